@@ -1,0 +1,81 @@
+#pragma once
+// Wire headers of the farm protocol, the process-wide sequence counter and the check value.
+// The local farm server uses this same code, so both sides always agree.
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QtGlobal>
+
+enum farmLinkType_e {
+    FARM_LINK_BUSINESS = 0,
+    FARM_LINK_UPLOAD = 1,
+    FARM_LINK_DOWNLOAD = 2,
+    FARM_LINK_QUERY = 3,
+};
+
+enum sendType_e {
+    SEND_TYPE_FILE_DATA = 0,
+    SEND_TYPE_REQUEST = 1,
+};
+
+Q_DECLARE_METATYPE(farmLinkType_e)
+Q_DECLARE_METATYPE(sendType_e)
+
+// Registers the two enums under their own names for queued connections (safe to call often).
+void registerPackageMetaTypes();
+
+// The next request sequence number: one atomic fetch-and-add, shared by every thread.
+int takeSequenceNumber();
+
+// Check value: FNV-1a over signed bytes of big-endian module, command and body, then the
+// finaliser that the client and the farm's servers share.
+int getHash(int module, int cmd);
+int getHash(int module, int cmd, const QByteArray &body);
+
+// Request header, 28 bytes. Words are held in network order so serialising is a plain copy.
+class SendPackageHead_c
+{
+public:
+    static constexpr int kSize = 28;
+
+    SendPackageHead_c(int length, int type, int check, int module, int cmd, int sn = -1);
+
+    QByteArray toByteArray() const;
+    int sequenceNumber() const;   // host order
+
+    char head[4];
+    qint32 nLength;
+    qint32 nSn;
+    qint32 nType;
+    qint32 nHash;
+    qint32 nModule;
+    qint32 nCmd;
+};
+
+// Reply header, 36 bytes, parsed into host order.
+class RecvPackageHead_c
+{
+public:
+    static constexpr int kSize = 36;
+
+    bool fromByteArray(const QByteArray &frame);
+
+    char head[4] = {0, 0, 0, 0};
+    qint32 nLength = 0;
+    qint32 nSn = 0;
+    qint32 nType = 0;
+    qint32 nModule = 0;
+    qint32 nCmd = 0;
+    qint64 i64Value = 0;
+    qint32 nState = 0;
+};
+
+// Builds a whole request packet: header (type 0) and the body, hashed over module, command and body.
+// sn -1 takes the next sequence number; *usedSn (when given) receives the number in the header.
+QByteArray buildRequestPacket(int module, int cmd, const QByteArray &body, int sn = -1, int *usedSn = nullptr);
+
+// Builds a reply frame as the farm's servers send it (the local farm server and tests use this).
+QByteArray buildReplyPacket(int sn, int type, int module, int cmd, qint64 value, int state, const QByteArray &body);
+
+// Magic bytes that start every frame in both directions.
+constexpr char kPackageMagic[4] = {0x11, 0x12, 0x13, 0x14};

@@ -1,0 +1,25 @@
+#include "TempEnv.h"
+
+#include <QDir>
+
+TempEnv::TempEnv()
+    : m_oldRegistry(qgetenv("KORVANE_REGISTRY_DIR"))
+    , m_oldDataHome(qgetenv("XDG_DATA_HOME"))
+{
+    QDir().mkpath(registryDir());
+    QDir().mkpath(dataHome());
+    qputenv("KORVANE_REGISTRY_DIR", registryDir().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dataHome().toLocal8Bit());
+}
+
+TempEnv::~TempEnv()
+{
+    if (m_oldRegistry.isEmpty())
+        qunsetenv("KORVANE_REGISTRY_DIR");
+    else
+        qputenv("KORVANE_REGISTRY_DIR", m_oldRegistry);
+    if (m_oldDataHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", m_oldDataHome);
+}
