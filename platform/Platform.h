@@ -2,6 +2,7 @@
 // What the client asks of the operating system. This folder is the only code that knows it runs
 // on Linux; everything else calls these functions.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,18 +29,39 @@ quint64 diskFreeBytes(const QString &path);
 // Mount points of real file systems, in the order the system lists them.
 QStringList drives();
 
+// Mount points of real file systems from the text of /proc/self/mounts (pseudo file systems such
+// as proc, sysfs, tmpfs, cgroup, squashfs and mount points that are not folders are left out;
+// "/" first, each point once).
+QStringList drivesFromMounts(const QByteArray &mounts, bool checkFolders = true);
+
 // MAC address ("AA:BB:CC:DD:EE:FF") of a physical interface: loopback, all-zero and virtual
-// interfaces (docker*, veth*, br-*, virbr*, vmnet*, tun*, tap*...) are skipped; the last one
-// qualifying wins. Empty when none.
+// interfaces (docker*, veth*, br-*, virbr*, vmnet*, tun*, tap*, ifb*, dummy*, wg*, lo, and names containing VMware,
+// Tunnel, Loopback, Pseudo or isatap) are skipped; the last one qualifying wins. Empty when none.
 QString macAddress();
 
-// "number<N>-name[<model>,...]" from /proc/cpuinfo: N logical processors, one name per package.
-QString cpuDescription();
+struct NetworkInterfaceInfo
+{
+    QString name;
+    QString humanReadableName;
+    QString hardwareAddress;
+    bool loopback = false;
+};
+// The choice macAddress() makes, over a given interface list.
+QString pickMacAddress(const QList<NetworkInterfaceInfo> &interfaces);
 
-// A stable id of the file system holding path, "" when unknown.
+// "number<N>-name[<model>,...]" from /proc/cpuinfo: N logical processors, one name per package
+// ("physical id"). Answered at once; "number<N>-name[]" when /proc/cpuinfo cannot be read.
+QString cpuDescription();
+// The same from a given cpuinfo text and processor count.
+QString cpuDescriptionFrom(const QByteArray &cpuinfo, int logicalProcessors);
+
+// A stable id of the file system holding path, shaped as Windows prints a volume serial number
+// ("1A2B-3C4D"); "" when unknown.
 QString volumeId(const QString &path);
 
-// The user's data home ($XDG_DATA_HOME or ~/.local/share), what Windows calls AppData.
+// The user's data home, what Windows calls AppData: the string value AppData under HKCU
+// "Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders" when set and not empty,
+// else $XDG_DATA_HOME (when absolute), else ~/.local/share.
 QString userDataHome();
 
 } // namespace platform

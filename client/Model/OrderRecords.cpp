@@ -1,0 +1,137 @@
+#include "OrderRecords.h"
+
+#include "RecordJson.h"
+
+using namespace RecordJson;
+
+namespace {
+inline QLatin1String k(const char *key) { return QLatin1String(key); }
+}
+
+void OrderMsg_c::readJson(QJsonObject obj)
+{
+    readRounded(obj, k("xh"), xh);
+    readString(obj, k("SOFTWARE"), SOFTWARE);
+    readString(obj, k("TRANS_ID"), TRANS_ID);
+    readString(obj, k("NAME"), NAME);
+    readRounded(obj, k("TOTAL_FRAME"), TOTAL_FRAME);
+    readRounded(obj, k("SUCCESS_FRAME"), SUCCESS_FRAME);
+    readRounded(obj, k("FAILURE_FRAME"), FAILURE_FRAME);
+    readRounded(obj, k("UNTREATED_FRAME"), UNTREATED_FRAME);
+    readRounded(obj, k("RENDERING_FRAME"), RENDERING_FRAME);
+    readRounded(obj, k("CANCEL_FRAME"), CANCEL_FRAME);
+    readRounded(obj, k("DOWNLOADED_TASK_SIZE"), DOWNLOADED_TASK_SIZE);
+    readString(obj, k("RENDER_STATUS_TEXT"), RENDER_STATUS_TEXT);
+    readString(obj, k("CREATE_TIME"), CREATE_TIME);
+    readRounded(obj, k("YW_STATUS"), YW_STATUS);
+    readString(obj, k("ERROR_MSG"), ERROR_MSG);
+    readString(obj, k("FINISH_TIME"), FINISH_TIME);
+    readReal(obj, k("NATURE_MONEY"), NATURE_MONEY);
+    // The owner's name comes in two spellings; each keeps its own field.
+    readString(obj, k("nickname"), nickname);
+    readString(obj, k("NICKNAME"), NICKNAME);
+    readTruncated(obj, k("DIFF_RENDER"), DIFF_RENDER);
+    readTruncated(obj, k("USER_ID"), USER_ID);
+    readTruncated(obj, k("FEE_USER_ID"), FEE_USER_ID);
+    readString(obj, k("PROJECT_SEQ_ID"), PROJECT_SEQ_ID);
+    readString(obj, k("BATCH"), BATCH);
+    readRounded(obj, k("onlineStage"), onlineStage);
+    readRounded(obj, k("onlineStatus"), onlineStatus);
+    readRounded(obj, k("onlineResult"), onlineResult);
+    readRounded(obj, k("onlineSubtype"), onlineSubtype);
+    readRounded(obj, k("offlineStage"), offlineStage);
+    readRounded(obj, k("offlineStatus"), offlineStatus);
+    readRounded(obj, k("offlineResult"), offlineResult);
+    readRounded(obj, k("offlineSubtype"), offlineSubtype);
+    readRounded(obj, k("farmID"), farmID);
+    readRounded(obj, k("remainDays"), remainDays);
+}
+
+void OrderInfo_c::readJson(QJsonObject obj)
+{
+    readString(obj, k("detail"), detail);
+    readString(obj, k("status"), status);
+    readRounded(obj, k("TOTAL_FRAME"), TOTAL_FRAME);
+    readRounded(obj, k("SUCCESS_FRAME"), SUCCESS_FRAME);
+    readRounded(obj, k("FAILURE_FRAME"), FAILURE_FRAME);
+    readRounded(obj, k("UNTREATED_FRAME"), UNTREATED_FRAME);
+    readRounded(obj, k("RENDERING_FRAME"), RENDERING_FRAME);
+    readRounded(obj, k("CANCEL_FRAME"), CANCEL_FRAME);
+    // Appends: a record read twice holds the rows of both replies.
+    forEachObject(obj, k("rows"), [this](const QJsonObject &element) {
+        OrderDetailRow_c row;
+        row.readJson(element);
+        rows.append(row);
+    });
+}
+
+void OrderDetailRow_c::readJson(QJsonObject obj)
+{
+    readString(obj, k("SOFTWARE"), SOFTWARE);
+    readString(obj, k("INPUT_PATH"), INPUT_PATH);
+    readString(obj, k("FRAMES"), FRAMES);
+    readNumberText(obj, k("WIDTH"), WIDTH);
+    readNumberText(obj, k("HEIGHT"), HEIGHT);
+    readString(obj, k("CAMERS"), CAMERS);
+    readRounded(obj, k("MUL_FLAG"), MUL_FLAG);
+    readRounded(obj, k("RENDER_MODE"), RENDER_MODE);
+    readString(obj, k("MAYA_LAYERS"), MAYA_LAYERS);
+    readRounded(obj, k("RENDER_TYPE_INFO"), RENDER_TYPE_INFO);
+}
+
+void RecvOrderSubJob_c::readJson(QJsonObject obj)
+{
+    readString(obj, k("xh"), xh);
+    readRounded(obj, k("id"), id);
+    readRounded(obj, k("job_id"), job_id);
+    readRounded(obj, k("frame_count"), frame_count);
+    readRounded(obj, k("frame_from"), frame_from);
+    readRounded(obj, k("frame_to"), frame_to);
+    qint64 step = frame_step;
+    readRounded(obj, k("frame_step"), step);
+    frame_step = int(quint32(quint64(step)));  // the low 32 bits
+    readWhole(obj, k("status"), status);
+    readString(obj, k("status_text"), status_text);
+    readRounded(obj, k("seconds"), seconds);
+    readString(obj, k("start_time"), start_time);
+    readString(obj, k("end_time"), end_time);
+    readString(obj, k("camera"), camera);
+    readString(obj, k("maya_layer"), maya_layer);
+    readString(obj, k("ip_addr"), ip_addr);
+    readString(obj, k("download_state"), download_state);
+    readString(obj, k("orderNum"), orderNum);
+    readString(obj, k("orderName"), orderName);
+}
+
+void RendingOrderMsg_c::readJson(QJsonObject obj)
+{
+    // The id is kept whole in 64 bits: cutting it to 32 would name another order.
+    readRounded(obj, k("id"), id);
+    readString(obj, k("trans_id"), trans_id);
+    readString(obj, k("name"), name);
+    readString(obj, k("create_time"), create_time);
+    readString(obj, k("create_pople"), create_pople);
+}
+
+void CancelReason_c::readJson(QJsonObject obj)
+{
+    readRounded(obj, k("id"), id);
+    readString(obj, k("reason"), reason);
+}
+
+void registerOrderRecordMetaTypes()
+{
+    qRegisterMetaType<OrderMsg_c>("OrderMsg_c");
+    qRegisterMetaType<QList<OrderMsg_c>>("QList<OrderMsg_c>");
+    qRegisterMetaType<OrderListRow_c>("OrderListRow_c");
+    qRegisterMetaType<QList<OrderListRow_c>>("QList<OrderListRow_c>");
+    qRegisterMetaType<OrderDetailRow_c>("OrderDetailRow_c");
+    qRegisterMetaType<QList<OrderDetailRow_c>>("QList<OrderDetailRow_c>");
+    qRegisterMetaType<OrderInfo_c>("OrderInfo_c");
+    qRegisterMetaType<RecvOrderSubJob_c>("RecvOrderSubJob_c");
+    qRegisterMetaType<QList<RecvOrderSubJob_c>>("QList<RecvOrderSubJob_c>");
+    qRegisterMetaType<RendingOrderMsg_c>("RendingOrderMsg_c");
+    qRegisterMetaType<QList<RendingOrderMsg_c>>("QList<RendingOrderMsg_c>");
+    qRegisterMetaType<CancelReason_c>("CancelReason_c");
+    qRegisterMetaType<QList<CancelReason_c>>("QList<CancelReason_c>");
+}

@@ -1,0 +1,166 @@
+#include "RecordJson.h"
+
+#include <QJsonValue>
+#include <QLocale>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+
+namespace RecordJson {
+
+namespace {
+
+// One JSON number as the parser holds it: a whole 64-bit value where it kept one, else a double.
+struct Number
+{
+    bool whole = false;  // `integer` holds the exact value
+    qint64 integer = 0;
+    double real = 0.0;
+};
+
+// 2^63 as a double: the first value no qint64 holds.
+constexpr double kTwo63 = 9223372036854775808.0;
+
+bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
+{
+    const QJsonValue value = obj.value(key);
+    if (!value.isDouble())
+        return false;
+    // The parser keeps integer literals as 64-bit integers; toDouble() would round those above 2^53.
+    const QVariant variant = value.toVariant();
+    if (variant.userType() == QMetaType::LongLong) {
+        out.whole = true;
+        out.integer = variant.toLongLong();
+        out.real = double(out.integer);
+        return true;
+    }
+    out.real = value.toDouble();
+    if (std::isfinite(out.real) && std::trunc(out.real) == out.real && out.real >= -kTwo63
+        && out.real < kTwo63) {
+        out.whole = true;
+        out.integer = qint64(out.real);
+    }
+    return true;
+}
+
+template <typename T>
+T clampInteger(qint64 v)
+{
+    if (v < qint64(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (v > qint64(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return T(v);
+}
+
+// d is already a whole number (or infinite).
+template <typename T>
+T clampWholeDouble(double d)
+{
+    if (d >= kTwo63)
+        return std::numeric_limits<T>::max();
+    if (d < -kTwo63)
+        return std::numeric_limits<T>::min();
+    return clampInteger<T>(qint64(d));
+}
+
+template <typename T>
+void rounded(const QJsonObject &obj, QLatin1String key, T &field)
+{
+    Number n;
+    if (!takeNumber(obj, key, n))
+        return;
+    field = n.whole ? clampInteger<T>(n.integer) : clampWholeDouble<T>(std::floor(n.real + 0.5));
+}
+
+template <typename T>
+void whole(const QJsonObject &obj, QLatin1String key, T &field)
+{
+    Number n;
+    if (!takeNumber(obj, key, n))
+        return;
+    const bool fits = n.whole && n.integer >= qint64(std::numeric_limits<T>::min())
+                      && n.integer <= qint64(std::numeric_limits<T>::max());
+    field = fits ? T(n.integer) : T(0);
+}
+
+template <typename T>
+void truncated(const QJsonObject &obj, QLatin1String key, T &field)
+{
+    Number n;
+    if (!takeNumber(obj, key, n))
+        return;
+    field = n.whole ? clampInteger<T>(n.integer) : clampWholeDouble<T>(std::trunc(n.real));
+}
+
+} // namespace
+
+void readString(const QJsonObject &obj, QLatin1String key, QString &field)
+{
+    const QJsonValue value = obj.value(key);
+    if (value.isString())
+        field = value.toString();
+}
+
+void readRounded(const QJsonObject &obj, QLatin1String key, int &field) { rounded(obj, key, field); }
+void readRounded(const QJsonObject &obj, QLatin1String key, qint64 &field) { rounded(obj, key, field); }
+void readWhole(const QJsonObject &obj, QLatin1String key, int &field) { whole(obj, key, field); }
+void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field) { whole(obj, key, field); }
+void readTruncated(const QJsonObject &obj, QLatin1String key, int &field) { truncated(obj, key, field); }
+void readTruncated(const QJsonObject &obj, QLatin1String key, qint64 &field) { truncated(obj, key, field); }
+
+void readReal(const QJsonObject &obj, QLatin1String key, double &field)
+{
+    const QJsonValue value = obj.value(key);
+    if (value.isDouble())
+        field = value.toDouble();
+}
+
+void readNumberText(const QJsonObject &obj, QLatin1String key, QString &field)
+{
+    Number n;
+    if (!takeNumber(obj, key, n))
+        return;
+    field = n.whole ? QString::number(n.integer)
+                    : QString::number(n.real, 'g', QLocale::FloatingPointShortest);
+}
+
+void readNumberTextAsInt(const QJsonObject &obj, QLatin1String key, int &field)
+{
+    whole(obj, key, field);
+}
+
+void readNonZero(const QJsonObject &obj, QLatin1String key, bool &field)
+{
+    int v = 0;
+    Number n;
+    if (!takeNumber(obj, key, n))
+        return;
+    if (n.whole && n.integer >= std::numeric_limits<int>::min()
+        && n.integer <= std::numeric_limits<int>::max())
+        v = int(n.integer);
+    field = v != 0;
+}
+
+void readTextInteger(const QJsonObject &obj, QLatin1String key, int &field)
+{
+    const QJsonValue value = obj.value(key);
+    if (!value.isString())
+        return;
+    bool ok = false;
+    const int v = value.toString().toInt(&ok, 10);
+    field = ok ? v : 0;
+}
+
+void readTextInteger(const QJsonObject &obj, QLatin1String key, qint64 &field)
+{
+    const QJsonValue value = obj.value(key);
+    if (!value.isString())
+        return;
+    bool ok = false;
+    const qint64 v = value.toString().toLongLong(&ok, 10);
+    field = ok ? v : 0;
+}
+
+} // namespace RecordJson

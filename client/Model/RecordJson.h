@@ -1,0 +1,66 @@
+#pragma once
+// Small readers the record types use to take one key of a JSON object.
+// Each stores into the field only when the key is present with the JSON type it needs;
+// otherwise the field keeps its value. None reports anything.
+//
+// Integers are taken from the parsed number without passing through a double where the
+// parser kept them whole, so ids above 2^53 written as JSON integers stay exact.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLatin1String>
+#include <QString>
+#include <QtGlobal>
+
+namespace RecordJson {
+
+// A JSON string.
+void readString(const QJsonObject &obj, QLatin1String key, QString &field);
+
+// A JSON number rounded to the nearest integer, a half away from below (2.5 -> 3, -2.5 -> -2),
+// clamped to the field's range.
+void readRounded(const QJsonObject &obj, QLatin1String key, int &field);
+void readRounded(const QJsonObject &obj, QLatin1String key, qint64 &field);
+
+// A JSON number that is a whole number within the field's range, taken unchanged;
+// any other number gives 0.
+void readWhole(const QJsonObject &obj, QLatin1String key, int &field);
+void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field);
+
+// A JSON number with its fraction dropped, clamped to the field's range.
+void readTruncated(const QJsonObject &obj, QLatin1String key, int &field);
+void readTruncated(const QJsonObject &obj, QLatin1String key, qint64 &field);
+
+// A JSON number as a double.
+void readReal(const QJsonObject &obj, QLatin1String key, double &field);
+
+// A JSON number as its shortest decimal text (1920 -> "1920", 2.5 -> "2.5").
+void readNumberText(const QJsonObject &obj, QLatin1String key, QString &field);
+
+// A JSON number as a whole number's decimal text read back as an integer: a number with a
+// fraction, or out of range, gives 0.
+void readNumberTextAsInt(const QJsonObject &obj, QLatin1String key, int &field);
+
+// A JSON number taken as a whole 32-bit number; true when that is not 0.
+// JSON true/false are not numbers and leave the field unchanged.
+void readNonZero(const QJsonObject &obj, QLatin1String key, bool &field);
+
+// A JSON string read as a base-10 integer; a string that is not one gives 0.
+void readTextInteger(const QJsonObject &obj, QLatin1String key, int &field);
+void readTextInteger(const QJsonObject &obj, QLatin1String key, qint64 &field);
+
+// The elements of a JSON array as objects; an element that is not an object is an empty one.
+// Returns false (and calls nothing) when the key is missing or not an array.
+template <typename Fn>
+bool forEachObject(const QJsonObject &obj, QLatin1String key, Fn fn)
+{
+    const QJsonValue value = obj.value(key);
+    if (!value.isArray())
+        return false;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array)
+        fn(element.toObject());
+    return true;
+}
+
+} // namespace RecordJson

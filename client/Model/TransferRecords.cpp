@@ -1,0 +1,132 @@
+#include "TransferRecords.h"
+
+#include "RecordJson.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+using namespace RecordJson;
+
+QByteArray emptyTransferHash()
+{
+    return QByteArray(kTransferHashSize, '\0');
+}
+
+QByteArray toTransferHash(const QByteArray &text)
+{
+    QByteArray hash = text.left(kTransferHashSize);
+    hash.append(QByteArray(kTransferHashSize - hash.size(), '\0'));
+    return hash;
+}
+
+QByteArray toTransferHash(const QString &text)
+{
+    return toTransferHash(text.toUtf8());
+}
+
+QString transferHashText(const QByteArray &hash)
+{
+    const int end = hash.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? hash : hash.left(end));
+}
+
+QString transferTimeNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+void FileUploadMsg_c::readJson(QJsonObject obj)
+{
+    readString(obj, QLatin1String("fileLocalPath"), localpath);
+    readString(obj, QLatin1String("fileUploadPath"), uploadpath);
+    readString(obj, QLatin1String("projectNum"), projectnum);
+    readWhole(obj, QLatin1String("id"), uploadFileId);
+}
+
+namespace {
+
+struct StatusLabel
+{
+    int status;
+    const char *text;
+    bool withError;  // the error number follows the text
+};
+
+// What the upload list shows for each status.
+const StatusLabel kUploadLabels[] = {
+    {1, QT_TRANSLATE_NOOP("TransferStatus", "等待上传"), false},
+    {2, QT_TRANSLATE_NOOP("TransferStatus", "正在上传"), false},
+    {3, QT_TRANSLATE_NOOP("TransferStatus", "等待校验"), false},
+    {4, QT_TRANSLATE_NOOP("TransferStatus", "上传完成"), false},
+    {5, QT_TRANSLATE_NOOP("TransferStatus", "暂停上传"), false},
+    {6, QT_TRANSLATE_NOOP("TransferStatus", "同步到渲染成功"), false},
+    {7, QT_TRANSLATE_NOOP("TransferStatus", "异常"), true},
+};
+
+// What the download list shows; 2 and 5 leave the list and have no label.
+const StatusLabel kDownloadLabels[] = {
+    {0, QT_TRANSLATE_NOOP("TransferStatus", "等待下载"), false},
+    {1, QT_TRANSLATE_NOOP("TransferStatus", "正在下载"), false},
+    {2, nullptr, false},
+    {3, QT_TRANSLATE_NOOP("TransferStatus", "下载暂停"), false},
+    {4, QT_TRANSLATE_NOOP("TransferStatus", "下载异常"), true},
+    {5, nullptr, false},
+    {6, QT_TRANSLATE_NOOP("TransferStatus", "等待校验"), false},
+};
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("TransferStatus", text);
+}
+
+template <size_t N>
+QString labelFor(const StatusLabel (&table)[N], int status, int error, const QString &unknown)
+{
+    for (const StatusLabel &label : table) {
+        if (label.status != status)
+            continue;
+        if (!label.text)
+            return QString();
+        return label.withError ? translated(label.text) + QString::number(error)
+                               : translated(label.text);
+    }
+    return unknown;
+}
+
+} // namespace
+
+QString uploadStatusText(int status, int error)
+{
+    if (status == 0)
+        return QString();
+    return labelFor(kUploadLabels, status, error,
+                    translated(QT_TRANSLATE_NOOP("TransferStatus", "未知")));
+}
+
+QString downloadStatusText(int status, int error)
+{
+    return labelFor(kDownloadLabels, status, error,
+                    translated(QT_TRANSLATE_NOOP("TransferStatus", "未知")));
+}
+
+QString uploadCompleteText()
+{
+    return translated(QT_TRANSLATE_NOOP("TransferStatus", "上传完成"));
+}
+
+QString downloadCompleteText()
+{
+    return translated(QT_TRANSLATE_NOOP("TransferStatus", "下载完成"));
+}
+
+void registerTransferRecordMetaTypes()
+{
+    qRegisterMetaType<FileUploadMsg_c>("FileUploadMsg_c");
+    qRegisterMetaType<QList<FileUploadMsg_c>>("QList<FileUploadMsg_c>");
+    qRegisterMetaType<FileDownloadMsg_c>("FileDownloadMsg_c");
+    qRegisterMetaType<QList<FileDownloadMsg_c>>("QList<FileDownloadMsg_c>");
+    qRegisterMetaType<FileDownloadInfo_c>("FileDownloadInfo_c");
+    qRegisterMetaType<QList<FileDownloadInfo_c>>("QList<FileDownloadInfo_c>");
+    qRegisterMetaType<TransCompleteMsg_c>("TransCompleteMsg_c");
+    qRegisterMetaType<QList<TransCompleteMsg_c>>("QList<TransCompleteMsg_c>");
+}

@@ -1,0 +1,133 @@
+#pragma once
+// Records of the client's file transfers: queued uploads and downloads, stored download rows
+// and completed transfers.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QtGlobal>
+
+// A SHA-1 field is always exactly this many bytes: the lower-case hex digits, zero-padded.
+constexpr int kTransferHashSize = 40;
+
+// A hash field of 40 zero bytes (no hash held).
+QByteArray emptyTransferHash();
+// The first 40 bytes of text (its UTF-8 form), zero-padded to 40.
+QByteArray toTransferHash(const QByteArray &text);
+QByteArray toTransferHash(const QString &text);
+// The bytes of a hash field up to its first zero byte: empty when no hash is held.
+QString transferHashText(const QByteArray &hash);
+
+// Local date and time as "yyyy-MM-dd hh:mm:ss".
+QString transferTimeNow();
+
+// The `hash` fields below hold exactly 40 bytes; fill them through setHash (or toTransferHash)
+// so that a shorter or longer text keeps that size.
+
+// One file (or packed folder) queued for upload to a farm.
+struct FileUploadMsg_c
+{
+    QString username;
+    int status = 0;  // 0 not queued, 1 waiting, 2 uploading, 3 awaiting check, 4 complete, 5 paused, 6 handed to rendering, 7 failed
+    QByteArray hash = emptyTransferHash();
+    QString filename;
+    QString uploadpath;
+    QString localpath;
+    QString ordernum;
+    QString projectnum;
+    int numtype = 0;  // 0 online order, 1 offline project
+    qint64 filesize = 0;
+    qint64 zipSize = 0;  // 0 when not packed
+    QString zipPath;
+    QString createtime = transferTimeNow();
+    QString completetime;
+    qint64 uploadFileId = -1;
+    int farmId = -1;
+    int error = 0;
+    int localId = -1;  // never stored
+    int sn = -1;       // never stored
+    qint64 completeSize = 0;
+
+    void setHash(const QString &text) { hash = toTransferHash(text); }
+    void setHash(const QByteArray &text) { hash = toTransferHash(text); }
+    QString hashText() const { return transferHashText(hash); }
+
+    void readJson(QJsonObject obj);
+};
+
+// One file or folder queued for download from a farm.
+struct FileDownloadMsg_c
+{
+    QString username;
+    int localId = -1;  // never stored
+    qint64 id = -1;    // the file's id on the farm's file server
+    int sn = -1;       // never stored
+    int status = 0;    // 0 waiting, 1 downloading, 2 complete, 3 paused, 4 failed, 5 acknowledged, 6 awaiting hash check
+    QByteArray hash = emptyTransferHash();
+    QString filename;
+    QString localpath;
+    qint64 filesize = 0;
+    qint64 completeSize = 0;
+    int type = 1;  // 1 a file, 0 a folder
+    QString createtime = transferTimeNow();
+    QString completetime;
+    int onoroff = 0;  // 0 online, 1 offline
+    int farmId = -1;
+    int error = 0;
+
+    void setHash(const QString &text) { hash = toTransferHash(text); }
+    void setHash(const QByteArray &text) { hash = toTransferHash(text); }
+    QString hashText() const { return transferHashText(hash); }
+};
+
+// One row of the table downloadfile as the download queue store reads it back.
+struct FileDownloadInfo_c
+{
+    QString username;
+    qint64 id = -1;
+    int status = 0;
+    QByteArray hash = emptyTransferHash();
+    QString filename;
+    QString localpath;
+    qint64 filesize = 0;
+    QString createtime;  // empty by default, unlike FileDownloadMsg_c
+    QString completetime;
+    int type = 1;
+    int onoroff = 0;
+    int farmId = -1;
+    int error = 0;
+
+    void setHash(const QString &text) { hash = toTransferHash(text); }
+    void setHash(const QByteArray &text) { hash = toTransferHash(text); }
+    QString hashText() const { return transferHashText(hash); }
+};
+
+// One entry of the list of completed transfers.
+struct TransCompleteMsg_c
+{
+    QString username;
+    QString filename;
+    qint64 filesize = 0;
+    QString localpath;
+    QString status;  // the translated "上传完成" or "下载完成"
+    QString completetime;
+    int localId = -1;  // never stored
+};
+
+// Labels the transfer lists show for a status; empty where the list shows none.
+QString uploadStatusText(int status, int error);
+QString downloadStatusText(int status, int error);
+// The status texts of completed-list entries.
+QString uploadCompleteText();
+QString downloadCompleteText();
+
+Q_DECLARE_METATYPE(FileUploadMsg_c)
+Q_DECLARE_METATYPE(FileDownloadMsg_c)
+Q_DECLARE_METATYPE(FileDownloadInfo_c)
+Q_DECLARE_METATYPE(TransCompleteMsg_c)
+
+// Registers the transfer records and their lists ("FileUploadMsg_c", "QList<FileUploadMsg_c>", ...).
+// Safe to call more than once.
+void registerTransferRecordMetaTypes();

@@ -1,0 +1,102 @@
+#include "WebDiskRecords.h"
+
+#include "RecordJson.h"
+
+using namespace RecordJson;
+
+namespace {
+
+inline QLatin1String k(const char *key) { return QLatin1String(key); }
+
+// Times sent with a fraction of a second ("2016-03-01 10:00:00.0") lose the fraction.
+void cutFraction(QString &time)
+{
+    const int dot = time.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        time.truncate(dot);
+}
+
+} // namespace
+
+void RecvWebDiskFile_c::readJson(QJsonObject obj)
+{
+    readRounded(obj, k("capacity"), capacity);
+    readRounded(obj, k("totalSize"), totalSize);
+    readRounded(obj, k("fileId"), fileId);
+    readRounded(obj, k("fileOrDir"), fileOrDir);
+    readString(obj, k("hash"), hash);
+    readString(obj, k("name"), name);
+    readString(obj, k("orderId"), orderId);
+    readString(obj, k("path"), path);
+    readRounded(obj, k("size"), size);
+    readString(obj, k("suffix"), suffix);
+    readRounded(obj, k("type"), type);
+    readRounded(obj, k("uId"), uId);
+    readRounded(obj, k("orderType"), orderType);
+    readString(obj, k("modifyTime"), modifyTime);
+    cutFraction(modifyTime);
+    readString(obj, k("createTime"), createTime);
+    readRounded(obj, k("farmID"), farmID);
+    readRounded(obj, k("restDays"), restDays);
+}
+
+void RecvRecycleList_c::readJson(QJsonObject obj)
+{
+    readRounded(obj, k("fileId"), fileId);
+    readString(obj, k("name"), name);
+    readString(obj, k("path"), path);
+    readRounded(obj, k("size"), size);
+    readString(obj, k("suffix"), suffix);
+    readRounded(obj, k("fileOrDir"), fileOrDir);
+    readString(obj, k("modifyTime"), modifyTime);
+    cutFraction(modifyTime);
+    readString(obj, k("deleteTime"), deleteTime);
+    readRounded(obj, k("farmID"), farmID);
+}
+
+void IdName_c::readJson(QJsonObject obj)
+{
+    readString(obj, k("name"), name);
+    readRounded(obj, k("id"), id);
+}
+
+void RecvProjectList_c::readJson(QJsonObject obj)
+{
+    readString(obj, k("PROJECT_NAME"), PROJECT_NAME);
+    readString(obj, k("PROJECT_SEQ_ID"), PROJECT_SEQ_ID);
+    readRounded(obj, k("STATUS"), STATUS);
+    readString(obj, k("OWNER_ID"), OWNER_ID);
+    readString(obj, k("OPERATOR_ID"), OPERATOR_ID);
+    readRounded(obj, k("FEE_TYPE"), FEE_TYPE);
+    readString(obj, k("CREATE_TIME"), CREATE_TIME);
+    readString(obj, k("BEGIN_TIME"), BEGIN_TIME);
+    readWhole(obj, k("SURPLUS_DATES"), SURPLUS_DATES);
+    readString(obj, k("END_TIME"), END_TIME);
+    readWhole(obj, k("BJ_NUM"), BJ_NUM);
+    readString(obj, k("SUMSECONDS"), SUMSECONDS);
+    readRounded(obj, k("MAX_MACHINE"), MAX_MACHINE);
+    readRounded(obj, k("RENDER_TYPE"), RENDER_TYPE);
+    readRounded(obj, k("farmID"), farmID);
+    readRounded(obj, k("PROJECT_OWNER_ID"), PROJECT_OWNER_ID);
+    readRounded(obj, k("orderCount"), orderCount);
+}
+
+void RecvProjectBatch_c::readJson(QJsonObject obj)
+{
+    readRounded(obj, k("id"), id);
+    readString(obj, k("name"), name);
+}
+
+void registerWebDiskRecordMetaTypes()
+{
+    qRegisterMetaType<RecvWebDiskFile_c>("RecvWebDiskFile_c");
+    qRegisterMetaType<QList<RecvWebDiskFile_c>>("QList<RecvWebDiskFile_c>");
+    qRegisterMetaType<RecvRecycleList_c>("RecvRecycleList_c");
+    qRegisterMetaType<QList<RecvRecycleList_c>>("QList<RecvRecycleList_c>");
+    qRegisterMetaType<IdName_c>("IdName_c");
+    qRegisterMetaType<QList<IdName_c>>("QList<IdName_c>");
+    qRegisterMetaType<RecvProjectList_c>("RecvProjectList_c");
+    qRegisterMetaType<QList<RecvProjectList_c>>("QList<RecvProjectList_c>");
+    qRegisterMetaType<RecvProjectBatch_c>("RecvProjectBatch_c");
+    qRegisterMetaType<QList<RecvProjectBatch_c>>("QList<RecvProjectBatch_c>");
+}
