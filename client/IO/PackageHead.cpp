@@ -77,8 +77,7 @@ SendPackageHead_c::SendPackageHead_c(int length, int type, int check, int module
 
 QByteArray SendPackageHead_c::toByteArray() const
 {
-    QByteArray out(kSize, Qt::Uninitialized);
-    char *p = out.data();
+    char p[kSize];
     std::memcpy(p, head, 4);
     std::memcpy(p + 4, &nLength, 4);
     std::memcpy(p + 8, &nSn, 4);
@@ -86,7 +85,7 @@ QByteArray SendPackageHead_c::toByteArray() const
     std::memcpy(p + 16, &nHash, 4);
     std::memcpy(p + 20, &nModule, 4);
     std::memcpy(p + 24, &nCmd, 4);
-    return out;
+    return QByteArray(p, kSize);
 }
 
 int SendPackageHead_c::sequenceNumber() const
@@ -110,6 +109,26 @@ bool RecvPackageHead_c::fromByteArray(const QByteArray &frame)
     return true;
 }
 
+bool ParsedRequestHead_c::fromByteArray(const QByteArray &packet)
+{
+    if (packet.size() < kSize)
+        return false;
+    const char *p = packet.constData();
+    nLength = qFromBigEndian<qint32>(p + 4);
+    nSn = qFromBigEndian<qint32>(p + 8);
+    nType = qFromBigEndian<qint32>(p + 12);
+    nHash = qFromBigEndian<qint32>(p + 16);
+    nModule = qFromBigEndian<qint32>(p + 20);
+    nCmd = qFromBigEndian<qint32>(p + 24);
+    return true;
+}
+
+bool ParsedRequestHead_c::checkMatches(const QByteArray &packet) const
+{
+    const QByteArray body = QByteArray::fromRawData(packet.constData() + kSize, qMax(0, packet.size() - kSize));
+    return getHash(nModule, nCmd, body) == nHash;
+}
+
 QByteArray buildRequestPacket(int module, int cmd, const QByteArray &body, int sn, int *usedSn)
 {
     const int check = body.isEmpty() ? getHash(module, cmd) : getHash(module, cmd, body);
@@ -121,8 +140,7 @@ QByteArray buildRequestPacket(int module, int cmd, const QByteArray &body, int s
 
 QByteArray buildReplyPacket(int sn, int type, int module, int cmd, qint64 value, int state, const QByteArray &body)
 {
-    QByteArray out(RecvPackageHead_c::kSize, Qt::Uninitialized);
-    char *p = out.data();
+    char p[RecvPackageHead_c::kSize];
     std::memcpy(p, kPackageMagic, 4);
     putBe32(p + 4, 28 + body.size());
     putBe32(p + 8, sn);
@@ -131,5 +149,9 @@ QByteArray buildReplyPacket(int sn, int type, int module, int cmd, qint64 value,
     putBe32(p + 20, cmd);
     qToBigEndian<qint64>(value, p + 24);
     putBe32(p + 32, state);
-    return out + body;
+    QByteArray out;
+    out.reserve(RecvPackageHead_c::kSize + body.size());
+    out.append(p, RecvPackageHead_c::kSize);
+    out.append(body);
+    return out;
 }

@@ -70,6 +70,24 @@ public:
     qint32 nState = 0;
 };
 
+// A request header read back in host order: the local farm server and tests read what a client sent.
+struct ParsedRequestHead_c
+{
+    static constexpr int kSize = 28;
+
+    qint32 nLength = 0;
+    qint32 nSn = 0;
+    qint32 nType = 0;
+    qint32 nHash = 0;
+    qint32 nModule = 0;
+    qint32 nCmd = 0;
+
+    // False (and nothing set) for fewer than 28 bytes; the magic is not tested here.
+    bool fromByteArray(const QByteArray &packet);
+    // The check value recomputed over module, command and the body that follows the header.
+    bool checkMatches(const QByteArray &packet) const;
+};
+
 // Builds a whole request packet: header (type 0) and the body, hashed over module, command and body.
 // sn -1 takes the next sequence number; *usedSn (when given) receives the number in the header.
 QByteArray buildRequestPacket(int module, int cmd, const QByteArray &body, int sn = -1, int *usedSn = nullptr);

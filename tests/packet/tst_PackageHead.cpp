@@ -13,6 +13,8 @@ private slots:
     void headerOnlyRequest();
     void sequenceNumbers();
     void replyHeader();
+    void requestBytesAsWritten_data();
+    void requestBytesAsWritten();
 };
 
 void tst_PackageHead::checkValue_data()
@@ -84,6 +86,55 @@ void tst_PackageHead::replyHeader()
     frame[0] = 'x';   // the cutter tests the magic; the parser copies it
     QVERIFY(head.fromByteArray(frame));
     QCOMPARE(head.head[0], 'x');
+}
+
+void tst_PackageHead::requestBytesAsWritten_data()
+{
+    QTest::addColumn<int>("module");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("expected");
+    // Hand-written: magic, length, sn 5, type 0, check, module, command.
+    QTest::newRow("business heartbeat") << 255 << 0 << QByteArray()
+        << QByteArray("\x11\x12\x13\x14" "\x00\x00\x00\x14" "\x00\x00\x00\x05" "\x00\x00\x00\x00"
+                      "\x64\x12\xF3\x37" "\x00\x00\x00\xFF" "\x00\x00\x00\x00", 28);
+    QTest::newRow("file-server heartbeat") << 10 << 1000 << QByteArray()
+        << QByteArray("\x11\x12\x13\x14" "\x00\x00\x00\x14" "\x00\x00\x00\x05" "\x00\x00\x00\x00"
+                      "\x01\x9B\xFB\x0D" "\x00\x00\x00\x0A" "\x00\x00\x03\xE8", 28);
+    const QByteArray body("{}");
+    const quint32 check = static_cast<quint32>(getHash(1, 0, body));
+    QByteArray withBody("\x11\x12\x13\x14" "\x00\x00\x00\x16" "\x00\x00\x00\x05" "\x00\x00\x00\x00", 16);
+    withBody += char(check >> 24);
+    withBody += char(check >> 16);
+    withBody += char(check >> 8);
+    withBody += char(check);
+    withBody += QByteArray("\x00\x00\x00\x01" "\x00\x00\x00\x00" "{}", 10);
+    QTest::newRow("order list with body") << 1 << 0 << body << withBody;
+}
+
+void tst_PackageHead::requestBytesAsWritten()
+{
+    QFETCH(int, module);
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expected);
+    const QByteArray packet = buildRequestPacket(module, cmd, body, 5);
+    QCOMPARE(packet.toHex(), expected.toHex());
+
+    // Read back as the local farm server reads it.
+    ParsedRequestHead_c head;
+    QVERIFY(!head.fromByteArray(packet.left(27)));
+    QVERIFY(head.fromByteArray(packet));
+    QCOMPARE(head.nLength, 20 + body.size());
+    QCOMPARE(head.nSn, 5);
+    QCOMPARE(head.nModule, module);
+    QCOMPARE(head.nCmd, cmd);
+    QVERIFY(head.checkMatches(packet));
+    QByteArray tampered = packet;
+    tampered[tampered.size() - 1] = char(tampered[tampered.size() - 1] ^ 0x20);
+    ParsedRequestHead_c tamperedHead;
+    QVERIFY(tamperedHead.fromByteArray(tampered));
+    QVERIFY(!tamperedHead.checkMatches(tampered));
 }
 
 QTEST_GUILESS_MAIN(tst_PackageHead)

@@ -1,0 +1,46 @@
+#include "ClientSettings.h"
+
+#include "QtRegistry.h"
+
+QString ClientSettings::settingsKey()
+{
+    return QStringLiteral("SOFTWARE\\Halvorn\\ZUDuvizi\\Settings");
+}
+
+QString ClientSettings::value(const QString &name)
+{
+    return platform::regReadString(platform::RegHive::CurrentUser, settingsKey(), name).trimmed();
+}
+
+QString ClientSettings::normaliseBaseUrl(const QString &value, const QString &fallback)
+{
+    QString url = value.trimmed();
+    if (url.isEmpty())
+        url = fallback;
+    if (!url.contains(QLatin1String("://")))
+        url = QStringLiteral("http://") + url;
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString ClientSettings::updateBaseUrl()
+{
+    return normaliseBaseUrl(value(updateHostName()), defaultHost());
+}
+
+QString ClientSettings::webBaseUrl()
+{
+    return normaliseBaseUrl(value(webHostName()), defaultHost());
+}
+
+QString ClientSettings::partnerApiBaseUrl()
+{
+    return normaliseBaseUrl(value(partnerApiHostName()), defaultHost());
+}
+
+QString ClientSettings::partnerSignSuffix()
+{
+    // Not trimmed: the suffix is signed byte for byte.
+    return platform::regReadString(platform::RegHive::CurrentUser, settingsKey(), partnerSignSuffixName());
+}

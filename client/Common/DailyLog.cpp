@@ -1,0 +1,172 @@
+#include "DailyLog.h"
+
+#include "CommonFunc.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdarg>
+
+namespace {
+
+// The handler's state; everything below is touched only under logMutex().
+QString g_dataFolder;
+QFile g_file;
+DailyLog::Clock g_clock = nullptr;
+FILE *g_echo = nullptr;
+
+QMutex &logMutex()
+{
+    static QMutex mutex; // not recursive: nothing under it emits framework messages
+    return mutex;
+}
+
+// A warning raised by QFile inside the handler would come straight back to it; such nested
+// messages are dropped instead of dead-locking on the mutex.
+thread_local bool t_inHandler = false;
+
+QString markedPrefix()
+{
+    return QLatin1Char('"') + CommonFunc::logMarker();
+}
+
+bool openLocked(const QString &fileName)
+{
+    if (g_file.isOpen())
+        g_file.close();
+    g_file.setFileName(fileName);
+    return g_file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+// After a write: when the open file no longer carries today's date, the next line goes to a new file.
+void switchDateLocked()
+{
+    QString name = g_file.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    const QDate today = DailyLog::now().date();
+    if (!name.endsWith(today.toString(QStringLiteral("yyyyMMdd"))))
+        openLocked(DailyLog::fileNameFor(g_dataFolder, today));
+}
+
+} // namespace
+
+void DailyLog::setDataFolder(const QString &folder)
+{
+    QMutexLocker lock(&logMutex());
+    g_dataFolder = folder;
+}
+
+QString DailyLog::dataFolder()
+{
+    QMutexLocker lock(&logMutex());
+    return g_dataFolder;
+}
+
+QString DailyLog::fileNameFor(const QString &folder, const QDate &date)
+{
+    return QStringLiteral("%1/log-%2%3").arg(folder, date.toString(QStringLiteral("yyyyMMdd")), QStringLiteral(".txt"));
+}
+
+bool DailyLog::openToday()
+{
+    QMutexLocker lock(&logMutex());
+    return openLocked(fileNameFor(g_dataFolder, now().date()));
+}
+
+void DailyLog::close()
+{
+    QMutexLocker lock(&logMutex());
+    g_file.close();
+}
+
+QString DailyLog::currentFileName()
+{
+    QMutexLocker lock(&logMutex());
+    return g_file.isOpen() ? g_file.fileName() : QString();
+}
+
+QString DailyLog::composeLine(const QString &label, const QString &text, const QDateTime &time)
+{
+    const QString stamp = QLocale::system().toString(time, QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz ddd"));
+    return label + QLatin1Char(' ') + text + QStringLiteral(" (") + stamp + QLatin1Char(')');
+}
+
+void DailyLog::setClock(Clock clock)
+{
+    QMutexLocker lock(&logMutex());
+    g_clock = clock;
+}
+
+void DailyLog::setEchoStream(FILE *stream)
+{
+    QMutexLocker lock(&logMutex());
+    g_echo = stream;
+}
+
+QDateTime DailyLog::now()
+{
+    return g_clock ? g_clock() : QDateTime::currentDateTime();
+}
+
+FILE *DailyLog::echoStream()
+{
+    return g_echo ? g_echo : stderr;
+}
+
+void printToStderr(FILE *stream, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stream, format, args);
+    va_end(args);
+    std::fflush(stream);
+}
+
+void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    Q_UNUSED(context)
+    if (t_inHandler)
+        return;
+    QMutexLocker lock(&logMutex());
+    t_inHandler = true;
+
+    QString text = message;
+    QString label;
+    switch (type) {
+    case QtDebugMsg:
+        if (text.startsWith(markedPrefix())) {
+            text.remove(CommonFunc::logMarker());
+            label = QStringLiteral("Debug:");
+        }
+        printToStderr(DailyLog::echoStream(), " %s \n", message.toLocal8Bit().constData());
+        break;
+    case QtWarningMsg:
+        label = QStringLiteral("Warning:");
+        break;
+    case QtCriticalMsg:
+        label = QStringLiteral("Critical:");
+        break;
+    case QtFatalMsg:
+        label = QStringLiteral("Fatal:");
+        break;
+    default:
+        break;
+    }
+
+    if (!label.isEmpty()) {
+        if (g_file.isOpen()) {
+            const QString line = DailyLog::composeLine(label, text, DailyLog::now()) + QStringLiteral("\r\n");
+            g_file.write(line.toLocal8Bit());
+            g_file.flush();
+        }
+        // A file that failed to open is tried again only under the next day's name.
+        if (!g_file.fileName().isEmpty())
+            switchDateLocked();
+    }
+    t_inHandler = false;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The daily log file and the process-wide message handler that writes it.
+//
+// Marked debug messages (a leading quote and the marker, as CommonFunc::outputLog_Info makes them)
+// and every warning, critical and fatal message become one line of <data folder>/log-yyyyMMdd.txt:
+//   <label> <text without the marker> (yyyy-MM-dd hh:mm:ss:zzz ddd)\r\n
+// Every debug message, marked or not, is echoed to standard error as " <text> \n". Unmarked debug
+// output never reaches the file. One mutex serialises every call, the disk flush included.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+
+class DailyLog
+{
+public:
+    // The folder in which the daily files live; start-up sets it before opening the first file.
+    static void setDataFolder(const QString &folder);
+    static QString dataFolder();
+
+    // <folder>/log-<yyyyMMdd>.txt
+    static QString fileNameFor(const QString &folder, const QDate &date);
+
+    // Opens today's file (by the log clock) for appending; false when it cannot be opened.
+    static bool openToday();
+    static void close();
+    static QString currentFileName();
+
+    // One line without its CR LF; the text is inserted verbatim ("%2" inside stays as it is).
+    static QString composeLine(const QString &label, const QString &text, const QDateTime &time);
+
+    // Tests move the clock and catch the standard-error echo; nullptr restores the defaults.
+    using Clock = QDateTime (*)();
+    static void setClock(Clock clock);
+    static void setEchoStream(FILE *stream);
+
+    static QDateTime now();
+    static FILE *echoStream();
+};
+
+// Installed once by start-up with qInstallMessageHandler.
+void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// printf-style output to a C stream.
+void printToStderr(FILE *stream, const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(2, 3);

@@ -1,0 +1,61 @@
+#pragma once
+// The controller factory's thread. The controllers themselves come later; for now it keeps what
+// the login window hands it (tables, builders, dispatchers, the logged-in user) and announces
+// itself once its thread runs, as the start-up chain expects.
+
+#include "LoginRecords.h"
+
+#include <QMutex>
+#include <QThread>
+
+class TablesProcess;
+class SendProcess;
+class SendProcess_FileUpload;
+class SendProcess_FileDownload;
+class SendProcess_WebDisk;
+class RecvProcess;
+class RecvProcess_FileUpload;
+class RecvProcess_FileDownload;
+class RecvProcess_WebDisk;
+
+class ThreadForCreateCtrl : public QThread
+{
+    Q_OBJECT
+public:
+    explicit ThreadForCreateCtrl(QObject *parent = nullptr);
+
+    void setTable(TablesProcess *tables);
+    void setSendProcess(SendProcess *p) { m_pSendProcess = p; }
+    void setSendProcess_FileUpload(SendProcess_FileUpload *p) { m_pSendProcess_FileUpload = p; }
+    void setSendProcess_FileDownload(SendProcess_FileDownload *p) { m_pSendProcess_FileDownload = p; }
+    void setSendProcess_WebDisk(SendProcess_WebDisk *p) { m_pSendProcess_WebDisk = p; }
+    void setRecvProcess(RecvProcess *p) { m_pRecvProcess = p; }
+    void setRecvProcess_FileUpload(RecvProcess_FileUpload *p) { m_pRecvProcess_FileUpload = p; }
+    void setRecvProcess_FileDownload(RecvProcess_FileDownload *p) { m_pRecvProcess_FileDownload = p; }
+    void setRecvProcess_WebDisk(RecvProcess_WebDisk *p) { m_pRecvProcess_WebDisk = p; }
+    void setLoginInfo(RecvLogin_c login);
+
+    TablesProcess *table() const { return m_pTables; }
+    RecvLogin_c loginInfo() const;
+
+signals:
+    void signalCtrlCreatorIsReady();
+    void signalSetTable(TablesProcess *tables);
+    void signalSetLoginInfo(RecvLogin_c login);
+
+protected:
+    void run() override;
+
+private:
+    TablesProcess *m_pTables = nullptr;
+    SendProcess *m_pSendProcess = nullptr;
+    SendProcess_FileUpload *m_pSendProcess_FileUpload = nullptr;
+    SendProcess_FileDownload *m_pSendProcess_FileDownload = nullptr;
+    SendProcess_WebDisk *m_pSendProcess_WebDisk = nullptr;
+    RecvProcess *m_pRecvProcess = nullptr;
+    RecvProcess_FileUpload *m_pRecvProcess_FileUpload = nullptr;
+    RecvProcess_FileDownload *m_pRecvProcess_FileDownload = nullptr;
+    RecvProcess_WebDisk *m_pRecvProcess_WebDisk = nullptr;
+    mutable QMutex m_mutex;
+    RecvLogin_c m_loginInfo;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The client's two waiting HTTP requests: the partner site's balance query and the recharge QR
+// image. Each GET runs a local event loop until the answer or the time limit (30 s).
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class HttpSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kTimeoutMs = 30000;
+
+    // How the last request ended, so a time-out can be told from an answer.
+    enum Outcome { NotSent, Answered, TimedOut, NetworkError, HttpStatusError };
+
+    explicit HttpSender(QObject *parent = nullptr);
+    ~HttpSender() override;
+
+    double sendQueryAccount(QString username, QString password, QString token, int *status);
+    QByteArray sendGetBarcode(QString money, qint64 userId);
+
+    Outcome lastOutcome() const { return m_lastOutcome; }
+    int lastHttpStatus() const { return m_lastHttpStatus; }
+
+    // The settings (ClientSettings unless set here) and the time limit; tests change them.
+    void setPartnerApiBaseUrl(const QString &base) { m_partnerBase = base; }
+    void setWebBaseUrl(const QString &base) { m_webBase = base; }
+    void setSignSuffix(const QString &suffix) { m_signSuffix = suffix; m_suffixSet = true; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+
+    // Pure pieces, tested on their own.
+    static QString signature(const QString &token, const QString &suffix);
+    static QUrl balanceUrl(const QString &base, const QString &token, const QString &sign);
+    static QUrl barcodeUrl(const QString &base, const QString &money, qint64 userId);
+    // The balance from a successful body; *status set to 1 for an expired token ("status" "1005").
+    static double parseBalance(const QByteArray &body, int *status);
+
+private:
+    // The common procedure: GET, wait, classify. True with the body on a 2xx answer.
+    bool get(const QUrl &url, QByteArray *body);
+
+    QNetworkAccessManager *m_pManager = nullptr;
+    QString m_partnerBase;
+    QString m_webBase;
+    QString m_signSuffix;
+    bool m_suffixSet = false;
+    int m_timeoutMs = kTimeoutMs;
+    Outcome m_lastOutcome = NotSent;
+    int m_lastHttpStatus = 0;
+};

@@ -1,0 +1,230 @@
+#include "IOByTcp.h"
+
+#include "CommonFunc.h"
+#include "LogMask.h"
+#include "MyTcp.h"
+#include "RequestName.h"
+
+#include <QtEndian>
+#include <cstring>
+
+/*
+ * A link keeps no connection state of its own; it relays MyTcp's:
+ *
+ *   [not connected] --slotStartConnect / slotStartConnectToDomain--> [connecting]
+ *   [connecting] --connected--> [connected] --disconnected / slotEndConnect--> [not connected]
+ *
+ * Reconnecting is the supervisor's work. The tick runs in every state: heartbeat every 61 ticks
+ * (dropped silently while not connected), and the speed sweep on download links.
+ */
+
+IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
+    : QObject(parent)
+    , m_nFarmId(farmid)
+    , m_farmLinkType(type)
+    , m_nIndex(index)
+{
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    registerPackageMetaTypes();
+    registerIdAndSpeedMetaTypes();
+    m_timer.setParent(this);
+    connect(&m_timer, &QTimer::timeout, this, &IOByTcp::slotTimeout);
+    m_timer.start(1000);
+
+    m_pMyTcp = new MyTcp(this);   // a child, so it moves and goes with the link
+    connect(m_pMyTcp, &MyTcp::signalRecvPackage, this, &IOByTcp::slotRecvPackage);
+    connect(m_pMyTcp, &MyTcp::signalShowConnectError, this, &IOByTcp::slotShowConnectError);
+    connect(m_pMyTcp, &MyTcp::signalConnectedToServer, this, &IOByTcp::slotConnectedToServer);
+    connect(m_pMyTcp, &MyTcp::signalDisconnectedToServer, this, &IOByTcp::slotDisconnectedToServer);
+    connect(m_pMyTcp, &MyTcp::signalLookUpError, this, &IOByTcp::slotLookUpError);
+}
+
+IOByTcp::~IOByTcp()
+{
+    if (m_pMyTcp) {
+        CommonFunc::outputLog_Info(QStringLiteral("IOByTcp::~IOByTcp()"));
+        m_pMyTcp->deleteLater();
+        m_pMyTcp = nullptr;
+    }
+}
+
+void IOByTcp::setTickInterval(int ms)
+{
+    m_timer.start(ms);
+}
+
+QString IOByTcp::linkLabel() const
+{
+    switch (m_farmLinkType) {
+    case FARM_LINK_DOWNLOAD: return QStringLiteral(" 下载连接");
+    case FARM_LINK_QUERY: return QStringLiteral(" 查询连接");
+    case FARM_LINK_UPLOAD: return QStringLiteral(" 上传连接");
+    default: return QStringLiteral(" 业务连接");
+    }
+}
+
+QString IOByTcp::linePrefix() const
+{
+    return QStringLiteral("农场") + QString::number(m_nFarmId) + linkLabel() + QString::number(m_nIndex);
+}
+
+int IOByTcp::getSocketError() const
+{
+    return m_pMyTcp ? m_pMyTcp->error() : 23;
+}
+
+bool IOByTcp::isConnected() const
+{
+    return m_pMyTcp && m_pMyTcp->isConnected();
+}
+
+bool IOByTcp::isMine(int farmid, int index, farmLinkType_e type) const
+{
+    return farmid == m_nFarmId && index == m_nIndex && type == m_farmLinkType;
+}
+
+void IOByTcp::slotStartConnect(QHostAddress IP, int PORT, int farmid, int index, farmLinkType_e farmlinktype)
+{
+    if (!isMine(farmid, index, farmlinktype) || !m_pMyTcp)
+        return;
+    m_pMyTcp->slotStartConnect(IP, PORT);
+}
+
+void IOByTcp::slotStartConnectToDomain(QString strDomainName, int nPort, int farmid, int index, farmLinkType_e farmlinktype)
+{
+    if (!isMine(farmid, index, farmlinktype) || !m_pMyTcp)
+        return;
+    m_pMyTcp->lookupHost(strDomainName, nPort);
+}
+
+void IOByTcp::slotEndConnect(int farmid, int index, farmLinkType_e farmlinktype)
+{
+    if (!isMine(farmid, index, farmlinktype) || !m_pMyTcp)
+        return;
+    CommonFunc::outputLog_Info(linePrefix() + QStringLiteral("主动断开连接！"));
+    m_pMyTcp->disconnect();
+}
+
+bool IOByTcp::writePacket(const QByteArray &DATA, qlonglong LENGTH, int farmid, int index, farmLinkType_e type)
+{
+    if (!isMine(farmid, index, type) || !m_pMyTcp)
+        return false;
+    if (!m_pMyTcp->isConnected())
+        return false;
+    const qint64 len = qBound<qint64>(0, LENGTH, DATA.size());
+    if (m_pMyTcp->write(DATA.constData(), len) == -1)
+        CommonFunc::outputLog_Info(QStringLiteral("tcp写入错误，连接未建立"));
+    m_i64SendBytes += LENGTH;
+    return true;
+}
+
+void IOByTcp::logRequestLine(const QByteArray &DATA, qlonglong LENGTH)
+{
+    Q_UNUSED(LENGTH);
+    if (DATA.size() < SendPackageHead_c::kSize)
+        return;
+    const char *p = DATA.constData();
+    const qint32 sn = qFromBigEndian<qint32>(p + 8);
+    const qint32 module = qFromBigEndian<qint32>(p + 20);
+    const qint32 cmd = qFromBigEndian<qint32>(p + 24);
+    CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 发送请求：sn=") + QString::number(sn)
+                               + QStringLiteral(" module=") + QString::number(module) + QStringLiteral(" cmd=")
+                               + QString::number(cmd) + QLatin1Char(' ') + getRequestName(module, cmd));
+}
+
+void IOByTcp::slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type)
+{
+    if (!writePacket(DATA, LENGTH, farmid, index, type))
+        return;
+    if (nType == SEND_TYPE_REQUEST)
+        logRequestLine(DATA, LENGTH);
+}
+
+void IOByTcp::slotShowConnectError(QAbstractSocket::SocketError error)
+{
+    emit signalShowConnectError(error, m_nFarmId, m_nIndex);
+}
+
+void IOByTcp::slotConnectedToServer()
+{
+    emit signalConnectedToServer(m_nFarmId, m_nIndex);
+}
+
+void IOByTcp::slotDisconnectedToServer()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("网络断开连接,农场") + QString::number(m_nFarmId)
+                               + QStringLiteral("连接序号") + QString::number(m_nIndex));
+    emit signalDisconnectedToServer(m_nFarmId, m_nIndex);
+}
+
+void IOByTcp::slotLookUpError(QString str)
+{
+    emit signalLookUpError(str, m_nFarmId, m_nIndex);
+}
+
+void IOByTcp::slotRecvPackage(QByteArray baData, qlonglong i64Length)
+{
+    const qint64 len = qBound<qint64>(0, i64Length, baData.size());
+    emit signalRecvPackage(baData.left(static_cast<int>(len)), i64Length, m_nFarmId, m_nIndex);
+
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(baData))
+        return;
+    if (head.nType == 3) {
+        if (baData.size() <= 43)
+            return;
+        const qint64 fileId = qFromBigEndian<qint64>(baData.constData() + 36);
+        CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 下载文件 fileid=") + QString::number(fileId)
+                                   + QStringLiteral(" module=") + QString::number(head.nModule)
+                                   + QStringLiteral(" cmd=") + QString::number(head.nCmd)
+                                   + QStringLiteral(" state=") + QString::number(head.nState)
+                                   + QStringLiteral(" length=") + QString::number(i64Length));
+        addRecvBytes(fileId, 2, i64Length);
+        m_i64RecvBytes += i64Length;
+        return;
+    }
+    CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 接收回应：sn=") + QString::number(head.nSn)
+                               + QStringLiteral(" module=") + QString::number(head.nModule)
+                               + QStringLiteral(" cmd=") + QString::number(head.nCmd)
+                               + QStringLiteral(" state=") + QString::number(head.nState)
+                               + QStringLiteral(" length=") + QString::number(i64Length));
+    if (head.nType == 0 && i64Length < 10000) {
+        const QByteArray body = baData.mid(RecvPackageHead_c::kSize);
+        const int zero = body.indexOf('\0');
+        // Bodies reach the log, the values of secrets never do.
+        CommonFunc::outputLog_Info(maskSecrets(QString::fromUtf8(zero < 0 ? body : body.left(zero))));
+    }
+    m_i64RecvBytes += i64Length;
+}
+
+void IOByTcp::addRecvBytes(qint64 fileId, int type, qint64 bytes)
+{
+    SpeedStats::addBytes(m_listIdAndSpeed, fileId, type, m_nFarmId, bytes);
+}
+
+void IOByTcp::sendOneHeartBeat()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("IOByTcp::sendOneHeartBeat"));
+    const bool business = m_farmLinkType == FARM_LINK_BUSINESS;
+    const int module = business ? 255 : 10;
+    const int cmd = business ? 0 : 1000;
+    const SendPackageHead_c head(20, 0, getHash(module, cmd), module, cmd);
+    // The base version on purpose: on an upload link a heartbeat is no chunk.
+    IOByTcp::slotSendData(head.toByteArray(), SendPackageHead_c::kSize, SEND_TYPE_REQUEST, m_nFarmId, m_nIndex, m_farmLinkType);
+}
+
+void IOByTcp::slotTimeout()
+{
+    if (++m_nHeartBeatCount > kHeartBeatTicks) {
+        sendOneHeartBeat();
+        m_nHeartBeatCount = 0;
+    }
+    if (m_farmLinkType != FARM_LINK_DOWNLOAD)
+        return;
+    const qint64 sent = m_i64SendBytes;
+    const qint64 recv = m_i64RecvBytes;
+    m_i64SendBytes = 0;
+    m_i64RecvBytes = 0;
+    SpeedStats::downloadSweep(m_listIdAndSpeed);
+    emit signalSpeed(sent, recv, m_listIdAndSpeed, m_nFarmId, m_nIndex);
+}

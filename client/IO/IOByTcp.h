@@ -1,0 +1,83 @@
+#pragma once
+// One TCP link of the client: the business link or one of a farm's file-server links.
+// Writes the packets addressed to it, logs every request and reply, passes every received frame
+// on, sends its own heartbeat and, on download links, reports the transfer speeds each second.
+// Lives on a thread of its own (CreateIOThread); reached through queued signals.
+
+#include "IdAndSpeed_c.h"
+#include "PackageHead.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class MyTcp;
+
+class IOByTcp : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kPackageSize = 522240;   // data bytes of one file-data chunk
+    static constexpr int kHeartBeatTicks = 60;       // a heartbeat on the tick after this many
+
+    IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent = nullptr);
+    ~IOByTcp() override;
+
+    qint64 getPackageSize() const { return m_i64PackageSize; }
+    int getSocketError() const;   // callable from any thread
+    bool isConnected() const;
+    void addRecvBytes(qint64 fileId, int type, qint64 bytes);
+    void sendOneHeartBeat();
+
+    int farmId() const { return m_nFarmId; }
+    int index() const { return m_nIndex; }
+    farmLinkType_e linkType() const { return m_farmLinkType; }
+    QString linkLabel() const;
+    // Tests shorten the one-second tick.
+    void setTickInterval(int ms);
+    MyTcp *myTcp() const { return m_pMyTcp; }
+
+signals:
+    void signalConnectedToServer(int farmid, int index);
+    void signalDisconnectedToServer(int farmid, int index);
+    void signalShowConnectError(QAbstractSocket::SocketError error, int farmid, int index);
+    void signalHeartBeat(int farmid, int index);
+    void signalRecvPackage(QByteArray baData, qlonglong i64Length, int farmid, int index);
+    void signalSpeed(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list, int farmid, int index);
+    void signalLookUpError(QString errDomainName, int farmid, int index);
+
+public slots:
+    void slotStartConnect(QHostAddress IP, int PORT, int farmid, int index, farmLinkType_e farmlinktype);
+    void slotStartConnectToDomain(QString strDomainName, int nPort, int farmid, int index, farmLinkType_e farmlinktype);
+    void slotEndConnect(int farmid, int index, farmLinkType_e farmlinktype);
+    void slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type);
+    void slotShowConnectError(QAbstractSocket::SocketError error);
+    void slotConnectedToServer();
+    void slotDisconnectedToServer();
+    void slotLookUpError(QString str);
+    void slotRecvPackage(QByteArray baData, qlonglong i64Length);
+    void slotTimeout();
+
+protected:
+    bool isMine(int farmid, int index, farmLinkType_e type) const;
+    // Steps 1-4 of sending: filter, connected test, write, count. False when nothing was written.
+    bool writePacket(const QByteArray &DATA, qlonglong LENGTH, int farmid, int index, farmLinkType_e type);
+    QString linePrefix() const;   // "农场<id><label><index>"
+    void logRequestLine(const QByteArray &DATA, qlonglong LENGTH);
+
+    MyTcp *m_pMyTcp = nullptr;
+    QTimer m_timer;
+    int m_nHeartBeatCount = 0;
+    qint64 m_i64PackageSize = kPackageSize;
+    qint64 m_i64SendBytes = 0;
+    qint64 m_i64RecvBytes = 0;
+    QList<IdAndSpeed_c> m_listIdAndSpeed;
+    const int m_nFarmId;
+    const farmLinkType_e m_farmLinkType;
+    const int m_nIndex;
+};

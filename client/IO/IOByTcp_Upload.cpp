@@ -1,0 +1,125 @@
+#include "IOByTcp_Upload.h"
+
+#include "CommonFunc.h"
+#include "MyTcp.h"
+
+#include <QtEndian>
+
+/*
+ * Chunk in flight:
+ *
+ *   [none] --chunk packet written--> [in flight, next not asked]
+ *     ^                                   | socket reported every byte up to the packet's end
+ *     |                                   v
+ *     +--finished / error for its file-- [in flight, next asked] --next chunk written--> (again)
+ *
+ * The socket reports one large write in several pieces; only the report that reaches the end of
+ * the chunk packet asks for the next position, and a position already asked is never asked again.
+ */
+
+IOByTcp_Upload::IOByTcp_Upload(int farmid, farmLinkType_e type, int index, QObject *parent)
+    : IOByTcp(farmid, type, index, parent)
+{
+    connect(m_pMyTcp, &MyTcp::signalBytesWritten, this, &IOByTcp_Upload::slotBytesWritten);
+    // A new connection starts a new chain: the worker may resend a position asked before.
+    // What was in the socket's buffer is lost with the connection; no write report will come for it.
+    connect(m_pMyTcp, &MyTcp::signalDisconnectedToServer, this, [this] {
+        m_i64LastAskedPos = -1;
+        m_bNextAsked = true;
+    });
+    m_timerUpload.setParent(this);
+    connect(&m_timerUpload, &QTimer::timeout, this, &IOByTcp_Upload::slotTimeoutUpload);
+    m_timerUpload.start(1000);
+}
+
+void IOByTcp_Upload::setUploadTickInterval(int ms)
+{
+    m_timerUpload.start(ms);
+}
+
+void IOByTcp_Upload::clearChunkInFlight()
+{
+    m_i64UploadFileId = -1;
+    m_nOnOrOff = -1;
+    m_bNextAsked = true;
+    m_i64LastAskedPos = -1;
+}
+
+void IOByTcp_Upload::slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type)
+{
+    if (!writePacket(DATA, LENGTH, farmid, index, type))
+        return;
+    if (nType == SEND_TYPE_REQUEST) {
+        logRequestLine(DATA, LENGTH);
+        return;
+    }
+    if (nType != SEND_TYPE_FILE_DATA)
+        return;
+    if (DATA.size() < kChunkHeaderSize || LENGTH < kChunkHeaderSize) {
+        CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 上传文件块过短，忽略 报文长度=") + QString::number(LENGTH));
+        return;
+    }
+    const char *p = DATA.constData();
+    const qint32 cmd = qFromBigEndian<qint32>(p + 24);
+    const int kind = cmd == 1101 ? 0 : (cmd == 1107 ? 1 : -1);
+    const qint64 fileId = qFromBigEndian<qint64>(p + 28);
+    const qint64 start = qFromBigEndian<qint64>(p + 36);
+    CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 上传文件 fileid=") + QString::number(fileId)
+                               + QStringLiteral(" 报文长度=") + QString::number(LENGTH));
+    m_i64UploadFileId = fileId;
+    m_nOnOrOff = kind;
+    m_i64StartPos = start;
+    m_i64ChunkSize = LENGTH - kChunkHeaderSize;
+    m_i64ChunkEndMark = m_pMyTcp->bytesQueued();
+    m_bNextAsked = false;
+    addRecvBytes(fileId, kind, LENGTH);
+}
+
+void IOByTcp_Upload::slotBytesWritten(qlonglong length)
+{
+    Q_UNUSED(length);
+    if (m_i64UploadFileId == -1 || m_bNextAsked)
+        return;
+    if (m_pMyTcp->bytesReported() < m_i64ChunkEndMark)
+        return;   // part of the chunk still in the socket's buffer
+    m_bNextAsked = true;
+    const qint64 next = m_i64StartPos + m_i64ChunkSize;
+    if (next < 0)
+        return;
+    if (m_i64UploadFileId == m_i64LastAskedId && m_nOnOrOff == m_nLastAskedKind && next == m_i64LastAskedPos) {
+        CommonFunc::outputLog_Info(QStringLiteral("文件上传位置已经请求过，不再重复 文件起始位置=") + QString::number(next));
+        return;
+    }
+    m_i64LastAskedId = m_i64UploadFileId;
+    m_nLastAskedKind = m_nOnOrOff;
+    m_i64LastAskedPos = next;
+    CommonFunc::outputLog_Info(QStringLiteral("文件上次起始位置= ") + QString::number(m_i64StartPos)
+                               + QStringLiteral(" 发送下一个包 文件起始位置=") + QString::number(next));
+    emit signalSendNext(m_i64UploadFileId, m_nOnOrOff, m_nFarmId, next);
+}
+
+void IOByTcp_Upload::slotSendFileIsFinished(FileUploadMsg_c msg)
+{
+    if (msg.uploadFileId == m_i64UploadFileId && msg.numtype == m_nOnOrOff)
+        clearChunkInFlight();
+}
+
+void IOByTcp_Upload::slotSendFileThreadError(FileUploadMsg_c msg, int nType)
+{
+    Q_UNUSED(nType);
+    if (msg.uploadFileId == m_i64UploadFileId && msg.numtype == m_nOnOrOff && msg.farmId == m_nFarmId)
+        clearChunkInFlight();
+}
+
+void IOByTcp_Upload::slotTimeoutUpload()
+{
+    if (m_farmLinkType != FARM_LINK_UPLOAD)
+        return;
+    const qint64 sent = m_i64SendBytes;
+    const qint64 recv = m_i64RecvBytes;
+    m_i64SendBytes = 0;
+    m_i64RecvBytes = 0;
+    IdAndSpeed_c reported;
+    if (SpeedStats::uploadSweep(m_listIdAndSpeed, m_i64UploadFileId, m_nOnOrOff, m_nFarmId, &reported))
+        emit signalSpeed_upload(sent, recv, reported, m_nFarmId, m_nIndex);
+}

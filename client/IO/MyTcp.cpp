@@ -1,0 +1,148 @@
+#include "MyTcp.h"
+
+#include "CommonFunc.h"
+
+#include <QDebug>
+#include <QTcpSocket>
+
+/*
+ * Socket:   [none] --slotStartConnect--> [connecting] --connected--> [connected]
+ *              ^                              |                           |
+ *              +------- disconnect() ---------+------ disconnected -------+  (socket kept until
+ *                                                                             disconnect() drops it)
+ * Cutter (FrameCutter): at frame start <-> frame pending; a frame beyond 64 MiB drops the link.
+ */
+
+MyTcp::MyTcp(QObject *parent)
+    : QObject(parent)
+    , m_cutter(FrameCutter::kReplyHeaderSize)
+{
+}
+
+MyTcp::~MyTcp()
+{
+    if (m_pTcpSocket) {
+        CommonFunc::outputLog_Info(QStringLiteral("MyTcp::~MyTcp()"));
+        m_pTcpSocket->deleteLater();
+        m_pTcpSocket = nullptr;
+    }
+}
+
+void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
+{
+    if (!m_pTcpSocket) {
+        m_pTcpSocket = new QTcpSocket(this);   // moves with its owner between threads
+        m_i64Queued = 0;
+        m_i64Reported = 0;
+        m_socketError = static_cast<int>(QAbstractSocket::UnknownSocketError);
+        connect(m_pTcpSocket, &QTcpSocket::readyRead, this, &MyTcp::slotRecvData, Qt::DirectConnection);
+        qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+        connect(m_pTcpSocket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            m_socketError = static_cast<int>(e);
+            emit signalShowConnectError(e);
+        });
+        connect(m_pTcpSocket, &QTcpSocket::connected, this, &MyTcp::signalConnectedToServer);
+        connect(m_pTcpSocket, &QTcpSocket::disconnected, this, &MyTcp::signalDisconnectedToServer);
+        connect(m_pTcpSocket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
+            m_i64Reported += n;
+            emit signalBytesWritten(n);
+        });
+    }
+    if (m_pTcpSocket->state() != QAbstractSocket::UnconnectedState)
+        return;   // a connect already under way or done
+    m_pTcpSocket->connectToHost(IP, static_cast<quint16>(PORT), QIODevice::ReadWrite);
+    CommonFunc::outputLog_Info(QStringLiteral("connectToHost"));
+}
+
+void MyTcp::lookupHost(QString host, int port)
+{
+    m_nPort = port;
+    QHostInfo::lookupHost(host, this, SLOT(slotLookedUp(QHostInfo)));
+}
+
+void MyTcp::slotLookedUp(QHostInfo host)
+{
+    if (host.error() != QHostInfo::NoError) {
+        qDebug() << "Lookup failed:" << host.errorString() << "hostname:" << host.hostName();
+        emit signalLookUpError(host.hostName());
+        return;
+    }
+    QHostAddress last;
+    for (const QHostAddress &a : host.addresses()) {
+        qDebug() << "Found address:" << a.toString();
+        last = a;
+    }
+    if (last.isNull()) {
+        emit signalLookUpError(host.hostName());
+        return;
+    }
+    slotStartConnect(last, m_nPort);
+}
+
+qint64 MyTcp::write(const char *data, qint64 len)
+{
+    if (!m_pTcpSocket)
+        return -1;
+    const qint64 n = m_pTcpSocket->write(data, len);
+    if (n > 0)
+        m_i64Queued += n;
+    return n;
+}
+
+void MyTcp::disconnect()
+{
+    if (!m_pTcpSocket)
+        return;
+    if (m_pTcpSocket->state() != QAbstractSocket::ConnectedState)
+        emit signalDisconnectedToServer();
+    dropSocket();
+}
+
+void MyTcp::dropSocket()
+{
+    QTcpSocket *s = m_pTcpSocket;
+    m_pTcpSocket = nullptr;
+    m_socketError = 24;
+    s->close();
+    s->deleteLater();
+}
+
+bool MyTcp::isConnected() const
+{
+    if (!m_pTcpSocket)
+        return false;
+    qDebug() << tr("current socketDescriptor is %1").arg(m_pTcpSocket->socketDescriptor());
+    return m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void MyTcp::slotRecvData()
+{
+    while (m_pTcpSocket && m_pTcpSocket->bytesAvailable() > 0) {
+        const QByteArray chunk = m_pTcpSocket->readAll();
+        makePackage(chunk, chunk.size());
+    }
+}
+
+void MyTcp::makePackage(QByteArray data, qint64 size)
+{
+    if (size < data.size())
+        data.truncate(static_cast<int>(size));
+    const FrameCutter::Status st = m_cutter.feed(data, [this](const QByteArray &frame) {
+        emit signalRecvPackage(frame, frame.size());
+    });
+    if (st == FrameCutter::Overflow) {
+        CommonFunc::outputLog_Info(QStringLiteral("收到的报文长度超过上限，断开连接 length=%1 limit=%2")
+                                       .arg(m_cutter.lastTooLongLength()).arg(FrameCutter::kMaxFrameLength));
+        if (m_pTcpSocket) {
+            // The rest of this stream can't be framed: drop the link; the supervisor reconnects.
+            QTcpSocket *s = m_pTcpSocket;
+            m_pTcpSocket = nullptr;
+            m_socketError = 24;
+            const bool wasConnected = s->state() == QAbstractSocket::ConnectedState;
+            s->abort();   // reports disconnected() itself when it was connected
+            s->deleteLater();
+            if (!wasConnected)
+                emit signalDisconnectedToServer();
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Socket owner of one TCP link: connects by address or host name, writes packets, cuts the
+// received bytes into whole frames and reports the socket's events as signals.
+// Lives on its link's thread; every call comes from there.
+
+#include "FrameCutter.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QObject>
+
+#include <atomic>
+
+class QTcpSocket;
+
+class MyTcp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MyTcp(QObject *parent = nullptr);
+    ~MyTcp() override;
+
+    qint64 write(const char *data, qint64 len);
+    void lookupHost(QString host, int port);
+    void disconnect();
+    bool isConnected() const;
+    // The socket's last error code; 24 without a socket. Safe to read from any thread.
+    int error() const { return m_socketError.load(); }
+    void makePackage(QByteArray data, qint64 size);
+
+    // Bytes handed to the socket and bytes it reported written, since the socket was created:
+    // the upload link paces its chunks with them.
+    qint64 bytesQueued() const { return m_i64Queued; }
+    qint64 bytesReported() const { return m_i64Reported; }
+    const FrameCutter &cutter() const { return m_cutter; }
+
+signals:
+    void signalConnectedToServer();
+    void signalDisconnectedToServer();
+    void signalShowConnectError(QAbstractSocket::SocketError error);
+    void signalRecvPackage(QByteArray baData, qlonglong i64Length);
+    void signalLookUpError(QString errDomainName);
+    void signalBytesWritten(qlonglong length);
+
+public slots:
+    void slotStartConnect(QHostAddress IP, int PORT);
+    void slotLookedUp(QHostInfo host);
+    void slotRecvData();
+
+private:
+    void dropSocket();
+
+    QTcpSocket *m_pTcpSocket = nullptr;
+    int m_nPort = 0;
+    FrameCutter m_cutter;
+    qint64 m_i64Queued = 0;
+    qint64 m_i64Reported = 0;
+    std::atomic<int> m_socketError{24};
+};

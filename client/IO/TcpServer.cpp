@@ -1,0 +1,53 @@
+#include "TcpServer.h"
+
+#include "TcpClientSocket.h"
+
+#include <QHostAddress>
+
+TcpServer::TcpServer(QObject *parent)
+    : QTcpServer(parent)
+{
+}
+
+bool TcpServer::listenLocal(quint16 port)
+{
+    return listen(QHostAddress::LocalHost, port);
+}
+
+void TcpServer::incomingConnection(qintptr handle)
+{
+    auto *socket = new TcpClientSocket(this);
+    qRegisterMetaType<QByteArray>("QByteArray");
+    connect(socket, &TcpClientSocket::signalRecvData, this, &TcpServer::slotRecvData);
+    // Finished sockets go: by pointer, since a closed socket's descriptor is -1 for all of them.
+    connect(socket, &TcpClientSocket::signalDisconnected, this, [this, socket](int) {
+        m_listSocket.removeOne(socket);
+        socket->deleteLater();
+    });
+    if (!socket->setSocketDescriptor(handle, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        socket->deleteLater();
+        return;
+    }
+    if (!socket->peerAddress().isLoopback()) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    m_listSocket.append(socket);
+}
+
+void TcpServer::slotRecvData(QByteArray data)
+{
+    emit signalRecvData(data);
+}
+
+void TcpServer::slotDisconnected(int descriptor)
+{
+    for (TcpClientSocket *s : m_listSocket) {
+        if (s->socketDescriptor() == descriptor) {
+            m_listSocket.removeOne(s);
+            s->deleteLater();
+            return;
+        }
+    }
+}

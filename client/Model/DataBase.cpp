@@ -1,0 +1,403 @@
+#include "DataBase.h"
+
+#include "DataBaseSql.h"
+#include "ProtectedData.h"
+
+#include <Platform.h>
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcDb, "korvane.db")
+
+namespace {
+
+QAtomicInt s_storeCounter;
+
+const char *const kCreateLogin =
+    "create table login (username varchar primary key, password varchar, autologin boolean, "
+    "savepsw boolean)";
+const char *const kCreateRecentLogin =
+    "create table recentlogin (username varchar primary key, password varchar, autologin boolean, "
+    "savepsw boolean)";
+const char *const kCreateUpload =
+    "create table uploadfile (username varchar, localpath varchar, uploadpath varchar, "
+    "filename varchar, hash varchar, filesize bigint, ordernum varchar, projectnum varchar, "
+    "numtype int, status int, createtime varchar, completetime varchar, "
+    "primary key (username, ordernum, projectnum, uploadpath))";
+const char *const kCreateDownload =
+    "create table downloadfile (username varchar, localpath varchar, id bigint, filename varchar, "
+    "hash varchar, filesize bigint, status int, createtime varchar, completetime varchar, "
+    "type int, onoroff int, primary key (username, id, onoroff, localpath))";
+const char *const kCreateTransComplete =
+    "create table transcomplete (username varchar, filename varchar, filesize bigint, "
+    "localpath varchar, status varchar, completetime varchar)";
+
+const char *const kAlterUpload[] = {
+    "alter table uploadfile add uploadFileId bigint",
+    "alter table uploadfile add storageFileId bigint",
+    "alter table uploadfile add farmId int",
+    "alter table uploadfile add error int",
+};
+const char *const kAlterDownload[] = {
+    "alter table downloadfile add farmId int",
+    "alter table downloadfile add error int",
+};
+
+// A saved digest in the plain form older clients wrote.
+bool isPlainDigest(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    return re.match(text).hasMatch();
+}
+
+QString protectDigest(const QString &digest)
+{
+    if (digest.isEmpty())
+        return QStringLiteral("");
+    return platform::protectData(digest.toUtf8());
+}
+
+QString digestFromColumn(const QString &column)
+{
+    if (column.isEmpty())
+        return QString();
+    QByteArray plain;
+    if (platform::unprotectData(column, &plain)) {
+        const QString digest = QString::fromUtf8(plain);
+        return isPlainDigest(digest) ? digest : QString();
+    }
+    if (isPlainDigest(column))
+        return column;
+    return QString();
+}
+
+} // namespace
+
+QVariant dbText(const QString &text)
+{
+    // A null QString would bind as SQL NULL, and NULLs never match in keys or comparisons.
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+StoreLock::StoreLock(DataBase *db, const char *name, bool quiet)
+    : m_db(db), m_name(name), m_quiet(quiet)
+{
+    m_db->m_mutex.lock();
+    m_locked = true;
+    if (!m_quiet)
+        qCDebug(lcDb).noquote() << (m_name ? QStringLiteral("get db lock ") + QLatin1String(m_name)
+                                           : QStringLiteral("get db lock"));
+}
+
+StoreLock::~StoreLock()
+{
+    unlock();
+}
+
+void StoreLock::unlock()
+{
+    if (!m_locked)
+        return;
+    m_locked = false;
+    m_db->m_mutex.unlock();
+    if (!m_quiet)
+        qCDebug(lcDb).noquote() << (m_name ? QStringLiteral(" db unlock ") + QLatin1String(m_name)
+                                           : QStringLiteral(" db unlock"));
+}
+
+DataBase::DataBase(QObject *parent)
+    : DataBase(defaultFile(), parent)
+{
+}
+
+DataBase::DataBase(const QString &file, QObject *parent)
+    : QObject(parent)
+    , m_file(file)
+    , m_connectionPrefix(QStringLiteral("korvane-store-%1-").arg(s_storeCounter.fetchAndAddRelaxed(1)))
+{
+    init();
+}
+
+DataBase::~DataBase()
+{
+    QMutexLocker lock(&m_mutex);
+    const QList<QThread *> threads = m_connections.keys();
+    for (QThread *t : threads)
+        dropConnection(t);
+}
+
+QString DataBase::defaultFile()
+{
+    return platform::userDataHome() + QStringLiteral("/Korvane/qd4_2.db");
+}
+
+bool DataBase::isOpen()
+{
+    QMutexLocker lock(&m_mutex);
+    return connection().isOpen();
+}
+
+void DataBase::init()
+{
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    createTables();
+    AlterUploadFileTable();
+    AlterDownloadFileTable();
+    m_readyCursor = -1;
+}
+
+QSqlDatabase DataBase::connection()
+{
+    QThread *thread = QThread::currentThread();
+    auto it = m_connections.constFind(thread);
+    if (it != m_connections.constEnd())
+        return it.value();
+
+    const QString name = m_connectionPrefix
+        + QString::number(reinterpret_cast<quintptr>(thread), 16);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(m_file);
+    // Other processes (the sqlite3 program, a second client) may hold the file briefly.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        qCWarning(lcDb).noquote() << "cannot open" << m_file << db.lastError().text();
+    m_connections.insert(thread, db);
+
+    // The connection goes with its thread.
+    connect(thread, &QThread::finished, this, [this, thread]() {
+        QMutexLocker lock(&m_mutex);
+        dropConnection(thread);
+    }, Qt::DirectConnection);
+    return db;
+}
+
+void DataBase::dropConnection(QThread *thread)
+{
+    auto it = m_connections.find(thread);
+    if (it == m_connections.end())
+        return;
+    const QString name = it.value().connectionName();
+    it.value().close();
+    m_connections.erase(it);
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool DataBase::run(QSqlQuery &q, bool logStatement)
+{
+    const bool ok = q.exec();
+    if (logStatement)
+        qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
+    if (!ok && logStatement)
+        qCDebug(lcDb).noquote() << q.lastError().text();
+    return ok;
+}
+
+bool DataBase::runPlain(const QString &sql)
+{
+    QSqlQuery q(connection());
+    return q.exec(sql);
+}
+
+// ---- schema ----
+
+void DataBase::createTables()
+{
+    createLoginTable();
+    createRecentLoginTable();
+    createUploadFileTable();
+    createDownloadFileTable();
+    createTransCompleteTable();
+}
+
+void DataBase::createLoginTable()
+{
+    StoreLock lock(this);
+    runPlain(QLatin1String(kCreateLogin));
+}
+
+void DataBase::createRecentLoginTable()
+{
+    StoreLock lock(this);
+    runPlain(QLatin1String(kCreateRecentLogin));
+}
+
+void DataBase::createUploadFileTable()
+{
+    bool ok = false;
+    {
+        StoreLock lock(this, "createUploadFileTable");
+        ok = runPlain(QLatin1String(kCreateUpload));
+    }
+    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(QLatin1String(kCreateUpload)) << ok;
+}
+
+void DataBase::createDownloadFileTable()
+{
+    StoreLock lock(this);
+    runPlain(QLatin1String(kCreateDownload));
+}
+
+void DataBase::createTransCompleteTable()
+{
+    StoreLock lock(this);
+    runPlain(QLatin1String(kCreateTransComplete));
+}
+
+void DataBase::AlterUploadFileTable()
+{
+    StoreLock lock(this, "AlterUploadFileTable");
+    // A column that exists already makes its statement fail; the next one still runs.
+    for (const char *sql : kAlterUpload)
+        runPlain(QLatin1String(sql));
+}
+
+void DataBase::AlterDownloadFileTable()
+{
+    StoreLock lock(this);
+    for (const char *sql : kAlterDownload)
+        runPlain(QLatin1String(sql));
+}
+
+// ---- login history ----
+
+bool DataBase::saveUserInfo(Login_c login)
+{
+    // The digest is a credential: only its protected form reaches the file, and no statement
+    // of this table is ever logged.
+    const QString stored = protectDigest(login.password);
+    StoreLock lock(this);
+    QSqlDatabase db = connection();
+    // One transaction: a failed insert keeps the previous saved login.
+    if (!db.transaction())
+        return false;
+    QSqlQuery del(db);
+    del.prepare(QStringLiteral("delete from recentlogin"));
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral(
+        "insert into recentlogin (username, password, autologin, savepsw) values (?, ?, ?, ?)"));
+    ins.addBindValue(dbText(login.username));
+    ins.addBindValue(dbText(stored));
+    ins.addBindValue(login.autologin ? 1 : 0);
+    ins.addBindValue(login.savepsw ? 1 : 0);
+    if (!run(del, false) || !run(ins, false)) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+Login_c DataBase::readRecentUserInfo()
+{
+    Login_c login;
+    StoreLock lock(this);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select username, password, autologin, savepsw from recentlogin"));
+    if (run(q, false)) {
+        while (q.next()) {
+            login.username = q.value(0).toString();
+            login.password = digestFromColumn(q.value(1).toString());
+            login.autologin = q.value(2).toInt() != 0;
+            login.savepsw = q.value(3).toInt() != 0;
+        }
+    }
+    return login;
+}
+
+QList<Login_c> DataBase::readUserInfo()
+{
+    QList<Login_c> list;
+    StoreLock lock(this);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select username, password, autologin from login"));
+    if (run(q, false)) {
+        while (q.next()) {
+            Login_c login;
+            login.username = q.value(0).toString();
+            login.password = digestFromColumn(q.value(1).toString());
+            login.autologin = q.value(2).toInt() != 0;
+            login.savepsw = true;
+            list.append(login);
+        }
+    }
+    return list;
+}
+
+// ---- completed transfers ----
+
+bool DataBase::insertTransCompleteRow(const TransCompleteMsg_c &msg)
+{
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("insert into transcomplete (username, filename, filesize, localpath, "
+                             "status, completetime) values (?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(dbText(msg.username));
+    q.addBindValue(dbText(msg.filename));
+    q.addBindValue(msg.filesize);
+    q.addBindValue(dbText(msg.localpath));
+    q.addBindValue(dbText(msg.status));
+    q.addBindValue(dbText(msg.completetime));
+    return run(q);
+}
+
+bool DataBase::saveTransCompleteInfo(TransCompleteMsg_c msg)
+{
+    StoreLock lock(this);
+    return insertTransCompleteRow(msg);
+}
+
+QList<TransCompleteMsg_c> DataBase::readTransCompleteInfo(QString username, int limit, int offset)
+{
+    QList<TransCompleteMsg_c> list;
+    StoreLock lock(this);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select username, filename, filesize, localpath, status, completetime "
+                             "from transcomplete where username = ? order by completetime desc "
+                             "limit ? offset ?"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    if (run(q)) {
+        while (q.next()) {
+            TransCompleteMsg_c msg;
+            msg.username = q.value(0).toString();
+            msg.filename = q.value(1).toString();
+            msg.filesize = q.value(2).toLongLong();
+            msg.localpath = q.value(3).toString();
+            msg.status = q.value(4).toString();
+            msg.completetime = q.value(5).toString();
+            list.append(msg);
+        }
+    }
+    return list;
+}
+
+bool DataBase::deleteTransCompleteFile(TransCompleteMsg_c msg)
+{
+    StoreLock lock(this);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("delete from transcomplete where username = ? and filename = ? and "
+                             "localpath = ? and status = ? and completetime = ?"));
+    q.addBindValue(dbText(msg.username));
+    q.addBindValue(dbText(msg.filename));
+    q.addBindValue(dbText(msg.localpath));
+    q.addBindValue(dbText(msg.status));
+    q.addBindValue(dbText(msg.completetime));
+    return run(q);
+}
+
+void DataBase::clearTransCompleteFile(QString username)
+{
+    StoreLock lock(this);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("delete from transcomplete where username = ?"));
+    q.addBindValue(dbText(username));
+    run(q);
+}

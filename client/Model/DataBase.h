@@ -1,0 +1,137 @@
+#pragma once
+// The client's local store: one SQLite file (qd4_2.db in the data folder) with the login
+// history, the upload, download and completed-transfer queues.
+//
+// Called directly from many threads. A Qt SQL connection may only be used by the thread that
+// opened it, so every calling thread gets a named connection of its own to the same file; every
+// statement (or whole transaction) still runs under the one store mutex, so the store behaves
+// as one serial connection. The store never calls into a table model.
+
+#include "LoginRecords.h"
+#include "TransferRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+class QThread;
+
+// A saved login. password holds the MD5 digest of the password (32 lower-case hex characters),
+// never the typed password; it is empty when no password is saved.
+struct Login_c
+{
+    QString username;
+    QString password;
+    bool autologin = false;
+    bool savepsw = false;
+};
+Q_DECLARE_METATYPE(Login_c)
+
+// An order's upload sums as the order list model needs them.
+struct UploadSizeInfo
+{
+    qint64 totalSize = 0;
+    qint64 completeSize = 0;
+    QString orderNum;
+};
+
+class DataBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The store on the client's database file (defaultFile()).
+    explicit DataBase(QObject *parent = nullptr);
+    // The store on another file (tests, tools).
+    explicit DataBase(const QString &file, QObject *parent = nullptr);
+    ~DataBase() override;
+
+    // <data folder>/qd4_2.db, the data folder being the user's data home + "/Korvane".
+    static QString defaultFile();
+    QString fileName() const { return m_file; }
+    // True when the connection of the calling thread is open.
+    bool isOpen();
+
+    // Login history.
+    bool saveUserInfo(Login_c login);
+    Login_c readRecentUserInfo();
+    QList<Login_c> readUserInfo();
+
+    // Upload queue.
+    bool saveUploadFileInfo(FileUploadMsg_c msg);
+    bool saveUploadFilesInfo(QList<FileUploadMsg_c> list);
+    void setOrderFarmid(QString username, QString ordernum, int farmid);
+    void changeOrderUploadStateToState(QString ordernum, QString username, int fromState, int toState);
+    void changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState);
+    QList<FileUploadMsg_c> readUploadFileInfo(QString username, int limit, int offset);
+    FileUploadMsg_c readNoHashUploadFileInfo(QString username, int limit, int offset);
+    FileUploadMsg_c readUploadFileInfoByUploadId(qint64 uploadFileId, int numtype, int farmid);
+    QList<FileUploadMsg_c> readReadyUploadFileInfo(QString username, QString ordernum, int limit, int offset);
+    bool deleteUploadFile(QString username, FileUploadMsg_c msg);
+    void deleteUploadFileByOrder(QString username, QString ordernum);
+    void deleteUploadFileByProject(QString username, QString projectnum);
+    UploadSizeInfo getUploadSizeInfo(QString username, QString ordernum);
+    int getOrderUploadState(QString username, QString ordernum);
+    int UploadProgressForOrder(QString username, QString ordernum);
+    QList<QString> getUselessFiles(QList<QString> paths);
+    QList<QString> getUselessZipFiles(QList<QString> paths);
+
+    // Download queue.
+    bool updateDownloadFileFarmIdInfo(int farmid);
+    bool saveDownloadFilesInfo(QList<FileDownloadMsg_c> list);
+    bool saveDownloadFileInfo(FileDownloadMsg_c msg);
+    bool setDownloadedConfirm(QString username, qint64 fileid, int onoroff, int farmid);
+    bool deleteDownloadFileInfo(QString username, qint64 fileid, int onoroff, int farmid, QString localpath);
+    QList<FileDownloadInfo_c> readDownloadFileInfo(QString username, int limit, int offset);
+    QList<FileDownloadInfo_c> getDownloadedFilesInfo(QString username);
+    int getDownloadState(QString username, QString localpath, int farmid);
+    bool existsInDataBase_Download(QString username, qint64 fileid, int onoroff, int farmid);
+    bool existsInDataBase_Download(QString username, QString localpath);
+    void changeFarmDownloadStateToState(int farmid, QString username, int fromState, int toState, int error);
+
+    // Completed transfers.
+    bool saveTransCompleteInfo(TransCompleteMsg_c msg);
+    QList<TransCompleteMsg_c> readTransCompleteInfo(QString username, int limit, int offset);
+    bool deleteTransCompleteFile(TransCompleteMsg_c msg);
+    void clearTransCompleteFile(QString username);
+
+signals:
+    void signalOpenDBFailed();
+
+private:
+    friend class StoreLock;
+
+    void init();
+    void createTables();
+    void createLoginTable();
+    void createRecentLoginTable();
+    void createUploadFileTable();
+    void createDownloadFileTable();
+    void createTransCompleteTable();
+    void AlterUploadFileTable();
+    void AlterDownloadFileTable();
+
+    // Everything below runs with the store mutex held.
+    QSqlDatabase connection();
+    void dropConnection(QThread *thread);
+    bool run(QSqlQuery &q, bool logStatement = true);
+    bool runPlain(const QString &sql);
+    bool writeUploadRow(const FileUploadMsg_c &msg);
+    bool writeDownloadRow(const FileDownloadMsg_c &msg);
+    bool insertTransCompleteRow(const TransCompleteMsg_c &msg);
+    int storedDownloadStatus(const FileDownloadMsg_c &msg, bool *found);
+    int storedUploadStatus(const FileUploadMsg_c &msg, bool *found);
+    QList<FileUploadMsg_c> selectUploads(QSqlQuery &q);
+    QList<FileDownloadInfo_c> selectDownloads(QSqlQuery &q);
+    void rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState);
+
+    QMutex m_mutex;  // the store mutex: one statement or transaction at a time
+    QString m_file;
+    QString m_connectionPrefix;
+    QHash<QThread *, QSqlDatabase> m_connections;
+    qint64 m_readyCursor = -1;  // last upload-file id read by readReadyUploadFileInfo
+};

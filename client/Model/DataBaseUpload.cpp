@@ -1,0 +1,476 @@
+// Upload queue store: the table uploadfile.
+
+#include "DataBase.h"
+#include "DataBaseSql.h"
+
+#include "CommonFunc.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kUploadColumns = QStringLiteral(
+    "username, localpath, uploadpath, filename, hash, filesize, ordernum, projectnum, numtype, "
+    "status, createtime, completetime, uploadFileId, farmId, error");
+
+// Batches and rewrites commit after every row whose index is a non-zero multiple of this.
+constexpr int kCommitEvery = 100;
+
+FileUploadMsg_c uploadFromRow(const QSqlQuery &q)
+{
+    FileUploadMsg_c msg;
+    msg.username = q.value(0).toString();
+    msg.localpath = q.value(1).toString();
+    msg.uploadpath = q.value(2).toString();
+    msg.filename = q.value(3).toString();
+    msg.setHash(q.value(4).toString());
+    msg.filesize = q.value(5).toLongLong();
+    msg.ordernum = q.value(6).toString();
+    msg.projectnum = q.value(7).toString();
+    msg.numtype = q.value(8).toInt();
+    msg.status = q.value(9).toInt();
+    msg.createtime = q.value(10).toString();
+    msg.completetime = q.value(11).toString();
+    msg.uploadFileId = q.value(12).isNull() ? -1 : q.value(12).toLongLong();
+    msg.farmId = q.value(13).isNull() ? -1 : q.value(13).toInt();
+    msg.error = q.value(14).isNull() ? 0 : q.value(14).toInt();
+    return msg;
+}
+
+bool isNumber(const QString &text, qint64 *value)
+{
+    static const QRegularExpression re(QStringLiteral("^-?[0-9]+$"));
+    if (!re.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+bool DataBase::writeUploadRow(const FileUploadMsg_c &msg)
+{
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("replace into uploadfile (username, localpath, uploadpath, filename, "
+                             "hash, filesize, ordernum, projectnum, numtype, status, createtime, "
+                             "completetime, uploadFileId, storageFileId, farmId, error) "
+                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(dbText(msg.username));
+    q.addBindValue(dbText(msg.localpath));
+    q.addBindValue(dbText(msg.uploadpath));
+    q.addBindValue(dbText(msg.filename));
+    q.addBindValue(dbText(msg.hashText()));
+    q.addBindValue(msg.filesize);
+    q.addBindValue(dbText(msg.ordernum));
+    q.addBindValue(dbText(msg.projectnum));
+    q.addBindValue(msg.numtype);
+    q.addBindValue(msg.status);
+    q.addBindValue(dbText(msg.createtime));
+    q.addBindValue(dbText(msg.completetime));
+    q.addBindValue(msg.uploadFileId);
+    q.addBindValue(qint64(-1));
+    q.addBindValue(msg.farmId);
+    q.addBindValue(msg.error);
+    return q.exec();
+}
+
+int DataBase::storedUploadStatus(const FileUploadMsg_c &msg, bool *found)
+{
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select status from uploadfile where username = ? and ordernum = ? "
+                             "and projectnum = ? and uploadpath = ?"));
+    q.addBindValue(dbText(msg.username));
+    q.addBindValue(dbText(msg.ordernum));
+    q.addBindValue(dbText(msg.projectnum));
+    q.addBindValue(dbText(msg.uploadpath));
+    *found = q.exec() && q.next();
+    return *found ? q.value(0).toInt() : -1;
+}
+
+bool DataBase::saveUploadFileInfo(FileUploadMsg_c msg)
+{
+    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(msg.filename) << msg.status;
+    bool ok = false;
+    bool wasComplete = false;
+    {
+        StoreLock lock(this, "saveUploadFileInfo");
+        bool found = false;
+        const int before = storedUploadStatus(msg, &found);
+        wasComplete = found && (before == 4 || before == 6);
+        ok = writeUploadRow(msg);
+        lock.unlock();
+        qCDebug(lcDb).noquote() << "replace into uploadfile" << ok;
+        qCDebug(lcDb).noquote() << QStringLiteral("数据库上传表收到：\"%1\"").arg(msg.localpath);
+    }
+    // A completed upload enters the completed list once: saving it again adds nothing.
+    if (msg.status == 4 && !wasComplete) {
+        TransCompleteMsg_c done;
+        done.username = msg.username;
+        done.filename = msg.filename;
+        done.filesize = msg.filesize;
+        done.localpath = msg.localpath;
+        done.completetime = msg.completetime;
+        done.status = tr("上传完成");
+        saveTransCompleteInfo(done);
+    }
+    return ok;
+}
+
+bool DataBase::saveUploadFilesInfo(QList<FileUploadMsg_c> list)
+{
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    {
+        StoreLock lock(this, "saveUploadFilesInfo");
+        runPlain(QStringLiteral("BEGIN"));
+        for (int i = 0; i < list.size(); ++i) {
+            // A row that fails does not stop the others.
+            ok = writeUploadRow(list.at(i)) && ok;
+            if (i != 0 && i % kCommitEvery == 0) {
+                runPlain(QStringLiteral("COMMIT"));
+                runPlain(QStringLiteral("BEGIN"));
+            }
+        }
+        ok = runPlain(QStringLiteral("COMMIT")) && ok;
+    }
+    qCDebug(lcDb).noquote() << QStringLiteral("上传插入（批处理）数据库处理时间：\"%1\"")
+                                   .arg(timer.elapsed());
+    return ok;
+}
+
+void DataBase::rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState)
+{
+    // Runs with the mutex held from the query to the last COMMIT.
+    QList<FileUploadMsg_c> rows = selectUploads(select);
+    for (FileUploadMsg_c &msg : rows) {
+        if (mode == 0)
+            msg.farmId = value;
+        else if (msg.status == fromState)
+            msg.status = value;
+    }
+    runPlain(QStringLiteral("BEGIN"));
+    for (int i = 0; i < rows.size(); ++i) {
+        writeUploadRow(rows.at(i));
+        if (i != 0 && i % kCommitEvery == 0) {
+            runPlain(QStringLiteral("COMMIT"));
+            runPlain(QStringLiteral("BEGIN"));
+        }
+    }
+    runPlain(QStringLiteral("COMMIT"));
+    Q_UNUSED(name)
+}
+
+QList<FileUploadMsg_c> DataBase::selectUploads(QSqlQuery &q)
+{
+    QList<FileUploadMsg_c> list;
+    if (run(q)) {
+        while (q.next())
+            list.append(uploadFromRow(q));
+    }
+    return list;
+}
+
+void DataBase::setOrderFarmid(QString username, QString ordernum, int farmid)
+{
+    StoreLock lock(this, "setOrderFarmid");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select ") + kUploadColumns
+              + QStringLiteral(" from uploadfile where username = ? and ordernum = ? "
+                               "order by uploadFileId asc"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(dbText(ordernum));
+    rewriteUploads("setOrderFarmid", q, 0, farmid, 0);
+}
+
+void DataBase::changeOrderUploadStateToState(QString ordernum, QString username, int fromState, int toState)
+{
+    StoreLock lock(this, "changeOrderUploadStateToState");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select ") + kUploadColumns
+              + QStringLiteral(" from uploadfile where username = ? and ordernum = ? "
+                               "order by uploadFileId asc"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(dbText(ordernum));
+    rewriteUploads("changeOrderUploadStateToState", q, 1, toState, fromState);
+}
+
+void DataBase::changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState)
+{
+    StoreLock lock(this, "changeFarmUploadStateToState");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select ") + kUploadColumns
+              + QStringLiteral(" from uploadfile where username = ? and farmId = ? "
+                               "order by uploadFileId asc"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(farmid);
+    rewriteUploads("changeFarmUploadStateToState", q, 1, toState, fromState);
+}
+
+QList<FileUploadMsg_c> DataBase::readUploadFileInfo(QString username, int limit, int offset)
+{
+    StoreLock lock(this, "readUploadFileInfo");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select ") + kUploadColumns
+              + QStringLiteral(" from uploadfile where username = ? and status <> 4 and status <> 6 "
+                               "order by createtime asc, uploadFileId asc limit ? offset ?"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    return selectUploads(q);
+}
+
+FileUploadMsg_c DataBase::readNoHashUploadFileInfo(QString username, int limit, int offset)
+{
+    StoreLock lock(this, "readNoHashUploadFileInfo");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select ") + kUploadColumns
+              + QStringLiteral(" from uploadfile where username = ? and status <> 4 and "
+                               "(hash = '' or hash is null) order by createtime asc, "
+                               "uploadFileId asc limit ? offset ?"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    const QList<FileUploadMsg_c> rows = selectUploads(q);
+    return rows.isEmpty() ? FileUploadMsg_c() : rows.last();
+}
+
+FileUploadMsg_c DataBase::readUploadFileInfoByUploadId(qint64 uploadFileId, int numtype, int farmid)
+{
+    StoreLock lock(this, "readUploadFileInfoByUploadId");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select ") + kUploadColumns
+              + QStringLiteral(" from uploadfile where uploadFileId = ? and numtype = ? and farmId = ?"));
+    q.addBindValue(uploadFileId);
+    q.addBindValue(numtype);
+    q.addBindValue(farmid);
+    const QList<FileUploadMsg_c> rows = selectUploads(q);
+    return rows.isEmpty() ? FileUploadMsg_c() : rows.last();
+}
+
+QList<FileUploadMsg_c> DataBase::readReadyUploadFileInfo(QString username, QString ordernum, int limit, int offset)
+{
+    StoreLock lock(this, "readReadyUploadFileInfo");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select ") + kUploadColumns
+              + QStringLiteral(" from uploadfile where username = ? and ordernum = ? and status = 1 "
+                               "and hash <> '' and uploadFileId > ? order by uploadFileId asc "
+                               "limit ? offset ?"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(dbText(ordernum));
+    q.addBindValue(m_readyCursor);
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    QList<FileUploadMsg_c> list;
+    if (run(q)) {
+        while (q.next()) {
+            list.append(uploadFromRow(q));
+            if (!q.value(12).isNull())
+                m_readyCursor = q.value(12).toLongLong();
+        }
+    }
+    return list;
+}
+
+bool DataBase::deleteUploadFile(QString username, FileUploadMsg_c msg)
+{
+    StoreLock lock(this, "deleteUploadFile");
+    QSqlQuery q(connection());
+    if (msg.uploadFileId == -1) {
+        // Without a farm id yet the row is named by its key.
+        q.prepare(QStringLiteral("delete from uploadfile where username = ? and ordernum = ? and "
+                                 "projectnum = ? and uploadpath = ?"));
+        q.addBindValue(dbText(username));
+        q.addBindValue(dbText(msg.ordernum));
+        q.addBindValue(dbText(msg.projectnum));
+        q.addBindValue(dbText(msg.uploadpath));
+    } else {
+        q.prepare(QStringLiteral("delete from uploadfile where username = ? and uploadFileId = ? "
+                                 "and numtype = ? and farmId = ?"));
+        q.addBindValue(dbText(username));
+        q.addBindValue(msg.uploadFileId);
+        q.addBindValue(msg.numtype);
+        q.addBindValue(msg.farmId);
+    }
+    const bool ok = q.exec();
+    lock.unlock();
+    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
+    return ok;
+}
+
+void DataBase::deleteUploadFileByOrder(QString username, QString ordernum)
+{
+    if (ordernum.isEmpty())
+        return;
+    StoreLock lock(this, "deleteUploadFileByOrder");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("delete from uploadfile where username = ? and ordernum = ?"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(dbText(ordernum));
+    const bool ok = q.exec();
+    lock.unlock();
+    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
+}
+
+void DataBase::deleteUploadFileByProject(QString username, QString projectnum)
+{
+    // An empty number would name every order file of the user.
+    if (projectnum.isEmpty())
+        return;
+    StoreLock lock(this, "deleteUploadFileByProject");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("delete from uploadfile where username = ? and projectnum = ?"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(dbText(projectnum));
+    const bool ok = q.exec();
+    lock.unlock();
+    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
+}
+
+UploadSizeInfo DataBase::getUploadSizeInfo(QString username, QString ordernum)
+{
+    UploadSizeInfo info;
+    {
+        StoreLock lock(this, "getUploadSizeInfo");
+        QSqlQuery q(connection());
+        q.prepare(QStringLiteral("select filesize, status from uploadfile where username = ? and ordernum = ?"));
+        q.addBindValue(dbText(username));
+        q.addBindValue(dbText(ordernum));
+        if (run(q)) {
+            while (q.next()) {
+                const qint64 size = q.value(0).toLongLong();
+                const int status = q.value(1).toInt();
+                info.totalSize += size;
+                if (status == 4 || status == 6)
+                    info.completeSize += size;
+            }
+        }
+    }
+    info.orderNum = ordernum;
+    return info;
+}
+
+int DataBase::getOrderUploadState(QString username, QString ordernum)
+{
+    int total = 0, waiting = 0, uploading = 0, complete = 0;
+    {
+        StoreLock lock(this, "getOrderUploadState");
+        QSqlQuery q(connection());
+        q.prepare(QStringLiteral("select status from uploadfile where username = ? and ordernum = ?"));
+        q.addBindValue(dbText(username));
+        q.addBindValue(dbText(ordernum));
+        if (run(q)) {
+            while (q.next()) {
+                ++total;
+                switch (q.value(0).toInt()) {
+                case 1: ++waiting; break;
+                case 2: ++uploading; break;
+                case 4: ++complete; break;
+                default: break;
+                }
+            }
+        }
+    }
+    int state = 3;
+    if (waiting == total)
+        state = 0;
+    else if (uploading > 0)
+        state = 1;
+    else if (waiting > 0)
+        state = 2;
+    else if (complete == total)
+        state = 4;
+    CommonFunc::outputLog_Info(QStringLiteral("等待上传的个数：%1正在上传的个数：%2上传完成的个数：%3总个数：%4订单状态：%5")
+                                   .arg(waiting).arg(uploading).arg(complete).arg(total).arg(state));
+    return state;
+}
+
+int DataBase::UploadProgressForOrder(QString username, QString ordernum)
+{
+    StoreLock lock(this, "UploadProgressForOrder");
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select filesize, status from uploadfile where username = ? and ordernum = ?"));
+    q.addBindValue(dbText(username));
+    q.addBindValue(dbText(ordernum));
+    int rows = 0;
+    if (run(q)) {
+        while (q.next()) {
+            ++rows;
+            if (q.value(1).toInt() != 4)
+                return 0;
+        }
+    }
+    return rows > 0 ? 100 : 0;
+}
+
+// Leftover files. Fail safe: when any query cannot run, no path is reported useless, so the
+// caller deletes nothing.
+QList<QString> DataBase::getUselessFiles(QList<QString> paths)
+{
+    StoreLock lock(this, nullptr, true);
+    if (!runPlain(QStringLiteral("BEGIN")))
+        return {};
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select 1 from uploadfile where localpath = ? and "
+                             "(status is null or status <> 4) limit 1"));
+    int i = 0;
+    while (i < paths.size()) {
+        q.bindValue(0, dbText(paths.at(i)));
+        if (!run(q)) {
+            runPlain(QStringLiteral("COMMIT"));
+            return {};
+        }
+        if (q.next())
+            paths.removeAt(i);
+        else
+            ++i;
+        q.finish();
+    }
+    runPlain(QStringLiteral("COMMIT"));
+    return paths;
+}
+
+QList<QString> DataBase::getUselessZipFiles(QList<QString> paths)
+{
+    StoreLock lock(this, nullptr, true);
+    if (!runPlain(QStringLiteral("BEGIN")))
+        return {};
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select 1 from uploadfile where farmId = ? and uploadFileId = ? and "
+                             "(status is null or status <> 4) limit 1"));
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    int i = 0;
+    while (i < paths.size()) {
+        const QStringList parts = paths.at(i).split(separators);
+        if (parts.size() < 3) {
+            // Not <folder>/<farm id>/<file>: not one of ours, keep it.
+            paths.removeAt(i);
+            continue;
+        }
+        const QString farmText = parts.at(parts.size() - 2);
+        const QString last = parts.last();
+        const int dot = last.indexOf(QLatin1Char('.'));
+        const QString idText = dot < 0 ? last : last.left(dot);
+        qint64 farm = 0, id = 0;
+        bool used = false;
+        if (isNumber(farmText, &farm) && isNumber(idText, &id)) {
+            q.bindValue(0, farm);
+            q.bindValue(1, id);
+            if (!run(q)) {
+                runPlain(QStringLiteral("COMMIT"));
+                return {};
+            }
+            used = q.next();
+            q.finish();
+        }
+        if (used)
+            paths.removeAt(i);
+        else
+            ++i;
+    }
+    runPlain(QStringLiteral("COMMIT"));
+    return paths;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The in-memory download queue of the logged-in user: a window of the unfinished rows of
+// downloadfile, refilled page by page through the table registry, with the high-priority and
+// pending-delete lists and the receive-thread states the download scheduler consults.
+//
+// Called directly from many threads. Lock order: the table lock, then the store's lock (or the
+// id table's); the store never calls back. Signals are emitted with the table lock held and
+// carry copies; a receiver in the calling thread must not call back into the table.
+
+#include "TransferRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QTimer>
+
+class DataBase;
+class FileIDTable;
+
+struct RecvThreadState_c
+{
+    qint64 fileId = -1;
+    int onoroff = 0;
+    int state = 0;  // 0 registered, 1 running, 2 ended
+    int farmId = -1;
+};
+Q_DECLARE_METATYPE(RecvThreadState_c)
+
+class FileDownloadTable : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FileDownloadTable(FileIDTable *idTable, QObject *parent = nullptr);
+
+    void setDataBase(DataBase *db);
+    void setUserName(QString username);
+    QString getUserName();
+
+    // Paging.
+    void clearMsg();
+    void readFromDataBase();
+    int addMsg_init(FileDownloadMsg_c msg);
+    void clearHighPriority();
+    void addHighPriority(int localId);
+    QList<int> getHighPriority();
+
+    // Lookups (a default record, localId -1, when nothing matches).
+    FileDownloadMsg_c getMsg(int localId);
+    FileDownloadMsg_c getMsgBySn(int sn);
+    FileDownloadMsg_c getMsgByFileId(qint64 fileId, int onoroff, int farmId);
+    FileDownloadMsg_c getMsgDownloading();
+    FileDownloadMsg_c getMsgByLocalPath(QString localpath);
+    QList<FileDownloadMsg_c> getMsgList();
+    int indexOf(int localId);
+    int getMsgState(int localId);
+    bool exists(qint64 fileId, int onoroff, int farmId);
+    bool existsLocalPath(QString localpath);
+    int getDownloadState(QString localpath, int farmId);
+    int getDownloadingNum();
+    int getWakedDownloadNum();
+    int getProgess(int localId);
+    int getProgessByLocalPath(QString localpath);
+    bool existsInDataBase(qint64 fileId, int onoroff, int farmId);
+    bool existsLocalPathInDataBase(QString localpath);
+    QList<FileDownloadInfo_c> getDownloadedFilesInfo();
+    void setDownloadedConfirm(qint64 fileId, int onoroff, int farmId);
+    void updateFarmIdInfo(int farmId);
+
+    // Queuing, choosing, removing.
+    void addMsg(FileDownloadMsg_c msg);
+    void insertMsg(FileDownloadMsg_c msg);
+    void addMsgList(QList<FileDownloadMsg_c> list);
+    int addDownloadList(QList<FileDownloadMsg_c> list, int overwrite);
+    int getFirstWaitingID();
+    bool deleteMsg(int localId);
+    bool deleteMsgByLocalPath(QString localpath);
+    void addDeleteAfterSuspend(int localId);
+    void deleteMsgAfterSuspend(int localId);
+
+    // Status changes.
+    bool changeMsgState(int localId, int status);
+    bool changeMsgStateByLocalPath(QString localpath, int farmId, int status);
+    bool updateMsg(int localId, FileDownloadMsg_c msg);
+    void changeFarmStateToState(int farmId, int fromState, int toState, int error);
+    void resetUnfinishedMsg();
+    void changeDownloadPath(QString oldFolder, QString newFolder);
+    bool setCompleteSizeFromTempFile(qint64 fileId, int onoroff, int farmId);
+
+    // Receive threads.
+    void addRecvThreadState(RecvThreadState_c state);
+    bool setRecvThreadState(qint64 fileId, int onoroff, int farmId, int state);
+    int getRecvThreadState(qint64 fileId, int onoroff, int farmId);
+    bool removeRecvThreadState(qint64 fileId, int onoroff, int farmId);
+
+signals:
+    void readDataFromDataBase(QString username, int limit, int offset);
+    void downloadComplete(FileDownloadMsg_c msg);
+    void recvNewData(FileDownloadMsg_c msg);
+    void downloadChanged(FileDownloadMsg_c msg);
+    void downloadRemoved(FileDownloadMsg_c msg);
+    void clearData();
+
+public slots:
+    void timeout();
+    void slotGetMore(int count);
+
+private:
+    // With the table lock held.
+    int indexOfLocked(int localId) const;
+    int wakedLocked() const;
+    void prepareRefillLocked(QString *user, int *limit);
+    bool removeLocked(int index);
+    bool changeOneLocked(int index, const FileDownloadMsg_c &changed);
+    void holdPathLocked(const QString &path);
+    void releasePathLocked(const QString &path);
+    // Takes the lock itself; run after an operation released it.
+    void refillCheck();
+
+    QMutex m_mutex;             // the table lock
+    QMutex m_threadStateMutex;  // the thread-state lock
+    QList<FileDownloadMsg_c> m_msgs;
+    QHash<QString, int> m_heldPaths;  // local path -> held records with it: taking in stays linear
+    FileIDTable *m_idTable;
+    DataBase *m_db = nullptr;
+    QTimer m_timer;
+    int m_ticks = 0;
+    bool m_refillWanted = true;
+    QList<int> m_highPriority;
+    QString m_username;
+    const int m_refillThreshold = 10;
+    const int m_firstPage = 20;
+    QList<int> m_deleteAfterSuspend;
+    QList<RecvThreadState_c> m_threadStates;
+};

@@ -1,0 +1,814 @@
+// The upload queue model.
+//
+// One upload, as the queue and its callers drive it:
+//
+//   saved (addMsg, addMsgList, plug-in intake) --refill--> [1 waiting] <-----------------+
+//                                                              | scheduler              |
+//                                                              v                        |
+//   [5 paused] <--user-- [2 uploading] --all bytes sent--> [3 farm check]               |
+//                            |                                  | farm ok      reset after a
+//                            v farm refuses / file missing      v              reconnection
+//                       [7 failed, error]               [4 complete] leaves     (3 -> 1)
+//                                                       the window, uploadComplete
+//
+//   On a refill, stored 2 and 3 (and 7 of an online order) come back as 1 and first in line.
+
+#include "FileUploadTable.h"
+
+#include "CommonFunc.h"
+#include "DataBase.h"
+#include "DataBaseSql.h"
+#include "FileIDTable.h"
+
+#include <QMutexLocker>
+
+FileUploadTable::FileUploadTable(FileIDTable *idTable, QObject *parent)
+    : QObject(parent)
+    , m_idTable(idTable)
+{
+    registerTransferRecordMetaTypes();
+    qRegisterMetaType<SendThreadState_c>("SendThreadState_c");
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &FileUploadTable::timeout);
+    m_timer.start();
+}
+
+void FileUploadTable::setDataBase(DataBase *db)
+{
+    m_db = db;
+}
+
+void FileUploadTable::setUserName(QString username)
+{
+    QMutexLocker lock(&m_mutex);
+    m_username = username;
+}
+
+QString FileUploadTable::getUserName()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_username;
+}
+
+// ---- internal ----
+
+int FileUploadTable::indexOfLocked(int id) const
+{
+    for (int i = 0; i < m_msgs.size(); ++i) {
+        if (m_msgs.at(i).localId == id)
+            return i;
+    }
+    return -1;
+}
+
+int FileUploadTable::indexByUploadIdLocked(qint64 uploadFileId, int numtype, int farmId) const
+{
+    for (int i = 0; i < m_msgs.size(); ++i) {
+        const FileUploadMsg_c &m = m_msgs.at(i);
+        if (m.uploadFileId == uploadFileId && m.numtype == numtype && m.farmId == farmId)
+            return i;
+    }
+    return -1;
+}
+
+int FileUploadTable::indexByFileKeyLocked(const FileUploadMsg_c &msg) const
+{
+    for (int i = 0; i < m_msgs.size(); ++i) {
+        const FileUploadMsg_c &m = m_msgs.at(i);
+        if (m.uploadpath == msg.uploadpath && m.ordernum == msg.ordernum && m.projectnum == msg.projectnum)
+            return i;
+    }
+    return -1;
+}
+
+int FileUploadTable::wakedLocked() const
+{
+    int n = 0;
+    for (const FileUploadMsg_c &m : m_msgs) {
+        if (m.status == 1 || m.status == 2)
+            ++n;
+    }
+    return n;
+}
+
+int FileUploadTable::getWakedUploadNum()
+{
+    return wakedLocked();
+}
+
+void FileUploadTable::refillCheckLocked()
+{
+    if (wakedLocked() < m_refillThreshold)
+        m_refillWanted = true;
+}
+
+void FileUploadTable::refillLocked(int count, bool fromTimer)
+{
+    m_highPriority.clear();
+    const QList<FileUploadMsg_c> rows = m_db ? m_db->readUploadFileInfo(m_username, count, 0)
+                                             : QList<FileUploadMsg_c>();
+    for (const FileUploadMsg_c &row : rows) {
+        if (row.status == 4)
+            continue;
+        FileUploadMsg_c msg;
+        msg.hash = row.hash;
+        msg.filesize = row.filesize;
+        msg.createtime = row.createtime;
+        msg.localpath = row.localpath;
+        msg.filename = row.filename;
+        msg.uploadpath = row.uploadpath;
+        msg.ordernum = row.ordernum;
+        msg.projectnum = row.projectnum;
+        msg.numtype = row.numtype;
+        msg.username = row.username;
+        msg.completetime = row.completetime;
+        msg.uploadFileId = row.uploadFileId;
+        msg.farmId = row.farmId;
+
+        bool urgent = false;
+        msg.status = row.status;
+        if (row.numtype == 0) {
+            if (row.status == 2 || row.status == 3 || row.status == 7) {
+                msg.status = 1;
+                urgent = true;
+            }
+        } else if (row.numtype == 1) {
+            if (row.status == 2 || row.status == 3) {
+                msg.status = 1;
+                urgent = true;
+            }
+        } else {
+            msg.status = 0;
+        }
+
+        const int held = indexByFileKeyLocked(msg);
+        if (held >= 0) {
+            if (m_msgs.at(held).hash != msg.hash)
+                m_msgs[held].hash = msg.hash;
+            continue;
+        }
+        msg.localId = m_idTable->addId(msg.numtype);
+        m_msgs.append(msg);
+        emit recvNewData(msg);
+        if (urgent)
+            m_highPriority.append(msg.localId);
+    }
+    if (fromTimer) {
+        m_ticks = 0;
+        m_refillWanted = false;
+    }
+}
+
+// ---- paging ----
+
+void FileUploadTable::timeout()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_ticks;
+    if (m_ticks <= 1)
+        return;
+    if (m_refillWanted)
+        refillLocked(m_msgs.isEmpty() ? m_firstPage : m_msgs.size() + 20, true);
+    if (m_ticks > 10 && wakedLocked() < m_refillThreshold)
+        m_refillWanted = true;
+}
+
+bool FileUploadTable::readFromDataBase()
+{
+    QMutexLocker lock(&m_mutex);
+    refillLocked(m_msgs.isEmpty() ? m_firstPage : m_msgs.size() + 20, true);
+    return false;
+}
+
+void FileUploadTable::slotGetMore(int count)
+{
+    QMutexLocker lock(&m_mutex);
+    refillLocked(count, false);
+}
+
+void FileUploadTable::clearMsg()
+{
+    QMutexLocker lock(&m_mutex);
+    m_msgs.clear();
+    m_highPriority.clear();
+    m_ticks = 0;
+    m_refillWanted = true;
+    // The screens drop the previous user's rows.
+    emit clearData();
+}
+
+// ---- lookups ----
+
+FileUploadMsg_c FileUploadTable::getMsg(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexOfLocked(id);
+    return i < 0 ? FileUploadMsg_c() : m_msgs.at(i);
+}
+
+FileUploadMsg_c FileUploadTable::getMsgBySn(int sn)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
+        if (m.sn == sn)
+            return m;
+    }
+    return FileUploadMsg_c();
+}
+
+FileUploadMsg_c FileUploadTable::getMsgByUploadFileId(qint64 uploadFileId, int numtype, int farmId)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexByUploadIdLocked(uploadFileId, numtype, farmId);
+    return i < 0 ? FileUploadMsg_c() : m_msgs.at(i);
+}
+
+FileUploadMsg_c FileUploadTable::getMsgByUploadFildIdFromDataBase(qint64 uploadFileId, int numtype, int farmId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_db ? m_db->readUploadFileInfoByUploadId(uploadFileId, numtype, farmId) : FileUploadMsg_c();
+}
+
+int FileUploadTable::getMsgState(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexOfLocked(id);
+    return i < 0 ? -1 : m_msgs.at(i).status;
+}
+
+bool FileUploadTable::exists(int sn)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
+        if (m.sn == sn)
+            return true;
+    }
+    return false;
+}
+
+int FileUploadTable::getProgess(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexOfLocked(id);
+    if (i < 0 || m_msgs.at(i).filesize == 0)
+        return 0;
+    return int(m_msgs.at(i).completeSize / m_msgs.at(i).filesize);
+}
+
+int FileUploadTable::getUploadingNum()
+{
+    QMutexLocker lock(&m_mutex);
+    int n = 0;
+    for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
+        if (m.status == 2)
+            ++n;
+    }
+    return n;
+}
+
+QList<int> FileUploadTable::getUploadingID()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<int> ids;
+    for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
+        if (m.status == 2)
+            ids.append(m.localId);
+    }
+    return ids;
+}
+
+QList<FileUploadMsg_c> FileUploadTable::getMsgUploading()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<FileUploadMsg_c> list;
+    for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
+        if (m.status == 2)
+            list.append(m);
+    }
+    return list;
+}
+
+QList<FileUploadMsg_c> FileUploadTable::getMsgChecking()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<FileUploadMsg_c> list;
+    for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
+        if (m.status == 3)
+            list.append(m);
+    }
+    return list;
+}
+
+QList<FileUploadMsg_c> FileUploadTable::getMsgMoving()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<FileUploadMsg_c> list;
+    for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
+        if (m.status == 4 && m.numtype == 0)
+            list.append(m);
+    }
+    return list;
+}
+
+QList<FileUploadMsg_c> FileUploadTable::getMsgList()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_msgs;
+}
+
+qint64 FileUploadTable::getUploadingFileCompleteSize(QString ordernum)
+{
+    qCDebug(lcDb) << "into 21";
+    QMutexLocker lock(&m_mutex);
+    qint64 sum = 0;
+    for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
+        if (m.ordernum != ordernum)
+            continue;
+        if ((m.status == 2 || m.status == 5) && m.zipSize != 0)
+            sum += (m.filesize / m.zipSize) * m.completeSize;
+        else if (m.status == 3)
+            sum += m.filesize;
+    }
+    qCDebug(lcDb) << "leave 20";
+    return sum;
+}
+
+int FileUploadTable::getFirstWaitingID()
+{
+    QMutexLocker lock(&m_mutex);
+    while (!m_highPriority.isEmpty()) {
+        const int id = m_highPriority.first();
+        const int i = indexOfLocked(id);
+        if (i >= 0 && m_msgs.at(i).status == 1) {
+            CommonFunc::outputLog_Info(QStringLiteral("高优先级上传队列中文件个数为%1高优先级的上传队列中文件id为%2")
+                                           .arg(m_highPriority.size()).arg(id));
+            return id;
+        }
+        m_highPriority.removeFirst();
+    }
+    int result = -1;
+    for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
+        if (m.status == 1) {
+            result = m.localId;
+            break;
+        }
+    }
+    CommonFunc::outputLog_Info(QStringLiteral("上传队列中文件个数为%1上传队列中文件id为%2")
+                                   .arg(m_msgs.size()).arg(result));
+    return result;
+}
+
+bool FileUploadTable::isAllFileUploaded(QString ordernum)
+{
+    return m_db && m_db->UploadProgressForOrder(getUserName(), ordernum) == 100;
+}
+
+FileUploadMsg_c FileUploadTable::getNoHashMsgFromDataBase()
+{
+    return m_db ? m_db->readNoHashUploadFileInfo(getUserName(), 1, 0) : FileUploadMsg_c();
+}
+
+QList<FileUploadMsg_c> FileUploadTable::getReadyMsgFromDataBase(QString ordernum)
+{
+    return m_db ? m_db->readReadyUploadFileInfo(getUserName(), ordernum, 5, 0) : QList<FileUploadMsg_c>();
+}
+
+QString FileUploadTable::getCurrentUploadOrderNum()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_currentOrderNum;
+}
+
+QString FileUploadTable::getCurrentUploadProjectNum()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_currentProjectNum;
+}
+
+int FileUploadTable::getCurrentUploadFarmId()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_currentFarmId;
+}
+
+QList<int> FileUploadTable::getHighPriority()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_highPriority;
+}
+
+int FileUploadTable::getSendThreadState(int id)
+{
+    QMutexLocker lock(&m_sendThreadMutex);
+    for (const SendThreadState_c &s : qAsConst(m_sendThreads)) {
+        if (s.id == id)
+            return s.state;
+    }
+    return -1;
+}
+
+QList<int> FileUploadTable::getActiveSendThreadIds()
+{
+    QMutexLocker lock(&m_sendThreadMutex);
+    QList<int> ids;
+    for (const SendThreadState_c &s : qAsConst(m_sendThreads)) {
+        if (s.state == 0 || s.state == 1)
+            ids.append(s.id);
+    }
+    return ids;
+}
+
+QList<int> FileUploadTable::getSendThreadIds()
+{
+    QMutexLocker lock(&m_sendThreadMutex);
+    QList<int> ids;
+    for (const SendThreadState_c &s : qAsConst(m_sendThreads))
+        ids.append(s.id);
+    return ids;
+}
+
+// ---- writers ----
+
+void FileUploadTable::setCurrentUploadOrderNum(QString ordernum)
+{
+    QMutexLocker lock(&m_mutex);
+    m_currentOrderNum = ordernum;
+    if (!ordernum.isEmpty())
+        m_currentProjectNum.clear();
+}
+
+void FileUploadTable::setCurrentUploadProjectNum(QString projectnum)
+{
+    QMutexLocker lock(&m_mutex);
+    m_currentProjectNum = projectnum;
+    if (!projectnum.isEmpty())
+        m_currentOrderNum.clear();
+}
+
+void FileUploadTable::setCurrentUploadFarmId(int farmId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_currentFarmId = farmId;
+}
+
+int FileUploadTable::addMsg(FileUploadMsg_c msg)
+{
+    qCDebug(lcDb).noquote() << QStringLiteral("往数据库中添加：\"%1\"ordernum:\"%2\"").arg(msg.localpath, msg.ordernum);
+    QMutexLocker lock(&m_mutex);
+    if (m_db)
+        m_db->saveUploadFileInfo(msg);
+    refillCheckLocked();
+    return msg.localId;
+}
+
+void FileUploadTable::addMsgList(QList<FileUploadMsg_c> list)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_db)
+        m_db->saveUploadFilesInfo(list);
+    refillCheckLocked();
+}
+
+void FileUploadTable::insertMsg(FileUploadMsg_c msg)
+{
+    if (msg.ordernum.isEmpty() && msg.projectnum.isEmpty())
+        return;
+    if (m_db)
+        m_db->saveUploadFileInfo(msg);
+}
+
+int FileUploadTable::addMsg_init(FileUploadMsg_c msg)
+{
+    QMutexLocker lock(&m_mutex);
+    const int held = indexByFileKeyLocked(msg);
+    if (held >= 0) {
+        if (m_msgs.at(held).hash != msg.hash)
+            m_msgs[held].hash = msg.hash;
+        return msg.localId;
+    }
+    msg.localId = m_idTable->addId(msg.numtype);
+    m_msgs.append(msg);
+    emit recvNewData(msg);
+    return msg.localId;
+}
+
+bool FileUploadTable::updateMsg(FileUploadMsg_c msg)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexByUploadIdLocked(msg.uploadFileId, msg.numtype, msg.farmId);
+    if (i >= 0) {
+        msg.localId = m_msgs.at(i).localId;
+        if (msg.status == 4) {
+            m_msgs.removeAt(i);
+            refillCheckLocked();
+        } else {
+            m_msgs[i] = msg;
+            emit uploadChanged(msg);
+        }
+    }
+    if (msg.status == 4)
+        emit uploadComplete(msg);
+    if (i >= 0 && m_db)
+        m_db->saveUploadFileInfo(msg);
+    return i >= 0;
+}
+
+bool FileUploadTable::applyStateLocked(int index, int state)
+{
+    // Returns true when the record left the window (state 4).
+    FileUploadMsg_c copy = m_msgs.at(index);
+    copy.status = state;
+    const bool left = state == 4;
+    if (left) {
+        m_msgs.removeAt(index);
+        emit uploadComplete(copy);
+    } else {
+        m_msgs[index] = copy;
+        emit uploadChanged(copy);
+    }
+    if (m_db)
+        m_db->saveUploadFileInfo(copy);
+    return left;
+}
+
+bool FileUploadTable::changeMsgState(int id, int state)
+{
+    QMutexLocker lock(&m_mutex);
+    qCDebug(lcDb) << "into 06" << id << state << m_msgs.size();
+    const int i = indexOfLocked(id);
+    if (i < 0)
+        return false;
+    if (applyStateLocked(i, state))
+        refillCheckLocked();
+    qCDebug(lcDb) << "leave 06";
+    return true;
+}
+
+bool FileUploadTable::changeMsgStateByFileUploadId(qint64 uploadFileId, int numtype, int farmId, int state)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexByUploadIdLocked(uploadFileId, numtype, farmId);
+    if (i < 0)
+        return false;
+    if (applyStateLocked(i, state))
+        refillCheckLocked();
+    return true;
+}
+
+bool FileUploadTable::changeMsgStateByOrderNum(QString ordernum, int state)
+{
+    QMutexLocker lock(&m_mutex);
+    bool any = false, left = false;
+    int i = 0;
+    while (i < m_msgs.size()) {
+        if (m_msgs.at(i).ordernum != ordernum) {
+            ++i;
+            continue;
+        }
+        any = true;
+        // A removed record lets the next one move into its place.
+        if (applyStateLocked(i, state))
+            left = true;
+        else
+            ++i;
+    }
+    if (left)
+        refillCheckLocked();
+    return any;
+}
+
+bool FileUploadTable::changeMsgStateByProjectNum(QString projectnum, int state)
+{
+    QMutexLocker lock(&m_mutex);
+    bool any = false, left = false;
+    int i = 0;
+    while (i < m_msgs.size()) {
+        if (m_msgs.at(i).projectnum != projectnum) {
+            ++i;
+            continue;
+        }
+        any = true;
+        if (applyStateLocked(i, state))
+            left = true;
+        else
+            ++i;
+    }
+    if (left)
+        refillCheckLocked();
+    return any;
+}
+
+void FileUploadTable::changeOrderStateToState(QString ordernum, int fromState, int toState)
+{
+    QMutexLocker lock(&m_mutex);
+    for (FileUploadMsg_c &m : m_msgs) {
+        if (m.ordernum == ordernum && m.status == fromState) {
+            m.status = toState;
+            emit uploadChanged(m);
+            if (m_db)
+                m_db->saveUploadFileInfo(m);
+        }
+    }
+}
+
+void FileUploadTable::changeProjectStateToState(QString projectnum, int fromState, int toState)
+{
+    QMutexLocker lock(&m_mutex);
+    for (FileUploadMsg_c &m : m_msgs) {
+        if (m.projectnum == projectnum && m.status == fromState) {
+            m.status = toState;
+            emit uploadChanged(m);
+            if (m_db)
+                m_db->saveUploadFileInfo(m);
+        }
+    }
+}
+
+void FileUploadTable::changeFarmStateToState(int farmId, int fromState, int toState)
+{
+    QMutexLocker lock(&m_mutex);
+    for (FileUploadMsg_c &m : m_msgs) {
+        if (m.farmId == farmId && m.status == fromState) {
+            m.status = toState;
+            emit uploadChanged(m);
+        }
+    }
+    if (m_db)
+        m_db->changeFarmUploadStateToState(farmId, m_username, fromState, toState);
+}
+
+bool FileUploadTable::changeMsgErrorByOrderNum(QString ordernum, int error)
+{
+    QMutexLocker lock(&m_mutex);
+    bool any = false;
+    for (FileUploadMsg_c &m : m_msgs) {
+        if (m.ordernum != ordernum)
+            continue;
+        any = true;
+        m.error = error;
+        emit uploadChanged(m);
+        if (m_db)
+            m_db->saveUploadFileInfo(m);
+        qCDebug(lcDb).noquote() << "保存结果到数据库中";
+    }
+    return any;
+}
+
+bool FileUploadTable::changeMsgErrorByProjectNum(QString projectnum, int error)
+{
+    QMutexLocker lock(&m_mutex);
+    bool any = false;
+    for (FileUploadMsg_c &m : m_msgs) {
+        if (m.projectnum != projectnum)
+            continue;
+        any = true;
+        m.error = error;
+        emit uploadChanged(m);
+        if (m_db)
+            m_db->saveUploadFileInfo(m);
+        qCDebug(lcDb).noquote() << "保存结果到数据库中";
+    }
+    return any;
+}
+
+bool FileUploadTable::changeMsgHash(FileUploadMsg_c msg)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexByFileKeyLocked(msg);
+    if (i < 0) {
+        if (m_db)
+            m_db->saveUploadFileInfo(msg);
+        return false;
+    }
+    m_msgs[i].hash = msg.hash;
+    if (m_db)
+        m_db->saveUploadFileInfo(m_msgs.at(i));
+    return true;
+}
+
+bool FileUploadTable::changeMsgZipSize(FileUploadMsg_c msg)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexByFileKeyLocked(msg);
+    if (i < 0)
+        return false;
+    m_msgs[i].zipSize = msg.zipSize;
+    return true;
+}
+
+bool FileUploadTable::changeMsgZipPath(FileUploadMsg_c msg)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexByFileKeyLocked(msg);
+    if (i < 0)
+        return false;
+    m_msgs[i].zipPath = msg.zipPath;
+    return true;
+}
+
+bool FileUploadTable::changeMsgCompleteSize(qint64 uploadFileId, int numtype, int farmId, qint64 sent)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexByUploadIdLocked(uploadFileId, numtype, farmId);
+    if (i < 0)
+        return false;
+    m_msgs[i].completeSize = sent;
+    emit uploadChanged(m_msgs.at(i));
+    return true;
+}
+
+void FileUploadTable::setOrderFarmId(QString ordernum, int farmId)
+{
+    QMutexLocker lock(&m_mutex);
+    for (FileUploadMsg_c &m : m_msgs) {
+        if (m.ordernum == ordernum)
+            m.farmId = farmId;
+    }
+    if (m_db)
+        m_db->setOrderFarmid(m_username, ordernum, farmId);
+}
+
+bool FileUploadTable::deleteMsg(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexOfLocked(id);
+    if (i >= 0) {
+        const FileUploadMsg_c msg = m_msgs.takeAt(i);
+        emit uploadRemoved(msg);
+        if (m_db)
+            m_db->deleteUploadFile(m_username, msg);
+    }
+    refillCheckLocked();
+    return i >= 0;
+}
+
+void FileUploadTable::deleteMsgByOrder(QString ordernum)
+{
+    // An empty number would name every project file of the window.
+    if (ordernum.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutex);
+    int i = 0;
+    while (i < m_msgs.size()) {
+        if (m_msgs.at(i).ordernum == ordernum && m_msgs.at(i).status != 2)
+            emit uploadRemoved(m_msgs.takeAt(i));
+        else
+            ++i;
+    }
+    if (m_db)
+        m_db->deleteUploadFileByOrder(m_username, ordernum);
+    refillCheckLocked();
+}
+
+void FileUploadTable::deleteMsgByProject(QString projectnum)
+{
+    if (projectnum.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutex);
+    int i = 0;
+    while (i < m_msgs.size()) {
+        if (m_msgs.at(i).projectnum == projectnum)
+            emit uploadRemoved(m_msgs.takeAt(i));
+        else
+            ++i;
+    }
+    if (m_db)
+        m_db->deleteUploadFileByProject(m_username, projectnum);
+    refillCheckLocked();
+}
+
+void FileUploadTable::addSendThreadState(SendThreadState_c entry)
+{
+    QMutexLocker lock(&m_sendThreadMutex);
+    for (SendThreadState_c &s : m_sendThreads) {
+        if (s.id == entry.id) {
+            s = entry;
+            return;
+        }
+    }
+    m_sendThreads.append(entry);
+}
+
+bool FileUploadTable::setSendThreadState(int id, int state)
+{
+    QMutexLocker lock(&m_sendThreadMutex);
+    for (SendThreadState_c &s : m_sendThreads) {
+        if (s.id == id) {
+            s.state = state;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FileUploadTable::removeSendThreadState(int id)
+{
+    QMutexLocker lock(&m_sendThreadMutex);
+    for (int i = 0; i < m_sendThreads.size(); ++i) {
+        if (m_sendThreads.at(i).id == id) {
+            m_sendThreads.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}

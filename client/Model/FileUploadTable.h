@@ -1,0 +1,169 @@
+#pragma once
+// The upload queue of the logged-in user: a bounded window of the table uploadfile, refilled
+// on a one-second timer, with a high-priority list, one state entry per per-file send thread,
+// and the order or project being uploaded now. Also the plug-in order intake, the reset after
+// a reconnection and the clean-up of leftover job copies and packed files.
+//
+// Called directly from many threads. Lock order: the list lock, then the store's lock; the
+// send-thread lock is never held together with the list lock. Signals are emitted with the list
+// lock held and carry copies; a receiver in the calling thread must not call back.
+
+#include "TransferRecords.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+class DataBase;
+class FileIDTable;
+
+struct SendThreadState_c
+{
+    int state = 0;  // 0 thread created, 1 sending, 2 being stopped
+    int id = -1;    // local upload id
+    int farmId = -1;
+};
+Q_DECLARE_METATYPE(SendThreadState_c)
+
+class FileUploadTable : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Error number of a plug-in order row whose path the committed job never named.
+    static constexpr int kErrorPathNotInJob = 800000;
+
+    explicit FileUploadTable(FileIDTable *idTable, QObject *parent = nullptr);
+
+    void setDataBase(DataBase *db);
+    void setUserName(QString username);
+    QString getUserName();
+
+    // Lookups.
+    FileUploadMsg_c getMsg(int id);
+    FileUploadMsg_c getMsgBySn(int sn);
+    FileUploadMsg_c getMsgByUploadFileId(qint64 uploadFileId, int numtype, int farmId);
+    FileUploadMsg_c getMsgByUploadFildIdFromDataBase(qint64 uploadFileId, int numtype, int farmId);
+    int getMsgState(int id);
+    bool exists(int sn);
+    int getProgess(int id);
+    int getUploadingNum();
+    QList<int> getUploadingID();
+    int getWakedUploadNum();  // list lock held by the caller
+    QList<FileUploadMsg_c> getMsgUploading();
+    QList<FileUploadMsg_c> getMsgChecking();
+    QList<FileUploadMsg_c> getMsgMoving();
+    QList<FileUploadMsg_c> getMsgList();
+    qint64 getUploadingFileCompleteSize(QString ordernum);
+    int getFirstWaitingID();
+    bool isAllFileUploaded(QString ordernum);
+    FileUploadMsg_c getNoHashMsgFromDataBase();
+    QList<FileUploadMsg_c> getReadyMsgFromDataBase(QString ordernum);
+    QString getCurrentUploadOrderNum();
+    QString getCurrentUploadProjectNum();
+    int getCurrentUploadFarmId();
+    int getSendThreadState(int id);
+    QList<int> getActiveSendThreadIds();
+    QList<int> getSendThreadIds();
+    QList<int> getHighPriority();
+
+    // Writers.
+    void setCurrentUploadOrderNum(QString ordernum);
+    void setCurrentUploadProjectNum(QString projectnum);
+    void setCurrentUploadFarmId(int farmId);
+    int addMsg(FileUploadMsg_c msg);
+    void addMsgList(QList<FileUploadMsg_c> list);
+    void insertMsg(FileUploadMsg_c msg);
+    int addMsg_init(FileUploadMsg_c msg);
+    bool updateMsg(FileUploadMsg_c msg);
+    bool changeMsgState(int id, int state);
+    bool changeMsgStateByFileUploadId(qint64 uploadFileId, int numtype, int farmId, int state);
+    bool changeMsgStateByOrderNum(QString ordernum, int state);
+    bool changeMsgStateByProjectNum(QString projectnum, int state);
+    void changeOrderStateToState(QString ordernum, int fromState, int toState);
+    void changeProjectStateToState(QString projectnum, int fromState, int toState);
+    void changeFarmStateToState(int farmId, int fromState, int toState);
+    bool changeMsgErrorByOrderNum(QString ordernum, int error);
+    bool changeMsgErrorByProjectNum(QString projectnum, int error);
+    bool changeMsgHash(FileUploadMsg_c msg);
+    bool changeMsgZipSize(FileUploadMsg_c msg);
+    bool changeMsgZipPath(FileUploadMsg_c msg);
+    bool changeMsgCompleteSize(qint64 uploadFileId, int numtype, int farmId, qint64 sent);
+    void setOrderFarmId(QString ordernum, int farmId);
+    bool deleteMsg(int id);
+    void deleteMsgByOrder(QString ordernum);
+    void deleteMsgByProject(QString projectnum);
+    void clearMsg();
+    // The refill of the login sequence: takes the list lock itself.
+    bool readFromDataBase();
+    void addSendThreadState(SendThreadState_c entry);
+    bool setSendThreadState(int id, int state);
+    bool removeSendThreadState(int id);
+
+    // Plug-in order intake: the client keeps the job documents it committed; only the files a
+    // committed document named are ever queued from an order reply.
+    void addCommittedJob(QByteArray baJson);
+    // After a reconnection: interrupted farm checks go back to waiting, first in line.
+    void resetUnfinishedMsg();
+    // Clean-up of leftovers at the first login: each starts one folder scan and returns.
+    void clearUselessTempFiles();
+    void clearUselessZipFiles();
+    // Removes the empty direct subfolders of folder.
+    static void removeEmptySubfolders(QString folder);
+    // The path forms the intake compares and stores (farm side: the form the farm expects).
+    static QString normaliseJobPath(const QString &path);
+    static QString farmUploadPath(const QString &path);
+
+signals:
+    void recvNewData(FileUploadMsg_c msg);
+    void uploadChanged(FileUploadMsg_c msg);
+    void uploadComplete(FileUploadMsg_c msg);
+    void uploadRemoved(FileUploadMsg_c msg);
+    void signalOrderUploadFileOntFound(QString orderid, qlonglong uploadid);
+    void readDataFromDataBase(QString username, int limit, int offset);
+    void clearData();
+    void commitJob(QByteArray baJson, int orderid);
+    // The clean-up finished: how many files it deleted.
+    void signalCleanupDone(int deleted);
+
+public slots:
+    void timeout();
+    void slotGetMore(int count);
+    void slotUploadFileAndOrder(QByteArray baJson);
+    // Scan results: the paths of the files found.
+    void slotGetTempFiles(QStringList list);
+    void slotGetZipFiles(QStringList list);
+
+private:
+    // With the list lock held.
+    int indexOfLocked(int id) const;
+    int indexByUploadIdLocked(qint64 uploadFileId, int numtype, int farmId) const;
+    int indexByFileKeyLocked(const FileUploadMsg_c &msg) const;
+    int wakedLocked() const;
+    void refillLocked(int count, bool fromTimer);
+    void refillCheckLocked();
+    bool applyStateLocked(int index, int state);
+    void startScan(const QString &folder, bool zip);
+
+    QMutex m_mutex;             // the list lock
+    QMutex m_sendThreadMutex;   // the send-thread lock
+    QList<FileUploadMsg_c> m_msgs;
+    FileIDTable *m_idTable;
+    DataBase *m_db = nullptr;
+    QTimer m_timer;
+    int m_ticks = 0;
+    bool m_refillWanted = true;
+    QString m_currentOrderNum;
+    QString m_currentProjectNum;
+    int m_currentFarmId = -1;
+    QList<int> m_highPriority;
+    QString m_username;
+    const int m_refillThreshold = 20;
+    const int m_firstPage = 30;
+    QList<SendThreadState_c> m_sendThreads;
+    QMutex m_jobMutex;  // guards the committed job paths
+    QSet<QString> m_committedPaths;
+};

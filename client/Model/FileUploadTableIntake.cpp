@@ -1,0 +1,237 @@
+// The edges of the upload queue: plug-in order intake, the reset after a reconnection and the
+// clean-up of leftover job copies and packed files.
+
+#include "FileUploadTable.h"
+
+#include "CommonFunc.h"
+#include "DataBase.h"
+#include "LeftoverScan.h"
+#include "UploadFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+
+namespace {
+
+// A root whose clean-up would reach the user's own files is never cleaned.
+bool isSafeCleanupRoot(const QString &root)
+{
+    const QString resolved = QFileInfo(root).canonicalFilePath();
+    if (resolved.isEmpty())
+        return false;
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    if (resolved == QDir::rootPath() || resolved == home)
+        return false;
+    const QString homeSlash = home + QLatin1Char('/');
+    return !homeSlash.startsWith(resolved + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString FileUploadTable::normaliseJobPath(const QString &path)
+{
+    QString p = path;
+#ifdef Q_OS_WIN
+    // The plug-in writes "C\temp\..." (drive colon removed).
+    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (p.startsWith(QLatin1String("C\\")))
+        p = QStringLiteral("C:\\") + p.mid(2);
+#endif
+    return UploadFolders::toLocalPath(p);
+}
+
+QString FileUploadTable::farmUploadPath(const QString &path)
+{
+    // The farm keeps the Windows form: backslashes, drive colon restored, no leading "\\".
+    QString p = path;
+    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (p.startsWith(QLatin1String("C\\")))
+        p = QStringLiteral("C:\\") + p.mid(2);
+    if (p.startsWith(QLatin1String("\\\\")))
+        p = p.mid(2);
+    return p;
+}
+
+void FileUploadTable::addCommittedJob(QByteArray baJson)
+{
+    const QStringList named = UploadFolders::jobDocumentPaths(baJson);
+    QMutexLocker lock(&m_jobMutex);
+    for (const QString &p : named) {
+        const QString local = normaliseJobPath(p);
+        if (QDir::isAbsolutePath(local))
+            m_committedPaths.insert(local);
+    }
+}
+
+void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(baJson, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    const QJsonObject obj = doc.object();
+    const QJsonValue trans = obj.value(QStringLiteral("trans_id"));
+    const QString ordernum = trans.isString() ? trans.toString() : QString();
+    if (!obj.contains(QStringLiteral("rows")))
+        return;
+
+    const QString user = getUserName();
+    QList<FileUploadMsg_c> batch;
+    const QJsonValue rowsValue = obj.value(QStringLiteral("rows"));
+    if (rowsValue.isArray()) {
+        const QJsonArray rows = rowsValue.toArray();
+        CommonFunc::outputLog_Info(QStringLiteral("订单文件个数：%1").arg(rows.size()));
+        for (const QJsonValue &v : rows) {
+            const QJsonObject row = v.toObject();
+            const QJsonValue idValue = row.value(QStringLiteral("id"));
+            const QJsonValue pathValue = row.value(QStringLiteral("path"));
+            const QJsonValue farmValue = row.value(QStringLiteral("farmID"));
+            const qint64 uploadFileId = idValue.isDouble() ? qint64(idValue.toDouble()) : -1;
+            const QString path = pathValue.isString() ? pathValue.toString() : QString();
+            const int farmId = farmValue.isDouble() ? farmValue.toInt() : -1;
+            const QString local = normaliseJobPath(path);
+
+            // The farm names the files; only those the committed job itself named may leave
+            // this computer.
+            if (!path.isEmpty()) {
+                bool named = false;
+                {
+                    QMutexLocker lock(&m_jobMutex);
+                    named = QDir::isAbsolutePath(local) && m_committedPaths.contains(local);
+                }
+                if (!named) {
+                    CommonFunc::outputLog_Info(QStringLiteral("拒绝上传任务中没有的文件：") + path);
+                    emit signalOrderUploadFileOntFound(ordernum, uploadFileId);
+                    continue;
+                }
+            }
+
+            FileUploadMsg_c msg;
+            msg.username = user;
+            msg.numtype = 0;
+            msg.ordernum = ordernum;
+            msg.localpath = local;
+            msg.filename = UploadFolders::fileNameOf(local);
+            msg.uploadpath = farmUploadPath(path);
+            msg.uploadFileId = uploadFileId;
+            msg.farmId = farmId;
+            const QFileInfo info(local);
+            if (!local.isEmpty() && info.isFile()) {
+                msg.status = 1;
+                msg.filesize = info.size();
+                CommonFunc::outputLog_Info(QStringLiteral("文件：") + path);
+            } else {
+                msg.status = 7;
+                msg.filesize = 10000;
+                CommonFunc::outputLog_Info(QStringLiteral("未找到文件：") + path);
+                emit signalOrderUploadFileOntFound(ordernum, uploadFileId);
+            }
+            batch.append(msg);
+        }
+    }
+
+    QMutexLocker lock(&m_mutex);
+    if (m_db)
+        m_db->saveUploadFilesInfo(batch);
+    refillCheckLocked();
+}
+
+void FileUploadTable::resetUnfinishedMsg()
+{
+    QMutexLocker lock(&m_mutex);
+    // Only interrupted farm checks go back to waiting: a complete file is never sent again.
+    for (FileUploadMsg_c &m : m_msgs) {
+        if (m.status != 3)
+            continue;
+        m.status = 1;
+        const FileUploadMsg_c copy = m;
+        emit uploadChanged(copy);
+        if (m_db)
+            m_db->saveUploadFileInfo(copy);
+        m_highPriority.append(copy.localId);
+    }
+}
+
+void FileUploadTable::clearUselessTempFiles()
+{
+    startScan(UploadFolders::pluginJobRoot(), false);
+}
+
+void FileUploadTable::clearUselessZipFiles()
+{
+    startScan(UploadFolders::uploadZipRoot(), true);
+}
+
+void FileUploadTable::startScan(const QString &folder, bool zip)
+{
+    if (!isSafeCleanupRoot(folder)) {
+        emit signalCleanupDone(0);
+        return;
+    }
+    auto *scan = new LeftoverScan(folder);
+    if (zip)
+        connect(scan, &LeftoverScan::signalUploadFiles, this, &FileUploadTable::slotGetZipFiles);
+    else
+        connect(scan, &LeftoverScan::signalUploadFiles, this, &FileUploadTable::slotGetTempFiles);
+    scan->start(QThread::InheritPriority);
+}
+
+void FileUploadTable::slotGetTempFiles(QStringList list)
+{
+    const QString root = UploadFolders::pluginJobRoot();
+    int deleted = 0;
+    if (m_db && isSafeCleanupRoot(root)) {
+        QList<QString> paths;
+        for (const QString &p : qAsConst(list)) {
+            const QString local = UploadFolders::toLocalPath(p);
+            if (UploadFolders::isInsideCommitFolder(local, root))
+                paths.append(local);
+        }
+        const QList<QString> stale = m_db->getUselessFiles(paths);
+        for (const QString &p : stale) {
+            if (UploadFolders::isInsideCommitFolder(p, root) && QFileInfo(p).isFile() && QFile::remove(p))
+                ++deleted;
+        }
+        removeEmptySubfolders(root);
+    }
+    emit signalCleanupDone(deleted);
+}
+
+void FileUploadTable::slotGetZipFiles(QStringList list)
+{
+    const QString root = UploadFolders::uploadZipRoot();
+    int deleted = 0;
+    if (m_db && isSafeCleanupRoot(root)) {
+        QList<QString> paths;
+        for (const QString &p : qAsConst(list)) {
+            const QString local = UploadFolders::toLocalPath(p);
+            if (UploadFolders::isInsidePackingFolder(local, root))
+                paths.append(local);
+        }
+        const QList<QString> stale = m_db->getUselessZipFiles(paths);
+        for (const QString &p : stale) {
+            if (UploadFolders::isInsidePackingFolder(p, root) && QFileInfo(p).isFile() && QFile::remove(p))
+                ++deleted;
+        }
+        removeEmptySubfolders(root);
+    }
+    emit signalCleanupDone(deleted);
+}
+
+void FileUploadTable::removeEmptySubfolders(QString folder)
+{
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        QDir sub(entry.absoluteFilePath());
+        if (sub.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
+            dir.rmdir(entry.fileName());
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The order lists the farm sends: the online orders (module 1) and the orders of the project
+// being shown (module 247), merged reply by reply with stable row ids, the current online order,
+// the orders committed from the plug-in, the request numbers that let only the latest reply
+// through, and the upload progress of an order.
+
+#include "OrderRecords.h"
+
+#include <QAtomicInt>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+class DataBase;
+class FileUploadTable;
+
+class OrderTable : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OrderTable(QObject *parent = nullptr);
+
+    // Set-up.
+    void setDataBase(DataBase *db);
+    void setUserName(QString username);
+    QString getUserName();
+    void setFileUploadTable(FileUploadTable *table);
+    void setUserType(int type);
+    int getUserType();
+    void setUserId(qint64 id);
+    qint64 getUserId();
+
+    // Order lists.
+    void parseOrderList_Online(QJsonObject obj);
+    void parseOrderList_Offline(QJsonObject obj);
+    QList<OrderMsg_c> getOrderList_Online();
+    QList<OrderMsg_c> getOrderList_Offline();
+    OrderMsg_c getOrder_Online(int id);
+    OrderMsg_c getOrder_Offline(int id);
+    OrderMsg_c getOrderByTransId_Online(QString transId);
+    OrderMsg_c getOrderByTransId_Offline(QString transId);
+    void setSn_OrderDetail_Offline(int id, int sn);
+    int getOrderIDFromSn_OrderDetail_Offline(int sn);
+
+    // Current online order.
+    void setCurrentOrder_Online(OrderMsg_c order);
+    OrderMsg_c getCurrentOrder_Online();
+
+    // Request context.
+    void setSn_OrderList_Online(int sn);
+    int getSn_OrderList_Online();
+    void setSn_OrderList_Offline(int sn);
+    int getSn_OrderList_Offline();
+    void setSn_Rerender(int sn, QString projectNum, QString orderNum);
+    int getSn_Rerender();
+    QString getProjectNum_Rerender();
+    QString getOrderNum_Rerender();
+
+    // Orders committed from the plug-in.
+    int recvDataFromPlugin(OrderMsg_c order);
+    void setSn_CommitOrder(int orderId, int sn);
+    int getOrderIDFromSn_CommitOrder(int sn);
+
+    // Upload figures of an order.
+    int getUploadProgress(QString orderNum);
+    bool isUploadNotStarted(QString orderNum);
+    qint64 getUploadTotalSize(QString orderNum);
+    qint64 getUploadedSize(QString orderNum);
+    int getOrderUploadState(QString orderNum);
+
+    // A new user must never see the previous user's orders or get replies meant for them.
+    void clearUserData();
+
+    // Paging of the last reply of each list; written by the parse, read by its caller's thread.
+    QString targetId_Online;
+    int page_Online = 0;
+    qint64 total_Online = 0;
+    QString targetId_Offline;
+    int page_Offline = 0;
+    qint64 total_Offline = 0;
+    // Written and read by the main window only.
+    QString showProjectNum;
+    int showProjectState = 0;
+
+private:
+    struct OrderList
+    {
+        QMutex mutex;
+        QList<OrderMsg_c> orders;
+        QList<OrderMsg_c> work;
+    };
+    static void merge(OrderList &list, QAtomicInt &counter, const QList<OrderMsg_c> &fresh);
+    static QList<OrderMsg_c> readRows(const QJsonObject &obj, bool *hasRows);
+    static OrderMsg_c findLast(OrderList &list, bool byId, int id, const QString &transId);
+    qint64 inProgress(const QString &orderNum);
+
+    DataBase *m_db = nullptr;
+    QMutex m_setupMutex;  // user name, upload queue model, user type and id
+    QString m_username;
+    FileUploadTable *m_uploadTable = nullptr;
+    int m_userType = 0;
+    qint64 m_userId = 0;
+
+    OrderList m_online;
+    QMutex m_committedMutex;
+    QList<OrderMsg_c> m_committed;
+    QAtomicInt m_sn_OrderList_Online{-1};
+    QMutex m_currentMutex;
+    OrderMsg_c m_current_Online;
+
+    OrderList m_offline;
+    QAtomicInt m_sn_OrderList_Offline{-1};
+    QMutex m_rerenderMutex;
+    int m_sn_Rerender = -1;
+    QString m_projectNum_Rerender;
+    QString m_orderNum_Rerender;
+};

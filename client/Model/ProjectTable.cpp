@@ -1,0 +1,210 @@
+#include "ProjectTable.h"
+
+#include <QJsonArray>
+#include <QMutexLocker>
+
+namespace {
+int s_projectCounter = 0;  // touched only under the list lock
+} // namespace
+
+ProjectTable::ProjectTable(QObject *parent)
+    : QObject(parent)
+{
+    registerWebDiskRecordMetaTypes();
+}
+
+void ProjectTable::parseProjectList(QJsonObject obj)
+{
+    const QJsonValue target = obj.value(QStringLiteral("targetId"));
+    if (target.isString())
+        listReply_Project.targetId = target.toString();
+    const QJsonValue page = obj.value(QStringLiteral("page"));
+    if (page.isDouble())
+        listReply_Project.page = page.toInt();
+    const QJsonValue total = obj.value(QStringLiteral("total"));
+    if (total.isDouble())
+        listReply_Project.total = qint64(total.toDouble());
+    const QJsonValue stop = obj.value(QStringLiteral("stopProjectNum"));
+    if (stop.isDouble())
+        listReply_Project.stopProjectNum = qint64(stop.toDouble());
+    const QJsonValue run = obj.value(QStringLiteral("runProjectNum"));
+    if (run.isDouble())
+        listReply_Project.runProjectNum = qint64(run.toDouble());
+
+    if (!obj.contains(QStringLiteral("rows"))) {
+        clearProjectList();
+        return;
+    }
+    QList<RecvProjectList_c> rows;
+    const QJsonValue value = obj.value(QStringLiteral("rows"));
+    if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray()) {
+            RecvProjectList_c project;
+            project.readJson(v.toObject());
+            rows.append(project);
+        }
+    }
+    updateProjectList(rows);
+    updateProjectEnd();
+}
+
+QList<RecvProjectList_c> ProjectTable::getProjectList()
+{
+    QMutexLocker lock(&m_listMutex);
+    return m_projectList;
+}
+
+void ProjectTable::clearProjectList()
+{
+    QMutexLocker lock(&m_listMutex);
+    m_projectList.clear();
+}
+
+void ProjectTable::updateProjectList(QList<RecvProjectList_c> list)
+{
+    QMutexLocker lock(&m_listMutex);
+    for (RecvProjectList_c project : list) {
+        for (const RecvProjectList_c &old : qAsConst(m_projectList)) {
+            if (old.PROJECT_SEQ_ID == project.PROJECT_SEQ_ID) {
+                project.localId = old.localId;
+                break;
+            }
+        }
+        m_mergeList.append(project);
+    }
+    m_projectList.clear();
+    for (RecvProjectList_c project : qAsConst(m_mergeList)) {
+        if (project.localId == -1)
+            project.localId = ++s_projectCounter;
+        m_projectList.append(project);
+    }
+    m_mergeList.clear();
+}
+
+RecvProjectList_c ProjectTable::getProject(QString projectNum)
+{
+    QMutexLocker lock(&m_listMutex);
+    RecvProjectList_c found;
+    for (const RecvProjectList_c &p : qAsConst(m_projectList)) {
+        if (p.PROJECT_SEQ_ID == projectNum)
+            found = p;
+    }
+    return found;
+}
+
+int ProjectTable::getFarmIdByProjectNum(QString projectNum)
+{
+    QMutexLocker lock(&m_listMutex);
+    for (const RecvProjectList_c &p : qAsConst(m_projectList)) {
+        if (p.PROJECT_SEQ_ID == projectNum)
+            return p.farmID;
+    }
+    return -1;
+}
+
+int ProjectTable::getIdByProjectNum(QString projectNum)
+{
+    QMutexLocker lock(&m_listMutex);
+    for (const RecvProjectList_c &p : qAsConst(m_projectList)) {
+        if (p.PROJECT_SEQ_ID == projectNum)
+            return p.localId;
+    }
+    return -1;
+}
+
+RecvProjectList_c ProjectTable::getProjectFromId(int localId)
+{
+    QMutexLocker lock(&m_listMutex);
+    RecvProjectList_c found;
+    for (const RecvProjectList_c &p : qAsConst(m_projectList)) {
+        if (p.localId == localId)
+            found = p;
+    }
+    return found;
+}
+
+int ProjectTable::addProject(RecvProjectList_c project)
+{
+    QMutexLocker lock(&m_listMutex);
+    project.localId = ++s_projectCounter;
+    m_projectList.append(project);
+    return project.localId;
+}
+
+bool ProjectTable::deleteProject(int localId)
+{
+    QMutexLocker lock(&m_listMutex);
+    for (int i = 0; i < m_projectList.size(); ++i) {
+        if (m_projectList.at(i).localId == localId) {
+            m_projectList.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ProjectTable::setSn_ProjectList(int sn) { m_sn_ProjectList.storeRelaxed(sn); }
+int ProjectTable::getSn_ProjectList() { return m_sn_ProjectList.loadRelaxed(); }
+void ProjectTable::setSn_ProjectDetail(int sn) { m_sn_ProjectDetail.storeRelaxed(sn); }
+int ProjectTable::getSn_ProjectDetail() { return m_sn_ProjectDetail.loadRelaxed(); }
+void ProjectTable::setSn_CreateMayaDriver(int sn) { m_sn_CreateMayaDriver.storeRelaxed(sn); }
+int ProjectTable::getSn_CreateMayaDriver() { return m_sn_CreateMayaDriver.loadRelaxed(); }
+void ProjectTable::setSn_DeleteMayaDrivers(int sn) { m_sn_DeleteMayaDrivers.storeRelaxed(sn); }
+int ProjectTable::getSn_DeleteMayaDrivers() { return m_sn_DeleteMayaDrivers.loadRelaxed(); }
+
+void ProjectTable::setSn_MayaDrivers(int sn, QString projectNum)
+{
+    QMutexLocker lock(&m_mayaMutex);
+    m_sn_MayaDrivers = sn;
+    m_projectNum_MayaDrivers = projectNum;
+}
+
+int ProjectTable::getSn_MayaDrivers()
+{
+    QMutexLocker lock(&m_mayaMutex);
+    return m_sn_MayaDrivers;
+}
+
+QString ProjectTable::getProjectNum_MayaDrivers()
+{
+    QMutexLocker lock(&m_mayaMutex);
+    return m_projectNum_MayaDrivers;
+}
+
+bool ProjectTable::isProjectEnd(QString projectNum)
+{
+    QMutexLocker lock(&m_endedMutex);
+    return m_endedProjects.contains(projectNum);
+}
+
+void ProjectTable::setProjectEnd(QString projectNum)
+{
+    QMutexLocker lock(&m_endedMutex);
+    if (!m_endedProjects.contains(projectNum))
+        m_endedProjects.append(projectNum);
+}
+
+void ProjectTable::updateProjectEnd()
+{
+    const QList<RecvProjectList_c> list = getProjectList();
+    for (const RecvProjectList_c &p : list) {
+        if (p.STATUS == 0 || p.STATUS == 1) {
+            QMutexLocker lock(&m_endedMutex);
+            m_endedProjects.removeAll(p.PROJECT_SEQ_ID);
+        } else if (p.STATUS == 2) {
+            setProjectEnd(p.PROJECT_SEQ_ID);
+        }
+    }
+}
+
+void ProjectTable::clearUserData()
+{
+    clearProjectList();
+    m_sn_ProjectList.storeRelaxed(-1);
+    m_sn_ProjectDetail.storeRelaxed(-1);
+    m_sn_CreateMayaDriver.storeRelaxed(-1);
+    m_sn_DeleteMayaDrivers.storeRelaxed(-1);
+    setSn_MayaDrivers(-1, QString());
+    QMutexLocker lock(&m_endedMutex);
+    m_endedProjects.clear();
+}

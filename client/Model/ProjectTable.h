@@ -1,0 +1,76 @@
+#pragma once
+// The customer's project list as the last accepted project-list reply gave it, the request
+// numbers of the project and Maya-drive requests, and the projects known to be ended.
+
+#include "WebDiskRecords.h"
+
+#include <QAtomicInt>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+
+// The paging values of the last project-list reply; main window thread only.
+struct ProjectListReply_c
+{
+    QString targetId;
+    int page = 0;
+    qint64 total = 0;
+    qint64 stopProjectNum = 0;
+    qint64 runProjectNum = 0;
+};
+
+class ProjectTable : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ProjectTable(QObject *parent = nullptr);
+
+    void parseProjectList(QJsonObject obj);
+    QList<RecvProjectList_c> getProjectList();
+    void clearProjectList();
+    void updateProjectList(QList<RecvProjectList_c> list);
+    RecvProjectList_c getProject(QString projectNum);
+    int getFarmIdByProjectNum(QString projectNum);
+    int getIdByProjectNum(QString projectNum);
+    RecvProjectList_c getProjectFromId(int localId);
+    int addProject(RecvProjectList_c project);
+    bool deleteProject(int localId);
+
+    void setSn_ProjectList(int sn);
+    int getSn_ProjectList();
+    void setSn_ProjectDetail(int sn);
+    int getSn_ProjectDetail();
+    void setSn_MayaDrivers(int sn, QString projectNum);
+    int getSn_MayaDrivers();
+    QString getProjectNum_MayaDrivers();
+    void setSn_CreateMayaDriver(int sn);
+    int getSn_CreateMayaDriver();
+    void setSn_DeleteMayaDrivers(int sn);
+    int getSn_DeleteMayaDrivers();
+
+    bool isProjectEnd(QString projectNum);
+    void setProjectEnd(QString projectNum);
+    void updateProjectEnd();
+
+    // A new user must never see the previous user's projects or get replies meant for them.
+    void clearUserData();
+
+    ProjectListReply_c listReply_Project;
+
+private:
+    QMutex m_listMutex;
+    QList<RecvProjectList_c> m_projectList;
+    QList<RecvProjectList_c> m_mergeList;
+    QAtomicInt m_sn_ProjectList{-1};
+    QAtomicInt m_sn_ProjectDetail{-1};
+    QAtomicInt m_sn_CreateMayaDriver{-1};
+    QMutex m_mayaMutex;
+    int m_sn_MayaDrivers = -1;
+    QString m_projectNum_MayaDrivers;
+    QAtomicInt m_sn_DeleteMayaDrivers{-1};
+    QMutex m_endedMutex;
+    QStringList m_endedProjects;
+};

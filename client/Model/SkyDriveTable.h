@@ -1,0 +1,118 @@
+#pragma once
+// What the web-disk screens last received: the entries of the folder last listed on the online
+// disk and on a project or result disk, the folders visited on each, the recycle bin, and the
+// request numbers that let only the reply to the latest request through.
+
+#include "WebDiskRecords.h"
+
+#include <QAtomicInt>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+// One visited web-disk folder.
+struct SkyDrivePath_c
+{
+    QString path;     // the parent's path, "/", the folder's name
+    qint64 id = -1;   // the folder's file id
+    int type = 0;
+    int farmId = -1;
+};
+Q_DECLARE_METATYPE(SkyDrivePath_c)
+
+class SkyDriveTable : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SkyDriveTable(QObject *parent = nullptr);
+
+    // Request context.
+    void setSn_Online(int sn);
+    int getSn_Online();
+    void setPath_Online(QString path);
+    QString getPath_Online();
+    void setSn_RemoveOnline(int sn);
+    int getSn_RemoveOnline();
+    void setSn_Offline(int sn);
+    int getSn_Offline();
+    void setPath_Offline(QString path);
+    QString getPath_Offline();
+    void setSn_OfflineResult(int sn);
+    int getSn_OfflineResult();
+    void setPath_OfflineResult(QString path);
+    QString getPath_OfflineResult();
+    void setSn_RemoveOffline(int sn);
+    int getSn_RemoveOffline();
+    void setSn_ProjectFileId(QString projectNum, int sn);
+    int getSn_ProjectFileId();
+    QString getProjectNum_ProjectFileId();
+    void setSn_Recycle(int sn);
+    int getSn_Recycle();
+
+    // File lists.
+    void clearFileList_Online();
+    void clearFileList_Offline();
+    void addFile_Online(RecvWebDiskFile_c file);
+    void addFile_Offline(RecvWebDiskFile_c file);
+    QList<RecvWebDiskFile_c> getFileList_Online();
+    QList<RecvWebDiskFile_c> getFileList_Offline();
+    bool getFile_Online(qint64 fileId, int fileOrDir, int farmID, RecvWebDiskFile_c &out);
+    bool getFile_Offline(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out);
+
+    // Path lists.
+    void addPath_Online(QString path, qint64 id, int type, int farmId);
+    void addPath_Offline(QString path, qint64 id, int type, int farmId);
+    SkyDrivePath_c getPathByName_Online(QString path);
+    SkyDrivePath_c getPathByName_Offline(QString path);
+    SkyDrivePath_c getPathById_Online(qint64 id, int farmId);
+    SkyDrivePath_c getPathById_Offline(qint64 id);
+    void removePathsUnder_Online(QString prefix);
+    void removePathsUnder_Offline(QString prefix);
+
+    // Recycle bin.
+    void addRecycleList(QList<RecvRecycleList_c> list);
+    QList<RecvRecycleList_c> getRecycleList();
+    void clearRecycleList();
+    bool getRecycleFile(qint64 fileId, RecvRecycleList_c &out);
+    qint64 getFileIdFromSn_RestoreRecycle(int sn);
+    qint64 getFileIdFromSn_DeleteRecycle(int sn);
+    void setSn_RestoreRecycle(qint64 fileId, int sn);
+    void setSn_DeleteRecycle(qint64 fileId, int sn);
+
+    // A new user must never see the previous user's disks or get replies meant for them.
+    void clearUserData();
+
+private:
+    static void addFile(QMutex &mutex, QList<RecvWebDiskFile_c> &list, const RecvWebDiskFile_c &file);
+    static SkyDrivePath_c pathByName(QMutex &mutex, const QList<SkyDrivePath_c> &list, const QString &path);
+    static void removeUnder(QMutex &mutex, QList<SkyDrivePath_c> &list, const QString &prefix);
+
+    QMutex m_fileMutex_Online;
+    QList<RecvWebDiskFile_c> m_fileList_Online;
+    QMutex m_pathMutex_Online;
+    QList<SkyDrivePath_c> m_pathList_Online;
+    QAtomicInt m_sn_Online{-1};
+    QMutex m_pathTextMutex_Online;
+    QString m_path_Online;
+    QAtomicInt m_sn_RemoveOnline{-1};
+
+    QMutex m_fileMutex_Offline;
+    QList<RecvWebDiskFile_c> m_fileList_Offline;
+    QMutex m_pathMutex_Offline;
+    QList<SkyDrivePath_c> m_pathList_Offline;
+    QAtomicInt m_sn_Offline{-1};
+    QMutex m_pathTextMutex_Offline;
+    QString m_path_Offline;
+    QAtomicInt m_sn_OfflineResult{-1};
+    QMutex m_pathTextMutex_OfflineResult;
+    QString m_path_OfflineResult;
+    QAtomicInt m_sn_RemoveOffline{-1};
+    QMutex m_projectFileIdMutex;
+    int m_sn_ProjectFileId = -1;
+    QString m_projectNum_ProjectFileId;
+
+    QMutex m_recycleMutex;
+    QList<RecvRecycleList_c> m_recycleList;
+    QAtomicInt m_sn_Recycle{-1};
+};

@@ -1,0 +1,379 @@
+#include "SubJobTable.h"
+
+#include "DataBaseSql.h"
+
+#include <QJsonArray>
+#include <QMutexLocker>
+
+namespace {
+// Local ids of each list, process-wide; touched only under the list's lock.
+int s_onlineCounter = 0;
+int s_offlineCounter = 0;
+} // namespace
+
+SubJobTable::SubJobTable(QObject *parent)
+    : QObject(parent)
+{
+    registerOrderRecordMetaTypes();
+}
+
+// ---- shared algorithms ----
+
+void SubJobTable::readPaging(const QJsonObject &obj, SubJobListReply_c *reply)
+{
+    const QJsonValue target = obj.value(QStringLiteral("targetId"));
+    if (target.isString())
+        reply->targetId = target.toString();
+    const QJsonValue page = obj.value(QStringLiteral("page"));
+    if (page.isDouble())
+        reply->page = page.toInt();
+    const QJsonValue total = obj.value(QStringLiteral("total"));
+    if (total.isDouble())
+        reply->total = qint64(total.toDouble());
+}
+
+QList<RecvOrderSubJob_c> SubJobTable::readRows(const QJsonObject &obj, bool *hasRows)
+{
+    QList<RecvOrderSubJob_c> rows;
+    *hasRows = obj.contains(QStringLiteral("rows"));
+    const QJsonValue value = obj.value(QStringLiteral("rows"));
+    if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray()) {
+            RecvOrderSubJob_c job;
+            job.readJson(v.toObject());
+            rows.append(job);
+        }
+    }
+    return rows;
+}
+
+void SubJobTable::merge(SubJobList &list, int &counter, const QList<RecvOrderSubJob_c> &rows)
+{
+    QMutexLocker lock(&list.mutex);
+    QList<RecvOrderSubJob_c> merged;
+    for (RecvOrderSubJob_c row : rows) {
+        for (const RecvOrderSubJob_c &old : qAsConst(list.rows)) {
+            if (old.id == row.id && old.job_id == row.job_id) {
+                row.localId = old.localId;
+                row.cancelSn = old.cancelSn;
+                row.previewSn = old.previewSn;
+                break;
+            }
+        }
+        merged.append(row);
+    }
+    list.rows.clear();
+    for (RecvOrderSubJob_c row : qAsConst(merged)) {
+        if (row.localId == -1)
+            row.localId = ++counter;
+        list.rows.append(row);
+    }
+}
+
+int SubJobTable::idFromSn(SubJobList &list, int sn, bool cancel)
+{
+    QMutexLocker lock(&list.mutex);
+    for (const RecvOrderSubJob_c &row : qAsConst(list.rows)) {
+        if ((cancel ? row.cancelSn : row.previewSn) == sn)
+            return row.localId;
+    }
+    return -1;
+}
+
+void SubJobTable::setRowSn(SubJobList &list, qint64 subJobId, int sn, bool cancel)
+{
+    QMutexLocker lock(&list.mutex);
+    for (RecvOrderSubJob_c &row : list.rows) {
+        if (row.id == subJobId) {
+            (cancel ? row.cancelSn : row.previewSn) = sn;
+            return;
+        }
+    }
+}
+
+bool SubJobTable::setPreview(QMutex &previewMutex, RecvOrderSubJob_c &preview, SubJobList &list,
+                             const QString &orderNum, qint64 jobId, qint64 subJobId, int sn)
+{
+    // Lock order: the preview, then the list.
+    QMutexLocker previewLock(&previewMutex);
+    QMutexLocker listLock(&list.mutex);
+    for (const RecvOrderSubJob_c &row : qAsConst(list.rows)) {
+        if (row.orderNum == orderNum && row.job_id == jobId && row.id == subJobId) {
+            preview = row;
+            preview.previewSn = sn;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- online ----
+
+void SubJobTable::setOrderId_Online(int orderId) { m_orderId_Online.storeRelaxed(orderId); }
+int SubJobTable::getOrderId_Online() { return m_orderId_Online.loadRelaxed(); }
+
+void SubJobTable::setOrderNum_Online(QString orderNum)
+{
+    QMutexLocker lock(&m_orderNumMutex_Online);
+    m_orderNum_Online = orderNum;
+}
+
+QString SubJobTable::getOrderNum_Online()
+{
+    QMutexLocker lock(&m_orderNumMutex_Online);
+    return m_orderNum_Online;
+}
+
+void SubJobTable::setSn_SubJobList_Online(int sn) { m_sn_SubJobList_Online.storeRelaxed(sn); }
+int SubJobTable::getSn_SubJobList_Online() { return m_sn_SubJobList_Online.loadRelaxed(); }
+void SubJobTable::setSn_SubJobListInfo_Online(int sn) { m_sn_SubJobListInfo_Online.storeRelaxed(sn); }
+int SubJobTable::getSn_SubJobListInfo_Online() { return m_sn_SubJobListInfo_Online.loadRelaxed(); }
+
+void SubJobTable::parseSubJobList_Online(QJsonObject obj)
+{
+    readPaging(obj, &listReply_Online);
+    bool hasRows = false;
+    const QList<RecvOrderSubJob_c> rows = readRows(obj, &hasRows);
+    if (!hasRows) {
+        clearSubJobList_Online();
+        return;
+    }
+    updateSubJobList_Online(rows);
+}
+
+QList<RecvOrderSubJob_c> SubJobTable::getSubJobList_Online()
+{
+    QMutexLocker lock(&m_online.mutex);
+    return m_online.rows;
+}
+
+void SubJobTable::clearSubJobList_Online()
+{
+    QMutexLocker lock(&m_online.mutex);
+    m_online.rows.clear();
+}
+
+int SubJobTable::addSubJob_Online(RecvOrderSubJob_c job)
+{
+    QMutexLocker lock(&m_online.mutex);
+    job.localId = ++s_onlineCounter;
+    m_online.rows.append(job);
+    return job.localId;
+}
+
+void SubJobTable::updateSubJobList_Online(QList<RecvOrderSubJob_c> list)
+{
+    merge(m_online, s_onlineCounter, list);
+}
+
+RecvOrderSubJob_c SubJobTable::getSubJob(qint64 subJobId)
+{
+    QMutexLocker lock(&m_online.mutex);
+    RecvOrderSubJob_c found;
+    for (const RecvOrderSubJob_c &row : qAsConst(m_online.rows)) {
+        if (row.id == subJobId)
+            found = row;
+    }
+    return found;
+}
+
+bool SubJobTable::updateSubJob_Online(int localId, RecvOrderSubJob_c job)
+{
+    QMutexLocker lock(&m_online.mutex);
+    for (RecvOrderSubJob_c &row : m_online.rows) {
+        if (row.localId == localId) {
+            row = job;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SubJobTable::deleteSubJob_Online(int localId)
+{
+    QMutexLocker lock(&m_online.mutex);
+    for (int i = 0; i < m_online.rows.size(); ++i) {
+        if (m_online.rows.at(i).localId == localId) {
+            m_online.rows.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SubJobTable::setSn_CancelSubJob(qint64 subJobId, int sn) { setRowSn(m_online, subJobId, sn, true); }
+
+int SubJobTable::getSn_CancelSubJob(qint64 subJobId)
+{
+    QMutexLocker lock(&m_online.mutex);
+    for (const RecvOrderSubJob_c &row : qAsConst(m_online.rows)) {
+        if (row.id == subJobId)
+            return row.cancelSn;
+    }
+    return -1;
+}
+
+int SubJobTable::getIdFromSn_CancelSubJob(int sn) { return idFromSn(m_online, sn, true); }
+
+void SubJobTable::setSn_Previw(qint64 subJobId, int sn)
+{
+    {
+        QMutexLocker lock(&m_online.mutex);
+        qCDebug(lcDb) << "setSn_Previw rows" << m_online.rows.size();
+    }
+    setRowSn(m_online, subJobId, sn, false);
+}
+
+int SubJobTable::getIdFromSn_Previw(int sn) { return idFromSn(m_online, sn, false); }
+
+void SubJobTable::setPreview_Online(QString orderNum, qint64 jobId, qint64 subJobId, int sn)
+{
+    setPreview(m_previewMutex_Online, m_preview_Online, m_online, orderNum, jobId, subJobId, sn);
+}
+
+RecvOrderSubJob_c SubJobTable::getPreview_Online()
+{
+    QMutexLocker lock(&m_previewMutex_Online);
+    return m_preview_Online;
+}
+
+// ---- project ----
+
+void SubJobTable::setOrderId_Offline(int orderId) { m_orderId_Offline.storeRelaxed(orderId); }
+int SubJobTable::getOrderId_Offline() { return m_orderId_Offline.loadRelaxed(); }
+
+void SubJobTable::setOrderNum_Offline(QString orderNum)
+{
+    QMutexLocker lock(&m_orderNumMutex_Offline);
+    m_orderNum_Offline = orderNum;
+}
+
+QString SubJobTable::getOrderNum_Offline()
+{
+    QMutexLocker lock(&m_orderNumMutex_Offline);
+    return m_orderNum_Offline;
+}
+
+void SubJobTable::setSn_SubJobList_Offline(int sn) { m_sn_SubJobList_Offline.storeRelaxed(sn); }
+int SubJobTable::getSn_SubJobList_Offline() { return m_sn_SubJobList_Offline.loadRelaxed(); }
+void SubJobTable::setSn_SubJobListInfo_Offline(int sn) { m_sn_SubJobListInfo_Offline.storeRelaxed(sn); }
+int SubJobTable::getSn_SubJobListInfo_Offline() { return m_sn_SubJobListInfo_Offline.loadRelaxed(); }
+
+void SubJobTable::parseSubJobList_Offline(QJsonObject obj)
+{
+    readPaging(obj, &listReply_Offline);
+    bool hasRows = false;
+    const QList<RecvOrderSubJob_c> rows = readRows(obj, &hasRows);
+    if (!hasRows) {
+        clearSubJobList_Offline();
+        return;
+    }
+    updateSubJobList_Offline(rows);
+}
+
+QList<RecvOrderSubJob_c> SubJobTable::getSubJobList_Offline()
+{
+    QMutexLocker lock(&m_offline.mutex);
+    return m_offline.rows;
+}
+
+void SubJobTable::clearSubJobList_Offline()
+{
+    QMutexLocker lock(&m_offline.mutex);
+    m_offline.rows.clear();
+}
+
+int SubJobTable::addSubJob_Offline(RecvOrderSubJob_c job)
+{
+    QMutexLocker lock(&m_offline.mutex);
+    job.localId = ++s_offlineCounter;
+    m_offline.rows.append(job);
+    return job.localId;
+}
+
+void SubJobTable::updateSubJobList_Offline(QList<RecvOrderSubJob_c> list)
+{
+    merge(m_offline, s_offlineCounter, list);
+}
+
+RecvOrderSubJob_c SubJobTable::getSubJobFromId_Offline(int localId)
+{
+    QMutexLocker lock(&m_offline.mutex);
+    RecvOrderSubJob_c found;
+    for (const RecvOrderSubJob_c &row : qAsConst(m_offline.rows)) {
+        if (row.localId == localId)
+            found = row;
+    }
+    return found;
+}
+
+bool SubJobTable::updateSubJob_Offline(int localId, RecvOrderSubJob_c job)
+{
+    QMutexLocker lock(&m_offline.mutex);
+    for (RecvOrderSubJob_c &row : m_offline.rows) {
+        if (row.localId == localId) {
+            row = job;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SubJobTable::deleteSubJob_Offline(int localId)
+{
+    QMutexLocker lock(&m_offline.mutex);
+    for (int i = 0; i < m_offline.rows.size(); ++i) {
+        if (m_offline.rows.at(i).localId == localId) {
+            m_offline.rows.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SubJobTable::setSn_CancelSubJob_Offline(qint64 subJobId, int sn) { setRowSn(m_offline, subJobId, sn, true); }
+
+int SubJobTable::getSnFromId_CancelSubJob_Offline(int localId)
+{
+    QMutexLocker lock(&m_offline.mutex);
+    for (const RecvOrderSubJob_c &row : qAsConst(m_offline.rows)) {
+        if (row.localId == localId)
+            return row.cancelSn;
+    }
+    return -1;
+}
+
+int SubJobTable::getIdFromSn_CancelSubJob_Offline(int sn) { return idFromSn(m_offline, sn, true); }
+void SubJobTable::setSn_Previw_Offline(qint64 subJobId, int sn) { setRowSn(m_offline, subJobId, sn, false); }
+int SubJobTable::getIdFromSn_Previw_Offline(int sn) { return idFromSn(m_offline, sn, false); }
+
+void SubJobTable::setPreview_Offline(QString orderNum, qint64 jobId, qint64 subJobId, int sn)
+{
+    setPreview(m_previewMutex_Offline, m_preview_Offline, m_offline, orderNum, jobId, subJobId, sn);
+}
+
+RecvOrderSubJob_c SubJobTable::getPreview_Offline()
+{
+    QMutexLocker lock(&m_previewMutex_Offline);
+    return m_preview_Offline;
+}
+
+void SubJobTable::clearUserData()
+{
+    clearSubJobList_Online();
+    clearSubJobList_Offline();
+    m_orderId_Online.storeRelaxed(-1);
+    m_orderId_Offline.storeRelaxed(-1);
+    m_sn_SubJobList_Online.storeRelaxed(-1);
+    m_sn_SubJobListInfo_Online.storeRelaxed(-1);
+    m_sn_SubJobList_Offline.storeRelaxed(-1);
+    m_sn_SubJobListInfo_Offline.storeRelaxed(-1);
+    setOrderNum_Online(QString());
+    setOrderNum_Offline(QString());
+    {
+        QMutexLocker lock(&m_previewMutex_Online);
+        m_preview_Online = RecvOrderSubJob_c();
+    }
+    QMutexLocker lock(&m_previewMutex_Offline);
+    m_preview_Offline = RecvOrderSubJob_c();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The logged-in user's list of finished uploads and downloads (newest first on screen), a
+// page-wise window of the table transcomplete plus the transfers finished in this run.
+
+#include "TransferRecords.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+class DataBase;
+class FileIDTable;
+
+class TransCompleteTable : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TransCompleteTable(FileIDTable *idTable, QObject *parent = nullptr);
+
+    void setDataBase(DataBase *db);
+    void setUserName(QString username);
+    QString getUserName();
+
+    bool readFromDataBase();
+    int addMsg_init(TransCompleteMsg_c msg);
+    bool deleteMsg(int id);
+    void clearMsg();
+    QList<TransCompleteMsg_c> getMsgList();
+
+signals:
+    void recvNewData_append(TransCompleteMsg_c msg);
+    void recvNewData_insert(TransCompleteMsg_c msg);
+    void transCompleteRemoved(TransCompleteMsg_c msg);
+    void readDataFromDataBase(QString username, int limit, int offset);
+
+public slots:
+    void slotGetMore(int count);
+    void slotClearAll();
+    void recvNewDataFromUpload(FileUploadMsg_c msg);
+    void recvNewDataFromDownload(FileDownloadMsg_c msg);
+
+private:
+    QMutex m_mutex;
+    QList<TransCompleteMsg_c> m_msgs;
+    FileIDTable *m_idTable;
+    DataBase *m_db = nullptr;
+    QString m_username;
+    const int m_refillThreshold = 10;
+    const int m_firstPage = 20;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Pure path rules of downloads. A path that comes from the farm (a folder listing) can never
+// leave the download folder the user chose: it is taken segment by segment, and "..", ".",
+// empty segments, drive prefixes ("C:") and leading separators are dropped.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DownloadPaths
+{
+public:
+    // The server's path as safe relative segments joined by "/"; empty when nothing is left.
+    static QString sanitizeServerPath(const QString &serverPath);
+
+    // The local path of one file of a listed folder. folderLocal is the folder record's local
+    // path, relative the sanitised server path. Online folders: when the first segment of the
+    // relative path is a whole segment of folderLocal, the file goes below the part of folderLocal
+    // before that segment; offline folders: below the part up to and including the segment that
+    // equals the user's name. Otherwise below folderLocal itself. Matching is by whole segments,
+    // case-sensitive.
+    static QString mapFolderEntry(const QString &folderLocal, const QString &relative, bool online, const QString &user);
+
+    // True when path lies inside folder (both cleaned, by whole segments).
+    static bool isInside(const QString &path, const QString &folder);
+
+    static QString tempPath(const QString &localPath) { return localPath + QStringLiteral(".Bexo_temp"); }
+    static QString errorPath(const QString &localPath) { return localPath + QStringLiteral(".Bexo_error"); }
+
+    // Free bytes for a download to localPath (the volume of its nearest existing folder).
+    static quint64 freeSpaceFor(const QString &localPath);
+    // Tests fake the free-space answer; an empty function restores the platform's.
+    static void setFreeSpaceFunction(std::function<quint64(const QString &)> function);
+
+private:
+    static QStringList segments(const QString &path);
+};

@@ -1,0 +1,44 @@
+#pragma once
+// One-shot thread that hashes one whole file (SHA-1, 40 lower-case hex characters) and hands the
+// record back with the digest in its hash field.
+//   upload record:   its localpath (the local file itself, not the packed one)
+//   download record: its localpath + ".Bexo_temp" (the file the download worker wrote)
+// A file that is missing or unreadable is an error, never the digest of empty input: the record
+// then comes back with an empty hash field (40 zero bytes) and errorString() says why.
+
+#include "TransferRecords.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class GetFileHashThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    GetFileHashThread(FileUploadMsg_c msg, QObject *parent);
+    GetFileHashThread(FileDownloadMsg_c msg, QObject *parent);
+
+    int kind() const { return m_kind; }          // 0 upload, 1 download
+    QString hashedPath() const;                  // the file this thread reads
+    QString errorString() const { return m_error; }   // read after the signal
+
+    // Makes a running hash stop at its next block; the record comes back without a hash.
+    void requestAbort() { m_abort.store(true); }
+
+signals:
+    void signalGetFileHash(FileUploadMsg_c msg);
+    void signalGetFileHash(FileDownloadMsg_c msg);
+
+protected:
+    void run() override;
+
+private:
+    int m_kind;
+    FileUploadMsg_c m_upload;
+    FileDownloadMsg_c m_download;
+    std::atomic_bool m_abort{false};
+    QString m_error;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// One-shot thread that lists every file under a local path, depth first in name order, each with
+// the web-disk folder it belongs in (destination folder, then the folders from the scanned one
+// down, the scanned folder's own name included). Symbolic links to folders are never followed, so
+// a link loop cannot make the walk endless.
+
+#include "UploadInfo_c.h"
+
+#include <QList>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class GetFilesFromFolderThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    GetFilesFromFolderThread(QString folder, QString second, QString third, QObject *parent = nullptr);
+
+    QString scanPath() const { return m_scanPath; }
+    QString reportedFolder() const { return m_reportedFolder; }
+    void requestAbort() { m_abort.store(true); }
+
+    // The walk itself, on the calling thread (run() calls it; tests may too).
+    QList<uploadInfo_c> scan();
+
+signals:
+    void signalUploadFiles(QList<uploadInfo_c> list);
+    void signalUploadProjectFiles(QString uploaddir, QList<uploadInfo_c> list);
+
+protected:
+    void run() override;
+
+private:
+    void walk(const QString &path, const QString &destination, QList<uploadInfo_c> &out);
+
+    QString m_scanPath;
+    QString m_destination;
+    QString m_carried;
+    QString m_reportedFolder;
+    std::atomic_bool m_abort{false};
+};

@@ -1,0 +1,859 @@
+#include "LoginProcess.h"
+
+// Life of one file-server link (upload, download or web disk), as LoginTable records it:
+//
+//   (announced) --> Down --connected--> Connected --login 100102--> LoggedIn
+//                    ^  ^                 |    ^ \                     |
+//                    |  |                 |    | +--refused: login retry (1/5/25 s)
+//                    |  +--error/closed---+----+-----------------------+
+//                    |        farm usable and business logged in: connect retry (1/5/25 s)
+//                    |        farm unusable or unknown: farm dropped, its threads stopped
+//                    +--connect retry fires (usable farm, link not connected)
+//
+// One connect timer and one login timer per link kind; a pending retry serves every link of
+// the kind, and the delay goes back to zero as soon as any link of the kind succeeds.
+
+#include "CommonFunc.h"
+#include "CreateIOThread.h"
+#include "IOByTcp.h"
+#include "IOByTcp_Upload.h"
+#include "LoginTable.h"
+#include "TransferRecords.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// Log texts by link kind (upload, download, web disk).
+struct KindText_c
+{
+    const char *attempt;
+    const char *connected;
+    const char *error;
+    const char *disconnected;
+    const char *accepted;
+    const char *refused;
+};
+
+const KindText_c kKindText[3] = {
+    {" 发起对上传服务器的连接", " 上传服务连接成功", " 上传服务连接出错",
+     " 与文件上传服务器之间的连接断开了", "登录上传服务器成功", "登录上传服务器失败"},
+    {" 发起对下载服务器的连接", " 下载服务连接成功", " 下载服务连接出错",
+     " 与下载服务器之间的连接断开了", "登录下载服务器成功", "登录下载服务器失败"},
+    {" 发起对文件查询服务器的连接", " 文件查询服务连接成功", " 文件查询服务连接出错",
+     " 与查询服务器之间的连接断开了", "登录文件查询服务器成功", "登录文件查询服务器失败"},
+};
+
+constexpr int kLoginAccepted = 100102;
+
+QString farmText(int farmid)
+{
+    return QStringLiteral("农场：") + QString::number(farmid);
+}
+
+QString linkText(int farmid, int index)
+{
+    return farmText(farmid) + QStringLiteral(" 连接") + QString::number(index);
+}
+
+farmLinkType_e linkType(int kind)
+{
+    switch (kind) {
+    case 0: return FARM_LINK_UPLOAD;
+    case 1: return FARM_LINK_DOWNLOAD;
+    default: return FARM_LINK_QUERY;
+    }
+}
+
+// The method of obj named as in signature; when the exact signature is not found (a typedef
+// spelled differently), the only method of that name with that many parameters.
+QMetaMethod findMethod(const QObject *obj, const char *signature)
+{
+    const QMetaObject *mo = obj->metaObject();
+    const QByteArray norm = QMetaObject::normalizedSignature(signature);
+    int idx = mo->indexOfMethod(norm.constData());
+    if (idx >= 0)
+        return mo->method(idx);
+    const int paren = norm.indexOf('(');
+    const QByteArray name = norm.left(paren);
+    const QByteArray args = norm.mid(paren + 1, norm.size() - paren - 2);
+    const int count = args.isEmpty() ? 0 : args.count(',') + 1;
+    QMetaMethod found;
+    for (int i = 0; i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.name() == name && m.parameterCount() == count) {
+            if (found.isValid())
+                return QMetaMethod();
+            found = m;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+LoginProcess::LoginProcess(LoginTable *table, QObject *parent)
+    : QObject(parent)
+    , m_pLoginTable(table)
+    , m_pTimerConnect_FileUpload(new QTimer)
+    , m_pTimerConnect_FileDownload(new QTimer)
+    , m_pTimerConnect_WebDisk(new QTimer)
+    , m_pTimerLogin_FileUpload(new QTimer)
+    , m_pTimerLogin_FileDownload(new QTimer)
+    , m_pTimerLogin_WebDisk(new QTimer)
+{
+    registerPackageMetaTypes();
+    registerFarmLinkMetaType();
+    registerLoginRecordMetaTypes();
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    qRegisterMetaType<FileUploadMsg_c>("FileUploadMsg_c");
+
+    connect(m_pTimerConnect_FileUpload, &QTimer::timeout, this, &LoginProcess::slotTimeToConnectToServer_FileUpload);
+    connect(m_pTimerConnect_FileDownload, &QTimer::timeout, this, &LoginProcess::slotTimeToConnectToServer_FileDownload);
+    connect(m_pTimerConnect_WebDisk, &QTimer::timeout, this, &LoginProcess::slotTimeToConnectToServer_WebDisk);
+    connect(m_pTimerLogin_FileUpload, &QTimer::timeout, this, &LoginProcess::slotTimeToLoginToServer_FileUpload);
+    connect(m_pTimerLogin_FileDownload, &QTimer::timeout, this, &LoginProcess::slotTimeToLoginToServer_FileDownload);
+    connect(m_pTimerLogin_WebDisk, &QTimer::timeout, this, &LoginProcess::slotTimeToLoginToServer_WebDisk);
+}
+
+LoginProcess::~LoginProcess()
+{
+    delete m_pTimerConnect_FileUpload;
+    delete m_pTimerConnect_FileDownload;
+    delete m_pTimerConnect_WebDisk;
+    delete m_pTimerLogin_FileUpload;
+    delete m_pTimerLogin_FileDownload;
+    delete m_pTimerLogin_WebDisk;
+}
+
+void LoginProcess::setRetryDelays(int first, int second, int last)
+{
+    m_delays[0] = first;
+    m_delays[1] = second;
+    m_delays[2] = last;
+}
+
+bool LoginProcess::wire(const QObject *sender, const char *signal, const QObject *receiver, const char *method)
+{
+    if (!sender || !receiver)
+        return false;
+    const QMetaMethod sig = findMethod(sender, signal);
+    const QMetaMethod slot = findMethod(receiver, method);
+    if (sig.isValid() && slot.isValid() && QObject::connect(sender, sig, receiver, slot, Qt::AutoConnection))
+        return true;
+    ++m_nWiringFailures;
+    CommonFunc::outputLog_Info(QStringLiteral("LoginProcess 信号连接失败：") + QLatin1String(signal)
+                               + QStringLiteral(" -> ") + QLatin1String(method));
+    return false;
+}
+
+// ---------------------------------------------------------------- builders and receivers
+
+void LoginProcess::slotGetSendProcess(SendProcess *p)
+{
+    m_pSendProcess = p;
+    QObject *o = reinterpret_cast<QObject *>(p);
+    wire(this, "signalOnlineSet_business()", o, "slotOnlineSet_business()");
+    wire(this, "signalOfflineSet_business()", o, "slotOfflineSet_business()");
+    if (m_pSendProcess_WebDisk)
+        wireSendProcess_WebDiskPair();
+}
+
+void LoginProcess::slotGetSendProcess_FileUpload(SendProcess_FileUpload *p)
+{
+    m_pSendProcess_FileUpload = p;
+    QObject *o = reinterpret_cast<QObject *>(p);
+    wire(this, "signalSetLinks_SendProcess_FileUpload(int,int)", o, "slotSetLink(int,int)");
+    wire(this, "signalSendFileUploadLogin(QString,int,int)", o, "slotFileUploadLogin(QString,int,int)");
+    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
+    if (m_pSendProcess_WebDisk)
+        wireFileUploadPair();
+}
+
+void LoginProcess::slotGetSendProcess_FileDownload(SendProcess_FileDownload *p)
+{
+    m_pSendProcess_FileDownload = p;
+    QObject *o = reinterpret_cast<QObject *>(p);
+    wire(this, "signalOnlineSet_FileDownload(int)", o, "slotOnlineSet_farm(int)");
+    wire(this, "signalOfflineSet_FileDownload(int)", o, "slotOfflineSet_farm(int)");
+    wire(this, "signalOnlineSet_business()", o, "slotOnlineSet_business()");
+    wire(this, "signalOfflineSet_business()", o, "slotOfflineSet_business()");
+    wire(this, "signalSetLinks_SendProcess_FileDownload(int)", o, "slotSetLink(int)");
+    wire(this, "signalSendFileDownLoadLogin(QString,int)", o, "slotFileDownLoadLogin(QString,int)");
+    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
+    if (m_pRecvProcess_FileDownload)
+        wireDownloadPair();
+}
+
+void LoginProcess::slotGetSendProcess_WebDisk(SendProcess_WebDisk *p)
+{
+    m_pSendProcess_WebDisk = p;
+    QObject *o = reinterpret_cast<QObject *>(p);
+    wire(this, "signalOnlineSet_FileUpload(int)", o, "slotOnlineSet_farm(int)");
+    wire(this, "signalOfflineSet_FileUpload(int)", o, "slotOfflineSet_farm(int)");
+    wire(this, "signalOnlineSet_business()", o, "slotOnlineSet_business()");
+    wire(this, "signalOfflineSet_business()", o, "slotOfflineSet_business()");
+    wire(this, "signalSetLinks_SendProcess_WebDisk(int)", o, "slotSetLink(int)");
+    wire(this, "signalSendFileDiskLogin(QString,int)", o, "slotFileDiskLogin(QString,int)");
+    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
+    if (m_pSendProcess)
+        wireSendProcess_WebDiskPair();
+    if (m_pSendProcess_FileUpload)
+        wireFileUploadPair();
+    if (m_pRecvProcess_WebDisk)
+        wireWebDiskPair();
+}
+
+void LoginProcess::slotGetRecvProcess(RecvProcess *p)
+{
+    m_pRecvProcess = p;
+    wire(reinterpret_cast<QObject *>(p), "signalRecvSystemData(QByteArray)", this, "slotRecvSystemData(QByteArray)");
+}
+
+void LoginProcess::slotGetRecvProcess_FileUpload(RecvProcess_FileUpload *p)
+{
+    m_pRecvProcess_FileUpload = p;
+    QObject *o = reinterpret_cast<QObject *>(p);
+    wire(this, "signalSetLinks_RecvProcess_FileUpload(int,int)", o, "slotSetLink(int,int)");
+    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
+    wire(o, "signalRecvLoginData_FileUpload(QByteArray,int,int)", this,
+         "slotReceiveLoginData_FileUpload(QByteArray,int,int)");
+}
+
+void LoginProcess::slotGetRecvProcess_FileDownload(RecvProcess_FileDownload *p)
+{
+    m_pRecvProcess_FileDownload = p;
+    QObject *o = reinterpret_cast<QObject *>(p);
+    wire(this, "signalOfflineSet_FileDownload(int)", o, "slotOfflineSet_farm(int)");
+    wire(this, "signalOfflineSet_business()", o, "slotOfflineSet_business()");
+    wire(this, "signalSetLinks_RecvProcess_FileDownload(int)", o, "slotSetLink(int)");
+    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
+    wire(o, "signalRecvLoginData_FileDownload(QByteArray,int)", this, "slotReceiveLoginData_FileDownload(QByteArray,int)");
+    if (m_pSendProcess_FileDownload)
+        wireDownloadPair();
+}
+
+void LoginProcess::slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *p)
+{
+    m_pRecvProcess_WebDisk = p;
+    QObject *o = reinterpret_cast<QObject *>(p);
+    wire(this, "signalSetLinks_RecvProcess_WebDisk(int)", o, "slotSetLink(int)");
+    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
+    wire(o, "signalRecvLoginData_WebDisk(QByteArray,int)", this, "slotReceiveLoginData_WebDisk(QByteArray,int)");
+    if (m_pSendProcess_WebDisk)
+        wireWebDiskPair();
+}
+
+void LoginProcess::wireSendProcess_WebDiskPair()
+{
+    QObject *send = reinterpret_cast<QObject *>(m_pSendProcess);
+    QObject *disk = reinterpret_cast<QObject *>(m_pSendProcess_WebDisk);
+    wire(send, "signalOrderStartUploadConfirm(QString,int)", disk, "slotOrderStartUploadConfirm(QString,int)");
+    wire(disk, "signalSendOrderStartUpload(QString)", send, "slotSendOrderStartUpload(QString)");
+    wire(disk, "signalOrderUploadFileNotFound(QString,qint64)", send, "slotOrderUploadFileNotFound(QString,qint64)");
+    wire(disk, "signalSendOrderSpeed(QString,qint64,qint64,qint64,int)", send,
+         "slotSendOrderSpeed(QString,qint64,qint64,qint64,int)");
+}
+
+void LoginProcess::wireFileUploadPair()
+{
+    QObject *up = reinterpret_cast<QObject *>(m_pSendProcess_FileUpload);
+    QObject *disk = reinterpret_cast<QObject *>(m_pSendProcess_WebDisk);
+    wire(disk, "signalRecvFileUploadRequest(FileUploadMsg_c)", up, "slotRecvFileUploadRequest(FileUploadMsg_c)");
+    wire(disk, "signalDeleteUploadThread(int)", up, "slotDeleteFileUploadThread(int)");
+    wire(disk, "signalDeleteUploadingThreads()", up, "slotDeleteUploadingThreads()");
+    wire(up, "signalCheckUploadList()", disk, "slotCheckUploadList()");
+}
+
+void LoginProcess::wireDownloadPair()
+{
+    QObject *send = reinterpret_cast<QObject *>(m_pSendProcess_FileDownload);
+    QObject *recv = reinterpret_cast<QObject *>(m_pRecvProcess_FileDownload);
+    wire(recv, "signalSendDownloadRequestFile(qint64,int,int)", send, "slotSendDownloadRequestFile(qint64,int,int)");
+    wire(send, "signalDownloadSuspend(int)", recv, "slotDownloadSuspend(int)");
+    wire(recv, "signalRecvFileAsk(int)", send, "slotRecvFileAsk(int)");
+    wire(recv, "signalDownloadSuccess(qint64,int,int)", send, "slotSendFileDownloadSuccess(qint64,int,int)");
+    wire(recv, "signalStartNextDownload()", send, "slotStartNextDownload()");
+}
+
+void LoginProcess::wireWebDiskPair()
+{
+    QObject *send = reinterpret_cast<QObject *>(m_pSendProcess_WebDisk);
+    QObject *recv = reinterpret_cast<QObject *>(m_pRecvProcess_WebDisk);
+    wire(recv, "signalUploadFinished(int,FileUploadMsg_c)", send, "slotUploadFinished(int,FileUploadMsg_c)");
+    wire(recv, "signalUploadRequestError(int,FileUploadMsg_c)", send, "slotUploadRequestError(int,FileUploadMsg_c)");
+    wire(recv, "signalRecvFileUploadRequest(FileUploadMsg_c)", send, "slotRecvFileUploadRequest(FileUploadMsg_c)");
+    wire(recv, "signalRecvFileUploadError(int)", send, "slotRecvFileUploadError(int)");
+}
+
+// ---------------------------------------------------------------- farms and link threads
+
+void LoginProcess::initFarms(RecvLogin_c login)
+{
+    slotDisconnectToFileServer();
+    m_pLoginTable->clear();
+    m_pLoginTable->setFarms(login);
+    const QList<FarmLink_c> farms = m_pLoginTable->getFarmLinks();
+    for (const FarmLink_c &farm : farms) {
+        const int farmid = farm.getFarmId();
+        for (int i = 0; i < 3; ++i)
+            slotAddLink_upload(farmid);
+        startLinkThread(farmid, KindDownload, 0);
+        startLinkThread(farmid, KindWebDisk, 0);
+    }
+}
+
+void LoginProcess::slotAddLink_upload(int farmid)
+{
+    const int index = m_pLoginTable->addUploadLink(farmid);
+    startLinkThread(farmid, KindUpload, index);
+}
+
+void LoginProcess::startLinkThread(int farmid, Kind kind, int index)
+{
+    auto *thread = new CreateIOThread(farmid, linkType(kind), index, nullptr);
+    thread->setObjectName(QStringLiteral("link %1/%2/%3").arg(farmid).arg(int(linkType(kind))).arg(index));
+    LinkThread_c info;
+    info.farmId = farmid;
+    info.kind = kind;
+    info.index = index;
+    m_threadInfo.insert(thread, info);
+    if (kind == KindUpload) {
+        connect(thread, &CreateIOThread::signalGetIOByTcp_upload, this, [this, thread](IOByTcp_Upload *link, int f, int i) {
+            recordAnnouncedLink(thread, link);
+            slotGetIOByTcp_FileUpload(link, f, i);
+        });
+    } else if (kind == KindDownload) {
+        connect(thread, &CreateIOThread::signalGetIOByTcp, this, [this, thread](IOByTcp *link, int f) {
+            recordAnnouncedLink(thread, link);
+            slotGetIOByTcp_FileDownload(link, f);
+        });
+    } else {
+        connect(thread, &CreateIOThread::signalGetIOByTcp, this, [this, thread](IOByTcp *link, int f) {
+            recordAnnouncedLink(thread, link);
+            slotGetIOByTcp_WebDisk(link, f);
+        });
+    }
+    thread->start(QThread::InheritPriority);
+    m_listIOThread.append(thread);
+}
+
+void LoginProcess::recordAnnouncedLink(QObject *thread, QObject *link)
+{
+    auto it = m_threadInfo.find(static_cast<CreateIOThread *>(thread));
+    if (it != m_threadInfo.end())
+        it->link = link;
+}
+
+void LoginProcess::quitFarmThreads(int farmid)
+{
+    for (int i = 0; i < m_listIOThread.size();) {
+        CreateIOThread *thread = m_listIOThread.at(i);
+        const LinkThread_c info = m_threadInfo.value(thread);
+        if (info.farmId != farmid) {
+            ++i;
+            continue;
+        }
+        m_listIOThread.removeAt(i);
+        m_threadInfo.remove(thread);
+        // The socket is closed on the link's own thread first; then that thread ends and its
+        // thread object goes. The link object stays: builders may still hold its address.
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        m_stoppingThreads.removeAll(nullptr);
+        m_stoppingThreads.append(thread);
+        if (info.link) {
+            QMetaObject::invokeMethod(info.link, "slotEndConnect", Qt::QueuedConnection,
+                                      Q_ARG(int, info.farmId), Q_ARG(int, info.index),
+                                      Q_ARG(farmLinkType_e, linkType(info.kind)));
+            QMetaObject::invokeMethod(info.link, [thread] { thread->quit(); }, Qt::QueuedConnection);
+        } else {
+            thread->quit();
+        }
+    }
+}
+
+void LoginProcess::slotStopAllLinks()
+{
+    m_pTimerConnect_FileUpload->stop();
+    m_pTimerConnect_FileDownload->stop();
+    m_pTimerConnect_WebDisk->stop();
+    m_pTimerLogin_FileUpload->stop();
+    m_pTimerLogin_FileDownload->stop();
+    m_pTimerLogin_WebDisk->stop();
+    const QList<int> ids = m_pLoginTable->getFarmIds();
+    for (int farmid : ids)
+        slotDeleteFarm(farmid);
+    // Threads of farms the table no longer knows (a late announcement) go too.
+    while (!m_listIOThread.isEmpty())
+        quitFarmThreads(m_threadInfo.value(m_listIOThread.first()).farmId);
+    for (const QPointer<CreateIOThread> &thread : qAsConst(m_stoppingThreads)) {
+        if (thread && !thread->wait(5000))
+            CommonFunc::outputLog_Info(QStringLiteral("连接线程未能按时结束：") + thread->objectName());
+    }
+    m_stoppingThreads.clear();
+}
+
+void LoginProcess::wireLink(QObject *link, Kind kind, int farmid, int index)
+{
+    static const char *const kConnectAddr[3] = {
+        SIGNAL(signalConnectToServer_FileUpload(QHostAddress,int,int,int,farmLinkType_e)),
+        SIGNAL(signalConnectToServer_FileDownload(QHostAddress,int,int,int,farmLinkType_e)),
+        SIGNAL(signalConnectToServer_WebDisk(QHostAddress,int,int,int,farmLinkType_e))};
+    static const char *const kConnectName[3] = {
+        SIGNAL(signalConnectToServer_FileUpload(QString,int,int,int,farmLinkType_e)),
+        SIGNAL(signalConnectToServer_FileDownload(QString,int,int,int,farmLinkType_e)),
+        SIGNAL(signalConnectToServer_WebDisk(QString,int,int,int,farmLinkType_e))};
+    static const char *const kDisconnect[3] = {
+        SIGNAL(signalDisconnectToServer_FileUpload(int,int,farmLinkType_e)),
+        SIGNAL(signalDisconnectToServer_FileDownload(int,int,farmLinkType_e)),
+        SIGNAL(signalDisconnectToServer_WebDisk(int,int,farmLinkType_e))};
+    static const char *const kLookup[3] = {SLOT(slotLookupError_FileUpload(QString,int,int)),
+                                           SLOT(slotLookupError_FileDownload(QString,int,int)),
+                                           SLOT(slotLookupError_WebDisk(QString,int,int))};
+    static const char *const kError[3] = {
+        SLOT(slotShowError_FileUpload(QAbstractSocket::SocketError,int,int)),
+        SLOT(slotShowError_FileDownload(QAbstractSocket::SocketError,int,int)),
+        SLOT(slotShowError_WebDisk(QAbstractSocket::SocketError,int,int))};
+    static const char *const kConnected[3] = {SLOT(slotConnectedToServer_FileUpload(int,int)),
+                                              SLOT(slotConnectedToServer_FileDownload(int,int)),
+                                              SLOT(slotConnectedToServer_WebDisk(int,int))};
+    static const char *const kClosed[3] = {SLOT(slotDisconnectedToServer_FileUpload(int,int)),
+                                           SLOT(slotDisconnectedToServer_FileDownload(int,int)),
+                                           SLOT(slotDisconnectedToServer_WebDisk(int,int))};
+    // SIGNAL/SLOT texts carry a one-character code in front.
+    wire(this, kConnectAddr[kind] + 1, link, "slotStartConnect(QHostAddress,int,int,int,farmLinkType_e)");
+    wire(this, kConnectName[kind] + 1, link, "slotStartConnectToDomain(QString,int,int,int,farmLinkType_e)");
+    wire(this, kDisconnect[kind] + 1, link, "slotEndConnect(int,int,farmLinkType_e)");
+    wire(link, "signalLookUpError(QString,int,int)", this, kLookup[kind] + 1);
+    wire(link, "signalShowConnectError(QAbstractSocket::SocketError,int,int)", this, kError[kind] + 1);
+    wire(link, "signalConnectedToServer(int,int)", this, kConnected[kind] + 1);
+    wire(link, "signalDisconnectedToServer(int,int)", this, kClosed[kind] + 1);
+    Q_UNUSED(farmid)
+    Q_UNUSED(index)
+}
+
+void LoginProcess::slotGetIOByTcp_FileUpload(IOByTcp_Upload *link, int farmid, int index)
+{
+    m_pLoginTable->setIOByTcp_FileUpload(farmid, index, link);
+    wireLink(link, KindUpload, farmid, index);
+    emit signalSetLinks_SendProcess_FileUpload(farmid, index);
+    emit signalSetLinks_RecvProcess_FileUpload(farmid, index);
+    connectToServer_FileUpload(farmid, index);
+}
+
+void LoginProcess::slotGetIOByTcp_FileDownload(IOByTcp *link, int farmid)
+{
+    m_pLoginTable->setIOByTcp_FileDownload(farmid, link);
+    wireLink(link, KindDownload, farmid, 0);
+    emit signalSetLinks_SendProcess_FileDownload(farmid);
+    emit signalSetLinks_RecvProcess_FileDownload(farmid);
+    connectToServer_FileDownload(farmid);
+}
+
+void LoginProcess::slotGetIOByTcp_WebDisk(IOByTcp *link, int farmid)
+{
+    m_pLoginTable->setIOByTcp_WebDisk(farmid, link);
+    wireLink(link, KindWebDisk, farmid, 0);
+    emit signalSetLinks_SendProcess_WebDisk(farmid);
+    emit signalSetLinks_RecvProcess_WebDisk(farmid);
+    connectToServer_WebDisk(farmid);
+}
+
+// ---------------------------------------------------------------- connection and login
+
+void LoginProcess::connectToServer_FileUpload(int farmid, int index)
+{
+    connectTo(KindUpload, farmid, index);
+}
+
+void LoginProcess::connectToServer_FileDownload(int farmid)
+{
+    connectTo(KindDownload, farmid, 0);
+}
+
+void LoginProcess::connectToServer_WebDisk(int farmid)
+{
+    connectTo(KindWebDisk, farmid, 0);
+}
+
+void LoginProcess::connectTo(Kind kind, int farmid, int index)
+{
+    const FarmLogin_c farm = m_pLoginTable->getFarmLogin(farmid);
+    const QString address = kind == KindUpload ? farm.IP_U : kind == KindDownload ? farm.IP_D : farm.IP_W;
+    const int port = kind == KindUpload ? farm.PORT_U : kind == KindDownload ? farm.PORT_D : farm.PORT_W;
+    if (address.isEmpty() || !m_pLoginTable->isFarmUsable(farmid)) {
+        CommonFunc::outputLog_Info(kind == KindUpload ? linkText(farmid, index) + QStringLiteral(" ip不对或不可用")
+                                                      : farmText(farmid) + QStringLiteral(" ip不对或不可用"));
+        return;
+    }
+    QString line = farmText(farmid) + QString::fromUtf8(kKindText[kind].attempt);
+    if (kind == KindUpload)
+        line += QString::number(index);
+    CommonFunc::outputLog_Info(line);
+
+    QHostAddress host;
+    const bool literal = host.setAddress(address);
+    const farmLinkType_e type = linkType(kind);
+    switch (kind) {
+    case KindUpload:
+        if (literal)
+            emit signalConnectToServer_FileUpload(host, port, farmid, index, type);
+        else
+            emit signalConnectToServer_FileUpload(address, port, farmid, index, type);
+        break;
+    case KindDownload:
+        if (literal)
+            emit signalConnectToServer_FileDownload(host, port, farmid, index, type);
+        else
+            emit signalConnectToServer_FileDownload(address, port, farmid, index, type);
+        break;
+    case KindWebDisk:
+        if (literal)
+            emit signalConnectToServer_WebDisk(host, port, farmid, index, type);
+        else
+            emit signalConnectToServer_WebDisk(address, port, farmid, index, type);
+        break;
+    }
+}
+
+bool LoginProcess::isLinkConnected(Kind kind, int farmid, int index)
+{
+    switch (kind) {
+    case KindUpload: return m_pLoginTable->isConnected_FileUpload(farmid, index);
+    case KindDownload: return m_pLoginTable->isConnected_FileDownload(farmid);
+    default: return m_pLoginTable->isConnected_WebDisk(farmid);
+    }
+}
+
+bool LoginProcess::isLinkLoggedIn(Kind kind, int farmid, int index)
+{
+    switch (kind) {
+    case KindUpload: return m_pLoginTable->isLoggedIn_FileUpload(farmid, index);
+    case KindDownload: return m_pLoginTable->isLoggedIn_FileDownload(farmid);
+    default: return m_pLoginTable->isLoggedIn_WebDisk(farmid);
+    }
+}
+
+void LoginProcess::markDown(Kind kind, int farmid, int index)
+{
+    switch (kind) {
+    case KindUpload:
+        m_pLoginTable->setConnected_FileUpload(false, farmid, index);
+        break;
+    case KindDownload:
+        m_pLoginTable->setConnected_FileDownload(false, farmid);
+        m_pLoginTable->setLoggedIn_FileDownload(false, farmid);
+        break;
+    case KindWebDisk:
+        m_pLoginTable->setConnected_WebDisk(false, farmid);
+        m_pLoginTable->setLoggedIn_WebDisk(false, farmid);
+        break;
+    }
+}
+
+void LoginProcess::sendLinkLogin(Kind kind, const QString &code, int farmid, int index)
+{
+    switch (kind) {
+    case KindUpload: emit signalSendFileUploadLogin(code, farmid, index); break;
+    case KindDownload: emit signalSendFileDownLoadLogin(code, farmid); break;
+    case KindWebDisk: emit signalSendFileDiskLogin(code, farmid); break;
+    }
+}
+
+void LoginProcess::backOff(QTimer *timer, int &delay)
+{
+    if (timer->isActive())
+        return;
+    if (delay <= 0)
+        delay = m_delays[0];
+    else if (delay < m_delays[1])
+        delay = m_delays[1];
+    else
+        delay = m_delays[2];
+    timer->start(delay);
+}
+
+void LoginProcess::onConnected(Kind kind, int farmid, int index)
+{
+    CommonFunc::outputLog_Info(linkText(farmid, index) + QString::fromUtf8(kKindText[kind].connected));
+    switch (kind) {
+    case KindUpload: m_pLoginTable->setConnected_FileUpload(true, farmid, index); break;
+    case KindDownload: m_pLoginTable->setConnected_FileDownload(true, farmid); break;
+    case KindWebDisk: m_pLoginTable->setConnected_WebDisk(true, farmid); break;
+    }
+    sendLinkLogin(kind, m_pLoginTable->getBusinessInfo().loginCode, farmid, index);
+    int &delay = kind == KindUpload ? m_nConnectDelay_FileUpload
+                 : kind == KindDownload ? m_nConnectDelay_FileDownload : m_nConnectDelay_WebDisk;
+    delay = 0;
+}
+
+void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, int index)
+{
+    RecvPackageHead_c head;
+    head.fromByteArray(data);
+    const QString prefix = kind == KindUpload ? linkText(farmid, index) : farmText(farmid);
+    if (head.nState == kLoginAccepted) {
+        CommonFunc::outputLog_Info(prefix + QString::fromUtf8(kKindText[kind].accepted));
+        switch (kind) {
+        case KindUpload:
+            m_pLoginTable->setLoggedIn_FileUpload(true, farmid, index);
+            emit signalOnlineSet_FileUpload(farmid);
+            m_nLoginDelay_FileUpload = 0;
+            break;
+        case KindDownload:
+            m_pLoginTable->setLoggedIn_FileDownload(true, farmid);
+            emit signalOnlineSet_FileDownload(farmid);
+            m_nLoginDelay_FileDownload = 0;
+            break;
+        case KindWebDisk:
+            m_pLoginTable->setLoggedIn_WebDisk(true, farmid);
+            m_nLoginDelay_WebDisk = 0;
+            break;
+        }
+        return;
+    }
+    CommonFunc::outputLog_Info(prefix + QString::fromUtf8(kKindText[kind].refused));
+    switch (kind) {
+    case KindUpload: backOff(m_pTimerLogin_FileUpload, m_nLoginDelay_FileUpload); break;
+    case KindDownload: backOff(m_pTimerLogin_FileDownload, m_nLoginDelay_FileDownload); break;
+    case KindWebDisk: backOff(m_pTimerLogin_WebDisk, m_nLoginDelay_WebDisk); break;
+    }
+}
+
+void LoginProcess::onSocketError(Kind kind, int farmid, int index)
+{
+    CommonFunc::outputLog_Info(linkText(farmid, index) + QString::fromUtf8(kKindText[kind].error));
+    markDown(kind, farmid, index);
+    if (!m_pLoginTable->isFarmUsable(farmid)) {
+        m_pLoginTable->removeFarm(farmid);
+        quitFarmThreads(farmid);
+        return;
+    }
+    if (!m_pLoginTable->isBusinessLoggedIn())
+        return;
+    switch (kind) {
+    case KindUpload: backOff(m_pTimerConnect_FileUpload, m_nConnectDelay_FileUpload); break;
+    case KindDownload: backOff(m_pTimerConnect_FileDownload, m_nConnectDelay_FileDownload); break;
+    case KindWebDisk: backOff(m_pTimerConnect_WebDisk, m_nConnectDelay_WebDisk); break;
+    }
+}
+
+void LoginProcess::onDisconnected(Kind kind, int farmid, int index)
+{
+    CommonFunc::outputLog_Info(linkText(farmid, index) + QString::fromUtf8(kKindText[kind].disconnected));
+    if (m_pLoginTable->isFarmUsable(farmid)) {
+        markDown(kind, farmid, index);
+        if (kind == KindDownload)
+            emit signalOfflineSet_FileDownload(farmid);
+        else
+            emit signalOfflineSet_FileUpload(farmid);
+        if (!m_pLoginTable->isBusinessLoggedIn())
+            return;
+        switch (kind) {
+        case KindUpload: backOff(m_pTimerConnect_FileUpload, m_nConnectDelay_FileUpload); break;
+        case KindDownload: backOff(m_pTimerConnect_FileDownload, m_nConnectDelay_FileDownload); break;
+        case KindWebDisk: backOff(m_pTimerConnect_WebDisk, m_nConnectDelay_WebDisk); break;
+        }
+        return;
+    }
+    if (kind == KindUpload) {
+        markDown(kind, farmid, index);
+        emit signalOfflineSet_FileUpload(farmid);
+    }
+    m_pLoginTable->removeFarm(farmid);
+    quitFarmThreads(farmid);
+}
+
+void LoginProcess::onConnectRetry(Kind kind)
+{
+    const QList<FarmLink_c> farms = m_pLoginTable->getFarmLinks();
+    for (const FarmLink_c &farm : farms) {
+        const int farmid = farm.getFarmId();
+        if (!farm.farmLogin.isUsable)
+            continue;
+        if (kind == KindUpload) {
+            for (int index : farm.getUploadLinkIndexes()) {
+                if (!farm.isConnected_FileUpload(index))
+                    connectToServer_FileUpload(farmid, index);
+            }
+        } else if (kind == KindDownload) {
+            if (!farm.connected_FileDownload)
+                connectToServer_FileDownload(farmid);
+        } else if (!farm.connected_WebDisk) {
+            connectToServer_WebDisk(farmid);
+        }
+    }
+}
+
+void LoginProcess::onLoginRetry(Kind kind)
+{
+    const QString code = m_pLoginTable->getBusinessInfo().loginCode;
+    const QList<FarmLink_c> farms = m_pLoginTable->getFarmLinks();
+    for (const FarmLink_c &farm : farms) {
+        const int farmid = farm.getFarmId();
+        if (!farm.farmLogin.isUsable)
+            continue;
+        if (kind == KindUpload) {
+            for (int index : farm.getUploadLinkIndexes()) {
+                if (farm.isConnected_FileUpload(index) && !farm.isLoggedIn_FileUpload(index))
+                    sendLinkLogin(kind, code, farmid, index);
+            }
+        } else if (kind == KindDownload) {
+            if (farm.connected_FileDownload && !farm.loggedIn_FileDownload)
+                sendLinkLogin(kind, code, farmid, 0);
+        } else if (farm.connected_WebDisk && !farm.loggedIn_WebDisk) {
+            sendLinkLogin(kind, code, farmid, 0);
+        }
+    }
+}
+
+void LoginProcess::slotConnectedToServer_FileUpload(int farmid, int index) { onConnected(KindUpload, farmid, index); }
+void LoginProcess::slotConnectedToServer_FileDownload(int farmid, int index) { onConnected(KindDownload, farmid, index); }
+void LoginProcess::slotConnectedToServer_WebDisk(int farmid, int index) { onConnected(KindWebDisk, farmid, index); }
+
+void LoginProcess::slotShowError_FileUpload(QAbstractSocket::SocketError, int farmid, int index) { onSocketError(KindUpload, farmid, index); }
+void LoginProcess::slotShowError_FileDownload(QAbstractSocket::SocketError, int farmid, int index) { onSocketError(KindDownload, farmid, index); }
+void LoginProcess::slotShowError_WebDisk(QAbstractSocket::SocketError, int farmid, int index) { onSocketError(KindWebDisk, farmid, index); }
+
+void LoginProcess::slotDisconnectedToServer_FileUpload(int farmid, int index) { onDisconnected(KindUpload, farmid, index); }
+void LoginProcess::slotDisconnectedToServer_FileDownload(int farmid, int index) { onDisconnected(KindDownload, farmid, index); }
+void LoginProcess::slotDisconnectedToServer_WebDisk(int farmid, int index) { onDisconnected(KindWebDisk, farmid, index); }
+
+void LoginProcess::slotLookupError_FileUpload(QString, int farmid, int index) { markDown(KindUpload, farmid, index); }
+void LoginProcess::slotLookupError_FileDownload(QString, int farmid, int index) { markDown(KindDownload, farmid, index); }
+void LoginProcess::slotLookupError_WebDisk(QString, int farmid, int index) { markDown(KindWebDisk, farmid, index); }
+
+void LoginProcess::slotReceiveLoginData_FileUpload(QByteArray DATA, int farmid, int index) { onLoginReply(KindUpload, DATA, farmid, index); }
+void LoginProcess::slotReceiveLoginData_FileDownload(QByteArray DATA, int farmid) { onLoginReply(KindDownload, DATA, farmid, 0); }
+void LoginProcess::slotReceiveLoginData_WebDisk(QByteArray DATA, int farmid) { onLoginReply(KindWebDisk, DATA, farmid, 0); }
+
+void LoginProcess::slotTimeToConnectToServer_FileUpload()
+{
+    m_pTimerConnect_FileUpload->stop();
+    onConnectRetry(KindUpload);
+}
+
+void LoginProcess::slotTimeToConnectToServer_FileDownload()
+{
+    m_pTimerConnect_FileDownload->stop();
+    onConnectRetry(KindDownload);
+}
+
+void LoginProcess::slotTimeToConnectToServer_WebDisk()
+{
+    m_pTimerConnect_WebDisk->stop();
+    onConnectRetry(KindWebDisk);
+}
+
+void LoginProcess::slotTimeToLoginToServer_FileUpload()
+{
+    m_pTimerLogin_FileUpload->stop();
+    onLoginRetry(KindUpload);
+}
+
+void LoginProcess::slotTimeToLoginToServer_FileDownload()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("slotTimeToLoginToServer_FileDownload"));
+    m_pTimerLogin_FileDownload->stop();
+    onLoginRetry(KindDownload);
+}
+
+void LoginProcess::slotTimeToLoginToServer_WebDisk()
+{
+    m_pTimerLogin_WebDisk->stop();
+    onLoginRetry(KindWebDisk);
+}
+
+void LoginProcess::slotOnlineSet_business()
+{
+    emit signalOnlineSet_business();
+}
+
+void LoginProcess::slotOfflineSet_business()
+{
+    emit signalOfflineSet_business();
+}
+
+// ---------------------------------------------------------------- farm pushes
+
+void LoginProcess::slotRecvSystemData(QByteArray DATA)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(DATA))
+        return;
+    if (head.nCmd != 2010 && head.nCmd != 2011 && head.nCmd != 2012)
+        return;
+    FarmLogin_c farm;
+    const QJsonDocument doc = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize));
+    if (doc.isObject())
+        farm.readJson(doc.object());
+    const QString id = QString::number(farm.farmID);
+    switch (head.nCmd) {
+    case 2010:
+        CommonFunc::outputLog_Info(QStringLiteral("收到启用农场：") + id);
+        slotAddFarm(farm);
+        break;
+    case 2011:
+        CommonFunc::outputLog_Info(QStringLiteral("收到禁用农场：") + id);
+        slotDeleteFarm(farm.farmID);
+        break;
+    default:
+        CommonFunc::outputLog_Info(QStringLiteral("收到询问农场信息：") + id);
+        slotAddFarm(farm);
+        break;
+    }
+}
+
+void LoginProcess::slotAddFarm(FarmLogin_c farminfo)
+{
+    slotDeleteFarm(farminfo.farmID);
+    m_pLoginTable->addFarm(farminfo);
+    slotConnectToFarm(farminfo.farmID);
+}
+
+void LoginProcess::slotDeleteFarm(int farmid)
+{
+    m_pLoginTable->setFarmUsable(farmid, false);
+    emit signalSetFarmLinkDisconnected(m_pLoginTable->getFarmLink(farmid));
+    m_pLoginTable->removeFarm(farmid);
+    quitFarmThreads(farmid);
+    emit signalOfflineSet_FileDownload(farmid);
+    emit signalOfflineSet_FileUpload(farmid);
+}
+
+void LoginProcess::slotConnectToFarm(int farmid)
+{
+    if (!m_pLoginTable->isFarmUsable(farmid))
+        return;
+    for (int i = 0; i < 3; ++i)
+        slotAddLink_upload(farmid);
+    if (!m_pLoginTable->getIOByTcp_FileDownload(farmid))
+        startLinkThread(farmid, KindDownload, 0);
+    else if (!m_pLoginTable->isConnected_FileDownload(farmid))
+        connectToServer_FileDownload(farmid);
+    if (!m_pLoginTable->getIOByTcp_WebDisk(farmid))
+        startLinkThread(farmid, KindWebDisk, 0);
+    else if (!m_pLoginTable->isConnected_WebDisk(farmid))
+        connectToServer_WebDisk(farmid);
+}
+
+void LoginProcess::slotDisconnectToFileServer()
+{
+    const QList<int> ids = m_pLoginTable->getFarmIds();
+    for (int farmid : ids)
+        slotDeleteFarm(farmid);
+}
+
+void LoginProcess::slotDisconnectToFarm(int farmid)
+{
+    for (int index : m_pLoginTable->getUploadLinkIndexes(farmid))
+        emit signalDisconnectToServer_FileUpload(farmid, index, FARM_LINK_UPLOAD);
+    emit signalDisconnectToServer_FileDownload(farmid, 0, FARM_LINK_DOWNLOAD);
+    emit signalDisconnectToServer_WebDisk(farmid, 0, FARM_LINK_QUERY);
+}

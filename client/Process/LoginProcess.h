@@ -1,0 +1,195 @@
+#pragma once
+// Supervisor of the farms' file-server links: after each business login it opens, for every farm,
+// three upload links, one download link and one web-disk link, each on a thread of its own, logs
+// each in to its file server, retries with back-off and follows the farm pushes.
+
+#include "FarmLink_c.h"
+#include "LoginRecords.h"
+#include "PackageHead.h"
+
+#include <QAbstractSocket>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QTimer;
+class LoginTable;
+class CreateIOThread;
+class IOByTcp;
+class IOByTcp_Upload;
+class SendProcess;
+class SendProcess_FileUpload;
+class SendProcess_FileDownload;
+class SendProcess_WebDisk;
+class RecvProcess;
+class RecvProcess_FileUpload;
+class RecvProcess_FileDownload;
+class RecvProcess_WebDisk;
+
+class LoginProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LoginProcess(LoginTable *table, QObject *parent = nullptr);
+    ~LoginProcess() override;
+
+    // The three retry delays of the back-off, in ms (1000, 5000, 25000 unless changed).
+    void setRetryDelays(int first, int second, int last);
+
+    // Link threads started and not yet dropped.
+    int linkThreadCount() const { return m_listIOThread.size(); }
+    // Connections to the builders and receivers that could not be made (0 when all names match).
+    int wiringFailures() const { return m_nWiringFailures; }
+
+public slots:
+    void initFarms(RecvLogin_c login);
+    void slotAddLink_upload(int farmid);
+    // Drops every farm, then stops every link thread and waits for it (quitting the client).
+    void slotStopAllLinks();
+
+    void slotGetSendProcess(SendProcess *p);
+    void slotGetSendProcess_FileUpload(SendProcess_FileUpload *p);
+    void slotGetSendProcess_FileDownload(SendProcess_FileDownload *p);
+    void slotGetSendProcess_WebDisk(SendProcess_WebDisk *p);
+    void slotGetRecvProcess(RecvProcess *p);
+    void slotGetRecvProcess_FileUpload(RecvProcess_FileUpload *p);
+    void slotGetRecvProcess_FileDownload(RecvProcess_FileDownload *p);
+    void slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *p);
+
+    void slotGetIOByTcp_FileUpload(IOByTcp_Upload *link, int farmid, int index);
+    void slotGetIOByTcp_FileDownload(IOByTcp *link, int farmid);
+    void slotGetIOByTcp_WebDisk(IOByTcp *link, int farmid);
+
+    void slotConnectedToServer_FileUpload(int farmid, int index);
+    void slotConnectedToServer_FileDownload(int farmid, int index);
+    void slotConnectedToServer_WebDisk(int farmid, int index);
+    void slotShowError_FileUpload(QAbstractSocket::SocketError socketError, int farmid, int index);
+    void slotShowError_FileDownload(QAbstractSocket::SocketError socketError, int farmid, int index);
+    void slotShowError_WebDisk(QAbstractSocket::SocketError socketError, int farmid, int index);
+    void slotDisconnectedToServer_FileUpload(int farmid, int index);
+    void slotDisconnectedToServer_FileDownload(int farmid, int index);
+    void slotDisconnectedToServer_WebDisk(int farmid, int index);
+    void slotLookupError_FileUpload(QString errDomainName, int farmid, int index);
+    void slotLookupError_FileDownload(QString errDomainName, int farmid, int index);
+    void slotLookupError_WebDisk(QString errDomainName, int farmid, int index);
+
+    void slotReceiveLoginData_FileUpload(QByteArray DATA, int farmid, int index);
+    void slotReceiveLoginData_FileDownload(QByteArray DATA, int farmid);
+    void slotReceiveLoginData_WebDisk(QByteArray DATA, int farmid);
+
+    void slotTimeToConnectToServer_FileUpload();
+    void slotTimeToConnectToServer_FileDownload();
+    void slotTimeToConnectToServer_WebDisk();
+    void slotTimeToLoginToServer_FileUpload();
+    void slotTimeToLoginToServer_FileDownload();
+    void slotTimeToLoginToServer_WebDisk();
+
+    void slotOnlineSet_business();
+    void slotOfflineSet_business();
+
+    void slotRecvSystemData(QByteArray DATA);
+    void slotAddFarm(FarmLogin_c farminfo);
+    void slotDeleteFarm(int farmid);
+    void slotConnectToFarm(int farmid);
+    void slotDisconnectToFileServer();
+    void slotDisconnectToFarm(int farmid);
+
+signals:
+    void signalConnectToServer_FileUpload(QHostAddress ip, int port, int farmid, int index, farmLinkType_e farmlinktype);
+    void signalConnectToServer_FileUpload(QString domainName, int port, int farmid, int index, farmLinkType_e farmlinktype);
+    void signalDisconnectToServer_FileUpload(int farmid, int index, farmLinkType_e farmlinktype);
+    void signalConnectToServer_FileDownload(QHostAddress ip, int port, int farmid, int index, farmLinkType_e farmlinktype);
+    void signalConnectToServer_FileDownload(QString domainName, int port, int farmid, int index, farmLinkType_e farmlinktype);
+    void signalDisconnectToServer_FileDownload(int farmid, int index, farmLinkType_e farmlinktype);
+    void signalConnectToServer_WebDisk(QHostAddress ip, int port, int farmid, int index, farmLinkType_e farmlinktype);
+    void signalConnectToServer_WebDisk(QString domainName, int port, int farmid, int index, farmLinkType_e farmlinktype);
+    void signalDisconnectToServer_WebDisk(int farmid, int index, farmLinkType_e farmlinktype);
+
+    void signalOnlineSet_FileUpload(int farmid);
+    void signalOfflineSet_FileUpload(int farmid);
+    void signalOnlineSet_FileDownload(int farmid);
+    void signalOfflineSet_FileDownload(int farmid);
+    void signalOnlineSet_business();
+    void signalOfflineSet_business();
+
+    void signalSetLinks_SendProcess_FileUpload(int farmid, int index);
+    void signalSetLinks_SendProcess_FileDownload(int farmid);
+    void signalSetLinks_SendProcess_WebDisk(int farmid);
+    void signalSetLinks_RecvProcess_FileUpload(int farmid, int index);
+    void signalSetLinks_RecvProcess_FileDownload(int farmid);
+    void signalSetLinks_RecvProcess_WebDisk(int farmid);
+
+    void signalSendFileUploadLogin(QString strCode, int farmid, int index);
+    void signalSendFileDownLoadLogin(QString strCode, int farmid);
+    void signalSendFileDiskLogin(QString strCode, int farmid);
+
+    void signalSetFarmLinkDisconnected(FarmLink_c farmlink);
+
+private:
+    enum Kind { KindUpload = 0, KindDownload = 1, KindWebDisk = 2 };
+    struct LinkThread_c
+    {
+        int farmId = -1;
+        int kind = KindUpload;
+        int index = 0;
+        QObject *link = nullptr;   // known once announced; never owned here
+    };
+
+    void connectToServer_FileUpload(int farmid, int index);
+    void connectToServer_FileDownload(int farmid);
+    void connectToServer_WebDisk(int farmid);
+    void quitFarmThreads(int farmid);
+
+    void connectTo(Kind kind, int farmid, int index);
+    void onConnected(Kind kind, int farmid, int index);
+    void onSocketError(Kind kind, int farmid, int index);
+    void onDisconnected(Kind kind, int farmid, int index);
+    void onLoginReply(Kind kind, const QByteArray &data, int farmid, int index);
+    void onConnectRetry(Kind kind);
+    void onLoginRetry(Kind kind);
+    void markDown(Kind kind, int farmid, int index);
+    bool isLinkConnected(Kind kind, int farmid, int index);
+    bool isLinkLoggedIn(Kind kind, int farmid, int index);
+    void sendLinkLogin(Kind kind, const QString &code, int farmid, int index);
+    void backOff(QTimer *timer, int &delay);
+    void startLinkThread(int farmid, Kind kind, int index);
+    void wireLink(QObject *link, Kind kind, int farmid, int index);
+    void recordAnnouncedLink(QObject *thread, QObject *link);
+    bool wire(const QObject *sender, const char *signal, const QObject *receiver, const char *method);
+
+    void wireSendProcess_WebDiskPair();
+    void wireFileUploadPair();
+    void wireDownloadPair();
+    void wireWebDiskPair();
+
+    LoginTable *m_pLoginTable;
+    SendProcess *m_pSendProcess = nullptr;
+    SendProcess_FileUpload *m_pSendProcess_FileUpload = nullptr;
+    SendProcess_FileDownload *m_pSendProcess_FileDownload = nullptr;
+    SendProcess_WebDisk *m_pSendProcess_WebDisk = nullptr;
+    RecvProcess *m_pRecvProcess = nullptr;
+    RecvProcess_FileUpload *m_pRecvProcess_FileUpload = nullptr;
+    RecvProcess_FileDownload *m_pRecvProcess_FileDownload = nullptr;
+    RecvProcess_WebDisk *m_pRecvProcess_WebDisk = nullptr;
+    QList<CreateIOThread *> m_listIOThread;
+    QTimer *m_pTimerConnect_FileUpload;
+    QTimer *m_pTimerConnect_FileDownload;
+    QTimer *m_pTimerConnect_WebDisk;
+    int m_nConnectDelay_FileUpload = 0;
+    int m_nConnectDelay_FileDownload = 0;
+    int m_nConnectDelay_WebDisk = 0;
+    QTimer *m_pTimerLogin_FileUpload;
+    QTimer *m_pTimerLogin_FileDownload;
+    QTimer *m_pTimerLogin_WebDisk;
+    int m_nLoginDelay_FileUpload = 0;
+    int m_nLoginDelay_FileDownload = 0;
+    int m_nLoginDelay_WebDisk = 0;
+
+    QHash<CreateIOThread *, LinkThread_c> m_threadInfo;
+    QList<QPointer<CreateIOThread>> m_stoppingThreads;   // told to quit, not yet gone
+    int m_delays[3] = {1000, 5000, 25000};
+    int m_nWiringFailures = 0;
+};

@@ -1,0 +1,65 @@
+#include "RecvFileThread.h"
+
+#include "CommonFunc.h"
+#include "FileDownloadTable.h"
+#include "RecvProcess_FileDownload.h"
+
+/*
+ * registered (0, by the receiver) --run: worker wired--> running (1) --> signalRecvIsReady
+ *   --receiver's delete(triple)--> data cut off --> worker answers on its next tick or chunk
+ *   --> signalReadyToBeDeleted(this) --> receiver quits the loop and deletes the thread
+ */
+
+RecvFileThread::RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownloadTable *table, QString localpath,
+                               RecvProcess_FileDownload *receiver)
+    : QThread(receiver)
+    , m_localPath(std::move(localpath))
+    , m_receiver(receiver)
+    , m_table(table)
+    , m_fileId(fileid)
+    , m_onoroff(onoroff)
+    , m_farmId(farmid)
+{
+    setObjectName(QStringLiteral("download-") + QString::number(fileid));
+}
+
+void RecvFileThread::run()
+{
+    m_worker = new RecvOneFile(m_fileId, m_onoroff, m_farmId, m_localPath);
+    RecvOneFile *worker = m_worker.data();
+    if (m_receiver) {
+        m_dataConnection = connect(m_receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, worker,
+                                   &RecvOneFile::slotRecvData, Qt::QueuedConnection);
+        connect(m_receiver, &RecvProcess_FileDownload::signalDeleteFileDownloadThread, this, &RecvFileThread::slotDeleteThread);
+        connect(this, &RecvFileThread::signalRecvIsReady, m_receiver, &RecvProcess_FileDownload::slotRecvFileThreadIsReady);
+        m_requestConnection = connect(worker, &RecvOneFile::signalSendDownloadRequestFile, m_receiver,
+                                      &RecvProcess_FileDownload::slotSendDownloadRequestFile);
+        connect(this, &RecvFileThread::signalReadyToBeDeleted, m_receiver, &RecvProcess_FileDownload::slotRecvFileThreadIsReadyToBeDeleted);
+        connect(worker, &RecvOneFile::signalDownloadComplete, m_receiver, &RecvProcess_FileDownload::slotDownloadComplete);
+        connect(worker, &RecvOneFile::signalRecvOneFileError, m_receiver, &RecvProcess_FileDownload::slotRecvOneFileError);
+    }
+    connect(worker, &RecvOneFile::signalReadyToBeDeleted, this, &RecvFileThread::slotReadyToBeDeleted);
+    connect(this, &RecvFileThread::signalWantToDeleteThread, worker, &RecvOneFile::slotRecvDeleteRequire);
+
+    if (m_table)
+        m_table->setRecvThreadState(m_fileId, m_onoroff, m_farmId, 1);
+    emit signalRecvIsReady(m_fileId, m_onoroff, m_farmId);
+    exec();
+    delete m_worker.data();
+}
+
+void RecvFileThread::slotDeleteThread(qlonglong fileid, int onoroff, int farmid)
+{
+    if (fileid != m_fileId || onoroff != m_onoroff || farmid != m_farmId)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("销毁线程") + QString::number(fileid));
+    disconnect(m_dataConnection);
+    disconnect(m_requestConnection);
+    emit signalWantToDeleteThread();
+}
+
+void RecvFileThread::slotReadyToBeDeleted()
+{
+    // The worker goes with its thread's loop (deleted in run() on its own thread).
+    emit signalReadyToBeDeleted(this);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The thread of one download: hosts its RecvOneFile worker; the thread object lives on the
+// download reply dispatcher's thread, which drives the deletion handshake.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include "RecvOneFile.h"
+
+class FileDownloadTable;
+class RecvProcess_FileDownload;
+
+class RecvFileThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownloadTable *table, QString localpath,
+                   RecvProcess_FileDownload *receiver);
+
+    qint64 fileId() const { return m_fileId; }
+    int onoroff() const { return m_onoroff; }
+    int farmId() const { return m_farmId; }
+
+signals:
+    void signalRecvIsReady(qlonglong fileid, int onoroff, int farmid);
+    void signalWantToDeleteThread();
+    void signalReadyToBeDeleted(RecvFileThread *thread);
+
+public slots:
+    void slotDeleteThread(qlonglong fileid, int onoroff, int farmid);
+    void slotReadyToBeDeleted();
+
+protected:
+    void run() override;
+
+private:
+    QString m_localPath;
+    RecvProcess_FileDownload *m_receiver;
+    QPointer<RecvOneFile> m_worker;
+    FileDownloadTable *m_table;
+    qint64 m_fileId;
+    int m_onoroff;
+    int m_farmId;
+    QMetaObject::Connection m_dataConnection;
+    QMetaObject::Connection m_requestConnection;
+};

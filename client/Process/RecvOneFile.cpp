@@ -1,0 +1,146 @@
+#include "RecvOneFile.h"
+
+#include "CommonFunc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <atomic>
+
+/*
+ * receiving --chunk at the file's end--> appended      (short write: error 2, nothing more taken)
+ *     |     --chunk elsewhere---------> dropped
+ *     |     --end of file------------> signalDownloadComplete
+ *     |     --quiet for the stall time-> error 3 (once)
+ *     +--delete requested--> next tick or chunk: ready-to-be-deleted (once) --> deleted
+ */
+
+namespace {
+std::atomic_int g_stallSeconds{90};
+std::atomic_int g_tickMs{1000};
+constexpr int kOpenAttempts = 5;
+}
+
+void RecvOneFile::setStallSeconds(int seconds) { g_stallSeconds.store(seconds > 0 ? seconds : 90); }
+void RecvOneFile::setTickMs(int ms) { g_tickMs.store(ms > 0 ? ms : 1000); }
+
+RecvOneFile::RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpath, QObject *parent)
+    : QObject(parent), m_localPath(std::move(localpath)), m_fileId(fileid), m_onoroff(onoroff), m_farmId(farmid)
+{
+    QString folder = QFileInfo(m_localPath).absolutePath();
+    if (m_localPath.isEmpty()) {
+        CommonFunc::outputLog_Info(QStringLiteral("路径为空无法创建！"));
+        folder.clear();
+    }
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        if (!folder.isEmpty())
+            CommonFunc::outputLog_Info(QStringLiteral("路径：") + folder + QStringLiteral(" 无法创建！"));
+        CommonFunc::outputLog_Info(QStringLiteral("recvonefile:下载路径错误"));
+        // Reported once the thread has wired the worker; the worker goes on all the same.
+        QMetaObject::invokeMethod(this, [this] {
+            emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, FolderFailed);
+        }, Qt::QueuedConnection);
+    }
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &RecvOneFile::slotTimeOut);
+    m_timer->start(g_tickMs.load());
+}
+
+RecvOneFile::~RecvOneFile()
+{
+    if (m_timer) {
+        m_timer->disconnect(this);
+        m_timer->stop();
+    }
+}
+
+void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteArray baData, int state)
+{
+    if (fileid != m_fileId || onoroff != m_onoroff || farmid != m_farmId)
+        return;
+    if (m_deleteRequested) {
+        answerDelete();
+        return;
+    }
+    m_quietTicks = 0;
+    if (state == 1) {
+        emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff);
+        return;
+    }
+    if (m_failed || baData.size() < 16)
+        return;
+    const qint64 start = qFromBigEndian<qint64>(baData.constData() + 8);
+    const QFileInfo temp(tempPath());
+    const qint64 size = temp.exists() ? temp.size() : 0;
+    if (size != start)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("收到文件%1，起始位置%2").arg(m_fileId).arg(start));
+    if (!writeToTempFile(baData.mid(16))) {
+        m_failed = true;
+        emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, WriteFailed);
+    }
+}
+
+bool RecvOneFile::writeToTempFile(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return true;
+    QFile file(tempPath());
+    int attempts = 0;
+    while (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (++attempts >= kOpenAttempts) {
+            CommonFunc::outputLog_Info(QStringLiteral("无法打开下载临时文件：") + tempPath() + QStringLiteral(" ") + file.errorString());
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    const qint64 before = file.size();
+    const qint64 written = file.write(data);
+    const bool flushed = file.flush();
+    file.close();
+    CommonFunc::outputLog_Info(QStringLiteral("写入") + QString::number(written));
+    if (written != data.size() || !flushed) {
+        // A partial chunk would make every later chunk mismatch: cut it off again.
+        QFile::resize(tempPath(), before);
+        CommonFunc::outputLog_Info(QStringLiteral("下载临时文件写入不完整：") + tempPath());
+        return false;
+    }
+    return true;
+}
+
+void RecvOneFile::slotTimeOut()
+{
+    if (m_deleteRequested) {
+        answerDelete();
+        return;
+    }
+    if (m_failed)
+        return;
+    if (++m_quietTicks >= g_stallSeconds.load()) {
+        m_failed = true;
+        CommonFunc::outputLog_Info(QStringLiteral("下载超时，没有收到数据 fileid=") + QString::number(m_fileId));
+        emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, Stalled);
+    }
+}
+
+void RecvOneFile::slotRecvDeleteRequire()
+{
+    m_deleteRequested = true;
+}
+
+void RecvOneFile::answerDelete()
+{
+    if (m_timer) {
+        m_timer->stop();
+        m_timer->deleteLater();
+        m_timer = nullptr;
+    }
+    if (m_deleteAnswered)
+        return;
+    m_deleteAnswered = true;
+    emit signalReadyToBeDeleted();
+}

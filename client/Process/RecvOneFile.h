@@ -1,0 +1,58 @@
+#pragma once
+// Download worker: appends the chunks of one file to its temporary file (local path +
+// ".Bexo_temp"), a chunk only when it continues the file exactly where the file ends.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+class RecvOneFile : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Error types of signalRecvOneFileError.
+    enum ErrorType {
+        FolderFailed = 1,   // the target folder could not be made
+        WriteFailed = 2,    // the temporary file could not be opened or took fewer bytes than given
+        Stalled = 3,        // no data for longer than the stall time-out
+    };
+
+    RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpath, QObject *parent = nullptr);
+    ~RecvOneFile() override;
+
+    QString tempPath() const { return m_localPath + QStringLiteral(".Bexo_temp"); }
+    // Seconds without a chunk after which the download is reported stalled (default 90).
+    static void setStallSeconds(int seconds);
+    // Tests shorten the one-second tick.
+    static void setTickMs(int ms);
+
+    // Appends data; false when the file could not be opened or took fewer bytes.
+    bool writeToTempFile(const QByteArray &data);
+
+signals:
+    void signalDownloadComplete(qlonglong fileid, int farmid, int onoroff);
+    void signalReadyToBeDeleted();
+    void signalRecvOneFileError(qlonglong fileid, int onoroff, int farmid, int nType);
+    void signalSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid);
+
+public slots:
+    void slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteArray baData, int state);
+    void slotTimeOut();
+    void slotRecvDeleteRequire();
+
+private:
+    void answerDelete();
+
+    QString m_localPath;
+    QTimer *m_timer = nullptr;
+    qint64 m_fileId;
+    int m_onoroff;
+    bool m_deleteRequested = false;
+    bool m_deleteAnswered = false;
+    bool m_failed = false;
+    int m_farmId;
+    int m_quietTicks = 0;
+};

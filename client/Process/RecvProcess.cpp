@@ -1,0 +1,290 @@
+#include "RecvProcess.h"
+
+// Dispatch of one reply:
+//
+//   packet --header--> (module, cmd, sn)
+//        |                 |
+//        |     filtered row? -- sn not the stored one --> dropped, no log
+//        |                 |
+//        +-------------> signal(packet)            unknown (module, cmd) --> dropped, no log
+//
+// Module 255 (except the heartbeat 255/0) always goes to the login window first, then to the
+// command's own consumer, if any.
+
+#include "CommonFunc.h"
+#include "IOByTcp.h"
+#include "LoginTable.h"
+#include "OrderTable.h"
+#include "PackageHead.h"
+#include "ProjectTable.h"
+#include "RequestFrame.h"
+#include "RendingOrderTable.h"
+#include "SkyDriveTable.h"
+#include "SubJobTable.h"
+#include "TablesProcess.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace {
+
+// A stored -1 means "no request of that kind is pending": no reply ever matches it.
+bool matches(int sn, int stored)
+{
+    return stored != -1 && sn == stored;
+}
+
+} // namespace
+
+RecvProcess::RecvProcess(TablesProcess *tables, QObject *parent)
+    : QObject(parent)
+    , m_pTablesProcess(tables)
+{
+    if (tables) {
+        m_pFileDownloadTable = tables->m_pFileDownloadTable;
+        m_pFileIDTable = tables->m_pFileIDTable;
+        m_pFileUploadTable = tables->m_pFileUploadTable;
+        m_pOrderTable = tables->m_pOrderTable;
+        m_pSubJobTable = tables->m_pSubJobTable;
+        m_pRendingOrderTable = tables->m_pRendingOrderTable;
+        m_pSkyDriveTable = tables->m_pSkyDriveTable;
+        m_pProjectTable = tables->m_pProjectTable;
+    }
+    LoginTable *links = (tables && tables->m_pLoginTable) ? tables->m_pLoginTable : LoginTable::instance();
+    m_pIOByTcp_Business = links->getIOByTcp_Business();
+    if (m_pIOByTcp_Business)
+        connect(m_pIOByTcp_Business, &IOByTcp::signalRecvPackage, this, &RecvProcess::slotRecvPackage);
+    else
+        CommonFunc::outputLog_Info(QStringLiteral("RecvProcess 业务连接不存在，收不到回复"));
+}
+
+void RecvProcess::setUserName(QString name)
+{
+    m_strUserName = name;
+}
+
+void RecvProcess::slotRecvPackage(QByteArray package, qlonglong length, int farmid, int index)
+{
+    Q_UNUSED(index);
+    processPackage(package, length, farmid);
+}
+
+void RecvProcess::processPackage(QByteArray package, qint64 length, int farmid)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(package.left(RecvPackageHead_c::kSize)))
+        return;   // the framing never delivers less; nothing to route
+    const int sn = head.nSn;
+    const int cmd = head.nCmd;
+
+    switch (head.nModule) {
+    case 0:
+        if (cmd == 71)
+            emit signalRecvLumenoLogin(package);
+        else if (cmd == 50)
+            emit signalRecvSessionId(package);
+        break;
+    case 1:
+        dispatchOrder(package, cmd, sn);
+        break;
+    case 7:
+        if (cmd == 0 || cmd == 1)
+            emit signalRecvCommitJobData(package);
+        break;
+    case 9:
+        if (cmd == 901)
+            emit signalRecvPartnerData(package);
+        break;
+    case 13:
+        dispatchSkyDrive(package, cmd, sn, farmid);
+        break;
+    case 20:
+        if (cmd >= 2010 && cmd <= 2014)
+            emit signalRecvSystemData(package);
+        break;
+    case 247:
+        dispatchProject(package, cmd, sn);
+        break;
+    case 255:
+        dispatchUser(package, length, cmd);
+        break;
+    default:
+        break;
+    }
+}
+
+void RecvProcess::dispatchOrder(const QByteArray &package, int cmd, int sn)
+{
+    OrderTable *orders = m_pOrderTable;
+    SubJobTable *subJobs = m_pSubJobTable;
+    bool accept = false;
+    switch (cmd) {
+    case 0:
+        accept = orders && matches(sn, orders->getSn_OrderList_Online());
+        break;
+    case 3:
+        accept = subJobs && subJobs->getIdFromSn_CancelSubJob(sn) != -1;
+        break;
+    case 4:
+        accept = subJobs && matches(sn, subJobs->getSn_SubJobList_Online());
+        break;
+    case 5:
+        accept = subJobs && subJobs->getIdFromSn_Previw(sn) != -1;
+        break;
+    case 10:
+        // Order detail and sub-job statistics share the command: one emission at most.
+        accept = (orders && matches(sn, orders->getCurrentOrder_Online().detailSn))
+                 || (subJobs && matches(sn, subJobs->getSn_SubJobListInfo_Online()))
+                 || (subJobs && matches(sn, subJobs->getSn_SubJobListInfo_Offline()));
+        break;
+    case 21:
+        accept = m_pRendingOrderTable && matches(sn, m_pRendingOrderTable->getSn_RendingOrder());
+        break;
+    case 1:
+    case 2:
+    case 20:
+    case 100:
+    case 193:
+    case 195:
+    case 196:
+    case 197:
+    case 198:
+        accept = true;
+        break;
+    default:
+        break;
+    }
+    if (accept)
+        emit signalRecvOrderData(package);
+}
+
+void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
+{
+    OrderTable *orders = m_pOrderTable;
+    SubJobTable *subJobs = m_pSubJobTable;
+    ProjectTable *projects = m_pProjectTable;
+    bool accept = false;
+    switch (cmd) {
+    case 3:
+        accept = subJobs && subJobs->getIdFromSn_CancelSubJob_Offline(sn) != -1;
+        break;
+    case 4:
+        accept = subJobs && matches(sn, subJobs->getSn_SubJobList_Offline());
+        break;
+    case 5:
+        accept = subJobs && subJobs->getIdFromSn_Previw_Offline(sn) != -1;
+        break;
+    case 10:
+        accept = (orders && orders->getOrderIDFromSn_OrderDetail_Offline(sn) != -1)
+                 || (subJobs && matches(sn, subJobs->getSn_SubJobListInfo_Offline()));
+        break;
+    case 860:
+        accept = projects && matches(sn, projects->getSn_ProjectList());
+        break;
+    case 861:
+        accept = orders && matches(sn, orders->getSn_OrderList_Offline());
+        break;
+    case 862:
+        accept = projects && matches(sn, projects->getSn_ProjectDetail());
+        break;
+    case 863:
+        accept = orders && matches(sn, orders->getSn_Rerender());
+        break;
+    case 2:
+    case 800:
+    case 801:
+    case 820:
+    case 821:   // the batch commit's answer, like the other three commits'
+    case 828:
+    case 829:
+    case 830:
+    case 831:
+    case 850:
+    case 851:
+    case 872:
+    case 873:
+        accept = true;
+        break;
+    default:
+        break;
+    }
+    if (accept)
+        emit signalRecvProjectData(package);
+}
+
+void RecvProcess::dispatchSkyDrive(const QByteArray &package, int cmd, int sn, int farmid)
+{
+    SkyDriveTable *disk = m_pSkyDriveTable;
+    if (!disk)
+        return;
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (cmd == 1311 && matches(sn, disk->getSn_Online())) {
+        emit signalRecvSkyDriveData(package, farmid);
+        qDebug().noquote() << (QStringLiteral("收到查询网盘列表回复：") + now);
+    } else if (cmd == 1312 && matches(sn, disk->getSn_Online())) {
+        emit signalRecvSkyDriveData(package, farmid);
+        qDebug().noquote() << (QStringLiteral("收到查询网盘列表（搜索订单）回复：") + now);
+    } else if (cmd == 1313 && matches(sn, disk->getSn_Recycle())) {
+        emit signalRecvSkyDriveData(package, farmid);
+    }
+}
+
+void RecvProcess::dispatchUser(const QByteArray &package, qint64 length, int cmd)
+{
+    if (cmd == 0)
+        return;   // heartbeat answer
+    emit signalRecvLoginData(package, length);
+    switch (cmd) {
+    case 3:
+        emit signalRecvMsgCenterData(package);
+        break;
+    case 4:
+        emit signalRecvMsgDel(package);
+        break;
+    case 5:
+        emit signalRecvAnnouncementData(package);
+        break;
+    case 6:
+        emit signalRecvAccountData(package);
+        break;
+    case 10:
+        processRecvWebToken(package);
+        break;
+    case 11:
+        emit signalRecvOfflineTaocanMsg(package);
+        break;
+    case 40:
+    case 41:
+        emit signalRecvAutoClearDays(package);
+        break;
+    default:
+        break;
+    }
+}
+
+void RecvProcess::processRecvWebToken(QByteArray package)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess::processRecvWebToken"));
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(package.left(RecvPackageHead_c::kSize)))
+        return;
+    if (head.nCmd != 10 || head.nState != 0)
+        return;
+    const QByteArray body = package.mid(RecvPackageHead_c::kSize);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qDebug().noquote() << QStringLiteral("web token reply is no JSON object (%1 bytes)").arg(body.size());
+        return;
+    }
+    // The token is a secret: the console trace shows the body with it masked.
+    qDebug().noquote() << RequestFrame::maskedForLog(QString::fromUtf8(body));
+    const QJsonObject object = doc.object();
+    const QJsonValue token = object.value(QStringLiteral("token"));
+    const QJsonValue message = object.value(QStringLiteral("error"));
+    emit signalSendWebTokenRequest(token.isString() ? token.toString() : QString(),
+                                   message.isString() ? message.toString() : QString());
+}

@@ -1,0 +1,534 @@
+#include "RecvProcess_FileDownload.h"
+
+#include "CommonFunc.h"
+#include "DownloadPaths.h"
+#include "FarmLink_c.h"
+#include "FileDownloadTable.h"
+#include "FileHasher.h"
+#include "GetFileHashThread.h"
+#include "IOByTcp.h"
+#include "LoginTable.h"
+#include "PackageHead.h"
+#include "RecvFileThread.h"
+#include "TablesProcess.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+
+/*
+ * One download as this dispatcher moves it (the scheduler set it downloading and asked):
+ *
+ *   ask accepted --room?--> no: "空间不足", low-space signal, record unchanged
+ *        |               yes: thread registered (0) and started --> ready --> data request
+ *   chunks --thread running--> worker appends at the temporary file's end
+ *   end of file --> record 6 (hash check), thread told to stop, next download may start
+ *        --hash equal (any letter case)--> final rename --ok--> record 2, success reported
+ *        |                                           --fails--> record 4 / 100001, data kept
+ *        +--hash differs--> ".Bexo_error", record 4 / 100000
+ *   failure during the transfer --> record 4 / the farm's state, thread stopped, data kept
+ *   write error --> record 4 / 100002, thread stopped, data kept;  stall --> thread stopped,
+ *   record left downloading so the scheduler asks again and resumes from the kept data
+ */
+
+namespace {
+
+qint64 jsonInt64(const QJsonObject &o, const QString &key, qint64 fallback)
+{
+    const QJsonValue v = o.value(key);
+    return v.isDouble() ? static_cast<qint64>(v.toDouble()) : fallback;
+}
+
+QJsonObject bodyObject(const QByteArray &package, qint64 length)
+{
+    const QByteArray body = package.mid(RecvPackageHead_c::kSize, static_cast<int>(length) - RecvPackageHead_c::kSize);
+    return QJsonDocument::fromJson(body).object();
+}
+
+} // namespace
+
+RecvProcess_FileDownload::RecvProcess_FileDownload(TablesProcess *tables, QObject *parent)
+    : RecvProcess_FileDownload(tables ? tables->getFileDownloadTable() : nullptr,
+                               tables ? tables->getLoginTable() : nullptr, parent)
+{
+    m_tables = tables;
+}
+
+RecvProcess_FileDownload::RecvProcess_FileDownload(FileDownloadTable *downloadTable, LoginTable *loginTable, QObject *parent)
+    : QObject(parent), m_downloadTable(downloadTable), m_loginTable(loginTable)
+{
+    registerTransferRecordMetaTypes();
+}
+
+RecvProcess_FileDownload::~RecvProcess_FileDownload()
+{
+    for (const QPointer<RecvFileThread> &t : qAsConst(m_threads)) {
+        if (t) {
+            t->quit();
+            t->wait(5000);
+        }
+    }
+}
+
+void RecvProcess_FileDownload::setUserName(QString name)
+{
+    QMutexLocker lock(&m_nameMutex);
+    m_userName = std::move(name);
+}
+
+QString RecvProcess_FileDownload::userName() const
+{
+    QMutexLocker lock(&m_nameMutex);
+    return m_userName;
+}
+
+// --- links --------------------------------------------------------------------------------------
+
+void RecvProcess_FileDownload::slotSetLink(int farmid)
+{
+    m_link = m_loginTable ? m_loginTable->getIOByTcp_FileDownload(farmid) : nullptr;
+    attach(m_link);
+}
+
+void RecvProcess_FileDownload::attach(IOByTcp *link)
+{
+    if (!link || m_attached.contains(link))
+        return;   // attached once: no packet is handled twice
+    connect(link, &IOByTcp::signalRecvPackage, this, &RecvProcess_FileDownload::slotRecvPackage_FileDownload);
+    m_attached.append(link);
+}
+
+void RecvProcess_FileDownload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
+{
+    m_link = farmlink.ioByTcp_FileDownload;
+    if (!m_link)
+        return;
+    disconnect(m_link, &IOByTcp::signalRecvPackage, this, &RecvProcess_FileDownload::slotRecvPackage_FileDownload);
+    m_attached.removeAll(m_link);
+}
+
+void RecvProcess_FileDownload::slotOnlineSet_farm(int farmid)
+{
+    Q_UNUSED(farmid)
+}
+
+// --- routing ------------------------------------------------------------------------------------
+
+void RecvProcess_FileDownload::slotRecvPackage_FileDownload(QByteArray package, qlonglong length, int farmid, int index)
+{
+    Q_UNUSED(index)
+    const QByteArray copy = package.left(static_cast<int>(length));
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(copy))
+        return;
+    if (head.nModule == 10 && head.nCmd == 1001)
+        emit signalRecvLoginData_FileDownload(copy, farmid);
+    processPackage(package, length, farmid);
+}
+
+void RecvProcess_FileDownload::processPackage(QByteArray package, qint64 length, int farmid)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(package))
+        return;
+    switch (head.nModule) {
+    case 12:
+        qDebug() << "文件下载！";
+        switch (head.nCmd) {
+        case 880:
+        case 881: {
+            const QJsonObject body = bodyObject(package, length);
+            if (body.value(QStringLiteral("fileId")).isDouble() && m_downloadTable)
+                m_downloadTable->setDownloadedConfirm(jsonInt64(body, QStringLiteral("fileId"), -1),
+                                                      head.nCmd == 880 ? 0 : 1, farmid);
+            break;
+        }
+        case 1200: case 1201: case 1210: case 1211: case 1202: case 1212:
+            processRecvedDownloadFilePackage(head.nSn, package, length, farmid);
+            break;
+        default:
+            break;
+        }
+        break;
+    case 255:
+        switch (head.nCmd) {
+        case 3: emit signalRecvMsgCenterData(package); break;
+        case 4: emit signalRecvMsgDel(package); break;
+        case 5: emit signalRecvAnnouncementData(package); break;
+        case 6: emit signalRecvAccountData(package); break;
+        case 11: emit signalRecvOfflineTaocanMsg(package); break;
+        default: break;
+        }
+        break;
+    case 1:
+        if (head.nCmd == 100)
+            emit signalRecvOrderData(package);
+        break;
+    default:
+        break;
+    }
+}
+
+void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArray package, qint64 length, int farmid)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage"));
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(package) || !m_downloadTable)
+        return;
+    const int state = head.nState;
+    const QByteArray body = package.mid(RecvPackageHead_c::kSize, static_cast<int>(length) - RecvPackageHead_c::kSize);
+
+    auto refused = [&] {
+        FileDownloadMsg_c msg = m_downloadTable->getMsgBySn(sn);
+        if (msg.localId != -1)
+            failRecord(msg, state);
+    };
+
+    switch (head.nCmd) {
+    case 1200:
+        if (state == 120001) {
+            onFileAsk(sn, body, farmid, 0);
+        } else if (state == 120003) {
+            const FileDownloadMsg_c msg = m_downloadTable->getMsgBySn(sn);
+            if (msg.localId != -1)
+                m_downloadTable->deleteMsg(msg.localId);
+            showCleaned(tr("文件"), msg.filename);
+        } else {
+            refused();
+        }
+        break;
+    case 1210:
+        if (state == 3202)
+            onFileAsk(sn, body, farmid, 1);
+        else
+            refused();
+        break;
+    case 1201:
+        if (state == 120101) {
+            onFolderAsk(sn, body, farmid, 0);
+        } else if (state == 120103) {
+            const FileDownloadMsg_c msg = m_downloadTable->getMsgBySn(sn);
+            if (msg.localId != -1)
+                m_downloadTable->deleteMsg(msg.localId);
+            showCleaned(tr("文件夹"), msg.filename);
+        } else {
+            refused();
+        }
+        break;
+    case 1211:
+        if (state == 3212)
+            onFolderAsk(sn, body, farmid, 1);
+        else
+            refused();
+        break;
+    case 1202:
+    case 1212: {
+        const int onoroff = head.nCmd == 1202 ? 0 : 1;
+        if (state == 3228 || state == 3028) {
+            onDataChunk(package, length, farmid, onoroff);
+        } else if (state == 3227 || state == 3027) {
+            const QJsonObject o = QJsonDocument::fromJson(body).object();
+            if (o.value(QStringLiteral("fileId")).isDouble())
+                emit signalRecvFileDownloadData(jsonInt64(o, QStringLiteral("fileId"), -1), onoroff, farmid, QByteArray(), 1);
+        } else {
+            onTransferFailed(state, body, farmid, onoroff, head.nCmd == 1202 && state == 30211);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RecvProcess_FileDownload::onFileAsk(int sn, const QByteArray &body, int farmid, int onoroff)
+{
+    Q_UNUSED(sn)
+    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
+    const qint64 size = jsonInt64(o, QStringLiteral("size"), 0);
+    const QString hash = o.value(QStringLiteral("hash")).toString();
+    FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
+    if (msg.localId == -1)
+        return;
+    msg.filesize = size;
+    msg.setHash(hash.toUtf8());
+    msg.farmId = farmid;
+    m_downloadTable->updateMsg(msg.localId, msg);
+
+    // Room for what is still to come: the kept temporary data is not fetched again.
+    const quint64 free = DownloadPaths::freeSpaceFor(msg.localpath);
+    const qint64 already = CommonFunc::getFileSize(DownloadPaths::tempPath(msg.localpath));
+    CommonFunc::outputLog_Info(QStringLiteral("空间计算，文件id=") + QString::number(fileId) + QStringLiteral("文件总大小=")
+                               + QString::number(size) + QStringLiteral("文件已经下载=") + QString::number(already)
+                               + QStringLiteral("磁盘剩余空间=") + QString::number(free));
+    if (size - already >= static_cast<qint64>(qMin<quint64>(free, quint64(std::numeric_limits<qint64>::max())))) {
+        CommonFunc::outputLog_Info(QStringLiteral("空间不足"));
+        emit signalDownlaodLocalSpaceNotEnough(msg.localId);
+        return;
+    }
+    const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
+    if (threadState == 0 || threadState == 1) {
+        emit signalRecvFileAsk(msg.localId);   // its thread is already there
+        return;
+    }
+    startThread(msg, farmid);
+    emit signalRecvFileAsk(msg.localId);
+}
+
+void RecvProcess_FileDownload::onFolderAsk(int sn, const QByteArray &body, int farmid, int onoroff)
+{
+    const FileDownloadMsg_c folder = m_downloadTable->getMsgBySn(sn);
+    if (folder.localId == -1)
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isArray())
+        return;
+    const QString user = userName();
+    QList<FileDownloadMsg_c> files;
+    for (const QJsonValue &value : doc.array()) {
+        const QJsonObject o = value.toObject();
+        const QString serverPath = o.value(QStringLiteral("path")).toString();
+        const QString relative = DownloadPaths::sanitizeServerPath(serverPath);
+        if (relative.isEmpty()) {
+            CommonFunc::outputLog_Info(QStringLiteral("下载路径无效，跳过：") + serverPath);
+            continue;
+        }
+        FileDownloadMsg_c msg;
+        msg.id = jsonInt64(o, QStringLiteral("fileId"), -1);
+        msg.setHash(o.value(QStringLiteral("hash")).toString().toUtf8());
+        msg.filesize = jsonInt64(o, QStringLiteral("size"), 0);
+        msg.filename = relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
+        msg.type = 1;
+        msg.username = folder.username;
+        msg.createtime = folder.createtime;
+        msg.onoroff = folder.onoroff;
+        msg.farmId = farmid;
+        msg.localpath = DownloadPaths::mapFolderEntry(folder.localpath, relative, onoroff == 0, user);
+        files.append(msg);
+    }
+    m_downloadTable->addMsgList(files);
+    m_downloadTable->deleteMsg(folder.localId);
+}
+
+void RecvProcess_FileDownload::onDataChunk(const QByteArray &package, qint64 length, int farmid, int onoroff)
+{
+    if (length < 44 || package.size() < 44)
+        return;
+    const qint64 fileId = qFromBigEndian<qint64>(package.constData() + 36);
+    const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
+    if (threadState == 1) {
+        m_downloadTable->setCompleteSizeFromTempFile(fileId, onoroff, farmid);
+        emit signalRecvFileDownloadData(fileId, onoroff, farmid, package.mid(36, static_cast<int>(length) - 36), 0);
+    } else if (threadState == -1) {
+        const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
+        if (msg.localId == -1)
+            return;
+        startThread(msg, farmid);   // the chunk is dropped; the new thread asks from the kept size
+    }
+}
+
+void RecvProcess_FileDownload::onTransferFailed(int state, const QByteArray &body, int farmid, int onoroff, bool cleaned)
+{
+    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
+    const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
+    if (msg.localId == -1)
+        return;
+    stopThread(fileId, onoroff, farmid);
+    if (cleaned) {   // the farm no longer has the file: nothing to resume
+        QFile::remove(DownloadPaths::tempPath(msg.localpath));
+        m_downloadTable->deleteMsg(msg.localId);
+        showCleaned(tr("文件"), msg.filename);
+        return;
+    }
+    // The data received so far stays for the resume.
+    failRecord(msg, state);
+    m_downloadTable->setCompleteSizeFromTempFile(fileId, onoroff, farmid);
+}
+
+void RecvProcess_FileDownload::showCleaned(const QString &prefix, const QString &filename)
+{
+    emit signalDialogShowMessage1(tr("下载"), prefix + filename + tr("已经被清理，下载失败！"), tr("知道了"), -1);
+}
+
+void RecvProcess_FileDownload::failRecord(FileDownloadMsg_c msg, int error)
+{
+    msg.status = 4;
+    msg.error = error;
+    m_downloadTable->updateMsg(msg.localId, msg);
+}
+
+// --- threads ------------------------------------------------------------------------------------
+
+void RecvProcess_FileDownload::startThread(const FileDownloadMsg_c &msg, int farmid)
+{
+    RecvThreadState_c entry;
+    entry.fileId = msg.id;
+    entry.onoroff = msg.onoroff;
+    entry.state = 0;
+    entry.farmId = farmid;
+    m_downloadTable->addRecvThreadState(entry);
+    auto *thread = new RecvFileThread(msg.id, msg.onoroff, farmid, m_downloadTable, msg.localpath, this);
+    m_threads.append(thread);
+    thread->start();
+    qDebug() << "init is do";
+}
+
+void RecvProcess_FileDownload::stopThread(qint64 fileid, int onoroff, int farmid)
+{
+    emit signalDeleteFileDownloadThread(fileid, onoroff, farmid);
+    m_downloadTable->setRecvThreadState(fileid, onoroff, farmid, 2);
+}
+
+void RecvProcess_FileDownload::slotRecvFileThreadIsReady(qlonglong fileid, int onoroff, int farmid)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::slotRecvFileThreadIsReady"));
+    emit signalSendDownloadRequestFile(fileid, onoroff, farmid);
+}
+
+void RecvProcess_FileDownload::slotSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::slotSendDownloadRequestFile"));
+    CommonFunc::outputLog_Info(QStringLiteral("下载同步信息 fileid=") + QString::number(fileid) + QStringLiteral(" onoroff=")
+                               + QString::number(onoroff));
+    emit signalSendDownloadRequestFile(fileid, onoroff, farmid);
+}
+
+void RecvProcess_FileDownload::slotDownloadComplete(qlonglong fileid, int farmid, int onoroff)
+{
+    if (!m_downloadTable)
+        return;
+    const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileid, onoroff, farmid);
+    if (msg.localId == -1)
+        return;
+    m_downloadTable->changeMsgState(msg.localId, 6);
+    emit signalStartNextDownload();
+    stopThread(fileid, onoroff, farmid);
+    auto *hash = new GetFileHashThread(msg, this);
+    connect(hash, QOverload<FileDownloadMsg_c>::of(&GetFileHashThread::signalGetFileHash), this,
+            &RecvProcess_FileDownload::slotGetFileHash_CheckDownloadSuccess);
+    connect(hash, &QThread::finished, hash, &QObject::deleteLater);
+    hash->start();
+}
+
+bool RecvProcess_FileDownload::CheckDownloadSuccess(const QByteArray &local, const QByteArray &given)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::CheckDownloadSuccess"));
+    const bool same = FileHasher::sameHash(local, given);   // hex digits in either letter case
+    if (!same)
+        qDebug() << "本地hash：" << transferHashText(local) << "给我的hash：" << transferHashText(given);
+    return same;
+}
+
+void RecvProcess_FileDownload::slotGetFileHash_CheckDownloadSuccess(FileDownloadMsg_c msg)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::slotGetFileHash_CheckDownloadSuccess"));
+    FileDownloadMsg_c record = m_downloadTable->getMsgByFileId(msg.id, msg.onoroff, msg.farmId);
+    if (record.filename.isEmpty())
+        return;   // gone meanwhile: the temporary file stays
+    const QString finalPath = record.localpath;
+    const QString temp = DownloadPaths::tempPath(finalPath);
+    if (msg.hashText().isEmpty()) {   // the temporary file could not be read: no verdict
+        CommonFunc::outputLog_Info(QStringLiteral("下载文件无法读取，hash检测失败：") + temp);
+        failRecord(record, LocalFileFailed);
+        return;
+    }
+    if (CheckDownloadSuccess(msg.hash, record.hash)) {
+        qDebug() << "下载成功！";
+        if (QFileInfo::exists(finalPath))
+            QFile::remove(finalPath);
+        const bool renamed = QFile::rename(temp, finalPath);
+        CommonFunc::outputLog_Info(tr("下载完毕，修改文件名%1 为 %2 %3").arg(temp, finalPath, renamed ? tr("成功") : tr("失败")));
+        if (!renamed) {   // not complete: the checked data stays under its temporary name
+            failRecord(record, RenameFailed);
+            return;
+        }
+        record.completetime = transferTimeNow();
+        record.status = 2;
+        m_downloadTable->updateMsg(record.localId, record);
+        emit signalDownloadSuccess(record.id, record.onoroff, record.farmId);
+        return;
+    }
+    if (QFileInfo::exists(temp))
+        QFile::rename(temp, DownloadPaths::errorPath(finalPath));
+    failRecord(record, HashMismatch);
+    qDebug() << "下载失败！hash检测";
+}
+
+void RecvProcess_FileDownload::slotDownloadSuspend(int nID)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::slotDownloadSuspend"));
+    const FileDownloadMsg_c msg = m_downloadTable->getMsg(nID);
+    if (msg.localId == -1)
+        return;
+    stopThread(msg.id, msg.onoroff, msg.farmId);
+    m_downloadTable->deleteMsgAfterSuspend(nID);
+}
+
+void RecvProcess_FileDownload::stopThreads(int farmid, bool allFarms)
+{
+    for (const QPointer<RecvFileThread> &t : QList<QPointer<RecvFileThread>>(m_threads)) {
+        if (!t || (!allFarms && t->farmId() != farmid))
+            continue;
+        const int state = m_downloadTable->getRecvThreadState(t->fileId(), t->onoroff(), t->farmId());
+        if (state != 0 && state != 1)
+            continue;
+        stopThread(t->fileId(), t->onoroff(), t->farmId());
+        QString line = QStringLiteral("销毁下载线程 fileid=") + QString::number(t->fileId()) + QStringLiteral(" onoroff=")
+                       + QString::number(t->onoroff());
+        if (!allFarms)
+            line += QStringLiteral(" farmid=") + QString::number(t->farmId());
+        CommonFunc::outputLog_Info(line);
+    }
+}
+
+void RecvProcess_FileDownload::slotOfflineSet_farm(int farmid)
+{
+    stopThreads(farmid, false);
+}
+
+void RecvProcess_FileDownload::slotOfflineSet_business()
+{
+    slotDeleteCurrentRecvFileThread();
+}
+
+void RecvProcess_FileDownload::slotDeleteCurrentRecvFileThread()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::slotDeleteCurrentRecvFileThread"));
+    stopThreads(-1, true);
+}
+
+void RecvProcess_FileDownload::slotRecvFileThreadIsReadyToBeDeleted(RecvFileThread *thread)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload slotRecvFileThreadIsReadyToBeDeleted") + QStringLiteral("  thread=")
+                               + QString::number(reinterpret_cast<quintptr>(thread)));
+    if (!thread)
+        return;
+    m_threads.removeAll(thread);
+    m_threads.removeAll(QPointer<RecvFileThread>());
+    thread->exit(0);
+    if (thread->isFinished())
+        thread->deleteLater();
+    else
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    CommonFunc::outputLog_Info(QStringLiteral("Delete Complete"));
+}
+
+void RecvProcess_FileDownload::slotRecvOneFileError(qlonglong fileid, int onoroff, int farmid, int nType)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("下载线程出错 fileid=") + QString::number(fileid) + QStringLiteral(" type=")
+                               + QString::number(nType));
+    if (nType == RecvOneFile::FolderFailed)
+        return;   // the first chunk that cannot be written reports the failure
+    const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileid, onoroff, farmid);
+    stopThread(fileid, onoroff, farmid);
+    if (msg.localId == -1)
+        return;
+    if (nType == RecvOneFile::WriteFailed)
+        failRecord(msg, LocalFileFailed);
+    // A stall leaves the record downloading: the scheduler asks again and resumes from the kept data.
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Reply dispatcher of every farm's download link: the link login reply, the download protocol
+// (asks, folder expansion, disk-space check, data routing, end of file, success reports) and the
+// life of the per-file download threads with the completion check.
+
+#include "TransferRecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class FarmLink_c;
+class FileDownloadTable;
+class IOByTcp;
+class LoginTable;
+class RecvFileThread;
+class TablesProcess;
+
+class RecvProcess_FileDownload : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Error numbers this dispatcher writes into failed download records (besides the farm's states).
+    enum DownloadError {
+        HashMismatch = 100000,
+        RenameFailed = 100001,   // the checked file could not take its final name; data kept
+        LocalFileFailed = 100002, // the temporary file could not be written or read back
+    };
+
+    RecvProcess_FileDownload(TablesProcess *tables, QObject *parent = nullptr);
+    RecvProcess_FileDownload(FileDownloadTable *downloadTable, LoginTable *loginTable, QObject *parent = nullptr);
+    ~RecvProcess_FileDownload() override;
+
+    void setUserName(QString name);
+    QString userName() const;
+
+    void processPackage(QByteArray package, qint64 length, int farmid);
+    void processRecvedDownloadFilePackage(int sn, QByteArray package, qint64 length, int farmid);
+    static bool CheckDownloadSuccess(const QByteArray &local, const QByteArray &given);
+
+    int liveThreadCount() const { return m_threads.size(); }
+
+signals:
+    void signalRecvLoginData_FileDownload(QByteArray data, int farmid);
+    void signalRecvOrderData(QByteArray data);
+    void signalRecvMsgCenterData(QByteArray data);
+    void signalRecvMsgDel(QByteArray data);
+    void signalRecvAnnouncementData(QByteArray data);
+    void signalRecvAccountData(QByteArray data);
+    void signalRecvOfflineTaocanMsg(QByteArray data);
+
+    void signalRecvFileAsk(int nID);
+    void signalDownlaodLocalSpaceNotEnough(int nID);
+    void signalDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething);
+    void signalRecvFileDownloadData(qlonglong fileid, int onoroff, int farmid, QByteArray baData, int state);
+    void signalDeleteFileDownloadThread(qlonglong fileid, int onoroff, int farmid);
+
+    void signalSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid);
+    void signalStartNextDownload();
+    void signalDownloadSuccess(qlonglong fileid, int onoroff, int farmid);
+
+public slots:
+    void slotSetLink(int farmid);
+    void slotSetFarmLinkDisconnected(FarmLink_c farmlink);
+    void slotOnlineSet_farm(int farmid);
+    void slotOfflineSet_farm(int farmid);
+    void slotOfflineSet_business();
+    void slotDeleteCurrentRecvFileThread();
+    void slotRecvPackage_FileDownload(QByteArray package, qlonglong length, int farmid, int index);
+
+    void slotRecvFileThreadIsReady(qlonglong fileid, int onoroff, int farmid);
+    void slotSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid);
+    void slotDownloadComplete(qlonglong fileid, int farmid, int onoroff);
+    void slotGetFileHash_CheckDownloadSuccess(FileDownloadMsg_c msg);
+    void slotDownloadSuspend(int nID);
+    void slotRecvFileThreadIsReadyToBeDeleted(RecvFileThread *thread);
+    void slotRecvOneFileError(qlonglong fileid, int onoroff, int farmid, int nType);
+
+private:
+    void attach(IOByTcp *link);
+    void onFileAsk(int sn, const QByteArray &body, int farmid, int onoroff);
+    void onFolderAsk(int sn, const QByteArray &body, int farmid, int onoroff);
+    void onDataChunk(const QByteArray &package, qint64 length, int farmid, int onoroff);
+    void onTransferFailed(int state, const QByteArray &body, int farmid, int onoroff, bool cleaned);
+    void startThread(const FileDownloadMsg_c &msg, int farmid);
+    void stopThread(qint64 fileid, int onoroff, int farmid);
+    void stopThreads(int farmid, bool allFarms);
+    void failRecord(FileDownloadMsg_c msg, int error);
+    void showCleaned(const QString &prefix, const QString &filename);
+
+    TablesProcess *m_tables = nullptr;
+    FileDownloadTable *m_downloadTable = nullptr;
+    LoginTable *m_loginTable = nullptr;
+    IOByTcp *m_link = nullptr;
+    QList<IOByTcp *> m_attached;
+    QList<QPointer<RecvFileThread>> m_threads;
+    mutable QMutex m_nameMutex;
+    QString m_userName;
+};

@@ -1,0 +1,67 @@
+#include "SendFileThread.h"
+
+#include "CommonFunc.h"
+#include "SendOneFile.h"
+#include "SendProcess_FileUpload.h"
+
+/*
+ * created --start--> run: worker wired --> ready (signalSendIsReady) --> event loop
+ *   --builder's delete(id)--> slotDeleteThread: five connections cut --> worker stops
+ *   --worker ready-to-be-deleted--> signalReadyToBeDeleted(id, this) --> builder quits the loop
+ */
+
+SendFileThread::SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong startPos, IOByTcp_Upload *link, QObject *builder)
+    : QThread(builder)
+    , m_msg(std::move(msg))
+    , m_localId(m_msg.localId)
+    , m_linkIndex(linkIndex)
+    , m_startPos(startPos)
+    , m_link(link)
+    , m_builder(builder)
+{
+    registerTransferRecordMetaTypes();
+    setObjectName(QStringLiteral("upload-") + QString::number(m_msg.uploadFileId));
+}
+
+void SendFileThread::run()
+{
+    m_worker = new SendOneFile(m_msg, m_msg.numtype, m_linkIndex, m_msg.filename, m_link);
+    CommonFunc::outputLog_Info(QStringLiteral("创建发送文件线程，uploadFileID=") + QString::number(m_msg.uploadFileId));
+    CommonFunc::outputLog_Info(QStringLiteral("SendFileThread  thread=")
+                               + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId())));
+
+    auto *owner = qobject_cast<SendProcess_FileUpload *>(m_builder);
+    m_handshake.clear();
+    if (owner) {
+        m_handshake << connect(this, &SendFileThread::signalSendIsReady, owner, &SendProcess_FileUpload::slotSendFileThreadIsReady);
+        m_handshake << connect(owner, &SendProcess_FileUpload::signalSendFile, m_worker, &SendOneFile::slotSendFile);
+        m_handshake << connect(m_worker, &SendOneFile::signalSendOneFileError, owner, &SendProcess_FileUpload::slotSendFileThreadError);
+        m_handshake << connect(m_worker, &SendOneFile::signalSendOneFileFinished, owner, &SendProcess_FileUpload::slotSendFileIsFinished);
+        m_handshake << connect(owner, &SendProcess_FileUpload::signalDeleteSendFileThread, this, &SendFileThread::slotDeleteThread);
+    }
+    connect(this, &SendFileThread::signalWantToDeleteThread, m_worker, &SendOneFile::slotRecvDeleteRequire);
+    connect(m_worker, &SendOneFile::signalReadyToBeDeleted, this, &SendFileThread::slotReadyToBeDeleted);
+    if (owner)
+        connect(this, &SendFileThread::signalReadyToBeDeleted, owner, &SendProcess_FileUpload::slotSendFileThreadIsReadyToBeDeleted);
+
+    emit signalSendIsReady(m_localId);
+    exec();
+    // A worker whose handshake never ran still goes with its thread.
+    delete m_worker.data();
+}
+
+void SendFileThread::slotDeleteThread(int id)
+{
+    if (id != m_localId)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("销毁发送文件线程，id=") + QString::number(id));
+    for (const QMetaObject::Connection &c : qAsConst(m_handshake))
+        disconnect(c);
+    m_handshake.clear();
+    emit signalWantToDeleteThread();
+}
+
+void SendFileThread::slotReadyToBeDeleted()
+{
+    emit signalReadyToBeDeleted(m_localId, this);
+}

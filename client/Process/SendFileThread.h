@@ -1,0 +1,44 @@
+#pragma once
+// The thread of one upload: hosts its SendOneFile worker and runs the deletion handshake with the
+// upload request builder (the thread object lives on the builder's thread, its run on its own).
+
+#include "TransferRecords.h"
+
+#include <QPointer>
+#include <QThread>
+
+class IOByTcp_Upload;
+#include "SendOneFile.h"
+
+class SendFileThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong startPos, IOByTcp_Upload *link, QObject *builder);
+
+    int localId() const { return m_localId; }
+    int linkIndex() const { return m_linkIndex; }
+
+signals:
+    void signalSendIsReady(int id);
+    void signalWantToDeleteThread();
+    void signalReadyToBeDeleted(int id, SendFileThread *thread);
+
+public slots:
+    void slotDeleteThread(int id);
+    void slotReadyToBeDeleted();
+
+protected:
+    void run() override;
+
+private:
+    FileUploadMsg_c m_msg;
+    int m_localId;
+    int m_linkIndex;
+    qlonglong m_startPos;
+    IOByTcp_Upload *m_link;
+    QObject *m_builder;
+    QPointer<SendOneFile> m_worker;
+    QList<QMetaObject::Connection> m_handshake;   // the five connections slotDeleteThread removes
+};

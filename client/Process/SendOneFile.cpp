@@ -1,0 +1,168 @@
+#include "SendOneFile.h"
+
+#include "CommonFunc.h"
+#include "IOByTcp_Upload.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+
+/*
+ * One upload, as the worker sees it:
+ *
+ *   idle --request(start)--> [file missing]          --> error 2 (every request)
+ *     |                      [start < 0 | read fails] --> error 1 / 3
+ *     |                      [start > size] --first--> empty packet carrying the real size
+ *     |                                     --again--> error 1
+ *     |                      [start == size]          --> finished (once)
+ *     +----------------------[start < size]           --> chunk packet, stall timer armed
+ *                                                          '-- no written report in time --> error 4
+ *   finished / delete requested --request--> ready-to-be-deleted again, file untouched
+ */
+
+namespace {
+std::atomic_int g_stallTimeoutMs{120000};
+}
+
+void SendOneFile::setStallTimeoutMs(int ms) { g_stallTimeoutMs.store(ms > 0 ? ms : 120000); }
+
+SendOneFile::SendOneFile(FileUploadMsg_c msg, int numtype, int linkIndex, QString fileName, IOByTcp_Upload *link)
+    : QObject(nullptr)
+    , m_msg(std::move(msg))
+    , m_numtype(numtype)
+    , m_uploadFileId(m_msg.uploadFileId)
+    , m_farmId(m_msg.farmId)
+    , m_linkIndex(linkIndex)
+    , m_fileName(std::move(fileName))
+    , m_link(link)
+{
+    registerPackageMetaTypes();
+    registerTransferRecordMetaTypes();
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, &SendOneFile::onStall);
+    if (m_link) {
+        connect(this, &SendOneFile::signalSendData, m_link, &IOByTcp_Upload::slotSendData, Qt::BlockingQueuedConnection);
+        m_nextConnection = connect(m_link, &IOByTcp_Upload::signalSendNext, this, &SendOneFile::slotSendFile);
+        connect(this, &SendOneFile::signalSendOneFileError, m_link, &IOByTcp_Upload::slotSendFileThreadError);
+        connect(this, &SendOneFile::signalSendOneFileFinished, m_link, &IOByTcp_Upload::slotSendFileIsFinished);
+    }
+}
+
+SendOneFile::~SendOneFile()
+{
+    qDebug() << "销毁发送文件线程SendOneFile";
+}
+
+int SendOneFile::getHash(int module, int cmd, const QByteArray &body)
+{
+    return ::getHash(module, cmd, body);
+}
+
+void SendOneFile::slotSendFile(qlonglong i64FileID, int onoroff, int farmid, qlonglong i64StartPos)
+{
+    if (i64FileID != m_uploadFileId || onoroff != m_msg.numtype || farmid != m_farmId)
+        return;
+    qDebug() << "get send file";
+    m_stallTimer.stop();
+    if (m_finished || m_deleteRequested) {
+        emit signalReadyToBeDeleted();
+        return;
+    }
+    if (m_failed)
+        return;   // one error report; the owner takes the worker down
+    m_start = i64StartPos;
+
+    const QFileInfo info(m_msg.zipPath);
+    if (m_msg.zipPath.isEmpty() || !info.isFile()) {
+        qDebug() << "SendOneFile Find Local File Failed";
+        emit signalSendOneFileError(m_msg, FileMissing);   // repeated on every request
+        return;
+    }
+    if (m_start < 0) {
+        fail(StartBeyondEnd);
+        return;
+    }
+
+    QFile file(m_msg.zipPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(ReadFailed);
+        return;
+    }
+    const qint64 size = file.size();
+    const qint64 remaining = size - m_start;
+    if (remaining < 0) {
+        if (!m_overrunNoticeSent) {
+            m_overrunNoticeSent = true;
+            emitPacket(size, QByteArray());
+        } else {
+            qDebug() << "error!!!!send one file ,startpos is bigger than file size";
+            fail(StartBeyondEnd);
+        }
+        return;
+    }
+    if (remaining == 0) {
+        qDebug() << "i64FileID" << m_uploadFileId << "文件" << m_fileName << "上传结束！";
+        CommonFunc::outputLog_Info(QStringLiteral("文件起始位置等于文件大小，文件上传结束"));
+        m_finished = true;
+        emit signalSendOneFileFinished(m_msg);
+        return;
+    }
+    if (!file.seek(m_start)) {
+        fail(ReadFailed);
+        return;
+    }
+    const qint64 chunk = m_link ? m_link->getPackageSize() : IOByTcp::kPackageSize;
+    const qint64 n = remaining < chunk ? remaining : chunk;
+    const QByteArray data = file.read(n);
+    file.close();
+    if (data.size() != n) {   // never pad a chunk with bytes that are not the file's
+        fail(ReadFailed);
+        return;
+    }
+    emitPacket(size, data);
+}
+
+void SendOneFile::emitPacket(qint64 totalSize, const QByteArray &data)
+{
+    QByteArray body;
+    body.reserve(24 + data.size());
+    body += CommonFunc::int64ToByteArray(m_uploadFileId);
+    body += CommonFunc::int64ToByteArray(m_start);
+    body += CommonFunc::int64ToByteArray(totalSize);
+    body += data;
+    const int cmd = m_numtype == 0 ? 1101 : 1107;
+    const SendPackageHead_c head(body.size() + 20, 3, getHash(11, cmd, body), 11, cmd);
+    QByteArray packet = head.toByteArray();
+    packet += body;
+    const qlonglong length = packet.size();
+    if (m_link)
+        m_stallTimer.start(g_stallTimeoutMs.load());
+    emit signalSendData(packet, length, SEND_TYPE_FILE_DATA, m_farmId, m_linkIndex, FARM_LINK_UPLOAD);
+}
+
+void SendOneFile::fail(ErrorType type)
+{
+    m_failed = true;
+    m_stallTimer.stop();
+    emit signalSendOneFileError(m_msg, type);
+}
+
+void SendOneFile::onStall()
+{
+    if (m_finished || m_deleteRequested || m_failed)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("文件上传超时，没有收到写入完成 fileid=") + QString::number(m_uploadFileId));
+    fail(Stalled);
+}
+
+void SendOneFile::slotRecvDeleteRequire()
+{
+    m_deleteRequested = true;
+    m_stallTimer.stop();
+    if (m_nextConnection)
+        disconnect(m_nextConnection);
+    emit signalReadyToBeDeleted();
+    deleteLater();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Upload worker: sends one packed file to the farm in chunks on its upload link, one chunk in
+// flight at a time; the link's written-bytes report asks for the next one.
+
+#include "PackageHead.h"
+#include "TransferRecords.h"
+
+#include <QObject>
+#include <QTimer>
+
+class IOByTcp_Upload;
+
+class SendOneFile : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Error types of signalSendOneFileError.
+    enum ErrorType {
+        StartBeyondEnd = 1,   // the start offset lies beyond the end (or before the start) of the file
+        FileMissing = 2,      // the packed file does not exist
+        ReadFailed = 3,       // opening, positioning or reading the packed file failed
+        Stalled = 4,          // the link never reported the chunk written
+    };
+
+    SendOneFile(FileUploadMsg_c msg, int numtype, int linkIndex, QString fileName, IOByTcp_Upload *link);
+    ~SendOneFile() override;
+
+    static int getHash(int module, int cmd, const QByteArray &body);
+    // How long a chunk may wait for its written report before the upload fails (default 120 s).
+    static void setStallTimeoutMs(int ms);
+
+signals:
+    void signalSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type);
+    void signalSendOneFileFinished(FileUploadMsg_c msg);
+    void signalSendOneFileError(FileUploadMsg_c msg, int nErrorType);
+    void signalReadyToBeDeleted();
+
+public slots:
+    void slotSendFile(qlonglong i64FileID, int onoroff, int farmid, qlonglong i64StartPos);
+    void slotRecvDeleteRequire();
+
+private:
+    void emitPacket(qint64 totalSize, const QByteArray &data);
+    void fail(ErrorType type);
+    void onStall();
+
+    FileUploadMsg_c m_msg;
+    int m_numtype;
+    qint64 m_uploadFileId;
+    int m_farmId;
+    int m_linkIndex;
+    QString m_fileName;
+    qint64 m_start = -1;
+    IOByTcp_Upload *m_link;
+    QMetaObject::Connection m_nextConnection;
+    bool m_finished = false;
+    bool m_deleteRequested = false;
+    bool m_overrunNoticeSent = false;
+    bool m_failed = false;
+    QTimer m_stallTimer;
+};

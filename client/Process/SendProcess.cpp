@@ -1,0 +1,963 @@
+#include "SendProcess.h"
+
+#include "CommonFunc.h"
+#include "IOByTcp.h"
+#include "LoginTable.h"
+#include "OrderTable.h"
+#include "ProjectTable.h"
+#include "RendingOrderTable.h"
+#include "SkyDriveTable.h"
+#include "SubJobTable.h"
+#include "TablesProcess.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+namespace {
+
+// Lower-case hexadecimal MD5 of the UTF-8 bytes: the form in which passwords travel.
+QString md5Hex(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+bool isMd5Hex(const QString &text)
+{
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{32}$"));
+    return digest.match(text).hasMatch();
+}
+
+} // namespace
+
+SendProcess::SendProcess(TablesProcess *tables, QObject *parent)
+    : QObject(parent)
+    , m_pTablesProcess(tables)
+{
+    if (tables) {
+        m_pFileDownloadTable = tables->m_pFileDownloadTable;
+        m_pFileIDTable = tables->m_pFileIDTable;
+        m_pSkyDriveTable = tables->m_pSkyDriveTable;
+        m_pOrderTable = tables->m_pOrderTable;
+        m_pRendingOrderTable = tables->m_pRendingOrderTable;
+        m_pSubJobTable = tables->m_pSubJobTable;
+        m_pFileUploadTable = tables->m_pFileUploadTable;
+        m_pProjectTable = tables->m_pProjectTable;
+    }
+    m_nOnline = 0;
+    m_nLoginSn = -1;
+
+    LoginTable *links = (tables && tables->m_pLoginTable) ? tables->m_pLoginTable : LoginTable::instance();
+    m_pIOByTcp_Business = links->getIOByTcp_Business();
+
+    registerPackageMetaTypes();
+    registerSendRecordMetaTypes();
+    // The link lives on its own thread: both connections are queued.
+    if (m_pIOByTcp_Business) {
+        connect(m_pIOByTcp_Business, &IOByTcp::signalHeartBeat, this, &SendProcess::slotSendOneHeartBeat);
+        connect(this, &SendProcess::signalSendData, m_pIOByTcp_Business, &IOByTcp::slotSendData);
+    } else {
+        log(QStringLiteral("sendprocess 业务连接不存在，请求无法发出"));
+    }
+}
+
+// ---- frame ---------------------------------------------------------------------------------------
+
+void SendProcess::log(const QString &text)
+{
+    CommonFunc::outputLog_Info(text);
+}
+
+int SendProcess::getHash(int module, int cmd)
+{
+    log(QStringLiteral("sendprocess getHash"));
+    return ::getHash(module, cmd);
+}
+
+int SendProcess::getHash(int module, int cmd, QByteArray body)
+{
+    log(QStringLiteral("sendprocess getHash"));
+    return ::getHash(module, cmd, body);
+}
+
+void SendProcess::emitPacket(const RequestPacket_c &packet)
+{
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, -1, 0, FARM_LINK_BUSINESS);
+}
+
+int SendProcess::sendBytes(int module, int cmd, const QByteArray &body, const RecordSn &record, int sn,
+                           const int *check)
+{
+    const int value = check ? *check : getHash(module, cmd, body);
+    const RequestPacket_c packet = RequestFrame::buildPacket(module, cmd, body, value, sn);
+    if (record)
+        record(packet.sn);
+    emitPacket(packet);
+    return packet.sn;
+}
+
+int SendProcess::sendJson(int module, int cmd, const QString &description, const QString &json,
+                          const RecordSn &record, const int *check)
+{
+    if (!description.isNull())
+        log(description + RequestFrame::maskedForLog(json));
+    return sendBytes(module, cmd, json.toUtf8(), record, -1, check);
+}
+
+int SendProcess::sendEmpty(int module, int cmd)
+{
+    const RequestPacket_c packet = RequestFrame::buildPacket(module, cmd, QByteArray(), getHash(module, cmd));
+    emitPacket(packet);
+    return packet.sn;
+}
+
+void SendProcess::slotOnlineSet_business()
+{
+    m_nOnline = 1;
+}
+
+void SendProcess::slotOfflineSet_business()
+{
+    m_nOnline = 0;
+}
+
+// ---- login and session -----------------------------------------------------------------------
+
+void SendProcess::slotSendLogin(QString strversion, QString strusername, QString strpassword, QString strCaptcha,
+                                bool pswIsEncoded, bool useOldSn, QString maxVersions)
+{
+    log(QStringLiteral("sendprocess slotSendLogin"));
+    const QString password = pswIsEncoded ? strpassword : md5Hex(strpassword);
+    const SendLogin_c record(maxVersions, strversion, strusername, password, strCaptcha, QStringLiteral("-1"), 0);
+    const QString json = record.toJson();
+    log(QStringLiteral("登录申请") + RequestFrame::maskedForLog(json));
+
+    const bool reuse = useOldSn && m_nLoginSn != -1;
+    const int used = sendBytes(255, 1, json.toUtf8(), RecordSn(), reuse ? m_nLoginSn : -1);
+    if (!reuse)
+        m_nLoginSn = used;
+}
+
+void SendProcess::slotSendMachineInfo(int logId, QString maxVersions)
+{
+    log(QStringLiteral("sendprocess slotSendMachineInfo"));
+    const SendLogin_c record(maxVersions, QString(), QString(), QString(), QString(), QStringLiteral("-1"), logId);
+    sendJson(0, 71, QStringLiteral("Lumeno网客户端将机器信息发到后台"), record.toJson());
+}
+
+void SendProcess::slotSendAskSessionId(QString clientversion)
+{
+    log(QStringLiteral("sendprocess slotSendAskSessionId"));
+    const QString json = JsonBody().setText(QStringLiteral("version"), clientversion).toText();
+    sendJson(0, 50, QStringLiteral("将客户端版本发给后台"), json);
+}
+
+void SendProcess::slotSendAskNewCaptcha()
+{
+    log(QStringLiteral("sendprocess slotSendAskNewCaptcha"));
+    sendEmpty(255, 2);
+}
+
+void SendProcess::slotSendOneHeartBeat(int farmid, int index)
+{
+    // Always the business link's heartbeat, whatever link raised the signal.
+    Q_UNUSED(farmid);
+    Q_UNUSED(index);
+    log(QStringLiteral("sendprocess slotSendOneHeartBeat"));
+    sendEmpty(255, 0);
+}
+
+void SendProcess::slotSendInitFinished()
+{
+    log(QStringLiteral("sendprocess slotSendInitFinished"));
+    sendEmpty(255, 12);
+}
+
+// ---- account, messages, announcements --------------------------------------------------------
+
+void SendProcess::slotSendQueryAccount()
+{
+    const QString json = JsonBody().setText(QStringLiteral("targetId"), QStringLiteral("-1")).toText();
+    sendJson(255, 6, QString(), json);
+}
+
+void SendProcess::slotSendGetAnnouncements(int page, int pagesize)
+{
+    log(QStringLiteral("sendprocess slotSendGetAnnouncements"));
+    SendAnnouncementQuery_c record;
+    record.page = page;
+    record.pageSize = pagesize;
+    log(QStringLiteral("公告查询"));
+    sendJson(255, 5, QString(), record.toJson());
+}
+
+void SendProcess::slotSendGetMsgData(int pagesize, int page, int status)
+{
+    // The one request refused while the business session is offline: not even logged.
+    if (m_nOnline != 1)
+        return;
+    log(QStringLiteral("sendprocess slotSendGetMsgData"));
+    SendMsgQuery_c record;
+    record.page = page;
+    record.pageSize = pagesize;
+    record.status = status;
+    sendJson(255, 3, QStringLiteral("消息中心查询"), record.toJson());
+}
+
+void SendProcess::slotSendDelMsg(QString strIds)
+{
+    log(QStringLiteral("sendprocess slotSendDelMsg"));
+    const QString json = JsonBody()
+                             .setText(QStringLiteral("targetId"), QStringLiteral("-1"))
+                             .setText(QStringLiteral("ids"), strIds)
+                             .toText();
+    sendJson(255, 4, QStringLiteral("删除消息"), json);
+}
+
+void SendProcess::slotSendOrderSpeed(QString ordernum, qlonglong totalsize, qlonglong uploadsize, qlonglong speed,
+                                     int state)
+{
+    log(QStringLiteral("sendprocess slotSendOrderSpeed"));
+    SendOrderSpeed_c record;
+    record.trans_id = ordernum;
+    record.speed = speed;
+    record.upload_size = totalsize;        // the farm's names: the total ...
+    record.uploading_size = uploadsize;    // ... and what is uploaded so far
+    record.state = state;
+    sendJson(255, 15, QStringLiteral("上传订单的网速"), record.toJson());
+}
+
+void SendProcess::slotSendRequestOfflineTaocan()
+{
+    log(QStringLiteral("sendprocess slotSendRequestOfflineTaocan"));
+    const QString json = JsonBody().setText(QStringLiteral("targetId"), QStringLiteral("-1")).toText();
+    sendJson(255, 11, QString(), json);
+}
+
+void SendProcess::slotSendSetAutoClearDays(int days)
+{
+    log(QStringLiteral("sendprocess slotSendSetAutoClearDays"));
+    const QString json = JsonBody().setNumber(QStringLiteral("day"), days).toText();
+    sendJson(255, 40, QStringLiteral("设置清除记录的天数"), json);
+}
+
+void SendProcess::slotSendAskAutoClearDays()
+{
+    log(QStringLiteral("sendprocess slotSendAskAutoClearDays"));
+    sendEmpty(255, 41);
+}
+
+void SendProcess::slotSendGetWebToken(QString username, QString password)
+{
+    log(QStringLiteral("sendprocess slotSendGetWebToken"));
+    // The session keeps only the password's digest; a plain text handed in is digested here, so
+    // the clear password never goes on the wire (and the log gets neither form).
+    const QString digest = isMd5Hex(password) ? password : md5Hex(password);
+    const QString json = JsonBody()
+                             .setText(QStringLiteral("targetId"), QStringLiteral("-2"))
+                             .setText(QStringLiteral("username"), username)
+                             .setText(QStringLiteral("password"), digest)
+                             .toText();
+    sendJson(255, 10, QStringLiteral("获取token"), json);
+}
+
+void SendProcess::slotSendGetNetTestUrl()
+{
+    sendEmpty(20, 2013);
+}
+
+void SendProcess::slotSendGetChargeLink()
+{
+    log(QStringLiteral("sendprocess slotSendGetChargeLink"));
+    sendEmpty(9, 901);
+}
+
+// ---- plug-in orders and render results -------------------------------------------------------
+
+void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
+{
+    log(QStringLiteral("sendprocess slotSendCommitOrder_Plugin"));
+    // Logged up to the first zero byte, sent and hashed whole.
+    const int zero = baData.indexOf('\0');
+    const QByteArray shown = zero < 0 ? baData : baData.left(zero);
+    log(RequestFrame::maskedForLog(QString::fromUtf8(shown)));
+    OrderTable *orders = m_pOrderTable;
+    sendBytes(1, 1, baData, [orders, orderid](int sn) {
+        if (orders)
+            orders->setSn_CommitOrder(orderid, sn);
+    });
+}
+
+void SendProcess::slotSendGetRenderResult(QString result_fileids)
+{
+    log(QStringLiteral("sendprocess slotSendGetRenderResult"));
+    sendJson(1, 199, QStringLiteral("确认接收到渲染结果推送"), result_fileids);
+}
+
+void SendProcess::slotOrderStartUploadConfirm(QString strOrderNum, int nFarmId)
+{
+    emit signalOrderStartUploadConfirm(strOrderNum, nFarmId);
+}
+
+// ---- online web disk on the business link ----------------------------------------------------
+
+void SendProcess::sendSkyDriveListing(int cmd, qlonglong fileid, int sortfield, int orderby, int searchfield,
+                                      const QString &searchvalue, const QString &strpath)
+{
+    SendSkyDriveQuery_c record;
+    record.fileId = fileid;
+    record.orderField = sortfield;
+    record.orderType = orderby;
+    record.pageNum = 1;
+    record.pageSize = 500;
+    record.searchField = searchfield;
+    record.searchValue = searchvalue;
+    SkyDriveTable *disk = m_pSkyDriveTable;
+    sendJson(13, cmd, QStringLiteral("线上网盘查询（根目录查询）"), record.toJson(), [disk, strpath](int sn) {
+        if (disk) {
+            disk->setSn_Online(sn);
+            disk->setPath_Online(strpath);
+        }
+    });
+}
+
+void SendProcess::slotSendSkyDriveRootRequest_Online(qlonglong fileid, int fileordir, int usertype, int filetype,
+                                                     int sortfield, int orderby, int searchfield,
+                                                     QString searchvalue, int fullmatch, QString strpath)
+{
+    Q_UNUSED(fileordir);
+    Q_UNUSED(usertype);
+    Q_UNUSED(filetype);
+    Q_UNUSED(fullmatch);
+    log(QStringLiteral("SendProcess slotSendSkyDriveRootRequest_Online"));
+    sendSkyDriveListing(1311, fileid, sortfield, orderby, searchfield, searchvalue, strpath);
+}
+
+void SendProcess::slotSendSkyDriveRootByOrderRequest_Online(qlonglong fileid, int fileordir, int usertype,
+                                                            int filetype, int sortfield, int orderby,
+                                                            int searchfield, QString searchvalue, int fullmatch,
+                                                            QString strpath)
+{
+    Q_UNUSED(fileordir);
+    Q_UNUSED(usertype);
+    Q_UNUSED(filetype);
+    Q_UNUSED(fullmatch);
+    log(QStringLiteral("SendProcess slotSendSkyDriveRootByOrderRequest_Online"));
+    sendSkyDriveListing(1312, fileid, sortfield, orderby, searchfield, searchvalue, strpath);
+}
+
+void SendProcess::slotSendSkyDriveCapacity_Online(QString username, int usertype)
+{
+    log(QStringLiteral("SendProcess slotSendSkyDriveCapacity_Online"));
+    const QString json = JsonBody()
+                             .setText(QStringLiteral("uId"), username)
+                             .setNumber(QStringLiteral("orderType"), usertype)
+                             .toText();
+    sendJson(13, 1314, QStringLiteral("线上网盘容量查询"), json);
+}
+
+// ---- online orders ---------------------------------------------------------------------------
+
+void SendProcess::slotSendOrderRequest(QString trans_id, int page, int pagesize, QString column, QString desc,
+                                       int currentDays, int orderStatus)
+{
+    log(QStringLiteral("sendprocess slotSendOrderRequest"));
+    SendOrderList_c record;
+    record.trans_id = trans_id;
+    record.page = page;
+    record.pageSize = pagesize;
+    record.column = column;
+    record.desc = desc;
+    record.currentDays = currentDays;
+    record.orderStatus = orderStatus;
+    OrderTable *orders = m_pOrderTable;
+    sendJson(1, 0, QStringLiteral("订单查询"), record.toJson(), [orders](int sn) {
+        if (orders)
+            orders->setSn_OrderList_Online(sn);
+    });
+}
+
+void SendProcess::slotSendRendingOrderRequest(QString projectID, int render_flag, int page, int pagesize)
+{
+    log(QStringLiteral("sendprocess slotSendRendingOrderRequest"));
+    SendRendingOrderList_c record;
+    record.page = page;
+    record.pagesize = pagesize;
+    record.project_seq_id = projectID;
+    record.render_flag = render_flag;
+    RendingOrderTable *queue = m_pRendingOrderTable;
+    sendJson(1, 21, QStringLiteral("调度查询"), record.toJson(), [queue](int sn) {
+        if (queue)
+            queue->setSn_RendingOrder(sn);
+    });
+}
+
+void SendProcess::slotMyTaskArrange(qlonglong job_id_to, QString Ids, bool isMoveAfter)
+{
+    log(QStringLiteral("sendprocess slotMyTaskArrange"));
+    const QString json = JsonBody()
+                             .setNumber(QStringLiteral("job_id_to"), job_id_to)
+                             .setText(QStringLiteral("job_ids_from"), Ids)
+                             .setBool(QStringLiteral("insert_after_position"), isMoveAfter)
+                             .toText();
+    log(QStringLiteral("调度") + json);
+    log(json);
+    sendJson(1, 20, QString(), json);
+}
+
+void SendProcess::slotSendChangeOrderStateRequest(QString ordernum)
+{
+    log(QStringLiteral("sendprocess slotSendChangeOrderStateRequest"));
+    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(ordernum) : OrderMsg_c();
+    SendOrderState_c record;
+    record.trans_id = order.TRANS_ID;
+    record.YW_STATUS = order.YW_STATUS;
+    record.onOrOff = 0;
+    sendJson(1, 2, QStringLiteral("取消订单"), record.toJson());
+}
+
+void SendProcess::slotSendDelOrdersRequest(QString orders, int isDelFiles)
+{
+    log(QStringLiteral("sendprocess slotSendDelOrdersRequest"));
+    const QString json = JsonBody()
+                             .setText(QStringLiteral("orders"), orders)
+                             .setNumber(QStringLiteral("isDel"), isDelFiles)
+                             .toText();
+    sendJson(1, 197, QStringLiteral("删除线上订单记录"), json);
+}
+
+void SendProcess::slotOrderUploadFileNotFound(QString orderid, qlonglong uploadid)
+{
+    log(QStringLiteral("sendprocess slotOrderUploadFileNotFound"));
+    const QString json = JsonBody()
+                             .setText(QStringLiteral("orderId"), orderid)
+                             .setNumber(QStringLiteral("uploadFileId"), uploadid)
+                             .toText();
+    sendJson(1, 196, QStringLiteral("订单上传文件未找到"), json);
+}
+
+void SendProcess::slotSendOrderStartUpload(QString strOrderNum)
+{
+    log(QStringLiteral("sendprocess slotSendOrderStartUpload"));
+    const qint64 totalSize = m_pOrderTable ? m_pOrderTable->getUploadTotalSize(strOrderNum) : 0;
+    const QString json = JsonBody()
+                             .setText(QStringLiteral("orderId"), strOrderNum)
+                             .setNumber(QStringLiteral("totalSize"), totalSize)
+                             .toText();
+    sendJson(1, 198, QStringLiteral("订单开始上传"), json);
+    // An order that has not uploaded a byte yet reports its speed at once.
+    if (!m_pOrderTable || m_pOrderTable->isUploadNotStarted(strOrderNum))
+        slotSendOrderSpeed(strOrderNum, totalSize, 0, 0, 0);
+}
+
+// ---- online sub-jobs -------------------------------------------------------------------------
+
+void SendProcess::sendOrderDetail_Online(const QString &transId, OrderMsg_c order)
+{
+    SendOrderOnOff_c record;
+    record.trans_id = transId;
+    record.onOrOff = 0;
+    const int check = record.getHash(1, 10);
+    OrderTable *orders = m_pOrderTable;
+    sendJson(1, 10, QStringLiteral("线上查询订单详情"), record.toJson(), [orders, order](int sn) mutable {
+        // The reply is told from the statistics reply by this number on the current order.
+        order.detailSn = sn;
+        if (orders)
+            orders->setCurrentOrder_Online(order);
+    }, &check);
+}
+
+void SendProcess::slotSendOrderDetail_Online(QString ordernum)
+{
+    log(QStringLiteral("sendprocess slotSendOrderDetail_Online"));
+    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(ordernum) : OrderMsg_c();
+    sendOrderDetail_Online(ordernum, order);
+}
+
+void SendProcess::slotSendOrderDetail_Online(int orderid)
+{
+    log(QStringLiteral("sendprocess slotSendOrderDetail_Online"));
+    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Online(orderid) : OrderMsg_c();
+    sendOrderDetail_Online(order.TRANS_ID, order);
+}
+
+void SendProcess::sendSubJobListInfo(int module, const QString &description, const QString &transId,
+                                     int onOrOff, bool checkFromRecord, bool offline)
+{
+    SendOrderOnOff_c record;
+    record.trans_id = transId;
+    record.onOrOff = onOrOff;
+    const QString json = record.toJson();
+    const int check = checkFromRecord ? record.getHash(module, 10) : getHash(module, 10, json.toUtf8());
+    SubJobTable *subJobs = m_pSubJobTable;
+    sendJson(module, 10, description, json, [subJobs, offline](int sn) {
+        if (!subJobs)
+            return;
+        if (offline)
+            subJobs->setSn_SubJobListInfo_Offline(sn);
+        else
+            subJobs->setSn_SubJobListInfo_Online(sn);
+    }, &check);
+}
+
+void SendProcess::slotSendGetSubJobListInfo_Online(QString ordernum)
+{
+    log(QStringLiteral("sendprocess slotSendOrderGetSubJobListInfo_Online"));
+    sendSubJobListInfo(1, QStringLiteral("线上子任务统计信息查询"), ordernum, 0, false, false);
+}
+
+void SendProcess::slotSendOrderGetSubJobListInfo_Online(int orderid)
+{
+    log(QStringLiteral("sendprocess slotSendOrderGetSubJobListInfo_Online"));
+    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Online(orderid) : OrderMsg_c();
+    sendSubJobListInfo(1, QStringLiteral("线上子任务统计信息查询"), order.TRANS_ID, 0, true, false);
+}
+
+void SendProcess::slotSendGetSubJobList_Online(QString ordernum, int page, int pagesize, QString column,
+                                               QString desc)
+{
+    log(QStringLiteral("sendprocess slotSendOrderGetSubJob_Online"));
+    SendSubJobList_c record;
+    record.trans_id = ordernum;
+    record.status = -1;
+    record.page = page;
+    record.pageSize = pagesize;
+    record.column = column;
+    record.desc = desc;
+    record.onOrOff = 0;
+    SubJobTable *subJobs = m_pSubJobTable;
+    sendJson(1, 4, QStringLiteral("查询线上订单的子任务列表"), record.toJson(), [subJobs, ordernum](int sn) {
+        if (subJobs) {
+            subJobs->setSn_SubJobList_Online(sn);
+            subJobs->setOrderNum_Online(ordernum);
+        }
+    });
+}
+
+void SendProcess::slotSendOrderGetSubJob_Online(int orderid, int status, int page, int pagesize, QString column,
+                                                QString desc)
+{
+    log(QStringLiteral("sendprocess slotSendOrderGetSubJob_Online"));
+    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Online(orderid) : OrderMsg_c();
+    SendSubJobList_c record;
+    record.trans_id = order.TRANS_ID;
+    record.status = status;
+    record.page = page;
+    record.pageSize = pagesize;
+    record.column = column;
+    record.desc = desc;
+    record.onOrOff = 0;
+    SubJobTable *subJobs = m_pSubJobTable;
+    sendJson(1, 4, QStringLiteral("查询线上订单的子任务列表"), record.toJson(), [subJobs, orderid](int sn) {
+        if (subJobs) {
+            subJobs->setSn_SubJobList_Online(sn);
+            subJobs->setOrderId_Online(orderid);
+        }
+    });
+}
+
+void SendProcess::slotSendCancelSubJobRequest(QString ordernum, qlonglong job_id, qlonglong subjobid, QString detail)
+{
+    log(QStringLiteral("sendprocess slotSendCancelSubJobRequest"));
+    SendSubJobDetail_c record;
+    record.job_id = job_id;
+    record.sub_job_id = subjobid;
+    record.detail = detail;
+    record.orderNum = ordernum;
+    SubJobTable *subJobs = m_pSubJobTable;
+    sendJson(1, 3, QStringLiteral("取消线上订单的子任务"), record.toJson(), [subJobs, subjobid](int sn) {
+        if (subJobs)
+            subJobs->setSn_CancelSubJob(subjobid, sn);
+    });
+}
+
+void SendProcess::slotSendPreviewSubJob_Online(QString ordernum, qlonglong jobid, qlonglong subjobid)
+{
+    log(QStringLiteral("sendprocess slotSendPreviewSubJob_Online"));
+    SendSubJobPreview_c record;
+    record.job_id = jobid;
+    record.sub_job_id = subjobid;
+    record.orderNum = ordernum;
+    SubJobTable *subJobs = m_pSubJobTable;
+    sendJson(1, 5, QStringLiteral("线上子任务预览"), record.toJson(), [subJobs, ordernum, jobid, subjobid](int sn) {
+        if (subJobs) {
+            subJobs->setSn_Previw(subjobid, sn);
+            subJobs->setPreview_Online(ordernum, jobid, subjobid, sn);
+        }
+    });
+}
+
+void SendProcess::slotSendJobCancelReason(QString selectReasonIds, QString reason, bool isNeverAsk, QString ordernum,
+                                          qlonglong subjobid, qlonglong jobid)
+{
+    log(QStringLiteral("sendprocess slotSendJobCancelReason"));
+    SendCancelReason_c record;
+    record.reasonIDs = selectReasonIds;
+    record.otherReason = reason;
+    record.neverAsk = isNeverAsk ? 1 : 0;
+    record.orderNum = ordernum;
+    record.subJobID = subjobid;
+    record.jobID = jobid;
+    sendJson(1, 194, QStringLiteral("发送用户取消订单原因"), record.toJson());
+}
+
+void SendProcess::slotSendGetJobCancelChargeRequest(QString ordernum)
+{
+    log(QStringLiteral("sendprocess slotSendGetJobCancelChargeRequest"));
+    SendSubJobAction_c record;
+    record.orderNum = ordernum;
+    record.subJobID = -1;
+    record.orderName = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(ordernum).NAME : QString();
+    sendJson(1, 195, QStringLiteral("获取取消任务扣费信息"), record.toJson());
+}
+
+void SendProcess::slotSendGetSubJobCancelChargeRequest(QString ordernum, qlonglong subjobid)
+{
+    log(QStringLiteral("sendprocess slotSendGetSubJobCancelChargeRequest"));
+    SendSubJobAction_c record;
+    record.orderNum = ordernum;
+    record.subJobID = subjobid;
+    record.orderName = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(ordernum).NAME : QString();
+    sendJson(1, 193, QStringLiteral("获取取消子任务扣费信息"), record.toJson());
+}
+
+// ---- projects: lists, detail, batches --------------------------------------------------------
+
+void SendProcess::slotSendProjectList(int status, int page, int pagesize, QString column, QString desc,
+                                      QString projectnum, QString projectname, QString owner, QString creator,
+                                      int type, QString from, QString to)
+{
+    log(QStringLiteral("sendprocess slotSendProjectList"));
+    SendProjectList_c record;
+    record.status = status;
+    record.page = page;
+    record.pageSize = pagesize;
+    record.column = column;
+    record.desc = desc;
+    record.project_seq_id = projectnum;
+    record.project_name = projectname;
+    record.project_owner_nickname = owner;
+    record.project_creator = creator;
+    record.project_type = type;
+    record.project_fromdate = from;
+    record.project_todate = to;
+    ProjectTable *projects = m_pProjectTable;
+    sendJson(247, 860, QStringLiteral("项目列表查询"), record.toJson(), [projects](int sn) {
+        if (projects)
+            projects->setSn_ProjectList(sn);
+    });
+}
+
+void SendProcess::slotSendProjectDetail(QString projectnum)
+{
+    log(QStringLiteral("sendprocess slotSendProjectDetail"));
+    const QString json = JsonBody()
+                             .setText(QStringLiteral("targetId"), QStringLiteral("-1"))
+                             .setText(QStringLiteral("project_seq_id"), projectnum)
+                             .toText();
+    ProjectTable *projects = m_pProjectTable;
+    sendJson(247, 862, QStringLiteral("查询项目详情"), json, [projects](int sn) {
+        if (projects)
+            projects->setSn_ProjectDetail(sn);
+    });
+}
+
+void SendProcess::slotQueryBatch(QString projectnum)
+{
+    log(QStringLiteral("sendprocess slotQueryBatch"));
+    const QString json = JsonBody().setText(QStringLiteral("project_seq_id"), projectnum).toText();
+    sendJson(247, 851, QStringLiteral("查询项目批次"), json);
+}
+
+void SendProcess::slotProcessBatchChange(QList<ProjectBatch_c> list)
+{
+    log(QStringLiteral("sendprocess slotProcessBatchChange"));
+    SendBatchChange_c record;
+    record.rows = list;
+    sendJson(247, 850, QStringLiteral("项目批次添加"), record.toJson());
+}
+
+// ---- projects: job commits -------------------------------------------------------------------
+
+void SendProcess::slotSendCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version,
+                                       qlonglong fileid, QString batchId, int picOrAnimation, QString cameras,
+                                       int isFirstFrameSet, QString firstframes, int isRenderLeftChecked,
+                                       QString batchName)
+{
+    log(QStringLiteral("sendprocess slotSendCommitNewJob"));
+    SendCommitJob_c record;
+    record.fileId = fileid;
+    record.orderType = 1;
+    record.orderId = projectnum;
+    record.version = version;
+    record.renderType = jobtype == 1 ? 1 : 0;
+    record.maxNode = maxnode;
+    record.batchId = batchId;
+    record.picOrAnimation = picOrAnimation;
+    record.cameras = cameras;
+    record.isFirstFrameSet = isFirstFrameSet;
+    record.firstFrames = firstframes;
+    record.isRenderLeftChecked = isRenderLeftChecked;
+    record.batchName = batchName;
+    sendJson(247, 820, QStringLiteral("提交项目订单"), record.toJson());
+}
+
+void SendProcess::slotSendBatchCommitNewJob(int batchid, QString projectnum, int jobtype, QString version,
+                                            QString folderfileids, QString batchName)
+{
+    log(QStringLiteral("sendprocess slotSendBatchCommitNewJob"));
+    SendCommitJobMulti_c record;
+    record.fileIds = folderfileids;
+    record.orderType = 1;
+    record.projectId = projectnum;
+    record.version = version;
+    record.renderType = jobtype == 1 ? 1 : 0;
+    record.batchId = batchid;
+    record.batchName = batchName;
+    sendJson(247, 821, QStringLiteral("批量提交项目订单"), record.toJson());
+}
+
+void SendProcess::slotSendSingleCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
+                                                 QString layername, bool isFirstFrameSet, QString firstframes,
+                                                 bool isRenderLeftChecked, qlonglong fileid)
+{
+    log(QStringLiteral("sendprocess slotSendSingleCommitNewMayaJob"));
+    SendCommitMayaJob_c record;
+    record.fileId = fileid;
+    record.orderType = 1;
+    record.projectId = projectnum;
+    record.version = version;
+    record.renderType = jobtype == 1 ? 1 : 0;
+    record.batchId = batchId;
+    record.layerName = layername;
+    record.isFirstFrameSet = isFirstFrameSet;
+    record.firstFrames = firstframes;
+    record.isRenderLeftChecked = isRenderLeftChecked;
+    sendJson(247, 800, QStringLiteral("单个提交maya任务"), record.toJson());
+}
+
+void SendProcess::slotSendBatchCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
+                                                QString fileids, QList<CreateMayaJobParams_c> params,
+                                                QString batchName)
+{
+    log(QStringLiteral("sendprocess slotSendBatchCommitNewMayaJob"));
+    SendCommitMayaJobBatch_c record;
+    record.fileIds = fileids;
+    record.orderType = 1;
+    record.projectId = projectnum;
+    record.version = version;
+    record.renderType = jobtype == 1 ? 1 : 0;
+    record.batchId = batchId;
+    record.rows = params;
+    record.batchName = batchName;
+    sendJson(247, 801, QStringLiteral("批量提交maya任务"), record.toJson());
+}
+
+// ---- projects: orders and sub-jobs -----------------------------------------------------------
+
+void SendProcess::slotSendOrderRequest_Offline(QString projectnum, int state, int page, int pagesize,
+                                               QString column, QString desc, QString ordernum_search,
+                                               QString ordername_search, QString commitperson_search,
+                                               QString batch_search, QString committime_start_search,
+                                               QString committime_end_search)
+{
+    log(QStringLiteral("sendprocess slotSendOrderRequest_Offline"));
+    SendOfflineOrderList_c record;
+    record.project_seq_id = projectnum;
+    record.state = state;
+    record.page = page;
+    record.pageSize = pagesize;
+    record.column = column;
+    record.desc = desc;
+    record.trans_id = ordernum_search;
+    record.trans_name = ordername_search;
+    record.commit_person = commitperson_search;
+    record.batch = batch_search;
+    record.commitTime_start = committime_start_search;
+    record.commitTime_end = committime_end_search;
+    OrderTable *orders = m_pOrderTable;
+    sendJson(247, 861, QStringLiteral("查询项目订单列表"), record.toJson(), [orders](int sn) {
+        if (orders)
+            orders->setSn_OrderList_Offline(sn);
+    });
+}
+
+void SendProcess::slotSendChangeOrderStateRequest_Offline(QString ordernum)
+{
+    log(QStringLiteral("sendprocess slotSendChangeOrderStateRequest_Offline"));
+    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Offline(ordernum) : OrderMsg_c();
+    SendOrderState_c record;
+    record.trans_id = order.TRANS_ID;
+    record.YW_STATUS = order.YW_STATUS;
+    record.onOrOff = 1;
+    sendJson(247, 2, QStringLiteral("取消项目订单"), record.toJson());
+}
+
+void SendProcess::slotSendOrderDetail_Offline(int orderid)
+{
+    log(QStringLiteral("sendprocess slotSendOrderDetail_Offline"));
+    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Offline(orderid) : OrderMsg_c();
+    SendOrderOnOff_c record;
+    record.trans_id = order.TRANS_ID;
+    record.onOrOff = 1;
+    const int check = record.getHash(247, 10);
+    OrderTable *orders = m_pOrderTable;
+    sendJson(247, 10, QStringLiteral("线下查询订单详情"), record.toJson(), [orders, orderid](int sn) {
+        if (orders)
+            orders->setSn_OrderDetail_Offline(orderid, sn);
+    }, &check);
+}
+
+void SendProcess::slotSendGetSubJobListInfo_Offline(QString ordernum)
+{
+    // Its one log line is the second one.
+    sendSubJobListInfo(247, QStringLiteral("线下子任务数据统计信息"), ordernum, 1, true, true);
+}
+
+void SendProcess::slotSendOrderGetSubJobListInfo_Offline(QString projectnum, int orderid)
+{
+    Q_UNUSED(projectnum);
+    log(QStringLiteral("sendprocess slotSendOrderGetSubJobListInfo_Offline"));
+    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Offline(orderid) : OrderMsg_c();
+    sendSubJobListInfo(247, QStringLiteral("线下子任务数据统计信息"), order.TRANS_ID, 1, true, true);
+}
+
+void SendProcess::slotSendGetSubJobList_Offline(QString ordernum, int page, int pagesize, QString column,
+                                                QString desc)
+{
+    log(QStringLiteral("sendprocess slotSendGetSubJobList_Offline"));
+    SendSubJobList_c record;
+    record.trans_id = ordernum;
+    record.status = -1;
+    record.page = page;
+    record.pageSize = pagesize;
+    record.column = column;
+    record.desc = desc;
+    // What the project sub-job screen has always sent; the module already says "project".
+    record.onOrOff = 0;
+    SubJobTable *subJobs = m_pSubJobTable;
+    sendJson(247, 4, QStringLiteral("查询线下订单的子任务列表"), record.toJson(), [subJobs, ordernum](int sn) {
+        if (subJobs) {
+            subJobs->setSn_SubJobList_Offline(sn);
+            subJobs->setOrderNum_Offline(ordernum);
+        }
+    });
+}
+
+void SendProcess::slotSendOrderGetSubJob_Offline(int orderid, int status, int page, int pagesize, QString column,
+                                                 QString desc)
+{
+    log(QStringLiteral("sendprocess slotSendOrderGetSubJob_Offline"));
+    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Offline(orderid) : OrderMsg_c();
+    SendSubJobList_c record;
+    record.trans_id = order.TRANS_ID;
+    record.status = status;
+    record.page = page;
+    record.pageSize = pagesize;
+    record.column = column;
+    record.desc = desc;
+    record.onOrOff = 1;
+    SubJobTable *subJobs = m_pSubJobTable;
+    sendJson(247, 4, QStringLiteral("线下子任务列表"), record.toJson(), [subJobs, orderid](int sn) {
+        if (subJobs) {
+            subJobs->setSn_SubJobList_Offline(sn);
+            subJobs->setOrderId_Offline(orderid);
+        }
+    });
+}
+
+void SendProcess::slotSendCancelSubJobRequest_Offline(QString ordernum, qlonglong jobid, qlonglong subjobid,
+                                                      QString detail)
+{
+    log(QStringLiteral("sendprocess slotSendCancelSubJobRequest_Offline"));
+    SendSubJobDetail_c record;
+    record.job_id = jobid;
+    record.sub_job_id = subjobid;
+    record.detail = detail;
+    record.orderNum = ordernum;
+    SubJobTable *subJobs = m_pSubJobTable;
+    sendJson(247, 3, QStringLiteral("取消线下子任务"), record.toJson(), [subJobs, subjobid](int sn) {
+        if (subJobs)
+            subJobs->setSn_CancelSubJob_Offline(subjobid, sn);
+    });
+}
+
+void SendProcess::slotSendPreviewSubJob_Offline(QString ordernum, qlonglong jobid, qlonglong subjobid)
+{
+    log(QStringLiteral("sendprocess slotSendPreviewSubJob_Offline"));
+    SendSubJobPreview_c record;
+    record.job_id = jobid;
+    record.sub_job_id = subjobid;
+    record.orderNum = ordernum;
+    SubJobTable *subJobs = m_pSubJobTable;
+    sendJson(247, 5, QStringLiteral("线下子任务预览"), record.toJson(), [subJobs, ordernum, jobid, subjobid](int sn) {
+        if (subJobs) {
+            subJobs->setSn_Previw_Offline(subjobid, sn);
+            subJobs->setPreview_Offline(ordernum, jobid, subjobid, sn);
+        }
+    });
+}
+
+// ---- re-render and the Maya render choice ----------------------------------------------------
+
+void SendProcess::slotSendRerenderRequest(QString projectnum, QString ordernum)
+{
+    log(QStringLiteral("sendprocess slotSendRerenderRequest"));
+    const QString json = JsonBody().setText(QStringLiteral("trans_id"), ordernum).toText();
+    OrderTable *orders = m_pOrderTable;
+    sendJson(247, 863, QStringLiteral("补帧查询"), json, [orders, projectnum, ordernum](int sn) {
+        if (orders)
+            orders->setSn_Rerender(sn, projectnum, ordernum);
+    });
+}
+
+void SendProcess::slotSendRerenderManual_max(int type, QString projectnum, QString ordernum, QString frames,
+                                             QString camera)
+{
+    log(QStringLiteral("sendprocess slotSendRerenderManual_max"));
+    SendRerenderManual_c record;
+    record.projectId = projectnum;
+    record.orderId = ordernum;
+    record.frames = frames;
+    record.type = type;
+    record.camera = camera;
+    sendJson(247, 828, QStringLiteral("手动补帧max"), record.toJson());
+}
+
+void SendProcess::slotSendRerenderManual_maya(int type, QString projectnum, QString ordernum, QString frames,
+                                              QString camera, QString layer)
+{
+    log(QStringLiteral("sendprocess slotSendRerenderManual_maya"));
+    SendRerenderManual_c record;
+    record.projectId = projectnum;
+    record.orderId = ordernum;
+    record.frames = frames;
+    record.type = type;
+    record.camera = camera;
+    record.layer = layer;
+    sendJson(247, 830, QStringLiteral("手动补帧maya"), record.toJson());
+}
+
+void SendProcess::slotSendRerenderAuto(QString projectnum, QString ordernum)
+{
+    log(QStringLiteral("sendprocess slotSendRerenderAuto"));
+    // 3ds Max projects (render type 2) re-render with 829; every other one, unknown ones
+    // included, with the Maya command 831.
+    const int renderType = m_pProjectTable ? m_pProjectTable->getProject(projectnum).RENDER_TYPE : 0;
+    const int cmd = renderType == 2 ? 829 : 831;
+    const QString json = JsonBody()
+                             .setText(QStringLiteral("projectId"), projectnum)
+                             .setText(QStringLiteral("orderId"), ordernum)
+                             .toText();
+    sendJson(247, cmd, QStringLiteral("自动补帧"), json);
+}
+
+void SendProcess::slotSendMayaRenderInfo(QString strTransID, QString strOperator, int render)
+{
+    log(QStringLiteral("sendprocess slotSendMayaRenderInfo"));
+    const QString json = JsonBody()
+                             .setText(QStringLiteral("OPERATOR"), strOperator)
+                             .setText(QStringLiteral("TRANS_ID"), strTransID)
+                             .setNumber(QStringLiteral("renderOrCancel"), render)
+                             .toText();
+    sendJson(247, 872, QStringLiteral("发送继续渲染选择"), json);
+}

@@ -1,0 +1,304 @@
+#include "SendProcess_FileDownload.h"
+
+#include "CommonFunc.h"
+#include "DownloadPaths.h"
+#include "FarmLink_c.h"
+#include "FileDownloadTable.h"
+#include "IOByTcp.h"
+#include "LoginTable.h"
+#include "RequestFrame.h"
+#include "TablesProcess.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTimer>
+
+/*
+ * Scheduling check (every third tick, and at once after a finished or paused download):
+ *
+ *   nothing downloading --first waiting--> farm's link logged in? --yes--> ask (record 1)
+ *        |                                                      --no---> farm's 0/1 records -> 4 / 500000
+ *   one downloading --its thread closed or missing and >30 ticks since the ask--> ask again
+ *   always: success reports re-sent for stored rows in state 2
+ */
+
+namespace {
+constexpr int kFarmUnavailable = 500000;
+constexpr int kReaskTicks = 30;
+}
+
+SendProcess_FileDownload::SendProcess_FileDownload(TablesProcess *t, QObject *parent)
+    : SendProcess_FileDownload(t ? t->getFileDownloadTable() : nullptr, t ? t->getLoginTable() : nullptr, parent)
+{
+    tables = t;
+}
+
+SendProcess_FileDownload::SendProcess_FileDownload(FileDownloadTable *table, LoginTable *loginTable, QObject *parent)
+    : QObject(parent), downloadTable(table), m_loginTable(loginTable)
+{
+    registerPackageMetaTypes();
+    registerIdAndSpeedMetaTypes();
+}
+
+int SendProcess_FileDownload::getHash(int module, int cmd)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload getHash"));
+    return ::getHash(module, cmd);
+}
+
+int SendProcess_FileDownload::getHash(int module, int cmd, const QByteArray &body)
+{
+    return ::getHash(module, cmd, body);
+}
+
+void SendProcess_FileDownload::emitRequest(int module, int cmd, const QByteArray &body, int farmid, int *usedSn)
+{
+    const int check = body.isEmpty() ? getHash(module, cmd) : getHash(module, cmd, body);
+    const RequestPacket_c packet = RequestFrame::buildPacket(module, cmd, body, check);
+    if (usedSn)
+        *usedSn = packet.sn;
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_DOWNLOAD);
+}
+
+qint64 SendProcess_FileDownload::tempSize(const QString &localPath)
+{
+    const QFileInfo info(DownloadPaths::tempPath(localPath));
+    return info.isFile() ? info.size() : 0;
+}
+
+// --- links --------------------------------------------------------------------------------------
+
+void SendProcess_FileDownload::slotSetLink(int farmid)
+{
+    registerPackageMetaTypes();
+    registerIdAndSpeedMetaTypes();
+    IOByTcp *link = m_loginTable ? m_loginTable->getIOByTcp_FileDownload(farmid) : nullptr;
+    if (!link || m_bound.contains(link))
+        return;
+    connect(this, &SendProcess_FileDownload::signalSendData, link, &IOByTcp::slotSendData);
+    connect(link, &IOByTcp::signalSpeed, this, &SendProcess_FileDownload::slotSpeed);
+    connect(link, &IOByTcp::signalHeartBeat, this, &SendProcess_FileDownload::slotSendOneHeartBeat);
+    m_bound.append(link);
+}
+
+void SendProcess_FileDownload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
+{
+    IOByTcp *link = farmlink.ioByTcp_FileDownload;
+    if (!link)
+        return;
+    disconnect(this, &SendProcess_FileDownload::signalSendData, link, &IOByTcp::slotSendData);
+    disconnect(link, &IOByTcp::signalSpeed, this, &SendProcess_FileDownload::slotSpeed);
+    disconnect(link, &IOByTcp::signalHeartBeat, this, &SendProcess_FileDownload::slotSendOneHeartBeat);
+    m_bound.removeAll(link);
+}
+
+void SendProcess_FileDownload::slotFileDownLoadLogin(QString strCode, int farmid)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotFileDownLoadLogin"));
+    const QByteArray bytes = JsonBody().setText(QStringLiteral("code"), strCode).setNumber(QStringLiteral("connectType"), 2).toBytes();
+    // The login code never reaches the log.
+    CommonFunc::outputLog_Info(QStringLiteral("下载文件登录") + JsonBody().setNumber(QStringLiteral("connectType"), 2).toText());
+    emitRequest(10, 1001, bytes, farmid);
+}
+
+void SendProcess_FileDownload::slotSendOneHeartBeat(int farmid, int index)
+{
+    Q_UNUSED(index)
+    emitRequest(10, 1000, QByteArray(), farmid);
+}
+
+void SendProcess_FileDownload::slotSpeed(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list,
+                                         int farmid, int index)
+{
+    Q_UNUSED(index)
+    if (!downloadTable)
+        return;
+    const FileDownloadMsg_c running = downloadTable->getMsgDownloading();
+    if (running.localId != -1 && running.farmId == farmid)
+        emit signalSpeed(sendbitspersecond, recvbitspersecond, list);
+}
+
+// --- timer --------------------------------------------------------------------------------------
+
+void SendProcess_FileDownload::slotOnlineSet_business() { slotStartTime(); }
+void SendProcess_FileDownload::slotOfflineSet_business() { slotStopTime(); }
+
+void SendProcess_FileDownload::slotStartTime()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload::slotStartTime"));
+    slotStopTime();
+    checkTimer = new QTimer(this);
+    connect(checkTimer, &QTimer::timeout, this, &SendProcess_FileDownload::slotTimeOut);
+    checkTimer->start(m_tickMs);
+    tickCount = 0;
+}
+
+void SendProcess_FileDownload::slotStopTime()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload::slotStopTime"));
+    if (!checkTimer)
+        return;
+    disconnect(checkTimer, &QTimer::timeout, this, &SendProcess_FileDownload::slotTimeOut);
+    checkTimer->stop();
+    checkTimer->deleteLater();
+    checkTimer = nullptr;
+}
+
+void SendProcess_FileDownload::slotTimeOut()
+{
+    if (++tickCount > 2) {
+        slotCheckDownloadList();
+        tickCount = 0;
+    }
+    ++ticksSinceAsk;
+}
+
+// --- scheduling ---------------------------------------------------------------------------------
+
+void SendProcess_FileDownload::failFarm(int farmid)
+{
+    downloadTable->changeFarmStateToState(farmid, 1, 4, kFarmUnavailable);
+    downloadTable->changeFarmStateToState(farmid, 0, 4, kFarmUnavailable);
+}
+
+void SendProcess_FileDownload::slotCheckDownloadList()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotCheckDownloadList"));
+    if (!downloadTable)
+        return;
+    if (downloadTable->getDownloadingNum() == 0) {
+        ticksSinceAsk = 0;
+        CommonFunc::outputLog_Info(QStringLiteral("当前没有文件正在下载"));
+        const int id = downloadTable->getFirstWaitingID();
+        if (id != -1) {
+            const FileDownloadMsg_c msg = downloadTable->getMsg(id);
+            if (!m_loginTable || !m_loginTable->isLoggedIn_FileDownload(msg.farmId)) {
+                failFarm(msg.farmId);
+                return;
+            }
+            slotSendFileDownloadAsk(id);
+        }
+    } else {
+        CommonFunc::outputLog_Info(QStringLiteral("当前有文件正在下载"));
+        const FileDownloadMsg_c msg = downloadTable->getMsgDownloading();
+        const int state = downloadTable->getRecvThreadState(msg.id, msg.onoroff, msg.farmId);
+        if (state == 2 || state == -1) {
+            if (ticksSinceAsk <= kReaskTicks) {
+                CommonFunc::outputLog_Info(QStringLiteral("当前有文件正在下载，但是下载线程还没打开，上次询问时间没超过30秒，继续等待"));
+            } else {
+                CommonFunc::outputLog_Info(QStringLiteral("当前有文件正在下载，但是下载线程还没打开，再次询问"));
+                slotSendFileDownloadAsk(msg.localId);
+                ticksSinceAsk = 0;
+            }
+        }
+    }
+    for (const FileDownloadInfo_c &row : downloadTable->getDownloadedFilesInfo())
+        slotSendFileDownloadSuccess(row.id, row.onoroff, row.farmId);
+}
+
+void SendProcess_FileDownload::slotStartNextDownload()
+{
+    slotCheckDownloadList();
+}
+
+void SendProcess_FileDownload::slotSendFileDownloadAsk(int nID)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadAsk"));
+    if (!downloadTable)
+        return;
+    FileDownloadMsg_c msg = downloadTable->getMsg(nID);
+    if (msg.filename.isEmpty())
+        return;
+    msg.status = 1;
+    downloadTable->updateMsg(nID, msg);
+
+    JsonBody body;
+    body.setNumber(QStringLiteral("fileId"), msg.id);
+    const bool folder = msg.type == 0;
+    if (folder && msg.id < 0)
+        body.setText(QStringLiteral("orderId"), msg.filename);
+    const int cmd = (folder ? 1201 : 1200) + (msg.onoroff != 0 ? 10 : 0);
+    const QByteArray bytes = body.toBytes();
+    CommonFunc::outputLog_Info((folder ? QStringLiteral("文件夹下载查询") : QStringLiteral("文件下载查询")) + QString::fromUtf8(bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(12, cmd, bytes, getHash(12, cmd, bytes));
+    msg.sn = packet.sn;
+    downloadTable->updateMsg(nID, msg);
+    if (m_loginTable && m_loginTable->isLoggedIn_FileDownload(msg.farmId))
+        emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, msg.farmId, 0, FARM_LINK_DOWNLOAD);
+    else
+        failFarm(msg.farmId);
+}
+
+void SendProcess_FileDownload::slotRecvFileAsk(int nID)
+{
+    Q_UNUSED(nID)
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotRecvFileAsk"));
+}
+
+void SendProcess_FileDownload::slotSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendDownloadRequestFile"));
+    if (!downloadTable)
+        return;
+    const FileDownloadMsg_c msg = downloadTable->getMsgByFileId(fileid, onoroff, farmid);
+    const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid)
+                                 .setNumber(QStringLiteral("startPosition"), tempSize(msg.localpath)).toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("文件下载") + QString::fromUtf8(bytes));
+    emitRequest(12, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId);
+}
+
+void SendProcess_FileDownload::slotSendFileDownloadRequest(int nID)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadRequest"));
+    if (!downloadTable)
+        return;
+    FileDownloadMsg_c msg = downloadTable->getMsg(nID);
+    if (msg.localId == -1)
+        return;
+    const QString error = DownloadPaths::errorPath(msg.localpath);
+    if (QFile::exists(error))
+        QFile::remove(error);
+    const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), msg.id)
+                                 .setNumber(QStringLiteral("startPosition"), tempSize(msg.localpath)).toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("文件下载") + QString::fromUtf8(bytes));
+    int sn = -1;
+    emitRequest(12, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId, &sn);
+    msg.sn = sn;
+    downloadTable->updateMsg(nID, msg);
+}
+
+void SendProcess_FileDownload::slotSendFileDownloadSuccess(qlonglong fileid, int onoroff, int farmid)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadSuccess"));
+    const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid).toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("文件下载成功") + QString::fromUtf8(bytes));
+    emitRequest(12, onoroff == 0 ? 880 : 881, bytes, farmid);
+}
+
+void SendProcess_FileDownload::slotSendFileDownloadSuspend(int nID)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadSuspend"));
+    if (!downloadTable)
+        return;
+    const FileDownloadMsg_c msg = downloadTable->getMsg(nID);
+    if (msg.localId == -1 || msg.status != 1)
+        return;
+    downloadTable->changeMsgState(nID, 3);
+    emit signalDownloadSuspend(nID);
+    CommonFunc::outputLog_Info(QStringLiteral("暂停下载"));
+    emitRequest(12, 1213, QByteArray(), msg.farmId);
+    slotCheckDownloadList();
+}
+
+void SendProcess_FileDownload::slotOfflineSet_farm(int farmid)
+{
+    if (downloadTable)
+        failFarm(farmid);
+}
+
+void SendProcess_FileDownload::slotOnlineSet_farm(int farmid)
+{
+    if (downloadTable)
+        downloadTable->changeFarmStateToState(farmid, 4, 0, 0);
+}

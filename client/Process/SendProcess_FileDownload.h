@@ -1,0 +1,77 @@
+#pragma once
+// Request builder of the download links and the download scheduler: one download at a time
+// over all farms, asked on its farm's download link, its data requested from the size of the
+// kept temporary file, its success reported until the farm acknowledges it.
+
+#include "IdAndSpeed_c.h"
+#include "PackageHead.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class FarmLink_c;
+class FileDownloadTable;
+class IOByTcp;
+class LoginTable;
+class QTimer;
+class TablesProcess;
+
+class SendProcess_FileDownload : public QObject
+{
+    Q_OBJECT
+
+public:
+    SendProcess_FileDownload(TablesProcess *tables, QObject *parent = nullptr);
+    SendProcess_FileDownload(FileDownloadTable *downloadTable, LoginTable *loginTable, QObject *parent = nullptr);
+
+    int getHash(int module, int cmd);
+    int getHash(int module, int cmd, const QByteArray &body);
+
+    bool isTimerRunning() const { return checkTimer != nullptr; }
+    // Tests shorten the scheduling tick (1000 ms).
+    void setTickInterval(int ms) { m_tickMs = ms > 0 ? ms : 1000; }
+
+signals:
+    void signalSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type);
+    void signalSpeed(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list);
+    void signalDownloadSuspend(int nID);
+
+public slots:
+    void slotSetLink(int farmid);
+    void slotSetFarmLinkDisconnected(FarmLink_c farmlink);
+    void slotFileDownLoadLogin(QString strCode, int farmid);
+    void slotSendOneHeartBeat(int farmid, int index);
+    void slotSpeed(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list, int farmid, int index);
+    void slotOnlineSet_business();
+    void slotOfflineSet_business();
+    void slotTimeOut();
+    void slotCheckDownloadList();
+    void slotStartNextDownload();
+    void slotSendFileDownloadAsk(int nID);
+    void slotRecvFileAsk(int nID);
+    void slotSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid);
+    void slotSendFileDownloadRequest(int nID);
+    void slotSendFileDownloadSuccess(qlonglong fileid, int onoroff, int farmid);
+    void slotSendFileDownloadSuspend(int nID);
+    void slotOfflineSet_farm(int farmid);
+    void slotOnlineSet_farm(int farmid);
+
+public:
+    void slotStartTime();
+    void slotStopTime();
+
+private:
+    void emitRequest(int module, int cmd, const QByteArray &body, int farmid, int *usedSn = nullptr);
+    void failFarm(int farmid);
+    static qint64 tempSize(const QString &localPath);
+
+    TablesProcess *tables = nullptr;
+    FileDownloadTable *downloadTable = nullptr;
+    LoginTable *m_loginTable = nullptr;
+    QTimer *checkTimer = nullptr;
+    int tickCount = 0;
+    int ticksSinceAsk = 0;
+    int m_tickMs = 1000;
+    QList<IOByTcp *> m_bound;
+};

@@ -1,0 +1,312 @@
+#include "SendProcess_FileUpload.h"
+
+#include "CommonFunc.h"
+#include "FarmLink_c.h"
+#include "FileUploadTable.h"
+#include "IOByTcp_Upload.h"
+#include "LoginTable.h"
+#include "RequestFrame.h"
+#include "SendFileThread.h"
+#include "TablesProcess.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+/*
+ * A send thread, by its entry in the upload queue:
+ *
+ *   none --go-ahead--> 0 started --worker ready--> 1 sending --delete request--> 2 deleting
+ *     ^                                                                              |
+ *     +------------------- worker answered: loop ended, entry removed ---------------+
+ *
+ * Every end of an upload (finish, worker error, pause, removal, a farm or the business link
+ * going away) goes through the delete request; the thread ends only after its worker stopped.
+ */
+
+SendProcess_FileUpload::SendProcess_FileUpload(TablesProcess *tables, QObject *parent)
+    : SendProcess_FileUpload(tables ? tables->getFileUploadTable() : nullptr, tables ? tables->getLoginTable() : nullptr, parent)
+{
+    m_tables = tables;
+}
+
+SendProcess_FileUpload::SendProcess_FileUpload(FileUploadTable *uploadTable, LoginTable *loginTable, QObject *parent)
+    : QObject(parent), m_uploadTable(uploadTable), m_loginTable(loginTable)
+{
+    registerPackageMetaTypes();
+    registerIdAndSpeedMetaTypes();
+    registerTransferRecordMetaTypes();
+}
+
+SendProcess_FileUpload::~SendProcess_FileUpload()
+{
+    for (SendFileThread *thread : findChildren<SendFileThread *>()) {
+        thread->quit();
+        thread->wait(5000);
+    }
+}
+
+int SendProcess_FileUpload::getHash(int module, int cmd)
+{
+    return ::getHash(module, cmd);
+}
+
+int SendProcess_FileUpload::getHash(int module, int cmd, const QByteArray &body)
+{
+    return ::getHash(module, cmd, body);
+}
+
+void SendProcess_FileUpload::releaseLink(const FileUploadMsg_c &msg)
+{
+    if (!m_loginTable)
+        return;
+    QDateTime taken;
+    const int index = m_loginTable->getUploadLinkOfMsg(msg.farmId, msg, taken);
+    if (index != -1)
+        m_loginTable->setUploadLinkIdle(msg.farmId, index, true);
+}
+
+// --- links --------------------------------------------------------------------------------------
+
+void SendProcess_FileUpload::slotSetLink(int farmid, int index)
+{
+    registerPackageMetaTypes();
+    registerIdAndSpeedMetaTypes();
+    IOByTcp_Upload *link = m_loginTable ? m_loginTable->getIOByTcp_FileUpload(farmid, index) : nullptr;
+    if (!link)
+        return;
+    connect(this, &SendProcess_FileUpload::signalSendData, link, &IOByTcp_Upload::slotSendData, Qt::UniqueConnection);
+    connect(link, &IOByTcp_Upload::signalSpeed_upload, this, &SendProcess_FileUpload::slotSpeed_upload, Qt::UniqueConnection);
+    connect(link, &IOByTcp::signalHeartBeat, this, &SendProcess_FileUpload::slotSendOneHeartBeat, Qt::UniqueConnection);
+    connect(link, &IOByTcp_Upload::signalSendNext, this, &SendProcess_FileUpload::slotSendNext, Qt::UniqueConnection);
+}
+
+void SendProcess_FileUpload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
+{
+    for (int index : farmlink.getUploadLinkIndexes()) {
+        IOByTcp_Upload *link = farmlink.getIOByTcp_FileUpload(index);
+        if (!link)
+            continue;
+        disconnect(this, &SendProcess_FileUpload::signalSendData, link, &IOByTcp_Upload::slotSendData);
+        disconnect(link, &IOByTcp_Upload::signalSpeed_upload, this, &SendProcess_FileUpload::slotSpeed_upload);
+        disconnect(link, &IOByTcp::signalHeartBeat, this, &SendProcess_FileUpload::slotSendOneHeartBeat);
+        disconnect(link, &IOByTcp_Upload::signalSendNext, this, &SendProcess_FileUpload::slotSendNext);
+    }
+}
+
+void SendProcess_FileUpload::slotFileUploadLogin(QString strCode, int farmid, int index)
+{
+    const QByteArray body = JsonBody().setText(QStringLiteral("code"), strCode).setNumber(QStringLiteral("connectType"), 1).toBytes();
+    // The login code never reaches the log.
+    CommonFunc::outputLog_Info(QStringLiteral("上传文件登录") + JsonBody().setNumber(QStringLiteral("connectType"), 1).toText());
+    const RequestPacket_c packet = RequestFrame::buildPacket(10, 1001, body, getHash(10, 1001, body));
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, index, FARM_LINK_UPLOAD);
+}
+
+void SendProcess_FileUpload::slotSendOneHeartBeat(int farmid, int index)
+{
+    const RequestPacket_c packet = RequestFrame::buildPacket(10, 1000, QByteArray(), getHash(10, 1000));
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, index, FARM_LINK_UPLOAD);
+}
+
+// --- threads ------------------------------------------------------------------------------------
+
+void SendProcess_FileUpload::slotRecvFileUploadRequest(FileUploadMsg_c msg)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotRecvFileUploadRequest"));
+    if (!m_uploadTable || !m_loginTable || msg.status == 5)
+        return;
+    const QString currentOrder = m_uploadTable->getCurrentUploadOrderNum();
+    if (msg.ordernum != currentOrder) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件的订单号不是当前上传订单"));
+        CommonFunc::outputLog_Info(QStringLiteral("文件的订单号是") + msg.ordernum + QStringLiteral("当前上传的订单号是") + currentOrder);
+        releaseLink(msg);
+        return;
+    }
+    const int currentFarm = m_uploadTable->getCurrentUploadFarmId();
+    if (currentFarm != msg.farmId) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件的农场不是当前上传农场"));
+        CommonFunc::outputLog_Info(QStringLiteral("文件的农场是") + QString::number(msg.farmId) + QStringLiteral("当前上传的农场是")
+                                   + QString::number(currentFarm));
+        releaseLink(msg);
+        return;
+    }
+    QDateTime taken;
+    const int index = m_loginTable->getUploadLinkOfMsg(currentFarm, msg, taken);
+    if (index == -1) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件没有对应的上传连接"));
+        return;
+    }
+    if (!m_loginTable->isLoggedIn_FileUpload(msg.farmId, index)) {
+        CommonFunc::outputLog_Info(QStringLiteral("当前上传农场") + QString::number(msg.farmId) + QStringLiteral("未登录，上传异常"));
+        msg.error = LinkNotLoggedIn;
+        msg.status = 7;
+        m_uploadTable->updateMsg(msg);
+        releaseLink(msg);
+        return;
+    }
+    if (m_uploadTable->getSendThreadState(msg.localId) != -1) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件的线程已经创建"));
+        qDebug() << "启动 文件上传";
+        return;
+    }
+    IOByTcp_Upload *link = m_loginTable->getIOByTcp_FileUpload(msg.farmId, index);
+    if (!link)
+        return;
+    auto *thread = new SendFileThread(msg, index, msg.completeSize, link, this);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    SendThreadState_c entry;
+    entry.state = 0;
+    entry.id = msg.localId;
+    entry.farmId = msg.farmId;
+    m_uploadTable->addSendThreadState(entry);
+    qDebug() << "启动 文件上传";
+}
+
+void SendProcess_FileUpload::slotSendFileThreadIsReady(int id)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotSendFileThreadIsReady"));
+    if (!m_uploadTable)
+        return;
+    const FileUploadMsg_c msg = m_uploadTable->getMsg(id);
+    m_uploadTable->setSendThreadState(id, 1);
+    if (msg.filename.isEmpty() || msg.status == 5) {
+        // Removed or paused while the thread was starting: end it through the handshake.
+        slotDeleteFileUploadThread(id);
+        return;
+    }
+    emit signalSendFile(msg.uploadFileId, msg.numtype, msg.farmId, msg.completeSize);
+}
+
+void SendProcess_FileUpload::slotSendNext(qlonglong uploadfileid, int onoroff, int farmid, qlonglong startpos)
+{
+    if (m_uploadTable)
+        m_uploadTable->changeMsgCompleteSize(uploadfileid, onoroff, farmid, startpos);
+}
+
+void SendProcess_FileUpload::slotSendFileIsFinished(FileUploadMsg_c msg)
+{
+    if (!m_uploadTable)
+        return;
+    m_uploadTable->changeMsgStateByFileUploadId(msg.uploadFileId, msg.numtype, msg.farmId, 3);
+    slotDeleteFileUploadThread(msg.localId);
+    releaseLink(msg);
+    emit signalCheckUploadList();
+}
+
+void SendProcess_FileUpload::slotSendFileThreadError(FileUploadMsg_c msg, int nType)
+{
+    if (nType == 1)
+        CommonFunc::outputLog_Info(QStringLiteral("文件发送过程中出错！文件起始位置，大于文件大小！fileid=") + QString::number(msg.uploadFileId));
+    else if (nType == 2)
+        CommonFunc::outputLog_Info(QStringLiteral("文件发送过程中出错！未找到本地文件！fileid=") + QString::number(msg.uploadFileId));
+    else
+        CommonFunc::outputLog_Info(QStringLiteral("文件发送过程中出错！类型=") + QString::number(nType)
+                                   + QStringLiteral(" fileid=") + QString::number(msg.uploadFileId));
+    slotSendFileError(msg, nType);
+}
+
+void SendProcess_FileUpload::slotSendFileError(FileUploadMsg_c msg, int nType)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotSendFileError"));
+    if (!m_uploadTable)
+        return;
+    FileUploadMsg_c current = m_uploadTable->getMsg(msg.localId);
+    if (current.status == 2) {
+        current.status = 7;
+        current.error = WorkerError + nType;
+        m_uploadTable->updateMsg(current);
+        msg = current;
+    }
+    slotDeleteFileUploadThread(msg.localId);
+    releaseLink(msg);
+    emit signalCheckUploadList();
+}
+
+void SendProcess_FileUpload::slotSendFileUploadSuspend(int nID)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotSendFileUploadSuspend"));
+    if (m_uploadTable) {
+        const FileUploadMsg_c msg = m_uploadTable->getMsg(nID);
+        if (msg.status == 0 || msg.status == 1) {
+            m_uploadTable->changeMsgState(nID, 5);
+        } else if (msg.status == 2) {
+            slotDeleteFileUploadThread(msg.localId);
+            m_uploadTable->changeMsgState(nID, 5);
+            releaseLink(msg);
+        }
+    }
+    emit signalCheckUploadList();
+}
+
+void SendProcess_FileUpload::slotStopUploadingById(int id)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotStopUploadingById"));
+    if (!m_uploadTable)
+        return;
+    const FileUploadMsg_c msg = m_uploadTable->getMsg(id);
+    if (msg.filename.isEmpty())
+        return;
+    slotDeleteFileUploadThread(msg.localId);
+    m_uploadTable->deleteMsg(msg.localId);
+    releaseLink(msg);
+}
+
+void SendProcess_FileUpload::slotDeleteFileUploadThread(int id)
+{
+    if (!m_uploadTable || m_uploadTable->getSendThreadState(id) != 1)
+        return;
+    emit signalDeleteSendFileThread(id);
+    m_uploadTable->setSendThreadState(id, 2);
+    CommonFunc::outputLog_Info(QStringLiteral("销毁上传线程 id=") + QString::number(id));
+}
+
+void SendProcess_FileUpload::slotDeleteUploadingThreads()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotDeleteCurrentSendFileThread"));
+    if (!m_uploadTable)
+        return;
+    for (int id : m_uploadTable->getSendThreadIds()) {
+        slotDeleteFileUploadThread(id);
+        const FileUploadMsg_c msg = m_uploadTable->getMsg(id);
+        if (!msg.filename.isEmpty())
+            releaseLink(msg);
+    }
+}
+
+void SendProcess_FileUpload::slotSendFileThreadIsReadyToBeDeleted(int id, SendFileThread *thread)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotSendFileThreadIsReadyToBeDeleted"));
+    if (thread)
+        thread->quit();   // deleted once its run has returned
+    if (m_uploadTable)
+        m_uploadTable->removeSendThreadState(id);
+    CommonFunc::outputLog_Info(QStringLiteral("销毁完成") + QStringLiteral("  thread=") + QString::number(id));
+}
+
+// --- speeds -------------------------------------------------------------------------------------
+
+void SendProcess_FileUpload::slotSpeed_upload(qlonglong sendbitspersecond, qlonglong recvbitspersecond, IdAndSpeed_c idandspeed,
+                                              int farmid, int index)
+{
+    Q_UNUSED(index)
+    if (!m_uploadTable || farmid != m_uploadTable->getCurrentUploadFarmId())
+        return;
+    int found = -1;
+    for (int i = 0; i < m_speeds.size(); ++i) {
+        const IdAndSpeed_c &s = m_speeds.at(i);
+        if (s.fileId == idandspeed.fileId && s.type == idandspeed.type && s.farmId == idandspeed.farmId) {
+            found = i;
+            break;
+        }
+    }
+    if (found >= 0) {
+        const FileUploadMsg_c msg = m_uploadTable->getMsgByUploadFileId(idandspeed.fileId, idandspeed.type, idandspeed.farmId);
+        if (msg.zipSize != 0)   // shown on the scale of the unpacked file
+            idandspeed.speed = static_cast<qint64>(static_cast<long double>(idandspeed.speed) * msg.filesize / msg.zipSize);
+        m_speeds[found] = idandspeed;
+    } else {
+        m_speeds.append(idandspeed);
+    }
+    emit signalSpeed(sendbitspersecond, recvbitspersecond, m_speeds);
+}

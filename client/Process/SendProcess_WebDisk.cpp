@@ -1,0 +1,753 @@
+#include "SendProcess_WebDisk.h"
+
+#include "CommonFunc.h"
+#include "FarmLink_c.h"
+#include "FileUploadTable.h"
+#include "GetFileHashThread.h"
+#include "GetFileZipThread.h"
+#include "IOByTcp.h"
+#include "LoginTable.h"
+#include "OrderTable.h"
+#include "ProjectTable.h"
+#include "RequestFrame.h"
+#include "SendRecords.h"
+#include "SkyDriveTable.h"
+#include "TablesProcess.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+/*
+ * One upload record, as the scheduler moves it:
+ *
+ *   waiting (1) --check: its job is current, a link is free--> uploading (2), link taken
+ *       --hash missing--> hash thread --> ask 1100 / 1106 (same sequence number on repeats)
+ *       --farm's go-ahead--> packed (or the earlier archive reused) --> upload worker
+ *       --missing file / hash failed--> 7 / 700000;  packing failed --> 7 / packing result
+ *       --no answer to the ask within the ask time-out--> waiting again, link freed
+ *
+ * The current job: none --first waiting order record, nothing uploading--> start asked (1/198)
+ *   --confirmed--> order current;  a project becomes current directly; back to none when the
+ *   order is uploaded, its farm goes down or the business link goes down.
+ */
+
+namespace {
+constexpr int kAskTimeoutSecs = 90;
+}
+
+SendProcess_WebDisk::SendProcess_WebDisk(TablesProcess *t, QObject *parent)
+    : SendProcess_WebDisk(t ? t->getFileUploadTable() : nullptr, t ? t->getLoginTable() : nullptr, t ? t->getOrderTable() : nullptr,
+                          t ? t->getProjectTable() : nullptr, t ? t->getSkyDriveTable() : nullptr, parent)
+{
+    m_tables = t;
+}
+
+SendProcess_WebDisk::SendProcess_WebDisk(FileUploadTable *uploadTable, LoginTable *loginTable, OrderTable *orders,
+                                         ProjectTable *projects, SkyDriveTable *skyDrive, QObject *parent)
+    : QObject(parent)
+    , m_uploadTable(uploadTable)
+    , m_loginTable(loginTable)
+    , m_orderTable(orders)
+    , m_projectTable(projects)
+    , m_skyDriveTable(skyDrive)
+{
+    registerPackageMetaTypes();
+    registerTransferRecordMetaTypes();
+    connect(this, &SendProcess_WebDisk::signalCheckUploadList, this, &SendProcess_WebDisk::slotCheckUploadList, Qt::QueuedConnection);
+}
+
+int SendProcess_WebDisk::getHash(int module, int cmd)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk getHash"));
+    return ::getHash(module, cmd);
+}
+
+int SendProcess_WebDisk::getHash(int module, int cmd, QByteArray body)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk getHash"));
+    return ::getHash(module, cmd, body);
+}
+
+void SendProcess_WebDisk::emitRequest(int module, int cmd, const QByteArray &body, int farmid, int *usedSn, int sn)
+{
+    const int check = body.isEmpty() ? ::getHash(module, cmd) : ::getHash(module, cmd, body);
+    const RequestPacket_c packet = RequestFrame::buildPacket(module, cmd, body, check, sn);
+    if (usedSn)
+        *usedSn = packet.sn;
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::freeLinkOf(int farmid, const FileUploadMsg_c &msg)
+{
+    if (!m_loginTable)
+        return;
+    QDateTime taken;
+    const int index = m_loginTable->getUploadLinkOfMsg(farmid, msg, taken);
+    if (index != -1)
+        m_loginTable->setUploadLinkIdle(farmid, index, true);
+}
+
+// --- links --------------------------------------------------------------------------------------
+
+void SendProcess_WebDisk::slotSetLink(int farmid)
+{
+    registerPackageMetaTypes();
+    m_link = m_loginTable ? m_loginTable->getIOByTcp_WebDisk(farmid) : nullptr;
+    if (!m_link)
+        return;
+    connect(m_link, &IOByTcp::signalHeartBeat, this, &SendProcess_WebDisk::slotSendOneHeartBeat, Qt::UniqueConnection);
+    connect(this, &SendProcess_WebDisk::signalSendData, m_link, &IOByTcp::slotSendData, Qt::UniqueConnection);
+}
+
+void SendProcess_WebDisk::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
+{
+    m_link = farmlink.ioByTcp_WebDisk;
+    if (!m_link)
+        return;
+    disconnect(m_link, &IOByTcp::signalHeartBeat, this, &SendProcess_WebDisk::slotSendOneHeartBeat);
+    disconnect(this, &SendProcess_WebDisk::signalSendData, m_link, &IOByTcp::slotSendData);
+}
+
+void SendProcess_WebDisk::slotFileDiskLogin(QString strCode, int farmid)
+{
+    if (!m_businessOnline)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotFileDiskLogin"));
+    const QByteArray body = JsonBody().setText(QStringLiteral("code"), strCode).setNumber(QStringLiteral("connectType"), 3).toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("网盘登录") + JsonBody().setNumber(QStringLiteral("connectType"), 3).toText());
+    emitRequest(10, 1001, body, farmid);
+}
+
+void SendProcess_WebDisk::slotSendOneHeartBeat(int farmid, int index)
+{
+    Q_UNUSED(index)
+    const RequestPacket_c packet = RequestFrame::buildPacket(10, 1000, QByteArray(), getHash(10, 1000));
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
+}
+
+// --- business link and farms ----------------------------------------------------------------------
+
+void SendProcess_WebDisk::slotOnlineSet_business()
+{
+    m_businessOnline = 1;
+    slotStartTime();
+}
+
+void SendProcess_WebDisk::slotOfflineSet_business()
+{
+    m_businessOnline = 0;
+    slotStopTime();
+    emit signalDeleteUploadingThreads();
+    if (!m_uploadTable)
+        return;
+    const QString order = m_uploadTable->getCurrentUploadOrderNum();
+    const QString project = m_uploadTable->getCurrentUploadProjectNum();
+    if (!order.isEmpty())
+        m_uploadTable->changeOrderStateToState(order, 2, 1);
+    if (!project.isEmpty())
+        m_uploadTable->changeProjectStateToState(project, 2, 1);
+    m_uploadTable->setCurrentUploadFarmId(-1);
+    CommonFunc::outputLog_Info(QStringLiteral("业务服务器断开连接，所以将当前上传订单号和项目号改为空"));
+    m_uploadTable->setCurrentUploadOrderNum(QString());
+    m_uploadTable->setCurrentUploadProjectNum(QString());
+}
+
+void SendProcess_WebDisk::slotOfflineSet_farm(int farmid)
+{
+    if (!m_uploadTable || farmid != m_uploadTable->getCurrentUploadFarmId())
+        return;
+    emit signalDeleteUploadingThreads();
+    const QString order = m_uploadTable->getCurrentUploadOrderNum();
+    const QString project = m_uploadTable->getCurrentUploadProjectNum();
+    if (!order.isEmpty()) {
+        m_uploadTable->changeMsgStateByOrderNum(order, 7);
+        m_uploadTable->changeMsgErrorByOrderNum(order, FarmUnavailable);
+    }
+    if (!project.isEmpty()) {
+        m_uploadTable->changeMsgStateByProjectNum(project, 7);
+        m_uploadTable->changeMsgErrorByProjectNum(project, FarmUnavailable);
+    }
+    m_uploadTable->setCurrentUploadFarmId(-1);
+    CommonFunc::outputLog_Info(QStringLiteral("农场服务器断开连接，所以将当前上传订单号和项目号改为空"));
+    m_uploadTable->setCurrentUploadOrderNum(QString());
+    m_uploadTable->setCurrentUploadProjectNum(QString());
+}
+
+void SendProcess_WebDisk::slotOnlineSet_farm(int farmid)
+{
+    if (m_uploadTable)
+        m_uploadTable->changeFarmStateToState(farmid, 7, 1);
+}
+
+// --- timer --------------------------------------------------------------------------------------
+
+void SendProcess_WebDisk::slotStartTime()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk slotStartTime"));
+    if (m_uploadTimer) {
+        disconnect(m_uploadTimer, &QTimer::timeout, this, &SendProcess_WebDisk::slotTimeOut);
+        m_uploadTimer->stop();
+        m_uploadTimer->deleteLater();
+    }
+    m_uploadTimer = new QTimer(this);
+    m_uploadTimer->start(m_tickMs);
+    connect(m_uploadTimer, &QTimer::timeout, this, &SendProcess_WebDisk::slotTimeOut);
+    m_tickCount = 0;
+    slotCheckUploadList();
+}
+
+void SendProcess_WebDisk::slotStopTime()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk slotStopTime"));
+    if (!m_uploadTimer)
+        return;
+    disconnect(m_uploadTimer, &QTimer::timeout, this, &SendProcess_WebDisk::slotTimeOut);
+    m_uploadTimer->stop();
+    m_uploadTimer->deleteLater();
+    m_uploadTimer = nullptr;
+}
+
+void SendProcess_WebDisk::slotTimeOut()
+{
+    if (++m_tickCount <= 2)
+        return;
+    m_tickCount = 0;
+    slotCheckUploadList();
+    sweepFalselyTakenLinks();
+}
+
+void SendProcess_WebDisk::sweepFalselyTakenLinks()
+{
+    if (!m_uploadTable || !m_loginTable)
+        return;
+    const int farm = m_uploadTable->getCurrentUploadFarmId();
+    const QList<FarmUploadLink_c> busy = m_loginTable->getBusyUploadLinksWithoutMsg(farm);
+    const QList<FileUploadMsg_c> uploading = m_uploadTable->getMsgUploading();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const FarmUploadLink_c &link : busy) {
+        const FileUploadMsg_c *carried = nullptr;
+        for (const FileUploadMsg_c &m : uploading) {
+            if (m.uploadFileId == link.uploadMsg.uploadFileId) {
+                carried = &m;
+                break;
+            }
+        }
+        if (!carried) {
+            CommonFunc::outputLog_Info(QStringLiteral("发现假占用") + QStringLiteral(" 农场") + QString::number(farm) + QStringLiteral(" 连接")
+                                       + QString::number(link.index) + QStringLiteral(" 文件") + QString::number(link.uploadMsg.uploadFileId));
+            m_loginTable->setUploadLinkIdle(farm, link.index, true);
+            continue;
+        }
+        // An ask the farm never answered: the record waits again and its link is freed, so that a
+        // later check asks afresh (with the same sequence number).
+        const bool working = m_uploadTable->getSendThreadState(carried->localId) != -1
+                             || findChild<GetFileHashThread *>(QStringLiteral("hash-upload-") + QString::number(carried->uploadFileId))
+                             || findChild<GetFileZipThread *>(QStringLiteral("zip-") + QString::number(carried->uploadFileId));
+        if (!working && link.occupyTime.isValid() && link.occupyTime.secsTo(now) > kAskTimeoutSecs) {
+            CommonFunc::outputLog_Info(QStringLiteral("上传询问没有回复，重新排队 fileid=") + QString::number(carried->uploadFileId));
+            m_uploadTable->changeMsgStateByFileUploadId(carried->uploadFileId, carried->numtype, carried->farmId, 1);
+            m_loginTable->setUploadLinkIdle(farm, link.index, true);
+        }
+    }
+}
+
+// --- scheduling ---------------------------------------------------------------------------------
+
+void SendProcess_WebDisk::slotCheckUploadList()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk slotCheckUploadList"));
+    if (!m_businessOnline || !m_uploadTable)
+        return;
+    const int id = m_uploadTable->getFirstWaitingID();
+    if (id == -1) {
+        CommonFunc::outputLog_Info(QStringLiteral("没有文件在上传，而且没有文件在等待"));
+        return;
+    }
+    FileUploadMsg_c msg = m_uploadTable->getMsg(id);
+    CommonFunc::outputLog_Info(QStringLiteral("检查当前上传表，找到等待上传文件，fileuploadid=") + QString::number(msg.uploadFileId));
+    if (msg.farmId == -1) {
+        CommonFunc::outputLog_Info(QStringLiteral("等待上传文件，uploadfileid=") + QString::number(msg.uploadFileId)
+                                   + QStringLiteral("的农场id是-1，属于脏数据，所以将该上传文件标记为异常"));
+        msg.status = 7;
+        msg.error = NoFarm;
+        m_uploadTable->updateMsg(msg);
+        return;
+    }
+    if (msg.numtype == 0) {
+        if (msg.ordernum == m_uploadTable->getCurrentUploadOrderNum())
+            slotSendFileUploadRequest(id);
+        else if (m_uploadTable->getUploadingNum() == 0)
+            emit signalSendOrderStartUpload(msg.ordernum);
+        return;
+    }
+    if (msg.projectnum != m_uploadTable->getCurrentUploadProjectNum()) {
+        if (m_uploadTable->getUploadingNum() != 0)
+            return;
+        m_uploadTable->setCurrentUploadProjectNum(msg.projectnum);
+        m_uploadTable->setCurrentUploadFarmId(msg.farmId);
+    }
+    if (m_loginTable && m_loginTable->isLoggedIn_WebDisk(msg.farmId))
+        slotSendFileUploadRequest(id);
+    else
+        slotOfflineSet_farm(msg.farmId);
+}
+
+void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk slotSendFileUploadRequest"));
+    if (!m_businessOnline || !m_uploadTable || !m_loginTable)
+        return;
+    FileUploadMsg_c msg = m_uploadTable->getMsg(nID);
+    if (msg.uploadFileId == -1)
+        return;
+    if (msg.numtype == 1 && m_projectTable && m_projectTable->isProjectEnd(msg.projectnum)) {
+        m_uploadTable->deleteMsgByProject(msg.projectnum);
+        return;
+    }
+    if (msg.numtype == 0 && m_orderTable && m_orderTable->getOrderByTransId_Online(msg.ordernum).onlineResult == 3) {
+        m_uploadTable->deleteMsgByOrder(msg.ordernum);
+        slotStopUploadingByOrder(msg.ordernum);
+        return;
+    }
+    if (!QFileInfo(msg.localpath).isFile()) {
+        msg.error = LocalFileMissing;
+        msg.status = 7;
+        m_uploadTable->updateMsg(msg);
+        if (!msg.ordernum.isEmpty())
+            emit signalOrderUploadFileNotFound(msg.ordernum, msg.uploadFileId);
+        emit signalCheckUploadList();
+        return;
+    }
+    const int currentFarm = m_uploadTable->getCurrentUploadFarmId();
+    if (msg.farmId != currentFarm) {
+        CommonFunc::outputLog_Info(QStringLiteral("文件的农场和当前上传的农场不同 文件的农场id为") + QString::number(msg.farmId)
+                                   + QStringLiteral("当前上传的农场id为") + QString::number(currentFarm));
+        emit signalCheckUploadList();
+        return;
+    }
+    QDateTime taken;
+    const int held = m_loginTable->getUploadLinkOfMsg(msg.farmId, msg, taken);
+    if (held == -1) {
+        if (m_loginTable->getFreeUploadLink(msg.farmId) == -1) {
+            CommonFunc::outputLog_Info(QStringLiteral("农场") + QString::number(msg.farmId) + QStringLiteral("没有空闲的上传连接"));
+            return;
+        }
+        CommonFunc::outputLog_Info(QStringLiteral("申请占用上传连接，修改状态为正在上传"));
+        m_loginTable->occupyUploadLink(msg.farmId, msg);
+        msg.status = 2;
+        m_uploadTable->updateMsg(msg);
+    } else {
+        CommonFunc::outputLog_Info(QStringLiteral("已经占用了上传连接"));
+        if (taken.isValid())
+            return;
+    }
+    if (!msg.hashText().isEmpty()) {
+        sendFileUploadAsk(msg);
+        return;
+    }
+    auto *hash = new GetFileHashThread(msg, this);
+    connect(hash, QOverload<FileUploadMsg_c>::of(&GetFileHashThread::signalGetFileHash), this, &SendProcess_WebDisk::slotGetFileHash);
+    connect(hash, &QThread::finished, hash, &QObject::deleteLater);
+    hash->start(QThread::InheritPriority);
+}
+
+void SendProcess_WebDisk::sendFileUploadAsk(FileUploadMsg_c msg)
+{
+    if (!m_businessOnline || !m_uploadTable)
+        return;
+    const QString idText = msg.numtype == 0 ? msg.ordernum : (msg.numtype == 1 ? msg.projectnum : QString());
+    const QFileInfo local(msg.localpath);
+    const qint64 size = local.isFile() ? local.size() : 0;
+    JsonBody body;
+    body.setText(msg.numtype == 0 ? QStringLiteral("orderId") : QStringLiteral("projectId"), idText);
+    body.setText(QStringLiteral("hash"), msg.hashText());
+    body.setNumber(QStringLiteral("type"), 0);
+    body.setNumber(QStringLiteral("orderType"), msg.numtype);
+    body.setText(QStringLiteral("path"), msg.uploadpath);
+    body.setNumber(QStringLiteral("size"), size);
+    body.setNumber(QStringLiteral("fileId"), msg.uploadFileId);
+    body.setNumber(QStringLiteral("operation"), 1);
+    const QByteArray bytes = body.toBytes();
+    JsonBody logged = body;   // the digest stays out of the log
+    logged.setText(QStringLiteral("hash"), QStringLiteral("***"));
+    CommonFunc::outputLog_Info(QStringLiteral("上传查询") + logged.toText());
+    const int cmd = msg.numtype == 0 ? 1100 : 1106;
+    int sn = -1;
+    emitRequest(11, cmd, bytes, m_uploadTable->getCurrentUploadFarmId(), &sn, msg.sn);
+    msg.sn = sn;
+    msg.filesize = size;
+    m_uploadTable->updateMsg(msg);
+    if (m_loginTable)
+        m_loginTable->setUploadLinkMsg(msg.farmId, msg);
+}
+
+void SendProcess_WebDisk::slotGetFileHash(FileUploadMsg_c msg)
+{
+    if (!m_uploadTable || !m_loginTable)
+        return;
+    QDateTime taken;
+    if (m_loginTable->getUploadLinkOfMsg(m_uploadTable->getCurrentUploadFarmId(), msg, taken) == -1) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件没有对应的上传连接"));
+        return;
+    }
+    FileUploadMsg_c record = m_uploadTable->getMsgByUploadFileId(msg.uploadFileId, msg.numtype, msg.farmId);
+    if (record.filename.isEmpty())
+        return;
+    if (msg.hashText().isEmpty()) {   // missing or unreadable: an error, never the digest of nothing
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件无法读取，fileid=") + QString::number(msg.uploadFileId));
+        record.status = 7;
+        record.error = LocalFileMissing;
+        m_uploadTable->updateMsg(record);
+        freeLinkOf(record.farmId, record);
+        if (!record.ordernum.isEmpty())
+            emit signalOrderUploadFileNotFound(record.ordernum, record.uploadFileId);
+        emit signalCheckUploadList();
+        return;
+    }
+    record.hash = msg.hash;
+    m_uploadTable->updateMsg(record);
+    sendFileUploadAsk(record);
+}
+
+void SendProcess_WebDisk::slotRecvFileUploadRequest(FileUploadMsg_c msg)
+{
+    if (!m_uploadTable)
+        return;
+    msg.zipPath = GetFileZipThread::zipPathFor(msg.farmId, msg.uploadFileId);
+    m_uploadTable->changeMsgZipPath(msg);
+    const QFileInfo zip(msg.zipPath);
+    if (zip.isFile()) {   // left by an earlier attempt: reused
+        msg.zipSize = zip.size();
+        m_uploadTable->changeMsgZipSize(msg);
+        emit signalRecvFileUploadRequest(msg);
+        return;
+    }
+    auto *pack = new GetFileZipThread(msg, 0, this);
+    connect(pack, &GetFileZipThread::signalGetFileZip, this, &SendProcess_WebDisk::slotGetFileZip);
+    connect(pack, &QThread::finished, pack, &QObject::deleteLater);
+    pack->start(QThread::InheritPriority);
+}
+
+void SendProcess_WebDisk::slotGetFileZip(FileUploadMsg_c msg, int result)
+{
+    if (!m_uploadTable)
+        return;
+    FileUploadMsg_c record = m_uploadTable->getMsgByUploadFileId(msg.uploadFileId, msg.numtype, msg.farmId);
+    if (record.filename.isEmpty())
+        return;
+    const QFileInfo zip(record.zipPath.isEmpty() ? msg.zipPath : record.zipPath);
+    if (result == 0 && !zip.isFile())
+        result = 210000;   // reported packed, yet no archive: a failure, not a silent stall
+    if (result != 0) {
+        CommonFunc::outputLog_Info(QStringLiteral("压缩文件失败，fileid=") + QString::number(record.uploadFileId));
+        record.status = 7;
+        record.error = result;
+        m_uploadTable->updateMsg(record);
+        freeLinkOf(record.farmId, record);
+        emit signalCheckUploadList();
+        return;
+    }
+    record.zipPath = zip.filePath();
+    record.zipSize = zip.size();
+    m_uploadTable->changeMsgZipSize(record);
+    emit signalRecvFileUploadRequest(record);
+}
+
+void SendProcess_WebDisk::slotUploadFinished(int farmid, FileUploadMsg_c msg)
+{
+    freeLinkOf(farmid, msg);
+    slotCheckUploadList();
+}
+
+void SendProcess_WebDisk::slotUploadRequestError(int farmid, FileUploadMsg_c msg)
+{
+    freeLinkOf(farmid, msg);
+    slotCheckUploadList();
+}
+
+void SendProcess_WebDisk::slotRecvFileUploadError(int id)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("从服务器得知，文件上传过程出现异常！"));
+    emit signalDeleteUploadThread(id);
+    if (!m_uploadTable)
+        return;
+    const FileUploadMsg_c msg = m_uploadTable->getMsg(id);
+    if (!msg.filename.isEmpty())
+        freeLinkOf(msg.farmId, msg);
+}
+
+void SendProcess_WebDisk::slotOrderStartUploadConfirm(QString strOrderNum, int nFarmId)
+{
+    if (!m_uploadTable || !m_loginTable)
+        return;
+    m_uploadTable->setOrderFarmId(strOrderNum, nFarmId);
+    if (m_loginTable->hasLoggedInUploadLink(nFarmId)) {
+        m_uploadTable->changeOrderStateToState(strOrderNum, 7, 1);
+        CommonFunc::outputLog_Info(QStringLiteral("订单开始上传确认，所以将当前上传订单号改为当前订单号") + strOrderNum);
+        m_uploadTable->setCurrentUploadOrderNum(strOrderNum);
+        m_uploadTable->setCurrentUploadFarmId(nFarmId);
+        if (m_orderSpeedTimer.isActive())
+            m_orderSpeedTimer.stop();
+        disconnect(&m_orderSpeedTimer, &QTimer::timeout, this, &SendProcess_WebDisk::slotOrderSpeed);
+        connect(&m_orderSpeedTimer, &QTimer::timeout, this, &SendProcess_WebDisk::slotOrderSpeed);
+        m_orderSpeedTimer.start(4000);
+        m_lastUploadedSize = m_orderTable ? m_orderTable->getUploadedSize(strOrderNum) : 0;
+    } else {
+        m_uploadTable->changeMsgStateByOrderNum(strOrderNum, 7);
+        m_uploadTable->changeMsgErrorByOrderNum(strOrderNum, FarmUnavailable);
+        CommonFunc::outputLog_Info(QStringLiteral("农场不可用或者农场未登陆，所以将当前上传订单号改为空，农场id为") + QString::number(nFarmId));
+        m_uploadTable->setCurrentUploadOrderNum(QString());
+        m_uploadTable->setCurrentUploadFarmId(-1);
+    }
+}
+
+void SendProcess_WebDisk::slotOrderSpeed()
+{
+    if (!m_uploadTable || !m_orderTable)
+        return;
+    const QString order = m_uploadTable->getCurrentUploadOrderNum();
+    if (order.isEmpty())
+        return;
+    const qint64 total = m_orderTable->getUploadTotalSize(order);
+    const qint64 uploaded = m_orderTable->getUploadedSize(order);
+    const qint64 speed = uploaded > m_lastUploadedSize ? (uploaded - m_lastUploadedSize) / 4 : 0;
+    m_lastUploadedSize = uploaded;
+    emit signalSendOrderSpeed(order, total, uploaded, speed, 1);
+    const int state = m_orderTable->getOrderUploadState(order);
+    if (state == 3 || state == 4) {
+        CommonFunc::outputLog_Info(QStringLiteral("订单已经上传完毕，所以将当前上传订单号改为空"));
+        m_uploadTable->setCurrentUploadOrderNum(QString());
+        m_uploadTable->setCurrentUploadFarmId(-1);
+    }
+}
+
+void SendProcess_WebDisk::slotStopUploadingByOrder(QString ordernum)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk slotStopUploadingByOrder"));
+    if (!m_uploadTable)
+        return;
+    for (const FileUploadMsg_c &msg : m_uploadTable->getMsgUploading()) {
+        if (msg.ordernum != ordernum)
+            continue;
+        emit signalDeleteUploadThread(msg.localId);
+        m_uploadTable->deleteMsg(msg.localId);
+    }
+}
+
+// --- web-disk and Maya-drive requests -----------------------------------------------------------
+
+QByteArray SendProcess_WebDisk::listingBody(qlonglong fileid, int sortfield, int orderby, const QString &searchvalue,
+                                            const QString &orderId)
+{
+    SendSkyDriveQuery_c query;
+    query.fileId = fileid;
+    query.orderField = sortfield;
+    query.orderType = orderby;
+    query.searchValue = searchvalue;
+    query.searchField = searchvalue.isEmpty() ? 0 : 1;
+    query.orderId = orderId;
+    return query.toJson().toUtf8();
+}
+
+void SendProcess_WebDisk::slotSendSkyDriveRequest_Online(qlonglong fileid, int fileordir, int usertype, int filetype, int sortfield,
+                                                         int orderby, int searchfield, QString searchvalue, int fullmatch, int farmid,
+                                                         QString filename)
+{
+    Q_UNUSED(fileordir) Q_UNUSED(usertype) Q_UNUSED(filetype) Q_UNUSED(searchfield) Q_UNUSED(fullmatch)
+    if (!m_businessOnline || !m_skyDriveTable)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRequest_Online"));
+    const QByteArray body = listingBody(fileid, sortfield, orderby, searchvalue, fileid < 0 ? filename : QString());
+    qDebug() << QString::fromUtf8(body);
+    CommonFunc::outputLog_Info(QStringLiteral("线上网盘查询") + QString::fromUtf8(body));
+    const RequestPacket_c packet = RequestFrame::buildPacket(13, 1301, body, ::getHash(13, 1301, body));
+    m_skyDriveTable->setSn_Online(packet.sn);
+    m_skyDriveTable->setPath_Online(m_skyDriveTable->getPathById_Online(fileid, farmid).path);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::slotSendSkyDriveRequest_Offline(qlonglong fileid, int fileordir, int usertype, int filetype, int sortfield,
+                                                          int orderby, int searchfield, QString searchvalue, int fullmatch, int farmid)
+{
+    Q_UNUSED(fileordir) Q_UNUSED(usertype) Q_UNUSED(filetype) Q_UNUSED(searchfield) Q_UNUSED(fullmatch)
+    if (!m_businessOnline || !m_skyDriveTable)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRequest_Offline"));
+    const QByteArray body = listingBody(fileid, sortfield, orderby, searchvalue, QString());
+    CommonFunc::outputLog_Info(QStringLiteral("线下网盘查询") + QString::fromUtf8(body));
+    const RequestPacket_c packet = RequestFrame::buildPacket(13, 420, body, ::getHash(13, 420, body));
+    m_skyDriveTable->setSn_Offline(packet.sn);
+    m_skyDriveTable->setPath_Offline(m_skyDriveTable->getPathById_Offline(fileid).path);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::slotSendSkyDriveRequest_Offline_result(qlonglong fileid, int fileordir, int usertype, int filetype,
+                                                                 int sortfield, int orderby, int searchfield, QString searchvalue,
+                                                                 int fullmatch, int farmid)
+{
+    Q_UNUSED(fileordir) Q_UNUSED(usertype) Q_UNUSED(filetype) Q_UNUSED(searchfield) Q_UNUSED(fullmatch)
+    if (!m_businessOnline || !m_skyDriveTable)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRequest_Offline_result"));
+    const QByteArray body = listingBody(fileid, sortfield, orderby, searchvalue, QString());
+    CommonFunc::outputLog_Info(QStringLiteral("线下网盘查询") + QString::fromUtf8(body));
+    const RequestPacket_c packet = RequestFrame::buildPacket(13, 420, body, ::getHash(13, 420, body));
+    m_skyDriveTable->setSn_OfflineResult(packet.sn);
+    m_skyDriveTable->setPath_OfflineResult(m_skyDriveTable->getPathById_Offline(fileid).path);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::slotSendSkyDriveRequest_OfflineFileSelect(qlonglong, int, int, int, QString) {}
+void SendProcess_WebDisk::slotSendSkyDriveRequest_OfflineFileSelect_OnlyInput(qlonglong, int, int, int, QString) {}
+void SendProcess_WebDisk::slotSendSkyDriveRequest_ProjectFileUploadPathSelect(qlonglong, int, int, int, QString) {}
+void SendProcess_WebDisk::slotSendSkyDriveRequest_ProjectFileUploadPathSelect_OnlyInput(qlonglong, int, int, int, QString) {}
+void SendProcess_WebDisk::slotSendSkyDriveGetParent_Online(qlonglong, int) {}
+void SendProcess_WebDisk::slotSendSkyDriveGetParent_Offline(qlonglong, int) {}
+void SendProcess_WebDisk::slotSendSkyDriveRestore_Recycle(qlonglong, int) {}
+void SendProcess_WebDisk::slotSendSkyDriveDelete_Recycle(qlonglong) {}
+
+void SendProcess_WebDisk::slotSendSkyDriveRemove_Online(qlonglong fileid, int fileordir, int delorder, QString filename, int farmid)
+{
+    if (!m_businessOnline || !m_skyDriveTable)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRemove_Online"));
+    JsonBody body;
+    body.setNumber(QStringLiteral("fileId"), fileid).setNumber(QStringLiteral("fileOrDir"), fileordir).setNumber(QStringLiteral("delorder"), delorder);
+    if (!filename.isEmpty())
+        body.setText(QStringLiteral("orderId"), filename);
+    const QByteArray bytes = body.toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("线上网盘文件删除") + QString::fromUtf8(bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(13, 1302, bytes, ::getHash(13, 1302, bytes));
+    m_skyDriveTable->setSn_RemoveOnline(packet.sn);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::slotSendSkyDriveRemove_Offline(RecvWebDiskFile_c file)
+{
+    if (!m_skyDriveTable)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRemove_Offline"));
+    JsonBody body;
+    body.setNumber(QStringLiteral("fileId"), file.fileId);
+    if (file.fileOrDir == 0)
+        body.setText(QStringLiteral("isFile"), QStringLiteral("true"));
+    else if (file.fileOrDir == 1)
+        body.setText(QStringLiteral("isFile"), QStringLiteral("false"));
+    const QByteArray bytes = body.toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("线下网盘文件删除") + QString::fromUtf8(bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(14, 1404, bytes, ::getHash(14, 1404, bytes));
+    m_skyDriveTable->setSn_RemoveOffline(packet.sn);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, file.farmID, 0, FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::slotSendGetFileIdByProjectNum(QString projectnum)
+{
+    if (!m_businessOnline || !m_skyDriveTable || !m_projectTable)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendGetFileIdByProjectNum"));
+    JsonBody body;
+    if (!projectnum.isEmpty())
+        body.setText(QStringLiteral("projectId"), projectnum);
+    const QByteArray bytes = body.toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("查询项目网盘id") + QString::fromUtf8(bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(13, 427, bytes, ::getHash(13, 427, bytes));
+    m_skyDriveTable->setSn_ProjectFileId(projectnum, packet.sn);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
+                        FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::slotSendGetResultFileIdByProjectNum(QString projectnum)
+{
+    if (!m_businessOnline || !m_skyDriveTable || !m_projectTable)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendGetResultFileIdByProjectNum"));
+    JsonBody body;
+    if (!projectnum.isEmpty())
+        body.setText(QStringLiteral("projectId"), projectnum);
+    const QByteArray bytes = body.toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("查询项目结果网盘id") + QString::fromUtf8(bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(13, 428, bytes, ::getHash(13, 428, bytes));
+    m_skyDriveTable->setSn_ProjectFileId(projectnum, packet.sn);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
+                        FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::slotSendRequestMayaDrivers(QString projectnum)
+{
+    if (!m_businessOnline || !m_projectTable)
+        return;
+    const QByteArray bytes = JsonBody().setText(QStringLiteral("projectId"), projectnum)
+                                 .setNumber(QStringLiteral("ownerId"), m_projectTable->getProject(projectnum).PROJECT_OWNER_ID).toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("查询maya驱动盘") + QString::fromUtf8(bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(14, 1401, bytes, ::getHash(14, 1401, bytes));
+    m_projectTable->setSn_MayaDrivers(packet.sn, projectnum);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
+                        FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::slotSendCreateMayaDriver(QString projectnum, QString drivername)
+{
+    if (!m_businessOnline || !m_projectTable)
+        return;
+    const QByteArray bytes = JsonBody().setText(QStringLiteral("projectId"), projectnum).setText(QStringLiteral("driveName"), drivername).toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("创建maya驱动盘") + QString::fromUtf8(bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(14, 1402, bytes, ::getHash(14, 1402, bytes));
+    m_projectTable->setSn_CreateMayaDriver(packet.sn);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
+                        FARM_LINK_QUERY);
+}
+
+void SendProcess_WebDisk::slotSendDeleteMayaDrivers(QString projectnum, qlonglong driverid)
+{
+    if (!m_businessOnline || !m_projectTable)
+        return;
+    const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), driverid).toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("删除maya驱动盘") + QString::fromUtf8(bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(14, 1403, bytes, ::getHash(14, 1403, bytes));
+    m_projectTable->setSn_DeleteMayaDrivers(packet.sn);
+    emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
+                        FARM_LINK_QUERY);
+}
+
+// --- project file uploads -----------------------------------------------------------------------
+
+void SendProcess_WebDisk::slotSendUploadFileInfo(QList<FileUploadMsg_c> list, QString uploaddir, int override, int isfile)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendUploadFileInfo"));
+    if (!m_businessOnline || list.isEmpty() || list.first().projectnum.isEmpty() || !m_projectTable)
+        return;
+    const int farm = m_projectTable->getFarmIdByProjectNum(list.first().projectnum);
+    if (farm == -1)
+        return;
+    QJsonArray rows;
+    for (const FileUploadMsg_c &msg : list) {
+        rows.append(QJsonObject{{QStringLiteral("fileLocalPath"), msg.localpath},
+                                {QStringLiteral("fileUploadPath"), msg.uploadpath},
+                                {QStringLiteral("projectNum"), msg.projectnum},
+                                {QStringLiteral("isOverride"), override != 0 ? QStringLiteral("true") : QStringLiteral("false")},
+                                {QStringLiteral("uploadDir"), uploaddir},
+                                {QStringLiteral("isFile"), isfile != 0 ? QStringLiteral("true") : QStringLiteral("false")}});
+    }
+    const QByteArray bytes = QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    qDebug() << QString::fromUtf8(bytes);
+    CommonFunc::outputLog_Info(QStringLiteral("询问uploadid") + QString::fromUtf8(bytes));
+    emitRequest(11, 1105, bytes, farm);
+}
+
+void SendProcess_WebDisk::slotUploadCancel(int id)
+{
+    if (!m_businessOnline || !m_uploadTable)
+        return;
+    const FileUploadMsg_c msg = m_uploadTable->getMsg(id);
+    if (msg.filename.isEmpty())
+        return;
+    const QByteArray bytes = JsonBody().setText(QStringLiteral("projectNum"), msg.projectnum)
+                                 .setNumber(QStringLiteral("fileId"), msg.uploadFileId).setNumber(QStringLiteral("cancelType"), 1).toBytes();
+    qDebug() << QString::fromUtf8(bytes);
+    CommonFunc::outputLog_Info(QStringLiteral("取消上传") + QString::fromUtf8(bytes));
+    emitRequest(11, 1109, bytes, msg.farmId);
+}

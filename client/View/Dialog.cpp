@@ -1,0 +1,336 @@
+#include "Dialog.h"
+
+#include "CustomShadowEffect.h"
+#include "Form.h"
+#include "ui_Dialog.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+const int shadowMargin = 15;
+const Qt::WindowFlags modalFlags = Qt::Dialog | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint;
+const Qt::WindowFlags cornerFlags =
+    Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+Qt::Edges edgesOf(int hit)
+{
+    switch (hit) {
+    case 10: return Qt::LeftEdge;
+    case 11: return Qt::RightEdge;
+    case 12: return Qt::TopEdge;
+    case 13: return Qt::TopEdge | Qt::LeftEdge;
+    case 14: return Qt::TopEdge | Qt::RightEdge;
+    case 15: return Qt::BottomEdge;
+    case 16: return Qt::BottomEdge | Qt::LeftEdge;
+    case 17: return Qt::BottomEdge | Qt::RightEdge;
+    default: return {};
+    }
+}
+} // namespace
+
+Dialog::Dialog(QWidget *page, const QString &title, bool showMinBtn, bool resizable, bool deleteOnClose,
+               QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::Dialog)
+    , showMinBtn(showMinBtn)
+    , resizable(resizable)
+    , deleteOnClose(deleteOnClose)
+{
+    build(page, title);
+    // The offline-order search panel sits inside the main window and paints its own background.
+    if (title != tr("搜索线下订单"))
+        setAttribute(Qt::WA_TranslucentBackground);
+}
+
+Dialog::Dialog(Form *messagePage, const QString &title, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::Dialog)
+{
+    build(messagePage, title);
+    form = messagePage;
+}
+
+Dialog::~Dialog()
+{
+    if (form)
+        form->deleteLater();
+    delete ui;
+}
+
+void Dialog::build(QWidget *page, const QString &title)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    if (page) {
+        page->setParent(ui->bodyWidget);
+        ui->gridLayout->addWidget(page, 0, 0, 1, 1);
+    }
+    ui->titleLabel->setText(title);
+    if (!showMinBtn)
+        ui->minimizeBtn->hide();
+    if (resizable)
+        ui->titleWidget->installEventFilter(this);
+    else
+        ui->normalBtn->hide();
+}
+
+void Dialog::setTitle(const QString &title)
+{
+    ui->titleLabel->setText(title);
+}
+
+QString Dialog::getTitle() const
+{
+    return ui->titleLabel->text();
+}
+
+void Dialog::hideTitleBar()
+{
+    ui->titleWidget->hide();
+}
+
+void Dialog::hideCloseBtn()
+{
+    ui->closeBtn->setEnabled(false);
+    ui->closeBtn->hide();
+}
+
+void Dialog::setShadow()
+{
+    shadowOn = true;
+    auto *effect = new CustomShadowEffect(ui->m_widgetMain);
+    effect->setBlurRadius(20.0);
+    effect->setDistance(3.0);
+    effect->setColor(QColor(0, 0, 0, 80));
+    ui->m_widgetMain->setGraphicsEffect(effect); // deletes the earlier one
+    ui->m_widgetMain->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
+}
+
+void Dialog::removeShadow()
+{
+    shadowOn = false;
+    ui->m_widgetMain->setContentsMargins(0, 0, 0, 0);
+}
+
+int Dialog::execDialog()
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(modalFlags);
+    show();
+    hide();
+    setShadow();
+    exec();
+    return result;
+}
+
+void Dialog::showingStep(bool isModal)
+{
+    if (isModal) {
+        setModal(true);
+        setWindowFlags(modalFlags);
+        show();
+    } else {
+        if (isMinimized())
+            showNormal();
+        show();
+        activateWindow();
+    }
+}
+
+void Dialog::showDialogCenter(bool isModal)
+{
+    showingStep(isModal);
+    setShadow();
+}
+
+void Dialog::showDialogCenterOf(bool isModal, int x, int y, int width, int height)
+{
+    showingStep(isModal);
+    setGeometry(x + (width - this->width()) / 2, y + (height - this->height()) / 2, this->width(), this->height());
+    if (getTitle().isEmpty()) {
+        ui->titleWidget->hide();
+        setStyleSheet(QStringLiteral("#Dialog{border:0px;}"));
+    } else if (getTitle() == tr("关于客户端")) {
+        ui->titleWidget->hide();
+        setStyleSheet(QStringLiteral("#Dialog{border:1px solid #2e527e;border-radius:2px;}"));
+    }
+    setShadow();
+}
+
+void Dialog::moveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight)
+{
+    setGeometry((screenWidth - dialogWidth) / 2, (screenHeight - dialogHeight) / 2, dialogWidth, dialogHeight);
+    setShadow();
+}
+
+void Dialog::showInCorner()
+{
+    adjustSize();
+    setWindowFlags(cornerFlags);
+    const int w = width();
+    const int h = height();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : w;
+    // The work area is the screen without the task bar; the shell's bottom edge rests on its end.
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, w, h);
+    const int workHeight = work.y() + work.height();
+    move(screenWidth - w, workHeight - h);
+    show();
+    activateWindow();
+
+    auto *animation = new QPropertyAnimation(this, "geometry", this);
+    animation->setDuration(200);
+    animation->setEasingCurve(QEasingCurve::OutSine);
+    animation->setStartValue(QRect(screenWidth - w, workHeight, w, h));
+    animation->setEndValue(QRect(screenWidth - w, workHeight - h, w, h));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Dialog::slotShowDialogCenter(bool isModal)
+{
+    showingStep(isModal);
+}
+
+void Dialog::slotMoveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight)
+{
+    moveDialogToCenter(screenWidth, screenHeight, dialogWidth, dialogHeight);
+}
+
+void Dialog::slotTimeout()
+{
+    deleteLater();
+}
+
+void Dialog::on_minimizeBtn_clicked()
+{
+    showMinimized();
+}
+
+void Dialog::on_normalBtn_clicked()
+{
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void Dialog::on_closeBtn_clicked()
+{
+    result = form ? form->getResult() : -1;
+    hide();
+    activateWindow();
+    if (deleteOnClose)
+        deleteLater();
+}
+
+bool Dialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->titleWidget && event->type() == QEvent::MouseButtonDblClick) {
+        on_normalBtn_clicked();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int Dialog::hitTest(int x, int y, int w, int h)
+{
+    int answer = 0;
+    const bool left = x >= 1 && x <= 4;
+    const bool right = x >= w - 4 && x <= w - 1;
+    const bool top = y >= 1 && y <= 4;
+    const bool bottom = y >= h - 4 && y <= h - 1;
+    if (left)
+        answer = 10;
+    if (right)
+        answer = 11;
+    if (top)
+        answer = 12;
+    if (bottom)
+        answer = 15;
+    if (left && top)
+        answer = 13;
+    if (right && top)
+        answer = 14;
+    if (left && bottom)
+        answer = 16;
+    if (right && bottom)
+        answer = 17;
+    return answer;
+}
+
+// Without a native hit test (X11, Wayland) the edges hand the resize to the window system.
+bool Dialog::startEdgeResize(const QPoint &pos)
+{
+    if (!resizable || !windowHandle())
+        return false;
+    const Qt::Edges edges = edgesOf(hitTest(pos.x(), pos.y(), width(), height()));
+    return edges && windowHandle()->startSystemResize(edges);
+}
+
+void Dialog::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (startEdgeResize(event->pos())) {
+        event->accept();
+        return;
+    }
+    const int y = qRound(event->localPos().y());
+    const int titleHeight = ui->titleWidget->height();
+    const bool inTitle = shadowOn ? (y >= shadowMargin + 1 && y <= titleHeight + shadowMargin - 1)
+                                  : (y >= 1 && y <= titleHeight - 1);
+    if (inTitle) {
+        dragging = true;
+        dragOffset = event->globalPos() - pos();
+        event->accept();
+    }
+}
+
+void Dialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    Q_UNUSED(event)
+    dragging = false;
+}
+
+void Dialog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (getTitle() == tr("搜索线下订单") || !dragging || event->buttons() == Qt::NoButton)
+        return;
+    if (isMaximized())
+        showNormal();
+    move(event->globalPos() - dragOffset);
+    event->accept();
+}
+
+void Dialog::closeEvent(QCloseEvent *event)
+{
+    if (getTitle() != tr("警告")) {
+        QWidget *ancestor = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+        for (; ancestor; ancestor = ancestor->parentWidget()) {
+            if (ancestor->isHidden() && ancestor->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+                ancestor->show();
+                ancestor->activateWindow();
+            }
+        }
+    }
+    result = form ? form->getResult() : -1;
+    event->accept();
+}
+
+void Dialog::hideEvent(QHideEvent *event)
+{
+    if (shadowOn)
+        removeShadow();
+    QDialog::hideEvent(event);
+}
+
+// Edge resizing on this platform goes through startEdgeResize; native messages pass through.
+bool Dialog::nativeEvent(const QByteArray &eventType, void *message, long *answer)
+{
+    return QDialog::nativeEvent(eventType, message, answer);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The one window shell of the client: a frameless window of its own drawing with a title bar
+// (icon area, title, minimise, maximise/restore, close) above a body holding one page widget, a soft
+// drop shadow in a 15-pixel margin, dragging by the title bar and optional edge resizing.
+//
+//   hidden --show*/execDialog--> shown (shadow on) --hide/close--> hidden (shadow margins off)
+//
+// execDialog returns the index of the message page's button that ended it, the page's default
+// result when the title-bar close button ended it, -1 for a page that is not a message page.
+
+#include <QDialog>
+#include <QPoint>
+
+class Form;
+
+namespace Ui {
+class Dialog;
+}
+
+class Dialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // Around any page widget.
+    Dialog(QWidget *page, const QString &title, bool showMinBtn, bool resizable, bool deleteOnClose,
+           QWidget *parent = nullptr);
+    // Around a message page, every flag off.
+    Dialog(Form *messagePage, const QString &title, QWidget *parent = nullptr);
+    ~Dialog() override;
+
+    void setTitle(const QString &title);
+    QString getTitle() const;
+    void hideTitleBar();
+    void hideCloseBtn();
+
+    int execDialog();
+    void showDialogCenter(bool isModal);
+    void showDialogCenterOf(bool isModal, int x, int y, int width, int height);
+    void moveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
+    void showInCorner();
+
+    void setShadow();
+    void removeShadow();
+
+    int getResult() const { return result; }
+    bool isDragging() const { return dragging; }
+    bool isShadowOn() const { return shadowOn; }
+
+    // Which edge or corner a point (relative to the frame, w x h) grabs for resizing, as the
+    // Windows hit-test codes: 10 left, 11 right, 12 top, 13 top-left, 14 top-right, 15 bottom,
+    // 16 bottom-left, 17 bottom-right; 0 for none.
+    static int hitTest(int x, int y, int w, int h);
+
+public slots:
+    void slotShowDialogCenter(bool isModal);
+    void slotMoveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
+    void slotTimeout();
+    void on_minimizeBtn_clicked();
+    void on_normalBtn_clicked();
+    void on_closeBtn_clicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *answer) override;
+
+private:
+    void build(QWidget *page, const QString &title);
+    void showingStep(bool isModal);
+    bool startEdgeResize(const QPoint &pos);
+
+    Ui::Dialog *ui;
+    bool showMinBtn = false;
+    bool resizable = false;
+    bool dragging = false;
+    bool deleteOnClose = false;
+    QPoint dragOffset;
+    Form *form = nullptr;
+    int result = -1;
+    bool shadowOn = false;
+};

@@ -1,0 +1,92 @@
+#include "Form.h"
+
+#include "ui_Form.h"
+
+#include <QPixmap>
+#include <QPushButton>
+
+Form::Form(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::Form)
+{
+    ui->setupUi(this);
+    ui->m_widgetPic->hide();
+}
+
+Form::~Form()
+{
+    delete ui;
+}
+
+void Form::setText(const QString &text)
+{
+    ui->textBrowser->setText(text);
+}
+
+void Form::setButton(int index, const QString &text)
+{
+    QPushButton *buttons[] = {ui->btn0, ui->btn1, ui->btn2};
+    QPushButton *button = buttons[index];
+    if (text.isEmpty()) {
+        button->hide();
+        return;
+    }
+    button->setText(text);
+    button->show();
+    result = index;
+}
+
+void Form::setBtn0Text(const QString &text)
+{
+    setButton(0, text);
+}
+
+void Form::setBtn1Text(const QString &text)
+{
+    setButton(1, text);
+}
+
+void Form::setBtn2Text(const QString &text)
+{
+    setButton(2, text);
+}
+
+void Form::setBtnText(const QString &text0, const QString &text1, const QString &text2)
+{
+    setBtn0Text(text0);
+    setBtn1Text(text1);
+    setBtn2Text(text2);
+}
+
+void Form::setIcon(const QString &resourcePath)
+{
+    ui->m_labelPic->setPixmap(QPixmap(resourcePath));
+    ui->m_widgetPic->show();
+}
+
+// The shell is the page's third ancestor (page -> bodyWidget -> m_widgetMain -> shell); its close
+// handling copies the result.
+void Form::pressed(int index)
+{
+    result = index;
+    QWidget *shell = this;
+    for (int level = 0; level < 3 && shell; ++level)
+        shell = shell->parentWidget();
+    if (shell)
+        shell->close();
+}
+
+void Form::on_btn0_clicked()
+{
+    pressed(0);
+}
+
+void Form::on_btn1_clicked()
+{
+    pressed(1);
+}
+
+void Form::on_btn2_clicked()
+{
+    pressed(2);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The notice shown when the account was logged in elsewhere: the message and a line with a link
+// to change the password.
+
+#include <QWidget>
+
+class QLabel;
+class QTextBrowser;
+
+class FormLoginByOtherMsg : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormLoginByOtherMsg(QWidget *parent = nullptr);
+
+    void setText(const QString &message, const QString &linkLine);
+    QString message() const;
+    QString linkLine() const;
+
+signals:
+    void signalHideLoginByOtherMsgDlg();
+
+private:
+    QTextBrowser *m_textBrowser;
+    QLabel *m_labelLink;
+};

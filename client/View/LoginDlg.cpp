@@ -1,0 +1,1776 @@
+#include "LoginDlg.h"
+
+// Session state of the login window (m_loginState) and what moves it:
+//
+//   START(0) --link up, login window current--> CONNECTED(1) --login sent--> LOGGING_IN(2)
+//      ^                                            ^   |                        |
+//      |                                            |   +--refused/error---------+
+//      | user change, logged out                    |                            | success
+//      |                                            +-- session ended (255/30)   v
+//   RELOGIN(12) <--link up again-- OFFLINE(11) <--link lost, main window-- ONLINE(10)
+//        \___________________________ success ________________________________^
+//
+// The business link reconnects after every loss with the 1/5/25-second back-off, one attempt
+// per failure; while OFFLINE the 30-second timer also tries, while LOGGING_IN / RELOGIN it resends
+// the login.
+
+#include "ui_LoginDlg.h"
+
+#include "ClientSettings.h"
+#include "ClientVersion.h"
+#include "CommonFunc.h"
+#include "CreateDataBaseThread.h"
+#include "CreateNewThread.h"
+#include "Dialog.h"
+#include "FileDownloadTable.h"
+#include "FileUploadTable.h"
+#include "Form.h"
+#include "FormLoginByOtherMsg.h"
+#include "FormMySettings.h"
+#include "FormNewVersionMessage.h"
+#include "FormPluginManage.h"
+#include "IOByTcp.h"
+#include "LineEditPassword.h"
+#include "LoginProcess.h"
+#include "LoginTable.h"
+#include "MainWindow.h"
+#include "Platform.h"
+#include "QtRegistry.h"
+#include "RecvProcess.h"
+#include "RecvProcess_FileDownload.h"
+#include "RecvProcess_FileUpload.h"
+#include "RecvProcess_WebDisk.h"
+#include "TablesProcess.h"
+#include "ThreadForCreateCtrl.h"
+
+#if __has_include("CreateSendThread.h") && __has_include("CreateRecvThread.h")
+#include "CreateRecvThread.h"
+#include "CreateSendThread.h"
+#define KORVANE_HAVE_WORKER_THREADS 1
+#endif
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPixmap>
+#include <QScreen>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWindow>
+
+QString LoginDlg::s_strClientVersion;
+
+namespace {
+
+constexpr int kDefaultPort = 9909;
+const char kSavedPasswordPlaceholder[] = "90317645";
+
+QString md5Hex(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString settingText(const QString &name, const QString &fallback)
+{
+    const QString value = CommonFunc::readReg(CommonFunc::settingsKey(), name);
+    return value.isEmpty() ? fallback : value;
+}
+
+// Installation settings, each with a default that resolves nowhere (RFC 2606) until set.
+QString businessHostZh() { return settingText(QStringLiteral("BusinessHost"), QStringLiteral("business.korvane.invalid")); }
+QString businessHostEn() { return settingText(QStringLiteral("BusinessHostEn"), QStringLiteral("business-en.korvane.invalid")); }
+QString partnerRegBaseUrl()
+{
+    return ClientSettings::normaliseBaseUrl(CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("PartnerRegHost")),
+                                            QStringLiteral("http://partner.korvane.invalid"));
+}
+
+// A copy of the login reply without farm entries that are not objects.
+QJsonObject withObjectRowsOnly(QJsonObject reply)
+{
+    const QJsonValue rows = reply.value(QStringLiteral("rows"));
+    if (!rows.isArray())
+        return reply;
+    QJsonArray kept;
+    for (const QJsonValue &row : rows.toArray()) {
+        if (row.isObject())
+            kept.append(row);
+    }
+    reply.insert(QStringLiteral("rows"), kept);
+    return reply;
+}
+
+QString maskQueryValue(QString text, const QString &key)
+{
+    const QString marker = key + QLatin1Char('=');
+    int at = text.indexOf(marker);
+    while (at >= 0) {
+        const int start = at + marker.size();
+        int end = text.indexOf(QLatin1Char('&'), start);
+        if (end < 0)
+            end = text.size();
+        text.replace(start, end - start, QStringLiteral("***"));
+        at = text.indexOf(marker, start + 3);
+    }
+    return text;
+}
+
+} // namespace
+
+// ================================================================ construction and start-up
+
+LoginDlg::LoginDlg(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::LoginDlg)
+{
+    ui->setupUi(this);
+    registerPackageMetaTypes();
+    registerLoginRecordMetaTypes();
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    registerTransportFactories();
+
+    m_bThirdPart = isThirdPartVer();
+    m_strTrayIconOffline = m_bThirdPart ? QStringLiteral(":/resources/LumenoRender/LumenoRenderLogoOffline.ico")
+                                        : QStringLiteral(":/resources/4.5.3/logo/logoOffline.ico");
+    ui->m_labelErrorMsg->hide();
+    ui->stackedWidget->setCurrentWidget(ui->m_pageLogin);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    m_pFormPluginManage = new FormPluginManage(this);
+    m_pPluginDialog = new Dialog(m_pFormPluginManage, tr("插件列表"), false, false, false, this);
+    m_strMaxVersions = m_pFormPluginManage->maxVersions();
+    m_pPluginDialog->hide();
+    m_pFormLoginByOtherMsg = new FormLoginByOtherMsg(this);
+    m_pLoginByOtherDialog = new Dialog(m_pFormLoginByOtherMsg, tr("提示"), false, false, false, this);
+    m_pLoginByOtherDialog->hide();
+    m_pFormMySettings = new FormMySettings(this);
+    m_pSettingsDialog = new Dialog(m_pFormMySettings, tr("设置"), false, false, false, this);
+    m_pSettingsDialog->hide();
+
+    connect(m_pFormMySettings, &FormMySettings::signalHideSettingDlg, this, &LoginDlg::slotHideSettings);
+    connect(m_pFormMySettings, &FormMySettings::signalSendSetAutoClearDays, this, &LoginDlg::slotSendSetAutoClearDays);
+    connect(m_pFormMySettings, &FormMySettings::signalSendAskAutoClearDays, this, &LoginDlg::slotSendAskAutoClearDays);
+    connect(m_pFormMySettings, &FormMySettings::signalCheckPlugin, m_pFormPluginManage, &FormPluginManage::slotOneAddPlugin);
+    connect(m_pFormPluginManage, &FormPluginManage::signalPluginState, m_pFormMySettings, &FormMySettings::slotPluginState);
+    connect(m_pFormMySettings, &FormMySettings::signalShowPlgList, this, &LoginDlg::slotShowPlgList);
+    connect(m_pFormLoginByOtherMsg, &FormLoginByOtherMsg::signalHideLoginByOtherMsgDlg, this, &LoginDlg::slotHideLoginByOtherMsgDlg);
+    ui->m_labelErrorMsg->hide();
+
+    writePluginLocatorFile();
+    m_strLanguage = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("Language"));
+    if (m_bThirdPart) {
+        m_strTitle = tr("Korvane•Lumeno渲版");
+        setWindowTitle(m_strTitle);
+    } else {
+        m_strTitle = tr("Korvane");
+        if (m_strLanguage != QLatin1String("en-us")) {
+            ui->logoWidget1->setStyleSheet(QStringLiteral(
+                "background-repeat:notrepeat;background-image:url(:/resources/4.5.3/login/logo.gif);background-position: top left;margin-left:92px;"));
+        } else {
+            ui->logoWidget1->setStyleSheet(QStringLiteral(
+                "background-repeat:notrepeat;background-image:url(:/resources/4.5.3/login/logo_En.png);background-position: top left;margin-left:92px;"));
+            ui->forgetPswBtn->setStyleSheet(QStringLiteral("QWidget{font-size:10px;}"));
+        }
+    }
+
+    buildTray();
+    m_bQuitting = false;
+    m_pCurrentWindow = this;
+    setTrayOffline2();
+    ui->regBtn->setFocusPolicy(Qt::NoFocus);
+    ui->forgetPswBtn->setFocusPolicy(Qt::NoFocus);
+
+    m_pCreateDataBaseThread = new CreateDataBaseThread(this);
+    connect(m_pCreateDataBaseThread, &CreateDataBaseThread::signalGetDataBase, this, &LoginDlg::slotGetDataBase);
+    m_pCreateDataBaseThread->start(QThread::InheritPriority);
+
+    connect(ui->m_labelCaptchaPic, &LabelCaptcha::signalClicked, this, &LoginDlg::slotCaptchaClicked);
+    connect(&m_timerReLogin, &QTimer::timeout, this, &LoginDlg::slotTimeToLogin);
+    m_timerReLogin.start(30000);
+    connect(ui->m_lineEditPassWord, &QLineEdit::textChanged, this, &LoginDlg::slotPassWordChanged);
+
+    m_timerLumeno.setSingleShot(true);
+
+    m_pCurrentWindow->showNormal();
+    m_pCurrentWindow->activateWindow();
+    ui->m_lineEditUserName->setPlaceholderText(tr("用户名"));
+    ui->m_lineEditPassWord->blockSignals(true);
+    ui->m_lineEditPassWord->setText(QLatin1String(kSavedPasswordPlaceholder));
+    ui->m_lineEditPassWord->blockSignals(false);
+    m_strSessionId.clear();
+    m_pNetworkManager = new QNetworkAccessManager;
+    connect(ui->m_lineEditPassWord, &LineEditPassword::signalFocusIn_PassWord, this, &LoginDlg::slotFocusIn_PassWord);
+    connect(ui->m_lineEditPassWord, &LineEditPassword::signalFocusOut_PassWord, this, &LoginDlg::slotFocusOut_PassWord);
+    ui->m_lineEditUserName->setFocus(Qt::OtherFocusReason);
+    m_strPartnerToken.clear();
+}
+
+LoginDlg::~LoginDlg()
+{
+    stopAllThreads();
+    if (m_pFormMySettings) {
+        m_pSettingsDialog->deleteLater();
+        m_pSettingsDialog = nullptr;
+    }
+    if (m_pFormPluginManage) {
+        m_pPluginDialog->deleteLater();
+        m_pPluginDialog = nullptr;
+    }
+    delete m_pNetworkManager;
+    delete m_pMainWindow;
+    delete ui;
+}
+
+void LoginDlg::setClientVersion(const QString &version)
+{
+    s_strClientVersion = version;
+    ClientVersion::setCurrent(version);
+}
+
+QString LoginDlg::clientVersion()
+{
+    return s_strClientVersion.isEmpty() ? ClientVersion::builtIn() : s_strClientVersion;
+}
+
+bool LoginDlg::isThirdPartVer()
+{
+    m_bThirdPart = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("ThirdPart")) == QLatin1String("LumenoRender");
+    return m_bThirdPart;
+}
+
+void LoginDlg::registerTransportFactories()
+{
+    TransportFactories_c f = CreateNewThread::factories();
+    if (!f.loginProcess)
+        f.loginProcess = [](LoginTable *table) { return new LoginProcess(table, nullptr); };
+    if (!f.loginProcessObject)
+        f.loginProcessObject = [](LoginProcess *process) -> QObject * { return process; };
+#ifdef KORVANE_HAVE_WORKER_THREADS
+    if (!f.sendThread)
+        f.sendThread = [](TablesProcess *tables, int kind) -> QThread * { return new CreateSendThread(tables, kind, nullptr); };
+    if (!f.recvThread)
+        f.recvThread = [](TablesProcess *tables, int kind) -> QThread * { return new CreateRecvThread(tables, kind, nullptr); };
+#endif
+    CreateNewThread::setFactories(f);
+}
+
+QString LoginDlg::pluginLocatorFile()
+{
+    return platform::userDataHome() + QStringLiteral("/halvorn/PX/path.ini");
+}
+
+QString LoginDlg::acceleratorFolder()
+{
+    return platform::userDataHome() + QStringLiteral("/QzvAccelerator");
+}
+
+void LoginDlg::writePluginLocatorFile()
+{
+    QString clientPath = QCoreApplication::applicationDirPath();
+    clientPath.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    clientPath += QStringLiteral("\\Korvane.exe");
+    const QString file = pluginLocatorFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        CommonFunc::createPath(folder);
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out.write((QStringLiteral("[Settings]\r\nclientpath=") + clientPath).toUtf8());
+        out.close();
+    }
+}
+
+void LoginDlg::buildTray()
+{
+    m_pTrayIcon = new QSystemTrayIcon(this);
+    m_pTrayIcon->setVisible(true);
+    connect(m_pTrayIcon, &QSystemTrayIcon::activated, this, &LoginDlg::slotTrayiconActivated);
+    m_pTrayMenuOnline = new QMenu(this);
+    m_pTrayMenuOffline = new QMenu(this);
+    m_pTrayMenuLogin = new QMenu(this);
+    m_pTrayMenuLoggingIn = new QMenu(this);
+    m_pActionRestore = new QAction(tr("还原(&R)"), this);
+    m_pActionQuit = new QAction(tr("退出(&Q)"), this);
+    m_pActionSettings = new QAction(tr("设置(&S)"), this);
+    m_pActionChangeUser = new QAction(tr("切换用户(&C)"), this);
+    m_pActionReLogin = new QAction(tr("重新登录(&L)"), this);
+    connect(m_pActionRestore, &QAction::triggered, this, &LoginDlg::slotRestore);
+    connect(m_pActionQuit, &QAction::triggered, this, &LoginDlg::slotShutDownCheck);
+    connect(m_pActionSettings, &QAction::triggered, this, &LoginDlg::slotOpenSetParamDlg);
+    connect(m_pActionChangeUser, &QAction::triggered, this, &LoginDlg::slotChangeUser);
+    connect(m_pActionReLogin, &QAction::triggered, this, &LoginDlg::slotReLogin);
+    m_pTrayMenuOnline->addActions({m_pActionRestore, m_pActionSettings, m_pActionChangeUser, m_pActionQuit});
+    m_pTrayMenuOffline->addActions({m_pActionReLogin, m_pActionRestore, m_pActionSettings, m_pActionQuit});
+    m_pTrayMenuLogin->addActions({m_pActionRestore, m_pActionSettings, m_pActionQuit});
+    m_pTrayMenuLoggingIn->addActions({m_pActionRestore, m_pActionQuit});
+}
+
+MainWindow *LoginDlg::mainWindow() const
+{
+    return m_pMainWindow.data();
+}
+
+QString LoginDlg::trayToolTip() const
+{
+    return m_pTrayIcon ? m_pTrayIcon->toolTip() : QString();
+}
+
+QMenu *LoginDlg::trayMenu() const
+{
+    return m_pTrayIcon ? m_pTrayIcon->contextMenu() : nullptr;
+}
+
+// ================================================================ workers arrive
+
+void LoginDlg::slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables)
+{
+    m_pDataBase = pDataBase;
+    const Login_c saved = m_pDataBase ? m_pDataBase->readRecentUserInfo() : Login_c();
+    if (saved.username.isEmpty()) {
+        ui->m_lineEditUserName->clear();
+        ui->m_lineEditPassWord->blockSignals(true);
+        ui->m_lineEditPassWord->clear();
+        ui->m_lineEditPassWord->blockSignals(false);
+        ui->m_checkBoxAutoLogin->setChecked(false);
+        ui->m_checkBoxSavePassword->setChecked(false);
+    } else {
+        ui->m_lineEditUserName->setText(saved.username);
+        ui->m_checkBoxAutoLogin->setChecked(saved.autologin);
+        ui->m_checkBoxSavePassword->setChecked(saved.savepsw);
+    }
+    m_bAutoLogin = ui->m_checkBoxAutoLogin->isChecked();
+    if (!saved.password.isEmpty()) {
+        m_strPassword = saved.password;
+        m_bSavedPassword = true;
+    } else {
+        ui->m_lineEditPassWord->blockSignals(true);
+        ui->m_lineEditPassWord->clear();
+        ui->m_lineEditPassWord->blockSignals(false);
+        m_strPassword.clear();
+        m_bSavedPassword = false;
+    }
+    m_pTablesProcess = pTables;
+
+    m_pThreadForCreateCtrl = new ThreadForCreateCtrl(nullptr);
+    connect(m_pThreadForCreateCtrl, &ThreadForCreateCtrl::signalCtrlCreatorIsReady, this, &LoginDlg::slotCtrlCreatorIsReady);
+    m_pThreadForCreateCtrl->start(QThread::InheritPriority);
+
+    m_pCreateNewThread = new CreateNewThread(pTables, this);
+    connect(m_pCreateNewThread, &CreateNewThread::signalGetIOByTcp_Business, this, &LoginDlg::slotGetIOByTcp_Business);
+    connect(m_pCreateNewThread, &CreateNewThread::signalGetLoginProcess, this, &LoginDlg::slotGetLoginProcess);
+    m_pCreateNewThread->start(QThread::InheritPriority);
+}
+
+void LoginDlg::slotCtrlCreatorIsReady()
+{
+    m_pThreadForCreateCtrl->setTable(m_pTablesProcess);
+}
+
+void LoginDlg::slotGetIOByTcp_Business(IOByTcp *pIOByTcp)
+{
+    m_pIOByTcp_Business = pIOByTcp;
+}
+
+void LoginDlg::slotGetLoginProcess(LoginProcess *pLoginProcess)
+{
+    m_pLoginProcess = pLoginProcess;
+    connect(this, &LoginDlg::signalDisconnectToFileServer, pLoginProcess, &LoginProcess::slotDisconnectToFileServer);
+    connect(this, &LoginDlg::signalOnlineSet_business, pLoginProcess, &LoginProcess::slotOnlineSet_business);
+    connect(this, &LoginDlg::signalOfflineSet_business, pLoginProcess, &LoginProcess::slotOfflineSet_business);
+}
+
+// Builders and dispatchers are joined by name: their classes live in other files of the layer.
+void LoginDlg::slotGetSendProcess(SendProcess *pSendProcess)
+{
+    m_pSendProcess = pSendProcess;
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->setSendProcess(pSendProcess);
+    QObject *o = reinterpret_cast<QObject *>(pSendProcess);
+    connect(this, SIGNAL(signalSendLogin(QString,QString,QString,QString,bool,bool,QString)), o,
+            SLOT(slotSendLogin(QString,QString,QString,QString,bool,bool,QString)));
+    connect(this, SIGNAL(signalSendAskNewCaptcha()), o, SLOT(slotSendAskNewCaptcha()));
+    connect(this, SIGNAL(signalSendSetAutoClearDays(int)), o, SLOT(slotSendSetAutoClearDays(int)));
+    connect(this, SIGNAL(signalSendAskAutoClearDays()), o, SLOT(slotSendAskAutoClearDays()));
+    connect(this, SIGNAL(signalSendAskSessionId(QString)), o, SLOT(slotSendAskSessionId(QString)));
+    connect(this, SIGNAL(signalSendMachineInfo(int,QString)), o, SLOT(slotSendMachineInfo(int,QString)));
+    if (m_pRecvProcess && !m_bConnectionStarted) {
+        m_bConnectionStarted = true;
+        connectToServer();
+    }
+}
+
+void LoginDlg::slotGetRecvProcess(RecvProcess *pRecvProcess)
+{
+    m_pRecvProcess = pRecvProcess;
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->setRecvProcess(pRecvProcess);
+    QObject *o = reinterpret_cast<QObject *>(pRecvProcess);
+    connect(o, SIGNAL(signalRecvLoginData(QByteArray,qlonglong)), this, SLOT(slotReceiveData(QByteArray,qlonglong)));
+    connect(o, SIGNAL(signalRecvAutoClearDays(QByteArray)), this, SLOT(slotRecvAutoClearDays(QByteArray)));
+    connect(o, SIGNAL(signalRecvSessionId(QByteArray)), this, SLOT(slotRecvSessionId(QByteArray)));
+    connect(o, SIGNAL(signalRecvLumenoLogin(QByteArray)), this, SLOT(slotRecvLumenoLogin(QByteArray)));
+    if (m_pSendProcess && !m_bConnectionStarted) {
+        m_bConnectionStarted = true;
+        connectToServer();
+    }
+}
+
+void LoginDlg::slotGetSendProcess_FileUpload(SendProcess_FileUpload *p)
+{
+    m_pSendProcess_FileUpload = p;
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->setSendProcess_FileUpload(p);
+}
+
+void LoginDlg::slotGetSendProcess_FileDownload(SendProcess_FileDownload *p)
+{
+    m_pSendProcess_FileDownload = p;
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->setSendProcess_FileDownload(p);
+}
+
+void LoginDlg::slotGetSendProcess_WebDisk(SendProcess_WebDisk *p)
+{
+    m_pSendProcess_WebDisk = p;
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->setSendProcess_WebDisk(p);
+}
+
+void LoginDlg::slotGetRecvProcess_FileUpload(RecvProcess_FileUpload *p)
+{
+    m_pRecvProcess_FileUpload = p;
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->setRecvProcess_FileUpload(p);
+}
+
+void LoginDlg::slotGetRecvProcess_FileDownload(RecvProcess_FileDownload *p)
+{
+    m_pRecvProcess_FileDownload = p;
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->setRecvProcess_FileDownload(p);
+}
+
+void LoginDlg::slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *p)
+{
+    m_pRecvProcess_WebDisk = p;
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->setRecvProcess_WebDisk(p);
+}
+
+// ================================================================ business connection
+
+namespace {
+int s_businessDelays[3] = {1000, 5000, 25000};
+}
+
+void LoginDlg::setBusinessRetryDelays(int first, int second, int last)
+{
+    s_businessDelays[0] = first;
+    s_businessDelays[1] = second;
+    s_businessDelays[2] = last;
+}
+
+QString LoginDlg::builtInHost() const
+{
+    return m_strLanguage == QLatin1String("en-us") ? businessHostEn() : businessHostZh();
+}
+
+bool LoginDlg::isMainWindowCurrent() const
+{
+    return m_pMainWindow && m_pCurrentWindow == m_pMainWindow.data();
+}
+
+void LoginDlg::connectToServer()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("发起对服务器的连接"));
+    m_timerBusinessRetry.stop();
+    QHostAddress address;
+    bool haveAddress = false;
+    QString host;
+    int port = 0;
+    bool portValid = false;
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        if (doc.isObject()) {
+            const QJsonObject obj = doc.object();
+            const QJsonValue ip = obj.value(QStringLiteral("IP"));
+            if (ip.isString()) {
+                if (address.setAddress(ip.toString()))
+                    haveAddress = true;
+                else
+                    host = ip.toString();
+            }
+            const QJsonValue portValue = obj.value(QStringLiteral("PORT"));
+            if (portValue.isString()) {
+                bool ok = false;
+                port = portValue.toString().toInt(&ok);
+                portValid = ok && port >= 0;
+            }
+        }
+    }
+    if (m_bUseBuiltInServer) {
+        emit signalConnectToServer_Business(builtInHost(), kDefaultPort, -1, 0, FARM_LINK_BUSINESS);
+        return;
+    }
+    const int usedPort = portValid ? port : kDefaultPort;
+    if (haveAddress) {
+        emit signalConnectToServer_Business(address, usedPort, -1, 0, FARM_LINK_BUSINESS);
+        return;
+    }
+    if (host.isEmpty()) {
+        m_bUseBuiltInServer = 1;
+        host = builtInHost();
+    }
+    emit signalConnectToServer_Business(host, usedPort, -1, 0, FARM_LINK_BUSINESS);
+}
+
+// One reconnection per failure, after 1, 5, then 25 seconds; a pending one covers further events.
+void LoginDlg::scheduleReconnect()
+{
+    if (m_timerBusinessRetry.isActive())
+        return;
+    if (m_nBusinessRetryDelay <= 0)
+        m_nBusinessRetryDelay = s_businessDelays[0];
+    else if (m_nBusinessRetryDelay < s_businessDelays[1])
+        m_nBusinessRetryDelay = s_businessDelays[1];
+    else
+        m_nBusinessRetryDelay = s_businessDelays[2];
+    if (!m_timerBusinessRetry.property("wired").toBool()) {
+        m_timerBusinessRetry.setSingleShot(true);
+        connect(&m_timerBusinessRetry, &QTimer::timeout, this, [this] {
+            if (!m_bQuitting)
+                connectToServer();
+        });
+        m_timerBusinessRetry.setProperty("wired", true);
+    }
+    m_timerBusinessRetry.start(m_nBusinessRetryDelay);
+}
+
+void LoginDlg::sendLogin()
+{
+    const bool useOldSn = m_bLoginSent;
+    emit signalSendLogin(clientVersion(), m_strUserName, m_strPassword, QString(), m_bSavedPassword, useOldSn,
+                         m_strMaxVersions);
+    m_bLoginSent = true;
+}
+
+void LoginDlg::slotLookupError(QString errDomainName, int farmid, int index)
+{
+    Q_UNUSED(index)
+    LoginTable::instance()->setBusinessConnected(false);
+    if (errDomainName == businessHostZh() || errDomainName == businessHostEn()) {
+        showError(tr("域名解析错误，请检查网络是否正常。"));
+        return;
+    }
+    m_bUseBuiltInServer = 1;
+    emit signalConnectToServer_Business(builtInHost(), kDefaultPort, farmid, 0, FARM_LINK_BUSINESS);
+}
+
+void LoginDlg::slotConnectedToServer(int farmid, int index)
+{
+    Q_UNUSED(farmid)
+    Q_UNUSED(index)
+    CommonFunc::outputLog_Info(QStringLiteral("网络连接成功"));
+    m_nConnectError = 0x10000;
+    m_nBusinessRetryDelay = 0;
+    ui->m_labelErrorMsg->clear();
+    ui->m_labelErrorMsg->hide();
+    LoginTable::instance()->setBusinessConnected(true);
+    if (isMainWindowCurrent()) {
+        if (m_loginState == LOGIN_STATE_ONLINE) {
+            CommonFunc::outputLog_Info(QStringLiteral("在在线状态，再次网络连接成功，可能出现了两条连接"));
+        } else if (m_loginState == LOGIN_STATE_OFFLINE) {
+            CommonFunc::outputLog_Info(QStringLiteral("修改登录状态为12"));
+            m_loginState = LOGIN_STATE_RELOGIN;
+            showTrayMessage(tr("网络连接成功"), 1000);
+            setTrayOffline();
+            if (!m_bThirdPart && !m_bLoginSent)
+                sendLogin();
+        } else if (m_loginState == LOGIN_STATE_RELOGIN) {
+            if (!m_bThirdPart && !m_bLoginSent)
+                sendLogin();
+        }
+    } else if (m_pCurrentWindow == this) {
+        if (m_loginState == LOGIN_STATE_START) {
+            showTrayMessage(tr("网络连接成功"), 5000);
+            setTrayOffline2();
+            m_loginState = LOGIN_STATE_CONNECTED;
+            if (m_bAutoLogin && !m_bThirdPart)
+                on_m_pushButtonLogin_clicked();
+        } else if (m_loginState == LOGIN_STATE_LOGGING_IN && !m_bLoginSent) {
+            if (!m_bThirdPart)
+                sendLogin();
+        }
+    }
+    if (m_bThirdPart)
+        emit signalSendAskSessionId(clientVersion());
+}
+
+void LoginDlg::onLinkDown()
+{
+    if (isMainWindowCurrent()) {
+        if (m_loginState == LOGIN_STATE_ONLINE) {
+            m_loginState = LOGIN_STATE_OFFLINE;
+            showTrayMessage(tr("网络失去连接，目前处于离线状态"), 5000);
+            setTrayOffline();
+            m_pMainWindow->setOfflineState();
+        } else if (m_loginState == LOGIN_STATE_RELOGIN) {
+            m_loginState = LOGIN_STATE_OFFLINE;
+            showTrayMessage(tr("网络连接异常"), 5000);
+            setTrayOffline();
+        }
+        return;
+    }
+    if (m_pCurrentWindow != this)
+        return;
+    if (m_loginState == LOGIN_STATE_CONNECTED) {
+        showTrayMessage(tr("网络连接异常"), 5000);
+        setTrayOffline2();
+    } else if (m_loginState == LOGIN_STATE_LOGGING_IN) {
+        stopLoginTimer();
+        showTrayMessage(tr("网络连接异常"), 5000);
+        setTrayOffline2();
+    }
+}
+
+void LoginDlg::slotShowError(QAbstractSocket::SocketError socketError, int farmid, int index)
+{
+    Q_UNUSED(farmid)
+    Q_UNUSED(index)
+    LoginTable::instance()->setBusinessConnected(false);
+    m_bLoginSent = false;
+    m_strSessionId.clear();
+    switch (socketError) {
+    case QAbstractSocket::ConnectionRefusedError: m_nConnectError = 0x40000; break;
+    case QAbstractSocket::RemoteHostClosedError: m_nConnectError = 0x40001; break;
+    case QAbstractSocket::HostNotFoundError: m_nConnectError = 0x40002; break;
+    default:
+        if (m_pIOByTcp_Business)
+            m_nConnectError = 0x40100 | int(socketError);
+        break;
+    }
+    if (!isMainWindowCurrent() && m_pCurrentWindow == this) {
+        if (m_nConnectError == 0)
+            showError(tr("网络检测中，请稍后登录"));
+        else if (m_nConnectError & 0x40000)
+            showError(tr("连接失败，错误码:[%1]").arg(m_nConnectError));
+        else if (m_nConnectError & 0x20000)
+            showError(tr("服务器断开连接"));
+    }
+    onLinkDown();
+    if (m_bQuitting)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("连接异常，尝试再次连接"));
+    scheduleReconnect();
+}
+
+void LoginDlg::slotDisconnectedToServer(int farmid, int index)
+{
+    Q_UNUSED(farmid)
+    Q_UNUSED(index)
+    LoginTable::instance()->setBusinessConnected(false);
+    m_bLoginSent = false;
+    m_strSessionId.clear();
+    if (m_bQuitting)
+        return;
+    m_nConnectError = 0x20000;
+    emit signalDisconnectToFileServer();
+    emit signalOfflineSet_business();
+    if (!isMainWindowCurrent() && m_pCurrentWindow == this && m_loginState != LOGIN_STATE_START)
+        showError(tr("服务器断开连接"));
+    onLinkDown();
+    CommonFunc::outputLog_Info(QStringLiteral("连接断开，尝试再次连接"));
+    // A user change asks for a fresh link at once; every other loss waits for the back-off.
+    if (m_loginState == LOGIN_STATE_START && m_pCurrentWindow == this)
+        connectToServer();
+    else
+        scheduleReconnect();
+}
+
+void LoginDlg::slotTimeToLogin()
+{
+    if (m_loginState == LOGIN_STATE_OFFLINE && !m_timerBusinessRetry.isActive())
+        connectToServer();
+    if (m_loginState == LOGIN_STATE_LOGGING_IN || m_loginState == LOGIN_STATE_RELOGIN) {
+        if (m_bThirdPart) {
+            if (!m_strSessionId.isEmpty())
+                sendLumenoLogin(m_strSessionId, m_strUserName, m_strPassword, m_bSavedPassword, QString());
+        } else {
+            sendLogin();
+        }
+    }
+}
+
+void LoginDlg::slotReLogin()
+{
+    if (m_loginState == LOGIN_STATE_RELOGIN) {
+        if (m_bThirdPart) {
+            if (!m_strSessionId.isEmpty())
+                sendLumenoLogin(m_strSessionId, m_strUserName, m_strPassword, m_bSavedPassword, QString());
+        } else {
+            sendLogin();
+        }
+    } else if (m_loginState == LOGIN_STATE_OFFLINE) {
+        CommonFunc::outputLog_Info(QStringLiteral("重新登录，网络未连接，尝试连接网络"));
+        connectToServer();
+    }
+}
+
+void LoginDlg::showTrayMessage(const QString &text, int ms)
+{
+    m_strLastTrayMessage = text;
+    if (m_pTrayIcon && QSystemTrayIcon::supportsMessages())
+        m_pTrayIcon->showMessage(m_strTitle, text, QSystemTrayIcon::Information, ms);
+}
+
+void LoginDlg::showError(const QString &text)
+{
+    ui->m_labelErrorMsg->setText(text);
+    ui->m_labelErrorMsg->show();
+}
+
+void LoginDlg::setTrayOnline()
+{
+    const QIcon icon(m_bThirdPart ? QStringLiteral(":/resources/LumenoRender/LumenoRenderLogoOnline.ico")
+                                  : QStringLiteral(":/resources/4.5.3/logo/logoOnline.ico"));
+    m_pTrayIcon->setIcon(icon);
+    if (m_pMainWindow)
+        m_pMainWindow->setWindowIcon(icon);
+    m_pTrayIcon->setToolTip(m_strTitle);
+    m_pTrayIcon->setContextMenu(m_pTrayMenuOnline);
+    showTrayMessage(tr("登录成功"), 5000);
+}
+
+void LoginDlg::setTrayOffline()
+{
+    const QIcon icon(m_strTrayIconOffline);
+    m_pTrayIcon->setIcon(icon);
+    setWindowIcon(icon);
+    m_pTrayIcon->setToolTip(tr("%1（离线）").arg(m_strTitle));
+    m_pTrayIcon->setContextMenu(m_pTrayMenuOffline);
+}
+
+void LoginDlg::setTrayOffline2()
+{
+    const QIcon icon(m_strTrayIconOffline);
+    m_pTrayIcon->setIcon(icon);
+    setWindowIcon(icon);
+    m_pTrayIcon->setToolTip(tr("%1（离线）").arg(m_strTitle));
+    m_pTrayIcon->setContextMenu(m_pTrayMenuLogin);
+}
+
+void LoginDlg::setTrayLoggingIn()
+{
+    m_pTrayIcon->setIcon(QIcon(m_strTrayIconOffline));
+    m_pTrayIcon->setToolTip(tr("%1（正在登录）").arg(m_strTitle));
+    m_pTrayIcon->setContextMenu(m_pTrayMenuLoggingIn);
+}
+
+// ================================================================ login exchange
+
+bool LoginDlg::isLoggedIn() const
+{
+    return m_loginState == LOGIN_STATE_ONLINE || m_loginState == LOGIN_STATE_OFFLINE
+           || m_loginState == LOGIN_STATE_RELOGIN;
+}
+
+void LoginDlg::setDefaultAutoSendResult()
+{
+    bool found = false;
+    const QString value = platform::regReadString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(),
+                                                  QStringLiteral("AutoSendResult"), &found);
+    if (!found || value.isEmpty())
+        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(),
+                                 QStringLiteral("AutoSendResult"), QStringLiteral("1"));
+}
+
+void LoginDlg::on_m_pushButtonLogin_clicked()
+{
+    setDefaultAutoSendResult();
+    m_strUserName = ui->m_lineEditUserName->text();
+    if (m_strUserName.isEmpty()) {
+        ui->m_lineEditUserName->setFocus();
+        showError(QStringLiteral("请输入您的账号后再登录"));
+        return;
+    }
+    if (m_strPassword.isEmpty()) {
+        ui->m_lineEditPassWord->setFocus();
+        showError(QStringLiteral("请输入您的密码后再登录"));
+        return;
+    }
+    ui->m_labelErrorMsg->hide();
+    if (m_bNeedCaptcha) {
+        ui->stackedWidget->setCurrentWidget(ui->m_pageCaptcha);
+        return;
+    }
+    if (m_loginState == LOGIN_STATE_START) {
+        CommonFunc::outputLog_Info(QStringLiteral("点击登录，网络未连接，尝试连接网络"));
+        connectToServer();
+    }
+    if (m_loginState == LOGIN_STATE_START || m_loginState == LOGIN_STATE_OFFLINE)
+        return;
+    startLoginAnimation();
+    if (!m_bThirdPart) {
+        if (!m_bLoginSent) {
+            emit signalSendLogin(clientVersion(), m_strUserName, m_strPassword, QString(), m_bSavedPassword, false,
+                                 m_strMaxVersions);
+            m_bLoginSent = true;
+            m_loginState = LOGIN_STATE_LOGGING_IN;
+        }
+    } else if (!m_strSessionId.isEmpty()) {
+        sendLumenoLogin(m_strSessionId, m_strUserName, m_strPassword, m_bSavedPassword, QString());
+        m_loginState = LOGIN_STATE_LOGGING_IN;
+    }
+}
+
+void LoginDlg::on_m_pushButtonDetermine_clicked()
+{
+    const QString captcha = ui->m_lineEditCaptcha->text();
+    if (captcha.isEmpty()) {
+        ui->m_labelCaptchaErrMsg->setText(QStringLiteral("尚未输入验证码!"));
+        return;
+    }
+    if (m_loginState == LOGIN_STATE_START) {
+        CommonFunc::outputLog_Info(QStringLiteral("点击确认，网络未连接，尝试连接网络"));
+        connectToServer();
+    }
+    if (m_loginState == LOGIN_STATE_START || m_loginState == LOGIN_STATE_OFFLINE)
+        return;
+    if (!m_bThirdPart) {
+        if (m_bLoginSent)
+            return;
+        emit signalSendLogin(clientVersion(), m_strUserName, m_strPassword, captcha, m_bSavedPassword, false,
+                             m_strMaxVersions);
+        m_bLoginSent = true;
+    } else {
+        if (m_strSessionId.isEmpty())
+            return;
+        sendLumenoLogin(m_strSessionId, m_strUserName, m_strPassword, m_bSavedPassword, captcha);
+    }
+    m_loginState = LOGIN_STATE_LOGGING_IN;
+    ui->m_labelErrorMsg->hide();
+    startLoginAnimation();
+    m_bNeedCaptcha = false;
+    ui->m_lineEditCaptcha->clear();
+}
+
+void LoginDlg::slotCaptchaClicked()
+{
+    startCaptchaAnimation();
+    emit signalSendAskNewCaptcha();
+}
+
+void LoginDlg::startLoginAnimation()
+{
+    ui->stackedWidget->setCurrentWidget(ui->m_pageCover);
+    ui->m_labelFlash->setAlignment(Qt::AlignCenter);
+    ui->m_labelFlash->setPixmap(QPixmap(QStringLiteral(":/resources/loginDialog/1.png")));
+    m_nLoginFrame = 1;
+    if (!m_timerLoginAnimation.isActive()) {
+        m_timerLoginAnimation.start(100);
+        connect(&m_timerLoginAnimation, &QTimer::timeout, this, &LoginDlg::slotLoginTimeout);
+    }
+    setTrayLoggingIn();
+}
+
+void LoginDlg::stopLoginTimer()
+{
+    ui->stackedWidget->setCurrentWidget(ui->m_pageLogin);
+    if (m_timerLoginAnimation.isActive()) {
+        m_timerLoginAnimation.stop();
+        disconnect(&m_timerLoginAnimation, &QTimer::timeout, this, &LoginDlg::slotLoginTimeout);
+    }
+    if (!isLoggedIn())
+        m_loginState = LOGIN_STATE_CONNECTED;
+}
+
+void LoginDlg::startCaptchaAnimation()
+{
+    ui->m_labelCaptchaPic->setAlignment(Qt::AlignCenter);
+    ui->m_labelCaptchaPic->setPixmap(QPixmap(QStringLiteral(":/resources/loginDialog/1.png")));
+    m_nCaptchaFrame = 1;
+    if (!m_timerCaptchaAnimation.isActive()) {
+        m_timerCaptchaAnimation.start(100);
+        connect(&m_timerCaptchaAnimation, &QTimer::timeout, this, &LoginDlg::slotCaptchaTimeout);
+    }
+}
+
+void LoginDlg::stopCaptchaTimer()
+{
+    m_timerCaptchaAnimation.stop();
+    disconnect(&m_timerCaptchaAnimation, &QTimer::timeout, this, &LoginDlg::slotCaptchaTimeout);
+}
+
+namespace {
+int nextFrame(int frame)
+{
+    if (frame >= 1 && frame <= 7)
+        return frame + 1;
+    return frame == 8 ? 1 : frame;
+}
+QPixmap framePicture(int frame)
+{
+    return QPixmap(QStringLiteral(":/resources/loginDialog/%1.png").arg(frame));
+}
+} // namespace
+
+void LoginDlg::slotLoginTimeout()
+{
+    const int next = nextFrame(m_nLoginFrame);
+    if (next == m_nLoginFrame)
+        return;
+    m_nLoginFrame = next;
+    ui->m_labelFlash->setPixmap(framePicture(next));
+}
+
+void LoginDlg::slotCaptchaTimeout()
+{
+    const int next = nextFrame(m_nCaptchaFrame);
+    if (next == m_nCaptchaFrame)
+        return;
+    m_nCaptchaFrame = next;
+    ui->m_labelCaptchaPic->setPixmap(framePicture(next));
+}
+
+void LoginDlg::on_m_checkBoxSavePassword_clicked()
+{
+    if (!ui->m_checkBoxSavePassword->isChecked())
+        ui->m_checkBoxAutoLogin->setChecked(false);
+}
+
+void LoginDlg::on_m_checkBoxAutoLogin_clicked()
+{
+    if (ui->m_checkBoxAutoLogin->isChecked())
+        ui->m_checkBoxSavePassword->setChecked(true);
+}
+
+void LoginDlg::slotPassWordChanged(QString txt)
+{
+    if (m_bSavedPassword) {
+        m_bSavedPassword = false;
+        ui->m_lineEditPassWord->blockSignals(true);
+        ui->m_lineEditPassWord->clear();
+        ui->m_lineEditPassWord->blockSignals(false);
+        m_strPassword.clear();
+        return;
+    }
+    m_strPassword = txt;
+}
+
+void LoginDlg::slotFocusIn_PassWord()
+{
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void LoginDlg::slotFocusOut_PassWord()
+{
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+
+void LoginDlg::slotTest()
+{
+    emit signalDisconnectToServer_Business(-1, 0, FARM_LINK_BUSINESS);
+}
+
+void LoginDlg::showCaptchaPicture(const QByteArray &body)
+{
+    QPixmap picture;
+    picture.loadFromData(body);
+    ui->m_labelCaptchaPic->setPixmap(picture);
+    m_bNeedCaptcha = true;
+}
+
+void LoginDlg::slotReceiveData(QByteArray DATA, qlonglong LENGTH)
+{
+    if (LENGTH < RecvPackageHead_c::kSize || DATA.size() < RecvPackageHead_c::kSize) {
+        showError(QStringLiteral("登录返回信息长度错误！"));
+        return;
+    }
+    RecvPackageHead_c head;
+    head.fromByteArray(DATA);
+    const QByteArray body = DATA.mid(RecvPackageHead_c::kSize);
+    switch (head.nCmd) {
+    case 2:
+        stopCaptchaTimer();
+        showCaptchaPicture(body);
+        showError(QStringLiteral("错误次数过多（请输入验证码）"));
+        break;
+    case 1:
+        m_bLoginSent = false;
+        CommonFunc::outputLog_Info(QStringLiteral("收到登录信息返回"));
+        handleLoginReply(head, body);
+        break;
+    case 30:
+        m_loginState = LOGIN_STATE_CONNECTED;
+        if (m_pMainWindow) {
+            MainWindow *window = m_pMainWindow;
+            m_pMainWindow = nullptr;
+            window->setQuitting(true);
+            window->close();
+            window->deleteLater();
+            m_pCurrentWindow = this;
+            activateWindow();
+            showNormal();
+            setTrayOffline2();
+            if (m_pTablesProcess)
+                m_pTablesProcess->clearTables();
+            emit signalDisconnectToServer_Business(-1, 0, FARM_LINK_BUSINESS);
+        }
+        m_bAutoLogin = false;
+        handleSessionEnd(head.nState);
+        break;
+    default:
+        break;
+    }
+}
+
+void LoginDlg::loggedOut(const QString &text)
+{
+    m_loginState = LOGIN_STATE_START;
+    showTrayMessage(text, 5000);
+    slotChangeUser();
+}
+
+void LoginDlg::handleLoginReply(const RecvPackageHead_c &head, const QByteArray &body)
+{
+    const int state = head.nState;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    switch (state) {
+    case 0:
+        if (!doc.isObject()) {
+            // A success without the login record cannot be handed over.
+            stopLoginTimer();
+            showError(QStringLiteral("登录返回信息格式错误！"));
+            return;
+        }
+        m_recvLogin = RecvLogin_c();
+        m_recvLogin.readJson(withObjectRowsOnly(doc.object()));
+        startAccelerator();
+        stopLoginTimer();
+        loginSuccess();
+        return;
+    case 1:
+        stopLoginTimer();
+        showError(QStringLiteral("用户名密码不正确"));
+        return;
+    case 2:
+        stopLoginTimer();
+        showError(QStringLiteral("网站无法访问"));
+        return;
+    case 3:
+        stopLoginTimer();
+        if (isLoggedIn())
+            loggedOut(QStringLiteral("用户账户被冻结，退出登录状态"));
+        else
+            showError(QStringLiteral("用户被冻结"));
+        return;
+    case 5:
+        stopLoginTimer();
+        showCaptchaPicture(body);
+        ui->m_labelCaptchaErrMsg->setText(QStringLiteral("验证码错误（请输入新的验证码）"));
+        ui->stackedWidget->setCurrentWidget(ui->m_pageCaptcha);
+        return;
+    case 8:
+        stopLoginTimer();
+        showError(QStringLiteral("运营账号登录IP异常"));
+        return;
+    case 9:
+        stopLoginTimer();
+        if (isLoggedIn())
+            loggedOut(QStringLiteral("未知原因导致退出登录状态"));
+        else
+            showError(QStringLiteral("未知原因导致登录失败，请联系客服"));
+        return;
+    case 10:
+    case 11:
+    case 12: {
+        stopLoginTimer();
+        if (state == 10)
+            m_timerReLogin.stop();
+        const QJsonObject obj = doc.object();
+        const QString version = obj.value(QStringLiteral("newVersion")).isString()
+                                    ? obj.value(QStringLiteral("newVersion")).toString() : QString();
+        const QString link = state == 12 && obj.value(QStringLiteral("netAddress")).isString()
+                                 ? obj.value(QStringLiteral("netAddress")).toString() : QString();
+        if (isLoggedIn()) {
+            if (state == 10)
+                slotChangeUser();
+            showNewVersionNotice(version, link);
+        } else {
+            showError(QStringLiteral("请更新客户端至当前最新版本:") + version);
+        }
+        return;
+    }
+    case 13:
+        stopLoginTimer();
+        if (isLoggedIn())
+            loggedOut(QStringLiteral("服务器异常导致退出登录状态"));
+        else
+            showError(QStringLiteral("服务器异常导致登录失败，请联系客服"));
+        return;
+    case 41:
+    case 42:
+    case 43: {
+        stopLoginTimer();
+        showCaptchaPicture(body);
+        static const char *const texts[] = {"用户名密码不正确", "用户被冻结", "服务器未启动，请联系客服"};
+        showError(QString::fromUtf8(texts[state - 41]));
+        ui->m_labelCaptchaErrMsg->setText(QStringLiteral("错误次数过多（请输入验证码）"));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void LoginDlg::showNewVersionNotice(const QString &version, const QString &link)
+{
+    auto *page = new FormNewVersionMessage(this);
+    page->setBtnText(QStringLiteral("知道了"));
+    page->setMessage(QStringLiteral("客户端版本已经更新。\r\n为了正常使用，请更新客户端至当前最新版本:") + version, link);
+    auto *dialog = new Dialog(page, QStringLiteral("提示"), false, false, false, this);
+    dialog->hideCloseBtn();
+    connect(page, &FormNewVersionMessage::signalLinkOpened, this, &LoginDlg::signalOpenedUrl);
+    connect(page, &FormNewVersionMessage::signalNewVersion, this, &LoginDlg::slotNewVersion);
+    dialog->showDialogCenterOf(true, x(), y(), width(), height());
+}
+
+void LoginDlg::showMessageDialog(const QString &text)
+{
+    auto *form = new Form(this);
+    form->setText(text);
+    form->setBtnText(QStringLiteral("知道了"), QString(), QString());
+    auto *dialog = new Dialog(form, QStringLiteral("提示"), false, false, true, this);
+    dialog->showDialogCenterOf(true, x(), y(), width(), height());
+}
+
+void LoginDlg::handleSessionEnd(int state)
+{
+    switch (state) {
+    case 300:
+        CommonFunc::outputLog_Info(QStringLiteral("被踢（账户被冻结）"));
+        showMessageDialog(QStringLiteral("您的账户被冻结，如有疑问请联系客服"));
+        break;
+    case 301:
+        CommonFunc::outputLog_Info(QStringLiteral("被踢（密码改动）"));
+        showMessageDialog(QStringLiteral("您的账户密码被修改了，请重新登录"));
+        break;
+    case 302:
+        CommonFunc::outputLog_Info(QStringLiteral("被踢（异地登录）"));
+        m_pFormLoginByOtherMsg->setText(
+            QStringLiteral("您的账户在另一地点登录，您已被迫下线，如果这不是您本人操作，那么您的密码很可能泄露。"),
+            QStringLiteral("建议您<a href = '%1'>修改密码</a>，如有疑问请联系客服").arg(findPasswordUrl()));
+        m_pLoginByOtherDialog->showDialogCenterOf(true, x(), y(), width(), height());
+        break;
+    case 303:
+        CommonFunc::outputLog_Info(QStringLiteral("被踢（已经是匿名用户）"));
+        break;
+    case 10:
+        CommonFunc::outputLog_Info(QStringLiteral("被踢（未知原因）"));
+        showMessageDialog(QStringLiteral("您的账户出现异常，请尝试重新登录，如有疑问请联系客服"));
+        break;
+    default:
+        break;
+    }
+}
+
+QString LoginDlg::findPasswordUrl() const
+{
+    if (m_bThirdPart)
+        return partnerRegBaseUrl() + QStringLiteral("/user_getpass.asp");
+    return ClientSettings::webBaseUrl() + QStringLiteral("/findPassword.htm");
+}
+
+void LoginDlg::openUrl(const QString &url)
+{
+    emit signalOpenedUrl(url);
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void LoginDlg::on_forgetPswBtn_clicked()
+{
+    openUrl(findPasswordUrl());
+}
+
+void LoginDlg::on_regBtn_clicked()
+{
+    openUrl(m_bThirdPart ? partnerRegBaseUrl() + QStringLiteral("/register.asp")
+                         : ClientSettings::webBaseUrl() + QStringLiteral("/registerPage.htm"));
+}
+
+// ================================================================ session-id, partner login, clean-up days
+
+void LoginDlg::slotRecvSessionId(QByteArray DATA)
+{
+    RecvPackageHead_c head;
+    head.fromByteArray(DATA);
+    if (head.nCmd != 50)
+        return;
+    const QJsonObject obj = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize)).object();
+    if (head.nState == 0) {
+        if (obj.value(QStringLiteral("sessionID")).isDouble())
+            m_strSessionId = QString::number(qint64(obj.value(QStringLiteral("sessionID")).toDouble()));
+        if (!isMainWindowCurrent()) {
+            if (m_loginState == LOGIN_STATE_CONNECTED && m_bAutoLogin)
+                on_m_pushButtonLogin_clicked();
+        } else if (m_loginState == LOGIN_STATE_RELOGIN && m_bThirdPart) {
+            sendLumenoLogin(m_strSessionId, m_strUserName, m_strPassword, m_bSavedPassword, QString());
+        }
+    } else if (head.nState == 1) {
+        m_timerReLogin.stop();
+        const QString version = obj.value(QStringLiteral("newVersion")).isString()
+                                    ? obj.value(QStringLiteral("newVersion")).toString() : QString();
+        showNewVersionNotice(version, QString());
+        showError(QStringLiteral("请更新客户端至当前最新版本:") + version);
+    }
+}
+
+void LoginDlg::sendLumenoLogin(QString sessionid, QString username, QString password, bool pswIsEncoded,
+                               QString captcha)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("LoginDlg::sendLumenoLogin"));
+    const QString hash = pswIsEncoded ? password : md5Hex(password);
+    const QString sign = md5Hex(QStringLiteral("password=") + hash + QStringLiteral("&sessionid=") + sessionid
+                                + QStringLiteral("&username=") + username + ClientSettings::partnerSignSuffix());
+    QUrlQuery query;
+    const auto add = [&query](const QString &key, const QString &value) {
+        query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    add(QStringLiteral("password"), hash);
+    add(QStringLiteral("sessionid"), sessionid);
+    add(QStringLiteral("sign"), sign);
+    add(QStringLiteral("username"), username);
+    if (!captcha.isEmpty())
+        add(QStringLiteral("captcha"), captcha);
+    QUrl url(ClientSettings::partnerApiBaseUrl() + QStringLiteral("/api/login.php"));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QString logged = url.toString(QUrl::FullyEncoded);
+    logged = maskQueryValue(maskQueryValue(logged, QStringLiteral("password")), QStringLiteral("sign"));
+    CommonFunc::outputLog_Info(QStringLiteral("发送http请求") + logged);
+
+    if (m_pLumenoReply) {
+        m_pLumenoReply->disconnect(this);
+        m_pLumenoReply->abort();
+        m_pLumenoReply->deleteLater();
+    }
+    QNetworkReply *reply = m_pNetworkManager->get(request);
+    m_pLumenoReply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onLumenoReply(reply, false); });
+    m_timerLumeno.disconnect(this);
+    connect(&m_timerLumeno, &QTimer::timeout, this, [this, reply] { onLumenoReply(reply, true); });
+    m_timerLumeno.start(30000);
+}
+
+// The partner answer ends the wait in every case with something on the window.
+void LoginDlg::onLumenoReply(QNetworkReply *reply, bool timedOut)
+{
+    if (reply != m_pLumenoReply)
+        return;
+    m_timerLumeno.stop();
+    m_timerLumeno.disconnect(this);
+    reply->disconnect(this);
+    m_pLumenoReply = nullptr;
+    if (timedOut) {
+        reply->abort();
+        reply->deleteLater();
+        stopLoginTimer();
+        showError(QStringLiteral("Lumeno网验证超时，请稍后重试"));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        showError(QStringLiteral("Lumeno网验证连接出错"));
+        stopLoginTimer();
+        CommonFunc::outputLog_Info(QStringLiteral("Lumeno网验证连接出错") + reply->errorString());
+        reply->deleteLater();
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) {
+        CommonFunc::outputLog_Info(QStringLiteral("收到http结果") + QString::number(status));
+        stopLoginTimer();
+        showError(QStringLiteral("Lumeno网验证失败：") + QString::number(status));
+        reply->deleteLater();
+        return;
+    }
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    QJsonObject logged = doc.object();
+    if (logged.contains(QStringLiteral("token")))
+        logged.insert(QStringLiteral("token"), QStringLiteral("***"));
+    CommonFunc::outputLog_Info(QStringLiteral("收到结果") + QString::fromUtf8(QJsonDocument(logged).toJson(QJsonDocument::Compact)));
+    showTrayMessage(QStringLiteral("收到Lumeno网用户认证返回信息"), 1000);
+    if (!contentType.contains(QLatin1String("application/json")) || !doc.isObject()) {
+        stopLoginTimer();
+        showError(QStringLiteral("Lumeno网验证返回信息错误"));
+        return;
+    }
+    const QJsonObject obj = doc.object();
+    const QJsonValue result = obj.value(QStringLiteral("result"));
+    const QString detail = obj.value(QStringLiteral("detail")).toString();
+    // Only an explicit acceptance counts: a missing result is a refusal.
+    if (!result.isString() || result.toString() == QLatin1String("0")) {
+        stopLoginTimer();
+        showError(detail.isEmpty() ? QStringLiteral("Lumeno网验证未通过") : detail);
+        return;
+    }
+    if (obj.value(QStringLiteral("token")).isString())
+        m_strPartnerToken = obj.value(QStringLiteral("token")).toString();
+}
+
+void LoginDlg::slotRecvLumenoLogin(QByteArray DATA)
+{
+    RecvPackageHead_c head;
+    head.fromByteArray(DATA);
+    const QJsonDocument doc = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize));
+    if (head.nState == 0) {
+        if (doc.isObject()) {
+            m_recvLogin = RecvLogin_c();
+            m_recvLogin.readJson(withObjectRowsOnly(doc.object()));
+            emit signalSendMachineInfo(int(m_recvLogin.logID), m_strMaxVersions);
+            loginSuccess();
+        } else {
+            showError(QStringLiteral("登录返回信息格式错误！"));
+        }
+    } else if (head.nState == 3) {
+        showError(QStringLiteral("用户被冻结"));
+    } else {
+        showError(QStringLiteral("登录失败，未知原因"));
+    }
+    stopLoginTimer();
+}
+
+void LoginDlg::slotSendSetAutoClearDays(int days)
+{
+    emit signalSendSetAutoClearDays(days);
+}
+
+void LoginDlg::slotSendAskAutoClearDays()
+{
+    emit signalSendAskAutoClearDays();
+}
+
+void LoginDlg::slotRecvAutoClearDays(QByteArray DATA)
+{
+    RecvPackageHead_c head;
+    head.fromByteArray(DATA);
+    if (head.nCmd != 40 && head.nCmd != 41)
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize));
+    const QJsonValue day = doc.object().value(QStringLiteral("day"));
+    const bool haveDay = doc.isObject() && day.isDouble();
+    switch (head.nState) {
+    case 400:
+        if (haveDay) {
+            m_pFormMySettings->slotSetAutoClearDays(day.toInt());
+            m_pFormMySettings->showAutoClearResult(QStringLiteral("设置成功"));
+        }
+        break;
+    case 401:
+        if (haveDay) {
+            m_pFormMySettings->slotSetAutoClearDays(day.toInt());
+            m_pFormMySettings->showAutoClearResult(QStringLiteral("“自动清理天数”设置失败"));
+        }
+        break;
+    case 405:
+        if (haveDay)
+            m_pFormMySettings->slotSetAutoClearDays(day.toInt());
+        break;
+    case 406:
+        m_pFormMySettings->showAutoClearResult(QStringLiteral("“自动清理天数”查询失败"));
+        break;
+    default:
+        break;
+    }
+}
+
+// ================================================================ hand-over after a login
+
+bool LoginDlg::rewriteAcceleratorProfile(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = in.readAll();
+    in.close();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QStringLiteral("treat target=\"Foxmail.exe\""), QStringLiteral("treat target=\"Korvane.exe\""));
+    QFile out(path);
+    const QByteArray data = text.toUtf8();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size()) {
+        CommonFunc::outputLog_Info(QStringLiteral("写入xml失败"));
+        return false;
+    }
+    out.close();
+    return true;
+}
+
+void LoginDlg::startAccelerator()
+{
+    const QString folder = acceleratorFolder();
+    rewriteAcceleratorProfile(folder + QStringLiteral("/Profile-Default.xml"));
+    if (!CommonFunc::getProcessIdsByName(QStringLiteral("Velocast.exe")).isEmpty()) {
+        CommonFunc::outputLog_Info(tr("Velocast已经打开"));
+        return;
+    }
+    const QString program = folder + QLatin1Char('/') + platform::hostProcessName(QStringLiteral("Velocast.exe"));
+    if (!QFileInfo(program).isExecutable()) {
+        CommonFunc::outputLog_Info(tr("执行qzv，结果：%1").arg(tr("未安装")));
+        return;
+    }
+    // Started without waiting: the window stays responsive whatever the program does.
+    const bool started = platform::startDetached(program, QStringList());
+    CommonFunc::outputLog_Info(tr("执行qzv，结果：%1").arg(started ? tr("已启动") : tr("启动失败")));
+}
+
+void LoginDlg::loginSuccess()
+{
+    LoginTable *table = LoginTable::instance();
+    if (m_pMainWindow) {
+        if (m_loginState == LOGIN_STATE_ONLINE)
+            return;
+        m_pMainWindow->setOnlineState();
+        m_loginState = LOGIN_STATE_ONLINE;
+        setTrayOnline();
+        if (m_pTablesProcess)
+            m_pTablesProcess->resetUnfinishedTransfers();
+        table->setBusinessLoggedIn(true);
+        emit signalOnlineSet_business();
+        if (m_pLoginProcess)
+            QMetaObject::invokeMethod(m_pLoginProcess, "initFarms", Qt::QueuedConnection, Q_ARG(RecvLogin_c, m_recvLogin));
+        m_pMainWindow->setPartnerToken(m_strPartnerToken);
+        m_pMainWindow->afterLoginHook();
+        return;
+    }
+
+    m_login.username = ui->m_lineEditUserName->text();
+    m_login.autologin = ui->m_checkBoxAutoLogin->isChecked();
+    m_login.savepsw = ui->m_checkBoxSavePassword->isChecked();
+    if (!m_bSavedPassword) {
+        m_strPassword = md5Hex(m_strPassword);
+        m_bSavedPassword = true;
+    }
+    m_login.password = m_login.savepsw ? m_strPassword : QString();
+    if (m_pDataBase)
+        m_pDataBase->saveUserInfo(m_login);
+
+    m_pMainWindow = new MainWindow(nullptr);
+    m_pCurrentWindow = m_pMainWindow;
+    m_pMainWindow->setPartnerToken(m_strPartnerToken);
+    m_pMainWindow->setSendProcess(m_pSendProcess, m_pSendProcess_FileUpload, m_pSendProcess_FileDownload, m_pSendProcess_WebDisk);
+    m_pMainWindow->setRecvProcess(m_pRecvProcess, m_pRecvProcess_FileUpload, m_pRecvProcess_FileDownload, m_pRecvProcess_WebDisk);
+    m_pMainWindow->setThreadForCreateCtrl(m_pThreadForCreateCtrl);
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->setLoginInfo(m_recvLogin);
+    m_pMainWindow->setTablesProcess(m_pTablesProcess);
+    if (m_pTablesProcess)
+        m_pTablesProcess->setLoginUser(m_recvLogin);
+    m_pMainWindow->setUserName(m_recvLogin.nickname);
+    m_pMainWindow->setPassword(m_strPassword);
+    m_pMainWindow->initView(m_pTrayIcon, m_recvLogin.qq, m_recvLogin.user_type, m_recvLogin.user_id, m_bThirdPart);
+    m_pMainWindow->setSettingsDialog(m_pSettingsDialog, m_pFormMySettings);
+    m_pMainWindow->setPluginManageDialog(m_pPluginDialog, m_pFormPluginManage);
+    if (m_pRecvProcess)
+        m_pRecvProcess->setUserName(m_recvLogin.nickname);
+    if (m_pRecvProcess_FileUpload)
+        m_pRecvProcess_FileUpload->setUserName(m_recvLogin.nickname);
+    if (m_pRecvProcess_FileDownload)
+        m_pRecvProcess_FileDownload->setUserName(m_recvLogin.nickname);
+    if (m_pRecvProcess_WebDisk)
+        m_pRecvProcess_WebDisk->setUserName(m_recvLogin.nickname);
+    hide();
+
+    const QString firstStart = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("IsFirstStart"));
+    bool guideStarted = false;
+    if (firstStart != QLatin1String("0")) {
+        CommonFunc::outputLog_Info(QStringLiteral("运行操作引导页面"));
+        const QString installDir = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("InstallDir"));
+        const QString guide = installDir + QLatin1Char('/') + platform::hostProcessName(QStringLiteral("Tourel.exe"));
+        guideStarted = !installDir.isEmpty() && QFileInfo(guide).isExecutable()
+                       && platform::startDetached(guide, QStringList(), installDir);
+        if (!guideStarted)
+            CommonFunc::outputLog_Info(QStringLiteral("操作引导页面无法启动：") + guide);
+    }
+    // Without a running guide nobody would wake the client: show the main window at once.
+    if (!guideStarted)
+        m_pMainWindow->show();
+    setTrayOnline();
+    if (guideStarted)
+        m_pTrayIcon->hide();
+    connect(m_pMainWindow, &MainWindow::signalQuit, this, &LoginDlg::slotShutdown);
+    m_loginState = LOGIN_STATE_ONLINE;
+    table->setBusinessLoggedIn(true);
+    emit signalOnlineSet_business();
+    m_pMainWindow->setOnlineState();
+
+    int offlineFarm = -1;
+    for (const FarmLogin_c &farm : qAsConst(m_recvLogin.rows)) {
+        if (farm.isOfflineAble) {
+            offlineFarm = farm.farmID;
+            break;
+        }
+    }
+    if (m_pTablesProcess && m_pTablesProcess->getFileDownloadTable())
+        m_pTablesProcess->getFileDownloadTable()->updateFarmIdInfo(offlineFarm);
+    if (m_pLoginProcess)
+        QMetaObject::invokeMethod(m_pLoginProcess, "initFarms", Qt::QueuedConnection, Q_ARG(RecvLogin_c, m_recvLogin));
+    m_pMainWindow->afterLoginHook();
+}
+
+// ================================================================ window, tray, user switch, quitting
+
+void LoginDlg::closeEvent(QCloseEvent *event)
+{
+    if (m_bQuitting) {
+        if (m_pMainWindow) {
+            m_pMainWindow->deleteLater();
+            m_pMainWindow = nullptr;
+        }
+        event->accept();
+        stopAllThreads();
+        QCoreApplication::quit();
+        return;
+    }
+    event->ignore();
+    hide();
+}
+
+void LoginDlg::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && qRound(event->localPos().y()) > 0) {
+        m_bDragging = true;
+        m_nDragX = qRound(event->screenPos().x()) - x();
+        m_nDragY = qRound(event->screenPos().y()) - y();
+        event->accept();
+        if (LineEditPassword::isBalloonVisible())
+            ui->m_lineEditUserName->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LoginDlg::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_bDragging && event->buttons() != Qt::NoButton) {
+        move(qRound(event->screenPos().x()) - m_nDragX, qRound(event->screenPos().y()) - m_nDragY);
+        event->accept();
+    }
+}
+
+void LoginDlg::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (qRound(event->screenPos().y()) - qRound(event->localPos().y()) < 0)
+        move(qRound(event->screenPos().x()) - m_nDragX, 0);
+    m_bDragging = false;
+}
+
+void LoginDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return;
+    if (ui->stackedWidget->currentWidget() == ui->m_pageLogin) {
+        if (ui->m_pushButtonLogin->isEnabled())
+            on_m_pushButtonLogin_clicked();
+    } else if (ui->stackedWidget->currentWidget() == ui->m_pageCaptcha) {
+        on_m_pushButtonDetermine_clicked();
+    }
+}
+
+void LoginDlg::on_closeBtn_clicked()
+{
+    close();
+}
+
+void LoginDlg::on_minimizeBtn_clicked()
+{
+    showMinimized();
+}
+
+void LoginDlg::on_m_pushButtonChangePage_clicked()
+{
+    ui->stackedWidget->setCurrentWidget(ui->m_pageLogin);
+}
+
+void LoginDlg::slotTrayiconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger || !m_pCurrentWindow)
+        return;
+    if (m_pCurrentWindow->isHidden() || m_pCurrentWindow->isMinimized()) {
+        m_pCurrentWindow->activateWindow();
+        m_pCurrentWindow->showNormal();
+        m_pCurrentWindow->raise();
+    } else {
+        m_pCurrentWindow->hide();
+    }
+}
+
+void LoginDlg::slotRestore()
+{
+    m_pCurrentWindow->activateWindow();
+    m_pCurrentWindow->showNormal();
+    m_pCurrentWindow->raise();
+}
+
+void LoginDlg::slotShowCurrentWindow()
+{
+    if (!m_pCurrentWindow->isVisible()) {
+        m_pCurrentWindow->show();
+        m_pTrayIcon->setVisible(true);
+    }
+    if (m_pCurrentWindow->isMinimized())
+        m_pCurrentWindow->showNormal();
+    m_pCurrentWindow->raise();
+    m_pCurrentWindow->activateWindow();
+}
+
+void LoginDlg::slotOpenSetParamDlg()
+{
+    m_pFormMySettings->initSettings();
+    m_pFormPluginManage->LoadInfo(true);
+    m_pSettingsDialog->showDialogCenterOf(true, x(), y(), width(), height());
+}
+
+void LoginDlg::slotShowPlgList()
+{
+    m_pFormPluginManage->LoadInfo(true);
+    m_pPluginDialog->showDialogCenterOf(true, x(), y(), width(), height());
+}
+
+void LoginDlg::slotHideSettings()
+{
+    m_pSettingsDialog->hide();
+}
+
+void LoginDlg::slotHideLoginByOtherMsgDlg()
+{
+    m_pLoginByOtherDialog->hide();
+}
+
+void LoginDlg::slotShutDownCheck()
+{
+    FileUploadTable *uploads = m_pTablesProcess ? m_pTablesProcess->getFileUploadTable() : nullptr;
+    FileDownloadTable *downloads = m_pTablesProcess ? m_pTablesProcess->getFileDownloadTable() : nullptr;
+    if (!uploads || !downloads || !m_pMainWindow || m_pCurrentWindow == this) {
+        slotShutdown();
+        return;
+    }
+    const bool uploadsPending = uploads->getFirstWaitingID() != -1 || !uploads->getMsgUploading().isEmpty();
+    const bool downloadsPending = downloads->getFirstWaitingID() != -1 || downloads->getDownloadingNum() != 0;
+    if (!uploadsPending && !downloadsPending) {
+        slotShutdown();
+        return;
+    }
+    QString text;
+    if (uploadsPending && downloadsPending)
+        text = tr("您有任务和结果文件尚未传输，确认要退出Korvane？");
+    else if (downloadsPending)
+        text = tr("任务结果文件尚未下载完成，确认要退出Korvane？");
+    else
+        text = tr("任务尚未上传完成，现在退出会造成上传中断，（上传完成后开始渲染）确认要退出Korvane？");
+    auto *form = new Form(this);
+    form->setText(text);
+    form->setBtnText(tr("确定"), tr("取消"), QString());
+    Dialog dialog(form, tr("%1%2").arg(m_strTitle, tr("提示")), this);
+    if (dialog.execDialog() == 0)
+        slotShutdown();
+}
+
+void LoginDlg::slotShutdown()
+{
+    m_bQuitting = true;
+    if (m_pMainWindow) {
+        m_pMainWindow->setQuitting(true);
+        m_pMainWindow->deleteLater();
+        m_pMainWindow = nullptr;
+    }
+    m_pTrayIcon->hide();
+    emit signalDisconnectToServer_Business(-1, 0, FARM_LINK_BUSINESS);
+    close();
+}
+
+void LoginDlg::slotNewVersion()
+{
+    slotShutdown();
+}
+
+void LoginDlg::slotChangeUser()
+{
+    if (!m_pMainWindow)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("切换用户"));
+    CommonFunc::outputLog_Info(QStringLiteral("删除mainwindow"));
+    MainWindow *window = m_pMainWindow;
+    m_pMainWindow = nullptr;
+    window->setQuitting(true);
+    window->hide();
+    window->deleteLater();
+    if (m_pTablesProcess)
+        m_pTablesProcess->clearTables();
+    CommonFunc::outputLog_Info(QStringLiteral("断开连接"));
+    emit signalDisconnectToServer_Business(-1, 0, FARM_LINK_BUSINESS);
+    m_pCurrentWindow = this;
+    activateWindow();
+    showNormal();
+    CommonFunc::outputLog_Info(QStringLiteral("将菜单添加到托盘"));
+    setTrayOffline2();
+    m_loginState = LOGIN_STATE_START;
+    m_bAutoLogin = false;
+}
+
+// Every thread of the client ends before the event loop returns: first the farm links (through
+// their supervisor), then the business link, the builders and dispatchers, the network thread,
+// the controllers and the database.
+void LoginDlg::stopAllThreads()
+{
+    const auto stop = [](QThread *thread) {
+        if (!thread || thread == QThread::currentThread() || thread == qApp->thread())
+            return;
+        thread->quit();
+        if (!thread->wait(10000))
+            CommonFunc::outputLog_Info(QStringLiteral("线程未能按时结束：") + thread->objectName());
+    };
+    if (m_pLoginProcess && m_pLoginProcess->thread()->isRunning())
+        QMetaObject::invokeMethod(m_pLoginProcess, "slotStopAllLinks", Qt::BlockingQueuedConnection);
+    const QList<QObject *> workers = {reinterpret_cast<QObject *>(m_pSendProcess),
+                                      reinterpret_cast<QObject *>(m_pSendProcess_FileUpload),
+                                      reinterpret_cast<QObject *>(m_pSendProcess_FileDownload),
+                                      reinterpret_cast<QObject *>(m_pSendProcess_WebDisk),
+                                      reinterpret_cast<QObject *>(m_pRecvProcess),
+                                      reinterpret_cast<QObject *>(m_pRecvProcess_FileUpload),
+                                      reinterpret_cast<QObject *>(m_pRecvProcess_FileDownload),
+                                      reinterpret_cast<QObject *>(m_pRecvProcess_WebDisk),
+                                      reinterpret_cast<QObject *>(m_pIOByTcp_Business)};
+    if (m_pCreateNewThread) {
+        for (QThread *t : m_pCreateNewThread->sendThreads())
+            stop(t);
+        for (QThread *t : m_pCreateNewThread->recvThreads())
+            stop(t);
+    }
+    for (QObject *worker : workers) {
+        if (worker)
+            stop(worker->thread());
+    }
+    stop(m_pCreateNewThread);
+    stop(m_pThreadForCreateCtrl);
+    stop(m_pCreateDataBaseThread);
+}

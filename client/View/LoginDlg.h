@@ -1,0 +1,291 @@
+#pragma once
+// The login window and, for the whole run, the hub that starts the client's threads, collects
+// the workers they create, drives the business connection and the login exchange, hands a
+// successful login to the main window and LoginProcess, owns the tray icon and quits the client.
+
+#include "LoginRecords.h"
+#include "PackageHead.h"
+#include "DataBase.h"
+
+#include <QAbstractSocket>
+#include <QDialog>
+#include <QHostAddress>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace Ui {
+class LoginDlg;
+}
+
+class QMenu;
+class QAction;
+class QNetworkAccessManager;
+class QNetworkReply;
+class Dialog;
+class FormMySettings;
+class FormPluginManage;
+class FormLoginByOtherMsg;
+class MainWindow;
+class DataBase;
+class IOByTcp;
+class TablesProcess;
+class CreateNewThread;
+class CreateDataBaseThread;
+class ThreadForCreateCtrl;
+class LoginProcess;
+class SendProcess;
+class SendProcess_FileUpload;
+class SendProcess_FileDownload;
+class SendProcess_WebDisk;
+class RecvProcess;
+class RecvProcess_FileUpload;
+class RecvProcess_FileDownload;
+class RecvProcess_WebDisk;
+
+enum loginState_e {
+    LOGIN_STATE_START = 0,
+    LOGIN_STATE_CONNECTED = 1,
+    LOGIN_STATE_LOGGING_IN = 2,
+    LOGIN_STATE_ONLINE = 10,
+    LOGIN_STATE_OFFLINE = 11,
+    LOGIN_STATE_RELOGIN = 12,
+};
+
+class LoginDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit LoginDlg(QWidget *parent = nullptr);
+    ~LoginDlg() override;
+
+    static void setClientVersion(const QString &version);
+    // The business link's reconnection delays in ms (1000, 5000, 25000 unless changed).
+    static void setBusinessRetryDelays(int first, int second, int last);
+    static QString clientVersion();
+
+    // The partner edition: the registry value ThirdPart is exactly "LumenoRender".
+    bool isThirdPartVer();
+
+    // Read-only views for the tray, the tests and the screens.
+    int loginState() const { return m_loginState; }
+    bool isQuitting() const { return m_bQuitting; }
+    MainWindow *mainWindow() const;
+    QWidget *currentWindow() const { return m_pCurrentWindow; }
+    QString lastTrayMessage() const { return m_strLastTrayMessage; }
+    QString trayToolTip() const;
+    QMenu *trayMenu() const;
+    RecvLogin_c recvLogin() const { return m_recvLogin; }
+    LoginProcess *loginProcess() const { return m_pLoginProcess; }
+    FormMySettings *settingsPage() const { return m_pFormMySettings; }
+
+    // Where the plug-in locator file and the accelerator's files live on this system.
+    static QString pluginLocatorFile();
+    static QString acceleratorFolder();
+    // Rewrites the accelerator profile so the client's own program is favoured; false when the
+    // file could not be read or written (the file is never emptied).
+    static bool rewriteAcceleratorProfile(const QString &path);
+    // Stops every thread of the client and waits for it (the event loop ends right after).
+    void stopAllThreads();
+
+public slots:
+    void slotShowCurrentWindow();
+
+    void slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables);
+    void slotCtrlCreatorIsReady();
+    void slotGetIOByTcp_Business(IOByTcp *pIOByTcp);
+    void slotGetLoginProcess(LoginProcess *pLoginProcess);
+    void slotGetSendProcess(SendProcess *pSendProcess);
+    void slotGetRecvProcess(RecvProcess *pRecvProcess);
+    void slotGetSendProcess_FileUpload(SendProcess_FileUpload *pSendProcess_FileUpload);
+    void slotGetSendProcess_FileDownload(SendProcess_FileDownload *pSendProcess_FileDownload);
+    void slotGetSendProcess_WebDisk(SendProcess_WebDisk *pSendProcess_WebDisk);
+    void slotGetRecvProcess_FileUpload(RecvProcess_FileUpload *pRecvProcess_FileUpload);
+    void slotGetRecvProcess_FileDownload(RecvProcess_FileDownload *pRecvProcess_FileDownload);
+    void slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *pRecvProcess_WebDisk);
+
+    void slotLookupError(QString errDomainName, int farmid, int index);
+    void slotConnectedToServer(int farmid, int index);
+    void slotShowError(QAbstractSocket::SocketError socketError, int farmid, int index);
+    void slotDisconnectedToServer(int farmid, int index);
+    void slotTimeToLogin();
+    void slotReLogin();
+
+    void slotReceiveData(QByteArray DATA, qlonglong LENGTH);
+    void slotRecvSessionId(QByteArray DATA);
+    void slotRecvLumenoLogin(QByteArray DATA);
+    void slotRecvAutoClearDays(QByteArray DATA);
+    void slotSendSetAutoClearDays(int days);
+    void slotSendAskAutoClearDays();
+
+    void slotCaptchaClicked();
+    void slotLoginTimeout();
+    void slotCaptchaTimeout();
+    void slotPassWordChanged(QString txt);
+    void slotFocusIn_PassWord();
+    void slotFocusOut_PassWord();
+    void slotCancelLogin() {}
+    void slotUpdateReg() {}
+    void slotTest();
+
+    void slotTrayiconActivated(QSystemTrayIcon::ActivationReason reason);
+    void slotRestore();
+    void slotShutDownCheck();
+    void slotShutdown();
+    void slotNewVersion();
+    void slotOpenSetParamDlg();
+    void slotShowPlgList();
+    void slotHideSettings();
+    void slotHideLoginByOtherMsgDlg();
+    void slotChangeUser();
+
+    void on_m_pushButtonLogin_clicked();
+    void on_m_pushButtonDetermine_clicked();
+    void on_m_checkBoxSavePassword_clicked();
+    void on_m_checkBoxAutoLogin_clicked();
+    void on_closeBtn_clicked();
+    void on_minimizeBtn_clicked();
+    void on_m_pushButtonChangePage_clicked();
+    void on_forgetPswBtn_clicked();
+    void on_regBtn_clicked();
+
+signals:
+    void signalConnectToServer_Business(QHostAddress ip, int port, int farmid, int index, farmLinkType_e farmlinktype);
+    void signalConnectToServer_Business(QString domainName, int port, int farmid, int index, farmLinkType_e farmlinktype);
+    void signalDisconnectToServer_Business(int farmid, int index, farmLinkType_e farmlinktype);
+    void signalDisconnectToFileServer();
+    void signalOnlineSet_business();
+    void signalOfflineSet_business();
+    void signalSendLogin(QString strversion, QString strusername, QString strpassword, QString strCaptcha,
+                         bool pswIsEncoded, bool useOldSn, QString maxVersions);
+    void signalSendAskNewCaptcha();
+    void signalSendSetAutoClearDays(int days);
+    void signalSendAskAutoClearDays();
+    void signalSendAskSessionId(QString clientversion);
+    void signalSendMachineInfo(int logid, QString maxVersions);
+    // A web page the window asked the system browser to open (tests watch it).
+    void signalOpenedUrl(QString url);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Connection and session (business link).
+    void connectToServer();
+    void sendLogin();
+    void setTrayOnline();
+    void setTrayOffline();
+    void setTrayOffline2();
+    void setTrayLoggingIn();
+    void showTrayMessage(const QString &text, int ms);
+    void showError(const QString &text);
+    bool isMainWindowCurrent() const;
+    QString builtInHost() const;
+    void onLinkDown();
+
+    // Login exchange.
+    void setDefaultAutoSendResult();
+    void startLoginAnimation();
+    void stopLoginTimer();
+    void startCaptchaAnimation();
+    void stopCaptchaTimer();
+    void handleLoginReply(const RecvPackageHead_c &head, const QByteArray &body);
+    void handleSessionEnd(int state);
+    void showCaptchaPicture(const QByteArray &body);
+    void loggedOut(const QString &text);
+    void showNewVersionNotice(const QString &version, const QString &link);
+    void showMessageDialog(const QString &text);
+    bool isLoggedIn() const;
+    QString findPasswordUrl() const;
+    void openUrl(const QString &url);
+
+    // Hand-over.
+    void startAccelerator();
+    void loginSuccess();
+
+    // Partner site.
+    void sendLumenoLogin(QString sessionid, QString username, QString password, bool pswIsEncoded, QString captcha);
+    void onLumenoReply(QNetworkReply *reply, bool timedOut);
+
+    // Start-up pieces.
+    void buildTray();
+    void writePluginLocatorFile();
+    void registerTransportFactories();
+
+    Ui::LoginDlg *ui;
+    Dialog *m_pSettingsDialog = nullptr;
+    FormMySettings *m_pFormMySettings = nullptr;
+    Dialog *m_pPluginDialog = nullptr;
+    FormPluginManage *m_pFormPluginManage = nullptr;
+    Dialog *m_pLoginByOtherDialog = nullptr;
+    FormLoginByOtherMsg *m_pFormLoginByOtherMsg = nullptr;
+    DataBase *m_pDataBase = nullptr;
+    IOByTcp *m_pIOByTcp_Business = nullptr;
+    Login_c m_login;
+    bool m_bAutoLogin = false;
+    QTimer m_timerReLogin;
+    bool m_bLoginSent = false;
+    int m_nConnectError = 0;
+    QString m_strUserName;
+    QString m_strPassword;
+    QPointer<MainWindow> m_pMainWindow;
+    QSystemTrayIcon *m_pTrayIcon = nullptr;
+    QMenu *m_pTrayMenuOnline = nullptr;
+    QMenu *m_pTrayMenuOffline = nullptr;
+    QMenu *m_pTrayMenuLogin = nullptr;
+    QMenu *m_pTrayMenuLoggingIn = nullptr;
+    QAction *m_pActionRestore = nullptr;
+    QAction *m_pActionQuit = nullptr;
+    QAction *m_pActionSettings = nullptr;
+    QAction *m_pActionChangeUser = nullptr;
+    QAction *m_pActionReLogin = nullptr;
+    bool m_bQuitting = false;
+    QWidget *m_pCurrentWindow = nullptr;
+    CreateNewThread *m_pCreateNewThread = nullptr;
+    CreateDataBaseThread *m_pCreateDataBaseThread = nullptr;
+    SendProcess *m_pSendProcess = nullptr;
+    SendProcess_FileUpload *m_pSendProcess_FileUpload = nullptr;
+    SendProcess_FileDownload *m_pSendProcess_FileDownload = nullptr;
+    SendProcess_WebDisk *m_pSendProcess_WebDisk = nullptr;
+    RecvProcess *m_pRecvProcess = nullptr;
+    RecvProcess_FileUpload *m_pRecvProcess_FileUpload = nullptr;
+    RecvProcess_FileDownload *m_pRecvProcess_FileDownload = nullptr;
+    RecvProcess_WebDisk *m_pRecvProcess_WebDisk = nullptr;
+    LoginProcess *m_pLoginProcess = nullptr;
+    TablesProcess *m_pTablesProcess = nullptr;
+    bool m_bDragging = false;
+    int m_nDragX = 0;
+    int m_nDragY = 0;
+    QTimer m_timerLoginAnimation;
+    QTimer m_timerCaptchaAnimation;
+    int m_nLoginFrame = 1;
+    int m_nCaptchaFrame = 1;
+    bool m_bNeedCaptcha = false;
+    int m_loginState = LOGIN_STATE_START;
+    int m_bUseBuiltInServer = 0;
+    bool m_bSavedPassword = false;
+    RecvLogin_c m_recvLogin;
+    QString m_strSessionId;
+    QString m_strTitle;
+    QString m_strTrayIconOffline;
+    QString m_strPartnerToken;
+    bool m_bThirdPart = false;
+    ThreadForCreateCtrl *m_pThreadForCreateCtrl = nullptr;
+    QString m_strMaxVersions;
+    QString m_strLanguage;
+    QNetworkAccessManager *m_pNetworkManager = nullptr;
+    QPointer<QNetworkReply> m_pLumenoReply;
+    QTimer m_timerLumeno;
+    QString m_strLastTrayMessage;
+    bool m_bConnectionStarted = false;
+    QTimer m_timerBusinessRetry;
+    int m_nBusinessRetryDelay = 0;
+    void scheduleReconnect();
+
+    static QString s_strClientVersion;
+};

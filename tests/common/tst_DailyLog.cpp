@@ -1,0 +1,177 @@
+// The daily log: line format, which messages reach the file and standard error, the date switch
+// and whole lines under many threads.
+
+#include "CommonFunc.h"
+#include "DailyLog.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+QDateTime g_now;
+QDateTime fixedClock() { return g_now; }
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+QString readStream(FILE *stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    QByteArray bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        bytes.append(buffer, int(n));
+    return QString::fromLocal8Bit(bytes);
+}
+} // namespace
+
+class tst_DailyLog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void lineFormat();
+    void whatGoesWhere_data();
+    void whatGoesWhere();
+    void dateSwitch();
+    void threadsWriteWholeLines();
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    FILE *m_echo = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+void tst_DailyLog::init()
+{
+    m_dir = new QTemporaryDir;
+    g_now = QDateTime(QDate(2016, 4, 1), QTime(9, 15, 2, 47));
+    DailyLog::setClock(&fixedClock);
+    m_echo = std::tmpfile();
+    DailyLog::setEchoStream(m_echo);
+    DailyLog::setDataFolder(m_dir->path());
+    QVERIFY(DailyLog::openToday());
+    m_previous = qInstallMessageHandler(logMessageHandler);
+}
+
+void tst_DailyLog::cleanup()
+{
+    qInstallMessageHandler(m_previous);
+    DailyLog::close();
+    DailyLog::setEchoStream(nullptr);
+    DailyLog::setClock(nullptr);
+    std::fclose(m_echo);
+    delete m_dir;
+}
+
+void tst_DailyLog::lineFormat()
+{
+    QCOMPARE(DailyLog::fileNameFor(QStringLiteral("/d"), QDate(2016, 4, 1)), QStringLiteral("/d/log-20160401.txt"));
+
+    const QString day = QLocale::system().toString(g_now, QStringLiteral("ddd"));
+    QCOMPARE(DailyLog::composeLine(QStringLiteral("Debug:"), QStringLiteral("\"do update\""), g_now),
+             QStringLiteral("Debug: \"do update\" (2016-04-01 09:15:02:047 ") + day + QLatin1Char(')'));
+    // Texts are inserted verbatim.
+    QCOMPARE(DailyLog::composeLine(QStringLiteral("Warning:"), QStringLiteral("%2 and %3 %1"), g_now),
+             QStringLiteral("Warning: %2 and %3 %1 (2016-04-01 09:15:02:047 ") + day + QLatin1Char(')'));
+}
+
+void tst_DailyLog::whatGoesWhere_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("fileLine"); // without the time; empty: nothing in the file
+    QTest::addColumn<bool>("echoed");
+
+    const QString m = CommonFunc::logMarker();
+    const auto s = [](const char *text) { return QString::fromUtf8(text); };
+    QTest::newRow("marked debug") << int(QtDebugMsg) << QString(s("\"") + m + s("abc\"")) << s("Debug: \"abc\"") << true;
+    QTest::newRow("marked, Chinese and %1") << int(QtDebugMsg) << QString(s("\"") + m + s("最新版本：%1\""))
+                                            << s("Debug: \"最新版本：%1\"") << true;
+    QTest::newRow("every marker removed") << int(QtDebugMsg) << QString(s("\"") + m + s("a") + m + s("b\""))
+                                          << s("Debug: \"ab\"") << true;
+    QTest::newRow("unmarked debug") << int(QtDebugMsg) << s("plain") << QString() << true;
+    QTest::newRow("marker not at the start") << int(QtDebugMsg) << QString(s("1 \"") + m + s("abc\"")) << QString() << true;
+    QTest::newRow("marker without quote") << int(QtDebugMsg) << QString(m + s("abc")) << QString() << true;
+    QTest::newRow("warning") << int(QtWarningMsg) << s("w %2") << s("Warning: w %2") << false;
+    QTest::newRow("critical") << int(QtCriticalMsg) << s("c") << s("Critical: c") << false;
+    QTest::newRow("info is dropped") << int(QtInfoMsg) << s("i") << QString() << false;
+}
+
+void tst_DailyLog::whatGoesWhere()
+{
+    QFETCH(int, type);
+    QFETCH(QString, message);
+    QFETCH(QString, fileLine);
+    QFETCH(bool, echoed);
+
+    logMessageHandler(QtMsgType(type), QMessageLogContext(), message);
+
+    const QString file = readAll(DailyLog::currentFileName()); // flushed at once, still open
+    if (fileLine.isEmpty()) {
+        QCOMPARE(file, QString());
+    } else {
+        const QString day = QLocale::system().toString(g_now, QStringLiteral("ddd"));
+        QCOMPARE(file, fileLine + QStringLiteral(" (2016-04-01 09:15:02:047 ") + day + QStringLiteral(")\r\n"));
+    }
+    QCOMPARE(readStream(m_echo), echoed ? QLatin1Char(' ') + message + QStringLiteral(" \n") : QString());
+}
+
+void tst_DailyLog::dateSwitch()
+{
+    g_now = QDateTime(QDate(2016, 4, 1), QTime(23, 59, 59));
+    DailyLog::openToday();
+    CommonFunc::outputLog_Info(QStringLiteral("before midnight"));
+    g_now = QDateTime(QDate(2016, 4, 2), QTime(0, 0, 1));
+    CommonFunc::outputLog_Info(QStringLiteral("first after midnight"));
+    CommonFunc::outputLog_Info(QStringLiteral("second after midnight"));
+
+    const QString day1 = readAll(m_dir->filePath(QStringLiteral("log-20160401.txt")));
+    const QString day2 = readAll(m_dir->filePath(QStringLiteral("log-20160402.txt")));
+    QCOMPARE(day1.count(QStringLiteral("\r\n")), 2);
+    QVERIFY(day1.contains(QStringLiteral("\"before midnight\" (2016-04-01 23:59:59:000")));
+    QVERIFY(day1.contains(QStringLiteral("\"first after midnight\" (2016-04-02 00:00:01:000")));
+    QCOMPARE(day2.count(QStringLiteral("\r\n")), 1);
+    QVERIFY(day2.startsWith(QStringLiteral("Debug: \"second after midnight\"")));
+    QCOMPARE(DailyLog::currentFileName(), m_dir->filePath(QStringLiteral("log-20160402.txt")));
+}
+
+void tst_DailyLog::threadsWriteWholeLines()
+{
+    const int threads = 8, lines = 200;
+    QList<QThread *> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers << QThread::create([t] {
+            for (int i = 0; i < lines; ++i)
+                CommonFunc::outputLog_Info(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(40, QLatin1Char('x')));
+        });
+        workers.last()->start();
+    }
+    for (QThread *worker : qAsConst(workers)) {
+        QVERIFY(worker->wait(30000));
+        delete worker;
+    }
+
+    const QStringList got = readAll(DailyLog::currentFileName()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(got.size(), threads * lines);
+    const QRegularExpression whole(QStringLiteral("^Debug: \"thread \\d line \\d+ x{40}\" \\(2016-04-01 09:15:02:047 [^)]+\\)$"));
+    for (const QString &line : got)
+        QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
+}
+
+QTEST_GUILESS_MAIN(tst_DailyLog)
+#include "tst_DailyLog.moc"

@@ -1,0 +1,264 @@
+#include "FarmCluster.h"
+#include "FarmServer.h"
+#include "FrameCutter.h"
+#include "PackageHead.h"
+#include "TempEnv.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+// A raw client: writes bytes, cuts the server's reply frames.
+class RawClient
+{
+public:
+    bool connectTo(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    }
+    void write(const QByteArray &b)
+    {
+        socket.write(b);
+        socket.flush();
+    }
+    // Waits (bounded, events running: the server is in this thread) for n reply frames; a wait for
+    // more than arrive ends after waitMs.
+    QList<QByteArray> replies(int n, int waitMs = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (frames.size() < n && t.elapsed() < waitMs) {
+            QTest::qWait(5);
+            if (socket.bytesAvailable() > 0)
+                cutter.feed(socket.readAll(), [this](const QByteArray &f) { frames.append(f); });
+        }
+        return frames;
+    }
+    QTcpSocket socket;
+    FrameCutter cutter{FrameCutter::kReplyHeaderSize};
+    QList<QByteArray> frames;
+};
+
+int stateOf(const QByteArray &frame)
+{
+    RecvPackageHead_c h;
+    h.fromByteArray(frame);
+    return h.nState;
+}
+
+} // namespace
+
+class tst_FarmServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void recordsAndAnswers();
+    void wrongCheckValueIsNotAnswered_data();
+    void wrongCheckValueIsNotAnswered();
+    void requestSplitAndWithGarbage();
+    void scripting_data();
+    void scripting();
+    void dropAfterReceived();
+    void loopbackOnlyAndSeveralInstances();
+    void clusterAndHttpSide();
+
+private:
+    TempEnv m_env;
+};
+
+void tst_FarmServer::initTestCase()
+{
+    qRegisterMetaType<ReceivedFrame>("ReceivedFrame");
+}
+
+void tst_FarmServer::recordsAndAnswers()
+{
+    FarmServer server;
+    QVERIFY(server.listen(0));
+    server.setHandler(255, 1, [](FarmSession &s, const ReceivedFrame &req) {
+        s.state().insert(QStringLiteral("loggedIn"), true);
+        s.replyJson(req, 0, QJsonObject{{QStringLiteral("nickname"), QStringLiteral("演示")}}, 99);
+    });
+    QSignalSpy seen(&server, &FarmServer::frameReceived);
+    RawClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    const QByteArray body = QStringLiteral(R"({"username":"demo"})").toUtf8();
+    c.write(buildRequestPacket(255, 1, body, 31) + buildRequestPacket(255, 0, QByteArray(), 32));
+    const QList<QByteArray> replies = c.replies(2);
+    QCOMPARE(replies.size(), 2);
+    RecvPackageHead_c h;
+    QVERIFY(h.fromByteArray(replies.at(0)));
+    QCOMPARE(h.nSn, 31);
+    QCOMPARE(h.i64Value, qint64(99));
+    QCOMPARE(QJsonDocument::fromJson(replies.at(0).mid(36)).object().value(QStringLiteral("nickname")).toString(),
+             QStringLiteral("演示"));
+    QVERIFY(h.fromByteArray(replies.at(1)));   // heartbeat answered by default
+    QCOMPARE(h.nLength, 28);
+    QCOMPARE(h.nSn, 32);
+
+    QCOMPARE(server.frameCount(), 2);
+    QCOMPARE(seen.size(), 2);
+    const ReceivedFrame f = server.framesFor(255, 1).first();
+    QVERIFY(f.checkOk);
+    QCOMPARE(f.body, body);
+    QCOMPARE(f.json().value(QStringLiteral("username")).toString(), QStringLiteral("demo"));
+    QCOMPARE(server.lastSession()->state().value(QStringLiteral("loggedIn")).toBool(), true);
+}
+
+void tst_FarmServer::wrongCheckValueIsNotAnswered_data()
+{
+    QTest::addColumn<bool>("closeOnBadCheck");
+    QTest::newRow("ignored") << false;
+    QTest::newRow("closed") << true;
+}
+
+void tst_FarmServer::wrongCheckValueIsNotAnswered()
+{
+    QFETCH(bool, closeOnBadCheck);
+    FarmServer server;
+    QVERIFY(server.listen(0));
+    server.setCloseOnBadCheck(closeOnBadCheck);
+    RawClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    QByteArray bad = buildRequestPacket(255, 0, QByteArray(), 5);
+    bad[19] = char(bad[19] ^ 0x01);   // one bit of the check value
+    c.write(bad);
+    QTRY_COMPARE(server.badCheckCount(), 1);
+    QCOMPARE(server.frames().first().checkOk, false);
+    if (closeOnBadCheck) {
+        QTRY_COMPARE(c.socket.state(), QAbstractSocket::UnconnectedState);
+    } else {
+        c.write(buildRequestPacket(255, 0, QByteArray(), 6));
+        const QList<QByteArray> r = c.replies(2, 300);
+        QCOMPARE(r.size(), 1);   // only the good one is answered
+        RecvPackageHead_c h;
+        h.fromByteArray(r.first());
+        QCOMPARE(h.nSn, 6);
+    }
+}
+
+void tst_FarmServer::requestSplitAndWithGarbage()
+{
+    FarmServer server;
+    QVERIFY(server.listen(0));
+    RawClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    const QByteArray p = buildRequestPacket(1, 0, "{\"page\":1}", 40);
+    c.write(QByteArray("noise") + p.left(3));
+    QTest::qWait(20);
+    c.write(p.mid(3));
+    QTRY_COMPARE(server.frameCount(), 1);
+    QVERIFY(server.frames().first().checkOk);
+    QCOMPARE(server.badHeaderCount(), 1);
+}
+
+void tst_FarmServer::scripting_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("expectedState");   // -1: no answer
+    QTest::newRow("handler") << QStringLiteral("handler") << 0;
+    QTest::newRow("error state") << QStringLiteral("error") << 10099;
+    QTest::newRow("scripted reply") << QStringLiteral("script") << 7;
+    QTest::newRow("hang one command") << QStringLiteral("hangcmd") << -1;
+    QTest::newRow("hang all") << QStringLiteral("hang") << -1;
+}
+
+void tst_FarmServer::scripting()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, expectedState);
+    FarmServer server;
+    QVERIFY(server.listen(0));
+    server.setHandler(1, 0, [](FarmSession &s, const ReceivedFrame &req) { s.replyJson(req, 0, QJsonObject()); });
+    if (mode == QLatin1String("error"))
+        server.injectErrorState(1, 0, 10099, 1);
+    if (mode == QLatin1String("script")) {
+        ScriptedReply r;
+        r.state = 7;
+        r.body = "{\"x\":1}";
+        server.scriptReply(1, 0, r);
+    }
+    if (mode == QLatin1String("hangcmd"))
+        server.hangCommand(1, 0);
+    if (mode == QLatin1String("hang"))
+        server.setHang(true);
+
+    RawClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    c.write(buildRequestPacket(1, 0, "{}", 1));
+    if (expectedState < 0) {
+        c.write(buildRequestPacket(255, 0, QByteArray(), 2));   // the heartbeat shows the link is alive
+        const QList<QByteArray> r = c.replies(2, 300);   // waits out a second answer that must not come
+        QCOMPARE(r.size(), mode == QLatin1String("hang") ? 0 : 1);
+        QCOMPARE(server.frameCount(), 2);   // recorded all the same
+        return;
+    }
+    const QList<QByteArray> r = c.replies(1);
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(stateOf(r.first()), expectedState);
+    if (mode == QLatin1String("error")) {   // once only: the handler answers the next
+        c.write(buildRequestPacket(1, 0, "{}", 3));
+        QCOMPARE(c.replies(2).size(), 2);
+        QCOMPARE(stateOf(c.frames.at(1)), 0);
+    }
+}
+
+void tst_FarmServer::dropAfterReceived()
+{
+    FarmServer server(FarmRole::Upload);
+    QVERIFY(server.listen(0));
+    server.setDropAfterReceived(100);
+    RawClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    c.write(buildRequestPacket(11, 1101, QByteArray(500, 'd'), 1));
+    QTRY_COMPARE(c.socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(server.bytesReceived(), qint64(100));
+    QCOMPARE(server.frameCount(), 0);
+}
+
+void tst_FarmServer::loopbackOnlyAndSeveralInstances()
+{
+    FarmServer a(FarmRole::Business), b(FarmRole::Download);
+    QVERIFY(a.listen(0));
+    QVERIFY(b.listen(0));
+    QVERIFY(a.serverPort() != b.serverPort());
+    // A taken port is reported, not fatal.
+    FarmServer c;
+    QVERIFY(!c.listen(a.serverPort()));
+    QVERIFY(!c.errorString().isEmpty());
+}
+
+void tst_FarmServer::clusterAndHttpSide()
+{
+    FarmCluster farm;
+    QVERIFY(farm.start());
+    const QVariantMap ports = farm.world().data.value(QStringLiteral("ports")).toMap();
+    QCOMPARE(ports.value(QStringLiteral("upload")).toInt(), int(farm.upload().serverPort()));
+    farm.world().data.insert(QStringLiteral("latestVersion"), QStringLiteral("4.5.3.18"));
+    QCOMPARE(farm.business().world().data.value(QStringLiteral("latestVersion")).toString(), QStringLiteral("4.5.3.18"));
+
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/getUpdateVersion.htm").arg(farm.http().serverPort()))));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(reply->readAll(), QByteArray("4.5.3.18"));
+    delete reply;
+
+    reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/nothing").arg(farm.http().serverPort()))));
+    QSignalSpy done2(reply, &QNetworkReply::finished);
+    QVERIFY(done2.wait(5000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+    delete reply;
+}
+
+QTEST_GUILESS_MAIN(tst_FarmServer)
+#include "tst_FarmServer.moc"

@@ -1,0 +1,412 @@
+#include "CommonFunc.h"
+#include "CreateIOThread.h"
+#include "FarmServer.h"
+#include "IOByTcp.h"
+#include "IOByTcp_Upload.h"
+#include "MyTcp.h"
+#include "PackageHead.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+
+
+namespace {
+
+void connectLink(IOByTcp &link, FarmServer &server)
+{
+    QSignalSpy connected(&link, &IOByTcp::signalConnectedToServer);
+    link.slotStartConnect(QHostAddress::LocalHost, server.serverPort(), link.farmId(), link.index(), link.linkType());
+    QVERIFY(connected.wait(5000));
+    QTRY_COMPARE(server.sessions().size(), 1);
+}
+
+void send(IOByTcp &link, const QByteArray &packet, sendType_e type = SEND_TYPE_REQUEST)
+{
+    link.slotSendData(packet, packet.size(), type, link.farmId(), link.index(), link.linkType());
+}
+
+// A chunk packet as the upload worker builds it.
+QByteArray chunkPacket(qint64 fileId, qint64 start, const QByteArray &data, qint64 total, int cmd = 1101)
+{
+    const QByteArray body = CommonFunc::int64ToByteArray(fileId) + CommonFunc::int64ToByteArray(start)
+        + CommonFunc::int64ToByteArray(total) + data;
+    SendPackageHead_c head(20 + body.size(), 3, getHash(11, cmd, body), 11, cmd);
+    return head.toByteArray() + body;
+}
+
+} // namespace
+
+class tst_IOByTcp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void requestAndReply_data();
+    void requestAndReply();
+    void identityFilter_data();
+    void identityFilter();
+    void notConnectedDropsSilently();
+    void heartbeat_data();
+    void heartbeat();
+    void oversizedReplyDropsTheLink();
+    void downloadDataIsCountedAndReported();
+    void linkThreads_data();
+    void linkThreads();
+    void threeChunkUpload();
+    void uploadKindAndSpeedReport();
+};
+
+void tst_IOByTcp::initTestCase()
+{
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    registerPackageMetaTypes();
+    registerIdAndSpeedMetaTypes();
+}
+
+void tst_IOByTcp::requestAndReply_data()
+{
+    QTest::addColumn<int>("splitBytes");
+    QTest::addColumn<bool>("coalesce");
+    QTest::addColumn<QByteArray>("garbage");
+    QTest::newRow("plain") << 0 << false << QByteArray();
+    QTest::newRow("split in 7-byte pieces") << 7 << false << QByteArray();
+    QTest::newRow("coalesced") << 0 << true << QByteArray();
+    QTest::newRow("garbage before each frame") << 0 << false << QByteArray("\x00\x01garbage", 9);
+}
+
+void tst_IOByTcp::requestAndReply()
+{
+    QFETCH(int, splitBytes);
+    QFETCH(bool, coalesce);
+    QFETCH(QByteArray, garbage);
+
+    FarmServer server(FarmRole::Business);
+    QVERIFY(server.listen(0));
+    DeliveryOptions d;
+    d.splitBytes = splitBytes;
+    d.coalesce = coalesce;
+    d.garbageBefore = garbage;
+    server.setDelivery(d);
+    // Two replies per request, so coalescing has something to join.
+    server.setHandler(1, 0, [](FarmSession &s, const ReceivedFrame &req) {
+        s.replyJson(req, 0, QJsonObject{{QStringLiteral("page"), 1}, {QStringLiteral("name"), QStringLiteral("渲染")}});
+        s.replyJson(req, 10002, QJsonObject{{QStringLiteral("page"), 2}});
+    });
+
+    IOByTcp link(-1, FARM_LINK_BUSINESS, 0);
+    connectLink(link, server);
+    QSignalSpy frames(&link, &IOByTcp::signalRecvPackage);
+    int sn = -1;
+    const QByteArray body = QByteArrayLiteral("{\"page\":1}");
+    send(link, buildRequestPacket(1, 0, body, -1, &sn));
+
+    QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 2, 5000);
+    QCOMPARE(server.frameCount(), 1);
+    const ReceivedFrame got = server.frames().first();
+    QVERIFY(got.checkOk);
+    QCOMPARE(got.sn, sn);
+    QCOMPARE(got.body, body);
+
+    RecvPackageHead_c head;
+    QVERIFY(head.fromByteArray(frames.at(0).at(0).toByteArray()));
+    QCOMPARE(head.nSn, sn);
+    QCOMPARE(head.nState, 0);
+    const QJsonObject o = QJsonDocument::fromJson(frames.at(0).at(0).toByteArray().mid(36)).object();
+    QCOMPARE(o.value(QStringLiteral("name")).toString(), QStringLiteral("渲染"));
+    QVERIFY(head.fromByteArray(frames.at(1).at(0).toByteArray()));
+    QCOMPARE(head.nState, 10002);
+    QCOMPARE(frames.at(1).at(2).toInt(), -1);   // the link's farm id travels with the frame
+}
+
+void tst_IOByTcp::identityFilter_data()
+{
+    QTest::addColumn<int>("farm");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("type");
+    QTest::newRow("other farm") << 8 << 1 << int(FARM_LINK_UPLOAD);
+    QTest::newRow("other index") << 7 << 2 << int(FARM_LINK_UPLOAD);
+    QTest::newRow("other kind") << 7 << 1 << int(FARM_LINK_DOWNLOAD);
+}
+
+void tst_IOByTcp::identityFilter()
+{
+    QFETCH(int, farm);
+    QFETCH(int, index);
+    QFETCH(int, type);
+    FarmServer server(FarmRole::Upload);
+    QVERIFY(server.listen(0));
+    IOByTcp link(7, FARM_LINK_UPLOAD, 1);
+    connectLink(link, server);
+
+    link.slotSendData(buildRequestPacket(11, 1100, "{}", 900), 30, SEND_TYPE_REQUEST, farm, index, farmLinkType_e(type));
+    send(link, buildRequestPacket(11, 1100, "{}", 901));
+    QTRY_COMPARE(server.frameCount(), 1);
+    QCOMPARE(server.frames().first().sn, 901);
+}
+
+void tst_IOByTcp::notConnectedDropsSilently()
+{
+    IOByTcp link(-1, FARM_LINK_BUSINESS, 0);
+    QVERIFY(!link.isConnected());
+    QCOMPARE(link.getSocketError(), 24);   // no socket yet
+    send(link, buildRequestPacket(1, 0, "{}"));   // nothing to write to, nothing happens
+    QVERIFY(!link.isConnected());
+}
+
+void tst_IOByTcp::heartbeat_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("module");
+    QTest::addColumn<int>("cmd");
+    QTest::newRow("business") << int(FARM_LINK_BUSINESS) << 255 << 0;
+    QTest::newRow("upload") << int(FARM_LINK_UPLOAD) << 10 << 1000;
+    QTest::newRow("download") << int(FARM_LINK_DOWNLOAD) << 10 << 1000;
+    QTest::newRow("web disk") << int(FARM_LINK_QUERY) << 10 << 1000;
+}
+
+void tst_IOByTcp::heartbeat()
+{
+    QFETCH(int, type);
+    QFETCH(int, module);
+    QFETCH(int, cmd);
+    FarmServer server(FarmRole::Business);
+    QVERIFY(server.listen(0));
+    const farmLinkType_e kind = farmLinkType_e(type);
+    IOByTcp link(kind == FARM_LINK_BUSINESS ? -1 : 3, kind, 0);
+    connectLink(link, server);
+    QSignalSpy replies(&link, &IOByTcp::signalRecvPackage);
+    link.setTickInterval(600000);   // ticks by hand first
+
+    // Nothing during the first 60 ticks, one on the 61st.
+    for (int i = 0; i < 60; ++i)
+        link.slotTimeout();
+    const QByteArray marker = buildRequestPacket(1, 5, "{}");
+    send(link, marker);   // written after anything the ticks wrote: once it arrives, nothing else did
+    QTRY_COMPARE(server.frameCount(), 1);
+    QCOMPARE(server.frames().first().cmd, 5);
+    link.slotTimeout();
+    QTRY_COMPARE(server.frameCount(), 2);
+    const ReceivedFrame hb = server.frames().at(1);
+    QCOMPARE(hb.module, module);
+    QCOMPARE(hb.cmd, cmd);
+    QCOMPARE(hb.length, qint64(28));
+    QVERIFY(hb.body.isEmpty());
+    QVERIFY(hb.checkOk);
+    // The server answers heartbeats; the reply reaches the dispatchers like any frame.
+    QTRY_VERIFY_WITH_TIMEOUT(replies.size() >= 1, 5000);
+
+    // A shortened tick drives the same on its own.
+    link.setTickInterval(2);
+    QTRY_VERIFY_WITH_TIMEOUT(server.frameCount() >= 3, 5000);
+    QCOMPARE(server.frames().at(2).module, module);
+}
+
+void tst_IOByTcp::oversizedReplyDropsTheLink()
+{
+    FarmServer server(FarmRole::Business);
+    QVERIFY(server.listen(0));
+    server.setHandler(1, 0, [](FarmSession &s, const ReceivedFrame &req) {
+        QByteArray head = buildReplyPacket(req.sn, 0, 1, 0, 0, 0, QByteArray());
+        qToBigEndian<qint32>(qint32(200 * 1024 * 1024), head.data() + 4);
+        s.sendRaw(head);
+    });
+    IOByTcp link(-1, FARM_LINK_BUSINESS, 0);
+    connectLink(link, server);
+    QSignalSpy gone(&link, &IOByTcp::signalDisconnectedToServer);
+    QSignalSpy frames(&link, &IOByTcp::signalRecvPackage);
+    send(link, buildRequestPacket(1, 0, "{}"));
+    QVERIFY(gone.wait(5000));
+    QCOMPARE(frames.size(), 0);
+    QVERIFY(!link.isConnected());
+}
+
+void tst_IOByTcp::downloadDataIsCountedAndReported()
+{
+    FarmServer server(FarmRole::Download);
+    QVERIFY(server.listen(0));
+    server.setHandler(12, 1202, [](FarmSession &s, const ReceivedFrame &req) {
+        // Three data frames of file 77 and one too short to carry a file id.
+        for (int i = 0; i < 3; ++i)
+            s.reply(req.sn, 12, 1202, 0, CommonFunc::int64ToByteArray(77) + QByteArray(1000, 'd'), 0, 3);
+        s.reply(req.sn, 12, 1202, 0, QByteArray(7, 's'), 0, 3);
+    });
+    IOByTcp link(5, FARM_LINK_DOWNLOAD, 0);
+    connectLink(link, server);
+    QSignalSpy frames(&link, &IOByTcp::signalRecvPackage);
+    QSignalSpy speed(&link, &IOByTcp::signalSpeed);
+    send(link, buildRequestPacket(12, 1202, "{}"));
+    QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 4, 5000);   // every frame passes, the short one too
+
+    speed.clear();
+    link.slotTimeout();
+    QCOMPARE(speed.size(), 1);
+    const QList<IdAndSpeed_c> list = speed.first().at(2).value<QList<IdAndSpeed_c>>();
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().fileId, qint64(77));
+    QCOMPARE(list.first().type, 2);
+    QCOMPARE(list.first().speed, qint64(3 * (36 + 8 + 1000)));
+    QCOMPARE(speed.first().at(1).toLongLong(), qint64(3 * 1044));   // received, the short frame not counted
+
+    // An empty sweep still reports.
+    link.slotTimeout();
+    QCOMPARE(speed.size(), 2);
+    QCOMPARE(speed.last().at(1).toLongLong(), qint64(0));
+}
+
+void tst_IOByTcp::linkThreads_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("upload") << int(FARM_LINK_UPLOAD);
+    QTest::newRow("download") << int(FARM_LINK_DOWNLOAD);
+    QTest::newRow("business") << int(FARM_LINK_BUSINESS);
+}
+
+void tst_IOByTcp::linkThreads()
+{
+    QFETCH(int, type);
+    const farmLinkType_e kind = farmLinkType_e(type);
+    FarmServer server(FarmRole::Business);
+    QVERIFY(server.listen(0));
+
+    auto *thread = new CreateIOThread(4, kind, 2);
+    QSignalSpy plain(thread, &CreateIOThread::signalGetIOByTcp);
+    QSignalSpy upload(thread, &CreateIOThread::signalGetIOByTcp_upload);
+    thread->start();
+    QTRY_COMPARE(plain.size() + upload.size(), 1);
+    QCOMPARE(upload.size(), kind == FARM_LINK_UPLOAD ? 1 : 0);
+    IOByTcp *link = thread->link();
+    QVERIFY(link);
+    QCOMPARE(link->thread(), static_cast<QThread *>(thread));
+    QCOMPARE(link->index(), kind == FARM_LINK_UPLOAD ? 2 : 0);   // only upload links keep the index
+    if (kind == FARM_LINK_UPLOAD)
+        QCOMPARE(upload.first().at(2).toInt(), 2);
+
+    // Reached across threads by queued calls, as the builders do.
+    QSignalSpy connected(link, &IOByTcp::signalConnectedToServer);
+    QMetaObject::invokeMethod(link, "slotStartConnect", Q_ARG(QHostAddress, QHostAddress(QHostAddress::LocalHost)),
+                              Q_ARG(int, server.serverPort()), Q_ARG(int, 4), Q_ARG(int, link->index()),
+                              Q_ARG(farmLinkType_e, kind));
+    QVERIFY(connected.wait(5000));
+    const QByteArray packet = buildRequestPacket(255, 5, "{}");
+    QMetaObject::invokeMethod(link, "slotSendData", Q_ARG(QByteArray, packet), Q_ARG(qlonglong, packet.size()),
+                              Q_ARG(sendType_e, SEND_TYPE_REQUEST), Q_ARG(int, 4), Q_ARG(int, link->index()),
+                              Q_ARG(farmLinkType_e, kind));
+    QTRY_COMPARE(server.frameCount(), 1);
+
+    thread->quit();
+    QVERIFY(thread->wait(5000));
+    delete thread;   // schedules the link's deletion
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_IOByTcp::threeChunkUpload()
+{
+    FarmServer server(FarmRole::Upload);
+    QVERIFY(server.listen(0));
+    IOByTcp_Upload link(9, FARM_LINK_UPLOAD, 1);
+    connectLink(link, server);
+
+    // The worker's side: answer every ask with the chunk at that position, end at the file's size.
+    const qint64 chunk = link.getPackageSize();
+    const qint64 size = 2 * chunk + 1000;
+    const qint64 fileId = 4242;
+    QList<qint64> asked;
+    bool finished = false;
+    auto sendAt = [&](qint64 pos) {
+        const QByteArray data(int(qMin(chunk, size - pos)), char('a' + pos / chunk));
+        const QByteArray p = chunkPacket(fileId, pos, data, size);
+        link.slotSendData(p, p.size(), SEND_TYPE_FILE_DATA, 9, 1, FARM_LINK_UPLOAD);
+    };
+    connect(&link, &IOByTcp_Upload::signalSendNext, this, [&](qlonglong id, int kind, int farm, qlonglong pos) {
+        QCOMPARE(id, fileId);
+        QCOMPARE(kind, 0);
+        QCOMPARE(farm, 9);
+        asked.append(pos);
+        if (pos == size) {
+            FileUploadMsg_c msg;
+            msg.uploadFileId = fileId;
+            msg.numtype = 0;
+            link.slotSendFileIsFinished(msg);
+            finished = true;
+        } else {
+            sendAt(pos);
+        }
+    });
+    sendAt(0);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+    QCOMPARE(asked, (QList<qint64>{chunk, 2 * chunk, size}));
+    QCOMPARE(link.currentUploadFileId(), qint64(-1));
+
+    QTRY_COMPARE(server.frameCount(), 3);
+    QList<qint64> offsets;
+    qint64 bytes = 0;
+    for (const ReceivedFrame &f : server.frames()) {
+        QVERIFY(f.checkOk);
+        QCOMPARE(f.type, 3);
+        QCOMPARE(f.chunkField(0), fileId);
+        QCOMPARE(f.chunkField(2), size);   // the third field: the packed file's total size
+        offsets.append(f.chunkField(1));
+        bytes += f.body.size() - 24;
+    }
+    QCOMPARE(offsets, (QList<qint64>{0, chunk, 2 * chunk}));
+    QCOMPARE(bytes, size);
+
+    // Late write reports after the end ask for nothing.
+    link.slotBytesWritten(100);
+    QCOMPARE(asked.size(), 3);
+}
+
+void tst_IOByTcp::uploadKindAndSpeedReport()
+{
+    FarmServer server(FarmRole::Upload);
+    QVERIFY(server.listen(0));
+    IOByTcp_Upload link(2, FARM_LINK_UPLOAD, 0);
+    connectLink(link, server);
+    QSignalSpy next(&link, &IOByTcp_Upload::signalSendNext);
+    QSignalSpy speed(&link, &IOByTcp_Upload::signalSpeed_upload);
+
+    const QByteArray p = chunkPacket(11, 0, QByteArray(5000, 'p'), 5000, 1107);
+    link.slotSendData(p, p.size(), SEND_TYPE_FILE_DATA, 2, 0, FARM_LINK_UPLOAD);
+    QCOMPARE(link.currentKind(), 1);
+    QVERIFY(next.wait(5000));
+    QCOMPARE(next.first().at(1).toInt(), 1);
+    QCOMPARE(next.first().at(3).toLongLong(), qint64(5000));
+
+    // A request on the upload link never touches the chunk in flight.
+    const QByteArray req = buildRequestPacket(11, 1100, "{}");
+    link.slotSendData(req, req.size(), SEND_TYPE_REQUEST, 2, 0, FARM_LINK_UPLOAD);
+    QCOMPARE(link.currentUploadFileId(), qint64(11));
+
+    link.slotTimeoutUpload();
+    QCOMPARE(speed.size(), 1);
+    const IdAndSpeed_c r = speed.first().at(2).value<IdAndSpeed_c>();
+    QCOMPARE(r.fileId, qint64(11));
+    QCOMPARE(r.type, 1);
+    QCOMPARE(r.speed, qint64(p.size()));
+
+    // A finished report of another kind leaves the chunk in flight; an error from another farm too.
+    FileUploadMsg_c msg;
+    msg.uploadFileId = 11;
+    msg.numtype = 0;
+    link.slotSendFileIsFinished(msg);
+    QCOMPARE(link.currentUploadFileId(), qint64(11));
+    msg.numtype = 1;
+    msg.farmId = 3;
+    link.slotSendFileThreadError(msg, 0);
+    QCOMPARE(link.currentUploadFileId(), qint64(11));
+    msg.farmId = 2;
+    link.slotSendFileThreadError(msg, 0);
+    QCOMPARE(link.currentUploadFileId(), qint64(-1));
+    // Cleared: the next tick drops the record and reports nothing.
+    link.slotTimeoutUpload();
+    QCOMPARE(speed.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_IOByTcp)
+#include "tst_IOByTcp.moc"

@@ -1,0 +1,324 @@
+#include "Dialog.h"
+#include "FarmCluster.h"
+#include "FormLoginByOtherMsg.h"
+#include "LoginDlg.h"
+#include "LoginHandlers.h"
+#include "LoginProcess.h"
+#include "LoginTable.h"
+#include "MainWindow.h"
+#include "RecvProcess.h"
+#include "SendProcess.h"
+#include "TempEnv.h"
+
+#include "CreateNewThread.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+// The business builder and dispatcher on threads of their own, as the start-up makes them; the
+// other kinds are left out here (their own tests cover them).
+class TestWorkerThread : public QThread
+{
+    Q_OBJECT
+public:
+    TestWorkerThread(TablesProcess *tables, int kind, bool send) : m_tables(tables), m_kind(kind), m_send(send) {}
+
+signals:
+    void signalGetSendProcess(SendProcess *p);
+    void signalGetRecvProcess(RecvProcess *p);
+
+protected:
+    void run() override
+    {
+        if (m_kind == 0 && m_send)
+            emit signalGetSendProcess(new SendProcess(m_tables));
+        else if (m_kind == 0)
+            emit signalGetRecvProcess(new RecvProcess(m_tables));
+        exec();
+    }
+
+private:
+    TablesProcess *m_tables;
+    int m_kind;
+    bool m_send;
+};
+
+class tst_LoginDlg : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Rig
+    {
+        TempEnv env;
+        FarmCluster farm;
+        QString iniPath = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
+
+        Rig()
+        {
+            installLoginHandlers(farm);
+            farm.start();
+            QFile ini(iniPath);
+            ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            ini.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8());
+        }
+        ~Rig() { QFile::remove(iniPath); }
+    };
+
+    static QLabel *errorLabel(LoginDlg &dlg) { return dlg.findChild<QLabel *>(QStringLiteral("m_labelErrorMsg")); }
+    static void typeLogin(LoginDlg &dlg, const QString &user, const QString &password)
+    {
+        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(user);
+        auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+        box->clear();
+        box->setText(password);
+        if (box->text().isEmpty())   // the first key stroke on the saved placeholder only clears it
+            box->setText(password);
+    }
+    static void click(LoginDlg &dlg, const char *name)
+    {
+        dlg.findChild<QPushButton *>(QLatin1String(name))->click();
+    }
+    static QString md5(const QString &text)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+    }
+
+private slots:
+    void initTestCase();
+    void loginExchange();
+    void failureStates_data();
+    void failureStates();
+    void captcha();
+    void savedAndAutomaticLogin();
+    void businessLinkLossAndReturn();
+    void userSwitchAndSessionEnd();
+    void cleanQuit();
+};
+
+void tst_LoginDlg::initTestCase()
+{
+    TransportFactories_c f;
+    f.loginProcess = [](LoginTable *table) { return new LoginProcess(table, nullptr); };
+    f.loginProcessObject = [](LoginProcess *p) -> QObject * { return p; };
+    f.sendThread = [](TablesProcess *t, int kind) -> QThread * { return new TestWorkerThread(t, kind, true); };
+    f.recvThread = [](TablesProcess *t, int kind) -> QThread * { return new TestWorkerThread(t, kind, false); };
+    CreateNewThread::setFactories(f);
+    LoginDlg::setBusinessRetryDelays(100, 200, 400);
+    LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
+}
+
+void tst_LoginDlg::loginExchange()
+{
+    Rig rig;
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+    dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxSavePassword"))->setChecked(true);
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    QVERIFY(dlg.mainWindow());
+    QCOMPARE(dlg.currentWindow(), static_cast<QWidget *>(dlg.mainWindow()));
+    QVERIFY(dlg.isHidden());
+    QVERIFY(dlg.mainWindow()->isOnline());
+    QCOMPARE(dlg.mainWindow()->userName(), QStringLiteral("演示用户"));
+    QVERIFY(LoginTable::instance()->isBusinessLoggedIn());
+
+    // The password travels as its digest, never as typed.
+    const QList<ReceivedFrame> logins = rig.farm.business().framesFor(255, 1);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().json().value(QStringLiteral("userName")).toString(), QStringLiteral("demo"));
+    QCOMPARE(logins.first().json().value(QStringLiteral("password")).toString(), md5(QStringLiteral("demo123")));
+    QVERIFY(!logins.first().body.contains("demo123"));
+    QCOMPARE(dlg.recvLogin().rows.size(), 1);
+    dlg.slotShutdown();
+}
+
+void tst_LoginDlg::failureStates_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("captchaNeeded");
+    QTest::newRow("1 wrong password") << 1 << QByteArray("{}") << QStringLiteral("用户名密码不正确") << false;
+    QTest::newRow("2 web site down") << 2 << QByteArray("{}") << QStringLiteral("网站无法访问") << false;
+    QTest::newRow("3 frozen") << 3 << QByteArray("{}") << QStringLiteral("用户被冻结") << false;
+    QTest::newRow("8 operator ip") << 8 << QByteArray("{}") << QStringLiteral("运营账号登录IP异常") << false;
+    QTest::newRow("9 unknown") << 9 << QByteArray("{}") << QStringLiteral("未知原因导致登录失败，请联系客服") << false;
+    QTest::newRow("10 outdated") << 10 << QByteArray("{\"newVersion\":\"5.0.1\"}") << QStringLiteral("请更新客户端至当前最新版本:5.0.1") << false;
+    QTest::newRow("11 outdated") << 11 << QByteArray("{\"newVersion\":\"5.0.2\"}") << QStringLiteral("请更新客户端至当前最新版本:5.0.2") << false;
+    QTest::newRow("12 outdated, address") << 12 << QByteArray("{\"newVersion\":7,\"netAddress\":\"ftp://x\"}") << QStringLiteral("请更新客户端至当前最新版本:") << false;
+    QTest::newRow("13 server") << 13 << QByteArray("{}") << QStringLiteral("服务器异常导致登录失败，请联系客服") << false;
+    QTest::newRow("41 captcha, password") << 41 << farmlogin::captchaPicture() << QStringLiteral("用户名密码不正确") << true;
+    QTest::newRow("42 captcha, frozen") << 42 << farmlogin::captchaPicture() << QStringLiteral("用户被冻结") << true;
+    QTest::newRow("43 captcha, server") << 43 << farmlogin::captchaPicture() << QStringLiteral("服务器未启动，请联系客服") << true;
+    QTest::newRow("0 without a record") << 0 << QByteArray("[1,2]") << QStringLiteral("登录返回信息格式错误！") << false;
+}
+
+void tst_LoginDlg::failureStates()
+{
+    QFETCH(int, state);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    QFETCH(bool, captchaNeeded);
+    Rig rig;
+    ScriptedReply reply;
+    reply.state = state;
+    reply.body = body;
+    rig.farm.business().scriptReply(255, 1, reply);
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(errorLabel(dlg)->text(), message, 10000);
+    QVERIFY(errorLabel(dlg)->isVisible());
+    QCOMPARE(dlg.loginState(), int(LOGIN_STATE_CONNECTED));
+    QVERIFY(!dlg.mainWindow());
+    auto *pages = dlg.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("m_pageLogin"));
+    // With a captcha demanded, the next click opens the captcha page instead of sending.
+    click(dlg, "m_pushButtonLogin");
+    QCOMPARE(pages->currentWidget()->objectName(), captchaNeeded ? QStringLiteral("m_pageCaptcha") : QStringLiteral("m_pageCover"));
+    dlg.slotShutdown();
+}
+
+void tst_LoginDlg::captcha()
+{
+    Rig rig;
+    rig.farm.world().data.insert(QStringLiteral("login.captchaAfter"), 1);
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("wrong"));
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(errorLabel(dlg)->text(), QStringLiteral("用户名密码不正确"), 10000);
+    auto *pages = dlg.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+    click(dlg, "m_pushButtonLogin");
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("m_pageCaptcha"));
+    click(dlg, "m_pushButtonDetermine");
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("m_labelCaptchaErrMsg"))->text(), QStringLiteral("尚未输入验证码!"));
+    auto *captchaBox = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditCaptcha"));
+    captchaBox->setText(QStringLiteral("4321"));
+    click(dlg, "m_pushButtonDetermine");
+    QVERIFY(captchaBox->text().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    const QList<ReceivedFrame> logins = rig.farm.business().framesFor(255, 1);
+    QCOMPARE(logins.last().json().value(QStringLiteral("captcha")).toString(), QStringLiteral("4321"));
+    QVERIFY(!logins.first().json().contains(QStringLiteral("captcha")));
+    dlg.slotShutdown();
+}
+
+void tst_LoginDlg::savedAndAutomaticLogin()
+{
+    Rig rig;
+    {
+        LoginDlg dlg;
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+        typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+        dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxAutoLogin"))->click();   // checks save too
+        QVERIFY(dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxSavePassword"))->isChecked());
+        click(dlg, "m_pushButtonLogin");
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+        dlg.slotShutdown();
+    }
+    rig.farm.business().clearFrames();
+    // The next start logs in by itself with the saved digest; the box shows only a placeholder.
+    LoginDlg again;
+    QTRY_COMPARE_WITH_TIMEOUT(again.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    const QList<ReceivedFrame> logins = rig.farm.business().framesFor(255, 1);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().json().value(QStringLiteral("password")).toString(), md5(QStringLiteral("demo123")));
+    QVERIFY(again.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"))->text() != QStringLiteral("demo123"));
+    again.slotShutdown();
+}
+
+void tst_LoginDlg::businessLinkLossAndReturn()
+{
+    Rig rig;
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->getFarmIds().isEmpty(), 5000);
+    for (FarmSession *s : rig.farm.business().sessions())
+        s->close();
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 5000);
+    QVERIFY(!dlg.mainWindow()->isOnline());
+    QCOMPARE(dlg.lastTrayMessage(), QStringLiteral("网络失去连接，目前处于离线状态"));
+    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getFarmIds().isEmpty(), 5000);   // farms dropped
+    // The link returns after the back-off and the login is sent again.
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    QVERIFY(dlg.mainWindow()->isOnline());
+    QCOMPARE(rig.farm.business().framesFor(255, 1).size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->getFarmIds().isEmpty(), 5000);   // farms reopened
+    dlg.slotShutdown();
+}
+
+void tst_LoginDlg::userSwitchAndSessionEnd()
+{
+    Rig rig;
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    QPointer<MainWindow> first = dlg.mainWindow();
+    dlg.slotChangeUser();
+    QVERIFY(!dlg.mainWindow());
+    QCOMPARE(dlg.currentWindow(), static_cast<QWidget *>(&dlg));
+    QVERIFY(dlg.isVisible());
+    QTRY_VERIFY(!first);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    // Another login, then the server ends the session because of a login elsewhere.
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    QVERIFY(dlg.mainWindow() != first.data() || !first);
+    farmlogin::pushSessionEnd(rig.farm.business(), 302);
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.mainWindow(), 5000);
+    auto *notice = dlg.findChild<FormLoginByOtherMsg *>();
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(notice->linkLine().contains(QStringLiteral("findPassword.htm")));
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    dlg.slotShutdown();
+}
+
+void tst_LoginDlg::cleanQuit()
+{
+    Rig rig;
+    QList<QPointer<QThread>> threads;
+    {
+        LoginDlg dlg;
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+        typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+        click(dlg, "m_pushButtonLogin");
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.loginProcess() && dlg.loginProcess()->linkThreadCount() == 5, 5000);
+        for (QThread *t : dlg.findChildren<QThread *>())
+            threads << t;
+        threads << dlg.loginProcess()->thread();
+        if (!qEnvironmentVariableIsEmpty("LOGIN_SCREENSHOT")) {
+            dlg.slotChangeUser();
+            QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+            typeLogin(dlg, QStringLiteral("demo"), QString());
+            QTest::qWait(300);
+            dlg.grab().save(qEnvironmentVariable("LOGIN_SCREENSHOT"));
+        }
+        dlg.slotShutdown();
+        QVERIFY(dlg.isQuitting());
+        for (const QPointer<QThread> &t : threads)
+            QVERIFY(!t || !t->isRunning());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.business().sessions().size(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 5000);
+}
+
+QTEST_MAIN(tst_LoginDlg)
+#include "tst_LoginDlg.moc"

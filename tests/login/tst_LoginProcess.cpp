@@ -1,0 +1,309 @@
+#include "FakeWorkers.h"
+#include "FarmCluster.h"
+#include "LoginHandlers.h"
+#include "LoginProcess.h"
+#include "LoginTable.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QtTest>
+
+// The farm link supervisor against a local farm: five links per farm, each logged in with its
+// connect type; back-off; unusable farms; farm pushes; dropping farms stops their threads.
+class tst_LoginProcess : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Rig
+    {
+        FarmCluster farm;
+        LoginTable table;
+        LoginProcess process{&table};
+        FakeWorker sendUp{&table, 1}, sendDown{&table, 2}, sendDisk{&table, 3};
+        FakeWorker recvUp{&table, 1}, recvDown{&table, 2}, recvDisk{&table, 3};
+        QString code = QStringLiteral("code-for-tests");
+
+        Rig()
+        {
+            installLoginHandlers(farm);
+            farm.start();
+            farm.world().data.insert(QStringLiteral("login.codes"), QStringList{code});
+            process.setRetryDelays(100, 200, 400);
+            process.slotGetSendProcess_FileUpload(reinterpret_cast<SendProcess_FileUpload *>(&sendUp));
+            process.slotGetSendProcess_FileDownload(reinterpret_cast<SendProcess_FileDownload *>(&sendDown));
+            process.slotGetSendProcess_WebDisk(reinterpret_cast<SendProcess_WebDisk *>(&sendDisk));
+            process.slotGetRecvProcess_FileUpload(reinterpret_cast<RecvProcess_FileUpload *>(&recvUp));
+            process.slotGetRecvProcess_FileDownload(reinterpret_cast<RecvProcess_FileDownload *>(&recvDown));
+            process.slotGetRecvProcess_WebDisk(reinterpret_cast<RecvProcess_WebDisk *>(&recvDisk));
+            table.setBusinessConnected(true);
+            table.setBusinessLoggedIn(true);
+        }
+        ~Rig() { process.slotStopAllLinks(); }
+
+        FarmLogin_c farmRow(int id, bool usable = true) const
+        {
+            FarmLogin_c f;
+            f.farmID = id;
+            f.IP_U = f.IP_D = f.IP_W = QStringLiteral("127.0.0.1");
+            const FarmPorts p = const_cast<FarmCluster &>(farm).ports();
+            f.PORT_U = p.upload;
+            f.PORT_D = p.download;
+            f.PORT_W = p.webDisk;
+            f.isUsable = usable;
+            return f;
+        }
+        RecvLogin_c login(const QList<FarmLogin_c> &rows) const
+        {
+            RecvLogin_c r;
+            r.uuid = code;
+            r.rows = rows;
+            return r;
+        }
+        bool allLoggedIn(int farmId)
+        {
+            const QList<int> indexes = table.getUploadLinkIndexes(farmId);
+            if (indexes.size() != 3)
+                return false;
+            for (int index : indexes) {
+                if (!table.isLoggedIn_FileUpload(farmId, index))
+                    return false;
+            }
+            return table.isLoggedIn_FileDownload(farmId) && table.isLoggedIn_WebDisk(farmId);
+        }
+    };
+
+    static QList<ReceivedFrame> linkLogins(FarmServer &server) { return server.framesFor(10, 1001); }
+
+private slots:
+    void initTestCase();
+    void wiringMatchesByName();
+    void fiveLinksPerFarmLogIn_data();
+    void fiveLinksPerFarmLogIn();
+    void refusedLoginBacksOff();
+    void lostLinkReconnectsWithBackOff();
+    void noRetryWithoutBusinessLogin();
+    void unusableFarmNeverConnects();
+    void farmPushes();
+    void secondLoginReplacesLinks();
+    void stopAllLinksLeavesNoThread();
+};
+
+void tst_LoginProcess::initTestCase()
+{
+    registerLoginRecordMetaTypes();
+}
+
+void tst_LoginProcess::wiringMatchesByName()
+{
+    // The stand-ins have none of the builders' pair signals; every link connection, made with
+    // the real link objects' names, must succeed.
+    Rig rig;
+    const int before = rig.process.wiringFailures();
+    rig.process.initFarms(rig.login({rig.farmRow(5)}));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(5), 10000);
+    QCOMPARE(rig.process.wiringFailures(), before);
+}
+
+void tst_LoginProcess::fiveLinksPerFarmLogIn_data()
+{
+    QTest::addColumn<int>("farms");
+    QTest::newRow("one farm") << 1;
+    QTest::newRow("three farms") << 3;
+}
+
+void tst_LoginProcess::fiveLinksPerFarmLogIn()
+{
+    QFETCH(int, farms);
+    Rig rig;
+    QList<FarmLogin_c> rows;
+    for (int i = 0; i < farms; ++i)
+        rows << rig.farmRow(10 + i);
+    rig.process.initFarms(rig.login(rows));
+    QCOMPARE(rig.process.linkThreadCount(), 5 * farms);
+    for (int i = 0; i < farms; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(10 + i), 10000);
+
+    // Every link logged in with the business code and its own connect type.
+    const struct { FarmServer *server; int type; int count; } expected[] = {
+        {&rig.farm.upload(), 1, 3}, {&rig.farm.download(), 2, 1}, {&rig.farm.webDisk(), 3, 1}};
+    for (const auto &e : expected) {
+        const QList<ReceivedFrame> frames = linkLogins(*e.server);
+        QCOMPARE(frames.size(), e.count * farms);
+        for (const ReceivedFrame &f : frames) {
+            QVERIFY(f.checkOk);
+            QCOMPARE(f.json().value(QStringLiteral("connectType")).toInt(), e.type);
+            QCOMPARE(f.json().value(QStringLiteral("code")).toString(), rig.code);
+        }
+    }
+    // Indexes are unique across farms; the schedulers heard each farm come online.
+    QSet<int> indexes;
+    for (int i = 0; i < farms; ++i) {
+        for (int index : rig.table.getUploadLinkIndexes(10 + i))
+            indexes.insert(index);
+    }
+    QCOMPARE(indexes.size(), 3 * farms);
+    QTRY_VERIFY(rig.sendDown.onlineFarms.contains(10));
+    QTRY_VERIFY(rig.sendDisk.onlineFarms.contains(10));   // upload online goes to the web-disk builder
+}
+
+void tst_LoginProcess::refusedLoginBacksOff()
+{
+    Rig rig;
+    rig.code = QStringLiteral("unknown-code");   // the file servers refuse it
+    QList<qint64> sent;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&rig.process, &LoginProcess::signalSendFileDownLoadLogin, this, [&](QString, int) { sent << clock.elapsed(); });
+    rig.process.initFarms(rig.login({rig.farmRow(20)}));
+    // First login at connect, then retries after 100, 200, 400, 400 ms.
+    QTRY_VERIFY_WITH_TIMEOUT(sent.size() >= 5, 10000);
+    const qint64 wanted[] = {100, 200, 400, 400};
+    for (int i = 0; i < 4; ++i) {
+        const qint64 gap = sent[i + 1] - sent[i];
+        QVERIFY2(gap >= wanted[i] - 20 && gap < wanted[i] + 400, qPrintable(QStringLiteral("gap %1: %2 ms").arg(i).arg(gap)));
+    }
+    QTRY_VERIFY(linkLogins(rig.farm.download()).size() >= 5);
+    QVERIFY(rig.table.isConnected_FileDownload(20));
+    QVERIFY(!rig.table.isLoggedIn_FileDownload(20));
+    QVERIFY(rig.sendDown.onlineFarms.isEmpty());
+}
+
+void tst_LoginProcess::lostLinkReconnectsWithBackOff()
+{
+    Rig rig;
+    // A download server that refuses at first: nothing listens on its port.
+    QTcpServer placeholder;
+    QVERIFY(placeholder.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = placeholder.serverPort();
+    placeholder.close();
+    FarmLogin_c row = rig.farmRow(30);
+    row.PORT_D = port;
+    QList<qint64> attempts;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&rig.process, QOverload<QHostAddress, int, int, int, farmLinkType_e>::of(&LoginProcess::signalConnectToServer_FileDownload),
+            this, [&](QHostAddress, int, int, int, farmLinkType_e) { attempts << clock.elapsed(); });
+    rig.process.initFarms(rig.login({row}));
+    QTRY_VERIFY_WITH_TIMEOUT(attempts.size() >= 5, 10000);
+    // Gaps grow 100, 200, 400 and then stay at 400.
+    const qint64 wanted[] = {100, 200, 400, 400};
+    for (int i = 0; i < 4; ++i) {
+        const qint64 gap = attempts[i + 1] - attempts[i];
+        QVERIFY2(gap >= wanted[i] - 20 && gap < wanted[i] + 400, qPrintable(QStringLiteral("gap %1: %2 ms").arg(i).arg(gap)));
+    }
+    // The other kinds were not disturbed: the farm's upload links are logged in.
+    QTRY_VERIFY(rig.table.isLoggedIn_WebDisk(30));
+}
+
+void tst_LoginProcess::noRetryWithoutBusinessLogin()
+{
+    Rig rig;
+    rig.table.setBusinessConnected(false);
+    QTcpServer placeholder;
+    QVERIFY(placeholder.listen(QHostAddress::LocalHost, 0));
+    FarmLogin_c row = rig.farmRow(31);
+    row.PORT_W = placeholder.serverPort();
+    placeholder.close();
+    int attempts = 0;
+    connect(&rig.process, QOverload<QHostAddress, int, int, int, farmLinkType_e>::of(&LoginProcess::signalConnectToServer_WebDisk),
+            this, [&](QHostAddress, int, int, int, farmLinkType_e) { ++attempts; });
+    rig.process.initFarms(rig.login({row}));
+    QTRY_COMPARE(attempts, 1);
+    QTest::qWait(600);
+    QCOMPARE(attempts, 1);
+}
+
+void tst_LoginProcess::unusableFarmNeverConnects()
+{
+    Rig rig;
+    int attempts = 0;
+    connect(&rig.process, QOverload<QHostAddress, int, int, int, farmLinkType_e>::of(&LoginProcess::signalConnectToServer_FileUpload),
+            this, [&](QHostAddress, int, int, int, farmLinkType_e) { ++attempts; });
+    FarmLogin_c empty = rig.farmRow(41);
+    empty.IP_U.clear();   // an address missing: refused, the others unaffected
+    rig.process.initFarms(rig.login({rig.farmRow(40, false), empty}));
+    QCOMPARE(rig.process.linkThreadCount(), 10);
+    QTRY_VERIFY(rig.table.isLoggedIn_FileDownload(41));
+    QTest::qWait(300);
+    QCOMPARE(attempts, 0);
+    QVERIFY(!rig.table.isConnected_FileDownload(40));
+    QVERIFY(rig.farm.upload().sessions().isEmpty());
+}
+
+void tst_LoginProcess::farmPushes()
+{
+    Rig rig;
+    rig.process.initFarms(rig.login({rig.farmRow(50)}));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(50), 10000);
+    const QList<int> before = rig.table.getUploadLinkIndexes(50);
+
+    const auto push = [&](int cmd, const FarmLogin_c &row) {
+        QJsonObject obj{{QStringLiteral("farmID"), row.farmID}, {QStringLiteral("IP_U"), row.IP_U},
+                        {QStringLiteral("IP_D"), row.IP_D}, {QStringLiteral("IP_W"), row.IP_W},
+                        {QStringLiteral("PORT_U"), row.PORT_U}, {QStringLiteral("PORT_D"), row.PORT_D},
+                        {QStringLiteral("PORT_W"), row.PORT_W}, {QStringLiteral("isUsable"), row.isUsable ? 1 : 0}};
+        rig.process.slotRecvSystemData(buildReplyPacket(0, 0, 20, cmd, 0, 0, QJsonDocument(obj).toJson()));
+    };
+    // Enable a new farm: five new links log in.
+    push(2010, rig.farmRow(51));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(51), 10000);
+    QCOMPARE(rig.process.linkThreadCount(), 10);
+    // Re-describe farm 50: its old links go, new ones with new indexes log in.
+    push(2012, rig.farmRow(50));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(50), 10000);
+    const QList<int> after = rig.table.getUploadLinkIndexes(50);
+    for (int index : after)
+        QVERIFY(!before.contains(index));
+    QVERIFY(rig.sendUp.detachedFarms.contains(50));
+    // Disable farm 51: detached, offline, threads gone, no retries later.
+    push(2011, rig.farmRow(51));
+    QVERIFY(!rig.table.getFarmIds().contains(51));
+    QCOMPARE(rig.process.linkThreadCount(), 5);
+    QTRY_VERIFY(rig.sendDown.offlineFarms.contains(51));
+    QTRY_VERIFY(rig.sendDisk.offlineFarms.contains(51));
+    // Other module-20 commands leave the farms alone.
+    rig.process.slotRecvSystemData(buildReplyPacket(0, 0, 20, 2013, 0, 0, QByteArray("{\"farmID\":50}")));
+    QCOMPARE(rig.table.getFarmIds(), QList<int>{50});
+    // A push without an object acts on farm -1 and drops nothing.
+    rig.process.slotRecvSystemData(buildReplyPacket(0, 0, 20, 2011, 0, 0, QByteArray("not json")));
+    QCOMPARE(rig.table.getFarmIds(), QList<int>{50});
+}
+
+void tst_LoginProcess::secondLoginReplacesLinks()
+{
+    Rig rig;
+    rig.process.initFarms(rig.login({rig.farmRow(60)}));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(60), 10000);
+    const QList<int> first = rig.table.getUploadLinkIndexes(60);
+    rig.process.initFarms(rig.login({rig.farmRow(60)}));
+    QCOMPARE(rig.process.linkThreadCount(), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(60), 10000);
+    QCOMPARE(rig.table.getUploadLinkIndexes(60).first(), first.last() + 1);
+    // The dropped links' connections are closed on the server side too.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 3, 10000);
+}
+
+void tst_LoginProcess::stopAllLinksLeavesNoThread()
+{
+    QList<QPointer<QThread>> threads;
+    {
+        Rig rig;
+        rig.process.initFarms(rig.login({rig.farmRow(70), rig.farmRow(71)}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(70) && rig.allLoggedIn(71), 10000);
+        for (QThread *t : rig.process.findChildren<QThread *>())
+            threads << t;
+        rig.process.slotStopAllLinks();
+        QCOMPARE(rig.process.linkThreadCount(), 0);
+        QVERIFY(rig.table.getFarmIds().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().sessions().size(), 0, 10000);
+    }
+    // Every link thread has ended and its thread object is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QThread> &t : threads)
+        QVERIFY(!t || t->isFinished());
+}
+
+QTEST_GUILESS_MAIN(tst_LoginProcess)
+#include "tst_LoginProcess.moc"

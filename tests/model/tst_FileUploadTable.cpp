@@ -1,0 +1,595 @@
+// The upload queue model over a real store: refill mapping and priority, writers, plug-in order
+// intake (only files the committed job named), the reset after a reconnection and the clean-up.
+
+#include "DataBase.h"
+#include "FileIDTable.h"
+#include "FileUploadTable.h"
+#include "ModelTestKit.h"
+#include "TempEnv.h"
+#include "UploadFolders.h"
+
+#include <QtRegistry.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+void touch(const QString &path, int size = 4)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(size, 'x'));
+}
+
+QByteArray jobDocument(const QString &render, const QStringList &external)
+{
+    QJsonArray files;
+    for (const QString &f : external)
+        files.append(QJsonObject{{QStringLiteral("path"), QString()}, {QStringLiteral("file"), f}});
+    QJsonObject commit{{QStringLiteral("renderfiles"), render}, {QStringLiteral("externalfiles"), files}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("job")},
+                                     {QStringLiteral("commitpath"), commit}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray orderReply(const QString &order, const QList<QPair<qint64, QString>> &rows)
+{
+    QJsonArray array;
+    for (const auto &r : rows) {
+        QJsonObject o{{QStringLiteral("id"), double(r.first)}, {QStringLiteral("farmID"), 3}};
+        if (!r.second.isNull())
+            o.insert(QStringLiteral("path"), r.second);
+        array.append(o);
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("trans_id"), order}, {QStringLiteral("rows"), array}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class tst_FileUploadTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { quietStoreLog(); registerTransferRecordMetaTypes(); }
+    void init();
+    void cleanup();
+
+    void refillMapping_data();
+    void refillMapping();
+    void refillSizesAndTicks();
+    void refillMergesHashOnly();
+    void refillEmptiesPriority();
+    void nextUpload();
+    void writers();
+    void completionLeavesWindow();
+    void deletionsByNumber_data();
+    void deletionsByNumber();
+    void inProgressBytes();
+    void currentUpload();
+
+    void intakeAcceptsOnlyNamedFiles();
+    void intakeMalformedReplies_data();
+    void intakeMalformedReplies();
+    void pathRules_data();
+    void pathRules();
+
+    void resetNeverResendsCompleteFiles();
+    void cleanupOfJobCopies();
+    void cleanupOfPackedFiles();
+    void cleanupKeepsEverythingWhenQueriesFail();
+    void cleanupFollowsTheSetting();
+
+private:
+    int runCleanup(bool zip);
+
+    TempEnv *m_env = nullptr;
+    DataBase *m_db = nullptr;
+    FileIDTable *m_ids = nullptr;
+    FileUploadTable *m_table = nullptr;
+};
+
+void tst_FileUploadTable::init()
+{
+    m_env = new TempEnv;
+    m_db = new DataBase(m_env->root() + QStringLiteral("/qd4_2.db"));
+    m_ids = new FileIDTable;
+    m_table = new FileUploadTable(m_ids);
+    m_table->setDataBase(m_db);
+    m_table->setUserName(QStringLiteral("u"));
+}
+
+void tst_FileUploadTable::cleanup()
+{
+    delete m_table;
+    delete m_ids;
+    delete m_db;
+    delete m_env;
+}
+
+int tst_FileUploadTable::runCleanup(bool zip)
+{
+    QSignalSpy done(m_table, &FileUploadTable::signalCleanupDone);
+    if (zip)
+        m_table->clearUselessZipFiles();
+    else
+        m_table->clearUselessTempFiles();
+    if (done.isEmpty() && !done.wait(5000))
+        return -1;
+    return done.first().first().toInt();
+}
+
+void tst_FileUploadTable::refillMapping_data()
+{
+    QTest::addColumn<int>("numtype");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("inMemory");
+    QTest::addColumn<bool>("urgent");
+    QTest::newRow("order, uploading") << 0 << 2 << 1 << true;
+    QTest::newRow("order, checking") << 0 << 3 << 1 << true;
+    QTest::newRow("order, failed: tried again") << 0 << 7 << 1 << true;
+    QTest::newRow("order, paused") << 0 << 5 << 5 << false;
+    QTest::newRow("order, waiting") << 0 << 1 << 1 << false;
+    QTest::newRow("project, uploading") << 1 << 2 << 1 << true;
+    QTest::newRow("project, failed stays failed") << 1 << 7 << 7 << false;
+    QTest::newRow("unknown kind") << 5 << 1 << 0 << false;
+}
+
+void tst_FileUploadTable::refillMapping()
+{
+    QFETCH(int, numtype);
+    QFETCH(int, stored);
+    QFETCH(int, inMemory);
+    QFETCH(bool, urgent);
+    FileUploadMsg_c m = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), stored, 5, 1);
+    m.numtype = numtype;
+    m.error = 33;
+    m_db->saveUploadFileInfo(m);
+    QSignalSpy added(m_table, &FileUploadTable::recvNewData);
+    m_table->readFromDataBase();
+    QCOMPARE(added.count(), 1);
+    const FileUploadMsg_c held = m_table->getMsgList().first();
+    QCOMPARE(held.status, inMemory);
+    QCOMPARE(held.error, 0);
+    QVERIFY(held.localId > 0);
+    QCOMPARE(m_table->getHighPriority().contains(held.localId), urgent);
+    QCOMPARE(m_ids->getType(held.localId).type, numtype);
+    // Memory only: the row keeps its state until the record is saved.
+    Probe p(m_db->fileName());
+    QCOMPARE(p.count(QStringLiteral("select status from uploadfile")), stored);
+}
+
+void tst_FileUploadTable::refillSizesAndTicks()
+{
+    QList<FileUploadMsg_c> rows;
+    for (int i = 0; i < 60; ++i)
+        rows << makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')), 5, i, 1);
+    rows << makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("done"), 4, 99, 1);
+    m_db->saveUploadFilesInfo(rows);
+
+    m_table->timeout();
+    QVERIFY(m_table->getMsgList().isEmpty());  // first tick: nothing
+    m_table->timeout();
+    QCOMPARE(m_table->getMsgList().size(), 30);  // an empty window asks for 30
+    for (int t = 0; t < 11; ++t)
+        m_table->timeout();
+    QCOMPARE(m_table->getMsgList().size(), 30);  // paused records are not waked: due after 11 ticks
+    m_table->timeout();
+    QCOMPARE(m_table->getMsgList().size(), 50);  // 30 held ask for 50
+    m_table->slotGetMore(100);
+    QCOMPARE(m_table->getMsgList().size(), 60);  // completed rows never enter
+}
+
+void tst_FileUploadTable::refillMergesHashOnly()
+{
+    FileUploadMsg_c m = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 1, 5, 1);
+    m_db->saveUploadFileInfo(m);
+    m_table->readFromDataBase();
+    m.setHash(QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
+    m.status = 5;
+    m_db->saveUploadFileInfo(m);
+    QSignalSpy added(m_table, &FileUploadTable::recvNewData);
+    m_table->readFromDataBase();
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(m_table->getMsgList().size(), 1);
+    QCOMPARE(m_table->getMsgList().first().hashText(), m.hashText());
+    QCOMPARE(m_table->getMsgList().first().status, 1);
+}
+
+void tst_FileUploadTable::refillEmptiesPriority()
+{
+    FileUploadMsg_c m = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 3, 5, 1);
+    m_db->saveUploadFileInfo(m);
+    m_table->readFromDataBase();
+    QCOMPARE(m_table->getHighPriority().size(), 1);
+    m_table->readFromDataBase();
+    QVERIFY(m_table->getHighPriority().isEmpty());
+}
+
+void tst_FileUploadTable::nextUpload()
+{
+    QCOMPARE(m_table->getFirstWaitingID(), -1);
+    m_db->saveUploadFilesInfo({makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("w"), 1, 1, 1),
+                               makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("x"), 2, 2, 1)});
+    m_table->readFromDataBase();
+    const QList<FileUploadMsg_c> list = m_table->getMsgList();
+    const int urgent = list.at(1).localId;
+    QCOMPARE(m_table->getFirstWaitingID(), urgent);
+    QCOMPARE(m_table->getFirstWaitingID(), urgent);  // stays first until it leaves waiting
+    m_table->changeMsgState(urgent, 2);
+    QCOMPARE(m_table->getFirstWaitingID(), list.at(0).localId);
+    QVERIFY(m_table->getHighPriority().isEmpty());
+}
+
+void tst_FileUploadTable::writers()
+{
+    FileUploadMsg_c m = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 1, 5, 1, 100);
+    m_db->saveUploadFileInfo(m);
+    m_table->readFromDataBase();
+    const int id = m_table->getMsgList().first().localId;
+    QSignalSpy changed(m_table, &FileUploadTable::uploadChanged);
+
+    QVERIFY(m_table->changeMsgErrorByOrderNum(QStringLiteral("O1"), 300000));
+    QVERIFY(!m_table->changeMsgErrorByOrderNum(QStringLiteral("none"), 1));
+    QVERIFY(m_table->changeMsgCompleteSize(5, 0, 1, 50));
+    QCOMPARE(m_table->getProgess(id), 0);  // bytes / size, integer division
+    QCOMPARE(m_table->getMsg(id).completeSize, qint64(50));
+    m_table->changeOrderStateToState(QStringLiteral("O1"), 1, 5);
+    QCOMPARE(m_table->getMsgState(id), 5);
+    m_table->changeFarmStateToState(1, 5, 7);
+    QCOMPARE(m_table->getMsgState(id), 7);
+    QCOMPARE(changed.count(), 4);
+    m_table->setOrderFarmId(QStringLiteral("O1"), 9);
+    QCOMPARE(m_table->getMsg(id).farmId, 9);
+
+    FileUploadMsg_c hashed = m;
+    hashed.setHash(QStringLiteral("beef"));
+    QVERIFY(m_table->changeMsgHash(hashed));
+    hashed.zipSize = 77;
+    hashed.zipPath = QStringLiteral("/zip/9/5.zip");
+    QVERIFY(m_table->changeMsgZipSize(hashed));
+    QVERIFY(m_table->changeMsgZipPath(hashed));
+    QCOMPARE(m_table->getMsg(id).zipSize, qint64(77));
+
+    Probe p(m_db->fileName());
+    const QList<QVariantList> row = p.rows(QStringLiteral("select status, error, farmId, hash from uploadfile"));
+    QCOMPARE(row.first().at(0).toInt(), 7);
+    QCOMPARE(row.first().at(1).toInt(), 300000);
+    QCOMPARE(row.first().at(2).toInt(), 9);
+    QCOMPARE(row.first().at(3).toString(), QStringLiteral("beef"));
+
+    // A hash for a file outside the window is still written.
+    FileUploadMsg_c outside = makeUpload(QStringLiteral("u"), QStringLiteral("O2"), QString(), QStringLiteral("z"), 1, 6, 1);
+    outside.setHash(QStringLiteral("cafe"));
+    QVERIFY(!m_table->changeMsgHash(outside));
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where hash = 'cafe'")), 1);
+
+    // addMsg writes the row, memory untouched.
+    m_table->addMsg(makeUpload(QStringLiteral("u"), QStringLiteral("O3"), QString(), QStringLiteral("n"), 1, 7, 1));
+    QCOMPARE(m_table->getMsgList().size(), 1);
+    m_table->insertMsg(makeUpload(QStringLiteral("u"), QString(), QString(), QStringLiteral("nokey"), 1, 8, 1));
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), 3);
+}
+
+void tst_FileUploadTable::completionLeavesWindow()
+{
+    QList<FileUploadMsg_c> rows;
+    for (int i = 0; i < 3; ++i)
+        rows << makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("f%1").arg(i), 3, i, 1);
+    m_db->saveUploadFilesInfo(rows);
+    m_table->readFromDataBase();
+    QSignalSpy complete(m_table, &FileUploadTable::uploadComplete);
+    QVERIFY(m_table->changeMsgStateByOrderNum(QStringLiteral("O1"), 4));
+    QCOMPARE(complete.count(), 3);
+    QVERIFY(m_table->getMsgList().isEmpty());
+    Probe p(m_db->fileName());
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where status = 4")), 3);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from transcomplete")), 3);
+
+    // updateMsg of a record not in the window saves nothing but still reports completion.
+    FileUploadMsg_c ghost = makeUpload(QStringLiteral("u"), QStringLiteral("O9"), QString(), QStringLiteral("g"), 4, 50, 1);
+    QVERIFY(!m_table->updateMsg(ghost));
+    QCOMPARE(complete.count(), 4);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'O9'")), 0);
+}
+
+void tst_FileUploadTable::deletionsByNumber_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<int>("memoryAfter");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("empty order number: nothing") << QString() << QStringLiteral("-") << 4 << 4;
+    QTest::newRow("empty project number: nothing") << QStringLiteral("-") << QString() << 4 << 4;
+    QTest::newRow("order keeps its running file in memory") << QStringLiteral("O1") << QStringLiteral("-") << 3 << 2;
+    QTest::newRow("project removes all of it") << QStringLiteral("-") << QStringLiteral("P1") << 2 << 2;
+}
+
+void tst_FileUploadTable::deletionsByNumber()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, project);
+    QFETCH(int, memoryAfter);
+    QFETCH(int, rowsAfter);
+    m_db->saveUploadFilesInfo({makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 1, 1, 1),
+                               makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("b"), 1, 2, 1),
+                               makeUpload(QStringLiteral("u"), QString(), QStringLiteral("P1"), QStringLiteral("c"), 1, 3, 1),
+                               makeUpload(QStringLiteral("u"), QString(), QStringLiteral("P1"), QStringLiteral("d"), 2, 4, 1)});
+    m_table->readFromDataBase();
+    m_table->changeMsgStateByFileUploadId(2, 0, 1, 2);  // one order file runs
+    if (order != QLatin1String("-"))
+        m_table->deleteMsgByOrder(order);
+    if (project != QLatin1String("-"))
+        m_table->deleteMsgByProject(project);
+    QCOMPARE(m_table->getMsgList().size(), memoryAfter);
+    Probe p(m_db->fileName());
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), rowsAfter);
+}
+
+void tst_FileUploadTable::inProgressBytes()
+{
+    QList<FileUploadMsg_c> rows = {
+        makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 2, 1, 1, 1000),
+        makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("b"), 5, 2, 1, 500),
+        makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("c"), 3, 3, 1, 70),
+        makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("d"), 2, 4, 1, 10),
+        makeUpload(QStringLiteral("u"), QStringLiteral("O2"), QString(), QStringLiteral("e"), 3, 5, 1, 99),
+    };
+    for (const FileUploadMsg_c &m : rows)
+        m_table->addMsg_init(m);
+    FileUploadMsg_c a = rows.at(0);
+    a.zipSize = 500;  // quotient 2
+    m_table->changeMsgZipSize(a);
+    m_table->changeMsgCompleteSize(1, 0, 1, 100);
+    FileUploadMsg_c b = rows.at(1);
+    b.zipSize = 1000;  // larger than the file: quotient 0
+    m_table->changeMsgZipSize(b);
+    m_table->changeMsgCompleteSize(2, 0, 1, 100);
+    m_table->changeMsgCompleteSize(4, 0, 1, 5);  // no zip size: nothing
+    QCOMPARE(m_table->getUploadingFileCompleteSize(QStringLiteral("O1")), qint64(2 * 100 + 70));
+    QCOMPARE(m_table->getUploadingFileCompleteSize(QStringLiteral("none")), qint64(0));
+}
+
+void tst_FileUploadTable::currentUpload()
+{
+    m_table->setCurrentUploadProjectNum(QStringLiteral("P1"));
+    m_table->setCurrentUploadOrderNum(QString());
+    QCOMPARE(m_table->getCurrentUploadProjectNum(), QStringLiteral("P1"));
+    m_table->setCurrentUploadOrderNum(QStringLiteral("O1"));
+    QCOMPARE(m_table->getCurrentUploadProjectNum(), QString());
+    m_table->setCurrentUploadFarmId(4);
+    QCOMPARE(m_table->getCurrentUploadFarmId(), 4);
+    m_table->addSendThreadState(SendThreadState_c{0, 11, 4});
+    m_table->addSendThreadState(SendThreadState_c{2, 12, 4});
+    QCOMPARE(m_table->getActiveSendThreadIds(), QList<int>{11});
+    QVERIFY(m_table->setSendThreadState(11, 1));
+    QCOMPARE(m_table->getSendThreadState(11), 1);
+    QCOMPARE(m_table->getSendThreadIds(), (QList<int>{11, 12}));
+    QVERIFY(m_table->removeSendThreadState(12));
+    QCOMPARE(m_table->getSendThreadState(12), -1);
+}
+
+void tst_FileUploadTable::intakeAcceptsOnlyNamedFiles()
+{
+    const QString root = UploadFolders::pluginJobRoot();
+    const QString scene = root + QStringLiteral("/house_1/house.max");
+    const QString texture = m_env->root() + QStringLiteral("/textures/wood.png");
+    const QString missing = root + QStringLiteral("/house_1/gone.ies");
+    const QString secret = m_env->root() + QStringLiteral("/home/.ssh/id_rsa");
+    touch(scene, 10);
+    touch(texture, 20);
+    touch(secret, 30);
+    m_table->addCommittedJob(jobDocument(scene, {texture, missing}));
+
+    QString backslashed = texture;
+    backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QString dotted = root + QStringLiteral("/house_1/../house_1/house.max");
+    const QString escape = root + QStringLiteral("/house_1/../../home/.ssh/id_rsa");
+    QSignalSpy notFound(m_table, &FileUploadTable::signalOrderUploadFileOntFound);
+    m_table->slotUploadFileAndOrder(orderReply(QStringLiteral("T100"), {
+        {1, scene}, {2, backslashed}, {3, missing}, {4, secret}, {5, escape}, {6, QString()}, {qint64(5000000000LL), dotted}}));
+
+    Probe p(m_db->fileName());
+    const QList<QVariantList> rows = p.rows(QStringLiteral(
+        "select uploadFileId, localpath, status, filesize, ordernum, numtype, farmId, filename from uploadfile order by uploadFileId"));
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.at(0).at(1).toString(), scene);
+    QCOMPARE(rows.at(0).at(2).toInt(), 1);
+    QCOMPARE(rows.at(0).at(3).toLongLong(), qint64(10));
+    QCOMPARE(rows.at(0).at(4).toString(), QStringLiteral("T100"));
+    QCOMPARE(rows.at(0).at(6).toInt(), 3);
+    QCOMPARE(rows.at(0).at(7).toString(), QStringLiteral("house.max"));
+    QCOMPARE(rows.at(1).at(1).toString(), texture);  // separators normalised
+    QCOMPARE(rows.at(1).at(2).toInt(), 1);
+    QCOMPARE(rows.at(2).at(2).toInt(), 7);  // named but missing
+    QCOMPARE(rows.at(2).at(3).toLongLong(), qint64(10000));
+    QCOMPARE(rows.at(3).at(0).toLongLong(), qint64(6));  // no path: reported missing
+    QCOMPARE(rows.at(3).at(2).toInt(), 7);
+    QCOMPARE(rows.at(4).at(0).toLongLong(), qint64(5000000000LL));  // 64-bit id, ".." resolved
+    QCOMPARE(rows.at(4).at(1).toString(), scene);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where localpath like '%id_rsa'")), 0);
+
+    QList<qlonglong> reported;
+    for (const QList<QVariant> &args : notFound)
+        reported << args.at(1).toLongLong();
+    QCOMPARE(reported, (QList<qlonglong>{3, 4, 5, 6}));
+    QCOMPARE(notFound.first().at(0).toString(), QStringLiteral("T100"));
+
+    // Without a committed job nothing may be uploaded.
+    FileUploadTable fresh(m_ids);
+    fresh.setDataBase(m_db);
+    fresh.slotUploadFileAndOrder(orderReply(QStringLiteral("T200"), {{7, scene}}));
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T200'")), 0);
+}
+
+void tst_FileUploadTable::intakeMalformedReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("not JSON") << QByteArray("{broken") << 0;
+    QTest::newRow("not an object") << QByteArray("[1,2]") << 0;
+    QTest::newRow("no rows") << QByteArray("{\"trans_id\":\"T\"}") << 0;
+    QTest::newRow("rows not an array") << QByteArray("{\"trans_id\":\"T\",\"rows\":5}") << 0;
+    QTest::newRow("id as text") << QByteArray("{\"trans_id\":\"T\",\"rows\":[{\"id\":\"5\"}]}") << 1;
+}
+
+void tst_FileUploadTable::intakeMalformedReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, rows);
+    CommitCounter counter(m_db);
+    m_table->slotUploadFileAndOrder(reply);
+    Probe p(m_db->fileName());
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), rows);
+    if (rows == 1)
+        QCOMPARE(p.count(QStringLiteral("select uploadFileId from uploadfile")), -1);
+}
+
+void tst_FileUploadTable::pathRules_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("farm");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("slashes") << QStringLiteral("/a/b/c.max") << QStringLiteral("/a/b/c.max")
+                             << QStringLiteral("\\a\\b\\c.max") << QStringLiteral("c.max");
+    QTest::newRow("backslashes") << QStringLiteral("\\a\\b\\c.max") << QStringLiteral("/a/b/c.max")
+                                 << QStringLiteral("\\a\\b\\c.max") << QStringLiteral("c.max");
+    QTest::newRow("dot dot") << QStringLiteral("/a/x/../b/./c.max") << QStringLiteral("/a/b/c.max")
+                             << QStringLiteral("\\a\\x\\..\\b\\.\\c.max") << QStringLiteral("c.max");
+    QTest::newRow("plug-in drive form") << QStringLiteral("C/temp/scene_1/a.max") << QStringLiteral("C/temp/scene_1/a.max")
+                                        << QStringLiteral("C:\\temp\\scene_1\\a.max") << QStringLiteral("a.max");
+    QTest::newRow("two leading backslashes") << QStringLiteral("\\\\srv\\s\\a.max") << QStringLiteral("/srv/s/a.max")
+                                             << QStringLiteral("srv\\s\\a.max") << QStringLiteral("a.max");
+    QTest::newRow("no separator") << QStringLiteral("a.max") << QStringLiteral("a.max")
+                                  << QStringLiteral("a.max") << QStringLiteral("a.max");
+}
+
+void tst_FileUploadTable::pathRules()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, local);
+    QFETCH(QString, farm);
+    QFETCH(QString, name);
+    QCOMPARE(FileUploadTable::normaliseJobPath(given), local);
+    QCOMPARE(FileUploadTable::farmUploadPath(given), farm);
+    QCOMPARE(UploadFolders::fileNameOf(FileUploadTable::normaliseJobPath(given)), name);
+}
+
+void tst_FileUploadTable::resetNeverResendsCompleteFiles()
+{
+    m_db->saveUploadFilesInfo({makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("w"), 1, 1, 1),
+                               makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("c"), 5, 2, 1)});
+    m_table->readFromDataBase();
+    QList<FileUploadMsg_c> list = m_table->getMsgList();
+    // One waits for the farm's check, one is complete but still shown by a state-to-state change.
+    m_table->changeMsgStateByFileUploadId(2, 0, 1, 3);
+    m_table->changeOrderStateToState(QStringLiteral("O1"), 1, 4);
+    QCOMPARE(m_table->getMsgState(list.at(0).localId), 4);
+    QSignalSpy changed(m_table, &FileUploadTable::uploadChanged);
+    m_table->resetUnfinishedMsg();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_table->getMsgState(list.at(1).localId), 1);
+    QCOMPARE(m_table->getMsgState(list.at(0).localId), 4);
+    QCOMPARE(m_table->getFirstWaitingID(), list.at(1).localId);
+    Probe p(m_db->fileName());
+    QCOMPARE(p.count(QStringLiteral("select status from uploadfile where uploadpath = 'w'")), 4);
+    QCOMPARE(p.count(QStringLiteral("select status from uploadfile where uploadpath = 'c'")), 1);
+}
+
+void tst_FileUploadTable::cleanupOfJobCopies()
+{
+    const QString root = UploadFolders::pluginJobRoot();
+    QCOMPARE(root, m_env->dataHome() + QStringLiteral("/halvorn/jobs"));
+    const QString needed = root + QStringLiteral("/job1/a.max");
+    const QString stale = root + QStringLiteral("/job1/b.max");
+    const QString nested = root + QStringLiteral("/job2/maps/c.png");
+    const QString alone = root + QStringLiteral("/job3/d.max");
+    const QString loose = root + QStringLiteral("/notes.txt");
+    const QString otherUser = root + QStringLiteral("/job4/e.max");
+    const QString outside = m_env->root() + QStringLiteral("/mine/keep.doc");
+    for (const QString &f : {needed, stale, nested, alone, loose, otherUser, outside})
+        touch(f);
+    QVERIFY(QFile::link(m_env->root() + QStringLiteral("/mine"), root + QStringLiteral("/linked")));
+
+    FileUploadMsg_c a = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 2, 1, 1);
+    a.localpath = needed;
+    FileUploadMsg_c e = makeUpload(QStringLiteral("other"), QStringLiteral("O2"), QString(), QStringLiteral("e"), 1, 2, 1);
+    e.localpath = otherUser;
+    m_db->saveUploadFilesInfo({a, e});
+
+    QCOMPARE(runCleanup(false), 3);
+    QVERIFY(QFile::exists(needed));
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(!QFile::exists(nested));
+    QVERIFY(!QFile::exists(alone));
+    QVERIFY(!QDir(root + QStringLiteral("/job3")).exists());  // emptied: removed
+    QVERIFY(QDir(root + QStringLiteral("/job2")).exists());   // holds an empty folder: stays
+    QVERIFY(QFile::exists(loose));      // not inside a commit folder
+    QVERIFY(QFile::exists(otherUser));  // another user's upload still needs it
+    QVERIFY(QFile::exists(outside));    // reached through a link: never
+}
+
+void tst_FileUploadTable::cleanupOfPackedFiles()
+{
+    const QString zip = UploadFolders::uploadZipRoot();
+    QCOMPARE(zip, m_env->dataHome() + QStringLiteral("/Korvane/uploadZip"));
+    const QString needed = zip + QStringLiteral("/3/12345.zip");
+    const QString stale = zip + QStringLiteral("/3/999.zip");
+    const QString staleAlone = zip + QStringLiteral("/4/1.zip");
+    const QString loose = zip + QStringLiteral("/loose.zip");
+    for (const QString &f : {needed, stale, staleAlone, loose})
+        touch(f);
+    m_db->saveUploadFileInfo(makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 1, 12345, 3));
+    QCOMPARE(runCleanup(true), 2);
+    QVERIFY(QFile::exists(needed));
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(!QFile::exists(staleAlone));
+    QVERIFY(!QDir(zip + QStringLiteral("/4")).exists());
+    QVERIFY(QFile::exists(loose));
+}
+
+void tst_FileUploadTable::cleanupKeepsEverythingWhenQueriesFail()
+{
+    const QString stale = UploadFolders::pluginJobRoot() + QStringLiteral("/job1/b.max");
+    const QString staleZip = UploadFolders::uploadZipRoot() + QStringLiteral("/3/999.zip");
+    touch(stale);
+    touch(staleZip);
+    {
+        Probe p(m_db->fileName());
+        QVERIFY(p.exec(QStringLiteral("drop table uploadfile")));
+    }
+    QCOMPARE(runCleanup(false), 0);
+    QCOMPARE(runCleanup(true), 0);
+    QVERIFY(QFile::exists(stale));
+    QVERIFY(QFile::exists(staleZip));
+}
+
+void tst_FileUploadTable::cleanupFollowsTheSetting()
+{
+    const QString custom = m_env->root() + QStringLiteral("/pluginjobs");
+    QVERIFY(platform::regWriteString(platform::RegHive::CurrentUser, UploadFolders::settingsKey(),
+                                     QStringLiteral("PluginJobRoot"), custom));
+    QCOMPARE(UploadFolders::pluginJobRoot(), custom);
+    const QString stale = custom + QStringLiteral("/j/x.max");
+    const QString defaultStale = UploadFolders::defaultPluginJobRoot() + QStringLiteral("/j/x.max");
+    touch(stale);
+    touch(defaultStale);
+    QCOMPARE(runCleanup(false), 1);
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(defaultStale));
+
+    // A root that is the user's home folder is never cleaned.
+    QVERIFY(platform::regWriteString(platform::RegHive::CurrentUser, UploadFolders::settingsKey(),
+                                     QStringLiteral("PluginJobRoot"), QDir::homePath()));
+    QCOMPARE(runCleanup(false), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_FileUploadTable)
+#include "tst_FileUploadTable.moc"

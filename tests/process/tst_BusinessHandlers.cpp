@@ -1,0 +1,227 @@
+// The local farm's business answers, tried the way the client meets them: the request built by
+// the client's builder, answered by the farm server, the reply cut by the client's frame cutter and
+// routed by the client's dispatcher (its stale-reply filter included), then its layout read.
+
+#include "BusinessHandlers.h"
+#include "FarmServer.h"
+#include "FrameCutter.h"
+#include "RecvProcess.h"
+#include "SendProcess.h"
+#include "TablesProcess.h"
+#include "TempEnv.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <functional>
+
+using Call = std::function<void(SendProcess &)>;
+Q_DECLARE_METATYPE(Call)
+
+namespace {
+
+// The value at a path such as "rows/0/TRANS_ID" ("" for the whole object), as a variant that
+// keeps 64-bit integers exact.
+QVariant valueAt(const QByteArray &body, const QString &path)
+{
+    QJsonValue value = QJsonDocument::fromJson(body).object();
+    for (const QString &step : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        bool isIndex = false;
+        const int index = step.toInt(&isIndex);
+        value = isIndex ? value.toArray().at(index) : value.toObject().value(step);
+    }
+    return value.toVariant();
+}
+
+} // namespace
+
+class tst_BusinessHandlers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void exchange_data();
+    void exchange();
+    void commitOrderAsksForFiles();
+    void loginCommandsLeftToTheLoginHandlers();
+
+private:
+    // Sends what the builder emits and routes every reply that comes back; waits for one reply.
+    QList<QByteArray> roundTrip(const Call &call);
+
+    TempEnv *m_env = nullptr;
+    FarmServer *m_server = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    TablesProcess *m_tables = nullptr;
+    SendProcess *m_builder = nullptr;
+    RecvProcess *m_recv = nullptr;
+    FrameCutter m_cutter{FrameCutter::kReplyHeaderSize};
+    QList<QByteArray> m_replies;
+};
+
+void tst_BusinessHandlers::initTestCase()
+{
+    m_env = new TempEnv;
+    m_server = new FarmServer(FarmRole::Business);
+    installBusinessHandlers(*m_server);
+    QVERIFY(m_server->listen(0));
+    m_socket = new QTcpSocket;
+    m_socket->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(m_socket->waitForConnected(5000));
+    connect(m_socket, &QTcpSocket::readyRead, this, [this]() {
+        m_cutter.feed(m_socket->readAll(), [this](const QByteArray &frame) { m_replies.append(frame); });
+    });
+    m_tables = new TablesProcess;
+    m_builder = new SendProcess(m_tables);
+    m_recv = new RecvProcess(m_tables);
+    connect(m_builder, &SendProcess::signalSendData, this, [this](QByteArray data) { m_socket->write(data); });
+    m_builder->slotOnlineSet_business();
+}
+
+void tst_BusinessHandlers::cleanupTestCase()
+{
+    delete m_recv;
+    delete m_builder;
+    delete m_socket;
+    delete m_server;
+    delete m_env;
+}
+
+QList<QByteArray> tst_BusinessHandlers::roundTrip(const Call &call)
+{
+    m_replies.clear();
+    call(*m_builder);
+    QDeadlineTimer deadline(5000);
+    while (m_replies.isEmpty() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return m_replies;
+}
+
+void tst_BusinessHandlers::exchange_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QByteArray>("routedBy");   // the dispatcher's signal that must carry the reply
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QVariant>("expected");
+
+    const QString demoOrder = QString::fromUtf8(farmbusiness::kDemoOrder);
+    const QString demoProject = QString::fromUtf8(farmbusiness::kDemoProject);
+    const QByteArray order = SIGNAL(signalRecvOrderData(QByteArray));
+    const QByteArray project = SIGNAL(signalRecvProjectData(QByteArray));
+
+    QTest::newRow("online orders") << Call([](SendProcess &p) { p.slotSendOrderRequest(QString(), 1, 30, QString(), QString(), 30, 0); })
+                                   << order << QStringLiteral("rows/0/TRANS_ID") << QVariant(demoOrder);
+    QTest::newRow("online orders, total") << Call([](SendProcess &p) { p.slotSendOrderRequest(QString(), 1, 1, QString(), QString(), 30, 0); })
+                                          << order << QStringLiteral("total") << QVariant(2);
+    QTest::newRow("order search") << Call([demoOrder](SendProcess &p) { p.slotSendOrderRequest(demoOrder, 1, 30, QString(), QString(), 30, 0); })
+                                  << order << QStringLiteral("rows/0/NAME") << QVariant(QStringLiteral("客厅效果图"));
+    QTest::newRow("sub-jobs keep 64-bit ids")
+        << Call([demoOrder](SendProcess &p) { p.slotSendGetSubJobList_Online(demoOrder, 1, 20, QString(), QString()); })
+        << order << QStringLiteral("rows/0/id") << QVariant(qlonglong(farmbusiness::kDemoBigSubJobId));
+    QTest::newRow("order detail") << Call([demoOrder](SendProcess &p) { p.slotSendOrderDetail_Online(demoOrder); })
+                                  << order << QStringLiteral("status") << QVariant(QStringLiteral("00"));
+    QTest::newRow("frame statistics") << Call([demoOrder](SendProcess &p) { p.slotSendGetSubJobListInfo_Online(demoOrder); })
+                                      << order << QStringLiteral("TOTAL_FRAME") << QVariant(100);
+    QTest::newRow("rendering queue") << Call([](SendProcess &p) { p.slotSendRendingOrderRequest(QString(), 0, 1, 60000); })
+                                     << order << QStringLiteral("rows/0/trans_id") << QVariant(demoOrder);
+    QTest::newRow("cancel charge") << Call([demoOrder](SendProcess &p) { p.slotSendGetJobCancelChargeRequest(demoOrder); })
+                                   << order << QStringLiteral("orderNum") << QVariant(demoOrder);
+    QTest::newRow("projects") << Call([](SendProcess &p) {
+                                     p.slotSendProjectList(0, 1, 10, QString(), QString(), QString(), QString(), QString(), QString(), 0,
+                                                           QString(), QString());
+                                 })
+                              << project << QStringLiteral("rows/0/PROJECT_SEQ_ID") << QVariant(demoProject);
+    QTest::newRow("project detail") << Call([demoProject](SendProcess &p) { p.slotSendProjectDetail(demoProject); })
+                                    << project << QStringLiteral("rows/0/RENDER_TYPE") << QVariant(2);
+    QTest::newRow("project orders")
+        << Call([demoProject](SendProcess &p) {
+               p.slotSendOrderRequest_Offline(demoProject, 0, 1, 20, QString(), QString(), QString(), QString(), QString(), QString(),
+                                              QString(), QString());
+           })
+        << project << QStringLiteral("rows/0/PROJECT_SEQ_ID") << QVariant(demoProject);
+    QTest::newRow("batches") << Call([demoProject](SendProcess &p) { p.slotQueryBatch(demoProject); })
+                             << project << QStringLiteral("rows/0/name") << QVariant(QStringLiteral("第一批"));
+    QTest::newRow("job commit") << Call([demoProject](SendProcess &p) {
+                                       p.slotSendBatchCommitNewJob(1, demoProject, 1, QStringLiteral("2015"), QStringLiteral("301"),
+                                                                   QStringLiteral("第一批"));
+                                   })
+                                << project << QStringLiteral("status") << QVariant(QStringLiteral("00"));
+    QTest::newRow("re-render query") << Call([demoProject](SendProcess &p) { p.slotSendRerenderRequest(demoProject, QStringLiteral("XD20240301001")); })
+                                     << project << QStringLiteral("trans_id") << QVariant(QStringLiteral("XD20240301001"));
+    QTest::newRow("messages") << Call([](SendProcess &p) { p.slotSendGetMsgData(20, 1, 0); })
+                              << QByteArray(SIGNAL(signalRecvMsgCenterData(QByteArray))) << QStringLiteral("total") << QVariant(3);
+    QTest::newRow("announcements") << Call([](SendProcess &p) { p.slotSendGetAnnouncements(1, 10); })
+                                   << QByteArray(SIGNAL(signalRecvAnnouncementData(QByteArray))) << QStringLiteral("rows/0/grade")
+                                   << QVariant(QStringLiteral("3"));
+    QTest::newRow("account") << Call([](SendProcess &p) { p.slotSendQueryAccount(); })
+                             << QByteArray(SIGNAL(signalRecvAccountData(QByteArray))) << QStringLiteral("balance") << QVariant(125.5);
+    QTest::newRow("clear days") << Call([](SendProcess &p) { p.slotSendSetAutoClearDays(15); })
+                                << QByteArray(SIGNAL(signalRecvAutoClearDays(QByteArray))) << QStringLiteral("day") << QVariant(15);
+    QTest::newRow("web disk listing")
+        << Call([](SendProcess &p) { p.slotSendSkyDriveRootRequest_Online(-1, 0, 0, 0, 0, 0, 0, QStringLiteral("客厅"), 0, QStringLiteral("/")); })
+        << QByteArray(SIGNAL(signalRecvSkyDriveData(QByteArray, int))) << QStringLiteral("rows/0/fileId") << QVariant(301);
+    QTest::newRow("charge link") << Call([](SendProcess &p) { p.slotSendGetChargeLink(); })
+                                 << QByteArray(SIGNAL(signalRecvPartnerData(QByteArray))) << QStringLiteral("chargeUrl")
+                                 << QVariant(QStringLiteral("http://127.0.0.1/charge.htm"));
+}
+
+void tst_BusinessHandlers::exchange()
+{
+    QFETCH(Call, call);
+    QFETCH(QByteArray, routedBy);
+    QFETCH(QString, path);
+    QFETCH(QVariant, expected);
+
+    QSignalSpy routed(m_recv, routedBy.constData());
+    QVERIFY(routed.isValid());
+    const QList<QByteArray> replies = roundTrip(call);
+    QCOMPARE(replies.size(), 1);
+    m_recv->processPackage(replies.first(), replies.first().size(), -1);
+    QCOMPARE(routed.count(), 1);
+    const QByteArray packet = routed.first().at(0).toByteArray();
+    QCOMPARE(packet, replies.first());
+    RecvPackageHead_c head;
+    QVERIFY(head.fromByteArray(packet));
+    QCOMPARE(head.nState, 0);
+    QCOMPARE(valueAt(packet.mid(RecvPackageHead_c::kSize), path), expected);
+}
+
+void tst_BusinessHandlers::commitOrderAsksForFiles()
+{
+    const QByteArray job = QStringLiteral(R"({"name":"插件订单","files":["C:\\temp\\1\\a.max",{"path":"C:\\temp\\1\\b.jpg"}]})").toUtf8();
+    const QList<QByteArray> replies = roundTrip([job](SendProcess &p) { p.slotSendCommitOrder_Plugin(1, job); });
+    QCOMPARE(replies.size(), 1);
+    const QByteArray body = replies.first().mid(RecvPackageHead_c::kSize);
+    QCOMPARE(valueAt(body, QStringLiteral("status")), QVariant(QStringLiteral("00")));
+    QVERIFY(valueAt(body, QStringLiteral("trans_id")).toString().startsWith(QStringLiteral("DD")));
+    QCOMPARE(valueAt(body, QStringLiteral("rows/1/path")), QVariant(QStringLiteral("C:\\temp\\1\\b.jpg")));
+    QCOMPARE(valueAt(body, QStringLiteral("rows/0/farmID")), QVariant(1));
+    // The new order is listed from now on.
+    const QList<QByteArray> list = roundTrip([](SendProcess &p) { p.slotSendOrderRequest(QString(), 1, 30, QString(), QString(), 30, 0); });
+    QCOMPARE(valueAt(list.first().mid(RecvPackageHead_c::kSize), QStringLiteral("total")), QVariant(3));
+}
+
+void tst_BusinessHandlers::loginCommandsLeftToTheLoginHandlers()
+{
+    FarmServer server(FarmRole::Business);
+    server.setHandler(255, 40, [](FarmSession &, const ReceivedFrame &) {});
+    installBusinessHandlers(server);
+    QVERIFY(!server.hasHandler(255, 1));
+    QVERIFY(!server.hasHandler(255, 2));
+    QVERIFY(server.hasHandler(1, 0));
+    // A file server gets none of these.
+    FarmServer upload(FarmRole::Upload);
+    installBusinessHandlers(upload);
+    QVERIFY(!upload.hasHandler(1, 0));
+}
+
+QTEST_MAIN(tst_BusinessHandlers)
+#include "tst_BusinessHandlers.moc"

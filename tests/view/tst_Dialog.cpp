@@ -1,0 +1,343 @@
+// The dialog shell and the message page, offscreen: buttons, results, title bar, dragging, edge
+// hit test, placement and the shadow.
+
+#include "CustomShadowEffect.h"
+#include "Dialog.h"
+#include "Form.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *name : list)
+        out << QString::fromUtf8(name);
+    return out;
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// Runs the shell's modal loop and, once it is the active modal window, acts on it. A guard
+// ends the loop after 5 s so a broken case fails instead of hanging.
+int execAndDo(Dialog *dialog, const std::function<void()> &action)
+{
+    QTimer poll;
+    bool done = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!done && QApplication::activeModalWidget() == dialog) {
+            done = true;
+            action();
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, dialog, [dialog] { dialog->hide(); });
+    return dialog->execDialog();
+}
+
+Form *messagePage(const QString &b0, const QString &b1, const QString &b2)
+{
+    auto *form = new Form;
+    form->setBtnText(b0, b1, b2);
+    form->setText(QStringLiteral("消息"));
+    return form;
+}
+
+} // namespace
+
+class tst_Dialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pageButtons_data();
+    void pageButtons();
+    void pictureColumn();
+    void execResult_data();
+    void execResult();
+    void plainPageGivesMinusOne();
+    void titleBarButtons_data();
+    void titleBarButtons();
+    void dragStartsOnTitleBarOnly_data();
+    void dragStartsOnTitleBarOnly();
+    void edgeHitTest_data();
+    void edgeHitTest();
+    void doubleClickOnTitle();
+    void placement();
+    void cornerNotice();
+    void closeShowsHiddenAncestors_data();
+    void closeShowsHiddenAncestors();
+    void deleteOnClose();
+    void shadowBounds();
+};
+
+void tst_Dialog::pageButtons_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<bool>>("shown");
+    QTest::addColumn<int>("result");
+    QTest::newRow("ok and cancel") << names({"确定", "取消", ""}) << QList<bool>{true, true, false} << 1;
+    QTest::newRow("one button") << names({"知道了", "", ""}) << QList<bool>{true, false, false} << 0;
+    QTest::newRow("three") << names({"是", "否", "取消"}) << QList<bool>{true, true, true} << 2;
+    QTest::newRow("none") << names({"", "", ""}) << QList<bool>{false, false, false} << -1;
+    QTest::newRow("gap in the middle") << names({"删除", "", "取消"}) << QList<bool>{true, false, true} << 2;
+}
+
+void tst_Dialog::pageButtons()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<bool>, shown);
+    QFETCH(int, result);
+
+    Form form;
+    QCOMPARE(form.getResult(), -1);
+    form.setBtnText(texts.at(0), texts.at(1), texts.at(2));
+    form.show();
+    const char *names[] = {"btn0", "btn1", "btn2"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(button(&form, names[i])->isVisible(), shown.at(i));
+        if (shown.at(i))
+            QCOMPARE(button(&form, names[i])->text(), texts.at(i));
+    }
+    QCOMPARE(form.getResult(), result);
+}
+
+void tst_Dialog::pictureColumn()
+{
+    Form form;
+    form.setBtnText(QStringLiteral("确定"), QString(), QString());
+    form.setText(QStringLiteral("<b>注意</b>"));
+    form.show();
+    QWidget *picture = form.findChild<QWidget *>(QStringLiteral("m_widgetPic"));
+    auto *text = form.findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+    QVERIFY(!picture->isVisible());
+    QCOMPARE(text->toPlainText(), QStringLiteral("注意"));
+    const int before = text->x();
+
+    form.setIcon(Form::warningIcon());
+    QTRY_VERIFY(text->x() >= before + 50);
+    QVERIFY(picture->isVisible());
+}
+
+void tst_Dialog::execResult_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("press"); // a page button, "closeBtn" or "system" (a close request)
+    QTest::addColumn<int>("result");
+    const QStringList okCancel = names({"确定", "取消", ""});
+    QTest::newRow("first button") << okCancel << "btn0" << 0;
+    QTest::newRow("second button") << okCancel << "btn1" << 1;
+    QTest::newRow("third button") << names({"是", "否", "取消"}) << "btn2" << 2;
+    QTest::newRow("title-bar close gives the last button") << okCancel << "closeBtn" << 1;
+    QTest::newRow("system close gives the last button") << okCancel << "system" << 1;
+    QTest::newRow("single button, closed") << names({"知道了", "", ""}) << "closeBtn" << 0;
+    QTest::newRow("no buttons, closed") << names({"", "", ""}) << "closeBtn" << -1;
+}
+
+void tst_Dialog::execResult()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QString, press);
+    QFETCH(int, result);
+
+    Form *form = messagePage(texts.at(0), texts.at(1), texts.at(2));
+    Dialog dialog(form, QStringLiteral("Korvane提示"));
+    const int got = execAndDo(&dialog, [&] {
+        if (press == QLatin1String("system"))
+            dialog.close();
+        else
+            button(&dialog, press.toLatin1().constData())->click();
+    });
+    QCOMPARE(got, result);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog.isShadowOn()); // hiding takes the shadow margins off again
+}
+
+void tst_Dialog::plainPageGivesMinusOne()
+{
+    auto *page = new QLabel(QStringLiteral("page"));
+    Dialog dialog(page, QStringLiteral("设置"), false, false, false);
+    QCOMPARE(page->parentWidget()->objectName(), QStringLiteral("bodyWidget"));
+    QCOMPARE(execAndDo(&dialog, [&] { button(&dialog, "closeBtn")->click(); }), -1);
+}
+
+void tst_Dialog::titleBarButtons_data()
+{
+    QTest::addColumn<bool>("showMin");
+    QTest::addColumn<bool>("resizable");
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("minimise") << true << false;
+    QTest::newRow("resizable") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void tst_Dialog::titleBarButtons()
+{
+    QFETCH(bool, showMin);
+    QFETCH(bool, resizable);
+    Dialog dialog(new QWidget, QStringLiteral("标题"), showMin, resizable, false);
+    dialog.show();
+    QCOMPARE(button(&dialog, "minimizeBtn")->isVisible(), showMin);
+    QCOMPARE(button(&dialog, "normalBtn")->isVisible(), resizable);
+    QVERIFY(button(&dialog, "closeBtn")->isVisible());
+    QCOMPARE(dialog.getTitle(), QStringLiteral("标题"));
+    dialog.hideCloseBtn();
+    QVERIFY(!button(&dialog, "closeBtn")->isVisible());
+    QVERIFY(!button(&dialog, "closeBtn")->isEnabled());
+}
+
+void tst_Dialog::dragStartsOnTitleBarOnly_data()
+{
+    QTest::addColumn<bool>("shadow");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<bool>("drags");
+    // The title bar is 36 pixels high; with the shadow it lies 15 pixels below the top edge.
+    QTest::newRow("shadow, in the margin") << true << 10 << false;
+    QTest::newRow("shadow, first title row") << true << 16 << true;
+    QTest::newRow("shadow, in the title") << true << 20 << true;
+    QTest::newRow("shadow, last title row") << true << 50 << true;
+    QTest::newRow("shadow, below the title") << true << 51 << false;
+    QTest::newRow("no shadow, top edge") << false << 0 << false;
+    QTest::newRow("no shadow, in the title") << false << 1 << true;
+    QTest::newRow("no shadow, below the title") << false << 36 << false;
+}
+
+void tst_Dialog::dragStartsOnTitleBarOnly()
+{
+    QFETCH(bool, shadow);
+    QFETCH(int, y);
+    QFETCH(bool, drags);
+
+    Dialog dialog(messagePage(QStringLiteral("确定"), QString(), QString()), QStringLiteral("提示"));
+    dialog.show();
+    if (shadow)
+        dialog.setShadow();
+    QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(100, y));
+    QCOMPARE(dialog.isDragging(), drags);
+    QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(100, y));
+    QVERIFY(!dialog.isDragging());
+}
+
+void tst_Dialog::edgeHitTest_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("answer");
+    // A 200 x 100 frame.
+    QTest::newRow("left edge") << 1 << 50 << 10;
+    QTest::newRow("right edge") << 199 << 50 << 11;
+    QTest::newRow("top edge") << 100 << 4 << 12;
+    QTest::newRow("bottom edge") << 100 << 96 << 15;
+    QTest::newRow("top-left") << 2 << 2 << 13;
+    QTest::newRow("top-right") << 198 << 2 << 14;
+    QTest::newRow("bottom-left") << 2 << 98 << 16;
+    QTest::newRow("bottom-right, 2 inside") << 198 << 98 << 17;
+    QTest::newRow("0 from the left") << 0 << 50 << 0;
+    QTest::newRow("inside") << 5 << 50 << 0;
+    QTest::newRow("on the right border line") << 200 << 50 << 0;
+}
+
+void tst_Dialog::edgeHitTest()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, answer);
+    QCOMPARE(Dialog::hitTest(x, y, 200, 100), answer);
+}
+
+void tst_Dialog::doubleClickOnTitle()
+{
+    for (bool resizable : {false, true}) {
+        Dialog dialog(new QWidget, QStringLiteral("标题"), false, resizable, false);
+        dialog.show();
+        QWidget *title = dialog.findChild<QWidget *>(QStringLiteral("titleWidget"));
+        QTest::mouseDClick(title, Qt::LeftButton);
+        QTRY_COMPARE(dialog.isMaximized(), resizable);
+    }
+}
+
+void tst_Dialog::placement()
+{
+    Dialog dialog(new QWidget, QString(), false, false, false);
+    dialog.resize(300, 200);
+    dialog.showDialogCenterOf(false, 100, 50, 801, 601);
+    QCOMPARE(dialog.geometry(), QRect(100 + 250, 50 + 200, 300, 200));
+    QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("titleWidget"))->isVisible());
+    QCOMPARE(dialog.styleSheet(), QStringLiteral("#Dialog{border:0px;}"));
+    QVERIFY(dialog.isShadowOn());
+
+    dialog.moveDialogToCenter(1025, 769, 400, 300);
+    QCOMPARE(dialog.geometry(), QRect(312, 234, 400, 300));
+}
+
+void tst_Dialog::cornerNotice()
+{
+    auto *dialog = new Dialog(new QLabel(QStringLiteral("新消息")), QStringLiteral("Korvane消息"), false, false, true);
+    dialog->showInCorner();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect work = screen->availableGeometry();
+    const QSize size = dialog->size();
+    QTRY_COMPARE(dialog->geometry(), QRect(QPoint(screen->geometry().width() - size.width(),
+                                                  work.y() + work.height() - size.height()),
+                                           size));
+    QVERIFY(dialog->geometry().right() == screen->geometry().width() - 1);
+    QVERIFY(!dialog->isShadowOn());
+    delete dialog;
+}
+
+void tst_Dialog::closeShowsHiddenAncestors_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("notice") << "提示" << true;
+    QTest::newRow("warning leaves them") << "警告" << false;
+}
+
+void tst_Dialog::closeShowsHiddenAncestors()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, shown);
+
+    QWidget top;
+    top.show();
+    top.hide(); // hidden to the tray, as the main window is
+    auto *owner = new QWidget(&top);
+    Dialog *dialog = new Dialog(messagePage(QStringLiteral("确定"), QString(), QString()), title, owner);
+    execAndDo(dialog, [&] { button(dialog, "btn0")->click(); });
+    QCOMPARE(top.isVisible(), shown);
+}
+
+void tst_Dialog::deleteOnClose()
+{
+    QPointer<Dialog> dialog = new Dialog(new QWidget, QStringLiteral("x"), false, false, true);
+    dialog->showDialogCenter(false);
+    QVERIFY(dialog->isShadowOn());
+    button(dialog, "closeBtn")->click();
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Dialog::shadowBounds()
+{
+    CustomShadowEffect effect;
+    QCOMPARE(effect.getDistance(), 4.0);
+    QCOMPARE(effect.getBlurRadius(), 10.0);
+    QCOMPARE(effect.getColor(), QColor(0, 0, 0, 80));
+    effect.setBlurRadius(20.0);
+    effect.setDistance(3.0);
+    QCOMPARE(effect.boundingRectFor(QRectF(0, 0, 100, 50)), QRectF(-23, -23, 146, 96));
+}
+
+QTEST_MAIN(tst_Dialog)
+#include "tst_Dialog.moc"

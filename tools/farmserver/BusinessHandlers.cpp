@@ -1,0 +1,776 @@
+#include "BusinessHandlers.h"
+
+#include "FarmCluster.h"
+#include "FarmServer.h"
+#include "PackageHead.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariant>
+
+namespace farmbusiness {
+const char *const kDemoOrder = "DD20240301001";
+const char *const kDemoProject = "XM20240301";
+const qint64 kDemoBigSubJobId = Q_INT64_C(9007199254740993);
+} // namespace farmbusiness
+
+namespace {
+
+using Handler = FarmServer::Handler;
+
+QString key(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// ---- reply bodies --------------------------------------------------------------------------------
+// Written by hand from QVariant trees so that 64-bit ids keep every digit (QJsonDocument in Qt 5
+// writes them through a double); texts are escaped by QJsonDocument itself.
+
+QByteArray quoted(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QByteArray write(const QVariant &value)
+{
+    switch (static_cast<int>(value.type())) {
+    case QMetaType::QVariantMap: {
+        QByteArray out("{");
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            if (it != map.constBegin())
+                out += ',';
+            out += quoted(it.key()) + ':' + write(it.value());
+        }
+        return out + '}';
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        QByteArray out("[");
+        const QVariantList list = value.toList();
+        for (int i = 0; i < list.size(); ++i)
+            out += (i ? QByteArray(",") : QByteArray()) + write(list.at(i));
+        return out + ']';
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? QByteArray("true") : QByteArray("false");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QByteArray::number(value.toLongLong());
+    case QMetaType::Double: {
+        const QByteArray array = QJsonDocument(QJsonArray{value.toDouble()}).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    }
+    case QMetaType::UnknownType:
+        return QByteArray("null");
+    default:
+        return quoted(value.toString());
+    }
+}
+
+void replyMap(FarmSession &session, const ReceivedFrame &req, int state, const QVariantMap &body)
+{
+    session.reply(req.sn, req.module, req.cmd, state, write(body));
+}
+
+// A body as the client wrote it, with its 64-bit numbers exact (toVariant keeps them).
+QVariantMap bodyOf(const ReceivedFrame &req)
+{
+    return QJsonDocument::fromJson(req.body).object().toVariantMap();
+}
+
+// ---- world -----------------------------------------------------------------------------------
+
+QVariantMap &data(FarmServer &server)
+{
+    return server.world().data;
+}
+
+QVariantList listOf(FarmServer &server, const char *name)
+{
+    return data(server).value(key(name)).toList();
+}
+
+qint64 nextId(FarmServer &server)
+{
+    const qint64 id = data(server).value(key("business.nextId"), 5000).toLongLong();
+    data(server).insert(key("business.nextId"), id + 1);
+    return id;
+}
+
+QVariantMap order(const QString &transId, const QString &name, int status, const QString &project = QString())
+{
+    QVariantMap row;
+    row.insert(key("xh"), 1);
+    row.insert(key("TRANS_ID"), transId);
+    row.insert(key("NAME"), name);
+    row.insert(key("SOFTWARE"), key("3ds Max 2015"));
+    row.insert(key("CREATE_TIME"), key("2024-03-01 10:00:00"));
+    row.insert(key("YW_STATUS"), status);
+    row.insert(key("TOTAL_FRAME"), 100);
+    row.insert(key("SUCCESS_FRAME"), 40);
+    row.insert(key("FAILURE_FRAME"), 2);
+    row.insert(key("RENDERING_FRAME"), 8);
+    row.insert(key("UNTREATED_FRAME"), 50);
+    row.insert(key("CANCEL_FRAME"), 0);
+    row.insert(key("RENDER_STATUS_TEXT"), key("渲染中"));
+    row.insert(key("NATURE_MONEY"), 12.5);
+    row.insert(key("farmID"), 1);
+    if (!project.isEmpty())
+        row.insert(key("PROJECT_SEQ_ID"), project);
+    return row;
+}
+
+QVariantMap subJob(qint64 id, qint64 jobId, int frame, int status, const QString &orderNum)
+{
+    QVariantMap row;
+    row.insert(key("xh"), QString::number(frame));
+    row.insert(key("id"), id);
+    row.insert(key("job_id"), jobId);
+    row.insert(key("frame_count"), 1);
+    row.insert(key("frame_from"), frame);
+    row.insert(key("frame_to"), frame);
+    row.insert(key("frame_step"), 1);
+    row.insert(key("status"), status);
+    row.insert(key("status_text"), status == 3 ? key("已完成") : key("渲染中"));
+    row.insert(key("seconds"), 60 * frame);
+    row.insert(key("start_time"), key("2024-03-01 10:05:00"));
+    row.insert(key("end_time"), QString());
+    row.insert(key("camera"), key("Camera001"));
+    row.insert(key("ip_addr"), key("10.0.0.8"));
+    row.insert(key("orderNum"), orderNum);
+    return row;
+}
+
+QVariantMap project(const QString &number, const QString &name, int renderType, int status)
+{
+    QVariantMap row;
+    row.insert(key("PROJECT_SEQ_ID"), number);
+    row.insert(key("PROJECT_NAME"), name);
+    row.insert(key("CREATE_TIME"), key("2024-02-20 09:00:00"));
+    row.insert(key("STATUS"), status);
+    row.insert(key("RENDER_TYPE"), renderType);
+    row.insert(key("farmID"), 1);
+    row.insert(key("PROJECT_OWNER_ID"), Q_INT64_C(1001));
+    row.insert(key("orderCount"), 1);
+    return row;
+}
+
+// ---- paging and lookups ------------------------------------------------------------------------
+
+QVariantMap page(const QVariantList &rows, int pageNo, int pageSize)
+{
+    QVariantMap body;
+    body.insert(key("targetId"), key("-1"));
+    body.insert(key("total"), rows.size());
+    const int p = pageNo > 0 ? pageNo : 1;
+    body.insert(key("page"), p);
+    if (pageSize <= 0) {
+        body.insert(key("rows"), rows);
+        return body;
+    }
+    body.insert(key("rows"), rows.mid((p - 1) * pageSize, pageSize));
+    return body;
+}
+
+QVariantMap findOrder(FarmServer &server, const QString &transId, bool projects = false)
+{
+    const QVariantList rows = listOf(server, projects ? "business.projectOrders" : "business.orders");
+    for (const QVariant &row : rows) {
+        if (row.toMap().value(key("TRANS_ID")).toString() == transId)
+            return row.toMap();
+    }
+    return QVariantMap();
+}
+
+void setOrderStatus(FarmServer &server, const QString &transId, int status, bool projects)
+{
+    const QString name = key(projects ? "business.projectOrders" : "business.orders");
+    QVariantList rows = data(server).value(name).toList();
+    for (QVariant &row : rows) {
+        QVariantMap map = row.toMap();
+        if (map.value(key("TRANS_ID")).toString() == transId) {
+            map.insert(key("YW_STATUS"), status);
+            row = map;
+        }
+    }
+    data(server).insert(name, rows);
+}
+
+QVariantMap ok(const QString &detail = QString())
+{
+    QVariantMap body;
+    body.insert(key("status"), key("00"));
+    body.insert(key("detail"), detail);
+    return body;
+}
+
+QVariantMap failed(const QString &detail)
+{
+    QVariantMap body;
+    body.insert(key("status"), key("01"));
+    body.insert(key("detail"), detail);
+    return body;
+}
+
+// ---- online orders -----------------------------------------------------------------------------
+
+void handleOrderList(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QString search = body.value(key("trans_id")).toString();
+    QVariantList rows;
+    for (const QVariant &row : listOf(s.server(), "business.orders")) {
+        if (search.isEmpty() || row.toMap().value(key("TRANS_ID")).toString().contains(search))
+            rows.append(row);
+    }
+    replyMap(s, req, 0, page(rows, body.value(key("page")).toInt(), body.value(key("pageSize")).toInt()));
+}
+
+// The plug-in's job document: the farm answers with a new order number and one upload row per
+// file the document names (a "files" array of paths or of objects with "path").
+void handleCommitOrder(FarmSession &s, const ReceivedFrame &req)
+{
+    FarmServer &server = s.server();
+    const QVariantMap job = bodyOf(req);
+    const QString transId = QStringLiteral("DD%1").arg(nextId(server));
+    QVariantList rows;
+    for (const QVariant &file : job.value(key("files")).toList()) {
+        const QString path = file.type() == QVariant::Map ? file.toMap().value(key("path")).toString()
+                                                          : file.toString();
+        if (path.isEmpty())
+            continue;
+        QVariantMap row;
+        row.insert(key("id"), nextId(server));
+        row.insert(key("farmID"), 1);
+        row.insert(key("path"), path);
+        rows.append(row);
+    }
+    QVariantList orders = listOf(server, "business.orders");
+    orders.prepend(order(transId, job.value(key("name"), key("插件订单")).toString(), 1));
+    data(server).insert(key("business.orders"), orders);
+
+    QVariantMap reply = ok();
+    reply.insert(key("trans_id"), transId);
+    reply.insert(key("rows"), rows);
+    replyMap(s, req, 0, reply);
+}
+
+void handleCancelOrder(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QString transId = body.value(key("trans_id")).toString();
+    const bool projects = req.module == 247;
+    if (findOrder(s.server(), transId, projects).isEmpty()) {
+        replyMap(s, req, 0, failed(key("订单不存在")));
+        return;
+    }
+    setOrderStatus(s.server(), transId, 7, projects);
+    QVariantMap reply = ok(key("订单已取消"));
+    reply.insert(key("trans_id"), transId);
+    replyMap(s, req, 0, reply);
+}
+
+QVariantList subJobsOf(FarmServer &server, const QString &transId)
+{
+    return data(server).value(key("business.subjobs")).toMap().value(transId).toList();
+}
+
+void handleSubJobList(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QVariantList all = subJobsOf(s.server(), body.value(key("trans_id")).toString());
+    QVariantList rows;
+    const bool filtered = body.contains(key("status"));
+    for (const QVariant &row : all) {
+        if (!filtered || row.toMap().value(key("status")).toInt() == body.value(key("status")).toInt())
+            rows.append(row);
+    }
+    const int pageNo = body.value(key("page"), 1).toInt();
+    const int pageSize = body.value(key("pageSize"), 0).toInt();
+    replyMap(s, req, 0, page(rows, pageNo, pageSize));
+}
+
+void handleCancelSubJob(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    QVariantMap reply = ok(key("子任务已取消"));
+    reply.insert(key("sub_job_id"), body.value(key("sub_job_id")));
+    reply.insert(key("orderNum"), body.value(key("orderNum")));
+    replyMap(s, req, 0, reply);
+}
+
+void handlePreview(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    QVariantMap reply = ok();
+    reply.insert(key("sub_job_id"), body.value(key("sub_job_id")));
+    reply.insert(key("url"), QStringLiteral("http://127.0.0.1/preview/%1.jpg").arg(body.value(key("sub_job_id")).toLongLong()));
+    replyMap(s, req, 0, reply);
+}
+
+// Order detail and frame statistics share the command: the reply carries both.
+void handleOrderDetail(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QString transId = body.value(key("trans_id")).toString();
+    const QVariantMap row = findOrder(s.server(), transId, req.module == 247);
+    if (row.isEmpty()) {
+        replyMap(s, req, 0, failed(key("订单不存在")));
+        return;
+    }
+    QVariantMap reply = ok();
+    for (const char *counter : {"TOTAL_FRAME", "SUCCESS_FRAME", "FAILURE_FRAME", "UNTREATED_FRAME",
+                                "RENDERING_FRAME", "CANCEL_FRAME"})
+        reply.insert(key(counter), row.value(key(counter), 0));
+    QVariantMap scene;
+    scene.insert(key("SOFTWARE"), row.value(key("SOFTWARE")));
+    scene.insert(key("INPUT_PATH"), key("D:\\场景\\客厅.max"));
+    scene.insert(key("FRAMES"), key("1-100"));
+    scene.insert(key("WIDTH"), 1920);
+    scene.insert(key("HEIGHT"), 1080);
+    scene.insert(key("CAMERS"), key("Camera001"));
+    reply.insert(key("rows"), QVariantList{scene});
+    replyMap(s, req, 0, reply);
+}
+
+void handleTaskArrange(FarmSession &s, const ReceivedFrame &req)
+{
+    replyMap(s, req, 0, ok(key("调度成功")));
+}
+
+void handleRenderingQueue(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QString projectId = body.value(key("project_seq_id")).toString();
+    const bool projects = body.value(key("render_flag")).toInt() == 1;
+    QVariantList rows;
+    for (const QVariant &entry : listOf(s.server(), projects ? "business.projectOrders" : "business.orders")) {
+        const QVariantMap o = entry.toMap();
+        if (projects && o.value(key("PROJECT_SEQ_ID")).toString() != projectId)
+            continue;
+        if (o.value(key("YW_STATUS")).toInt() == 7)
+            continue;
+        QVariantMap row;
+        row.insert(key("id"), rows.size() + 1);
+        row.insert(key("trans_id"), o.value(key("TRANS_ID")));
+        row.insert(key("name"), o.value(key("NAME")));
+        row.insert(key("create_time"), o.value(key("CREATE_TIME")));
+        row.insert(key("create_pople"), key("演示用户"));
+        rows.append(row);
+    }
+    replyMap(s, req, 0, page(rows, body.value(key("page")).toInt(), body.value(key("pagesize")).toInt()));
+}
+
+void handleCancelCharge(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    QVariantMap reply = ok();
+    reply.insert(key("state"), 19501);
+    reply.insert(key("orderNum"), body.value(key("orderNum")));
+    if (body.contains(key("subJobID")))
+        reply.insert(key("subJobID"), body.value(key("subJobID")));
+    reply.insert(key("money"), 1.5);
+    replyMap(s, req, 0, reply);
+}
+
+void handlePlainOk(FarmSession &s, const ReceivedFrame &req)
+{
+    replyMap(s, req, 0, ok());
+}
+
+// ---- online web disk on the business link --------------------------------------------------------
+
+void handleDiskListing(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QString search = body.value(key("searchValue")).toString();
+    QVariantList rows;
+    for (const QVariant &entry : listOf(s.server(), "business.disk")) {
+        const QVariantMap e = entry.toMap();
+        if (!search.isEmpty() && !e.value(key("name")).toString().contains(search))
+            continue;
+        rows.append(e);
+    }
+    QVariantMap reply = page(rows, body.value(key("pageNum")).toInt(), body.value(key("pageSize")).toInt());
+    reply.insert(key("capacity"), Q_INT64_C(10737418240));
+    reply.insert(key("totalSize"), Q_INT64_C(1073741824));
+    replyMap(s, req, 0, reply);
+}
+
+void handleDiskCapacity(FarmSession &s, const ReceivedFrame &req)
+{
+    QVariantMap reply = ok();
+    reply.insert(key("capacity"), Q_INT64_C(10737418240));
+    reply.insert(key("totalSize"), Q_INT64_C(1073741824));
+    replyMap(s, req, 0, reply);
+}
+
+// ---- projects --------------------------------------------------------------------------------
+
+void handleProjectList(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QString search = body.value(key("project_seq_id")).toString();
+    const QString name = body.value(key("project_name")).toString();
+    QVariantList rows;
+    int running = 0;
+    int stopped = 0;
+    for (const QVariant &entry : listOf(s.server(), "business.projects")) {
+        const QVariantMap p = entry.toMap();
+        (p.value(key("STATUS")).toInt() == 1 ? running : stopped)++;
+        if (!search.isEmpty() && !p.value(key("PROJECT_SEQ_ID")).toString().contains(search))
+            continue;
+        if (!name.isEmpty() && !p.value(key("PROJECT_NAME")).toString().contains(name))
+            continue;
+        if (body.contains(key("status")) && p.value(key("STATUS")).toInt() != body.value(key("status")).toInt())
+            continue;
+        rows.append(p);
+    }
+    QVariantMap reply = page(rows, body.value(key("page"), 1).toInt(), body.value(key("pageSize"), 0).toInt());
+    reply.insert(key("runProjectNum"), running);
+    reply.insert(key("stopProjectNum"), stopped);
+    replyMap(s, req, 0, reply);
+}
+
+void handleProjectOrders(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QString projectId = body.value(key("project_seq_id")).toString();
+    const QString search = body.value(key("trans_id")).toString();
+    QVariantList rows;
+    for (const QVariant &entry : listOf(s.server(), "business.projectOrders")) {
+        const QVariantMap o = entry.toMap();
+        if (o.value(key("PROJECT_SEQ_ID")).toString() != projectId)
+            continue;
+        if (!search.isEmpty() && !o.value(key("TRANS_ID")).toString().contains(search))
+            continue;
+        rows.append(o);
+    }
+    replyMap(s, req, 0, page(rows, body.value(key("page")).toInt(), body.value(key("pageSize")).toInt()));
+}
+
+void handleProjectDetail(FarmSession &s, const ReceivedFrame &req)
+{
+    const QString number = bodyOf(req).value(key("project_seq_id")).toString();
+    for (const QVariant &entry : listOf(s.server(), "business.projects")) {
+        if (entry.toMap().value(key("PROJECT_SEQ_ID")).toString() == number) {
+            QVariantMap reply = ok();
+            reply.insert(key("rows"), QVariantList{entry});
+            replyMap(s, req, 0, reply);
+            return;
+        }
+    }
+    replyMap(s, req, 0, failed(key("项目不存在")));
+}
+
+void handleBatchQuery(FarmSession &s, const ReceivedFrame &req)
+{
+    const QString number = bodyOf(req).value(key("project_seq_id")).toString();
+    QVariantMap reply = ok();
+    reply.insert(key("project_seq_id"), number);
+    reply.insert(key("rows"), data(s.server()).value(key("business.batches")).toMap().value(number).toList());
+    replyMap(s, req, 0, reply);
+}
+
+void handleBatchChange(FarmSession &s, const ReceivedFrame &req)
+{
+    FarmServer &server = s.server();
+    QVariantMap batches = data(server).value(key("business.batches")).toMap();
+    for (const QVariant &entry : bodyOf(req).value(key("rows")).toList()) {
+        const QVariantMap row = entry.toMap();
+        const QString number = row.value(key("project_seq_id")).toString();
+        QVariantList list = batches.value(number).toList();
+        QVariantMap batch;
+        const qint64 id = row.value(key("batchId")).toLongLong();
+        batch.insert(key("id"), id == -1 ? nextId(server) : id);
+        batch.insert(key("name"), row.value(key("batchName")).toString());
+        list.append(batch);
+        batches.insert(number, list);
+    }
+    data(server).insert(key("business.batches"), batches);
+    replyMap(s, req, 0, ok(key("批次已保存")));
+}
+
+void handleJobCommit(FarmSession &s, const ReceivedFrame &req)
+{
+    FarmServer &server = s.server();
+    const QVariantMap body = bodyOf(req);
+    const QString projectId = body.value(key(body.contains(key("projectId")) ? "projectId" : "orderId")).toString();
+    const QString transId = QStringLiteral("XD%1").arg(nextId(server));
+    QVariantList orders = listOf(server, "business.projectOrders");
+    orders.prepend(order(transId, key("项目任务"), 1, projectId));
+    data(server).insert(key("business.projectOrders"), orders);
+    QVariantMap reply = ok(key("任务已提交"));
+    reply.insert(key("trans_id"), transId);
+    replyMap(s, req, 0, reply);
+}
+
+void handleRerenderQuery(FarmSession &s, const ReceivedFrame &req)
+{
+    QVariantMap reply = ok();
+    reply.insert(key("trans_id"), bodyOf(req).value(key("trans_id")));
+    reply.insert(key("frames"), key("1-100"));
+    reply.insert(key("cameras"), QVariantList{key("Camera001"), key("Camera002")});
+    reply.insert(key("layers"), QVariantList{key("masterLayer")});
+    replyMap(s, req, 0, reply);
+}
+
+// ---- user module ------------------------------------------------------------------------------
+
+void handleMessages(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    QVariantMap reply = page(listOf(s.server(), "business.messages"), body.value(key("page")).toInt(),
+                             body.value(key("pageSize")).toInt());
+    reply.insert(key("status"), body.value(key("status"), 0).toInt());
+    replyMap(s, req, 0, reply);
+}
+
+void handleDeleteMessages(FarmSession &s, const ReceivedFrame &req)
+{
+    const QStringList ids = bodyOf(req).value(key("ids")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QVariantList kept;
+    for (const QVariant &row : listOf(s.server(), "business.messages")) {
+        if (!ids.contains(QString::number(row.toMap().value(key("ID")).toLongLong())))
+            kept.append(row);
+    }
+    data(s.server()).insert(key("business.messages"), kept);
+    replyMap(s, req, 0, ok(key("删除成功")));
+}
+
+void handleAnnouncements(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    replyMap(s, req, 0, page(listOf(s.server(), "business.announcements"), body.value(key("page")).toInt(),
+                             body.value(key("pageSize")).toInt()));
+}
+
+void handleAccount(FarmSession &s, const ReceivedFrame &req)
+{
+    replyMap(s, req, 0, data(s.server()).value(key("business.account")).toMap());
+}
+
+// The web pages' token. The client sends the password's digest; the token is a digest of the
+// user name and the session, never of the password.
+void handleWebToken(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QString user = body.value(key("username")).toString();
+    QVariantMap reply;
+    if (user.isEmpty() || body.value(key("password")).toString().isEmpty()) {
+        reply.insert(key("error"), key("用户名或密码为空"));
+        replyMap(s, req, 0, reply);
+        return;
+    }
+    const QByteArray seed = user.toUtf8() + ':' + QByteArray::number(s.id());
+    reply.insert(key("token"), QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex()));
+    replyMap(s, req, 0, reply);
+}
+
+void handleOfflinePackage(FarmSession &s, const ReceivedFrame &req)
+{
+    QVariantMap reply;
+    reply.insert(key("PLANSNAME"), key("包月套餐"));
+    reply.insert(key("SURPLUS_DATES"), 30);
+    replyMap(s, req, 0, reply);
+}
+
+void handleClearDays(FarmSession &s, const ReceivedFrame &req)
+{
+    if (req.cmd == 40)
+        data(s.server()).insert(key("business.clearDays"), bodyOf(req).value(key("day")).toInt());
+    QVariantMap reply = ok();
+    reply.insert(key("day"), data(s.server()).value(key("business.clearDays"), 7).toInt());
+    replyMap(s, req, 0, reply);
+}
+
+void handleSessionId(FarmSession &s, const ReceivedFrame &req)
+{
+    QVariantMap reply = ok();
+    reply.insert(key("sessionId"), static_cast<qint64>(s.id()));
+    replyMap(s, req, 0, reply);
+}
+
+void handleNoAnswer(FarmSession &, const ReceivedFrame &)
+{
+    // Reports the farm takes note of without answering (speed, initialisation finished).
+}
+
+void handleNetTestUrl(FarmSession &s, const ReceivedFrame &req)
+{
+    QVariantMap reply;
+    reply.insert(key("netTestServerUrl"), key("http://127.0.0.1/speedtest"));
+    replyMap(s, req, 0, reply);
+}
+
+void handleChargeLink(FarmSession &s, const ReceivedFrame &req)
+{
+    QVariantMap reply;
+    reply.insert(key("chargeUrl"), key("http://127.0.0.1/charge.htm"));
+    replyMap(s, req, 0, reply);
+}
+
+void setIfFree(FarmServer &server, int module, int cmd, Handler handler)
+{
+    if (!server.hasHandler(module, cmd))
+        server.setHandler(module, cmd, std::move(handler));
+}
+
+} // namespace
+
+namespace farmbusiness {
+
+void seedDemoWorld(FarmServer &server)
+{
+    QVariantMap &d = data(server);
+    const QString demoOrder = QString::fromUtf8(kDemoOrder);
+    const QString demoProject = QString::fromUtf8(kDemoProject);
+    if (!d.contains(key("business.orders"))) {
+        d.insert(key("business.orders"), QVariantList{order(demoOrder, key("客厅效果图"), 2),
+                                                     order(key("DD20240228007"), key("卧室动画"), 4)});
+    }
+    if (!d.contains(key("business.subjobs"))) {
+        QVariantMap map;
+        map.insert(demoOrder, QVariantList{subJob(kDemoBigSubJobId, Q_INT64_C(8000000000001), 1, 3, demoOrder),
+                                          subJob(Q_INT64_C(4000000001), Q_INT64_C(8000000000001), 2, 2, demoOrder),
+                                          subJob(Q_INT64_C(4000000002), Q_INT64_C(8000000000001), 3, 1, demoOrder)});
+        map.insert(key("XD20240301001"), QVariantList{subJob(Q_INT64_C(4000000100), 77, 1, 2, key("XD20240301001"))});
+        d.insert(key("business.subjobs"), map);
+    }
+    if (!d.contains(key("business.projects"))) {
+        d.insert(key("business.projects"), QVariantList{project(demoProject, key("城市宣传片"), 2, 1),
+                                                       project(key("XM20240215"), key("角色动画"), 1, 2)});
+    }
+    if (!d.contains(key("business.projectOrders")))
+        d.insert(key("business.projectOrders"), QVariantList{order(key("XD20240301001"), key("镜头01"), 2, demoProject)});
+    if (!d.contains(key("business.batches"))) {
+        QVariantMap batch;
+        batch.insert(key("id"), 1);
+        batch.insert(key("name"), key("第一批"));
+        QVariantMap map;
+        map.insert(demoProject, QVariantList{batch});
+        d.insert(key("business.batches"), map);
+    }
+    if (!d.contains(key("business.messages"))) {
+        QVariantList rows;
+        for (int i = 1; i <= 3; ++i) {
+            QVariantMap row;
+            row.insert(key("ID"), i);
+            row.insert(key("MESSAGE_CONTENT"), QStringLiteral("订单%1渲染完成").arg(i));
+            row.insert(key("TX_TYPE"), key("订单"));
+            row.insert(key("STATUS"), i == 1 ? 0 : 1);
+            row.insert(key("TX_TIME"), key("2024-03-01 12:00:00"));
+            rows.append(row);
+        }
+        d.insert(key("business.messages"), rows);
+    }
+    if (!d.contains(key("business.announcements"))) {
+        QVariantMap row;
+        row.insert(key("noticeId"), 1);
+        row.insert(key("CONTENT"), key("系统维护通知：本周六凌晨维护两小时"));
+        row.insert(key("NOTICE_URL"), key("http://127.0.0.1/notice/1"));
+        row.insert(key("adminId"), key("1"));
+        row.insert(key("grade"), key("3"));
+        row.insert(key("status"), key("1"));
+        row.insert(key("type"), key("1"));
+        row.insert(key("createTime"), key("2024-03-01 08:00:00"));
+        d.insert(key("business.announcements"), QVariantList{row});
+    }
+    if (!d.contains(key("business.account"))) {
+        QVariantMap account;
+        account.insert(key("balance"), 125.5);
+        account.insert(key("fee_dj"), 20.0);
+        d.insert(key("business.account"), account);
+    }
+    if (!d.contains(key("business.disk"))) {
+        QVariantMap folder;
+        folder.insert(key("fileId"), Q_INT64_C(300));
+        folder.insert(key("fileOrDir"), 1);
+        folder.insert(key("name"), key("场景文件"));
+        folder.insert(key("path"), key("/场景文件"));
+        folder.insert(key("farmID"), 1);
+        QVariantMap file;
+        file.insert(key("fileId"), Q_INT64_C(301));
+        file.insert(key("fileOrDir"), 0);
+        file.insert(key("name"), key("客厅.max"));
+        file.insert(key("path"), key("/客厅.max"));
+        file.insert(key("size"), Q_INT64_C(52428800));
+        file.insert(key("orderId"), demoOrder);
+        file.insert(key("farmID"), 1);
+        d.insert(key("business.disk"), QVariantList{folder, file});
+    }
+}
+
+} // namespace farmbusiness
+
+void installBusinessHandlers(FarmServer &server)
+{
+    if (server.role() != FarmRole::Business)
+        return;
+    farmbusiness::seedDemoWorld(server);
+
+    // Online orders (module 1).
+    server.setHandler(1, 0, handleOrderList);
+    server.setHandler(1, 1, handleCommitOrder);
+    server.setHandler(1, 2, handleCancelOrder);
+    server.setHandler(1, 3, handleCancelSubJob);
+    server.setHandler(1, 4, handleSubJobList);
+    server.setHandler(1, 5, handlePreview);
+    server.setHandler(1, 10, handleOrderDetail);
+    server.setHandler(1, 20, handleTaskArrange);
+    server.setHandler(1, 21, handleRenderingQueue);
+    server.setHandler(1, 193, handleCancelCharge);
+    server.setHandler(1, 195, handleCancelCharge);
+    for (int cmd : {194, 196, 197, 198, 199})
+        server.setHandler(1, cmd, handlePlainOk);
+
+    // Online web disk on the business link (module 13).
+    server.setHandler(13, 1311, handleDiskListing);
+    server.setHandler(13, 1312, handleDiskListing);
+    server.setHandler(13, 1314, handleDiskCapacity);
+
+    // Projects (module 247).
+    server.setHandler(247, 2, handleCancelOrder);
+    server.setHandler(247, 3, handleCancelSubJob);
+    server.setHandler(247, 4, handleSubJobList);
+    server.setHandler(247, 5, handlePreview);
+    server.setHandler(247, 10, handleOrderDetail);
+    for (int cmd : {800, 801, 820, 821})
+        server.setHandler(247, cmd, handleJobCommit);
+    for (int cmd : {828, 829, 830, 831, 872})
+        server.setHandler(247, cmd, handlePlainOk);
+    server.setHandler(247, 850, handleBatchChange);
+    server.setHandler(247, 851, handleBatchQuery);
+    server.setHandler(247, 860, handleProjectList);
+    server.setHandler(247, 861, handleProjectOrders);
+    server.setHandler(247, 862, handleProjectDetail);
+    server.setHandler(247, 863, handleRerenderQuery);
+
+    // User module (255) and the small session requests.
+    server.setHandler(255, 3, handleMessages);
+    server.setHandler(255, 4, handleDeleteMessages);
+    server.setHandler(255, 5, handleAnnouncements);
+    server.setHandler(255, 6, handleAccount);
+    server.setHandler(255, 10, handleWebToken);
+    server.setHandler(255, 11, handleOfflinePackage);
+    server.setHandler(255, 12, handleNoAnswer);
+    server.setHandler(255, 15, handleNoAnswer);
+    setIfFree(server, 255, 40, handleClearDays);
+    setIfFree(server, 255, 41, handleClearDays);
+    setIfFree(server, 0, 50, handleSessionId);
+    setIfFree(server, 0, 71, handleNoAnswer);
+    setIfFree(server, 20, 2013, handleNetTestUrl);
+    server.setHandler(9, 901, handleChargeLink);
+}
+
+void installBusinessHandlers(FarmCluster &farm)
+{
+    installBusinessHandlers(farm.business());
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The local farm's business requests beyond the login: order lists and orders, sub-jobs, the
+// rendering queue, projects with their orders, batches and job commits, re-renders, the online web
+// disk's business listings, messages, announcements, the account and the small session requests.
+// Replies carry the layouts the client's dispatcher and screens read ("rows", "total", "page",
+// "status" "00" for success), so screens can be tried against this server.
+//
+// World keys (FarmWorld::data); installBusinessHandlers puts demo data in when a key is missing:
+//   "business.orders"         QVariantList of online orders (order-row keys: TRANS_ID, NAME, ...)
+//   "business.projectOrders"  QVariantList of project orders (the same keys, PROJECT_SEQ_ID set)
+//   "business.subjobs"        QVariantMap order number -> QVariantList of sub-job rows
+//   "business.projects"       QVariantList of project rows (PROJECT_SEQ_ID, RENDER_TYPE, ...)
+//   "business.batches"        QVariantMap project number -> QVariantList of {"id", "name"}
+//   "business.messages"       QVariantList of message rows (ID, MESSAGE_CONTENT, STATUS, ...)
+//   "business.announcements"  QVariantList of announcement rows (noticeId, CONTENT, NOTICE_URL...)
+//   "business.account"        QVariantMap {"balance", "fee_dj"}
+//   "business.clearDays"      int, the automatic clean-up days (default 7)
+//   "business.nextId"         int, the next id handed out for orders and sub-jobs
+//   "business.disk"           QVariantList of online web-disk entries (fileId, name, fileOrDir...)
+
+#include <QtGlobal>
+
+class FarmServer;
+class FarmCluster;
+
+// Installs the handlers on a business server (other roles are left alone). Commands that the
+// login handlers answer (255/1, 255/2) are not touched; small session commands that another
+// handler set already answers keep that handler.
+void installBusinessHandlers(FarmServer &server);
+void installBusinessHandlers(FarmCluster &farm);
+
+namespace farmbusiness {
+
+// Puts the demo orders, sub-jobs, projects, messages and announcements into the world when they
+// are missing (installBusinessHandlers calls it).
+void seedDemoWorld(FarmServer &server);
+
+// Demo values tests can rely on.
+extern const char *const kDemoOrder;         // an online order with sub-jobs
+extern const char *const kDemoProject;       // a project with orders
+extern const qint64 kDemoBigSubJobId;        // a sub-job id above 2^53
+
+} // namespace farmbusiness

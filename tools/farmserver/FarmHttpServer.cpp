@@ -1,0 +1,175 @@
+#include "FarmHttpServer.h"
+
+#include "ClientSettings.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace {
+
+// Requests are small; anything bigger is no client of ours.
+constexpr int kMaxRequestBytes = 1024 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return QByteArrayLiteral("OK");
+    case 400: return QByteArrayLiteral("Bad Request");
+    case 403: return QByteArrayLiteral("Forbidden");
+    case 404: return QByteArrayLiteral("Not Found");
+    case 500: return QByteArrayLiteral("Internal Server Error");
+    default: return QByteArrayLiteral("Status");
+    }
+}
+
+// A 1x1 PNG: the recharge page only needs something that loads as a picture.
+QByteArray demoQrImage()
+{
+    return QByteArray::fromBase64(QByteArrayLiteral(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="));
+}
+
+} // namespace
+
+HttpReply HttpReply::text(const QByteArray &body, int status)
+{
+    HttpReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+HttpReply HttpReply::json(const QByteArray &body, int status)
+{
+    HttpReply r;
+    r.status = status;
+    r.contentType = QByteArrayLiteral("application/json; charset=utf-8");
+    r.body = body;
+    return r;
+}
+
+FarmHttpServer::FarmHttpServer(QObject *parent, std::shared_ptr<FarmWorld> world)
+    : QObject(parent)
+    , m_world(world ? std::move(world) : std::make_shared<FarmWorld>())
+    , m_signSuffix(ClientSettings::partnerSignSuffix())
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &FarmHttpServer::onNewConnection);
+    installDefaults();
+}
+
+bool FarmHttpServer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void FarmHttpServer::setHttpHandler(const QString &path, HttpHandler handler)
+{
+    if (handler)
+        m_handlers.insert(path, std::move(handler));
+    else
+        m_handlers.remove(path);
+}
+
+void FarmHttpServer::installDefaults()
+{
+    setHttpHandler(QStringLiteral("/getUpdateVersion.htm"), [this](const HttpRequest &) {
+        const QString v = m_world->data.value(QStringLiteral("latestVersion"), QStringLiteral("4.5.3.17")).toString();
+        return HttpReply::text(v.toUtf8());
+    });
+    setHttpHandler(QStringLiteral("/api/balance.php"), [this](const HttpRequest &r) {
+        const QString token = r.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+        const QString sign = r.query.queryItemValue(QStringLiteral("sign"), QUrl::FullyDecoded);
+        const QByteArray expected = QCryptographicHash::hash((QStringLiteral("token=") + token + m_signSuffix).toUtf8(),
+                                                             QCryptographicHash::Md5).toHex();
+        if (sign.toLatin1() != expected)
+            return HttpReply::json(QByteArrayLiteral("{\"status\":\"1001\"}"), 403);
+        const QVariantMap balances = m_world->data.value(QStringLiteral("balances")).toMap();
+        QJsonObject o;
+        if (balances.contains(token))
+            o.insert(QStringLiteral("balance"), balances.value(token).toString());
+        else
+            o.insert(QStringLiteral("status"), QStringLiteral("1005"));
+        return HttpReply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    });
+    setHttpHandler(QStringLiteral("/aliQR.htm"), [](const HttpRequest &r) {
+        if (!r.query.hasQueryItem(QStringLiteral("money")) || !r.query.hasQueryItem(QStringLiteral("userId")))
+            return HttpReply::text(QByteArrayLiteral("missing money or userId"), 400);
+        HttpReply reply = HttpReply::text(demoQrImage());
+        reply.contentType = QByteArrayLiteral("image/png");
+        return reply;
+    });
+}
+
+void FarmHttpServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_pending.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void FarmHttpServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray &buf = m_pending[socket];
+    buf += socket->readAll();
+    if (buf.size() > kMaxRequestBytes) {
+        socket->abort();
+        return;
+    }
+    const int headerEnd = buf.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+
+    HttpRequest req;
+    const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    if (requestLine.size() < 2) {
+        socket->abort();
+        return;
+    }
+    req.method = requestLine.at(0);
+    req.rawTarget = requestLine.at(1);
+    for (int i = 1; i < lines.size(); ++i) {
+        const int colon = lines.at(i).indexOf(':');
+        if (colon > 0)
+            req.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+    }
+    const int contentLength = req.headers.value(QByteArrayLiteral("content-length"), QByteArrayLiteral("0")).toInt();
+    if (buf.size() < headerEnd + 4 + contentLength)
+        return;
+    req.body = buf.mid(headerEnd + 4, contentLength);
+    buf.clear();
+
+    const QUrl url(QString::fromLatin1(req.rawTarget), QUrl::StrictMode);
+    req.path = url.path();
+    req.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+    m_requests.append(req);
+    emit requestReceived(req);
+    if (m_hang)
+        return;
+    answer(socket, req);
+}
+
+void FarmHttpServer::answer(QTcpSocket *socket, const HttpRequest &request)
+{
+    const auto handler = m_handlers.constFind(request.path);
+    const HttpReply reply = handler != m_handlers.constEnd()
+        ? handler.value()(request)
+        : HttpReply::text(QByteArrayLiteral("not found"), 404);
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += reply.body;
+    socket->write(out);
+    socket->disconnectFromHost();
+}

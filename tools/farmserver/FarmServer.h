@@ -1,0 +1,140 @@
+#pragma once
+// The local farm server: plays the farm's business server or one of its file servers on
+// 127.0.0.1, so the client and every network test have a peer without a farm.
+//
+// Stable API (handler files of the other areas build on it):
+//
+//   FarmServer server(FarmRole::Business);           // or Upload / Download / WebDisk
+//   server.listen(0);                                // 127.0.0.1 only; 0 = any free port
+//   server.serverPort();
+//   server.setHandler(255, 1, [](FarmSession &s, const ReceivedFrame &req) {
+//       s.replyJson(req, 0, QJsonObject{{"nickname", "demo"}});
+//   });
+//
+// Every frame a client sends is cut with the client's own frame cutter, its request header read
+// with the client's own header code and its check value recomputed; every frame is recorded
+// (frames()) and announced (frameReceived). A frame with a wrong check value is logged, recorded
+// with checkOk false, and never answered (or the connection is closed, setCloseOnBadCheck).
+//
+// Order of decisions for a good frame: hang (server-wide or for the command) -> scripted error
+// state -> scripted reply -> handler -> default handler -> no answer (logged).
+//
+// Heartbeats (255/0 and 10/1000) are answered with an empty reply of state 0 by default;
+// setHandler replaces that like any other command.
+//
+// Shared demo state: servers started together share one FarmWorld (a free-form QVariantMap that
+// the handler files extend with accounts, farms, orders...). Pass the same world to several
+// servers, or use FarmCluster, which starts a whole farm at once.
+
+#include "FarmSession.h"
+#include "FarmTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+
+#include <functional>
+#include <memory>
+
+class FarmServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(FarmSession &session, const ReceivedFrame &req)>;
+
+    explicit FarmServer(FarmRole role = FarmRole::Business, QObject *parent = nullptr,
+                        std::shared_ptr<FarmWorld> world = {});
+    ~FarmServer() override;
+
+    // Listening: loopback only. Returns false with errorString() when the port is taken.
+    bool listen(quint16 port = 0);
+    void close();
+    quint16 serverPort() const;
+    bool isListening() const;
+    QString errorString() const;
+
+    FarmRole role() const { return m_role; }
+    QString roleName() const;
+
+    // Shared state.
+    FarmWorld &world() { return *m_world; }
+    std::shared_ptr<FarmWorld> worldPtr() const { return m_world; }
+
+    // Handlers by (module, command); an empty handler removes the entry.
+    void setHandler(int module, int cmd, Handler handler);
+    bool hasHandler(int module, int cmd) const;
+    // Called for a good frame no handler takes (none by default: such frames get no answer).
+    void setDefaultHandler(Handler handler);
+
+    // --- scripting hooks for tests -------------------------------------------------------------
+    // Answer (module, cmd) with this reply instead of running its handler; times -1 = always.
+    void scriptReply(int module, int cmd, const ScriptedReply &reply);
+    // Answer (module, cmd) with this state and body "{}"; times -1 = always.
+    void injectErrorState(int module, int cmd, int state, int times = -1);
+    // Never answer (module, cmd), or nothing at all (the frames are still recorded).
+    void hangCommand(int module, int cmd, bool hang = true);
+    void setHang(bool hang) { m_hangAll = hang; }
+    void clearScripts();   // removes scripted replies, error states and hangs
+
+    // Apply to sessions opened from now on and to the open ones.
+    void setDelivery(const DeliveryOptions &options);
+    DeliveryOptions delivery() const { return m_delivery; }
+    // Close a connection once it has received (from the client) or sent this many bytes; -1 = never.
+    void setDropAfterReceived(qint64 bytes);
+    void setDropAfterSent(qint64 bytes);
+    void setCloseOnBadCheck(bool close) { m_closeOnBadCheck = close; }
+    // Keep the bodies of recorded frames (off for bulk transfers: only the first 64 bytes are kept).
+    void setRecordBodies(bool keep) { m_recordBodies = keep; }
+
+    // --- what the server saw --------------------------------------------------------------------
+    QList<ReceivedFrame> frames() const { return m_frames; }
+    QList<ReceivedFrame> framesFor(int module, int cmd) const;
+    int frameCount() const { return m_frames.size(); }
+    void clearFrames() { m_frames.clear(); }
+    int badCheckCount() const { return m_badChecks; }
+    int badHeaderCount() const { return m_badHeaders; }     // runs of bytes that were no frame
+    qint64 bytesReceived() const { return m_bytesReceived; }
+    QList<FarmSession *> sessions() const { return m_sessions; }
+    FarmSession *lastSession() const { return m_sessions.isEmpty() ? nullptr : m_sessions.last(); }
+
+    // Sends a reply frame to every open session (pushes of the farm system, for instance).
+    void broadcast(const QByteArray &frame);
+
+signals:
+    void frameReceived(const ReceivedFrame &frame);
+    void badFrame(int sessionId, const QString &reason);
+    void sessionOpened(FarmSession *session);
+    void sessionClosed(int sessionId);
+
+private:
+    friend class FarmSession;
+    void onNewConnection();
+    void handleFrame(FarmSession &session, const QByteArray &raw);
+    void noteBadHeader(FarmSession &session);
+    void noteReceived(qint64 bytes) { m_bytesReceived += bytes; }
+    void onSessionGone(FarmSession *session);
+    static qint64 key(int module, int cmd) { return (static_cast<qint64>(module) << 32) | static_cast<quint32>(cmd); }
+
+    FarmRole m_role;
+    std::shared_ptr<FarmWorld> m_world;
+    QTcpServer m_server;
+    QHash<qint64, Handler> m_handlers;
+    Handler m_defaultHandler;
+    QHash<qint64, ScriptedReply> m_scripts;
+    QHash<qint64, bool> m_hangs;
+    bool m_hangAll = false;
+    bool m_closeOnBadCheck = false;
+    bool m_recordBodies = true;
+    DeliveryOptions m_delivery;
+    qint64 m_dropAfterReceived = -1;
+    qint64 m_dropAfterSent = -1;
+    QList<ReceivedFrame> m_frames;
+    QList<FarmSession *> m_sessions;
+    int m_nextSessionId = 1;
+    int m_badChecks = 0;
+    int m_badHeaders = 0;
+    qint64 m_bytesReceived = 0;
+};

@@ -1,0 +1,170 @@
+#include "FarmSession.h"
+
+#include "FarmServer.h"
+#include "PackageHead.h"
+
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+
+/*
+ * Session:
+ *
+ *   [open] --bytes--> cut frames --> server decides --> reply (now | split | coalesced)
+ *     |  \--received or sent more than the drop limit--> [closing]
+ *     +--client closes / close()--> [closing] --socket gone--> deleted later
+ */
+
+FarmSession::FarmSession(FarmServer *server, QTcpSocket *socket, int id)
+    : QObject(server)
+    , m_server(server)
+    , m_socket(socket)
+    , m_id(id)
+    , m_cutter(FrameCutter::kRequestHeaderSize)
+{
+    m_socket->setParent(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &FarmSession::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        m_closing = true;
+        emit closed(m_id);
+    });
+}
+
+FarmSession::~FarmSession() = default;
+
+bool FarmSession::isOpen() const
+{
+    return !m_closing && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void FarmSession::onReadyRead()
+{
+    while (!m_closing && m_socket->bytesAvailable() > 0) {
+        QByteArray chunk = m_socket->readAll();
+        const bool drop = m_dropAfterReceived >= 0 && m_received + chunk.size() >= m_dropAfterReceived;
+        if (drop)   // take exactly the allowed bytes, then hang up as a broken peer would
+            chunk.truncate(static_cast<int>(m_dropAfterReceived - m_received));
+        if (!feedChunk(chunk) || drop) {
+            m_closing = true;
+            m_socket->abort();
+            return;
+        }
+    }
+}
+
+bool FarmSession::feedChunk(const QByteArray &chunk)
+{
+    m_received += chunk.size();
+    m_server->noteReceived(chunk.size());
+    const qint64 badBefore = m_cutter.badHeaders();
+    const FrameCutter::Status st =
+        m_cutter.feed(chunk, [this](const QByteArray &f) { m_server->handleFrame(*this, f); });
+    for (qint64 i = badBefore; i < m_cutter.badHeaders(); ++i)
+        m_server->noteBadHeader(*this);
+    if (st == FrameCutter::Overflow) {
+        emit m_server->badFrame(m_id, QStringLiteral("frame of %1 bytes beyond the cap").arg(m_cutter.lastTooLongLength()));
+        return false;
+    }
+    return true;
+}
+
+void FarmSession::reply(int sn, int module, int cmd, int state, const QByteArray &body, qint64 value, int type)
+{
+    writeFrame(buildReplyPacket(sn, type, module, cmd, value, state, body));
+}
+
+void FarmSession::replyJson(int sn, int module, int cmd, int state, const QJsonObject &body, qint64 value)
+{
+    reply(sn, module, cmd, state, QJsonDocument(body).toJson(QJsonDocument::Compact), value);
+}
+
+void FarmSession::replyJson(const ReceivedFrame &req, int state, const QJsonObject &body, qint64 value)
+{
+    replyJson(req.sn, req.module, req.cmd, state, body, value);
+}
+
+void FarmSession::sendRaw(const QByteArray &bytes)
+{
+    writeNow(bytes);
+}
+
+void FarmSession::close()
+{
+    if (m_closing)
+        return;
+    flushCoalesced();
+    m_closing = true;
+    if (!m_splitting)   // else the last piece hangs up
+        m_socket->disconnectFromHost();
+}
+
+void FarmSession::writeFrame(const QByteArray &frame)
+{
+    const QByteArray bytes = m_delivery.garbageBefore + frame;
+    if (m_delivery.coalesce) {
+        m_coalesced += bytes;
+        if (!m_coalesceTimer) {
+            m_coalesceTimer = new QTimer(this);
+            m_coalesceTimer->setSingleShot(true);
+            connect(m_coalesceTimer, &QTimer::timeout, this, &FarmSession::flushCoalesced);
+        }
+        if (!m_coalesceTimer->isActive())
+            m_coalesceTimer->start(m_delivery.coalesceMs);
+        return;
+    }
+    if (m_delivery.splitBytes > 0)
+        writeSplit(bytes);
+    else
+        writeNow(bytes);
+}
+
+void FarmSession::flushCoalesced()
+{
+    if (m_coalesced.isEmpty())
+        return;
+    const QByteArray bytes = m_coalesced;
+    m_coalesced.clear();
+    writeNow(bytes);
+}
+
+void FarmSession::writeSplit(const QByteArray &bytes)
+{
+    for (int pos = 0; pos < bytes.size(); pos += m_delivery.splitBytes)
+        m_splitQueue.append(bytes.mid(pos, m_delivery.splitBytes));
+    if (m_splitting)
+        return;
+    m_splitting = true;
+    writeNextPiece();
+}
+
+void FarmSession::writeNextPiece()
+{
+    // One piece per timer turn, so the pieces leave as separate segments.
+    if (m_splitQueue.isEmpty() || m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_splitting = false;
+        if (m_closing)
+            m_socket->disconnectFromHost();
+        return;
+    }
+    writeNow(m_splitQueue.takeFirst());
+    m_socket->flush();
+    QTimer::singleShot(m_delivery.splitDelayMs, this, &FarmSession::writeNextPiece);
+}
+
+void FarmSession::writeNow(const QByteArray &bytes)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_dropAfterSent >= 0 && m_sent + bytes.size() >= m_dropAfterSent) {
+        const qint64 allowed = m_dropAfterSent - m_sent;
+        m_socket->write(bytes.constData(), allowed);
+        m_sent += allowed;
+        m_socket->flush();
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_socket->write(bytes);
+    m_sent += bytes.size();
+}

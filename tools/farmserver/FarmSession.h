@@ -1,0 +1,76 @@
+#pragma once
+// One client connection of the local farm server: cuts the client's frames, writes replies.
+// Handlers get it by reference; it lives until the client or the server closes the connection.
+
+#include "FarmTypes.h"
+#include "FrameCutter.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QVariantMap>
+
+class FarmServer;
+class QTcpSocket;
+class QTimer;
+
+class FarmSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    FarmSession(FarmServer *server, QTcpSocket *socket, int id);
+    ~FarmSession() override;
+
+    int id() const { return m_id; }
+    FarmServer &server() { return *m_server; }
+
+    // Per-connection state for handlers: logged-in flags, the user, the farm...
+    QVariantMap &state() { return m_state; }
+
+    // Replies: a reply header (sn, type, module, cmd, value, state) and the body.
+    void reply(int sn, int module, int cmd, int state, const QByteArray &body = QByteArray(),
+               qint64 value = 0, int type = 0);
+    void replyJson(int sn, int module, int cmd, int state, const QJsonObject &body, qint64 value = 0);
+    // The same, answering a received request with its own sn, module and command.
+    void replyJson(const ReceivedFrame &req, int state, const QJsonObject &body, qint64 value = 0);
+    void sendRaw(const QByteArray &bytes);     // exactly these bytes, no delivery options
+    void close();                               // closes the connection after what is written
+
+    bool isOpen() const;
+    qint64 bytesSent() const { return m_sent; }
+    qint64 bytesReceived() const { return m_received; }
+
+    void setDelivery(const DeliveryOptions &options) { m_delivery = options; }
+    void setDropAfterReceived(qint64 bytes) { m_dropAfterReceived = bytes; }
+    void setDropAfterSent(qint64 bytes) { m_dropAfterSent = bytes; }
+
+signals:
+    void closed(int id);
+
+private:
+    void onReadyRead();
+    bool feedChunk(const QByteArray &chunk);
+    void writeNextPiece();
+    void writeFrame(const QByteArray &frame);
+    void writeNow(const QByteArray &bytes);
+    void writeSplit(const QByteArray &bytes);
+    void flushCoalesced();
+
+    FarmServer *m_server;
+    QTcpSocket *m_socket;
+    int m_id;
+    FrameCutter m_cutter;
+    QVariantMap m_state;
+    DeliveryOptions m_delivery;
+    QByteArray m_coalesced;
+    QTimer *m_coalesceTimer = nullptr;
+    QList<QByteArray> m_splitQueue;
+    bool m_splitting = false;
+    qint64 m_sent = 0;
+    qint64 m_received = 0;
+    qint64 m_dropAfterReceived = -1;
+    qint64 m_dropAfterSent = -1;
+    bool m_closing = false;
+};

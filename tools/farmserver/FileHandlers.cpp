@@ -1,0 +1,523 @@
+#include "FileHandlers.h"
+
+#include "FarmCluster.h"
+#include "FarmSession.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QtEndian>
+
+namespace {
+
+constexpr int kAskOnline = 1100, kAskProject = 1106;
+constexpr int kChunkOnline = 1101, kChunkProject = 1107;
+constexpr int kCheckOnline = 1102, kCheckProject = 1108;
+
+qint64 be64(const QByteArray &bytes, int at)
+{
+    return bytes.size() >= at + 8 ? qFromBigEndian<qint64>(bytes.constData() + at) : -1;
+}
+
+QByteArray be64Bytes(qint64 v)
+{
+    QByteArray out(8, Qt::Uninitialized);
+    qToBigEndian<qint64>(v, out.data());
+    return out;
+}
+
+QByteArray sha1OfFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&f))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+QString archiver()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("7za"));
+}
+
+// Names of the entries of a zip archive, as the archiver lists them.
+QStringList zipEntries(const QString &zip)
+{
+    QProcess p;
+    p.start(archiver(), {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"), zip});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    QStringList names;
+    bool pastArchive = false;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("----------")))
+            pastArchive = true;
+        else if (pastArchive && line.startsWith(QStringLiteral("Path = ")))
+            names.append(line.mid(7).trimmed());
+    }
+    return names;
+}
+
+bool extractEntry(const QString &zip, const QString &entry, const QString &target)
+{
+    QProcess p;
+    p.setStandardOutputFile(target);
+    p.start(archiver(), {QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("--"), zip, entry});
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+struct FarmFileStore::Upload
+{
+    qint64 fileId = -1;
+    int kind = 0;
+    QByteArray hash;          // announced by the ask, lower case
+    qint64 total = -1;        // packed size, from the chunks
+    qint64 held = 0;
+    int checkState = 0;
+    QString zipPath;
+    QString filePath;
+    QString entryName;
+    QList<qint64> starts;
+    QPointer<FarmSession> webDisk;   // where the end check and chunk failures go
+};
+
+struct FarmFileStore::Stream
+{
+    QPointer<FarmSession> session;
+    QPointer<QTcpSocket> socket;
+    QMetaObject::Connection written;
+    qint64 fileId = -1;
+    int offline = 0;
+    int sn = 0;
+    qint64 pos = 0;
+    qint64 size = 0;
+    int chunks = 0;
+    QString path;
+};
+
+FarmFileStore::FarmFileStore(const QString &folder, QObject *parent)
+    : QObject(parent), m_folder(folder)
+{
+    QDir().mkpath(m_folder + QStringLiteral("/uploads/0"));
+    QDir().mkpath(m_folder + QStringLiteral("/uploads/1"));
+}
+
+FarmFileStore::~FarmFileStore()
+{
+    for (Stream *s : qAsConst(m_streams)) {
+        QObject::disconnect(s->written);
+        delete s;
+    }
+    qDeleteAll(m_uploads);
+}
+
+// --- uploads ------------------------------------------------------------------------------------
+
+void FarmFileStore::setAskState(qint64 fileId, int kind, int state, int times)
+{
+    m_askStates.insert(key(fileId, kind), qMakePair(state, times));
+}
+
+void FarmFileStore::addKnownUpload(qint64 fileId, int kind) { m_knownUploads.insert(key(fileId, kind)); }
+
+void FarmFileStore::seedPartialUpload(qint64 fileId, int kind, const QByteArray &prefix)
+{
+    Upload *u = uploadEntry(fileId, kind);
+    QFile f(u->zipPath);
+    if (f.open(QIODevice::WriteOnly) && f.write(prefix) == prefix.size())
+        u->held = prefix.size();
+}
+
+void FarmFileStore::forceStartPoint(qint64 fileId, int kind, qint64 start) { m_forcedStarts.insert(key(fileId, kind), start); }
+
+FarmFileStore::Upload *FarmFileStore::uploadEntry(qint64 fileId, int kind)
+{
+    const qint64 k = key(fileId, kind);
+    Upload *u = m_uploads.value(k);
+    if (!u) {
+        u = new Upload;
+        u->fileId = fileId;
+        u->kind = kind;
+        u->zipPath = m_folder + QStringLiteral("/uploads/%1/%2.zip").arg(kind).arg(fileId);
+        u->filePath = m_folder + QStringLiteral("/uploads/%1/%2.data").arg(kind).arg(fileId);
+        QFile::remove(u->zipPath);
+        m_uploads.insert(k, u);
+    }
+    return u;
+}
+
+void FarmFileStore::failNextChunk(qint64 fileId, int kind, int state) { m_chunkFailures.insert(key(fileId, kind), state); }
+
+qint64 FarmFileStore::uploadedBytes(qint64 fileId, int kind) const
+{
+    const Upload *u = m_uploads.value(key(fileId, kind));
+    return u ? u->held : -1;
+}
+
+QString FarmFileStore::uploadedZipPath(qint64 fileId, int kind) const
+{
+    const Upload *u = m_uploads.value(key(fileId, kind));
+    return u ? u->zipPath : QString();
+}
+
+QString FarmFileStore::uploadedFilePath(qint64 fileId, int kind) const
+{
+    const Upload *u = m_uploads.value(key(fileId, kind));
+    return u ? u->filePath : QString();
+}
+
+QString FarmFileStore::uploadedEntryName(qint64 fileId, int kind) const
+{
+    const Upload *u = m_uploads.value(key(fileId, kind));
+    return u ? u->entryName : QString();
+}
+
+int FarmFileStore::checkState(qint64 fileId, int kind) const
+{
+    const Upload *u = m_uploads.value(key(fileId, kind));
+    return u ? u->checkState : 0;
+}
+
+QList<qint64> FarmFileStore::chunkStarts(qint64 fileId, int kind) const
+{
+    const Upload *u = m_uploads.value(key(fileId, kind));
+    return u ? u->starts : QList<qint64>();
+}
+
+void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int kind)
+{
+    const QJsonObject body = req.json();
+    const qint64 fileId = body.value(QStringLiteral("fileId")).toVariant().toLongLong();
+    const qint64 k = key(fileId, kind);
+    const int okState = kind == 0 ? 110003 : 110603;
+    const int haveState = kind == 0 ? 110004 : 110604;
+
+    auto scripted = m_askStates.find(k);
+    if (scripted != m_askStates.end()) {
+        const int state = scripted->first;
+        if (scripted->second > 0 && --scripted->second == 0)
+            m_askStates.erase(scripted);
+        session.replyJson(req, state, QJsonObject{{QStringLiteral("fileId"), fileId},
+                                                 {QStringLiteral("operation"), 1}});
+        return;
+    }
+
+    Upload *u = m_uploads.value(k);
+    if (m_knownUploads.contains(k) || (u && u->checkState == (kind == 0 ? 110200 : 110800))) {
+        session.replyJson(req, haveState, QJsonObject{{QStringLiteral("fileId"), fileId},
+                                                     {QStringLiteral("operation"), 1}});
+        return;
+    }
+    if (!u)
+        u = uploadEntry(fileId, kind);
+    if (u->checkState != 0) {   // a failed check starts the file afresh
+        u->checkState = 0;
+        u->held = 0;
+        QFile::remove(u->zipPath);
+    }
+    u->hash = body.value(QStringLiteral("hash")).toString().toLatin1().toLower();
+    u->webDisk = &session;
+    const qint64 start = m_forcedStarts.contains(k) ? m_forcedStarts.take(k) : u->held;
+    session.replyJson(req, okState, QJsonObject{{QStringLiteral("fileId"), fileId},
+                                               {QStringLiteral("startPoint"), start},
+                                               {QStringLiteral("operation"), 1}});
+}
+
+void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int kind, FarmServer &server)
+{
+    const qint64 fileId = be64(req.body, 0);
+    const qint64 start = be64(req.body, 8);
+    const qint64 total = be64(req.body, 16);
+    const QByteArray data = req.body.mid(24);
+    const qint64 k = key(fileId, kind);
+    const int cmd = kind == 0 ? kChunkOnline : kChunkProject;
+    const int okState = kind == 0 ? 110100 : 110700;
+    Upload *u = m_uploads.value(k);
+
+    auto failure = [&](int state) {
+        const QJsonObject body{{QStringLiteral("fileId"), fileId}, {QStringLiteral("size"), u ? u->held : 0}};
+        // Failures reach the client's upload dispatcher on its web-disk link.
+        if (u && u->webDisk)
+            u->webDisk->replyJson(req.sn, 11, cmd, state, body);
+        else
+            session.replyJson(req.sn, 11, cmd, state, body);
+    };
+
+    if (!u || start < 0 || total < 0) {
+        failure(kind == 0 ? 110102 : 110702);
+        return;
+    }
+    if (m_chunkFailures.contains(k)) {
+        failure(m_chunkFailures.take(k));
+        return;
+    }
+    if (start > u->held || start + data.size() > total) {
+        failure(kind == 0 ? 110101 : 110701);
+        return;
+    }
+    QFile f(u->zipPath);
+    if (!f.open(QIODevice::ReadWrite) || !f.resize(start) || !f.seek(start) || f.write(data) != data.size()) {
+        failure(kind == 0 ? 110103 : 110703);
+        return;
+    }
+    f.close();
+    u->starts.append(start);
+    u->held = start + data.size();
+    u->total = total;
+    session.replyJson(req.sn, 11, cmd, okState, QJsonObject{{QStringLiteral("fileId"), fileId},
+                                                           {QStringLiteral("size"), u->held}});
+    if (m_forgetChunkFrames)
+        server.clearFrames();
+    if (u->held == u->total && u->total > 0)
+        finishUpload(*u);
+}
+
+void FarmFileStore::finishUpload(Upload &u)
+{
+    const int okState = u.kind == 0 ? 110200 : 110800;
+    const int badState = u.kind == 0 ? 110202 : 110802;
+    int state = okState;
+    if (!m_skipEndCheck) {
+        const QStringList entries = zipEntries(u.zipPath);
+        u.entryName = entries.size() == 1 ? entries.first() : QString();
+        QFile::remove(u.filePath);
+        const bool unpacked = !u.entryName.isEmpty() && extractEntry(u.zipPath, u.entryName, u.filePath);
+        const QByteArray digest = unpacked ? sha1OfFile(u.filePath) : QByteArray();
+        state = (!digest.isEmpty() && digest == u.hash && u.entryName == QString::number(u.fileId)) ? okState : badState;
+    }
+    u.checkState = state;
+    if (u.webDisk)
+        u.webDisk->replyJson(0, 11, u.kind == 0 ? kCheckOnline : kCheckProject, state,
+                             QJsonObject{{QStringLiteral("fileId"), u.fileId}});
+    emit uploadChecked(u.fileId, u.kind, state);
+}
+
+// --- downloads ----------------------------------------------------------------------------------
+
+void FarmFileStore::addDownloadFile(qint64 fileId, const QString &diskPath, const QByteArray &hash)
+{
+    m_downloadFiles.insert(fileId, DownloadFile{diskPath, hash.isEmpty() ? sha1OfFile(diskPath) : hash});
+}
+
+void FarmFileStore::addDownloadFolder(qint64 folderId, const QList<QPair<qint64, QString>> &entries)
+{
+    m_downloadFolders.insert(folderId, entries);
+}
+
+void FarmFileStore::setDownloadAskState(qint64 fileId, int state, int times)
+{
+    m_downloadAskStates.insert(fileId, qMakePair(state, times));
+}
+
+void FarmFileStore::failNextData(qint64 fileId, int state) { m_dataFailures.insert(fileId, state); }
+
+QList<qint64> FarmFileStore::dataRequestStarts(qint64 fileId) const { return m_dataStarts.value(fileId); }
+
+void FarmFileStore::onFileAsk(FarmSession &session, const ReceivedFrame &req, int offline)
+{
+    const qint64 fileId = req.json().value(QStringLiteral("fileId")).toVariant().toLongLong();
+    auto scripted = m_downloadAskStates.find(fileId);
+    if (scripted != m_downloadAskStates.end()) {
+        const int state = scripted->first;
+        if (scripted->second > 0 && --scripted->second == 0)
+            m_downloadAskStates.erase(scripted);
+        session.replyJson(req, state, QJsonObject{{QStringLiteral("fileId"), fileId}});
+        return;
+    }
+    if (!m_downloadFiles.contains(fileId)) {
+        session.replyJson(req, offline ? 3203 : 120002, QJsonObject{{QStringLiteral("fileId"), fileId}});
+        return;
+    }
+    const DownloadFile &file = m_downloadFiles[fileId];
+    session.replyJson(req, offline ? 3202 : 120001,
+                      QJsonObject{{QStringLiteral("fileId"), fileId},
+                                  {QStringLiteral("size"), QFileInfo(file.path).size()},
+                                  {QStringLiteral("hash"), QString::fromLatin1(file.hash)}});
+}
+
+void FarmFileStore::onFolderAsk(FarmSession &session, const ReceivedFrame &req, int offline)
+{
+    const qint64 folderId = req.json().value(QStringLiteral("fileId")).toVariant().toLongLong();
+    auto scripted = m_downloadAskStates.find(folderId);
+    if (scripted != m_downloadAskStates.end()) {
+        const int state = scripted->first;
+        if (scripted->second > 0 && --scripted->second == 0)
+            m_downloadAskStates.erase(scripted);
+        session.reply(req.sn, 12, req.cmd, state, "{}");
+        return;
+    }
+    if (!m_downloadFolders.contains(folderId)) {
+        session.reply(req.sn, 12, req.cmd, offline ? 3213 : 120102, "{}");
+        return;
+    }
+    QJsonArray rows;
+    for (const auto &entry : m_downloadFolders.value(folderId)) {
+        const DownloadFile file = m_downloadFiles.value(entry.first);
+        rows.append(QJsonObject{{QStringLiteral("fileId"), entry.first},
+                                {QStringLiteral("hash"), QString::fromLatin1(file.hash)},
+                                {QStringLiteral("size"), QFileInfo(file.path).size()},
+                                {QStringLiteral("path"), entry.second}});
+    }
+    session.reply(req.sn, 12, req.cmd, offline ? 3212 : 120101, QJsonDocument(rows).toJson(QJsonDocument::Compact));
+}
+
+void FarmFileStore::onDataRequest(FarmSession &session, const ReceivedFrame &req, int offline)
+{
+    const QJsonObject body = req.json();
+    const qint64 fileId = body.value(QStringLiteral("fileId")).toVariant().toLongLong();
+    const qint64 start = body.value(QStringLiteral("startPosition")).toVariant().toLongLong();
+    m_dataStarts[fileId].append(start);
+    stopStreams(&session);   // one stream per link at a time
+
+    const QJsonObject idBody{{QStringLiteral("fileId"), fileId}};
+    if (m_dataFailures.contains(fileId)) {
+        session.replyJson(req, m_dataFailures.take(fileId), idBody);
+        return;
+    }
+    const DownloadFile file = m_downloadFiles.value(fileId);
+    const qint64 size = file.path.isEmpty() ? -1 : QFileInfo(file.path).size();
+    if (size < 0 || start < 0 || start > size) {
+        session.replyJson(req, offline ? 3029 : 3229, idBody);
+        return;
+    }
+    auto *stream = new Stream;
+    stream->session = &session;
+    stream->socket = session.findChild<QTcpSocket *>();
+    stream->fileId = fileId;
+    stream->offline = offline;
+    stream->sn = req.sn;
+    stream->pos = start;
+    stream->size = size;
+    stream->path = file.path;
+    m_streams.append(stream);
+    if (stream->socket)
+        stream->written = connect(stream->socket.data(), &QTcpSocket::bytesWritten, this, [this, stream] { pump(stream); });
+    pump(stream);
+}
+
+void FarmFileStore::pump(Stream *stream)
+{
+    if (!m_streams.contains(stream))
+        return;
+    auto finish = [this, stream] {
+        QObject::disconnect(stream->written);
+        m_streams.removeOne(stream);
+        delete stream;
+    };
+    if (!stream->session || !stream->session->isOpen() || !stream->socket) {
+        finish();
+        return;
+    }
+    const int cmd = stream->offline ? 1212 : 1202;
+    QFile f(stream->path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        stream->session->replyJson(stream->sn, 12, cmd, stream->offline ? 3029 : 3229,
+                                   QJsonObject{{QStringLiteral("fileId"), stream->fileId}});
+        finish();
+        return;
+    }
+    while (stream->pos < stream->size && stream->socket->bytesToWrite() < 2 * m_dataChunkSize) {
+        if (m_stallAfterChunks >= 0 && stream->chunks >= m_stallAfterChunks)
+            return;   // a farm that stops sending: the client must notice by itself
+        if (!f.seek(stream->pos))
+            break;
+        const QByteArray data = f.read(qMin<qint64>(m_dataChunkSize, stream->size - stream->pos));
+        if (data.isEmpty())
+            break;
+        stream->session->reply(stream->sn, 12, cmd, stream->offline ? 3028 : 3228,
+                               be64Bytes(stream->fileId) + be64Bytes(stream->pos) + data, 0, 3);
+        emit downloadStreamed(stream->fileId, stream->pos, data.size());
+        stream->pos += data.size();
+        ++stream->chunks;
+        if (!stream->session || !stream->session->isOpen()) {
+            finish();
+            return;
+        }
+    }
+    if (stream->pos >= stream->size) {
+        stream->session->replyJson(stream->sn, 12, cmd, stream->offline ? 3027 : 3227,
+                                   QJsonObject{{QStringLiteral("fileId"), stream->fileId}});
+        finish();
+    }
+}
+
+void FarmFileStore::stopStreams(FarmSession *session)
+{
+    const QList<Stream *> streams = m_streams;
+    for (Stream *s : streams) {
+        if (s->session == session || !s->session) {
+            QObject::disconnect(s->written);
+            m_streams.removeOne(s);
+            delete s;
+        }
+    }
+}
+
+void FarmFileStore::onPause(FarmSession &session, const ReceivedFrame &req)
+{
+    stopStreams(&session);
+    session.reply(req.sn, 12, req.cmd, 0);
+}
+
+// --- installing ---------------------------------------------------------------------------------
+
+void FarmFileStore::install(FarmServer &server)
+{
+    if (!server.hasHandler(10, 1001)) {
+        server.setHandler(10, 1001, [](FarmSession &s, const ReceivedFrame &req) {
+            s.state().insert(QStringLiteral("loginCode"), req.json().value(QStringLiteral("code")).toString());
+            s.replyJson(req, 100102, QJsonObject());
+        });
+    }
+    switch (server.role()) {
+    case FarmRole::WebDisk:
+        server.setHandler(11, kAskOnline, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 0); });
+        server.setHandler(11, kAskProject, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 1); });
+        break;
+    case FarmRole::Upload:
+        server.setHandler(11, kChunkOnline, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 0, server); });
+        server.setHandler(11, kChunkProject, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 1, server); });
+        break;
+    case FarmRole::Download:
+        server.setHandler(12, 1200, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 0); });
+        server.setHandler(12, 1210, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 1); });
+        server.setHandler(12, 1201, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 0); });
+        server.setHandler(12, 1211, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 1); });
+        server.setHandler(12, 1202, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 0); });
+        server.setHandler(12, 1212, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 1); });
+        server.setHandler(12, 1213, [this](FarmSession &s, const ReceivedFrame &r) { onPause(s, r); });
+        for (int cmd : {880, 881}) {
+            server.setHandler(12, cmd, [this](FarmSession &s, const ReceivedFrame &r) {
+                const qint64 id = r.json().value(QStringLiteral("fileId")).toVariant().toLongLong();
+                m_successReports.append(id);
+                s.replyJson(r, 0, QJsonObject{{QStringLiteral("fileId"), id}});
+            });
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void installFileHandlers(FarmServer &server, FarmFileStore &store)
+{
+    store.install(server);
+}
+
+void installFileHandlers(FarmCluster &farm, FarmFileStore &store)
+{
+    store.install(farm.webDisk());
+    store.install(farm.upload());
+    store.install(farm.download());
+}

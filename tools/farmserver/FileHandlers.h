@@ -1,0 +1,141 @@
+#pragma once
+// The file servers of the local farm: upload negotiation and chunk intake, the end-of-upload
+// check, download asks, data streaming with resume from any offset, and success reports. Files
+// live on disk in the folder the owner gives (a test's temporary folder).
+//
+//   FarmFileStore store(tempDir.path());
+//   installFileHandlers(farm, store);           // web-disk, upload and download servers at once
+//   store.addDownloadFile(7, "/path/on/disk");  // the farm offers file 7
+//   ... after an upload: store.uploadedFilePath(id, kind) holds the unpacked bytes
+//
+// Upload of one file (kind 0 online order: 1100 / 1101 / 1102; kind 1 project: 1106 / 1107 / 1108):
+//
+//   ask (web disk) --known complete--> 110004 / 110604 (operation 1)
+//        |         --scripted refusal--> that state
+//        +--> 110003 / 110603, startPoint = bytes held
+//   chunk (upload link) --start > held--> failure ack 110101 / 110701 (on the web-disk session)
+//        |            --else--> written at start, ack 110100 / 110700 (on the upload link)
+//        +--held == total--> unpack, compare SHA-1 with the ask's hash
+//                            --> 110200 / 110800 or 110202 / 110802 on the web-disk session
+//
+// Download (module 12): ask 1200 / 1210 -> 120001 / 3202 {"fileId","size","hash"};
+// folder 1201 / 1211 -> 120101 / 3212 [{"fileId","hash","size","path"}...];
+// data 1202 / 1212 {"fileId","startPosition"} -> chunks (type 3, state 3228 / 3028), then
+// 3227 / 3027 {"fileId"}; pause 1213 stops the session's stream; 880 / 881 are recorded.
+
+#include "FarmServer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class FarmCluster;
+class FarmSession;
+class QTcpSocket;
+
+class FarmFileStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FarmFileStore(const QString &folder, QObject *parent = nullptr);
+    ~FarmFileStore() override;
+
+    QString folder() const { return m_folder; }
+
+    // --- uploads -------------------------------------------------------------------------------
+    // The next ask for this file is answered with this state (body {"fileId"}); times -1 = always.
+    void setAskState(qint64 fileId, int kind, int state, int times = 1);
+    // The farm already holds this file whole: its ask is answered "already there".
+    void addKnownUpload(qint64 fileId, int kind);
+    // The farm already holds these first bytes of the packed file (a resume starts after them).
+    void seedPartialUpload(qint64 fileId, int kind, const QByteArray &prefix);
+    // The next go-ahead for this file names this start point, whatever the farm holds.
+    void forceStartPoint(qint64 fileId, int kind, qint64 start);
+    // The next chunk of this file fails with this state.
+    void failNextChunk(qint64 fileId, int kind, int state);
+    // Bytes of the packed file held so far, -1 when the file was never asked for.
+    qint64 uploadedBytes(qint64 fileId, int kind) const;
+    QString uploadedZipPath(qint64 fileId, int kind) const;    // the packed file as received
+    QString uploadedFilePath(qint64 fileId, int kind) const;   // its one entry, unpacked
+    QString uploadedEntryName(qint64 fileId, int kind) const;  // that entry's name in the archive
+    int checkState(qint64 fileId, int kind) const;            // state of the end check, 0 before
+    QList<qint64> chunkStarts(qint64 fileId, int kind) const; // start offsets in arrival order
+    // Keep no frame bodies of chunks (bulk benchmarks): the upload server's frame list is cleared
+    // after every chunk it took.
+    void setForgetChunkFrames(bool forget) { m_forgetChunkFrames = forget; }
+    // Skip unpacking and hashing at the end of an upload (the check then always succeeds).
+    void setSkipEndCheck(bool skip) { m_skipEndCheck = skip; }
+
+    // --- downloads -----------------------------------------------------------------------------
+    // Offers a file on disk under this id; hash empty = its real SHA-1 (computed once).
+    void addDownloadFile(qint64 fileId, const QString &diskPath, const QByteArray &hash = QByteArray());
+    // Offers a folder: each entry a file id (added with addDownloadFile) and its path in the folder.
+    void addDownloadFolder(qint64 folderId, const QList<QPair<qint64, QString>> &entries);
+    // The next ask for this file or folder is answered with this state.
+    void setDownloadAskState(qint64 fileId, int state, int times = 1);
+    // The next data request for this file is answered with this state.
+    void failNextData(qint64 fileId, int state);
+    // Stop a stream after this many data chunks (the transfer then simply stalls); -1 = never.
+    void setStallAfterChunks(int chunks) { m_stallAfterChunks = chunks; }
+    void setDataChunkSize(int bytes) { m_dataChunkSize = bytes > 0 ? bytes : 522240; }
+    QList<qint64> dataRequestStarts(qint64 fileId) const;
+    QList<qint64> successReports() const { return m_successReports; }
+
+    // --- installing ----------------------------------------------------------------------------
+    void install(FarmServer &server);   // by the server's role: WebDisk, Upload or Download
+
+signals:
+    void uploadChecked(qint64 fileId, int kind, int state);
+    void downloadStreamed(qint64 fileId, qint64 startPosition, qint64 bytes);
+
+private:
+    struct Upload;
+    struct Stream;
+    struct DownloadFile
+    {
+        QString path;
+        QByteArray hash;
+    };
+
+    static qint64 key(qint64 fileId, int kind) { return fileId * 2 + kind; }
+
+    // web disk
+    void onAsk(FarmSession &session, const ReceivedFrame &req, int kind);
+    Upload *uploadEntry(qint64 fileId, int kind);
+    // upload link
+    void onChunk(FarmSession &session, const ReceivedFrame &req, int kind, FarmServer &server);
+    void finishUpload(Upload &upload);
+    // download link
+    void onFileAsk(FarmSession &session, const ReceivedFrame &req, int offline);
+    void onFolderAsk(FarmSession &session, const ReceivedFrame &req, int offline);
+    void onDataRequest(FarmSession &session, const ReceivedFrame &req, int offline);
+    void onPause(FarmSession &session, const ReceivedFrame &req);
+    void pump(Stream *stream);
+    void stopStreams(FarmSession *session);
+
+    QString m_folder;
+    QHash<qint64, Upload *> m_uploads;
+    QHash<qint64, QPair<int, int>> m_askStates;    // key -> (state, times)
+    QSet<qint64> m_knownUploads;
+    QHash<qint64, int> m_chunkFailures;
+    QHash<qint64, qint64> m_forcedStarts;
+    bool m_forgetChunkFrames = false;
+    bool m_skipEndCheck = false;
+
+    QHash<qint64, DownloadFile> m_downloadFiles;
+    QHash<qint64, QList<QPair<qint64, QString>>> m_downloadFolders;
+    QHash<qint64, QPair<int, int>> m_downloadAskStates;
+    QHash<qint64, int> m_dataFailures;
+    QHash<qint64, QList<qint64>> m_dataStarts;
+    QList<qint64> m_successReports;
+    QList<Stream *> m_streams;
+    int m_stallAfterChunks = -1;
+    int m_dataChunkSize = 522240;
+};
+
+// Installs the file-server handlers of one server (by its role) or of the whole farm.
+void installFileHandlers(FarmServer &server, FarmFileStore &store);
+void installFileHandlers(FarmCluster &farm, FarmFileStore &store);

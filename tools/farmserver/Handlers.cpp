@@ -1,0 +1,16 @@
+#include "Handlers.h"
+
+#include "BusinessHandlers.h"
+#include "FarmCluster.h"
+#include "FileHandlers.h"
+#include "LoginHandlers.h"
+
+// One line per handler set, each declared in its own file of this folder. Login first: the
+// business set leaves the commands it answers alone.
+
+void installAllHandlers(FarmCluster &farm, const QString &fileFolder)
+{
+    installLoginHandlers(farm);
+    installBusinessHandlers(farm);
+    installFileHandlers(farm, *new FarmFileStore(fileFolder, &farm));   // lives as long as the farm
+}

@@ -1,0 +1,198 @@
+#include "LoginHandlers.h"
+
+#include "FarmCluster.h"
+#include "FarmServer.h"
+#include "PackageHead.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+#include <QVariantList>
+
+namespace farmlogin {
+
+const char *const kDemoUser = "demo";
+const char *const kDemoPassword = "demo123";
+
+namespace {
+
+constexpr int kLinkLoginAccepted = 100102;
+constexpr int kLinkLoginRefused = 100103;
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+QString md5Hex(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+int linkTypeOf(FarmRole role)
+{
+    switch (role) {
+    case FarmRole::Upload: return 1;
+    case FarmRole::Download: return 2;
+    case FarmRole::WebDisk: return 3;
+    default: return -1;
+    }
+}
+
+QJsonArray farmRows(FarmServer &server)
+{
+    const QVariantMap &data = server.world().data;
+    if (data.contains(key("login.farms")))
+        return QJsonArray::fromVariantList(data.value(key("login.farms")).toList());
+    const QVariantMap ports = data.value(key("ports")).toMap();
+    QJsonObject farm;
+    farm.insert(key("farmID"), 1);
+    farm.insert(key("IP_U"), key("127.0.0.1"));
+    farm.insert(key("IP_D"), key("127.0.0.1"));
+    farm.insert(key("IP_W"), key("127.0.0.1"));
+    farm.insert(key("PORT_U"), ports.value(key("upload")).toInt());
+    farm.insert(key("PORT_D"), ports.value(key("download")).toInt());
+    farm.insert(key("PORT_W"), ports.value(key("webdisk")).toInt());
+    farm.insert(key("isOfflineAble"), 1);
+    farm.insert(key("isUsable"), 1);
+    return QJsonArray{farm};
+}
+
+void replyCaptcha(FarmSession &session, const ReceivedFrame &req, int cmd, int state)
+{
+    session.reply(req.sn, 255, cmd, state, captchaPicture());
+}
+
+int failures(FarmServer &server, const QString &user)
+{
+    return server.world().data.value(key("login.failures")).toMap().value(user).toInt();
+}
+
+void setFailures(FarmServer &server, const QString &user, int count)
+{
+    QVariantMap map = server.world().data.value(key("login.failures")).toMap();
+    map.insert(user, count);
+    server.world().data.insert(key("login.failures"), map);
+}
+
+void handleLogin(FarmSession &session, const ReceivedFrame &req)
+{
+    FarmServer &server = session.server();
+    QVariantMap &data = server.world().data;
+    const QJsonObject body = req.json();
+    const QString user = body.value(key("userName")).toString();
+    const QString digest = body.value(key("password")).toString();
+    const QString captcha = body.value(key("captcha")).toString();
+    const QVariantMap accounts = data.value(key("login.accounts")).toMap();
+    const int captchaAfter = data.value(key("login.captchaAfter"), 3).toInt();
+    const QString wantedCaptcha = data.value(key("login.captcha"), key("4321")).toString();
+
+    const bool captchaNeeded = failures(server, user) >= captchaAfter;
+    if (captchaNeeded && captcha != wantedCaptcha) {
+        replyCaptcha(session, req, 1, 5);
+        return;
+    }
+    const QVariantMap account = accounts.value(user).toMap();
+    if (account.isEmpty() || md5Hex(account.value(key("password")).toString()) != digest) {
+        const int count = failures(server, user) + 1;
+        setFailures(server, user, count);
+        if (count >= captchaAfter)
+            replyCaptcha(session, req, 1, 41);
+        else
+            session.replyJson(req, 1, QJsonObject());
+        return;
+    }
+    if (account.value(key("frozen")).toBool()) {
+        session.replyJson(req, 3, QJsonObject());
+        return;
+    }
+    setFailures(server, user, 0);
+    const QString code = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QStringList codes = data.value(key("login.codes")).toStringList();
+    codes.append(code);
+    data.insert(key("login.codes"), codes);
+    session.state().insert(key("user"), user);
+
+    QJsonObject reply;
+    reply.insert(key("nickname"), account.value(key("nickname"), user).toString());
+    reply.insert(key("user_type"), account.value(key("user_type"), 1).toInt());
+    reply.insert(key("qq"), account.value(key("qq"), key("10000")).toString());
+    reply.insert(key("user_id"), account.value(key("user_id"), 1001).toLongLong());
+    reply.insert(key("sessionId"), static_cast<qint64>(session.id()));
+    reply.insert(key("uuid"), code);
+    reply.insert(key("logID"), session.id());
+    reply.insert(key("rows"), farmRows(server));
+    session.replyJson(req, 0, reply);
+}
+
+void handleNewCaptcha(FarmSession &session, const ReceivedFrame &req)
+{
+    replyCaptcha(session, req, 2, 0);
+}
+
+void handleLinkLogin(FarmSession &session, const ReceivedFrame &req)
+{
+    FarmServer &server = session.server();
+    const QJsonObject body = req.json();
+    const QStringList codes = server.world().data.value(key("login.codes")).toStringList();
+    const bool codeOk = codes.contains(body.value(key("code")).toString());
+    const bool typeOk = body.value(key("connectType")).toInt() == linkTypeOf(server.role());
+    const bool accepted = codeOk && typeOk;
+    session.state().insert(key("loggedIn"), accepted);
+    session.replyJson(req, accepted ? kLinkLoginAccepted : kLinkLoginRefused, QJsonObject());
+}
+
+} // namespace
+
+void addAccount(FarmServer &server, const QString &user, const QString &password,
+                const QString &nickname, bool frozen)
+{
+    QVariantMap accounts = server.world().data.value(key("login.accounts")).toMap();
+    QVariantMap account;
+    account.insert(key("password"), password);
+    account.insert(key("nickname"), nickname.isEmpty() ? user : nickname);
+    account.insert(key("frozen"), frozen);
+    accounts.insert(user, account);
+    server.world().data.insert(key("login.accounts"), accounts);
+}
+
+void pushFarm(FarmServer &business, int cmd, const QJsonObject &farm)
+{
+    business.broadcast(buildReplyPacket(0, 0, 20, cmd, 0, 0, QJsonDocument(farm).toJson(QJsonDocument::Compact)));
+}
+
+void pushSessionEnd(FarmServer &business, int state)
+{
+    business.broadcast(buildReplyPacket(0, 0, 255, 30, 0, state, QByteArray("{}")));
+}
+
+QByteArray captchaPicture()
+{
+    // A 1 x 1 PNG: enough for the client to show "a picture" without an image library here.
+    return QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+}
+
+} // namespace farmlogin
+
+void installLoginHandlers(FarmServer &server)
+{
+    using namespace farmlogin;
+    if (server.role() == FarmRole::Business) {
+        if (!server.world().data.value(QStringLiteral("login.accounts")).toMap().contains(QLatin1String(kDemoUser)))
+            addAccount(server, QLatin1String(kDemoUser), QLatin1String(kDemoPassword), QStringLiteral("演示用户"));
+        server.setHandler(255, 1, handleLogin);
+        server.setHandler(255, 2, handleNewCaptcha);
+    } else if (server.role() != FarmRole::Http) {
+        server.setHandler(10, 1001, handleLinkLogin);
+    }
+}
+
+void installLoginHandlers(FarmCluster &farm)
+{
+    installLoginHandlers(farm.business());
+    installLoginHandlers(farm.upload());
+    installLoginHandlers(farm.download());
+    installLoginHandlers(farm.webDisk());
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The local farm's login: business login with the farm list (255/1), captcha pictures (255/2),
+// the file servers' link login (10/1001), and the pushes the business server sends on its own
+// (farm enable/disable/information 20/2010-2012, session end 255/30).
+//
+// World keys (FarmWorld::data), all optional; installLoginHandlers puts the demo account in:
+//   "login.accounts"  QVariantMap user -> {"password": text, "nickname", "user_type", "qq",
+//                                          "user_id", "frozen": bool}
+//   "login.farms"     QVariantList of farm rows (FarmLogin_c keys); default: one farm, id 1, on
+//                     127.0.0.1 with the cluster's upload/download/web-disk ports
+//   "login.captchaAfter"  wrong passwords before a captcha is demanded (default 3)
+//   "login.captcha"   the text a captcha picture stands for (default "4321")
+//   "login.codes"     QStringList of login codes handed out (file servers accept only these)
+//   "login.failures"  QVariantMap user -> wrong-password count
+
+#include <QJsonObject>
+#include <QString>
+
+class FarmServer;
+class FarmCluster;
+
+// Installs the handlers that fit the server's role (business or file server).
+void installLoginHandlers(FarmServer &server);
+// All four servers of a farm.
+void installLoginHandlers(FarmCluster &farm);
+
+namespace farmlogin {
+
+extern const char *const kDemoUser;       // "demo"
+extern const char *const kDemoPassword;   // "demo123"
+
+// Adds (or replaces) an account; the password is kept as typed and compared by its MD5 digest.
+void addAccount(FarmServer &server, const QString &user, const QString &password,
+                const QString &nickname = QString(), bool frozen = false);
+
+// Pushes of the business server to every connected client.
+void pushFarm(FarmServer &business, int cmd, const QJsonObject &farm);   // cmd 2010, 2011, 2012
+void pushSessionEnd(FarmServer &business, int state);                     // 300-303, 10
+
+// The PNG picture sent for a captcha.
+QByteArray captchaPicture();
+
+} // namespace farmlogin

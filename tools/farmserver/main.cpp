@@ -1,0 +1,60 @@
+// farmserver: a local farm on 127.0.0.1 for trying the client without a farm.
+
+#include "FarmCluster.h"
+#include "Handlers.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace {
+
+quint16 portOption(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    return static_cast<quint16>(parser.value(option).toUInt());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("farmserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local farm: business, file and web servers on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Business server port."), QStringLiteral("port"), QStringLiteral("9909"));
+    const QCommandLineOption upload(QStringLiteral("upload-port"), QStringLiteral("Upload file server port."), QStringLiteral("port"), QStringLiteral("9910"));
+    const QCommandLineOption download(QStringLiteral("download-port"), QStringLiteral("Download file server port."), QStringLiteral("port"), QStringLiteral("9911"));
+    const QCommandLineOption webDisk(QStringLiteral("webdisk-port"), QStringLiteral("Web-disk file server port."), QStringLiteral("port"), QStringLiteral("9912"));
+    const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Web server port."), QStringLiteral("port"), QStringLiteral("8080"));
+    const QCommandLineOption files(QStringLiteral("files"), QStringLiteral("Folder of the file servers' files."), QStringLiteral("folder"),
+                                   QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/files"));
+    parser.addOptions({port, upload, download, webDisk, http, files});
+    parser.process(app);
+
+    FarmPorts ports;
+    ports.business = portOption(parser, port);
+    ports.upload = portOption(parser, upload);
+    ports.download = portOption(parser, download);
+    ports.webDisk = portOption(parser, webDisk);
+    ports.http = portOption(parser, http);
+
+    FarmCluster farm;
+    QTextStream out(stdout);
+    if (!farm.start(ports)) {
+        QTextStream(stderr) << "farmserver: " << farm.errorString() << '\n';
+        return 1;
+    }
+    // After start: the handler sets read the ports the farm listens on.
+    QDir().mkpath(parser.value(files));
+    installAllHandlers(farm, parser.value(files));
+    const FarmPorts p = farm.ports();
+    out << "farmserver on 127.0.0.1: business " << p.business << ", upload " << p.upload << ", download "
+        << p.download << ", web disk " << p.webDisk << ", http " << p.http << '\n';
+    out.flush();
+    return app.exec();
+}
