@@ -363,6 +363,9 @@ void LoginDlg::slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables)
         m_bSavedPassword = false;
     }
     m_pTablesProcess = pTables;
+    // The registry cannot build the link table itself (it lives with the links); hand it the one instance.
+    if (m_pTablesProcess && !m_pTablesProcess->getLoginTable())
+        m_pTablesProcess->setLoginTable(LoginTable::instance());
 
     m_pThreadForCreateCtrl = new ThreadForCreateCtrl(nullptr);
     connect(m_pThreadForCreateCtrl, &ThreadForCreateCtrl::signalCtrlCreatorIsReady, this, &LoginDlg::slotCtrlCreatorIsReady);
