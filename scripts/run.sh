@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
-# Installs, builds and starts the client.
+# Installs, builds and starts the client against the local farm (log in as demo / demo123).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
-exec build/bin/Korvane "$@"
+exec scripts/run-demo.sh "$@"

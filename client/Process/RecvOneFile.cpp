@@ -68,6 +68,12 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
     }
     m_quietTicks = 0;
     if (state == 1) {
+        // A file of no bytes gets no chunk: its (empty) temporary file is made here.
+        if (!QFileInfo::exists(tempPath())) {
+            QFile empty(tempPath());
+            if (!empty.open(QIODevice::WriteOnly | QIODevice::Append))
+                CommonFunc::outputLog_Info(QStringLiteral("无法创建下载临时文件：") + tempPath());
+        }
         emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff);
         return;
     }

@@ -428,8 +428,10 @@ void FarmFileStore::pump(Stream *stream)
         return;
     }
     while (stream->pos < stream->size && stream->socket->bytesToWrite() < 2 * m_dataChunkSize) {
-        if (m_stallAfterChunks >= 0 && stream->chunks >= m_stallAfterChunks)
-            return;   // a farm that stops sending: the client must notice by itself
+        if (m_stallAfterChunks >= 0 && stream->chunks >= m_stallAfterChunks) {
+            finish();   // a farm that stops sending for good: the client must notice by itself
+            return;
+        }
         if (!f.seek(stream->pos))
             break;
         const QByteArray data = f.read(qMin<qint64>(m_dataChunkSize, stream->size - stream->pos));
