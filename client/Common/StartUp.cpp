@@ -31,8 +31,10 @@ QString StartUp::dataFolderPath()
 
 void StartUp::prepareDataFolder(const QString &folder)
 {
+    // On Windows AppData always exists; a fresh Linux account may lack the XDG data home, so make
+    // the missing levels too, or the log and the database would have nowhere to go.
     if (!QFileInfo::exists(folder))
-        QDir().mkdir(folder);
+        QDir().mkpath(folder);
     DailyLog::setDataFolder(folder);
     DailyLog::openToday();
     pruneLogs(folder);
