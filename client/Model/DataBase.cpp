@@ -84,6 +84,21 @@ QVariant dbText(const QString &text)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
+void prepareBound(QSqlQuery &q, const QString &sql, std::initializer_list<QVariant> values)
+{
+    q.prepare(sql);
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+}
+
+bool execUnlockedLog(QSqlQuery &q, StoreLock &lock)
+{
+    const bool ok = q.exec();
+    lock.unlock();
+    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
+    return ok;
+}
+
 StoreLock::StoreLock(DataBase *db, const char *name, bool quiet)
     : m_db(db), m_name(name), m_quiet(quiet)
 {
@@ -278,12 +293,10 @@ bool DataBase::saveUserInfo(Login_c login)
     QSqlQuery del(db);
     del.prepare(QStringLiteral("delete from recentlogin"));
     QSqlQuery ins(db);
-    ins.prepare(QStringLiteral(
-        "insert into recentlogin (username, password, autologin, savepsw) values (?, ?, ?, ?)"));
-    ins.addBindValue(dbText(login.username));
-    ins.addBindValue(dbText(stored));
-    ins.addBindValue(login.autologin ? 1 : 0);
-    ins.addBindValue(login.savepsw ? 1 : 0);
+    prepareBound(ins,
+                 QStringLiteral("insert into recentlogin (username, password, autologin, savepsw) "
+                                "values (?, ?, ?, ?)"),
+                 {dbText(login.username), dbText(stored), login.autologin ? 1 : 0, login.savepsw ? 1 : 0});
     if (!run(del, false) || !run(ins, false)) {
         db.rollback();
         return false;
@@ -336,14 +349,11 @@ QList<Login_c> DataBase::readUserInfo()
 bool DataBase::insertTransCompleteRow(const TransCompleteMsg_c &msg)
 {
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("insert into transcomplete (username, filename, filesize, localpath, "
-                             "status, completetime) values (?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(dbText(msg.username));
-    q.addBindValue(dbText(msg.filename));
-    q.addBindValue(msg.filesize);
-    q.addBindValue(dbText(msg.localpath));
-    q.addBindValue(dbText(msg.status));
-    q.addBindValue(dbText(msg.completetime));
+    prepareBound(q,
+                 QStringLiteral("insert into transcomplete (username, filename, filesize, localpath, "
+                                "status, completetime) values (?, ?, ?, ?, ?, ?)"),
+                 {dbText(msg.username), dbText(msg.filename), msg.filesize, dbText(msg.localpath),
+                  dbText(msg.status), dbText(msg.completetime)});
     return run(q);
 }
 
@@ -358,12 +368,11 @@ QList<TransCompleteMsg_c> DataBase::readTransCompleteInfo(QString username, int 
     QList<TransCompleteMsg_c> list;
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select username, filename, filesize, localpath, status, completetime "
-                             "from transcomplete where username = ? order by completetime desc "
-                             "limit ? offset ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(limit);
-    q.addBindValue(offset);
+    prepareBound(q,
+                 QStringLiteral("select username, filename, filesize, localpath, status, completetime "
+                                "from transcomplete where username = ? order by completetime desc "
+                                "limit ? offset ?"),
+                 {dbText(username), limit, offset});
     if (run(q)) {
         while (q.next()) {
             TransCompleteMsg_c msg;
@@ -383,13 +392,11 @@ bool DataBase::deleteTransCompleteFile(TransCompleteMsg_c msg)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("delete from transcomplete where username = ? and filename = ? and "
-                             "localpath = ? and status = ? and completetime = ?"));
-    q.addBindValue(dbText(msg.username));
-    q.addBindValue(dbText(msg.filename));
-    q.addBindValue(dbText(msg.localpath));
-    q.addBindValue(dbText(msg.status));
-    q.addBindValue(dbText(msg.completetime));
+    prepareBound(q,
+                 QStringLiteral("delete from transcomplete where username = ? and filename = ? and "
+                                "localpath = ? and status = ? and completetime = ?"),
+                 {dbText(msg.username), dbText(msg.filename), dbText(msg.localpath), dbText(msg.status),
+                  dbText(msg.completetime)});
     return run(q);
 }
 
@@ -397,7 +404,6 @@ void DataBase::clearTransCompleteFile(QString username)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("delete from transcomplete where username = ?"));
-    q.addBindValue(dbText(username));
+    prepareBound(q, QStringLiteral("delete from transcomplete where username = ?"), {dbText(username)});
     run(q);
 }

@@ -13,6 +13,12 @@ const QString kDownloadColumns = QStringLiteral(
     "username, localpath, id, filename, hash, filesize, status, createtime, completetime, type, "
     "onoroff, farmId, error");
 
+// A select of whole download rows; tail starts at "where".
+QString downloadSelect(const QString &tail)
+{
+    return QStringLiteral("select ") + kDownloadColumns + QStringLiteral(" from downloadfile ") + tail;
+}
+
 FileDownloadInfo_c downloadFromRow(const QSqlQuery &q)
 {
     FileDownloadInfo_c info;
@@ -30,6 +36,15 @@ FileDownloadInfo_c downloadFromRow(const QSqlQuery &q)
     info.farmId = q.value(11).toInt();  // NULL (rows older than the column) reads as 0
     info.error = q.value(12).toInt();
     return info;
+}
+
+// Runs a count(*) select: true when it counts any row; a failure is written and counts none.
+bool countIsNonZero(QSqlQuery &q)
+{
+    if (q.exec() && q.next())
+        return q.value(0).toLongLong() != 0;
+    qCDebug(lcDb).noquote() << q.lastError().text();
+    return false;
 }
 
 FileDownloadMsg_c msgFromInfo(const FileDownloadInfo_c &info)
@@ -56,33 +71,22 @@ FileDownloadMsg_c msgFromInfo(const FileDownloadInfo_c &info)
 bool DataBase::writeDownloadRow(const FileDownloadMsg_c &msg)
 {
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("replace into downloadfile (") + kDownloadColumns
-              + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(dbText(msg.username));
-    q.addBindValue(dbText(msg.localpath));
-    q.addBindValue(msg.id);
-    q.addBindValue(dbText(msg.filename));
-    q.addBindValue(dbText(msg.hashText()));
-    q.addBindValue(msg.filesize);
-    q.addBindValue(msg.status);
-    q.addBindValue(dbText(msg.createtime));
-    q.addBindValue(dbText(msg.completetime));
-    q.addBindValue(msg.type);
-    q.addBindValue(msg.onoroff);
-    q.addBindValue(msg.farmId);
-    q.addBindValue(msg.error);
+    prepareBound(q,
+                 QStringLiteral("replace into downloadfile (") + kDownloadColumns
+                     + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {dbText(msg.username), dbText(msg.localpath), msg.id, dbText(msg.filename),
+                  dbText(msg.hashText()), msg.filesize, msg.status, dbText(msg.createtime),
+                  dbText(msg.completetime), msg.type, msg.onoroff, msg.farmId, msg.error});
     return q.exec();
 }
 
 int DataBase::storedDownloadStatus(const FileDownloadMsg_c &msg, bool *found)
 {
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select status from downloadfile where username = ? and id = ? and "
-                             "onoroff = ? and localpath = ?"));
-    q.addBindValue(dbText(msg.username));
-    q.addBindValue(msg.id);
-    q.addBindValue(msg.onoroff);
-    q.addBindValue(dbText(msg.localpath));
+    prepareBound(q,
+                 QStringLiteral("select status from downloadfile where username = ? and id = ? and "
+                                "onoroff = ? and localpath = ?"),
+                 {dbText(msg.username), msg.id, msg.onoroff, dbText(msg.localpath)});
     *found = q.exec() && q.next();
     return *found ? q.value(0).toInt() : -1;
 }
@@ -101,12 +105,8 @@ bool DataBase::updateDownloadFileFarmIdInfo(int farmid)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("update downloadfile set farmId = ? where farmId is null"));
-    q.addBindValue(farmid);
-    const bool ok = q.exec();
-    lock.unlock();
-    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
-    return ok;
+    prepareBound(q, QStringLiteral("update downloadfile set farmId = ? where farmId is null"), {farmid});
+    return execUnlockedLog(q, lock);
 }
 
 bool DataBase::saveDownloadFilesInfo(QList<FileDownloadMsg_c> list)
@@ -140,14 +140,7 @@ bool DataBase::saveDownloadFileInfo(FileDownloadMsg_c msg)
     }
     // A completed download enters the completed list once: saving it again adds nothing.
     if (msg.status == 2 && !wasComplete) {
-        TransCompleteMsg_c done;
-        done.username = msg.username;
-        done.filename = msg.filename;
-        done.filesize = msg.filesize;
-        done.localpath = msg.localpath;
-        done.completetime = msg.completetime;
-        done.status = tr("下载完成");
-        saveTransCompleteInfo(done);
+        saveTransCompleteInfo(completedEntry(msg, tr("下载完成")));
     }
     return ok;
 }
@@ -156,12 +149,10 @@ bool DataBase::setDownloadedConfirm(QString username, qint64 fileid, int onoroff
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("update downloadfile set status = 5 where username = ? and id = ? and "
-                             "onoroff = ? and farmId = ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(fileid);
-    q.addBindValue(onoroff);
-    q.addBindValue(farmid);
+    prepareBound(q,
+                 QStringLiteral("update downloadfile set status = 5 where username = ? and id = ? and "
+                                "onoroff = ? and farmId = ?"),
+                 {dbText(username), fileid, onoroff, farmid});
     return q.exec();
 }
 
@@ -169,29 +160,21 @@ bool DataBase::deleteDownloadFileInfo(QString username, qint64 fileid, int onoro
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("delete from downloadfile where username = ? and id = ? and onoroff = ? "
-                             "and farmId = ? and localpath = ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(fileid);
-    q.addBindValue(onoroff);
-    q.addBindValue(farmid);
-    q.addBindValue(dbText(localpath));
-    const bool ok = q.exec();
-    lock.unlock();
-    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
-    return ok;
+    prepareBound(q,
+                 QStringLiteral("delete from downloadfile where username = ? and id = ? and onoroff = ? "
+                                "and farmId = ? and localpath = ?"),
+                 {dbText(username), fileid, onoroff, farmid, dbText(localpath)});
+    return execUnlockedLog(q, lock);
 }
 
 QList<FileDownloadInfo_c> DataBase::readDownloadFileInfo(QString username, int limit, int offset)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kDownloadColumns
-              + QStringLiteral(" from downloadfile where username = ? and status <> 2 and status <> 5 "
-                               "order by createtime asc limit ? offset ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(limit);
-    q.addBindValue(offset);
+    prepareBound(q,
+                 downloadSelect(QStringLiteral("where username = ? and status <> 2 and status <> 5 "
+                                               "order by createtime asc limit ? offset ?")),
+                 {dbText(username), limit, offset});
     return selectDownloads(q);
 }
 
@@ -199,9 +182,8 @@ QList<FileDownloadInfo_c> DataBase::getDownloadedFilesInfo(QString username)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kDownloadColumns
-              + QStringLiteral(" from downloadfile where username = ? and status = 2 order by createtime asc"));
-    q.addBindValue(dbText(username));
+    prepareBound(q, downloadSelect(QStringLiteral("where username = ? and status = 2 order by createtime asc")),
+                 {dbText(username)});
     return selectDownloads(q);
 }
 
@@ -209,10 +191,10 @@ int DataBase::getDownloadState(QString username, QString localpath, int farmid)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select status from downloadfile where username = ? and localpath = ? and farmId = ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(dbText(localpath));
-    q.addBindValue(farmid);
+    prepareBound(q,
+                 QStringLiteral("select status from downloadfile where username = ? and localpath = ? and "
+                                "farmId = ?"),
+                 {dbText(username), dbText(localpath), farmid});
     if (run(q) && q.next())
         return q.value(0).toInt();
     return -1;
@@ -222,41 +204,30 @@ bool DataBase::existsInDataBase_Download(QString username, qint64 fileid, int on
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select count(*) from downloadfile where username = ? and id = ? and "
-                             "onoroff = ? and farmId = ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(fileid);
-    q.addBindValue(onoroff);
-    q.addBindValue(farmid);
-    if (q.exec() && q.next())
-        return q.value(0).toLongLong() != 0;
-    qCDebug(lcDb).noquote() << q.lastError().text();
-    return false;
+    prepareBound(q,
+                 QStringLiteral("select count(*) from downloadfile where username = ? and id = ? and "
+                                "onoroff = ? and farmId = ?"),
+                 {dbText(username), fileid, onoroff, farmid});
+    return countIsNonZero(q);
 }
 
 bool DataBase::existsInDataBase_Download(QString username, QString localpath)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select count(*) from downloadfile where username = ? and localpath = ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(dbText(localpath));
-    if (q.exec() && q.next())
-        return q.value(0).toLongLong() != 0;
-    qCDebug(lcDb).noquote() << q.lastError().text();
-    return false;
+    prepareBound(q, QStringLiteral("select count(*) from downloadfile where username = ? and localpath = ?"),
+                 {dbText(username), dbText(localpath)});
+    return countIsNonZero(q);
 }
 
 void DataBase::changeFarmDownloadStateToState(int farmid, QString username, int fromState, int toState, int error)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kDownloadColumns
-              + QStringLiteral(" from downloadfile where username = ? and farmId = ? and status = ? "
-                               "order by id asc"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(farmid);
-    q.addBindValue(fromState);
+    prepareBound(q,
+                 downloadSelect(QStringLiteral("where username = ? and farmId = ? and status = ? "
+                                               "order by id asc")),
+                 {dbText(username), farmid, fromState});
     const QList<FileDownloadInfo_c> rows = selectDownloads(q);
     runPlain(QStringLiteral("BEGIN"));
     for (const FileDownloadInfo_c &info : rows) {

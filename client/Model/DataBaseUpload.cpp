@@ -15,6 +15,12 @@ const QString kUploadColumns = QStringLiteral(
     "username, localpath, uploadpath, filename, hash, filesize, ordernum, projectnum, numtype, "
     "status, createtime, completetime, uploadFileId, farmId, error");
 
+// A select of whole upload rows; tail starts at "where".
+QString uploadSelect(const QString &tail)
+{
+    return QStringLiteral("select ") + kUploadColumns + QStringLiteral(" from uploadfile ") + tail;
+}
+
 // Batches and rewrites commit after every row whose index is a non-zero multiple of this.
 constexpr int kCommitEvery = 100;
 
@@ -39,6 +45,23 @@ FileUploadMsg_c uploadFromRow(const QSqlQuery &q)
     return msg;
 }
 
+// Writes the rows in transactions of kCommitEvery rows; a row that fails does not stop the others.
+// True when every row and the last COMMIT went through.
+template <typename WriteRow, typename RunPlain>
+bool writeBatched(const QList<FileUploadMsg_c> &rows, WriteRow writeRow, RunPlain runPlain)
+{
+    bool ok = true;
+    runPlain(QStringLiteral("BEGIN"));
+    for (int i = 0; i < rows.size(); ++i) {
+        ok = writeRow(rows.at(i)) && ok;
+        if (i != 0 && i % kCommitEvery == 0) {
+            runPlain(QStringLiteral("COMMIT"));
+            runPlain(QStringLiteral("BEGIN"));
+        }
+    }
+    return runPlain(QStringLiteral("COMMIT")) && ok;
+}
+
 bool isNumber(const QString &text, qint64 *value)
 {
     static const QRegularExpression re(QStringLiteral("^-?[0-9]+$"));
@@ -54,38 +77,25 @@ bool isNumber(const QString &text, qint64 *value)
 bool DataBase::writeUploadRow(const FileUploadMsg_c &msg)
 {
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("replace into uploadfile (username, localpath, uploadpath, filename, "
-                             "hash, filesize, ordernum, projectnum, numtype, status, createtime, "
-                             "completetime, uploadFileId, storageFileId, farmId, error) "
-                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(dbText(msg.username));
-    q.addBindValue(dbText(msg.localpath));
-    q.addBindValue(dbText(msg.uploadpath));
-    q.addBindValue(dbText(msg.filename));
-    q.addBindValue(dbText(msg.hashText()));
-    q.addBindValue(msg.filesize);
-    q.addBindValue(dbText(msg.ordernum));
-    q.addBindValue(dbText(msg.projectnum));
-    q.addBindValue(msg.numtype);
-    q.addBindValue(msg.status);
-    q.addBindValue(dbText(msg.createtime));
-    q.addBindValue(dbText(msg.completetime));
-    q.addBindValue(msg.uploadFileId);
-    q.addBindValue(qint64(-1));
-    q.addBindValue(msg.farmId);
-    q.addBindValue(msg.error);
+    prepareBound(q,
+                 QStringLiteral("replace into uploadfile (username, localpath, uploadpath, filename, "
+                                "hash, filesize, ordernum, projectnum, numtype, status, createtime, "
+                                "completetime, uploadFileId, storageFileId, farmId, error) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {dbText(msg.username), dbText(msg.localpath), dbText(msg.uploadpath), dbText(msg.filename),
+                  dbText(msg.hashText()), msg.filesize, dbText(msg.ordernum), dbText(msg.projectnum),
+                  msg.numtype, msg.status, dbText(msg.createtime), dbText(msg.completetime),
+                  msg.uploadFileId, qint64(-1), msg.farmId, msg.error});
     return q.exec();
 }
 
 int DataBase::storedUploadStatus(const FileUploadMsg_c &msg, bool *found)
 {
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select status from uploadfile where username = ? and ordernum = ? "
-                             "and projectnum = ? and uploadpath = ?"));
-    q.addBindValue(dbText(msg.username));
-    q.addBindValue(dbText(msg.ordernum));
-    q.addBindValue(dbText(msg.projectnum));
-    q.addBindValue(dbText(msg.uploadpath));
+    prepareBound(q,
+                 QStringLiteral("select status from uploadfile where username = ? and ordernum = ? "
+                                "and projectnum = ? and uploadpath = ?"),
+                 {dbText(msg.username), dbText(msg.ordernum), dbText(msg.projectnum), dbText(msg.uploadpath)});
     *found = q.exec() && q.next();
     return *found ? q.value(0).toInt() : -1;
 }
@@ -107,14 +117,7 @@ bool DataBase::saveUploadFileInfo(FileUploadMsg_c msg)
     }
     // A completed upload enters the completed list once: saving it again adds nothing.
     if (msg.status == 4 && !wasComplete) {
-        TransCompleteMsg_c done;
-        done.username = msg.username;
-        done.filename = msg.filename;
-        done.filesize = msg.filesize;
-        done.localpath = msg.localpath;
-        done.completetime = msg.completetime;
-        done.status = tr("上传完成");
-        saveTransCompleteInfo(done);
+        saveTransCompleteInfo(completedEntry(msg, tr("上传完成")));
     }
     return ok;
 }
@@ -126,16 +129,8 @@ bool DataBase::saveUploadFilesInfo(QList<FileUploadMsg_c> list)
     bool ok = true;
     {
         StoreLock lock(this, "saveUploadFilesInfo");
-        runPlain(QStringLiteral("BEGIN"));
-        for (int i = 0; i < list.size(); ++i) {
-            // A row that fails does not stop the others.
-            ok = writeUploadRow(list.at(i)) && ok;
-            if (i != 0 && i % kCommitEvery == 0) {
-                runPlain(QStringLiteral("COMMIT"));
-                runPlain(QStringLiteral("BEGIN"));
-            }
-        }
-        ok = runPlain(QStringLiteral("COMMIT")) && ok;
+        ok = writeBatched(list, [this](const FileUploadMsg_c &msg) { return writeUploadRow(msg); },
+                          [this](const QString &sql) { return runPlain(sql); });
     }
     qCDebug(lcDb).noquote() << QStringLiteral("上传插入（批处理）数据库处理时间：\"%1\"")
                                    .arg(timer.elapsed());
@@ -152,15 +147,8 @@ void DataBase::rewriteUploads(const char *name, QSqlQuery &select, int mode, int
         else if (msg.status == fromState)
             msg.status = value;
     }
-    runPlain(QStringLiteral("BEGIN"));
-    for (int i = 0; i < rows.size(); ++i) {
-        writeUploadRow(rows.at(i));
-        if (i != 0 && i % kCommitEvery == 0) {
-            runPlain(QStringLiteral("COMMIT"));
-            runPlain(QStringLiteral("BEGIN"));
-        }
-    }
-    runPlain(QStringLiteral("COMMIT"));
+    writeBatched(rows, [this](const FileUploadMsg_c &msg) { return writeUploadRow(msg); },
+                 [this](const QString &sql) { return runPlain(sql); });
     Q_UNUSED(name)
 }
 
@@ -178,11 +166,10 @@ void DataBase::setOrderFarmid(QString username, QString ordernum, int farmid)
 {
     StoreLock lock(this, "setOrderFarmid");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kUploadColumns
-              + QStringLiteral(" from uploadfile where username = ? and ordernum = ? "
-                               "order by uploadFileId asc"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(dbText(ordernum));
+    prepareBound(q,
+                 uploadSelect(QStringLiteral("where username = ? and ordernum = ? "
+                                             "order by uploadFileId asc")),
+                 {dbText(username), dbText(ordernum)});
     rewriteUploads("setOrderFarmid", q, 0, farmid, 0);
 }
 
@@ -190,11 +177,10 @@ void DataBase::changeOrderUploadStateToState(QString ordernum, QString username,
 {
     StoreLock lock(this, "changeOrderUploadStateToState");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kUploadColumns
-              + QStringLiteral(" from uploadfile where username = ? and ordernum = ? "
-                               "order by uploadFileId asc"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(dbText(ordernum));
+    prepareBound(q,
+                 uploadSelect(QStringLiteral("where username = ? and ordernum = ? "
+                                             "order by uploadFileId asc")),
+                 {dbText(username), dbText(ordernum)});
     rewriteUploads("changeOrderUploadStateToState", q, 1, toState, fromState);
 }
 
@@ -202,11 +188,10 @@ void DataBase::changeFarmUploadStateToState(int farmid, QString username, int fr
 {
     StoreLock lock(this, "changeFarmUploadStateToState");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kUploadColumns
-              + QStringLiteral(" from uploadfile where username = ? and farmId = ? "
-                               "order by uploadFileId asc"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(farmid);
+    prepareBound(q,
+                 uploadSelect(QStringLiteral("where username = ? and farmId = ? "
+                                             "order by uploadFileId asc")),
+                 {dbText(username), farmid});
     rewriteUploads("changeFarmUploadStateToState", q, 1, toState, fromState);
 }
 
@@ -214,12 +199,10 @@ QList<FileUploadMsg_c> DataBase::readUploadFileInfo(QString username, int limit,
 {
     StoreLock lock(this, "readUploadFileInfo");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kUploadColumns
-              + QStringLiteral(" from uploadfile where username = ? and status <> 4 and status <> 6 "
-                               "order by createtime asc, uploadFileId asc limit ? offset ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(limit);
-    q.addBindValue(offset);
+    prepareBound(q,
+                 uploadSelect(QStringLiteral("where username = ? and status <> 4 and status <> 6 "
+                                             "order by createtime asc, uploadFileId asc limit ? offset ?")),
+                 {dbText(username), limit, offset});
     return selectUploads(q);
 }
 
@@ -227,13 +210,11 @@ FileUploadMsg_c DataBase::readNoHashUploadFileInfo(QString username, int limit, 
 {
     StoreLock lock(this, "readNoHashUploadFileInfo");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kUploadColumns
-              + QStringLiteral(" from uploadfile where username = ? and status <> 4 and "
-                               "(hash = '' or hash is null) order by createtime asc, "
-                               "uploadFileId asc limit ? offset ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(limit);
-    q.addBindValue(offset);
+    prepareBound(q,
+                 uploadSelect(QStringLiteral("where username = ? and status <> 4 and "
+                                             "(hash = '' or hash is null) order by createtime asc, "
+                                             "uploadFileId asc limit ? offset ?")),
+                 {dbText(username), limit, offset});
     const QList<FileUploadMsg_c> rows = selectUploads(q);
     return rows.isEmpty() ? FileUploadMsg_c() : rows.last();
 }
@@ -242,11 +223,9 @@ FileUploadMsg_c DataBase::readUploadFileInfoByUploadId(qint64 uploadFileId, int 
 {
     StoreLock lock(this, "readUploadFileInfoByUploadId");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kUploadColumns
-              + QStringLiteral(" from uploadfile where uploadFileId = ? and numtype = ? and farmId = ?"));
-    q.addBindValue(uploadFileId);
-    q.addBindValue(numtype);
-    q.addBindValue(farmid);
+    prepareBound(q,
+                 uploadSelect(QStringLiteral("where uploadFileId = ? and numtype = ? and farmId = ?")),
+                 {uploadFileId, numtype, farmid});
     const QList<FileUploadMsg_c> rows = selectUploads(q);
     return rows.isEmpty() ? FileUploadMsg_c() : rows.last();
 }
@@ -255,15 +234,11 @@ QList<FileUploadMsg_c> DataBase::readReadyUploadFileInfo(QString username, QStri
 {
     StoreLock lock(this, "readReadyUploadFileInfo");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select ") + kUploadColumns
-              + QStringLiteral(" from uploadfile where username = ? and ordernum = ? and status = 1 "
-                               "and hash <> '' and uploadFileId > ? order by uploadFileId asc "
-                               "limit ? offset ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(dbText(ordernum));
-    q.addBindValue(m_readyCursor);
-    q.addBindValue(limit);
-    q.addBindValue(offset);
+    prepareBound(q,
+                 uploadSelect(QStringLiteral("where username = ? and ordernum = ? and status = 1 "
+                                             "and hash <> '' and uploadFileId > ? order by uploadFileId asc "
+                                             "limit ? offset ?")),
+                 {dbText(username), dbText(ordernum), m_readyCursor, limit, offset});
     QList<FileUploadMsg_c> list;
     if (run(q)) {
         while (q.next()) {
@@ -281,24 +256,17 @@ bool DataBase::deleteUploadFile(QString username, FileUploadMsg_c msg)
     QSqlQuery q(connection());
     if (msg.uploadFileId == -1) {
         // Without a farm id yet the row is named by its key.
-        q.prepare(QStringLiteral("delete from uploadfile where username = ? and ordernum = ? and "
-                                 "projectnum = ? and uploadpath = ?"));
-        q.addBindValue(dbText(username));
-        q.addBindValue(dbText(msg.ordernum));
-        q.addBindValue(dbText(msg.projectnum));
-        q.addBindValue(dbText(msg.uploadpath));
+        prepareBound(q,
+                     QStringLiteral("delete from uploadfile where username = ? and ordernum = ? and "
+                                    "projectnum = ? and uploadpath = ?"),
+                     {dbText(username), dbText(msg.ordernum), dbText(msg.projectnum), dbText(msg.uploadpath)});
     } else {
-        q.prepare(QStringLiteral("delete from uploadfile where username = ? and uploadFileId = ? "
-                                 "and numtype = ? and farmId = ?"));
-        q.addBindValue(dbText(username));
-        q.addBindValue(msg.uploadFileId);
-        q.addBindValue(msg.numtype);
-        q.addBindValue(msg.farmId);
+        prepareBound(q,
+                     QStringLiteral("delete from uploadfile where username = ? and uploadFileId = ? "
+                                    "and numtype = ? and farmId = ?"),
+                     {dbText(username), msg.uploadFileId, msg.numtype, msg.farmId});
     }
-    const bool ok = q.exec();
-    lock.unlock();
-    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
-    return ok;
+    return execUnlockedLog(q, lock);
 }
 
 void DataBase::deleteUploadFileByOrder(QString username, QString ordernum)
@@ -307,12 +275,9 @@ void DataBase::deleteUploadFileByOrder(QString username, QString ordernum)
         return;
     StoreLock lock(this, "deleteUploadFileByOrder");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("delete from uploadfile where username = ? and ordernum = ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(dbText(ordernum));
-    const bool ok = q.exec();
-    lock.unlock();
-    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
+    prepareBound(q, QStringLiteral("delete from uploadfile where username = ? and ordernum = ?"),
+                 {dbText(username), dbText(ordernum)});
+    execUnlockedLog(q, lock);
 }
 
 void DataBase::deleteUploadFileByProject(QString username, QString projectnum)
@@ -322,12 +287,9 @@ void DataBase::deleteUploadFileByProject(QString username, QString projectnum)
         return;
     StoreLock lock(this, "deleteUploadFileByProject");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("delete from uploadfile where username = ? and projectnum = ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(dbText(projectnum));
-    const bool ok = q.exec();
-    lock.unlock();
-    qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(q.lastQuery()) << ok;
+    prepareBound(q, QStringLiteral("delete from uploadfile where username = ? and projectnum = ?"),
+                 {dbText(username), dbText(projectnum)});
+    execUnlockedLog(q, lock);
 }
 
 UploadSizeInfo DataBase::getUploadSizeInfo(QString username, QString ordernum)
@@ -336,9 +298,9 @@ UploadSizeInfo DataBase::getUploadSizeInfo(QString username, QString ordernum)
     {
         StoreLock lock(this, "getUploadSizeInfo");
         QSqlQuery q(connection());
-        q.prepare(QStringLiteral("select filesize, status from uploadfile where username = ? and ordernum = ?"));
-        q.addBindValue(dbText(username));
-        q.addBindValue(dbText(ordernum));
+        prepareBound(q,
+                     QStringLiteral("select filesize, status from uploadfile where username = ? and ordernum = ?"),
+                     {dbText(username), dbText(ordernum)});
         if (run(q)) {
             while (q.next()) {
                 const qint64 size = q.value(0).toLongLong();
@@ -359,9 +321,9 @@ int DataBase::getOrderUploadState(QString username, QString ordernum)
     {
         StoreLock lock(this, "getOrderUploadState");
         QSqlQuery q(connection());
-        q.prepare(QStringLiteral("select status from uploadfile where username = ? and ordernum = ?"));
-        q.addBindValue(dbText(username));
-        q.addBindValue(dbText(ordernum));
+        prepareBound(q,
+                     QStringLiteral("select status from uploadfile where username = ? and ordernum = ?"),
+                     {dbText(username), dbText(ordernum)});
         if (run(q)) {
             while (q.next()) {
                 ++total;
@@ -392,9 +354,9 @@ int DataBase::UploadProgressForOrder(QString username, QString ordernum)
 {
     StoreLock lock(this, "UploadProgressForOrder");
     QSqlQuery q(connection());
-    q.prepare(QStringLiteral("select filesize, status from uploadfile where username = ? and ordernum = ?"));
-    q.addBindValue(dbText(username));
-    q.addBindValue(dbText(ordernum));
+    prepareBound(q,
+                 QStringLiteral("select filesize, status from uploadfile where username = ? and ordernum = ?"),
+                 {dbText(username), dbText(ordernum)});
     int rows = 0;
     if (run(q)) {
         while (q.next()) {

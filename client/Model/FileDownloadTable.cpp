@@ -44,7 +44,7 @@ FileDownloadTable::FileDownloadTable(FileIDTable *idTable, QObject *parent)
 
 void FileDownloadTable::setDataBase(DataBase *db)
 {
-    m_db = db;
+    m_store.set(db);
 }
 
 void FileDownloadTable::setUserName(QString username)
@@ -273,8 +273,10 @@ int FileDownloadTable::getDownloadState(QString localpath, int farmId)
 {
     QMutexLocker lock(&m_mutex);
     for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.localpath == localpath && m.farmId == farmId)
-            return m_db ? m_db->getDownloadState(m_username, localpath, farmId) : -1;
+        if (m.localpath == localpath && m.farmId == farmId) {
+            StoreRef::Use db(m_store);
+            return db ? db->getDownloadState(m_username, localpath, farmId) : -1;
+        }
     }
     return -1;
 }
@@ -317,29 +319,36 @@ int FileDownloadTable::getProgessByLocalPath(QString localpath)
 
 bool FileDownloadTable::existsInDataBase(qint64 fileId, int onoroff, int farmId)
 {
-    return m_db && m_db->existsInDataBase_Download(getUserName(), fileId, onoroff, farmId);
+    const QString user = getUserName();
+    StoreRef::Use db(m_store);
+    return db && db->existsInDataBase_Download(user, fileId, onoroff, farmId);
 }
 
 bool FileDownloadTable::existsLocalPathInDataBase(QString localpath)
 {
-    return m_db && m_db->existsInDataBase_Download(getUserName(), localpath);
+    const QString user = getUserName();
+    StoreRef::Use db(m_store);
+    return db && db->existsInDataBase_Download(user, localpath);
 }
 
 QList<FileDownloadInfo_c> FileDownloadTable::getDownloadedFilesInfo()
 {
-    return m_db ? m_db->getDownloadedFilesInfo(getUserName()) : QList<FileDownloadInfo_c>();
+    const QString user = getUserName();
+    StoreRef::Use db(m_store);
+    return db ? db->getDownloadedFilesInfo(user) : QList<FileDownloadInfo_c>();
 }
 
 void FileDownloadTable::setDownloadedConfirm(qint64 fileId, int onoroff, int farmId)
 {
-    if (m_db)
-        m_db->setDownloadedConfirm(getUserName(), fileId, onoroff, farmId);
+    const QString user = getUserName();
+    if (StoreRef::Use db{m_store})
+        db->setDownloadedConfirm(user, fileId, onoroff, farmId);
 }
 
 void FileDownloadTable::updateFarmIdInfo(int farmId)
 {
-    if (m_db)
-        m_db->updateDownloadFileFarmIdInfo(farmId);
+    if (StoreRef::Use db{m_store})
+        db->updateDownloadFileFarmIdInfo(farmId);
 }
 
 // ---- queuing, choosing, removing ----
@@ -352,15 +361,15 @@ void FileDownloadTable::addMsg(FileDownloadMsg_c msg)
 
 void FileDownloadTable::insertMsg(FileDownloadMsg_c msg)
 {
-    if (m_db)
-        m_db->saveDownloadFileInfo(msg);
+    if (StoreRef::Use db{m_store})
+        db->saveDownloadFileInfo(msg);
     refillCheck();
 }
 
 void FileDownloadTable::addMsgList(QList<FileDownloadMsg_c> list)
 {
-    if (m_db)
-        m_db->saveDownloadFilesInfo(list);
+    if (StoreRef::Use db{m_store})
+        db->saveDownloadFilesInfo(list);
     refillCheck();
 }
 
@@ -377,8 +386,11 @@ int FileDownloadTable::addDownloadList(QList<FileDownloadMsg_c> list, int overwr
                 break;
             }
         }
-        const int state = held < 0 || !m_db ? -1
-                                            : m_db->getDownloadState(m_username, given.localpath, given.farmId);
+        int state = -1;
+        if (held >= 0) {
+            if (StoreRef::Use db{m_store})
+                state = db->getDownloadState(m_username, given.localpath, given.farmId);
+        }
         if (state == -1 || state == 2) {
             if (QFileInfo::exists(given.localpath) && overwrite == 0)
                 continue;
@@ -397,12 +409,12 @@ int FileDownloadTable::addDownloadList(QList<FileDownloadMsg_c> list, int overwr
             m_msgs[held].status = 0;
             const FileDownloadMsg_c copy = m_msgs.at(held);
             emit downloadChanged(copy);
-            if (m_db)
-                m_db->saveDownloadFileInfo(copy);
+            if (StoreRef::Use db{m_store})
+                db->saveDownloadFileInfo(copy);
         }
     }
-    if (m_db)
-        m_db->saveDownloadFilesInfo(fresh);
+    if (StoreRef::Use db{m_store})
+        db->saveDownloadFilesInfo(fresh);
     return fresh.size();
 }
 
@@ -435,8 +447,8 @@ bool FileDownloadTable::removeLocked(int index)
         return false;
     const FileDownloadMsg_c msg = m_msgs.takeAt(index);
     releasePathLocked(msg.localpath);
-    if (m_db)
-        m_db->deleteDownloadFileInfo(m_username, msg.id, msg.onoroff, msg.farmId, msg.localpath);
+    if (StoreRef::Use db{m_store})
+        db->deleteDownloadFileInfo(m_username, msg.id, msg.onoroff, msg.farmId, msg.localpath);
     emit downloadRemoved(msg);
     return true;
 }

@@ -7,6 +7,7 @@
 // id table's); the store never calls back. Signals are emitted with the table lock held and
 // carry copies; a receiver in the calling thread must not call back into the table.
 
+#include "StoreRef.h"
 #include "TransferRecords.h"
 
 #include <QHash>
@@ -123,7 +124,7 @@ private:
     QList<FileDownloadMsg_c> m_msgs;
     QHash<QString, int> m_heldPaths;  // local path -> held records with it: taking in stays linear
     FileIDTable *m_idTable;
-    DataBase *m_db = nullptr;
+    StoreRef m_store;  // the store; handed over or withdrawn at any time
     QTimer m_timer;
     int m_ticks = 0;
     bool m_refillWanted = true;

@@ -21,8 +21,8 @@ bool FileDownloadTable::changeOneLocked(int index, const FileDownloadMsg_c &chan
         holdPathLocked(changed.localpath);
         emit downloadChanged(changed);
     }
-    if (m_db)
-        m_db->saveDownloadFileInfo(changed);
+    if (StoreRef::Use db{m_store})
+        db->saveDownloadFileInfo(changed);
     return complete;
 }
 
@@ -92,8 +92,8 @@ void FileDownloadTable::changeFarmStateToState(int farmId, int fromState, int to
             emit downloadChanged(m);
         }
     }
-    if (m_db)
-        m_db->changeFarmDownloadStateToState(farmId, m_username, fromState, toState, error);
+    if (StoreRef::Use db{m_store})
+        db->changeFarmDownloadStateToState(farmId, m_username, fromState, toState, error);
 }
 
 void FileDownloadTable::resetUnfinishedMsg()
@@ -105,8 +105,8 @@ void FileDownloadTable::resetUnfinishedMsg()
         m.status = 0;
         const FileDownloadMsg_c copy = m;
         emit downloadChanged(copy);
-        if (m_db)
-            m_db->saveDownloadFileInfo(copy);
+        if (StoreRef::Use db{m_store})
+            db->saveDownloadFileInfo(copy);
         m_highPriority.append(copy.localId);
     }
 }
@@ -125,10 +125,10 @@ void FileDownloadTable::changeDownloadPath(QString oldFolder, QString newFolder)
         holdPathLocked(newPath);
         const FileDownloadMsg_c copy = m;
         emit downloadChanged(copy);
-        if (m_db) {
-            m_db->saveDownloadFileInfo(copy);
+        if (StoreRef::Use db{m_store}) {
+            db->saveDownloadFileInfo(copy);
             if (newPath != oldPath)
-                m_db->deleteDownloadFileInfo(m_username, copy.id, copy.onoroff, copy.farmId, oldPath);
+                db->deleteDownloadFileInfo(m_username, copy.id, copy.onoroff, copy.farmId, oldPath);
         }
     }
     for (FileDownloadMsg_c &m : m_msgs) {
@@ -137,8 +137,8 @@ void FileDownloadTable::changeDownloadPath(QString oldFolder, QString newFolder)
         m.status = 0;
         const FileDownloadMsg_c copy = m;
         emit downloadChanged(copy);
-        if (m_db)
-            m_db->saveDownloadFileInfo(copy);
+        if (StoreRef::Use db{m_store})
+            db->saveDownloadFileInfo(copy);
     }
 }
 

@@ -35,7 +35,7 @@ FileUploadTable::FileUploadTable(FileIDTable *idTable, QObject *parent)
 
 void FileUploadTable::setDataBase(DataBase *db)
 {
-    m_db = db;
+    m_store.set(db);
 }
 
 void FileUploadTable::setUserName(QString username)
@@ -105,8 +105,9 @@ void FileUploadTable::refillCheckLocked()
 void FileUploadTable::refillLocked(int count, bool fromTimer)
 {
     m_highPriority.clear();
-    const QList<FileUploadMsg_c> rows = m_db ? m_db->readUploadFileInfo(m_username, count, 0)
-                                             : QList<FileUploadMsg_c>();
+    QList<FileUploadMsg_c> rows;
+    if (StoreRef::Use db{m_store})
+        rows = db->readUploadFileInfo(m_username, count, 0);
     for (const FileUploadMsg_c &row : rows) {
         if (row.status == 4)
             continue;
@@ -226,7 +227,8 @@ FileUploadMsg_c FileUploadTable::getMsgByUploadFileId(qint64 uploadFileId, int n
 FileUploadMsg_c FileUploadTable::getMsgByUploadFildIdFromDataBase(qint64 uploadFileId, int numtype, int farmId)
 {
     QMutexLocker lock(&m_mutex);
-    return m_db ? m_db->readUploadFileInfoByUploadId(uploadFileId, numtype, farmId) : FileUploadMsg_c();
+    StoreRef::Use db(m_store);
+    return db ? db->readUploadFileInfoByUploadId(uploadFileId, numtype, farmId) : FileUploadMsg_c();
 }
 
 int FileUploadTable::getMsgState(int id)
@@ -360,17 +362,23 @@ int FileUploadTable::getFirstWaitingID()
 
 bool FileUploadTable::isAllFileUploaded(QString ordernum)
 {
-    return m_db && m_db->UploadProgressForOrder(getUserName(), ordernum) == 100;
+    const QString user = getUserName();
+    StoreRef::Use db(m_store);
+    return db && db->UploadProgressForOrder(user, ordernum) == 100;
 }
 
 FileUploadMsg_c FileUploadTable::getNoHashMsgFromDataBase()
 {
-    return m_db ? m_db->readNoHashUploadFileInfo(getUserName(), 1, 0) : FileUploadMsg_c();
+    const QString user = getUserName();
+    StoreRef::Use db(m_store);
+    return db ? db->readNoHashUploadFileInfo(user, 1, 0) : FileUploadMsg_c();
 }
 
 QList<FileUploadMsg_c> FileUploadTable::getReadyMsgFromDataBase(QString ordernum)
 {
-    return m_db ? m_db->readReadyUploadFileInfo(getUserName(), ordernum, 5, 0) : QList<FileUploadMsg_c>();
+    const QString user = getUserName();
+    StoreRef::Use db(m_store);
+    return db ? db->readReadyUploadFileInfo(user, ordernum, 5, 0) : QList<FileUploadMsg_c>();
 }
 
 QString FileUploadTable::getCurrentUploadOrderNum()
@@ -455,8 +463,8 @@ int FileUploadTable::addMsg(FileUploadMsg_c msg)
 {
     qCDebug(lcDb).noquote() << QStringLiteral("往数据库中添加：\"%1\"ordernum:\"%2\"").arg(msg.localpath, msg.ordernum);
     QMutexLocker lock(&m_mutex);
-    if (m_db)
-        m_db->saveUploadFileInfo(msg);
+    if (StoreRef::Use db{m_store})
+        db->saveUploadFileInfo(msg);
     refillCheckLocked();
     return msg.localId;
 }
@@ -464,8 +472,8 @@ int FileUploadTable::addMsg(FileUploadMsg_c msg)
 void FileUploadTable::addMsgList(QList<FileUploadMsg_c> list)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_db)
-        m_db->saveUploadFilesInfo(list);
+    if (StoreRef::Use db{m_store})
+        db->saveUploadFilesInfo(list);
     refillCheckLocked();
 }
 
@@ -473,8 +481,8 @@ void FileUploadTable::insertMsg(FileUploadMsg_c msg)
 {
     if (msg.ordernum.isEmpty() && msg.projectnum.isEmpty())
         return;
-    if (m_db)
-        m_db->saveUploadFileInfo(msg);
+    if (StoreRef::Use db{m_store})
+        db->saveUploadFileInfo(msg);
 }
 
 int FileUploadTable::addMsg_init(FileUploadMsg_c msg)
@@ -508,8 +516,10 @@ bool FileUploadTable::updateMsg(FileUploadMsg_c msg)
     }
     if (msg.status == 4)
         emit uploadComplete(msg);
-    if (i >= 0 && m_db)
-        m_db->saveUploadFileInfo(msg);
+    if (i >= 0) {
+        if (StoreRef::Use db{m_store})
+            db->saveUploadFileInfo(msg);
+    }
     return i >= 0;
 }
 
@@ -526,8 +536,8 @@ bool FileUploadTable::applyStateLocked(int index, int state)
         m_msgs[index] = copy;
         emit uploadChanged(copy);
     }
-    if (m_db)
-        m_db->saveUploadFileInfo(copy);
+    if (StoreRef::Use db{m_store})
+        db->saveUploadFileInfo(copy);
     return left;
 }
 
@@ -605,8 +615,8 @@ void FileUploadTable::changeOrderStateToState(QString ordernum, int fromState, i
         if (m.ordernum == ordernum && m.status == fromState) {
             m.status = toState;
             emit uploadChanged(m);
-            if (m_db)
-                m_db->saveUploadFileInfo(m);
+            if (StoreRef::Use db{m_store})
+                db->saveUploadFileInfo(m);
         }
     }
 }
@@ -618,8 +628,8 @@ void FileUploadTable::changeProjectStateToState(QString projectnum, int fromStat
         if (m.projectnum == projectnum && m.status == fromState) {
             m.status = toState;
             emit uploadChanged(m);
-            if (m_db)
-                m_db->saveUploadFileInfo(m);
+            if (StoreRef::Use db{m_store})
+                db->saveUploadFileInfo(m);
         }
     }
 }
@@ -633,8 +643,8 @@ void FileUploadTable::changeFarmStateToState(int farmId, int fromState, int toSt
             emit uploadChanged(m);
         }
     }
-    if (m_db)
-        m_db->changeFarmUploadStateToState(farmId, m_username, fromState, toState);
+    if (StoreRef::Use db{m_store})
+        db->changeFarmUploadStateToState(farmId, m_username, fromState, toState);
 }
 
 bool FileUploadTable::changeMsgErrorByOrderNum(QString ordernum, int error)
@@ -647,8 +657,8 @@ bool FileUploadTable::changeMsgErrorByOrderNum(QString ordernum, int error)
         any = true;
         m.error = error;
         emit uploadChanged(m);
-        if (m_db)
-            m_db->saveUploadFileInfo(m);
+        if (StoreRef::Use db{m_store})
+            db->saveUploadFileInfo(m);
         qCDebug(lcDb).noquote() << "保存结果到数据库中";
     }
     return any;
@@ -664,8 +674,8 @@ bool FileUploadTable::changeMsgErrorByProjectNum(QString projectnum, int error)
         any = true;
         m.error = error;
         emit uploadChanged(m);
-        if (m_db)
-            m_db->saveUploadFileInfo(m);
+        if (StoreRef::Use db{m_store})
+            db->saveUploadFileInfo(m);
         qCDebug(lcDb).noquote() << "保存结果到数据库中";
     }
     return any;
@@ -676,13 +686,13 @@ bool FileUploadTable::changeMsgHash(FileUploadMsg_c msg)
     QMutexLocker lock(&m_mutex);
     const int i = indexByFileKeyLocked(msg);
     if (i < 0) {
-        if (m_db)
-            m_db->saveUploadFileInfo(msg);
+        if (StoreRef::Use db{m_store})
+            db->saveUploadFileInfo(msg);
         return false;
     }
     m_msgs[i].hash = msg.hash;
-    if (m_db)
-        m_db->saveUploadFileInfo(m_msgs.at(i));
+    if (StoreRef::Use db{m_store})
+        db->saveUploadFileInfo(m_msgs.at(i));
     return true;
 }
 
@@ -724,8 +734,8 @@ void FileUploadTable::setOrderFarmId(QString ordernum, int farmId)
         if (m.ordernum == ordernum)
             m.farmId = farmId;
     }
-    if (m_db)
-        m_db->setOrderFarmid(m_username, ordernum, farmId);
+    if (StoreRef::Use db{m_store})
+        db->setOrderFarmid(m_username, ordernum, farmId);
 }
 
 bool FileUploadTable::deleteMsg(int id)
@@ -735,8 +745,8 @@ bool FileUploadTable::deleteMsg(int id)
     if (i >= 0) {
         const FileUploadMsg_c msg = m_msgs.takeAt(i);
         emit uploadRemoved(msg);
-        if (m_db)
-            m_db->deleteUploadFile(m_username, msg);
+        if (StoreRef::Use db{m_store})
+            db->deleteUploadFile(m_username, msg);
     }
     refillCheckLocked();
     return i >= 0;
@@ -755,8 +765,8 @@ void FileUploadTable::deleteMsgByOrder(QString ordernum)
         else
             ++i;
     }
-    if (m_db)
-        m_db->deleteUploadFileByOrder(m_username, ordernum);
+    if (StoreRef::Use db{m_store})
+        db->deleteUploadFileByOrder(m_username, ordernum);
     refillCheckLocked();
 }
 
@@ -772,8 +782,8 @@ void FileUploadTable::deleteMsgByProject(QString projectnum)
         else
             ++i;
     }
-    if (m_db)
-        m_db->deleteUploadFileByProject(m_username, projectnum);
+    if (StoreRef::Use db{m_store})
+        db->deleteUploadFileByProject(m_username, projectnum);
     refillCheckLocked();
 }
 

@@ -8,6 +8,7 @@
 // send-thread lock is never held together with the list lock. Signals are emitted with the list
 // lock held and carry copies; a receiver in the calling thread must not call back.
 
+#include "StoreRef.h"
 #include "TransferRecords.h"
 
 #include <QList>
@@ -152,7 +153,7 @@ private:
     QMutex m_sendThreadMutex;   // the send-thread lock
     QList<FileUploadMsg_c> m_msgs;
     FileIDTable *m_idTable;
-    DataBase *m_db = nullptr;
+    StoreRef m_store;  // the store; handed over or withdrawn at any time
     QTimer m_timer;
     int m_ticks = 0;
     bool m_refillWanted = true;

@@ -136,8 +136,8 @@ void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson)
     }
 
     QMutexLocker lock(&m_mutex);
-    if (m_db)
-        m_db->saveUploadFilesInfo(batch);
+    if (StoreRef::Use db{m_store})
+        db->saveUploadFilesInfo(batch);
     refillCheckLocked();
 }
 
@@ -151,8 +151,8 @@ void FileUploadTable::resetUnfinishedMsg()
         m.status = 1;
         const FileUploadMsg_c copy = m;
         emit uploadChanged(copy);
-        if (m_db)
-            m_db->saveUploadFileInfo(copy);
+        if (StoreRef::Use db{m_store})
+            db->saveUploadFileInfo(copy);
         m_highPriority.append(copy.localId);
     }
 }
@@ -185,19 +185,25 @@ void FileUploadTable::slotGetTempFiles(QStringList list)
 {
     const QString root = UploadFolders::pluginJobRoot();
     int deleted = 0;
-    if (m_db && isSafeCleanupRoot(root)) {
+    if (isSafeCleanupRoot(root)) {
         QList<QString> paths;
         for (const QString &p : qAsConst(list)) {
             const QString local = UploadFolders::toLocalPath(p);
             if (UploadFolders::isInsideCommitFolder(local, root))
                 paths.append(local);
         }
-        const QList<QString> stale = m_db->getUselessFiles(paths);
-        for (const QString &p : stale) {
+        bool stored = false;
+        QList<QString> stale;
+        if (StoreRef::Use db{m_store}) {
+            stored = true;
+            stale = db->getUselessFiles(paths);
+        }
+        for (const QString &p : qAsConst(stale)) {
             if (UploadFolders::isInsideCommitFolder(p, root) && QFileInfo(p).isFile() && QFile::remove(p))
                 ++deleted;
         }
-        removeEmptySubfolders(root);
+        if (stored)
+            removeEmptySubfolders(root);
     }
     emit signalCleanupDone(deleted);
 }
@@ -206,19 +212,25 @@ void FileUploadTable::slotGetZipFiles(QStringList list)
 {
     const QString root = UploadFolders::uploadZipRoot();
     int deleted = 0;
-    if (m_db && isSafeCleanupRoot(root)) {
+    if (isSafeCleanupRoot(root)) {
         QList<QString> paths;
         for (const QString &p : qAsConst(list)) {
             const QString local = UploadFolders::toLocalPath(p);
             if (UploadFolders::isInsidePackingFolder(local, root))
                 paths.append(local);
         }
-        const QList<QString> stale = m_db->getUselessZipFiles(paths);
-        for (const QString &p : stale) {
+        bool stored = false;
+        QList<QString> stale;
+        if (StoreRef::Use db{m_store}) {
+            stored = true;
+            stale = db->getUselessZipFiles(paths);
+        }
+        for (const QString &p : qAsConst(stale)) {
             if (UploadFolders::isInsidePackingFolder(p, root) && QFileInfo(p).isFile() && QFile::remove(p))
                 ++deleted;
         }
-        removeEmptySubfolders(root);
+        if (stored)
+            removeEmptySubfolders(root);
     }
     emit signalCleanupDone(deleted);
 }

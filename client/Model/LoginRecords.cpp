@@ -4,10 +4,6 @@
 
 using namespace RecordJson;
 
-namespace {
-inline QLatin1String k(const char *key) { return QLatin1String(key); }
-}
-
 void FarmLogin_c::readJson(QJsonObject obj)
 {
     readString(obj, k("IP_U"), IP_U);
@@ -33,17 +29,12 @@ void RecvLogin_c::readJson(QJsonObject obj)
     // A reply with "rows" replaces the farm list; one without keeps it.
     if (obj.value(k("rows")).isArray()) {
         rows.clear();
-        forEachObject(obj, k("rows"), [this](const QJsonObject &element) {
-            FarmLogin_c farm;
-            farm.readJson(element);
-            rows.append(farm);
-        });
+        appendEach(obj, k("rows"), rows);
     }
 }
 
 void registerLoginRecordMetaTypes()
 {
-    qRegisterMetaType<FarmLogin_c>("FarmLogin_c");
-    qRegisterMetaType<QList<FarmLogin_c>>("QList<FarmLogin_c>");
+    registerWithList<FarmLogin_c>("FarmLogin_c");
     qRegisterMetaType<RecvLogin_c>("RecvLogin_c");
 }

@@ -4,20 +4,12 @@
 
 using namespace RecordJson;
 
-namespace {
-inline QLatin1String k(const char *key) { return QLatin1String(key); }
-}
-
 void MsgCenterPage_c::readJson(QJsonObject obj)
 {
     readRounded(obj, k("page"), page);
     readRounded(obj, k("total"), total);
     readRounded(obj, k("status"), status);
-    forEachObject(obj, k("rows"), [this](const QJsonObject &element) {
-        MsgCenterRow_c row;
-        row.readJson(element);
-        rows.append(row);
-    });
+    appendEach(obj, k("rows"), rows);
 }
 
 void MsgCenterRow_c::readJson(QJsonObject obj)
@@ -53,10 +45,8 @@ void AnnouncementMsg_c::readJson(QJsonObject obj)
 
 void registerMessageRecordMetaTypes()
 {
-    qRegisterMetaType<MsgCenterRow_c>("MsgCenterRow_c");
-    qRegisterMetaType<QList<MsgCenterRow_c>>("QList<MsgCenterRow_c>");
+    registerWithList<MsgCenterRow_c>("MsgCenterRow_c");
     qRegisterMetaType<MsgCenterPage_c>("MsgCenterPage_c");
     qRegisterMetaType<MsgDel_c>("MsgDel_c");
-    qRegisterMetaType<AnnouncementMsg_c>("AnnouncementMsg_c");
-    qRegisterMetaType<QList<AnnouncementMsg_c>>("QList<AnnouncementMsg_c>");
+    registerWithList<AnnouncementMsg_c>("AnnouncementMsg_c");
 }

@@ -5,8 +5,20 @@
 using namespace RecordJson;
 
 namespace {
-inline QLatin1String k(const char *key) { return QLatin1String(key); }
+
+// The frame counters an order and its detail both carry.
+template <typename Order>
+void readFrameCounts(const QJsonObject &obj, Order &order)
+{
+    readRounded(obj, k("TOTAL_FRAME"), order.TOTAL_FRAME);
+    readRounded(obj, k("SUCCESS_FRAME"), order.SUCCESS_FRAME);
+    readRounded(obj, k("FAILURE_FRAME"), order.FAILURE_FRAME);
+    readRounded(obj, k("UNTREATED_FRAME"), order.UNTREATED_FRAME);
+    readRounded(obj, k("RENDERING_FRAME"), order.RENDERING_FRAME);
+    readRounded(obj, k("CANCEL_FRAME"), order.CANCEL_FRAME);
 }
+
+} // namespace
 
 void OrderMsg_c::readJson(QJsonObject obj)
 {
@@ -14,12 +26,7 @@ void OrderMsg_c::readJson(QJsonObject obj)
     readString(obj, k("SOFTWARE"), SOFTWARE);
     readString(obj, k("TRANS_ID"), TRANS_ID);
     readString(obj, k("NAME"), NAME);
-    readRounded(obj, k("TOTAL_FRAME"), TOTAL_FRAME);
-    readRounded(obj, k("SUCCESS_FRAME"), SUCCESS_FRAME);
-    readRounded(obj, k("FAILURE_FRAME"), FAILURE_FRAME);
-    readRounded(obj, k("UNTREATED_FRAME"), UNTREATED_FRAME);
-    readRounded(obj, k("RENDERING_FRAME"), RENDERING_FRAME);
-    readRounded(obj, k("CANCEL_FRAME"), CANCEL_FRAME);
+    readFrameCounts(obj, *this);
     readRounded(obj, k("DOWNLOADED_TASK_SIZE"), DOWNLOADED_TASK_SIZE);
     readString(obj, k("RENDER_STATUS_TEXT"), RENDER_STATUS_TEXT);
     readString(obj, k("CREATE_TIME"), CREATE_TIME);
@@ -51,18 +58,9 @@ void OrderInfo_c::readJson(QJsonObject obj)
 {
     readString(obj, k("detail"), detail);
     readString(obj, k("status"), status);
-    readRounded(obj, k("TOTAL_FRAME"), TOTAL_FRAME);
-    readRounded(obj, k("SUCCESS_FRAME"), SUCCESS_FRAME);
-    readRounded(obj, k("FAILURE_FRAME"), FAILURE_FRAME);
-    readRounded(obj, k("UNTREATED_FRAME"), UNTREATED_FRAME);
-    readRounded(obj, k("RENDERING_FRAME"), RENDERING_FRAME);
-    readRounded(obj, k("CANCEL_FRAME"), CANCEL_FRAME);
+    readFrameCounts(obj, *this);
     // Appends: a record read twice holds the rows of both replies.
-    forEachObject(obj, k("rows"), [this](const QJsonObject &element) {
-        OrderDetailRow_c row;
-        row.readJson(element);
-        rows.append(row);
-    });
+    appendEach(obj, k("rows"), rows);
 }
 
 void OrderDetailRow_c::readJson(QJsonObject obj)
@@ -121,17 +119,11 @@ void CancelReason_c::readJson(QJsonObject obj)
 
 void registerOrderRecordMetaTypes()
 {
-    qRegisterMetaType<OrderMsg_c>("OrderMsg_c");
-    qRegisterMetaType<QList<OrderMsg_c>>("QList<OrderMsg_c>");
-    qRegisterMetaType<OrderListRow_c>("OrderListRow_c");
-    qRegisterMetaType<QList<OrderListRow_c>>("QList<OrderListRow_c>");
-    qRegisterMetaType<OrderDetailRow_c>("OrderDetailRow_c");
-    qRegisterMetaType<QList<OrderDetailRow_c>>("QList<OrderDetailRow_c>");
+    registerWithList<OrderMsg_c>("OrderMsg_c");
+    registerWithList<OrderListRow_c>("OrderListRow_c");
+    registerWithList<OrderDetailRow_c>("OrderDetailRow_c");
     qRegisterMetaType<OrderInfo_c>("OrderInfo_c");
-    qRegisterMetaType<RecvOrderSubJob_c>("RecvOrderSubJob_c");
-    qRegisterMetaType<QList<RecvOrderSubJob_c>>("QList<RecvOrderSubJob_c>");
-    qRegisterMetaType<RendingOrderMsg_c>("RendingOrderMsg_c");
-    qRegisterMetaType<QList<RendingOrderMsg_c>>("QList<RendingOrderMsg_c>");
-    qRegisterMetaType<CancelReason_c>("CancelReason_c");
-    qRegisterMetaType<QList<CancelReason_c>>("QList<CancelReason_c>");
+    registerWithList<RecvOrderSubJob_c>("RecvOrderSubJob_c");
+    registerWithList<RendingOrderMsg_c>("RendingOrderMsg_c");
+    registerWithList<CancelReason_c>("CancelReason_c");
 }

@@ -35,7 +35,7 @@ OrderTable::OrderTable(QObject *parent)
 
 // ---- set-up ----
 
-void OrderTable::setDataBase(DataBase *db) { m_db = db; }
+void OrderTable::setDataBase(DataBase *db) { m_store.set(db); }
 
 void OrderTable::setUserName(QString username)
 {
@@ -305,9 +305,14 @@ qint64 OrderTable::inProgress(const QString &orderNum)
 
 int OrderTable::getUploadProgress(QString orderNum)
 {
-    if (!m_db)
-        return 0;
-    const UploadSizeInfo info = m_db->getUploadSizeInfo(getUserName(), orderNum);
+    const QString user = getUserName();
+    UploadSizeInfo info;
+    {
+        StoreRef::Use db(m_store);
+        if (!db)
+            return 0;
+        info = db->getUploadSizeInfo(user, orderNum);
+    }
     if (info.totalSize == 0)
         return 0;
     const qint64 done = info.completeSize + inProgress(orderNum);
@@ -320,18 +325,26 @@ int OrderTable::getUploadProgress(QString orderNum)
 
 bool OrderTable::isUploadNotStarted(QString orderNum)
 {
-    const qint64 complete = m_db ? m_db->getUploadSizeInfo(getUserName(), orderNum).completeSize : 0;
+    const QString user = getUserName();
+    qint64 complete = 0;
+    if (StoreRef::Use db{m_store})
+        complete = db->getUploadSizeInfo(user, orderNum).completeSize;
     return complete + inProgress(orderNum) == 0;
 }
 
 qint64 OrderTable::getUploadTotalSize(QString orderNum)
 {
-    return m_db ? m_db->getUploadSizeInfo(getUserName(), orderNum).totalSize : 0;
+    const QString user = getUserName();
+    StoreRef::Use db(m_store);
+    return db ? db->getUploadSizeInfo(user, orderNum).totalSize : 0;
 }
 
 qint64 OrderTable::getUploadedSize(QString orderNum)
 {
-    const qint64 complete = m_db ? m_db->getUploadSizeInfo(getUserName(), orderNum).completeSize : 0;
+    const QString user = getUserName();
+    qint64 complete = 0;
+    if (StoreRef::Use db{m_store})
+        complete = db->getUploadSizeInfo(user, orderNum).completeSize;
     const qint64 running = inProgress(orderNum);
     CommonFunc::outputLog_Info(QStringLiteral("上传完成大小：%1正在上传的文件的大小：%2").arg(complete).arg(running));
     return complete + running;
@@ -339,7 +352,9 @@ qint64 OrderTable::getUploadedSize(QString orderNum)
 
 int OrderTable::getOrderUploadState(QString orderNum)
 {
-    return m_db ? m_db->getOrderUploadState(getUserName(), orderNum) : 0;
+    const QString user = getUserName();
+    StoreRef::Use db(m_store);
+    return db ? db->getOrderUploadState(user, orderNum) : 0;
 }
 
 void OrderTable::clearUserData()

@@ -5,6 +5,7 @@
 // through, and the upload progress of an order.
 
 #include "OrderRecords.h"
+#include "StoreRef.h"
 
 #include <QAtomicInt>
 #include <QJsonObject>
@@ -96,7 +97,7 @@ private:
     static OrderMsg_c findLast(OrderList &list, bool byId, int id, const QString &transId);
     qint64 inProgress(const QString &orderNum);
 
-    DataBase *m_db = nullptr;
+    StoreRef m_store;  // the store; handed over or withdrawn at any time
     QMutex m_setupMutex;  // user name, upload queue model, user type and id
     QString m_username;
     FileUploadTable *m_uploadTable = nullptr;

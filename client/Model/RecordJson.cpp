@@ -94,6 +94,19 @@ void truncated(const QJsonObject &obj, QLatin1String key, T &field)
     field = n.whole ? clampInteger<T>(n.integer) : clampWholeDouble<T>(std::trunc(n.real));
 }
 
+// A base-10 text out of the field's range is not one of its integers: 0, as toInt gives.
+template <typename T>
+void textInteger(const QJsonObject &obj, QLatin1String key, T &field)
+{
+    const QJsonValue value = obj.value(key);
+    if (!value.isString())
+        return;
+    bool ok = false;
+    const qint64 v = value.toString().toLongLong(&ok, 10);
+    const bool fits = ok && v >= qint64(std::numeric_limits<T>::min()) && v <= qint64(std::numeric_limits<T>::max());
+    field = fits ? T(v) : T(0);
+}
+
 } // namespace
 
 void readString(const QJsonObject &obj, QLatin1String key, QString &field)
@@ -143,24 +156,7 @@ void readNonZero(const QJsonObject &obj, QLatin1String key, bool &field)
     field = v != 0;
 }
 
-void readTextInteger(const QJsonObject &obj, QLatin1String key, int &field)
-{
-    const QJsonValue value = obj.value(key);
-    if (!value.isString())
-        return;
-    bool ok = false;
-    const int v = value.toString().toInt(&ok, 10);
-    field = ok ? v : 0;
-}
-
-void readTextInteger(const QJsonObject &obj, QLatin1String key, qint64 &field)
-{
-    const QJsonValue value = obj.value(key);
-    if (!value.isString())
-        return;
-    bool ok = false;
-    const qint64 v = value.toString().toLongLong(&ok, 10);
-    field = ok ? v : 0;
-}
+void readTextInteger(const QJsonObject &obj, QLatin1String key, int &field) { textInteger(obj, key, field); }
+void readTextInteger(const QJsonObject &obj, QLatin1String key, qint64 &field) { textInteger(obj, key, field); }
 
 } // namespace RecordJson

@@ -7,12 +7,18 @@
 // parser kept them whole, so ids above 2^53 written as JSON integers stay exact.
 
 #include <QJsonArray>
+#include <QByteArray>
 #include <QJsonObject>
 #include <QLatin1String>
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
 namespace RecordJson {
+
+// A key as the readers take it.
+inline QLatin1String k(const char *key) { return QLatin1String(key); }
 
 // A JSON string.
 void readString(const QJsonObject &obj, QLatin1String key, QString &field);
@@ -61,6 +67,26 @@ bool forEachObject(const QJsonObject &obj, QLatin1String key, Fn fn)
     for (const QJsonValue &element : array)
         fn(element.toObject());
     return true;
+}
+
+// Each object element of the array read into a new record appended to list; the list keeps
+// what it held. Returns false (and appends nothing) when the key is missing or not an array.
+template <typename Record>
+bool appendEach(const QJsonObject &obj, QLatin1String key, QList<Record> &list)
+{
+    return forEachObject(obj, key, [&list](const QJsonObject &element) {
+        Record record;
+        record.readJson(element);
+        list.append(record);
+    });
+}
+
+// Registers a record and the list of it for queued connections, as "Name" and "QList<Name>".
+template <typename Record>
+void registerWithList(const char *name)
+{
+    qRegisterMetaType<Record>(name);
+    qRegisterMetaType<QList<Record>>(QByteArray(QByteArrayLiteral("QList<") + name + '>').constData());
 }
 
 } // namespace RecordJson

@@ -45,7 +45,9 @@ TablesProcess::TablesProcess(QObject *parent)
 
 void TablesProcess::setDataBase(DataBase *db)
 {
+    // Each model waits for its store calls under way, so the previous store is free once this returns.
     m_pDataBase = db;
+    m_store.set(db);
     m_pFileDownloadTable->setDataBase(db);
     m_pFileUploadTable->setDataBase(db);
     m_pTransCompleteTable->setDataBase(db);
@@ -120,9 +122,9 @@ void TablesProcess::readUploadFileFromDataBase(QString strUserName, int limit, i
 
 void TablesProcess::readTransCompleteFromDataBase(QString strUserName, int limit, int offset)
 {
-    if (!m_pDataBase)
-        return;
-    const QList<TransCompleteMsg_c> rows = m_pDataBase->readTransCompleteInfo(strUserName, limit, offset);
+    QList<TransCompleteMsg_c> rows;
+    if (StoreRef::Use db{m_store})
+        rows = db->readTransCompleteInfo(strUserName, limit, offset);
     for (const TransCompleteMsg_c &row : rows)
         m_pTransCompleteTable->addMsg_init(row);
 }
@@ -130,9 +132,9 @@ void TablesProcess::readTransCompleteFromDataBase(QString strUserName, int limit
 void TablesProcess::readDownloadFileFromDataBase(QString strUserName, int limit, int offset)
 {
     m_pFileDownloadTable->clearHighPriority();
-    if (!m_pDataBase)
-        return;
-    const QList<FileDownloadInfo_c> rows = m_pDataBase->readDownloadFileInfo(strUserName, limit, offset);
+    QList<FileDownloadInfo_c> rows;
+    if (StoreRef::Use db{m_store})
+        rows = db->readDownloadFileInfo(strUserName, limit, offset);
     for (const FileDownloadInfo_c &row : rows) {
         FileDownloadMsg_c msg;
         msg.username = row.username;

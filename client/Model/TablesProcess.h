@@ -5,6 +5,7 @@
 // completed list from the store, a page at a time.
 
 #include "LoginRecords.h"
+#include "StoreRef.h"
 
 #include <QMutex>
 #include <QObject>
@@ -72,6 +73,7 @@ public slots:
 private:
     void clearUserLists();
 
+    StoreRef m_store;  // what the paging slots read from
     QMutex m_userMutex;
     QString m_lastUser;
 };

@@ -15,7 +15,7 @@ TransCompleteTable::TransCompleteTable(FileIDTable *idTable, QObject *parent)
 
 void TransCompleteTable::setDataBase(DataBase *db)
 {
-    m_db = db;
+    m_store.set(db);
 }
 
 void TransCompleteTable::setUserName(QString username)
@@ -99,8 +99,8 @@ bool TransCompleteTable::deleteMsg(int id)
         for (int i = 0; i < m_msgs.size(); ++i) {
             if (m_msgs.at(i).localId == id) {
                 const TransCompleteMsg_c entry = m_msgs.takeAt(i);
-                if (m_db)
-                    m_db->deleteTransCompleteFile(entry);
+                if (StoreRef::Use db{m_store})
+                    db->deleteTransCompleteFile(entry);
                 emit transCompleteRemoved(entry);
                 found = true;
                 break;
@@ -119,12 +119,12 @@ void TransCompleteTable::slotClearAll()
     QMutexLocker lock(&m_mutex);
     while (!m_msgs.isEmpty()) {
         const TransCompleteMsg_c entry = m_msgs.takeFirst();
-        if (m_db)
-            m_db->deleteTransCompleteFile(entry);
+        if (StoreRef::Use db{m_store})
+            db->deleteTransCompleteFile(entry);
         emit transCompleteRemoved(entry);
     }
-    if (m_db)
-        m_db->clearTransCompleteFile(m_username);
+    if (StoreRef::Use db{m_store})
+        db->clearTransCompleteFile(m_username);
 }
 
 void TransCompleteTable::clearMsg()

@@ -2,6 +2,7 @@
 // The logged-in user's list of finished uploads and downloads (newest first on screen), a
 // page-wise window of the table transcomplete plus the transfers finished in this run.
 
+#include "StoreRef.h"
 #include "TransferRecords.h"
 
 #include <QList>
@@ -44,7 +45,7 @@ private:
     QMutex m_mutex;
     QList<TransCompleteMsg_c> m_msgs;
     FileIDTable *m_idTable;
-    DataBase *m_db = nullptr;
+    StoreRef m_store;  // the store; handed over or withdrawn at any time
     QString m_username;
     const int m_refillThreshold = 10;
     const int m_firstPage = 20;

@@ -37,10 +37,10 @@ QString transferTimeNow()
 
 void FileUploadMsg_c::readJson(QJsonObject obj)
 {
-    readString(obj, QLatin1String("fileLocalPath"), localpath);
-    readString(obj, QLatin1String("fileUploadPath"), uploadpath);
-    readString(obj, QLatin1String("projectNum"), projectnum);
-    readWhole(obj, QLatin1String("id"), uploadFileId);
+    readString(obj, k("fileLocalPath"), localpath);
+    readString(obj, k("fileUploadPath"), uploadpath);
+    readString(obj, k("projectNum"), projectnum);
+    readWhole(obj, k("id"), uploadFileId);
 }
 
 namespace {
@@ -121,12 +121,8 @@ QString downloadCompleteText()
 
 void registerTransferRecordMetaTypes()
 {
-    qRegisterMetaType<FileUploadMsg_c>("FileUploadMsg_c");
-    qRegisterMetaType<QList<FileUploadMsg_c>>("QList<FileUploadMsg_c>");
-    qRegisterMetaType<FileDownloadMsg_c>("FileDownloadMsg_c");
-    qRegisterMetaType<QList<FileDownloadMsg_c>>("QList<FileDownloadMsg_c>");
-    qRegisterMetaType<FileDownloadInfo_c>("FileDownloadInfo_c");
-    qRegisterMetaType<QList<FileDownloadInfo_c>>("QList<FileDownloadInfo_c>");
-    qRegisterMetaType<TransCompleteMsg_c>("TransCompleteMsg_c");
-    qRegisterMetaType<QList<TransCompleteMsg_c>>("QList<TransCompleteMsg_c>");
+    registerWithList<FileUploadMsg_c>("FileUploadMsg_c");
+    registerWithList<FileDownloadMsg_c>("FileDownloadMsg_c");
+    registerWithList<FileDownloadInfo_c>("FileDownloadInfo_c");
+    registerWithList<TransCompleteMsg_c>("TransCompleteMsg_c");
 }

@@ -6,8 +6,6 @@ using namespace RecordJson;
 
 namespace {
 
-inline QLatin1String k(const char *key) { return QLatin1String(key); }
-
 // Times sent with a fraction of a second ("2016-03-01 10:00:00.0") lose the fraction.
 void cutFraction(QString &time)
 {
@@ -89,14 +87,9 @@ void RecvProjectBatch_c::readJson(QJsonObject obj)
 
 void registerWebDiskRecordMetaTypes()
 {
-    qRegisterMetaType<RecvWebDiskFile_c>("RecvWebDiskFile_c");
-    qRegisterMetaType<QList<RecvWebDiskFile_c>>("QList<RecvWebDiskFile_c>");
-    qRegisterMetaType<RecvRecycleList_c>("RecvRecycleList_c");
-    qRegisterMetaType<QList<RecvRecycleList_c>>("QList<RecvRecycleList_c>");
-    qRegisterMetaType<IdName_c>("IdName_c");
-    qRegisterMetaType<QList<IdName_c>>("QList<IdName_c>");
-    qRegisterMetaType<RecvProjectList_c>("RecvProjectList_c");
-    qRegisterMetaType<QList<RecvProjectList_c>>("QList<RecvProjectList_c>");
-    qRegisterMetaType<RecvProjectBatch_c>("RecvProjectBatch_c");
-    qRegisterMetaType<QList<RecvProjectBatch_c>>("QList<RecvProjectBatch_c>");
+    registerWithList<RecvWebDiskFile_c>("RecvWebDiskFile_c");
+    registerWithList<RecvRecycleList_c>("RecvRecycleList_c");
+    registerWithList<IdName_c>("IdName_c");
+    registerWithList<RecvProjectList_c>("RecvProjectList_c");
+    registerWithList<RecvProjectBatch_c>("RecvProjectBatch_c");
 }

@@ -27,6 +27,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // Log texts by link kind (upload, download, web disk).
@@ -363,8 +365,8 @@ void LoginProcess::quitFarmThreads(int farmid)
         m_listIOThread.removeAt(i);
         m_threadInfo.remove(thread);
         // The socket is closed on the link's own thread first; then that thread ends and its
-        // thread object goes. The link object stays: builders may still hold its address.
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        // thread object goes, taking the link object with it (see retireThread).
+        retireThread(thread);
         m_stoppingThreads.removeAll(nullptr);
         m_stoppingThreads.append(thread);
         if (info.link) {
@@ -375,6 +377,36 @@ void LoginProcess::quitFarmThreads(int farmid)
         } else {
             thread->quit();
         }
+    }
+}
+
+// The builders and receivers hold the link's address and may still have a queued
+// signalSetFarmLinkDisconnected naming it, which they handle by disconnecting from the link. The
+// thread object (and with it the link) is deleted only once the thread has ended and each of them
+// has worked through everything queued to it before now: a marker queued behind those calls on
+// each one's thread reports back when it is reached.
+void LoginProcess::retireThread(CreateIOThread *thread)
+{
+    auto pending = std::make_shared<int>(1);
+    const auto release = [thread, pending] {
+        if (--*pending == 0)
+            thread->deleteLater();
+    };
+    connect(thread, &QThread::finished, this, release);
+    const QObject *const holders[] = {reinterpret_cast<QObject *>(m_pSendProcess_FileUpload),
+                                      reinterpret_cast<QObject *>(m_pSendProcess_FileDownload),
+                                      reinterpret_cast<QObject *>(m_pSendProcess_WebDisk),
+                                      reinterpret_cast<QObject *>(m_pRecvProcess_FileUpload),
+                                      reinterpret_cast<QObject *>(m_pRecvProcess_FileDownload),
+                                      reinterpret_cast<QObject *>(m_pRecvProcess_WebDisk)};
+    for (const QObject *holder : holders) {
+        if (!holder)
+            continue;
+        auto *marker = new QObject;
+        marker->moveToThread(holder->thread());
+        ++*pending;
+        connect(marker, &QObject::destroyed, this, release);
+        marker->deleteLater();   // posted to that thread, behind what is already queued there
     }
 }
 

@@ -142,6 +142,7 @@ private:
     void connectToServer_FileDownload(int farmid);
     void connectToServer_WebDisk(int farmid);
     void quitFarmThreads(int farmid);
+    void retireThread(CreateIOThread *thread);
 
     void connectTo(Kind kind, int farmid, int index);
     void onConnected(Kind kind, int farmid, int index);

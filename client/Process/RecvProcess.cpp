@@ -37,6 +37,25 @@ bool matches(int sn, int stored)
     return stored != -1 && sn == stored;
 }
 
+// A sub-job reply (3 cancel, 4 list, 5 preview) is taken when it answers the request pending on
+// its side: the business module's orders or the project module's.
+bool subJobReplyAwaited(SubJobTable *subJobs, bool offline, int cmd, int sn)
+{
+    if (!subJobs)
+        return false;
+    switch (cmd) {
+    case 3:
+        return (offline ? subJobs->getIdFromSn_CancelSubJob_Offline(sn)
+                        : subJobs->getIdFromSn_CancelSubJob(sn)) != -1;
+    case 4:
+        return matches(sn, offline ? subJobs->getSn_SubJobList_Offline() : subJobs->getSn_SubJobList_Online());
+    case 5:
+        return (offline ? subJobs->getIdFromSn_Previw_Offline(sn) : subJobs->getIdFromSn_Previw(sn)) != -1;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 RecvProcess::RecvProcess(TablesProcess *tables, QObject *parent)
@@ -126,13 +145,9 @@ void RecvProcess::dispatchOrder(const QByteArray &package, int cmd, int sn)
         accept = orders && matches(sn, orders->getSn_OrderList_Online());
         break;
     case 3:
-        accept = subJobs && subJobs->getIdFromSn_CancelSubJob(sn) != -1;
-        break;
     case 4:
-        accept = subJobs && matches(sn, subJobs->getSn_SubJobList_Online());
-        break;
     case 5:
-        accept = subJobs && subJobs->getIdFromSn_Previw(sn) != -1;
+        accept = subJobReplyAwaited(subJobs, false, cmd, sn);
         break;
     case 10:
         // Order detail and sub-job statistics share the command: one emission at most.
@@ -169,13 +184,9 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
     bool accept = false;
     switch (cmd) {
     case 3:
-        accept = subJobs && subJobs->getIdFromSn_CancelSubJob_Offline(sn) != -1;
-        break;
     case 4:
-        accept = subJobs && matches(sn, subJobs->getSn_SubJobList_Offline());
-        break;
     case 5:
-        accept = subJobs && subJobs->getIdFromSn_Previw_Offline(sn) != -1;
+        accept = subJobReplyAwaited(subJobs, true, cmd, sn);
         break;
     case 10:
         accept = (orders && orders->getOrderIDFromSn_OrderDetail_Offline(sn) != -1)

@@ -27,6 +27,142 @@ bool isMd5Hex(const QString &text)
     return digest.match(text).hasMatch();
 }
 
+SendSubJobList_c subJobListRecord(const QString &transId, int status, int page, int pageSize, const QString &column,
+                                  const QString &desc, int onOrOff)
+{
+    SendSubJobList_c record;
+    record.trans_id = transId;
+    record.status = status;
+    record.page = page;
+    record.pageSize = pageSize;
+    record.column = column;
+    record.desc = desc;
+    record.onOrOff = onOrOff;
+    return record;
+}
+
+SendSubJobDetail_c subJobCancelRecord(const QString &orderNum, qlonglong jobId, qlonglong subJobId,
+                                      const QString &detail)
+{
+    SendSubJobDetail_c record;
+    record.job_id = jobId;
+    record.sub_job_id = subJobId;
+    record.detail = detail;
+    record.orderNum = orderNum;
+    return record;
+}
+
+SendSubJobPreview_c subJobPreviewRecord(const QString &orderNum, qlonglong jobId, qlonglong subJobId)
+{
+    SendSubJobPreview_c record;
+    record.job_id = jobId;
+    record.sub_job_id = subJobId;
+    record.orderNum = orderNum;
+    return record;
+}
+
+// What the sub-job screens note when a request goes out: its number, on the online (business module)
+// or the project (offline) side of the table.
+std::function<void(int)> noteSubJobListByNum(SubJobTable *subJobs, bool offline, const QString &orderNum)
+{
+    return [subJobs, offline, orderNum](int sn) {
+        if (!subJobs)
+            return;
+        if (offline) {
+            subJobs->setSn_SubJobList_Offline(sn);
+            subJobs->setOrderNum_Offline(orderNum);
+        } else {
+            subJobs->setSn_SubJobList_Online(sn);
+            subJobs->setOrderNum_Online(orderNum);
+        }
+    };
+}
+
+std::function<void(int)> noteSubJobListById(SubJobTable *subJobs, bool offline, int orderId)
+{
+    return [subJobs, offline, orderId](int sn) {
+        if (!subJobs)
+            return;
+        if (offline) {
+            subJobs->setSn_SubJobList_Offline(sn);
+            subJobs->setOrderId_Offline(orderId);
+        } else {
+            subJobs->setSn_SubJobList_Online(sn);
+            subJobs->setOrderId_Online(orderId);
+        }
+    };
+}
+
+std::function<void(int)> noteSubJobCancel(SubJobTable *subJobs, bool offline, qlonglong subJobId)
+{
+    return [subJobs, offline, subJobId](int sn) {
+        if (!subJobs)
+            return;
+        if (offline)
+            subJobs->setSn_CancelSubJob_Offline(subJobId, sn);
+        else
+            subJobs->setSn_CancelSubJob(subJobId, sn);
+    };
+}
+
+std::function<void(int)> noteSubJobPreview(SubJobTable *subJobs, bool offline, const QString &orderNum,
+                                           qlonglong jobId, qlonglong subJobId)
+{
+    return [subJobs, offline, orderNum, jobId, subJobId](int sn) {
+        if (!subJobs)
+            return;
+        if (offline) {
+            subJobs->setSn_Previw_Offline(subJobId, sn);
+            subJobs->setPreview_Offline(orderNum, jobId, subJobId, sn);
+        } else {
+            subJobs->setSn_Previw(subJobId, sn);
+            subJobs->setPreview_Online(orderNum, jobId, subJobId, sn);
+        }
+    };
+}
+
+// What cancelling an order, or one sub-job of it (-1: the whole order), would cost.
+SendSubJobAction_c cancelChargeRecord(OrderTable *orders, const QString &orderNum, qlonglong subJobId)
+{
+    SendSubJobAction_c record;
+    record.orderNum = orderNum;
+    record.subJobID = subJobId;
+    record.orderName = orders ? orders->getOrderByTransId_Online(orderNum).NAME : QString();
+    return record;
+}
+
+SendOrderState_c orderStateRecord(const OrderMsg_c &order, int onOrOff)
+{
+    SendOrderState_c record;
+    record.trans_id = order.TRANS_ID;
+    record.YW_STATUS = order.YW_STATUS;
+    record.onOrOff = onOrOff;
+    return record;
+}
+
+// Every project commit is a project order (type 1), rendered the Maya way (1) or the 3ds Max way (0).
+template <typename Commit>
+Commit projectCommitRecord(const QString &version, int jobtype)
+{
+    Commit record;
+    record.orderType = 1;
+    record.version = version;
+    record.renderType = jobtype == 1 ? 1 : 0;
+    return record;
+}
+
+SendRerenderManual_c rerenderManualRecord(int type, const QString &projectnum, const QString &ordernum,
+                                          const QString &frames, const QString &camera)
+{
+    SendRerenderManual_c record;
+    record.projectId = projectnum;
+    record.orderId = ordernum;
+    record.frames = frames;
+    record.type = type;
+    record.camera = camera;
+    return record;
+}
+
 } // namespace
 
 SendProcess::SendProcess(TablesProcess *tables, QObject *parent)
@@ -408,10 +544,7 @@ void SendProcess::slotSendChangeOrderStateRequest(QString ordernum)
 {
     log(QStringLiteral("sendprocess slotSendChangeOrderStateRequest"));
     const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(ordernum) : OrderMsg_c();
-    SendOrderState_c record;
-    record.trans_id = order.TRANS_ID;
-    record.YW_STATUS = order.YW_STATUS;
-    record.onOrOff = 0;
+    const SendOrderState_c record = orderStateRecord(order, 0);
     sendJson(1, 2, QStringLiteral("取消订单"), record.toJson());
 }
 
@@ -516,21 +649,9 @@ void SendProcess::slotSendGetSubJobList_Online(QString ordernum, int page, int p
                                                QString desc)
 {
     log(QStringLiteral("sendprocess slotSendOrderGetSubJob_Online"));
-    SendSubJobList_c record;
-    record.trans_id = ordernum;
-    record.status = -1;
-    record.page = page;
-    record.pageSize = pagesize;
-    record.column = column;
-    record.desc = desc;
-    record.onOrOff = 0;
-    SubJobTable *subJobs = m_pSubJobTable;
-    sendJson(1, 4, QStringLiteral("查询线上订单的子任务列表"), record.toJson(), [subJobs, ordernum](int sn) {
-        if (subJobs) {
-            subJobs->setSn_SubJobList_Online(sn);
-            subJobs->setOrderNum_Online(ordernum);
-        }
-    });
+    const SendSubJobList_c record = subJobListRecord(ordernum, -1, page, pagesize, column, desc, 0);
+    sendJson(1, 4, QStringLiteral("查询线上订单的子任务列表"), record.toJson(),
+             noteSubJobListByNum(m_pSubJobTable, false, ordernum));
 }
 
 void SendProcess::slotSendOrderGetSubJob_Online(int orderid, int status, int page, int pagesize, QString column,
@@ -538,52 +659,25 @@ void SendProcess::slotSendOrderGetSubJob_Online(int orderid, int status, int pag
 {
     log(QStringLiteral("sendprocess slotSendOrderGetSubJob_Online"));
     const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Online(orderid) : OrderMsg_c();
-    SendSubJobList_c record;
-    record.trans_id = order.TRANS_ID;
-    record.status = status;
-    record.page = page;
-    record.pageSize = pagesize;
-    record.column = column;
-    record.desc = desc;
-    record.onOrOff = 0;
-    SubJobTable *subJobs = m_pSubJobTable;
-    sendJson(1, 4, QStringLiteral("查询线上订单的子任务列表"), record.toJson(), [subJobs, orderid](int sn) {
-        if (subJobs) {
-            subJobs->setSn_SubJobList_Online(sn);
-            subJobs->setOrderId_Online(orderid);
-        }
-    });
+    const SendSubJobList_c record = subJobListRecord(order.TRANS_ID, status, page, pagesize, column, desc, 0);
+    sendJson(1, 4, QStringLiteral("查询线上订单的子任务列表"), record.toJson(),
+             noteSubJobListById(m_pSubJobTable, false, orderid));
 }
 
 void SendProcess::slotSendCancelSubJobRequest(QString ordernum, qlonglong job_id, qlonglong subjobid, QString detail)
 {
     log(QStringLiteral("sendprocess slotSendCancelSubJobRequest"));
-    SendSubJobDetail_c record;
-    record.job_id = job_id;
-    record.sub_job_id = subjobid;
-    record.detail = detail;
-    record.orderNum = ordernum;
-    SubJobTable *subJobs = m_pSubJobTable;
-    sendJson(1, 3, QStringLiteral("取消线上订单的子任务"), record.toJson(), [subJobs, subjobid](int sn) {
-        if (subJobs)
-            subJobs->setSn_CancelSubJob(subjobid, sn);
-    });
+    const SendSubJobDetail_c record = subJobCancelRecord(ordernum, job_id, subjobid, detail);
+    sendJson(1, 3, QStringLiteral("取消线上订单的子任务"), record.toJson(),
+             noteSubJobCancel(m_pSubJobTable, false, subjobid));
 }
 
 void SendProcess::slotSendPreviewSubJob_Online(QString ordernum, qlonglong jobid, qlonglong subjobid)
 {
     log(QStringLiteral("sendprocess slotSendPreviewSubJob_Online"));
-    SendSubJobPreview_c record;
-    record.job_id = jobid;
-    record.sub_job_id = subjobid;
-    record.orderNum = ordernum;
-    SubJobTable *subJobs = m_pSubJobTable;
-    sendJson(1, 5, QStringLiteral("线上子任务预览"), record.toJson(), [subJobs, ordernum, jobid, subjobid](int sn) {
-        if (subJobs) {
-            subJobs->setSn_Previw(subjobid, sn);
-            subJobs->setPreview_Online(ordernum, jobid, subjobid, sn);
-        }
-    });
+    const SendSubJobPreview_c record = subJobPreviewRecord(ordernum, jobid, subjobid);
+    sendJson(1, 5, QStringLiteral("线上子任务预览"), record.toJson(),
+             noteSubJobPreview(m_pSubJobTable, false, ordernum, jobid, subjobid));
 }
 
 void SendProcess::slotSendJobCancelReason(QString selectReasonIds, QString reason, bool isNeverAsk, QString ordernum,
@@ -603,20 +697,14 @@ void SendProcess::slotSendJobCancelReason(QString selectReasonIds, QString reaso
 void SendProcess::slotSendGetJobCancelChargeRequest(QString ordernum)
 {
     log(QStringLiteral("sendprocess slotSendGetJobCancelChargeRequest"));
-    SendSubJobAction_c record;
-    record.orderNum = ordernum;
-    record.subJobID = -1;
-    record.orderName = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(ordernum).NAME : QString();
+    const SendSubJobAction_c record = cancelChargeRecord(m_pOrderTable, ordernum, -1);
     sendJson(1, 195, QStringLiteral("获取取消任务扣费信息"), record.toJson());
 }
 
 void SendProcess::slotSendGetSubJobCancelChargeRequest(QString ordernum, qlonglong subjobid)
 {
     log(QStringLiteral("sendprocess slotSendGetSubJobCancelChargeRequest"));
-    SendSubJobAction_c record;
-    record.orderNum = ordernum;
-    record.subJobID = subjobid;
-    record.orderName = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(ordernum).NAME : QString();
+    const SendSubJobAction_c record = cancelChargeRecord(m_pOrderTable, ordernum, subjobid);
     sendJson(1, 193, QStringLiteral("获取取消子任务扣费信息"), record.toJson());
 }
 
@@ -684,12 +772,9 @@ void SendProcess::slotSendCommitNewJob(int maxnode, QString projectnum, int jobt
                                        QString batchName)
 {
     log(QStringLiteral("sendprocess slotSendCommitNewJob"));
-    SendCommitJob_c record;
+    auto record = projectCommitRecord<SendCommitJob_c>(version, jobtype);
     record.fileId = fileid;
-    record.orderType = 1;
     record.orderId = projectnum;
-    record.version = version;
-    record.renderType = jobtype == 1 ? 1 : 0;
     record.maxNode = maxnode;
     record.batchId = batchId;
     record.picOrAnimation = picOrAnimation;
@@ -705,12 +790,9 @@ void SendProcess::slotSendBatchCommitNewJob(int batchid, QString projectnum, int
                                             QString folderfileids, QString batchName)
 {
     log(QStringLiteral("sendprocess slotSendBatchCommitNewJob"));
-    SendCommitJobMulti_c record;
+    auto record = projectCommitRecord<SendCommitJobMulti_c>(version, jobtype);
     record.fileIds = folderfileids;
-    record.orderType = 1;
     record.projectId = projectnum;
-    record.version = version;
-    record.renderType = jobtype == 1 ? 1 : 0;
     record.batchId = batchid;
     record.batchName = batchName;
     sendJson(247, 821, QStringLiteral("批量提交项目订单"), record.toJson());
@@ -721,12 +803,9 @@ void SendProcess::slotSendSingleCommitNewMayaJob(QString projectnum, QString bat
                                                  bool isRenderLeftChecked, qlonglong fileid)
 {
     log(QStringLiteral("sendprocess slotSendSingleCommitNewMayaJob"));
-    SendCommitMayaJob_c record;
+    auto record = projectCommitRecord<SendCommitMayaJob_c>(version, jobtype);
     record.fileId = fileid;
-    record.orderType = 1;
     record.projectId = projectnum;
-    record.version = version;
-    record.renderType = jobtype == 1 ? 1 : 0;
     record.batchId = batchId;
     record.layerName = layername;
     record.isFirstFrameSet = isFirstFrameSet;
@@ -740,12 +819,9 @@ void SendProcess::slotSendBatchCommitNewMayaJob(QString projectnum, QString batc
                                                 QString batchName)
 {
     log(QStringLiteral("sendprocess slotSendBatchCommitNewMayaJob"));
-    SendCommitMayaJobBatch_c record;
+    auto record = projectCommitRecord<SendCommitMayaJobBatch_c>(version, jobtype);
     record.fileIds = fileids;
-    record.orderType = 1;
     record.projectId = projectnum;
-    record.version = version;
-    record.renderType = jobtype == 1 ? 1 : 0;
     record.batchId = batchId;
     record.rows = params;
     record.batchName = batchName;
@@ -785,10 +861,7 @@ void SendProcess::slotSendChangeOrderStateRequest_Offline(QString ordernum)
 {
     log(QStringLiteral("sendprocess slotSendChangeOrderStateRequest_Offline"));
     const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Offline(ordernum) : OrderMsg_c();
-    SendOrderState_c record;
-    record.trans_id = order.TRANS_ID;
-    record.YW_STATUS = order.YW_STATUS;
-    record.onOrOff = 1;
+    const SendOrderState_c record = orderStateRecord(order, 1);
     sendJson(247, 2, QStringLiteral("取消项目订单"), record.toJson());
 }
 
@@ -825,22 +898,10 @@ void SendProcess::slotSendGetSubJobList_Offline(QString ordernum, int page, int 
                                                 QString desc)
 {
     log(QStringLiteral("sendprocess slotSendGetSubJobList_Offline"));
-    SendSubJobList_c record;
-    record.trans_id = ordernum;
-    record.status = -1;
-    record.page = page;
-    record.pageSize = pagesize;
-    record.column = column;
-    record.desc = desc;
-    // What the project sub-job screen has always sent; the module already says "project".
-    record.onOrOff = 0;
-    SubJobTable *subJobs = m_pSubJobTable;
-    sendJson(247, 4, QStringLiteral("查询线下订单的子任务列表"), record.toJson(), [subJobs, ordernum](int sn) {
-        if (subJobs) {
-            subJobs->setSn_SubJobList_Offline(sn);
-            subJobs->setOrderNum_Offline(ordernum);
-        }
-    });
+    // onOrOff 0: what the project sub-job screen has always sent; the module already says "project".
+    const SendSubJobList_c record = subJobListRecord(ordernum, -1, page, pagesize, column, desc, 0);
+    sendJson(247, 4, QStringLiteral("查询线下订单的子任务列表"), record.toJson(),
+             noteSubJobListByNum(m_pSubJobTable, true, ordernum));
 }
 
 void SendProcess::slotSendOrderGetSubJob_Offline(int orderid, int status, int page, int pagesize, QString column,
@@ -848,53 +909,26 @@ void SendProcess::slotSendOrderGetSubJob_Offline(int orderid, int status, int pa
 {
     log(QStringLiteral("sendprocess slotSendOrderGetSubJob_Offline"));
     const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Offline(orderid) : OrderMsg_c();
-    SendSubJobList_c record;
-    record.trans_id = order.TRANS_ID;
-    record.status = status;
-    record.page = page;
-    record.pageSize = pagesize;
-    record.column = column;
-    record.desc = desc;
-    record.onOrOff = 1;
-    SubJobTable *subJobs = m_pSubJobTable;
-    sendJson(247, 4, QStringLiteral("线下子任务列表"), record.toJson(), [subJobs, orderid](int sn) {
-        if (subJobs) {
-            subJobs->setSn_SubJobList_Offline(sn);
-            subJobs->setOrderId_Offline(orderid);
-        }
-    });
+    const SendSubJobList_c record = subJobListRecord(order.TRANS_ID, status, page, pagesize, column, desc, 1);
+    sendJson(247, 4, QStringLiteral("线下子任务列表"), record.toJson(),
+             noteSubJobListById(m_pSubJobTable, true, orderid));
 }
 
 void SendProcess::slotSendCancelSubJobRequest_Offline(QString ordernum, qlonglong jobid, qlonglong subjobid,
                                                       QString detail)
 {
     log(QStringLiteral("sendprocess slotSendCancelSubJobRequest_Offline"));
-    SendSubJobDetail_c record;
-    record.job_id = jobid;
-    record.sub_job_id = subjobid;
-    record.detail = detail;
-    record.orderNum = ordernum;
-    SubJobTable *subJobs = m_pSubJobTable;
-    sendJson(247, 3, QStringLiteral("取消线下子任务"), record.toJson(), [subJobs, subjobid](int sn) {
-        if (subJobs)
-            subJobs->setSn_CancelSubJob_Offline(subjobid, sn);
-    });
+    const SendSubJobDetail_c record = subJobCancelRecord(ordernum, jobid, subjobid, detail);
+    sendJson(247, 3, QStringLiteral("取消线下子任务"), record.toJson(),
+             noteSubJobCancel(m_pSubJobTable, true, subjobid));
 }
 
 void SendProcess::slotSendPreviewSubJob_Offline(QString ordernum, qlonglong jobid, qlonglong subjobid)
 {
     log(QStringLiteral("sendprocess slotSendPreviewSubJob_Offline"));
-    SendSubJobPreview_c record;
-    record.job_id = jobid;
-    record.sub_job_id = subjobid;
-    record.orderNum = ordernum;
-    SubJobTable *subJobs = m_pSubJobTable;
-    sendJson(247, 5, QStringLiteral("线下子任务预览"), record.toJson(), [subJobs, ordernum, jobid, subjobid](int sn) {
-        if (subJobs) {
-            subJobs->setSn_Previw_Offline(subjobid, sn);
-            subJobs->setPreview_Offline(ordernum, jobid, subjobid, sn);
-        }
-    });
+    const SendSubJobPreview_c record = subJobPreviewRecord(ordernum, jobid, subjobid);
+    sendJson(247, 5, QStringLiteral("线下子任务预览"), record.toJson(),
+             noteSubJobPreview(m_pSubJobTable, true, ordernum, jobid, subjobid));
 }
 
 // ---- re-render and the Maya render choice ----------------------------------------------------
@@ -914,12 +948,7 @@ void SendProcess::slotSendRerenderManual_max(int type, QString projectnum, QStri
                                              QString camera)
 {
     log(QStringLiteral("sendprocess slotSendRerenderManual_max"));
-    SendRerenderManual_c record;
-    record.projectId = projectnum;
-    record.orderId = ordernum;
-    record.frames = frames;
-    record.type = type;
-    record.camera = camera;
+    const SendRerenderManual_c record = rerenderManualRecord(type, projectnum, ordernum, frames, camera);
     sendJson(247, 828, QStringLiteral("手动补帧max"), record.toJson());
 }
 
@@ -927,12 +956,7 @@ void SendProcess::slotSendRerenderManual_maya(int type, QString projectnum, QStr
                                               QString camera, QString layer)
 {
     log(QStringLiteral("sendprocess slotSendRerenderManual_maya"));
-    SendRerenderManual_c record;
-    record.projectId = projectnum;
-    record.orderId = ordernum;
-    record.frames = frames;
-    record.type = type;
-    record.camera = camera;
+    SendRerenderManual_c record = rerenderManualRecord(type, projectnum, ordernum, frames, camera);
     record.layer = layer;
     sendJson(247, 830, QStringLiteral("手动补帧maya"), record.toJson());
 }

@@ -78,6 +78,9 @@ public:
     QMenu *trayMenu() const;
     RecvLogin_c recvLogin() const { return m_recvLogin; }
     LoginProcess *loginProcess() const { return m_pLoginProcess; }
+    TablesProcess *tablesProcess() const { return m_pTablesProcess; }
+    SendProcess *sendProcess() const { return m_pSendProcess; }
+    ThreadForCreateCtrl *ctrlCreator() const { return m_pThreadForCreateCtrl; }
     FormMySettings *settingsPage() const { return m_pFormMySettings; }
 
     // Where the plug-in locator file and the accelerator's files live on this system.

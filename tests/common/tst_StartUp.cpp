@@ -12,10 +12,13 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -90,6 +93,7 @@ class tst_StartUp : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { qRegisterMetaType<QProcess::ExitStatus>(); }
+    void cleanup() { m_launchTurn.reset(); }
     void pruneLogs_data();
     void pruneLogs();
     void versionCheckArgument_data();
@@ -107,8 +111,10 @@ private slots:
     void databaseThatCannotOpenEndsClient();
 
 private:
+    bool takeLaunchTurn();
     bool prepareLaunch(TempEnv &env, QProcess &client);
     QString m_program;
+    std::unique_ptr<QLockFile> m_launchTurn;
 };
 
 void tst_StartUp::pruneLogs_data()
@@ -233,6 +239,14 @@ void tst_StartUp::updaterNextToProgram()
     QDir::setCurrent(before);
 }
 
+// A launched client ends at once when it sees another client process, so launches from copies of
+// this test running side by side (several suites on one machine) take turns. Held until cleanup().
+bool tst_StartUp::takeLaunchTurn()
+{
+    m_launchTurn = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/korvane-launch-test.lock"));
+    return m_launchTurn->tryLock(90000);
+}
+
 // Copies the program into a folder of its own, next to a stand-in updater that records its
 // arguments, and gives the launch a private registry, data home and local-socket folder.
 bool tst_StartUp::prepareLaunch(TempEnv &env, QProcess &client)
@@ -280,6 +294,7 @@ void tst_StartUp::launchWritesBannerAndRuns()
     QFETCH(bool, notupdate);
     TempEnv env;
     QProcess client;
+    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
     if (!prepareLaunch(env, client))
         QSKIP("the Korvane program cannot be launched here");
     VersionServer server("4.5.3.17\r\n");
@@ -310,6 +325,7 @@ void tst_StartUp::newerVersionStartsUpdater()
 {
     TempEnv env;
     QProcess client;
+    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
     if (!prepareLaunch(env, client))
         QSKIP("the Korvane program cannot be launched here");
     if (StartUp::maxRuns() || StartUp::mayaRuns())
@@ -336,6 +352,7 @@ void tst_StartUp::databaseThatCannotOpenEndsClient()
 {
     TempEnv env;
     QProcess client;
+    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
     if (!prepareLaunch(env, client))
         QSKIP("the Korvane program cannot be launched here");
     const QString folder = env.dataHome() + QStringLiteral("/Korvane");

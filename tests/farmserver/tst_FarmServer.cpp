@@ -138,6 +138,7 @@ void tst_FarmServer::wrongCheckValueIsNotAnswered()
         QTRY_COMPARE(c.socket.state(), QAbstractSocket::UnconnectedState);
     } else {
         c.write(buildRequestPacket(255, 0, QByteArray(), 6));
+        c.replies(1);   // the answer that must come, however slow the machine
         const QList<QByteArray> r = c.replies(2, 300);
         QCOMPARE(r.size(), 1);   // only the good one is answered
         RecvPackageHead_c h;
@@ -197,6 +198,9 @@ void tst_FarmServer::scripting()
     c.write(buildRequestPacket(1, 0, "{}", 1));
     if (expectedState < 0) {
         c.write(buildRequestPacket(255, 0, QByteArray(), 2));   // the heartbeat shows the link is alive
+        QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 2, 5000);
+        if (mode != QLatin1String("hang"))
+            c.replies(1);   // the heartbeat's answer, however slow the machine
         const QList<QByteArray> r = c.replies(2, 300);   // waits out a second answer that must not come
         QCOMPARE(r.size(), mode == QLatin1String("hang") ? 0 : 1);
         QCOMPARE(server.frameCount(), 2);   // recorded all the same

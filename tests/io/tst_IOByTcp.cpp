@@ -179,9 +179,10 @@ void tst_IOByTcp::heartbeat()
     QVERIFY(server.listen(0));
     const farmLinkType_e kind = farmLinkType_e(type);
     IOByTcp link(kind == FARM_LINK_BUSINESS ? -1 : 3, kind, 0);
+    // Ticks by hand first: the link's own one-second tick must not add one on a slow machine.
+    link.setTickInterval(600000);
     connectLink(link, server);
     QSignalSpy replies(&link, &IOByTcp::signalRecvPackage);
-    link.setTickInterval(600000);   // ticks by hand first
 
     // Nothing during the first 60 ticks, one on the 61st.
     for (int i = 0; i < 60; ++i)
@@ -237,6 +238,7 @@ void tst_IOByTcp::downloadDataIsCountedAndReported()
         s.reply(req.sn, 12, 1202, 0, QByteArray(7, 's'), 0, 3);
     });
     IOByTcp link(5, FARM_LINK_DOWNLOAD, 0);
+    link.setTickInterval(600000);   // swept by hand only: a tick of its own would take the counts first
     connectLink(link, server);
     QSignalSpy frames(&link, &IOByTcp::signalRecvPackage);
     QSignalSpy speed(&link, &IOByTcp::signalSpeed);
@@ -292,7 +294,8 @@ void tst_IOByTcp::linkThreads()
     QMetaObject::invokeMethod(link, "slotStartConnect", Q_ARG(QHostAddress, QHostAddress(QHostAddress::LocalHost)),
                               Q_ARG(int, server.serverPort()), Q_ARG(int, 4), Q_ARG(int, link->index()),
                               Q_ARG(farmLinkType_e, kind));
-    QVERIFY(connected.wait(5000));
+    // Emitted on the link's thread, possibly before this thread would start waiting.
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() >= 1, 5000);
     const QByteArray packet = buildRequestPacket(255, 5, "{}");
     QMetaObject::invokeMethod(link, "slotSendData", Q_ARG(QByteArray, packet), Q_ARG(qlonglong, packet.size()),
                               Q_ARG(sendType_e, SEND_TYPE_REQUEST), Q_ARG(int, 4), Q_ARG(int, link->index()),
@@ -367,6 +370,7 @@ void tst_IOByTcp::uploadKindAndSpeedReport()
     FarmServer server(FarmRole::Upload);
     QVERIFY(server.listen(0));
     IOByTcp_Upload link(2, FARM_LINK_UPLOAD, 0);
+    link.setUploadTickInterval(600000);   // reported by hand only: a tick of its own would report first
     connectLink(link, server);
     QSignalSpy next(&link, &IOByTcp_Upload::signalSendNext);
     QSignalSpy speed(&link, &IOByTcp_Upload::signalSpeed_upload);

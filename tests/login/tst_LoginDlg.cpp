@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -240,6 +241,9 @@ void tst_LoginDlg::savedAndAutomaticLogin()
 
 void tst_LoginDlg::businessLinkLossAndReturn()
 {
+    // The offline state lasts until the first retry: long enough here to be seen on a loaded machine.
+    LoginDlg::setBusinessRetryDelays(1000, 2000, 4000);
+    const auto restore = qScopeGuard([] { LoginDlg::setBusinessRetryDelays(100, 200, 400); });
     Rig rig;
     LoginDlg dlg;
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);

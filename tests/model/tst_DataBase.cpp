@@ -29,12 +29,11 @@ const QStringList kDownloadColumns = {
     QStringLiteral("type"), QStringLiteral("onoroff"), QStringLiteral("farmId"),
     QStringLiteral("error")};
 
-// "user|order|project|uploadpath|status|farm" of every upload row, sorted.
-QStringList uploadRows(Probe &p)
+// Every row of the select as its columns joined by "|" (NULL for SQL NULL), sorted.
+QStringList joinedRows(Probe &p, const QString &select)
 {
     QStringList out;
-    for (const QVariantList &r : p.rows(QStringLiteral(
-             "select username, ordernum, projectnum, uploadpath, status, farmId from uploadfile"))) {
+    for (const QVariantList &r : p.rows(select)) {
         QStringList parts;
         for (const QVariant &v : r)
             parts << (v.isNull() ? QStringLiteral("NULL") : v.toString());
@@ -44,18 +43,17 @@ QStringList uploadRows(Probe &p)
     return out;
 }
 
+// "user|order|project|uploadpath|status|farm" of every upload row, sorted.
+QStringList uploadRows(Probe &p)
+{
+    return joinedRows(p, QStringLiteral(
+        "select username, ordernum, projectnum, uploadpath, status, farmId from uploadfile"));
+}
+
 QStringList downloadRows(Probe &p)
 {
-    QStringList out;
-    for (const QVariantList &r : p.rows(QStringLiteral(
-             "select username, localpath, id, onoroff, farmId, status, error from downloadfile"))) {
-        QStringList parts;
-        for (const QVariant &v : r)
-            parts << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-        out << parts.join(QLatin1Char('|'));
-    }
-    out.sort();
-    return out;
+    return joinedRows(p, QStringLiteral(
+        "select username, localpath, id, onoroff, farmId, status, error from downloadfile"));
 }
 
 const QString kDigest = QStringLiteral("0123456789abcdef0123456789abcdef");

@@ -60,7 +60,8 @@ static void checkKind(Thread &thread, int announcing, S0 s0, S1 s1, S2 s2, S3 s3
     QSignalSpy started(&thread, &QThread::started);
     thread.start();
     if (announcing >= 0) {
-        QVERIFY(spies[announcing].count() == 1 || spies[announcing].wait(5000));
+        // Emitted on the new thread, so poll the count rather than wait for a later emission.
+        QTRY_VERIFY_WITH_TIMEOUT(spies[announcing].count() >= 1, 5000);
         // The announced object belongs to the new thread.
         QObject *object = qvariant_cast<QObject *>(spies[announcing].first().at(0));
         if (object)

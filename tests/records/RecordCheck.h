@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QStringList>
+#include <QThread>
 #include <QtTest>
 
 inline QJsonObject parseObject(const QByteArray &json)
@@ -126,3 +127,76 @@ inline Fields F(std::initializer_list<std::pair<const char *, QVariant>> pairs)
         m.insert(QString::fromUtf8(p.first), p.second);
     return m;
 }
+
+// The readJson table test: reads the row's `json` (after `before`) with the reader the row names
+// and expects the fields of `before` alone, but for `changed`.
+inline void checkReadJson(const QMap<QString, RecordReader> &readers)
+{
+    QFETCH(QString, record);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, json);
+    QFETCH(Fields, changed);
+
+    const RecordReader reader = readers.value(record);
+    QVERIFY(reader.read);
+    CHECK_FIELDS(reader.read(before, json), reader.read(before, QByteArray()), changed, QStringList());
+}
+
+// The meta-type name table: each row a registered name and the id it must stand for.
+inline void addMetaTypeColumns()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("id");
+}
+
+template <typename T>
+void metaTypeRow(const char *name)
+{
+    QTest::newRow(name) << QByteArray(name) << qMetaTypeId<T>();
+}
+
+// The row of the record and the row of its list, "QList<name>".
+template <typename T>
+void metaTypeRows(const char *name)
+{
+    metaTypeRow<T>(name);
+    const QByteArray list = QByteArrayLiteral("QList<") + name + '>';
+    QTest::newRow(list.constData()) << list << qMetaTypeId<QList<T>>();
+}
+
+inline void checkMetaTypeName()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, id);
+    QCOMPARE(QMetaType::type(name.constData()), id);
+}
+
+// A thread of its own to send from, so that queued arguments must be copied through the
+// meta-type system.
+class SenderThread
+{
+public:
+    SenderThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~SenderThread() { finish(); }
+
+    template <typename Fn>
+    void run(Fn fn)
+    {
+        QMetaObject::invokeMethod(&m_context, fn);
+    }
+
+    // Stops the thread; false when it did not end within five seconds.
+    bool finish()
+    {
+        m_thread.quit();
+        return m_thread.wait(5000);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+};

@@ -115,14 +115,7 @@ void tst_LoginRecords::readJson_data()
 
 void tst_LoginRecords::readJson()
 {
-    QFETCH(QString, record);
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, json);
-    QFETCH(Fields, changed);
-
-    const RecordReader reader = readers().value(record);
-    QVERIFY(reader.read);
-    CHECK_FIELDS(reader.read(before, json), reader.read(before, QByteArray()), changed, QStringList());
+    checkReadJson(readers());
 }
 
 void tst_LoginRecords::farmListIsReplacedOnlyByRows()
@@ -171,18 +164,14 @@ void tst_LoginRecords::copyKeepsFarmList()
 
 void tst_LoginRecords::metaTypeNames_data()
 {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<int>("id");
-    QTest::newRow("FarmLogin_c") << QByteArray("FarmLogin_c") << qMetaTypeId<FarmLogin_c>();
-    QTest::newRow("QList<FarmLogin_c>") << QByteArray("QList<FarmLogin_c>") << qMetaTypeId<QList<FarmLogin_c>>();
-    QTest::newRow("RecvLogin_c") << QByteArray("RecvLogin_c") << qMetaTypeId<RecvLogin_c>();
+    addMetaTypeColumns();
+    metaTypeRows<FarmLogin_c>("FarmLogin_c");
+    metaTypeRow<RecvLogin_c>("RecvLogin_c");
 }
 
 void tst_LoginRecords::metaTypeNames()
 {
-    QFETCH(QByteArray, name);
-    QFETCH(int, id);
-    QCOMPARE(QMetaType::type(name.constData()), id);
+    checkMetaTypeName();
 }
 
 void tst_LoginRecords::queuedDeliveryByName()
@@ -192,18 +181,14 @@ void tst_LoginRecords::queuedDeliveryByName()
     RecvLogin_c login;
     login.readJson(parseObject(kLogin));
 
-    QThread sender;
-    QObject context;
-    context.moveToThread(&sender);
-    sender.start();
-    QMetaObject::invokeMethod(&context, [this, farm, login] {
+    SenderThread sender;
+    sender.run([this, farm, login] {
         QMetaObject::invokeMethod(this, "takeFarm", Qt::QueuedConnection, Q_ARG(FarmLogin_c, farm));
         QMetaObject::invokeMethod(this, "takeLogin", Qt::QueuedConnection, Q_ARG(RecvLogin_c, login));
     });
     QTRY_COMPARE_WITH_TIMEOUT(m_farm.farmID, 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_login.rows.size(), 2, 5000);
-    sender.quit();
-    QVERIFY(sender.wait(5000));
+    QVERIFY(sender.finish());
     QCOMPARE(fields(m_farm), fields(farm));
     QCOMPARE(m_login.nickname, S("张三"));
 }

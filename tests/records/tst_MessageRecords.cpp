@@ -132,14 +132,7 @@ void tst_MessageRecords::readJson_data()
 
 void tst_MessageRecords::readJson()
 {
-    QFETCH(QString, record);
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, json);
-    QFETCH(Fields, changed);
-
-    const RecordReader reader = readers().value(record);
-    QVERIFY(reader.read);
-    CHECK_FIELDS(reader.read(before, json), reader.read(before, QByteArray()), changed, QStringList());
+    checkReadJson(readers());
 }
 
 void tst_MessageRecords::pageRowsInOrder()
@@ -155,23 +148,16 @@ void tst_MessageRecords::pageRowsInOrder()
 
 void tst_MessageRecords::metaTypeNames_data()
 {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<int>("id");
-    QTest::newRow("MsgCenterRow_c") << QByteArray("MsgCenterRow_c") << qMetaTypeId<MsgCenterRow_c>();
-    QTest::newRow("QList<MsgCenterRow_c>") << QByteArray("QList<MsgCenterRow_c>")
-                                           << qMetaTypeId<QList<MsgCenterRow_c>>();
-    QTest::newRow("MsgCenterPage_c") << QByteArray("MsgCenterPage_c") << qMetaTypeId<MsgCenterPage_c>();
-    QTest::newRow("MsgDel_c") << QByteArray("MsgDel_c") << qMetaTypeId<MsgDel_c>();
-    QTest::newRow("AnnouncementMsg_c") << QByteArray("AnnouncementMsg_c") << qMetaTypeId<AnnouncementMsg_c>();
-    QTest::newRow("QList<AnnouncementMsg_c>") << QByteArray("QList<AnnouncementMsg_c>")
-                                              << qMetaTypeId<QList<AnnouncementMsg_c>>();
+    addMetaTypeColumns();
+    metaTypeRows<MsgCenterRow_c>("MsgCenterRow_c");
+    metaTypeRow<MsgCenterPage_c>("MsgCenterPage_c");
+    metaTypeRow<MsgDel_c>("MsgDel_c");
+    metaTypeRows<AnnouncementMsg_c>("AnnouncementMsg_c");
 }
 
 void tst_MessageRecords::metaTypeNames()
 {
-    QFETCH(QByteArray, name);
-    QFETCH(int, id);
-    QCOMPARE(QMetaType::type(name.constData()), id);
+    checkMetaTypeName();
 }
 
 void tst_MessageRecords::queuedDeliveryByName()
@@ -180,16 +166,12 @@ void tst_MessageRecords::queuedDeliveryByName()
     page.readJson(parseObject(QByteArray(R"({"rows":[)") + kMessage + "]}"));
     const QList<MsgCenterRow_c> rows = page.rows;
 
-    QThread sender;
-    QObject context;
-    context.moveToThread(&sender);
-    sender.start();
-    QMetaObject::invokeMethod(&context, [this, rows] {
+    SenderThread sender;
+    sender.run([this, rows] {
         QMetaObject::invokeMethod(this, "takeRows", Qt::QueuedConnection, Q_ARG(QList<MsgCenterRow_c>, rows));
     });
     QTRY_COMPARE_WITH_TIMEOUT(m_rows.size(), 1, 5000);
-    sender.quit();
-    QVERIFY(sender.wait(5000));
+    QVERIFY(sender.finish());
     QCOMPARE(fields(m_rows.at(0)), fields(rows.at(0)));
 }
 

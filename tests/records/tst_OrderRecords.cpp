@@ -241,15 +241,7 @@ void tst_OrderRecords::readJson_data()
 
 void tst_OrderRecords::readJson()
 {
-    QFETCH(QString, record);
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, json);
-    QFETCH(Fields, changed);
-
-    const RecordReader reader = readers().value(record);
-    QVERIFY(reader.read);
-    const Fields base = reader.read(before, QByteArray());
-    CHECK_FIELDS(reader.read(before, json), base, changed, QStringList());
+    checkReadJson(readers());
 }
 
 void tst_OrderRecords::detailRowsAppend()
@@ -299,31 +291,19 @@ void tst_OrderRecords::listRowCopyKeepsEverything()
 
 void tst_OrderRecords::metaTypeNames_data()
 {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<int>("id");
-    QTest::newRow("OrderMsg_c") << QByteArray("OrderMsg_c") << qMetaTypeId<OrderMsg_c>();
-    QTest::newRow("QList<OrderMsg_c>") << QByteArray("QList<OrderMsg_c>") << qMetaTypeId<QList<OrderMsg_c>>();
-    QTest::newRow("OrderListRow_c") << QByteArray("OrderListRow_c") << qMetaTypeId<OrderListRow_c>();
-    QTest::newRow("OrderInfo_c") << QByteArray("OrderInfo_c") << qMetaTypeId<OrderInfo_c>();
-    QTest::newRow("OrderDetailRow_c") << QByteArray("OrderDetailRow_c") << qMetaTypeId<OrderDetailRow_c>();
-    QTest::newRow("QList<OrderDetailRow_c>") << QByteArray("QList<OrderDetailRow_c>")
-                                             << qMetaTypeId<QList<OrderDetailRow_c>>();
-    QTest::newRow("RecvOrderSubJob_c") << QByteArray("RecvOrderSubJob_c") << qMetaTypeId<RecvOrderSubJob_c>();
-    QTest::newRow("QList<RecvOrderSubJob_c>") << QByteArray("QList<RecvOrderSubJob_c>")
-                                              << qMetaTypeId<QList<RecvOrderSubJob_c>>();
-    QTest::newRow("RendingOrderMsg_c") << QByteArray("RendingOrderMsg_c") << qMetaTypeId<RendingOrderMsg_c>();
-    QTest::newRow("QList<RendingOrderMsg_c>") << QByteArray("QList<RendingOrderMsg_c>")
-                                              << qMetaTypeId<QList<RendingOrderMsg_c>>();
-    QTest::newRow("CancelReason_c") << QByteArray("CancelReason_c") << qMetaTypeId<CancelReason_c>();
-    QTest::newRow("QList<CancelReason_c>") << QByteArray("QList<CancelReason_c>")
-                                           << qMetaTypeId<QList<CancelReason_c>>();
+    addMetaTypeColumns();
+    metaTypeRows<OrderMsg_c>("OrderMsg_c");
+    metaTypeRow<OrderListRow_c>("OrderListRow_c");
+    metaTypeRow<OrderInfo_c>("OrderInfo_c");
+    metaTypeRows<OrderDetailRow_c>("OrderDetailRow_c");
+    metaTypeRows<RecvOrderSubJob_c>("RecvOrderSubJob_c");
+    metaTypeRows<RendingOrderMsg_c>("RendingOrderMsg_c");
+    metaTypeRows<CancelReason_c>("CancelReason_c");
 }
 
 void tst_OrderRecords::metaTypeNames()
 {
-    QFETCH(QByteArray, name);
-    QFETCH(int, id);
-    QCOMPARE(QMetaType::type(name.constData()), id);
+    checkMetaTypeName();
 }
 
 void tst_OrderRecords::queuedDeliveryByName()
@@ -334,13 +314,9 @@ void tst_OrderRecords::queuedDeliveryByName()
     RecvOrderSubJob_c job;
     job.readJson(parseObject(R"({"id":9007199254740993,"camera":"相机"})"));
 
-    // Sent from another thread, so the arguments must be copied through the meta-type system.
-    QThread sender;
-    QObject context;
-    context.moveToThread(&sender);
-    sender.start();
+    SenderThread sender;
     const QList<OrderMsg_c> orders{order, order};
-    QMetaObject::invokeMethod(&context, [this, orders, job] {
+    sender.run([this, orders, job] {
         QMetaObject::invokeMethod(this, "takeOrders", Qt::QueuedConnection,
                                   Q_ARG(QList<OrderMsg_c>, orders));
         QMetaObject::invokeMethod(this, "takeSubJob", Qt::QueuedConnection,
@@ -348,8 +324,7 @@ void tst_OrderRecords::queuedDeliveryByName()
     });
     QTRY_COMPARE_WITH_TIMEOUT(m_orders.size(), 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_subJob.id, qint64(9007199254740993LL), 5000);
-    sender.quit();
-    QVERIFY(sender.wait(5000));
+    QVERIFY(sender.finish());
     QCOMPARE(fields(m_orders.at(1)), fields(order));
     QCOMPARE(m_subJob.camera, S("相机"));
 }

@@ -239,25 +239,16 @@ void tst_TransferRecords::statusLabels()
 
 void tst_TransferRecords::metaTypeNames_data()
 {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<int>("id");
-    QTest::newRow("FileUploadMsg_c") << QByteArray("FileUploadMsg_c") << qMetaTypeId<FileUploadMsg_c>();
-    QTest::newRow("QList<FileUploadMsg_c>") << QByteArray("QList<FileUploadMsg_c>")
-                                            << qMetaTypeId<QList<FileUploadMsg_c>>();
-    QTest::newRow("FileDownloadMsg_c") << QByteArray("FileDownloadMsg_c") << qMetaTypeId<FileDownloadMsg_c>();
-    QTest::newRow("QList<FileDownloadMsg_c>") << QByteArray("QList<FileDownloadMsg_c>")
-                                              << qMetaTypeId<QList<FileDownloadMsg_c>>();
-    QTest::newRow("FileDownloadInfo_c") << QByteArray("FileDownloadInfo_c") << qMetaTypeId<FileDownloadInfo_c>();
-    QTest::newRow("TransCompleteMsg_c") << QByteArray("TransCompleteMsg_c") << qMetaTypeId<TransCompleteMsg_c>();
-    QTest::newRow("QList<TransCompleteMsg_c>") << QByteArray("QList<TransCompleteMsg_c>")
-                                               << qMetaTypeId<QList<TransCompleteMsg_c>>();
+    addMetaTypeColumns();
+    metaTypeRows<FileUploadMsg_c>("FileUploadMsg_c");
+    metaTypeRows<FileDownloadMsg_c>("FileDownloadMsg_c");
+    metaTypeRow<FileDownloadInfo_c>("FileDownloadInfo_c");
+    metaTypeRows<TransCompleteMsg_c>("TransCompleteMsg_c");
 }
 
 void tst_TransferRecords::metaTypeNames()
 {
-    QFETCH(QByteArray, name);
-    QFETCH(int, id);
-    QCOMPARE(QMetaType::type(name.constData()), id);
+    checkMetaTypeName();
 }
 
 void tst_TransferRecords::queuedDeliveryByName()
@@ -273,11 +264,8 @@ void tst_TransferRecords::queuedDeliveryByName()
     const QList<FileUploadMsg_c> uploads{upload};
     const QList<FileDownloadMsg_c> downloads{download, download};
 
-    QThread sender;
-    QObject context;
-    context.moveToThread(&sender);
-    sender.start();
-    QMetaObject::invokeMethod(&context, [this, uploads, downloads, complete] {
+    SenderThread sender;
+    sender.run([this, uploads, downloads, complete] {
         QMetaObject::invokeMethod(this, "takeUploads", Qt::QueuedConnection,
                                   Q_ARG(QList<FileUploadMsg_c>, uploads));
         QMetaObject::invokeMethod(this, "takeDownloads", Qt::QueuedConnection,
@@ -288,8 +276,7 @@ void tst_TransferRecords::queuedDeliveryByName()
     QTRY_COMPARE_WITH_TIMEOUT(m_uploads.size(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_downloads.size(), 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_complete.status, S("下载完成"), 5000);
-    sender.quit();
-    QVERIFY(sender.wait(5000));
+    QVERIFY(sender.finish());
     QCOMPARE(fields(m_uploads.at(0)), fields(upload));
     QCOMPARE(m_downloads.at(1).id, qint64(9007199254740993LL));
 }

@@ -164,41 +164,22 @@ void tst_WebDiskRecords::readJson_data()
 
 void tst_WebDiskRecords::readJson()
 {
-    QFETCH(QString, record);
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, json);
-    QFETCH(Fields, changed);
-
-    const RecordReader reader = readers().value(record);
-    QVERIFY(reader.read);
-    CHECK_FIELDS(reader.read(before, json), reader.read(before, QByteArray()), changed, QStringList());
+    checkReadJson(readers());
 }
 
 void tst_WebDiskRecords::metaTypeNames_data()
 {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<int>("id");
-    QTest::newRow("RecvWebDiskFile_c") << QByteArray("RecvWebDiskFile_c") << qMetaTypeId<RecvWebDiskFile_c>();
-    QTest::newRow("QList<RecvWebDiskFile_c>") << QByteArray("QList<RecvWebDiskFile_c>")
-                                              << qMetaTypeId<QList<RecvWebDiskFile_c>>();
-    QTest::newRow("RecvRecycleList_c") << QByteArray("RecvRecycleList_c") << qMetaTypeId<RecvRecycleList_c>();
-    QTest::newRow("QList<RecvRecycleList_c>") << QByteArray("QList<RecvRecycleList_c>")
-                                              << qMetaTypeId<QList<RecvRecycleList_c>>();
-    QTest::newRow("IdName_c") << QByteArray("IdName_c") << qMetaTypeId<IdName_c>();
-    QTest::newRow("QList<IdName_c>") << QByteArray("QList<IdName_c>") << qMetaTypeId<QList<IdName_c>>();
-    QTest::newRow("RecvProjectList_c") << QByteArray("RecvProjectList_c") << qMetaTypeId<RecvProjectList_c>();
-    QTest::newRow("QList<RecvProjectList_c>") << QByteArray("QList<RecvProjectList_c>")
-                                              << qMetaTypeId<QList<RecvProjectList_c>>();
-    QTest::newRow("RecvProjectBatch_c") << QByteArray("RecvProjectBatch_c") << qMetaTypeId<RecvProjectBatch_c>();
-    QTest::newRow("QList<RecvProjectBatch_c>") << QByteArray("QList<RecvProjectBatch_c>")
-                                               << qMetaTypeId<QList<RecvProjectBatch_c>>();
+    addMetaTypeColumns();
+    metaTypeRows<RecvWebDiskFile_c>("RecvWebDiskFile_c");
+    metaTypeRows<RecvRecycleList_c>("RecvRecycleList_c");
+    metaTypeRows<IdName_c>("IdName_c");
+    metaTypeRows<RecvProjectList_c>("RecvProjectList_c");
+    metaTypeRows<RecvProjectBatch_c>("RecvProjectBatch_c");
 }
 
 void tst_WebDiskRecords::metaTypeNames()
 {
-    QFETCH(QByteArray, name);
-    QFETCH(int, id);
-    QCOMPARE(QMetaType::type(name.constData()), id);
+    checkMetaTypeName();
 }
 
 void tst_WebDiskRecords::queuedDeliveryByName()
@@ -210,11 +191,8 @@ void tst_WebDiskRecords::queuedDeliveryByName()
     const QList<RecvWebDiskFile_c> files{file};
     const QList<RecvProjectList_c> projects{project, project};
 
-    QThread sender;
-    QObject context;
-    context.moveToThread(&sender);
-    sender.start();
-    QMetaObject::invokeMethod(&context, [this, files, projects] {
+    SenderThread sender;
+    sender.run([this, files, projects] {
         QMetaObject::invokeMethod(this, "takeFiles", Qt::QueuedConnection,
                                   Q_ARG(QList<RecvWebDiskFile_c>, files));
         QMetaObject::invokeMethod(this, "takeProjects", Qt::QueuedConnection,
@@ -222,8 +200,7 @@ void tst_WebDiskRecords::queuedDeliveryByName()
     });
     QTRY_COMPARE_WITH_TIMEOUT(m_files.size(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_projects.size(), 2, 5000);
-    sender.quit();
-    QVERIFY(sender.wait(5000));
+    QVERIFY(sender.finish());
     QCOMPARE(fields(m_files.at(0)), fields(file));
     QCOMPARE(m_projects.at(1).PROJECT_NAME, S("别墅动画"));
 }

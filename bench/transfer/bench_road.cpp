@@ -1,0 +1,245 @@
+// The transfer roads through the local farm server on loopback, beside a raw loopback copy.
+//   bench_transfer_road upload <MiB>     1 file up: packed, sent in chunks, checked by the farm
+//   bench_transfer_road download <MiB>   1 file down: streamed, appended, hash-checked, renamed
+//   bench_transfer_road many <count> <KiB>   many small downloads with the real 1 s scheduler tick
+//   bench_transfer_road raw <MiB>        the same bytes through one plain loopback socket
+
+#include "TransferRig.h"
+
+#include "DownloadPaths.h"
+#include "FileDownloadTable.h"
+#include "FileUploadTable.h"
+#include "GetFileZipThread.h"
+#include "RecvProcess_FileDownload.h"
+#include "SendProcess_FileDownload.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextStream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QTextStream out(stdout);
+
+long peakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+bool waitFor(const std::function<bool()> &done, int seconds)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > seconds * 1000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+void writeBig(const QString &path, qint64 mib)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint32 x = 99;
+    for (qint64 i = 0; i < mib; ++i) {
+        for (int j = 0; j < block.size(); j += 4) {
+            x = x * 1664525u + 1013904223u;
+            memcpy(block.data() + j, &x, 4);
+        }
+        f.write(block);
+    }
+}
+
+int raw(qint64 mib)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    listen(listener, 1);
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    qint64 received = 0;
+    std::thread reader([&] {
+        const int s = accept(listener, nullptr, nullptr);
+        std::vector<char> buf(1 << 20);
+        ssize_t n;
+        while ((n = read(s, buf.data(), buf.size())) > 0)
+            received += n;
+        close(s);
+    });
+    const int c = socket(AF_INET, SOCK_STREAM, 0);
+    connect(c, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    std::vector<char> block(522240 + 52, 'r');
+    QElapsedTimer t;
+    t.start();
+    const qint64 total = mib << 20;
+    qint64 sent = 0;
+    while (sent < total) {
+        const ssize_t n = write(c, block.data(), std::min<qint64>(block.size(), total - sent));
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    close(c);
+    reader.join();
+    const double sec = t.elapsed() / 1000.0;
+    out << "raw loopback copy: " << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s\n";
+    close(listener);
+    return received == total ? 0 : 1;
+}
+
+int upload(qint64 mib)
+{
+    TransferRig rig(1);
+    if (!rig.start()) {
+        out << rig.why() << "\n";
+        return 1;
+    }
+    const qint64 id = 424242;
+    const QString path = rig.localDir() + QStringLiteral("/src/big.max");
+    writeBig(path, mib);
+    // Packing, timed on its own (the road reuses the archive).
+    FileUploadMsg_c msg;
+    msg.localpath = path;
+    msg.uploadFileId = id;
+    msg.zipPath = GetFileZipThread::zipPathFor(TransferRig::kFarm, id);
+    QElapsedTimer t;
+    t.start();
+    GetFileZipThread pack(msg, 0, nullptr);
+    QSignalSpy packed(&pack, &GetFileZipThread::signalGetFileZip);
+    pack.start();
+    waitFor([&] { return packed.count() > 0; }, 3600);
+    pack.wait();
+    const double packSec = t.elapsed() / 1000.0;
+    const qint64 zipSize = QFileInfo(msg.zipPath).size();
+
+    rig.store().setForgetChunkFrames(true);
+    QElapsedTimer first;
+    double firstAt = -1, lastAt = 0;
+    t.restart();
+    QObject::connect(&rig.farm().upload(), &FarmServer::frameReceived, [&](const ReceivedFrame &f) {
+        if (f.cmd != 1107)
+            return;
+        if (firstAt < 0)
+            firstAt = t.elapsed() / 1000.0;
+        lastAt = t.elapsed() / 1000.0;
+    });
+    QElapsedTimer check;
+    double checkAt = 0;
+    QObject::connect(&rig.store(), &FarmFileStore::uploadChecked, [&] { checkAt = t.elapsed() / 1000.0; });
+    rig.queueProjectUpload(path, id);
+    rig.goOnline();
+    const bool ok = waitFor([&] { return rig.storedUpload(id, 1).status == 4; }, 3600);
+    const double total = t.elapsed() / 1000.0;
+    const double zipMiB = zipSize / 1048576.0;
+    out << "upload " << mib << " MiB (archive " << zipMiB << " MiB): " << (ok ? "complete" : "NOT COMPLETE") << "\n";
+    out << "  packing with 7za -mx=1: " << packSec << " s\n";
+    out << "  hashing + ask + chunks: first chunk at " << firstAt << " s, last at " << lastAt << " s; chunks "
+        << (zipMiB / (lastAt - firstAt)) << " MiB/s\n";
+    out << "  farm's end check (unpack + SHA-1) done at " << checkAt << " s; record complete at " << total << " s\n";
+    out << "  peak RSS " << peakRssMiB() << " MiB\n";
+    return ok ? 0 : 1;
+}
+
+int download(qint64 mib)
+{
+    TransferRig rig(1);
+    if (!rig.start()) {
+        out << rig.why() << "\n";
+        return 1;
+    }
+    const QString source = rig.serverDir() + QStringLiteral("/offer/big");
+    writeBig(source, mib);
+    QElapsedTimer t;
+    t.start();
+    rig.store().addDownloadFile(77, source);
+    const double serverHash = t.elapsed() / 1000.0;
+    const QString local = rig.localDir() + QStringLiteral("/res/big.exr");
+    QSignalSpy ended(rig.recvDownload(), &RecvProcess_FileDownload::signalStartNextDownload);
+    QSignalSpy success(rig.recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
+    double firstAt = -1;
+    QObject::connect(&rig.store(), &FarmFileStore::downloadStreamed, [&] {
+        if (firstAt < 0)
+            firstAt = t.elapsed() / 1000.0;
+    });
+    t.restart();
+    rig.queueDownload(77, local);
+    rig.goOnline();
+    waitFor([&] { return ended.count() > 0; }, 3600);
+    const double endAt = t.elapsed() / 1000.0;
+    const bool ok = waitFor([&] { return success.count() > 0; }, 3600);
+    const double total = t.elapsed() / 1000.0;
+    out << "download " << mib << " MiB: " << (ok && QFileInfo(local).size() == (mib << 20) ? "complete" : "NOT COMPLETE") << "\n";
+    out << "  (farm hashed its copy in " << serverHash << " s)\n";
+    out << "  first chunk at " << firstAt << " s, end of file at " << endAt << " s: " << (mib / (endAt - firstAt)) << " MiB/s\n";
+    out << "  hash check and rename done at " << total << " s\n";
+    out << "  peak RSS " << peakRssMiB() << " MiB\n";
+    return ok ? 0 : 1;
+}
+
+int many(int count, int kib)
+{
+    TransferRig rig(1);
+    if (!rig.start()) {
+        out << rig.why() << "\n";
+        return 1;
+    }
+    rig.sendDownload()->setTickInterval(1000);   // the real scheduler tick
+    for (int i = 0; i < count; ++i) {
+        const QString source = rig.serverDir() + QStringLiteral("/offer/f%1").arg(i);
+        TransferRig::writeFile(source, TransferRig::pattern(kib * 1024, i));
+        rig.store().addDownloadFile(1000 + i, source);
+    }
+    QSignalSpy success(rig.recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
+    for (int i = 0; i < count; ++i)
+        rig.queueDownload(1000 + i, rig.localDir() + QStringLiteral("/res/f%1.exr").arg(i));
+    QElapsedTimer t;
+    t.start();
+    rig.goOnline();
+    const bool ok = waitFor([&] { return success.count() >= count; }, 3600);
+    const double sec = t.elapsed() / 1000.0;
+    out << count << " files of " << kib << " KiB: " << success.count() << " done in " << sec << " s = " << (success.count() / sec)
+        << " files/s" << (ok ? "" : " (NOT ALL)") << "\n";
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type >= QtWarningMsg && !msg.contains(QStringLiteral("outputLog")))
+            fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("raw");
+    const qint64 a = argc > 2 ? QByteArray(argv[2]).toLongLong() : 1024;
+    if (mode == QLatin1String("raw"))
+        return raw(a);
+    if (mode == QLatin1String("upload"))
+        return upload(a);
+    if (mode == QLatin1String("download"))
+        return download(a);
+    if (mode == QLatin1String("many"))
+        return many(static_cast<int>(argc > 2 ? a : 1000), argc > 3 ? atoi(argv[3]) : 10);
+    return 2;
+}

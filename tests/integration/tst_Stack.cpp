@@ -1,0 +1,480 @@
+// The client as the program assembles it: the login window registers the real factories, the
+// start-up threads create the real request builders, reply dispatchers and farm-link supervisor,
+// and everything talks to a complete local farm (login, business, file servers) on 127.0.0.1.
+// Nothing is wired by hand here: whatever the program would fail to join, these tests see.
+
+#include "CreateNewThread.h"
+#include "DownloadPaths.h"
+#include "FarmCluster.h"
+#include "FarmSession.h"
+#include "FileDownloadTable.h"
+#include "FileHandlers.h"
+#include "FileUploadTable.h"
+#include "GetFileZipThread.h"
+#include "Handlers.h"
+#include "IOByTcp.h"
+#include "IOByTcp_Upload.h"
+#include "LoginDlg.h"
+#include "LoginProcess.h"
+#include "LoginTable.h"
+#include "MainWindow.h"
+#include "SendProcess.h"
+#include "TablesProcess.h"
+#include "TempEnv.h"
+#include "ThreadForCreateCtrl.h"
+#include "TransCompleteTable.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Every log line of the run, whatever thread wrote it.
+QMutex g_logMutex;
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&g_logMutex);
+        g_log.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QStringList logLinesWith(const QString &text)
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_log.filter(text);
+}
+
+// What Qt reports when a by-name connection, a queued call or a queued argument cannot work.
+// The offscreen platform's own tray warning is not ours.
+QStringList joiningProblems()
+{
+    QMutexLocker lock(&g_logMutex);
+    QStringList found;
+    for (const QString &line : qAsConst(g_log)) {
+        if (line.contains(QLatin1String("QPlatformNativeInterface")))
+            continue;
+        if (line.contains(QLatin1String("QObject::connect")) || line.contains(QLatin1String("Cannot queue arguments"))
+            || line.contains(QLatin1String("No such method")) || line.contains(QLatin1String("信号连接失败"))
+            || line.contains(QLatin1String("connection not made")))
+            found << line;
+    }
+    return found;
+}
+
+int osThreadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+constexpr int kFarm = 1;   // the farm the local login hands out
+
+} // namespace
+
+class tst_Stack : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A complete farm with every handler, files on disk in a private folder, and the client's
+    // address file where the login window reads it.
+    struct Rig
+    {
+        TempEnv env;
+        QTemporaryDir serverFiles;
+        QTemporaryDir downloads;
+        FarmCluster farm;
+        FarmFileStore *store = nullptr;
+        QString iniPath = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
+
+        Rig()
+        {
+            if (!farm.start())
+                qFatal("farm did not start: %s", qPrintable(farm.errorString()));
+            installAllHandlers(farm, serverFiles.path());
+            store = farm.findChild<FarmFileStore *>();
+            QFile ini(iniPath);
+            ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            ini.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8());
+        }
+        ~Rig() { QFile::remove(iniPath); }
+    };
+
+    // Types the demo account into the window and waits for the main window and all five links
+    // of the farm, connected and logged in.
+    static void loginAsDemo(LoginDlg &dlg)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
+        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
+        auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+        box->clear();
+        box->setText(QStringLiteral("demo123"));
+        if (box->text().isEmpty())   // the first key stroke on a saved placeholder only clears it
+            box->setText(QStringLiteral("demo123"));
+        dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+        QVERIFY(dlg.mainWindow());
+        LoginTable *links = LoginTable::instance();
+        QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
+        for (int index : links->getUploadLinkIndexes(kFarm))
+            QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
+    }
+
+    static QByteArray pattern(int size)
+    {
+        QByteArray data(size, Qt::Uninitialized);
+        quint32 x = 2463534242u;
+        for (int i = 0; i < size; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            data[i] = char(x);
+        }
+        return data;
+    }
+
+    // Offers a file on the farm's download server under this id.
+    static bool offer(Rig &rig, qint64 fileId, const QByteArray &content)
+    {
+        const QString path = rig.serverFiles.path() + QStringLiteral("/offer/") + QString::number(fileId);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            return false;
+        f.close();
+        rig.store->addDownloadFile(fileId, path);
+        return true;
+    }
+
+    // Queues one farm file into the download folder, as the result-file screen does.
+    static void queueDownload(LoginDlg &dlg, qint64 fileId, const QString &local, qint64 size)
+    {
+        FileDownloadMsg_c msg;
+        msg.username = dlg.recvLogin().nickname;
+        msg.id = fileId;
+        msg.status = 0;
+        msg.filename = QFileInfo(local).fileName();
+        msg.localpath = local;
+        msg.filesize = size;
+        msg.type = 1;
+        msg.onoroff = 0;
+        msg.farmId = kFarm;
+        dlg.tablesProcess()->getFileDownloadTable()->addMsg(msg);
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void loginBringsUpEveryFarmLink();
+    void downloadQueuedInTheTableArrives();
+    void uploadQueuedInTheTableArrives_data();
+    void uploadQueuedInTheTableArrives();
+    void linksAndDownloadsReturnAfterBusinessLinkLoss();
+    void quitStopsEveryThread();
+};
+
+void tst_Stack::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(recordingHandler);
+    // Short back-offs only; the factories are the program's own (the window registers them).
+    LoginDlg::setBusinessRetryDelays(100, 200, 400);
+    LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
+    QVERIFY(!CreateNewThread::factories().sendThread);
+}
+
+void tst_Stack::init()
+{
+    QMutexLocker lock(&g_logMutex);
+    g_log.clear();
+}
+
+void tst_Stack::loginBringsUpEveryFarmLink()
+{
+    Rig rig;
+    LoginDlg dlg;
+    loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(dlg.mainWindow()->userName(), QStringLiteral("演示用户"));
+
+    // The real builders and dispatchers were made, on threads of their own, and joined.
+    auto *startUp = dlg.findChild<CreateNewThread *>();
+    QVERIFY(startUp);
+    QCOMPARE(startUp->sendThreads().size(), 4);
+    QCOMPARE(startUp->recvThreads().size(), 4);
+    QCOMPARE(startUp->missingConnections(), 0);
+    QVERIFY(dlg.loginProcess());
+    QCOMPARE(dlg.loginProcess()->linkThreadCount(), 5);
+    QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
+    QCOMPARE(logLinesWith(QStringLiteral("信号连接失败")), QStringList());
+    QCOMPARE(joiningProblems(), QStringList());
+
+    // Each file server saw exactly the link logins of its kind, each with the code it handed out.
+    const struct
+    {
+        FarmServer *server;
+        int count;
+        int connectType;
+    } servers[] = {{&rig.farm.upload(), 3, 1}, {&rig.farm.download(), 1, 2}, {&rig.farm.webDisk(), 1, 3}};
+    const QStringList codes = rig.farm.world().data.value(QStringLiteral("login.codes")).toStringList();
+    QVERIFY(!codes.isEmpty());
+    for (const auto &s : servers) {
+        const QList<ReceivedFrame> logins = s.server->framesFor(10, 1001);
+        QCOMPARE(logins.size(), s.count);
+        for (const ReceivedFrame &login : logins) {
+            QCOMPARE(login.json().value(QStringLiteral("connectType")).toInt(), s.connectType);
+            QVERIFY(codes.contains(login.json().value(QStringLiteral("code")).toString()));
+        }
+        QCOMPARE(s.server->sessions().size(), s.count);
+    }
+    // Three distinct upload links, each its own object on its own thread.
+    QSet<QObject *> uploadLinks;
+    QSet<QThread *> linkThreads;
+    for (int index : LoginTable::instance()->getUploadLinkIndexes(kFarm)) {
+        IOByTcp_Upload *link = LoginTable::instance()->getIOByTcp_FileUpload(kFarm, index);
+        QVERIFY(link);
+        uploadLinks << link;
+        linkThreads << link->thread();
+    }
+    linkThreads << LoginTable::instance()->getIOByTcp_FileDownload(kFarm)->thread()
+                << LoginTable::instance()->getIOByTcp_WebDisk(kFarm)->thread();
+    QCOMPARE(uploadLinks.size(), 3);
+    QCOMPARE(linkThreads.size(), 5);
+    QVERIFY(!linkThreads.contains(qApp->thread()));
+    dlg.slotShutdown();
+}
+
+void tst_Stack::downloadQueuedInTheTableArrives()
+{
+    Rig rig;
+    QVERIFY(rig.store);
+    const qint64 fileId = 77;
+    const QByteArray content = pattern(3 * 522240 + 17);   // several data chunks
+    QVERIFY(offer(rig, fileId, content));
+
+    LoginDlg dlg;
+    loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    TablesProcess *tables = dlg.tablesProcess();
+    QVERIFY(tables && tables->getFileDownloadTable());
+    FileDownloadTable *queue = tables->getFileDownloadTable();
+
+    const QString local = rig.downloads.path() + QStringLiteral("/results/job1/frame0001.exr");
+    queueDownload(dlg, fileId, local, content.size());
+
+    QTRY_VERIFY_WITH_TIMEOUT(rig.store->successReports().contains(fileId), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(local), content, 10000);
+    QVERIFY(!QFile::exists(DownloadPaths::tempPath(local)));
+    QCOMPARE(rig.store->dataRequestStarts(fileId), QList<qint64>{0});
+    QTRY_COMPARE_WITH_TIMEOUT(queue->getMsgByFileId(fileId, 0, kFarm).localId, -1, 10000);   // left the queue
+    QCOMPARE(queue->getDownloadingNum(), 0);
+    // The finished list hears of it across threads.
+    TransCompleteTable *done = tables->getTransCompleteTable();
+    QVERIFY(done);
+    const auto finished = [done, &local] {
+        for (const TransCompleteMsg_c &row : done->getMsgList()) {
+            if (row.localpath == local)
+                return row;
+        }
+        return TransCompleteMsg_c();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(finished().localpath, local, 10000);
+    QCOMPARE(finished().status, QStringLiteral("下载完成"));
+    QCOMPARE(finished().filesize, qint64(content.size()));
+    QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
+    QCOMPARE(joiningProblems(), QStringList());
+    dlg.slotShutdown();
+}
+
+void tst_Stack::uploadQueuedInTheTableArrives_data()
+{
+    QTest::addColumn<int>("numtype");
+    QTest::addColumn<int>("askCmd");
+    QTest::addColumn<int>("checkedState");
+    QTest::newRow("project file") << 1 << 1106 << 110800;
+    QTest::newRow("online order file") << 0 << 1100 << 110200;
+}
+
+void tst_Stack::uploadQueuedInTheTableArrives()
+{
+    QFETCH(int, numtype);
+    QFETCH(int, askCmd);
+    QFETCH(int, checkedState);
+    if (GetFileZipThread::archiverProgram().isEmpty())
+        QSKIP("7za is not installed");
+    Rig rig;
+    QVERIFY(rig.store);
+    const QByteArray content = pattern(2 * 522240 + 301);
+    const QString local = rig.downloads.path() + QStringLiteral("/scenes/shot1.max");
+    QVERIFY(QDir().mkpath(QFileInfo(local).absolutePath()));
+    {
+        QFile f(local);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), qint64(content.size()));
+    }
+
+    LoginDlg dlg;
+    loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    FileUploadTable *queue = dlg.tablesProcess()->getFileUploadTable();
+    QVERIFY(queue);
+
+    // One file, as the upload screens hand it over once the farm gave it an id.
+    const qint64 uploadFileId = 9001;
+    const QString order = QStringLiteral("O7");
+    FileUploadMsg_c msg;
+    msg.username = dlg.recvLogin().nickname;
+    msg.status = 1;
+    msg.filename = QFileInfo(local).fileName();
+    msg.localpath = local;
+    if (numtype == 1) {
+        msg.uploadpath = QStringLiteral("/input/") + msg.filename;
+        msg.projectnum = QStringLiteral("P7");
+    } else {
+        msg.uploadpath = QStringLiteral("/scene/") + msg.filename;
+        msg.ordernum = order;
+    }
+    msg.numtype = numtype;
+    msg.filesize = content.size();
+    msg.uploadFileId = uploadFileId;
+    msg.farmId = kFarm;
+    queue->addMsg(msg);
+
+    if (numtype == 0) {
+        // The scheduler asks the business server to start the order; the order screen passes the
+        // farm's confirmation back to the business builder, as it does on the reply.
+        const auto startAsked = [&rig, &order] {
+            for (const ReceivedFrame &f : rig.farm.business().framesFor(1, 198)) {
+                if (f.json().value(QStringLiteral("orderId")).toString() == order)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(startAsked(), 20000);
+        QVERIFY(dlg.sendProcess());
+        QVERIFY(QMetaObject::invokeMethod(dlg.sendProcess(), "slotOrderStartUploadConfirm", Qt::QueuedConnection,
+                                          Q_ARG(QString, order), Q_ARG(int, kFarm)));
+    }
+
+    // Asked on the web-disk link, sent in chunks on an upload link, checked whole by the farm.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->checkState(uploadFileId, numtype), checkedState, 60000);
+    QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, numtype)), content);
+    QVERIFY(!rig.farm.webDisk().framesFor(11, askCmd).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(queue->getMsgByUploadFildIdFromDataBase(uploadFileId, numtype, kFarm).status, 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getFreeUploadLink(kFarm) != -1, 5000);   // link handed back
+    QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
+    QCOMPARE(joiningProblems(), QStringList());
+    dlg.slotShutdown();
+}
+
+void tst_Stack::linksAndDownloadsReturnAfterBusinessLinkLoss()
+{
+    Rig rig;
+    QVERIFY(rig.store);
+    LoginDlg dlg;
+    loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<QObject> firstDownloadLink = LoginTable::instance()->getIOByTcp_FileDownload(kFarm);
+
+    // The business server drops the client: the farms go, the login is sent again after the
+    // back-off, and the supervisor opens and logs in a fresh set of links.
+    for (FarmSession *session : rig.farm.business().sessions())
+        session->close();
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+    LoginTable *links = LoginTable::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(links->getIOByTcp_FileDownload(kFarm) && links->getIOByTcp_FileDownload(kFarm) != firstDownloadLink,
+                             15000);
+    QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
+    for (int index : links->getUploadLinkIndexes(kFarm))
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
+    QCOMPARE(dlg.loginProcess()->linkThreadCount(), 5);
+    QCOMPARE(rig.farm.upload().framesFor(10, 1001).size(), 6);
+    QCOMPARE(rig.farm.download().framesFor(10, 1001).size(), 2);
+    QCOMPARE(rig.farm.webDisk().framesFor(10, 1001).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().sessions().size(), 1, 5000);   // the old link closed
+
+    // The builders and dispatchers follow the new links: a download goes through them.
+    const QByteArray content = pattern(522240 + 9);
+    QVERIFY(offer(rig, 78, content));
+    const QString local = rig.downloads.path() + QStringLiteral("/results/again.exr");
+    queueDownload(dlg, 78, local, content.size());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.store->successReports().contains(78), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(local), content, 10000);
+    QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
+    QCOMPARE(joiningProblems(), QStringList());
+    dlg.slotShutdown();
+}
+
+void tst_Stack::quitStopsEveryThread()
+{
+    Rig rig;
+    const int baseline = osThreadCount();
+    QList<QPointer<QThread>> threads;
+    QSet<QThread *> distinct;
+    {
+        LoginDlg dlg;
+        loginAsDemo(dlg);
+        if (QTest::currentTestFailed())
+            return;
+        auto *startUp = dlg.findChild<CreateNewThread *>();
+        QVERIFY(startUp && startUp->businessLink());
+        for (QThread *t : dlg.findChildren<QThread *>())
+            threads << t;
+        for (QThread *t : startUp->sendThreads() + startUp->recvThreads())
+            threads << t;
+        threads << startUp->businessLink()->thread() << dlg.loginProcess()->thread() << dlg.ctrlCreator();
+        LoginTable *links = LoginTable::instance();
+        for (int index : links->getUploadLinkIndexes(kFarm))
+            threads << links->getIOByTcp_FileUpload(kFarm, index)->thread();
+        threads << links->getIOByTcp_FileDownload(kFarm)->thread() << links->getIOByTcp_WebDisk(kFarm)->thread();
+        for (const QPointer<QThread> &t : threads) {
+            QVERIFY(t && t->isRunning());
+            distinct << t.data();
+        }
+        // Database, start-up (the supervisor's too), controllers, business link, 4 builders,
+        // 4 dispatchers, 5 farm links.
+        QCOMPARE(distinct.size(), 17);
+        QVERIFY(osThreadCount() >= baseline + distinct.size());
+
+        dlg.slotShutdown();
+        QVERIFY(dlg.isQuitting());
+        for (const QPointer<QThread> &t : threads)
+            QVERIFY2(!t || !t->isRunning(), t ? qPrintable(t->objectName()) : "");
+        QCOMPARE(logLinesWith(QStringLiteral("线程未能按时结束")), QStringList());
+        QCOMPARE(logLinesWith(QStringLiteral("连接线程未能按时结束")), QStringList());
+        QCOMPARE(joiningProblems(), QStringList());
+    }
+    // Nothing of the client keeps running: the process is back to the threads it had before.
+    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
+    for (FarmServer *server : {&rig.farm.business(), &rig.farm.upload(), &rig.farm.download(), &rig.farm.webDisk()})
+        QTRY_COMPARE_WITH_TIMEOUT(server->sessions().size(), 0, 5000);
+}
+
+QTEST_MAIN(tst_Stack)
+#include "tst_Stack.moc"

@@ -1,0 +1,446 @@
+// The transfer request builders and reply dispatchers without a network: packets as the farm
+// must see them, the scheduler's rules, and the dispatch of web-disk and upload-link replies.
+
+#include "CalulateFileHash.h"
+#include "DataBase.h"
+#include "DownloadPaths.h"
+#include "FileDownloadTable.h"
+#include "FileUploadTable.h"
+#include "LoginRecords.h"
+#include "LoginTable.h"
+#include "PackageHead.h"
+#include "ProjectTable.h"
+#include "RecvProcess_FileUpload.h"
+#include "RecvProcess_WebDisk.h"
+#include "SendProcess_FileDownload.h"
+#include "SendProcess_FileUpload.h"
+#include "SkyDriveTable.h"
+#include "TablesProcess.h"
+#include "TempEnv.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+class TestBuilders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void heartbeats_data();
+    void heartbeats();
+    void linkLogins_data();
+    void linkLogins();
+    void downloadAsks_data();
+    void downloadAsks();
+    void dataRequestStartsAtTempSize_data();
+    void dataRequestStartsAtTempSize();
+    void unknownFarmFailsItsDownloads();
+    void suspendOnlyWhileDownloading_data();
+    void suspendOnlyWhileDownloading();
+    void goAheadRules_data();
+    void goAheadRules();
+    void uploadLinkReplies_data();
+    void uploadLinkReplies();
+    void webDiskDispatch_data();
+    void webDiskDispatch();
+    void endChecks_data();
+    void endChecks();
+    void backgroundHashing();
+
+private:
+    static QByteArray body(const QList<QVariant> &signal) { return signal.at(0).toByteArray().mid(28); }
+    int addDownload(qint64 id, int status, int type = 1, int farm = 3, const QString &name = QStringLiteral("f.exr"))
+    {
+        FileDownloadMsg_c msg;
+        msg.username = QStringLiteral("alice");
+        msg.id = id;
+        msg.status = status;
+        msg.type = type;
+        msg.farmId = farm;
+        msg.filename = name;
+        msg.localpath = m_env->root() + QStringLiteral("/res/") + name;
+        return m_tables->getFileDownloadTable()->addMsg_init(msg);
+    }
+    FileUploadMsg_c addUpload(qint64 id, int status, int kind = 1)
+    {
+        FileUploadMsg_c msg;
+        msg.username = QStringLiteral("alice");
+        msg.status = status;
+        msg.filename = QStringLiteral("a.max");
+        msg.localpath = m_env->root() + QStringLiteral("/a.max");
+        msg.uploadpath = QStringLiteral("/in/a.max") + QString::number(id);
+        msg.projectnum = kind ? QStringLiteral("P1") : QString();
+        msg.ordernum = kind ? QString() : QStringLiteral("O1");
+        msg.numtype = kind;
+        msg.uploadFileId = id;
+        msg.farmId = 3;
+        msg.zipPath = m_env->root() + QStringLiteral("/zip-%1.zip").arg(id);
+        m_tables->getFileUploadTable()->insertMsg(msg);
+        msg.localId = m_tables->getFileUploadTable()->addMsg_init(msg);
+        return msg;
+    }
+    std::unique_ptr<TempEnv> m_env;
+    std::unique_ptr<DataBase> m_db;
+    std::unique_ptr<TablesProcess> m_tables;
+    std::unique_ptr<LoginTable> m_login;
+};
+
+void TestBuilders::init()
+{
+    registerTransferRecordMetaTypes();
+    registerPackageMetaTypes();
+    m_env = std::make_unique<TempEnv>();
+    m_db = std::make_unique<DataBase>(m_env->root() + QStringLiteral("/qd4_2.db"));
+    m_tables = std::make_unique<TablesProcess>();
+    m_tables->setDataBase(m_db.get());
+    m_login = std::make_unique<LoginTable>();
+    m_tables->setLoginTable(m_login.get());
+    RecvLogin_c login;
+    login.nickname = QStringLiteral("alice");
+    m_tables->setLoginUser(login);
+    FarmLogin_c farm;
+    farm.farmID = 3;
+    m_login->addFarm(farm);
+}
+
+void TestBuilders::cleanup()
+{
+    m_tables->setDataBase(nullptr);
+    m_tables->setLoginTable(nullptr);
+    m_tables.release();   // table models live for the whole process
+    m_login.reset();
+    m_db.reset();
+    m_env.reset();
+}
+
+void TestBuilders::heartbeats_data()
+{
+    QTest::addColumn<int>("kind");   // 1 upload, 2 download
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("sentIndex");
+    QTest::newRow("upload link keeps its index") << 1 << 3 << 3;
+    QTest::newRow("download link is always index 0") << 2 << 3 << 0;
+}
+
+void TestBuilders::heartbeats()
+{
+    QFETCH(int, kind);
+    QFETCH(int, index);
+    QFETCH(int, sentIndex);
+    SendProcess_FileUpload up(m_tables.get());
+    SendProcess_FileDownload down(m_tables.get());
+    QSignalSpy upSpy(&up, &SendProcess_FileUpload::signalSendData);
+    QSignalSpy downSpy(&down, &SendProcess_FileDownload::signalSendData);
+    if (kind == 1)
+        up.slotSendOneHeartBeat(3, index);
+    else
+        down.slotSendOneHeartBeat(3, index);
+    QSignalSpy &spy = kind == 1 ? upSpy : downSpy;
+    QCOMPARE(spy.count(), 1);
+    const QByteArray packet = spy.first().at(0).toByteArray();
+    QCOMPARE(packet.size(), 28);
+    QCOMPARE(packet.left(4), QByteArray("\x11\x12\x13\x14", 4));
+    QCOMPARE(qFromBigEndian<qint32>(packet.constData() + 4), 20);
+    QCOMPARE(qFromBigEndian<qint32>(packet.constData() + 16), getHash(10, 1000));
+    QCOMPARE(qFromBigEndian<qint32>(packet.constData() + 20), 10);
+    QCOMPARE(qFromBigEndian<qint32>(packet.constData() + 24), 1000);
+    QCOMPARE(spy.first().at(4).toInt(), sentIndex);
+    QCOMPARE(spy.first().at(5).value<farmLinkType_e>(), farmLinkType_e(kind));
+}
+
+void TestBuilders::linkLogins_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("upload, empty code") << 1 << QString() << QByteArray(R"({"code":"","connectType":1})");
+    QTest::newRow("download") << 2 << QStringLiteral("k\"1") << QByteArray(R"({"code":"k\"1","connectType":2})");
+}
+
+void TestBuilders::linkLogins()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, code);
+    QFETCH(QByteArray, expected);
+    SendProcess_FileUpload up(m_tables.get());
+    SendProcess_FileDownload down(m_tables.get());
+    QSignalSpy upSpy(&up, &SendProcess_FileUpload::signalSendData);
+    QSignalSpy downSpy(&down, &SendProcess_FileDownload::signalSendData);
+    if (kind == 1)
+        up.slotFileUploadLogin(code, 3, 0);
+    else
+        down.slotFileDownLoadLogin(code, 3);
+    QSignalSpy &spy = kind == 1 ? upSpy : downSpy;
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(body(spy.first()), expected);
+    QCOMPARE(spy.first().at(1).toLongLong(), qint64(28 + expected.size()));
+}
+
+void TestBuilders::downloadAsks_data()
+{
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("file") << qint64(7) << 1 << 1200 << QByteArray(R"({"fileId":7})");
+    QTest::newRow("folder by id") << qint64(7) << 0 << 1201 << QByteArray(R"({"fileId":7})");
+    QTest::newRow("folder by order") << qint64(-1) << 0 << 1201 << QByteArray(R"({"fileId":-1,"orderId":"123"})");
+    QTest::newRow("64-bit id") << qint64(9007199254740993LL) << 1 << 1200 << QByteArray(R"({"fileId":9007199254740993})");
+}
+
+void TestBuilders::downloadAsks()
+{
+    QFETCH(qint64, id);
+    QFETCH(int, type);
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, expected);
+    m_login->setLoggedIn_FileDownload(true, 3);
+    const int localId = addDownload(id, 0, type, 3, QStringLiteral("123"));
+    SendProcess_FileDownload down(m_tables.get());
+    QSignalSpy spy(&down, &SendProcess_FileDownload::signalSendData);
+    down.slotCheckDownloadList();
+    QCOMPARE(spy.count(), 1);
+    const QByteArray packet = spy.first().at(0).toByteArray();
+    QCOMPARE(qFromBigEndian<qint32>(packet.constData() + 24), cmd);
+    QCOMPARE(body(spy.first()), expected);
+    const FileDownloadMsg_c msg = m_tables->getFileDownloadTable()->getMsg(localId);
+    QCOMPARE(msg.status, 1);
+    QCOMPARE(msg.sn, qFromBigEndian<qint32>(packet.constData() + 8));   // kept for the reply
+}
+
+void TestBuilders::dataRequestStartsAtTempSize_data()
+{
+    QTest::addColumn<int>("tempSize");   // -1: no temporary file
+    QTest::newRow("no temporary file") << -1;
+    QTest::newRow("1 MiB kept") << 1048576;
+}
+
+void TestBuilders::dataRequestStartsAtTempSize()
+{
+    QFETCH(int, tempSize);
+    const int localId = addDownload(11, 1);
+    const FileDownloadMsg_c msg = m_tables->getFileDownloadTable()->getMsg(localId);
+    QDir().mkpath(QFileInfo(msg.localpath).absolutePath());
+    if (tempSize >= 0) {
+        QFile f(DownloadPaths::tempPath(msg.localpath));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(tempSize, 'd'));
+    }
+    SendProcess_FileDownload down(m_tables.get());
+    QSignalSpy spy(&down, &SendProcess_FileDownload::signalSendData);
+    down.slotSendDownloadRequestFile(11, 0, 3);
+    QCOMPARE(spy.count(), 1);
+    const QJsonObject o = QJsonDocument::fromJson(body(spy.first())).object();
+    QCOMPARE(o.value(QStringLiteral("startPosition")).toVariant().toLongLong(), qint64(qMax(0, tempSize)));
+}
+
+void TestBuilders::unknownFarmFailsItsDownloads()
+{
+    const int a = addDownload(21, 0, 1, 3);
+    const int b = addDownload(22, 0, 1, 3, QStringLiteral("g.exr"));
+    SendProcess_FileDownload down(m_tables.get());
+    QSignalSpy spy(&down, &SendProcess_FileDownload::signalSendData);
+    down.slotCheckDownloadList();   // the farm's download link is not logged in
+    QCOMPARE(spy.count(), 0);
+    for (int id : {a, b}) {
+        QCOMPARE(m_tables->getFileDownloadTable()->getMsg(id).status, 4);
+        QCOMPARE(m_tables->getFileDownloadTable()->getMsg(id).error, 500000);
+    }
+    down.slotOnlineSet_farm(3);
+    QCOMPARE(m_tables->getFileDownloadTable()->getMsg(a).status, 0);
+    QCOMPARE(m_tables->getFileDownloadTable()->getMsg(a).error, 0);
+}
+
+void TestBuilders::suspendOnlyWhileDownloading_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("downloading") << 1 << true;
+    QTest::newRow("waiting") << 0 << false;
+    QTest::newRow("paused") << 3 << false;
+    QTest::newRow("failed") << 4 << false;
+}
+
+void TestBuilders::suspendOnlyWhileDownloading()
+{
+    QFETCH(int, status);
+    QFETCH(bool, sent);
+    const int localId = addDownload(31, status);
+    SendProcess_FileDownload down(m_tables.get());
+    QSignalSpy data(&down, &SendProcess_FileDownload::signalSendData);
+    QSignalSpy suspend(&down, &SendProcess_FileDownload::signalDownloadSuspend);
+    down.slotSendFileDownloadSuspend(localId);
+    QCOMPARE(suspend.count(), sent ? 1 : 0);
+    int pauses = 0;
+    for (const auto &call : data)
+        pauses += qFromBigEndian<qint32>(call.at(0).toByteArray().constData() + 24) == 1213 ? 1 : 0;
+    QCOMPARE(pauses, sent ? 1 : 0);
+    QCOMPARE(m_tables->getFileDownloadTable()->getMsg(localId).status, sent ? 3 : status);
+}
+
+void TestBuilders::goAheadRules_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<int>("newStatus");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("linkFreed");
+    QTest::newRow("paused: nothing, link kept") << 5 << true << 5 << 0 << false;
+    QTest::newRow("link not logged in: failed, link freed") << 2 << false << 7 << 500000 << true;
+}
+
+void TestBuilders::goAheadRules()
+{
+    QFETCH(int, status);
+    QFETCH(bool, loggedIn);
+    QFETCH(int, newStatus);
+    QFETCH(int, error);
+    QFETCH(bool, linkFreed);
+    const int index = m_login->addUploadLink(3);
+    m_login->setConnected_FileUpload(true, 3, index);
+    m_login->setLoggedIn_FileUpload(true, 3, index);
+    FileUploadMsg_c msg = addUpload(41, status);
+    m_tables->getFileUploadTable()->setCurrentUploadProjectNum(QStringLiteral("P1"));
+    m_tables->getFileUploadTable()->setCurrentUploadFarmId(3);
+    QCOMPARE(m_login->occupyUploadLink(3, msg), index);
+    m_login->setLoggedIn_FileUpload(loggedIn, 3, index);
+    SendProcess_FileUpload up(m_tables.get());
+    up.slotRecvFileUploadRequest(msg);
+    QCOMPARE(m_tables->getFileUploadTable()->getMsg(msg.localId).status, newStatus);
+    QCOMPARE(m_tables->getFileUploadTable()->getMsg(msg.localId).error, error);
+    QCOMPARE(m_tables->getFileUploadTable()->getSendThreadState(msg.localId), -1);
+    QDateTime taken;
+    QCOMPARE(m_login->getUploadLinkOfMsg(3, msg, taken) == -1, linkFreed);
+}
+
+void TestBuilders::uploadLinkReplies_data()
+{
+    QTest::addColumn<int>("module");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<bool>("login");
+    QTest::newRow("link login") << 10 << 1001 << true;
+    QTest::newRow("heartbeat") << 10 << 1000 << false;
+    QTest::newRow("chunk acknowledgement") << 11 << 1101 << false;
+}
+
+void TestBuilders::uploadLinkReplies()
+{
+    QFETCH(int, module);
+    QFETCH(int, cmd);
+    QFETCH(bool, login);
+    RecvProcess_FileUpload recv(m_tables.get());
+    QSignalSpy spy(&recv, &RecvProcess_FileUpload::signalRecvLoginData_FileUpload);
+    const QByteArray reply = buildReplyPacket(1, 0, module, cmd, 0, 100102, "{}");
+    recv.slotRecvPackage_FileUpload(reply + QByteArray("trailing"), reply.size(), 3, 2);
+    QCOMPARE(spy.count(), login ? 1 : 0);
+    if (login) {
+        QCOMPARE(spy.first().at(0).toByteArray(), reply);
+        QCOMPARE(spy.first().at(1).toInt(), 3);
+        QCOMPARE(spy.first().at(2).toInt(), 2);
+    }
+}
+
+void TestBuilders::webDiskDispatch_data()
+{
+    QTest::addColumn<int>("module");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("sn");
+    QTest::addColumn<QString>("expected");   // the signal that fires, "" none
+    QTest::newRow("1302 online deletion wins") << 13 << 1302 << 5 << QStringLiteral("online");
+    QTest::newRow("1302 project-disk deletion") << 13 << 1302 << 6 << QStringLiteral("offline");
+    QTest::newRow("420 project disk") << 13 << 420 << 7 << QStringLiteral("offline");
+    QTest::newRow("420 result disk") << 13 << 420 << 8 << QStringLiteral("result");
+    QTest::newRow("420 late reply") << 13 << 420 << 99 << QString();
+    QTest::newRow("1404 project-disk deletion") << 14 << 1404 << 6 << QStringLiteral("offline");
+    QTest::newRow("recycle delete without request") << 13 << 6 << 5 << QString();
+    QTest::newRow("business command dropped") << 1 << 0 << 5 << QString();
+}
+
+void TestBuilders::webDiskDispatch()
+{
+    QFETCH(int, module);
+    QFETCH(int, cmd);
+    QFETCH(int, sn);
+    QFETCH(QString, expected);
+    SkyDriveTable *sky = m_tables->getSkyDriveTable();
+    sky->setSn_RemoveOnline(5);
+    sky->setSn_RemoveOffline(sn == 5 ? 5 : 6);
+    sky->setSn_Offline(7);
+    sky->setSn_OfflineResult(8);
+    RecvProcess_WebDisk recv(m_tables.get());
+    QSignalSpy online(&recv, &RecvProcess_WebDisk::signalRecvSkyDriveData);
+    QSignalSpy offline(&recv, &RecvProcess_WebDisk::signalRecvSkyDriveData_offline);
+    QSignalSpy result(&recv, &RecvProcess_WebDisk::signalRecvSkyDriveData_offline_result);
+    const QByteArray reply = buildReplyPacket(sn, 0, module, cmd, 0, 0, "{}");
+    recv.slotRecvPackage_WebDisk(reply, reply.size(), 3, 0);
+    QCOMPARE(online.count(), expected == QLatin1String("online") ? 1 : 0);
+    QCOMPARE(offline.count(), expected == QLatin1String("offline") ? 1 : 0);
+    QCOMPARE(result.count(), expected == QLatin1String("result") ? 1 : 0);
+}
+
+void TestBuilders::endChecks_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("status");
+    QTest::newRow("project checked") << 1108 << 110800 << 4;
+    QTest::newRow("project mismatch") << 1108 << 110802 << 7;
+    QTest::newRow("order checked") << 1102 << 110200 << 4;
+    QTest::newRow("order other") << 1102 << 110299 << 7;
+}
+
+void TestBuilders::endChecks()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    QFETCH(int, status);
+    const int kind = cmd == 1108 ? 1 : 0;
+    FileUploadMsg_c msg = addUpload(51, 3, kind);
+    msg.setHash(QByteArray("a9993e364706816aba3e25717850c26c9cd0d89d"));
+    QFile zip(msg.zipPath);
+    QVERIFY(zip.open(QIODevice::WriteOnly));
+    zip.close();
+    m_tables->getFileUploadTable()->updateMsg(msg);
+    RecvProcess_WebDisk recv(m_tables.get());
+    const QByteArray reply = buildReplyPacket(0, 0, 11, cmd, 0, state, R"({"fileId":51})");
+    recv.slotRecvPackage_WebDisk(reply, reply.size(), 3, 0);
+    const FileUploadMsg_c stored = m_tables->getFileUploadTable()->getMsgByUploadFildIdFromDataBase(51, kind, 3);
+    QCOMPARE(stored.status, status);
+    QVERIFY(!QFile::exists(msg.zipPath));   // the archive goes either way
+    if (status == 7) {
+        QCOMPARE(stored.error, state);
+        QVERIFY(stored.hashText().isEmpty());
+    }
+}
+
+void TestBuilders::backgroundHashing()
+{
+    FileUploadMsg_c missing = addUpload(61, 1);   // its local file does not exist
+    QFile f(m_env->root() + QStringLiteral("/b.max"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("abc");
+    f.close();
+    FileUploadMsg_c present = addUpload(62, 1);
+    present.localpath = f.fileName();
+    present.createtime = QStringLiteral("2000-01-01 00:00:00");   // the oldest: taken first
+    m_tables->getFileUploadTable()->updateMsg(present);
+    CalulateFileHash hasher(m_tables.get());
+    hasher.setPollInterval(20);
+    QTRY_COMPARE_WITH_TIMEOUT(m_tables->getFileUploadTable()->getMsg(present.localId).hashText(),
+                              QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"), 5000);
+    QTest::qWait(100);
+    // A file that cannot be read never gets the digest of empty input; the worker keeps polling.
+    QVERIFY(m_tables->getFileUploadTable()->getMsg(missing.localId).hashText().isEmpty());
+    QVERIFY(hasher.isPolling());
+}
+
+QTEST_GUILESS_MAIN(TestBuilders)
+#include "tst_builders.moc"

@@ -1,0 +1,262 @@
+// Downloads end to end from the local farm's download server: asked, streamed in chunks onto a
+// real download link, appended to ".Bexo_temp", checked by SHA-1 and renamed into place; resume
+// from kept data, hash mismatch, folder expansion with hostile paths, full disk, pause, a farm
+// lost mid-transfer, a failure that keeps the data.
+
+#include "TransferRig.h"
+
+#include "DownloadPaths.h"
+#include "FileDownloadTable.h"
+#include "PackageHead.h"
+#include "RecvProcess_FileDownload.h"
+#include "SendProcess_FileDownload.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void downloads_data();
+    void downloads();
+    void resumesFromKeptTemp();
+    void wrongHashKeepsErrorFile();
+    void folderExpandedIntoFiles();
+    void hostilePathsStayInside();
+    void fullDiskIsRefused();
+    void pauseAndResume();
+    void farmDisabledMidTransfer();
+    void failureKeepsData();
+    void refusedAsk();
+
+private:
+    QString serverFile(qint64 id, qint64 size, int seed = 1, const QByteArray &hash = QByteArray())
+    {
+        const QString path = m_rig->serverDir() + QStringLiteral("/offer/") + QString::number(id);
+        TransferRig::writeFile(path, TransferRig::pattern(size, seed));
+        m_rig->store().addDownloadFile(id, path, hash);
+        return path;
+    }
+    bool waitGone(int localId, int ms = 20000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (m_rig->downloads()->getMsg(localId).localId != -1) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+    TransferRig *m_rig = nullptr;
+};
+
+void TestDownload::init()
+{
+    m_rig = new TransferRig(1);
+    QVERIFY2(m_rig->start(), qPrintable(m_rig->why()));
+}
+
+void TestDownload::cleanup()
+{
+    DownloadPaths::setFreeSpaceFunction({});
+    m_rig->store().setStallAfterChunks(-1);
+    delete m_rig;
+    m_rig = nullptr;
+}
+
+void TestDownload::downloads_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("onoroff");
+    QTest::newRow("empty file") << qint64(0) << 0;
+    QTest::newRow("one byte") << qint64(1) << 0;
+    QTest::newRow("several chunks") << qint64(3 * 522240 + 5) << 0;
+    QTest::newRow("project file") << qint64(700000) << 1;
+}
+
+void TestDownload::downloads()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, onoroff);
+    const qint64 id = 100 + size % 50;
+    const QString source = serverFile(id, size);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/out/frame.exr");
+    TransferRig::writeFile(local, "an older file of that name");
+    const int localId = m_rig->queueDownload(id, local, 1, onoroff);
+    QSignalSpy success(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
+    m_rig->goOnline();
+    QVERIFY(success.wait(20000));
+    QVERIFY(waitGone(localId));   // complete records leave the list
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+    QVERIFY(!QFile::exists(DownloadPaths::tempPath(local)));
+    // The farm hears of it and acknowledges.
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->store().successReports().contains(id), 5000);
+    QCOMPARE(m_rig->farm().download().framesFor(12, onoroff ? 1210 : 1200).size() >= 1, true);
+    QCOMPARE(m_rig->store().dataRequestStarts(id), QList<qint64>{0});
+}
+
+void TestDownload::resumesFromKeptTemp()
+{
+    const qint64 id = 201;
+    const QString source = serverFile(id, 2 * 522240 + 77, 2);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/resume.exr");
+    const QByteArray all = TransferRig::readFile(source);
+    TransferRig::writeFile(DownloadPaths::tempPath(local), all.left(600000));
+    const int localId = m_rig->queueDownload(id, local);
+    m_rig->goOnline();
+    QVERIFY(waitGone(localId));
+    QCOMPARE(m_rig->store().dataRequestStarts(id), QList<qint64>{600000});
+    QCOMPARE(TransferRig::readFile(local), all);
+}
+
+void TestDownload::wrongHashKeepsErrorFile()
+{
+    const qint64 id = 301;
+    serverFile(id, 5000, 3, QByteArray("0123456789abcdef0123456789abcdef01234567"));
+    const QString local = m_rig->localDir() + QStringLiteral("/res/bad.exr");
+    const int localId = m_rig->queueDownload(id, local);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->downloads()->getMsg(localId).status, 4, 20000);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).error, int(RecvProcess_FileDownload::HashMismatch));
+    QVERIFY(QFile::exists(DownloadPaths::errorPath(local)));
+    QVERIFY(!QFile::exists(local));
+    QTest::qWait(200);
+    QVERIFY(!m_rig->store().successReports().contains(id));
+}
+
+void TestDownload::folderExpandedIntoFiles()
+{
+    // The farm's hash in upper case still matches.
+    const QString a = serverFile(51, 3000, 5);
+    const QByteArray upper = QCryptographicHash::hash(TransferRig::readFile(a), QCryptographicHash::Sha1).toHex().toUpper();
+    m_rig->store().addDownloadFile(51, a, upper);
+    const QString b = serverFile(52, 600000, 6);
+    m_rig->store().addDownloadFolder(50, {{51, QStringLiteral("job7\\a.exr")}, {52, QStringLiteral("job7/sub/b.exr")}});
+    const QString folder = m_rig->localDir() + QStringLiteral("/res/job7");
+    const int localId = m_rig->queueDownload(50, folder, 0);
+    m_rig->goOnline();
+    QVERIFY(waitGone(localId, 10000));   // the folder record is replaced by its files
+    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/a.exr")), TransferRig::readFile(a), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/sub/b.exr")), TransferRig::readFile(b), 30000);
+}
+
+void TestDownload::hostilePathsStayInside()
+{
+    const QString x1 = serverFile(61, 100, 7);
+    const QString x2 = serverFile(62, 100, 8);
+    const QString x3 = serverFile(63, 100, 9);
+    m_rig->store().addDownloadFolder(60, {{61, QStringLiteral("../../x1")}, {62, QStringLiteral("/etc/x2")}, {63, QStringLiteral("C:\\x3")}});
+    const QString root = m_rig->localDir() + QStringLiteral("/res");
+    const QString folder = root + QStringLiteral("/job9");
+    m_rig->queueDownload(60, folder, 0);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/x1")), TransferRig::readFile(x1), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/etc/x2")), TransferRig::readFile(x2), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/x3")), TransferRig::readFile(x3), 30000);
+    // Nothing was written anywhere else.
+    QDirIterator it(m_rig->localDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(DownloadPaths::isInside(path, folder), qPrintable(path));
+    }
+    QVERIFY(!QFile::exists(QStringLiteral("/etc/x2")));
+}
+
+void TestDownload::fullDiskIsRefused()
+{
+    DownloadPaths::setFreeSpaceFunction([](const QString &) { return quint64(1000); });
+    const qint64 id = 401;
+    serverFile(id, 1000);   // exactly the free space: no room
+    const QString local = m_rig->localDir() + QStringLiteral("/res/full.exr");
+    const int localId = m_rig->queueDownload(id, local);
+    QSignalSpy noRoom(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownlaodLocalSpaceNotEnough);
+    m_rig->goOnline();
+    QVERIFY(noRoom.wait(10000));
+    QCOMPARE(noRoom.first().at(0).toInt(), localId);
+    QCOMPARE(m_rig->recvDownload()->liveThreadCount(), 0);
+    QVERIFY(m_rig->store().dataRequestStarts(id).isEmpty());
+    QVERIFY(!QFile::exists(DownloadPaths::tempPath(local)));
+}
+
+void TestDownload::pauseAndResume()
+{
+    const qint64 id = 501;
+    const QString source = serverFile(id, 4 * 522240, 10);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/paused.exr");
+    m_rig->store().setStallAfterChunks(1);
+    const int localId = m_rig->queueDownload(id, local);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(DownloadPaths::tempPath(local)).size(), qint64(522240), 20000);
+    m_rig->sendDownload()->slotSendFileDownloadSuspend(localId);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).status, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->recvDownload()->liveThreadCount(), 0, 5000);
+    QCOMPARE(m_rig->farm().download().framesFor(12, 1213).size(), 1);
+    QCOMPARE(QFileInfo(DownloadPaths::tempPath(local)).size(), qint64(522240));   // kept for the resume
+
+    m_rig->store().setStallAfterChunks(-1);
+    m_rig->downloads()->changeMsgState(localId, 0);   // the user resumes it
+    QVERIFY(waitGone(localId));
+    QCOMPARE(m_rig->store().dataRequestStarts(id), (QList<qint64>{0, 522240}));
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+}
+
+void TestDownload::farmDisabledMidTransfer()
+{
+    const qint64 id = 601;
+    const QString source = serverFile(id, 5 * 522240, 11);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/farm.exr");
+    m_rig->store().setStallAfterChunks(2);
+    const int localId = m_rig->queueDownload(id, local);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(DownloadPaths::tempPath(local)).size(), qint64(2 * 522240), 20000);
+    // The farm is disabled: its link goes offline for both sides.
+    m_rig->recvDownload()->slotOfflineSet_farm(TransferRig::kFarm);
+    m_rig->sendDownload()->slotOfflineSet_farm(TransferRig::kFarm);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).status, 4);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).error, 500000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->recvDownload()->liveThreadCount(), 0, 5000);
+    QCOMPARE(QFileInfo(DownloadPaths::tempPath(local)).size(), qint64(2 * 522240));
+
+    m_rig->store().setStallAfterChunks(-1);
+    m_rig->sendDownload()->slotOnlineSet_farm(TransferRig::kFarm);   // enabled again
+    QVERIFY(waitGone(localId));
+    QCOMPARE(m_rig->store().dataRequestStarts(id).last(), qint64(2 * 522240));
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+}
+
+void TestDownload::failureKeepsData()
+{
+    const qint64 id = 701;
+    serverFile(id, 3 * 522240, 12);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/fail.exr");
+    m_rig->store().setStallAfterChunks(1);
+    const int localId = m_rig->queueDownload(id, local);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(DownloadPaths::tempPath(local)).size(), qint64(522240), 20000);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("fileId"), id}}).toJson(QJsonDocument::Compact);
+    m_rig->farm().download().broadcast(buildReplyPacket(0, 0, 12, 1202, 0, 120299, body));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->downloads()->getMsg(localId).status, 4, 5000);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).error, 120299);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->recvDownload()->liveThreadCount(), 0, 5000);
+    QCOMPARE(QFileInfo(DownloadPaths::tempPath(local)).size(), qint64(522240));
+}
+
+void TestDownload::refusedAsk()
+{
+    m_rig->store().setDownloadAskState(801, 120002);
+    const int localId = m_rig->queueDownload(801, m_rig->localDir() + QStringLiteral("/res/refused.exr"));
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->downloads()->getMsg(localId).status, 4, 10000);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).error, 120002);
+}
+
+QTEST_GUILESS_MAIN(TestDownload)
+#include "tst_download.moc"

@@ -1,0 +1,127 @@
+// Folder scan: walk order and destination folders, the reported folder, hidden entries, and
+// symbolic links that would loop.
+
+#include "GetFilesFromFolderThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFolderScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void walk_data();
+    void walk();
+    void signalsCarryResult();
+    void symlinkLoopIsNotFollowed();
+
+private:
+    void touch(const QString &relative)
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestFolderScan::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    touch(QStringLiteral("shot1/a.max"));
+    touch(QStringLiteral("shot1/maps/wood.jpg"));
+    touch(QStringLiteral("shot1/B.txt"));
+    touch(QStringLiteral("shot1/.hidden"));
+    touch(QStringLiteral("shot1/.hiddendir/x.jpg"));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("empty")));
+}
+
+void TestFolderScan::walk_data()
+{
+    QTest::addColumn<QString>("path");        // relative to the temporary folder, "" = none
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QStringList>("files");   // relative paths in walk order
+    QTest::addColumn<QStringList>("folders"); // destination folder of each
+    QTest::addColumn<QString>("reported");
+
+    QTest::newRow("folder, name order, depth first")
+        << QStringLiteral("shot1") << QStringLiteral("proj/input")
+        << QStringList{QStringLiteral("shot1/a.max"), QStringLiteral("shot1/B.txt"), QStringLiteral("shot1/maps/wood.jpg")}
+        << QStringList{QStringLiteral("proj/input/shot1"), QStringLiteral("proj/input/shot1"), QStringLiteral("proj/input/shot1/maps")}
+        << QStringLiteral("proj/input/shot1");
+    QTest::newRow("trailing separators")
+        << QStringLiteral("shot1/maps//") << QStringLiteral("d")
+        << QStringList{QStringLiteral("shot1/maps/wood.jpg")} << QStringList{QStringLiteral("d/maps")}
+        << QStringLiteral("d/maps");
+    QTest::newRow("one file")
+        << QStringLiteral("shot1/a.max") << QStringLiteral("dest")
+        << QStringList{QStringLiteral("shot1/a.max")} << QStringList{QStringLiteral("dest")} << QStringLiteral("dest");
+    QTest::newRow("empty destination")
+        << QStringLiteral("shot1/maps") << QString()
+        << QStringList{QStringLiteral("shot1/maps/wood.jpg")} << QStringList{QStringLiteral("/maps")}
+        << QStringLiteral("/maps");
+    QTest::newRow("absent path") << QStringLiteral("nothing/here") << QStringLiteral("dest")
+                                 << QStringList{} << QStringList{} << QStringLiteral("dest");
+    QTest::newRow("empty folder") << QStringLiteral("empty") << QStringLiteral("dest")
+                                  << QStringList{} << QStringList{} << QStringLiteral("dest/empty");
+}
+
+void TestFolderScan::walk()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, destination);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, reported);
+
+    QString full = m_dir.filePath(path);
+    full.replace(QLatin1Char('/'), QLatin1Char('\\'));   // backslashes are accepted too
+    GetFilesFromFolderThread scan(full, destination, QStringLiteral("carry"));
+    QCOMPARE(scan.reportedFolder(), reported);
+    const QList<uploadInfo_c> list = scan.scan();
+    QCOMPARE(list.size(), files.size());
+    for (int i = 0; i < list.size(); ++i) {
+        QCOMPARE(list.at(i).localPath, m_dir.filePath(files.at(i)));
+        QCOMPARE(list.at(i).uploadDir, folders.at(i));
+        QCOMPARE(list.at(i).carried, QStringLiteral("carry"));
+    }
+}
+
+void TestFolderScan::signalsCarryResult()
+{
+    GetFilesFromFolderThread scan(m_dir.filePath(QStringLiteral("shot1")), QStringLiteral("p"), QString());
+    QSignalSpy files(&scan, &GetFilesFromFolderThread::signalUploadFiles);
+    QSignalSpy project(&scan, &GetFilesFromFolderThread::signalUploadProjectFiles);
+    scan.start();
+    QVERIFY(scan.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(project.count(), 1, 5000);
+    QCOMPARE(files.count(), 1);
+    QCOMPARE(files.at(0).at(0).value<QList<uploadInfo_c>>().size(), 3);
+    QCOMPARE(project.at(0).at(0).toString(), QStringLiteral("p/shot1"));
+}
+
+void TestFolderScan::symlinkLoopIsNotFollowed()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("loop"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/sub")));
+    QFile f(root + QStringLiteral("/sub/file.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    // sub/back points at the scanned folder itself: following it would never end.
+    QVERIFY(QFile::link(root, root + QStringLiteral("/sub/back")));
+    GetFilesFromFolderThread scan(root, QStringLiteral("d"), QString());
+    const QList<uploadInfo_c> list = scan.scan();
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.at(0).localPath, root + QStringLiteral("/sub/file.txt"));
+}
+
+QTEST_GUILESS_MAIN(TestFolderScan)
+#include "tst_folderscan.moc"

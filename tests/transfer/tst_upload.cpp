@@ -1,0 +1,328 @@
+// Uploads end to end through the local farm's file servers: hashed, packed with 7za, sent in
+// chunks on a real upload link, checked by the farm and completed; resume, the farm already
+// holding the file, every refusal, a dropped link, and the errors that must not stall.
+
+#include "TransferRig.h"
+
+#include "FileUploadTable.h"
+#include "GetFileZipThread.h"
+#include "IOByTcp.h"
+#include "IOByTcp_Upload.h"
+#include "LoginTable.h"
+#include "RecvProcess_WebDisk.h"
+#include "SendProcess_FileUpload.h"
+#include "SendProcess_WebDisk.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestUpload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sizes_data();
+    void sizes();
+    void onlineOrderFile();
+    void resumesFromFarmOffset();
+    void farmAlreadyHasFile();
+    void refusals_data();
+    void refusals();
+    void droppedLinkContinuesAfterReconnect();
+    void missingLocalFileIsError();
+    void badStartPoints_data();
+    void badStartPoints();
+    void farmDisabledMidTransfer();
+    void pauseAndResume();
+
+private:
+    QString localFile(const QString &name, qint64 size, int seed = 1)
+    {
+        const QString path = m_rig->localDir() + QStringLiteral("/src/") + name;
+        return TransferRig::writeFile(path, TransferRig::pattern(size, seed)) ? path : QString();
+    }
+    bool waitStored(qint64 id, int kind, int status, int ms = 20000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (m_rig->storedUpload(id, kind).status != status) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+    TransferRig *m_rig = nullptr;
+};
+
+void TestUpload::initTestCase()
+{
+    if (GetFileZipThread::archiverProgram().isEmpty())
+        QSKIP("7za is not installed");
+}
+
+void TestUpload::init()
+{
+    m_rig = new TransferRig(1);
+    QVERIFY2(m_rig->start(), qPrintable(m_rig->why()));
+}
+
+void TestUpload::cleanup()
+{
+    delete m_rig;
+    m_rig = nullptr;
+}
+
+void TestUpload::sizes_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("0 bytes") << qint64(0);
+    QTest::newRow("1 byte") << qint64(1);
+    QTest::newRow("exactly one chunk") << qint64(522240);
+    QTest::newRow("several chunks") << qint64(3 * 522240 + 17);
+}
+
+void TestUpload::sizes()
+{
+    QFETCH(qint64, size);
+    const QString path = localFile(QStringLiteral("scene.max"), size);
+    const qint64 id = 5000 + size % 1000;
+    m_rig->queueProjectUpload(path, id);
+    m_rig->goOnline();
+    QVERIFY(waitStored(id, 1, 4));
+
+    FarmFileStore &store = m_rig->store();
+    QCOMPARE(store.checkState(id, 1), 110800);
+    QCOMPARE(store.uploadedEntryName(id, 1), QString::number(id));       // one entry, named by the id
+    QCOMPARE(TransferRig::readFile(store.uploadedFilePath(id, 1)), TransferRig::readFile(path));
+    const QList<qint64> starts = store.chunkStarts(id, 1);
+    QVERIFY(!starts.isEmpty());
+    QCOMPARE(starts.first(), qint64(0));
+    for (int i = 1; i < starts.size(); ++i)
+        QCOMPARE(starts.at(i) - starts.at(i - 1), qint64(522240));
+    // The packed archive is removed once the farm has checked the file.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(GetFileZipThread::zipPathFor(TransferRig::kFarm, id)), 5000);
+    // The link is free again.
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+}
+
+void TestUpload::onlineOrderFile()
+{
+    const QString path = localFile(QStringLiteral("order.max"), 700000, 3);
+    m_rig->queueOrderUpload(path, 6001);
+    m_rig->goOnline();
+    QVERIFY(waitStored(6001, 0, 4));
+    QCOMPARE(m_rig->store().checkState(6001, 0), 110200);
+    QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(6001, 0)), TransferRig::readFile(path));
+    const auto asks = m_rig->farm().webDisk().framesFor(11, 1100);
+    QVERIFY(!asks.isEmpty());
+    QCOMPARE(asks.first().json().value(QStringLiteral("orderId")).toString(), QStringLiteral("O1"));
+    QCOMPARE(asks.first().json().value(QStringLiteral("hash")).toString(),
+             QString::fromLatin1(QCryptographicHash::hash(TransferRig::readFile(path), QCryptographicHash::Sha1).toHex()));
+}
+
+void TestUpload::resumesFromFarmOffset()
+{
+    const qint64 id = 7001;
+    const QString path = localFile(QStringLiteral("big.max"), 2 * 522240 + 999, 4);
+    // The archive an earlier attempt left, and the part of it the farm already holds.
+    FileUploadMsg_c msg;
+    msg.localpath = path;
+    msg.uploadFileId = id;
+    msg.zipPath = GetFileZipThread::zipPathFor(TransferRig::kFarm, id);
+    GetFileZipThread pack(msg, 0, nullptr);
+    QSignalSpy packed(&pack, &GetFileZipThread::signalGetFileZip);
+    pack.start();
+    QVERIFY(packed.wait(20000));
+    QCOMPARE(packed.first().at(1).toInt(), 0);
+    QVERIFY(pack.wait(5000));
+    const QByteArray zip = TransferRig::readFile(msg.zipPath);
+    const qint64 held = 600000;
+    m_rig->store().seedPartialUpload(id, 1, zip.left(held));
+
+    m_rig->queueProjectUpload(path, id);
+    m_rig->goOnline();
+    QVERIFY(waitStored(id, 1, 4));
+    QCOMPARE(m_rig->store().chunkStarts(id, 1).first(), held);
+    QCOMPARE(TransferRig::readFile(m_rig->store().uploadedZipPath(id, 1)), zip);
+    QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), TransferRig::readFile(path));
+}
+
+void TestUpload::farmAlreadyHasFile()
+{
+    const qint64 id = 7101;
+    m_rig->store().addKnownUpload(id, 1);
+    m_rig->queueProjectUpload(localFile(QStringLiteral("known.max"), 1000), id);
+    m_rig->goOnline();
+    QVERIFY(waitStored(id, 1, 4));
+    QVERIFY(m_rig->store().chunkStarts(id, 1).isEmpty());
+    QCOMPARE(m_rig->farm().upload().framesFor(11, 1107).size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+}
+
+void TestUpload::refusals_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("status");   // -1: the record is removed
+    QTest::addColumn<int>("error");
+    QTest::newRow("project refused") << 1 << 110601 << 7 << 110601;
+    QTest::newRow("project unknown id") << 1 << 110605 << -1 << 0;
+    QTest::newRow("project awaiting check") << 1 << 110608 << 3 << 0;
+    QTest::newRow("order refused") << 0 << 110001 << 7 << 110001;
+    QTest::newRow("order refused 110006") << 0 << 110006 << 7 << 110006;
+    QTest::newRow("order unknown id") << 0 << 110005 << -1 << 0;
+    QTest::newRow("order awaiting check") << 0 << 110008 << 3 << 0;
+    QTest::newRow("order web disk full") << 0 << 110002 << 2 << 0;
+}
+
+void TestUpload::refusals()
+{
+    QFETCH(int, kind);
+    QFETCH(int, state);
+    QFETCH(int, status);
+    QFETCH(int, error);
+    const qint64 id = 8000 + state % 1000;
+    m_rig->store().setAskState(id, kind, state, -1);
+    const QString path = localFile(QStringLiteral("refused.max"), 100);
+    const int localId = kind == 0 ? m_rig->queueOrderUpload(path, id) : m_rig->queueProjectUpload(path, id);
+    QSignalSpy full(m_rig->recvWebDisk(), &RecvProcess_WebDisk::signalSkyDriveFull);
+    QSignalSpy refused(m_rig->recvWebDisk(), &RecvProcess_WebDisk::signalUploadRequestError);
+    m_rig->goOnline();
+    QVERIFY(refused.wait(10000));
+    if (status == -1) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig->uploads()->getMsg(localId).filename.isEmpty(), 5000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getMsg(localId).status, status, 5000);
+        QCOMPARE(m_rig->uploads()->getMsg(localId).error, error);
+    }
+    QCOMPARE(full.count(), state == 110002 ? 1 : 0);
+    if (state == 110002)
+        QCOMPARE(full.first().at(0).toString(), QStringLiteral("O1"));
+    // Nothing was sent, and the link is free again.
+    QCOMPARE(m_rig->farm().upload().framesFor(11, kind == 0 ? 1101 : 1107).size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+}
+
+void TestUpload::droppedLinkContinuesAfterReconnect()
+{
+    const qint64 id = 9001;
+    const QString path = localFile(QStringLiteral("drop.max"), 4 * 522240, 9);
+    IOByTcp_Upload *link = m_rig->uploadLink(0);
+    // What the farm link supervisor does when an upload link drops.
+    connect(link, &IOByTcp::signalDisconnectedToServer, m_rig, [this] {
+        const int index = m_rig->uploadLinkIndexes().first();
+        m_rig->loginTable()->setConnected_FileUpload(false, TransferRig::kFarm, index);
+        m_rig->loginTable()->setLoggedIn_FileUpload(false, TransferRig::kFarm, index);
+        m_rig->scheduler()->slotOfflineSet_farm(TransferRig::kFarm);
+    });
+    QSignalSpy dropped(link, &IOByTcp::signalDisconnectedToServer);
+    m_rig->farm().upload().setDropAfterReceived(1200000);
+    m_rig->queueProjectUpload(path, id);
+    m_rig->goOnline();
+    QVERIFY(dropped.wait(20000));
+    QVERIFY(waitStored(id, 1, 7, 5000));
+    QCOMPARE(m_rig->storedUpload(id, 1).error, int(SendProcess_WebDisk::FarmUnavailable));
+    const qint64 held = m_rig->store().uploadedBytes(id, 1);
+    QVERIFY(held > 0);
+
+    m_rig->farm().upload().setDropAfterReceived(-1);
+    QVERIFY(m_rig->reconnectUploadLink(0));
+    QVERIFY(waitStored(id, 1, 4));
+    const QList<qint64> starts = m_rig->store().chunkStarts(id, 1);
+    QVERIFY(starts.contains(held));                     // went on where the farm stood
+    QCOMPARE(starts.count(qint64(0)), 1);               // never started over
+    QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), TransferRig::readFile(path));
+}
+
+void TestUpload::missingLocalFileIsError()
+{
+    const int localId = m_rig->queueProjectUpload(m_rig->localDir() + QStringLiteral("/src/none.max"), 9101);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getMsg(localId).status, 7, 5000);
+    QCOMPARE(m_rig->uploads()->getMsg(localId).error, int(SendProcess_WebDisk::LocalFileMissing));
+    QCOMPARE(m_rig->farm().webDisk().framesFor(11, 1106).size(), 0);   // never asked with an empty file's hash
+}
+
+void TestUpload::badStartPoints_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::newRow("negative") << qint64(-1);
+    QTest::newRow("beyond the end") << qint64(1);
+}
+
+void TestUpload::badStartPoints()
+{
+    QFETCH(qint64, start);
+    const qint64 id = 9200 + (start < 0 ? 1 : 2);
+    m_rig->store().forceStartPoint(id, 1, start < 0 ? start : qint64(1) << 40);
+    const int localId = m_rig->queueProjectUpload(localFile(QStringLiteral("start.max"), 5000), id);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getMsg(localId).status, 7, 10000);
+    const int error = m_rig->uploads()->getMsg(localId).error;
+    if (start < 0)
+        QCOMPARE(error, RecvProcess_WebDisk::kBadStartPoint);
+    else   // the worker's error, or the farm's refusal of the packet past the end
+        QVERIFY2(error == 600001 || error == 110701, qPrintable(QString::number(error)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+}
+
+void TestUpload::farmDisabledMidTransfer()
+{
+    const qint64 id = 9301;
+    const QString path = localFile(QStringLiteral("gone.max"), 20 * 522240, 11);
+    m_rig->queueProjectUpload(path, id);
+    // The farm goes away while its second chunk arrives.
+    int chunks = 0;
+    auto hook = connect(&m_rig->farm().upload(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
+        if (f.cmd == 1107 && ++chunks == 2)
+            m_rig->scheduler()->slotOfflineSet_farm(TransferRig::kFarm);
+    });
+    m_rig->goOnline();
+    QVERIFY(waitStored(id, 1, 7, 20000));
+    disconnect(hook);
+    QCOMPARE(m_rig->storedUpload(id, 1).error, int(SendProcess_WebDisk::FarmUnavailable));
+    // The worker is gone: once what was already on the wire is in, no further chunk arrives.
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getSendThreadIds().size(), 0, 5000);
+    QTest::qWait(300);
+    const int seen = m_rig->farm().upload().framesFor(11, 1107).size();
+    QTest::qWait(300);
+    QCOMPARE(m_rig->farm().upload().framesFor(11, 1107).size(), seen);
+    QVERIFY(m_rig->store().uploadedBytes(id, 1) < 20 * 522240);
+    // Back online: the upload goes on from what the farm holds and completes.
+    m_rig->scheduler()->slotOnlineSet_farm(TransferRig::kFarm);
+    QVERIFY(waitStored(id, 1, 4));
+    QCOMPARE(m_rig->store().chunkStarts(id, 1).count(qint64(0)), 1);
+    QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), TransferRig::readFile(path));
+}
+
+void TestUpload::pauseAndResume()
+{
+    const qint64 id = 9401;
+    const QString path = localFile(QStringLiteral("pause.max"), 20 * 522240, 12);
+    const int localId = m_rig->queueProjectUpload(path, id);
+    // The user pauses while the second chunk arrives.
+    int chunks = 0;
+    auto hook = connect(&m_rig->farm().upload(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
+        if (f.cmd == 1107 && ++chunks == 2)
+            m_rig->sendUpload()->slotSendFileUploadSuspend(localId);
+    });
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getMsg(localId).status, 5, 20000);
+    disconnect(hook);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getSendThreadIds().size(), 0, 5000);
+    QTest::qWait(200);
+    const qint64 held = m_rig->store().uploadedBytes(id, 1);
+    QVERIFY(held > 0 && held < 20 * 522240);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+    m_rig->uploads()->changeMsgState(localId, 1);   // the user resumes it
+    QVERIFY(waitStored(id, 1, 4));
+    QVERIFY(m_rig->store().chunkStarts(id, 1).contains(held));
+    QCOMPARE(m_rig->store().chunkStarts(id, 1).count(qint64(0)), 1);
+    QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), TransferRig::readFile(path));
+}
+
+QTEST_GUILESS_MAIN(TestUpload)
+#include "tst_upload.moc"

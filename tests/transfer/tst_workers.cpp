@@ -1,0 +1,290 @@
+// The per-file workers and the pure path rules: chunk packets of the upload worker, its errors,
+// the download worker's append rule, and the download path rules that keep farm paths inside.
+
+#include "DownloadPaths.h"
+#include "PackageHead.h"
+#include "RecvOneFile.h"
+#include "SendOneFile.h"
+#include "TransferRecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+class TestWorkers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerTransferRecordMetaTypes(); registerPackageMetaTypes(); QVERIFY(m_dir.isValid()); }
+    void chunkPackets_data();
+    void chunkPackets();
+    void startErrors_data();
+    void startErrors();
+    void otherUploadsIgnored();
+    void appendOnlyAtEnd();
+    void unwritableTempIsError();
+    void stallIsReported();
+    void sanitize_data();
+    void sanitize();
+    void folderMapping_data();
+    void folderMapping();
+    void insideCheck_data();
+    void insideCheck();
+
+private:
+    FileUploadMsg_c record(qint64 size, int numtype = 1)
+    {
+        FileUploadMsg_c msg;
+        msg.uploadFileId = 900 + size % 97;
+        msg.numtype = numtype;
+        msg.farmId = 4;
+        msg.localId = 12;
+        msg.filename = QStringLiteral("f.bin");
+        msg.zipPath = m_dir.filePath(QStringLiteral("zip-%1.zip").arg(size));
+        QFile f(msg.zipPath);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(static_cast<int>(size), 'z'));
+        return msg;
+    }
+    QTemporaryDir m_dir;
+};
+
+static qint64 be64At(const QByteArray &b, int at) { return qFromBigEndian<qint64>(b.constData() + at); }
+static qint32 be32At(const QByteArray &b, int at) { return qFromBigEndian<qint32>(b.constData() + at); }
+
+void TestWorkers::chunkPackets_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("numtype");
+    QTest::addColumn<QList<int>>("dataSizes");
+    QTest::newRow("empty file finishes at once") << qint64(0) << 1 << QList<int>{};
+    QTest::newRow("one byte") << qint64(1) << 0 << QList<int>{1};
+    QTest::newRow("exactly one chunk") << qint64(522240) << 1 << QList<int>{522240};
+    QTest::newRow("one chunk and a byte") << qint64(522241) << 0 << QList<int>{522240, 1};
+    QTest::newRow("two whole chunks") << qint64(2 * 522240) << 1 << QList<int>{522240, 522240};
+}
+
+void TestWorkers::chunkPackets()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, numtype);
+    QFETCH(QList<int>, dataSizes);
+    const FileUploadMsg_c msg = record(size, numtype);
+    SendOneFile worker(msg, numtype, 2, msg.filename, nullptr);
+    QSignalSpy data(&worker, &SendOneFile::signalSendData);
+    QSignalSpy finished(&worker, &SendOneFile::signalSendOneFileFinished);
+    QSignalSpy errors(&worker, &SendOneFile::signalSendOneFileError);
+
+    qint64 start = 0;
+    for (int i = 0; i <= dataSizes.size(); ++i) {   // the link asks again after every written chunk
+        worker.slotSendFile(msg.uploadFileId, numtype, msg.farmId, start);
+        if (i < dataSizes.size()) {
+            QCOMPARE(data.count(), i + 1);
+            const QByteArray packet = data.last().at(0).toByteArray();
+            const int n = dataSizes.at(i);
+            QCOMPARE(packet.size(), 52 + n);
+            QCOMPARE(data.last().at(1).toLongLong(), qint64(52 + n));
+            QCOMPARE(data.last().at(2).value<sendType_e>(), SEND_TYPE_FILE_DATA);
+            QCOMPARE(data.last().at(4).toInt(), 2);
+            QCOMPARE(be32At(packet, 4), 44 + n);                 // length word
+            QCOMPARE(be32At(packet, 12), 3);                     // type: file data
+            QCOMPARE(be32At(packet, 20), 11);
+            QCOMPARE(be32At(packet, 24), numtype == 0 ? 1101 : 1107);
+            QCOMPARE(be32At(packet, 16), getHash(11, numtype == 0 ? 1101 : 1107, packet.mid(28)));
+            QCOMPARE(be64At(packet, 28), msg.uploadFileId);
+            QCOMPARE(be64At(packet, 36), start);
+            QCOMPARE(be64At(packet, 44), size);                  // the packed file's total size
+            start += n;
+        }
+    }
+    QCOMPARE(data.count(), dataSizes.size());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(errors.count(), 0);
+    // After the end, a further request only repeats the ready-to-be-deleted answer.
+    QSignalSpy ready(&worker, &SendOneFile::signalReadyToBeDeleted);
+    worker.slotSendFile(msg.uploadFileId, numtype, msg.farmId, start);
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestWorkers::startErrors_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<int>("noticePackets");
+    QTest::addColumn<int>("errorType");
+    QTest::newRow("missing packed file") << false << qint64(0) << 0 << 2;
+    QTest::newRow("negative start") << true << qint64(-5) << 0 << 1;
+    QTest::newRow("start beyond the end") << true << qint64(1000) << 1 << 1;
+}
+
+void TestWorkers::startErrors()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(qint64, start);
+    QFETCH(int, noticePackets);
+    QFETCH(int, errorType);
+    FileUploadMsg_c msg = record(100);
+    if (!fileExists)
+        msg.zipPath = m_dir.filePath(QStringLiteral("absent.zip"));
+    SendOneFile worker(msg, 1, 0, msg.filename, nullptr);
+    QSignalSpy data(&worker, &SendOneFile::signalSendData);
+    QSignalSpy errors(&worker, &SendOneFile::signalSendOneFileError);
+    worker.slotSendFile(msg.uploadFileId, 1, msg.farmId, start);
+    if (noticePackets) {   // first an empty packet carrying the real size, then the error
+        QCOMPARE(data.count(), 1);
+        const QByteArray notice = data.first().at(0).toByteArray();
+        QCOMPARE(notice.size(), 52);
+        QCOMPARE(be64At(notice, 44), qint64(100));
+        QCOMPARE(errors.count(), 0);
+        worker.slotSendFile(msg.uploadFileId, 1, msg.farmId, start);
+    }
+    QCOMPARE(data.count(), noticePackets);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(1).toInt(), errorType);
+}
+
+void TestWorkers::otherUploadsIgnored()
+{
+    const FileUploadMsg_c msg = record(10);
+    SendOneFile worker(msg, 1, 0, msg.filename, nullptr);
+    QSignalSpy data(&worker, &SendOneFile::signalSendData);
+    worker.slotSendFile(msg.uploadFileId + 1, 1, msg.farmId, 0);
+    worker.slotSendFile(msg.uploadFileId, 0, msg.farmId, 0);
+    worker.slotSendFile(msg.uploadFileId, 1, msg.farmId + 1, 0);
+    QCOMPARE(data.count(), 0);
+    worker.slotSendFile(msg.uploadFileId, 1, msg.farmId, 0);
+    QCOMPARE(data.count(), 1);
+}
+
+static QByteArray chunk(qint64 start, const QByteArray &data)
+{
+    QByteArray out(16, '\0');
+    qToBigEndian<qint64>(77, out.data());
+    qToBigEndian<qint64>(start, out.data() + 8);
+    return out + data;
+}
+
+void TestWorkers::appendOnlyAtEnd()
+{
+    const QString local = m_dir.filePath(QStringLiteral("down/sub/frame.exr"));
+    RecvOneFile worker(77, 0, 5, local);
+    QVERIFY(QDir(m_dir.filePath(QStringLiteral("down/sub"))).exists());
+    worker.slotRecvData(77, 0, 5, chunk(0, "abc"), 0);
+    worker.slotRecvData(77, 0, 5, chunk(1, "XX"), 0);     // not where the file ends: dropped
+    worker.slotRecvData(77, 0, 5, chunk(3, "def"), 0);
+    worker.slotRecvData(77, 1, 5, chunk(6, "nope"), 0);   // another download
+    worker.slotRecvData(77, 0, 5, QByteArray(10, 'x'), 0); // shorter than the two fields
+    QFile f(worker.tempPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("abcdef"));
+    QSignalSpy complete(&worker, &RecvOneFile::signalDownloadComplete);
+    worker.slotRecvData(77, 0, 5, QByteArray(), 1);
+    QCOMPARE(complete.count(), 1);
+    QCOMPARE(complete.first().at(1).toInt(), 5);   // farm id before onoroff
+}
+
+void TestWorkers::unwritableTempIsError()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("readonly"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(folder).isWritable())
+        QSKIP("running with rights that ignore folder permissions");
+    RecvOneFile worker(8, 0, 1, folder + QStringLiteral("/x.bin"));
+    QSignalSpy errors(&worker, &RecvOneFile::signalRecvOneFileError);
+    worker.slotRecvData(8, 0, 1, chunk(0, "data"), 0);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(3).toInt(), int(RecvOneFile::WriteFailed));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestWorkers::stallIsReported()
+{
+    RecvOneFile::setTickMs(20);
+    RecvOneFile::setStallSeconds(3);
+    RecvOneFile worker(9, 1, 2, m_dir.filePath(QStringLiteral("stall.bin")));
+    QSignalSpy errors(&worker, &RecvOneFile::signalRecvOneFileError);
+    QVERIFY(errors.wait(2000));
+    QCOMPARE(errors.first().at(3).toInt(), int(RecvOneFile::Stalled));
+    RecvOneFile::setTickMs(1000);
+    RecvOneFile::setStallSeconds(90);
+}
+
+void TestWorkers::sanitize_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << QStringLiteral("job7\\beauty\\f001.exr") << QStringLiteral("job7/beauty/f001.exr");
+    QTest::newRow("parent steps") << QStringLiteral("../../x") << QStringLiteral("x");
+    QTest::newRow("parent steps inside") << QStringLiteral("a/../../b/./c") << QStringLiteral("a/b/c");
+    QTest::newRow("absolute") << QStringLiteral("/etc/x") << QStringLiteral("etc/x");
+    QTest::newRow("drive") << QStringLiteral("C:\\x") << QStringLiteral("x");
+    QTest::newRow("drive relative") << QStringLiteral("D:y\\z") << QStringLiteral("y/z");
+    QTest::newRow("unc") << QStringLiteral("\\\\host\\share\\f") << QStringLiteral("host/share/f");
+    QTest::newRow("nothing left") << QStringLiteral("../..") << QString();
+}
+
+void TestWorkers::sanitize()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, safe);
+    QCOMPARE(DownloadPaths::sanitizeServerPath(server), safe);
+}
+
+void TestWorkers::folderMapping_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("local");
+    QTest::newRow("online, first segment in folder") << QStringLiteral("/res/job7") << QStringLiteral("job7/beauty/f.exr") << true
+                                                     << QStringLiteral("/res/job7/beauty/f.exr");
+    QTest::newRow("online, not there") << QStringLiteral("/res/out") << QStringLiteral("job7/f.exr") << true
+                                       << QStringLiteral("/res/out/job7/f.exr");
+    QTest::newRow("online, part of a segment only") << QStringLiteral("/res/job77") << QStringLiteral("job7/f.exr") << true
+                                                    << QStringLiteral("/res/job77/job7/f.exr");
+    QTest::newRow("online, one segment") << QStringLiteral("/res/a") << QStringLiteral("f.exr") << true
+                                         << QStringLiteral("/res/a/f.exr");
+    QTest::newRow("offline, user in folder") << QStringLiteral("/res/alice/proj") << QStringLiteral("proj/out/a.exr") << false
+                                             << QStringLiteral("/res/alice/proj/out/a.exr");
+    QTest::newRow("offline, user not there") << QStringLiteral("/res/bob") << QStringLiteral("p/a.exr") << false
+                                             << QStringLiteral("/res/bob/p/a.exr");
+    QTest::newRow("offline, user only inside a name") << QStringLiteral("/res/alicex/p") << QStringLiteral("q/a.exr") << false
+                                                      << QStringLiteral("/res/alicex/p/q/a.exr");
+}
+
+void TestWorkers::folderMapping()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, relative);
+    QFETCH(bool, online);
+    QFETCH(QString, local);
+    QCOMPARE(DownloadPaths::mapFolderEntry(folder, relative, online, QStringLiteral("alice")), local);
+}
+
+void TestWorkers::insideCheck_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("below") << QStringLiteral("/a/b/c") << QStringLiteral("/a/b") << true;
+    QTest::newRow("same") << QStringLiteral("/a/b") << QStringLiteral("/a/b") << false;
+    QTest::newRow("sibling prefix") << QStringLiteral("/a/bc/d") << QStringLiteral("/a/b") << false;
+    QTest::newRow("escapes") << QStringLiteral("/a/b/../../etc") << QStringLiteral("/a/b") << false;
+}
+
+void TestWorkers::insideCheck()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, inside);
+    QCOMPARE(DownloadPaths::isInside(path, folder), inside);
+}
+
+QTEST_GUILESS_MAIN(TestWorkers)
+#include "tst_workers.moc"
