@@ -3,9 +3,9 @@
 // downloadfile, refilled page by page through the table registry, with the high-priority and
 // pending-delete lists and the receive-thread states the download scheduler consults.
 //
-// Called directly from many threads. Lock order: the table lock, then the store's lock (or the
-// id table's); the store never calls back. Signals are emitted with the table lock held and
-// carry copies; a receiver in the calling thread must not call back into the table.
+// Called directly from many threads. Lock order: the table lock, then the store handle and the
+// store's lock (or the id table's); the store never calls back. Signals are emitted with the table
+// lock held and carry copies; a receiver in the calling thread must not call back into the table.
 
 #include "StoreRef.h"
 #include "TransferRecords.h"

@@ -4,9 +4,9 @@
 // and the order or project being uploaded now. Also the plug-in order intake, the reset after
 // a reconnection and the clean-up of leftover job copies and packed files.
 //
-// Called directly from many threads. Lock order: the list lock, then the store's lock; the
-// send-thread lock is never held together with the list lock. Signals are emitted with the list
-// lock held and carry copies; a receiver in the calling thread must not call back.
+// Called directly from many threads. Lock order: the list lock, then the store handle and the
+// store's lock; the send-thread lock is never held together with the list lock. Signals are emitted
+// with the list lock held and carry copies; a receiver in the calling thread must not call back.
 
 #include "StoreRef.h"
 #include "TransferRecords.h"

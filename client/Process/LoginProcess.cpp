@@ -380,11 +380,24 @@ void LoginProcess::quitFarmThreads(int farmid)
     }
 }
 
+// A marker object queued on the worker's thread behind what is already there: its deletion
+// (reported back here) means the worker has handled every call queued to it before now.
+void LoginProcess::afterQueuedTo(const QObject *worker, const std::function<void()> &then)
+{
+    if (!worker) {
+        then();
+        return;
+    }
+    auto *marker = new QObject;
+    marker->moveToThread(worker->thread());
+    connect(marker, &QObject::destroyed, this, then);
+    marker->deleteLater();
+}
+
 // The builders and receivers hold the link's address and may still have a queued
 // signalSetFarmLinkDisconnected naming it, which they handle by disconnecting from the link. The
 // thread object (and with it the link) is deleted only once the thread has ended and each of them
-// has worked through everything queued to it before now: a marker queued behind those calls on
-// each one's thread reports back when it is reached.
+// has worked through everything queued to it before now.
 void LoginProcess::retireThread(CreateIOThread *thread)
 {
     auto pending = std::make_shared<int>(1);
@@ -402,11 +415,8 @@ void LoginProcess::retireThread(CreateIOThread *thread)
     for (const QObject *holder : holders) {
         if (!holder)
             continue;
-        auto *marker = new QObject;
-        marker->moveToThread(holder->thread());
         ++*pending;
-        connect(marker, &QObject::destroyed, this, release);
-        marker->deleteLater();   // posted to that thread, behind what is already queued there
+        afterQueuedTo(holder, release);
     }
 }
 
@@ -476,7 +486,9 @@ void LoginProcess::slotGetIOByTcp_FileUpload(IOByTcp_Upload *link, int farmid, i
     wireLink(link, KindUpload, farmid, index);
     emit signalSetLinks_SendProcess_FileUpload(farmid, index);
     emit signalSetLinks_RecvProcess_FileUpload(farmid, index);
-    connectToServer_FileUpload(farmid, index);
+    // The receiver must listen on the link before the link's login reply can come back.
+    afterQueuedTo(reinterpret_cast<QObject *>(m_pRecvProcess_FileUpload),
+                  [this, farmid, index] { connectToServer_FileUpload(farmid, index); });
 }
 
 void LoginProcess::slotGetIOByTcp_FileDownload(IOByTcp *link, int farmid)
@@ -485,7 +497,9 @@ void LoginProcess::slotGetIOByTcp_FileDownload(IOByTcp *link, int farmid)
     wireLink(link, KindDownload, farmid, 0);
     emit signalSetLinks_SendProcess_FileDownload(farmid);
     emit signalSetLinks_RecvProcess_FileDownload(farmid);
-    connectToServer_FileDownload(farmid);
+    // The receiver must listen on the link before the link's login reply can come back.
+    afterQueuedTo(reinterpret_cast<QObject *>(m_pRecvProcess_FileDownload),
+                  [this, farmid] { connectToServer_FileDownload(farmid); });
 }
 
 void LoginProcess::slotGetIOByTcp_WebDisk(IOByTcp *link, int farmid)
@@ -494,7 +508,9 @@ void LoginProcess::slotGetIOByTcp_WebDisk(IOByTcp *link, int farmid)
     wireLink(link, KindWebDisk, farmid, 0);
     emit signalSetLinks_SendProcess_WebDisk(farmid);
     emit signalSetLinks_RecvProcess_WebDisk(farmid);
-    connectToServer_WebDisk(farmid);
+    // The receiver must listen on the link before the link's login reply can come back.
+    afterQueuedTo(reinterpret_cast<QObject *>(m_pRecvProcess_WebDisk),
+                  [this, farmid] { connectToServer_WebDisk(farmid); });
 }
 
 // ---------------------------------------------------------------- connection and login

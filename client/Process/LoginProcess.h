@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QTimer;
 class LoginTable;
 class CreateIOThread;
@@ -143,6 +145,7 @@ private:
     void connectToServer_WebDisk(int farmid);
     void quitFarmThreads(int farmid);
     void retireThread(CreateIOThread *thread);
+    void afterQueuedTo(const QObject *worker, const std::function<void()> &then);
 
     void connectTo(Kind kind, int farmid, int index);
     void onConnected(Kind kind, int farmid, int index);

@@ -15,6 +15,7 @@
 #include "IOByTcp.h"
 #include "IOByTcp_Upload.h"
 #include "LoginDlg.h"
+#include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
 #include "MainWindow.h"
@@ -24,15 +25,20 @@
 #include "ThreadForCreateCtrl.h"
 #include "TransCompleteTable.h"
 
-#include <QCryptographicHash>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMutex>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -80,6 +86,53 @@ int osThreadCount()
 }
 
 constexpr int kFarm = 1;   // the farm the local login hands out
+
+// Keeps one of the client's threads busy (its event loop blocked) until resumed, as a worker is
+// while it hashes, packs or waits for the store.
+class Stall
+{
+public:
+    explicit Stall(QThread *thread)
+        : m_anchor(new QObject)
+    {
+        m_anchor->moveToThread(thread);
+        // The semaphores outlive this object: the blocked call may start late.
+        QMetaObject::invokeMethod(m_anchor, [entered = m_entered, release = m_release] {
+            entered->release();
+            release->tryAcquire(1, 30000);
+        }, Qt::QueuedConnection);
+        m_running = m_entered->tryAcquire(1, 5000);
+    }
+    ~Stall()
+    {
+        resume();
+        m_anchor->deleteLater();
+    }
+    bool running() const { return m_running; }
+    void resume()
+    {
+        if (!m_resumed)
+            m_release->release();
+        m_resumed = true;
+        m_running = false;
+    }
+
+private:
+    QObject *m_anchor;
+    std::shared_ptr<QSemaphore> m_entered = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
+    bool m_running = false;
+    bool m_resumed = false;
+};
+
+QThread *threadNamed(const QList<QThread *> &threads, const QString &name)
+{
+    for (QThread *t : threads) {
+        if (t->objectName() == name)
+            return t;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -190,6 +243,8 @@ private slots:
     void uploadQueuedInTheTableArrives_data();
     void uploadQueuedInTheTableArrives();
     void linksAndDownloadsReturnAfterBusinessLinkLoss();
+    void linkLogsInThoughItsReceiverIsBusy();
+    void droppedLinksOutliveBusyWorkers();
     void quitStopsEveryThread();
 };
 
@@ -431,9 +486,82 @@ void tst_Stack::linksAndDownloadsReturnAfterBusinessLinkLoss()
     dlg.slotShutdown();
 }
 
+void tst_Stack::linkLogsInThoughItsReceiverIsBusy()
+{
+    Rig rig;
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
+    auto *startUp = dlg.findChild<CreateNewThread *>();
+    QVERIFY(startUp);
+    QThread *receiver = threadNamed(startUp->recvThreads(), QStringLiteral("RecvProcess_WebDisk"));
+    QVERIFY(receiver);
+    // The web-disk receiver is busy while the farm's links come up: its link must not log in
+    // before the receiver listens, or the reply is lost and the link never counts as logged in.
+    Stall busy(receiver);
+    QVERIFY(busy.running());
+    dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
+    auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+    box->clear();
+    box->setText(QStringLiteral("demo123"));
+    dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+    LoginTable *links = LoginTable::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);   // the others go ahead
+    QTest::qWait(300);
+    QVERIFY(!links->isLoggedIn_WebDisk(kFarm));
+    busy.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 10000);
+    QCOMPARE(rig.farm.webDisk().framesFor(10, 1001).size(), 1);
+    QCOMPARE(joiningProblems(), QStringList());
+    dlg.slotShutdown();
+}
+
+void tst_Stack::droppedLinksOutliveBusyWorkers()
+{
+    Rig rig;
+    LoginDlg dlg;
+    loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    auto *startUp = dlg.findChild<CreateNewThread *>();
+    QVERIFY(startUp);
+    LoginTable *links = LoginTable::instance();
+    QList<QPointer<QObject>> linkObjects;
+    QList<QPointer<QThread>> linkThreads;
+    for (int index : links->getUploadLinkIndexes(kFarm))
+        linkObjects << links->getIOByTcp_FileUpload(kFarm, index);
+    linkObjects << links->getIOByTcp_FileDownload(kFarm) << links->getIOByTcp_WebDisk(kFarm);
+    for (const QPointer<QObject> &link : linkObjects)
+        linkThreads << link->thread();
+
+    // The farm is disabled while the upload builder is busy: the builder still has to disconnect
+    // from the farm's links when it gets to it, so they must not be gone by then.
+    Stall busy(threadNamed(startUp->sendThreads(), QStringLiteral("SendProcess_FileUpload")));
+    QVERIFY(busy.running());
+    farmlogin::pushFarm(rig.farm.business(), 2011, QJsonObject{{QStringLiteral("farmID"), kFarm}});
+    QTRY_VERIFY_WITH_TIMEOUT(links->getFarmIds().isEmpty(), 10000);
+    for (const QPointer<QThread> &t : linkThreads)
+        QTRY_VERIFY_WITH_TIMEOUT(!t || t->isFinished(), 10000);
+    QTest::qWait(300);
+    for (const QPointer<QObject> &link : linkObjects)
+        QVERIFY(link);
+    busy.resume();
+    // Once every worker is through, the links and their threads go.
+    for (const QPointer<QObject> &link : linkObjects)
+        QTRY_VERIFY_WITH_TIMEOUT(!link, 10000);
+    for (const QPointer<QThread> &t : linkThreads)
+        QTRY_VERIFY_WITH_TIMEOUT(!t, 10000);
+    QCOMPARE(dlg.loginProcess()->linkThreadCount(), 0);
+    QCOMPARE(joiningProblems(), QStringList());
+    dlg.slotShutdown();
+}
+
 void tst_Stack::quitStopsEveryThread()
 {
     Rig rig;
+    // Qt's own network helper threads (bearer and D-Bus) start with the first network access manager
+    // and stay for the life of the process: have them up before counting, whatever ran before.
+    { QNetworkAccessManager warmUp; }
     const int baseline = osThreadCount();
     QList<QPointer<QThread>> threads;
     QSet<QThread *> distinct;
@@ -476,5 +604,15 @@ void tst_Stack::quitStopsEveryThread()
         QTRY_COMPARE_WITH_TIMEOUT(server->sessions().size(), 0, 5000);
 }
 
-QTEST_MAIN(tst_Stack)
+// The login window's style sheets name pictures the offscreen platform cannot load; without a
+// limit on warnings the log of a failure stays complete.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    if (!args.contains(QStringLiteral("-maxwarnings")))
+        args << QStringLiteral("-maxwarnings") << QStringLiteral("0");
+    tst_Stack tc;
+    return QTest::qExec(&tc, args);
+}
 #include "tst_Stack.moc"

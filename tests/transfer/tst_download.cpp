@@ -93,7 +93,7 @@ void TestDownload::downloads()
     const int localId = m_rig->queueDownload(id, local, 1, onoroff);
     QSignalSpy success(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
     m_rig->goOnline();
-    QVERIFY(success.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(success.count() > 0, 20000);
     QVERIFY(waitGone(localId));   // complete records leave the list
     QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
     QVERIFY(!QFile::exists(DownloadPaths::tempPath(local)));
@@ -179,7 +179,7 @@ void TestDownload::fullDiskIsRefused()
     const int localId = m_rig->queueDownload(id, local);
     QSignalSpy noRoom(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownlaodLocalSpaceNotEnough);
     m_rig->goOnline();
-    QVERIFY(noRoom.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(noRoom.count() > 0, 10000);
     QCOMPARE(noRoom.first().at(0).toInt(), localId);
     QCOMPARE(m_rig->recvDownload()->liveThreadCount(), 0);
     QVERIFY(m_rig->store().dataRequestStarts(id).isEmpty());

@@ -101,7 +101,7 @@ void TestHashing::uploadThreadHashesLocalFile()
     GetFileHashThread thread(msg, nullptr);
     QSignalSpy spy(&thread, QOverload<FileUploadMsg_c>::of(&GetFileHashThread::signalGetFileHash));
     thread.start();
-    QVERIFY(spy.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 5000);
     const auto back = spy.at(0).at(0).value<FileUploadMsg_c>();
     QCOMPARE(back.hashText(), QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
     QCOMPARE(back.hash.size(), 40);
@@ -119,7 +119,7 @@ void TestHashing::downloadThreadHashesTempFile()
     QCOMPARE(thread.hashedPath(), msg.localpath + QStringLiteral(".Bexo_temp"));
     QSignalSpy spy(&thread, QOverload<FileDownloadMsg_c>::of(&GetFileHashThread::signalGetFileHash));
     thread.start();
-    QVERIFY(spy.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 5000);
     QCOMPARE(spy.at(0).at(0).value<FileDownloadMsg_c>().hashText(),
              QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
     QVERIFY(thread.wait(5000));
@@ -143,7 +143,7 @@ void TestHashing::threadReportsMissingFile()
         GetFileHashThread thread(msg, nullptr);
         QSignalSpy spy(&thread, QOverload<FileUploadMsg_c>::of(&GetFileHashThread::signalGetFileHash));
         thread.start();
-        QVERIFY(spy.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 5000);
         QVERIFY(spy.at(0).at(0).value<FileUploadMsg_c>().hashText().isEmpty());
         QVERIFY(thread.wait(5000));
         QVERIFY(!thread.errorString().isEmpty());
@@ -153,7 +153,7 @@ void TestHashing::threadReportsMissingFile()
         GetFileHashThread thread(msg, nullptr);
         QSignalSpy spy(&thread, QOverload<FileDownloadMsg_c>::of(&GetFileHashThread::signalGetFileHash));
         thread.start();
-        QVERIFY(spy.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 5000);
         QVERIFY(spy.at(0).at(0).value<FileDownloadMsg_c>().hashText().isEmpty());
         QVERIFY(thread.wait(5000));
     }

@@ -57,7 +57,8 @@ int TestPacking::pack(const FileUploadMsg_c &msg)
     GetFileZipThread thread(msg, 0, nullptr);
     QSignalSpy spy(&thread, &GetFileZipThread::signalGetFileZip);
     thread.start();
-    if (!spy.wait(30000) || !thread.wait(5000))
+    // The result is emitted on the packing thread, possibly before anyone waits for it.
+    if (!QTest::qWaitFor([&] { return !spy.isEmpty(); }, 30000) || !thread.wait(5000))
         return -12345;
     const auto back = spy.at(0).at(0).value<FileUploadMsg_c>();
     if (back.uploadFileId != msg.uploadFileId || back.localpath != msg.localpath)

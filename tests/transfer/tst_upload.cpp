@@ -135,7 +135,7 @@ void TestUpload::resumesFromFarmOffset()
     GetFileZipThread pack(msg, 0, nullptr);
     QSignalSpy packed(&pack, &GetFileZipThread::signalGetFileZip);
     pack.start();
-    QVERIFY(packed.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(packed.count() > 0, 20000);
     QCOMPARE(packed.first().at(1).toInt(), 0);
     QVERIFY(pack.wait(5000));
     const QByteArray zip = TransferRig::readFile(msg.zipPath);
@@ -191,7 +191,7 @@ void TestUpload::refusals()
     QSignalSpy full(m_rig->recvWebDisk(), &RecvProcess_WebDisk::signalSkyDriveFull);
     QSignalSpy refused(m_rig->recvWebDisk(), &RecvProcess_WebDisk::signalUploadRequestError);
     m_rig->goOnline();
-    QVERIFY(refused.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(refused.count() > 0, 10000);
     if (status == -1) {
         QTRY_VERIFY_WITH_TIMEOUT(m_rig->uploads()->getMsg(localId).filename.isEmpty(), 5000);
     } else {
@@ -222,7 +222,7 @@ void TestUpload::droppedLinkContinuesAfterReconnect()
     m_rig->farm().upload().setDropAfterReceived(1200000);
     m_rig->queueProjectUpload(path, id);
     m_rig->goOnline();
-    QVERIFY(dropped.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(dropped.count() > 0, 20000);
     QVERIFY(waitStored(id, 1, 7, 5000));
     QCOMPARE(m_rig->storedUpload(id, 1).error, int(SendProcess_WebDisk::FarmUnavailable));
     const qint64 held = m_rig->store().uploadedBytes(id, 1);
