@@ -565,13 +565,12 @@ bool FileUploadTable::changeMsgStateByFileUploadId(qint64 uploadFileId, int numt
     return true;
 }
 
-bool FileUploadTable::changeMsgStateByOrderNum(QString ordernum, int state)
+bool FileUploadTable::changeStateWhereLocked(QString FileUploadMsg_c::*field, const QString &value, int state)
 {
-    QMutexLocker lock(&m_mutex);
     bool any = false, left = false;
     int i = 0;
     while (i < m_msgs.size()) {
-        if (m_msgs.at(i).ordernum != ordernum) {
+        if (m_msgs.at(i).*field != value) {
             ++i;
             continue;
         }
@@ -587,25 +586,16 @@ bool FileUploadTable::changeMsgStateByOrderNum(QString ordernum, int state)
     return any;
 }
 
+bool FileUploadTable::changeMsgStateByOrderNum(QString ordernum, int state)
+{
+    QMutexLocker lock(&m_mutex);
+    return changeStateWhereLocked(&FileUploadMsg_c::ordernum, ordernum, state);
+}
+
 bool FileUploadTable::changeMsgStateByProjectNum(QString projectnum, int state)
 {
     QMutexLocker lock(&m_mutex);
-    bool any = false, left = false;
-    int i = 0;
-    while (i < m_msgs.size()) {
-        if (m_msgs.at(i).projectnum != projectnum) {
-            ++i;
-            continue;
-        }
-        any = true;
-        if (applyStateLocked(i, state))
-            left = true;
-        else
-            ++i;
-    }
-    if (left)
-        refillCheckLocked();
-    return any;
+    return changeStateWhereLocked(&FileUploadMsg_c::projectnum, projectnum, state);
 }
 
 void FileUploadTable::changeOrderStateToState(QString ordernum, int fromState, int toState)

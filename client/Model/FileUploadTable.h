@@ -146,6 +146,8 @@ private:
     int wakedLocked() const;
     void refillLocked(int count, bool fromTimer);
     void refillCheckLocked();
+    // Sets state on every held record whose text field equals value; true when any matched.
+    bool changeStateWhereLocked(QString FileUploadMsg_c::*field, const QString &value, int state);
     bool applyStateLocked(int index, int state);
     void startScan(const QString &folder, bool zip);
 
