@@ -97,7 +97,7 @@ RegValue utf16Value(const QString &text, quint32 type)
 // 8-bit text of a REGEDIT4 hex(2)/hex(7) as UTF-16LE bytes.
 QByteArray widen(const QByteArray &narrow)
 {
-    const QString text = QString::fromLatin1(narrow);
+    const QString text = QString::fromLatin1(narrow.constData(), narrow.size());
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
 }
 
