@@ -261,8 +261,7 @@ QByteArray CProfileHelper::toXml() const
         writeRuleMap(xml, ProfilesXml::kKindContentType, p.contentTypeRules);
         xml.writeEndElement();
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
+    xml.writeEndElement(); // not writeEndDocument(): it ends the file with a line break
     bytes += body;
     return bytes;
 }
