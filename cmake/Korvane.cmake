@@ -1,7 +1,7 @@
 # Shared build settings and the helpers every folder uses.
 
-# Plain C++ options: the standard and the warnings. The plug-in and the accelerator cores link this
-# alone; CI turns warnings into errors with -DKORVANE_WERROR=ON.
+# korvane_cxx: plain C++ (standard and warnings) for code without Qt (the plug-in, the accelerator
+# cores, the platform store); CI turns warnings into errors with -DKORVANE_WERROR=ON.
 option(KORVANE_WERROR "Treat compiler warnings as errors" OFF)
 add_library(korvane_cxx INTERFACE)
 target_compile_features(korvane_cxx INTERFACE cxx_std_17)
