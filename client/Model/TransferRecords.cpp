@@ -126,3 +126,10 @@ void registerTransferRecordMetaTypes()
     registerWithList<FileDownloadInfo_c>("FileDownloadInfo_c");
     registerWithList<TransCompleteMsg_c>("TransCompleteMsg_c");
 }
+
+qint64 transferScaled(qint64 value, qint64 numerator, qint64 denominator)
+{
+    if (denominator == 0)
+        return 0;
+    return static_cast<qint64>(static_cast<__int128>(value) * numerator / denominator);
+}

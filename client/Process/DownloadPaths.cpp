@@ -20,6 +20,8 @@ QStringList DownloadPaths::segments(const QString &path)
 
 QString DownloadPaths::sanitizeServerPath(const QString &serverPath)
 {
+    if (serverPath.contains(QChar(0)))
+        return QString();
     QStringList kept;
     for (QString segment : segments(serverPath)) {
         segment = segment.trimmed();
@@ -36,27 +38,20 @@ QString DownloadPaths::sanitizeServerPath(const QString &serverPath)
     return kept.join(QLatin1Char('/'));
 }
 
-QString DownloadPaths::mapFolderEntry(const QString &folderLocal, const QString &relative, bool online, const QString &user)
+QString DownloadPaths::mapFolderEntry(const QString &folderLocal, const QString &relative)
 {
     QString base = folderLocal;
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const bool absolute = base.startsWith(QLatin1Char('/'));
+    base = QDir::cleanPath(base);
     const QStringList parts = segments(base);
-    const QStringList rel = segments(relative);
-    QStringList chosen = parts;
-    if (online && !rel.isEmpty()) {
-        const int at = parts.indexOf(rel.first());
-        if (at >= 0)
-            chosen = parts.mid(0, at);
-    } else if (!online && !user.isEmpty()) {
-        const int at = parts.indexOf(user);
-        if (at >= 0)
-            chosen = parts.mid(0, at + 1);
-    }
-    QString out = (absolute ? QStringLiteral("/") : QString()) + chosen.join(QLatin1Char('/'));
-    if (!relative.isEmpty())
-        out += (out.isEmpty() || out.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + rel.join(QLatin1Char('/'));
-    return QDir::cleanPath(out);
+    QStringList rel = segments(relative);
+    if (parts.isEmpty() || rel.isEmpty())
+        return QString();
+    // The listing names its own root first ("job7/beauty/f.exr" for the folder job7).
+    if (rel.size() > 1 && rel.first() == parts.last())
+        rel.removeFirst();
+    const QString out = QDir::cleanPath(base + QLatin1Char('/') + rel.join(QLatin1Char('/')));
+    return isInside(out, base) ? out : QString();
 }
 
 bool DownloadPaths::isInside(const QString &path, const QString &folder)
