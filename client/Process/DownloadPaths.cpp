@@ -1,6 +1,7 @@
 #include "DownloadPaths.h"
 
 #include "Platform.h"
+#include "ServerPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,21 +21,13 @@ QStringList DownloadPaths::segments(const QString &path)
 
 QString DownloadPaths::sanitizeServerPath(const QString &serverPath)
 {
-    if (serverPath.contains(QChar(0)))
+    // The one check for server-named paths: any unsafe segment refuses the whole path.
+    std::vector<std::string> parts;
+    if (!platform::splitServerPath(serverPath.toStdString(), &parts))
         return QString();
     QStringList kept;
-    for (QString segment : segments(serverPath)) {
-        segment = segment.trimmed();
-        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
-            continue;
-        // A drive prefix ("C:", "C:x") or any other colon marks no folder of ours.
-        const int colon = segment.lastIndexOf(QLatin1Char(':'));
-        if (colon >= 0)
-            segment = segment.mid(colon + 1).trimmed();
-        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
-            continue;
-        kept.append(segment);
-    }
+    for (const std::string &part : parts)
+        kept.append(QString::fromStdString(part));
     return kept.join(QLatin1Char('/'));
 }
 
@@ -61,9 +54,7 @@ bool DownloadPaths::isInside(const QString &path, const QString &folder)
     f.replace(QLatin1Char('\\'), QLatin1Char('/'));
     p = QDir::cleanPath(p);
     f = QDir::cleanPath(f);
-    if (f.isEmpty() || p.length() <= f.length())
-        return false;
-    return p.startsWith(f) && (f.endsWith(QLatin1Char('/')) || p.at(f.length()) == QLatin1Char('/'));
+    return p != f && platform::isPathInside(p.toStdString(), f.toStdString());
 }
 
 quint64 DownloadPaths::freeSpaceFor(const QString &localPath)

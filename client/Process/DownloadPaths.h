@@ -1,7 +1,8 @@
 #pragma once
 // Pure path rules of downloads. A path that comes from the farm (a folder listing) can never
-// leave the download folder the user chose: it is taken segment by segment, and "..", ".",
-// empty segments, drive prefixes ("C:") and leading separators are dropped.
+// leave the download folder the user chose: it is checked segment by segment by the shared
+// server-path check ("..", ".", drive prefixes, UNC names and NUL refuse the whole path), joined
+// below the folder and checked again after the join.
 
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,8 @@
 class DownloadPaths
 {
 public:
-    // The server's path as safe relative segments joined by "/"; empty when nothing is left or
-    // when the path holds a NUL (a name cut short there would name another file).
+    // The server's path as safe relative segments joined by "/"; empty when any segment is unsafe
+    // (a NUL among them: a name cut short there would name another file).
     static QString sanitizeServerPath(const QString &serverPath);
 
     // The local path of one file of a listed folder. folderLocal is the folder record's local

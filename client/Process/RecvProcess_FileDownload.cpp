@@ -10,6 +10,7 @@
 #include "LoginTable.h"
 #include "PackageHead.h"
 #include "RecvFileThread.h"
+#include "ServerPath.h"
 #include "TablesProcess.h"
 
 #include <QDebug>
@@ -306,9 +307,10 @@ void RecvProcess_FileDownload::onFolderAsk(int sn, const QByteArray &body, int f
         if (local.isEmpty()) {
             // Never written anywhere: the user sees the entry as an error inside the folder.
             CommonFunc::outputLog_Info(QStringLiteral("下载路径无效，跳过：") + QString(serverPath).replace(QChar(0), QLatin1Char('?')));
-            QString shown = DownloadPaths::sanitizeServerPath(QString(serverPath).replace(QChar(0), QLatin1Char('_')));
-            shown = shown.mid(shown.lastIndexOf(QLatin1Char('/')) + 1);
-            if (shown.isEmpty())
+            QString raw = serverPath;
+            raw.replace(QChar(0), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            QString shown = raw.section(QLatin1Char('/'), -1);
+            if (!platform::isSafeServerSegment(shown.toStdString()))
                 shown = QString::number(msg.id);
             msg.filename = shown;
             msg.localpath = QDir::cleanPath(folder.localpath + QLatin1Char('/') + shown) + QStringLiteral(".refused-")

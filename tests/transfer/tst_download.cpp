@@ -176,9 +176,9 @@ void TestDownload::hostilePathsStayInside_data()
     // The download folder is <local>/res/job9; each entry names something the farm must not reach.
     QTest::addColumn<QString>("serverPath");
     QTest::addColumn<QString>("expected");   // below the download folder; empty: an error row
-    QTest::newRow("parent steps") << QStringLiteral("../../x1") << QStringLiteral("x1");
+    QTest::newRow("parent steps") << QStringLiteral("../../x1") << QString();
     QTest::newRow("absolute") << QStringLiteral("/etc/x2") << QStringLiteral("etc/x2");
-    QTest::newRow("drive") << QStringLiteral("C:\\x3") << QStringLiteral("x3");
+    QTest::newRow("drive") << QStringLiteral("C:\\x3") << QString();
     QTest::newRow("the folder's parent") << QStringLiteral("res/x4") << QStringLiteral("res/x4");
     QTest::newRow("a sibling") << QStringLiteral("job8\\x5") << QStringLiteral("job8/x5");
     QTest::newRow("the user's home") << QStringLiteral("<home>/x6") << QStringLiteral("<home>/x6");

@@ -220,12 +220,14 @@ void TestWorkers::sanitize_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("safe");
     QTest::newRow("plain") << QStringLiteral("job7\\beauty\\f001.exr") << QStringLiteral("job7/beauty/f001.exr");
-    QTest::newRow("parent steps") << QStringLiteral("../../x") << QStringLiteral("x");
-    QTest::newRow("parent steps inside") << QStringLiteral("a/../../b/./c") << QStringLiteral("a/b/c");
-    QTest::newRow("absolute") << QStringLiteral("/etc/x") << QStringLiteral("etc/x");
-    QTest::newRow("drive") << QStringLiteral("C:\\x") << QStringLiteral("x");
-    QTest::newRow("drive relative") << QStringLiteral("D:y\\z") << QStringLiteral("y/z");
-    QTest::newRow("unc") << QStringLiteral("\\\\host\\share\\f") << QStringLiteral("host/share/f");
+    QTest::newRow("mixed and doubled separators") << QStringLiteral("a//b\\c") << QStringLiteral("a/b/c");
+    QTest::newRow("absolute reads below the folder") << QStringLiteral("/etc/x") << QStringLiteral("etc/x");
+    // Any unsafe segment refuses the whole path: it becomes an error row, never a guess.
+    QTest::newRow("parent steps") << QStringLiteral("../../x") << QString();
+    QTest::newRow("parent steps inside") << QStringLiteral("a/../../b/./c") << QString();
+    QTest::newRow("drive") << QStringLiteral("C:\\x") << QString();
+    QTest::newRow("drive relative") << QStringLiteral("D:y\\z") << QString();
+    QTest::newRow("unc") << QStringLiteral("\\\\host\\share\\f") << QString();
     QTest::newRow("nothing left") << QStringLiteral("../..") << QString();
     QTest::newRow("NUL cuts no name short") << QString(QStringLiteral("a/b.exr") + QChar(0) + QStringLiteral("/../../x")) << QString();
     QTest::newRow("NUL at the end") << QString(QStringLiteral("f.exr") + QChar(0)) << QString();
