@@ -85,7 +85,7 @@ int FileUploadTable::wakedLocked() const
 {
     int n = 0;
     for (const FileUploadMsg_c &m : m_msgs) {
-        if (m.status == 1 || m.status == 2)
+        if (m.status == UPLOAD_WAITING || m.status == UPLOAD_SENDING)
             ++n;
     }
     return n;
@@ -109,7 +109,7 @@ void FileUploadTable::refillLocked(int count, bool fromTimer)
     if (StoreRef::Use db{m_store})
         rows = db->readUploadFileInfo(m_username, count, 0);
     for (const FileUploadMsg_c &row : rows) {
-        if (row.status == 4)
+        if (row.status == UPLOAD_COMPLETE)
             continue;
         FileUploadMsg_c msg;
         msg.hash = row.hash;
@@ -126,21 +126,9 @@ void FileUploadTable::refillLocked(int count, bool fromTimer)
         msg.uploadFileId = row.uploadFileId;
         msg.farmId = row.farmId;
 
-        bool urgent = false;
-        msg.status = row.status;
-        if (row.numtype == 0) {
-            if (row.status == 2 || row.status == 3 || row.status == 7) {
-                msg.status = 1;
-                urgent = true;
-            }
-        } else if (row.numtype == 1) {
-            if (row.status == 2 || row.status == 3) {
-                msg.status = 1;
-                urgent = true;
-            }
-        } else {
-            msg.status = 0;
-        }
+        const UploadReload_c reload = uploadStateOnReload(row.numtype, row.status);
+        const bool urgent = reload.urgent;
+        msg.status = reload.status;
 
         const int held = indexByFileKeyLocked(msg);
         if (held >= 0) {
@@ -267,7 +255,7 @@ int FileUploadTable::getUploadingNum()
     QMutexLocker lock(&m_mutex);
     int n = 0;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 2)
+        if (m.status == UPLOAD_SENDING)
             ++n;
     }
     return n;
@@ -278,7 +266,7 @@ QList<int> FileUploadTable::getUploadingID()
     QMutexLocker lock(&m_mutex);
     QList<int> ids;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 2)
+        if (m.status == UPLOAD_SENDING)
             ids.append(m.localId);
     }
     return ids;
@@ -289,7 +277,7 @@ QList<FileUploadMsg_c> FileUploadTable::getMsgUploading()
     QMutexLocker lock(&m_mutex);
     QList<FileUploadMsg_c> list;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 2)
+        if (m.status == UPLOAD_SENDING)
             list.append(m);
     }
     return list;
@@ -300,7 +288,7 @@ QList<FileUploadMsg_c> FileUploadTable::getMsgChecking()
     QMutexLocker lock(&m_mutex);
     QList<FileUploadMsg_c> list;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 3)
+        if (m.status == UPLOAD_AWAITING_CHECK)
             list.append(m);
     }
     return list;
@@ -311,7 +299,7 @@ QList<FileUploadMsg_c> FileUploadTable::getMsgMoving()
     QMutexLocker lock(&m_mutex);
     QList<FileUploadMsg_c> list;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 4 && m.numtype == 0)
+        if (m.status == UPLOAD_COMPLETE && m.numtype == 0)
             list.append(m);
     }
     return list;
@@ -331,9 +319,9 @@ qint64 FileUploadTable::getUploadingFileCompleteSize(QString ordernum)
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
         if (m.ordernum != ordernum)
             continue;
-        if ((m.status == 2 || m.status == 5) && m.zipSize > 0)   // packed bytes sent, on the file's scale
+        if ((m.status == UPLOAD_SENDING || m.status == UPLOAD_PAUSED) && m.zipSize > 0)   // packed bytes sent, on the file's scale
             sum += qBound<qint64>(0, transferScaled(m.completeSize, m.filesize, m.zipSize), m.filesize);
-        else if (m.status == 3)
+        else if (m.status == UPLOAD_AWAITING_CHECK)
             sum += m.filesize;
     }
     qCDebug(lcDb) << "leave 20";
@@ -346,7 +334,7 @@ int FileUploadTable::getFirstWaitingID()
     while (!m_highPriority.isEmpty()) {
         const int id = m_highPriority.first();
         const int i = indexOfLocked(id);
-        if (i >= 0 && m_msgs.at(i).status == 1) {
+        if (i >= 0 && m_msgs.at(i).status == UPLOAD_WAITING) {
             CommonFunc::outputLog_Info(QStringLiteral("高优先级上传队列中文件个数为%1高优先级的上传队列中文件id为%2")
                                            .arg(m_highPriority.size()).arg(id));
             return id;
@@ -355,7 +343,7 @@ int FileUploadTable::getFirstWaitingID()
     }
     int result = -1;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 1) {
+        if (m.status == UPLOAD_WAITING) {
             result = m.localId;
             break;
         }
@@ -511,7 +499,7 @@ bool FileUploadTable::updateMsg(FileUploadMsg_c msg)
     const int i = indexByUploadIdLocked(msg.uploadFileId, msg.numtype, msg.farmId);
     if (i >= 0) {
         msg.localId = m_msgs.at(i).localId;
-        if (msg.status == 4) {
+        if (msg.status == UPLOAD_COMPLETE) {
             m_msgs.removeAt(i);
             refillCheckLocked();
         } else {
@@ -519,7 +507,7 @@ bool FileUploadTable::updateMsg(FileUploadMsg_c msg)
             emit uploadChanged(msg);
         }
     }
-    if (i >= 0 && msg.status == 4)   // no record matched: nothing completed
+    if (i >= 0 && msg.status == UPLOAD_COMPLETE)   // no record matched: nothing completed
         emit uploadComplete(msg);
     if (i >= 0) {
         if (StoreRef::Use db{m_store})
@@ -533,7 +521,7 @@ bool FileUploadTable::applyStateLocked(int index, int state)
     // Returns true when the record left the window (state 4).
     FileUploadMsg_c copy = m_msgs.at(index);
     copy.status = state;
-    const bool left = state == 4;
+    const bool left = state == UPLOAD_COMPLETE;
     if (left) {
         m_msgs.removeAt(index);
         emit uploadComplete(copy);
@@ -691,7 +679,7 @@ bool FileUploadTable::changeMsgHash(FileUploadMsg_c msg)
     }
     if (i >= 0) {
         const FileUploadMsg_c &held = m_msgs.at(i);
-        if (!held.hashText().isEmpty() || held.status == 4 || held.status == 6) {
+        if (!held.hashText().isEmpty() || held.status == UPLOAD_COMPLETE || held.status == UPLOAD_RENDERING) {
             qCDebug(lcDb) << "late hash dropped" << msg.uploadFileId;
             return false;
         }
