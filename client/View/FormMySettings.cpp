@@ -2,6 +2,7 @@
 
 #include "Autostart.h"
 #include "CommonFunc.h"
+#include "ProgramNames.h"
 #include "Dialog.h"
 #include "Form.h"
 
@@ -277,7 +278,7 @@ void FormMySettings::setupUi()
 QString FormMySettings::autostartProgramPath()
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/')
-           + platform::hostProcessName(QStringLiteral("Korvane.exe"));
+           + QString::fromStdString(platform::hostProgramName("Korvane.exe"));
 }
 
 QString FormMySettings::defaultResultFolder(const QStringList &drives,

@@ -1,11 +1,13 @@
 #include "FormPluginManage.h"
 
 #include "CommonFunc.h"
+#include "ProgramNames.h"
 #include "Dialog.h"
 #include "FileHasher.h"
 #include "Form.h"
 #include "HostTable.h"
 #include "PluginTable.h"
+#include "WinPath.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -42,9 +44,16 @@ QString joinPath(const QString &folder, const QString &rest)
     return folder + QLatin1Char('/') + rest;
 }
 
+// A host registers a Windows folder ("C:\Program Files\Autodesk\3ds Max 2014\"): the one path map
+// says where it is here.
 QString asFolder(const QString &path)
 {
-    QString folder = QDir::fromNativeSeparators(path);
+    QString folder = path;
+    if (platform::hasDrivePrefix(path.toStdString()))
+        folder = QString::fromStdString(platform::windowsToHostPath(path.toStdString()));
+    if (folder.isEmpty())
+        return QString();
+    folder = QDir::fromNativeSeparators(folder);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -298,8 +307,8 @@ QList<FormPluginManage::FoundHost> FormPluginManage::getRegSettings(const QStrin
 
 bool FormPluginManage::hostExeExists(int hostType, const QString &folder)
 {
-    const QString exe = hostType == 1 ? platform::hostProcessName(QStringLiteral("3dsmax.exe"))
-                                      : QStringLiteral("bin/") + platform::hostProcessName(QStringLiteral("maya.exe"));
+    const QString exe = hostType == 1 ? QString::fromStdString(platform::hostProgramName("3dsmax.exe"))
+                                      : QStringLiteral("bin/") + QString::fromStdString(platform::hostProgramName("maya.exe"));
     return QFileInfo(joinPath(folder, exe)).isFile();
 }
 

@@ -119,6 +119,7 @@ private slots:
     void realProcessIsSeen();
     void idsKeepCountingAndVersionsGrow();
     void skips2009AndJoinsFolders();
+    void twoHostsInstallByteForByte();
 };
 
 void TestPluginManage::hostNames_data()
@@ -403,6 +404,40 @@ void TestPluginManage::skips2009AndJoinsFolders()
     QCOMPARE(readFile(folder + QStringLiteral("plugins/Trelvix2014.gup")), kShipped2014.toUtf8());
     QCOMPARE(listedNames(page), QStringList{QStringLiteral("3ds Max 2014 Design版=right")});
     QCOMPARE(page.installedMaxVersions(), QStringLiteral("2014"));
+}
+
+// Two registered versions, one under a Windows path: both are listed after the add pass and carry
+// the shipped files byte for byte.
+void TestPluginManage::twoHostsInstallByteForByte()
+{
+    Machine m;
+    QByteArray big(3 << 20, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char((i * 131) ^ (i >> 9));
+    m.shipMax(QStringLiteral("2014"), kShipped2014.toUtf8());
+    m.shipMax(QStringLiteral("2016"), big);
+    const QString driveRoot = m.env.root() + QStringLiteral("/drives");
+    QVERIFY(platform::regWriteString(platform::RegHive::CurrentUser, QStringLiteral("SOFTWARE\\Halvorn\\ZUDuvizi\\Settings"),
+                                     QStringLiteral("DriveRoot"), driveRoot));
+    const QString f16 = driveRoot + QStringLiteral("/D/Autodesk/3ds Max 2016/");
+    QVERIFY(writeFile(f16 + QStringLiteral("3dsmax"), "host program"));
+    QVERIFY(QDir().mkpath(f16 + QStringLiteral("plugins")));
+    QVERIFY(platform::regWriteString(platform::RegHive::LocalMachine, QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\18.0"),
+                                     QStringLiteral("Installdir"), QStringLiteral("D:\\Autodesk\\3ds Max 2016\\")));
+    const QString f14 = m.installMax(QStringLiteral("2014_1"), QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\16.0"));
+    FormPluginManage page;
+    QCOMPARE(listedNames(page), QStringList());
+    QCOMPARE(page.installedMaxVersions(), QStringLiteral("2014,2016"));
+    QSignalSpy state(&page, &FormPluginManage::signalPluginState);
+    ModalAnswer answer({0});
+    page.slotOneAddPlugin();
+    QCOMPARE(state.count(), 1);
+    QCOMPARE(state.at(0).at(0).toInt(), 1);
+    QCOMPARE(readFile(f14 + QStringLiteral("plugins/Trelvix2014.gup")), kShipped2014.toUtf8());
+    QCOMPARE(readFile(f16 + QStringLiteral("plugins/Trelvix2016.gup")), big);
+    QCOMPARE(listedNames(page), (QStringList{QStringLiteral("3ds Max 2014=right"), QStringLiteral("3ds Max 2016=right")}));
+    QCOMPARE(answer.seen.size(), 1);
+    QVERIFY(answer.seen.at(0).text.contains(QStringLiteral("---成功添加3ds Max 2016插件---")));
 }
 
 QTEST_MAIN(TestPluginManage)
