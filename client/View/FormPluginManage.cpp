@@ -282,19 +282,21 @@ QList<FormPluginManage::FoundHost> FormPluginManage::getRegSettings(const QStrin
 {
     QList<FoundHost> found;
     if (hostType == 1) {
-        for (const platform::MaxHostRow &row : platform::maxHostRowsForYear(version.toStdString())) {
-            const QString key = QString::fromStdString(platform::maxRegistryKey(row));
-            const QString folder = readReg(key, QLatin1String(platform::maxInstallDirValue()));
+        for (const platform::InstallerMaxRow &row : platform::installerMaxRows()) {
+            if (QLatin1String(row.rowKey).left(4) != version)
+                continue;
+            const platform::HostFolderKey where = platform::installerMaxFolderKey(row);
+            const QString folder = readReg(QString::fromStdString(where.key), QString::fromStdString(where.value));
             if (!folder.isEmpty())
-                found.append({folder, QLatin1String(row.key)});
+                found.append({folder, QLatin1String(row.rowKey)});
             QStringList folders;
             for (const FoundHost &host : qAsConst(found))
                 folders << host.folder;
             qDebug().noquote() << "registData:" << folders.join(QLatin1Char('|'));
         }
     } else if (hostType == 2) {
-        const QString key = QString::fromStdString(platform::mayaRegistryKey(version.toStdString()));
-        const QString folder = readReg(key, QLatin1String(platform::mayaInstallDirValue()));
+        const platform::HostFolderKey where = platform::mayaFolderKey(version.toStdString());
+        const QString folder = readReg(QString::fromStdString(where.key), QString::fromStdString(where.value));
         if (!folder.isEmpty()) {
             found.append({folder, QString()});
             qDebug().noquote() << "maya..............:" << folder;
@@ -418,7 +420,7 @@ QString FormPluginManage::hostDisplayName(int hostType, const QString &version, 
     if (hostType != 1)
         return QStringLiteral("Maya") + version;
     QString label;
-    switch (platform::maxEditionDigit(key.toStdString())) {
+    switch (key.size() == 6 && key.at(4) == QLatin1Char('_') ? key.at(5).digitValue() : -1) {
     case 0: label = tr("英文版"); break;
     case 1: label = tr("简体中文版"); break;
     case 2: label = tr("Design英文版"); break;
