@@ -75,7 +75,7 @@ int FileDownloadTable::wakedLocked() const
 {
     int n = 0;
     for (const FileDownloadMsg_c &m : m_msgs) {
-        if (m.status == 0 || m.status == 1)
+        if (m.status == DOWNLOAD_WAITING || m.status == DOWNLOAD_RECEIVING)
             ++n;
     }
     return n;
@@ -223,7 +223,7 @@ FileDownloadMsg_c FileDownloadTable::getMsgDownloading()
 {
     QMutexLocker lock(&m_mutex);
     for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 1)
+        if (m.status == DOWNLOAD_RECEIVING)
             return m;
     }
     return FileDownloadMsg_c();
@@ -286,7 +286,7 @@ int FileDownloadTable::getDownloadingNum()
     QMutexLocker lock(&m_mutex);
     int n = 0;
     for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 1)
+        if (m.status == DOWNLOAD_RECEIVING)
             ++n;
     }
     return n;
@@ -400,13 +400,13 @@ int FileDownloadTable::addDownloadList(QList<FileDownloadMsg_c> list, int overwr
             msg.type = given.type;
             msg.onoroff = given.onoroff;
             msg.farmId = given.farmId;
-            msg.status = 0;
+            msg.status = DOWNLOAD_WAITING;
             msg.username = m_username;
             const int cut = given.localpath.lastIndexOf(separators);
             msg.filename = cut < 0 ? given.localpath : given.localpath.mid(cut + 1);
             fresh.append(msg);
         } else if (state == 3) {
-            m_msgs[held].status = 0;
+            m_msgs[held].status = DOWNLOAD_WAITING;
             const FileDownloadMsg_c copy = m_msgs.at(held);
             emit downloadChanged(copy);
             if (StoreRef::Use db{m_store})
@@ -424,7 +424,7 @@ int FileDownloadTable::getFirstWaitingID()
     int result = -1;
     if (m_highPriority.isEmpty()) {
         for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
-            if (m.status == 0) {
+            if (m.status == DOWNLOAD_WAITING) {
                 result = m.localId;
                 break;
             }

@@ -11,7 +11,7 @@
 bool FileDownloadTable::changeOneLocked(int index, const FileDownloadMsg_c &changed)
 {
     // Returns true when the download became complete and left memory.
-    const bool complete = changed.status == 2;
+    const bool complete = changed.status == DOWNLOAD_COMPLETE;
     releasePathLocked(m_msgs.at(index).localpath);
     if (complete) {
         emit downloadComplete(changed);
@@ -100,9 +100,9 @@ void FileDownloadTable::resetUnfinishedMsg()
 {
     QMutexLocker lock(&m_mutex);
     for (FileDownloadMsg_c &m : m_msgs) {
-        if (m.status != 1)
+        if (m.status != DOWNLOAD_RECEIVING)
             continue;
-        m.status = 0;
+        m.status = DOWNLOAD_WAITING;
         const FileDownloadMsg_c copy = m;
         emit downloadChanged(copy);
         if (StoreRef::Use db{m_store})
@@ -115,7 +115,7 @@ void FileDownloadTable::changeDownloadPath(QString oldFolder, QString newFolder)
 {
     QMutexLocker lock(&m_mutex);
     for (FileDownloadMsg_c &m : m_msgs) {
-        if (m.status == 2)
+        if (m.status == DOWNLOAD_COMPLETE)
             continue;
         const QString oldPath = m.localpath;
         QString newPath = oldPath;
@@ -132,9 +132,9 @@ void FileDownloadTable::changeDownloadPath(QString oldFolder, QString newFolder)
         }
     }
     for (FileDownloadMsg_c &m : m_msgs) {
-        if (m.status != 1)
+        if (m.status != DOWNLOAD_RECEIVING)
             continue;
-        m.status = 0;
+        m.status = DOWNLOAD_WAITING;
         const FileDownloadMsg_c copy = m;
         emit downloadChanged(copy);
         if (StoreRef::Use db{m_store})
