@@ -160,14 +160,8 @@ private:
     void sendLinkLogin(Kind kind, const QString &code, int farmid, int index);
     void backOff(QTimer *timer, int &delay);
     void startLinkThread(int farmid, Kind kind, int index);
-    void wireLink(QObject *link, Kind kind, int farmid, int index);
+    void wireLink(IOByTcp *link, Kind kind);
     void recordAnnouncedLink(QObject *thread, QObject *link);
-    bool wire(const QObject *sender, const char *signal, const QObject *receiver, const char *method);
-
-    void wireSendProcess_WebDiskPair();
-    void wireFileUploadPair();
-    void wireDownloadPair();
-    void wireWebDiskPair();
 
     LoginTable *m_pLoginTable;
     SendProcess *m_pSendProcess = nullptr;
