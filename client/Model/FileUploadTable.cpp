@@ -240,9 +240,14 @@ int FileUploadTable::getProgess(int id)
 {
     QMutexLocker lock(&m_mutex);
     const int i = indexOfLocked(id);
-    if (i < 0 || m_msgs.at(i).filesize == 0)
+    if (i < 0)
         return 0;
-    return int(m_msgs.at(i).completeSize / m_msgs.at(i).filesize);
+    // Percent of what goes on the wire: the packed file once there is one, else the file itself.
+    const FileUploadMsg_c &m = m_msgs.at(i);
+    const qint64 measure = m.zipSize > 0 ? m.zipSize : m.filesize;
+    if (measure <= 0)
+        return 0;
+    return int(qBound<qint64>(0, transferScaled(m.completeSize, 100, measure), 100));
 }
 
 int FileUploadTable::getUploadingNum()
@@ -314,8 +319,8 @@ qint64 FileUploadTable::getUploadingFileCompleteSize(QString ordernum)
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
         if (m.ordernum != ordernum)
             continue;
-        if ((m.status == UPLOAD_SENDING || m.status == UPLOAD_PAUSED) && m.zipSize != 0)
-            sum += (m.filesize / m.zipSize) * m.completeSize;
+        if ((m.status == UPLOAD_SENDING || m.status == UPLOAD_PAUSED) && m.zipSize > 0)   // packed bytes sent, on the file's scale
+            sum += qBound<qint64>(0, transferScaled(m.completeSize, m.filesize, m.zipSize), m.filesize);
         else if (m.status == UPLOAD_AWAITING_CHECK)
             sum += m.filesize;
     }
@@ -502,7 +507,7 @@ bool FileUploadTable::updateMsg(FileUploadMsg_c msg)
             emit uploadChanged(msg);
         }
     }
-    if (msg.status == UPLOAD_COMPLETE)
+    if (i >= 0 && msg.status == UPLOAD_COMPLETE)   // no record matched: nothing completed
         emit uploadComplete(msg);
     if (i >= 0) {
         if (StoreRef::Use db{m_store})
@@ -661,17 +666,30 @@ bool FileUploadTable::changeMsgErrorByProjectNum(QString projectnum, int error)
 
 bool FileUploadTable::changeMsgHash(FileUploadMsg_c msg)
 {
+    // A late digest: matched by the record's own id (and file), written only while the record
+    // still waits without one; never a whole row written back over a newer state.
     QMutexLocker lock(&m_mutex);
-    const int i = indexByFileKeyLocked(msg);
-    if (i < 0) {
-        if (StoreRef::Use db{m_store})
-            db->saveUploadFileInfo(msg);
-        return false;
+    int i = -1;
+    for (int k = 0; k < m_msgs.size(); ++k) {
+        const FileUploadMsg_c &m = m_msgs.at(k);
+        if (m.uploadFileId == msg.uploadFileId && m.numtype == msg.numtype && m.localpath == msg.localpath) {
+            i = k;
+            break;
+        }
     }
-    m_msgs[i].hash = msg.hash;
-    if (StoreRef::Use db{m_store})
-        db->saveUploadFileInfo(m_msgs.at(i));
-    return true;
+    if (i >= 0) {
+        const FileUploadMsg_c &held = m_msgs.at(i);
+        if (!held.hashText().isEmpty() || held.status == UPLOAD_COMPLETE || held.status == UPLOAD_RENDERING) {
+            qCDebug(lcDb) << "late hash dropped" << msg.uploadFileId;
+            return false;
+        }
+        m_msgs[i].hash = msg.hash;
+        if (StoreRef::Use db{m_store})
+            db->saveUploadFileInfo(m_msgs.at(i));
+        return true;
+    }
+    StoreRef::Use db(m_store);
+    return db && db->setUploadHashIfWaiting(m_username, msg);
 }
 
 bool FileUploadTable::changeMsgZipSize(FileUploadMsg_c msg)
@@ -735,10 +753,12 @@ void FileUploadTable::deleteMsgByOrder(QString ordernum)
     // An empty number would name every project file of the window.
     if (ordernum.isEmpty())
         return;
+    // Uploading records go too (their senders are stopped by the caller): one kept in memory
+    // would write its deleted row back on its next save.
     QMutexLocker lock(&m_mutex);
     int i = 0;
     while (i < m_msgs.size()) {
-        if (m_msgs.at(i).ordernum == ordernum && m_msgs.at(i).status != UPLOAD_SENDING)
+        if (m_msgs.at(i).ordernum == ordernum)
             emit uploadRemoved(m_msgs.takeAt(i));
         else
             ++i;

@@ -127,6 +127,13 @@ void registerTransferRecordMetaTypes()
     registerWithList<TransCompleteMsg_c>("TransCompleteMsg_c");
 }
 
+qint64 transferScaled(qint64 value, qint64 numerator, qint64 denominator)
+{
+    if (denominator == 0)
+        return 0;
+    return static_cast<qint64>(static_cast<__int128>(value) * numerator / denominator);
+}
+
 UploadReload_c uploadStateOnReload(int numtype, int status)
 {
     struct Rule

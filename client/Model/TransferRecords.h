@@ -19,6 +19,8 @@ QByteArray toTransferHash(const QByteArray &text);
 QByteArray toTransferHash(const QString &text);
 // The bytes of a hash field up to its first zero byte: empty when no hash is held.
 QString transferHashText(const QByteArray &hash);
+// value * numerator / denominator without overflow or an early integer quotient (0 when denominator is 0).
+qint64 transferScaled(qint64 value, qint64 numerator, qint64 denominator);
 
 // Local date and time as "yyyy-MM-dd hh:mm:ss".
 QString transferTimeNow();

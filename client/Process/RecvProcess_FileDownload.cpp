@@ -10,9 +10,11 @@
 #include "LoginTable.h"
 #include "PackageHead.h"
 #include "RecvFileThread.h"
+#include "ServerPath.h"
 #include "TablesProcess.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -292,27 +294,39 @@ void RecvProcess_FileDownload::onFolderAsk(int sn, const QByteArray &body, int f
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isArray())
         return;
-    const QString user = userName();
     QList<FileDownloadMsg_c> files;
     for (const QJsonValue &value : doc.array()) {
         const QJsonObject o = value.toObject();
         const QString serverPath = o.value(QStringLiteral("path")).toString();
         const QString relative = DownloadPaths::sanitizeServerPath(serverPath);
-        if (relative.isEmpty()) {
-            CommonFunc::outputLog_Info(QStringLiteral("下载路径无效，跳过：") + serverPath);
-            continue;
-        }
+        const QString local = DownloadPaths::mapFolderEntry(folder.localpath, relative);
         FileDownloadMsg_c msg;
         msg.id = jsonInt64(o, QStringLiteral("fileId"), -1);
         msg.setHash(o.value(QStringLiteral("hash")).toString().toUtf8());
         msg.filesize = jsonInt64(o, QStringLiteral("size"), 0);
-        msg.filename = relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
         msg.type = 1;
         msg.username = folder.username;
         msg.createtime = folder.createtime;
         msg.onoroff = folder.onoroff;
         msg.farmId = farmid;
-        msg.localpath = DownloadPaths::mapFolderEntry(folder.localpath, relative, onoroff == 0, user);
+        if (local.isEmpty()) {
+            // Never written anywhere: the user sees the entry as an error inside the folder.
+            CommonFunc::outputLog_Info(QStringLiteral("下载路径无效，跳过：") + QString(serverPath).replace(QChar(0), QLatin1Char('?')));
+            QString raw = serverPath;
+            raw.replace(QChar(0), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            QString shown = raw.section(QLatin1Char('/'), -1);
+            if (!platform::isSafeServerSegment(shown.toStdString()))
+                shown = QString::number(msg.id);
+            msg.filename = shown;
+            msg.localpath = QDir::cleanPath(folder.localpath + QLatin1Char('/') + shown) + QStringLiteral(".refused-")
+                            + QString::number(msg.id);
+            msg.status = 4;
+            msg.error = UnsafePath;
+            files.append(msg);
+            continue;
+        }
+        msg.filename = relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
+        msg.localpath = local;
         files.append(msg);
     }
     m_downloadTable->addMsgList(files);
@@ -425,7 +439,8 @@ bool RecvProcess_FileDownload::CheckDownloadSuccess(const QByteArray &local, con
     CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::CheckDownloadSuccess"));
     const bool same = FileHasher::sameHash(local, given);   // hex digits in either letter case
     if (!same)
-        qDebug() << "本地hash：" << transferHashText(local) << "给我的hash：" << transferHashText(given);
+        CommonFunc::outputLog_Info(QStringLiteral("本地hash：") + transferHashText(local) + QStringLiteral(" 给我的hash：")
+                                   + transferHashText(given));
     return same;
 }
 
@@ -458,10 +473,16 @@ void RecvProcess_FileDownload::slotGetFileHash_CheckDownloadSuccess(FileDownload
         emit signalDownloadSuccess(record.id, record.onoroff, record.farmId);
         return;
     }
-    if (QFileInfo::exists(temp))
-        QFile::rename(temp, DownloadPaths::errorPath(finalPath));
+    if (QFileInfo::exists(temp)) {
+        // The newest bad data replaces an older one, so that the next attempt starts afresh.
+        const QString error = DownloadPaths::errorPath(finalPath);
+        if (QFileInfo::exists(error))
+            QFile::remove(error);
+        if (!QFile::rename(temp, error))
+            QFile::remove(temp);
+    }
     failRecord(record, HashMismatch);
-    qDebug() << "下载失败！hash检测";
+    CommonFunc::outputLog_Info(QStringLiteral("下载失败！hash检测 fileid=") + QString::number(record.id) + QStringLiteral(" ") + finalPath);
 }
 
 void RecvProcess_FileDownload::slotDownloadSuspend(int nID)

@@ -309,8 +309,8 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
         return;
     }
     if (msg.numtype == 0 && m_orderTable && m_orderTable->getOrderByTransId_Online(msg.ordernum).onlineResult == 3) {
+        slotStopUploadingByOrder(msg.ordernum);   // its senders first, while their records are still held
         m_uploadTable->deleteMsgByOrder(msg.ordernum);
-        slotStopUploadingByOrder(msg.ordernum);
         return;
     }
     if (!QFileInfo(msg.localpath).isFile()) {
