@@ -268,6 +268,7 @@ void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind
         if (online ? operation == 1 : true)
             emit signalUploadFinished(farmid, msg);
         msg.status = 4;
+        msg.error = 0;   // whatever held it up before is over
         msg.completeSize = msg.filesize;
         msg.completetime = transferTimeNow();
         m_uploadTable->updateMsg(msg);
@@ -309,6 +310,7 @@ void RecvProcess_WebDisk::onEndCheck(int cmd, int state, qint64 fileId, int kind
     if (state == okState) {
         qDebug() << "哈希比对正确!!";
         msg.status = 4;
+        msg.error = 0;   // a wait for the farm (300000) or an earlier failure is over
         msg.completetime = transferTimeNow();
     } else {
         if (state == badState)

@@ -146,10 +146,16 @@ void SendProcess_WebDisk::slotOfflineSet_business()
         return;
     const QString order = m_uploadTable->getCurrentUploadOrderNum();
     const QString project = m_uploadTable->getCurrentUploadProjectNum();
-    if (!order.isEmpty())
+    // Uploading and awaiting the farm's check: neither the chunks' acknowledgements nor the check
+    // reply can come now, so both wait again in their places and are asked first after re-login.
+    if (!order.isEmpty()) {
         m_uploadTable->changeOrderStateToState(order, 2, 1);
-    if (!project.isEmpty())
+        m_uploadTable->changeOrderStateToState(order, 3, 1);
+    }
+    if (!project.isEmpty()) {
         m_uploadTable->changeProjectStateToState(project, 2, 1);
+        m_uploadTable->changeProjectStateToState(project, 3, 1);
+    }
     m_uploadTable->setCurrentUploadFarmId(-1);
     CommonFunc::outputLog_Info(QStringLiteral("业务服务器断开连接，所以将当前上传订单号和项目号改为空"));
     m_uploadTable->setCurrentUploadOrderNum(QString());
@@ -292,6 +298,9 @@ void SendProcess_WebDisk::slotCheckUploadList()
     }
     if (m_loginTable && m_loginTable->isLoggedIn_WebDisk(msg.farmId))
         slotSendFileUploadRequest(id);
+    else if (m_loginTable && m_loginTable->getFarmIds().contains(msg.farmId))
+        // Its farm's links are still coming up (every login starts so): wait for the next check.
+        CommonFunc::outputLog_Info(QStringLiteral("农场") + QString::number(msg.farmId) + QStringLiteral("的网盘连接尚未登录，稍后再上传"));
     else
         slotOfflineSet_farm(msg.farmId);
 }
