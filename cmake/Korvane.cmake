@@ -1,8 +1,13 @@
 # Shared build settings and the two helpers every folder uses.
 
+# korvane_cxx: plain C++ (standard and warnings) for code without Qt (the plug-in, the accelerator
+# cores, the platform store). korvane_options: korvane_cxx plus the Qt defines.
+add_library(korvane_cxx INTERFACE)
+target_compile_features(korvane_cxx INTERFACE cxx_std_17)
+target_compile_options(korvane_cxx INTERFACE -Wall -Wextra)
+
 add_library(korvane_options INTERFACE)
-target_compile_features(korvane_options INTERFACE cxx_std_17)
-target_compile_options(korvane_options INTERFACE -Wall -Wextra)
+target_link_libraries(korvane_options INTERFACE korvane_cxx)
 target_compile_definitions(korvane_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT

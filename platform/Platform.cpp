@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "ProgramNames.h"
 #include "Registry.h"
 
 #include <QDebug>
@@ -20,22 +21,6 @@
 namespace platform {
 
 namespace {
-
-struct ProgramName
-{
-    const char *windows;
-    const char *host;
-};
-
-// The suite's programs as the Windows builds name them, and what they are called here.
-const ProgramName kProgramNames[] = {
-    {"Korvane.exe", "Korvane"},
-    {"Korvaneu-160401.exe", "Korvaneu-160401"},
-    {"Tourel.exe", "Tourel"},
-    {"Velocast.exe", "Velocast"},
-    {"3dsmax.exe", "3dsmax"},
-    {"maya.exe", "maya"},
-};
 
 // File systems that hold no user files.
 const char *const kPseudoFileSystems[] = {
@@ -101,13 +86,7 @@ QByteArray unescapeMountField(const QByteArray &field)
 
 QString hostProcessName(const QString &windowsName)
 {
-    for (const ProgramName &p : kProgramNames) {
-        if (windowsName == QLatin1String(p.windows))
-            return QLatin1String(p.host);
-    }
-    if (windowsName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
-        return windowsName.left(windowsName.size() - 4);
-    return windowsName;
+    return QString::fromStdString(hostProgramName(windowsName.toStdString()));
 }
 
 QList<quint32> processIdsByName(const QString &name)

@@ -12,7 +12,7 @@ namespace platform {
 
 // The Linux process name for a program name as the Windows suite knows it
 // ("Korvane.exe" -> "Korvane", "3dsmax.exe" -> "3dsmax", "maya.exe" -> "maya").
-// One table; unknown names lose a trailing ".exe" only.
+// The one program-name table (ProgramNames.h).
 QString hostProcessName(const QString &windowsName);
 
 // Ids of running processes whose executable file name (full name, not the 15-character comm)
