@@ -18,6 +18,8 @@ const ProgramName kProgramNames[] = {
     {"Korvaneu-160401.exe", "Korvaneu-160401"},
     {"Tourel.exe", "Tourel"},
     {"Velocast.exe", "Velocast"},
+    {"BvlUI.dll", "libBvlUI.so"},
+    {"snetcfg.exe", "snetcfg"},
     {"3dsmax.exe", "3dsmax"},
     {"maya.exe", "maya"},
     {"7za.exe", "7za"},

@@ -78,11 +78,12 @@ void CMeta::InitConfigPaths()
     m.programPath = path;
     m.programFolder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     // The data home is the user's local application-data folder.
-    m.userFolder = platform::userDataHome() + QStringLiteral("/") + QLatin1String(kCompanyName) +
-                   QStringLiteral("/") + QLatin1String(kApplicationName) + QStringLiteral("/");
+    const QString company = QString::fromLatin1(kCompanyName);
+    const QString application = QString::fromLatin1(kApplicationName);
+    m.userFolder = QStringList{platform::userDataHome(), company, application, QString()}.join(QLatin1Char('/'));
     QDir().mkpath(m.userFolder);
-    m.settingsKey = QStringLiteral("Software\\") + QLatin1String(kCompanyName) + QStringLiteral("\\") +
-                    QLatin1String(kApplicationName) + QStringLiteral("\\Settings");
+    m.settingsKey = QStringList{QStringLiteral("Software"), company, application, QStringLiteral("Settings")}.join(
+        QLatin1Char('\\'));
     m.defaultProfiles = m.programFolder + QStringLiteral("Profile-Default.xml");
     m.userProfiles = m.userFolder + QStringLiteral("Profile.xml");
 }

@@ -22,14 +22,13 @@ namespace platform::acc {
 namespace {
 constexpr int kReplyTimeoutMs = 5000;
 
-std::string requestLine(std::uint32_t code, const std::uint8_t *in, std::uint32_t inSize, std::uint32_t outSize,
-                        bool overlapped)
+std::string requestHeader(std::uint32_t code, const std::uint8_t *in, std::uint32_t inSize, std::uint32_t outSize,
+                          bool overlapped)
 {
     QJsonObject o;
     o.insert(QStringLiteral("op"), QStringLiteral("ioctl"));
     o.insert(QStringLiteral("code"), double(code));
-    o.insert(QStringLiteral("in"),
-             QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(in), in ? int(inSize) : 0).toHex()));
+    o.insert(QStringLiteral("inBytes"), double(in ? inSize : 0));
     o.insert(QStringLiteral("out"), double(outSize));
     if (overlapped)
         o.insert(QStringLiteral("overlapped"), true);
@@ -47,13 +46,57 @@ bool parseLine(const std::string &line, QJsonObject *o)
 }
 
 // Copies the reply's output bytes; the count actually copied.
-std::uint32_t copyOut(const QJsonObject &o, std::uint8_t *out, std::uint32_t outSize)
+std::uint32_t copyOut(const std::string &bytes, std::uint8_t *out, std::uint32_t outSize)
 {
-    const QByteArray bytes = QByteArray::fromHex(o.value(QStringLiteral("out")).toString().toLatin1());
     const std::uint32_t n = std::uint32_t(bytes.size()) < outSize ? std::uint32_t(bytes.size()) : outSize;
     if (n && out)
-        std::memcpy(out, bytes.constData(), n);
+        std::memcpy(out, bytes.data(), n);
     return n;
+}
+
+constexpr std::uint32_t kMaxPayload = 16u * 1024 * 1024;
+
+// A request: its header line, then its input bytes as they are.
+bool sendRequest(int fd, std::uint32_t code, const std::uint8_t *in, std::uint32_t inSize, std::uint32_t outSize,
+                 bool overlapped)
+{
+    std::string data = requestHeader(code, in, inSize, outSize, overlapped) + '\n';
+    if (in && inSize)
+        data.append(reinterpret_cast<const char *>(in), inSize);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// A reply: its header line, then "outBytes" bytes.
+bool readReply(int fd, std::string *buffer, QJsonObject *o, std::string *payload)
+{
+    std::string line;
+    if (!DaemonDevice::readLine(fd, buffer, &line) || !parseLine(line, o))
+        return false;
+    const double size = o->value(QStringLiteral("outBytes")).toDouble(0);
+    if (size < 0 || size > kMaxPayload)
+        return false;
+    const std::size_t need = std::size_t(size);
+    while (buffer->size() < need) {
+        char chunk[65536];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer->append(chunk, std::size_t(n));
+    }
+    *payload = buffer->substr(0, need);
+    buffer->erase(0, need);
+    return true;
 }
 
 } // namespace
@@ -217,14 +260,13 @@ std::uint32_t DaemonDevice::backendControl(DeviceHandle handle, std::uint32_t co
             return wincode::ERROR_INVALID_HANDLE_;
         c = it->second.get();
     }
-    std::string line;
+    std::string payload;
     QJsonObject o;
     // A daemon that went away or answers nonsense is a device that does not work.
-    if (!writeLine(c->fd, requestLine(code, in, inSize, outSize, false)) || !readLine(c->fd, &c->buffer, &line) ||
-        !parseLine(line, &o))
+    if (!sendRequest(c->fd, code, in, inSize, outSize, false) || !readReply(c->fd, &c->buffer, &o, &payload))
         return wincode::ERROR_GEN_FAILURE_;
     const std::uint32_t error = std::uint32_t(o.value(QStringLiteral("error")).toDouble(31));
-    const std::uint32_t copied = copyOut(o, out, outSize);
+    const std::uint32_t copied = copyOut(payload, out, outSize);
     *bytes = std::uint32_t(o.value(QStringLiteral("bytes")).toDouble(copied));
     if (*bytes > outSize && error == 0)
         *bytes = copied;
@@ -245,17 +287,17 @@ std::uint32_t DaemonDevice::backendStart(DeviceHandle handle, std::uint32_t code
     request->fd = connectTo(path(), kReplyTimeoutMs);
     if (request->fd < 0)
         return wincode::ERROR_GEN_FAILURE_;
-    std::string line;
+    std::string payload;
     QJsonObject o;
-    if (!writeLine(request->fd, requestLine(code, in, inSize, outSize, true)) ||
-        !readLine(request->fd, &request->buffer, &line) || !parseLine(line, &o)) {
+    if (!sendRequest(request->fd, code, in, inSize, outSize, true) ||
+        !readReply(request->fd, &request->buffer, &o, &payload)) {
         ::close(request->fd);
         return wincode::ERROR_GEN_FAILURE_;
     }
     const std::uint32_t error = std::uint32_t(o.value(QStringLiteral("error")).toDouble(31));
     if (error != wincode::ERROR_IO_PENDING_) {
         if (error == 0)
-            complete(overlapped, 0, copyOut(o, out, outSize));
+            complete(overlapped, 0, copyOut(payload, out, outSize));
         ::close(request->fd);
         return error;
     }
@@ -264,10 +306,10 @@ std::uint32_t DaemonDevice::backendStart(DeviceHandle handle, std::uint32_t code
     ::setsockopt(request->fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
     Async *a = request.get();
     a->reader = std::thread([a, out, outSize, overlapped] {
-        std::string reply;
+        std::string bytes;
         QJsonObject done;
-        if (readLine(a->fd, &a->buffer, &reply) && parseLine(reply, &done)) {
-            const std::uint32_t copied = copyOut(done, out, outSize);
+        if (readReply(a->fd, &a->buffer, &done, &bytes)) {
+            const std::uint32_t copied = copyOut(bytes, out, outSize);
             complete(overlapped, std::uint32_t(done.value(QStringLiteral("status")).toDouble(0xC0000001u)), copied);
         } else {
             complete(overlapped, wincode::STATUS_CANCELLED_, 0);

@@ -1,11 +1,12 @@
 #pragma once
 // The device backend that talks to the fake driver daemon (tools/fakedriver), the driver on Linux.
 //
-// Wire: a unix socket (mode 0600, <runtime folder>/BrannicAcc.sock), one JSON object a line.
-//   {"op":"ioctl","code":N,"in":"<hex>","out":M}        -> {"error":E,"bytes":B,"out":"<hex>"}
-//   {"op":"ioctl",...,"overlapped":true}                -> {"error":997} then, when done,
-//                                                          {"status":S,"bytes":B,"out":"<hex>"}
-//                                                          (or at once {"error":E} for a refusal)
+// Wire: a unix socket (mode 0600, <runtime folder>/BrannicAcc.sock), one JSON header a line;
+// an ioctl's input and output bytes follow their header as they are ("inBytes", "outBytes").
+//   {"op":"ioctl","code":N,"inBytes":K,"out":M} <K bytes>  -> {"error":E,"bytes":B,"outBytes":L} <L bytes>
+//   {"op":"ioctl",...,"overlapped":true} <K bytes>         -> {"error":997} then, when done,
+//                                                             {"status":S,"bytes":B,"outBytes":L} <L bytes>
+//                                                             (or at once {"error":E} for a refusal)
 //   {"op":"status"}                                     -> {"running":true,...}
 //   {"op":"notify","pids":[...]}                        -> {"ok":true} (process ids to report)
 // Each open handle is one connection; each overlapped request has a connection of its own, read
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform::acc {
 
