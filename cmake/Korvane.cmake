@@ -1,11 +1,13 @@
-# Shared build settings and the two helpers every folder uses.
+# Shared build settings and the helpers every folder uses.
 
 # korvane_cxx: plain C++ (standard and warnings) for code without Qt (the plug-in, the accelerator
-# cores, the platform store). korvane_options: korvane_cxx plus the Qt defines.
+# cores, the platform store); CI turns warnings into errors with -DKORVANE_WERROR=ON.
+option(KORVANE_WERROR "Treat compiler warnings as errors" OFF)
 add_library(korvane_cxx INTERFACE)
 target_compile_features(korvane_cxx INTERFACE cxx_std_17)
-target_compile_options(korvane_cxx INTERFACE -Wall -Wextra)
+target_compile_options(korvane_cxx INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
 
+# Qt options on top of the plain ones: every Qt target links this.
 add_library(korvane_options INTERFACE)
 target_link_libraries(korvane_options INTERFACE korvane_cxx)
 target_compile_definitions(korvane_options INTERFACE
@@ -13,35 +15,37 @@ target_compile_definitions(korvane_options INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_USE_QSTRINGBUILDER)
 
-# korvane_add_library(<target> [WIDGETS] LIBS <libs...>)
-# Builds every source of the calling folder (non-recursive) into one static library.
+# korvane_check_sources(<what> <listed files...>)
+# Every source file of the calling folder must be named in its list: a file added without a list
+# entry fails the configure step instead of silently not being built.
+function(korvane_check_sources what)
+  file(GLOB _present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(_file IN LISTS _present)
+    list(FIND ARGN ${_file} _at)
+    if(_at EQUAL -1)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${_file} is not listed in the sources of ${what} "
+                          "(add it to ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)")
+    endif()
+  endforeach()
+endfunction()
+
+# korvane_add_library(<target> [WIDGETS] SOURCES <files...> LIBS <libs...>)
+# One static library from the listed sources of the calling folder.
 function(korvane_add_library target)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
-  set(_cpp ${_src})
-  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
-  if(_cpp)
-    add_library(${target} STATIC ${_src})
-    set(_scope PUBLIC)
-  else()
-    # A folder whose sources are still to come.
-    add_library(${target} INTERFACE)
-    set(_scope INTERFACE)
-  endif()
-  target_include_directories(${target} ${_scope} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} ${_scope} korvane_options ${ARG_LIBS})
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS;UNLISTED" ${ARGN})
+  korvane_check_sources(${target} ${ARG_SOURCES} ${ARG_UNLISTED})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC korvane_options ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY KORVANE_LIBRARIES ${target})
   if(ARG_WIDGETS)
     set_property(TARGET ${target} PROPERTY KORVANE_USES_WIDGETS ON)
   endif()
 endfunction()
 
-# korvane_add_test(<name> SOURCES <files...> LIBS <libs...> [GUI])
+# korvane_add_test(<name> SOURCES <files...> LIBS <libs...> [TIMEOUT <s>])
 # One Qt Test executable registered with CTest; every test runs offscreen.
 function(korvane_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -55,7 +59,6 @@ function(korvane_add_test name)
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
-
 # Only client/View may use Qt Widgets: fail the configure step when another client library links it.
 function(korvane_check_widgets_split)
   get_property(_libs GLOBAL PROPERTY KORVANE_LIBRARIES)

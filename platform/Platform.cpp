@@ -125,7 +125,8 @@ quint64 diskFreeBytes(const QString &path)
     struct statvfs st;
     if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
-    return static_cast<quint64>(st.f_bfree) * static_cast<quint64>(st.f_frsize);
+    // What this user may write: blocks kept for root do not count.
+    return static_cast<quint64>(st.f_bavail) * static_cast<quint64>(st.f_frsize);
 }
 
 QStringList drivesFromMounts(const QByteArray &mounts, bool checkFolders)

@@ -23,6 +23,8 @@ const ProgramName kProgramNames[] = {
     {"3dsmax.exe", "3dsmax"},
     {"maya.exe", "maya"},
     {"7za.exe", "7za"},
+    {"regedit", "regimport"},      // the updater's .reg importer stands where Windows' editor ran
+    {"regedit.exe", "regimport"},
 };
 
 bool endsWithExe(const std::string &name)

@@ -779,6 +779,39 @@ RegResult modifyHive(const std::string &dir, const std::string &file,
 
 } // namespace
 
+RegBatchOp RegBatchOp::createKey(RegHive hive, std::string keyPath)
+{
+    RegBatchOp op;
+    op.kind = CreateKey;
+    op.hive = hive;
+    op.keyPath = std::move(keyPath);
+    return op;
+}
+
+RegBatchOp RegBatchOp::deleteTree(RegHive hive, std::string keyPath)
+{
+    RegBatchOp op = createKey(hive, std::move(keyPath));
+    op.kind = DeleteTree;
+    return op;
+}
+
+RegBatchOp RegBatchOp::setValue(RegHive hive, std::string keyPath, std::string name, RegValue value)
+{
+    RegBatchOp op = createKey(hive, std::move(keyPath));
+    op.kind = SetValue;
+    op.name = std::move(name);
+    op.value = std::move(value);
+    return op;
+}
+
+RegBatchOp RegBatchOp::deleteValue(RegHive hive, std::string keyPath, std::string name)
+{
+    RegBatchOp op = createKey(hive, std::move(keyPath));
+    op.kind = DeleteValue;
+    op.name = std::move(name);
+    return op;
+}
+
 RegistryStore::RegistryStore()
     : m_directory(defaultDirectory())
 {
@@ -974,6 +1007,127 @@ RegResult RegistryStore::enumValues(RegHive hive, const std::string &keyPath,
         return isShellFoldersAppData(hive, parts, nullptr) ? RegResult::Ok : RegResult::KeyNotFound;
     if (values)
         *values = node->values;
+    return RegResult::Ok;
+}
+
+namespace {
+
+RegResult checkBatchOp(const RegBatchOp &op)
+{
+    const std::vector<std::string> parts = splitPath(op.keyPath);
+    for (const std::string &part : parts) {
+        if (nameTooLong(part, kMaxKeyNameUnits))
+            return RegResult::InvalidArgument;
+    }
+    if (op.kind == RegBatchOp::DeleteTree && parts.empty())
+        return RegResult::InvalidArgument;
+    if ((op.kind == RegBatchOp::SetValue || op.kind == RegBatchOp::DeleteValue)
+        && nameTooLong(op.name, kMaxValueNameUnits))
+        return RegResult::InvalidArgument;
+    return RegResult::Ok;
+}
+
+// One operation on a loaded hive; true when it changed something.
+bool applyBatchOp(Node &root, const RegBatchOp &op)
+{
+    const std::vector<std::string> parts = splitPath(op.keyPath);
+    switch (op.kind) {
+    case RegBatchOp::CreateKey: {
+        bool created = false;
+        makeKey(root, parts, &created);
+        return created;
+    }
+    case RegBatchOp::DeleteTree: {
+        const std::vector<std::string> parentParts(parts.begin(), parts.end() - 1);
+        Node *parent = findKey(root, parentParts);
+        return parent && parent->children.erase(foldName(parts.back())) > 0;
+    }
+    case RegBatchOp::SetValue: {
+        Node *node = makeKey(root, parts, nullptr);
+        auto it = findValue(*node, op.name);
+        if (it != node->values.end())
+            it->value = op.value;
+        else
+            node->values.push_back(RegNamedValue{op.name, op.value});
+        return true;
+    }
+    case RegBatchOp::DeleteValue: {
+        Node *node = findKey(root, parts);
+        if (!node)
+            return false;
+        auto it = findValue(*node, op.name);
+        if (it == node->values.end())
+            return false;
+        node->values.erase(it);
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+RegResult RegistryStore::applyBatch(const std::vector<RegBatchOp> &ops)
+{
+    for (const RegBatchOp &op : ops) {
+        const RegResult checked = checkBatchOp(op);
+        if (checked != RegResult::Ok)
+            return checked;
+    }
+    if (ops.empty())
+        return RegResult::Ok;
+    if (!makeDirectories(m_directory))
+        return RegResult::IoError;
+    WriteLock lock(m_directory);
+    if (!lock.locked())
+        return RegResult::IoError;
+
+    const RegHive hives[] = {RegHive::CurrentUser, RegHive::LocalMachine};
+    Hive loaded[2];
+    bool used[2] = {false, false};
+    bool changed[2] = {false, false};
+    for (const RegBatchOp &op : ops) {
+        const int h = op.hive == RegHive::LocalMachine ? 1 : 0;
+        if (!used[h]) {
+            const RegResult result = loadHive(hiveFile(hives[h]), &loaded[h]);
+            if (result != RegResult::Ok)
+                return result;
+            used[h] = true;
+        }
+        if (applyBatchOp(loaded[h].root, op))
+            changed[h] = true;
+    }
+    // Both new files are complete on disk before either replaces its hive.
+    std::string temps[2];
+    for (int h = 0; h < 2; ++h) {
+        if (!changed[h])
+            continue;
+        ++loaded[h].generation;
+        temps[h] = hiveFile(hives[h]) + ".batch";
+        const int fd = ::open(temps[h].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool written = fd >= 0 && writeAll(fd, serialize(loaded[h])) && ::fsync(fd) == 0;
+        if (fd < 0 || ::close(fd) != 0 || !written) {
+            for (int k = 0; k <= h; ++k) {
+                if (!temps[k].empty())
+                    ::unlink(temps[k].c_str());
+            }
+            return RegResult::IoError;
+        }
+    }
+    for (int h = 0; h < 2; ++h) {
+        if (changed[h] && ::rename(temps[h].c_str(), hiveFile(hives[h]).c_str()) != 0) {
+            for (int k = h; k < 2; ++k) {
+                if (changed[k])
+                    ::unlink(temps[k].c_str());
+            }
+            return RegResult::IoError;
+        }
+    }
+    const int dfd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
     return RegResult::Ok;
 }
 

@@ -96,6 +96,27 @@ struct RegNamedValue
     RegValue value;
 };
 
+// One change of a batch write (RegistryStore::applyBatch).
+struct RegBatchOp
+{
+    enum Kind {
+        CreateKey,    // the key and its missing parents
+        DeleteTree,   // the key with everything under it; a missing key is no error
+        SetValue,     // creates the key when missing
+        DeleteValue,  // a missing key or value is no error
+    };
+    Kind kind = CreateKey;
+    RegHive hive = RegHive::CurrentUser;
+    std::string keyPath;
+    std::string name;   // SetValue, DeleteValue
+    RegValue value;     // SetValue
+
+    static RegBatchOp createKey(RegHive hive, std::string keyPath);
+    static RegBatchOp deleteTree(RegHive hive, std::string keyPath);
+    static RegBatchOp setValue(RegHive hive, std::string keyPath, std::string name, RegValue value);
+    static RegBatchOp deleteValue(RegHive hive, std::string keyPath, std::string name);
+};
+
 class RegistryStore
 {
 public:
@@ -125,6 +146,12 @@ public:
     RegResult deleteKey(RegHive hive, const std::string &keyPath);
     // Deletes a key with everything under it.
     RegResult deleteTree(RegHive hive, const std::string &keyPath);
+
+    // Applies the operations in order as one write under one lock: either every change lands or
+    // none does (a bad name anywhere writes nothing). Each hive touched is written once; a batch
+    // over both hives renames the two files one after the other, so only a crash between those two
+    // renames could leave one hive changed.
+    RegResult applyBatch(const std::vector<RegBatchOp> &ops);
 
     // Sub-key names sorted case-insensitively, as Windows enumerates them.
     RegResult enumSubKeys(RegHive hive, const std::string &keyPath,

@@ -2,6 +2,8 @@
 // Wire headers of the farm protocol, the process-wide sequence counter and the check value.
 // The local farm server uses this same code, so both sides always agree.
 
+#include "Protocol.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QtGlobal>
@@ -31,6 +33,8 @@ int takeSequenceNumber();
 // finaliser that the client and the farm's servers share.
 int getHash(int module, int cmd);
 int getHash(int module, int cmd, const QByteArray &body);
+inline int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
+inline int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
 
 // Request header, 28 bytes. Words are held in network order so serialising is a plain copy.
 class SendPackageHead_c

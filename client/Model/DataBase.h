@@ -69,6 +69,8 @@ public:
     void changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState);
     QList<FileUploadMsg_c> readUploadFileInfo(QString username, int limit, int offset);
     FileUploadMsg_c readNoHashUploadFileInfo(QString username, int limit, int offset);
+    // Sets the digest of a stored, unfinished row that has none yet; false when the row moved on.
+    bool setUploadHashIfWaiting(QString username, FileUploadMsg_c msg);
     FileUploadMsg_c readUploadFileInfoByUploadId(qint64 uploadFileId, int numtype, int farmid);
     QList<FileUploadMsg_c> readReadyUploadFileInfo(QString username, QString ordernum, int limit, int offset);
     bool deleteUploadFile(QString username, FileUploadMsg_c msg);
@@ -81,7 +83,7 @@ public:
     QList<QString> getUselessZipFiles(QList<QString> paths);
 
     // Download queue.
-    bool updateDownloadFileFarmIdInfo(int farmid);
+    bool updateDownloadFileFarmIdInfo(QString username, int farmid);
     bool saveDownloadFilesInfo(QList<FileDownloadMsg_c> list);
     bool saveDownloadFileInfo(FileDownloadMsg_c msg);
     bool setDownloadedConfirm(QString username, qint64 fileid, int onoroff, int farmid);

@@ -33,7 +33,8 @@ FileDownloadInfo_c downloadFromRow(const QSqlQuery &q)
     info.completetime = q.value(8).toString();
     info.type = q.value(9).toInt();
     info.onoroff = q.value(10).toInt();
-    info.farmId = q.value(11).toInt();  // NULL (rows older than the column) reads as 0
+    // NULL (rows older than the column) is no farm yet, never farm 0.
+    info.farmId = q.value(11).isNull() ? -1 : q.value(11).toInt();
     info.error = q.value(12).toInt();
     return info;
 }
@@ -101,11 +102,15 @@ QList<FileDownloadInfo_c> DataBase::selectDownloads(QSqlQuery &q)
     return list;
 }
 
-bool DataBase::updateDownloadFileFarmIdInfo(int farmid)
+bool DataBase::updateDownloadFileFarmIdInfo(QString username, int farmid)
 {
+    if (farmid < 0)
+        return false;   // no farm to give them yet
     StoreLock lock(this);
     QSqlQuery q(connection());
-    prepareBound(q, QStringLiteral("update downloadfile set farmId = ? where farmId is null"), {farmid});
+    // Only the logged-in user's own rows.
+    prepareBound(q, QStringLiteral("update downloadfile set farmId = ? where farmId is null and username = ?"),
+                 {farmid, dbText(username)});
     return execUnlockedLog(q, lock);
 }
 

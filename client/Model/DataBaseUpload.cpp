@@ -219,6 +219,17 @@ FileUploadMsg_c DataBase::readNoHashUploadFileInfo(QString username, int limit, 
     return rows.isEmpty() ? FileUploadMsg_c() : rows.last();
 }
 
+bool DataBase::setUploadHashIfWaiting(QString username, FileUploadMsg_c msg)
+{
+    StoreLock lock(this, "setUploadHashIfWaiting");
+    QSqlQuery q(connection());
+    prepareBound(q,
+                 QStringLiteral("update uploadfile set hash = ? where username = ? and uploadFileId = ? and numtype = ? "
+                                "and localpath = ? and status <> 4 and status <> 6 and (hash = '' or hash is null)"),
+                 {dbText(msg.hashText()), dbText(username), msg.uploadFileId, msg.numtype, dbText(msg.localpath)});
+    return q.exec() && q.numRowsAffected() > 0;
+}
+
 FileUploadMsg_c DataBase::readUploadFileInfoByUploadId(qint64 uploadFileId, int numtype, int farmid)
 {
     StoreLock lock(this, "readUploadFileInfoByUploadId");

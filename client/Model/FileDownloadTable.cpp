@@ -75,7 +75,7 @@ int FileDownloadTable::wakedLocked() const
 {
     int n = 0;
     for (const FileDownloadMsg_c &m : m_msgs) {
-        if (m.status == 0 || m.status == 1)
+        if (m.status == DOWNLOAD_WAITING || m.status == DOWNLOAD_RECEIVING)
             ++n;
     }
     return n;
@@ -172,7 +172,8 @@ void FileDownloadTable::clearHighPriority()
 void FileDownloadTable::addHighPriority(int localId)
 {
     QMutexLocker lock(&m_mutex);
-    m_highPriority.append(localId);
+    if (localId != -1 && !m_highPriority.contains(localId))
+        m_highPriority.append(localId);
 }
 
 QList<int> FileDownloadTable::getHighPriority()
@@ -223,7 +224,7 @@ FileDownloadMsg_c FileDownloadTable::getMsgDownloading()
 {
     QMutexLocker lock(&m_mutex);
     for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 1)
+        if (m.status == DOWNLOAD_RECEIVING)
             return m;
     }
     return FileDownloadMsg_c();
@@ -286,7 +287,7 @@ int FileDownloadTable::getDownloadingNum()
     QMutexLocker lock(&m_mutex);
     int n = 0;
     for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 1)
+        if (m.status == DOWNLOAD_RECEIVING)
             ++n;
     }
     return n;
@@ -302,9 +303,9 @@ int FileDownloadTable::getProgess(int localId)
 {
     QMutexLocker lock(&m_mutex);
     const int i = indexOfLocked(localId);
-    if (i < 0 || m_msgs.at(i).filesize == 0)
+    if (i < 0 || m_msgs.at(i).filesize <= 0)
         return 0;
-    return int(m_msgs.at(i).completeSize / m_msgs.at(i).filesize);
+    return int(qBound<qint64>(0, transferScaled(m_msgs.at(i).completeSize, 100, m_msgs.at(i).filesize), 100));
 }
 
 int FileDownloadTable::getProgessByLocalPath(QString localpath)
@@ -312,7 +313,7 @@ int FileDownloadTable::getProgessByLocalPath(QString localpath)
     QMutexLocker lock(&m_mutex);
     for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
         if (m.localpath == localpath)
-            return m.filesize == 0 ? 0 : int(m.completeSize / m.filesize);
+            return m.filesize <= 0 ? 0 : int(qBound<qint64>(0, transferScaled(m.completeSize, 100, m.filesize), 100));
     }
     return 0;
 }
@@ -347,8 +348,9 @@ void FileDownloadTable::setDownloadedConfirm(qint64 fileId, int onoroff, int far
 
 void FileDownloadTable::updateFarmIdInfo(int farmId)
 {
+    const QString user = getUserName();
     if (StoreRef::Use db{m_store})
-        db->updateDownloadFileFarmIdInfo(farmId);
+        db->updateDownloadFileFarmIdInfo(user, farmId);
 }
 
 // ---- queuing, choosing, removing ----
@@ -400,13 +402,13 @@ int FileDownloadTable::addDownloadList(QList<FileDownloadMsg_c> list, int overwr
             msg.type = given.type;
             msg.onoroff = given.onoroff;
             msg.farmId = given.farmId;
-            msg.status = 0;
+            msg.status = DOWNLOAD_WAITING;
             msg.username = m_username;
             const int cut = given.localpath.lastIndexOf(separators);
             msg.filename = cut < 0 ? given.localpath : given.localpath.mid(cut + 1);
             fresh.append(msg);
         } else if (state == 3) {
-            m_msgs[held].status = 0;
+            m_msgs[held].status = DOWNLOAD_WAITING;
             const FileDownloadMsg_c copy = m_msgs.at(held);
             emit downloadChanged(copy);
             if (StoreRef::Use db{m_store})
@@ -424,7 +426,7 @@ int FileDownloadTable::getFirstWaitingID()
     int result = -1;
     if (m_highPriority.isEmpty()) {
         for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
-            if (m.status == 0) {
+            if (m.status == DOWNLOAD_WAITING) {
                 result = m.localId;
                 break;
             }
@@ -433,9 +435,24 @@ int FileDownloadTable::getFirstWaitingID()
                                        .arg(m_msgs.size()).arg(result));
         return result;
     }
-    result = m_highPriority.takeFirst();
-    while (result == -1 && !m_highPriority.isEmpty())
-        result = m_highPriority.takeFirst();
+    // Only a record that is still held and still waiting: one the user paused or removed since
+    // its id was queued is not started again.
+    while (!m_highPriority.isEmpty()) {
+        const int id = m_highPriority.takeFirst();
+        const int i = indexOfLocked(id);
+        if (i >= 0 && m_msgs.at(i).status == 0) {
+            result = id;
+            break;
+        }
+    }
+    if (result == -1) {
+        for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
+            if (m.status == 0) {
+                result = m.localId;
+                break;
+            }
+        }
+    }
     CommonFunc::outputLog_Info(QStringLiteral("高优先级下载队列中文件个数为%1高优先级的下载队列中文件id为%2")
                                    .arg(m_highPriority.size()).arg(result));
     return result;

@@ -33,6 +33,11 @@ class FileDownloadTable : public QObject
     Q_OBJECT
 
 public:
+    // The error of a listed entry whose path would leave its download folder (kept across restarts).
+    static constexpr int kErrorUnsafePath = 100003;
+    // The error of a download that waits for room on its volume (the disk's own message is logged).
+    static constexpr int kErrorNoRoom = 100004;
+
     explicit FileDownloadTable(FileIDTable *idTable, QObject *parent = nullptr);
 
     void setDataBase(DataBase *db);
@@ -86,7 +91,9 @@ public:
     bool updateMsg(int localId, FileDownloadMsg_c msg);
     void changeFarmStateToState(int farmId, int fromState, int toState, int error);
     void resetUnfinishedMsg();
-    void changeDownloadPath(QString oldFolder, QString newFolder);
+    // Moves the unfinished rows below oldFolder (a path prefix, by whole segments) and their kept
+    // ".Bexo_temp" data to newFolder; false (nothing changed) for an empty folder.
+    bool changeDownloadPath(QString oldFolder, QString newFolder);
     bool setCompleteSizeFromTempFile(qint64 fileId, int onoroff, int farmId);
 
     // Receive threads.

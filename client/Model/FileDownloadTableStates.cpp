@@ -3,7 +3,11 @@
 
 #include "FileDownloadTable.h"
 
+#include "CommonFunc.h"
 #include "DataBase.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -11,7 +15,7 @@
 bool FileDownloadTable::changeOneLocked(int index, const FileDownloadMsg_c &changed)
 {
     // Returns true when the download became complete and left memory.
-    const bool complete = changed.status == 2;
+    const bool complete = changed.status == DOWNLOAD_COMPLETE;
     releasePathLocked(m_msgs.at(index).localpath);
     if (complete) {
         emit downloadComplete(changed);
@@ -100,9 +104,9 @@ void FileDownloadTable::resetUnfinishedMsg()
 {
     QMutexLocker lock(&m_mutex);
     for (FileDownloadMsg_c &m : m_msgs) {
-        if (m.status != 1)
+        if (m.status != DOWNLOAD_RECEIVING)
             continue;
-        m.status = 0;
+        m.status = DOWNLOAD_WAITING;
         const FileDownloadMsg_c copy = m;
         emit downloadChanged(copy);
         if (StoreRef::Use db{m_store})
@@ -111,35 +115,85 @@ void FileDownloadTable::resetUnfinishedMsg()
     }
 }
 
-void FileDownloadTable::changeDownloadPath(QString oldFolder, QString newFolder)
+namespace {
+
+// newFolder + the rest of path when path lies below oldFolder (by whole segments); else empty.
+QString movedPath(const QString &path, QString oldFolder, const QString &newFolder)
 {
+    while (oldFolder.size() > 1 && (oldFolder.endsWith(QLatin1Char('/')) || oldFolder.endsWith(QLatin1Char('\\'))))
+        oldFolder.chop(1);
+    if (!path.startsWith(oldFolder))
+        return QString();
+    const QString rest = path.mid(oldFolder.size());
+    if (rest.isEmpty() || (rest.at(0) != QLatin1Char('/') && rest.at(0) != QLatin1Char('\\')))
+        return QString();
+    QString base = newFolder;
+    while (base.size() > 1 && (base.endsWith(QLatin1Char('/')) || base.endsWith(QLatin1Char('\\'))))
+        base.chop(1);
+    return base + rest;
+}
+
+// The kept partial data follows its row; false when it is there and could not be moved.
+bool moveTempFile(const QString &oldPath, const QString &newPath)
+{
+    const QString from = oldPath + QStringLiteral(".Bexo_temp");
+    const QString to = newPath + QStringLiteral(".Bexo_temp");
+    if (!QFileInfo::exists(from))
+        return true;
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    if (QFileInfo::exists(to))
+        QFile::remove(to);
+    if (QFile::rename(from, to))
+        return true;
+    if (QFile::copy(from, to)) {
+        QFile::remove(from);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FileDownloadTable::changeDownloadPath(QString oldFolder, QString newFolder)
+{
+    if (oldFolder.trimmed().isEmpty() || newFolder.trimmed().isEmpty()) {
+        CommonFunc::outputLog_Info(QStringLiteral("下载目录修改被拒绝：原目录或新目录为空"));
+        return false;
+    }
     QMutexLocker lock(&m_mutex);
     for (FileDownloadMsg_c &m : m_msgs) {
-        if (m.status == 2)
+        if (m.status == DOWNLOAD_COMPLETE)
             continue;
         const QString oldPath = m.localpath;
-        QString newPath = oldPath;
-        newPath.replace(oldFolder, newFolder, Qt::CaseSensitive);
+        const QString newPath = movedPath(oldPath, oldFolder, newFolder);
+        if (newPath.isEmpty() || newPath == oldPath)
+            continue;   // not below the old folder: it keeps its own place
+        if (!moveTempFile(oldPath, newPath)) {
+            CommonFunc::outputLog_Info(QStringLiteral("下载临时文件无法移动：") + oldPath + QStringLiteral(".Bexo_temp"));
+            continue;   // the row stays with its data
+        }
         releasePathLocked(oldPath);
         m.localpath = newPath;
         holdPathLocked(newPath);
+        if (m.status == 4 && m.error == kErrorNoRoom)
+            m.status = 0;   // the new folder may have room
         const FileDownloadMsg_c copy = m;
         emit downloadChanged(copy);
         if (StoreRef::Use db{m_store}) {
             db->saveDownloadFileInfo(copy);
-            if (newPath != oldPath)
-                db->deleteDownloadFileInfo(m_username, copy.id, copy.onoroff, copy.farmId, oldPath);
+            db->deleteDownloadFileInfo(m_username, copy.id, copy.onoroff, copy.farmId, oldPath);
         }
     }
     for (FileDownloadMsg_c &m : m_msgs) {
-        if (m.status != 1)
+        if (m.status != DOWNLOAD_RECEIVING)
             continue;
-        m.status = 0;
+        m.status = DOWNLOAD_WAITING;
         const FileDownloadMsg_c copy = m;
         emit downloadChanged(copy);
         if (StoreRef::Use db{m_store})
             db->saveDownloadFileInfo(copy);
     }
+    return true;
 }
 
 bool FileDownloadTable::setCompleteSizeFromTempFile(qint64 fileId, int onoroff, int farmId)

@@ -85,7 +85,7 @@ int FileUploadTable::wakedLocked() const
 {
     int n = 0;
     for (const FileUploadMsg_c &m : m_msgs) {
-        if (m.status == 1 || m.status == 2)
+        if (m.status == UPLOAD_WAITING || m.status == UPLOAD_SENDING)
             ++n;
     }
     return n;
@@ -109,7 +109,7 @@ void FileUploadTable::refillLocked(int count, bool fromTimer)
     if (StoreRef::Use db{m_store})
         rows = db->readUploadFileInfo(m_username, count, 0);
     for (const FileUploadMsg_c &row : rows) {
-        if (row.status == 4)
+        if (row.status == UPLOAD_COMPLETE)
             continue;
         FileUploadMsg_c msg;
         msg.hash = row.hash;
@@ -126,21 +126,9 @@ void FileUploadTable::refillLocked(int count, bool fromTimer)
         msg.uploadFileId = row.uploadFileId;
         msg.farmId = row.farmId;
 
-        bool urgent = false;
-        msg.status = row.status;
-        if (row.numtype == 0) {
-            if (row.status == 2 || row.status == 3 || row.status == 7) {
-                msg.status = 1;
-                urgent = true;
-            }
-        } else if (row.numtype == 1) {
-            if (row.status == 2 || row.status == 3) {
-                msg.status = 1;
-                urgent = true;
-            }
-        } else {
-            msg.status = 0;
-        }
+        const UploadReload_c reload = uploadStateOnReload(row.numtype, row.status);
+        const bool urgent = reload.urgent;
+        msg.status = reload.status;
 
         const int held = indexByFileKeyLocked(msg);
         if (held >= 0) {
@@ -252,9 +240,14 @@ int FileUploadTable::getProgess(int id)
 {
     QMutexLocker lock(&m_mutex);
     const int i = indexOfLocked(id);
-    if (i < 0 || m_msgs.at(i).filesize == 0)
+    if (i < 0)
         return 0;
-    return int(m_msgs.at(i).completeSize / m_msgs.at(i).filesize);
+    // Percent of what goes on the wire: the packed file once there is one, else the file itself.
+    const FileUploadMsg_c &m = m_msgs.at(i);
+    const qint64 measure = m.zipSize > 0 ? m.zipSize : m.filesize;
+    if (measure <= 0)
+        return 0;
+    return int(qBound<qint64>(0, transferScaled(m.completeSize, 100, measure), 100));
 }
 
 int FileUploadTable::getUploadingNum()
@@ -262,7 +255,7 @@ int FileUploadTable::getUploadingNum()
     QMutexLocker lock(&m_mutex);
     int n = 0;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 2)
+        if (m.status == UPLOAD_SENDING)
             ++n;
     }
     return n;
@@ -273,7 +266,7 @@ QList<int> FileUploadTable::getUploadingID()
     QMutexLocker lock(&m_mutex);
     QList<int> ids;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 2)
+        if (m.status == UPLOAD_SENDING)
             ids.append(m.localId);
     }
     return ids;
@@ -284,7 +277,7 @@ QList<FileUploadMsg_c> FileUploadTable::getMsgUploading()
     QMutexLocker lock(&m_mutex);
     QList<FileUploadMsg_c> list;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 2)
+        if (m.status == UPLOAD_SENDING)
             list.append(m);
     }
     return list;
@@ -295,7 +288,7 @@ QList<FileUploadMsg_c> FileUploadTable::getMsgChecking()
     QMutexLocker lock(&m_mutex);
     QList<FileUploadMsg_c> list;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 3)
+        if (m.status == UPLOAD_AWAITING_CHECK)
             list.append(m);
     }
     return list;
@@ -306,7 +299,7 @@ QList<FileUploadMsg_c> FileUploadTable::getMsgMoving()
     QMutexLocker lock(&m_mutex);
     QList<FileUploadMsg_c> list;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 4 && m.numtype == 0)
+        if (m.status == UPLOAD_COMPLETE && m.numtype == 0)
             list.append(m);
     }
     return list;
@@ -326,9 +319,9 @@ qint64 FileUploadTable::getUploadingFileCompleteSize(QString ordernum)
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
         if (m.ordernum != ordernum)
             continue;
-        if ((m.status == 2 || m.status == 5) && m.zipSize != 0)
-            sum += (m.filesize / m.zipSize) * m.completeSize;
-        else if (m.status == 3)
+        if ((m.status == UPLOAD_SENDING || m.status == UPLOAD_PAUSED) && m.zipSize > 0)   // packed bytes sent, on the file's scale
+            sum += qBound<qint64>(0, transferScaled(m.completeSize, m.filesize, m.zipSize), m.filesize);
+        else if (m.status == UPLOAD_AWAITING_CHECK)
             sum += m.filesize;
     }
     qCDebug(lcDb) << "leave 20";
@@ -341,7 +334,7 @@ int FileUploadTable::getFirstWaitingID()
     while (!m_highPriority.isEmpty()) {
         const int id = m_highPriority.first();
         const int i = indexOfLocked(id);
-        if (i >= 0 && m_msgs.at(i).status == 1) {
+        if (i >= 0 && m_msgs.at(i).status == UPLOAD_WAITING) {
             CommonFunc::outputLog_Info(QStringLiteral("高优先级上传队列中文件个数为%1高优先级的上传队列中文件id为%2")
                                            .arg(m_highPriority.size()).arg(id));
             return id;
@@ -350,7 +343,7 @@ int FileUploadTable::getFirstWaitingID()
     }
     int result = -1;
     for (const FileUploadMsg_c &m : qAsConst(m_msgs)) {
-        if (m.status == 1) {
+        if (m.status == UPLOAD_WAITING) {
             result = m.localId;
             break;
         }
@@ -506,7 +499,7 @@ bool FileUploadTable::updateMsg(FileUploadMsg_c msg)
     const int i = indexByUploadIdLocked(msg.uploadFileId, msg.numtype, msg.farmId);
     if (i >= 0) {
         msg.localId = m_msgs.at(i).localId;
-        if (msg.status == 4) {
+        if (msg.status == UPLOAD_COMPLETE) {
             m_msgs.removeAt(i);
             refillCheckLocked();
         } else {
@@ -514,7 +507,7 @@ bool FileUploadTable::updateMsg(FileUploadMsg_c msg)
             emit uploadChanged(msg);
         }
     }
-    if (msg.status == 4)
+    if (i >= 0 && msg.status == UPLOAD_COMPLETE)   // no record matched: nothing completed
         emit uploadComplete(msg);
     if (i >= 0) {
         if (StoreRef::Use db{m_store})
@@ -528,7 +521,7 @@ bool FileUploadTable::applyStateLocked(int index, int state)
     // Returns true when the record left the window (state 4).
     FileUploadMsg_c copy = m_msgs.at(index);
     copy.status = state;
-    const bool left = state == 4;
+    const bool left = state == UPLOAD_COMPLETE;
     if (left) {
         m_msgs.removeAt(index);
         emit uploadComplete(copy);
@@ -673,17 +666,30 @@ bool FileUploadTable::changeMsgErrorByProjectNum(QString projectnum, int error)
 
 bool FileUploadTable::changeMsgHash(FileUploadMsg_c msg)
 {
+    // A late digest: matched by the record's own id (and file), written only while the record
+    // still waits without one; never a whole row written back over a newer state.
     QMutexLocker lock(&m_mutex);
-    const int i = indexByFileKeyLocked(msg);
-    if (i < 0) {
-        if (StoreRef::Use db{m_store})
-            db->saveUploadFileInfo(msg);
-        return false;
+    int i = -1;
+    for (int k = 0; k < m_msgs.size(); ++k) {
+        const FileUploadMsg_c &m = m_msgs.at(k);
+        if (m.uploadFileId == msg.uploadFileId && m.numtype == msg.numtype && m.localpath == msg.localpath) {
+            i = k;
+            break;
+        }
     }
-    m_msgs[i].hash = msg.hash;
-    if (StoreRef::Use db{m_store})
-        db->saveUploadFileInfo(m_msgs.at(i));
-    return true;
+    if (i >= 0) {
+        const FileUploadMsg_c &held = m_msgs.at(i);
+        if (!held.hashText().isEmpty() || held.status == UPLOAD_COMPLETE || held.status == UPLOAD_RENDERING) {
+            qCDebug(lcDb) << "late hash dropped" << msg.uploadFileId;
+            return false;
+        }
+        m_msgs[i].hash = msg.hash;
+        if (StoreRef::Use db{m_store})
+            db->saveUploadFileInfo(m_msgs.at(i));
+        return true;
+    }
+    StoreRef::Use db(m_store);
+    return db && db->setUploadHashIfWaiting(m_username, msg);
 }
 
 bool FileUploadTable::changeMsgZipSize(FileUploadMsg_c msg)
@@ -747,10 +753,12 @@ void FileUploadTable::deleteMsgByOrder(QString ordernum)
     // An empty number would name every project file of the window.
     if (ordernum.isEmpty())
         return;
+    // Uploading records go too (their senders are stopped by the caller): one kept in memory
+    // would write its deleted row back on its next save.
     QMutexLocker lock(&m_mutex);
     int i = 0;
     while (i < m_msgs.size()) {
-        if (m_msgs.at(i).ordernum == ordernum && m_msgs.at(i).status != 2)
+        if (m_msgs.at(i).ordernum == ordernum)
             emit uploadRemoved(m_msgs.takeAt(i));
         else
             ++i;

@@ -122,11 +122,11 @@ void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson)
             msg.farmId = farmId;
             const QFileInfo info(local);
             if (!local.isEmpty() && info.isFile()) {
-                msg.status = 1;
+                msg.status = UPLOAD_WAITING;
                 msg.filesize = info.size();
                 CommonFunc::outputLog_Info(QStringLiteral("文件：") + path);
             } else {
-                msg.status = 7;
+                msg.status = UPLOAD_FAILED;
                 msg.filesize = 10000;
                 CommonFunc::outputLog_Info(QStringLiteral("未找到文件：") + path);
                 emit signalOrderUploadFileOntFound(ordernum, uploadFileId);
@@ -146,9 +146,9 @@ void FileUploadTable::resetUnfinishedMsg()
     QMutexLocker lock(&m_mutex);
     // Only interrupted farm checks go back to waiting: a complete file is never sent again.
     for (FileUploadMsg_c &m : m_msgs) {
-        if (m.status != 3)
+        if (m.status != UPLOAD_AWAITING_CHECK)
             continue;
-        m.status = 1;
+        m.status = UPLOAD_WAITING;
         const FileUploadMsg_c copy = m;
         emit uploadChanged(copy);
         if (StoreRef::Use db{m_store})

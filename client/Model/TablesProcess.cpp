@@ -131,7 +131,7 @@ void TablesProcess::readTransCompleteFromDataBase(QString strUserName, int limit
 
 void TablesProcess::readDownloadFileFromDataBase(QString strUserName, int limit, int offset)
 {
-    m_pFileDownloadTable->clearHighPriority();
+    // A page read keeps the priority ids a reconnect queued: the rows they name are held already.
     QList<FileDownloadInfo_c> rows;
     if (StoreRef::Use db{m_store})
         rows = db->readDownloadFileInfo(strUserName, limit, offset);
@@ -149,11 +149,15 @@ void TablesProcess::readDownloadFileFromDataBase(QString strUserName, int limit,
         msg.onoroff = row.onoroff;
         msg.farmId = row.farmId;
         msg.error = row.error;
-        // Interrupted downloads come back waiting and first in line.
-        const bool interrupted = row.status == 1 || row.status == 4 || row.status == 6;
+        // Interrupted downloads come back waiting and first in line; a path refused for leaving
+        // its folder stays an error (no retry can make it safe).
+        const bool refused = row.status == 4 && row.error == FileDownloadTable::kErrorUnsafePath;
+        const bool interrupted = !refused && (row.status == 1 || row.status == 4 || row.status == 6);
         msg.status = interrupted ? 0 : row.status;
+        if (m_pFileDownloadTable->existsLocalPath(msg.localpath))
+            continue;   // held already: its record (and its priority) stay as they are
         const int localId = m_pFileDownloadTable->addMsg_init(msg);
-        if (interrupted)
+        if (interrupted && localId != -1)
             m_pFileDownloadTable->addHighPriority(localId);
     }
 }

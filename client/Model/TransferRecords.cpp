@@ -126,3 +126,30 @@ void registerTransferRecordMetaTypes()
     registerWithList<FileDownloadInfo_c>("FileDownloadInfo_c");
     registerWithList<TransCompleteMsg_c>("TransCompleteMsg_c");
 }
+
+qint64 transferScaled(qint64 value, qint64 numerator, qint64 denominator)
+{
+    if (denominator == 0)
+        return 0;
+    return static_cast<qint64>(static_cast<__int128>(value) * numerator / denominator);
+}
+
+UploadReload_c uploadStateOnReload(int numtype, int status)
+{
+    struct Rule
+    {
+        int numtype;   // 0 online order, 1 offline project
+        int from;
+    };
+    static constexpr Rule kRequeued[] = {
+        {0, UPLOAD_SENDING}, {0, UPLOAD_AWAITING_CHECK}, {0, UPLOAD_FAILED},
+        {1, UPLOAD_SENDING}, {1, UPLOAD_AWAITING_CHECK},
+    };
+    if (numtype != 0 && numtype != 1)
+        return {UPLOAD_NOT_QUEUED, false};
+    for (const Rule &r : kRequeued) {
+        if (r.numtype == numtype && r.from == status)
+            return {UPLOAD_WAITING, true};
+    }
+    return {status, false};
+}

@@ -19,6 +19,8 @@ QByteArray toTransferHash(const QByteArray &text);
 QByteArray toTransferHash(const QString &text);
 // The bytes of a hash field up to its first zero byte: empty when no hash is held.
 QString transferHashText(const QByteArray &hash);
+// value * numerator / denominator without overflow or an early integer quotient (0 when denominator is 0).
+qint64 transferScaled(qint64 value, qint64 numerator, qint64 denominator);
 
 // Local date and time as "yyyy-MM-dd hh:mm:ss".
 QString transferTimeNow();
@@ -26,11 +28,44 @@ QString transferTimeNow();
 // The `hash` fields below hold exactly 40 bytes; fill them through setHash (or toTransferHash)
 // so that a shorter or longer text keeps that size.
 
+// Upload queue states, stored in the database as these integers.
+enum UploadState_e : int {
+    UPLOAD_NOT_QUEUED = 0,
+    UPLOAD_WAITING = 1,
+    UPLOAD_SENDING = 2,
+    UPLOAD_AWAITING_CHECK = 3,
+    UPLOAD_COMPLETE = 4,
+    UPLOAD_PAUSED = 5,
+    UPLOAD_RENDERING = 6,
+    UPLOAD_FAILED = 7,
+};
+
+// Download queue states, stored in the database as these integers.
+enum DownloadState_e : int {
+    DOWNLOAD_WAITING = 0,
+    DOWNLOAD_RECEIVING = 1,
+    DOWNLOAD_COMPLETE = 2,
+    DOWNLOAD_PAUSED = 3,
+    DOWNLOAD_FAILED = 4,
+    DOWNLOAD_ACKNOWLEDGED = 5,
+    DOWNLOAD_AWAITING_HASH = 6,
+};
+
+// What a stored upload row becomes when the queue is filled again from the store: a row that
+// was in flight (sending, awaiting its check, or an online order's failure) waits again, first
+// in line; a row of an unknown kind is not queued.
+struct UploadReload_c
+{
+    int status;
+    bool urgent;
+};
+UploadReload_c uploadStateOnReload(int numtype, int status);
+
 // One file (or packed folder) queued for upload to a farm.
 struct FileUploadMsg_c
 {
     QString username;
-    int status = 0;  // 0 not queued, 1 waiting, 2 uploading, 3 awaiting check, 4 complete, 5 paused, 6 handed to rendering, 7 failed
+    int status = UPLOAD_NOT_QUEUED;  // UploadState_e
     QByteArray hash = emptyTransferHash();
     QString filename;
     QString uploadpath;
@@ -64,7 +99,7 @@ struct FileDownloadMsg_c
     int localId = -1;  // never stored
     qint64 id = -1;    // the file's id on the farm's file server
     int sn = -1;       // never stored
-    int status = 0;    // 0 waiting, 1 downloading, 2 complete, 3 paused, 4 failed, 5 acknowledged, 6 awaiting hash check
+    int status = DOWNLOAD_WAITING;    // DownloadState_e
     QByteArray hash = emptyTransferHash();
     QString filename;
     QString localpath;

@@ -1,6 +1,7 @@
 #include "DownloadPaths.h"
 
 #include "Platform.h"
+#include "ServerPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,43 +21,30 @@ QStringList DownloadPaths::segments(const QString &path)
 
 QString DownloadPaths::sanitizeServerPath(const QString &serverPath)
 {
+    // The one check for server-named paths: any unsafe segment refuses the whole path.
+    std::vector<std::string> parts;
+    if (!platform::splitServerPath(serverPath.toStdString(), &parts))
+        return QString();
     QStringList kept;
-    for (QString segment : segments(serverPath)) {
-        segment = segment.trimmed();
-        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
-            continue;
-        // A drive prefix ("C:", "C:x") or any other colon marks no folder of ours.
-        const int colon = segment.lastIndexOf(QLatin1Char(':'));
-        if (colon >= 0)
-            segment = segment.mid(colon + 1).trimmed();
-        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
-            continue;
-        kept.append(segment);
-    }
+    for (const std::string &part : parts)
+        kept.append(QString::fromStdString(part));
     return kept.join(QLatin1Char('/'));
 }
 
-QString DownloadPaths::mapFolderEntry(const QString &folderLocal, const QString &relative, bool online, const QString &user)
+QString DownloadPaths::mapFolderEntry(const QString &folderLocal, const QString &relative)
 {
     QString base = folderLocal;
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const bool absolute = base.startsWith(QLatin1Char('/'));
+    base = QDir::cleanPath(base);
     const QStringList parts = segments(base);
-    const QStringList rel = segments(relative);
-    QStringList chosen = parts;
-    if (online && !rel.isEmpty()) {
-        const int at = parts.indexOf(rel.first());
-        if (at >= 0)
-            chosen = parts.mid(0, at);
-    } else if (!online && !user.isEmpty()) {
-        const int at = parts.indexOf(user);
-        if (at >= 0)
-            chosen = parts.mid(0, at + 1);
-    }
-    QString out = (absolute ? QStringLiteral("/") : QString()) + chosen.join(QLatin1Char('/'));
-    if (!relative.isEmpty())
-        out += (out.isEmpty() || out.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + rel.join(QLatin1Char('/'));
-    return QDir::cleanPath(out);
+    QStringList rel = segments(relative);
+    if (parts.isEmpty() || rel.isEmpty())
+        return QString();
+    // The listing names its own root first ("job7/beauty/f.exr" for the folder job7).
+    if (rel.size() > 1 && rel.first() == parts.last())
+        rel.removeFirst();
+    const QString out = QDir::cleanPath(base + QLatin1Char('/') + rel.join(QLatin1Char('/')));
+    return isInside(out, base) ? out : QString();
 }
 
 bool DownloadPaths::isInside(const QString &path, const QString &folder)
@@ -66,9 +54,7 @@ bool DownloadPaths::isInside(const QString &path, const QString &folder)
     f.replace(QLatin1Char('\\'), QLatin1Char('/'));
     p = QDir::cleanPath(p);
     f = QDir::cleanPath(f);
-    if (f.isEmpty() || p.length() <= f.length())
-        return false;
-    return p.startsWith(f) && (f.endsWith(QLatin1Char('/')) || p.at(f.length()) == QLatin1Char('/'));
+    return p != f && platform::isPathInside(p.toStdString(), f.toStdString());
 }
 
 quint64 DownloadPaths::freeSpaceFor(const QString &localPath)

@@ -1,7 +1,8 @@
 #pragma once
 // Pure path rules of downloads. A path that comes from the farm (a folder listing) can never
-// leave the download folder the user chose: it is taken segment by segment, and "..", ".",
-// empty segments, drive prefixes ("C:") and leading separators are dropped.
+// leave the download folder the user chose: it is checked segment by segment by the shared
+// server-path check ("..", ".", drive prefixes, UNC names and NUL refuse the whole path), joined
+// below the folder and checked again after the join.
 
 #include <QString>
 #include <QStringList>
@@ -11,16 +12,16 @@
 class DownloadPaths
 {
 public:
-    // The server's path as safe relative segments joined by "/"; empty when nothing is left.
+    // The server's path as safe relative segments joined by "/"; empty when any segment is unsafe
+    // (a NUL among them: a name cut short there would name another file).
     static QString sanitizeServerPath(const QString &serverPath);
 
     // The local path of one file of a listed folder. folderLocal is the folder record's local
-    // path, relative the sanitised server path. Online folders: when the first segment of the
-    // relative path is a whole segment of folderLocal, the file goes below the part of folderLocal
-    // before that segment; offline folders: below the part up to and including the segment that
-    // equals the user's name. Otherwise below folderLocal itself. Matching is by whole segments,
-    // case-sensitive.
-    static QString mapFolderEntry(const QString &folderLocal, const QString &relative, bool online, const QString &user);
+    // path (the download folder), relative the sanitised server path. The listing's own root (the
+    // first segment, when it names the folder itself, that is equals folderLocal's last segment)
+    // is dropped; nothing else of folderLocal is ever matched. Empty when the joined, cleaned
+    // result does not lie inside folderLocal.
+    static QString mapFolderEntry(const QString &folderLocal, const QString &relative);
 
     // True when path lies inside folder (both cleaned, by whole segments).
     static bool isInside(const QString &path, const QString &folder);

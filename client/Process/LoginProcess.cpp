@@ -51,7 +51,7 @@ const KindText_c kKindText[3] = {
      " 与查询服务器之间的连接断开了", "登录文件查询服务器成功", "登录文件查询服务器失败"},
 };
 
-constexpr int kLoginAccepted = 100102;
+using proto::state::kLinkLoginAccepted;
 
 QString farmText(int farmid)
 {
@@ -646,7 +646,7 @@ void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, i
     RecvPackageHead_c head;
     head.fromByteArray(data);
     const QString prefix = kind == KindUpload ? linkText(farmid, index) : farmText(farmid);
-    if (head.nState == kLoginAccepted) {
+    if (head.nState == kLinkLoginAccepted) {
         CommonFunc::outputLog_Info(prefix + QString::fromUtf8(kKindText[kind].accepted));
         switch (kind) {
         case KindUpload:
@@ -835,7 +835,8 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
     RecvPackageHead_c head;
     if (!head.fromByteArray(DATA))
         return;
-    if (head.nCmd != 2010 && head.nCmd != 2011 && head.nCmd != 2012)
+    if (head.nCmd != proto::farmSystem::kEnable.cmd && head.nCmd != proto::farmSystem::kDisable.cmd
+        && head.nCmd != proto::farmSystem::kFarmInfo.cmd)
         return;
     FarmLogin_c farm;
     const QJsonDocument doc = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize));
@@ -843,11 +844,11 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
         farm.readJson(doc.object());
     const QString id = QString::number(farm.farmID);
     switch (head.nCmd) {
-    case 2010:
+    case proto::farmSystem::kEnable.cmd:
         CommonFunc::outputLog_Info(QStringLiteral("收到启用农场：") + id);
         slotAddFarm(farm);
         break;
-    case 2011:
+    case proto::farmSystem::kDisable.cmd:
         CommonFunc::outputLog_Info(QStringLiteral("收到禁用农场：") + id);
         slotDeleteFarm(farm.farmID);
         break;

@@ -44,12 +44,12 @@ bool subJobReplyAwaited(SubJobTable *subJobs, bool offline, int cmd, int sn)
     if (!subJobs)
         return false;
     switch (cmd) {
-    case 3:
+    case proto::order::kCancelSubJob.cmd:
         return (offline ? subJobs->getIdFromSn_CancelSubJob_Offline(sn)
                         : subJobs->getIdFromSn_CancelSubJob(sn)) != -1;
-    case 4:
+    case proto::order::kSubJobList.cmd:
         return matches(sn, offline ? subJobs->getSn_SubJobList_Offline() : subJobs->getSn_SubJobList_Online());
-    case 5:
+    case proto::order::kPreview.cmd:
         return (offline ? subJobs->getIdFromSn_Previw_Offline(sn) : subJobs->getIdFromSn_Previw(sn)) != -1;
     default:
         return false;
@@ -100,34 +100,34 @@ void RecvProcess::processPackage(QByteArray package, qint64 length, int farmid)
     const int cmd = head.nCmd;
 
     switch (head.nModule) {
-    case 0:
-        if (cmd == 71)
+    case proto::partner::kModule:
+        if (cmd == proto::partner::kMachineInfo.cmd)
             emit signalRecvLumenoLogin(package);
-        else if (cmd == 50)
+        else if (cmd == proto::partner::kSessionId.cmd)
             emit signalRecvSessionId(package);
         break;
-    case 1:
+    case proto::order::kModule:
         dispatchOrder(package, cmd, sn);
         break;
-    case 7:
-        if (cmd == 0 || cmd == 1)
+    case proto::projectOrder::kModule:
+        if (cmd == proto::projectOrder::kCommit.cmd || cmd == proto::projectOrder::kCommitReply.cmd)
             emit signalRecvCommitJobData(package);
         break;
-    case 9:
-        if (cmd == 901)
+    case proto::thirdParty::kModule:
+        if (cmd == proto::thirdParty::kRechargeLink.cmd)
             emit signalRecvPartnerData(package);
         break;
-    case 13:
+    case proto::webDisk::kModule:
         dispatchSkyDrive(package, cmd, sn, farmid);
         break;
-    case 20:
-        if (cmd >= 2010 && cmd <= 2014)
+    case proto::farmSystem::kModule:
+        if (cmd >= proto::farmSystem::kEnable.cmd && cmd <= proto::farmSystem::kSystemLast.cmd)
             emit signalRecvSystemData(package);
         break;
-    case 247:
+    case proto::project::kModule:
         dispatchProject(package, cmd, sn);
         break;
-    case 255:
+    case proto::user::kModule:
         dispatchUser(package, length, cmd);
         break;
     default:
@@ -141,32 +141,32 @@ void RecvProcess::dispatchOrder(const QByteArray &package, int cmd, int sn)
     SubJobTable *subJobs = m_pSubJobTable;
     bool accept = false;
     switch (cmd) {
-    case 0:
+    case proto::order::kList.cmd:
         accept = orders && matches(sn, orders->getSn_OrderList_Online());
         break;
-    case 3:
-    case 4:
-    case 5:
+    case proto::order::kCancelSubJob.cmd:
+    case proto::order::kSubJobList.cmd:
+    case proto::order::kPreview.cmd:
         accept = subJobReplyAwaited(subJobs, false, cmd, sn);
         break;
-    case 10:
+    case proto::order::kDetail.cmd:
         // Order detail and sub-job statistics share the command: one emission at most.
         accept = (orders && matches(sn, orders->getCurrentOrder_Online().detailSn))
                  || (subJobs && matches(sn, subJobs->getSn_SubJobListInfo_Online()))
                  || (subJobs && matches(sn, subJobs->getSn_SubJobListInfo_Offline()));
         break;
-    case 21:
+    case proto::order::kDispatchList.cmd:
         accept = m_pRendingOrderTable && matches(sn, m_pRendingOrderTable->getSn_RendingOrder());
         break;
-    case 1:
-    case 2:
-    case 20:
-    case 100:
-    case 193:
-    case 195:
-    case 196:
-    case 197:
-    case 198:
+    case proto::order::kCreate.cmd:
+    case proto::order::kCancel.cmd:
+    case proto::order::kDispatch.cmd:
+    case proto::order::kStatePush.cmd:
+    case proto::order::kSubJobCancelCharge.cmd:
+    case proto::order::kCancelCharge.cmd:
+    case proto::order::kFileNotFound.cmd:
+    case proto::order::kDeleteOnline.cmd:
+    case proto::order::kUploadStarted.cmd:
         accept = true;
         break;
     default:
@@ -183,40 +183,40 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
     ProjectTable *projects = m_pProjectTable;
     bool accept = false;
     switch (cmd) {
-    case 3:
-    case 4:
-    case 5:
+    case proto::project::kCancelSubJob.cmd:
+    case proto::project::kSubJobList.cmd:
+    case proto::project::kPreview.cmd:
         accept = subJobReplyAwaited(subJobs, true, cmd, sn);
         break;
-    case 10:
+    case proto::project::kDetail.cmd:
         accept = (orders && orders->getOrderIDFromSn_OrderDetail_Offline(sn) != -1)
                  || (subJobs && matches(sn, subJobs->getSn_SubJobListInfo_Offline()));
         break;
-    case 860:
+    case proto::project::kProjectList.cmd:
         accept = projects && matches(sn, projects->getSn_ProjectList());
         break;
-    case 861:
+    case proto::project::kProjectOrders.cmd:
         accept = orders && matches(sn, orders->getSn_OrderList_Offline());
         break;
-    case 862:
+    case proto::project::kProjectDetail.cmd:
         accept = projects && matches(sn, projects->getSn_ProjectDetail());
         break;
-    case 863:
+    case proto::project::kRerenderQuery.cmd:
         accept = orders && matches(sn, orders->getSn_Rerender());
         break;
-    case 2:
-    case 800:
-    case 801:
-    case 820:
-    case 821:   // the batch commit's answer, like the other three commits'
-    case 828:
-    case 829:
-    case 830:
-    case 831:
-    case 850:
-    case 851:
-    case 872:
-    case 873:
+    case proto::project::kCancel.cmd:
+    case proto::project::kMayaCommit.cmd:
+    case proto::project::kMayaBatchCommit.cmd:
+    case proto::project::kMaxCommit.cmd:
+    case proto::project::kMaxBatchCommit.cmd:   // the batch commit's answer, like the other three commits'
+    case proto::project::kMaxManualRerender.cmd:
+    case proto::project::kMaxAutoRerender.cmd:
+    case proto::project::kMayaManualRerender.cmd:
+    case proto::project::kMayaAutoRerender.cmd:
+    case proto::project::kBatchChange.cmd:
+    case proto::project::kBatchQuery.cmd:
+    case proto::project::kContinueChoice.cmd:
+    case proto::project::kContinueChoiceReply.cmd:
         accept = true;
         break;
     default:
@@ -232,43 +232,43 @@ void RecvProcess::dispatchSkyDrive(const QByteArray &package, int cmd, int sn, i
     if (!disk)
         return;
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (cmd == 1311 && matches(sn, disk->getSn_Online())) {
+    if (cmd == proto::webDisk::kListBs.cmd && matches(sn, disk->getSn_Online())) {
         emit signalRecvSkyDriveData(package, farmid);
         qDebug().noquote() << (QStringLiteral("收到查询网盘列表回复：") + now);
-    } else if (cmd == 1312 && matches(sn, disk->getSn_Online())) {
+    } else if (cmd == proto::webDisk::kListBsPage.cmd && matches(sn, disk->getSn_Online())) {
         emit signalRecvSkyDriveData(package, farmid);
         qDebug().noquote() << (QStringLiteral("收到查询网盘列表（搜索订单）回复：") + now);
-    } else if (cmd == 1313 && matches(sn, disk->getSn_Recycle())) {
+    } else if (cmd == proto::webDisk::kRecycleList.cmd && matches(sn, disk->getSn_Recycle())) {
         emit signalRecvSkyDriveData(package, farmid);
     }
 }
 
 void RecvProcess::dispatchUser(const QByteArray &package, qint64 length, int cmd)
 {
-    if (cmd == 0)
+    if (cmd == proto::user::kHeartbeat.cmd)
         return;   // heartbeat answer
     emit signalRecvLoginData(package, length);
     switch (cmd) {
-    case 3:
+    case proto::user::kMessages.cmd:
         emit signalRecvMsgCenterData(package);
         break;
-    case 4:
+    case proto::user::kDeleteMessages.cmd:
         emit signalRecvMsgDel(package);
         break;
-    case 5:
+    case proto::user::kAnnouncements.cmd:
         emit signalRecvAnnouncementData(package);
         break;
-    case 6:
+    case proto::user::kBalance.cmd:
         emit signalRecvAccountData(package);
         break;
-    case 10:
+    case proto::user::kWebToken.cmd:
         processRecvWebToken(package);
         break;
-    case 11:
+    case proto::user::kOfflinePackage.cmd:
         emit signalRecvOfflineTaocanMsg(package);
         break;
-    case 40:
-    case 41:
+    case proto::user::kSetClearDays.cmd:
+    case proto::user::kAskClearDays.cmd:
         emit signalRecvAutoClearDays(package);
         break;
     default:

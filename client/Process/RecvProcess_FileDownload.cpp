@@ -10,9 +10,11 @@
 #include "LoginTable.h"
 #include "PackageHead.h"
 #include "RecvFileThread.h"
+#include "ServerPath.h"
 #include "TablesProcess.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -125,7 +127,7 @@ void RecvProcess_FileDownload::slotRecvPackage_FileDownload(QByteArray package, 
     RecvPackageHead_c head;
     if (!head.fromByteArray(copy))
         return;
-    if (head.nModule == 10 && head.nCmd == 1001)
+    if (head.nModule == proto::fileLink::kLogin.module && head.nCmd == proto::fileLink::kLogin.cmd)
         emit signalRecvLoginData_FileDownload(copy, farmid);
     processPackage(package, length, farmid);
 }
@@ -136,36 +138,41 @@ void RecvProcess_FileDownload::processPackage(QByteArray package, qint64 length,
     if (!head.fromByteArray(package))
         return;
     switch (head.nModule) {
-    case 12:
+    case proto::download::kModule:
         qDebug() << "文件下载！";
         switch (head.nCmd) {
-        case 880:
-        case 881: {
+        case proto::download::kDone.cmd:
+        case proto::download::kDoneOffline.cmd: {
             const QJsonObject body = bodyObject(package, length);
             if (body.value(QStringLiteral("fileId")).isDouble() && m_downloadTable)
                 m_downloadTable->setDownloadedConfirm(jsonInt64(body, QStringLiteral("fileId"), -1),
-                                                      head.nCmd == 880 ? 0 : 1, farmid);
+                                                      head.nCmd == proto::download::kDone.cmd ? 0 : 1, farmid);
             break;
         }
-        case 1200: case 1201: case 1210: case 1211: case 1202: case 1212:
+        case proto::download::kFileAsk.cmd:
+        case proto::download::kFolderAsk.cmd:
+        case proto::download::kFileAskOffline.cmd:
+        case proto::download::kFolderAskOffline.cmd:
+        case proto::download::kData.cmd:
+        case proto::download::kDataOffline.cmd:
             processRecvedDownloadFilePackage(head.nSn, package, length, farmid);
             break;
         default:
             break;
         }
         break;
-    case 255:
+    case proto::user::kModule:
         switch (head.nCmd) {
-        case 3: emit signalRecvMsgCenterData(package); break;
-        case 4: emit signalRecvMsgDel(package); break;
-        case 5: emit signalRecvAnnouncementData(package); break;
-        case 6: emit signalRecvAccountData(package); break;
-        case 11: emit signalRecvOfflineTaocanMsg(package); break;
+        case proto::user::kMessages.cmd: emit signalRecvMsgCenterData(package); break;
+        case proto::user::kDeleteMessages.cmd: emit signalRecvMsgDel(package); break;
+        case proto::user::kAnnouncements.cmd: emit signalRecvAnnouncementData(package); break;
+        case proto::user::kBalance.cmd: emit signalRecvAccountData(package); break;
+        case proto::user::kOfflinePackage.cmd: emit signalRecvOfflineTaocanMsg(package); break;
         default: break;
         }
         break;
-    case 1:
-        if (head.nCmd == 100)
+    case proto::order::kModule:
+        if (head.nCmd == proto::order::kStatePush.cmd)
             emit signalRecvOrderData(package);
         break;
     default:
@@ -189,10 +196,10 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
     };
 
     switch (head.nCmd) {
-    case 1200:
-        if (state == 120001) {
+    case proto::download::kFileAsk.cmd:
+        if (state == proto::state::kFileAskOk) {
             onFileAsk(sn, body, farmid, 0);
-        } else if (state == 120003) {
+        } else if (state == proto::state::kFileAskCleaned) {
             const FileDownloadMsg_c msg = m_downloadTable->getMsgBySn(sn);
             if (msg.localId != -1)
                 m_downloadTable->deleteMsg(msg.localId);
@@ -201,16 +208,16 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
             refused();
         }
         break;
-    case 1210:
-        if (state == 3202)
+    case proto::download::kFileAskOffline.cmd:
+        if (state == proto::state::kFileAskOkOffline)
             onFileAsk(sn, body, farmid, 1);
         else
             refused();
         break;
-    case 1201:
-        if (state == 120101) {
+    case proto::download::kFolderAsk.cmd:
+        if (state == proto::state::kFolderAskOk) {
             onFolderAsk(sn, body, farmid, 0);
-        } else if (state == 120103) {
+        } else if (state == proto::state::kFolderAskCleaned) {
             const FileDownloadMsg_c msg = m_downloadTable->getMsgBySn(sn);
             if (msg.localId != -1)
                 m_downloadTable->deleteMsg(msg.localId);
@@ -219,23 +226,23 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
             refused();
         }
         break;
-    case 1211:
-        if (state == 3212)
+    case proto::download::kFolderAskOffline.cmd:
+        if (state == proto::state::kFolderAskOkOffline)
             onFolderAsk(sn, body, farmid, 1);
         else
             refused();
         break;
-    case 1202:
-    case 1212: {
-        const int onoroff = head.nCmd == 1202 ? 0 : 1;
-        if (state == 3228 || state == 3028) {
+    case proto::download::kData.cmd:
+    case proto::download::kDataOffline.cmd: {
+        const int onoroff = head.nCmd == proto::download::kData.cmd ? 0 : 1;
+        if (state == proto::state::kDataChunk || state == proto::state::kDataChunkOffline) {
             onDataChunk(package, length, farmid, onoroff);
-        } else if (state == 3227 || state == 3027) {
+        } else if (state == proto::state::kDataFinished || state == proto::state::kDataFinishedOffline) {
             const QJsonObject o = QJsonDocument::fromJson(body).object();
             if (o.value(QStringLiteral("fileId")).isDouble())
                 emit signalRecvFileDownloadData(jsonInt64(o, QStringLiteral("fileId"), -1), onoroff, farmid, QByteArray(), 1);
         } else {
-            onTransferFailed(state, body, farmid, onoroff, head.nCmd == 1202 && state == 30211);
+            onTransferFailed(state, body, farmid, onoroff, head.nCmd == proto::download::kData.cmd && state == proto::state::kDataGone);
         }
         break;
     }
@@ -287,27 +294,39 @@ void RecvProcess_FileDownload::onFolderAsk(int sn, const QByteArray &body, int f
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isArray())
         return;
-    const QString user = userName();
     QList<FileDownloadMsg_c> files;
     for (const QJsonValue &value : doc.array()) {
         const QJsonObject o = value.toObject();
         const QString serverPath = o.value(QStringLiteral("path")).toString();
         const QString relative = DownloadPaths::sanitizeServerPath(serverPath);
-        if (relative.isEmpty()) {
-            CommonFunc::outputLog_Info(QStringLiteral("下载路径无效，跳过：") + serverPath);
-            continue;
-        }
+        const QString local = DownloadPaths::mapFolderEntry(folder.localpath, relative);
         FileDownloadMsg_c msg;
         msg.id = jsonInt64(o, QStringLiteral("fileId"), -1);
         msg.setHash(o.value(QStringLiteral("hash")).toString().toUtf8());
         msg.filesize = jsonInt64(o, QStringLiteral("size"), 0);
-        msg.filename = relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
         msg.type = 1;
         msg.username = folder.username;
         msg.createtime = folder.createtime;
         msg.onoroff = folder.onoroff;
         msg.farmId = farmid;
-        msg.localpath = DownloadPaths::mapFolderEntry(folder.localpath, relative, onoroff == 0, user);
+        if (local.isEmpty()) {
+            // Never written anywhere: the user sees the entry as an error inside the folder.
+            CommonFunc::outputLog_Info(QStringLiteral("下载路径无效，跳过：") + QString(serverPath).replace(QChar(0), QLatin1Char('?')));
+            QString raw = serverPath;
+            raw.replace(QChar(0), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            QString shown = raw.section(QLatin1Char('/'), -1);
+            if (!platform::isSafeServerSegment(shown.toStdString()))
+                shown = QString::number(msg.id);
+            msg.filename = shown;
+            msg.localpath = QDir::cleanPath(folder.localpath + QLatin1Char('/') + shown) + QStringLiteral(".refused-")
+                            + QString::number(msg.id);
+            msg.status = 4;
+            msg.error = UnsafePath;
+            files.append(msg);
+            continue;
+        }
+        msg.filename = relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
+        msg.localpath = local;
         files.append(msg);
     }
     m_downloadTable->addMsgList(files);
@@ -420,7 +439,8 @@ bool RecvProcess_FileDownload::CheckDownloadSuccess(const QByteArray &local, con
     CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::CheckDownloadSuccess"));
     const bool same = FileHasher::sameHash(local, given);   // hex digits in either letter case
     if (!same)
-        qDebug() << "本地hash：" << transferHashText(local) << "给我的hash：" << transferHashText(given);
+        CommonFunc::outputLog_Info(QStringLiteral("本地hash：") + transferHashText(local) + QStringLiteral(" 给我的hash：")
+                                   + transferHashText(given));
     return same;
 }
 
@@ -453,10 +473,16 @@ void RecvProcess_FileDownload::slotGetFileHash_CheckDownloadSuccess(FileDownload
         emit signalDownloadSuccess(record.id, record.onoroff, record.farmId);
         return;
     }
-    if (QFileInfo::exists(temp))
-        QFile::rename(temp, DownloadPaths::errorPath(finalPath));
+    if (QFileInfo::exists(temp)) {
+        // The newest bad data replaces an older one, so that the next attempt starts afresh.
+        const QString error = DownloadPaths::errorPath(finalPath);
+        if (QFileInfo::exists(error))
+            QFile::remove(error);
+        if (!QFile::rename(temp, error))
+            QFile::remove(temp);
+    }
     failRecord(record, HashMismatch);
-    qDebug() << "下载失败！hash检测";
+    CommonFunc::outputLog_Info(QStringLiteral("下载失败！hash检测 fileid=") + QString::number(record.id) + QStringLiteral(" ") + finalPath);
 }
 
 void RecvProcess_FileDownload::slotDownloadSuspend(int nID)

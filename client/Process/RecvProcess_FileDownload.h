@@ -3,6 +3,7 @@
 // (asks, folder expansion, disk-space check, data routing, end of file, success reports) and the
 // life of the per-file download threads with the completion check.
 
+#include "FileDownloadTable.h"
 #include "TransferRecords.h"
 
 #include <QByteArray>
@@ -29,6 +30,7 @@ public:
         HashMismatch = 100000,
         RenameFailed = 100001,   // the checked file could not take its final name; data kept
         LocalFileFailed = 100002, // the temporary file could not be written or read back
+        UnsafePath = FileDownloadTable::kErrorUnsafePath,   // a listed path that would leave the download folder
     };
 
     RecvProcess_FileDownload(TablesProcess *tables, QObject *parent = nullptr);

@@ -39,6 +39,6 @@ void RecvProcess_FileUpload::slotRecvPackage_FileUpload(QByteArray package, qlon
     RecvPackageHead_c head;
     if (!head.fromByteArray(copy))
         return;
-    if (head.nModule == 10 && head.nCmd == 1001)
+    if (head.nModule == proto::fileLink::kLogin.module && head.nCmd == proto::fileLink::kLogin.cmd)
         emit signalRecvLoginData_FileUpload(copy, farmid, index);
 }

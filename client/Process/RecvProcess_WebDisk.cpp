@@ -104,7 +104,7 @@ void RecvProcess_WebDisk::slotRecvPackage_WebDisk(QByteArray package, qlonglong 
     RecvPackageHead_c head;
     if (!head.fromByteArray(copy))
         return;
-    if (head.nModule == 10 && head.nCmd == 1001)
+    if (head.nModule == proto::fileLink::kLogin.module && head.nCmd == proto::fileLink::kLogin.cmd)
         emit signalRecvLoginData_WebDisk(copy, farmid);
     processPackage(copy, copy.size(), farmid);
 }
@@ -117,81 +117,81 @@ void RecvProcess_WebDisk::processPackage(QByteArray package, qint64 length, int 
     const int sn = head.nSn;
     auto snIs = [sn](int stored) { return sn == stored; };
     switch (head.nModule) {
-    case 11:
+    case proto::upload::kModule:
         processRecvedUploadFilePackage(sn, package, length, farmid);
         return;
-    case 13:
+    case proto::webDisk::kModule:
         if (!m_skyDrive)
             return;
         switch (head.nCmd) {
-        case 1301:
+        case proto::webDisk::kList.cmd:
             if (snIs(m_skyDrive->getSn_Online())) {
                 emit signalRecvSkyDriveData(package, farmid);
                 qDebug() << "收到查询网盘列表回复：" << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
             }
             return;
-        case 1302:
+        case proto::webDisk::kDelete.cmd:
             if (snIs(m_skyDrive->getSn_RemoveOnline()))
                 emit signalRecvSkyDriveData(package, farmid);
             else if (snIs(m_skyDrive->getSn_RemoveOffline()))
                 emit signalRecvSkyDriveData_offline(package, farmid);
             return;
-        case 1304:
-        case 423:
+        case proto::webDisk::kParent.cmd:
+        case proto::webDisk::kParentOffline.cmd:
             emit signalRecvSkyDriveData(package, farmid);
             return;
-        case 1306:
+        case proto::webDisk::kRestore.cmd:
             if (m_skyDrive->getFileIdFromSn_RestoreRecycle(sn) != -1)
                 emit signalRecvSkyDriveData(package, farmid);
             return;
-        case 6:
+        case proto::webDisk::kRecycleDelete.cmd:
             if (m_skyDrive->getFileIdFromSn_DeleteRecycle(sn) != -1)
                 emit signalRecvSkyDriveData(package, farmid);
             return;
-        case 420:
+        case proto::webDisk::kListOffline.cmd:
             if (snIs(m_skyDrive->getSn_Offline()))
                 emit signalRecvSkyDriveData_offline(package, farmid);
             else if (snIs(m_skyDrive->getSn_OfflineResult()))
                 emit signalRecvSkyDriveData_offline_result(package, farmid);
             return;
-        case 427:
+        case proto::webDisk::kProjectDiskId.cmd:
             if (snIs(m_skyDrive->getSn_ProjectFileId()))
                 emit signalRecvSkyDriveData_offline(package, farmid);
             return;
-        case 428:
+        case proto::webDisk::kResultDiskId.cmd:
             if (snIs(m_skyDrive->getSn_ProjectFileId()))
                 emit signalRecvSkyDriveData_offline_result(package, farmid);
             return;
         default:
             return;
         }
-    case 14:
+    case proto::mayaDrive::kModule:
         switch (head.nCmd) {
-        case 1401:
+        case proto::mayaDrive::kQuery.cmd:
             if (m_projects && snIs(m_projects->getSn_MayaDrivers()))
                 emit signalRecvSkyDriveData(package, farmid);
             return;
-        case 1402:
+        case proto::mayaDrive::kCreate.cmd:
             if (m_projects && snIs(m_projects->getSn_CreateMayaDriver()))
                 emit signalRecvSkyDriveData(package, farmid);
             return;
-        case 1403:
+        case proto::mayaDrive::kDelete.cmd:
             if (m_projects && snIs(m_projects->getSn_DeleteMayaDrivers()))
                 emit signalRecvSkyDriveData(package, farmid);
             return;
-        case 1404:
+        case proto::mayaDrive::kDeleteFile.cmd:
             if (m_skyDrive && snIs(m_skyDrive->getSn_RemoveOffline()))
                 emit signalRecvSkyDriveData_offline(package, farmid);
             return;
         default:
             return;
         }
-    case 255:
+    case proto::user::kModule:
         switch (head.nCmd) {
-        case 6: emit signalRecvAccountData(package); return;
-        case 5: emit signalRecvAnnouncementData(package); return;
-        case 3: emit signalRecvMsgCenterData(package); return;
-        case 4: emit signalRecvMsgDel(package); return;
+        case proto::user::kBalance.cmd: emit signalRecvAccountData(package); return;
+        case proto::user::kAnnouncements.cmd: emit signalRecvAnnouncementData(package); return;
+        case proto::user::kMessages.cmd: emit signalRecvMsgCenterData(package); return;
+        case proto::user::kDeleteMessages.cmd: emit signalRecvMsgDel(package); return;
         default: return;
         }
     default:
@@ -211,14 +211,14 @@ void RecvProcess_WebDisk::processRecvedUploadFilePackage(int sn, QByteArray pack
     const UploadReply r = readUploadReply(body);
     const int state = head.nState;
     switch (head.nCmd) {
-    case 1100: onAskReply(1100, state, r.fileId, 0, r.startPoint, r.hasStart, r.operation, farmid); break;
-    case 1106: onAskReply(1106, state, r.fileId, 1, r.startPoint, r.hasStart, r.operation, farmid); break;
-    case 1101: onChunkAck(state, 110100, r.fileId, 0, farmid); break;
-    case 1107: onChunkAck(state, 110700, r.fileId, 1, farmid); break;
-    case 1102: onEndCheck(1102, state, r.fileId, 0, farmid); break;
-    case 1108: onEndCheck(1108, state, r.fileId, 1, farmid); break;
-    case 1105: emit signalRecvUploadProjectFileData(package, farmid); break;
-    case 1109: emit signalRecvUploadCancel(package, farmid); break;
+    case proto::upload::kAsk.cmd: onAskReply(proto::upload::kAsk.cmd, state, r.fileId, 0, r.startPoint, r.hasStart, r.operation, farmid); break;
+    case proto::upload::kAskOffline.cmd: onAskReply(proto::upload::kAskOffline.cmd, state, r.fileId, 1, r.startPoint, r.hasStart, r.operation, farmid); break;
+    case proto::upload::kChunk.cmd: onChunkAck(state, proto::state::kChunkAccepted, r.fileId, 0, farmid); break;
+    case proto::upload::kChunkOffline.cmd: onChunkAck(state, proto::state::kChunkAcceptedOffline, r.fileId, 1, farmid); break;
+    case proto::upload::kCheck.cmd: onEndCheck(proto::upload::kCheck.cmd, state, r.fileId, 0, farmid); break;
+    case proto::upload::kCheckOffline.cmd: onEndCheck(proto::upload::kCheckOffline.cmd, state, r.fileId, 1, farmid); break;
+    case proto::upload::kAskUploadIdOffline.cmd: emit signalRecvUploadProjectFileData(package, farmid); break;
+    case proto::upload::kCancel.cmd: emit signalRecvUploadCancel(package, farmid); break;
     default: break;
     }
 }
@@ -226,11 +226,11 @@ void RecvProcess_WebDisk::processRecvedUploadFilePackage(int sn, QByteArray pack
 void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind, qint64 startPoint, bool hasStart,
                                      int operation, int farmid)
 {
-    const bool online = cmd == 1100;
-    const int goState = online ? 110003 : 110603;
-    const int haveState = online ? 110004 : 110604;
-    const int checkState = online ? 110008 : 110608;
-    const int unknownState = online ? 110005 : 110605;
+    const bool online = cmd == proto::upload::kAsk.cmd;
+    const int goState = online ? proto::state::kUploadGo : proto::state::kUploadGoOffline;
+    const int haveState = online ? proto::state::kUploadAlreadyThere : proto::state::kUploadAlreadyThereOffline;
+    const int checkState = online ? proto::state::kUploadAwaitingCheck : proto::state::kUploadAwaitingCheckOffline;
+    const int unknownState = online ? proto::state::kUploadUnknown : proto::state::kUploadUnknownOffline;
     const QString notFound = (!online && state == goState) ? QStringLiteral("收到的文件id在本地没有找到对应文件(线下)")
                                                            : QStringLiteral("收到的文件id在本地没有找到对应文件");
     if (state == unknownState)
@@ -277,7 +277,7 @@ void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind
     } else if (state == unknownState) {
         reportError();
         m_uploadTable->deleteMsg(msg.localId);
-    } else if (online && state == 110002) {
+    } else if (online && state == proto::state::kUploadDiskFull) {
         reportError();
         emit signalSkyDriveFull(msg.ordernum);
     } else {
@@ -304,8 +304,8 @@ void RecvProcess_WebDisk::onEndCheck(int cmd, int state, qint64 fileId, int kind
         return;
     if (!msg.zipPath.isEmpty() && QFile::exists(msg.zipPath))
         QFile::remove(msg.zipPath);
-    const int okState = cmd == 1102 ? 110200 : 110800;
-    const int badState = cmd == 1102 ? 110202 : 110802;
+    const int okState = cmd == proto::upload::kCheck.cmd ? proto::state::kCheckPassed : proto::state::kCheckPassedOffline;
+    const int badState = cmd == proto::upload::kCheck.cmd ? proto::state::kCheckFailed : proto::state::kCheckFailedOffline;
     if (state == okState) {
         qDebug() << "哈希比对正确!!";
         msg.status = 4;
@@ -313,7 +313,7 @@ void RecvProcess_WebDisk::onEndCheck(int cmd, int state, qint64 fileId, int kind
     } else {
         if (state == badState)
             qDebug() << "哈希比对不正确!!";
-        else if (cmd == 1108)
+        else if (cmd == proto::upload::kCheckOffline.cmd)
             qDebug() << "哈希比对异常!!";
         msg.status = 7;
         msg.hash = emptyTransferHash();

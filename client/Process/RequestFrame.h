@@ -6,6 +6,8 @@
 // The check value is not computed here: each builder passes its own (its getHash writes the
 // builder's own log line first); all of them come from the one ::getHash of PackageHead.h.
 
+#include "Protocol.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -54,5 +56,9 @@ QString maskedForLog(const QString &bodyText);
 // Header (type 0, length = body size + 20, check, module, cmd) and body. sn -1 draws the next
 // number of the process-wide counter; any other value is used as given.
 RequestPacket_c buildPacket(int module, int cmd, const QByteArray &body, int check, int sn = -1);
+inline RequestPacket_c buildPacket(const proto::Command_c &c, const QByteArray &body, int check, int sn = -1)
+{
+    return buildPacket(c.module, c.cmd, body, check, sn);
+}
 
 } // namespace RequestFrame

@@ -268,7 +268,7 @@ void SendProcess::slotSendLogin(QString strversion, QString strusername, QString
     log(QStringLiteral("登录申请") + RequestFrame::maskedForLog(json));
 
     const bool reuse = useOldSn && m_nLoginSn != -1;
-    const int used = sendBytes(255, 1, json.toUtf8(), RecordSn(), reuse ? m_nLoginSn : -1);
+    const int used = sendBytes(proto::user::kLogin, json.toUtf8(), RecordSn(), reuse ? m_nLoginSn : -1);
     if (!reuse)
         m_nLoginSn = used;
 }
@@ -277,20 +277,20 @@ void SendProcess::slotSendMachineInfo(int logId, QString maxVersions)
 {
     log(QStringLiteral("sendprocess slotSendMachineInfo"));
     const SendLogin_c record(maxVersions, QString(), QString(), QString(), QString(), QStringLiteral("-1"), logId);
-    sendJson(0, 71, QStringLiteral("Lumeno网客户端将机器信息发到后台"), record.toJson());
+    sendJson(proto::partner::kMachineInfo, QStringLiteral("Lumeno网客户端将机器信息发到后台"), record.toJson());
 }
 
 void SendProcess::slotSendAskSessionId(QString clientversion)
 {
     log(QStringLiteral("sendprocess slotSendAskSessionId"));
     const QString json = JsonBody().setText(QStringLiteral("version"), clientversion).toText();
-    sendJson(0, 50, QStringLiteral("将客户端版本发给后台"), json);
+    sendJson(proto::partner::kSessionId, QStringLiteral("将客户端版本发给后台"), json);
 }
 
 void SendProcess::slotSendAskNewCaptcha()
 {
     log(QStringLiteral("sendprocess slotSendAskNewCaptcha"));
-    sendEmpty(255, 2);
+    sendEmpty(proto::user::kNewCaptcha);
 }
 
 void SendProcess::slotSendOneHeartBeat(int farmid, int index)
@@ -299,13 +299,13 @@ void SendProcess::slotSendOneHeartBeat(int farmid, int index)
     Q_UNUSED(farmid);
     Q_UNUSED(index);
     log(QStringLiteral("sendprocess slotSendOneHeartBeat"));
-    sendEmpty(255, 0);
+    sendEmpty(proto::user::kHeartbeat);
 }
 
 void SendProcess::slotSendInitFinished()
 {
     log(QStringLiteral("sendprocess slotSendInitFinished"));
-    sendEmpty(255, 12);
+    sendEmpty(proto::user::kClientReady);
 }
 
 // ---- account, messages, announcements --------------------------------------------------------
@@ -313,7 +313,7 @@ void SendProcess::slotSendInitFinished()
 void SendProcess::slotSendQueryAccount()
 {
     const QString json = JsonBody().setText(QStringLiteral("targetId"), QStringLiteral("-1")).toText();
-    sendJson(255, 6, QString(), json);
+    sendJson(proto::user::kBalance, QString(), json);
 }
 
 void SendProcess::slotSendGetAnnouncements(int page, int pagesize)
@@ -323,7 +323,7 @@ void SendProcess::slotSendGetAnnouncements(int page, int pagesize)
     record.page = page;
     record.pageSize = pagesize;
     log(QStringLiteral("公告查询"));
-    sendJson(255, 5, QString(), record.toJson());
+    sendJson(proto::user::kAnnouncements, QString(), record.toJson());
 }
 
 void SendProcess::slotSendGetMsgData(int pagesize, int page, int status)
@@ -336,7 +336,7 @@ void SendProcess::slotSendGetMsgData(int pagesize, int page, int status)
     record.page = page;
     record.pageSize = pagesize;
     record.status = status;
-    sendJson(255, 3, QStringLiteral("消息中心查询"), record.toJson());
+    sendJson(proto::user::kMessages, QStringLiteral("消息中心查询"), record.toJson());
 }
 
 void SendProcess::slotSendDelMsg(QString strIds)
@@ -346,7 +346,7 @@ void SendProcess::slotSendDelMsg(QString strIds)
                              .setText(QStringLiteral("targetId"), QStringLiteral("-1"))
                              .setText(QStringLiteral("ids"), strIds)
                              .toText();
-    sendJson(255, 4, QStringLiteral("删除消息"), json);
+    sendJson(proto::user::kDeleteMessages, QStringLiteral("删除消息"), json);
 }
 
 void SendProcess::slotSendOrderSpeed(QString ordernum, qlonglong totalsize, qlonglong uploadsize, qlonglong speed,
@@ -359,27 +359,27 @@ void SendProcess::slotSendOrderSpeed(QString ordernum, qlonglong totalsize, qlon
     record.upload_size = totalsize;        // the farm's names: the total ...
     record.uploading_size = uploadsize;    // ... and what is uploaded so far
     record.state = state;
-    sendJson(255, 15, QStringLiteral("上传订单的网速"), record.toJson());
+    sendJson(proto::user::kUploadSpeed, QStringLiteral("上传订单的网速"), record.toJson());
 }
 
 void SendProcess::slotSendRequestOfflineTaocan()
 {
     log(QStringLiteral("sendprocess slotSendRequestOfflineTaocan"));
     const QString json = JsonBody().setText(QStringLiteral("targetId"), QStringLiteral("-1")).toText();
-    sendJson(255, 11, QString(), json);
+    sendJson(proto::user::kOfflinePackage, QString(), json);
 }
 
 void SendProcess::slotSendSetAutoClearDays(int days)
 {
     log(QStringLiteral("sendprocess slotSendSetAutoClearDays"));
     const QString json = JsonBody().setNumber(QStringLiteral("day"), days).toText();
-    sendJson(255, 40, QStringLiteral("设置清除记录的天数"), json);
+    sendJson(proto::user::kSetClearDays, QStringLiteral("设置清除记录的天数"), json);
 }
 
 void SendProcess::slotSendAskAutoClearDays()
 {
     log(QStringLiteral("sendprocess slotSendAskAutoClearDays"));
-    sendEmpty(255, 41);
+    sendEmpty(proto::user::kAskClearDays);
 }
 
 void SendProcess::slotSendGetWebToken(QString username, QString password)
@@ -393,18 +393,18 @@ void SendProcess::slotSendGetWebToken(QString username, QString password)
                              .setText(QStringLiteral("username"), username)
                              .setText(QStringLiteral("password"), digest)
                              .toText();
-    sendJson(255, 10, QStringLiteral("获取token"), json);
+    sendJson(proto::user::kWebToken, QStringLiteral("获取token"), json);
 }
 
 void SendProcess::slotSendGetNetTestUrl()
 {
-    sendEmpty(20, 2013);
+    sendEmpty(proto::farmSystem::kSpeedTestUrl);
 }
 
 void SendProcess::slotSendGetChargeLink()
 {
     log(QStringLiteral("sendprocess slotSendGetChargeLink"));
-    sendEmpty(9, 901);
+    sendEmpty(proto::thirdParty::kRechargeLink);
 }
 
 // ---- plug-in orders and render results -------------------------------------------------------
@@ -417,7 +417,7 @@ void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
     const QByteArray shown = zero < 0 ? baData : baData.left(zero);
     log(RequestFrame::maskedForLog(QString::fromUtf8(shown)));
     OrderTable *orders = m_pOrderTable;
-    sendBytes(1, 1, baData, [orders, orderid](int sn) {
+    sendBytes(proto::order::kCreate, baData, [orders, orderid](int sn) {
         if (orders)
             orders->setSn_CommitOrder(orderid, sn);
     });
@@ -426,7 +426,7 @@ void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
 void SendProcess::slotSendGetRenderResult(QString result_fileids)
 {
     log(QStringLiteral("sendprocess slotSendGetRenderResult"));
-    sendJson(1, 199, QStringLiteral("确认接收到渲染结果推送"), result_fileids);
+    sendJson(proto::order::kResultPushAck, QStringLiteral("确认接收到渲染结果推送"), result_fileids);
 }
 
 void SendProcess::slotOrderStartUploadConfirm(QString strOrderNum, int nFarmId)
@@ -448,7 +448,7 @@ void SendProcess::sendSkyDriveListing(int cmd, qlonglong fileid, int sortfield, 
     record.searchField = searchfield;
     record.searchValue = searchvalue;
     SkyDriveTable *disk = m_pSkyDriveTable;
-    sendJson(13, cmd, QStringLiteral("线上网盘查询（根目录查询）"), record.toJson(), [disk, strpath](int sn) {
+    sendJson(proto::webDisk::kModule, cmd, QStringLiteral("线上网盘查询（根目录查询）"), record.toJson(), [disk, strpath](int sn) {
         if (disk) {
             disk->setSn_Online(sn);
             disk->setPath_Online(strpath);
@@ -488,7 +488,7 @@ void SendProcess::slotSendSkyDriveCapacity_Online(QString username, int usertype
                              .setText(QStringLiteral("uId"), username)
                              .setNumber(QStringLiteral("orderType"), usertype)
                              .toText();
-    sendJson(13, 1314, QStringLiteral("线上网盘容量查询"), json);
+    sendJson(proto::webDisk::kCapacity, QStringLiteral("线上网盘容量查询"), json);
 }
 
 // ---- online orders ---------------------------------------------------------------------------
@@ -506,7 +506,7 @@ void SendProcess::slotSendOrderRequest(QString trans_id, int page, int pagesize,
     record.currentDays = currentDays;
     record.orderStatus = orderStatus;
     OrderTable *orders = m_pOrderTable;
-    sendJson(1, 0, QStringLiteral("订单查询"), record.toJson(), [orders](int sn) {
+    sendJson(proto::order::kList, QStringLiteral("订单查询"), record.toJson(), [orders](int sn) {
         if (orders)
             orders->setSn_OrderList_Online(sn);
     });
@@ -521,7 +521,7 @@ void SendProcess::slotSendRendingOrderRequest(QString projectID, int render_flag
     record.project_seq_id = projectID;
     record.render_flag = render_flag;
     RendingOrderTable *queue = m_pRendingOrderTable;
-    sendJson(1, 21, QStringLiteral("调度查询"), record.toJson(), [queue](int sn) {
+    sendJson(proto::order::kDispatchList, QStringLiteral("调度查询"), record.toJson(), [queue](int sn) {
         if (queue)
             queue->setSn_RendingOrder(sn);
     });
@@ -537,7 +537,7 @@ void SendProcess::slotMyTaskArrange(qlonglong job_id_to, QString Ids, bool isMov
                              .toText();
     log(QStringLiteral("调度") + json);
     log(json);
-    sendJson(1, 20, QString(), json);
+    sendJson(proto::order::kDispatch, QString(), json);
 }
 
 void SendProcess::slotSendChangeOrderStateRequest(QString ordernum)
@@ -545,7 +545,7 @@ void SendProcess::slotSendChangeOrderStateRequest(QString ordernum)
     log(QStringLiteral("sendprocess slotSendChangeOrderStateRequest"));
     const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(ordernum) : OrderMsg_c();
     const SendOrderState_c record = orderStateRecord(order, 0);
-    sendJson(1, 2, QStringLiteral("取消订单"), record.toJson());
+    sendJson(proto::order::kCancel, QStringLiteral("取消订单"), record.toJson());
 }
 
 void SendProcess::slotSendDelOrdersRequest(QString orders, int isDelFiles)
@@ -555,7 +555,7 @@ void SendProcess::slotSendDelOrdersRequest(QString orders, int isDelFiles)
                              .setText(QStringLiteral("orders"), orders)
                              .setNumber(QStringLiteral("isDel"), isDelFiles)
                              .toText();
-    sendJson(1, 197, QStringLiteral("删除线上订单记录"), json);
+    sendJson(proto::order::kDeleteOnline, QStringLiteral("删除线上订单记录"), json);
 }
 
 void SendProcess::slotOrderUploadFileNotFound(QString orderid, qlonglong uploadid)
@@ -565,7 +565,7 @@ void SendProcess::slotOrderUploadFileNotFound(QString orderid, qlonglong uploadi
                              .setText(QStringLiteral("orderId"), orderid)
                              .setNumber(QStringLiteral("uploadFileId"), uploadid)
                              .toText();
-    sendJson(1, 196, QStringLiteral("订单上传文件未找到"), json);
+    sendJson(proto::order::kFileNotFound, QStringLiteral("订单上传文件未找到"), json);
 }
 
 void SendProcess::slotSendOrderStartUpload(QString strOrderNum)
@@ -576,7 +576,7 @@ void SendProcess::slotSendOrderStartUpload(QString strOrderNum)
                              .setText(QStringLiteral("orderId"), strOrderNum)
                              .setNumber(QStringLiteral("totalSize"), totalSize)
                              .toText();
-    sendJson(1, 198, QStringLiteral("订单开始上传"), json);
+    sendJson(proto::order::kUploadStarted, QStringLiteral("订单开始上传"), json);
     // An order that has not uploaded a byte yet reports its speed at once.
     if (!m_pOrderTable || m_pOrderTable->isUploadNotStarted(strOrderNum))
         slotSendOrderSpeed(strOrderNum, totalSize, 0, 0, 0);
@@ -589,9 +589,9 @@ void SendProcess::sendOrderDetail_Online(const QString &transId, OrderMsg_c orde
     SendOrderOnOff_c record;
     record.trans_id = transId;
     record.onOrOff = 0;
-    const int check = record.getHash(1, 10);
+    const int check = record.getHash(proto::order::kDetail.module, proto::order::kDetail.cmd);
     OrderTable *orders = m_pOrderTable;
-    sendJson(1, 10, QStringLiteral("线上查询订单详情"), record.toJson(), [orders, order](int sn) mutable {
+    sendJson(proto::order::kDetail, QStringLiteral("线上查询订单详情"), record.toJson(), [orders, order](int sn) mutable {
         // The reply is told from the statistics reply by this number on the current order.
         order.detailSn = sn;
         if (orders)
@@ -650,7 +650,7 @@ void SendProcess::slotSendGetSubJobList_Online(QString ordernum, int page, int p
 {
     log(QStringLiteral("sendprocess slotSendOrderGetSubJob_Online"));
     const SendSubJobList_c record = subJobListRecord(ordernum, -1, page, pagesize, column, desc, 0);
-    sendJson(1, 4, QStringLiteral("查询线上订单的子任务列表"), record.toJson(),
+    sendJson(proto::order::kSubJobList, QStringLiteral("查询线上订单的子任务列表"), record.toJson(),
              noteSubJobListByNum(m_pSubJobTable, false, ordernum));
 }
 
@@ -660,7 +660,7 @@ void SendProcess::slotSendOrderGetSubJob_Online(int orderid, int status, int pag
     log(QStringLiteral("sendprocess slotSendOrderGetSubJob_Online"));
     const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Online(orderid) : OrderMsg_c();
     const SendSubJobList_c record = subJobListRecord(order.TRANS_ID, status, page, pagesize, column, desc, 0);
-    sendJson(1, 4, QStringLiteral("查询线上订单的子任务列表"), record.toJson(),
+    sendJson(proto::order::kSubJobList, QStringLiteral("查询线上订单的子任务列表"), record.toJson(),
              noteSubJobListById(m_pSubJobTable, false, orderid));
 }
 
@@ -668,7 +668,7 @@ void SendProcess::slotSendCancelSubJobRequest(QString ordernum, qlonglong job_id
 {
     log(QStringLiteral("sendprocess slotSendCancelSubJobRequest"));
     const SendSubJobDetail_c record = subJobCancelRecord(ordernum, job_id, subjobid, detail);
-    sendJson(1, 3, QStringLiteral("取消线上订单的子任务"), record.toJson(),
+    sendJson(proto::order::kCancelSubJob, QStringLiteral("取消线上订单的子任务"), record.toJson(),
              noteSubJobCancel(m_pSubJobTable, false, subjobid));
 }
 
@@ -676,7 +676,7 @@ void SendProcess::slotSendPreviewSubJob_Online(QString ordernum, qlonglong jobid
 {
     log(QStringLiteral("sendprocess slotSendPreviewSubJob_Online"));
     const SendSubJobPreview_c record = subJobPreviewRecord(ordernum, jobid, subjobid);
-    sendJson(1, 5, QStringLiteral("线上子任务预览"), record.toJson(),
+    sendJson(proto::order::kPreview, QStringLiteral("线上子任务预览"), record.toJson(),
              noteSubJobPreview(m_pSubJobTable, false, ordernum, jobid, subjobid));
 }
 
@@ -691,21 +691,21 @@ void SendProcess::slotSendJobCancelReason(QString selectReasonIds, QString reaso
     record.orderNum = ordernum;
     record.subJobID = subjobid;
     record.jobID = jobid;
-    sendJson(1, 194, QStringLiteral("发送用户取消订单原因"), record.toJson());
+    sendJson(proto::order::kCancelReason, QStringLiteral("发送用户取消订单原因"), record.toJson());
 }
 
 void SendProcess::slotSendGetJobCancelChargeRequest(QString ordernum)
 {
     log(QStringLiteral("sendprocess slotSendGetJobCancelChargeRequest"));
     const SendSubJobAction_c record = cancelChargeRecord(m_pOrderTable, ordernum, -1);
-    sendJson(1, 195, QStringLiteral("获取取消任务扣费信息"), record.toJson());
+    sendJson(proto::order::kCancelCharge, QStringLiteral("获取取消任务扣费信息"), record.toJson());
 }
 
 void SendProcess::slotSendGetSubJobCancelChargeRequest(QString ordernum, qlonglong subjobid)
 {
     log(QStringLiteral("sendprocess slotSendGetSubJobCancelChargeRequest"));
     const SendSubJobAction_c record = cancelChargeRecord(m_pOrderTable, ordernum, subjobid);
-    sendJson(1, 193, QStringLiteral("获取取消子任务扣费信息"), record.toJson());
+    sendJson(proto::order::kSubJobCancelCharge, QStringLiteral("获取取消子任务扣费信息"), record.toJson());
 }
 
 // ---- projects: lists, detail, batches --------------------------------------------------------
@@ -729,7 +729,7 @@ void SendProcess::slotSendProjectList(int status, int page, int pagesize, QStrin
     record.project_fromdate = from;
     record.project_todate = to;
     ProjectTable *projects = m_pProjectTable;
-    sendJson(247, 860, QStringLiteral("项目列表查询"), record.toJson(), [projects](int sn) {
+    sendJson(proto::project::kProjectList, QStringLiteral("项目列表查询"), record.toJson(), [projects](int sn) {
         if (projects)
             projects->setSn_ProjectList(sn);
     });
@@ -743,7 +743,7 @@ void SendProcess::slotSendProjectDetail(QString projectnum)
                              .setText(QStringLiteral("project_seq_id"), projectnum)
                              .toText();
     ProjectTable *projects = m_pProjectTable;
-    sendJson(247, 862, QStringLiteral("查询项目详情"), json, [projects](int sn) {
+    sendJson(proto::project::kProjectDetail, QStringLiteral("查询项目详情"), json, [projects](int sn) {
         if (projects)
             projects->setSn_ProjectDetail(sn);
     });
@@ -753,7 +753,7 @@ void SendProcess::slotQueryBatch(QString projectnum)
 {
     log(QStringLiteral("sendprocess slotQueryBatch"));
     const QString json = JsonBody().setText(QStringLiteral("project_seq_id"), projectnum).toText();
-    sendJson(247, 851, QStringLiteral("查询项目批次"), json);
+    sendJson(proto::project::kBatchQuery, QStringLiteral("查询项目批次"), json);
 }
 
 void SendProcess::slotProcessBatchChange(QList<ProjectBatch_c> list)
@@ -761,7 +761,7 @@ void SendProcess::slotProcessBatchChange(QList<ProjectBatch_c> list)
     log(QStringLiteral("sendprocess slotProcessBatchChange"));
     SendBatchChange_c record;
     record.rows = list;
-    sendJson(247, 850, QStringLiteral("项目批次添加"), record.toJson());
+    sendJson(proto::project::kBatchChange, QStringLiteral("项目批次添加"), record.toJson());
 }
 
 // ---- projects: job commits -------------------------------------------------------------------
@@ -783,7 +783,7 @@ void SendProcess::slotSendCommitNewJob(int maxnode, QString projectnum, int jobt
     record.firstFrames = firstframes;
     record.isRenderLeftChecked = isRenderLeftChecked;
     record.batchName = batchName;
-    sendJson(247, 820, QStringLiteral("提交项目订单"), record.toJson());
+    sendJson(proto::project::kMaxCommit, QStringLiteral("提交项目订单"), record.toJson());
 }
 
 void SendProcess::slotSendBatchCommitNewJob(int batchid, QString projectnum, int jobtype, QString version,
@@ -795,7 +795,7 @@ void SendProcess::slotSendBatchCommitNewJob(int batchid, QString projectnum, int
     record.projectId = projectnum;
     record.batchId = batchid;
     record.batchName = batchName;
-    sendJson(247, 821, QStringLiteral("批量提交项目订单"), record.toJson());
+    sendJson(proto::project::kMaxBatchCommit, QStringLiteral("批量提交项目订单"), record.toJson());
 }
 
 void SendProcess::slotSendSingleCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
@@ -811,7 +811,7 @@ void SendProcess::slotSendSingleCommitNewMayaJob(QString projectnum, QString bat
     record.isFirstFrameSet = isFirstFrameSet;
     record.firstFrames = firstframes;
     record.isRenderLeftChecked = isRenderLeftChecked;
-    sendJson(247, 800, QStringLiteral("单个提交maya任务"), record.toJson());
+    sendJson(proto::project::kMayaCommit, QStringLiteral("单个提交maya任务"), record.toJson());
 }
 
 void SendProcess::slotSendBatchCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
@@ -825,7 +825,7 @@ void SendProcess::slotSendBatchCommitNewMayaJob(QString projectnum, QString batc
     record.batchId = batchId;
     record.rows = params;
     record.batchName = batchName;
-    sendJson(247, 801, QStringLiteral("批量提交maya任务"), record.toJson());
+    sendJson(proto::project::kMayaBatchCommit, QStringLiteral("批量提交maya任务"), record.toJson());
 }
 
 // ---- projects: orders and sub-jobs -----------------------------------------------------------
@@ -851,7 +851,7 @@ void SendProcess::slotSendOrderRequest_Offline(QString projectnum, int state, in
     record.commitTime_start = committime_start_search;
     record.commitTime_end = committime_end_search;
     OrderTable *orders = m_pOrderTable;
-    sendJson(247, 861, QStringLiteral("查询项目订单列表"), record.toJson(), [orders](int sn) {
+    sendJson(proto::project::kProjectOrders, QStringLiteral("查询项目订单列表"), record.toJson(), [orders](int sn) {
         if (orders)
             orders->setSn_OrderList_Offline(sn);
     });
@@ -862,7 +862,7 @@ void SendProcess::slotSendChangeOrderStateRequest_Offline(QString ordernum)
     log(QStringLiteral("sendprocess slotSendChangeOrderStateRequest_Offline"));
     const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Offline(ordernum) : OrderMsg_c();
     const SendOrderState_c record = orderStateRecord(order, 1);
-    sendJson(247, 2, QStringLiteral("取消项目订单"), record.toJson());
+    sendJson(proto::project::kCancel, QStringLiteral("取消项目订单"), record.toJson());
 }
 
 void SendProcess::slotSendOrderDetail_Offline(int orderid)
@@ -872,9 +872,9 @@ void SendProcess::slotSendOrderDetail_Offline(int orderid)
     SendOrderOnOff_c record;
     record.trans_id = order.TRANS_ID;
     record.onOrOff = 1;
-    const int check = record.getHash(247, 10);
+    const int check = record.getHash(proto::project::kDetail.module, proto::project::kDetail.cmd);
     OrderTable *orders = m_pOrderTable;
-    sendJson(247, 10, QStringLiteral("线下查询订单详情"), record.toJson(), [orders, orderid](int sn) {
+    sendJson(proto::project::kDetail, QStringLiteral("线下查询订单详情"), record.toJson(), [orders, orderid](int sn) {
         if (orders)
             orders->setSn_OrderDetail_Offline(orderid, sn);
     }, &check);
@@ -900,7 +900,7 @@ void SendProcess::slotSendGetSubJobList_Offline(QString ordernum, int page, int 
     log(QStringLiteral("sendprocess slotSendGetSubJobList_Offline"));
     // onOrOff 0: what the project sub-job screen has always sent; the module already says "project".
     const SendSubJobList_c record = subJobListRecord(ordernum, -1, page, pagesize, column, desc, 0);
-    sendJson(247, 4, QStringLiteral("查询线下订单的子任务列表"), record.toJson(),
+    sendJson(proto::project::kSubJobList, QStringLiteral("查询线下订单的子任务列表"), record.toJson(),
              noteSubJobListByNum(m_pSubJobTable, true, ordernum));
 }
 
@@ -910,7 +910,7 @@ void SendProcess::slotSendOrderGetSubJob_Offline(int orderid, int status, int pa
     log(QStringLiteral("sendprocess slotSendOrderGetSubJob_Offline"));
     const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrder_Offline(orderid) : OrderMsg_c();
     const SendSubJobList_c record = subJobListRecord(order.TRANS_ID, status, page, pagesize, column, desc, 1);
-    sendJson(247, 4, QStringLiteral("线下子任务列表"), record.toJson(),
+    sendJson(proto::project::kSubJobList, QStringLiteral("线下子任务列表"), record.toJson(),
              noteSubJobListById(m_pSubJobTable, true, orderid));
 }
 
@@ -919,7 +919,7 @@ void SendProcess::slotSendCancelSubJobRequest_Offline(QString ordernum, qlonglon
 {
     log(QStringLiteral("sendprocess slotSendCancelSubJobRequest_Offline"));
     const SendSubJobDetail_c record = subJobCancelRecord(ordernum, jobid, subjobid, detail);
-    sendJson(247, 3, QStringLiteral("取消线下子任务"), record.toJson(),
+    sendJson(proto::project::kCancelSubJob, QStringLiteral("取消线下子任务"), record.toJson(),
              noteSubJobCancel(m_pSubJobTable, true, subjobid));
 }
 
@@ -927,7 +927,7 @@ void SendProcess::slotSendPreviewSubJob_Offline(QString ordernum, qlonglong jobi
 {
     log(QStringLiteral("sendprocess slotSendPreviewSubJob_Offline"));
     const SendSubJobPreview_c record = subJobPreviewRecord(ordernum, jobid, subjobid);
-    sendJson(247, 5, QStringLiteral("线下子任务预览"), record.toJson(),
+    sendJson(proto::project::kPreview, QStringLiteral("线下子任务预览"), record.toJson(),
              noteSubJobPreview(m_pSubJobTable, true, ordernum, jobid, subjobid));
 }
 
@@ -938,7 +938,7 @@ void SendProcess::slotSendRerenderRequest(QString projectnum, QString ordernum)
     log(QStringLiteral("sendprocess slotSendRerenderRequest"));
     const QString json = JsonBody().setText(QStringLiteral("trans_id"), ordernum).toText();
     OrderTable *orders = m_pOrderTable;
-    sendJson(247, 863, QStringLiteral("补帧查询"), json, [orders, projectnum, ordernum](int sn) {
+    sendJson(proto::project::kRerenderQuery, QStringLiteral("补帧查询"), json, [orders, projectnum, ordernum](int sn) {
         if (orders)
             orders->setSn_Rerender(sn, projectnum, ordernum);
     });
@@ -949,7 +949,7 @@ void SendProcess::slotSendRerenderManual_max(int type, QString projectnum, QStri
 {
     log(QStringLiteral("sendprocess slotSendRerenderManual_max"));
     const SendRerenderManual_c record = rerenderManualRecord(type, projectnum, ordernum, frames, camera);
-    sendJson(247, 828, QStringLiteral("手动补帧max"), record.toJson());
+    sendJson(proto::project::kMaxManualRerender, QStringLiteral("手动补帧max"), record.toJson());
 }
 
 void SendProcess::slotSendRerenderManual_maya(int type, QString projectnum, QString ordernum, QString frames,
@@ -958,7 +958,7 @@ void SendProcess::slotSendRerenderManual_maya(int type, QString projectnum, QStr
     log(QStringLiteral("sendprocess slotSendRerenderManual_maya"));
     SendRerenderManual_c record = rerenderManualRecord(type, projectnum, ordernum, frames, camera);
     record.layer = layer;
-    sendJson(247, 830, QStringLiteral("手动补帧maya"), record.toJson());
+    sendJson(proto::project::kMayaManualRerender, QStringLiteral("手动补帧maya"), record.toJson());
 }
 
 void SendProcess::slotSendRerenderAuto(QString projectnum, QString ordernum)
@@ -972,7 +972,7 @@ void SendProcess::slotSendRerenderAuto(QString projectnum, QString ordernum)
                              .setText(QStringLiteral("projectId"), projectnum)
                              .setText(QStringLiteral("orderId"), ordernum)
                              .toText();
-    sendJson(247, cmd, QStringLiteral("自动补帧"), json);
+    sendJson(proto::project::kModule, cmd, QStringLiteral("自动补帧"), json);
 }
 
 void SendProcess::slotSendMayaRenderInfo(QString strTransID, QString strOperator, int render)
@@ -983,5 +983,5 @@ void SendProcess::slotSendMayaRenderInfo(QString strTransID, QString strOperator
                              .setText(QStringLiteral("TRANS_ID"), strTransID)
                              .setNumber(QStringLiteral("renderOrCancel"), render)
                              .toText();
-    sendJson(247, 872, QStringLiteral("发送继续渲染选择"), json);
+    sendJson(proto::project::kContinueChoice, QStringLiteral("发送继续渲染选择"), json);
 }

@@ -42,6 +42,8 @@ public:
     // "sendprocess getHash" first.
     int getHash(int module, int cmd);
     int getHash(int module, int cmd, QByteArray body);
+    int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
+    int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
 
     bool isBusinessOnline() const { return m_nOnline == 1; }
     int loginSn() const { return m_nLoginSn; }
@@ -172,6 +174,17 @@ private:
                  const RecordSn &record = RecordSn(), const int *check = nullptr);
     // A request without a body: the 28-byte header alone, hashed over module and command.
     int sendEmpty(int module, int cmd);
+    int sendBytes(const proto::Command_c &c, const QByteArray &body, const RecordSn &record = RecordSn(), int sn = -1,
+                  const int *check = nullptr)
+    {
+        return sendBytes(c.module, c.cmd, body, record, sn, check);
+    }
+    int sendJson(const proto::Command_c &c, const QString &description, const QString &json,
+                 const RecordSn &record = RecordSn(), const int *check = nullptr)
+    {
+        return sendJson(c.module, c.cmd, description, json, record, check);
+    }
+    int sendEmpty(const proto::Command_c &c) { return sendEmpty(c.module, c.cmd); }
     void emitPacket(const RequestPacket_c &packet);
     static void log(const QString &text);
 

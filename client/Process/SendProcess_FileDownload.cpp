@@ -99,13 +99,13 @@ void SendProcess_FileDownload::slotFileDownLoadLogin(QString strCode, int farmid
     const QByteArray bytes = JsonBody().setText(QStringLiteral("code"), strCode).setNumber(QStringLiteral("connectType"), 2).toBytes();
     // The login code never reaches the log.
     CommonFunc::outputLog_Info(QStringLiteral("下载文件登录") + JsonBody().setNumber(QStringLiteral("connectType"), 2).toText());
-    emitRequest(10, 1001, bytes, farmid);
+    emitRequest(proto::fileLink::kLogin, bytes, farmid);
 }
 
 void SendProcess_FileDownload::slotSendOneHeartBeat(int farmid, int index)
 {
     Q_UNUSED(index)
-    emitRequest(10, 1000, QByteArray(), farmid);
+    emitRequest(proto::fileLink::kHeartbeat, QByteArray(), farmid);
 }
 
 void SendProcess_FileDownload::slotSpeed(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list,
@@ -221,7 +221,7 @@ void SendProcess_FileDownload::slotSendFileDownloadAsk(int nID)
     const int cmd = (folder ? 1201 : 1200) + (msg.onoroff != 0 ? 10 : 0);
     const QByteArray bytes = body.toBytes();
     CommonFunc::outputLog_Info((folder ? QStringLiteral("文件夹下载查询") : QStringLiteral("文件下载查询")) + QString::fromUtf8(bytes));
-    const RequestPacket_c packet = RequestFrame::buildPacket(12, cmd, bytes, getHash(12, cmd, bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::download::kModule, cmd, bytes, getHash(proto::download::kModule, cmd, bytes));
     msg.sn = packet.sn;
     downloadTable->updateMsg(nID, msg);
     if (m_loginTable && m_loginTable->isLoggedIn_FileDownload(msg.farmId))
@@ -245,7 +245,7 @@ void SendProcess_FileDownload::slotSendDownloadRequestFile(qlonglong fileid, int
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid)
                                  .setNumber(QStringLiteral("startPosition"), tempSize(msg.localpath)).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("文件下载") + QString::fromUtf8(bytes));
-    emitRequest(12, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId);
+    emitRequest(proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId);
 }
 
 void SendProcess_FileDownload::slotSendFileDownloadRequest(int nID)
@@ -263,7 +263,7 @@ void SendProcess_FileDownload::slotSendFileDownloadRequest(int nID)
                                  .setNumber(QStringLiteral("startPosition"), tempSize(msg.localpath)).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("文件下载") + QString::fromUtf8(bytes));
     int sn = -1;
-    emitRequest(12, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId, &sn);
+    emitRequest(proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId, &sn);
     msg.sn = sn;
     downloadTable->updateMsg(nID, msg);
 }
@@ -273,7 +273,7 @@ void SendProcess_FileDownload::slotSendFileDownloadSuccess(qlonglong fileid, int
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadSuccess"));
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("文件下载成功") + QString::fromUtf8(bytes));
-    emitRequest(12, onoroff == 0 ? 880 : 881, bytes, farmid);
+    emitRequest(proto::download::kModule, onoroff == 0 ? 880 : 881, bytes, farmid);
 }
 
 void SendProcess_FileDownload::slotSendFileDownloadSuspend(int nID)
@@ -287,7 +287,7 @@ void SendProcess_FileDownload::slotSendFileDownloadSuspend(int nID)
     downloadTable->changeMsgState(nID, 3);
     emit signalDownloadSuspend(nID);
     CommonFunc::outputLog_Info(QStringLiteral("暂停下载"));
-    emitRequest(12, 1213, QByteArray(), msg.farmId);
+    emitRequest(proto::download::kPauseOffline, QByteArray(), msg.farmId);
     slotCheckDownloadList();
 }
 

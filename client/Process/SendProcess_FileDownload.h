@@ -27,6 +27,8 @@ public:
 
     int getHash(int module, int cmd);
     int getHash(int module, int cmd, const QByteArray &body);
+    int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
+    int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
 
     bool isTimerRunning() const { return checkTimer != nullptr; }
     // Tests shorten the scheduling tick (1000 ms).
@@ -63,6 +65,10 @@ public:
 
 private:
     void emitRequest(int module, int cmd, const QByteArray &body, int farmid, int *usedSn = nullptr);
+    void emitRequest(const proto::Command_c &c, const QByteArray &body, int farmid, int *usedSn = nullptr)
+    {
+        emitRequest(c.module, c.cmd, body, farmid, usedSn);
+    }
     void failFarm(int farmid);
     static qint64 tempSize(const QString &localPath);
 

@@ -98,13 +98,13 @@ void SendProcess_FileUpload::slotFileUploadLogin(QString strCode, int farmid, in
     const QByteArray body = JsonBody().setText(QStringLiteral("code"), strCode).setNumber(QStringLiteral("connectType"), 1).toBytes();
     // The login code never reaches the log.
     CommonFunc::outputLog_Info(QStringLiteral("上传文件登录") + JsonBody().setNumber(QStringLiteral("connectType"), 1).toText());
-    const RequestPacket_c packet = RequestFrame::buildPacket(10, 1001, body, getHash(10, 1001, body));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::fileLink::kLogin, body, getHash(proto::fileLink::kLogin, body));
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, index, FARM_LINK_UPLOAD);
 }
 
 void SendProcess_FileUpload::slotSendOneHeartBeat(int farmid, int index)
 {
-    const RequestPacket_c packet = RequestFrame::buildPacket(10, 1000, QByteArray(), getHash(10, 1000));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::fileLink::kHeartbeat, QByteArray(), getHash(proto::fileLink::kHeartbeat));
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, index, FARM_LINK_UPLOAD);
 }
 

@@ -30,6 +30,8 @@ public:
 
     int getHash(int module, int cmd);
     int getHash(int module, int cmd, const QByteArray &body);
+    int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
+    int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
     QList<IdAndSpeed_c> speedList() const { return m_speeds; }
 
 signals:

@@ -119,13 +119,13 @@ void SendProcess_WebDisk::slotFileDiskLogin(QString strCode, int farmid)
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotFileDiskLogin"));
     const QByteArray body = JsonBody().setText(QStringLiteral("code"), strCode).setNumber(QStringLiteral("connectType"), 3).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("网盘登录") + JsonBody().setNumber(QStringLiteral("connectType"), 3).toText());
-    emitRequest(10, 1001, body, farmid);
+    emitRequest(proto::fileLink::kLogin, body, farmid);
 }
 
 void SendProcess_WebDisk::slotSendOneHeartBeat(int farmid, int index)
 {
     Q_UNUSED(index)
-    const RequestPacket_c packet = RequestFrame::buildPacket(10, 1000, QByteArray(), getHash(10, 1000));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::fileLink::kHeartbeat, QByteArray(), getHash(proto::fileLink::kHeartbeat));
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
 }
 
@@ -309,8 +309,8 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
         return;
     }
     if (msg.numtype == 0 && m_orderTable && m_orderTable->getOrderByTransId_Online(msg.ordernum).onlineResult == 3) {
+        slotStopUploadingByOrder(msg.ordernum);   // its senders first, while their records are still held
         m_uploadTable->deleteMsgByOrder(msg.ordernum);
-        slotStopUploadingByOrder(msg.ordernum);
         return;
     }
     if (!QFileInfo(msg.localpath).isFile()) {
@@ -377,7 +377,7 @@ void SendProcess_WebDisk::sendFileUploadAsk(FileUploadMsg_c msg)
     CommonFunc::outputLog_Info(QStringLiteral("上传查询") + logged.toText());
     const int cmd = msg.numtype == 0 ? 1100 : 1106;
     int sn = -1;
-    emitRequest(11, cmd, bytes, m_uploadTable->getCurrentUploadFarmId(), &sn, msg.sn);
+    emitRequest(proto::upload::kModule, cmd, bytes, m_uploadTable->getCurrentUploadFarmId(), &sn, msg.sn);
     msg.sn = sn;
     msg.filesize = size;
     m_uploadTable->updateMsg(msg);
@@ -564,7 +564,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRequest_Online(qlonglong fileid, int f
     const QByteArray body = listingBody(fileid, sortfield, orderby, searchvalue, fileid < 0 ? filename : QString());
     qDebug() << QString::fromUtf8(body);
     CommonFunc::outputLog_Info(QStringLiteral("线上网盘查询") + QString::fromUtf8(body));
-    const RequestPacket_c packet = RequestFrame::buildPacket(13, 1301, body, ::getHash(13, 1301, body));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kList, body, ::getHash(proto::webDisk::kList, body));
     m_skyDriveTable->setSn_Online(packet.sn);
     m_skyDriveTable->setPath_Online(m_skyDriveTable->getPathById_Online(fileid, farmid).path);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
@@ -579,7 +579,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRequest_Offline(qlonglong fileid, int 
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRequest_Offline"));
     const QByteArray body = listingBody(fileid, sortfield, orderby, searchvalue, QString());
     CommonFunc::outputLog_Info(QStringLiteral("线下网盘查询") + QString::fromUtf8(body));
-    const RequestPacket_c packet = RequestFrame::buildPacket(13, 420, body, ::getHash(13, 420, body));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kListOffline, body, ::getHash(proto::webDisk::kListOffline, body));
     m_skyDriveTable->setSn_Offline(packet.sn);
     m_skyDriveTable->setPath_Offline(m_skyDriveTable->getPathById_Offline(fileid).path);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
@@ -595,7 +595,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRequest_Offline_result(qlonglong filei
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRequest_Offline_result"));
     const QByteArray body = listingBody(fileid, sortfield, orderby, searchvalue, QString());
     CommonFunc::outputLog_Info(QStringLiteral("线下网盘查询") + QString::fromUtf8(body));
-    const RequestPacket_c packet = RequestFrame::buildPacket(13, 420, body, ::getHash(13, 420, body));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kListOffline, body, ::getHash(proto::webDisk::kListOffline, body));
     m_skyDriveTable->setSn_OfflineResult(packet.sn);
     m_skyDriveTable->setPath_OfflineResult(m_skyDriveTable->getPathById_Offline(fileid).path);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
@@ -621,7 +621,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRemove_Online(qlonglong fileid, int fi
         body.setText(QStringLiteral("orderId"), filename);
     const QByteArray bytes = body.toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("线上网盘文件删除") + QString::fromUtf8(bytes));
-    const RequestPacket_c packet = RequestFrame::buildPacket(13, 1302, bytes, ::getHash(13, 1302, bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kDelete, bytes, ::getHash(proto::webDisk::kDelete, bytes));
     m_skyDriveTable->setSn_RemoveOnline(packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
 }
@@ -639,7 +639,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRemove_Offline(RecvWebDiskFile_c file)
         body.setText(QStringLiteral("isFile"), QStringLiteral("false"));
     const QByteArray bytes = body.toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("线下网盘文件删除") + QString::fromUtf8(bytes));
-    const RequestPacket_c packet = RequestFrame::buildPacket(14, 1404, bytes, ::getHash(14, 1404, bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::mayaDrive::kDeleteFile, bytes, ::getHash(proto::mayaDrive::kDeleteFile, bytes));
     m_skyDriveTable->setSn_RemoveOffline(packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, file.farmID, 0, FARM_LINK_QUERY);
 }
@@ -654,7 +654,7 @@ void SendProcess_WebDisk::slotSendGetFileIdByProjectNum(QString projectnum)
         body.setText(QStringLiteral("projectId"), projectnum);
     const QByteArray bytes = body.toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("查询项目网盘id") + QString::fromUtf8(bytes));
-    const RequestPacket_c packet = RequestFrame::buildPacket(13, 427, bytes, ::getHash(13, 427, bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kProjectDiskId, bytes, ::getHash(proto::webDisk::kProjectDiskId, bytes));
     m_skyDriveTable->setSn_ProjectFileId(projectnum, packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
                         FARM_LINK_QUERY);
@@ -670,7 +670,7 @@ void SendProcess_WebDisk::slotSendGetResultFileIdByProjectNum(QString projectnum
         body.setText(QStringLiteral("projectId"), projectnum);
     const QByteArray bytes = body.toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("查询项目结果网盘id") + QString::fromUtf8(bytes));
-    const RequestPacket_c packet = RequestFrame::buildPacket(13, 428, bytes, ::getHash(13, 428, bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kResultDiskId, bytes, ::getHash(proto::webDisk::kResultDiskId, bytes));
     m_skyDriveTable->setSn_ProjectFileId(projectnum, packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
                         FARM_LINK_QUERY);
@@ -683,7 +683,7 @@ void SendProcess_WebDisk::slotSendRequestMayaDrivers(QString projectnum)
     const QByteArray bytes = JsonBody().setText(QStringLiteral("projectId"), projectnum)
                                  .setNumber(QStringLiteral("ownerId"), m_projectTable->getProject(projectnum).PROJECT_OWNER_ID).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("查询maya驱动盘") + QString::fromUtf8(bytes));
-    const RequestPacket_c packet = RequestFrame::buildPacket(14, 1401, bytes, ::getHash(14, 1401, bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::mayaDrive::kQuery, bytes, ::getHash(proto::mayaDrive::kQuery, bytes));
     m_projectTable->setSn_MayaDrivers(packet.sn, projectnum);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
                         FARM_LINK_QUERY);
@@ -695,7 +695,7 @@ void SendProcess_WebDisk::slotSendCreateMayaDriver(QString projectnum, QString d
         return;
     const QByteArray bytes = JsonBody().setText(QStringLiteral("projectId"), projectnum).setText(QStringLiteral("driveName"), drivername).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("创建maya驱动盘") + QString::fromUtf8(bytes));
-    const RequestPacket_c packet = RequestFrame::buildPacket(14, 1402, bytes, ::getHash(14, 1402, bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::mayaDrive::kCreate, bytes, ::getHash(proto::mayaDrive::kCreate, bytes));
     m_projectTable->setSn_CreateMayaDriver(packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
                         FARM_LINK_QUERY);
@@ -707,7 +707,7 @@ void SendProcess_WebDisk::slotSendDeleteMayaDrivers(QString projectnum, qlonglon
         return;
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), driverid).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("删除maya驱动盘") + QString::fromUtf8(bytes));
-    const RequestPacket_c packet = RequestFrame::buildPacket(14, 1403, bytes, ::getHash(14, 1403, bytes));
+    const RequestPacket_c packet = RequestFrame::buildPacket(proto::mayaDrive::kDelete, bytes, ::getHash(proto::mayaDrive::kDelete, bytes));
     m_projectTable->setSn_DeleteMayaDrivers(packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
                         FARM_LINK_QUERY);
@@ -735,7 +735,7 @@ void SendProcess_WebDisk::slotSendUploadFileInfo(QList<FileUploadMsg_c> list, QS
     const QByteArray bytes = QJsonDocument(rows).toJson(QJsonDocument::Compact);
     qDebug() << QString::fromUtf8(bytes);
     CommonFunc::outputLog_Info(QStringLiteral("询问uploadid") + QString::fromUtf8(bytes));
-    emitRequest(11, 1105, bytes, farm);
+    emitRequest(proto::upload::kAskUploadIdOffline, bytes, farm);
 }
 
 void SendProcess_WebDisk::slotUploadCancel(int id)
@@ -749,5 +749,5 @@ void SendProcess_WebDisk::slotUploadCancel(int id)
                                  .setNumber(QStringLiteral("fileId"), msg.uploadFileId).setNumber(QStringLiteral("cancelType"), 1).toBytes();
     qDebug() << QString::fromUtf8(bytes);
     CommonFunc::outputLog_Info(QStringLiteral("取消上传") + QString::fromUtf8(bytes));
-    emitRequest(11, 1109, bytes, msg.farmId);
+    emitRequest(proto::upload::kCancel, bytes, msg.farmId);
 }

@@ -34,6 +34,8 @@ public:
 
     int getHash(int module, int cmd);
     int getHash(int module, int cmd, QByteArray body);
+    int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
+    int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
 
     void slotStartTime();
     void slotStopTime();
@@ -101,6 +103,10 @@ public slots:
 
 private:
     void emitRequest(int module, int cmd, const QByteArray &body, int farmid, int *usedSn = nullptr, int sn = -1);
+    void emitRequest(const proto::Command_c &c, const QByteArray &body, int farmid, int *usedSn = nullptr, int sn = -1)
+    {
+        emitRequest(c.module, c.cmd, body, farmid, usedSn, sn);
+    }
     void freeLinkOf(int farmid, const FileUploadMsg_c &msg);
     void sweepFalselyTakenLinks();
     QByteArray listingBody(qlonglong fileid, int sortfield, int orderby, const QString &searchvalue, const QString &orderId);

@@ -21,6 +21,8 @@
 #include "CommonFunc.h"
 #include "CreateDataBaseThread.h"
 #include "CreateNewThread.h"
+#include "CreateRecvThread.h"
+#include "CreateSendThread.h"
 #include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
@@ -43,11 +45,6 @@
 #include "TablesProcess.h"
 #include "ThreadForCreateCtrl.h"
 
-#if __has_include("CreateSendThread.h") && __has_include("CreateRecvThread.h")
-#include "CreateRecvThread.h"
-#include "CreateSendThread.h"
-#define KORVANE_HAVE_WORKER_THREADS 1
-#endif
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -258,12 +255,10 @@ void LoginDlg::registerTransportFactories()
         f.loginProcess = [](LoginTable *table) { return new LoginProcess(table, nullptr); };
     if (!f.loginProcessObject)
         f.loginProcessObject = [](LoginProcess *process) -> QObject * { return process; };
-#ifdef KORVANE_HAVE_WORKER_THREADS
     if (!f.sendThread)
         f.sendThread = [](TablesProcess *tables, int kind) -> QThread * { return new CreateSendThread(tables, kind, nullptr); };
     if (!f.recvThread)
         f.recvThread = [](TablesProcess *tables, int kind) -> QThread * { return new CreateRecvThread(tables, kind, nullptr); };
-#endif
     CreateNewThread::setFactories(f);
 }
 

@@ -175,7 +175,7 @@ void tst_DataBase::migrationKeepsOldRows()
     const QList<FileDownloadInfo_c> downs = db.readDownloadFileInfo(QStringLiteral("u"), 10, 0);
     QCOMPARE(downs.size(), 1);
     QCOMPARE(downs.first().error, 0);
-    QCOMPARE(downs.first().farmId, 0);
+    QCOMPARE(downs.first().farmId, -1);   // no farm yet, as for uploads
 }
 
 void tst_DataBase::secondStartChangesNothing()
@@ -535,9 +535,17 @@ void tst_DataBase::downloadReads()
     Probe p(m_file);
     QVERIFY(p.exec(QStringLiteral("insert into downloadfile (username, localpath, id, status, createtime) "
                                   "values ('v', '/d/v', 9, 0, '2016')")));
-    db.updateDownloadFileFarmIdInfo(21);
+    QVERIFY(p.exec(QStringLiteral("insert into downloadfile (username, localpath, id, status, createtime) "
+                                  "values ('w', '/d/w', 10, 0, '2016')")));
+    // A row without a farm is no farm's row: never farm 0.
+    QCOMPARE(db.readDownloadFileInfo(QStringLiteral("v"), 10, 0).value(0).farmId, -1);
+    db.updateDownloadFileFarmIdInfo(QStringLiteral("v"), 21);
     QCOMPARE(p.count(QStringLiteral("select farmId from downloadfile where username = 'v'")), 21);
     QCOMPARE(p.count(QStringLiteral("select count(*) from downloadfile where farmId = 21")), 1);
+    // Another user's rows are not touched.
+    QCOMPARE(p.count(QStringLiteral("select count(*) from downloadfile where username = 'w' and farmId is null")), 1);
+    QVERIFY(!db.updateDownloadFileFarmIdInfo(QStringLiteral("w"), -1));
+    QCOMPARE(p.count(QStringLiteral("select count(*) from downloadfile where username = 'w' and farmId is null")), 1);
 }
 
 void tst_DataBase::completedDownloadCountedOnce()

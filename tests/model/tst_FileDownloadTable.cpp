@@ -9,7 +9,9 @@
 #include "TempEnv.h"
 #include "TransCompleteTable.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 namespace {
@@ -45,7 +47,7 @@ private slots:
     void refillLimits();
     void takingInSkipsHeldPaths();
     void pageReadResetsInterrupted();
-    void pageReadEmptiesPriorityFirst();
+    void pageReadKeepsReconnectPriority();
     void queueBatch_data();
     void queueBatch();
     void queueSingle();
@@ -58,6 +60,9 @@ private slots:
     void farmDisabledAndEnabled();
     void resetAfterReconnection();
     void downloadFolderMoves();
+    void downloadFolderPrefixOnly_data();
+    void downloadFolderPrefixOnly();
+    void downloadFolderMovesKeptData();
     void receivedSizeFromTempFile();
     void receiveThreadStates();
     void stateOfPathOnAnotherFarm();
@@ -190,21 +195,22 @@ void tst_FileDownloadTable::pageReadResetsInterrupted()
     Probe p(m_db->fileName());
     QCOMPARE(p.count(QStringLiteral("select status from downloadfile where localpath = '/d/1'")), 1);
 
-    // Everything is held already: nothing added, -1 for each interrupted row.
+    // Everything is held already: nothing added, and the priority ids stay as they were.
     QSignalSpy added(t, &FileDownloadTable::recvNewData);
     tables.readDownloadFileFromDataBase(QStringLiteral("u"), 20, 0);
     QCOMPARE(added.count(), 0);
-    QCOMPARE(t->getHighPriority(), (QList<int>{-1, -1, -1}));
+    QCOMPARE(t->getHighPriority(), (QList<int>{list.at(1).localId, list.at(3).localId, list.at(4).localId}));
 }
 
-void tst_FileDownloadTable::pageReadEmptiesPriorityFirst()
+void tst_FileDownloadTable::pageReadKeepsReconnectPriority()
 {
+    // A reconnect queued its interrupted downloads first; a page read must not wipe them.
     TablesProcess tables;
     tables.setDataBase(m_db);
     FileDownloadTable *t = tables.m_pFileDownloadTable;
     t->addHighPriority(77);
     tables.readDownloadFileFromDataBase(QStringLiteral("nobody"), 20, 0);
-    QVERIFY(t->getHighPriority().isEmpty());
+    QCOMPARE(t->getHighPriority(), QList<int>{77});
     QVERIFY(t->getMsgList().isEmpty());
 }
 
@@ -289,14 +295,16 @@ void tst_FileDownloadTable::queueSingle()
 void tst_FileDownloadTable::nextDownload_data()
 {
     QTest::addColumn<QList<int>>("heldStatuses");
-    QTest::addColumn<QList<int>>("priority");  // -2 stands for the local id of the first record
-    QTest::addColumn<int>("expectedIndex");    // index of the record whose id comes back, or a raw id when < -10
-    QTest::addColumn<QList<int>>("priorityAfter");
+    QTest::addColumn<QList<int>>("priority");       // index of a held record; -1 as it is; 9999 an id no record has
+    QTest::addColumn<int>("expectedIndex");         // index of the record whose id comes back; -1 none
+    QTest::addColumn<QList<int>>("priorityAfter");  // as priority
     QTest::newRow("no priority: first waiting") << QList<int>{3, 0, 0} << QList<int>{} << 1 << QList<int>{};
-    QTest::newRow("-1, 7 gives 7") << QList<int>{0} << QList<int>{-1, 7} << -17 << QList<int>{};
-    QTest::newRow("-1, -1 gives -1") << QList<int>{0} << QList<int>{-1, -1} << -11 << QList<int>{};
-    QTest::newRow("stale id returned as it is") << QList<int>{0} << QList<int>{9999, 5} << -10009 << QList<int>{5};
-    QTest::newRow("nothing waiting") << QList<int>{3, 4} << QList<int>{} << -11 << QList<int>{};
+    QTest::newRow("priority first") << QList<int>{0, 0} << QList<int>{1} << 1 << QList<int>{};
+    QTest::newRow("-1 is skipped") << QList<int>{0, 0} << QList<int>{-1, 1} << 1 << QList<int>{};
+    QTest::newRow("paused since: skipped") << QList<int>{0, 3, 0} << QList<int>{1, 2} << 2 << QList<int>{};
+    QTest::newRow("removed since: skipped") << QList<int>{0, 0} << QList<int>{9999, 1, 0} << 1 << QList<int>{0};
+    QTest::newRow("nothing usable: first waiting") << QList<int>{3, 0} << QList<int>{0, 9999, -1} << 1 << QList<int>{};
+    QTest::newRow("nothing waiting") << QList<int>{3, 4} << QList<int>{0} << -1 << QList<int>{};
 }
 
 void tst_FileDownloadTable::nextDownload()
@@ -308,17 +316,18 @@ void tst_FileDownloadTable::nextDownload()
     QList<int> ids;
     for (int i = 0; i < heldStatuses.size(); ++i)
         ids << m_table->addMsg_init(held(QStringLiteral("/d/%1").arg(i), heldStatuses.at(i)));
+    auto idOf = [&](int p) { return p >= 0 && p < ids.size() ? ids.at(p) : p; };
+    // Priority ids enter the list as a reconnect queues them (addHighPriority drops -1 itself).
+    QList<int> queued;
     for (int p : priority)
-        m_table->addHighPriority(p);
-    int expected;
-    if (expectedIndex >= 0)
-        expected = ids.at(expectedIndex);
-    else if (expectedIndex == -11)
-        expected = -1;
-    else
-        expected = -expectedIndex - 10;
-    QCOMPARE(m_table->getFirstWaitingID(), expected);
-    QCOMPARE(m_table->getHighPriority(), priorityAfter);
+        queued << idOf(p);
+    for (int id : queued)
+        m_table->addHighPriority(id);
+    QList<int> after;
+    for (int p : priorityAfter)
+        after << idOf(p);
+    QCOMPARE(m_table->getFirstWaitingID(), expectedIndex < 0 ? -1 : ids.at(expectedIndex));
+    QCOMPARE(m_table->getHighPriority(), after);
 }
 
 void tst_FileDownloadTable::removal()
@@ -449,6 +458,64 @@ void tst_FileDownloadTable::downloadFolderMoves()
     Probe p(m_db->fileName());
     QCOMPARE(p.count(QStringLiteral("select count(*) from downloadfile")), 3);
     QCOMPARE(p.count(QStringLiteral("select count(*) from downloadfile where localpath = ?"), {QStringLiteral("E:\\new\\a\\b.png")}), 1);
+}
+
+void tst_FileDownloadTable::downloadFolderPrefixOnly_data()
+{
+    QTest::addColumn<QString>("oldFolder");
+    QTest::addColumn<QString>("newFolder");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("moved");   // empty: refused, nothing changes
+    QTest::newRow("below the folder") << QStringLiteral("/d/res") << QStringLiteral("/e/out") << QStringLiteral("/d/res/a/b.png")
+                                      << QStringLiteral("/e/out/a/b.png");
+    QTest::newRow("trailing separators") << QStringLiteral("/d/res/") << QStringLiteral("/e/out/") << QStringLiteral("/d/res/b.png")
+                                         << QStringLiteral("/e/out/b.png");
+    QTest::newRow("the old name again further in") << QStringLiteral("/d/res") << QStringLiteral("/e/out")
+                                                   << QStringLiteral("/d/res/x/d/res/c.png") << QStringLiteral("/e/out/x/d/res/c.png");
+    QTest::newRow("the old name only inside") << QStringLiteral("/d/res") << QStringLiteral("/e/out")
+                                              << QStringLiteral("/x/d/res/c.png") << QStringLiteral("/x/d/res/c.png");
+    QTest::newRow("part of a segment") << QStringLiteral("/d/res") << QStringLiteral("/e/out") << QStringLiteral("/d/resx/c.png")
+                                       << QStringLiteral("/d/resx/c.png");
+    QTest::newRow("empty old folder") << QString() << QStringLiteral("/e/out") << QStringLiteral("/d/res/c.png") << QString();
+    QTest::newRow("empty new folder") << QStringLiteral("/d/res") << QString() << QStringLiteral("/d/res/c.png") << QString();
+}
+
+void tst_FileDownloadTable::downloadFolderPrefixOnly()
+{
+    QFETCH(QString, oldFolder);
+    QFETCH(QString, newFolder);
+    QFETCH(QString, path);
+    QFETCH(QString, moved);
+    m_db->saveDownloadFileInfo(held(path, 0));
+    m_table->addMsg_init(held(path, 0));
+    QCOMPARE(m_table->changeDownloadPath(oldFolder, newFolder), !moved.isEmpty());
+    QCOMPARE(m_table->getMsgList().first().localpath, moved.isEmpty() ? path : moved);
+    Probe p(m_db->fileName());
+    QCOMPARE(p.count(QStringLiteral("select count(*) from downloadfile")), 1);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from downloadfile where localpath = ?"), {moved.isEmpty() ? path : moved}), 1);
+}
+
+void tst_FileDownloadTable::downloadFolderMovesKeptData()
+{
+    // The partial data moves with its row, so the resume goes on from the new folder.
+    const QString oldFolder = m_env->root() + QStringLiteral("/old");
+    const QString newFolder = m_env->root() + QStringLiteral("/new");
+    const QString path = oldFolder + QStringLiteral("/sub/a.exr");
+    QDir().mkpath(oldFolder + QStringLiteral("/sub"));
+    QFile temp(path + QStringLiteral(".Bexo_temp"));
+    QVERIFY(temp.open(QIODevice::WriteOnly));
+    temp.write(QByteArray(1000, 'k'));
+    temp.close();
+    FileDownloadMsg_c waiting = held(path, 4);
+    waiting.error = FileDownloadTable::kErrorNoRoom;   // waited for room on the old volume
+    m_db->saveDownloadFileInfo(waiting);
+    m_table->addMsg_init(waiting);
+    QVERIFY(m_table->changeDownloadPath(oldFolder, newFolder));
+    const FileDownloadMsg_c after = m_table->getMsgList().first();
+    QCOMPARE(after.localpath, newFolder + QStringLiteral("/sub/a.exr"));
+    QCOMPARE(after.status, 0);   // the new folder releases it
+    QVERIFY(!QFile::exists(path + QStringLiteral(".Bexo_temp")));
+    QCOMPARE(QFileInfo(after.localpath + QStringLiteral(".Bexo_temp")).size(), qint64(1000));
 }
 
 void tst_FileDownloadTable::receivedSizeFromTempFile()

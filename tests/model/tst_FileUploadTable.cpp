@@ -72,6 +72,8 @@ private slots:
     void deletionsByNumber_data();
     void deletionsByNumber();
     void inProgressBytes();
+    void lateHash_data();
+    void lateHash();
     void currentUpload();
 
     void intakeAcceptsOnlyNamedFiles();
@@ -238,7 +240,7 @@ void tst_FileUploadTable::writers()
     QVERIFY(m_table->changeMsgErrorByOrderNum(QStringLiteral("O1"), 300000));
     QVERIFY(!m_table->changeMsgErrorByOrderNum(QStringLiteral("none"), 1));
     QVERIFY(m_table->changeMsgCompleteSize(5, 0, 1, 50));
-    QCOMPARE(m_table->getProgess(id), 0);  // bytes / size, integer division
+    QCOMPARE(m_table->getProgess(id), 50);  // percent of the file (no packed size yet)
     QCOMPARE(m_table->getMsg(id).completeSize, qint64(50));
     m_table->changeOrderStateToState(QStringLiteral("O1"), 1, 5);
     QCOMPARE(m_table->getMsgState(id), 5);
@@ -264,17 +266,17 @@ void tst_FileUploadTable::writers()
     QCOMPARE(row.first().at(2).toInt(), 9);
     QCOMPARE(row.first().at(3).toString(), QStringLiteral("beef"));
 
-    // A hash for a file outside the window is still written.
+    // A hash for a record that has no row any more brings no row back.
     FileUploadMsg_c outside = makeUpload(QStringLiteral("u"), QStringLiteral("O2"), QString(), QStringLiteral("z"), 1, 6, 1);
     outside.setHash(QStringLiteral("cafe"));
     QVERIFY(!m_table->changeMsgHash(outside));
-    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where hash = 'cafe'")), 1);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where hash = 'cafe'")), 0);
 
     // addMsg writes the row, memory untouched.
     m_table->addMsg(makeUpload(QStringLiteral("u"), QStringLiteral("O3"), QString(), QStringLiteral("n"), 1, 7, 1));
     QCOMPARE(m_table->getMsgList().size(), 1);
     m_table->insertMsg(makeUpload(QStringLiteral("u"), QString(), QString(), QStringLiteral("nokey"), 1, 8, 1));
-    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), 3);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), 2);
 }
 
 void tst_FileUploadTable::completionLeavesWindow()
@@ -292,10 +294,10 @@ void tst_FileUploadTable::completionLeavesWindow()
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where status = 4")), 3);
     QCOMPARE(p.count(QStringLiteral("select count(*) from transcomplete")), 3);
 
-    // updateMsg of a record not in the window saves nothing but still reports completion.
+    // updateMsg of a record not in the window saves nothing and reports no completion.
     FileUploadMsg_c ghost = makeUpload(QStringLiteral("u"), QStringLiteral("O9"), QString(), QStringLiteral("g"), 4, 50, 1);
     QVERIFY(!m_table->updateMsg(ghost));
-    QCOMPARE(complete.count(), 4);
+    QCOMPARE(complete.count(), 3);
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'O9'")), 0);
 }
 
@@ -307,7 +309,8 @@ void tst_FileUploadTable::deletionsByNumber_data()
     QTest::addColumn<int>("rowsAfter");
     QTest::newRow("empty order number: nothing") << QString() << QStringLiteral("-") << 4 << 4;
     QTest::newRow("empty project number: nothing") << QStringLiteral("-") << QString() << 4 << 4;
-    QTest::newRow("order keeps its running file in memory") << QStringLiteral("O1") << QStringLiteral("-") << 3 << 2;
+    // A running file held on would write its deleted row back on its next save.
+    QTest::newRow("order removes its running file too") << QStringLiteral("O1") << QStringLiteral("-") << 2 << 2;
     QTest::newRow("project removes all of it") << QStringLiteral("-") << QStringLiteral("P1") << 2 << 2;
 }
 
@@ -332,6 +335,56 @@ void tst_FileUploadTable::deletionsByNumber()
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), rowsAfter);
 }
 
+void tst_FileUploadTable::lateHash_data()
+{
+    // The background hasher read a waiting record (uploadFileId 5, O1, "a"); meanwhile it moved on.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("still waiting in memory") << QStringLiteral("waiting") << true;
+    QTest::newRow("waiting outside the window") << QStringLiteral("stored only") << true;
+    QTest::newRow("hashed meanwhile") << QStringLiteral("hashed") << false;
+    QTest::newRow("completed") << QStringLiteral("completed") << false;
+    QTest::newRow("deleted") << QStringLiteral("deleted") << false;
+    QTest::newRow("replaced by another record of that key") << QStringLiteral("replaced") << false;
+}
+
+void tst_FileUploadTable::lateHash()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, written);
+    FileUploadMsg_c read = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 1, 5, 1, 10);
+    m_db->saveUploadFileInfo(read);
+    if (meanwhile != QLatin1String("stored only"))
+        m_table->readFromDataBase();
+    const int id = m_table->getMsgList().isEmpty() ? -1 : m_table->getMsgList().first().localId;
+    if (meanwhile == QLatin1String("hashed")) {
+        FileUploadMsg_c m = m_table->getMsg(id);
+        m.setHash(QStringLiteral("beef"));
+        m_table->updateMsg(m);
+    } else if (meanwhile == QLatin1String("completed")) {
+        m_table->changeMsgState(id, 4);
+    } else if (meanwhile == QLatin1String("deleted")) {
+        m_table->deleteMsg(id);
+    } else if (meanwhile == QLatin1String("replaced")) {
+        m_table->deleteMsg(id);
+        m_db->saveUploadFileInfo(makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 1, 6, 1, 10));
+    }
+    QSignalSpy changed(m_table, &FileUploadTable::uploadChanged);
+    read.setHash(QStringLiteral("cafe"));
+    QCOMPARE(m_table->changeMsgHash(read), written);
+
+    Probe p(m_db->fileName());
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where hash = 'cafe'")), written ? 1 : 0);
+    if (meanwhile == QLatin1String("completed"))
+        QCOMPARE(p.count(QStringLiteral("select status from uploadfile where uploadFileId = 5")), 4);
+    if (meanwhile == QLatin1String("deleted"))
+        QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), 0);
+    if (meanwhile == QLatin1String("hashed"))
+        QCOMPARE(m_table->getMsg(id).hashText(), QStringLiteral("beef"));
+    if (meanwhile == QLatin1String("waiting"))
+        QCOMPARE(m_table->getMsg(id).hashText(), QStringLiteral("cafe"));
+}
+
 void tst_FileUploadTable::inProgressBytes()
 {
     QList<FileUploadMsg_c> rows = {
@@ -348,11 +401,22 @@ void tst_FileUploadTable::inProgressBytes()
     m_table->changeMsgZipSize(a);
     m_table->changeMsgCompleteSize(1, 0, 1, 100);
     FileUploadMsg_c b = rows.at(1);
-    b.zipSize = 1000;  // larger than the file: quotient 0
+    b.zipSize = 1000;  // larger than the file: a tenth of the packed file is a tenth of the file
     m_table->changeMsgZipSize(b);
     m_table->changeMsgCompleteSize(2, 0, 1, 100);
     m_table->changeMsgCompleteSize(4, 0, 1, 5);  // no zip size: nothing
-    QCOMPARE(m_table->getUploadingFileCompleteSize(QStringLiteral("O1")), qint64(2 * 100 + 70));
+    QCOMPARE(m_table->getUploadingFileCompleteSize(QStringLiteral("O1")), qint64(2 * 100 + 50 + 70));
+    QCOMPARE(m_table->getProgess(m_table->getMsgByUploadFileId(2, 0, 1).localId), 10);   // of the packed file
+
+    // Sizes past 32 bits and a ratio that is no whole number.
+    FileUploadMsg_c big = makeUpload(QStringLiteral("u"), QStringLiteral("O3"), QString(), QStringLiteral("f"), 2, 6, 1,
+                                     Q_INT64_C(9000000000));
+    m_table->addMsg_init(big);
+    big.zipSize = Q_INT64_C(6000000000);
+    m_table->changeMsgZipSize(big);
+    m_table->changeMsgCompleteSize(6, 0, 1, Q_INT64_C(3000000000));
+    QCOMPARE(m_table->getUploadingFileCompleteSize(QStringLiteral("O3")), Q_INT64_C(4500000000));
+    QCOMPARE(m_table->getProgess(m_table->getMsgByUploadFileId(6, 0, 1).localId), 50);
     QCOMPARE(m_table->getUploadingFileCompleteSize(QStringLiteral("none")), qint64(0));
 }
 

@@ -132,12 +132,12 @@ void tst_platform_services::diskFree()
         return;
     }
     QVERIFY(free > 0);
-    // The whole volume's free space, which includes what only root may use.
+    // What this user may write: the blocks kept for root are not counted.
     QStorageInfo storage(path);
     storage.refresh();
-    QVERIFY(free + (quint64(256) << 20) >= quint64(storage.bytesFree()));
-    QVERIFY(free <= quint64(storage.bytesFree()) + (quint64(256) << 20));
     QVERIFY(free + (quint64(256) << 20) >= quint64(storage.bytesAvailable()));
+    QVERIFY(free <= quint64(storage.bytesAvailable()) + (quint64(256) << 20));
+    QVERIFY(free <= quint64(storage.bytesFree()) + (quint64(256) << 20));
 }
 
 void tst_platform_services::drivesFromMountTable_data()

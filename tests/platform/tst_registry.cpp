@@ -59,6 +59,8 @@ private slots:
     void location_data();
     void location();
     void changeNotice();
+    void batchWriteIsOneChange();
+    void batchWithBadNameWritesNothing();
 
 private:
     QString probe() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/registry_probe"); }
@@ -556,6 +558,56 @@ void tst_registry::changeNotice()
                        QStringLiteral("1"), QStringLiteral("7A0068000000")}),
              0);
     QCOMPARE(regChangeCount(RegHive::CurrentUser), quint64(2));
+    QCOMPARE(regReadString(RegHive::CurrentUser, kSettings, QStringLiteral("Language")), QStringLiteral("zh"));
+}
+
+void tst_registry::batchWriteIsOneChange()
+{
+    RegistryStore store;
+    QVERIFY(regWriteString(RegHive::CurrentUser, kSettings, QStringLiteral("Old"), QStringLiteral("x")));
+    QVERIFY(regWriteString(RegHive::CurrentUser, kSettings + QStringLiteral("\\Gone\\Deep"), QStringLiteral("v"),
+                           QStringLiteral("y")));
+    const quint64 before = regChangeCount(RegHive::CurrentUser);
+    const std::string key = kSettings.toStdString();
+    const std::vector<RegBatchOp> ops = {
+        RegBatchOp::createKey(RegHive::CurrentUser, key + "\\Empty"),
+        RegBatchOp::setValue(RegHive::CurrentUser, key, "Language", RegValue::fromString("en-us")),
+        RegBatchOp::setValue(RegHive::LocalMachine, "SOFTWARE\\Autodesk\\3dsMax\\16.0", "Installdir",
+                             RegValue::fromString("D:\\Max2014\\")),
+        RegBatchOp::deleteValue(RegHive::CurrentUser, key, "Old"),
+        RegBatchOp::deleteValue(RegHive::CurrentUser, key, "NeverThere"),
+        RegBatchOp::deleteTree(RegHive::CurrentUser, key + "\\Gone"),
+        RegBatchOp::deleteTree(RegHive::CurrentUser, key + "\\NeverThere"),
+    };
+    QCOMPARE(int(store.applyBatch(ops)), int(RegResult::Ok));
+    QCOMPARE(regChangeCount(RegHive::CurrentUser), before + 1);
+    QCOMPARE(regChangeCount(RegHive::LocalMachine), quint64(1));
+    QCOMPARE(regReadString(RegHive::CurrentUser, kSettings, QStringLiteral("Language")), QStringLiteral("en-us"));
+    QCOMPARE(regReadString(RegHive::LocalMachine, QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\16.0"),
+                           QStringLiteral("INSTALLDIR")),
+             QStringLiteral("D:\\Max2014\\"));
+    QCOMPARE(regValueNames(RegHive::CurrentUser, kSettings), QStringList{QStringLiteral("Language")});
+    QCOMPARE(regSubKeys(RegHive::CurrentUser, kSettings), QStringList{QStringLiteral("Empty")});
+    const QStringList files = QDir(m_env->registryDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QCOMPARE(files, (QStringList{QStringLiteral(".lock"), QStringLiteral("HKEY_CURRENT_USER.reg"),
+                                 QStringLiteral("HKEY_LOCAL_MACHINE.reg")}));
+    // Nothing to change: no write at all.
+    QCOMPARE(int(store.applyBatch({RegBatchOp::deleteValue(RegHive::CurrentUser, key, "Old")})), int(RegResult::Ok));
+    QCOMPARE(regChangeCount(RegHive::CurrentUser), before + 1);
+}
+
+void tst_registry::batchWithBadNameWritesNothing()
+{
+    RegistryStore store;
+    QVERIFY(regWriteString(RegHive::CurrentUser, kSettings, QStringLiteral("Language"), QStringLiteral("zh")));
+    const quint64 before = regChangeCount(RegHive::CurrentUser);
+    const std::vector<RegBatchOp> ops = {
+        RegBatchOp::setValue(RegHive::CurrentUser, kSettings.toStdString(), "Language", RegValue::fromString("en-us")),
+        RegBatchOp::createKey(RegHive::CurrentUser, std::string(300, 'k')),
+    };
+    QCOMPARE(int(store.applyBatch(ops)), int(RegResult::InvalidArgument));
+    QCOMPARE(int(store.applyBatch({RegBatchOp::deleteTree(RegHive::CurrentUser, "")})), int(RegResult::InvalidArgument));
+    QCOMPARE(regChangeCount(RegHive::CurrentUser), before);
     QCOMPARE(regReadString(RegHive::CurrentUser, kSettings, QStringLiteral("Language")), QStringLiteral("zh"));
 }
 

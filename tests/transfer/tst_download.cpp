@@ -29,7 +29,9 @@ private slots:
     void downloads();
     void resumesFromKeptTemp();
     void wrongHashKeepsErrorFile();
+    void staleErrorFileIsReplaced();
     void folderExpandedIntoFiles();
+    void hostilePathsStayInside_data();
     void hostilePathsStayInside();
     void fullDiskIsRefused();
     void pauseAndResume();
@@ -132,6 +134,27 @@ void TestDownload::wrongHashKeepsErrorFile()
     QVERIFY(!m_rig->store().successReports().contains(id));
 }
 
+void TestDownload::staleErrorFileIsReplaced()
+{
+    const qint64 id = 302;
+    const QString source = serverFile(id, 7000, 4, QByteArray("0123456789abcdef0123456789abcdef01234567"));
+    const QString local = m_rig->localDir() + QStringLiteral("/res/again.exr");
+    TransferRig::writeFile(DownloadPaths::errorPath(local), "bad data of an older attempt");
+    const int localId = m_rig->queueDownload(id, local);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->downloads()->getMsg(localId).status, 4, 20000);
+    // The newest bad data replaced the old one, and nothing is left to resume from.
+    QCOMPARE(TransferRig::readFile(DownloadPaths::errorPath(local)), TransferRig::readFile(source));
+    QVERIFY(!QFile::exists(DownloadPaths::tempPath(local)));
+
+    // The farm's hash is right again: the user's retry downloads the whole file afresh.
+    m_rig->store().addDownloadFile(id, source, QCryptographicHash::hash(TransferRig::readFile(source), QCryptographicHash::Sha1).toHex());
+    m_rig->downloads()->changeMsgState(localId, 0);
+    QVERIFY(waitGone(localId));
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+    QCOMPARE(m_rig->store().dataRequestStarts(id), (QList<qint64>{0, 0}));
+}
+
 void TestDownload::folderExpandedIntoFiles()
 {
     // The farm's hash in upper case still matches.
@@ -148,25 +171,61 @@ void TestDownload::folderExpandedIntoFiles()
     QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/sub/b.exr")), TransferRig::readFile(b), 30000);
 }
 
+void TestDownload::hostilePathsStayInside_data()
+{
+    // The download folder is <local>/res/job9; each entry names something the farm must not reach.
+    QTest::addColumn<QString>("serverPath");
+    QTest::addColumn<QString>("expected");   // below the download folder; empty: an error row
+    QTest::newRow("parent steps") << QStringLiteral("../../x1") << QString();
+    QTest::newRow("absolute") << QStringLiteral("/etc/x2") << QStringLiteral("etc/x2");
+    QTest::newRow("drive") << QStringLiteral("C:\\x3") << QString();
+    QTest::newRow("the folder's parent") << QStringLiteral("res/x4") << QStringLiteral("res/x4");
+    QTest::newRow("a sibling") << QStringLiteral("job8\\x5") << QStringLiteral("job8/x5");
+    QTest::newRow("the user's home") << QStringLiteral("<home>/x6") << QStringLiteral("<home>/x6");
+    QTest::newRow("NUL in the name") << QString(QStringLiteral("x7") + QChar(0) + QStringLiteral("/../../../../x7")) << QString();
+}
+
 void TestDownload::hostilePathsStayInside()
 {
-    const QString x1 = serverFile(61, 100, 7);
-    const QString x2 = serverFile(62, 100, 8);
-    const QString x3 = serverFile(63, 100, 9);
-    m_rig->store().addDownloadFolder(60, {{61, QStringLiteral("../../x1")}, {62, QStringLiteral("/etc/x2")}, {63, QStringLiteral("C:\\x3")}});
+    QFETCH(QString, serverPath);
+    QFETCH(QString, expected);
+    // The rig's local folder plays the user's home: its own name as the listing's first segment.
+    const QString home = QFileInfo(m_rig->localDir()).fileName();
+    serverPath.replace(QStringLiteral("<home>"), home);
+    expected.replace(QStringLiteral("<home>"), home);
+    const QString x = serverFile(61, 100, 7);
+    m_rig->store().addDownloadFolder(60, {{61, serverPath}, {62, QStringLiteral("job9/ok.exr")}});
+    const QString ok = serverFile(62, 200, 8);
     const QString root = m_rig->localDir() + QStringLiteral("/res");
     const QString folder = root + QStringLiteral("/job9");
+    QDir().mkpath(root + QStringLiteral("/job8"));
+    TransferRig::writeFile(root + QStringLiteral("/x4"), "the user's own file");
     m_rig->queueDownload(60, folder, 0);
     m_rig->goOnline();
-    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/x1")), TransferRig::readFile(x1), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/etc/x2")), TransferRig::readFile(x2), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/x3")), TransferRig::readFile(x3), 30000);
-    // Nothing was written anywhere else.
+    // The next entry always arrives: the queue goes on past a refused one.
+    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/ok.exr")), TransferRig::readFile(ok), 30000);
+    if (expected.isEmpty()) {
+        FileDownloadMsg_c refused;
+        for (const FileDownloadMsg_c &m : m_rig->downloads()->getMsgList()) {
+            if (m.id == 61)
+                refused = m;
+        }
+        QCOMPARE(refused.status, 4);
+        QCOMPARE(refused.error, int(RecvProcess_FileDownload::UnsafePath));
+        QVERIFY(DownloadPaths::isInside(refused.localpath, folder));
+        QVERIFY(m_rig->store().dataRequestStarts(61).isEmpty());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QLatin1Char('/') + expected), TransferRig::readFile(x), 30000);
+    }
+    // Nothing was written anywhere else, and the user's file beside the folder is untouched.
     QDirIterator it(m_rig->localDir(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        if (path == root + QStringLiteral("/x4"))
+            continue;
         QVERIFY2(DownloadPaths::isInside(path, folder), qPrintable(path));
     }
+    QCOMPARE(TransferRig::readFile(root + QStringLiteral("/x4")), QByteArray("the user's own file"));
     QVERIFY(!QFile::exists(QStringLiteral("/etc/x2")));
 }
 

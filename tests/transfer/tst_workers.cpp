@@ -220,13 +220,17 @@ void TestWorkers::sanitize_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("safe");
     QTest::newRow("plain") << QStringLiteral("job7\\beauty\\f001.exr") << QStringLiteral("job7/beauty/f001.exr");
-    QTest::newRow("parent steps") << QStringLiteral("../../x") << QStringLiteral("x");
-    QTest::newRow("parent steps inside") << QStringLiteral("a/../../b/./c") << QStringLiteral("a/b/c");
-    QTest::newRow("absolute") << QStringLiteral("/etc/x") << QStringLiteral("etc/x");
-    QTest::newRow("drive") << QStringLiteral("C:\\x") << QStringLiteral("x");
-    QTest::newRow("drive relative") << QStringLiteral("D:y\\z") << QStringLiteral("y/z");
-    QTest::newRow("unc") << QStringLiteral("\\\\host\\share\\f") << QStringLiteral("host/share/f");
+    QTest::newRow("mixed and doubled separators") << QStringLiteral("a//b\\c") << QStringLiteral("a/b/c");
+    QTest::newRow("absolute reads below the folder") << QStringLiteral("/etc/x") << QStringLiteral("etc/x");
+    // Any unsafe segment refuses the whole path: it becomes an error row, never a guess.
+    QTest::newRow("parent steps") << QStringLiteral("../../x") << QString();
+    QTest::newRow("parent steps inside") << QStringLiteral("a/../../b/./c") << QString();
+    QTest::newRow("drive") << QStringLiteral("C:\\x") << QString();
+    QTest::newRow("drive relative") << QStringLiteral("D:y\\z") << QString();
+    QTest::newRow("unc") << QStringLiteral("\\\\host\\share\\f") << QString();
     QTest::newRow("nothing left") << QStringLiteral("../..") << QString();
+    QTest::newRow("NUL cuts no name short") << QString(QStringLiteral("a/b.exr") + QChar(0) + QStringLiteral("/../../x")) << QString();
+    QTest::newRow("NUL at the end") << QString(QStringLiteral("f.exr") + QChar(0)) << QString();
 }
 
 void TestWorkers::sanitize()
@@ -240,31 +244,38 @@ void TestWorkers::folderMapping_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("relative");
-    QTest::addColumn<bool>("online");
     QTest::addColumn<QString>("local");
-    QTest::newRow("online, first segment in folder") << QStringLiteral("/res/job7") << QStringLiteral("job7/beauty/f.exr") << true
-                                                     << QStringLiteral("/res/job7/beauty/f.exr");
-    QTest::newRow("online, not there") << QStringLiteral("/res/out") << QStringLiteral("job7/f.exr") << true
-                                       << QStringLiteral("/res/out/job7/f.exr");
-    QTest::newRow("online, part of a segment only") << QStringLiteral("/res/job77") << QStringLiteral("job7/f.exr") << true
-                                                    << QStringLiteral("/res/job77/job7/f.exr");
-    QTest::newRow("online, one segment") << QStringLiteral("/res/a") << QStringLiteral("f.exr") << true
-                                         << QStringLiteral("/res/a/f.exr");
-    QTest::newRow("offline, user in folder") << QStringLiteral("/res/alice/proj") << QStringLiteral("proj/out/a.exr") << false
-                                             << QStringLiteral("/res/alice/proj/out/a.exr");
-    QTest::newRow("offline, user not there") << QStringLiteral("/res/bob") << QStringLiteral("p/a.exr") << false
-                                             << QStringLiteral("/res/bob/p/a.exr");
-    QTest::newRow("offline, user only inside a name") << QStringLiteral("/res/alicex/p") << QStringLiteral("q/a.exr") << false
-                                                      << QStringLiteral("/res/alicex/p/q/a.exr");
+    QTest::newRow("listing's root is the folder") << QStringLiteral("/res/job7") << QStringLiteral("job7/beauty/f.exr")
+                                                   << QStringLiteral("/res/job7/beauty/f.exr");
+    QTest::newRow("root is another name") << QStringLiteral("/res/out") << QStringLiteral("job7/f.exr")
+                                          << QStringLiteral("/res/out/job7/f.exr");
+    QTest::newRow("root only part of the name") << QStringLiteral("/res/job77") << QStringLiteral("job7/f.exr")
+                                                << QStringLiteral("/res/job77/job7/f.exr");
+    QTest::newRow("one segment") << QStringLiteral("/res/a") << QStringLiteral("f.exr") << QStringLiteral("/res/a/f.exr");
+    QTest::newRow("one segment named as the folder") << QStringLiteral("/res/a") << QStringLiteral("a")
+                                                     << QStringLiteral("/res/a/a");
+    QTest::newRow("offline project root") << QStringLiteral("/res/alice/proj") << QStringLiteral("proj/out/a.exr")
+                                          << QStringLiteral("/res/alice/proj/out/a.exr");
+    // Hostile listings: names of folders above the download folder are only names below it.
+    QTest::newRow("names the parent") << QStringLiteral("/home/alice/res/job7") << QStringLiteral("res/x")
+                                      << QStringLiteral("/home/alice/res/job7/res/x");
+    QTest::newRow("names a sibling") << QStringLiteral("/home/alice/res/job7") << QStringLiteral("job8/x")
+                                     << QStringLiteral("/home/alice/res/job7/job8/x");
+    QTest::newRow("names the home") << QStringLiteral("/home/alice/res/job7") << QStringLiteral("alice/.profile")
+                                    << QStringLiteral("/home/alice/res/job7/alice/.profile");
+    QTest::newRow("names the top") << QStringLiteral("/home/alice/res/job7") << QStringLiteral("home/alice/.profile")
+                                   << QStringLiteral("/home/alice/res/job7/home/alice/.profile");
+    QTest::newRow("unsanitised escape") << QStringLiteral("/res/job7") << QStringLiteral("../x") << QString();
+    QTest::newRow("nothing to place") << QStringLiteral("/res/job7") << QString() << QString();
+    QTest::newRow("no folder") << QString() << QStringLiteral("x") << QString();
 }
 
 void TestWorkers::folderMapping()
 {
     QFETCH(QString, folder);
     QFETCH(QString, relative);
-    QFETCH(bool, online);
     QFETCH(QString, local);
-    QCOMPARE(DownloadPaths::mapFolderEntry(folder, relative, online, QStringLiteral("alice")), local);
+    QCOMPARE(DownloadPaths::mapFolderEntry(folder, relative), local);
 }
 
 void TestWorkers::insideCheck_data()

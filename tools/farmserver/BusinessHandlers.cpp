@@ -617,10 +617,10 @@ void handleChargeLink(FarmSession &s, const ReceivedFrame &req)
     replyMap(s, req, 0, reply);
 }
 
-void setIfFree(FarmServer &server, int module, int cmd, Handler handler)
+void setIfFree(FarmServer &server, const proto::Command_c &c, Handler handler)
 {
-    if (!server.hasHandler(module, cmd))
-        server.setHandler(module, cmd, std::move(handler));
+    if (!server.hasHandler(c))
+        server.setHandler(c, std::move(handler));
 }
 
 } // namespace
@@ -717,57 +717,58 @@ void installBusinessHandlers(FarmServer &server)
     farmbusiness::seedDemoWorld(server);
 
     // Online orders (module 1).
-    server.setHandler(1, 0, handleOrderList);
-    server.setHandler(1, 1, handleCommitOrder);
-    server.setHandler(1, 2, handleCancelOrder);
-    server.setHandler(1, 3, handleCancelSubJob);
-    server.setHandler(1, 4, handleSubJobList);
-    server.setHandler(1, 5, handlePreview);
-    server.setHandler(1, 10, handleOrderDetail);
-    server.setHandler(1, 20, handleTaskArrange);
-    server.setHandler(1, 21, handleRenderingQueue);
-    server.setHandler(1, 193, handleCancelCharge);
-    server.setHandler(1, 195, handleCancelCharge);
-    for (int cmd : {194, 196, 197, 198, 199})
-        server.setHandler(1, cmd, handlePlainOk);
+    server.setHandler(proto::order::kList, handleOrderList);
+    server.setHandler(proto::order::kCreate, handleCommitOrder);
+    server.setHandler(proto::order::kCancel, handleCancelOrder);
+    server.setHandler(proto::order::kCancelSubJob, handleCancelSubJob);
+    server.setHandler(proto::order::kSubJobList, handleSubJobList);
+    server.setHandler(proto::order::kPreview, handlePreview);
+    server.setHandler(proto::order::kDetail, handleOrderDetail);
+    server.setHandler(proto::order::kDispatch, handleTaskArrange);
+    server.setHandler(proto::order::kDispatchList, handleRenderingQueue);
+    server.setHandler(proto::order::kSubJobCancelCharge, handleCancelCharge);
+    server.setHandler(proto::order::kCancelCharge, handleCancelCharge);
+    for (const proto::Command_c &c : {proto::order::kCancelReason, proto::order::kFileNotFound, proto::order::kDeleteOnline,
+                                      proto::order::kUploadStarted, proto::order::kResultPushAck})
+        server.setHandler(c, handlePlainOk);
 
     // Online web disk on the business link (module 13).
-    server.setHandler(13, 1311, handleDiskListing);
-    server.setHandler(13, 1312, handleDiskListing);
-    server.setHandler(13, 1314, handleDiskCapacity);
+    server.setHandler(proto::webDisk::kListBs, handleDiskListing);
+    server.setHandler(proto::webDisk::kListBsPage, handleDiskListing);
+    server.setHandler(proto::webDisk::kCapacity, handleDiskCapacity);
 
     // Projects (module 247).
-    server.setHandler(247, 2, handleCancelOrder);
-    server.setHandler(247, 3, handleCancelSubJob);
-    server.setHandler(247, 4, handleSubJobList);
-    server.setHandler(247, 5, handlePreview);
-    server.setHandler(247, 10, handleOrderDetail);
+    server.setHandler(proto::project::kCancel, handleCancelOrder);
+    server.setHandler(proto::project::kCancelSubJob, handleCancelSubJob);
+    server.setHandler(proto::project::kSubJobList, handleSubJobList);
+    server.setHandler(proto::project::kPreview, handlePreview);
+    server.setHandler(proto::project::kDetail, handleOrderDetail);
     for (int cmd : {800, 801, 820, 821})
-        server.setHandler(247, cmd, handleJobCommit);
+        server.setHandler(proto::project::kModule, cmd, handleJobCommit);
     for (int cmd : {828, 829, 830, 831, 872})
-        server.setHandler(247, cmd, handlePlainOk);
-    server.setHandler(247, 850, handleBatchChange);
-    server.setHandler(247, 851, handleBatchQuery);
-    server.setHandler(247, 860, handleProjectList);
-    server.setHandler(247, 861, handleProjectOrders);
-    server.setHandler(247, 862, handleProjectDetail);
-    server.setHandler(247, 863, handleRerenderQuery);
+        server.setHandler(proto::project::kModule, cmd, handlePlainOk);
+    server.setHandler(proto::project::kBatchChange, handleBatchChange);
+    server.setHandler(proto::project::kBatchQuery, handleBatchQuery);
+    server.setHandler(proto::project::kProjectList, handleProjectList);
+    server.setHandler(proto::project::kProjectOrders, handleProjectOrders);
+    server.setHandler(proto::project::kProjectDetail, handleProjectDetail);
+    server.setHandler(proto::project::kRerenderQuery, handleRerenderQuery);
 
     // User module (255) and the small session requests.
-    server.setHandler(255, 3, handleMessages);
-    server.setHandler(255, 4, handleDeleteMessages);
-    server.setHandler(255, 5, handleAnnouncements);
-    server.setHandler(255, 6, handleAccount);
-    server.setHandler(255, 10, handleWebToken);
-    server.setHandler(255, 11, handleOfflinePackage);
-    server.setHandler(255, 12, handleNoAnswer);
-    server.setHandler(255, 15, handleNoAnswer);
-    setIfFree(server, 255, 40, handleClearDays);
-    setIfFree(server, 255, 41, handleClearDays);
-    setIfFree(server, 0, 50, handleSessionId);
-    setIfFree(server, 0, 71, handleNoAnswer);
-    setIfFree(server, 20, 2013, handleNetTestUrl);
-    server.setHandler(9, 901, handleChargeLink);
+    server.setHandler(proto::user::kMessages, handleMessages);
+    server.setHandler(proto::user::kDeleteMessages, handleDeleteMessages);
+    server.setHandler(proto::user::kAnnouncements, handleAnnouncements);
+    server.setHandler(proto::user::kBalance, handleAccount);
+    server.setHandler(proto::user::kWebToken, handleWebToken);
+    server.setHandler(proto::user::kOfflinePackage, handleOfflinePackage);
+    server.setHandler(proto::user::kClientReady, handleNoAnswer);
+    server.setHandler(proto::user::kUploadSpeed, handleNoAnswer);
+    setIfFree(server, proto::user::kSetClearDays, handleClearDays);
+    setIfFree(server, proto::user::kAskClearDays, handleClearDays);
+    setIfFree(server, proto::partner::kSessionId, handleSessionId);
+    setIfFree(server, proto::partner::kMachineInfo, handleNoAnswer);
+    setIfFree(server, proto::farmSystem::kSpeedTestUrl, handleNetTestUrl);
+    server.setHandler(proto::thirdParty::kRechargeLink, handleChargeLink);
 }
 
 void installBusinessHandlers(FarmCluster &farm)

@@ -31,8 +31,8 @@ FarmServer::FarmServer(FarmRole role, QObject *parent, std::shared_ptr<FarmWorld
 {
     qRegisterMetaType<ReceivedFrame>("ReceivedFrame");
     connect(&m_server, &QTcpServer::newConnection, this, &FarmServer::onNewConnection);
-    setHandler(255, 0, answerHeartbeat);
-    setHandler(10, 1000, answerHeartbeat);
+    setHandler(proto::user::kHeartbeat, answerHeartbeat);
+    setHandler(proto::fileLink::kHeartbeat, answerHeartbeat);
 }
 
 FarmServer::~FarmServer()

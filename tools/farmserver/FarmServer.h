@@ -28,6 +28,7 @@
 
 #include "FarmSession.h"
 #include "FarmTypes.h"
+#include "Protocol.h"
 
 #include <QHash>
 #include <QList>
@@ -66,6 +67,8 @@ public:
     // Handlers by (module, command); an empty handler removes the entry.
     void setHandler(int module, int cmd, Handler handler);
     bool hasHandler(int module, int cmd) const;
+    void setHandler(const proto::Command_c &c, Handler handler) { setHandler(c.module, c.cmd, std::move(handler)); }
+    bool hasHandler(const proto::Command_c &c) const { return hasHandler(c.module, c.cmd); }
     // Called for a good frame no handler takes (none by default: such frames get no answer).
     void setDefaultHandler(Handler handler);
 

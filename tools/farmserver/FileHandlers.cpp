@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kAskOnline = 1100, kAskProject = 1106;
-constexpr int kChunkOnline = 1101, kChunkProject = 1107;
-constexpr int kCheckOnline = 1102, kCheckProject = 1108;
+constexpr int kAskOnline = proto::upload::kAsk.cmd, kAskProject = proto::upload::kAskOffline.cmd;
+constexpr int kChunkOnline = proto::upload::kChunk.cmd, kChunkProject = proto::upload::kChunkOffline.cmd;
+constexpr int kCheckOnline = proto::upload::kCheck.cmd, kCheckProject = proto::upload::kCheckOffline.cmd;
 
 qint64 be64(const QByteArray &bytes, int at)
 {
@@ -200,8 +200,8 @@ void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int ki
     const QJsonObject body = req.json();
     const qint64 fileId = body.value(QStringLiteral("fileId")).toVariant().toLongLong();
     const qint64 k = key(fileId, kind);
-    const int okState = kind == 0 ? 110003 : 110603;
-    const int haveState = kind == 0 ? 110004 : 110604;
+    const int okState = kind == 0 ? proto::state::kUploadGo : proto::state::kUploadGoOffline;
+    const int haveState = kind == 0 ? proto::state::kUploadAlreadyThere : proto::state::kUploadAlreadyThereOffline;
 
     auto scripted = m_askStates.find(k);
     if (scripted != m_askStates.end()) {
@@ -214,7 +214,7 @@ void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int ki
     }
 
     Upload *u = m_uploads.value(k);
-    if (m_knownUploads.contains(k) || (u && u->checkState == (kind == 0 ? 110200 : 110800))) {
+    if (m_knownUploads.contains(k) || (u && u->checkState == (kind == 0 ? proto::state::kCheckPassed : proto::state::kCheckPassedOffline))) {
         session.replyJson(req, haveState, QJsonObject{{QStringLiteral("fileId"), fileId},
                                                      {QStringLiteral("operation"), 1}});
         return;
@@ -242,20 +242,20 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
     const QByteArray data = req.body.mid(24);
     const qint64 k = key(fileId, kind);
     const int cmd = kind == 0 ? kChunkOnline : kChunkProject;
-    const int okState = kind == 0 ? 110100 : 110700;
+    const int okState = kind == 0 ? proto::state::kChunkAccepted : proto::state::kChunkAcceptedOffline;
     Upload *u = m_uploads.value(k);
 
     auto failure = [&](int state) {
         const QJsonObject body{{QStringLiteral("fileId"), fileId}, {QStringLiteral("size"), u ? u->held : 0}};
         // Failures reach the client's upload dispatcher on its web-disk link.
         if (u && u->webDisk)
-            u->webDisk->replyJson(req.sn, 11, cmd, state, body);
+            u->webDisk->replyJson(req.sn, proto::upload::kModule, cmd, state, body);
         else
-            session.replyJson(req.sn, 11, cmd, state, body);
+            session.replyJson(req.sn, proto::upload::kModule, cmd, state, body);
     };
 
     if (!u || start < 0 || total < 0) {
-        failure(kind == 0 ? 110102 : 110702);
+        failure(kind == 0 ? proto::state::kChunkUnknownFile : proto::state::kChunkUnknownFileOffline);
         return;
     }
     if (m_chunkFailures.contains(k)) {
@@ -263,19 +263,19 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
         return;
     }
     if (start > u->held || start + data.size() > total) {
-        failure(kind == 0 ? 110101 : 110701);
+        failure(kind == 0 ? proto::state::kChunkBadOffset : proto::state::kChunkBadOffsetOffline);
         return;
     }
     QFile f(u->zipPath);
     if (!f.open(QIODevice::ReadWrite) || !f.resize(start) || !f.seek(start) || f.write(data) != data.size()) {
-        failure(kind == 0 ? 110103 : 110703);
+        failure(kind == 0 ? proto::state::kChunkWriteFailed : proto::state::kChunkWriteFailedOffline);
         return;
     }
     f.close();
     u->starts.append(start);
     u->held = start + data.size();
     u->total = total;
-    session.replyJson(req.sn, 11, cmd, okState, QJsonObject{{QStringLiteral("fileId"), fileId},
+    session.replyJson(req.sn, proto::upload::kModule, cmd, okState, QJsonObject{{QStringLiteral("fileId"), fileId},
                                                            {QStringLiteral("size"), u->held}});
     if (m_forgetChunkFrames)
         server.clearFrames();
@@ -285,8 +285,8 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
 
 void FarmFileStore::finishUpload(Upload &u)
 {
-    const int okState = u.kind == 0 ? 110200 : 110800;
-    const int badState = u.kind == 0 ? 110202 : 110802;
+    const int okState = u.kind == 0 ? proto::state::kCheckPassed : proto::state::kCheckPassedOffline;
+    const int badState = u.kind == 0 ? proto::state::kCheckFailed : proto::state::kCheckFailedOffline;
     int state = okState;
     if (!m_skipEndCheck) {
         const QStringList entries = zipEntries(u.zipPath);
@@ -298,7 +298,7 @@ void FarmFileStore::finishUpload(Upload &u)
     }
     u.checkState = state;
     if (u.webDisk)
-        u.webDisk->replyJson(0, 11, u.kind == 0 ? kCheckOnline : kCheckProject, state,
+        u.webDisk->replyJson(0, proto::upload::kModule, u.kind == 0 ? kCheckOnline : kCheckProject, state,
                              QJsonObject{{QStringLiteral("fileId"), u.fileId}});
     emit uploadChecked(u.fileId, u.kind, state);
 }
@@ -336,11 +336,11 @@ void FarmFileStore::onFileAsk(FarmSession &session, const ReceivedFrame &req, in
         return;
     }
     if (!m_downloadFiles.contains(fileId)) {
-        session.replyJson(req, offline ? 3203 : 120002, QJsonObject{{QStringLiteral("fileId"), fileId}});
+        session.replyJson(req, offline ? proto::state::kFileAskUnknownOffline : proto::state::kFileAskUnknown, QJsonObject{{QStringLiteral("fileId"), fileId}});
         return;
     }
     const DownloadFile &file = m_downloadFiles[fileId];
-    session.replyJson(req, offline ? 3202 : 120001,
+    session.replyJson(req, offline ? proto::state::kFileAskOkOffline : proto::state::kFileAskOk,
                       QJsonObject{{QStringLiteral("fileId"), fileId},
                                   {QStringLiteral("size"), QFileInfo(file.path).size()},
                                   {QStringLiteral("hash"), QString::fromLatin1(file.hash)}});
@@ -354,11 +354,11 @@ void FarmFileStore::onFolderAsk(FarmSession &session, const ReceivedFrame &req, 
         const int state = scripted->first;
         if (scripted->second > 0 && --scripted->second == 0)
             m_downloadAskStates.erase(scripted);
-        session.reply(req.sn, 12, req.cmd, state, "{}");
+        session.reply(req.sn, proto::download::kModule, req.cmd, state, "{}");
         return;
     }
     if (!m_downloadFolders.contains(folderId)) {
-        session.reply(req.sn, 12, req.cmd, offline ? 3213 : 120102, "{}");
+        session.reply(req.sn, proto::download::kModule, req.cmd, offline ? proto::state::kFolderAskUnknownOffline : proto::state::kFolderAskUnknown, "{}");
         return;
     }
     QJsonArray rows;
@@ -369,7 +369,7 @@ void FarmFileStore::onFolderAsk(FarmSession &session, const ReceivedFrame &req, 
                                 {QStringLiteral("size"), QFileInfo(file.path).size()},
                                 {QStringLiteral("path"), entry.second}});
     }
-    session.reply(req.sn, 12, req.cmd, offline ? 3212 : 120101, QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    session.reply(req.sn, proto::download::kModule, req.cmd, offline ? proto::state::kFolderAskOkOffline : proto::state::kFolderAskOk, QJsonDocument(rows).toJson(QJsonDocument::Compact));
 }
 
 void FarmFileStore::onDataRequest(FarmSession &session, const ReceivedFrame &req, int offline)
@@ -388,7 +388,7 @@ void FarmFileStore::onDataRequest(FarmSession &session, const ReceivedFrame &req
     const DownloadFile file = m_downloadFiles.value(fileId);
     const qint64 size = file.path.isEmpty() ? -1 : QFileInfo(file.path).size();
     if (size < 0 || start < 0 || start > size) {
-        session.replyJson(req, offline ? 3029 : 3229, idBody);
+        session.replyJson(req, offline ? proto::state::kDataRefusedOffline : proto::state::kDataRefused, idBody);
         return;
     }
     auto *stream = new Stream;
@@ -419,10 +419,10 @@ void FarmFileStore::pump(Stream *stream)
         finish();
         return;
     }
-    const int cmd = stream->offline ? 1212 : 1202;
+    const int cmd = stream->offline ? proto::download::kDataOffline.cmd : proto::download::kData.cmd;
     QFile f(stream->path);
     if (!f.open(QIODevice::ReadOnly)) {
-        stream->session->replyJson(stream->sn, 12, cmd, stream->offline ? 3029 : 3229,
+        stream->session->replyJson(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataRefusedOffline : proto::state::kDataRefused,
                                    QJsonObject{{QStringLiteral("fileId"), stream->fileId}});
         finish();
         return;
@@ -437,7 +437,7 @@ void FarmFileStore::pump(Stream *stream)
         const QByteArray data = f.read(qMin<qint64>(m_dataChunkSize, stream->size - stream->pos));
         if (data.isEmpty())
             break;
-        stream->session->reply(stream->sn, 12, cmd, stream->offline ? 3028 : 3228,
+        stream->session->reply(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataChunkOffline : proto::state::kDataChunk,
                                be64Bytes(stream->fileId) + be64Bytes(stream->pos) + data, 0, 3);
         emit downloadStreamed(stream->fileId, stream->pos, data.size());
         stream->pos += data.size();
@@ -448,7 +448,7 @@ void FarmFileStore::pump(Stream *stream)
         }
     }
     if (stream->pos >= stream->size) {
-        stream->session->replyJson(stream->sn, 12, cmd, stream->offline ? 3027 : 3227,
+        stream->session->replyJson(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataFinishedOffline : proto::state::kDataFinished,
                                    QJsonObject{{QStringLiteral("fileId"), stream->fileId}});
         finish();
     }
@@ -469,38 +469,38 @@ void FarmFileStore::stopStreams(FarmSession *session)
 void FarmFileStore::onPause(FarmSession &session, const ReceivedFrame &req)
 {
     stopStreams(&session);
-    session.reply(req.sn, 12, req.cmd, 0);
+    session.reply(req.sn, proto::download::kModule, req.cmd, 0);
 }
 
 // --- installing ---------------------------------------------------------------------------------
 
 void FarmFileStore::install(FarmServer &server)
 {
-    if (!server.hasHandler(10, 1001)) {
-        server.setHandler(10, 1001, [](FarmSession &s, const ReceivedFrame &req) {
+    if (!server.hasHandler(proto::fileLink::kLogin)) {
+        server.setHandler(proto::fileLink::kLogin, [](FarmSession &s, const ReceivedFrame &req) {
             s.state().insert(QStringLiteral("loginCode"), req.json().value(QStringLiteral("code")).toString());
-            s.replyJson(req, 100102, QJsonObject());
+            s.replyJson(req, proto::state::kLinkLoginAccepted, QJsonObject());
         });
     }
     switch (server.role()) {
     case FarmRole::WebDisk:
-        server.setHandler(11, kAskOnline, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 0); });
-        server.setHandler(11, kAskProject, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 1); });
+        server.setHandler(proto::upload::kModule, kAskOnline, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 0); });
+        server.setHandler(proto::upload::kModule, kAskProject, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 1); });
         break;
     case FarmRole::Upload:
-        server.setHandler(11, kChunkOnline, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 0, server); });
-        server.setHandler(11, kChunkProject, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 1, server); });
+        server.setHandler(proto::upload::kModule, kChunkOnline, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 0, server); });
+        server.setHandler(proto::upload::kModule, kChunkProject, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 1, server); });
         break;
     case FarmRole::Download:
-        server.setHandler(12, 1200, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 0); });
-        server.setHandler(12, 1210, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 1); });
-        server.setHandler(12, 1201, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 0); });
-        server.setHandler(12, 1211, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 1); });
-        server.setHandler(12, 1202, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 0); });
-        server.setHandler(12, 1212, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 1); });
-        server.setHandler(12, 1213, [this](FarmSession &s, const ReceivedFrame &r) { onPause(s, r); });
-        for (int cmd : {880, 881}) {
-            server.setHandler(12, cmd, [this](FarmSession &s, const ReceivedFrame &r) {
+        server.setHandler(proto::download::kFileAsk, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 0); });
+        server.setHandler(proto::download::kFileAskOffline, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 1); });
+        server.setHandler(proto::download::kFolderAsk, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 0); });
+        server.setHandler(proto::download::kFolderAskOffline, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 1); });
+        server.setHandler(proto::download::kData, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 0); });
+        server.setHandler(proto::download::kDataOffline, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 1); });
+        server.setHandler(proto::download::kPauseOffline, [this](FarmSession &s, const ReceivedFrame &r) { onPause(s, r); });
+        for (int cmd : {proto::download::kDone.cmd, proto::download::kDoneOffline.cmd}) {
+            server.setHandler(proto::download::kModule, cmd, [this](FarmSession &s, const ReceivedFrame &r) {
                 const qint64 id = r.json().value(QStringLiteral("fileId")).toVariant().toLongLong();
                 m_successReports.append(id);
                 s.replyJson(r, 0, QJsonObject{{QStringLiteral("fileId"), id}});

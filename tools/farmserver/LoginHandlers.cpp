@@ -17,8 +17,8 @@ const char *const kDemoPassword = "demo123";
 
 namespace {
 
-constexpr int kLinkLoginAccepted = 100102;
-constexpr int kLinkLoginRefused = 100103;
+using proto::state::kLinkLoginAccepted;
+using proto::state::kLinkLoginRefused;
 
 QString key(const char *name)
 {
@@ -61,7 +61,7 @@ QJsonArray farmRows(FarmServer &server)
 
 void replyCaptcha(FarmSession &session, const ReceivedFrame &req, int cmd, int state)
 {
-    session.reply(req.sn, 255, cmd, state, captchaPicture());
+    session.reply(req.sn, proto::user::kModule, cmd, state, captchaPicture());
 }
 
 int failures(FarmServer &server, const QString &user)
@@ -164,7 +164,7 @@ void pushFarm(FarmServer &business, int cmd, const QJsonObject &farm)
 
 void pushSessionEnd(FarmServer &business, int state)
 {
-    business.broadcast(buildReplyPacket(0, 0, 255, 30, 0, state, QByteArray("{}")));
+    business.broadcast(buildReplyPacket(0, 0, proto::user::kSessionEnd.module, proto::user::kSessionEnd.cmd, 0, state, QByteArray("{}")));
 }
 
 QByteArray captchaPicture()
@@ -182,10 +182,10 @@ void installLoginHandlers(FarmServer &server)
     if (server.role() == FarmRole::Business) {
         if (!server.world().data.value(QStringLiteral("login.accounts")).toMap().contains(QLatin1String(kDemoUser)))
             addAccount(server, QLatin1String(kDemoUser), QLatin1String(kDemoPassword), QStringLiteral("演示用户"));
-        server.setHandler(255, 1, handleLogin);
-        server.setHandler(255, 2, handleNewCaptcha);
+        server.setHandler(proto::user::kLogin, handleLogin);
+        server.setHandler(proto::user::kNewCaptcha, handleNewCaptcha);
     } else if (server.role() != FarmRole::Http) {
-        server.setHandler(10, 1001, handleLinkLogin);
+        server.setHandler(proto::fileLink::kLogin, handleLinkLogin);
     }
 }
 
