@@ -18,7 +18,7 @@ const ProgramName kProgramNames[] = {
     {"Korvaneu-160401.exe", "Korvaneu-160401"},
     {"Tourel.exe", "Tourel"},
     {"Velocast.exe", "Velocast"},
-    {"BvlUI.dll", "libBvlUI.so"},
+    {"BvlUI.dll", "libBvlUI.so"},  // the accelerator's GUI library, loaded from the program folder
     {"snetcfg.exe", "snetcfg"},
     {"3dsmax.exe", "3dsmax"},
     {"maya.exe", "maya"},
