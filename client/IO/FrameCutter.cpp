@@ -80,6 +80,12 @@ void FrameCutter::reset()
     m_length = -1;
 }
 
+void FrameCutter::restart()
+{
+    reset();
+    m_skipping = false;
+}
+
 void FrameCutter::noteBadHeader()
 {
     if (m_skipping)

@@ -45,6 +45,8 @@ public:
     Status feed(const QByteArray &chunk, const std::function<void(const QByteArray &)> &onFrame);
 
     void reset();
+    // A new stream (a new connection): nothing of the old one may be joined with its bytes.
+    void restart();
     bool isPending() const { return !m_buffer.isEmpty(); }
     qint64 pendingLength() const { return m_length; }     // -1 while the length word is missing
     qint64 bufferedBytes() const { return m_buffer.size(); }

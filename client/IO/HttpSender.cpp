@@ -85,21 +85,23 @@ bool HttpSender::get(const QUrl &url, QByteArray *body)
     timer.setSingleShot(true);
     QEventLoop loop;
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const QMetaObject::Connection done = connect(m_pManager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
 
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_pManager->get(request);
+    // This request's own answer ends this wait: another request in flight (the manager's
+    // shared "finished") must not cut it short.
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(m_timeoutMs);
     // A reply that finished before the loop started would not wake it.
     if (!reply->isFinished())
         loop.exec();
-    disconnect(done);
 
     if (!reply->isFinished() && !timer.isActive()) {
         reply->abort();
         delete reply;
+        m_lastHttpStatus = 0;   // a request answered meanwhile may have set it
         m_lastOutcome = TimedOut;
         return false;
     }
@@ -107,6 +109,7 @@ bool HttpSender::get(const QUrl &url, QByteArray *body)
     if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
         const QString err = reply->errorString();
         delete reply;
+        m_lastHttpStatus = 0;
         m_lastOutcome = NetworkError;
         *body = err.toUtf8();
         return false;

@@ -11,6 +11,7 @@
  *              +------- disconnect() ---------+------ disconnected -------+  (socket kept until
  *                                                                             disconnect() drops it)
  * Cutter (FrameCutter): at frame start <-> frame pending; a frame beyond 64 MiB drops the link.
+ * A new connection attempt, a connection and a disconnection each put the cutter back at frame start.
  */
 
 MyTcp::MyTcp(QObject *parent)
@@ -41,8 +42,15 @@ void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
             m_socketError = static_cast<int>(e);
             emit signalShowConnectError(e);
         });
-        connect(m_pTcpSocket, &QTcpSocket::connected, this, &MyTcp::signalConnectedToServer);
-        connect(m_pTcpSocket, &QTcpSocket::disconnected, this, &MyTcp::signalDisconnectedToServer);
+        // Each connection is a stream of its own: a frame cut short by a drop is gone with it.
+        connect(m_pTcpSocket, &QTcpSocket::connected, this, [this] {
+            m_cutter.restart();
+            emit signalConnectedToServer();
+        });
+        connect(m_pTcpSocket, &QTcpSocket::disconnected, this, [this] {
+            dropPendingFrame();
+            emit signalDisconnectedToServer();
+        });
         connect(m_pTcpSocket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
             m_i64Reported += n;
             emit signalBytesWritten(n);
@@ -50,6 +58,7 @@ void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
     }
     if (m_pTcpSocket->state() != QAbstractSocket::UnconnectedState)
         return;   // a connect already under way or done
+    dropPendingFrame();
     m_pTcpSocket->connectToHost(IP, static_cast<quint16>(PORT), QIODevice::ReadWrite);
     CommonFunc::outputLog_Info(QStringLiteral("connectToHost"));
 }
@@ -98,8 +107,16 @@ void MyTcp::disconnect()
     dropSocket();
 }
 
+void MyTcp::dropPendingFrame()
+{
+    if (m_cutter.isPending())
+        CommonFunc::outputLog_Info(QStringLiteral("连接断开，丢弃未收完的报文 已收字节=%1").arg(m_cutter.bufferedBytes()));
+    m_cutter.restart();
+}
+
 void MyTcp::dropSocket()
 {
+    dropPendingFrame();
     QTcpSocket *s = m_pTcpSocket;
     m_pTcpSocket = nullptr;
     m_socketError = 24;

@@ -52,6 +52,7 @@ public slots:
 
 private:
     void dropSocket();
+    void dropPendingFrame();
 
     QTcpSocket *m_pTcpSocket = nullptr;
     int m_nPort = 0;

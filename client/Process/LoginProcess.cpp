@@ -5,6 +5,8 @@
 //   (announced) --> Down --connected--> Connected --login 100102--> LoggedIn
 //                    ^  ^                 |    ^ \                     |
 //                    |  |                 |    | +--refused: login retry (1/5/25 s)
+//                    |  |                 |    +--no answer within the login time-out: dropped
+//                    |  |                 |       (then as a disconnection: connect retry)
 //                    |  +--error/closed---+----+-----------------------+
 //                    |        farm usable and business logged in: connect retry (1/5/25 s)
 //                    |        farm unusable or unknown: farm dropped, its threads stopped
@@ -126,6 +128,7 @@ LoginProcess::LoginProcess(LoginTable *table, QObject *parent)
 
 LoginProcess::~LoginProcess()
 {
+    qDeleteAll(m_loginWaits);
     delete m_pTimerConnect_FileUpload;
     delete m_pTimerConnect_FileDownload;
     delete m_pTimerConnect_WebDisk;
@@ -328,17 +331,20 @@ void LoginProcess::startLinkThread(int farmid, Kind kind, int index)
     m_threadInfo.insert(thread, info);
     if (kind == KindUpload) {
         connect(thread, &CreateIOThread::signalGetIOByTcp_upload, this, [this, thread](IOByTcp_Upload *link, int f, int i) {
-            recordAnnouncedLink(thread, link);
+            if (!recordAnnouncedLink(thread, link))
+                return;
             slotGetIOByTcp_FileUpload(link, f, i);
         });
     } else if (kind == KindDownload) {
         connect(thread, &CreateIOThread::signalGetIOByTcp, this, [this, thread](IOByTcp *link, int f) {
-            recordAnnouncedLink(thread, link);
+            if (!recordAnnouncedLink(thread, link))
+                return;
             slotGetIOByTcp_FileDownload(link, f);
         });
     } else {
         connect(thread, &CreateIOThread::signalGetIOByTcp, this, [this, thread](IOByTcp *link, int f) {
-            recordAnnouncedLink(thread, link);
+            if (!recordAnnouncedLink(thread, link))
+                return;
             slotGetIOByTcp_WebDisk(link, f);
         });
     }
@@ -346,15 +352,29 @@ void LoginProcess::startLinkThread(int farmid, Kind kind, int index)
     m_listIOThread.append(thread);
 }
 
-void LoginProcess::recordAnnouncedLink(QObject *thread, QObject *link)
+bool LoginProcess::recordAnnouncedLink(QObject *thread, QObject *link)
 {
     auto it = m_threadInfo.find(static_cast<CreateIOThread *>(thread));
-    if (it != m_threadInfo.end())
-        it->link = link;
+    if (it == m_threadInfo.end()) {
+        // Its farm was dropped or replaced before the link came up: the link must not take the
+        // place of the new farm's own link (a second connection, a second login).
+        CommonFunc::outputLog_Info(QStringLiteral("已停止的连接线程报到，不再使用：") + thread->objectName());
+        return false;
+    }
+    it->link = link;
+    return true;
 }
 
 void LoginProcess::quitFarmThreads(int farmid)
 {
+    for (auto it = m_loginWaits.begin(); it != m_loginWaits.end();) {
+        if (it.key().section(QLatin1Char('/'), 1, 1).toInt() == farmid) {
+            delete it.value();
+            it = m_loginWaits.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (int i = 0; i < m_listIOThread.size();) {
         CreateIOThread *thread = m_listIOThread.at(i);
         const LinkThread_c info = m_threadInfo.value(thread);
@@ -629,6 +649,8 @@ void LoginProcess::backOff(QTimer *timer, int &delay)
 
 void LoginProcess::onConnected(Kind kind, int farmid, int index)
 {
+    if (isStaleLink(kind, farmid, index))
+        return;
     CommonFunc::outputLog_Info(linkText(farmid, index) + QString::fromUtf8(kKindText[kind].connected));
     switch (kind) {
     case KindUpload: m_pLoginTable->setConnected_FileUpload(true, farmid, index); break;
@@ -636,6 +658,7 @@ void LoginProcess::onConnected(Kind kind, int farmid, int index)
     case KindWebDisk: m_pLoginTable->setConnected_WebDisk(true, farmid); break;
     }
     sendLinkLogin(kind, m_pLoginTable->getBusinessInfo().loginCode, farmid, index);
+    armLoginWait(kind, farmid, index);
     int &delay = kind == KindUpload ? m_nConnectDelay_FileUpload
                  : kind == KindDownload ? m_nConnectDelay_FileDownload : m_nConnectDelay_WebDisk;
     delay = 0;
@@ -643,6 +666,7 @@ void LoginProcess::onConnected(Kind kind, int farmid, int index)
 
 void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, int index)
 {
+    disarmLoginWait(kind, farmid, index);
     RecvPackageHead_c head;
     head.fromByteArray(data);
     const QString prefix = kind == KindUpload ? linkText(farmid, index) : farmText(farmid);
@@ -676,6 +700,9 @@ void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, i
 
 void LoginProcess::onSocketError(Kind kind, int farmid, int index)
 {
+    if (isStaleLink(kind, farmid, index))
+        return;
+    disarmLoginWait(kind, farmid, index);
     CommonFunc::outputLog_Info(linkText(farmid, index) + QString::fromUtf8(kKindText[kind].error));
     markDown(kind, farmid, index);
     if (!m_pLoginTable->isFarmUsable(farmid)) {
@@ -694,6 +721,9 @@ void LoginProcess::onSocketError(Kind kind, int farmid, int index)
 
 void LoginProcess::onDisconnected(Kind kind, int farmid, int index)
 {
+    if (isStaleLink(kind, farmid, index))
+        return;
+    disarmLoginWait(kind, farmid, index);
     CommonFunc::outputLog_Info(linkText(farmid, index) + QString::fromUtf8(kKindText[kind].disconnected));
     if (m_pLoginTable->isFarmUsable(farmid)) {
         markDown(kind, farmid, index);
@@ -749,14 +779,19 @@ void LoginProcess::onLoginRetry(Kind kind)
             continue;
         if (kind == KindUpload) {
             for (int index : farm.getUploadLinkIndexes()) {
-                if (farm.isConnected_FileUpload(index) && !farm.isLoggedIn_FileUpload(index))
+                if (farm.isConnected_FileUpload(index) && !farm.isLoggedIn_FileUpload(index)) {
                     sendLinkLogin(kind, code, farmid, index);
+                    armLoginWait(kind, farmid, index);
+                }
             }
         } else if (kind == KindDownload) {
-            if (farm.connected_FileDownload && !farm.loggedIn_FileDownload)
+            if (farm.connected_FileDownload && !farm.loggedIn_FileDownload) {
                 sendLinkLogin(kind, code, farmid, 0);
+                armLoginWait(kind, farmid, 0);
+            }
         } else if (farm.connected_WebDisk && !farm.loggedIn_WebDisk) {
             sendLinkLogin(kind, code, farmid, 0);
+            armLoginWait(kind, farmid, 0);
         }
     }
 }
@@ -773,9 +808,23 @@ void LoginProcess::slotDisconnectedToServer_FileUpload(int farmid, int index) { 
 void LoginProcess::slotDisconnectedToServer_FileDownload(int farmid, int index) { onDisconnected(KindDownload, farmid, index); }
 void LoginProcess::slotDisconnectedToServer_WebDisk(int farmid, int index) { onDisconnected(KindWebDisk, farmid, index); }
 
-void LoginProcess::slotLookupError_FileUpload(QString, int farmid, int index) { markDown(KindUpload, farmid, index); }
-void LoginProcess::slotLookupError_FileDownload(QString, int farmid, int index) { markDown(KindDownload, farmid, index); }
-void LoginProcess::slotLookupError_WebDisk(QString, int farmid, int index) { markDown(KindWebDisk, farmid, index); }
+void LoginProcess::slotLookupError_FileUpload(QString, int farmid, int index)
+{
+    if (!isStaleLink(KindUpload, farmid, index))
+        markDown(KindUpload, farmid, index);
+}
+
+void LoginProcess::slotLookupError_FileDownload(QString, int farmid, int index)
+{
+    if (!isStaleLink(KindDownload, farmid, index))
+        markDown(KindDownload, farmid, index);
+}
+
+void LoginProcess::slotLookupError_WebDisk(QString, int farmid, int index)
+{
+    if (!isStaleLink(KindWebDisk, farmid, index))
+        markDown(KindWebDisk, farmid, index);
+}
 
 void LoginProcess::slotReceiveLoginData_FileUpload(QByteArray DATA, int farmid, int index) { onLoginReply(KindUpload, DATA, farmid, index); }
 void LoginProcess::slotReceiveLoginData_FileDownload(QByteArray DATA, int farmid) { onLoginReply(KindDownload, DATA, farmid, 0); }
@@ -828,6 +877,61 @@ void LoginProcess::slotOfflineSet_business()
     emit signalOfflineSet_business();
 }
 
+// A link keeps its (farm, index, kind) triple for life, so the link of a farm that was replaced
+// reports under the same triple as the new one; only the link the table holds speaks for it.
+// Calls that come from no link (direct calls) are taken as they are.
+bool LoginProcess::isStaleLink(Kind kind, int farmid, int index) const
+{
+    const QObject *from = sender();
+    if (!from || from == this)
+        return false;
+    const QObject *current = nullptr;
+    switch (kind) {
+    case KindUpload: current = m_pLoginTable->getIOByTcp_FileUpload(farmid, index); break;
+    case KindDownload: current = m_pLoginTable->getIOByTcp_FileDownload(farmid); break;
+    case KindWebDisk: current = m_pLoginTable->getIOByTcp_WebDisk(farmid); break;
+    }
+    return from != current;
+}
+
+QString LoginProcess::linkKey(Kind kind, int farmid, int index)
+{
+    return QString::number(int(kind)) + QLatin1Char('/') + QString::number(farmid) + QLatin1Char('/') + QString::number(index);
+}
+
+void LoginProcess::armLoginWait(Kind kind, int farmid, int index)
+{
+    QTimer *&timer = m_loginWaits[linkKey(kind, farmid, index)];
+    if (!timer) {
+        timer = new QTimer;
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, kind, farmid, index] { onLoginWaitExpired(kind, farmid, index); });
+    }
+    timer->start(m_nLoginReplyTimeoutMs);
+}
+
+void LoginProcess::disarmLoginWait(Kind kind, int farmid, int index)
+{
+    delete m_loginWaits.take(linkKey(kind, farmid, index));
+}
+
+// The file server took the connection but never answered the login: the link would stay
+// connected and unusable. Drop it; its disconnection brings the connect retry with the back-off.
+void LoginProcess::onLoginWaitExpired(Kind kind, int farmid, int index)
+{
+    if (QTimer *timer = m_loginWaits.take(linkKey(kind, farmid, index)))
+        timer->deleteLater();
+    if (!isLinkConnected(kind, farmid, index) || isLinkLoggedIn(kind, farmid, index))
+        return;
+    const QString prefix = kind == KindUpload ? linkText(farmid, index) : farmText(farmid);
+    CommonFunc::outputLog_Info(prefix + QStringLiteral(" 文件服务器登录没有回应，断开后重新连接"));
+    switch (kind) {
+    case KindUpload: emit signalDisconnectToServer_FileUpload(farmid, index, FARM_LINK_UPLOAD); break;
+    case KindDownload: emit signalDisconnectToServer_FileDownload(farmid, 0, FARM_LINK_DOWNLOAD); break;
+    case KindWebDisk: emit signalDisconnectToServer_WebDisk(farmid, 0, FARM_LINK_QUERY); break;
+    }
+}
+
 // ---------------------------------------------------------------- farm pushes
 
 void LoginProcess::slotRecvSystemData(QByteArray DATA)
@@ -842,6 +946,12 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
     const QJsonDocument doc = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize));
     if (doc.isObject())
         farm.readJson(doc.object());
+    if (!doc.isObject() || farm.farmID < 0) {
+        // Acting on the default record would open links for a farm -1 that has no address.
+        CommonFunc::outputLog_Info(QStringLiteral("农场推送的内容不是农场信息，忽略 cmd=") + QString::number(head.nCmd)
+                                   + QStringLiteral(" length=") + QString::number(DATA.size()));
+        return;
+    }
     const QString id = QString::number(farm.farmID);
     switch (head.nCmd) {
     case proto::farmSystem::kEnable.cmd:

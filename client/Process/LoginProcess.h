@@ -40,6 +40,10 @@ public:
 
     // The three retry delays of the back-off, in ms (1000, 5000, 25000 unless changed).
     void setRetryDelays(int first, int second, int last);
+    // How long a file server may leave a link login unanswered before the link is dropped and
+    // connected again with the back-off (kLoginReplyTimeoutMs unless changed).
+    static constexpr int kLoginReplyTimeoutMs = 30000;
+    void setLoginReplyTimeout(int ms) { m_nLoginReplyTimeoutMs = ms; }
 
     // Link threads started and not yet dropped.
     int linkThreadCount() const { return m_listIOThread.size(); }
@@ -161,7 +165,13 @@ private:
     void backOff(QTimer *timer, int &delay);
     void startLinkThread(int farmid, Kind kind, int index);
     void wireLink(QObject *link, Kind kind, int farmid, int index);
-    void recordAnnouncedLink(QObject *thread, QObject *link);
+    // A link event from a link object that no longer holds that place (its farm was replaced).
+    bool isStaleLink(Kind kind, int farmid, int index) const;
+    void armLoginWait(Kind kind, int farmid, int index);
+    void disarmLoginWait(Kind kind, int farmid, int index);
+    void onLoginWaitExpired(Kind kind, int farmid, int index);
+    static QString linkKey(Kind kind, int farmid, int index);
+    bool recordAnnouncedLink(QObject *thread, QObject *link);
     bool wire(const QObject *sender, const char *signal, const QObject *receiver, const char *method);
 
     void wireSendProcess_WebDiskPair();
@@ -195,5 +205,7 @@ private:
     QHash<CreateIOThread *, LinkThread_c> m_threadInfo;
     QList<QPointer<CreateIOThread>> m_stoppingThreads;   // told to quit, not yet gone
     int m_delays[3] = {1000, 5000, 25000};
+    int m_nLoginReplyTimeoutMs = kLoginReplyTimeoutMs;
+    QHash<QString, QTimer *> m_loginWaits;   // links whose file-server login is unanswered
     int m_nWiringFailures = 0;
 };

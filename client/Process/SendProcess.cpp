@@ -21,12 +21,6 @@ QString md5Hex(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-bool isMd5Hex(const QString &text)
-{
-    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{32}$"));
-    return digest.match(text).hasMatch();
-}
-
 SendSubJobList_c subJobListRecord(const QString &transId, int status, int page, int pageSize, const QString &column,
                                   const QString &desc, int onOrOff)
 {
@@ -385,13 +379,12 @@ void SendProcess::slotSendAskAutoClearDays()
 void SendProcess::slotSendGetWebToken(QString username, QString password)
 {
     log(QStringLiteral("sendprocess slotSendGetWebToken"));
-    // The session keeps only the password's digest; a plain text handed in is digested here, so
-    // the clear password never goes on the wire (and the log gets neither form).
-    const QString digest = isMd5Hex(password) ? password : md5Hex(password);
+    // The farm's web service reads the password as the login window holds it (the digest the
+    // session keeps); the log line carries the body with that value masked.
     const QString json = JsonBody()
                              .setText(QStringLiteral("targetId"), QStringLiteral("-2"))
                              .setText(QStringLiteral("username"), username)
-                             .setText(QStringLiteral("password"), digest)
+                             .setText(QStringLiteral("password"), password)
                              .toText();
     sendJson(proto::user::kWebToken, QStringLiteral("获取token"), json);
 }

@@ -688,8 +688,10 @@ void LoginDlg::slotDisconnectedToServer(int farmid, int index)
     if (m_bQuitting)
         return;
     m_nConnectError = 0x20000;
-    emit signalDisconnectToFileServer();
+    // Business offline first: the uploads under way go back to waiting and the current job is
+    // cleared, so that the farms dropped next find nothing of theirs to mark failed.
     emit signalOfflineSet_business();
+    emit signalDisconnectToFileServer();
     if (!isMainWindowCurrent() && m_pCurrentWindow == this && m_loginState != LOGIN_STATE_START)
         showError(tr("服务器断开连接"));
     onLinkDown();

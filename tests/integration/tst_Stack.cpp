@@ -19,6 +19,7 @@
 #include "LoginProcess.h"
 #include "LoginTable.h"
 #include "MainWindow.h"
+#include "PackageHead.h"
 #include "SendProcess.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
@@ -38,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -187,6 +189,44 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
     }
 
+    // Runs f on the supervisor's own thread and waits for it.
+    static void onSupervisor(LoginDlg &dlg, const std::function<void(LoginProcess *)> &f)
+    {
+        LoginProcess *process = dlg.loginProcess();
+        QVERIFY(process);
+        QMetaObject::invokeMethod(process, [process, &f] { f(process); }, Qt::BlockingQueuedConnection);
+    }
+
+    // The window connected, short file-link back-offs, then the demo login sent: the links of
+    // the farm come up from here on.
+    static void startDemoLogin(LoginDlg &dlg, int loginReplyTimeoutMs = LoginProcess::kLoginReplyTimeoutMs)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.loginProcess(), 5000);
+        onSupervisor(dlg, [loginReplyTimeoutMs](LoginProcess *p) {
+            p->setRetryDelays(100, 200, 400);
+            p->setLoginReplyTimeout(loginReplyTimeoutMs);
+        });
+        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
+        auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+        box->clear();
+        box->setText(QStringLiteral("demo123"));
+        if (box->text().isEmpty())
+            box->setText(QStringLiteral("demo123"));
+        dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+    }
+
+    static void waitAllLinksLoggedIn()
+    {
+        LoginTable *links = LoginTable::instance();
+        QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
+        for (int index : links->getUploadLinkIndexes(kFarm))
+            QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
+    }
+
     static QByteArray pattern(int size)
     {
         QByteArray data(size, Qt::Uninitialized);
@@ -245,6 +285,13 @@ private slots:
     void linksAndDownloadsReturnAfterBusinessLinkLoss();
     void linkLogsInThoughItsReceiverIsBusy();
     void droppedLinksOutliveBusyWorkers();
+    void fileLoginUnansweredIsDroppedAndRetried();
+    void fileLinkReconnectsInMidFrame();
+    void farmInfoPushOpensOneConnectionPerLink_data();
+    void farmInfoPushOpensOneConnectionPerLink();
+    void pushWithoutFarmRecordIsIgnored_data();
+    void pushWithoutFarmRecordIsIgnored();
+    void businessDropLeavesUploadsWaiting();
     void quitStopsEveryThread();
 };
 
@@ -552,6 +599,214 @@ void tst_Stack::droppedLinksOutliveBusyWorkers()
     for (const QPointer<QThread> &t : linkThreads)
         QTRY_VERIFY_WITH_TIMEOUT(!t, 10000);
     QCOMPARE(dlg.loginProcess()->linkThreadCount(), 0);
+    QCOMPARE(joiningProblems(), QStringList());
+    dlg.slotShutdown();
+}
+
+// The download server takes the connection and never answers the link login: the link is dropped
+// after the login time-out and connected again with the back-off, and then logs in.
+void tst_Stack::fileLoginUnansweredIsDroppedAndRetried()
+{
+    Rig rig;
+    rig.farm.download().hangCommand(10, 1001);
+    LoginDlg dlg;
+    startDemoLogin(dlg, 300);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().framesFor(10, 1001).size(), 1, 15000);
+    rig.farm.download().hangCommand(10, 1001, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!logLinesWith(QStringLiteral("文件服务器登录没有回应")).isEmpty(), 5000);
+    LoginTable *links = LoginTable::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 10000);
+    QCOMPARE(rig.farm.download().framesFor(10, 1001).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().sessions().size(), 1, 5000);   // the silent one closed
+    // The others were answered at once and never dropped.
+    QCOMPARE(rig.farm.upload().framesFor(10, 1001).size(), 3);
+    QCOMPARE(rig.farm.webDisk().framesFor(10, 1001).size(), 1);
+    QCOMPARE(joiningProblems(), QStringList());
+    dlg.slotShutdown();
+}
+
+// The download server drops its first connection in the middle of the login reply; the link's
+// next connection must read its own login reply, not the tail of the old frame.
+void tst_Stack::fileLinkReconnectsInMidFrame()
+{
+    Rig rig;
+    int replies = 0;
+    rig.farm.download().setHandler(10, 1001, [&replies](FarmSession &session, const ReceivedFrame &req) {
+        const QByteArray reply = buildReplyPacket(req.sn, 0, 10, 1001, 0, 100102, QByteArrayLiteral("{\"msg\":\"ok\"}"));
+        if (++replies == 1) {
+            session.sendRaw(reply.left(20));
+            session.close();
+        } else {
+            session.sendRaw(reply);
+        }
+    });
+    LoginDlg dlg;
+    startDemoLogin(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    LoginTable *links = LoginTable::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
+    QCOMPARE(replies, 2);
+    // Heartbeats go on being answered on the new connection.
+    IOByTcp *link = links->getIOByTcp_FileDownload(kFarm);
+    QVERIFY(link);
+    QMetaObject::invokeMethod(link, [link] { link->sendOneHeartBeat(); }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.farm.download().framesFor(10, 1000).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!logLinesWith(QStringLiteral("module=10 cmd=1000 state=0 length=36"))
+                                  .filter(QStringLiteral("下载连接0 接收回应"))
+                                  .isEmpty(),
+                             5000);
+    QCOMPARE(logLinesWith(QStringLiteral("报文头不正确")), QStringList());
+    dlg.slotShutdown();
+}
+
+// A farm-information push with new file-server addresses: each of the five links gets exactly one
+// new connection and one login there, and the old servers are left.
+void tst_Stack::farmInfoPushOpensOneConnectionPerLink_data()
+{
+    QTest::addColumn<bool>("linksUp");
+    QTest::newRow("links logged in") << true;
+    QTest::newRow("links still coming up") << false;
+}
+
+void tst_Stack::farmInfoPushOpensOneConnectionPerLink()
+{
+    QFETCH(bool, linksUp);
+    Rig rig;
+    LoginDlg dlg;
+    startDemoLogin(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    if (linksUp)
+        waitAllLinksLoggedIn();
+    if (QTest::currentTestFailed())
+        return;
+    FarmServer upload(FarmRole::Upload, nullptr, rig.farm.worldPtr());
+    FarmServer download(FarmRole::Download, nullptr, rig.farm.worldPtr());
+    FarmServer webDisk(FarmRole::WebDisk, nullptr, rig.farm.worldPtr());
+    for (FarmServer *server : {&upload, &download, &webDisk}) {
+        QVERIFY(server->listen(0));
+        installLoginHandlers(*server);
+    }
+    farmlogin::pushFarm(rig.farm.business(), 2012,
+                        QJsonObject{{QStringLiteral("farmID"), kFarm},
+                                    {QStringLiteral("IP_U"), QStringLiteral("127.0.0.1")},
+                                    {QStringLiteral("IP_D"), QStringLiteral("127.0.0.1")},
+                                    {QStringLiteral("IP_W"), QStringLiteral("127.0.0.1")},
+                                    {QStringLiteral("PORT_U"), int(upload.serverPort())},
+                                    {QStringLiteral("PORT_D"), int(download.serverPort())},
+                                    {QStringLiteral("PORT_W"), int(webDisk.serverPort())},
+                                    {QStringLiteral("isUsable"), 1}});
+    LoginTable *links = LoginTable::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(links->getFarmLogin(kFarm).PORT_D == download.serverPort(), 10000);
+    waitAllLinksLoggedIn();
+    if (QTest::currentTestFailed())
+        return;
+    QTest::qWait(500);   // room for a second connection, were one to come
+    const struct
+    {
+        FarmServer *server;
+        int count;
+    } expected[] = {{&upload, 3}, {&download, 1}, {&webDisk, 1}};
+    for (const auto &e : expected) {
+        QCOMPARE(e.server->framesFor(10, 1001).size(), e.count);
+        QCOMPARE(e.server->sessions().size(), e.count);
+    }
+    for (FarmServer *old : {&rig.farm.upload(), &rig.farm.download(), &rig.farm.webDisk()})
+        QTRY_COMPARE_WITH_TIMEOUT(old->sessions().size(), 0, 5000);
+    QCOMPARE(dlg.loginProcess()->linkThreadCount(), 5);
+    QCOMPARE(joiningProblems(), QStringList());
+    dlg.slotShutdown();
+}
+
+void tst_Stack::pushWithoutFarmRecordIsIgnored_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("enable, array") << 2010 << QByteArray("[1,2]");
+    QTest::newRow("information, not JSON") << 2012 << QByteArray("farm 1");
+    QTest::newRow("information, empty") << 2012 << QByteArray();
+    QTest::newRow("enable, object without farm id") << 2010 << QByteArray("{\"IP_U\":\"127.0.0.1\"}");
+}
+
+// A push that names no farm leaves the farms and their links as they are.
+void tst_Stack::pushWithoutFarmRecordIsIgnored()
+{
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, body);
+    Rig rig;
+    LoginDlg dlg;
+    startDemoLogin(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    waitAllLinksLoggedIn();
+    if (QTest::currentTestFailed())
+        return;
+    rig.farm.business().broadcast(buildReplyPacket(0, 0, 20, cmd, 0, 0, body));
+    QTRY_VERIFY_WITH_TIMEOUT(!logLinesWith(QStringLiteral("农场推送的内容不是农场信息，忽略")).isEmpty(), 5000);
+    QTest::qWait(200);
+    QCOMPARE(LoginTable::instance()->getFarmIds(), QList<int>{kFarm});
+    QCOMPARE(dlg.loginProcess()->linkThreadCount(), 5);
+    QVERIFY(LoginTable::instance()->isLoggedIn_FileDownload(kFarm));
+    dlg.slotShutdown();
+}
+
+// The business link drops while a project file is being asked about: the file waits again during
+// the outage (not failed with 300000), and after re-login it uploads and completes with no error.
+void tst_Stack::businessDropLeavesUploadsWaiting()
+{
+    if (GetFileZipThread::archiverProgram().isEmpty())
+        QSKIP("7za is not installed");
+    Rig rig;
+    QVERIFY(rig.store);
+    const QByteArray content = pattern(522240 + 77);
+    const QString local = rig.downloads.path() + QStringLiteral("/scenes/drop.max");
+    QVERIFY(QDir().mkpath(QFileInfo(local).absolutePath()));
+    {
+        QFile f(local);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), qint64(content.size()));
+    }
+    rig.farm.webDisk().hangCommand(11, 1106);
+    LoginDlg dlg;
+    startDemoLogin(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    waitAllLinksLoggedIn();
+    if (QTest::currentTestFailed())
+        return;
+    FileUploadTable *queue = dlg.tablesProcess()->getFileUploadTable();
+    const qint64 uploadFileId = 9101;
+    FileUploadMsg_c msg;
+    msg.username = dlg.recvLogin().nickname;
+    msg.status = 1;
+    msg.filename = QFileInfo(local).fileName();
+    msg.localpath = local;
+    msg.uploadpath = QStringLiteral("/input/") + msg.filename;
+    msg.projectnum = QStringLiteral("P9");
+    msg.numtype = 1;
+    msg.filesize = content.size();
+    msg.uploadFileId = uploadFileId;
+    msg.farmId = kFarm;
+    queue->addMsg(msg);
+    const auto row = [queue, uploadFileId] { return queue->getMsgByUploadFildIdFromDataBase(uploadFileId, 1, kFarm); };
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.farm.webDisk().framesFor(11, 1106).isEmpty(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(row().status, 2, 5000);
+
+    for (FarmSession *session : rig.farm.business().sessions())
+        session->close();
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(row().status, 1, 5000);
+    QCOMPARE(row().error, 0);
+    rig.farm.webDisk().hangCommand(11, 1106, false);
+
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->checkState(uploadFileId, 1), 110800, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(row().status, 4, 10000);
+    QCOMPARE(row().error, 0);
+    QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, 1)), content);
     QCOMPARE(joiningProblems(), QStringList());
     dlg.slotShutdown();
 }

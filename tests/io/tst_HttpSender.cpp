@@ -22,6 +22,7 @@ private slots:
     void notFound();
     void serverThatNeverAnswers();
     void deadServer();
+    void secondRequestInFlightLeavesTheFirstWaiting();
 
 private:
     HttpSender *makeSender();
@@ -183,6 +184,30 @@ void tst_HttpSender::deadServer()
     int flag = 0;
     QCOMPARE(sender.sendQueryAccount(QString(), QString(), QStringLiteral("t"), &flag), 0.0);
     QCOMPARE(sender.lastOutcome(), HttpSender::NetworkError);
+}
+
+// The balance query is unanswered while the QR request, started during its wait, is answered:
+// the answer to the second must not end the first as a "status 0".
+void tst_HttpSender::secondRequestInFlightLeavesTheFirstWaiting()
+{
+    // One sender, one network manager, as the account page uses it.
+    HttpSender *first = makeSender();
+    HttpSender *second = first;
+    first->setTimeoutMs(1500);
+    m_http->setHang(true);
+    QByteArray image;
+    QTimer::singleShot(100, this, [this, second, &image] {
+        m_http->setHang(false);
+        image = second->sendGetBarcode(QStringLiteral("100"), 7001);
+    });
+    QElapsedTimer t;
+    t.start();
+    int flag = 0;
+    QCOMPARE(first->sendQueryAccount(QString(), QString(), QStringLiteral("t"), &flag), 0.0);
+    QVERIFY(image.startsWith("\x89PNG"));
+    QCOMPARE(first->lastOutcome(), HttpSender::TimedOut);
+    QVERIFY(t.elapsed() >= 1400);
+    QCOMPARE(first->lastHttpStatus(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_HttpSender)

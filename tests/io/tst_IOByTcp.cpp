@@ -54,6 +54,8 @@ private slots:
     void heartbeat_data();
     void heartbeat();
     void oversizedReplyDropsTheLink();
+    void reconnectInMidFrame_data();
+    void reconnectInMidFrame();
     void downloadDataIsCountedAndReported();
     void linkThreads_data();
     void linkThreads();
@@ -225,6 +227,63 @@ void tst_IOByTcp::oversizedReplyDropsTheLink()
     QVERIFY(gone.wait(5000));
     QCOMPARE(frames.size(), 0);
     QVERIFY(!link.isConnected());
+}
+
+void tst_IOByTcp::reconnectInMidFrame_data()
+{
+    QTest::addColumn<int>("cutAt");   // bytes of the first login reply that arrive before the drop
+    QTest::newRow("in the magic") << 2;
+    QTest::newRow("in the length word") << 6;
+    QTest::newRow("in the header") << 20;
+    QTest::newRow("in the body") << 40;
+}
+
+// The server drops the connection in the middle of a reply; the link connects again and the new
+// connection's login and heartbeat replies arrive whole, with nothing of the old stream in them.
+void tst_IOByTcp::reconnectInMidFrame()
+{
+    QFETCH(int, cutAt);
+    FarmServer server(FarmRole::Download);
+    QVERIFY(server.listen(0));
+    int logins = 0;
+    server.setHandler(10, 1001, [&logins, cutAt](FarmSession &s, const ReceivedFrame &req) {
+        const QByteArray reply = buildReplyPacket(req.sn, 0, 10, 1001, 0, 100102,
+                                                  QByteArrayLiteral("{\"note\":\"a long enough body\"}"));
+        if (++logins == 1) {
+            s.sendRaw(reply.left(cutAt));
+            s.close();
+            return;
+        }
+        s.sendRaw(reply);
+    });
+    IOByTcp link(1, FARM_LINK_DOWNLOAD, 0);
+    connectLink(link, server);
+    QSignalSpy frames(&link, &IOByTcp::signalRecvPackage);
+    QSignalSpy gone(&link, &IOByTcp::signalDisconnectedToServer);
+    send(link, buildRequestPacket(10, 1001, "{\"code\":\"x\",\"connectType\":2}"));
+    QVERIFY(gone.wait(5000));
+    QCOMPARE(link.myTcp()->cutter().isPending(), false);
+
+    QSignalSpy connected(&link, &IOByTcp::signalConnectedToServer);
+    link.slotStartConnect(QHostAddress::LocalHost, server.serverPort(), 1, 0, FARM_LINK_DOWNLOAD);
+    QVERIFY(connected.wait(5000));
+    int loginSn = -1;
+    send(link, buildRequestPacket(10, 1001, "{\"code\":\"x\",\"connectType\":2}", -1, &loginSn));
+    QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 1, 5000);
+    link.sendOneHeartBeat();
+    QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 2, 5000);
+
+    RecvPackageHead_c head;
+    QVERIFY(head.fromByteArray(frames.at(0).at(0).toByteArray()));
+    QCOMPARE(head.nSn, loginSn);
+    QCOMPARE(head.nCmd, 1001);
+    QCOMPARE(head.nState, 100102);
+    QCOMPARE(frames.at(0).at(0).toByteArray().size(), head.nLength + 8);
+    QVERIFY(head.fromByteArray(frames.at(1).at(0).toByteArray()));
+    QCOMPARE(head.nCmd, 1000);
+    QCOMPARE(frames.at(1).at(0).toByteArray().size(), 36);
+    QVERIFY(!link.myTcp()->cutter().isPending());
+    QCOMPARE(link.myTcp()->cutter().badHeaders(), qint64(0));
 }
 
 void tst_IOByTcp::downloadDataIsCountedAndReported()

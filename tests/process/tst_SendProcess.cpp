@@ -71,7 +71,8 @@ private slots:
     void login();
     void loginSequenceReuse();
     void messageCentreNeedsOnline();
-    void webTokenNeverLogsOrSendsPlainPassword();
+    void webTokenSendsThePasswordAsHandedAndNeverLogsIt_data();
+    void webTokenSendsThePasswordAsHandedAndNeverLogsIt();
     void startUploadReportsSpeed();
     void orderDetailAndStatisticsRoutedApart();
     void sequenceNumbersUniqueAcrossThreads();
@@ -590,18 +591,30 @@ void tst_SendProcess::messageCentreNeedsOnline()
     QCOMPARE(run([](SendProcess &p) { p.slotSendGetMsgData(20, 1, 0); }).size(), 0);
 }
 
-void tst_SendProcess::webTokenNeverLogsOrSendsPlainPassword()
+void tst_SendProcess::webTokenSendsThePasswordAsHandedAndNeverLogsIt_data()
 {
+    QTest::addColumn<QString>("password");
+    QTest::newRow("the session's digest") << md5(QStringLiteral("pw"));
+    QTest::newRow("a text as handed") << QStringLiteral("明文密码");
+}
+
+// The farm's web service takes {"targetId":"-2","username","password"} with the value the main
+// window hands over; the value never reaches a log line.
+void tst_SendProcess::webTokenSendsThePasswordAsHandedAndNeverLogsIt()
+{
+    QFETCH(QString, password);
     LogCapture logs;
-    const QList<Emitted> out = run([](SendProcess &p) { p.slotSendGetWebToken(QStringLiteral("demo"), QStringLiteral("明文密码")); });
+    const QList<Emitted> out = run([&password](SendProcess &p) { p.slotSendGetWebToken(QStringLiteral("demo"), password); });
+    QCOMPARE(out.size(), 1);
     ReceivedFrame frame;
     QVERIFY(m_wire->deliver(out.first().packet, &frame));
-    QCOMPARE(frame.json().value(QStringLiteral("password")).toString(), md5(QStringLiteral("明文密码")));
+    QCOMPARE(frame.module, 255);
+    QCOMPARE(frame.cmd, 10);
+    QCOMPARE(frame.json().value(QStringLiteral("password")).toString(), password);
+    QCOMPARE(frame.json().value(QStringLiteral("username")).toString(), QStringLiteral("demo"));
     QCOMPARE(frame.json().value(QStringLiteral("targetId")).toString(), QStringLiteral("-2"));
-    QVERIFY(!frame.body.contains(QStringLiteral("明文密码").toUtf8()));
     QVERIFY(logs.anyContains(QStringLiteral("获取token")));
-    QVERIFY(!logs.anyContains(QStringLiteral("明文密码")));
-    QVERIFY(!logs.anyContains(md5(QStringLiteral("明文密码"))));
+    QVERIFY(!logs.anyContains(password));
 }
 
 void tst_SendProcess::startUploadReportsSpeed()
