@@ -36,6 +36,8 @@ class FileUploadTable : public QObject
 public:
     // Error number of a plug-in order row whose path the committed job never named.
     static constexpr int kErrorPathNotInJob = 800000;
+    // Error of an order file the farm listed without an "id".
+    static constexpr int kErrorNoFileId = 800001;
 
     explicit FileUploadTable(FileIDTable *idTable, QObject *parent = nullptr);
 
@@ -117,6 +119,8 @@ public:
     // The path forms the intake compares and stores (farm side: the form the farm expects).
     static QString normaliseJobPath(const QString &path);
     static QString farmUploadPath(const QString &path);
+    static FileUploadMsg_c refusedRow(const QString &user, const QString &ordernum, const QString &path, qint64 uploadFileId,
+                                      int farmId, int error);
 
 signals:
     void recvNewData(FileUploadMsg_c msg);

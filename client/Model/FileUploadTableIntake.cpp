@@ -68,6 +68,24 @@ void FileUploadTable::addCommittedJob(QByteArray baJson)
     }
 }
 
+FileUploadMsg_c FileUploadTable::refusedRow(const QString &user, const QString &ordernum, const QString &path,
+                                            qint64 uploadFileId, int farmId, int error)
+{
+    FileUploadMsg_c msg;
+    msg.username = user;
+    msg.numtype = 0;
+    msg.ordernum = ordernum;
+    msg.filename = UploadFolders::fileNameOf(normaliseJobPath(path));
+    msg.uploadpath = farmUploadPath(path);
+    if (msg.uploadpath.isEmpty())   // the row's key: one row per refused entry
+        msg.uploadpath = QStringLiteral("?") + QString::number(uploadFileId);
+    msg.uploadFileId = uploadFileId;
+    msg.farmId = farmId;
+    msg.status = UPLOAD_FAILED;
+    msg.error = error;
+    return msg;
+}
+
 void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson)
 {
     QJsonParseError error;
@@ -107,8 +125,15 @@ void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson)
                 if (!named) {
                     CommonFunc::outputLog_Info(QStringLiteral("拒绝上传任务中没有的文件：") + path);
                     emit signalOrderUploadFileOntFound(ordernum, uploadFileId);
+                    // An error row the user sees; it names no local file, so no retry can send one.
+                    batch.append(refusedRow(user, ordernum, path, uploadFileId, farmId, kErrorPathNotInJob));
                     continue;
                 }
+            }
+            if (uploadFileId == -1) {   // the farm gave no id: no ask could ever name this file
+                CommonFunc::outputLog_Info(QStringLiteral("订单文件没有id，标记为异常：") + path);
+                batch.append(refusedRow(user, ordernum, path, uploadFileId, farmId, kErrorNoFileId));
+                continue;
             }
 
             FileUploadMsg_c msg;

@@ -5,8 +5,10 @@
 #include "RecvProcess_FileDownload.h"
 
 /*
- * registered (0, by the receiver) --run: worker wired--> running (1) --> signalRecvIsReady
- *   --receiver's delete(triple)--> data cut off --> worker answers on its next tick or chunk
+ * registered (0, by the receiver; its delete(triple) is wired here already)
+ *   --run: worker wired--> running (1) --> signalRecvIsReady
+ *   --receiver's delete(triple), before or after run--> data cut off --> worker answers on its
+ *     next tick or chunk (a stop before run() asks the worker at once; no ready, no state 1)
  *   --> signalReadyToBeDeleted(this) --> receiver quits the loop and deletes the thread
  */
 
@@ -21,29 +23,42 @@ RecvFileThread::RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownl
     , m_farmId(farmid)
 {
     setObjectName(QStringLiteral("download-") + QString::number(fileid));
+    if (m_receiver)
+        m_deleteConnection = connect(m_receiver, &RecvProcess_FileDownload::signalDeleteFileDownloadThread, this,
+                                     &RecvFileThread::slotDeleteThread);
 }
 
 void RecvFileThread::run()
 {
     m_worker = new RecvOneFile(m_fileId, m_onoroff, m_farmId, m_localPath);
     RecvOneFile *worker = m_worker.data();
-    if (m_receiver) {
-        m_dataConnection = connect(m_receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, worker,
-                                   &RecvOneFile::slotRecvData, Qt::QueuedConnection);
-        connect(m_receiver, &RecvProcess_FileDownload::signalDeleteFileDownloadThread, this, &RecvFileThread::slotDeleteThread);
-        connect(this, &RecvFileThread::signalRecvIsReady, m_receiver, &RecvProcess_FileDownload::slotRecvFileThreadIsReady);
-        m_requestConnection = connect(worker, &RecvOneFile::signalSendDownloadRequestFile, m_receiver,
-                                      &RecvProcess_FileDownload::slotSendDownloadRequestFile);
-        connect(this, &RecvFileThread::signalReadyToBeDeleted, m_receiver, &RecvProcess_FileDownload::slotRecvFileThreadIsReadyToBeDeleted);
-        connect(worker, &RecvOneFile::signalDownloadComplete, m_receiver, &RecvProcess_FileDownload::slotDownloadComplete);
-        connect(worker, &RecvOneFile::signalRecvOneFileError, m_receiver, &RecvProcess_FileDownload::slotRecvOneFileError);
-    }
     connect(worker, &RecvOneFile::signalReadyToBeDeleted, this, &RecvFileThread::slotReadyToBeDeleted);
     connect(this, &RecvFileThread::signalWantToDeleteThread, worker, &RecvOneFile::slotRecvDeleteRequire);
-
-    if (m_table)
-        m_table->setRecvThreadState(m_fileId, m_onoroff, m_farmId, 1);
-    emit signalRecvIsReady(m_fileId, m_onoroff, m_farmId);
+    bool stopped;
+    {
+        QMutexLocker lock(&m_wiringMutex);
+        stopped = m_stopRequested.load();
+        if (!stopped && m_table)   // under the lock: a stop's state 2 always comes after it
+            m_table->setRecvThreadState(m_fileId, m_onoroff, m_farmId, 1);
+        if (m_receiver) {
+            if (!stopped) {
+                m_dataConnection = connect(m_receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, worker,
+                                           &RecvOneFile::slotRecvData, Qt::QueuedConnection);
+                m_requestConnection = connect(worker, &RecvOneFile::signalSendDownloadRequestFile, m_receiver,
+                                              &RecvProcess_FileDownload::slotSendDownloadRequestFile);
+            }
+            connect(this, &RecvFileThread::signalRecvIsReady, m_receiver, &RecvProcess_FileDownload::slotRecvFileThreadIsReady);
+            connect(this, &RecvFileThread::signalReadyToBeDeleted, m_receiver, &RecvProcess_FileDownload::slotRecvFileThreadIsReadyToBeDeleted);
+            connect(worker, &RecvOneFile::signalDownloadComplete, m_receiver, &RecvProcess_FileDownload::slotDownloadComplete);
+            connect(worker, &RecvOneFile::signalRecvOneFileError, m_receiver, &RecvProcess_FileDownload::slotRecvOneFileError);
+        }
+    }
+    if (stopped) {
+        CommonFunc::outputLog_Info(QStringLiteral("下载线程启动前已被要求停止 fileid=") + QString::number(m_fileId));
+        QMetaObject::invokeMethod(worker, &RecvOneFile::slotRecvDeleteRequire, Qt::QueuedConnection);
+    } else {
+        emit signalRecvIsReady(m_fileId, m_onoroff, m_farmId);
+    }
     exec();
     delete m_worker.data();
 }
@@ -53,8 +68,13 @@ void RecvFileThread::slotDeleteThread(qlonglong fileid, int onoroff, int farmid)
     if (fileid != m_fileId || onoroff != m_onoroff || farmid != m_farmId)
         return;
     CommonFunc::outputLog_Info(QStringLiteral("销毁线程") + QString::number(fileid));
-    disconnect(m_dataConnection);
-    disconnect(m_requestConnection);
+    {
+        QMutexLocker lock(&m_wiringMutex);
+        m_stopRequested.store(true);
+        disconnect(m_dataConnection);
+        disconnect(m_requestConnection);
+    }
+    disconnect(m_deleteConnection);
     emit signalWantToDeleteThread();
 }
 

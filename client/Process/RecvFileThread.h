@@ -3,11 +3,14 @@
 // download reply dispatcher's thread, which drives the deletion handshake.
 
 #include <QList>
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QThread>
 
 #include "RecvOneFile.h"
+
+#include <atomic>
 
 class FileDownloadTable;
 class RecvProcess_FileDownload;
@@ -44,6 +47,9 @@ private:
     qint64 m_fileId;
     int m_onoroff;
     int m_farmId;
+    QMutex m_wiringMutex;   // run() wires on its thread, slotDeleteThread cuts on the receiver's
     QMetaObject::Connection m_dataConnection;
     QMetaObject::Connection m_requestConnection;
+    QMetaObject::Connection m_deleteConnection;   // made at construction: a stop before run() is not lost
+    std::atomic_bool m_stopRequested{false};
 };

@@ -20,10 +20,12 @@
  * One upload record as the farm's replies move it (the scheduler set it uploading and asked):
  *
  *   ask --go (110003/110603, operation 1)--> start point stored, packing and sending follow
- *       |                                    (a negative start point: failed, link freed)
+ *       |    (a negative start point or another operation: failed, link freed)
  *       --already there (110004/110604)--> complete
- *       --110008/110608--> waiting for the farm's check;  --110005/110605--> record removed
- *       --110002--> web disk full (record unchanged);     --any other--> failed, state kept
+ *       --110008/110608--> waiting for the farm's check
+ *       --110005/110605 (unknown to the farm)--> failed with that state: the user sees it
+ *       --110002--> web disk full: failed, link freed;    --any other--> failed, state kept
+ *   (every failure frees the record's link, so the next record goes on)
  *   chunk acknowledgement --failure--> failed, worker stopped
  *   end check --110200/110800--> complete;  --any other--> failed, hash cleared
  *   (the packed archive is deleted at the end check either way)
@@ -233,8 +235,6 @@ void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind
     const int unknownState = online ? proto::state::kUploadUnknown : proto::state::kUploadUnknownOffline;
     const QString notFound = (!online && state == goState) ? QStringLiteral("收到的文件id在本地没有找到对应文件(线下)")
                                                            : QStringLiteral("收到的文件id在本地没有找到对应文件");
-    if (state == unknownState)
-        CommonFunc::outputLog_Info(QStringLiteral("文件id不存在，所以删除"));
 
     const bool fromDataBase = state == haveState || (!online && state != goState && state != checkState && state != unknownState);
     FileUploadMsg_c msg = fromDataBase ? m_uploadTable->getMsgByUploadFildIdFromDataBase(fileId, kind, farmid)
@@ -251,8 +251,13 @@ void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind
     };
 
     if (state == goState) {
-        if (operation != 1)
+        if (operation != 1) {   // not the go-ahead this ask waits for: no sender will start
+            CommonFunc::outputLog_Info(QStringLiteral("服务器的上传许可与询问不符 fileid=") + QString::number(fileId)
+                                       + QStringLiteral(" operation=") + QString::number(operation));
+            reportError();
+            fail(kBadGoAhead);
             return;
+        }
         if (hasStart && startPoint < 0) {   // no position before the file's start: failed, not stalled
             CommonFunc::outputLog_Info(QStringLiteral("服务器给出的上传起始位置无效 fileid=") + QString::number(fileId)
                                        + QStringLiteral(" startPoint=") + QString::number(startPoint));
@@ -276,10 +281,14 @@ void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind
         reportError();
         m_uploadTable->changeMsgStateByFileUploadId(fileId, kind, farmid, 3);
     } else if (state == unknownState) {
+        // Kept as an error row: a queued upload never disappears without a trace.
+        CommonFunc::outputLog_Info(QStringLiteral("文件id不存在，标记为异常 fileid=") + QString::number(fileId));
         reportError();
-        m_uploadTable->deleteMsg(msg.localId);
+        fail(state);
     } else if (online && state == proto::state::kUploadDiskFull) {
+        CommonFunc::outputLog_Info(QStringLiteral("网盘空间已满，上传失败 fileid=") + QString::number(fileId));
         reportError();
+        fail(state);
         emit signalSkyDriveFull(msg.ordernum);
     } else {
         reportError();

@@ -26,6 +26,8 @@ class RecvProcess_WebDisk : public QObject
 public:
     // Error number of a record whose ask reply named a start before the file's beginning.
     static constexpr int kBadStartPoint = 600001;
+    // Error number of a record whose go-ahead named another operation than the upload asked for.
+    static constexpr int kBadGoAhead = 600002;
 
     RecvProcess_WebDisk(TablesProcess *tables, QObject *parent = nullptr);
     RecvProcess_WebDisk(FileUploadTable *uploadTable, LoginTable *loginTable, SkyDriveTable *skyDrive,

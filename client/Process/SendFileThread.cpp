@@ -5,8 +5,10 @@
 #include "SendProcess_FileUpload.h"
 
 /*
- * created --start--> run: worker wired --> ready (signalSendIsReady) --> event loop
- *   --builder's delete(id)--> slotDeleteThread: five connections cut --> worker stops
+ * created (the builder's delete(id) is wired here already) --start--> run: worker wired
+ *   --> ready (signalSendIsReady) --> event loop
+ *   --builder's delete(id), before or after run--> slotDeleteThread: handshake cut --> worker stops
+ *     (a stop that came before run() stops the worker at once; no ready is reported)
  *   --worker ready-to-be-deleted--> signalReadyToBeDeleted(id, this) --> builder quits the loop
  */
 
@@ -21,6 +23,8 @@ SendFileThread::SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong sta
 {
     registerTransferRecordMetaTypes();
     setObjectName(QStringLiteral("upload-") + QString::number(m_msg.uploadFileId));
+    if (auto *owner = qobject_cast<SendProcess_FileUpload *>(m_builder))
+        m_deleteConnection = connect(owner, &SendProcess_FileUpload::signalDeleteSendFileThread, this, &SendFileThread::slotDeleteThread);
 }
 
 void SendFileThread::run()
@@ -31,20 +35,27 @@ void SendFileThread::run()
                                + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId())));
 
     auto *owner = qobject_cast<SendProcess_FileUpload *>(m_builder);
-    m_handshake.clear();
-    if (owner) {
-        m_handshake << connect(this, &SendFileThread::signalSendIsReady, owner, &SendProcess_FileUpload::slotSendFileThreadIsReady);
-        m_handshake << connect(owner, &SendProcess_FileUpload::signalSendFile, m_worker, &SendOneFile::slotSendFile);
-        m_handshake << connect(m_worker, &SendOneFile::signalSendOneFileError, owner, &SendProcess_FileUpload::slotSendFileThreadError);
-        m_handshake << connect(m_worker, &SendOneFile::signalSendOneFileFinished, owner, &SendProcess_FileUpload::slotSendFileIsFinished);
-        m_handshake << connect(owner, &SendProcess_FileUpload::signalDeleteSendFileThread, this, &SendFileThread::slotDeleteThread);
-    }
     connect(this, &SendFileThread::signalWantToDeleteThread, m_worker, &SendOneFile::slotRecvDeleteRequire);
     connect(m_worker, &SendOneFile::signalReadyToBeDeleted, this, &SendFileThread::slotReadyToBeDeleted);
     if (owner)
         connect(this, &SendFileThread::signalReadyToBeDeleted, owner, &SendProcess_FileUpload::slotSendFileThreadIsReadyToBeDeleted);
-
-    emit signalSendIsReady(m_localId);
+    bool stopped;
+    {
+        QMutexLocker lock(&m_handshakeMutex);
+        stopped = m_stopRequested.load();
+        if (owner && !stopped) {
+            m_handshake << connect(this, &SendFileThread::signalSendIsReady, owner, &SendProcess_FileUpload::slotSendFileThreadIsReady);
+            m_handshake << connect(owner, &SendProcess_FileUpload::signalSendFile, m_worker, &SendOneFile::slotSendFile);
+            m_handshake << connect(m_worker, &SendOneFile::signalSendOneFileError, owner, &SendProcess_FileUpload::slotSendFileThreadError);
+            m_handshake << connect(m_worker, &SendOneFile::signalSendOneFileFinished, owner, &SendProcess_FileUpload::slotSendFileIsFinished);
+        }
+    }
+    if (stopped) {
+        CommonFunc::outputLog_Info(QStringLiteral("发送文件线程启动前已被要求停止，id=") + QString::number(m_localId));
+        QMetaObject::invokeMethod(m_worker.data(), &SendOneFile::slotRecvDeleteRequire, Qt::QueuedConnection);
+    } else {
+        emit signalSendIsReady(m_localId);
+    }
     exec();
     // A worker whose handshake never ran still goes with its thread.
     delete m_worker.data();
@@ -55,9 +66,14 @@ void SendFileThread::slotDeleteThread(int id)
     if (id != m_localId)
         return;
     CommonFunc::outputLog_Info(QStringLiteral("销毁发送文件线程，id=") + QString::number(id));
-    for (const QMetaObject::Connection &c : qAsConst(m_handshake))
-        disconnect(c);
-    m_handshake.clear();
+    {
+        QMutexLocker lock(&m_handshakeMutex);
+        m_stopRequested.store(true);
+        for (const QMetaObject::Connection &c : qAsConst(m_handshake))
+            disconnect(c);
+        m_handshake.clear();
+    }
+    disconnect(m_deleteConnection);
     emit signalWantToDeleteThread();
 }
 

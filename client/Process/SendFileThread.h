@@ -4,8 +4,11 @@
 
 #include "TransferRecords.h"
 
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
+
+#include <atomic>
 
 class IOByTcp_Upload;
 #include "SendOneFile.h"
@@ -40,5 +43,8 @@ private:
     IOByTcp_Upload *m_link;
     QObject *m_builder;
     QPointer<SendOneFile> m_worker;
-    QList<QMetaObject::Connection> m_handshake;   // the five connections slotDeleteThread removes
+    QMutex m_handshakeMutex;                     // run() wires on its thread, slotDeleteThread cuts on the builder's
+    QList<QMetaObject::Connection> m_handshake;   // the connections slotDeleteThread removes
+    QMetaObject::Connection m_deleteConnection;   // made at construction: a stop before run() is not lost
+    std::atomic_bool m_stopRequested{false};
 };

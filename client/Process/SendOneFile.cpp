@@ -159,6 +159,8 @@ void SendOneFile::onStall()
 
 void SendOneFile::slotRecvDeleteRequire()
 {
+    if (m_deleteRequested)
+        return;   // asked twice (a stop before and after the thread's start): answered once
     m_deleteRequested = true;
     m_stallTimer.stop();
     if (m_nextConnection)

@@ -168,9 +168,11 @@ void SendProcess_FileUpload::slotSendFileThreadIsReady(int id)
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotSendFileThreadIsReady"));
     if (!m_uploadTable)
         return;
+    if (m_uploadTable->getSendThreadState(id) == 2)
+        return;   // told to stop while it was starting: its worker is on the way out
     const FileUploadMsg_c msg = m_uploadTable->getMsg(id);
     m_uploadTable->setSendThreadState(id, 1);
-    if (msg.filename.isEmpty() || msg.status == 5) {
+    if (msg.filename.isEmpty() || msg.status != UPLOAD_SENDING) {
         // Removed or paused while the thread was starting: end it through the handshake.
         slotDeleteFileUploadThread(id);
         return;
@@ -254,7 +256,11 @@ void SendProcess_FileUpload::slotStopUploadingById(int id)
 
 void SendProcess_FileUpload::slotDeleteFileUploadThread(int id)
 {
-    if (!m_uploadTable || m_uploadTable->getSendThreadState(id) != 1)
+    // A thread still starting (0) is told too: it stops as soon as its run begins.
+    if (!m_uploadTable)
+        return;
+    const int state = m_uploadTable->getSendThreadState(id);
+    if (state != 0 && state != 1)
         return;
     emit signalDeleteSendFileThread(id);
     m_uploadTable->setSendThreadState(id, 2);

@@ -283,11 +283,19 @@ void SendProcess_WebDisk::slotCheckUploadList()
         m_uploadTable->updateMsg(msg);
         return;
     }
+    if (msg.uploadFileId == -1) {   // no ask can name it: it would stay first for good
+        CommonFunc::outputLog_Info(QStringLiteral("等待上传文件没有文件id，标记为异常：") + msg.uploadpath);
+        msg.status = 7;
+        msg.error = FileUploadTable::kErrorNoFileId;
+        m_uploadTable->updateMsg(msg);
+        emit signalCheckUploadList();
+        return;
+    }
     if (msg.numtype == 0) {
         if (msg.ordernum == m_uploadTable->getCurrentUploadOrderNum())
             slotSendFileUploadRequest(id);
         else if (m_uploadTable->getUploadingNum() == 0)
-            emit signalSendOrderStartUpload(msg.ordernum);
+            askOrderStart(msg.ordernum);
         return;
     }
     if (msg.projectnum != m_uploadTable->getCurrentUploadProjectNum()) {
@@ -335,7 +343,14 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
     if (msg.farmId != currentFarm) {
         CommonFunc::outputLog_Info(QStringLiteral("文件的农场和当前上传的农场不同 文件的农场id为") + QString::number(msg.farmId)
                                    + QStringLiteral("当前上传的农场id为") + QString::number(currentFarm));
-        emit signalCheckUploadList();
+        // Checked again on the next tick, never at once (that loop never ends). With nothing in
+        // flight the current job is let go, so that the next check starts it on the file's farm.
+        if (m_uploadTable->getUploadingNum() == 0) {
+            CommonFunc::outputLog_Info(QStringLiteral("没有文件正在上传，放弃当前上传任务，下次检查时在文件的农场重新开始"));
+            m_uploadTable->setCurrentUploadOrderNum(QString());
+            m_uploadTable->setCurrentUploadProjectNum(QString());
+            m_uploadTable->setCurrentUploadFarmId(-1);
+        }
         return;
     }
     QDateTime taken;
@@ -489,10 +504,40 @@ void SendProcess_WebDisk::slotRecvFileUploadError(int id)
         freeLinkOf(msg.farmId, msg);
 }
 
+void SendProcess_WebDisk::askOrderStart(const QString &ordernum)
+{
+    // One order waits for its start confirmation at a time: asked again with back-off (after 1,
+    // 2, 4 ... checks), and after the last unanswered ask only that order fails, so that the
+    // queue goes on with the next one.
+    if (m_orderAsk.order != ordernum) {
+        m_orderAsk = OrderAsk();
+        m_orderAsk.order = ordernum;
+    }
+    if (m_orderAsk.waitChecks > 0) {
+        --m_orderAsk.waitChecks;
+        CommonFunc::outputLog_Info(QStringLiteral("等待订单开始上传确认 ") + ordernum);
+        return;
+    }
+    if (m_orderAsk.attempts >= kOrderAskAttempts) {
+        CommonFunc::outputLog_Info(QStringLiteral("订单开始上传没有确认，已询问") + QString::number(m_orderAsk.attempts)
+                                   + QStringLiteral("次，标记为异常 ") + ordernum);
+        m_uploadTable->changeMsgStateByOrderNum(ordernum, 7);
+        m_uploadTable->changeMsgErrorByOrderNum(ordernum, OrderNotConfirmed);
+        m_orderAsk = OrderAsk();
+        emit signalCheckUploadList();
+        return;
+    }
+    m_orderAsk.waitChecks = (1 << m_orderAsk.attempts) - 1;
+    ++m_orderAsk.attempts;
+    emit signalSendOrderStartUpload(ordernum);
+}
+
 void SendProcess_WebDisk::slotOrderStartUploadConfirm(QString strOrderNum, int nFarmId)
 {
     if (!m_uploadTable || !m_loginTable)
         return;
+    if (m_orderAsk.order == strOrderNum)
+        m_orderAsk = OrderAsk();
     m_uploadTable->setOrderFarmId(strOrderNum, nFarmId);
     if (m_loginTable->hasLoggedInUploadLink(nFarmId)) {
         m_uploadTable->changeOrderStateToState(strOrderNum, 7, 1);

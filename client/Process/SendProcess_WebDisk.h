@@ -26,7 +26,14 @@ class SendProcess_WebDisk : public QObject
     Q_OBJECT
 
 public:
-    enum UploadError { FarmUnavailable = 300000, NoFarm = 400000, LocalFileMissing = 700000 };
+    enum UploadError {
+        FarmUnavailable = 300000,
+        OrderNotConfirmed = 300001,   // the business server never confirmed the order's start
+        NoFarm = 400000,
+        LocalFileMissing = 700000,
+    };
+    // Asks for an order's start before that order fails.
+    static constexpr int kOrderAskAttempts = 4;
 
     SendProcess_WebDisk(TablesProcess *tables, QObject *parent = nullptr);
     SendProcess_WebDisk(FileUploadTable *uploadTable, LoginTable *loginTable, OrderTable *orders, ProjectTable *projects,
@@ -108,6 +115,7 @@ private:
         emitRequest(c.module, c.cmd, body, farmid, usedSn, sn);
     }
     void freeLinkOf(int farmid, const FileUploadMsg_c &msg);
+    void askOrderStart(const QString &ordernum);
     void sweepFalselyTakenLinks();
     QByteArray listingBody(qlonglong fileid, int sortfield, int orderby, const QString &searchvalue, const QString &orderId);
 
@@ -124,4 +132,11 @@ private:
     QTimer m_orderSpeedTimer;
     qint64 m_lastUploadedSize = 0;
     IOByTcp *m_link = nullptr;
+    struct OrderAsk
+    {
+        QString order;
+        int attempts = 0;
+        int waitChecks = 0;
+    };
+    OrderAsk m_orderAsk;   // the order whose start confirmation is awaited
 };

@@ -27,34 +27,6 @@
 #include <QStackedWidget>
 #include <QtTest>
 
-// The business builder and dispatcher on threads of their own, as the start-up makes them; the
-// other kinds are left out here (their own tests cover them).
-class TestWorkerThread : public QThread
-{
-    Q_OBJECT
-public:
-    TestWorkerThread(TablesProcess *tables, int kind, bool send) : m_tables(tables), m_kind(kind), m_send(send) {}
-
-signals:
-    void signalGetSendProcess(SendProcess *p);
-    void signalGetRecvProcess(RecvProcess *p);
-
-protected:
-    void run() override
-    {
-        if (m_kind == 0 && m_send)
-            emit signalGetSendProcess(new SendProcess(m_tables));
-        else if (m_kind == 0)
-            emit signalGetRecvProcess(new RecvProcess(m_tables));
-        exec();
-    }
-
-private:
-    TablesProcess *m_tables;
-    int m_kind;
-    bool m_send;
-};
-
 class tst_LoginDlg : public QObject
 {
     Q_OBJECT
@@ -113,12 +85,9 @@ private slots:
 
 void tst_LoginDlg::initTestCase()
 {
-    TransportFactories_c f;
-    f.loginProcess = [](LoginTable *table) { return new LoginProcess(table, nullptr); };
-    f.loginProcessObject = [](LoginProcess *p) -> QObject * { return p; };
-    f.sendThread = [](TablesProcess *t, int kind) -> QThread * { return new TestWorkerThread(t, kind, true); };
-    f.recvThread = [](TablesProcess *t, int kind) -> QThread * { return new TestWorkerThread(t, kind, false); };
-    CreateNewThread::setFactories(f);
+    // The business builder and dispatcher on threads of their own, as the start-up makes them; the
+    // other kinds are left out here (their own tests cover them).
+    LoginDlg::setWorkerKinds(1);
     LoginDlg::setBusinessRetryDelays(100, 200, 400);
     LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
 }

@@ -462,7 +462,7 @@ void tst_FileUploadTable::intakeAcceptsOnlyNamedFiles()
     Probe p(m_db->fileName());
     const QList<QVariantList> rows = p.rows(QStringLiteral(
         "select uploadFileId, localpath, status, filesize, ordernum, numtype, farmId, filename from uploadfile order by uploadFileId"));
-    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.size(), 7);
     QCOMPARE(rows.at(0).at(1).toString(), scene);
     QCOMPARE(rows.at(0).at(2).toInt(), 1);
     QCOMPARE(rows.at(0).at(3).toLongLong(), qint64(10));
@@ -473,10 +473,17 @@ void tst_FileUploadTable::intakeAcceptsOnlyNamedFiles()
     QCOMPARE(rows.at(1).at(2).toInt(), 1);
     QCOMPARE(rows.at(2).at(2).toInt(), 7);  // named but missing
     QCOMPARE(rows.at(2).at(3).toLongLong(), qint64(10000));
-    QCOMPARE(rows.at(3).at(0).toLongLong(), qint64(6));  // no path: reported missing
-    QCOMPARE(rows.at(3).at(2).toInt(), 7);
-    QCOMPARE(rows.at(4).at(0).toLongLong(), qint64(5000000000LL));  // 64-bit id, ".." resolved
-    QCOMPARE(rows.at(4).at(1).toString(), scene);
+    // Not named by the job: error rows the user sees, naming no local file at all.
+    for (int i : {3, 4}) {
+        QCOMPARE(rows.at(i).at(2).toInt(), 7);
+        QCOMPARE(rows.at(i).at(1).toString(), QString());
+    }
+    QCOMPARE(rows.at(3).at(7).toString(), QStringLiteral("id_rsa"));
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where error = 800000")), 2);
+    QCOMPARE(rows.at(5).at(0).toLongLong(), qint64(6));  // no path: reported missing
+    QCOMPARE(rows.at(5).at(2).toInt(), 7);
+    QCOMPARE(rows.at(6).at(0).toLongLong(), qint64(5000000000LL));  // 64-bit id, ".." resolved
+    QCOMPARE(rows.at(6).at(1).toString(), scene);
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where localpath like '%id_rsa'")), 0);
 
     QList<qlonglong> reported;
@@ -489,7 +496,9 @@ void tst_FileUploadTable::intakeAcceptsOnlyNamedFiles()
     FileUploadTable fresh(m_ids);
     fresh.setDataBase(m_db);
     fresh.slotUploadFileAndOrder(orderReply(QStringLiteral("T200"), {{7, scene}}));
-    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T200'")), 0);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T200' and status = 7 and error = 800000 "
+                                    "and localpath = ''")), 1);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T200' and status <> 7")), 0);
 }
 
 void tst_FileUploadTable::intakeMalformedReplies_data()
@@ -511,8 +520,11 @@ void tst_FileUploadTable::intakeMalformedReplies()
     m_table->slotUploadFileAndOrder(reply);
     Probe p(m_db->fileName());
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), rows);
-    if (rows == 1)
+    if (rows == 1) {   // a row without an id never waits: it is an error row from the start
         QCOMPARE(p.count(QStringLiteral("select uploadFileId from uploadfile")), -1);
+        QCOMPARE(p.count(QStringLiteral("select status from uploadfile")), 7);
+        QCOMPARE(p.count(QStringLiteral("select error from uploadfile")), int(FileUploadTable::kErrorNoFileId));
+    }
 }
 
 void tst_FileUploadTable::pathRules_data()

@@ -64,7 +64,10 @@ TransferRig::TransferRig(int uploadLinks, QObject *parent)
     connect(rw, &RecvProcess_WebDisk::signalUploadRequestError, w, &SendProcess_WebDisk::slotUploadRequestError);
     connect(rw, &RecvProcess_WebDisk::signalRecvFileUploadError, w, &SendProcess_WebDisk::slotRecvFileUploadError);
     // The business server confirms every order start on this farm.
-    connect(w, &SendProcess_WebDisk::signalSendOrderStartUpload, w, [w](const QString &order) {
+    connect(w, &SendProcess_WebDisk::signalSendOrderStartUpload, w, [this, w](const QString &order) {
+        m_orderStartAsks.append(order);
+        if (m_unansweredOrders.contains(order))
+            return;   // the business server stays silent
         QMetaObject::invokeMethod(w, [w, order] { w->slotOrderStartUploadConfirm(order, kFarm); }, Qt::QueuedConnection);
     });
 

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -68,6 +69,10 @@ public:
     // Queues one online-order file; the rig answers the order's start request as the business
     // server would (confirmed on this farm).
     int queueOrderUpload(const QString &localPath, qint64 uploadFileId, const QString &order = QStringLiteral("O1"));
+    // The business server leaves the start request of these orders unanswered.
+    void setUnansweredOrder(const QString &order) { m_unansweredOrders.append(order); }
+    // Every order start request, in the order they were sent.
+    QStringList orderStartAsks() const { return m_orderStartAsks; }
     // Queues one download (file: type 1; folder: type 0) and returns its local id.
     int queueDownload(qint64 fileId, const QString &localPath, int type = 1, int onoroff = 0);
 
@@ -103,4 +108,6 @@ private:
     QList<int> m_uploadIndexes;
     int m_uploadLinkCount;
     QString m_why;
+    QStringList m_unansweredOrders;
+    QStringList m_orderStartAsks;
 };

@@ -14,6 +14,7 @@
 #include "SendProcess_WebDisk.h"
 
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QtTest>
 
 class TestUpload : public QObject
@@ -31,6 +32,8 @@ private slots:
     void farmAlreadyHasFile();
     void refusals_data();
     void refusals();
+    void stuckQueues_data();
+    void stuckQueues();
     void droppedLinkContinuesAfterReconnect();
     void missingLocalFileIsError();
     void badStartPoints_data();
@@ -166,44 +169,111 @@ void TestUpload::refusals_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("state");
-    QTest::addColumn<int>("status");   // -1: the record is removed
+    QTest::addColumn<int>("operation");   // of the go-ahead (state 0: the farm's own go-ahead)
+    QTest::addColumn<int>("status");
     QTest::addColumn<int>("error");
-    QTest::newRow("project refused") << 1 << 110601 << 7 << 110601;
-    QTest::newRow("project unknown id") << 1 << 110605 << -1 << 0;
-    QTest::newRow("project awaiting check") << 1 << 110608 << 3 << 0;
-    QTest::newRow("order refused") << 0 << 110001 << 7 << 110001;
-    QTest::newRow("order refused 110006") << 0 << 110006 << 7 << 110006;
-    QTest::newRow("order unknown id") << 0 << 110005 << -1 << 0;
-    QTest::newRow("order awaiting check") << 0 << 110008 << 3 << 0;
-    QTest::newRow("order web disk full") << 0 << 110002 << 2 << 0;
+    QTest::newRow("project refused") << 1 << 110601 << 1 << 7 << 110601;
+    QTest::newRow("project unknown id: an error row") << 1 << 110605 << 1 << 7 << 110605;
+    QTest::newRow("project awaiting check") << 1 << 110608 << 1 << 3 << 0;
+    QTest::newRow("project go-ahead for another operation") << 1 << 0 << 2 << 7 << int(RecvProcess_WebDisk::kBadGoAhead);
+    QTest::newRow("order refused") << 0 << 110001 << 1 << 7 << 110001;
+    QTest::newRow("order refused 110006") << 0 << 110006 << 1 << 7 << 110006;
+    QTest::newRow("order unknown id: an error row") << 0 << 110005 << 1 << 7 << 110005;
+    QTest::newRow("order awaiting check") << 0 << 110008 << 1 << 3 << 0;
+    QTest::newRow("order web disk full") << 0 << 110002 << 1 << 7 << 110002;
+    QTest::newRow("order go-ahead for another operation") << 0 << 0 << 0 << 7 << int(RecvProcess_WebDisk::kBadGoAhead);
 }
 
 void TestUpload::refusals()
 {
     QFETCH(int, kind);
     QFETCH(int, state);
+    QFETCH(int, operation);
     QFETCH(int, status);
     QFETCH(int, error);
-    const qint64 id = 8000 + state % 1000;
-    m_rig->store().setAskState(id, kind, state, -1);
+    const qint64 id = 8000 + state % 1000 + operation * 7;
+    if (state != 0)
+        m_rig->store().setAskState(id, kind, state, -1);
+    else
+        m_rig->store().forceGoOperation(id, kind, operation);
     const QString path = localFile(QStringLiteral("refused.max"), 100);
     const int localId = kind == 0 ? m_rig->queueOrderUpload(path, id) : m_rig->queueProjectUpload(path, id);
+    // A second file of the same job: the queue must move on to it.
+    const qint64 nextId = id + 500;
+    const QString nextPath = localFile(QStringLiteral("next.max"), 300, 2);
+    if (kind == 0)
+        m_rig->queueOrderUpload(nextPath, nextId);
+    else
+        m_rig->queueProjectUpload(nextPath, nextId);
     QSignalSpy full(m_rig->recvWebDisk(), &RecvProcess_WebDisk::signalSkyDriveFull);
     QSignalSpy refused(m_rig->recvWebDisk(), &RecvProcess_WebDisk::signalUploadRequestError);
     m_rig->goOnline();
     QTRY_VERIFY_WITH_TIMEOUT(refused.count() > 0, 10000);
-    if (status == -1) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_rig->uploads()->getMsg(localId).filename.isEmpty(), 5000);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getMsg(localId).status, status, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->storedUpload(id, kind).status, status, 5000);
+    QCOMPARE(m_rig->storedUpload(id, kind).error, error);
+    if (status == 7) {   // an error row the user sees, in memory as in the store
+        QCOMPARE(m_rig->uploads()->getMsg(localId).status, 7);
         QCOMPARE(m_rig->uploads()->getMsg(localId).error, error);
     }
     QCOMPARE(full.count(), state == 110002 ? 1 : 0);
     if (state == 110002)
         QCOMPARE(full.first().at(0).toString(), QStringLiteral("O1"));
-    // Nothing was sent, and the link is free again.
-    QCOMPARE(m_rig->farm().upload().framesFor(11, kind == 0 ? 1101 : 1107).size(), 0);
+    // Nothing of it was sent; the next file goes up, and the link is free again.
+    QVERIFY(m_rig->store().chunkStarts(id, kind).isEmpty());
+    QVERIFY(waitStored(nextId, kind, 4));
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+}
+
+void TestUpload::stuckQueues_data()
+{
+    // Each case blocks the first record; the queue must end with an error row for it and the
+    // next record uploaded, within a bounded time on the shortened tick.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("error");
+    QTest::newRow("order start never confirmed") << QStringLiteral("unanswered 1/198") << int(SendProcess_WebDisk::OrderNotConfirmed);
+    QTest::newRow("record without an id") << QStringLiteral("missing id") << int(FileUploadTable::kErrorNoFileId);
+    QTest::newRow("record of another farm") << QStringLiteral("other farm") << -1;
+}
+
+void TestUpload::stuckQueues()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    m_rig->scheduler()->setTickInterval(20);
+    const QString path = localFile(QStringLiteral("first.max"), 200);
+    int first = -1;
+    qint64 firstId = 7101;
+    int kind = 0;
+    if (fault == QLatin1String("unanswered 1/198")) {
+        m_rig->setUnansweredOrder(QStringLiteral("SILENT"));
+        first = m_rig->queueOrderUpload(path, firstId, QStringLiteral("SILENT"));
+    } else if (fault == QLatin1String("missing id")) {
+        firstId = -1;
+        first = m_rig->queueOrderUpload(path, firstId, QStringLiteral("NOID"));
+    } else {
+        // Of the current project, but stored for another farm: it is checked once per tick (no
+        // loop) and, with nothing in flight, its project is started afresh on the file's farm.
+        kind = 1;
+        first = m_rig->queueProjectUpload(path, firstId);
+        FileUploadMsg_c m = m_rig->uploads()->getMsg(first);
+        m_rig->uploads()->setCurrentUploadProjectNum(m.projectnum);
+        m_rig->uploads()->setCurrentUploadFarmId(TransferRig::kFarm + 1);
+    }
+    const qint64 nextId = 7201;
+    m_rig->queueOrderUpload(localFile(QStringLiteral("next.max"), 300, 2), nextId, QStringLiteral("O2"));
+    QElapsedTimer clock;
+    clock.start();
+    m_rig->goOnline();
+    QVERIFY(waitStored(nextId, 0, 4, 30000));
+    if (error == -1) {   // the record of the other farm was not failed: it went up on its farm
+        QVERIFY(waitStored(firstId, kind, 4, 30000));
+    } else {
+        QCOMPARE(m_rig->uploads()->getMsg(first).status, 7);
+        QCOMPARE(m_rig->uploads()->getMsg(first).error, error);
+    }
+    if (fault == QLatin1String("unanswered 1/198"))
+        QCOMPARE(m_rig->orderStartAsks().count(QStringLiteral("SILENT")), SendProcess_WebDisk::kOrderAskAttempts);
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestUpload::droppedLinkContinuesAfterReconnect()

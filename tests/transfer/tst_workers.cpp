@@ -2,9 +2,16 @@
 // the download worker's append rule, and the download path rules that keep farm paths inside.
 
 #include "DownloadPaths.h"
+#include "FileDownloadTable.h"
+#include "FileIDTable.h"
+#include "FileUploadTable.h"
 #include "PackageHead.h"
+#include "RecvFileThread.h"
 #include "RecvOneFile.h"
+#include "RecvProcess_FileDownload.h"
+#include "SendFileThread.h"
 #include "SendOneFile.h"
+#include "SendProcess_FileUpload.h"
 #include "TransferRecords.h"
 
 #include <QDir>
@@ -28,6 +35,7 @@ private slots:
     void appendOnlyAtEnd();
     void unwritableTempIsError();
     void stallIsReported();
+    void stopBeforeRunIsKept();
     void sanitize_data();
     void sanitize();
     void folderMapping_data();
@@ -215,6 +223,41 @@ void TestWorkers::stallIsReported()
     RecvOneFile::setStallSeconds(90);
 }
 
+void TestWorkers::stopBeforeRunIsKept()
+{
+    // A stop sent between a thread's creation and its run() ends it; nothing is started.
+    FileIDTable ids;
+    FileDownloadTable downloads(&ids);
+    RecvProcess_FileDownload receiver(&downloads, nullptr);
+    RecvThreadState_c entry;
+    entry.fileId = 41;
+    entry.farmId = 2;
+    downloads.addRecvThreadState(entry);
+    QPointer<RecvFileThread> recv = new RecvFileThread(41, 0, 2, &downloads, m_dir.filePath(QStringLiteral("stop/a.exr")), &receiver);
+    QSignalSpy recvReady(recv, &RecvFileThread::signalRecvIsReady);
+    QSignalSpy recvGone(recv, &RecvFileThread::signalReadyToBeDeleted);
+    emit receiver.signalDeleteFileDownloadThread(41, 0, 2);
+    downloads.setRecvThreadState(41, 0, 2, 2);
+    recv->start();
+    QTRY_COMPARE_WITH_TIMEOUT(recvGone.count(), 1, 5000);
+    QCOMPARE(recvReady.count(), 0);
+    QCOMPARE(downloads.getRecvThreadState(41, 0, 2), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(recv.isNull(), 5000);   // the receiver ended and deleted it
+
+    FileUploadTable uploads(&ids);
+    SendProcess_FileUpload builder(&uploads, nullptr);
+    FileUploadMsg_c msg = record(300);
+    auto *send = new SendFileThread(msg, 0, 0, nullptr, &builder);
+    QSignalSpy sendReady(send, &SendFileThread::signalSendIsReady);
+    QSignalSpy sendGone(send, &SendFileThread::signalReadyToBeDeleted);
+    emit builder.signalDeleteSendFileThread(msg.localId);
+    send->start();
+    QTRY_COMPARE_WITH_TIMEOUT(sendGone.count(), 1, 5000);
+    QCOMPARE(sendReady.count(), 0);
+    QVERIFY(send->wait(5000));   // the builder ended its loop
+    delete send;
+}
+
 void TestWorkers::sanitize_data()
 {
     QTest::addColumn<QString>("server");
@@ -229,7 +272,10 @@ void TestWorkers::sanitize_data()
     QTest::newRow("drive relative") << QStringLiteral("D:y\\z") << QString();
     QTest::newRow("unc") << QStringLiteral("\\\\host\\share\\f") << QString();
     QTest::newRow("nothing left") << QStringLiteral("../..") << QString();
-    QTest::newRow("NUL cuts no name short") << QString(QStringLiteral("a/b.exr") + QChar(0) + QStringLiteral("/../../x")) << QString();
+    // Built by appending: the string builder's inlined copy trips a false overflow warning in GCC 12.
+    QString nulInside = QStringLiteral("a/b.exr");
+    nulInside.append(QChar(0)).append(QStringLiteral("/../../x"));
+    QTest::newRow("NUL cuts no name short") << nulInside << QString();
     QTest::newRow("NUL at the end") << QString(QStringLiteral("f.exr") + QChar(0)) << QString();
 }
 

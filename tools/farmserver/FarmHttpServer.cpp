@@ -3,6 +3,7 @@
 #include "ClientSettings.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QDebug>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -19,6 +20,9 @@ QByteArray reasonPhrase(int status)
 {
     switch (status) {
     case 200: return QByteArrayLiteral("OK");
+    case 301: return QByteArrayLiteral("Moved Permanently");
+    case 302: return QByteArrayLiteral("Found");
+    case 307: return QByteArrayLiteral("Temporary Redirect");
     case 400: return QByteArrayLiteral("Bad Request");
     case 403: return QByteArrayLiteral("Forbidden");
     case 404: return QByteArrayLiteral("Not Found");
@@ -110,8 +114,10 @@ void FarmHttpServer::onNewConnection()
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { streamMore(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pending.remove(socket);
+            delete m_streams.take(socket);
             socket->deleteLater();
         });
     }
@@ -162,14 +168,54 @@ void FarmHttpServer::onReadyRead(QTcpSocket *socket)
 void FarmHttpServer::answer(QTcpSocket *socket, const HttpRequest &request)
 {
     const auto handler = m_handlers.constFind(request.path);
-    const HttpReply reply = handler != m_handlers.constEnd()
+    HttpReply reply = handler != m_handlers.constEnd()
         ? handler.value()(request)
         : HttpReply::text(QByteArrayLiteral("not found"), 404);
+    if (reply.noAnswer)
+        return;
+    std::unique_ptr<QFile> file;
+    qint64 length = reply.body.size();
+    if (!reply.bodyFile.isEmpty()) {
+        file = std::make_unique<QFile>(reply.bodyFile);
+        if (!file->open(QIODevice::ReadOnly)) {
+            file.reset();
+            reply = HttpReply::text(QByteArrayLiteral("not found"), 404);
+            length = reply.body.size();
+        } else {
+            length = file->size();
+        }
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    for (const auto &header : qAsConst(reply.headers))
+        out += header.first + ": " + header.second + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += reply.body;
+    if (!file)
+        out += reply.body;
     socket->write(out);
+    if (file) {
+        m_streams.insert(socket, file.release());
+        streamMore(socket);
+        return;
+    }
     socket->disconnectFromHost();
+}
+
+void FarmHttpServer::streamMore(QTcpSocket *socket)
+{
+    QFile *file = m_streams.value(socket);
+    if (!file)
+        return;
+    // A few pieces in flight at a time: memory stays flat whatever the file's size.
+    constexpr qint64 kPiece = 256 * 1024;
+    while (socket->bytesToWrite() < 2 * kPiece) {
+        const QByteArray piece = file->read(kPiece);
+        if (piece.isEmpty()) {
+            delete m_streams.take(socket);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(piece);
+    }
 }

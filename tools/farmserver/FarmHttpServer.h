@@ -13,6 +13,7 @@
 //                            {"balance":"<world balances[token]>"} for a known token, else
 //                            {"status":"1005"} (expired token); a wrong sign gives 403
 //   "/aliQR.htm"             money + userId; a small PNG image
+// A reply may carry extra headers, stream a file as its body (bodyFile) or never come (noAnswer).
 // Every request is recorded (requests()) and announced (requestReceived).
 
 #include "FarmTypes.h"
@@ -44,6 +45,9 @@ struct HttpReply
     int status = 200;
     QByteArray contentType = QByteArrayLiteral("text/plain; charset=utf-8");
     QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;  // extra header lines ("Location", ...)
+    QString bodyFile;      // when set, the body is this file, streamed in pieces
+    bool noAnswer = false; // keep the connection open and never answer
 
     static HttpReply text(const QByteArray &body, int status = 200);
     static HttpReply json(const QByteArray &body, int status = 200);
@@ -82,12 +86,14 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const HttpRequest &request);
+    void streamMore(QTcpSocket *socket);
     void installDefaults();
 
     std::shared_ptr<FarmWorld> m_world;
     QTcpServer m_server;
     QHash<QString, HttpHandler> m_handlers;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    QHash<QTcpSocket *, class QFile *> m_streams;   // file bodies still being sent
     QList<HttpRequest> m_requests;
     QString m_signSuffix;
     bool m_hang = false;

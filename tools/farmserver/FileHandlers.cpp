@@ -229,9 +229,10 @@ void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int ki
     u->hash = body.value(QStringLiteral("hash")).toString().toLatin1().toLower();
     u->webDisk = &session;
     const qint64 start = m_forcedStarts.contains(k) ? m_forcedStarts.take(k) : u->held;
+    const int operation = m_goOperations.contains(k) ? m_goOperations.take(k) : 1;
     session.replyJson(req, okState, QJsonObject{{QStringLiteral("fileId"), fileId},
                                                {QStringLiteral("startPoint"), start},
-                                               {QStringLiteral("operation"), 1}});
+                                               {QStringLiteral("operation"), operation}});
 }
 
 void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int kind, FarmServer &server)

@@ -54,6 +54,8 @@ public:
     void seedPartialUpload(qint64 fileId, int kind, const QByteArray &prefix);
     // The next go-ahead for this file names this start point, whatever the farm holds.
     void forceStartPoint(qint64 fileId, int kind, qint64 start);
+    // The next go-ahead for this file names this operation (the client asks for operation 1).
+    void forceGoOperation(qint64 fileId, int kind, int operation) { m_goOperations.insert(key(fileId, kind), operation); }
     // The next chunk of this file fails with this state.
     void failNextChunk(qint64 fileId, int kind, int state);
     // Bytes of the packed file held so far, -1 when the file was never asked for.
@@ -122,6 +124,7 @@ private:
     QSet<qint64> m_knownUploads;
     QHash<qint64, int> m_chunkFailures;
     QHash<qint64, qint64> m_forcedStarts;
+    QHash<qint64, int> m_goOperations;
     bool m_forgetChunkFrames = false;
     bool m_skipEndCheck = false;
 

@@ -4,6 +4,7 @@
 #include "FarmCluster.h"
 #include "FileHandlers.h"
 #include "LoginHandlers.h"
+#include "UpdateSite.h"
 
 // One line per handler set, each declared in its own file of this folder. Login first: the
 // business set leaves the commands it answers alone.
@@ -13,4 +14,5 @@ void installAllHandlers(FarmCluster &farm, const QString &fileFolder)
     installLoginHandlers(farm);
     installBusinessHandlers(farm);
     installFileHandlers(farm, *new FarmFileStore(fileFolder, &farm));   // lives as long as the farm
+    new UpdateSite(farm.http(), &farm);                                 // found with findChild
 }

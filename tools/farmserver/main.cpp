@@ -2,6 +2,7 @@
 
 #include "FarmCluster.h"
 #include "Handlers.h"
+#include "UpdateSite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,7 +34,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Web server port."), QStringLiteral("port"), QStringLiteral("8080"));
     const QCommandLineOption files(QStringLiteral("files"), QStringLiteral("Folder of the file servers' files."), QStringLiteral("folder"),
                                    QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/files"));
-    parser.addOptions({port, upload, download, webDisk, http, files});
+    const QCommandLineOption release(QStringLiteral("release"),
+                                     QStringLiteral("Release folder the update pages serve (files/, plugins/, regs/, bats/)."),
+                                     QStringLiteral("folder"));
+    parser.addOptions({port, upload, download, webDisk, http, files, release});
     parser.process(app);
 
     FarmPorts ports;
@@ -52,6 +56,8 @@ int main(int argc, char *argv[])
     // After start: the handler sets read the ports the farm listens on.
     QDir().mkpath(parser.value(files));
     installAllHandlers(farm, parser.value(files));
+    if (parser.isSet(release))
+        farm.findChild<UpdateSite *>()->setReleaseFolder(parser.value(release));
     const FarmPorts p = farm.ports();
     out << "farmserver on 127.0.0.1: business " << p.business << ", upload " << p.upload << ", download "
         << p.download << ", web disk " << p.webDisk << ", http " << p.http << '\n';
