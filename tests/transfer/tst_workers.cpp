@@ -127,7 +127,8 @@ void TestWorkers::startErrors_data()
     QTest::addColumn<int>("errorType");
     QTest::newRow("missing packed file") << false << qint64(0) << 0 << 2;
     QTest::newRow("negative start") << true << qint64(-5) << 0 << 1;
-    QTest::newRow("start beyond the end") << true << qint64(1000) << 1 << 1;
+    QTest::newRow("start beyond the end") << true << qint64(1000) << 0 << 1;   // an error before any chunk
+    QTest::newRow("start one past the end") << true << qint64(101) << 0 << 1;
 }
 
 void TestWorkers::startErrors()
@@ -272,7 +273,10 @@ void TestWorkers::sanitize_data()
     QTest::newRow("drive relative") << QStringLiteral("D:y\\z") << QString();
     QTest::newRow("unc") << QStringLiteral("\\\\host\\share\\f") << QString();
     QTest::newRow("nothing left") << QStringLiteral("../..") << QString();
-    QTest::newRow("NUL cuts no name short") << QString(QStringLiteral("a/b.exr") + QChar(0) + QStringLiteral("/../../x")) << QString();
+    // Built by appending: the string builder's inlined copy trips a false overflow warning in GCC 12.
+    QString nulInside = QStringLiteral("a/b.exr");
+    nulInside.append(QChar(0)).append(QStringLiteral("/../../x"));
+    QTest::newRow("NUL cuts no name short") << nulInside << QString();
     QTest::newRow("NUL at the end") << QString(QStringLiteral("f.exr") + QChar(0)) << QString();
 }
 
