@@ -201,6 +201,7 @@ void LoginProcess::slotGetSendProcess_WebDisk(SendProcess_WebDisk *p)
     m_pSendProcess_WebDisk = p;
     QObject *o = reinterpret_cast<QObject *>(p);
     wire(this, "signalOnlineSet_FileUpload(int)", o, "slotOnlineSet_farm(int)");
+    wire(this, "signalOnlineSet_WebDisk(int)", o, "slotOnlineSet_farm(int)");
     wire(this, "signalOfflineSet_FileUpload(int)", o, "slotOfflineSet_farm(int)");
     wire(this, "signalOnlineSet_business()", o, "slotOnlineSet_business()");
     wire(this, "signalOfflineSet_business()", o, "slotOfflineSet_business()");
@@ -685,6 +686,7 @@ void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, i
             break;
         case KindWebDisk:
             m_pLoginTable->setLoggedIn_WebDisk(true, farmid);
+            emit signalOnlineSet_WebDisk(farmid);
             m_nLoginDelay_WebDisk = 0;
             break;
         }
