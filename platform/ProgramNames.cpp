@@ -19,6 +19,7 @@ const ProgramName kProgramNames[] = {
     {"Tourel.exe", "Tourel"},
     {"Velocast.exe", "Velocast"},
     {"BvlUI.dll", "libBvlUI.so"},  // the accelerator's GUI library, loaded from the program folder
+    {"snetcfg.exe", "snetcfg"},
     {"3dsmax.exe", "3dsmax"},
     {"maya.exe", "maya"},
     {"7za.exe", "7za"},

@@ -66,7 +66,7 @@ void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
 void MyTcp::lookupHost(QString host, int port)
 {
     m_nPort = port;
-    QHostInfo::lookupHost(host, this, SLOT(slotLookedUp(QHostInfo)));
+    QHostInfo::lookupHost(host, this, &MyTcp::slotLookedUp);
 }
 
 void MyTcp::slotLookedUp(QHostInfo host)

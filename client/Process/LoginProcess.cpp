@@ -20,11 +20,17 @@
 #include "IOByTcp.h"
 #include "IOByTcp_Upload.h"
 #include "LoginTable.h"
+#include "RecvProcess_FileDownload.h"
+#include "RecvProcess_FileUpload.h"
+#include "RecvProcess_WebDisk.h"
+#include "SendProcess_FileDownload.h"
+#include "SendProcess_FileUpload.h"
+#include "SendProcess_WebDisk.h"
 #include "TransferRecords.h"
+#include "Wiring.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMetaMethod>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -74,31 +80,6 @@ farmLinkType_e linkType(int kind)
     }
 }
 
-// The method of obj named as in signature; when the exact signature is not found (a typedef
-// spelled differently), the only method of that name with that many parameters.
-QMetaMethod findMethod(const QObject *obj, const char *signature)
-{
-    const QMetaObject *mo = obj->metaObject();
-    const QByteArray norm = QMetaObject::normalizedSignature(signature);
-    int idx = mo->indexOfMethod(norm.constData());
-    if (idx >= 0)
-        return mo->method(idx);
-    const int paren = norm.indexOf('(');
-    const QByteArray name = norm.left(paren);
-    const QByteArray args = norm.mid(paren + 1, norm.size() - paren - 2);
-    const int count = args.isEmpty() ? 0 : args.count(',') + 1;
-    QMetaMethod found;
-    for (int i = 0; i < mo->methodCount(); ++i) {
-        const QMetaMethod m = mo->method(i);
-        if (m.name() == name && m.parameterCount() == count) {
-            if (found.isValid())
-                return QMetaMethod();
-            found = m;
-        }
-    }
-    return found;
-}
-
 } // namespace
 
 LoginProcess::LoginProcess(LoginTable *table, QObject *parent)
@@ -144,158 +125,48 @@ void LoginProcess::setRetryDelays(int first, int second, int last)
     m_delays[2] = last;
 }
 
-bool LoginProcess::wire(const QObject *sender, const char *signal, const QObject *receiver, const char *method)
-{
-    if (!sender || !receiver)
-        return false;
-    const QMetaMethod sig = findMethod(sender, signal);
-    const QMetaMethod slot = findMethod(receiver, method);
-    if (sig.isValid() && slot.isValid() && QObject::connect(sender, sig, receiver, slot, Qt::AutoConnection))
-        return true;
-    ++m_nWiringFailures;
-    CommonFunc::outputLog_Info(QStringLiteral("LoginProcess 信号连接失败：") + QLatin1String(signal)
-                               + QStringLiteral(" -> ") + QLatin1String(method));
-    return false;
-}
-
 // ---------------------------------------------------------------- builders and receivers
+// The start-up joins them to this supervisor; it keeps their addresses to know when each has
+// worked through what was queued to it (see afterQueuedTo).
 
 void LoginProcess::slotGetSendProcess(SendProcess *p)
 {
     m_pSendProcess = p;
-    QObject *o = reinterpret_cast<QObject *>(p);
-    wire(this, "signalOnlineSet_business()", o, "slotOnlineSet_business()");
-    wire(this, "signalOfflineSet_business()", o, "slotOfflineSet_business()");
-    if (m_pSendProcess_WebDisk)
-        wireSendProcess_WebDiskPair();
 }
 
 void LoginProcess::slotGetSendProcess_FileUpload(SendProcess_FileUpload *p)
 {
     m_pSendProcess_FileUpload = p;
-    QObject *o = reinterpret_cast<QObject *>(p);
-    wire(this, "signalSetLinks_SendProcess_FileUpload(int,int)", o, "slotSetLink(int,int)");
-    wire(this, "signalSendFileUploadLogin(QString,int,int)", o, "slotFileUploadLogin(QString,int,int)");
-    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
-    if (m_pSendProcess_WebDisk)
-        wireFileUploadPair();
 }
 
 void LoginProcess::slotGetSendProcess_FileDownload(SendProcess_FileDownload *p)
 {
     m_pSendProcess_FileDownload = p;
-    QObject *o = reinterpret_cast<QObject *>(p);
-    wire(this, "signalOnlineSet_FileDownload(int)", o, "slotOnlineSet_farm(int)");
-    wire(this, "signalOfflineSet_FileDownload(int)", o, "slotOfflineSet_farm(int)");
-    wire(this, "signalOnlineSet_business()", o, "slotOnlineSet_business()");
-    wire(this, "signalOfflineSet_business()", o, "slotOfflineSet_business()");
-    wire(this, "signalSetLinks_SendProcess_FileDownload(int)", o, "slotSetLink(int)");
-    wire(this, "signalSendFileDownLoadLogin(QString,int)", o, "slotFileDownLoadLogin(QString,int)");
-    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
-    if (m_pRecvProcess_FileDownload)
-        wireDownloadPair();
 }
 
 void LoginProcess::slotGetSendProcess_WebDisk(SendProcess_WebDisk *p)
 {
     m_pSendProcess_WebDisk = p;
-    QObject *o = reinterpret_cast<QObject *>(p);
-    wire(this, "signalOnlineSet_FileUpload(int)", o, "slotOnlineSet_farm(int)");
-    wire(this, "signalOnlineSet_WebDisk(int)", o, "slotOnlineSet_farm(int)");
-    wire(this, "signalOfflineSet_FileUpload(int)", o, "slotOfflineSet_farm(int)");
-    wire(this, "signalOnlineSet_business()", o, "slotOnlineSet_business()");
-    wire(this, "signalOfflineSet_business()", o, "slotOfflineSet_business()");
-    wire(this, "signalSetLinks_SendProcess_WebDisk(int)", o, "slotSetLink(int)");
-    wire(this, "signalSendFileDiskLogin(QString,int)", o, "slotFileDiskLogin(QString,int)");
-    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
-    if (m_pSendProcess)
-        wireSendProcess_WebDiskPair();
-    if (m_pSendProcess_FileUpload)
-        wireFileUploadPair();
-    if (m_pRecvProcess_WebDisk)
-        wireWebDiskPair();
 }
 
 void LoginProcess::slotGetRecvProcess(RecvProcess *p)
 {
     m_pRecvProcess = p;
-    wire(reinterpret_cast<QObject *>(p), "signalRecvSystemData(QByteArray)", this, "slotRecvSystemData(QByteArray)");
 }
 
 void LoginProcess::slotGetRecvProcess_FileUpload(RecvProcess_FileUpload *p)
 {
     m_pRecvProcess_FileUpload = p;
-    QObject *o = reinterpret_cast<QObject *>(p);
-    wire(this, "signalSetLinks_RecvProcess_FileUpload(int,int)", o, "slotSetLink(int,int)");
-    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
-    wire(o, "signalRecvLoginData_FileUpload(QByteArray,int,int)", this,
-         "slotReceiveLoginData_FileUpload(QByteArray,int,int)");
 }
 
 void LoginProcess::slotGetRecvProcess_FileDownload(RecvProcess_FileDownload *p)
 {
     m_pRecvProcess_FileDownload = p;
-    QObject *o = reinterpret_cast<QObject *>(p);
-    wire(this, "signalOfflineSet_FileDownload(int)", o, "slotOfflineSet_farm(int)");
-    wire(this, "signalOfflineSet_business()", o, "slotOfflineSet_business()");
-    wire(this, "signalSetLinks_RecvProcess_FileDownload(int)", o, "slotSetLink(int)");
-    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
-    wire(o, "signalRecvLoginData_FileDownload(QByteArray,int)", this, "slotReceiveLoginData_FileDownload(QByteArray,int)");
-    if (m_pSendProcess_FileDownload)
-        wireDownloadPair();
 }
 
 void LoginProcess::slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *p)
 {
     m_pRecvProcess_WebDisk = p;
-    QObject *o = reinterpret_cast<QObject *>(p);
-    wire(this, "signalSetLinks_RecvProcess_WebDisk(int)", o, "slotSetLink(int)");
-    wire(this, "signalSetFarmLinkDisconnected(FarmLink_c)", o, "slotSetFarmLinkDisconnected(FarmLink_c)");
-    wire(o, "signalRecvLoginData_WebDisk(QByteArray,int)", this, "slotReceiveLoginData_WebDisk(QByteArray,int)");
-    if (m_pSendProcess_WebDisk)
-        wireWebDiskPair();
-}
-
-void LoginProcess::wireSendProcess_WebDiskPair()
-{
-    QObject *send = reinterpret_cast<QObject *>(m_pSendProcess);
-    QObject *disk = reinterpret_cast<QObject *>(m_pSendProcess_WebDisk);
-    wire(send, "signalOrderStartUploadConfirm(QString,int)", disk, "slotOrderStartUploadConfirm(QString,int)");
-    wire(disk, "signalSendOrderStartUpload(QString)", send, "slotSendOrderStartUpload(QString)");
-    wire(disk, "signalOrderUploadFileNotFound(QString,qint64)", send, "slotOrderUploadFileNotFound(QString,qint64)");
-    wire(disk, "signalSendOrderSpeed(QString,qint64,qint64,qint64,int)", send,
-         "slotSendOrderSpeed(QString,qint64,qint64,qint64,int)");
-}
-
-void LoginProcess::wireFileUploadPair()
-{
-    QObject *up = reinterpret_cast<QObject *>(m_pSendProcess_FileUpload);
-    QObject *disk = reinterpret_cast<QObject *>(m_pSendProcess_WebDisk);
-    wire(disk, "signalRecvFileUploadRequest(FileUploadMsg_c)", up, "slotRecvFileUploadRequest(FileUploadMsg_c)");
-    wire(disk, "signalDeleteUploadThread(int)", up, "slotDeleteFileUploadThread(int)");
-    wire(disk, "signalDeleteUploadingThreads()", up, "slotDeleteUploadingThreads()");
-    wire(up, "signalCheckUploadList()", disk, "slotCheckUploadList()");
-}
-
-void LoginProcess::wireDownloadPair()
-{
-    QObject *send = reinterpret_cast<QObject *>(m_pSendProcess_FileDownload);
-    QObject *recv = reinterpret_cast<QObject *>(m_pRecvProcess_FileDownload);
-    wire(recv, "signalSendDownloadRequestFile(qint64,int,int)", send, "slotSendDownloadRequestFile(qint64,int,int)");
-    wire(send, "signalDownloadSuspend(int)", recv, "slotDownloadSuspend(int)");
-    wire(recv, "signalRecvFileAsk(int)", send, "slotRecvFileAsk(int)");
-    wire(recv, "signalDownloadSuccess(qint64,int,int)", send, "slotSendFileDownloadSuccess(qint64,int,int)");
-    wire(recv, "signalStartNextDownload()", send, "slotStartNextDownload()");
-}
-
-void LoginProcess::wireWebDiskPair()
-{
-    QObject *send = reinterpret_cast<QObject *>(m_pSendProcess_WebDisk);
-    QObject *recv = reinterpret_cast<QObject *>(m_pRecvProcess_WebDisk);
-    wire(recv, "signalUploadFinished(int,FileUploadMsg_c)", send, "slotUploadFinished(int,FileUploadMsg_c)");
-    wire(recv, "signalUploadRequestError(int,FileUploadMsg_c)", send, "slotUploadRequestError(int,FileUploadMsg_c)");
-    wire(recv, "signalRecvFileUploadRequest(FileUploadMsg_c)", send, "slotRecvFileUploadRequest(FileUploadMsg_c)");
-    wire(recv, "signalRecvFileUploadError(int)", send, "slotRecvFileUploadError(int)");
 }
 
 // ---------------------------------------------------------------- farms and link threads
@@ -391,9 +262,11 @@ void LoginProcess::quitFarmThreads(int farmid)
         m_stoppingThreads.removeAll(nullptr);
         m_stoppingThreads.append(thread);
         if (info.link) {
-            QMetaObject::invokeMethod(info.link, "slotEndConnect", Qt::QueuedConnection,
-                                      Q_ARG(int, info.farmId), Q_ARG(int, info.index),
-                                      Q_ARG(farmLinkType_e, linkType(info.kind)));
+            auto *link = static_cast<IOByTcp *>(info.link);
+            const int farmId = info.farmId, index = info.index;
+            const farmLinkType_e type = linkType(info.kind);
+            QMetaObject::invokeMethod(link, [link, farmId, index, type] { link->slotEndConnect(farmId, index, type); },
+                                      Qt::QueuedConnection);
             QMetaObject::invokeMethod(info.link, [thread] { thread->quit(); }, Qt::QueuedConnection);
         } else {
             thread->quit();
@@ -427,12 +300,12 @@ void LoginProcess::retireThread(CreateIOThread *thread)
             thread->deleteLater();
     };
     connect(thread, &QThread::finished, this, release);
-    const QObject *const holders[] = {reinterpret_cast<QObject *>(m_pSendProcess_FileUpload),
-                                      reinterpret_cast<QObject *>(m_pSendProcess_FileDownload),
-                                      reinterpret_cast<QObject *>(m_pSendProcess_WebDisk),
-                                      reinterpret_cast<QObject *>(m_pRecvProcess_FileUpload),
-                                      reinterpret_cast<QObject *>(m_pRecvProcess_FileDownload),
-                                      reinterpret_cast<QObject *>(m_pRecvProcess_WebDisk)};
+    const QObject *const holders[] = {m_pSendProcess_FileUpload,
+                                      m_pSendProcess_FileDownload,
+                                      m_pSendProcess_WebDisk,
+                                      m_pRecvProcess_FileUpload,
+                                      m_pRecvProcess_FileDownload,
+                                      m_pRecvProcess_WebDisk};
     for (const QObject *holder : holders) {
         if (!holder)
             continue;
@@ -462,75 +335,80 @@ void LoginProcess::slotStopAllLinks()
     m_stoppingThreads.clear();
 }
 
-void LoginProcess::wireLink(QObject *link, Kind kind, int farmid, int index)
+void LoginProcess::wireLink(IOByTcp *link, Kind kind)
 {
-    static const char *const kConnectAddr[3] = {
-        SIGNAL(signalConnectToServer_FileUpload(QHostAddress,int,int,int,farmLinkType_e)),
-        SIGNAL(signalConnectToServer_FileDownload(QHostAddress,int,int,int,farmLinkType_e)),
-        SIGNAL(signalConnectToServer_WebDisk(QHostAddress,int,int,int,farmLinkType_e))};
-    static const char *const kConnectName[3] = {
-        SIGNAL(signalConnectToServer_FileUpload(QString,int,int,int,farmLinkType_e)),
-        SIGNAL(signalConnectToServer_FileDownload(QString,int,int,int,farmLinkType_e)),
-        SIGNAL(signalConnectToServer_WebDisk(QString,int,int,int,farmLinkType_e))};
-    static const char *const kDisconnect[3] = {
-        SIGNAL(signalDisconnectToServer_FileUpload(int,int,farmLinkType_e)),
-        SIGNAL(signalDisconnectToServer_FileDownload(int,int,farmLinkType_e)),
-        SIGNAL(signalDisconnectToServer_WebDisk(int,int,farmLinkType_e))};
-    static const char *const kLookup[3] = {SLOT(slotLookupError_FileUpload(QString,int,int)),
-                                           SLOT(slotLookupError_FileDownload(QString,int,int)),
-                                           SLOT(slotLookupError_WebDisk(QString,int,int))};
-    static const char *const kError[3] = {
-        SLOT(slotShowError_FileUpload(QAbstractSocket::SocketError,int,int)),
-        SLOT(slotShowError_FileDownload(QAbstractSocket::SocketError,int,int)),
-        SLOT(slotShowError_WebDisk(QAbstractSocket::SocketError,int,int))};
-    static const char *const kConnected[3] = {SLOT(slotConnectedToServer_FileUpload(int,int)),
-                                              SLOT(slotConnectedToServer_FileDownload(int,int)),
-                                              SLOT(slotConnectedToServer_WebDisk(int,int))};
-    static const char *const kClosed[3] = {SLOT(slotDisconnectedToServer_FileUpload(int,int)),
-                                           SLOT(slotDisconnectedToServer_FileDownload(int,int)),
-                                           SLOT(slotDisconnectedToServer_WebDisk(int,int))};
-    // SIGNAL/SLOT texts carry a one-character code in front.
-    wire(this, kConnectAddr[kind] + 1, link, "slotStartConnect(QHostAddress,int,int,int,farmLinkType_e)");
-    wire(this, kConnectName[kind] + 1, link, "slotStartConnectToDomain(QString,int,int,int,farmLinkType_e)");
-    wire(this, kDisconnect[kind] + 1, link, "slotEndConnect(int,int,farmLinkType_e)");
-    wire(link, "signalLookUpError(QString,int,int)", this, kLookup[kind] + 1);
-    wire(link, "signalShowConnectError(QAbstractSocket::SocketError,int,int)", this, kError[kind] + 1);
-    wire(link, "signalConnectedToServer(int,int)", this, kConnected[kind] + 1);
-    wire(link, "signalDisconnectedToServer(int,int)", this, kClosed[kind] + 1);
-    Q_UNUSED(farmid)
-    Q_UNUSED(index)
+    using ConnectAddr = void (LoginProcess::*)(QHostAddress, int, int, int, farmLinkType_e);
+    using ConnectName = void (LoginProcess::*)(QString, int, int, int, farmLinkType_e);
+    using Disconnect = void (LoginProcess::*)(int, int, farmLinkType_e);
+    using Lookup = void (LoginProcess::*)(QString, int, int);
+    using Error = void (LoginProcess::*)(QAbstractSocket::SocketError, int, int);
+    using State = void (LoginProcess::*)(int, int);
+    struct KindSlots
+    {
+        ConnectAddr connectAddr;
+        ConnectName connectName;
+        Disconnect disconnect;
+        Lookup lookup;
+        Error error;
+        State connected;
+        State closed;
+    };
+    static const KindSlots kSlots[3] = {
+        {&LoginProcess::signalConnectToServer_FileUpload, &LoginProcess::signalConnectToServer_FileUpload,
+         &LoginProcess::signalDisconnectToServer_FileUpload, &LoginProcess::slotLookupError_FileUpload,
+         &LoginProcess::slotShowError_FileUpload, &LoginProcess::slotConnectedToServer_FileUpload,
+         &LoginProcess::slotDisconnectedToServer_FileUpload},
+        {&LoginProcess::signalConnectToServer_FileDownload, &LoginProcess::signalConnectToServer_FileDownload,
+         &LoginProcess::signalDisconnectToServer_FileDownload, &LoginProcess::slotLookupError_FileDownload,
+         &LoginProcess::slotShowError_FileDownload, &LoginProcess::slotConnectedToServer_FileDownload,
+         &LoginProcess::slotDisconnectedToServer_FileDownload},
+        {&LoginProcess::signalConnectToServer_WebDisk, &LoginProcess::signalConnectToServer_WebDisk,
+         &LoginProcess::signalDisconnectToServer_WebDisk, &LoginProcess::slotLookupError_WebDisk,
+         &LoginProcess::slotShowError_WebDisk, &LoginProcess::slotConnectedToServer_WebDisk,
+         &LoginProcess::slotDisconnectedToServer_WebDisk},
+    };
+    const KindSlots &k = kSlots[kind];
+    m_nWiringFailures += wireTable({
+        wire(this, k.connectAddr, link, &IOByTcp::slotStartConnect, Qt::AutoConnection, "LoginProcess: link connect"),
+        wire(this, k.connectName, link, &IOByTcp::slotStartConnectToDomain, Qt::AutoConnection, "LoginProcess: link connect by name"),
+        wire(this, k.disconnect, link, &IOByTcp::slotEndConnect, Qt::AutoConnection, "LoginProcess: link disconnect"),
+        wire(link, &IOByTcp::signalLookUpError, this, k.lookup, Qt::AutoConnection, "LoginProcess: link lookup error"),
+        wire(link, &IOByTcp::signalShowConnectError, this, k.error, Qt::AutoConnection, "LoginProcess: link error"),
+        wire(link, &IOByTcp::signalConnectedToServer, this, k.connected, Qt::AutoConnection, "LoginProcess: link connected"),
+        wire(link, &IOByTcp::signalDisconnectedToServer, this, k.closed, Qt::AutoConnection, "LoginProcess: link closed"),
+    });
 }
 
 void LoginProcess::slotGetIOByTcp_FileUpload(IOByTcp_Upload *link, int farmid, int index)
 {
     m_pLoginTable->setIOByTcp_FileUpload(farmid, index, link);
-    wireLink(link, KindUpload, farmid, index);
+    wireLink(link, KindUpload);
     emit signalSetLinks_SendProcess_FileUpload(farmid, index);
     emit signalSetLinks_RecvProcess_FileUpload(farmid, index);
     // The receiver must listen on the link before the link's login reply can come back.
-    afterQueuedTo(reinterpret_cast<QObject *>(m_pRecvProcess_FileUpload),
+    afterQueuedTo(m_pRecvProcess_FileUpload,
                   [this, farmid, index] { connectToServer_FileUpload(farmid, index); });
 }
 
 void LoginProcess::slotGetIOByTcp_FileDownload(IOByTcp *link, int farmid)
 {
     m_pLoginTable->setIOByTcp_FileDownload(farmid, link);
-    wireLink(link, KindDownload, farmid, 0);
+    wireLink(link, KindDownload);
     emit signalSetLinks_SendProcess_FileDownload(farmid);
     emit signalSetLinks_RecvProcess_FileDownload(farmid);
     // The receiver must listen on the link before the link's login reply can come back.
-    afterQueuedTo(reinterpret_cast<QObject *>(m_pRecvProcess_FileDownload),
+    afterQueuedTo(m_pRecvProcess_FileDownload,
                   [this, farmid] { connectToServer_FileDownload(farmid); });
 }
 
 void LoginProcess::slotGetIOByTcp_WebDisk(IOByTcp *link, int farmid)
 {
     m_pLoginTable->setIOByTcp_WebDisk(farmid, link);
-    wireLink(link, KindWebDisk, farmid, 0);
+    wireLink(link, KindWebDisk);
     emit signalSetLinks_SendProcess_WebDisk(farmid);
     emit signalSetLinks_RecvProcess_WebDisk(farmid);
     // The receiver must listen on the link before the link's login reply can come back.
-    afterQueuedTo(reinterpret_cast<QObject *>(m_pRecvProcess_WebDisk),
+    afterQueuedTo(m_pRecvProcess_WebDisk,
                   [this, farmid] { connectToServer_WebDisk(farmid); });
 }
 

@@ -165,7 +165,7 @@ private:
     void sendLinkLogin(Kind kind, const QString &code, int farmid, int index);
     void backOff(QTimer *timer, int &delay);
     void startLinkThread(int farmid, Kind kind, int index);
-    void wireLink(QObject *link, Kind kind, int farmid, int index);
+    void wireLink(IOByTcp *link, Kind kind);
     // A link event from a link object that no longer holds that place (its farm was replaced).
     bool isStaleLink(Kind kind, int farmid, int index) const;
     void armLoginWait(Kind kind, int farmid, int index);
@@ -173,12 +173,6 @@ private:
     void onLoginWaitExpired(Kind kind, int farmid, int index);
     static QString linkKey(Kind kind, int farmid, int index);
     bool recordAnnouncedLink(QObject *thread, QObject *link);
-    bool wire(const QObject *sender, const char *signal, const QObject *receiver, const char *method);
-
-    void wireSendProcess_WebDiskPair();
-    void wireFileUploadPair();
-    void wireDownloadPair();
-    void wireWebDiskPair();
 
     LoginTable *m_pLoginTable;
     SendProcess *m_pSendProcess = nullptr;

@@ -292,6 +292,7 @@ void RecvProcess_FileDownload::onFileAsk(int sn, const QByteArray &body, int far
 
 void RecvProcess_FileDownload::onFolderAsk(int sn, const QByteArray &body, int farmid, int onoroff)
 {
+    Q_UNUSED(onoroff)
     const FileDownloadMsg_c folder = m_downloadTable->getMsgBySn(sn);
     if (folder.localId == -1)
         return;

@@ -1,75 +1,467 @@
 #include "FormMySettings.h"
 
-#include <QGridLayout>
+#include "Autostart.h"
+#include "CommonFunc.h"
+#include "ProgramNames.h"
+#include "Dialog.h"
+#include "Form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <unistd.h>
+
+namespace {
+
+std::function<QString(QWidget *, const QString &)> g_folderPicker;
+
+const char kAutostartName[] = "Korvane";
+
+QString resultDirName() { return QStringLiteral("ResultDir"); }
+QString autoSendName() { return QStringLiteral("AutoSendResult"); }
+
+bool writeSetting(const QString &name, const QString &value)
+{
+    const bool ok = platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), name, value);
+    if (!ok)
+        CommonFunc::outputLog_Info(QStringLiteral("设置写入失败：") + name);
+    return ok;
+}
+
+bool canWrite(const QString &folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+QFrame *sectionLine(QWidget *parent, const char *name, const QString &style)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setStyleSheet(style);
+    return line;
+}
+
+QHBoxLayout *fixedRow(const char *name)
+{
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QLatin1String(name));
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+} // namespace
 
 FormMySettings::FormMySettings(QWidget *parent)
     : QWidget(parent)
-    , m_spinBoxDays(new QSpinBox(this))
-    , m_labelResult(new QLabel(this))
-    , m_labelPlugin(new QLabel(this))
 {
-    setMinimumSize(420, 200);
-    setStyleSheet(QStringLiteral("QWidget{background-color:white;color:#354052;font-family:\"微软雅黑\";font-size:12px;}"
-                                 "QPushButton{background-color:#596574;color:white;border:none;min-width:70px;min-height:24px;}"));
-    m_spinBoxDays->setRange(0, 3650);
-    auto *setButton = new QPushButton(tr("设置"), this);
-    auto *askButton = new QPushButton(tr("查询"), this);
-    auto *pluginButton = new QPushButton(tr("插件列表"), this);
-    auto *closeButton = new QPushButton(tr("关闭"), this);
-    connect(setButton, &QPushButton::clicked, this, [this] { emit signalSendSetAutoClearDays(m_spinBoxDays->value()); });
-    connect(askButton, &QPushButton::clicked, this, &FormMySettings::signalSendAskAutoClearDays);
-    connect(pluginButton, &QPushButton::clicked, this, &FormMySettings::signalShowPlgList);
-    connect(closeButton, &QPushButton::clicked, this, &FormMySettings::signalHideSettingDlg);
+    setupUi();
+    connect(lEdit_Path, &QLineEdit::textChanged, this, &FormMySettings::slotSetUIResultPath);
+    connect(m_checkBoxDelFile, &QCheckBox::stateChanged, this, &FormMySettings::slotCheckBoxChanged);
+    m_labelTip->setWordWrap(true);
+    label_2->hide();
+    m_checkBoxDelFile->hide();
+    m_comboBoxPeriod->hide();
+    if (CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("Language")) == QLatin1String("en-us")) {
+        m_labelTitle1->setFixedWidth(110);
+        m_labelTitle2->setFixedWidth(100);
+        m_labelTitle3->setFixedWidth(115);
+        m_checkBoxAutoGetResult->setFixedWidth(300);
+    }
+    m_strAutoSendResult = QStringLiteral("0");
+}
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(tr("自动清理天数："), this), 0, 0);
-    grid->addWidget(m_spinBoxDays, 0, 1);
-    grid->addWidget(setButton, 0, 2);
-    grid->addWidget(askButton, 0, 3);
-    grid->addWidget(m_labelResult, 1, 0, 1, 4);
-    grid->addWidget(new QLabel(tr("插件："), this), 2, 0);
-    grid->addWidget(m_labelPlugin, 2, 1, 1, 2);
-    grid->addWidget(pluginButton, 2, 3);
+FormMySettings::~FormMySettings() = default;
+
+void FormMySettings::setupUi()
+{
+    setObjectName(QStringLiteral("FormMySettings"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(410, 386);
+    setStyleSheet(QStringLiteral(
+        "#pB_OpenFolder{border:solid 1px #3d495b;background-color:#596474;color:#ffffff;font:14px;"
+        "font-family:\"微软雅黑\";border-radius:2px;}\n"
+        "#pB_OpenFolder:hover,#m_pbSave:hover,#m_pbCancel:hover{border:solid 1px #4a6080;background-color:#6f7d95;}\n"
+        "#pB_OpenFolder:pressed,#m_pbSave:pressed,#m_pbCancel:pressed{border:solid 1px #4a6080;background-color:#6f7d95;}\n"
+        "#lEdit_Path{background-color:transparent;color:#6f7d95;font:12px;font-family:\"微软雅黑\";}\n"
+        "#m_pbPlugin,#m_pbPlgList{background-color:#f3f6f9;color:#6f7d95;font:12px;font-family:\"微软雅黑\";"
+        "border:1px solid #c9d2e0;border-radius:2px;}\n"
+        "#m_pbPlugin:pressed{background-color:#f3f6f9;}\n"
+        "#m_pbSave,#m_pbCancel{background-color:#596474;color:#ffffff;font:14px;font-family:\"微软雅黑\";"
+        "width:70px;height:26px;border-radius:2px;}\n"
+        "#m_pbSave:pressed{background-color:#80a2ca;}\n"
+        "QComboBox{border:1px solid gray;padding:1px 2px 1px 2px;background:transparent;}\n"
+        "QComboBox:hover{border:1px solid rgb(60,140,220);}\n"
+        "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:20px;"
+        "border-left-style:solid;border-left-width:1px;}\n"
+        "QComboBox::drop-down:hover{border-left-color:rgb(60,140,220);}\n"
+        "QComboBox::down-arrow{image:url(:/resources/4.5.3/客户端新版界面-三角下拉.png);}\n"
+        "QComboBox QAbstractItemView::item{height:25px;}\n"
+        "#widget_3{border-top:1px solid #e4e8ed;}\n"
+        "#m_labelTitle1,#m_labelTitle2,#m_labelTitle3{color:#354052;font:14px;font-family:\"微软雅黑\";}\n"
+        "#m_checkBoxAutoRun,#m_checkBoxAutoGetResult{color:#6f7d95;font:14px;font-family:\"微软雅黑\";}\n"
+        "#m_labelTip{color:#354052;font-family:\"微软雅黑\";}\n"
+        "Line{border-top:1px solid #c7d4e3;border-left:none;border-right:none;border-bottom:none;}\n"));
+
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 10);
+
+    auto *widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setMinimumSize(94, 30);
+    auto *bannerRow = new QHBoxLayout(widget);
+    bannerRow->setObjectName(QStringLiteral("horizontalLayout"));
+    bannerRow->setSpacing(0);
+    bannerRow->setContentsMargins(0, 0, 0, 0);
+    bannerRow->addItem(new QSpacerItem(20, 27, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_labelErrorMsg = new QLabel(tr("错误信息"), widget);
+    m_labelErrorMsg->setObjectName(QStringLiteral("m_labelErrorMsg"));
+    m_labelErrorMsg->setStyleSheet(QStringLiteral("background-color: rgb(252, 219, 167);\ncolor: rgb(165, 50, 5);"));
+    m_labelErrorMsg->setAlignment(Qt::AlignCenter);
+    m_labelErrorMsg->setWordWrap(true);
+    bannerRow->addWidget(m_labelErrorMsg);
+    bannerRow->addItem(new QSpacerItem(20, 27, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    verticalLayout->addWidget(widget);
+
+    auto *widget2 = new QWidget(this);
+    widget2->setObjectName(QStringLiteral("widget_2"));
+    widget2->setMinimumWidth(400);
+    widget2->setMaximumWidth(400);
+    auto *body = new QVBoxLayout(widget2);
+    body->setObjectName(QStringLiteral("verticalLayout_2"));
+    body->setSpacing(10);
+    body->setContentsMargins(20, 10, 20, 0);
+
+    auto *row1 = new QHBoxLayout;
+    row1->setObjectName(QStringLiteral("horizontalLayout_8"));
+    m_labelTitle1 = new QLabel(tr("结果路径"), widget2);
+    m_labelTitle1->setObjectName(QStringLiteral("m_labelTitle1"));
+    m_labelTitle1->setFixedWidth(60);
+    row1->addWidget(m_labelTitle1);
+    row1->addWidget(sectionLine(widget2, "m_line1", QString()));
+    body->addLayout(row1);
+
+    auto *row2 = fixedRow("horizontalLayout_2");
+    lEdit_Path = new QLineEdit(widget2);
+    lEdit_Path->setObjectName(QStringLiteral("lEdit_Path"));
+    lEdit_Path->setMinimumSize(280, 24);
+    row2->addWidget(lEdit_Path);
+    pB_OpenFolder = new QPushButton(tr("浏览"), widget2);
+    pB_OpenFolder->setObjectName(QStringLiteral("pB_OpenFolder"));
+    pB_OpenFolder->setFixedSize(70, 24);
+    pB_OpenFolder->setCursor(Qt::PointingHandCursor);
+    row2->addWidget(pB_OpenFolder);
+    row2->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    body->addLayout(row2);
+
+    auto *row3 = fixedRow("horizontalLayout_3");
+    row3->setSpacing(6);
+    label_2 = new QLabel(tr("网盘设置："), widget2);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    row3->addWidget(label_2);
+    m_checkBoxDelFile = new QCheckBox(tr("定期删除渲染源文件及结果文件"), widget2);
+    m_checkBoxDelFile->setObjectName(QStringLiteral("m_checkBoxDelFile"));
+    m_checkBoxDelFile->setCursor(Qt::PointingHandCursor);
+    row3->addWidget(m_checkBoxDelFile);
+    m_comboBoxPeriod = new QComboBox(widget2);
+    m_comboBoxPeriod->setObjectName(QStringLiteral("m_comboBoxPeriod"));
+    m_comboBoxPeriod->setCursor(Qt::PointingHandCursor);
+    m_comboBoxPeriod->addItems({tr("每3天清理一次"), tr("每7天清理一次"), tr("每15天清理一次"), tr("每30天清理一次")});
+    row3->addWidget(m_comboBoxPeriod);
+    row3->addStretch();
+    body->addLayout(row3);
+
+    auto *row4 = new QHBoxLayout;
+    row4->setObjectName(QStringLiteral("horizontalLayout_7"));
+    m_checkBoxAutoGetResult = new QCheckBox(tr("渲染结果自动推送（推荐）                        "), widget2);
+    m_checkBoxAutoGetResult->setObjectName(QStringLiteral("m_checkBoxAutoGetResult"));
+    m_checkBoxAutoGetResult->setMaximumWidth(200);
+    row4->addWidget(m_checkBoxAutoGetResult);
+    row4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    body->addLayout(row4);
+
+    auto *row5 = new QHBoxLayout;
+    row5->setObjectName(QStringLiteral("horizontalLayout_9"));
+    row5->setContentsMargins(0, 10, 0, 0);
+    m_labelTitle2 = new QLabel(tr("启动设置"), widget2);
+    m_labelTitle2->setObjectName(QStringLiteral("m_labelTitle2"));
+    m_labelTitle2->setFixedWidth(60);
+    row5->addWidget(m_labelTitle2);
+    row5->addWidget(sectionLine(widget2, "m_line1_2", QStringLiteral("color:#c7d4e3;")));
+    body->addLayout(row5);
+
+    auto *row6 = fixedRow("horizontalLayout_4");
+    m_checkBoxAutoRun = new QCheckBox(tr("开机自动启动Korvane客户端"), widget2);
+    m_checkBoxAutoRun->setObjectName(QStringLiteral("m_checkBoxAutoRun"));
+    m_checkBoxAutoRun->setCursor(Qt::PointingHandCursor);
+    row6->addWidget(m_checkBoxAutoRun);
+    row6->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    body->addLayout(row6);
+
+    auto *row7 = new QHBoxLayout;
+    row7->setObjectName(QStringLiteral("horizontalLayout_10"));
+    row7->setContentsMargins(0, 10, 0, 0);
+    m_labelTitle3 = new QLabel(tr("插件设置"), widget2);
+    m_labelTitle3->setObjectName(QStringLiteral("m_labelTitle3"));
+    m_labelTitle3->setFixedWidth(60);
+    row7->addWidget(m_labelTitle3);
+    row7->addWidget(sectionLine(widget2, "m_line1_3", QStringLiteral("color:#c7d4e3;")));
+    body->addLayout(row7);
+
+    auto *row8 = fixedRow("horizontalLayout_5");
+    m_pbPlugin = new QPushButton(tr("检测插件"), widget2);
+    m_pbPlugin->setObjectName(QStringLiteral("m_pbPlugin"));
+    m_pbPlugin->setMinimumSize(66, 24);
+    m_pbPlugin->setMaximumWidth(66);
+    m_pbPlugin->setCursor(Qt::PointingHandCursor);
+    row8->addWidget(m_pbPlugin);
+    m_pbPlgList = new QPushButton(tr("查看插件列表"), widget2);
+    m_pbPlgList->setObjectName(QStringLiteral("m_pbPlgList"));
+    m_pbPlgList->setMinimumSize(80, 24);
+    m_pbPlgList->setMaximumWidth(100);
+    m_pbPlgList->setCursor(Qt::PointingHandCursor);
+    row8->addWidget(m_pbPlgList);
+    m_labelIcon = new QLabel(widget2);
+    m_labelIcon->setObjectName(QStringLiteral("m_labelIcon"));
+    m_labelIcon->setMaximumSize(25, 25);
+    m_labelIcon->setPixmap(QPixmap(QStringLiteral(":/resources/4.5.3/plugin/right.png")));
+    row8->addWidget(m_labelIcon);
+    m_labelTip = new QLabel(tr("插件检测正常    "), widget2);
+    m_labelTip->setObjectName(QStringLiteral("m_labelTip"));
+    m_labelTip->setMinimumWidth(170);
+    row8->addWidget(m_labelTip);
+    row8->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    body->addLayout(row8);
+    body->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    verticalLayout->addWidget(widget2);
+
+    auto *widget3 = new QWidget(this);
+    widget3->setObjectName(QStringLiteral("widget_3"));
+    auto *bottom = new QHBoxLayout(widget3);
+    bottom->setObjectName(QStringLiteral("horizontalLayout_11"));
+    bottom->setContentsMargins(0, 10, 10, 0);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(closeButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    buttons->setObjectName(QStringLiteral("horizontalLayout_6"));
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pbSave = new QPushButton(tr("确定"), widget3);
+    m_pbSave->setObjectName(QStringLiteral("m_pbSave"));
+    m_pbSave->setMinimumSize(70, 26);
+    m_pbSave->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(m_pbSave);
+    m_pbCancel = new QPushButton(tr("取消"), widget3);
+    m_pbCancel->setObjectName(QStringLiteral("m_pbCancel"));
+    m_pbCancel->setMinimumSize(70, 26);
+    m_pbCancel->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(m_pbCancel);
+    bottom->addLayout(buttons);
+    verticalLayout->addWidget(widget3);
+
+    QMetaObject::connectSlotsByName(this);
+}
+
+QString FormMySettings::autostartProgramPath()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/')
+           + QString::fromStdString(platform::hostProgramName("Korvane.exe"));
+}
+
+QString FormMySettings::defaultResultFolder(const QStringList &drives,
+                                            const std::function<bool(const QString &)> &writable)
+{
+    if (drives.contains(QStringLiteral("E:\\")))
+        return QStringLiteral("E:\\");
+    for (const QString &drive : drives) {
+        if (writable && writable(drive))
+            return drive;
+    }
+    return drives.isEmpty() ? QString() : drives.first();
+}
+
+void FormMySettings::setFolderPicker(std::function<QString(QWidget *, const QString &)> picker)
+{
+    g_folderPicker = std::move(picker);
 }
 
 void FormMySettings::initSettings()
 {
-    m_labelResult->clear();
+    m_labelIcon->hide();
+    m_labelTip->hide();
+
+    QString folder = CommonFunc::readReg(CommonFunc::settingsKey(), resultDirName());
+    if (folder.isEmpty()) {
+        folder = defaultResultFolder(CommonFunc::getAllDrives(), canWrite);
+        writeSetting(resultDirName(), folder);
+    }
+    m_strResultPath = folder;
+    lEdit_Path->setText(folder);
+
+    m_labelErrorMsg->hide();
+    m_checkBoxDelFile->setEnabled(false);
+    m_checkBoxDelFile->setChecked(false);
+    m_comboBoxPeriod->setEnabled(false);
+
+    m_checkBoxAutoRun->setChecked(platform::autostartProgram(QLatin1String(kAutostartName)) == autostartProgramPath());
+
+    m_strAutoSendResult = CommonFunc::readReg(CommonFunc::settingsKey(), autoSendName());
+    m_checkBoxAutoGetResult->setChecked(m_strAutoSendResult == QLatin1String("1"));
+}
+
+void FormMySettings::on_pB_OpenFolder_clicked()
+{
+    QString picked;
+    if (g_folderPicker)
+        picked = g_folderPicker(this, lEdit_Path->text());
+    else
+        picked = QFileDialog::getExistingDirectory(this, tr("选择目录"), lEdit_Path->text(), QFileDialog::ShowDirsOnly);
+    if (picked.isEmpty())
+        return;
+    m_strResultPath = QDir::toNativeSeparators(picked);
+    lEdit_Path->setText(m_strResultPath);
+}
+
+// The line shows the chosen folder only: typing into it is undone at once.
+void FormMySettings::slotSetUIResultPath()
+{
+    if (lEdit_Path->text() != m_strResultPath)
+        lEdit_Path->setText(m_strResultPath);
+}
+
+bool FormMySettings::askTurnPushOff()
+{
+    auto *form = new Form(this);
+    form->setText(tr("您今后渲染任务的结果文件将不会被推送，确认关闭自动推送吗？"));
+    form->setBtnText(tr("关闭推送"), tr("取消"), QString());
+    form->setIcon(Form::warningIcon());
+    Dialog dialog(form, tr("警告"), this);
+    return dialog.execDialog() == 0;
+}
+
+void FormMySettings::on_m_pbSave_clicked()
+{
+    m_labelErrorMsg->setText(tr("正在保存设置。。。"));
+    m_labelErrorMsg->show();
+
+    QStringList failed;
+    if (!writeSetting(resultDirName(), lEdit_Path->text()))
+        failed << tr("下载路径");
+
+    const bool autorunOk = m_checkBoxAutoRun->isChecked()
+                               ? platform::setAutostart(QLatin1String(kAutostartName), autostartProgramPath())
+                               : platform::removeAutostart(QLatin1String(kAutostartName));
+    if (!autorunOk) {
+        CommonFunc::outputLog_Info(QStringLiteral("开机自启动设置失败：") + platform::autostartEntryPath(QLatin1String(kAutostartName)));
+        failed << tr("开机自启动");
+    }
+
+    QString push;
+    if (m_checkBoxAutoGetResult->isChecked())
+        push = QStringLiteral("1");
+    else if (m_strAutoSendResult == QLatin1String("1") && askTurnPushOff())
+        push = QStringLiteral("0");
+    if (!push.isEmpty()) {
+        if (writeSetting(autoSendName(), push))
+            m_strAutoSendResult = push;
+        else
+            failed << tr("渲染结果自动推送");
+    }
+
+    if (failed.isEmpty()) {
+        m_labelErrorMsg->setText(tr("“下载路径”、“开机自启动”、“渲染结果自动推送”设置成功。"));
+    } else {
+        QStringList quoted;
+        for (const QString &name : qAsConst(failed))
+            quoted << QStringLiteral("“") + name + QStringLiteral("”");
+        m_labelErrorMsg->setText(tr("%1设置失败，请检查配置文件夹是否可写。").arg(quoted.join(QStringLiteral("、"))));
+    }
+    m_labelErrorMsg->show();
+}
+
+void FormMySettings::on_m_pbPlugin_clicked()
+{
+    emit signalCheckPlugin();
+}
+
+void FormMySettings::on_m_pbPlgList_clicked()
+{
+    emit signalShowPlgList();
+}
+
+void FormMySettings::on_m_pbCancel_clicked()
+{
+    emit signalHideSettingDlg();
+}
+
+void FormMySettings::slotPluginState(int nState)
+{
+    m_labelIcon->show();
+    m_labelTip->show();
+    const char *pic = nullptr;
+    QString text;
+    switch (nState) {
+    case 0: pic = ":/resources/4.5.3/plugin/right.png"; text = tr("插件检测正常"); break;
+    case 1: pic = ":/resources/4.5.3/plugin/right.png"; text = tr("插件已经全部添加"); break;
+    case 2: pic = ":/resources/4.5.3/plugin/right.png"; text = tr("已修复插件"); break;
+    case 3: pic = ":/resources/4.5.3/plugin/wrong.png"; text = tr("插件更新失败"); break;
+    default: return;
+    }
+    m_labelIcon->setPixmap(QPixmap(QLatin1String(pic)));
+    m_labelTip->setText(text);
 }
 
 void FormMySettings::showAutoClearResult(const QString &text)
 {
-    m_labelResult->setText(text);
-}
-
-int FormMySettings::autoClearDays() const
-{
-    return m_spinBoxDays->value();
-}
-
-QString FormMySettings::autoClearResult() const
-{
-    return m_labelResult->text();
+    m_labelErrorMsg->setText(text);
+    m_labelErrorMsg->show();
 }
 
 void FormMySettings::slotSetAutoClearDays(int days)
 {
-    m_spinBoxDays->setValue(days);
+    slotSetDays(days);
 }
 
-void FormMySettings::slotPluginState(int state)
+void FormMySettings::slotSetDays(int days)
 {
-    m_labelPlugin->setText(state ? tr("已安装") : tr("未安装"));
+    m_checkBoxDelFile->setEnabled(true);
+    m_nAutoClearDays = days;
+    if (days == -1) {
+        m_comboBoxPeriod->setEnabled(false);
+        return;
+    }
+    m_checkBoxDelFile->setChecked(true);
+    m_comboBoxPeriod->setEnabled(true);
+    const int index = days == 3 ? 0 : days == 7 ? 1 : days == 15 ? 2 : days == 30 ? 3 : -1;
+    if (index >= 0)
+        m_comboBoxPeriod->setCurrentIndex(index);
+}
+
+void FormMySettings::slotCheckBoxChanged(int n)
+{
+    m_comboBoxPeriod->setEnabled(n != 0);
+    m_comboBoxPeriod->setCurrentIndex(0);
+}
+
+int FormMySettings::autoClearDays() const
+{
+    return m_nAutoClearDays;
+}
+
+QString FormMySettings::autoClearResult() const
+{
+    return m_labelErrorMsg->text();
 }

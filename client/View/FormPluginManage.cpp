@@ -1,35 +1,566 @@
 #include "FormPluginManage.h"
 
-#include "QtRegistry.h"
+#include "CommonFunc.h"
+#include "ProgramNames.h"
+#include "Dialog.h"
+#include "FileHasher.h"
+#include "Form.h"
+#include "HostTable.h"
+#include "PluginTable.h"
+#include "WinPath.h"
 
-#include <QLabel>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpacerItem>
+#include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+QString g_programFolder;
+std::function<quint32(const QString &)> g_processLookup;
+
+const char kRight[] = "right";
+const char kWrong[] = "wrong";
+const char kRightPic[] = ":/resources/4.5.3/plugin/right.png";
+const char kWrongPic[] = ":/resources/4.5.3/plugin/wrong.png";
+
+// Registry values end with a separator, folders the page builds may not: one separator between.
+QString joinPath(const QString &folder, const QString &rest)
+{
+    if (folder.isEmpty())
+        return rest;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + rest;
+    return folder + QLatin1Char('/') + rest;
+}
+
+// A host registers a Windows folder ("C:\Program Files\Autodesk\3ds Max 2014\"): the one path map
+// says where it is here.
+QString asFolder(const QString &path)
+{
+    QString folder = path;
+    if (platform::hasDrivePrefix(path.toStdString()))
+        folder = QString::fromStdString(platform::windowsToHostPath(path.toStdString()));
+    if (folder.isEmpty())
+        return QString();
+    folder = QDir::fromNativeSeparators(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// Copies src over dst through a temporary file beside dst: dst is replaced whole or not at all.
+bool copyThroughTemp(const QString &src, const QString &dst)
+{
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "plug-in copy: cannot read" << src << in.errorString();
+        return false;
+    }
+    QDir().mkpath(QFileInfo(dst).absolutePath());
+    QSaveFile out(dst);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "plug-in copy: cannot write" << dst << out.errorString();
+        return false;
+    }
+    QByteArray block;
+    qint64 copied = 0;
+    for (;;) {
+        block = in.read(1 << 20);
+        if (block.isEmpty())
+            break;
+        if (out.write(block) != block.size()) {
+            qWarning().noquote() << "plug-in copy: write failed" << dst << out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        copied += block.size();
+    }
+    if (in.error() != QFile::NoError || copied != in.size()) {
+        qWarning().noquote() << "plug-in copy: read failed" << src << in.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        qWarning().noquote() << "plug-in copy: cannot replace" << dst << out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A user's own usersetup.mel is kept beside the replaced one.
+bool backUpUserFile(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString backup = path + QStringLiteral(".bak-") + stamp;
+    for (int n = 1; QFileInfo::exists(backup); ++n)
+        backup = path + QStringLiteral(".bak-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!copyThroughTemp(path, backup))
+        return false;
+    CommonFunc::outputLog_Info(QStringLiteral("备份文件：") + backup);
+    return true;
+}
+
+} // namespace
 
 FormPluginManage::FormPluginManage(QWidget *parent)
     : QWidget(parent)
-    , m_labelVersions(new QLabel(this))
 {
-    setMinimumSize(420, 200);
-    setStyleSheet(QStringLiteral("QWidget{background-color:white;color:#354052;font-family:\"微软雅黑\";font-size:12px;}"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("已安装的3ds Max版本："), this));
-    layout->addWidget(m_labelVersions);
-    layout->addStretch();
+    setupUi();
+    m_tableWidget->verticalHeader()->hide();
+    m_tableWidget->horizontalHeader()->hide();
+    m_tableWidget->setFrameShape(QFrame::NoFrame);
+    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWidget->setShowGrid(false);
+    m_tableWidget->setFocusPolicy(Qt::NoFocus);
     LoadInfo(true);
+    connect(m_pbOneAdd, &QPushButton::clicked, this, &FormPluginManage::slotOneAddPlugin);
+    connect(m_pbOneFix, &QPushButton::clicked, this, &FormPluginManage::slotOneFixPlugin);
+    // A read-only list: the add pass is started by the settings page.
+    m_pbOneAdd->hide();
+    m_pbOneFix->hide();
+    m_buttonBar->hide();
+    m_added = false;
+    m_repaired = false;
+    m_copyFailed = false;
 }
 
-void FormPluginManage::LoadInfo(bool rescan)
+FormPluginManage::~FormPluginManage() = default;
+
+void FormPluginManage::setupUi()
 {
-    if (!rescan)
+    setObjectName(QStringLiteral("FormPluginManage"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(434, 372);
+    setMinimumSize(434, 300);
+    setStyleSheet(QStringLiteral(
+        "#pb_OneFix{background-color:#2e527e;color:#ffffff;font:14px;font-family:\"微软雅黑\";}\n"
+        "#pb_OneAdd{background-color:#2e527e;color:#ffffff;font:14px;font-family:\"微软雅黑\";}\n"
+        "#pb_OneFix:pressed{background-color:#80a2ca;}\n"
+        "#pb_OneAdd:pressed{background-color:#80a2ca;}\n"
+        "#tableWidget{color:#354052;font:14px;font-family:\"微软雅黑\";background-color:#ffffff;"
+        "background-position:center;background-repeat:no-repeat;"
+        "background-image:url(:/resources/4.5.3/plugin/bg.png);padding-left:10px;padding-top:8px;}\n"
+        "#widget_3{background-color:#ffffff;}\n"
+        "/*表头*/\n"
+        "QHeaderView{background-color:rgb(209,219,231);border:1px solid #bdcddf;border-top: 0px;"
+        "border-left: 0px;border-right: 0px;min-height:30px;color:#616f7d;}\n"
+        "QHeaderView::section{background-color:transparent;border: 1px solid #bdcddf;border-top: 0px;"
+        "border-left: 0px;border-bottom: 0px;}\n"
+        "QTableWidget{background-color:transparent;border:1px solid #bdcddf;color:#616f7d;}\n"));
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    m_widget3 = new QWidget(this);
+    m_widget3->setObjectName(QStringLiteral("widget_3"));
+    verticalLayout->addWidget(m_widget3);
+    auto *verticalLayout2 = new QVBoxLayout(m_widget3);
+    verticalLayout2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout2->setSpacing(0);
+    verticalLayout2->setContentsMargins(0, 0, 0, 0);
+    auto *widget = new QWidget(m_widget3);
+    widget->setObjectName(QStringLiteral("widget"));
+    verticalLayout2->addWidget(widget);
+    auto *horizontalLayout2 = new QHBoxLayout(widget);
+    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout2->setSpacing(0);
+    horizontalLayout2->setContentsMargins(20, 20, 20, 20);
+    m_tableWidget = new QTableWidget(widget);
+    m_tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    m_tableWidget->setColumnCount(3);
+    m_tableWidget->setHorizontalHeaderLabels({QStringLiteral("name"), QStringLiteral("state_Pic"), QStringLiteral("state")});
+    horizontalLayout2->addWidget(m_tableWidget);
+    m_buttonBar = new QWidget(m_widget3);
+    m_buttonBar->setObjectName(QStringLiteral("widget_2"));
+    verticalLayout2->addWidget(m_buttonBar);
+    auto *horizontalLayout = new QHBoxLayout(m_buttonBar);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(5);
+    horizontalLayout->setContentsMargins(0, 12, 48, 12);
+    horizontalLayout->addItem(new QSpacerItem(206, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pbOneFix = new QPushButton(tr("一键修复"), m_buttonBar);
+    m_pbOneFix->setObjectName(QStringLiteral("pb_OneFix"));
+    m_pbOneFix->setFixedSize(80, 24);
+    m_pbOneFix->setCursor(Qt::PointingHandCursor);
+    horizontalLayout->addWidget(m_pbOneFix);
+    m_pbOneAdd = new QPushButton(tr("一键添加"), m_buttonBar);
+    m_pbOneAdd->setObjectName(QStringLiteral("pb_OneAdd"));
+    m_pbOneAdd->setFixedSize(80, 24);
+    m_pbOneAdd->setCursor(Qt::PointingHandCursor);
+    horizontalLayout->addWidget(m_pbOneAdd);
+}
+
+QString FormPluginManage::programFolder()
+{
+    return g_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_programFolder;
+}
+
+void FormPluginManage::setProgramFolder(const QString &folder)
+{
+    g_programFolder = folder;
+}
+
+void FormPluginManage::setProcessLookup(std::function<quint32(const QString &)> lookup)
+{
+    g_processLookup = std::move(lookup);
+}
+
+void FormPluginManage::LoadInfo(bool checkOnly)
+{
+    m_maxPluginRoot.clear();
+    m_mayaPluginRoot.clear();
+    m_resultMessage.clear();
+    m_tableWidget->setColumnWidth(0, 267);
+    m_tableWidget->setColumnWidth(1, 25);
+    m_tableWidget->setColumnWidth(2, 85);
+    // The shipped tree travels with the program, wherever it was started from.
+    m_workPath = QDir::fromNativeSeparators(programFolder());
+    qDebug().noquote() << "plug-in tree:" << m_workPath;
+    if (m_pluginTable)
+        m_pluginTable->deleteLater();
+    m_pluginTable = new PluginTable(this);
+    m_pbOneFix->hide();
+    m_maxPluginRoot = m_workPath + QStringLiteral("/plugins/1");
+    m_mayaPluginRoot = m_workPath + QStringLiteral("/plugins/2");
+    scanPluginRoot(m_maxPluginRoot, 1, checkOnly);
+    scanPluginRoot(m_mayaPluginRoot, 2, checkOnly);
+    fillList();
+    m_installedMaxVersions = m_foundMaxVersions.join(QLatin1Char(','));
+}
+
+void FormPluginManage::fillList()
+{
+    const QList<PluginItem_c> &items = *m_pluginTable->getPluginList();
+    m_tableWidget->clearSpans();
+    if (items.isEmpty()) {
+        m_tableWidget->clearContents();
+        m_tableWidget->setRowCount(1);
+        auto *none = new QTableWidgetItem(tr("无"));
+        none->setTextAlignment(Qt::AlignCenter);
+        m_tableWidget->setItem(0, 0, none);
+        m_tableWidget->setSpan(0, 0, 1, 3);
         return;
-    const QStringList versions = platform::regSubKeys(platform::RegHive::LocalMachine,
-                                                      QStringLiteral("SOFTWARE\\Autodesk\\3dsMax"));
-    m_strMaxVersions = versions.join(QLatin1Char(','));
-    m_labelVersions->setText(m_strMaxVersions.isEmpty() ? tr("无") : m_strMaxVersions);
+    }
+    while (m_tableWidget->rowCount() > 0)
+        m_tableWidget->removeRow(0);
+    m_tableWidget->setRowCount(items.size());
+    for (int row = 0; row < items.size(); ++row) {
+        m_tableWidget->setItem(row, 0, new QTableWidgetItem(items.at(row).name));
+        setStateCells(row, items.at(row).state, items.at(row).stateText);
+    }
+}
+
+void FormPluginManage::setStateCells(int row, const QString &state, const QString &stateText)
+{
+    const QString pic = QLatin1String(state == QLatin1String(kRight) ? kRightPic : kWrongPic);
+    m_tableWidget->setItem(row, 1, new QTableWidgetItem(QIcon(pic), QString()));
+    m_tableWidget->setItem(row, 2, new QTableWidgetItem(stateText));
+}
+
+QString FormPluginManage::readReg(const QString &keyPath, const QString &valueName)
+{
+    QString value = platform::regReadString(platform::RegHive::LocalMachine, keyPath, valueName);
+    // The reader's buffer holds 1024 bytes of UTF-16 with its terminator.
+    if ((value.size() + 1) * 2 > 1024)
+        value.clear();
+    CommonFunc::outputLog_Info(QStringLiteral("注册表函数获取路径：") + value);
+    return value;
+}
+
+QList<FormPluginManage::FoundHost> FormPluginManage::getRegSettings(const QString &version, int hostType) const
+{
+    QList<FoundHost> found;
+    if (hostType == 1) {
+        for (const platform::InstallerMaxRow &row : platform::installerMaxRows()) {
+            if (QLatin1String(row.rowKey).left(4) != version)
+                continue;
+            const platform::HostFolderKey where = platform::installerMaxFolderKey(row);
+            const QString folder = readReg(QString::fromStdString(where.key), QString::fromStdString(where.value));
+            if (!folder.isEmpty())
+                found.append({folder, QLatin1String(row.rowKey)});
+            QStringList folders;
+            for (const FoundHost &host : qAsConst(found))
+                folders << host.folder;
+            qDebug().noquote() << "registData:" << folders.join(QLatin1Char('|'));
+        }
+    } else if (hostType == 2) {
+        const platform::HostFolderKey where = platform::mayaFolderKey(version.toStdString());
+        const QString folder = readReg(QString::fromStdString(where.key), QString::fromStdString(where.value));
+        if (!folder.isEmpty()) {
+            found.append({folder, QString()});
+            qDebug().noquote() << "maya..............:" << folder;
+        }
+    }
+    for (FoundHost &host : found)
+        host.folder = asFolder(host.folder);
+    return found;
+}
+
+bool FormPluginManage::hostExeExists(int hostType, const QString &folder)
+{
+    const QString exe = hostType == 1 ? QString::fromStdString(platform::hostProgramName("3dsmax.exe"))
+                                      : QStringLiteral("bin/") + QString::fromStdString(platform::hostProgramName("maya.exe"));
+    return QFileInfo(joinPath(folder, exe)).isFile();
+}
+
+quint32 FormPluginManage::getProcessIdByName(const QString &exeName)
+{
+    if (g_processLookup)
+        return g_processLookup(exeName);
+    const QList<quint32> ids = CommonFunc::getProcessIdsByName(exeName);
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+int FormPluginManage::compareFileSha1(const QString &setupFile, const QString &installFile)
+{
+    const FileHasher::Outcome setup = FileHasher::sha1OfFile(setupFile);
+    const FileHasher::Outcome install = FileHasher::sha1OfFile(installFile);
+    // A file that cannot be read is never taken for a current one.
+    if (setup.result != FileHasher::Ok || install.result != FileHasher::Ok)
+        return Different;
+    return setup.hex == install.hex ? Current : Different;
+}
+
+int FormPluginManage::replaceFile(const QString &setupFile, const QString &installFile)
+{
+    if (QFileInfo(installFile).fileName().compare(QLatin1String("usersetup.mel"), Qt::CaseInsensitive) == 0
+        && QFileInfo(installFile).isFile() && !backUpUserFile(installFile))
+        return CopyFailed;
+    return copyThroughTemp(setupFile, installFile) ? Current : CopyFailed;
+}
+
+int FormPluginManage::askHostRunning(const QString &hostWord)
+{
+    auto *form = new Form(this);
+    form->setBtnText(tr("重试"), tr("确定"), tr("取消"));
+    form->setText(tr("检测到本地有%1渲染软件正在运行，请关闭后重试。").arg(hostWord));
+    form->setIcon(Form::warningIcon());
+    Dialog dialog(form, tr("警告"), this);
+    return dialog.execDialog();
+}
+
+int FormPluginManage::copyFileOrFix(const QString &versionInfo, const QString &setupFile,
+                                    const QString &installFile, bool checkOnly, int hostType)
+{
+    Q_UNUSED(versionInfo)
+    qDebug().noquote() << "setupFile:" << setupFile;
+    qDebug().noquote() << "installFile:" << installFile;
+    const QString exe = hostType == 1 ? QStringLiteral("3dsmax.exe") : QStringLiteral("maya.exe");
+    const QString hostWord = hostType == 1 ? QStringLiteral("max") : QStringLiteral("maya");
+    if (!checkOnly) {
+        while (getProcessIdByName(exe) != 0) {
+            if (askHostRunning(hostWord) != 0)
+                return Cancelled;
+        }
+    }
+    const bool copyAllowed = !checkOnly;
+    if (!QFileInfo::exists(setupFile))
+        return NotInstalled;
+    if (!QFileInfo::exists(installFile)) {
+        if (!copyAllowed)
+            return NotInstalled;
+        return copyThroughTemp(setupFile, installFile) ? Current : CopyFailed;
+    }
+    int state = compareFileSha1(setupFile, installFile);
+    if (state == Different && copyAllowed)
+        state = replaceFile(setupFile, installFile);
+    return state;
+}
+
+int FormPluginManage::installHostFiles(const QString &root, const QString &version, const QList<FoundHost> &hosts,
+                                       int index, int hostType, bool checkOnly)
+{
+    const QString folder = hosts.at(index).folder;
+    if (hostType == 1) {
+        const QString fileName = maxPluginFileName(version);
+        const QString setupFile = root + QLatin1Char('/') + version + QStringLiteral("/plugins/") + fileName;
+        const QString installFile = joinPath(folder, QStringLiteral("plugins/") + fileName);
+        return copyFileOrFix(version, setupFile, installFile, checkOnly, hostType);
+    }
+    if (hostType != 2)
+        return NotInstalled;
+    static const char *const files[][2] = {
+        {"bin/", "quorbel.pyc"},
+        {"bin/plug-ins/", "korvane.py"},
+        {"scripts/", "usersetup.mel"},
+    };
+    int results[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const QString sub = QLatin1String(files[i][0]) + QLatin1String(files[i][1]);
+        results[i] = copyFileOrFix(version, root + QLatin1Char('/') + version + QLatin1Char('/') + sub,
+                                   joinPath(folder, sub), checkOnly, hostType);
+        if (results[i] == Cancelled || results[i] == CopyFailed)
+            return results[i];
+    }
+    if (results[0] == NotInstalled && results[1] == NotInstalled && results[2] == NotInstalled)
+        return NotInstalled;
+    if (results[0] == Current && results[1] == Current && results[2] == Current)
+        return Current;
+    return Different;
+}
+
+QString FormPluginManage::maxPluginFileName(const QString &year)
+{
+    return QStringLiteral("Trelvix") + year + QStringLiteral(".gup");
+}
+
+QString FormPluginManage::hostDisplayName(int hostType, const QString &version, const QString &key)
+{
+    if (hostType != 1)
+        return QStringLiteral("Maya") + version;
+    QString label;
+    switch (key.size() == 6 && key.at(4) == QLatin1Char('_') ? key.at(5).digitValue() : -1) {
+    case 0: label = tr("英文版"); break;
+    case 1: label = tr("简体中文版"); break;
+    case 2: label = tr("Design英文版"); break;
+    case 3: label = tr("Design简体中文版"); break;
+    default: break;
+    }
+    QString name = QStringLiteral("3ds Max ") + version;
+    static const QStringList unlabelled = {QStringLiteral("2013"), QStringLiteral("2014"), QStringLiteral("2015"),
+                                           QStringLiteral("2016")};
+    if (unlabelled.contains(version)) {
+        if (label.contains(QLatin1String("Design")))
+            name += QStringLiteral(" Design版");
+    } else {
+        name += label;
+    }
+    return name;
+}
+
+void FormPluginManage::scanPluginRoot(const QString &root, int hostType, bool checkOnly)
+{
+    // Sorted by name, as the Windows file system lists folders.
+    const QStringList versions = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &version : versions) {
+        if (hostType == 1 && version.contains(QLatin1String("2009")))
+            continue;
+        const QList<FoundHost> hosts = getRegSettings(version, hostType);
+        for (int i = 0; i < hosts.size(); ++i) {
+            if (!QFileInfo(hosts.at(i).folder).isDir() || !hostExeExists(hostType, hosts.at(i).folder))
+                continue;
+            if (hostType == 1 && !m_foundMaxVersions.contains(version))
+                m_foundMaxVersions.append(version);
+            const QString name = hostDisplayName(hostType, version, hosts.at(i).key);
+            QList<PluginItem_c> &items = *m_pluginTable->getPluginList();
+            int entry = -1;
+            for (int k = 0; k < items.size(); ++k) {
+                if (items.at(k).name == name) {
+                    entry = k;
+                    break;
+                }
+            }
+            if (entry >= 0 && items.at(entry).state == QLatin1String(kRight))
+                continue;
+            const int result = installHostFiles(root, version, hosts, i, hostType, checkOnly);
+            if (result == NotInstalled)
+                continue;
+            if (result == CopyFailed) {
+                m_copyFailed = true;
+                continue;
+            }
+            if (result == Cancelled) {
+                m_resultMessage = QStringLiteral("Cancel");
+                return;
+            }
+            const bool right = result == Current;
+            const QString state = QLatin1String(right ? kRight : kWrong);
+            const QString stateText = right ? tr("已安装") : tr("插件异常");
+            // After copying, only a current plug-in counts as added or repaired.
+            if (!checkOnly && !right)
+                m_copyFailed = true;
+            if (entry >= 0) {
+                m_pluginTable->updateState(items.at(entry).id, state, stateText);
+                setStateCells(entry, state, stateText);
+                if (!checkOnly && right) {
+                    m_repaired = true;
+                    m_resultMessage += tr("---成功修复") + name + tr("插件") + QStringLiteral("---\r\n\r\n");
+                }
+            } else if (checkOnly) {
+                PluginItem_c item;
+                item.name = name;
+                item.state = state;
+                item.stateText = stateText;
+                item.hostType = hostType;
+                m_pluginTable->addPlugin(item);
+            } else if (right) {
+                m_resultMessage += tr("---成功添加") + name + tr("插件") + QStringLiteral("---\r\n\r\n");
+                m_added = true;
+            }
+        }
+    }
 }
 
 void FormPluginManage::slotOneAddPlugin()
 {
-    LoadInfo(true);
-    emit signalPluginState(m_strMaxVersions.isEmpty() ? 0 : 1);
+    m_pbOneAdd->setText(tr("一键添加中..."));
+    scanPluginRoot(m_maxPluginRoot, 1, false);
+    scanPluginRoot(m_mayaPluginRoot, 2, false);
+    bool reported = false;
+    if (!m_resultMessage.isEmpty()) {
+        const QString kept = m_resultMessage;
+        LoadInfo(true);
+        m_resultMessage = kept;
+        showResultMessage();
+        m_resultMessage.clear();
+        reported = true;
+    }
+    m_pbOneAdd->setText(tr("一键添加"));
+    int state = -1;
+    if (m_copyFailed)
+        state = 3;
+    else if (m_added)
+        state = 1;
+    else if (m_repaired)
+        state = 2;
+    else if (!reported)
+        state = 0;
+    m_added = false;
+    m_repaired = false;
+    m_copyFailed = false;
+    if (state >= 0)
+        emit signalPluginState(state);
+}
+
+void FormPluginManage::slotOneFixPlugin()
+{
+    m_pbOneFix->setText(tr("一键修复中..."));
+    const QList<PluginItem_c> items = *m_pluginTable->getPluginList();
+    for (const PluginItem_c &item : items) {
+        if (item.state != QLatin1String(kWrong))
+            continue;
+        if (item.hostType == 1)
+            scanPluginRoot(m_maxPluginRoot, 1, false);
+        else
+            scanPluginRoot(m_mayaPluginRoot, 2, false);
+    }
+    showResultMessage();
+    m_pbOneFix->setText(tr("一键修复"));
+    m_resultMessage.clear();
+}
+
+void FormPluginManage::showResultMessage()
+{
+    if (m_resultMessage.isEmpty() || m_resultMessage == QLatin1String("Cancel"))
+        return;
+    // A cancel in the 3ds Max root followed by lines of the Maya root shows those lines alone.
+    QString text = m_resultMessage;
+    if (text.startsWith(QLatin1String("Cancel")))
+        text = text.mid(6);
+    auto *form = new Form(this);
+    form->setBtnText(tr("知道了"), QString(), QString());
+    form->setText(text);
+    Dialog dialog(form, tr("提示"), this);
+    dialog.execDialog();
 }

@@ -21,8 +21,6 @@
 #include "CommonFunc.h"
 #include "CreateDataBaseThread.h"
 #include "CreateNewThread.h"
-#include "CreateRecvThread.h"
-#include "CreateSendThread.h"
 #include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
@@ -42,8 +40,13 @@
 #include "RecvProcess_FileDownload.h"
 #include "RecvProcess_FileUpload.h"
 #include "RecvProcess_WebDisk.h"
+#include "SendProcess.h"
+#include "SendProcess_FileDownload.h"
+#include "SendProcess_FileUpload.h"
+#include "SendProcess_WebDisk.h"
 #include "TablesProcess.h"
 #include "ThreadForCreateCtrl.h"
+#include "Wiring.h"
 
 
 #include <QApplication>
@@ -136,7 +139,6 @@ LoginDlg::LoginDlg(QWidget *parent)
     registerLoginRecordMetaTypes();
     qRegisterMetaType<QHostAddress>("QHostAddress");
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
-    registerTransportFactories();
 
     m_bThirdPart = isThirdPartVer();
     m_strTrayIconOffline = m_bThirdPart ? QStringLiteral(":/resources/LumenoRender/LumenoRenderLogoOffline.ico")
@@ -248,18 +250,16 @@ bool LoginDlg::isThirdPartVer()
     return m_bThirdPart;
 }
 
-void LoginDlg::registerTransportFactories()
+int LoginDlg::s_workerKinds = CreateNewThread::kAllKinds;
+
+void LoginDlg::setWorkerKinds(int kinds)
 {
-    TransportFactories_c f = CreateNewThread::factories();
-    if (!f.loginProcess)
-        f.loginProcess = [](LoginTable *table) { return new LoginProcess(table, nullptr); };
-    if (!f.loginProcessObject)
-        f.loginProcessObject = [](LoginProcess *process) -> QObject * { return process; };
-    if (!f.sendThread)
-        f.sendThread = [](TablesProcess *tables, int kind) -> QThread * { return new CreateSendThread(tables, kind, nullptr); };
-    if (!f.recvThread)
-        f.recvThread = [](TablesProcess *tables, int kind) -> QThread * { return new CreateRecvThread(tables, kind, nullptr); };
-    CreateNewThread::setFactories(f);
+    s_workerKinds = kinds;
+}
+
+int LoginDlg::workerKinds()
+{
+    return s_workerKinds;
 }
 
 QString LoginDlg::pluginLocatorFile()
@@ -274,9 +274,9 @@ QString LoginDlg::acceleratorFolder()
 
 void LoginDlg::writePluginLocatorFile()
 {
-    QString clientPath = QCoreApplication::applicationDirPath();
-    clientPath.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    clientPath += QStringLiteral("\\Korvane.exe");
+    // The program's own file, as the plug-in's path map reads it back (an absolute path of this
+    // system passes through it unchanged): a Windows form of it would name no file here.
+    const QString clientPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
     const QString file = pluginLocatorFile();
     const QString folder = QFileInfo(file).absolutePath();
     if (!QFileInfo(folder).isDir())
@@ -366,9 +366,21 @@ void LoginDlg::slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables)
     connect(m_pThreadForCreateCtrl, &ThreadForCreateCtrl::signalCtrlCreatorIsReady, this, &LoginDlg::slotCtrlCreatorIsReady);
     m_pThreadForCreateCtrl->start(QThread::InheritPriority);
 
-    m_pCreateNewThread = new CreateNewThread(pTables, this);
-    connect(m_pCreateNewThread, &CreateNewThread::signalGetIOByTcp_Business, this, &LoginDlg::slotGetIOByTcp_Business);
-    connect(m_pCreateNewThread, &CreateNewThread::signalGetLoginProcess, this, &LoginDlg::slotGetLoginProcess);
+    m_pCreateNewThread = new CreateNewThread(pTables, s_workerKinds, this);
+    CreateNewThread *t = m_pCreateNewThread;
+    const Qt::ConnectionType direct = Qt::DirectConnection;
+    wireTable({
+        wire(t, &CreateNewThread::signalGetIOByTcp_Business, this, &LoginDlg::slotGetIOByTcp_Business, direct, "login window: business link"),
+        wire(t, &CreateNewThread::signalGetLoginProcess, this, &LoginDlg::slotGetLoginProcess, Qt::QueuedConnection, "login window: LoginProcess"),
+        wire(t, &CreateNewThread::signalGetSendProcess, this, &LoginDlg::slotGetSendProcess, direct, "login window: SendProcess"),
+        wire(t, &CreateNewThread::signalGetSendProcess_FileUpload, this, &LoginDlg::slotGetSendProcess_FileUpload, direct, "login window: SendProcess_FileUpload"),
+        wire(t, &CreateNewThread::signalGetSendProcess_FileDownload, this, &LoginDlg::slotGetSendProcess_FileDownload, direct, "login window: SendProcess_FileDownload"),
+        wire(t, &CreateNewThread::signalGetSendProcess_WebDisk, this, &LoginDlg::slotGetSendProcess_WebDisk, direct, "login window: SendProcess_WebDisk"),
+        wire(t, &CreateNewThread::signalGetRecvProcess, this, &LoginDlg::slotGetRecvProcess, direct, "login window: RecvProcess"),
+        wire(t, &CreateNewThread::signalGetRecvProcess_FileUpload, this, &LoginDlg::slotGetRecvProcess_FileUpload, direct, "login window: RecvProcess_FileUpload"),
+        wire(t, &CreateNewThread::signalGetRecvProcess_FileDownload, this, &LoginDlg::slotGetRecvProcess_FileDownload, direct, "login window: RecvProcess_FileDownload"),
+        wire(t, &CreateNewThread::signalGetRecvProcess_WebDisk, this, &LoginDlg::slotGetRecvProcess_WebDisk, direct, "login window: RecvProcess_WebDisk"),
+    });
     m_pCreateNewThread->start(QThread::InheritPriority);
 }
 
@@ -380,6 +392,19 @@ void LoginDlg::slotCtrlCreatorIsReady()
 void LoginDlg::slotGetIOByTcp_Business(IOByTcp *pIOByTcp)
 {
     m_pIOByTcp_Business = pIOByTcp;
+    using ConnectAddr = void (LoginDlg::*)(QHostAddress, int, int, int, farmLinkType_e);
+    using ConnectName = void (LoginDlg::*)(QString, int, int, int, farmLinkType_e);
+    IOByTcp *io = pIOByTcp;
+    const Qt::ConnectionType a = Qt::AutoConnection;
+    wireTable({
+        wire(this, ConnectAddr(&LoginDlg::signalConnectToServer_Business), io, &IOByTcp::slotStartConnect, a, "login window: connect"),
+        wire(this, ConnectName(&LoginDlg::signalConnectToServer_Business), io, &IOByTcp::slotStartConnectToDomain, a, "login window: connect by name"),
+        wire(this, &LoginDlg::signalDisconnectToServer_Business, io, &IOByTcp::slotEndConnect, a, "login window: disconnect"),
+        wire(io, &IOByTcp::signalLookUpError, this, &LoginDlg::slotLookupError, a, "login window: lookup error"),
+        wire(io, &IOByTcp::signalShowConnectError, this, &LoginDlg::slotShowError, a, "login window: link error"),
+        wire(io, &IOByTcp::signalConnectedToServer, this, &LoginDlg::slotConnectedToServer, a, "login window: connected"),
+        wire(io, &IOByTcp::signalDisconnectedToServer, this, &LoginDlg::slotDisconnectedToServer, a, "login window: disconnected"),
+    });
 }
 
 void LoginDlg::slotGetLoginProcess(LoginProcess *pLoginProcess)
@@ -396,14 +421,16 @@ void LoginDlg::slotGetSendProcess(SendProcess *pSendProcess)
     m_pSendProcess = pSendProcess;
     if (m_pThreadForCreateCtrl)
         m_pThreadForCreateCtrl->setSendProcess(pSendProcess);
-    QObject *o = reinterpret_cast<QObject *>(pSendProcess);
-    connect(this, SIGNAL(signalSendLogin(QString,QString,QString,QString,bool,bool,QString)), o,
-            SLOT(slotSendLogin(QString,QString,QString,QString,bool,bool,QString)));
-    connect(this, SIGNAL(signalSendAskNewCaptcha()), o, SLOT(slotSendAskNewCaptcha()));
-    connect(this, SIGNAL(signalSendSetAutoClearDays(int)), o, SLOT(slotSendSetAutoClearDays(int)));
-    connect(this, SIGNAL(signalSendAskAutoClearDays()), o, SLOT(slotSendAskAutoClearDays()));
-    connect(this, SIGNAL(signalSendAskSessionId(QString)), o, SLOT(slotSendAskSessionId(QString)));
-    connect(this, SIGNAL(signalSendMachineInfo(int,QString)), o, SLOT(slotSendMachineInfo(int,QString)));
+    SendProcess *o = pSendProcess;
+    const Qt::ConnectionType a = Qt::AutoConnection;
+    wireTable({
+        wire(this, &LoginDlg::signalSendLogin, o, &SendProcess::slotSendLogin, a, "login window: login"),
+        wire(this, &LoginDlg::signalSendAskNewCaptcha, o, &SendProcess::slotSendAskNewCaptcha, a, "login window: new captcha"),
+        wire(this, &LoginDlg::signalSendSetAutoClearDays, o, &SendProcess::slotSendSetAutoClearDays, a, "login window: set clear days"),
+        wire(this, &LoginDlg::signalSendAskAutoClearDays, o, &SendProcess::slotSendAskAutoClearDays, a, "login window: ask clear days"),
+        wire(this, &LoginDlg::signalSendAskSessionId, o, &SendProcess::slotSendAskSessionId, a, "login window: ask session id"),
+        wire(this, &LoginDlg::signalSendMachineInfo, o, &SendProcess::slotSendMachineInfo, a, "login window: machine info"),
+    });
     if (m_pRecvProcess && !m_bConnectionStarted) {
         m_bConnectionStarted = true;
         connectToServer();
@@ -415,11 +442,14 @@ void LoginDlg::slotGetRecvProcess(RecvProcess *pRecvProcess)
     m_pRecvProcess = pRecvProcess;
     if (m_pThreadForCreateCtrl)
         m_pThreadForCreateCtrl->setRecvProcess(pRecvProcess);
-    QObject *o = reinterpret_cast<QObject *>(pRecvProcess);
-    connect(o, SIGNAL(signalRecvLoginData(QByteArray,qlonglong)), this, SLOT(slotReceiveData(QByteArray,qlonglong)));
-    connect(o, SIGNAL(signalRecvAutoClearDays(QByteArray)), this, SLOT(slotRecvAutoClearDays(QByteArray)));
-    connect(o, SIGNAL(signalRecvSessionId(QByteArray)), this, SLOT(slotRecvSessionId(QByteArray)));
-    connect(o, SIGNAL(signalRecvLumenoLogin(QByteArray)), this, SLOT(slotRecvLumenoLogin(QByteArray)));
+    RecvProcess *o = pRecvProcess;
+    const Qt::ConnectionType a = Qt::AutoConnection;
+    wireTable({
+        wire(o, &RecvProcess::signalRecvLoginData, this, &LoginDlg::slotReceiveData, a, "login window: login reply"),
+        wire(o, &RecvProcess::signalRecvAutoClearDays, this, &LoginDlg::slotRecvAutoClearDays, a, "login window: clear days"),
+        wire(o, &RecvProcess::signalRecvSessionId, this, &LoginDlg::slotRecvSessionId, a, "login window: session id"),
+        wire(o, &RecvProcess::signalRecvLumenoLogin, this, &LoginDlg::slotRecvLumenoLogin, a, "login window: partner login"),
+    });
     if (m_pSendProcess && !m_bConnectionStarted) {
         m_bConnectionStarted = true;
         connectToServer();
@@ -1459,7 +1489,7 @@ void LoginDlg::loginSuccess()
         table->setBusinessLoggedIn(true);
         emit signalOnlineSet_business();
         if (m_pLoginProcess)
-            QMetaObject::invokeMethod(m_pLoginProcess, "initFarms", Qt::QueuedConnection, Q_ARG(RecvLogin_c, m_recvLogin));
+            startFarmLinks();
         m_pMainWindow->setPartnerToken(m_strPartnerToken);
         m_pMainWindow->afterLoginHook();
         return;
@@ -1535,7 +1565,7 @@ void LoginDlg::loginSuccess()
     if (m_pTablesProcess && m_pTablesProcess->getFileDownloadTable())
         m_pTablesProcess->getFileDownloadTable()->updateFarmIdInfo(offlineFarm);
     if (m_pLoginProcess)
-        QMetaObject::invokeMethod(m_pLoginProcess, "initFarms", Qt::QueuedConnection, Q_ARG(RecvLogin_c, m_recvLogin));
+        startFarmLinks();
     m_pMainWindow->afterLoginHook();
 }
 
@@ -1740,6 +1770,13 @@ void LoginDlg::slotChangeUser()
 // Every thread of the client ends before the event loop returns: first the farm links (through
 // their supervisor), then the business link, the builders and dispatchers, the network thread,
 // the controllers and the database.
+void LoginDlg::startFarmLinks()
+{
+    LoginProcess *process = m_pLoginProcess;
+    const RecvLogin_c login = m_recvLogin;
+    QMetaObject::invokeMethod(process, [process, login] { process->initFarms(login); }, Qt::QueuedConnection);
+}
+
 void LoginDlg::stopAllThreads()
 {
     const auto stop = [](QThread *thread) {
@@ -1750,16 +1787,16 @@ void LoginDlg::stopAllThreads()
             CommonFunc::outputLog_Info(QStringLiteral("线程未能按时结束：") + thread->objectName());
     };
     if (m_pLoginProcess && m_pLoginProcess->thread()->isRunning())
-        QMetaObject::invokeMethod(m_pLoginProcess, "slotStopAllLinks", Qt::BlockingQueuedConnection);
-    const QList<QObject *> workers = {reinterpret_cast<QObject *>(m_pSendProcess),
-                                      reinterpret_cast<QObject *>(m_pSendProcess_FileUpload),
-                                      reinterpret_cast<QObject *>(m_pSendProcess_FileDownload),
-                                      reinterpret_cast<QObject *>(m_pSendProcess_WebDisk),
-                                      reinterpret_cast<QObject *>(m_pRecvProcess),
-                                      reinterpret_cast<QObject *>(m_pRecvProcess_FileUpload),
-                                      reinterpret_cast<QObject *>(m_pRecvProcess_FileDownload),
-                                      reinterpret_cast<QObject *>(m_pRecvProcess_WebDisk),
-                                      reinterpret_cast<QObject *>(m_pIOByTcp_Business)};
+        QMetaObject::invokeMethod(m_pLoginProcess, &LoginProcess::slotStopAllLinks, Qt::BlockingQueuedConnection);
+    const QList<QObject *> workers = {m_pSendProcess,
+                                      m_pSendProcess_FileUpload,
+                                      m_pSendProcess_FileDownload,
+                                      m_pSendProcess_WebDisk,
+                                      m_pRecvProcess,
+                                      m_pRecvProcess_FileUpload,
+                                      m_pRecvProcess_FileDownload,
+                                      m_pRecvProcess_WebDisk,
+                                      m_pIOByTcp_Business};
     if (m_pCreateNewThread) {
         for (QThread *t : m_pCreateNewThread->sendThreads())
             stop(t);

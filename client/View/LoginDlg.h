@@ -63,6 +63,9 @@ public:
     static void setClientVersion(const QString &version);
     // The business link's reconnection delays in ms (1000, 5000, 25000 unless changed).
     static void setBusinessRetryDelays(int first, int second, int last);
+    // Which builder and dispatcher kinds the transport start-up makes (bits 0..3, all by default).
+    static void setWorkerKinds(int kinds);
+    static int workerKinds();
     static QString clientVersion();
 
     // The partner edition: the registry value ThirdPart is exactly "LumenoRender".
@@ -90,6 +93,7 @@ public:
     // file could not be read or written (the file is never emptied).
     static bool rewriteAcceleratorProfile(const QString &path);
     // Stops every thread of the client and waits for it (the event loop ends right after).
+    void startFarmLinks();
     void stopAllThreads();
 
 public slots:
@@ -218,7 +222,6 @@ private:
     // Start-up pieces.
     void buildTray();
     void writePluginLocatorFile();
-    void registerTransportFactories();
 
     Ui::LoginDlg *ui;
     Dialog *m_pSettingsDialog = nullptr;
@@ -291,4 +294,5 @@ private:
     void scheduleReconnect();
 
     static QString s_strClientVersion;
+    static int s_workerKinds;
 };

@@ -4,6 +4,7 @@
 // Nothing is wired by hand here: whatever the program would fail to join, these tests see.
 
 #include "CreateNewThread.h"
+#include "Wiring.h"
 #include "DownloadPaths.h"
 #include "FarmCluster.h"
 #include "FarmSession.h"
@@ -298,10 +299,10 @@ private slots:
 void tst_Stack::initTestCase()
 {
     g_previousHandler = qInstallMessageHandler(recordingHandler);
-    // Short back-offs only; the factories are the program's own (the window registers them).
+    // Short back-offs only; the builders and dispatchers are the program's own, every kind.
     LoginDlg::setBusinessRetryDelays(100, 200, 400);
     LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
-    QVERIFY(!CreateNewThread::factories().sendThread);
+    QCOMPARE(LoginDlg::workerKinds(), CreateNewThread::kAllKinds);
 }
 
 void tst_Stack::init()
@@ -330,6 +331,7 @@ void tst_Stack::loginBringsUpEveryFarmLink()
     QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
     QCOMPARE(logLinesWith(QStringLiteral("信号连接失败")), QStringList());
     QCOMPARE(joiningProblems(), QStringList());
+    QCOMPARE(wiring::failures(), QStringList());
 
     // Each file server saw exactly the link logins of its kind, each with the code it handed out.
     const struct

@@ -1,4 +1,8 @@
 #include "CreateIOThread.h"
+#include "LoginProcess.h"
+#include "RecvProcess.h"
+#include "SendProcess.h"
+#include "Wiring.h"
 #include "CreateNewThread.h"
 #include "FarmServer.h"
 #include "IOByTcp.h"
@@ -8,30 +12,34 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-// Stands in for the login window: the signals and slots the transport start-up joins by name.
+// Stands in for the login window: it joins itself to the business link it is handed.
 class FakeLoginWindow : public QObject
 {
     Q_OBJECT
 
 public:
     int connectedCount = 0;
-    QList<QObject *> sendProcesses;
-
-signals:
-    void signalConnectToServer_Business(QHostAddress ip, int port, int farmid, int index, farmLinkType_e farmlinktype);
-    void signalConnectToServer_Business(QString domainName, int port, int farmid, int index, farmLinkType_e farmlinktype);
-    void signalDisconnectToServer_Business(int farmid, int index, farmLinkType_e farmlinktype);
 
 public slots:
-    void slotLookupError(QString, int, int) {}
-    void slotShowError(QAbstractSocket::SocketError, int, int) {}
+    void joinLink(IOByTcp *io)
+    {
+        using ConnectAddr = void (FakeLoginWindow::*)(QHostAddress, int, int, int, farmLinkType_e);
+        QVERIFY(wire(this, ConnectAddr(&FakeLoginWindow::signalConnectToServer_Business), io, &IOByTcp::slotStartConnect,
+                     Qt::AutoConnection, "test window: connect"));
+        QVERIFY(wire(io, &IOByTcp::signalConnectedToServer, this, &FakeLoginWindow::slotConnectedToServer,
+                     Qt::AutoConnection, "test window: connected"));
+    }
+
     void slotConnectedToServer(int farmid, int index)
     {
         QCOMPARE(farmid, -1);
         QCOMPARE(index, 0);
         ++connectedCount;
     }
-    void slotDisconnectedToServer(int, int) {}
+
+signals:
+    void signalConnectToServer_Business(QHostAddress ip, int port, int farmid, int index, farmLinkType_e farmlinktype);
+    void signalConnectToServer_Business(QString domainName, int port, int farmid, int index, farmLinkType_e farmlinktype);
 };
 
 class tst_CreateNewThread : public QObject
@@ -50,22 +58,14 @@ void tst_CreateNewThread::startsTheBusinessLinkAndRegistersIt()
     FarmServer server;
     QVERIFY(server.listen(0));
 
-    // Builders and dispatchers are plain threads here: the kind-specific signals don't exist on
-    // them, so every one of their connections is reported missing, and nothing else breaks.
-    QList<int> kindsMade;
-    TransportFactories_c f;
-    f.sendThread = [&](TablesProcess *, int kind) {
-        // The business link is in the login table before the first builder exists.
-        if (!LoginTable::instance()->getIOByTcp_Business())
-            return static_cast<QThread *>(nullptr);
-        kindsMade.append(kind);
-        return new QThread();
-    };
-    CreateNewThread::setFactories(f);
-
+    // Only the business builder and dispatcher here (the other kinds have their own tests).
     FakeLoginWindow window;
-    auto *start = new CreateNewThread(nullptr, &window);
+    auto *start = new CreateNewThread(nullptr, 1, &window);
+    QVERIFY(wire(start, &CreateNewThread::signalGetIOByTcp_Business, &window, &FakeLoginWindow::joinLink,
+                 Qt::DirectConnection, "test window: business link"));
     QSignalSpy business(start, &CreateNewThread::signalGetIOByTcp_Business);
+    QSignalSpy builder(start, &CreateNewThread::signalGetSendProcess);
+    QSignalSpy dispatcher(start, &CreateNewThread::signalGetRecvProcess);
     start->start();
     QVERIFY(business.wait(5000));
     IOByTcp *link = start->businessLink();
@@ -74,15 +74,17 @@ void tst_CreateNewThread::startsTheBusinessLinkAndRegistersIt()
     QCOMPARE(link->farmId(), -1);
     QCOMPARE(link->linkType(), FARM_LINK_BUSINESS);
     QVERIFY(link->thread() != start->thread() && link->thread() != QThread::currentThread());
-    QCOMPARE(kindsMade, (QList<int>{0, 1, 2, 3}));
-    QCOMPARE(start->sendThreads().size(), 4);
-    QCOMPARE(start->missingConnections(), 4);   // the window's slot per builder kind; no LoginProcess
+    QTRY_COMPARE_WITH_TIMEOUT(builder.size() + dispatcher.size(), 2, 5000);
+    QCOMPARE(start->sendThreads().size(), 1);
+    QCOMPARE(start->recvThreads().size(), 1);
+    QVERIFY(start->workers().send && start->workers().recv && start->loginProcess());
+    QCOMPARE(start->missingConnections(), 0);
 
     // The window's connect request reaches the link, its connection comes back to the window.
     emit window.signalConnectToServer_Business(QHostAddress(QHostAddress::LocalHost), server.serverPort(), -1, 0, FARM_LINK_BUSINESS);
     QTRY_COMPARE_WITH_TIMEOUT(window.connectedCount, 1, 5000);
 
-    for (QThread *t : start->sendThreads()) {
+    for (QThread *t : start->sendThreads() + start->recvThreads()) {
         t->quit();
         t->wait(5000);
         delete t;
@@ -92,10 +94,12 @@ void tst_CreateNewThread::startsTheBusinessLinkAndRegistersIt()
     QMetaObject::invokeMethod(link, [link] { link->slotEndConnect(-1, 0, FARM_LINK_BUSINESS); });
     linkThread->quit();
     QVERIFY(linkThread->wait(5000));
+    // The supervisor lives on the start-up thread; it goes before that thread does.
+    LoginProcess *process = start->loginProcess();
+    QMetaObject::invokeMethod(process, [process] { delete process; }, Qt::BlockingQueuedConnection);
     start->quit();
     QVERIFY(start->wait(5000));
     LoginTable::instance()->setIOByTcp_Business(nullptr);
-    CreateNewThread::setFactories(TransportFactories_c());
 }
 
 QTEST_GUILESS_MAIN(tst_CreateNewThread)

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the link-specific request builders and reply receivers, with the slot and signal
-// names LoginProcess joins by name: they send the file-server login on the right link and pass
+// signatures the start-up joins to LoginProcess: they send the file-server login on the right link and pass
 // its reply back, and record what LoginProcess told them.
 
 #include "IOByTcp.h"

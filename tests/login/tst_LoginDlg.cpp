@@ -8,11 +8,16 @@
 #include "MainWindow.h"
 #include "RecvProcess.h"
 #include "SendProcess.h"
+#include "StartUp.h"
 #include "TempEnv.h"
+#include "CommonFunc.h"
+#include "QtRegistry.h"
+#include "WinPath.h"
 
 #include "CreateNewThread.h"
 
 #include <QCheckBox>
+#include <QTranslator>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
@@ -21,34 +26,6 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QtTest>
-
-// The business builder and dispatcher on threads of their own, as the start-up makes them; the
-// other kinds are left out here (their own tests cover them).
-class TestWorkerThread : public QThread
-{
-    Q_OBJECT
-public:
-    TestWorkerThread(TablesProcess *tables, int kind, bool send) : m_tables(tables), m_kind(kind), m_send(send) {}
-
-signals:
-    void signalGetSendProcess(SendProcess *p);
-    void signalGetRecvProcess(RecvProcess *p);
-
-protected:
-    void run() override
-    {
-        if (m_kind == 0 && m_send)
-            emit signalGetSendProcess(new SendProcess(m_tables));
-        else if (m_kind == 0)
-            emit signalGetRecvProcess(new RecvProcess(m_tables));
-        exec();
-    }
-
-private:
-    TablesProcess *m_tables;
-    int m_kind;
-    bool m_send;
-};
 
 class tst_LoginDlg : public QObject
 {
@@ -101,16 +78,16 @@ private slots:
     void businessLinkLossAndReturn();
     void userSwitchAndSessionEnd();
     void cleanQuit();
+    void pluginLocatorNamesTheProgram();
+    void englishTexts_data();
+    void englishTexts();
 };
 
 void tst_LoginDlg::initTestCase()
 {
-    TransportFactories_c f;
-    f.loginProcess = [](LoginTable *table) { return new LoginProcess(table, nullptr); };
-    f.loginProcessObject = [](LoginProcess *p) -> QObject * { return p; };
-    f.sendThread = [](TablesProcess *t, int kind) -> QThread * { return new TestWorkerThread(t, kind, true); };
-    f.recvThread = [](TablesProcess *t, int kind) -> QThread * { return new TestWorkerThread(t, kind, false); };
-    CreateNewThread::setFactories(f);
+    // The business builder and dispatcher on threads of their own, as the start-up makes them; the
+    // other kinds are left out here (their own tests cover them).
+    LoginDlg::setWorkerKinds(1);
     LoginDlg::setBusinessRetryDelays(100, 200, 400);
     LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
 }
@@ -322,6 +299,62 @@ void tst_LoginDlg::cleanQuit()
     }
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.business().sessions().size(), 0, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 5000);
+}
+
+// path.ini tells the plug-in where the client is: read back through the one path map the
+// plug-in uses, its value must name this very program.
+void tst_LoginDlg::pluginLocatorNamesTheProgram()
+{
+    Rig rig;
+    LoginDlg dlg;
+    QFile file(LoginDlg::pluginLocatorFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.startsWith(QStringLiteral("[Settings]\r\nclientpath=")));
+    const QString value = text.section(QStringLiteral("clientpath="), 1).trimmed();
+    const QString mapped = QString::fromStdString(platform::windowsToHostPath(value.toStdString()));
+    QVERIFY(QFileInfo(mapped).isFile());
+    QCOMPARE(QFileInfo(mapped).canonicalFilePath(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    dlg.slotShutdown();
+}
+
+void tst_LoginDlg::englishTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("loginText");
+    QTest::addColumn<QString>("rememberText");
+    QTest::newRow("en-us") << QStringLiteral("en-us") << QStringLiteral("Log in") << QStringLiteral("Remember password");
+    QTest::newRow("default") << QString() << QStringLiteral("登 录") << QStringLiteral("记住密码");
+}
+
+// Language "en-us" loads the Korvane.qm built next to the program: the login window speaks English.
+void tst_LoginDlg::englishTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, loginText);
+    QFETCH(QString, rememberText);
+    Rig rig;
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("Language"), language);
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("InstallDir"),
+                             qEnvironmentVariable("KORVANE_TEST_BIN"));
+    QVERIFY(QFileInfo::exists(qEnvironmentVariable("KORVANE_TEST_BIN") + QStringLiteral("/Korvane.qm")));
+    QTranslator translator;
+    QCOMPARE(StartUp::installTranslator(translator), !language.isEmpty());
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    if (!language.isEmpty()) {
+        QCOMPARE(QCoreApplication::translate("TransferStatus", "正在上传"), QStringLiteral("Uploading"));
+        QCOMPARE(QCoreApplication::translate("MainWindow", "离线"), QStringLiteral("Offline"));
+    }
+    LoginDlg dlg;
+    QCOMPARE(dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->text(), loginText);
+    QCOMPARE(dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxSavePassword"))->text(), rememberText);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    if (!qEnvironmentVariableIsEmpty("LOGIN_SCREENSHOT_EN") && !language.isEmpty()) {
+        dlg.show();
+        QTest::qWait(300);
+        dlg.grab().save(qEnvironmentVariable("LOGIN_SCREENSHOT_EN"));
+    }
+    dlg.slotShutdown();
 }
 
 QTEST_MAIN(tst_LoginDlg)

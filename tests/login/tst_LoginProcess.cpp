@@ -3,6 +3,7 @@
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
+#include "Wiring.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -21,6 +22,7 @@ private:
         LoginTable table;
         LoginProcess process{&table};
         FakeWorker sendUp{&table, 1}, sendDown{&table, 2}, sendDisk{&table, 3};
+        QSet<int> webDiskOnline;   // farms whose web-disk link said it logged in
         FakeWorker recvUp{&table, 1}, recvDown{&table, 2}, recvDisk{&table, 3};
         QString code = QStringLiteral("code-for-tests");
 
@@ -30,6 +32,47 @@ private:
             farm.start();
             farm.world().data.insert(QStringLiteral("login.codes"), QStringList{code});
             process.setRetryDelays(100, 200, 400);
+            // The start-up's joins between the supervisor and the link-specific workers, made
+            // here with the stand-ins.
+            using SetLink2 = void (FakeWorker::*)(int, int);
+            using SetLink1 = void (FakeWorker::*)(int);
+            const Qt::ConnectionType a = Qt::AutoConnection;
+            LoginProcess *lp = &process;
+            const int failed = wireTable({
+                wire(lp, &LoginProcess::signalSetLinks_SendProcess_FileUpload, &sendUp, SetLink2(&FakeWorker::slotSetLink), a, "rig"),
+                wire(lp, &LoginProcess::signalSendFileUploadLogin, &sendUp, &FakeWorker::slotFileUploadLogin, a, "rig"),
+                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendUp, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                wire(lp, &LoginProcess::signalOnlineSet_FileDownload, &sendDown, &FakeWorker::slotOnlineSet_farm, a, "rig"),
+                wire(lp, &LoginProcess::signalOfflineSet_FileDownload, &sendDown, &FakeWorker::slotOfflineSet_farm, a, "rig"),
+                wire(lp, &LoginProcess::signalOnlineSet_business, &sendDown, &FakeWorker::slotOnlineSet_business, a, "rig"),
+                wire(lp, &LoginProcess::signalOfflineSet_business, &sendDown, &FakeWorker::slotOfflineSet_business, a, "rig"),
+                wire(lp, &LoginProcess::signalSetLinks_SendProcess_FileDownload, &sendDown, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
+                wire(lp, &LoginProcess::signalSendFileDownLoadLogin, &sendDown, &FakeWorker::slotFileDownLoadLogin, a, "rig"),
+                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendDown, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                wire(lp, &LoginProcess::signalOnlineSet_FileUpload, &sendDisk, &FakeWorker::slotOnlineSet_farm, a, "rig"),
+                wire(lp, &LoginProcess::signalOnlineSet_WebDisk, &sendDisk, &FakeWorker::slotOnlineSet_farm, a, "rig"),
+                wire(lp, &LoginProcess::signalOfflineSet_FileUpload, &sendDisk, &FakeWorker::slotOfflineSet_farm, a, "rig"),
+                wire(lp, &LoginProcess::signalOnlineSet_business, &sendDisk, &FakeWorker::slotOnlineSet_business, a, "rig"),
+                wire(lp, &LoginProcess::signalOfflineSet_business, &sendDisk, &FakeWorker::slotOfflineSet_business, a, "rig"),
+                wire(lp, &LoginProcess::signalSetLinks_SendProcess_WebDisk, &sendDisk, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
+                wire(lp, &LoginProcess::signalSendFileDiskLogin, &sendDisk, &FakeWorker::slotFileDiskLogin, a, "rig"),
+                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendDisk, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                wire(lp, &LoginProcess::signalSetLinks_RecvProcess_FileUpload, &recvUp, SetLink2(&FakeWorker::slotSetLink), a, "rig"),
+                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &recvUp, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                wire(&recvUp, &FakeWorker::signalRecvLoginData_FileUpload, lp, &LoginProcess::slotReceiveLoginData_FileUpload, a, "rig"),
+                wire(lp, &LoginProcess::signalOfflineSet_FileDownload, &recvDown, &FakeWorker::slotOfflineSet_farm, a, "rig"),
+                wire(lp, &LoginProcess::signalOfflineSet_business, &recvDown, &FakeWorker::slotOfflineSet_business, a, "rig"),
+                wire(lp, &LoginProcess::signalSetLinks_RecvProcess_FileDownload, &recvDown, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
+                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &recvDown, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                wire(&recvDown, &FakeWorker::signalRecvLoginData_FileDownload, lp, &LoginProcess::slotReceiveLoginData_FileDownload, a, "rig"),
+                wire(lp, &LoginProcess::signalSetLinks_RecvProcess_WebDisk, &recvDisk, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
+                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &recvDisk, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                wire(&recvDisk, &FakeWorker::signalRecvLoginData_WebDisk, lp, &LoginProcess::slotReceiveLoginData_WebDisk, a, "rig"),
+            });
+            QCOMPARE(failed, 0);
+            QObject::connect(lp, &LoginProcess::signalOnlineSet_WebDisk, lp, [this](int farm) { webDiskOnline.insert(farm); });
+            // The supervisor keeps their addresses: it waits on them before a link logs in and
+            // before a dropped link's thread goes.
             process.slotGetSendProcess_FileUpload(reinterpret_cast<SendProcess_FileUpload *>(&sendUp));
             process.slotGetSendProcess_FileDownload(reinterpret_cast<SendProcess_FileDownload *>(&sendDown));
             process.slotGetSendProcess_WebDisk(reinterpret_cast<SendProcess_WebDisk *>(&sendDisk));
@@ -145,6 +188,7 @@ void tst_LoginProcess::fiveLinksPerFarmLogIn()
     QCOMPARE(indexes.size(), 3 * farms);
     QTRY_VERIFY(rig.sendDown.onlineFarms.contains(10));
     QTRY_VERIFY(rig.sendDisk.onlineFarms.contains(10));   // upload online goes to the web-disk builder
+    QTRY_VERIFY(rig.webDiskOnline.contains(10));          // so does the web-disk link's own login
 }
 
 void tst_LoginProcess::refusedLoginBacksOff()

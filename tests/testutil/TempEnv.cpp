@@ -5,11 +5,15 @@
 TempEnv::TempEnv()
     : m_oldRegistry(qgetenv("KORVANE_REGISTRY_DIR"))
     , m_oldDataHome(qgetenv("XDG_DATA_HOME"))
+    , m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
 {
     QDir().mkpath(registryDir());
     QDir().mkpath(dataHome());
     qputenv("KORVANE_REGISTRY_DIR", registryDir().toLocal8Bit());
     qputenv("XDG_DATA_HOME", dataHome().toLocal8Bit());
+    // Autostart entries and anything else below the user's config folder stay in the test too.
+    QDir().mkpath(configHome());
+    qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
 }
 
 TempEnv::~TempEnv()
@@ -22,4 +26,8 @@ TempEnv::~TempEnv()
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", m_oldDataHome);
+    if (m_oldConfigHome.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
 }

@@ -13,9 +13,11 @@ public:
     QString root() const { return m_dir.path(); }
     QString registryDir() const { return m_dir.path() + QStringLiteral("/registry"); }
     QString dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
 
 private:
     QTemporaryDir m_dir;
     QByteArray m_oldRegistry;
     QByteArray m_oldDataHome;
+    QByteArray m_oldConfigHome;
 };

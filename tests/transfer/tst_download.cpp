@@ -390,9 +390,12 @@ void TestDownload::successReportsBackOff()
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 10, 15000);
     QTest::qWait(500);
     QCOMPARE(m_rig->store().successReports().count(id), 10);
-    // A reconnect of the farm tells it once again.
+    // A reconnect of the farm tells it again, as boundedly.
     m_rig->sendDownload()->slotOnlineSet_farm(TransferRig::kFarm);
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 11, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->store().successReports().count(id) >= 11, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 20, 15000);
+    QTest::qWait(300);
+    QCOMPARE(m_rig->store().successReports().count(id), 20);
 }
 
 void TestDownload::reloginRetriesOnlyCurable_data()

@@ -272,7 +272,10 @@ void TestWorkers::sanitize_data()
     QTest::newRow("drive relative") << QStringLiteral("D:y\\z") << QString();
     QTest::newRow("unc") << QStringLiteral("\\\\host\\share\\f") << QString();
     QTest::newRow("nothing left") << QStringLiteral("../..") << QString();
-    QTest::newRow("NUL cuts no name short") << QString(QStringLiteral("a/b.exr") + QChar(0) + QStringLiteral("/../../x")) << QString();
+    // Built by appending: the string builder's inlined copy trips a false overflow warning in GCC 12.
+    QString nulInside = QStringLiteral("a/b.exr");
+    nulInside.append(QChar(0)).append(QStringLiteral("/../../x"));
+    QTest::newRow("NUL cuts no name short") << nulInside << QString();
     QTest::newRow("NUL at the end") << QString(QStringLiteral("f.exr") + QChar(0)) << QString();
 }
 

@@ -1,0 +1,257 @@
+// The MAXScript evaluator. No parser: a script is one of
+//   - an exact statement the scene lists ("maxscript" of the fixture),
+//   - a known multi-statement script (a recogniser keyed by its exact text),
+//   - a read of renderers.production.<name> or renderers.current.<name> (one property store),
+//   - an assignment renderers.production.<name>=<literal> (true, false, a number, "text").
+// Anything else fails and leaves the value empty. Every script run is logged in order.
+
+#include "MaxSession.h"
+
+#include "Win32Host.h"
+
+#include <algorithm>
+#include <map>
+#include <cstdlib>
+#include <cwctype>
+
+using namespace maxsdk;
+
+namespace {
+
+const std::wstring kProduction = L"renderers.production.";
+const std::wstring kCurrent = L"renderers.current.";
+
+std::wstring lowerWide(std::wstring s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return s;
+}
+
+bool startsWithNoCase(const std::wstring &text, const std::wstring &prefix)
+{
+    return text.size() >= prefix.size() && lowerWide(text.substr(0, prefix.size())) == prefix;
+}
+
+bool isName(const std::wstring &name)
+{
+    if (name.empty())
+        return false;
+    return std::all_of(name.begin(), name.end(), [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_'; })
+        && !(name[0] >= L'0' && name[0] <= L'9');
+}
+
+std::wstring trimmed(const std::wstring &s)
+{
+    const std::size_t a = s.find_first_not_of(L" ");
+    if (a == std::wstring::npos)
+        return std::wstring();
+    const std::size_t b = s.find_last_not_of(L" ");
+    return s.substr(a, b - a + 1);
+}
+
+// A literal of an assignment; false when it is none we know.
+bool parseLiteral(const std::wstring &text, Json::Value *value)
+{
+    const std::wstring t = lowerWide(text);
+    if (t == L"true" || t == L"on") {
+        *value = true;
+        return true;
+    }
+    if (t == L"false" || t == L"off") {
+        *value = false;
+        return true;
+    }
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"' && text.find(L'"', 1) == text.size() - 1) {
+        *value = utf8(text.substr(1, text.size() - 2));
+        return true;
+    }
+    const std::string narrow = utf8(text);
+    if (narrow.empty())
+        return false;
+    char *end = nullptr;
+    const long long i = std::strtoll(narrow.c_str(), &end, 10);
+    if (end && *end == '\0') {
+        *value = Json::Int64(i);
+        return true;
+    }
+    const double d = std::strtod(narrow.c_str(), &end);
+    if (end && *end == '\0') {
+        *value = d;
+        return true;
+    }
+    return false;
+}
+
+void setValue(const Json::Value &json, FPValue *value, bool wideText)
+{
+    value->Init();
+    value->wide = wideText;
+    if (json.isBool()) {
+        value->type = TYPE_BOOL;
+        value->i = json.asBool() ? 1 : 0;
+    } else if (json.isIntegral()) {
+        value->type = TYPE_INT;
+        value->i = json.asInt();
+    } else if (json.isDouble()) {
+        value->type = TYPE_FLOAT;
+        value->f = json.asFloat();
+    } else if (json.isString()) {
+        value->type = TYPE_STRING;
+        value->wideText = wide(json.asString());
+        const std::wstring &w = value->wideText;
+        if (!w.empty()) {
+            const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+            value->narrowText.assign(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+            if (n > 0)
+                WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &value->narrowText[0], n, nullptr, nullptr);
+        }
+    }
+    value->wide = wideText;
+    value->bindText();
+}
+
+// The scripts of more than one statement that the plug-in runs, keyed by their exact text, each
+// answered from the scene.
+using BuiltIn = bool (*)(Session &s, Json::Value *value);
+
+bool rendererClassName(Session &s, Json::Value *value)
+{
+    *value = s.renderer ? utf8(s.renderer->Name()) : std::string("UndefinedClass");
+    return true;
+}
+
+const std::map<std::wstring, BuiltIn> &builtIns()
+{
+    static const std::map<std::wstring, BuiltIn> table = {
+        {L"rendererCurrent=(classof renderers.current) as string", rendererClassName},
+    };
+    return table;
+}
+
+// Evaluates; true with *json set on success.
+bool evaluate(Session &s, const std::wstring &script, Json::Value *json)
+{
+    const auto exact = s.exact.find(script);
+    if (exact != s.exact.end()) {
+        *json = exact->second;
+        return true;
+    }
+    const auto builtIn = builtIns().find(script);
+    if (builtIn != builtIns().end())
+        return builtIn->second(s, json);
+    const auto recogniser = s.recognisers.find(script);
+    if (recogniser != s.recognisers.end())
+        return recogniser->second(script, json);
+    std::wstring rest;
+    if (startsWithNoCase(script, kProduction))
+        rest = script.substr(kProduction.size());
+    else if (startsWithNoCase(script, kCurrent))
+        rest = script.substr(kCurrent.size());
+    else
+        return false;
+    const std::size_t eq = rest.find(L'=');
+    if (eq == std::wstring::npos) {
+        if (!isName(rest) || !s.renderer)
+            return false;
+        const auto it = s.properties.find(utf8(lowerWide(rest)));
+        if (it == s.properties.end())
+            return false; // no such property on this renderer
+        *json = it->second;
+        return true;
+    }
+    const std::wstring name = trimmed(rest.substr(0, eq));
+    Json::Value literal;
+    if (!isName(name) || !s.renderer || !parseLiteral(trimmed(rest.substr(eq + 1)), &literal))
+        return false;
+    s.properties[utf8(lowerWide(name))] = literal;
+    *json = literal;
+    return true;
+}
+
+BOOL run(const std::wstring &script, FPValue *result, bool wideText)
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    FPValue value;
+    Json::Value json;
+    const bool ok = evaluate(s, script, &json);
+    if (ok)
+        setValue(json, &value, wideText);
+    if (result) {
+        if (ok)
+            *result = value;
+        else
+            result->Init(); // failure: the value stays empty
+    }
+    Json::Value entry;
+    entry["script"] = utf8(script);
+    entry["ok"] = ok;
+    entry["value"] = ok ? toJson(value) : Json::Value();
+    s.log.append(entry);
+    Json::Value event = entry;
+    event["kind"] = "maxscript";
+    win32::trace(event);
+    return ok ? TRUE : FALSE;
+}
+
+} // namespace
+
+namespace maxsdk {
+
+void setRecogniser(const std::wstring &script, Recogniser recogniser)
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (recogniser)
+        s.recognisers[script] = std::move(recogniser);
+    else
+        s.recognisers.erase(script);
+}
+
+Json::Value property(const std::string &name)
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto it = s.properties.find(key);
+    return it == s.properties.end() ? Json::Value() : it->second;
+}
+
+Json::Value scriptLog()
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    return s.log;
+}
+
+Json::Value toJson(const FPValue &value)
+{
+    switch (value.type) {
+    case TYPE_BOOL: return Json::Value(value.i != 0);
+    case TYPE_INT: return Json::Value(value.i);
+    case TYPE_FLOAT: return Json::Value(static_cast<double>(value.f));
+    case TYPE_STRING: return Json::Value(utf8(value.wideText));
+    default: return Json::Value();
+    }
+}
+
+} // namespace maxsdk
+
+BOOL ExecuteMAXScriptScript(const wchar_t *script, BOOL, FPValue *result)
+{
+    return run(script ? script : L"", result, true);
+}
+
+BOOL ExecuteMAXScriptScript(const char *script, BOOL, FPValue *result)
+{
+    std::wstring text;
+    if (script && *script) {
+        const int n = MultiByteToWideChar(CP_ACP, 0, script, -1, nullptr, 0);
+        text.assign(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+        if (n > 0)
+            MultiByteToWideChar(CP_ACP, 0, script, -1, &text[0], n);
+        text.resize(std::wcslen(text.c_str()));
+    }
+    return run(text, result, false);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The host's side of the 3ds Max stand-in: the scene a test or tools/maxhost plays, read from a
+// JSON fixture before the plug-in loads, and what the host reads back. Plug-ins never include this.
+//
+// Scene fixture (every member optional):
+//   "file":       {"path": "D:\\work\\box.max", "size": 123}   the open scene (no path: unsaved)
+//   "renderer":   {"name": "V_Ray_Adv_3_00_08", "classId": [1941615238, 2012806412]}  or null
+//   "properties": {"gi_on": true, "adv_irradmap_mode": 6, ...}  renderers.production.* values
+//   "maxscript":  {"<exact statement>": value, ...}               answers of exact statements
+//   "menuBar":    ["&File", "&Edit", ...]                          the main menu bar's menus
+//   "managers":   {"action": true, "menu": true, "menuBar": true}  false: 3ds Max has none
+//   "registry":   {"HKCU\\Software\\...": {"Name": "text" | number}}  seeded by the host
+//   cameras, assets, render settings, free space and processes: read by later members of the host.
+
+#include "MaxScript.h"
+
+#include <json/value.h>
+
+#include <functional>
+#include <string>
+
+class ActionTable;
+
+namespace maxsdk {
+
+// Replaces the whole session (managers, menus, tables, scripts) by the fixture's. False and a
+// reason when the fixture is malformed; the session is then empty.
+bool loadScene(const Json::Value &scene, std::string *error);
+void resetScene();
+// The fixture as loaded.
+const Json::Value &scene();
+
+// A multi-statement script the evaluator knows, keyed by its exact text.
+// It sets the script's value (null: the script returns nothing) and returns false when it fails.
+using Recogniser = std::function<bool(const std::wstring &script, Json::Value *value)>;
+void setRecogniser(const std::wstring &script, Recogniser recogniser);
+
+// renderers.production.<name> as the property store holds it now (null when never set).
+Json::Value property(const std::string &name);
+// Every script run, in order: {"script", "ok", "value"}.
+Json::Value scriptLog();
+
+// The main menu bar: [{"title": "...", "items": ["Submit rendering", ...]}, ...]; null without one.
+Json::Value menuBarSnapshot();
+
+// Runs an action of an activated table as 3ds Max does when the user picks it: the callback's
+// ExecuteAction result; false when no table of that id is active.
+bool executeAction(ActionTableId table, int actionId, BOOL *result);
+
+// Converts for the transcript.
+std::string utf8(const std::wstring &wide);
+std::wstring wide(const std::string &utf8);
+Json::Value toJson(const FPValue &value);
+
+} // namespace maxsdk

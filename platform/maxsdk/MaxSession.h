@@ -1,0 +1,45 @@
+#pragma once
+// The one 3ds Max session the library plays (internal to libmaxsdk).
+
+#include "Actions.h"
+#include "Interface.h"
+#include "MaxSdkHost.h"
+#include "Menus.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace maxsdk {
+
+struct Session
+{
+    std::recursive_mutex mutex;
+    Json::Value scene;
+
+    bool hasActionManager = true;
+    bool hasMenuManager = true;
+    bool hasMenuBar = true;
+    IActionManager actionManager;
+    IMenuManager menuManager;
+    IMenuBarContext menuBar;
+    std::vector<std::unique_ptr<IMenu>> menus;
+    std::vector<std::unique_ptr<IMenuItem>> menuItems;
+
+    std::vector<ActionTable *> tables;
+    std::map<ActionTableId, ActionCallback *> active;
+    std::map<ActionContextId, std::wstring> contexts;
+
+    std::wstring filePath;
+    std::unique_ptr<Renderer> renderer;
+
+    std::map<std::wstring, Json::Value> exact;
+    std::map<std::string, Json::Value> properties; // lower-case names
+    std::map<std::wstring, Recogniser> recognisers;
+    Json::Value log{Json::arrayValue};
+};
+
+Session &session();
+
+} // namespace maxsdk

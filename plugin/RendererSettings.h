@@ -1,0 +1,25 @@
+#pragma once
+// Reading and changing the production renderer's settings through MAXScript.
+
+#include "MaxSdk.h"
+
+#include <string>
+
+constexpr ULONG kVRayClassA = 0x73BAB286, kVRayClassB = 0x77F8FD0C;
+constexpr ULONG kMentalRayClassA = 0x58F67D6C, kMentalRayClassB = 0x4FCF3BC3;
+
+// Runs one script with errors suppressed; a failed script leaves the value empty.
+FPValue runMaxScript(const MCHAR *script);
+FPValue runMaxScript(const std::wstring &script);
+
+// A script value read as the type the caller expects (an empty value reads as 0, false, "").
+int fpvInt(const FPValue &value);
+float fpvFloat(const FPValue &value);
+bool fpvBool(const FPValue &value);
+std::wstring fpvText(const FPValue &value);
+
+// Turns the current renderer's file-based GI use off ("false") or on ("true").
+void setUseFileSwitches(const std::wstring &value);
+
+// The current scene file name without its ".max".
+std::wstring sceneBaseName();

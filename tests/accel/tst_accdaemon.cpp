@@ -1,0 +1,167 @@
+// CEngine against the fake driver daemon: the recording after Init and Uninit, the grant and the
+// process notification across the socket, a missing device, the service status.
+
+#include "AccDaemonDevice.h"
+#include "AccEvent.h"
+#include "AccFixture.h"
+#include "AccSystem.h"
+#include "CQzvException.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TestAccDaemon : public QObject
+{
+    Q_OBJECT
+    AccFixture f;
+    std::unique_ptr<platform::acc::DaemonDevice> device;
+    QProcess daemon;
+    QString recording;
+
+    void startDaemon(const QStringList &extra = {})
+    {
+        recording = f.env->root() + QStringLiteral("/recording.jsonl");
+        const QString program = qEnvironmentVariable("KORVANE_TEST_BIN") + QStringLiteral("/fakedriver");
+        daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon.start(program, QStringList{QStringLiteral("--record"), recording} + extra);
+        QVERIFY(daemon.waitForStarted(5000));
+        QVERIFY(daemon.waitForReadyRead(5000)); // "listening on ..."
+    }
+
+    QList<QJsonObject> recorded() const
+    {
+        QFile file(recording);
+        QList<QJsonObject> lines;
+        if (!file.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                lines << QJsonDocument::fromJson(line).object();
+        return lines;
+    }
+
+private slots:
+    void init()
+    {
+        f.setUp();
+        qputenv("XDG_RUNTIME_DIR", f.env->root().toLocal8Bit());
+        device = std::make_unique<platform::acc::DaemonDevice>();
+        platform::acc::setDevicePort(device.get());
+        platform::acc::setClock(nullptr); // real waits against a real process
+    }
+    void cleanup()
+    {
+        CEngine::Uninit();
+        platform::acc::setDevicePort(nullptr);
+        device.reset();
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.terminate();
+            if (!daemon.waitForFinished(5000)) {
+                daemon.kill();
+                daemon.waitForFinished(5000);
+            }
+        }
+        f.tearDown();
+    }
+
+    void initAndUninitRecorded();
+    void noDevice();
+    void socketIsPrivate();
+    void notificationAcrossTheSocket();
+    void grantNeverAnsweredStillClosesCleanly();
+};
+
+void TestAccDaemon::initAndUninitRecorded()
+{
+    startDaemon({QStringLiteral("--options"), QStringLiteral("0xABCD1234")});
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(device->serviceRunning());
+    CEngine::Init(CMeta::GetAccFlags(), false);
+    QCOMPARE(CEngine::GetAccess(), 3u);
+    CEngine::Uninit();
+    const QList<QJsonObject> calls = recorded();
+    QStringList shown;
+    for (const QJsonObject &c : calls)
+        shown << c.value(QStringLiteral("name")).toString() + QLatin1Char(' ') + c.value(QStringLiteral("in")).toString();
+    QCOMPARE(shown, (QStringList{
+                        QStringLiteral("GetLevels "),
+                        QStringLiteral("AcquireWriteAccess "),
+                        QStringLiteral("SetLevels 0505050505"),
+                        QStringLiteral("SetFlags a6110000"), // 4518
+                        QStringLiteral("GetOptions "),
+                        QStringLiteral("SetOptions 34120000"), // 0xABCD1234 & 0xFFFF
+                        QStringLiteral("ConfigProfiles 00000000"),
+                        QStringLiteral("ConfigProfiles 00000020"),
+                        QStringLiteral("SetLevels 0000000000"),
+                    }));
+    QCOMPARE(calls.at(3).value(QStringLiteral("code")).toString(), QStringLiteral("0x8880A004"));
+    QCOMPARE(device->openHandles(), std::size_t(0));
+}
+
+void TestAccDaemon::noDevice()
+{
+    QVERIFY(!device->serviceRunning());
+    try {
+        CEngine::Init(4518, false);
+        QFAIL("nothing raised");
+    } catch (const CQzvException &e) {
+        QCOMPARE(quint32(e.Code()), 0x80070002u);
+        const QString message = e.ErrorMessage();
+        QVERIFY2(message.startsWith(QStringLiteral("ERROR: 0x80070002 @ CEngine::Open (")), qPrintable(message));
+        QVERIFY(message.contains(QStringLiteral("The system cannot find the file specified.")));
+    }
+}
+
+void TestAccDaemon::socketIsPrivate()
+{
+    startDaemon();
+    if (QTest::currentTestFailed())
+        return;
+    struct stat st;
+    QCOMPARE(::stat(platform::acc::driverSocketPath().c_str(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
+}
+
+void TestAccDaemon::notificationAcrossTheSocket()
+{
+    startDaemon();
+    if (QTest::currentTestFailed())
+        return;
+    CEngine::Init(4518, false);
+    std::uint32_t pids[4] = {};
+    _ENGINE_PRIVATE::GetPids(pids, 4);
+    platform::acc::Event *event = _ENGINE_PRIVATE::GetEvent();
+    QVERIFY(!event->wait(50));
+    QVERIFY(device->notifyPids({7, 7, 9}));
+    QVERIFY(event->wait(5000));
+    std::uint32_t count = 0;
+    QCOMPARE(_ENGINE_PRIVATE::GetPidsResult(&count), 0u);
+    QCOMPARE(count, 3u);
+    QCOMPARE(pids[2], 9u);
+    // Armed again, then cancelled: the completion says so.
+    _ENGINE_PRIVATE::GetPids(pids, 4);
+    _ENGINE_PRIVATE::CancelPids();
+    QCOMPARE(_ENGINE_PRIVATE::GetPidsResult(&count), wincode::STATUS_CANCELLED_);
+    QCOMPARE(CEngine::GetAccess(), 3u);
+}
+
+void TestAccDaemon::grantNeverAnsweredStillClosesCleanly()
+{
+    startDaemon({QStringLiteral("--grant"), QStringLiteral("never")});
+    if (QTest::currentTestFailed())
+        return;
+    platform::acc::ManualClock clock; // the 10000 ms wait passes at once
+    platform::acc::setClock(&clock);
+    QVERIFY_RAISES(CEngine::Init(4518, false), 0x80070102u, "_ENGINE_PRIVATE::AcquireWriteAccess");
+    platform::acc::setClock(nullptr);
+    CEngine::Uninit();
+    QCOMPARE(device->openHandles(), std::size_t(0));
+}
+
+QTEST_GUILESS_MAIN(TestAccDaemon)
+#include "tst_accdaemon.moc"
