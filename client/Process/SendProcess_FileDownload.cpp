@@ -1,5 +1,7 @@
 #include "SendProcess_FileDownload.h"
 
+#include <QSet>
+
 #include "CommonFunc.h"
 #include "DownloadPaths.h"
 #include "FarmLink_c.h"
@@ -36,11 +38,6 @@ constexpr int kAskAttempts = 3;
 constexpr int kRoomCheckEvery = 10;
 constexpr int kReportAttempts = 10;
 constexpr int kReportMaxWait = 64;
-
-QString reportKey(qlonglong fileid, int onoroff, int farmid)
-{
-    return QString::number(fileid) + QLatin1Char('/') + QString::number(onoroff) + QLatin1Char('/') + QString::number(farmid);
-}
 }
 
 SendProcess_FileDownload::SendProcess_FileDownload(TablesProcess *t, QObject *parent)
@@ -280,12 +277,19 @@ void SendProcess_FileDownload::resendSuccessReports()
 
 void SendProcess_FileDownload::sendSuccessReport(qlonglong fileid, int onoroff, int farmid, Report *report)
 {
-    report->waitChecks = qMin(kReportMaxWait, (1 << qMin(report->attempts, 16)) - 1);
+    // 1, 3, 7 ... checks until the next one: a check right after the success (the next file of a
+    // folder starting) never sends it twice.
+    report->waitChecks = qMin(kReportMaxWait, (1 << qMin(report->attempts + 1, 16)) - 1);
     ++report->attempts;
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadSuccess"));
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("文件下载成功") + QString::fromUtf8(bytes));
     emitRequest(proto::download::kModule, onoroff == 0 ? 880 : 881, bytes, farmid);
+}
+
+QString SendProcess_FileDownload::reportKey(qint64 fileid, int onoroff, int farmid)
+{
+    return QStringLiteral("%1/%2/%3").arg(fileid).arg(onoroff).arg(farmid);
 }
 
 void SendProcess_FileDownload::slotStartNextDownload()
@@ -368,8 +372,8 @@ void SendProcess_FileDownload::slotSendFileDownloadRequest(int nID)
 
 void SendProcess_FileDownload::slotSendFileDownloadSuccess(qlonglong fileid, int onoroff, int farmid)
 {
-    // The first report, at once; the check's resends then wait their back-off.
-    Report report = m_reports.value(reportKey(fileid, onoroff, farmid));
+    // A fresh success: its first report at once; the check's resends then wait their back-off.
+    Report report;
     sendSuccessReport(fileid, onoroff, farmid, &report);
     m_reports.insert(reportKey(fileid, onoroff, farmid), report);
 }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class FarmLink_c;
@@ -90,6 +91,7 @@ private:
     int tickCount = 0;
     int ticksSinceAsk = 0;
     int m_tickMs = 1000;
+    static QString reportKey(qint64 fileid, int onoroff, int farmid);
     QList<IOByTcp *> m_bound;
     int m_askedId = -1;          // the record asked last, its asks and its kept data at the first
     int m_asks = 0;
