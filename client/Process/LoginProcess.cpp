@@ -556,6 +556,7 @@ void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, i
             break;
         case KindWebDisk:
             m_pLoginTable->setLoggedIn_WebDisk(true, farmid);
+            emit signalOnlineSet_WebDisk(farmid);
             m_loginBackOff[KindWebDisk].reset();
             break;
         }
