@@ -138,6 +138,7 @@ bool CAcceleratorUI::InitInstanceGUI()
         CAccMap::InitHashTables();
         const std::uint32_t flags = CMeta::GetAccFlags();
         CEngine::Init(flags, CMeta::UIMode() != 0);
+        ApplyPeriodSetting();
         CProcInfoCollector::Instance().Start();
         m_window = new CTrayNotifyWnd();
         connect(m_window.data(), &CTrayNotifyWnd::destroyed_, qApp, [] { QCoreApplication::exit(0); },
@@ -155,6 +156,20 @@ bool CAcceleratorUI::InitInstanceGUI()
         m_exitCode = kExitStartFailed;
         return false;
     }
+}
+
+void CAcceleratorUI::ApplyPeriodSetting()
+{
+    // VELOCAST_PERIODS="refresh,min-scan,overdue" in ms: shorter periods for tests and demos.
+    const QList<QByteArray> parts = qgetenv("VELOCAST_PERIODS").split(',');
+    if (parts.size() != 3)
+        return;
+    bool ok[3];
+    const std::uint32_t refresh = parts[0].trimmed().toUInt(&ok[0]);
+    const std::uint32_t minScan = parts[1].trimmed().toUInt(&ok[1]);
+    const std::uint32_t overdue = parts[2].trimmed().toUInt(&ok[2]);
+    if (ok[0] && ok[1] && ok[2] && refresh > 0 && overdue > 0)
+        CProcInfoCollector::Instance().SetPeriods(refresh, minScan, overdue);
 }
 
 void CAcceleratorUI::OnStartupException(const std::exception &e)

@@ -48,6 +48,7 @@ private:
     void OnStartupException(const std::exception &e);
     void ReportStartupError(const std::exception &e);
     void Cleanup();
+    void ApplyPeriodSetting();
 
     CommandLine m_cmd;
     int m_exitCode = 0;

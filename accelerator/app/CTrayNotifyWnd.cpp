@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -19,7 +20,13 @@ namespace {
 constexpr int kMessageSize = 20;
 }
 
-CTrayNotifyWnd::CTrayNotifyWnd() = default;
+int CTrayNotifyWnd::s_closeCheckMs = 100;
+
+CTrayNotifyWnd::CTrayNotifyWnd()
+{
+    m_closeCheck.setSingleShot(false);
+    connect(&m_closeCheck, &QTimer::timeout, this, &CTrayNotifyWnd::DestroyWhenOutermost);
+}
 
 CTrayNotifyWnd::~CTrayNotifyWnd()
 {
@@ -92,9 +99,25 @@ void CTrayNotifyWnd::OnClose()
     if (m_dll.EnsureLoaded())
         m_dll.CloseMainWindow();
     m_quit = true;
-    // Destroyed from the loop this was called in: a modal dialog's own loop does not do it, so
-    // the window goes only when that dialog has ended.
-    deleteLater();
+    DestroyWhenOutermost();
+}
+
+void CTrayNotifyWnd::DestroyWhenOutermost()
+{
+    // The window goes from the outermost loop only: inside a modal dialog's loop it waits until
+    // that dialog has ended (checked on a timer, not by spinning).
+    if (QThread::currentThread()->loopLevel() <= 1) {
+        m_closeCheck.stop();
+        deleteLater();
+        return;
+    }
+    if (!m_closeCheck.isActive())
+        m_closeCheck.start(s_closeCheckMs);
+}
+
+void CTrayNotifyWnd::SetCloseCheckPeriod(int ms)
+{
+    s_closeCheckMs = ms;
 }
 
 std::int64_t CTrayNotifyWnd::OnInterprocessMessage(std::uint64_t wParam, std::int64_t lParam)

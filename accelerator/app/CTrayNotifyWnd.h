@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -32,6 +33,9 @@ public:
     // One message as the socket delivers it; exceptions that escape go to the application.
     std::int64_t Dispatch(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
 
+    // How often a close inside a modal dialog checks whether the dialog has ended.
+    static void SetCloseCheckPeriod(int ms);
+
     bool QuitFlag() const { return m_quit; }
     CBvlUI::CDll &Dll() { return m_dll; }
 
@@ -45,6 +49,10 @@ signals:
 
 private:
     void OnReadyRead(QLocalSocket *socket);
+    void DestroyWhenOutermost();
+
+    static int s_closeCheckMs;
+    QTimer m_closeCheck;
 
     QLocalServer *m_server = nullptr;
     CBvlUI::CDll m_dll;

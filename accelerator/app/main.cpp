@@ -51,13 +51,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     CMui::SetMessageBoxHandler(messageBox);
 
-    CAcceleratorUI &ui = CAcceleratorUI::Instance();
-    int code;
-    if (!ui.InitInstance(app.arguments().mid(1))) {
-        code = ui.ExitInstance();
-        return code & 0xFF;
-    }
-    // SIGTERM is WM_CLOSE.
+    // SIGTERM is WM_CLOSE; one that comes during start-up closes as soon as the window exists.
     if (::pipe(g_signalPipe) == 0) {
         auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
@@ -68,6 +62,13 @@ int main(int argc, char **argv)
         });
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
+    }
+
+    CAcceleratorUI &ui = CAcceleratorUI::Instance();
+    int code;
+    if (!ui.InitInstance(app.arguments().mid(1))) {
+        code = ui.ExitInstance();
+        return code & 0xFF;
     }
     app.exec();
     code = ui.ExitInstance();

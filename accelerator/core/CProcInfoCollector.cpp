@@ -185,16 +185,23 @@ bool CProcInfoCollector::UpdateAll(std::uint32_t nowMs, bool force)
         return false;
     CWinEnum::Instance().Refresh();
 
-    std::vector<CProcess> fresh;
+    // The owning pids, each once and ascending, then one record each.
+    std::vector<std::uint32_t> owners;
     std::vector<platform::acc::SocketRow> rows;
     if (processes().tcpTable(&rows))
         for (const auto &r : rows)
             if (!isLoopback(r.localAddr) && r.state != 1 && r.state != 12)
-                AddProcess(fresh, r.pid, m_writeAccess);
+                owners.push_back(r.pid);
     if (processes().udpTable(&rows))
         for (const auto &r : rows)
             if (!isLoopback(r.localAddr))
-                AddProcess(fresh, r.pid, m_writeAccess);
+                owners.push_back(r.pid);
+    std::sort(owners.begin(), owners.end());
+    owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+    std::vector<CProcess> fresh;
+    fresh.reserve(owners.size());
+    for (const std::uint32_t pid : owners)
+        fresh.emplace_back(pid, m_writeAccess);
 
     // Merge: both lists ascend by pid.
     bool changed = false;
