@@ -3,6 +3,7 @@
 // splash, database check, login window.
 
 #include "ClientVersion.h"
+#include "DataBase.h"
 #include "CommonFunc.h"
 #include "DailyLog.h"
 #include "Dialog.h"
@@ -12,6 +13,7 @@
 #include "StartUp.h"
 #include "VersionValidator.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
@@ -69,33 +71,36 @@ VersionOutcome checkVersion(int *exitCode)
     return VersionOutcome::Continue;
 }
 
-void installTranslator(QTranslator &translator)
+// A start-up error the user must see: a Critical line in the daily log and a message box. Tests
+// name a file in KORVANE_STARTUP_MESSAGES to receive the text instead of the box.
+void reportStartupError(const QString &title, const QString &text)
 {
-    if (CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("Language")) != QLatin1String("en-us"))
+    qCritical().noquote() << text;
+    const QString recorder = qEnvironmentVariable("KORVANE_STARTUP_MESSAGES");
+    if (!recorder.isEmpty()) {
+        QFile out(recorder);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Append))
+            out.write((title + QLatin1Char('\t') + text + QLatin1Char('\n')).toUtf8());
         return;
-    qDebug("------------------------------------------En Version-------------------------------------");
-    const QString file = StartUp::translationFile();
-    qDebug().noquote() << (QLatin1Char('"') + file + QLatin1Char('"'));
-    if (QFileInfo::exists(file))
-        translator.load(file);
-    QCoreApplication::installTranslator(&translator);
+    }
+    QMessageBox::critical(nullptr, title, text);
 }
 
-// The database component opens its own connection later; this only proves that the file opens.
+// The database component opens its own connection later; this proves that the file opens and
+// reads whole, and that it is the client's. A damaged file is moved aside, never written over.
 bool databaseOpens(const QString &dataFolder)
 {
     const QString path = dataFolder + QStringLiteral("/qd4_2") + QStringLiteral(".db");
-    bool opened = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(path);
-        opened = db.open();
-        if (!opened)
-            qCritical().noquote() << QString(QStringLiteral("无法打开数据库：") + path) << db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    return opened;
+    QString problem;
+    if (DataBase::checkStoreFile(path, &problem))
+        return true;
+    const bool exists = QFileInfo(path).isFile() && QFileInfo(path).size() > 0;
+    const QString kept = exists ? DataBase::setAside(path) : QString();
+    QString text = QStringLiteral("无法打开数据库：") + path + QLatin1Char(' ') + problem;
+    if (!kept.isEmpty())
+        text += QStringLiteral("\n原文件已保留为：") + kept;
+    reportStartupError(QCoreApplication::translate("main", "错误"), text);
+    return false;
 }
 
 } // namespace
@@ -103,14 +108,22 @@ bool databaseOpens(const QString &dataFolder)
 int main(int argc, char *argv[])
 {
     SingleApplication app(argc, argv);
-    if (app.anotherInstanceAnswered())
+    if (app.anotherInstanceAnswered()) {
+        StartUp::logAnotherClientRuns(QStringLiteral("单实例检查"));
         return 0;
-    if (StartUp::otherClientProcessRuns())
+    }
+    if (StartUp::otherClientProcessRuns()) {
+        StartUp::logAnotherClientRuns(QStringLiteral("进程检查"));
         return 0;
+    }
 
     const QString dataFolder = StartUp::dataFolderPath();
     StartUp::prepareDataFolder(dataFolder);
     qInstallMessageHandler(logMessageHandler);
+    const QString registryProblem = StartUp::registryProblem();
+    if (!registryProblem.isEmpty())
+        reportStartupError(QCoreApplication::translate("main", "错误"),
+                           registryProblem + QStringLiteral("\n数据文件夹：") + dataFolder);
 
     QStringList arguments; // what the application object left after taking its own options
     for (int i = 0; i < argc; ++i)
@@ -124,7 +137,7 @@ int main(int argc, char *argv[])
     StartUp::logRunBanner();
 
     QTranslator translator;
-    installTranslator(translator);
+    StartUp::installTranslator(translator);
 
     QSplashScreen splash(QPixmap(QStringLiteral(":/resources/4.5.3/logo/startLogo.png")));
     splash.setEnabled(false);

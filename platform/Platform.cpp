@@ -4,6 +4,7 @@
 #include "Registry.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -110,6 +112,45 @@ QList<quint32> processIdsByName(const QString &name)
     ::closedir(dir);
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+QList<quint32> processIdsByName(const QString &name, uint ownerUid)
+{
+    QList<quint32> ids;
+    for (quint32 pid : processIdsByName(name)) {
+        struct stat st;
+        const QByteArray dir = "/proc/" + QByteArray::number(pid);
+        if (::stat(dir.constData(), &st) == 0 && st.st_uid == ownerUid)
+            ids << pid;
+    }
+    return ids;
+}
+
+uint currentUserId()
+{
+    return static_cast<uint>(::getuid());
+}
+
+bool makePrivateFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+        return false;
+    return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+}
+
+bool makePrivateFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool narrowed = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return narrowed;
 }
 
 bool startDetached(const QString &program, const QStringList &arguments,

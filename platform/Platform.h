@@ -18,6 +18,17 @@ QString hostProcessName(const QString &windowsName);
 // Ids of running processes whose executable file name (full name, not the 15-character comm)
 // equals name exactly, case-sensitive, in /proc order.
 QList<quint32> processIdsByName(const QString &name);
+// The same, only processes whose owner (real user) is ownerUid: another user's programs of the
+// same name are not this user's.
+QList<quint32> processIdsByName(const QString &name, uint ownerUid);
+uint currentUserId();
+
+// A folder only its owner may enter (0700): created with its missing parents (those keep the
+// default mode), narrowed when it exists. False when it cannot be made or narrowed.
+bool makePrivateFolder(const QString &path);
+// A file only its owner may read and write (0600): created empty when missing, narrowed when it
+// exists. False when it cannot be made or narrowed.
+bool makePrivateFile(const QString &path);
 
 // Starts a program detached; arguments are separate argv elements, never passed through a shell.
 bool startDetached(const QString &program, const QStringList &arguments,

@@ -15,7 +15,9 @@
 CHomeDlg::CHomeDlg(CMainControl *model, void *parent)
     : QDialog(nullptr)
     , m_model(model)
+    , m_policyWatch(CPolicyWatch::kDefaultIntervalMs, this)
 {
+    m_policyWatch.setObjectName(QStringLiteral("policyWatch"));
     setObjectName(QStringLiteral("CHomeDlg"));
     setWindowTitle(QStringLiteral("Velocast"));
     setModal(false);
@@ -41,10 +43,12 @@ CHomeDlg::CHomeDlg(CMainControl *model, void *parent)
         m_rowOut[i] = new QLabel(m_interfaceBox);
         m_rowIn[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_rowOut[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_rowInCaption[i] = new QLabel(tr("In"), m_interfaceBox);
+        m_rowOutCaption[i] = new QLabel(tr("Out"), m_interfaceBox);
         rows->addWidget(m_rowName[i], i, 0);
-        rows->addWidget(new QLabel(tr("In"), m_interfaceBox), i, 1);
+        rows->addWidget(m_rowInCaption[i], i, 1);
         rows->addWidget(m_rowIn[i], i, 2);
-        rows->addWidget(new QLabel(tr("Out"), m_interfaceBox), i, 3);
+        rows->addWidget(m_rowOutCaption[i], i, 3);
         rows->addWidget(m_rowOut[i], i, 4);
     }
 
@@ -155,6 +159,8 @@ void CHomeDlg::UpdateView(bool relayout)
         m_rowName[i]->setVisible(used);
         m_rowIn[i]->setVisible(used);
         m_rowOut[i]->setVisible(used);
+        m_rowInCaption[i]->setVisible(used);
+        m_rowOutCaption[i]->setVisible(used);
         if (!used)
             continue;
         const BvlInterface &itf = m_model->interfaces().at(i);
@@ -172,10 +178,11 @@ void CHomeDlg::OnPrioritizationClicked()
 {
     if (m_updating)
         return;
-    m_model->setPrioritization(!m_model->prioritizationOn());
+    const HRESULT result = m_model->setPrioritization(!m_model->prioritizationOn());
     m_prioritization->setChecked(m_model->prioritizationOn());
     m_profiles->setEnabled(m_model->prioritizationOn() && !m_model->policyProfilesInForce());
-    m_model->callHostCallback();
+    if (result == S_OK)
+        m_model->callHostCallback();
 }
 
 void CHomeDlg::OnTeamingClicked()
@@ -190,8 +197,11 @@ void CHomeDlg::OnProfileSelected(int index)
 {
     if (m_updating || index < 0)
         return;
-    m_model->setActiveProfile(m_profiles->itemText(index));
-    m_model->callHostCallback();
+    // Nothing changed (a profile the policy does not allow): nothing to tell the host.
+    if (m_model->setActiveProfile(m_profiles->itemText(index)) == S_OK)
+        m_model->callHostCallback();
+    else
+        UpdateView(false);
 }
 
 void CHomeDlg::OnTeamingProfileSelected(int index)

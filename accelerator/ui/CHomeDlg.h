@@ -57,5 +57,7 @@ private:
     QLabel *m_rowName[kMaxInterfaceRows] = {};
     QLabel *m_rowIn[kMaxInterfaceRows] = {};
     QLabel *m_rowOut[kMaxInterfaceRows] = {};
+    QLabel *m_rowInCaption[kMaxInterfaceRows] = {};
+    QLabel *m_rowOutCaption[kMaxInterfaceRows] = {};
     CPolicyWatch m_policyWatch;
 };

@@ -1,6 +1,7 @@
 #include "DailyLog.h"
 
 #include "CommonFunc.h"
+#include "Platform.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,8 @@ QString g_dataFolder;
 QFile g_file;
 DailyLog::Clock g_clock = nullptr;
 FILE *g_echo = nullptr;
+qint64 g_limit = DailyLog::kDefaultDailyLimit;
+bool g_capped = false;   // today's file reached the limit: lines are dropped
 
 QMutex &logMutex()
 {
@@ -38,7 +41,35 @@ bool openLocked(const QString &fileName)
     if (g_file.isOpen())
         g_file.close();
     g_file.setFileName(fileName);
-    return g_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    g_capped = false;
+    // Only the owner reads the log: it names orders, scenes and folders.
+    platform::makePrivateFile(fileName);
+    if (!g_file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    // A restart on a day that already hit the limit: the file ends with the notice.
+    g_capped = g_file.size() >= g_limit;
+    if (!g_capped && g_file.size() > 0) {
+        QFile tail(fileName);
+        if (tail.open(QIODevice::ReadOnly) && tail.seek(qMax<qint64>(0, tail.size() - 512)))
+            g_capped = tail.readAll().contains(DailyLog::droppedLinesText().toLocal8Bit());
+    }
+    return true;
+}
+
+void writeLineLocked(const QString &label, const QString &text)
+{
+    if (g_capped)
+        return;
+    QByteArray line = (DailyLog::composeLine(label, text, DailyLog::now()) + QStringLiteral("\r\n")).toLocal8Bit();
+    const QByteArray notice = (DailyLog::composeLine(QStringLiteral("Warning:"), DailyLog::droppedLinesText(), DailyLog::now())
+                               + QStringLiteral("\r\n")).toLocal8Bit();
+    // Room is kept for the one line that says why the log stops here; the rest of the day is dropped.
+    if (g_file.size() + line.size() + notice.size() > g_limit) {
+        line = notice;
+        g_capped = true;
+    }
+    g_file.write(line);
+    g_file.flush();
 }
 
 // After a write: when the open file no longer carries today's date, the next line goes to a new file.
@@ -94,6 +125,24 @@ QString DailyLog::composeLine(const QString &label, const QString &text, const Q
 {
     const QString stamp = QLocale::system().toString(time, QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz ddd"));
     return label + QLatin1Char(' ') + text + QStringLiteral(" (") + stamp + QLatin1Char(')');
+}
+
+void DailyLog::setDailyLimit(qint64 bytes)
+{
+    QMutexLocker lock(&logMutex());
+    g_limit = bytes > 0 ? bytes : kDefaultDailyLimit;
+    g_capped = g_file.isOpen() && g_file.size() >= g_limit;
+}
+
+qint64 DailyLog::dailyLimit()
+{
+    QMutexLocker lock(&logMutex());
+    return g_limit;
+}
+
+QString DailyLog::droppedLinesText()
+{
+    return QStringLiteral("今天的日志已达上限，以下日志行被丢弃");
 }
 
 void DailyLog::setClock(Clock clock)
@@ -159,11 +208,8 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     }
 
     if (!label.isEmpty()) {
-        if (g_file.isOpen()) {
-            const QString line = DailyLog::composeLine(label, text, DailyLog::now()) + QStringLiteral("\r\n");
-            g_file.write(line.toLocal8Bit());
-            g_file.flush();
-        }
+        if (g_file.isOpen())
+            writeLineLocked(label, text);
         // A file that failed to open is tried again only under the next day's name.
         if (!g_file.fileName().isEmpty())
             switchDateLocked();

@@ -6,6 +6,10 @@
 //   <label> <text without the marker> (yyyy-MM-dd hh:mm:ss:zzz ddd)\r\n
 // Every debug message, marked or not, is echoed to standard error as " <text> \n". Unmarked debug
 // output never reaches the file. One mutex serialises every call, the disk flush included.
+//
+// The file is created readable by its owner only (it holds order names and paths). A day's file
+// grows to at most the daily limit (kDefaultDailyLimit): past it, one line says that lines are
+// dropped and nothing more is written until the next day's file.
 
 #include <QDate>
 #include <QDateTime>
@@ -28,6 +32,12 @@ public:
     static bool openToday();
     static void close();
     static QString currentFileName();
+
+    static constexpr qint64 kDefaultDailyLimit = Q_INT64_C(64) * 1024 * 1024;
+    // Tests lower the limit; 0 or less restores the default.
+    static void setDailyLimit(qint64 bytes);
+    static qint64 dailyLimit();
+    static QString droppedLinesText();
 
     // One line without its CR LF; the text is inserted verbatim ("%2" inside stays as it is).
     static QString composeLine(const QString &label, const QString &text, const QDateTime &time);

@@ -1,6 +1,15 @@
 #include "InstanceGuard.h"
 
 #include <QLocalServer>
+#include <QStandardPaths>
+
+QString InstanceGuard::defaultName()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return socketName();
+    return folder + QLatin1Char('/') + socketName();
+}
 
 InstanceGuard::InstanceGuard(const QString &name, QObject *parent)
     : QObject(parent)
@@ -34,6 +43,7 @@ InstanceGuard::Outcome InstanceGuard::start(int probeTimeoutMs)
     if (mayRemoveStaleName(probeError))
         QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &InstanceGuard::slotConnectionEstablished);
     return m_server->listen(m_name) ? Outcome::Listening : Outcome::NotListening;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Keeps one client running per user session: the first client listens under a fixed local-socket
-// name; a later start (or the first-start guide) connects to it, which brings the running client
-// forward, and ends. A connection is the whole message: nothing is written or read.
+// Keeps one client running per user: the first client listens on a local socket in the user's
+// runtime folder (only that user reaches it); a later start (or the first-start guide) connects to
+// it, which brings the running client forward, and ends. A connection is the whole message:
+// nothing is written or read.
 
 #include <QLocalSocket>
 #include <QObject>
@@ -19,7 +20,10 @@ public:
         NotListening     // nobody answered but the name could not be taken: run unreachable
     };
 
-    static QString defaultName() { return QStringLiteral("HALVORN-KORVANE-CLIENT"); }
+    static QString socketName() { return QStringLiteral("HALVORN-KORVANE-CLIENT"); }
+    // The socket's full path: $XDG_RUNTIME_DIR (else the private runtime folder Qt makes for the
+    // user) plus the socket name. Another user's client listens under another path.
+    static QString defaultName();
 
     explicit InstanceGuard(const QString &name = defaultName(), QObject *parent = nullptr);
     ~InstanceGuard() override;

@@ -4,11 +4,14 @@
 #include "CommonFunc.h"
 #include "DailyLog.h"
 #include "VersionValidator.h"
+#include "Platform.h"
+#include "QtRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -19,28 +22,54 @@ bool StartUp::skipsVersionCheck(const QStringList &arguments)
 
 bool StartUp::otherClientProcessRuns()
 {
-    return CommonFunc::getProcessIdsByName(QStringLiteral("Korvane.exe")).size() > 1;
+    const QString name = platform::hostProcessName(QStringLiteral("Korvane.exe"));
+    return platform::processIdsByName(name, platform::currentUserId()).size() > 1;
 }
 
 QString StartUp::dataFolderPath()
 {
-    return CommonFunc::readReg(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"),
-                               QStringLiteral("AppData"))
-        + QStringLiteral("/Korvane");
+    QString home = CommonFunc::readReg(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"),
+                                       QStringLiteral("AppData"));
+    if (home.isEmpty())
+        home = platform::userDataHome();   // the store's answer failed: the XDG data home
+    return home + QStringLiteral("/Korvane");
+}
+
+QString StartUp::registryProblem()
+{
+    quint32 type = 0;
+    QByteArray data;
+    const platform::RegResult result = platform::regReadValue(
+        platform::RegHive::CurrentUser, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"),
+        QStringLiteral("AppData"), &type, &data);
+    if (result != platform::RegResult::StoreCorrupt && result != platform::RegResult::IoError)
+        return QString();
+    return QStringLiteral("无法读取注册表文件（%1）：%2")
+        .arg(QString::fromLocal8Bit(platform::regResultText(result)),
+             platform::registryLocation() + QStringLiteral("/HKEY_CURRENT_USER.reg"));
 }
 
 void StartUp::prepareDataFolder(const QString &folder)
 {
     // On Windows AppData always exists; a fresh Linux account may lack the XDG data home, so make
-    // the missing levels too, or the log and the database would have nowhere to go.
-    if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
+    // the missing levels too, or the log and the database would have nowhere to go. The folder
+    // holds order names, paths and the queues: only its owner may look in.
+    if (!platform::makePrivateFolder(folder))
+        qWarning().noquote() << QStringLiteral("数据文件夹无法设为仅本用户可用：") + folder;
     DailyLog::setDataFolder(folder);
     DailyLog::openToday();
     pruneLogs(folder);
     const QString iconFolder = folder + QStringLiteral("/icon_temp");
     if (!QFileInfo::exists(iconFolder))
         QDir().mkdir(iconFolder);
+}
+
+void StartUp::logAnotherClientRuns(const QString &why)
+{
+    prepareDataFolder(dataFolderPath());
+    const QtMessageHandler previous = qInstallMessageHandler(logMessageHandler);
+    CommonFunc::outputLog_Info(QStringLiteral("本用户的客户端已在运行，本次启动结束（") + why + QStringLiteral("）"));
+    qInstallMessageHandler(previous);
 }
 
 void StartUp::pruneLogs(const QString &folder)
@@ -123,4 +152,19 @@ QString StartUp::translationFile()
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder + QStringLiteral("Korvane.qm");
+}
+
+bool StartUp::installTranslator(QTranslator &translator)
+{
+    if (CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("Language")) != QLatin1String("en-us"))
+        return false;
+    qDebug("------------------------------------------En Version-------------------------------------");
+    const QString file = translationFile();
+    qDebug().noquote() << (QLatin1Char('"') + file + QLatin1Char('"'));
+    if (!translator.load(file)) {
+        CommonFunc::outputLog_Info(QStringLiteral("无法加载英文翻译文件：") + file);
+        return false;
+    }
+    QCoreApplication::installTranslator(&translator);
+    return true;
 }

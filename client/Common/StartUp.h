@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTranslator;
+
 class StartUp
 {
 public:
@@ -13,15 +15,24 @@ public:
     // The first argument, in any letter case, "notupdate" skips the version check; later ones are ignored.
     static bool skipsVersionCheck(const QStringList &arguments);
 
-    // True when another process runs the client's program (this one is always counted).
+    // True when another process of this user runs the client's program (this one is always
+    // counted); other users' clients are theirs.
     static bool otherClientProcessRuns();
 
-    // AppData (as the registry names it) + "/Korvane".
+    // AppData (as the registry names it) + "/Korvane"; when the store gives no folder (a damaged
+    // store), the XDG data home + "/Korvane", never a folder at the root.
     static QString dataFolderPath();
+    // A readable text when the user's registry store cannot be read; empty when it can.
+    static QString registryProblem();
 
-    // Creates the data folder (one level), opens today's log and prunes the old ones, creates the
-    // icon cache folder. Failures are not fatal: log lines are lost, start-up goes on.
+    // Creates the data folder (with missing parents; the folder itself 0700), opens today's log
+    // and prunes the old ones, creates the icon cache folder. Failures are not fatal: log lines
+    // are lost, start-up goes on.
     static void prepareDataFolder(const QString &folder);
+
+    // Start-up ends because another client of this user runs: one log line in the data folder's
+    // daily log (opened for it) saying so. why names the check that saw it.
+    static void logAnotherClientRuns(const QString &why);
 
     // Keeps at most seven daily log files in folder. Only files named log*.txt take part (case-sensitive);
     // those not exactly "log-" + 8 characters + ".txt" long are deleted; then the lowest names go.
@@ -43,4 +54,7 @@ public:
 
     // The English translation file: the install folder the registry names, else the program's folder.
     static QString translationFile();
+    // With Language "en-us": loads translationFile() into translator and installs it. False when
+    // English is not chosen or the file cannot be loaded (logged; the texts stay Chinese).
+    static bool installTranslator(QTranslator &translator);
 };

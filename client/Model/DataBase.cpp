@@ -6,7 +6,9 @@
 #include <Platform.h>
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -151,6 +153,68 @@ QString DataBase::defaultFile()
     return platform::userDataHome() + QStringLiteral("/Korvane/qd4_2.db");
 }
 
+bool DataBase::checkStoreFile(const QString &file, QString *problem)
+{
+    static const QStringList ours = {QStringLiteral("login"), QStringLiteral("recentlogin"), QStringLiteral("uploadfile"),
+                                     QStringLiteral("downloadfile"), QStringLiteral("transcomplete")};
+    QString why;
+    if (QFileInfo(file).isDir())
+        why = QStringLiteral("不是文件");
+    else if (!platform::makePrivateFile(file))
+        why = QStringLiteral("无法创建或无权限");
+    const QString name = QStringLiteral("korvane-check-%1").arg(s_storeCounter.fetchAndAddOrdered(1));
+    if (why.isEmpty()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            why = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            // quick_check reads every page: a truncated or overwritten file fails here.
+            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+                why = q.lastError().text();
+            else if (q.value(0).toString() != QLatin1String("ok"))
+                why = q.value(0).toString();
+            QStringList tables;
+            if (why.isEmpty()) {
+                if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+                    why = q.lastError().text();
+                while (q.next())
+                    tables << q.value(0).toString().toLower();
+            }
+            bool anyOurs = false;
+            for (const QString &t : qAsConst(tables))
+                anyOurs = anyOurs || ours.contains(t);
+            if (why.isEmpty() && !tables.isEmpty() && !anyOurs)
+                why = QStringLiteral("不是客户端的数据库（表：%1）").arg(tables.join(QLatin1Char(',')));
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (problem)
+        *problem = why;
+    return why.isEmpty();
+}
+
+QString DataBase::setAside(const QString &file)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = file + QStringLiteral(".damaged-") + stamp;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = file + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(file, target))
+        return QString();
+    // SQLite's side files belong to the damaged file.
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString side = file + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            QFile::rename(side, target + QLatin1String(suffix));
+    }
+    return target;
+}
+
 bool DataBase::isOpen()
 {
     QMutexLocker lock(&m_mutex);
@@ -160,6 +224,7 @@ bool DataBase::isOpen()
 void DataBase::init()
 {
     QDir().mkpath(QFileInfo(m_file).absolutePath());
+    platform::makePrivateFile(m_file);   // the queues and the login history are the user's alone
     createTables();
     AlterUploadFileTable();
     AlterDownloadFileTable();

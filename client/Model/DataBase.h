@@ -52,6 +52,15 @@ public:
 
     // <data folder>/qd4_2.db, the data folder being the user's data home + "/Korvane".
     static QString defaultFile();
+
+    // Start-up's look at the file before anything writes to it: creates it owner-only (0600)
+    // when missing, narrows it when present, and checks that SQLite reads it whole and that it is
+    // the client's (a database whose tables are all someone else's is not). False with a
+    // readable *problem when it cannot be opened or read.
+    static bool checkStoreFile(const QString &file, QString *problem);
+    // Renames a file that failed the check out of the way (file + ".damaged-yyyyMMdd-hhmmss"),
+    // never over another file; the new name, or "" when it could not be moved.
+    static QString setAside(const QString &file);
     QString fileName() const { return m_file; }
     // True when the connection of the calling thread is open.
     bool isOpen();

@@ -275,9 +275,9 @@ QString LoginDlg::acceleratorFolder()
 
 void LoginDlg::writePluginLocatorFile()
 {
-    QString clientPath = QCoreApplication::applicationDirPath();
-    clientPath.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    clientPath += QStringLiteral("\\Korvane.exe");
+    // The program's own file, as the plug-in's path map reads it back (an absolute path of this
+    // system passes through it unchanged): a Windows form of it would name no file here.
+    const QString clientPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
     const QString file = pluginLocatorFile();
     const QString folder = QFileInfo(file).absolutePath();
     if (!QFileInfo(folder).isDir())

@@ -5,6 +5,7 @@
 #include "DailyLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 QDateTime g_now;
@@ -49,6 +52,9 @@ private slots:
     void whatGoesWhere();
     void dateSwitch();
     void threadsWriteWholeLines();
+    void fileIsTheOwnersOnly();
+    void dailyLimit_data();
+    void dailyLimit();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -71,6 +77,7 @@ void tst_DailyLog::init()
 void tst_DailyLog::cleanup()
 {
     qInstallMessageHandler(m_previous);
+    DailyLog::setDailyLimit(0);
     DailyLog::close();
     DailyLog::setEchoStream(nullptr);
     DailyLog::setClock(nullptr);
@@ -171,6 +178,54 @@ void tst_DailyLog::threadsWriteWholeLines()
     const QRegularExpression whole(QStringLiteral("^Debug: \"thread \\d line \\d+ x{40}\" \\(2016-04-01 09:15:02:047 [^)]+\\)$"));
     for (const QString &line : got)
         QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
+}
+
+void tst_DailyLog::fileIsTheOwnersOnly()
+{
+    CommonFunc::outputLog_Info(QStringLiteral("order DD1 /home/u/scenes/a.max"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(DailyLog::currentFileName()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
+}
+
+void tst_DailyLog::dailyLimit_data()
+{
+    QTest::addColumn<bool>("reopen");   // the client starts again on the same day
+    QTest::newRow("one run") << false;
+    QTest::newRow("restart after the limit") << true;
+}
+
+// A flood of lines stops at the day's limit with one line saying so; the next day starts afresh.
+void tst_DailyLog::dailyLimit()
+{
+    QFETCH(bool, reopen);
+    QCOMPARE(DailyLog::dailyLimit(), DailyLog::kDefaultDailyLimit);
+    const qint64 limit = 4096;
+    DailyLog::setDailyLimit(limit);
+    for (int i = 0; i < 500; ++i)
+        CommonFunc::outputLog_Info(QStringLiteral("reply frame %1 with its body").arg(i));
+    if (reopen) {
+        DailyLog::close();
+        QVERIFY(DailyLog::openToday());
+        CommonFunc::outputLog_Info(QStringLiteral("after the restart"));
+        qWarning("a warning after the restart");
+    }
+    const QString path = m_dir->filePath(QStringLiteral("log-20160401.txt"));
+    const QString text = readAll(path);
+    QVERIFY(QFileInfo(path).size() <= limit);
+    QCOMPARE(text.count(DailyLog::droppedLinesText()), 1);
+    QVERIFY(text.trimmed().endsWith(QLatin1Char(')')));
+    QVERIFY(text.section(QStringLiteral("\r\n"), -2, -2).contains(DailyLog::droppedLinesText()));
+    QVERIFY(text.contains(QStringLiteral("reply frame 0 ")));
+    QVERIFY(!text.contains(QStringLiteral("reply frame 499")));
+    QVERIFY(!text.contains(QStringLiteral("after the restart")));
+    // Standard error still gets every debug line.
+    QVERIFY(readStream(m_echo).contains(QStringLiteral("reply frame 499")));
+
+    g_now = g_now.addDays(1);
+    CommonFunc::outputLog_Info(QStringLiteral("the next day"));   // written to the old file's name? no: switches
+    CommonFunc::outputLog_Info(QStringLiteral("the next day, again"));
+    QVERIFY(readAll(m_dir->filePath(QStringLiteral("log-20160402.txt"))).contains(QStringLiteral("the next day, again")));
 }
 
 QTEST_GUILESS_MAIN(tst_DailyLog)

@@ -5,6 +5,7 @@
 #include "ClientSettings.h"
 #include "ClientVersion.h"
 #include "CommonFunc.h"
+#include "Platform.h"
 #include "QtRegistry.h"
 #include "StartUp.h"
 #include "TempEnv.h"
@@ -15,10 +16,14 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +44,12 @@ void touch(const QString &path)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString readText(const QString &path)
@@ -108,11 +119,15 @@ private slots:
     void launchWritesBannerAndRuns_data();
     void launchWritesBannerAndRuns();
     void newerVersionStartsUpdater();
+    void databaseThatCannotOpenEndsClient_data();
     void databaseThatCannotOpenEndsClient();
+    void secondLaunchOfTheUserEndsWithALogLine();
+    void damagedRegistryFallsBackToTheDataHome();
 
 private:
     bool takeLaunchTurn();
     bool prepareLaunch(TempEnv &env, QProcess &client);
+    QString todaysLog(const QString &folder) const;
     QString m_program;
     std::unique_ptr<QLockFile> m_launchTurn;
 };
@@ -256,14 +271,24 @@ bool tst_StartUp::prepareLaunch(TempEnv &env, QProcess &client)
         qWarning("no Korvane program at %s", qPrintable(built));
         return false;
     }
-    if (!CommonFunc::getProcessIdsByName(QStringLiteral("Korvane.exe")).isEmpty())
-        return false; // a client runs on this machine: a launch would end at the process count
+    // The launch counts only this user's clients; one of them running here would end it at the
+    // process count. Launches of copies of this test take turns (takeLaunchTurn); anything else
+    // of this user named Korvane is reported, not skipped over.
+    const QList<quint32> running = platform::processIdsByName(QStringLiteral("Korvane"), platform::currentUserId());
+    if (!running.isEmpty()) {
+        QStringList pids;
+        for (quint32 pid : running)
+            pids << QString::number(pid);
+        qWarning("a Korvane of this user runs (pid %s): a launch would end at the process count", qPrintable(pids.join(QLatin1Char(','))));
+        return false;
+    }
 
     const QString folder = env.root() + QStringLiteral("/program");
     QDir().mkpath(folder);
     m_program = folder + QStringLiteral("/Korvane");
     if (!QFile::copy(built, m_program))
         return false;
+    QFile::copy(qEnvironmentVariable("KORVANE_TEST_BIN") + QStringLiteral("/Korvane.qm"), folder + QStringLiteral("/Korvane.qm"));
     QFile updater(folder + QStringLiteral("/Korvaneu-160401"));
     if (!updater.open(QIODevice::WriteOnly))
         return false;
@@ -274,12 +299,29 @@ bool tst_StartUp::prepareLaunch(TempEnv &env, QProcess &client)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString tmp = env.root() + QStringLiteral("/tmp");
     QDir().mkpath(tmp);
+    // The single-instance socket lives in the user's runtime folder: a private one per launch.
+    const QString runtime = env.root() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     environment.insert(QStringLiteral("TMPDIR"), tmp);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("KORVANE_STARTUP_MESSAGES"), env.root() + QStringLiteral("/messages.txt"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     client.setProcessEnvironment(environment);
     client.setWorkingDirectory(env.root()); // not the program's folder
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     return true;
+}
+
+QString tst_StartUp::todaysLog(const QString &folder) const
+{
+    return readText(folder + QStringLiteral("/log-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt"));
+}
+
+static int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 void tst_StartUp::launchWritesBannerAndRuns_data()
@@ -295,8 +337,7 @@ void tst_StartUp::launchWritesBannerAndRuns()
     TempEnv env;
     QProcess client;
     QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
-    if (!prepareLaunch(env, client))
-        QSKIP("the Korvane program cannot be launched here");
+    QVERIFY2(prepareLaunch(env, client), "the Korvane program cannot be launched here (see the warning above)");
     VersionServer server("4.5.3.17\r\n");
     platform::regWriteString(platform::RegHive::CurrentUser, ClientSettings::settingsKey(),
                              ClientSettings::updateHostName(), QStringLiteral("127.0.0.1:%1").arg(server.port()));
@@ -315,6 +356,10 @@ void tst_StartUp::launchWritesBannerAndRuns()
         QVERIFY(text.contains(QStringLiteral("\"最新版本：4.5.3.17客户端版本：4.5.3.17\"")));
     QVERIFY(QFileInfo(folder + QStringLiteral("/icon_temp")).isDir());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder + QStringLiteral("/qd4_2.db")).isFile(), 10000);
+    // The folder, the log and the store are the user's alone.
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(modeOf(log), 0600);
+    QCOMPARE(modeOf(folder + QStringLiteral("/qd4_2.db")), 0600);
 
     // It reached the login window's event loop and keeps running.
     QTest::qWait(500);
@@ -326,8 +371,7 @@ void tst_StartUp::newerVersionStartsUpdater()
     TempEnv env;
     QProcess client;
     QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
-    if (!prepareLaunch(env, client))
-        QSKIP("the Korvane program cannot be launched here");
+    QVERIFY2(prepareLaunch(env, client), "the Korvane program cannot be launched here (see the warning above)");
     if (StartUp::maxRuns() || StartUp::mayaRuns())
         QSKIP("a host program runs here");
     VersionServer server("4.5.3.18");
@@ -348,24 +392,132 @@ void tst_StartUp::newerVersionStartsUpdater()
     QVERIFY(!log.contains(QStringLiteral("NEW RUN")));
 }
 
+void tst_StartUp::databaseThatCannotOpenEndsClient_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a folder in its place") << 0;
+    QTest::newRow("not a database") << 1;
+    QTest::newRow("truncated") << 2;
+    QTest::newRow("someone else's database") << 3;
+}
+
+// A store that cannot be opened or read ends the launch with a message, a Critical line and a
+// non-zero exit; a damaged file is kept under another name, byte for byte, never written over.
 void tst_StartUp::databaseThatCannotOpenEndsClient()
 {
+    QFETCH(int, kind);
     TempEnv env;
     QProcess client;
     QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
-    if (!prepareLaunch(env, client))
-        QSKIP("the Korvane program cannot be launched here");
+    QVERIFY2(prepareLaunch(env, client), "the Korvane program cannot be launched here (see the warning above)");
     const QString folder = env.dataHome() + QStringLiteral("/Korvane");
-    QVERIFY(QDir().mkpath(folder + QStringLiteral("/qd4_2.db"))); // a folder where the file belongs
+    const QString store = folder + QStringLiteral("/qd4_2.db");
+    QVERIFY(QDir().mkpath(folder));
+    QByteArray damaged;
+    if (kind == 0) {
+        QVERIFY(QDir().mkpath(store)); // a folder where the file belongs
+    } else {
+        if (kind == 1) {
+            damaged = QByteArray("this is no database, only words. ").repeated(200);
+        } else {
+            // A real store of the client, cut short / a real SQLite file of another program.
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+                db.setDatabaseName(env.root() + QStringLiteral("/whole.db"));
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                if (kind == 2) {
+                    QVERIFY(q.exec(QStringLiteral("create table uploadfile (username varchar, localpath varchar)")));
+                    for (int i = 0; i < 400; ++i)
+                        QVERIFY(q.exec(QStringLiteral("insert into uploadfile values ('u', '%1')").arg(QString(200, QLatin1Char('x')))));
+                } else {
+                    QVERIFY(q.exec(QStringLiteral("create table photos (id integer, path varchar)")));
+                    QVERIFY(q.exec(QStringLiteral("insert into photos values (1, '/home/u/a.jpg')")));
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("make"));
+            damaged = readBytes(env.root() + QStringLiteral("/whole.db"));
+            if (kind == 2)
+                damaged.truncate(damaged.size() / 2);
+        }
+        QFile f(store);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(damaged), qint64(damaged.size()));
+    }
 
     client.start(m_program, {QStringLiteral("notupdate")});
     QSignalSpy finished(&client, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     QVERIFY(finished.wait(15000));
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
     QVERIFY(client.exitCode() != 0);
-    const QString log = readText(folder + QStringLiteral("/log-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
-                                 + QStringLiteral(".txt"));
+    const QString log = todaysLog(folder);
     QVERIFY2(log.contains(QStringLiteral("Critical: 无法打开数据库：")), qPrintable(log));
+    QVERIFY(readText(env.root() + QStringLiteral("/messages.txt")).contains(QStringLiteral("无法打开数据库：")));
+    if (kind == 0)
+        return;
+    // Moved aside whole; nothing took its name.
+    QVERIFY(!QFileInfo::exists(store));
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("qd4_2.db.damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readBytes(folder + QLatin1Char('/') + aside.first()), damaged);
+    QVERIFY(log.contains(aside.first()));
+}
+
+// A second start by the same user wakes the first and ends with a line in the log saying why.
+void tst_StartUp::secondLaunchOfTheUserEndsWithALogLine()
+{
+    TempEnv env;
+    QProcess first;
+    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
+    QVERIFY2(prepareLaunch(env, first), "the Korvane program cannot be launched here (see the warning above)");
+    first.start(m_program, {QStringLiteral("notupdate")});
+    QVERIFY(first.waitForStarted(5000));
+    const EndsWithTest ending(first);
+    const QString folder = env.dataHome() + QStringLiteral("/Korvane");
+    QTRY_VERIFY_WITH_TIMEOUT(todaysLog(folder).contains(QStringLiteral("NEW RUN")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(env.root() + QStringLiteral("/runtime/HALVORN-KORVANE-CLIENT")), 10000);
+
+    QProcess second;
+    second.setProcessEnvironment(first.processEnvironment());
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(m_program, {QStringLiteral("notupdate")});
+    QSignalSpy finished(&second, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(todaysLog(folder).contains(QStringLiteral("本用户的客户端已在运行，本次启动结束")), 5000);
+    QCOMPARE(first.state(), QProcess::Running);
+    // Only the user reaches the socket.
+    QCOMPARE(modeOf(env.root() + QStringLiteral("/runtime/HALVORN-KORVANE-CLIENT")) & 0077, 0);
+}
+
+// A registry file that cannot be read: reported (message and Critical line), and the data folder
+// is the XDG data home's, never one at the root of the file system.
+void tst_StartUp::damagedRegistryFallsBackToTheDataHome()
+{
+    TempEnv env;
+    QProcess client;
+    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
+    QVERIFY2(prepareLaunch(env, client), "the Korvane program cannot be launched here (see the warning above)");
+    const QString hive = env.registryDir() + QStringLiteral("/HKEY_CURRENT_USER.reg");
+    {
+        QFile f(hive);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("KORVANE-REGISTRY 1\ngeneration x\nkey Software\x01\n");
+    }
+    const QByteArray before = readBytes(hive);
+    QCOMPARE(StartUp::dataFolderPath(), env.dataHome() + QStringLiteral("/Korvane"));
+    QVERIFY(!StartUp::registryProblem().isEmpty());
+
+    client.start(m_program, {QStringLiteral("notupdate")});
+    QVERIFY(client.waitForStarted(5000));
+    const EndsWithTest ending(client);
+    const QString folder = env.dataHome() + QStringLiteral("/Korvane");
+    QTRY_VERIFY_WITH_TIMEOUT(todaysLog(folder).contains(QStringLiteral("NEW RUN")), 15000);
+    QVERIFY(todaysLog(folder).contains(QStringLiteral("Critical: 无法读取注册表文件")));
+    QVERIFY(readText(env.root() + QStringLiteral("/messages.txt")).contains(QStringLiteral("无法读取注册表文件")));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/Korvane")));
+    QCOMPARE(readBytes(hive), before);   // reported, never overwritten
 }
 
 QTEST_GUILESS_MAIN(tst_StartUp)

@@ -8,11 +8,16 @@
 #include "MainWindow.h"
 #include "RecvProcess.h"
 #include "SendProcess.h"
+#include "StartUp.h"
 #include "TempEnv.h"
+#include "CommonFunc.h"
+#include "QtRegistry.h"
+#include "WinPath.h"
 
 #include "CreateNewThread.h"
 
 #include <QCheckBox>
+#include <QTranslator>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -79,6 +84,9 @@ private slots:
     void userSwitchAndSessionEnd();
     void cleanQuit();
     void acceleratorProfileRewrite();
+    void pluginLocatorNamesTheProgram();
+    void englishTexts_data();
+    void englishTexts();
 };
 
 void tst_LoginDlg::initTestCase()
@@ -329,6 +337,60 @@ void tst_LoginDlg::acceleratorProfileRewrite()
     QVERIFY(!rewritten);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("treat target=\"Korvane.exe\" priority=\"2\""));
+// path.ini tells the plug-in where the client is: read back through the one path map the
+// plug-in uses, its value must name this very program.
+void tst_LoginDlg::pluginLocatorNamesTheProgram()
+{
+    Rig rig;
+    LoginDlg dlg;
+    QFile file(LoginDlg::pluginLocatorFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.startsWith(QStringLiteral("[Settings]\r\nclientpath=")));
+    const QString value = text.section(QStringLiteral("clientpath="), 1).trimmed();
+    const QString mapped = QString::fromStdString(platform::windowsToHostPath(value.toStdString()));
+    QVERIFY(QFileInfo(mapped).isFile());
+    QCOMPARE(QFileInfo(mapped).canonicalFilePath(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    dlg.slotShutdown();
+}
+
+void tst_LoginDlg::englishTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("loginText");
+    QTest::addColumn<QString>("rememberText");
+    QTest::newRow("en-us") << QStringLiteral("en-us") << QStringLiteral("Log in") << QStringLiteral("Remember password");
+    QTest::newRow("default") << QString() << QStringLiteral("登 录") << QStringLiteral("记住密码");
+}
+
+// Language "en-us" loads the Korvane.qm built next to the program: the login window speaks English.
+void tst_LoginDlg::englishTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, loginText);
+    QFETCH(QString, rememberText);
+    Rig rig;
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("Language"), language);
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("InstallDir"),
+                             qEnvironmentVariable("KORVANE_TEST_BIN"));
+    QVERIFY(QFileInfo::exists(qEnvironmentVariable("KORVANE_TEST_BIN") + QStringLiteral("/Korvane.qm")));
+    QTranslator translator;
+    QCOMPARE(StartUp::installTranslator(translator), !language.isEmpty());
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    if (!language.isEmpty()) {
+        QCOMPARE(QCoreApplication::translate("TransferStatus", "正在上传"), QStringLiteral("Uploading"));
+        QCOMPARE(QCoreApplication::translate("MainWindow", "离线"), QStringLiteral("Offline"));
+    }
+    LoginDlg dlg;
+    QCOMPARE(dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->text(), loginText);
+    QCOMPARE(dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxSavePassword"))->text(), rememberText);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    if (!qEnvironmentVariableIsEmpty("LOGIN_SCREENSHOT_EN") && !language.isEmpty()) {
+        dlg.show();
+        QTest::qWait(300);
+        dlg.grab().save(qEnvironmentVariable("LOGIN_SCREENSHOT_EN"));
+    }
+    dlg.slotShutdown();
 }
 
 QTEST_MAIN(tst_LoginDlg)

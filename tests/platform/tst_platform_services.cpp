@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -7,9 +8,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
+
+namespace {
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+} // namespace
 
 class tst_platform_services : public QObject
 {
@@ -19,6 +29,9 @@ private slots:
     void hostProcessNames_data();
     void hostProcessNames();
     void findsOwnProcessByFullName();
+    void processesOfOneOwner_data();
+    void processesOfOneOwner();
+    void privateFoldersAndFiles();
     void startDetachedPassesArgumentsWithoutShell();
     void startDetachedFailures();
     void diskFree_data();
@@ -83,6 +96,56 @@ void tst_platform_services::findsOwnProcessByFullName()
     QVERIFY(!processIdsByName(QStringLiteral("korvaneu-160401")).contains(quint32(child.processId())));
     child.kill();
     QVERIFY(child.waitForFinished(5000));
+}
+
+void tst_platform_services::processesOfOneOwner_data()
+{
+    QTest::addColumn<bool>("sameOwner");
+    QTest::newRow("this user") << true;
+    QTest::newRow("another user") << false;
+}
+
+// Another user's program of the same name is not counted with this user's.
+void tst_platform_services::processesOfOneOwner()
+{
+    QFETCH(bool, sameOwner);
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const quint32 pid = quint32(QCoreApplication::applicationPid());
+    const uint owner = sameOwner ? currentUserId() : currentUserId() + 4242;
+    QCOMPARE(currentUserId(), uint(::getuid()));
+    QCOMPARE(processIdsByName(self, owner).contains(pid), sameOwner);
+    // PID 1 belongs to root: never in the list of an ordinary user's programs.
+    if (currentUserId() != 0)
+        QVERIFY(!processIdsByName(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/1/exe"))).fileName(), owner).contains(1));
+}
+
+void tst_platform_services::privateFoldersAndFiles()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("a/b/Korvane"));
+    QVERIFY(makePrivateFolder(folder));
+    QCOMPARE(modeOf(folder), 0700);
+    // An existing folder open to everyone is narrowed.
+    const QString open = dir.filePath(QStringLiteral("open"));
+    QVERIFY(QDir().mkpath(open));
+    QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    QVERIFY(makePrivateFolder(open));
+    QCOMPARE(modeOf(open), 0700);
+
+    const QString file = folder + QStringLiteral("/log.txt");
+    QVERIFY(makePrivateFile(file));
+    QCOMPARE(modeOf(file), 0600);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6644)));
+    QVERIFY(makePrivateFile(file));   // narrowed, contents kept
+    QCOMPARE(modeOf(file), 0600);
+    QCOMPARE(QFileInfo(file).size(), qint64(4));
+    QVERIFY(!makePrivateFile(dir.filePath(QStringLiteral("missing/x.txt"))));
+    QVERIFY(!makePrivateFolder(QString()));
 }
 
 void tst_platform_services::startDetachedPassesArgumentsWithoutShell()

@@ -18,6 +18,8 @@ public:
 
     void start();
     void stop();
+
+public slots:
     // One tick now; true (and policyChanged emitted) when the policy differs from the last look.
     bool checkNow();
 

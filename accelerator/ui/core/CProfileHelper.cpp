@@ -16,27 +16,32 @@ CProfileHelper::BeforeReplaceHook &beforeReplaceHook()
 }
 
 // The value must print back as itself with "%d" (optional minus, digits, no leading zero, no
-// plus sign) once trimmed, and lie within [low, high].
+// plus sign) once trimmed of white space, and lie within [low, high].
 bool numberCheck(const QString &value, qint64 low, qint64 high, qint64 *out)
 {
-    const QString t = value.trimmed();
-    int i = 0;
-    const bool negative = t.startsWith(QLatin1Char('-'));
-    if (negative)
-        i = 1;
-    const int digits = t.size() - i;
+    int begin = 0;
+    int end = value.size();
+    while (begin < end && value.at(begin).isSpace())
+        ++begin;
+    while (end > begin && value.at(end - 1).isSpace())
+        --end;
+    const bool negative = begin < end && value.at(begin) == QLatin1Char('-');
+    const int first = negative ? begin + 1 : begin;
+    const int digits = end - first;
     if (digits < 1 || digits > 10)
         return false;
+    if (value.at(first) == QLatin1Char('0') && (digits > 1 || negative))
+        return false; // "02", "-0"
     qint64 v = 0;
-    for (; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    for (int i = first; i < end; ++i) {
+        const char16_t c = value.at(i).unicode();
+        if (c < u'0' || c > u'9')
             return false;
-        v = v * 10 + (c.unicode() - '0');
+        v = v * 10 + (c - u'0');
     }
     if (negative)
         v = -v;
-    if (t != QString::number(v) || v < low || v > high)
+    if (v < low || v > high)
         return false;
     *out = v;
     return true;
@@ -45,7 +50,7 @@ bool numberCheck(const QString &value, qint64 low, qint64 high, qint64 *out)
 // Empty or absent gives 0; otherwise the number check decides.
 bool optionalNumber(const QDomElement &treat, const QString &name, qint64 high, qint64 *out)
 {
-    const QString value = ProfilesXml::attribute(treat, name);
+    const QString value = treat.attribute(name);
     if (value.isEmpty()) {
         *out = 0;
         return true;
@@ -165,7 +170,8 @@ HRESULT CProfileHelper::loadDocument(const QDomDocument &doc)
         m_lastLoad.reason = QStringLiteral("the document element is not \"profiles\"");
         return E_FAIL;
     }
-    for (const QDomElement &profile : ProfilesXml::childElements(root, ProfilesXml::kProfile))
+    for (QDomElement profile = root.firstChildElement(ProfilesXml::kProfile); !profile.isNull();
+         profile = profile.nextSiblingElement(ProfilesXml::kProfile))
         parseProfile(profile);
     return S_OK;
 }
@@ -173,10 +179,10 @@ HRESULT CProfileHelper::loadDocument(const QDomDocument &doc)
 void CProfileHelper::parseProfile(const QDomElement &element)
 {
     BvlProfile profile;
-    profile.name = ProfilesXml::attribute(element, ProfilesXml::kName);
+    profile.name = element.attribute(ProfilesXml::kName);
     if (profile.name.isEmpty())
         return;
-    profile.description = ProfilesXml::attribute(element, ProfilesXml::kDescription);
+    profile.description = element.attribute(ProfilesXml::kDescription);
     const struct
     {
         const QString &kind;
@@ -187,11 +193,11 @@ void CProfileHelper::parseProfile(const QDomElement &element)
         {ProfilesXml::kKindUrl, RULE_URL, &profile.urlRules},
         {ProfilesXml::kKindContentType, RULE_CONTENT_TYPE, &profile.contentTypeRules},
     };
-    const QList<QDomElement> mapElements = ProfilesXml::childElements(element, ProfilesXml::kMap);
     for (const auto &m : maps) {
         // Only the first map of a kind counts.
-        for (const QDomElement &map : mapElements) {
-            if (ProfilesXml::attribute(map, ProfilesXml::kType) == m.kind) {
+        for (QDomElement map = element.firstChildElement(ProfilesXml::kMap); !map.isNull();
+             map = map.nextSiblingElement(ProfilesXml::kMap)) {
+            if (map.attribute(ProfilesXml::kType) == m.kind) {
                 parseRuleMap(map, m.ruleKind, m.rules);
                 break;
             }
@@ -203,22 +209,23 @@ void CProfileHelper::parseProfile(const QDomElement &element)
 void CProfileHelper::parseRuleMap(const QDomElement &map, BvlRuleKind kind, QList<BvlProfileRule> *rules)
 {
     QSet<QString> accepted; // targets, A to Z folded
-    for (const QDomElement &treat : ProfilesXml::childElements(map, ProfilesXml::kTreat)) {
+    for (QDomElement treat = map.firstChildElement(ProfilesXml::kTreat); !treat.isNull();
+         treat = treat.nextSiblingElement(ProfilesXml::kTreat)) {
         BvlProfileRule rule;
-        rule.target = ProfilesXml::attribute(treat, ProfilesXml::kTarget);
+        rule.target = treat.attribute(ProfilesXml::kTarget);
         if (rule.target.isEmpty())
             continue;
         const QString folded = AsciiCase::toLower(rule.target);
         if (accepted.contains(folded) || !targetFitsKind(rule.target, kind))
             continue;
-        rule.refPath = withoutTrailingSeparators(ProfilesXml::attribute(treat, ProfilesXml::kRefPath));
+        rule.refPath = withoutTrailingSeparators(treat.attribute(ProfilesXml::kRefPath));
 
         qint64 v = 0;
-        if (!numberCheck(ProfilesXml::attribute(treat, ProfilesXml::kPriority), 0, 3, &v))
+        if (!numberCheck(treat.attribute(ProfilesXml::kPriority), 0, 3, &v))
             continue;
         rule.priority = static_cast<quint32>(v);
 
-        const QString disabled = ProfilesXml::attribute(treat, ProfilesXml::kDisabled);
+        const QString disabled = treat.attribute(ProfilesXml::kDisabled);
         if (!disabled.isEmpty()) {
             const QString word = disabled.trimmed();
             if (word == QLatin1String("1") || AsciiCase::equal(word, QStringLiteral("true")))
@@ -266,7 +273,7 @@ QByteArray CProfileHelper::toXml() const
     return bytes;
 }
 
-HRESULT CProfileHelper::saveFile(const QString &path)
+HRESULT CProfileHelper::saveFile(const QString &path) const
 {
     const QString target = path.isEmpty() ? m_filePath : path;
     if (target.isEmpty())

@@ -24,7 +24,7 @@ public:
     // The same for a document held in a string; the file path is not touched.
     HRESULT loadXmlText(const QString &text);
     // Writes the whole list to path, or to the stored file path when path is empty.
-    HRESULT saveFile(const QString &path = QString());
+    HRESULT saveFile(const QString &path = QString()) const;
 
     // First profile whose name matches, A to Z folded; null for an empty name.
     const BvlProfile *findProfile(const QString &name) const;
