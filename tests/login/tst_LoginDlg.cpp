@@ -337,6 +337,8 @@ void tst_LoginDlg::acceleratorProfileRewrite()
     QVERIFY(!rewritten);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("treat target=\"Korvane.exe\" priority=\"2\""));
+}
+
 // path.ini tells the plug-in where the client is: read back through the one path map the
 // plug-in uses, its value must name this very program.
 void tst_LoginDlg::pluginLocatorNamesTheProgram()
