@@ -340,6 +340,8 @@ void tst_LoginDlg::acceleratorProfileRewrite()
     QVERIFY(!rewritten);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("treat target=\"Korvane.exe\" priority=\"2\""));
+}
+
 void tst_LoginDlg::guideEndingUnwokenShowsTheClient()
 {
     Rig rig;
