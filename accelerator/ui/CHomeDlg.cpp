@@ -178,10 +178,11 @@ void CHomeDlg::OnPrioritizationClicked()
 {
     if (m_updating)
         return;
-    m_model->setPrioritization(!m_model->prioritizationOn());
+    const HRESULT result = m_model->setPrioritization(!m_model->prioritizationOn());
     m_prioritization->setChecked(m_model->prioritizationOn());
     m_profiles->setEnabled(m_model->prioritizationOn() && !m_model->policyProfilesInForce());
-    m_model->callHostCallback();
+    if (result == S_OK)
+        m_model->callHostCallback();
 }
 
 void CHomeDlg::OnTeamingClicked()
@@ -196,8 +197,11 @@ void CHomeDlg::OnProfileSelected(int index)
 {
     if (m_updating || index < 0)
         return;
-    m_model->setActiveProfile(m_profiles->itemText(index));
-    m_model->callHostCallback();
+    // Nothing changed (a profile the policy does not allow): nothing to tell the host.
+    if (m_model->setActiveProfile(m_profiles->itemText(index)) == S_OK)
+        m_model->callHostCallback();
+    else
+        UpdateView(false);
 }
 
 void CHomeDlg::OnTeamingProfileSelected(int index)

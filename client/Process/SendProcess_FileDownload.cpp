@@ -1,5 +1,7 @@
 #include "SendProcess_FileDownload.h"
 
+#include <QSet>
+
 #include "CommonFunc.h"
 #include "DownloadPaths.h"
 #include "FarmLink_c.h"
@@ -193,8 +195,20 @@ void SendProcess_FileDownload::slotCheckDownloadList()
             }
         }
     }
-    for (const FileDownloadInfo_c &row : downloadTable->getDownloadedFilesInfo())
-        slotSendFileDownloadSuccess(row.id, row.onoroff, row.farmId);
+    // Reports still unconfirmed go again, but not one sent since the last check: a check that
+    // follows a success at once (the next file of a folder) would send it twice.
+    const QSet<QString> justSent = m_reportsSinceCheck;
+    m_reportsSinceCheck.clear();
+    for (const FileDownloadInfo_c &row : downloadTable->getDownloadedFilesInfo()) {
+        if (!justSent.contains(reportKey(row.id, row.onoroff, row.farmId)))
+            slotSendFileDownloadSuccess(row.id, row.onoroff, row.farmId);
+    }
+    m_reportsSinceCheck.clear();   // the resends above count for this check only
+}
+
+QString SendProcess_FileDownload::reportKey(qint64 fileid, int onoroff, int farmid)
+{
+    return QStringLiteral("%1/%2/%3").arg(fileid).arg(onoroff).arg(farmid);
 }
 
 void SendProcess_FileDownload::slotStartNextDownload()
@@ -273,6 +287,7 @@ void SendProcess_FileDownload::slotSendFileDownloadSuccess(qlonglong fileid, int
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadSuccess"));
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("文件下载成功") + QString::fromUtf8(bytes));
+    m_reportsSinceCheck.insert(reportKey(fileid, onoroff, farmid));
     emitRequest(proto::download::kModule, onoroff == 0 ? 880 : 881, bytes, farmid);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class FarmLink_c;
@@ -79,5 +80,7 @@ private:
     int tickCount = 0;
     int ticksSinceAsk = 0;
     int m_tickMs = 1000;
+    QSet<QString> m_reportsSinceCheck;   // success reports sent since the last check
+    static QString reportKey(qint64 fileid, int onoroff, int farmid);
     QList<IOByTcp *> m_bound;
 };

@@ -25,6 +25,7 @@ class TestDownload : public QObject
 private slots:
     void init();
     void cleanup();
+    void successReportedOncePerCheck();
     void downloads_data();
     void downloads();
     void resumesFromKeptTemp();
@@ -72,6 +73,31 @@ void TestDownload::cleanup()
     m_rig->store().setStallAfterChunks(-1);
     delete m_rig;
     m_rig = nullptr;
+}
+
+// A check that runs right after a success report does not send it again; a later check repeats
+// a report the farm has not confirmed yet.
+void TestDownload::successReportedOncePerCheck()
+{
+    const qint64 id = 131;
+    serverFile(id, 4000);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/once.exr");
+    m_rig->queueDownload(id, local, 1, 0);
+    m_rig->farm().download().hangCommand(12, 880);   // no confirmation comes
+    QSignalSpy success(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
+    m_rig->goOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(success.count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_rig->farm().download().framesFor(12, 880).isEmpty(), 5000);
+    m_rig->sendDownload()->slotStopTime();
+    QTest::qWait(200);
+    const int before = m_rig->farm().download().framesFor(12, 880).size();
+    m_rig->sendDownload()->slotSendFileDownloadSuccess(id, 0, TransferRig::kFarm);
+    m_rig->sendDownload()->slotCheckDownloadList();
+    QTRY_COMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 1);
+    QTest::qWait(200);
+    QCOMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 1);
+    m_rig->sendDownload()->slotCheckDownloadList();
+    QTRY_COMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 2);
 }
 
 void TestDownload::downloads_data()
@@ -169,6 +195,11 @@ void TestDownload::folderExpandedIntoFiles()
     QVERIFY(waitGone(localId, 10000));   // the folder record is replaced by its files
     QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/a.exr")), TransferRig::readFile(a), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/sub/b.exr")), TransferRig::readFile(b), 30000);
+    // Each file's success is reported once, though the next file's check follows at once.
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->store().successReports().contains(52), 10000);
+    QTest::qWait(300);
+    QCOMPARE(m_rig->store().successReports().count(51), 1);
+    QCOMPARE(m_rig->store().successReports().count(52), 1);
 }
 
 void TestDownload::hostilePathsStayInside_data()

@@ -334,8 +334,11 @@ void TestUpload::badStartPoints()
     const int error = m_rig->uploads()->getMsg(localId).error;
     if (start < 0)
         QCOMPARE(error, RecvProcess_WebDisk::kBadStartPoint);
-    else   // the worker's error, or the farm's refusal of the packet past the end
-        QVERIFY2(error == 600001 || error == 110701, qPrintable(QString::number(error)));
+    else {   // the worker's error before any chunk went out
+        QCOMPARE(error, 600001);
+        for (const ReceivedFrame &f : m_rig->farm().upload().framesFor(11, 1107))
+            QVERIFY(f.body.size() < 8 || qFromBigEndian<qint64>(f.body.constData()) != id);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
 }
 
