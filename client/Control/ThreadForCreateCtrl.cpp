@@ -8,23 +8,37 @@
 #include <QMutexLocker>
 
 ThreadForCreateCtrl::ThreadForCreateCtrl(QObject *parent)
-    : QThread(parent)
+    : WorkerThreadBase(QStringLiteral("controllers"), parent)
 {
-    setObjectName(QStringLiteral("controllers"));
 }
 
-void ThreadForCreateCtrl::run()
+ThreadForCreateCtrl::~ThreadForCreateCtrl()
+{
+    stop();
+}
+
+QObject *ThreadForCreateCtrl::createWorker()
+{
+    return new CtrlMsgCenter;
+}
+
+void ThreadForCreateCtrl::announce(QObject *worker)
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_pCtrlMsgCenter = new CtrlMsgCenter;
+        m_pCtrlMsgCenter = qobject_cast<CtrlMsgCenter *>(worker);
     }
     wireMsgCenter();
     emit signalCtrlCreatorIsReady();
-    exec();
-    QMutexLocker lock(&m_mutex);
-    delete m_pCtrlMsgCenter;
-    m_pCtrlMsgCenter = nullptr;
+}
+
+void ThreadForCreateCtrl::retire(QObject *worker)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pCtrlMsgCenter = nullptr;
+    }
+    WorkerThreadBase::retire(worker);
 }
 
 CtrlMsgCenter *ThreadForCreateCtrl::ctrlMsgCenter() const
@@ -64,6 +78,7 @@ void ThreadForCreateCtrl::wireMsgCenter()
         wire(m_pRecvProcess, &RecvProcess::signalRecvMsgDel, ctrl, &CtrlMsgCenter::slotRecvData,
              Qt::QueuedConnection, "message centre: delete reply");
     }
+}
 }
 
 void ThreadForCreateCtrl::setTable(TablesProcess *tables)

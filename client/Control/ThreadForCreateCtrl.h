@@ -6,7 +6,7 @@
 #include "LoginRecords.h"
 
 #include <QMutex>
-#include <QThread>
+#include "WorkerThread.h"
 
 class CtrlMsgCenter;
 class TablesProcess;
@@ -19,11 +19,12 @@ class RecvProcess_FileUpload;
 class RecvProcess_FileDownload;
 class RecvProcess_WebDisk;
 
-class ThreadForCreateCtrl : public QThread
+class ThreadForCreateCtrl : public WorkerThreadBase
 {
     Q_OBJECT
 public:
     explicit ThreadForCreateCtrl(QObject *parent = nullptr);
+    ~ThreadForCreateCtrl() override;
 
     void setTable(TablesProcess *tables);
     void setSendProcess(SendProcess *p);
@@ -48,7 +49,10 @@ signals:
     void signalSetLoginInfo(RecvLogin_c login);
 
 protected:
-    void run() override;
+    // The controllers made so far live on this thread: the message centre's is the worker.
+    QObject *createWorker() override;
+    void announce(QObject *worker) override;
+    void retire(QObject *worker) override;
 
 private:
     TablesProcess *m_pTables = nullptr;

@@ -68,12 +68,16 @@ RecvProcess_FileDownload::RecvProcess_FileDownload(FileDownloadTable *downloadTa
 
 RecvProcess_FileDownload::~RecvProcess_FileDownload()
 {
+    for (GetFileHashThread *t : findChildren<GetFileHashThread *>())
+        t->requestAbort();
     for (const QPointer<RecvFileThread> &t : qAsConst(m_threads)) {
         if (t) {
             t->quit();
             t->wait(5000);
         }
     }
+    for (GetFileHashThread *t : findChildren<GetFileHashThread *>())
+        t->wait();
 }
 
 void RecvProcess_FileDownload::setUserName(QString name)

@@ -46,6 +46,16 @@ SendProcess_WebDisk::SendProcess_WebDisk(TablesProcess *t, QObject *parent)
     m_tables = t;
 }
 
+SendProcess_WebDisk::~SendProcess_WebDisk()
+{
+    for (GetFileHashThread *t : findChildren<GetFileHashThread *>())
+        t->requestAbort();
+    for (GetFileZipThread *t : findChildren<GetFileZipThread *>())
+        t->requestAbort();
+    for (QThread *t : findChildren<QThread *>())
+        t->wait();
+}
+
 SendProcess_WebDisk::SendProcess_WebDisk(FileUploadTable *uploadTable, LoginTable *loginTable, OrderTable *orders,
                                          ProjectTable *projects, SkyDriveTable *skyDrive, QObject *parent)
     : QObject(parent)

@@ -36,6 +36,8 @@ public:
     static constexpr int kOrderAskAttempts = 4;
 
     SendProcess_WebDisk(TablesProcess *tables, QObject *parent = nullptr);
+    // Stops the hashing and packing threads it still runs (they are its children).
+    ~SendProcess_WebDisk() override;
     SendProcess_WebDisk(FileUploadTable *uploadTable, LoginTable *loginTable, OrderTable *orders, ProjectTable *projects,
                         SkyDriveTable *skyDrive, QObject *parent = nullptr);
 
