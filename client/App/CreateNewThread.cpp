@@ -237,6 +237,8 @@ void CreateNewThread::wireWorkers()
 
     // The supervisor and the web-disk builder and receiver.
     row(lp, &LoginProcess::signalOnlineSet_FileUpload, w.sendWebDisk, &SendProcess_WebDisk::slotOnlineSet_farm, a, "LoginProcess: signalOnlineSet_FileUpload");
+    // Only the web-disk link logged in again: its farm's uploads that the drop failed wait again.
+    row(lp, &LoginProcess::signalOnlineSet_WebDisk, w.sendWebDisk, &SendProcess_WebDisk::slotOnlineSet_farm, a, "LoginProcess: signalOnlineSet_WebDisk");
     row(lp, &LoginProcess::signalOfflineSet_FileUpload, w.sendWebDisk, &SendProcess_WebDisk::slotOfflineSet_farm, a, "LoginProcess: signalOfflineSet_FileUpload");
     row(lp, &LoginProcess::signalOnlineSet_business, w.sendWebDisk, &SendProcess_WebDisk::slotOnlineSet_business, a, "LoginProcess: signalOnlineSet_business");
     row(lp, &LoginProcess::signalOfflineSet_business, w.sendWebDisk, &SendProcess_WebDisk::slotOfflineSet_business, a, "LoginProcess: signalOfflineSet_business");

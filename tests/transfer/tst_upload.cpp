@@ -34,6 +34,8 @@ private slots:
     void refusals();
     void stuckQueues_data();
     void stuckQueues();
+    void reloginRetriesOnlyCurable_data();
+    void reloginRetriesOnlyCurable();
     void droppedLinkContinuesAfterReconnect();
     void missingLocalFileIsError();
     void badStartPoints_data();
@@ -274,6 +276,37 @@ void TestUpload::stuckQueues()
     if (fault == QLatin1String("unanswered 1/198"))
         QCOMPARE(m_rig->orderStartAsks().count(QStringLiteral("SILENT")), SendProcess_WebDisk::kOrderAskAttempts);
     QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestUpload::reloginRetriesOnlyCurable_data()
+{
+    // A farm link logs in again (an upload link, or only the web-disk link): what a reconnect
+    // cures waits again, the rest stays an error until the user retries it.
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("statusAfter");
+    QTest::newRow("web-disk link lost") << int(SendProcess_WebDisk::FarmUnavailable) << 1;
+    QTest::newRow("order start unconfirmed") << int(SendProcess_WebDisk::OrderNotConfirmed) << 1;
+    QTest::newRow("upload link not logged in") << 500000 << 1;
+    QTest::newRow("sender stalled") << 600004 << 1;
+    QTest::newRow("file missing stays") << int(SendProcess_WebDisk::LocalFileMissing) << 7;
+    QTest::newRow("farm's refusal stays") << 110001 << 7;
+    QTest::newRow("packing error stays") << 210000 << 7;
+    QTest::newRow("path not in the job stays") << int(FileUploadTable::kErrorPathNotInJob) << 7;
+}
+
+void TestUpload::reloginRetriesOnlyCurable()
+{
+    QFETCH(int, error);
+    QFETCH(int, statusAfter);
+    const qint64 id = 7301;
+    const int localId = m_rig->queueProjectUpload(localFile(QStringLiteral("relogin.max"), 100), id);
+    FileUploadMsg_c m = m_rig->uploads()->getMsg(localId);
+    m.status = 7;
+    m.error = error;
+    m_rig->uploads()->updateMsg(m);
+    m_rig->scheduler()->slotOnlineSet_farm(TransferRig::kFarm);
+    QCOMPARE(m_rig->uploads()->getMsg(localId).status, statusAfter);
+    QCOMPARE(m_rig->storedUpload(id, 1).status, statusAfter);
 }
 
 void TestUpload::droppedLinkContinuesAfterReconnect()
