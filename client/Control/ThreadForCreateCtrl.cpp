@@ -79,7 +79,6 @@ void ThreadForCreateCtrl::wireMsgCenter()
              Qt::QueuedConnection, "message centre: delete reply");
     }
 }
-}
 
 void ThreadForCreateCtrl::setTable(TablesProcess *tables)
 {
