@@ -29,11 +29,11 @@
  */
 
 CreateNewThread::CreateNewThread(TablesProcess *tables, int kinds, QObject *parent)
-    : QThread(parent)
+    : WorkerThreadBase(QStringLiteral("transport start-up"), parent)
     , m_pTables(tables)
     , m_nKinds(kinds)
+    , m_pBusinessThread(new CreateIOThread(-1, FARM_LINK_BUSINESS, 0))
 {
-    setObjectName(QStringLiteral("transport start-up"));
     qRegisterMetaType<QHostAddress>("QHostAddress");
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
     registerPackageMetaTypes();
@@ -44,16 +44,45 @@ QThread *CreateNewThread::businessThread() const
     return m_pBusinessThread;
 }
 
-void CreateNewThread::run()
+CreateNewThread::~CreateNewThread()
 {
-    m_pBusinessThread = new CreateIOThread(-1, FARM_LINK_BUSINESS, 0);
+    stopAll();
+}
+
+QObject *CreateNewThread::createWorker()
+{
     m_workers.loginProcess = new LoginProcess(LoginTable::instance(), nullptr);
+    return m_workers.loginProcess;
+}
+
+void CreateNewThread::announce(QObject *worker)
+{
+    Q_UNUSED(worker)
     // Queued: the slot runs on this object's own thread (the owner's).
     connect(m_pBusinessThread, &CreateIOThread::signalGetIOByTcp, this, &CreateNewThread::slotGetIOByTcp_Business,
             Qt::QueuedConnection);
     m_pBusinessThread->start(QThread::currentThread()->priority());
     emit signalGetLoginProcess(m_workers.loginProcess);
-    exec();
+}
+
+void CreateNewThread::stopAll()
+{
+    LoginProcess *process = m_workers.loginProcess;
+    if (process && isRunning() && QThread::currentThread() != this)
+        QMetaObject::invokeMethod(process, &LoginProcess::slotStopAllLinks, Qt::BlockingQueuedConnection);
+    for (QThread *t : m_listSendThread + m_listRecvThread)
+        static_cast<WorkerThreadBase *>(t)->stop();
+    qDeleteAll(m_listSendThread);
+    qDeleteAll(m_listRecvThread);
+    m_listSendThread.clear();
+    m_listRecvThread.clear();
+    if (m_pBusinessThread) {
+        m_pBusinessThread->stop();
+        delete m_pBusinessThread;
+        m_pBusinessThread = nullptr;
+    }
+    stop();
+    m_workers = TransportWorkers_c();
 }
 
 void CreateNewThread::slotGetIOByTcp_Business(IOByTcp *io, int farmid)
@@ -208,6 +237,8 @@ void CreateNewThread::wireWorkers()
 
     // The supervisor and the web-disk builder and receiver.
     row(lp, &LoginProcess::signalOnlineSet_FileUpload, w.sendWebDisk, &SendProcess_WebDisk::slotOnlineSet_farm, a, "LoginProcess: signalOnlineSet_FileUpload");
+    // Only the web-disk link logged in again: its farm's uploads that the drop failed wait again.
+    row(lp, &LoginProcess::signalOnlineSet_WebDisk, w.sendWebDisk, &SendProcess_WebDisk::slotOnlineSet_farm, a, "LoginProcess: signalOnlineSet_WebDisk");
     row(lp, &LoginProcess::signalOfflineSet_FileUpload, w.sendWebDisk, &SendProcess_WebDisk::slotOfflineSet_farm, a, "LoginProcess: signalOfflineSet_FileUpload");
     row(lp, &LoginProcess::signalOnlineSet_business, w.sendWebDisk, &SendProcess_WebDisk::slotOnlineSet_business, a, "LoginProcess: signalOnlineSet_business");
     row(lp, &LoginProcess::signalOfflineSet_business, w.sendWebDisk, &SendProcess_WebDisk::slotOfflineSet_business, a, "LoginProcess: signalOfflineSet_business");

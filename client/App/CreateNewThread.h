@@ -11,7 +11,7 @@
 
 #include <QList>
 #include <QObject>
-#include <QThread>
+#include "WorkerThread.h"
 
 class CreateIOThread;
 class IOByTcp;
@@ -41,7 +41,7 @@ struct TransportWorkers_c
     RecvProcess_WebDisk *recvWebDisk = nullptr;
 };
 
-class CreateNewThread : public QThread
+class CreateNewThread : public WorkerThreadBase
 {
     Q_OBJECT
 
@@ -50,6 +50,12 @@ public:
     static constexpr int kAllKinds = 0xF;
 
     CreateNewThread(TablesProcess *tables, int kinds, QObject *parent);
+    ~CreateNewThread() override;
+
+    // Stops the transport in its order: the farm links (through the supervisor), the builders,
+    // the dispatchers, the business link, then this thread with the supervisor. Each thread's
+    // worker is deleted on its own thread; the thread objects made here go too.
+    void stopAll();
 
     IOByTcp *businessLink() const { return m_workers.business; }
     LoginProcess *loginProcess() const { return m_workers.loginProcess; }
@@ -76,7 +82,8 @@ public slots:
     void slotGetIOByTcp_Business(IOByTcp *io, int farmid);
 
 protected:
-    void run() override;
+    QObject *createWorker() override;
+    void announce(QObject *worker) override;
 
 private:
     void startWorkerThreads(bool send);

@@ -3,15 +3,19 @@
 #include <QMutexLocker>
 
 ThreadForCreateCtrl::ThreadForCreateCtrl(QObject *parent)
-    : QThread(parent)
+    : WorkerThreadBase(QStringLiteral("controllers"), parent)
 {
-    setObjectName(QStringLiteral("controllers"));
 }
 
-void ThreadForCreateCtrl::run()
+ThreadForCreateCtrl::~ThreadForCreateCtrl()
 {
+    stop();
+}
+
+void ThreadForCreateCtrl::announce(QObject *worker)
+{
+    Q_UNUSED(worker)
     emit signalCtrlCreatorIsReady();
-    exec();
 }
 
 void ThreadForCreateCtrl::setTable(TablesProcess *tables)

@@ -6,7 +6,7 @@
 #include "LoginRecords.h"
 
 #include <QMutex>
-#include <QThread>
+#include "WorkerThread.h"
 
 class TablesProcess;
 class SendProcess;
@@ -18,11 +18,12 @@ class RecvProcess_FileUpload;
 class RecvProcess_FileDownload;
 class RecvProcess_WebDisk;
 
-class ThreadForCreateCtrl : public QThread
+class ThreadForCreateCtrl : public WorkerThreadBase
 {
     Q_OBJECT
 public:
     explicit ThreadForCreateCtrl(QObject *parent = nullptr);
+    ~ThreadForCreateCtrl() override;
 
     void setTable(TablesProcess *tables);
     void setSendProcess(SendProcess *p) { m_pSendProcess = p; }
@@ -44,7 +45,9 @@ signals:
     void signalSetLoginInfo(RecvLogin_c login);
 
 protected:
-    void run() override;
+    // No worker yet: the controller factory comes with the controllers.
+    QObject *createWorker() override { return nullptr; }
+    void announce(QObject *worker) override;
 
 private:
     TablesProcess *m_pTables = nullptr;

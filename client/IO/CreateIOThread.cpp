@@ -11,7 +11,7 @@
  */
 
 CreateIOThread::CreateIOThread(int farmid, farmLinkType_e type, int index, QObject *parent)
-    : QThread(parent)
+    : WorkerThreadBase(QStringLiteral("link %1/%2/%3").arg(farmid).arg(static_cast<int>(type)).arg(index), parent)
     , m_nFarmId(farmid)
     , m_type(type)
     , m_nIndex(index)
@@ -19,11 +19,11 @@ CreateIOThread::CreateIOThread(int farmid, farmLinkType_e type, int index, QObje
     // The link pointers travel in queued signals to the supervisor's thread.
     qRegisterMetaType<IOByTcp *>("IOByTcp*");
     qRegisterMetaType<IOByTcp_Upload *>("IOByTcp_Upload*");
-    setObjectName(QStringLiteral("link %1/%2/%3").arg(farmid).arg(static_cast<int>(type)).arg(index));
 }
 
 CreateIOThread::~CreateIOThread()
 {
+    stop();
     if (m_pIOByTcp) {
         CommonFunc::outputLog_Info(QStringLiteral("CreateIOThread delete m_pIOByTcp"));
         m_pIOByTcp->deleteLater();
@@ -31,20 +31,28 @@ CreateIOThread::~CreateIOThread()
     }
 }
 
-void CreateIOThread::run()
+QObject *CreateIOThread::createWorker()
 {
-    if (m_type == FARM_LINK_UPLOAD) {
-        auto *link = new IOByTcp_Upload(m_nFarmId, m_type, m_nIndex);
-        m_pIOByTcp = link;
-        emit signalGetIOByTcp_upload(link, m_nFarmId, m_nIndex);
-    } else {
+    if (m_type == FARM_LINK_UPLOAD)
+        m_pIOByTcp = new IOByTcp_Upload(m_nFarmId, m_type, m_nIndex);
+    else
         m_pIOByTcp = new IOByTcp(m_nFarmId, m_type, 0);
+    return m_pIOByTcp;
+}
+
+void CreateIOThread::announce(QObject *worker)
+{
+    Q_UNUSED(worker)
+    if (m_type == FARM_LINK_UPLOAD)
+        emit signalGetIOByTcp_upload(static_cast<IOByTcp_Upload *>(m_pIOByTcp), m_nFarmId, m_nIndex);
+    else
         emit signalGetIOByTcp(m_pIOByTcp, m_nFarmId);
-    }
-    const int result = exec();
-    // The loop is gone: hand the link to the thread that owns this object, so that its deferred
-    // deletion still finds an event loop.
-    if (m_pIOByTcp)
-        m_pIOByTcp->moveToThread(thread());
-    Q_UNUSED(result);
+}
+
+// The builders and receivers may still hold the link's address when the loop has ended: hand the
+// link to the thread that owns this object, so that its deferred deletion (with this object)
+// still finds an event loop.
+void CreateIOThread::retire(QObject *worker)
+{
+    worker->moveToThread(thread());
 }

@@ -1,14 +1,15 @@
 #pragma once
-// Thread of one link: creates the link object inside itself, announces it, runs its event loop.
+// Thread of one link: a thin user of the thread owner. The link object is made inside the thread
+// and announced; it outlives the loop (see retire) and goes with this thread object.
 
 #include "PackageHead.h"
 
-#include <QThread>
+#include "WorkerThread.h"
 
 class IOByTcp;
 class IOByTcp_Upload;
 
-class CreateIOThread : public QThread
+class CreateIOThread : public WorkerThreadBase
 {
     Q_OBJECT
 
@@ -26,7 +27,9 @@ signals:
     void signalGetIOByTcp_upload(IOByTcp_Upload *pIOByTcp, int farmid, int index);
 
 protected:
-    void run() override;
+    QObject *createWorker() override;
+    void announce(QObject *worker) override;
+    void retire(QObject *worker) override;
 
 private:
     IOByTcp *m_pIOByTcp = nullptr;

@@ -9,7 +9,9 @@
 /*
  * [waiting for length] --4 bytes--> [waiting for body] --length bytes--> [done: close]
  *        \--length < 0 or beyond the cap--> [rejected: close]
- *                       body no JSON object --> [rejected: close]
+ *                     |  body no JSON object --> [rejected: close]
+ *                     +--the server's total cap reached --> [rejected: close]
+ *   either waiting state --no byte for the idle time-out--> [rejected: close]
  */
 
 TcpClientSocket::TcpClientSocket(QObject *parent)
@@ -17,11 +19,42 @@ TcpClientSocket::TcpClientSocket(QObject *parent)
 {
     connect(this, &QTcpSocket::readyRead, this, &TcpClientSocket::slotDataReceived);
     connect(this, &QTcpSocket::disconnected, this, &TcpClientSocket::slotDisconnected);
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        if (!m_bDone)
+            reject(QStringLiteral("连接超时没有数据 length=%1 received=%2").arg(m_nLength).arg(bytesAvailable()));
+    });
+    m_idle.start(kIdleTimeoutMs);
+}
+
+TcpClientSocket::~TcpClientSocket()
+{
+    releaseBooking();
+}
+
+void TcpClientSocket::setBudget(Take take, Give give)
+{
+    m_take = std::move(take);
+    m_give = std::move(give);
+}
+
+void TcpClientSocket::setIdleTimeout(int ms)
+{
+    m_idle.start(ms);
+}
+
+void TcpClientSocket::releaseBooking()
+{
+    if (m_booked > 0 && m_give)
+        m_give(m_booked);
+    m_booked = 0;
 }
 
 void TcpClientSocket::reject(const QString &reason)
 {
     m_bDone = true;
+    m_idle.stop();
+    releaseBooking();
     CommonFunc::outputLog_Info(QStringLiteral("插件任务被丢弃：") + reason);
     emit signalRejected(reason);
     disconnectFromHost();
@@ -33,6 +66,7 @@ void TcpClientSocket::slotDataReceived()
         readAll();   // nothing after the one job counts
         return;
     }
+    m_idle.start();   // progress
     if (!m_bLengthRead) {
         if (bytesAvailable() < 4)
             return;
@@ -44,6 +78,13 @@ void TcpClientSocket::slotDataReceived()
             reject(QStringLiteral("长度不正确 length=%1").arg(m_nLength));
             return;
         }
+        if (m_take && !m_take(m_nLength)) {
+            reject(QStringLiteral("同时接收的任务数据超过上限 length=%1").arg(m_nLength));
+            return;
+        }
+        m_booked = m_nLength;
+        // Never hold more than the announced job in memory.
+        setReadBufferSize(qMax<qint64>(m_nLength, 1));
     }
     // At least the announced bytes: deliver exactly those; whatever follows is not part of the job.
     if (bytesAvailable() < m_nLength)
@@ -56,6 +97,8 @@ void TcpClientSocket::slotDataReceived()
         return;
     }
     m_bDone = true;
+    m_idle.stop();
+    releaseBooking();
     emit signalRecvData(body);
     disconnectFromHost();
 }

@@ -1,9 +1,14 @@
 #pragma once
 // One plug-in connection: reads one job frame (a 32-bit little-endian length and the job's JSON),
-// hands the JSON on and closes. Nothing is ever sent back.
+// hands the JSON on and closes. Nothing is ever sent back. A connection that makes no progress for
+// the idle time-out is closed; the bytes it announced are booked with its server, which refuses a
+// job when all connections together would hold more than its total cap.
 
 #include <QByteArray>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
 
 class TcpClientSocket : public QTcpSocket
 {
@@ -13,7 +18,16 @@ public:
     // A job is a scene description; nothing sane comes near this.
     static constexpr qint32 kMaxJobLength = 16 * 1024 * 1024;
 
+    static constexpr int kIdleTimeoutMs = 30000;
+
     explicit TcpClientSocket(QObject *parent = nullptr);
+    ~TcpClientSocket() override;
+
+    // Booking of announced bytes: take returns false when they don't fit; give hands them back.
+    using Take = std::function<bool(qint64)>;
+    using Give = std::function<void(qint64)>;
+    void setBudget(Take take, Give give);
+    void setIdleTimeout(int ms);
 
 signals:
     void signalRecvData(QByteArray data);
@@ -27,8 +41,13 @@ public slots:
 
 private:
     void reject(const QString &reason);
+    void releaseBooking();
 
     bool m_bLengthRead = false;
     qint32 m_nLength = 0;
     bool m_bDone = false;   // one job per connection
+    QTimer m_idle;
+    Take m_take;
+    Give m_give;
+    qint64 m_booked = 0;
 };

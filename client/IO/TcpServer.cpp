@@ -9,6 +9,13 @@ TcpServer::TcpServer(QObject *parent)
 {
 }
 
+TcpServer::~TcpServer()
+{
+    // The sockets go with this object's children, after its own members: no booking back then.
+    for (TcpClientSocket *socket : findChildren<TcpClientSocket *>())
+        socket->setBudget({}, {});
+}
+
 bool TcpServer::listenLocal(quint16 port)
 {
     return listen(QHostAddress::LocalHost, port);
@@ -17,6 +24,15 @@ bool TcpServer::listenLocal(quint16 port)
 void TcpServer::incomingConnection(qintptr handle)
 {
     auto *socket = new TcpClientSocket(this);
+    socket->setIdleTimeout(m_idleMs);
+    socket->setBudget(
+        [this](qint64 bytes) {
+            if (m_booked + bytes > m_cap)
+                return false;
+            m_booked += bytes;
+            return true;
+        },
+        [this](qint64 bytes) { m_booked -= bytes; });
     qRegisterMetaType<QByteArray>("QByteArray");
     connect(socket, &TcpClientSocket::signalRecvData, this, &TcpServer::slotRecvData);
     // Finished sockets go: by pointer, since a closed socket's descriptor is -1 for all of them.

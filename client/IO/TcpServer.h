@@ -13,12 +13,19 @@ class TcpServer : public QTcpServer
 
 public:
     static constexpr quint16 kPluginPort = 46157;
+    // What all open connections together may announce and hold.
+    static constexpr qint64 kTotalJobBytes = Q_INT64_C(64) * 1024 * 1024;
 
     explicit TcpServer(QObject *parent = nullptr);
+    ~TcpServer() override;
 
     // Loopback only: another machine must never hand this client a job.
     bool listenLocal(quint16 port = kPluginPort);
     int socketCount() const { return m_listSocket.size(); }
+    qint64 bookedBytes() const { return m_booked; }
+    // Tests shorten the idle time-out and lower the cap (for connections accepted from now on).
+    void setIdleTimeout(int ms) { m_idleMs = ms; }
+    void setTotalCap(qint64 bytes) { m_cap = bytes; }
 
 signals:
     void signalRecvData(QByteArray data);
@@ -32,4 +39,7 @@ protected:
 
 private:
     QList<TcpClientSocket *> m_listSocket;
+    qint64 m_booked = 0;
+    qint64 m_cap = kTotalJobBytes;
+    int m_idleMs = 30000;   // TcpClientSocket::kIdleTimeoutMs
 };

@@ -4,22 +4,34 @@
 #include "TablesProcess.h"
 
 CreateDataBaseThread::CreateDataBaseThread(QObject *parent)
-    : QThread(parent)
-    , m_pParent(parent)
+    : WorkerThreadBase(QStringLiteral("DataBaseThread"), parent)
 {
-    setObjectName(QStringLiteral("DataBaseThread"));
     qRegisterMetaType<DataBase *>("DataBase*");
     qRegisterMetaType<TablesProcess *>("TablesProcess*");
 }
 
-void CreateDataBaseThread::run()
+CreateDataBaseThread::~CreateDataBaseThread()
 {
-    // Both live until the process ends; the store opens its own connection on this thread.
-    auto *db = new DataBase();
+    stop();
+}
+
+QObject *CreateDataBaseThread::createWorker()
+{
+    // The store opens its own connection on this thread.
+    m_pDataBase = new DataBase();
     auto *tables = new TablesProcess();
-    tables->setDataBase(db);
-    m_pDataBase = db;
-    m_pTablesProcess = tables;
-    emit signalGetDataBase(db, tables);
-    exec();
+    tables->setDataBase(m_pDataBase);
+    return tables;
+}
+
+void CreateDataBaseThread::announce(QObject *worker)
+{
+    emit signalGetDataBase(m_pDataBase, static_cast<TablesProcess *>(worker));
+}
+
+void CreateDataBaseThread::retire(QObject *worker)
+{
+    delete worker;
+    delete m_pDataBase;
+    m_pDataBase = nullptr;
 }

@@ -75,7 +75,9 @@ public:
     bool saveUploadFilesInfo(QList<FileUploadMsg_c> list);
     void setOrderFarmid(QString username, QString ordernum, int farmid);
     void changeOrderUploadStateToState(QString ordernum, QString username, int fromState, int toState);
-    void changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState);
+    // onlyErrors: when given, only rows whose error is one of them change.
+    void changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState,
+                                      const QList<int> &onlyErrors = {});
     QList<FileUploadMsg_c> readUploadFileInfo(QString username, int limit, int offset);
     FileUploadMsg_c readNoHashUploadFileInfo(QString username, int limit, int offset);
     // Sets the digest of a stored, unfinished row that has none yet; false when the row moved on.
@@ -102,7 +104,9 @@ public:
     int getDownloadState(QString username, QString localpath, int farmid);
     bool existsInDataBase_Download(QString username, qint64 fileid, int onoroff, int farmid);
     bool existsInDataBase_Download(QString username, QString localpath);
-    void changeFarmDownloadStateToState(int farmid, QString username, int fromState, int toState, int error);
+    // onlyErrors: when given, only rows whose error is one of them change.
+    void changeFarmDownloadStateToState(int farmid, QString username, int fromState, int toState, int error,
+                                        const QList<int> &onlyErrors = {});
 
     // Completed transfers.
     bool saveTransCompleteInfo(TransCompleteMsg_c msg);
@@ -138,7 +142,8 @@ private:
     int storedUploadStatus(const FileUploadMsg_c &msg, bool *found);
     QList<FileUploadMsg_c> selectUploads(QSqlQuery &q);
     QList<FileDownloadInfo_c> selectDownloads(QSqlQuery &q);
-    void rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState);
+    void rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState,
+                        const QList<int> &onlyErrors = {});
 
     QMutex m_mutex;  // the store mutex: one statement or transaction at a time
     QString m_file;

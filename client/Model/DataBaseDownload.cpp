@@ -225,7 +225,8 @@ bool DataBase::existsInDataBase_Download(QString username, QString localpath)
     return countIsNonZero(q);
 }
 
-void DataBase::changeFarmDownloadStateToState(int farmid, QString username, int fromState, int toState, int error)
+void DataBase::changeFarmDownloadStateToState(int farmid, QString username, int fromState, int toState, int error,
+                                              const QList<int> &onlyErrors)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
@@ -236,6 +237,8 @@ void DataBase::changeFarmDownloadStateToState(int farmid, QString username, int 
     const QList<FileDownloadInfo_c> rows = selectDownloads(q);
     runPlain(QStringLiteral("BEGIN"));
     for (const FileDownloadInfo_c &info : rows) {
+        if (!onlyErrors.isEmpty() && !onlyErrors.contains(info.error))
+            continue;
         FileDownloadMsg_c msg = msgFromInfo(info);
         msg.status = toState;
         msg.error = error;

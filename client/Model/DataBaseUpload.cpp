@@ -137,14 +137,14 @@ bool DataBase::saveUploadFilesInfo(QList<FileUploadMsg_c> list)
     return ok;
 }
 
-void DataBase::rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState)
+void DataBase::rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState, const QList<int> &onlyErrors)
 {
     // Runs with the mutex held from the query to the last COMMIT.
     QList<FileUploadMsg_c> rows = selectUploads(select);
     for (FileUploadMsg_c &msg : rows) {
         if (mode == 0)
             msg.farmId = value;
-        else if (msg.status == fromState)
+        else if (msg.status == fromState && (onlyErrors.isEmpty() || onlyErrors.contains(msg.error)))
             msg.status = value;
     }
     writeBatched(rows, [this](const FileUploadMsg_c &msg) { return writeUploadRow(msg); },
@@ -184,7 +184,7 @@ void DataBase::changeOrderUploadStateToState(QString ordernum, QString username,
     rewriteUploads("changeOrderUploadStateToState", q, 1, toState, fromState);
 }
 
-void DataBase::changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState)
+void DataBase::changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState, const QList<int> &onlyErrors)
 {
     StoreLock lock(this, "changeFarmUploadStateToState");
     QSqlQuery q(connection());
@@ -192,7 +192,7 @@ void DataBase::changeFarmUploadStateToState(int farmid, QString username, int fr
                  uploadSelect(QStringLiteral("where username = ? and farmId = ? "
                                              "order by uploadFileId asc")),
                  {dbText(username), farmid});
-    rewriteUploads("changeFarmUploadStateToState", q, 1, toState, fromState);
+    rewriteUploads("changeFarmUploadStateToState", q, 1, toState, fromState, onlyErrors);
 }
 
 QList<FileUploadMsg_c> DataBase::readUploadFileInfo(QString username, int limit, int offset)

@@ -37,6 +37,8 @@ public:
     static constexpr int kErrorUnsafePath = 100003;
     // The error of a download that waits for room on its volume (the disk's own message is logged).
     static constexpr int kErrorNoRoom = 100004;
+    // The error of a download whose ask the farm never answered, however often it was asked.
+    static constexpr int kErrorNoAnswer = 100005;
 
     explicit FileDownloadTable(FileIDTable *idTable, QObject *parent = nullptr);
 
@@ -89,7 +91,8 @@ public:
     bool changeMsgState(int localId, int status);
     bool changeMsgStateByLocalPath(QString localpath, int farmId, int status);
     bool updateMsg(int localId, FileDownloadMsg_c msg);
-    void changeFarmStateToState(int farmId, int fromState, int toState, int error);
+    // onlyErrors: when given, only records whose error is one of them change.
+    void changeFarmStateToState(int farmId, int fromState, int toState, int error, const QList<int> &onlyErrors = {});
     void resetUnfinishedMsg();
     // Moves the unfinished rows below oldFolder (a path prefix, by whole segments) and their kept
     // ".Bexo_temp" data to newFolder; false (nothing changed) for an empty folder.

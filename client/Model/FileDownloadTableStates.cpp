@@ -86,18 +86,18 @@ bool FileDownloadTable::updateMsg(int localId, FileDownloadMsg_c msg)
     return true;
 }
 
-void FileDownloadTable::changeFarmStateToState(int farmId, int fromState, int toState, int error)
+void FileDownloadTable::changeFarmStateToState(int farmId, int fromState, int toState, int error, const QList<int> &onlyErrors)
 {
     QMutexLocker lock(&m_mutex);
     for (FileDownloadMsg_c &m : m_msgs) {
-        if (m.farmId == farmId && m.status == fromState) {
+        if (m.farmId == farmId && m.status == fromState && (onlyErrors.isEmpty() || onlyErrors.contains(m.error))) {
             m.status = toState;
             m.error = error;
             emit downloadChanged(m);
         }
     }
     if (StoreRef::Use db{m_store})
-        db->changeFarmDownloadStateToState(farmId, m_username, fromState, toState, error);
+        db->changeFarmDownloadStateToState(farmId, m_username, fromState, toState, error, onlyErrors);
 }
 
 void FileDownloadTable::resetUnfinishedMsg()

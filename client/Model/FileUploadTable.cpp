@@ -617,17 +617,17 @@ void FileUploadTable::changeProjectStateToState(QString projectnum, int fromStat
     }
 }
 
-void FileUploadTable::changeFarmStateToState(int farmId, int fromState, int toState)
+void FileUploadTable::changeFarmStateToState(int farmId, int fromState, int toState, const QList<int> &onlyErrors)
 {
     QMutexLocker lock(&m_mutex);
     for (FileUploadMsg_c &m : m_msgs) {
-        if (m.farmId == farmId && m.status == fromState) {
+        if (m.farmId == farmId && m.status == fromState && (onlyErrors.isEmpty() || onlyErrors.contains(m.error))) {
             m.status = toState;
             emit uploadChanged(m);
         }
     }
     if (StoreRef::Use db{m_store})
-        db->changeFarmUploadStateToState(farmId, m_username, fromState, toState);
+        db->changeFarmUploadStateToState(farmId, m_username, fromState, toState, onlyErrors);
 }
 
 bool FileUploadTable::changeMsgErrorByOrderNum(QString ordernum, int error)

@@ -88,7 +88,8 @@ public:
     bool changeMsgStateByProjectNum(QString projectnum, int state);
     void changeOrderStateToState(QString ordernum, int fromState, int toState);
     void changeProjectStateToState(QString projectnum, int fromState, int toState);
-    void changeFarmStateToState(int farmId, int fromState, int toState);
+    // onlyErrors: when given, only records whose error is one of them change.
+    void changeFarmStateToState(int farmId, int fromState, int toState, const QList<int> &onlyErrors = {});
     bool changeMsgErrorByOrderNum(QString ordernum, int error);
     bool changeMsgErrorByProjectNum(QString projectnum, int error);
     bool changeMsgHash(FileUploadMsg_c msg);

@@ -3,24 +3,28 @@
 #include "CalulateFileHash.h"
 
 CreateHashThread::CreateHashThread(TablesProcess *tables, QObject *parent)
-    : QThread(parent), m_tables(tables)
+    : WorkerThreadBase(QStringLiteral("background-hash"), parent), m_tables(tables)
 {
-    setObjectName(QStringLiteral("background-hash"));
 }
 
 CreateHashThread::~CreateHashThread()
 {
-    if (m_worker)
-        m_worker->requestAbort();
-    quit();
-    wait();
+    if (CalulateFileHash *w = worker())
+        w->requestAbort();
+    stop();
 }
 
-void CreateHashThread::run()
+CalulateFileHash *CreateHashThread::worker() const
 {
-    CalulateFileHash worker(m_tables);
-    m_worker = &worker;
-    emit signalHasherReady(&worker);
-    exec();
-    m_worker = nullptr;
+    return static_cast<CalulateFileHash *>(workerObject());
+}
+
+QObject *CreateHashThread::createWorker()
+{
+    return new CalulateFileHash(m_tables);
+}
+
+void CreateHashThread::announce(QObject *worker)
+{
+    emit signalHasherReady(static_cast<CalulateFileHash *>(worker));
 }

@@ -1,12 +1,14 @@
 #pragma once
-// The thread of the background hasher: creates CalulateFileHash inside itself and runs its loop.
+// The thread of the background hasher: a thin user of the thread owner. CalulateFileHash is made
+// inside the thread and announced; stopping raises its abort flag first so that a long file does
+// not hold the quit up.
 
-#include <QThread>
+#include "WorkerThread.h"
 
 class CalulateFileHash;
 class TablesProcess;
 
-class CreateHashThread : public QThread
+class CreateHashThread : public WorkerThreadBase
 {
     Q_OBJECT
 
@@ -14,15 +16,15 @@ public:
     CreateHashThread(TablesProcess *tables, QObject *parent = nullptr);
     ~CreateHashThread() override;
 
-    CalulateFileHash *worker() const { return m_worker; }
+    CalulateFileHash *worker() const;
 
 signals:
     void signalHasherReady(CalulateFileHash *worker);
 
 protected:
-    void run() override;
+    QObject *createWorker() override;
+    void announce(QObject *worker) override;
 
 private:
     TablesProcess *m_tables;
-    CalulateFileHash *m_worker = nullptr;
 };

@@ -5,8 +5,19 @@
 #include "RecvProcess_FileUpload.h"
 #include "RecvProcess_WebDisk.h"
 
+namespace {
+
+const char *const kNames[] = {"RecvProcess", "RecvProcess_FileUpload", "RecvProcess_FileDownload", "RecvProcess_WebDisk"};
+
+QString threadName(int kind)
+{
+    return QString::fromLatin1(kind >= 0 && kind <= 3 ? kNames[kind] : "RecvProcess_none");
+}
+
+} // namespace
+
 CreateRecvThread::CreateRecvThread(TablesProcess *tables, int kind, QObject *parent)
-    : QThread(parent)
+    : WorkerThreadBase(threadName(kind), parent)
     , m_pTablesProcess(tables)
     , m_nKind(kind)
 {
@@ -14,33 +25,31 @@ CreateRecvThread::CreateRecvThread(TablesProcess *tables, int kind, QObject *par
     qRegisterMetaType<RecvProcess_FileUpload *>("RecvProcess_FileUpload*");
     qRegisterMetaType<RecvProcess_FileDownload *>("RecvProcess_FileDownload*");
     qRegisterMetaType<RecvProcess_WebDisk *>("RecvProcess_WebDisk*");
-    static const char *const kNames[] = {"RecvProcess", "RecvProcess_FileUpload", "RecvProcess_FileDownload",
-                                         "RecvProcess_WebDisk"};
-    setObjectName(QString::fromLatin1(kind >= 0 && kind <= 3 ? kNames[kind] : "RecvProcess_none"));
 }
 
-void CreateRecvThread::run()
+CreateRecvThread::~CreateRecvThread()
 {
-    // The dispatchers are created without a parent on this thread and live until the process ends.
+    stop();
+}
+
+QObject *CreateRecvThread::createWorker()
+{
     switch (m_nKind) {
-    case 0:
-        m_pRecvProcess = new RecvProcess(m_pTablesProcess);
-        emit signalGetRecvProcess(m_pRecvProcess);
-        break;
-    case 1:
-        m_pRecvProcess_FileUpload = new RecvProcess_FileUpload(m_pTablesProcess);
-        emit signalGetRecvProcess_FileUpload(m_pRecvProcess_FileUpload);
-        break;
-    case 2:
-        m_pRecvProcess_FileDownload = new RecvProcess_FileDownload(m_pTablesProcess);
-        emit signalGetRecvProcess_FileDownload(m_pRecvProcess_FileDownload);
-        break;
-    case 3:
-        m_pRecvProcess_WebDisk = new RecvProcess_WebDisk(m_pTablesProcess);
-        emit signalGetRecvProcess_WebDisk(m_pRecvProcess_WebDisk);
-        break;
-    default:
-        break;
+    case 0: return new RecvProcess(m_pTablesProcess);
+    case 1: return new RecvProcess_FileUpload(m_pTablesProcess);
+    case 2: return new RecvProcess_FileDownload(m_pTablesProcess);
+    case 3: return new RecvProcess_WebDisk(m_pTablesProcess);
+    default: return nullptr;
     }
-    exec();
+}
+
+void CreateRecvThread::announce(QObject *worker)
+{
+    switch (m_nKind) {
+    case 0: emit signalGetRecvProcess(static_cast<RecvProcess *>(worker)); break;
+    case 1: emit signalGetRecvProcess_FileUpload(static_cast<RecvProcess_FileUpload *>(worker)); break;
+    case 2: emit signalGetRecvProcess_FileDownload(static_cast<RecvProcess_FileDownload *>(worker)); break;
+    case 3: emit signalGetRecvProcess_WebDisk(static_cast<RecvProcess_WebDisk *>(worker)); break;
+    default: break;
+    }
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The thread of one reply dispatcher: run() creates the dispatcher of its kind inside the thread (so
-// the dispatcher belongs to it), announces the pointer once and runs the event loop until told to quit.
+// The thread of one reply dispatcher: a thin user of the thread owner. Its worker is the dispatcher of
+// its kind, made inside the thread, announced once by the kind's own signal, and deleted there
+// when the owner stops the thread.
 
-#include <QThread>
+#include "WorkerThread.h"
 
 class TablesProcess;
 class RecvProcess;
@@ -10,13 +11,14 @@ class RecvProcess_FileUpload;
 class RecvProcess_FileDownload;
 class RecvProcess_WebDisk;
 
-class CreateRecvThread : public QThread
+class CreateRecvThread : public WorkerThreadBase
 {
     Q_OBJECT
 
 public:
     // kind: 0 business, 1 upload links, 2 download links, 3 web-disk links.
     CreateRecvThread(TablesProcess *tables, int kind, QObject *parent = nullptr);
+    ~CreateRecvThread() override;
 
     int kind() const { return m_nKind; }
 
@@ -27,13 +29,10 @@ signals:
     void signalGetRecvProcess_WebDisk(RecvProcess_WebDisk *p);
 
 protected:
-    void run() override;
+    QObject *createWorker() override;
+    void announce(QObject *worker) override;
 
 private:
     TablesProcess *m_pTablesProcess;
     int m_nKind;
-    RecvProcess *m_pRecvProcess = nullptr;
-    RecvProcess_FileUpload *m_pRecvProcess_FileUpload = nullptr;
-    RecvProcess_FileDownload *m_pRecvProcess_FileDownload = nullptr;
-    RecvProcess_WebDisk *m_pRecvProcess_WebDisk = nullptr;
 };

@@ -5,8 +5,19 @@
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_WebDisk.h"
 
+namespace {
+
+const char *const kNames[] = {"SendProcess", "SendProcess_FileUpload", "SendProcess_FileDownload", "SendProcess_WebDisk"};
+
+QString threadName(int kind)
+{
+    return QString::fromLatin1(kind >= 0 && kind <= 3 ? kNames[kind] : "SendProcess_none");
+}
+
+} // namespace
+
 CreateSendThread::CreateSendThread(TablesProcess *tables, int kind, QObject *parent)
-    : QThread(parent)
+    : WorkerThreadBase(threadName(kind), parent)
     , m_pTablesProcess(tables)
     , m_nKind(kind)
 {
@@ -14,33 +25,31 @@ CreateSendThread::CreateSendThread(TablesProcess *tables, int kind, QObject *par
     qRegisterMetaType<SendProcess_FileUpload *>("SendProcess_FileUpload*");
     qRegisterMetaType<SendProcess_FileDownload *>("SendProcess_FileDownload*");
     qRegisterMetaType<SendProcess_WebDisk *>("SendProcess_WebDisk*");
-    static const char *const kNames[] = {"SendProcess", "SendProcess_FileUpload", "SendProcess_FileDownload",
-                                         "SendProcess_WebDisk"};
-    setObjectName(QString::fromLatin1(kind >= 0 && kind <= 3 ? kNames[kind] : "SendProcess_none"));
 }
 
-void CreateSendThread::run()
+CreateSendThread::~CreateSendThread()
 {
-    // The builders are created without a parent on this thread and live until the process ends.
+    stop();
+}
+
+QObject *CreateSendThread::createWorker()
+{
     switch (m_nKind) {
-    case 0:
-        m_pSendProcess = new SendProcess(m_pTablesProcess);
-        emit signalGetSendProcess(m_pSendProcess);
-        break;
-    case 1:
-        m_pSendProcess_FileUpload = new SendProcess_FileUpload(m_pTablesProcess);
-        emit signalGetSendProcess_FileUpload(m_pSendProcess_FileUpload);
-        break;
-    case 2:
-        m_pSendProcess_FileDownload = new SendProcess_FileDownload(m_pTablesProcess);
-        emit signalGetSendProcess_FileDownload(m_pSendProcess_FileDownload);
-        break;
-    case 3:
-        m_pSendProcess_WebDisk = new SendProcess_WebDisk(m_pTablesProcess);
-        emit signalGetSendProcess_WebDisk(m_pSendProcess_WebDisk);
-        break;
-    default:
-        break;
+    case 0: return new SendProcess(m_pTablesProcess);
+    case 1: return new SendProcess_FileUpload(m_pTablesProcess);
+    case 2: return new SendProcess_FileDownload(m_pTablesProcess);
+    case 3: return new SendProcess_WebDisk(m_pTablesProcess);
+    default: return nullptr;
     }
-    exec();
+}
+
+void CreateSendThread::announce(QObject *worker)
+{
+    switch (m_nKind) {
+    case 0: emit signalGetSendProcess(static_cast<SendProcess *>(worker)); break;
+    case 1: emit signalGetSendProcess_FileUpload(static_cast<SendProcess_FileUpload *>(worker)); break;
+    case 2: emit signalGetSendProcess_FileDownload(static_cast<SendProcess_FileDownload *>(worker)); break;
+    case 3: emit signalGetSendProcess_WebDisk(static_cast<SendProcess_WebDisk *>(worker)); break;
+    default: break;
+    }
 }

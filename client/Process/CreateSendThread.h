@@ -1,8 +1,9 @@
 #pragma once
-// The thread of one request builder: run() creates the builder of its kind inside the thread (so
-// the builder belongs to it), announces the pointer once and runs the event loop until told to quit.
+// The thread of one request builder: a thin user of the thread owner. Its worker is the builder of
+// its kind, made inside the thread, announced once by the kind's own signal, and deleted there
+// when the owner stops the thread.
 
-#include <QThread>
+#include "WorkerThread.h"
 
 class TablesProcess;
 class SendProcess;
@@ -10,13 +11,14 @@ class SendProcess_FileUpload;
 class SendProcess_FileDownload;
 class SendProcess_WebDisk;
 
-class CreateSendThread : public QThread
+class CreateSendThread : public WorkerThreadBase
 {
     Q_OBJECT
 
 public:
     // kind: 0 business, 1 upload links, 2 download links, 3 web-disk links.
     CreateSendThread(TablesProcess *tables, int kind, QObject *parent = nullptr);
+    ~CreateSendThread() override;
 
     int kind() const { return m_nKind; }
 
@@ -27,13 +29,10 @@ signals:
     void signalGetSendProcess_WebDisk(SendProcess_WebDisk *p);
 
 protected:
-    void run() override;
+    QObject *createWorker() override;
+    void announce(QObject *worker) override;
 
 private:
     TablesProcess *m_pTablesProcess;
     int m_nKind;
-    SendProcess *m_pSendProcess = nullptr;
-    SendProcess_FileUpload *m_pSendProcess_FileUpload = nullptr;
-    SendProcess_FileDownload *m_pSendProcess_FileDownload = nullptr;
-    SendProcess_WebDisk *m_pSendProcess_WebDisk = nullptr;
 };

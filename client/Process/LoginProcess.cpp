@@ -564,6 +564,7 @@ void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, i
             break;
         case KindWebDisk:
             m_pLoginTable->setLoggedIn_WebDisk(true, farmid);
+            emit signalOnlineSet_WebDisk(farmid);
             m_nLoginDelay_WebDisk = 0;
             break;
         }

@@ -115,6 +115,7 @@ signals:
     void signalDisconnectToServer_WebDisk(int farmid, int index, farmLinkType_e farmlinktype);
 
     void signalOnlineSet_FileUpload(int farmid);
+    void signalOnlineSet_WebDisk(int farmid);
     void signalOfflineSet_FileUpload(int farmid);
     void signalOnlineSet_FileDownload(int farmid);
     void signalOfflineSet_FileDownload(int farmid);

@@ -68,12 +68,16 @@ RecvProcess_FileDownload::RecvProcess_FileDownload(FileDownloadTable *downloadTa
 
 RecvProcess_FileDownload::~RecvProcess_FileDownload()
 {
+    for (GetFileHashThread *t : findChildren<GetFileHashThread *>())
+        t->requestAbort();
     for (const QPointer<RecvFileThread> &t : qAsConst(m_threads)) {
         if (t) {
             t->quit();
             t->wait(5000);
         }
     }
+    for (GetFileHashThread *t : findChildren<GetFileHashThread *>())
+        t->wait();
 }
 
 void RecvProcess_FileDownload::setUserName(QString name)
@@ -274,7 +278,11 @@ void RecvProcess_FileDownload::onFileAsk(int sn, const QByteArray &body, int far
                                + QStringLiteral("磁盘剩余空间=") + QString::number(free));
     if (size - already >= static_cast<qint64>(qMin<quint64>(free, quint64(std::numeric_limits<qint64>::max())))) {
         CommonFunc::outputLog_Info(QStringLiteral("空间不足"));
+        // It waits in its own error for room (the scheduler releases it when the volume has room,
+        // or a new download folder does), and the next download goes on meanwhile.
+        failRecord(msg, FileDownloadTable::kErrorNoRoom);
         emit signalDownlaodLocalSpaceNotEnough(msg.localId);
+        emit signalStartNextDownload();
         return;
     }
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);

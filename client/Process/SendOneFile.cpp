@@ -14,8 +14,7 @@
  *
  *   idle --request(start)--> [file missing]          --> error 2 (every request)
  *     |                      [start < 0 | read fails] --> error 1 / 3
- *     |                      [start > size] --first--> empty packet carrying the real size
- *     |                                     --again--> error 1
+ *     |                      [start > size]           --> error 1, nothing sent
  *     |                      [start == size]          --> finished (once)
  *     +----------------------[start < size]           --> chunk packet, stall timer armed
  *                                                          '-- no written report in time --> error 4
@@ -93,13 +92,10 @@ void SendOneFile::slotSendFile(qlonglong i64FileID, int onoroff, int farmid, qlo
     const qint64 size = file.size();
     const qint64 remaining = size - m_start;
     if (remaining < 0) {
-        if (!m_overrunNoticeSent) {
-            m_overrunNoticeSent = true;
-            emitPacket(size, QByteArray());
-        } else {
-            qDebug() << "error!!!!send one file ,startpos is bigger than file size";
-            fail(StartBeyondEnd);
-        }
+        // A position past the packed file: nothing of it can be sent, not even an empty chunk.
+        CommonFunc::outputLog_Info(QStringLiteral("上传起始位置超过文件大小 fileid=%1 起始位置=%2 文件大小=%3")
+                                       .arg(m_uploadFileId).arg(m_start).arg(size));
+        fail(StartBeyondEnd);
         return;
     }
     if (remaining == 0) {

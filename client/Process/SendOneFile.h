@@ -56,7 +56,6 @@ private:
     QMetaObject::Connection m_nextConnection;
     bool m_finished = false;
     bool m_deleteRequested = false;
-    bool m_overrunNoticeSent = false;
     bool m_failed = false;
     QTimer m_stallTimer;
 };

@@ -1,5 +1,7 @@
 #include "SendProcess_FileDownload.h"
 
+#include <QSet>
+
 #include "CommonFunc.h"
 #include "DownloadPaths.h"
 #include "FarmLink_c.h"
@@ -14,18 +16,28 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <limits>
+
 /*
  * Scheduling check (every third tick, and at once after a finished or paused download):
  *
  *   nothing downloading --first waiting--> farm's link logged in? --yes--> ask (record 1)
  *        |                                                      --no---> farm's 0/1 records -> 4 / 500000
- *   one downloading --its thread closed or missing and >30 ticks since the ask--> ask again
- *   always: success reports re-sent for stored rows in state 2
+ *   one downloading --its thread closed or missing and 30, 60, 120 ticks since the ask--> ask again
+ *        (no new data since the first ask and still unanswered after 3 asks: 4 / no answer, next one)
+ *   waiting for room (4 / no room) --the volume has room again (checked every 10th check)--> 0
+ *   success reports of stored rows in state 2: only to logged-in farms, again after 1, 2, 4 ...
+ *        checks (at most 64), 10 times at most until the farm's link logs in again
+ *   farm's link logged in again: 4 -> 0 only for what a reconnect cures (farm lost, no answer)
  */
 
 namespace {
 constexpr int kFarmUnavailable = 500000;
 constexpr int kReaskTicks = 30;
+constexpr int kAskAttempts = 3;
+constexpr int kRoomCheckEvery = 10;
+constexpr int kReportAttempts = 10;
+constexpr int kReportMaxWait = 64;
 }
 
 SendProcess_FileDownload::SendProcess_FileDownload(TablesProcess *t, QObject *parent)
@@ -167,6 +179,10 @@ void SendProcess_FileDownload::slotCheckDownloadList()
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotCheckDownloadList"));
     if (!downloadTable)
         return;
+    if (++m_roomChecks >= kRoomCheckEvery) {
+        m_roomChecks = 0;
+        releaseRoomWaiters();
+    }
     if (downloadTable->getDownloadingNum() == 0) {
         ticksSinceAsk = 0;
         CommonFunc::outputLog_Info(QStringLiteral("当前没有文件正在下载"));
@@ -181,20 +197,99 @@ void SendProcess_FileDownload::slotCheckDownloadList()
         }
     } else {
         CommonFunc::outputLog_Info(QStringLiteral("当前有文件正在下载"));
-        const FileDownloadMsg_c msg = downloadTable->getMsgDownloading();
-        const int state = downloadTable->getRecvThreadState(msg.id, msg.onoroff, msg.farmId);
-        if (state == 2 || state == -1) {
-            if (ticksSinceAsk <= kReaskTicks) {
-                CommonFunc::outputLog_Info(QStringLiteral("当前有文件正在下载，但是下载线程还没打开，上次询问时间没超过30秒，继续等待"));
-            } else {
-                CommonFunc::outputLog_Info(QStringLiteral("当前有文件正在下载，但是下载线程还没打开，再次询问"));
-                slotSendFileDownloadAsk(msg.localId);
-                ticksSinceAsk = 0;
-            }
+        checkUnansweredAsk(downloadTable->getMsgDownloading());
+    }
+    resendSuccessReports();
+}
+
+void SendProcess_FileDownload::checkUnansweredAsk(const FileDownloadMsg_c &msg)
+{
+    const int state = downloadTable->getRecvThreadState(msg.id, msg.onoroff, msg.farmId);
+    if (state != 2 && state != -1)
+        return;
+    if (msg.localId != m_askedId) {   // asked before this scheduler knew it (a restart)
+        m_askedId = msg.localId;
+        m_asks = 1;
+        m_askedAtSize = tempSize(msg.localpath);
+    }
+    const qint64 size = tempSize(msg.localpath);
+    if (size > m_askedAtSize) {   // data came since: a stall, not a silent farm
+        m_asks = 1;
+        m_askedAtSize = size;
+    }
+    if (ticksSinceAsk <= (kReaskTicks << (m_asks - 1))) {
+        CommonFunc::outputLog_Info(QStringLiteral("当前有文件正在下载，但是下载线程还没打开，上次询问时间没超过30秒，继续等待"));
+        return;
+    }
+    if (m_asks >= kAskAttempts) {
+        CommonFunc::outputLog_Info(QStringLiteral("下载询问没有回复，已询问") + QString::number(m_asks)
+                                   + QStringLiteral("次，标记为异常 fileid=") + QString::number(msg.id));
+        FileDownloadMsg_c failed = msg;
+        failed.status = DOWNLOAD_FAILED;
+        failed.error = FileDownloadTable::kErrorNoAnswer;
+        downloadTable->updateMsg(failed.localId, failed);
+        m_askedId = -1;
+        ticksSinceAsk = 0;
+        slotCheckDownloadList();   // the next download goes on
+        return;
+    }
+    CommonFunc::outputLog_Info(QStringLiteral("当前有文件正在下载，但是下载线程还没打开，再次询问"));
+    slotSendFileDownloadAsk(msg.localId);
+    ticksSinceAsk = 0;
+}
+
+void SendProcess_FileDownload::releaseRoomWaiters()
+{
+    for (const FileDownloadMsg_c &m : downloadTable->getMsgList()) {
+        if (m.status != DOWNLOAD_FAILED || m.error != FileDownloadTable::kErrorNoRoom)
+            continue;
+        const qint64 needed = m.filesize - tempSize(m.localpath);
+        const quint64 free = DownloadPaths::freeSpaceFor(m.localpath);
+        if (needed < static_cast<qint64>(qMin<quint64>(free, quint64(std::numeric_limits<qint64>::max())))) {
+            CommonFunc::outputLog_Info(QStringLiteral("磁盘空间已足够，继续下载 ") + m.localpath);
+            downloadTable->changeMsgState(m.localId, DOWNLOAD_WAITING);
         }
     }
-    for (const FileDownloadInfo_c &row : downloadTable->getDownloadedFilesInfo())
-        slotSendFileDownloadSuccess(row.id, row.onoroff, row.farmId);
+}
+
+void SendProcess_FileDownload::resendSuccessReports()
+{
+    QHash<QString, Report> kept;
+    for (const FileDownloadInfo_c &row : downloadTable->getDownloadedFilesInfo()) {
+        const QString key = reportKey(row.id, row.onoroff, row.farmId);
+        Report report = m_reports.value(key);
+        if (!m_loginTable || !m_loginTable->isLoggedIn_FileDownload(row.farmId)) {
+            kept.insert(key, report);   // an offline farm hears nothing; it is told once back
+            continue;
+        }
+        if (report.waitChecks > 0) {
+            --report.waitChecks;
+        } else if (report.attempts < kReportAttempts) {
+            sendSuccessReport(row.id, row.onoroff, row.farmId, &report);
+            if (report.attempts == kReportAttempts)
+                CommonFunc::outputLog_Info(QStringLiteral("下载成功报告没有确认，不再发送，直到重新登录 fileid=")
+                                           + QString::number(row.id));
+        }
+        kept.insert(key, report);
+    }
+    m_reports = kept;   // acknowledged rows are no longer listed: their entries go
+}
+
+void SendProcess_FileDownload::sendSuccessReport(qlonglong fileid, int onoroff, int farmid, Report *report)
+{
+    // 1, 3, 7 ... checks until the next one: a check right after the success (the next file of a
+    // folder starting) never sends it twice.
+    report->waitChecks = qMin(kReportMaxWait, (1 << qMin(report->attempts + 1, 16)) - 1);
+    ++report->attempts;
+    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadSuccess"));
+    const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid).toBytes();
+    CommonFunc::outputLog_Info(QStringLiteral("文件下载成功") + QString::fromUtf8(bytes));
+    emitRequest(proto::download::kModule, onoroff == 0 ? 880 : 881, bytes, farmid);
+}
+
+QString SendProcess_FileDownload::reportKey(qint64 fileid, int onoroff, int farmid)
+{
+    return QStringLiteral("%1/%2/%3").arg(fileid).arg(onoroff).arg(farmid);
 }
 
 void SendProcess_FileDownload::slotStartNextDownload()
@@ -210,6 +305,13 @@ void SendProcess_FileDownload::slotSendFileDownloadAsk(int nID)
     FileDownloadMsg_c msg = downloadTable->getMsg(nID);
     if (msg.filename.isEmpty())
         return;
+    if (nID == m_askedId) {
+        ++m_asks;
+    } else {
+        m_askedId = nID;
+        m_asks = 1;
+        m_askedAtSize = tempSize(msg.localpath);
+    }
     msg.status = 1;
     downloadTable->updateMsg(nID, msg);
 
@@ -270,10 +372,10 @@ void SendProcess_FileDownload::slotSendFileDownloadRequest(int nID)
 
 void SendProcess_FileDownload::slotSendFileDownloadSuccess(qlonglong fileid, int onoroff, int farmid)
 {
-    CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadSuccess"));
-    const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid).toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("文件下载成功") + QString::fromUtf8(bytes));
-    emitRequest(proto::download::kModule, onoroff == 0 ? 880 : 881, bytes, farmid);
+    // A fresh success: its first report at once; the check's resends then wait their back-off.
+    Report report;
+    sendSuccessReport(fileid, onoroff, farmid, &report);
+    m_reports.insert(reportKey(fileid, onoroff, farmid), report);
 }
 
 void SendProcess_FileDownload::slotSendFileDownloadSuspend(int nID)
@@ -299,6 +401,15 @@ void SendProcess_FileDownload::slotOfflineSet_farm(int farmid)
 
 void SendProcess_FileDownload::slotOnlineSet_farm(int farmid)
 {
+    // What a reconnect cures waits again; a bad hash, a refused path or a refusal stays an error.
     if (downloadTable)
-        downloadTable->changeFarmStateToState(farmid, 4, 0, 0);
+        downloadTable->changeFarmStateToState(farmid, DOWNLOAD_FAILED, DOWNLOAD_WAITING, 0,
+                                              {kFarmUnavailable, FileDownloadTable::kErrorNoAnswer});
+    // The farm's success reports start afresh.
+    for (auto it = m_reports.begin(); it != m_reports.end();) {
+        if (it.key().endsWith(QLatin1Char('/') + QString::number(farmid)))
+            it = m_reports.erase(it);
+        else
+            ++it;
+    }
 }

@@ -5,9 +5,12 @@
 
 #include "IdAndSpeed_c.h"
 #include "PackageHead.h"
+#include "TransferRecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class FarmLink_c;
@@ -64,6 +67,15 @@ public:
     void slotStopTime();
 
 private:
+    struct Report
+    {
+        int attempts = 0;
+        int waitChecks = 0;
+    };
+    void checkUnansweredAsk(const FileDownloadMsg_c &msg);
+    void releaseRoomWaiters();
+    void resendSuccessReports();
+    void sendSuccessReport(qlonglong fileid, int onoroff, int farmid, Report *report);
     void emitRequest(int module, int cmd, const QByteArray &body, int farmid, int *usedSn = nullptr);
     void emitRequest(const proto::Command_c &c, const QByteArray &body, int farmid, int *usedSn = nullptr)
     {
@@ -79,5 +91,11 @@ private:
     int tickCount = 0;
     int ticksSinceAsk = 0;
     int m_tickMs = 1000;
+    static QString reportKey(qint64 fileid, int onoroff, int farmid);
     QList<IOByTcp *> m_bound;
+    int m_askedId = -1;          // the record asked last, its asks and its kept data at the first
+    int m_asks = 0;
+    qint64 m_askedAtSize = 0;
+    int m_roomChecks = 0;
+    QHash<QString, Report> m_reports;   // success reports by "fileid/onoroff/farmid"
 };

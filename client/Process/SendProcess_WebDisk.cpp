@@ -10,6 +10,8 @@
 #include "OrderTable.h"
 #include "ProjectTable.h"
 #include "RequestFrame.h"
+#include "SendOneFile.h"
+#include "SendProcess_FileUpload.h"
 #include "SendRecords.h"
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
@@ -44,6 +46,16 @@ SendProcess_WebDisk::SendProcess_WebDisk(TablesProcess *t, QObject *parent)
                           t ? t->getProjectTable() : nullptr, t ? t->getSkyDriveTable() : nullptr, parent)
 {
     m_tables = t;
+}
+
+SendProcess_WebDisk::~SendProcess_WebDisk()
+{
+    for (GetFileHashThread *t : findChildren<GetFileHashThread *>())
+        t->requestAbort();
+    for (GetFileZipThread *t : findChildren<GetFileZipThread *>())
+        t->requestAbort();
+    for (QThread *t : findChildren<QThread *>())
+        t->wait();
 }
 
 SendProcess_WebDisk::SendProcess_WebDisk(FileUploadTable *uploadTable, LoginTable *loginTable, OrderTable *orders,
@@ -185,8 +197,18 @@ void SendProcess_WebDisk::slotOfflineSet_farm(int farmid)
 
 void SendProcess_WebDisk::slotOnlineSet_farm(int farmid)
 {
-    if (m_uploadTable)
-        m_uploadTable->changeFarmStateToState(farmid, 7, 1);
+    // A link of the farm logged in again (an upload link or its web-disk link): what a reconnect
+    // can cure waits again; a missing file, a refusal or a packing error stays until the user retries.
+    if (!m_uploadTable)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("农场连接重新登录，重新排队因断线或超时失败的上传 农场") + QString::number(farmid));
+    m_uploadTable->changeFarmStateToState(farmid, UPLOAD_FAILED, UPLOAD_WAITING, reconnectCurableErrors());
+}
+
+QList<int> SendProcess_WebDisk::reconnectCurableErrors()
+{
+    return {FarmUnavailable, OrderNotConfirmed, SendProcess_FileUpload::LinkNotLoggedIn,
+            SendProcess_FileUpload::WorkerError + SendOneFile::Stalled};
 }
 
 // --- timer --------------------------------------------------------------------------------------

@@ -34,8 +34,12 @@ public:
     };
     // Asks for an order's start before that order fails.
     static constexpr int kOrderAskAttempts = 4;
+    // The errors a farm link's new login can cure (link lost, time-outs); others wait for the user.
+    static QList<int> reconnectCurableErrors();
 
     SendProcess_WebDisk(TablesProcess *tables, QObject *parent = nullptr);
+    // Stops the hashing and packing threads it still runs (they are its children).
+    ~SendProcess_WebDisk() override;
     SendProcess_WebDisk(FileUploadTable *uploadTable, LoginTable *loginTable, OrderTable *orders, ProjectTable *projects,
                         SkyDriveTable *skyDrive, QObject *parent = nullptr);
 

@@ -362,7 +362,7 @@ void LoginDlg::slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables)
     if (m_pTablesProcess && !m_pTablesProcess->getLoginTable())
         m_pTablesProcess->setLoginTable(LoginTable::instance());
 
-    m_pThreadForCreateCtrl = new ThreadForCreateCtrl(nullptr);
+    m_pThreadForCreateCtrl = new ThreadForCreateCtrl(this);
     connect(m_pThreadForCreateCtrl, &ThreadForCreateCtrl::signalCtrlCreatorIsReady, this, &LoginDlg::slotCtrlCreatorIsReady);
     m_pThreadForCreateCtrl->start(QThread::InheritPriority);
 
@@ -1779,35 +1779,24 @@ void LoginDlg::startFarmLinks()
 
 void LoginDlg::stopAllThreads()
 {
-    const auto stop = [](QThread *thread) {
-        if (!thread || thread == QThread::currentThread() || thread == qApp->thread())
-            return;
-        thread->quit();
-        if (!thread->wait(10000))
-            CommonFunc::outputLog_Info(QStringLiteral("线程未能按时结束：") + thread->objectName());
-    };
-    if (m_pLoginProcess && m_pLoginProcess->thread()->isRunning())
-        QMetaObject::invokeMethod(m_pLoginProcess, &LoginProcess::slotStopAllLinks, Qt::BlockingQueuedConnection);
-    const QList<QObject *> workers = {m_pSendProcess,
-                                      m_pSendProcess_FileUpload,
-                                      m_pSendProcess_FileDownload,
-                                      m_pSendProcess_WebDisk,
-                                      m_pRecvProcess,
-                                      m_pRecvProcess_FileUpload,
-                                      m_pRecvProcess_FileDownload,
-                                      m_pRecvProcess_WebDisk,
-                                      m_pIOByTcp_Business};
-    if (m_pCreateNewThread) {
-        for (QThread *t : m_pCreateNewThread->sendThreads())
-            stop(t);
-        for (QThread *t : m_pCreateNewThread->recvThreads())
-            stop(t);
-    }
-    for (QObject *worker : workers) {
-        if (worker)
-            stop(worker->thread());
-    }
-    stop(m_pCreateNewThread);
-    stop(m_pThreadForCreateCtrl);
-    stop(m_pCreateDataBaseThread);
+    constexpr unsigned long kStopMs = 10000;
+    if (m_pCreateNewThread)
+        m_pCreateNewThread->stopAll();
+    if (m_pThreadForCreateCtrl)
+        m_pThreadForCreateCtrl->stop(kStopMs);
+    if (m_pCreateDataBaseThread)
+        m_pCreateDataBaseThread->stop(kStopMs);
+    // Their workers are gone with their threads.
+    m_pLoginProcess = nullptr;
+    m_pSendProcess = nullptr;
+    m_pSendProcess_FileUpload = nullptr;
+    m_pSendProcess_FileDownload = nullptr;
+    m_pSendProcess_WebDisk = nullptr;
+    m_pRecvProcess = nullptr;
+    m_pRecvProcess_FileUpload = nullptr;
+    m_pRecvProcess_FileDownload = nullptr;
+    m_pRecvProcess_WebDisk = nullptr;
+    m_pIOByTcp_Business = nullptr;
+    m_pTablesProcess = nullptr;
+    m_pDataBase = nullptr;
 }

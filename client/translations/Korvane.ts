@@ -144,15 +144,15 @@
     </message>
     <message>
         <source>记住密码</source>
-        <translation>Remember password</translation>
+        <translation>Remember me</translation>
     </message>
     <message>
         <source>自动登录</source>
-        <translation>Log in automatically</translation>
+        <translation>Auto login</translation>
     </message>
     <message>
         <source>        忘记密码</source>
-        <translation>        Forgot password</translation>
+        <translation>Forgot?</translation>
     </message>
     <message>
         <source>错误信息</source>

@@ -1,6 +1,7 @@
 #pragma once
 // The core interface of the running 3ds Max: managers, the scene file and the renderer.
 
+#include "Assets.h"
 #include "MaxTypes.h"
 
 class IActionManager;
@@ -34,6 +35,23 @@ public:
     Renderer *GetProductionRenderer() { return GetCurrentRenderer(); }
 
     HWND GetMAXHWnd();
+
+    // The scene's external files, each given to the callback (flags as FILE_ENUM_*).
+    void EnumAuxFiles(AssetEnumCallback &callback, DWORD flags);
+
+    // Render settings (times in ticks).
+    int GetRendWidth();
+    int GetRendHeight();
+    int GetRendTimeType(); // 0 single, 1 active segment, 2 range, 3 pick-up frames
+    TimeValue GetTime();
+    Interval GetAnimRange();
+    TimeValue GetRendStart();
+    TimeValue GetRendEnd();
+    int GetRendNThFrame();
+    std::wstring GetRendPickupFramesW();
+    BOOL GetRendSaveFile();
+    // The render output's file name (the output bitmap's asset).
+    std::wstring GetRendOutputFileW();
 
     // Both widths of the texts; MSTR picks the one of the build.
     std::wstring curFileNameW();

@@ -120,12 +120,167 @@ bool rendererClassName(Session &s, Json::Value *value)
     return true;
 }
 
+bool nothing(Session &, Json::Value *value)
+{
+    *value = Json::Value();
+    return true;
+}
+
+Json::Value &render(Session &s)
+{
+    return s.scene["render"];
+}
+
+bool hasOutputOn(Session &s, Json::Value *value)
+{
+    *value = s.renderer && s.properties.count("output_on") != 0;
+    return true;
+}
+
+bool saveFile(Session &s, Json::Value *value)
+{
+    *value = render(s)["saveFile"].asBool();
+    return true;
+}
+
+bool outputIsString(Session &s, Json::Value *value)
+{
+    *value = render(s)["outputFile"].isString();
+    return true;
+}
+
+bool outputName(Session &s, Json::Value *value)
+{
+    *value = render(s)["outputFile"].asString();
+    return true;
+}
+
+bool splitIsString(Session &s, Json::Value *value)
+{
+    const auto it = s.properties.find("output_splitfilename");
+    *value = it != s.properties.end() && it->second.isString();
+    return true;
+}
+
+bool saveFileOff(Session &s, Json::Value *value)
+{
+    render(s)["saveFile"] = false;
+    *value = Json::Value();
+    return true;
+}
+
+bool listCameras(Session &s, Json::Value *value)
+{
+    Json::Value cameras(Json::arrayValue);
+    for (const Json::Value &c : s.scene["cameras"]) {
+        bool seen = false;
+        for (const Json::Value &d : cameras)
+            seen = seen || d == c;
+        if (!seen)
+            cameras.append(c.asString());
+    }
+    s.variables[L"cam"] = cameras;
+    *value = Json::Value();
+    return true;
+}
+
+bool projectFolder(Session &s, Json::Value *value)
+{
+    *value = s.scene["projectFolder"].asString();
+    return true;
+}
+
 const std::map<std::wstring, BuiltIn> &builtIns()
 {
     static const std::map<std::wstring, BuiltIn> table = {
         {L"rendererCurrent=(classof renderers.current) as string", rendererClassName},
+        {L"renderSceneDialog.commit()", nothing},
+        {L"ATSOps.Refresh()", nothing},
+        {L"hasproperty renderers.current #output_on", hasOutputOn},
+        {L"rendSaveFile", saveFile},
+        {L"classof rendOutputFilename==String", outputIsString},
+        {L"rendOutputFilename", outputName},
+        {L"classof renderers.current.output_splitfilename==String", splitIsString},
+        {L"rendSaveFile=false;renderSceneDialog.update();", saveFileOff},
+        {L"cam=#();for i= 1 to Cameras.count do ( if(superclassof cameras[i]==camera)then(a=cameras[i].name; flag = finditem cam a; if(flag==0)then append cam a ))", listCameras},
+        {L"pathConfig.getCurrentProjectFolder()", projectFolder},
     };
     return table;
+}
+
+bool startsWith(const std::wstring &text, const std::wstring &prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Scripts that carry data in their text (a file name) or that survey the scene, and the reads of
+// the variables they set.
+bool scriptWithData(Session &s, const std::wstring &script, Json::Value *value)
+{
+    const std::wstring getAsset = L"a=AssetManager.GetAsset \"";
+    if (startsWith(script, getAsset) && script.size() > getAsset.size() + 9
+        && script.compare(script.size() - 9, 9, L"\" #bitmap") == 0) {
+        const std::string path = utf8(script.substr(getAsset.size(), script.size() - getAsset.size() - 9));
+        std::string resolved;
+        for (const Json::Value &a : s.scene["assets"]) {
+            std::string stored = a["file"].asString();
+            std::replace(stored.begin(), stored.end(), '\\', '/');
+            if (stored == path && a["found"].asBool())
+                resolved = a.isMember("resolved") ? a["resolved"].asString() : a["file"].asString();
+        }
+        for (const Json::Value &m : s.scene["giMaps"]) {
+            std::string stored = m.asString();
+            std::replace(stored.begin(), stored.end(), '\\', '/');
+            if (stored == path)
+                resolved = m.asString();
+        }
+        s.variables[L"a"] = resolved;
+        *value = Json::Value();
+        return true;
+    }
+    if (startsWith(script, L"Elementinfo=\"\";")) {
+        std::string text;
+        if (s.scene["renderElementsActive"].asBool() || !s.scene.isMember("renderElementsActive")) {
+            for (const Json::Value &e : s.scene["renderElements"])
+                text += "        " + e.asString() + ";\r\n";
+        }
+        s.variables[L"Elementinfo"] = text;
+        *value = Json::Value();
+        return true;
+    }
+    if (startsWith(script, L"sn=sceneMaterials.count;")) {
+        s.variables[L"l"] = s.scene["materials"]["reflection"].asInt();
+        s.variables[L"r"] = s.scene["materials"]["refraction"].asInt();
+        *value = Json::Value();
+        return true;
+    }
+    if (startsWith(script, L"objs=#();")) {
+        s.variables[L"mean"] = s.scene["lightSubdivsMean"].asInt();
+        *value = Json::Value();
+        return true;
+    }
+    if (script == L"a.getFullFilePath()" && s.variables.count(L"a")) {
+        *value = s.variables[L"a"];
+        return true;
+    }
+    if (script == L"cam.count" && s.variables.count(L"cam")) {
+        *value = static_cast<int>(s.variables[L"cam"].size());
+        return true;
+    }
+    if (startsWith(script, L"cam[") && script.back() == L']' && s.variables.count(L"cam")) {
+        const int index = std::atoi(utf8(script.substr(4)).c_str());
+        const Json::Value &cams = s.variables[L"cam"];
+        if (index < 1 || index > static_cast<int>(cams.size()))
+            return false;
+        *value = cams[index - 1];
+        return true;
+    }
+    const auto variable = s.variables.find(script);
+    if (variable != s.variables.end() && script != L"a" && script != L"cam") {
+        *value = variable->second;
+        return true;
+    }
+    return false;
 }
 
 // Evaluates; true with *json set on success.
@@ -139,6 +294,8 @@ bool evaluate(Session &s, const std::wstring &script, Json::Value *json)
     const auto builtIn = builtIns().find(script);
     if (builtIn != builtIns().end())
         return builtIn->second(s, json);
+    if (scriptWithData(s, script, json))
+        return true;
     const auto recogniser = s.recognisers.find(script);
     if (recogniser != s.recognisers.end())
         return recogniser->second(script, json);

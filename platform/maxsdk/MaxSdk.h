@@ -2,6 +2,7 @@
 // Everything of the 3ds Max plug-in interface this suite's plug-in uses.
 
 #include "Actions.h"
+#include "Assets.h"
 #include "Gup.h"
 #include "Interface.h"
 #include "MaxScript.h"

@@ -74,6 +74,7 @@ void resetScene()
     s.filePath.clear();
     s.renderer.reset();
     s.exact.clear();
+    s.variables.clear();
     s.properties.clear();
     s.log = Json::Value(Json::arrayValue);
     s.menus.clear();
@@ -236,3 +237,65 @@ std::string toAnsi(const std::wstring &w)
 
 std::string Interface::curFileNameA() { return toAnsi(curFileNameW()); }
 std::string Interface::curFilePathA() { return toAnsi(curFilePathW()); }
+
+int GetTicksPerFrame()
+{
+    return 160; // 30 frames a second
+}
+
+namespace {
+const Json::Value &renderSettings()
+{
+    return session().scene["render"];
+}
+int renderInt(const char *name, int fallback)
+{
+    std::lock_guard<std::recursive_mutex> lock(session().mutex);
+    const Json::Value &v = renderSettings()[name];
+    return v.isNumeric() ? v.asInt() : fallback;
+}
+} // namespace
+
+void Interface::EnumAuxFiles(AssetEnumCallback &callback, DWORD flags)
+{
+    Json::Value assets;
+    {
+        std::lock_guard<std::recursive_mutex> lock(session().mutex);
+        assets = session().scene["assets"];
+    }
+    for (const Json::Value &a : assets) {
+        const bool found = a["found"].asBool();
+        if ((flags & FILE_ENUM_MISSING_ONLY) && found)
+            continue;
+        const std::wstring stored = wide(a["file"].asString());
+        const std::wstring resolved = found ? wide(a.isMember("resolved") ? a["resolved"].asString() : a["file"].asString()) : std::wstring();
+        callback.RecordAsset(AssetUser(stored, resolved, a["type"].asInt()));
+    }
+}
+
+int Interface::GetRendWidth() { return renderInt("width", 640); }
+int Interface::GetRendHeight() { return renderInt("height", 480); }
+int Interface::GetRendTimeType() { return renderInt("timeType", 0); }
+TimeValue Interface::GetTime() { return renderInt("time", 0) * GetTicksPerFrame(); }
+Interval Interface::GetAnimRange() { return Interval{renderInt("animStart", 0) * GetTicksPerFrame(), renderInt("animEnd", 100) * GetTicksPerFrame()}; }
+TimeValue Interface::GetRendStart() { return renderInt("start", 0) * GetTicksPerFrame(); }
+TimeValue Interface::GetRendEnd() { return renderInt("end", 0) * GetTicksPerFrame(); }
+int Interface::GetRendNThFrame() { return renderInt("nth", 1); }
+
+std::wstring Interface::GetRendPickupFramesW()
+{
+    std::lock_guard<std::recursive_mutex> lock(session().mutex);
+    return wide(renderSettings()["pickup"].asString());
+}
+
+BOOL Interface::GetRendSaveFile()
+{
+    std::lock_guard<std::recursive_mutex> lock(session().mutex);
+    return renderSettings()["saveFile"].asBool() ? TRUE : FALSE;
+}
+
+std::wstring Interface::GetRendOutputFileW()
+{
+    std::lock_guard<std::recursive_mutex> lock(session().mutex);
+    return wide(renderSettings()["outputFile"].asString());
+}

@@ -37,6 +37,7 @@ struct Session
     std::map<std::wstring, Json::Value> exact;
     std::map<std::string, Json::Value> properties; // lower-case names
     std::map<std::wstring, Recogniser> recognisers;
+    std::map<std::wstring, Json::Value> variables; // MAXScript globals the known scripts set
     Json::Value log{Json::arrayValue};
 };
 

@@ -42,7 +42,7 @@ public:
     // Converts all of in; false when a sequence cannot be converted (in is left at it).
     bool run(const char *&in, std::size_t &inLeft, std::string &out)
     {
-        char buffer[256];
+        char buffer[16384];
         while (inLeft > 0) {
             char *o = buffer;
             std::size_t oLeft = sizeof(buffer);
@@ -68,20 +68,19 @@ std::string wideToGbk(const std::wstring &wide, const std::string &defaultChar, 
     std::string out;
     if (!cd.ok())
         return out;
-    for (wchar_t c : wide) {
-        // One character at a time: an unmappable one becomes the default character alone.
-        const char *in = reinterpret_cast<const char *>(&c);
-        std::size_t left = sizeof(wchar_t);
-        std::string piece;
-        if (c == 0) {
-            out += '\0';
-        } else if (cd.run(in, left, piece)) {
-            out += piece;
-        } else {
-            out += defaultChar;
-            if (usedDefault)
-                *usedDefault = TRUE;
-        }
+    out.reserve(wide.size() * 2);
+    // The whole text at once; a character the code page lacks becomes the default character alone.
+    const char *in = reinterpret_cast<const char *>(wide.data());
+    std::size_t left = wide.size() * sizeof(wchar_t);
+    while (left > 0) {
+        if (cd.run(in, left, out))
+            break;
+        out += defaultChar;
+        if (usedDefault)
+            *usedDefault = TRUE;
+        in += sizeof(wchar_t);
+        left -= sizeof(wchar_t);
+        cd.reset();
     }
     return out;
 }

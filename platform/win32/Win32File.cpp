@@ -357,3 +357,17 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR directory, PULARGE_INTEGER freeToCaller, PULARG
         totalFree->QuadPart = freeBytes;
     return TRUE;
 }
+
+FILE *_wfopen(const wchar_t *path, const wchar_t *mode)
+{
+    const std::string host = detail::hostPath(detail::wideArg(path));
+    const std::string m = detail::toUtf8(detail::wideArg(mode));
+    if (host.empty() || m.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    FILE *file = std::fopen(host.c_str(), m.c_str());
+    if (file && m.find_first_of("wa+") != std::string::npos)
+        traceFile("_wfopen", detail::wideArg(path), host, true);
+    return file;
+}

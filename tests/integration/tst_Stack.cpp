@@ -822,6 +822,10 @@ void tst_Stack::quitStopsEveryThread()
     // Qt's own network helper threads (bearer and D-Bus) start with the first network access manager
     // and stay for the life of the process: have them up before counting, whatever ran before.
     { QNetworkAccessManager warmUp; }
+    QVERIFY(rig.store);
+    const qint64 fileId = 78;
+    const QByteArray content = pattern(2 * 522240 + 5);
+    QVERIFY(offer(rig, fileId, content));
     const int baseline = osThreadCount();
     QList<QPointer<QThread>> threads;
     QSet<QThread *> distinct;
@@ -830,6 +834,11 @@ void tst_Stack::quitStopsEveryThread()
         loginAsDemo(dlg);
         if (QTest::currentTestFailed())
             return;
+        // A transfer before quitting: its per-file receiving thread must go as well.
+        const QString local = rig.downloads.path() + QStringLiteral("/results/quit/frame0001.exr");
+        queueDownload(dlg, fileId, local, content.size());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.store->successReports().contains(fileId), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(local), content, 10000);
         auto *startUp = dlg.findChild<CreateNewThread *>();
         QVERIFY(startUp && startUp->businessLink());
         for (QThread *t : dlg.findChildren<QThread *>())

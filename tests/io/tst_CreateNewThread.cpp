@@ -9,6 +9,7 @@
 #include "LoginTable.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -84,21 +85,15 @@ void tst_CreateNewThread::startsTheBusinessLinkAndRegistersIt()
     emit window.signalConnectToServer_Business(QHostAddress(QHostAddress::LocalHost), server.serverPort(), -1, 0, FARM_LINK_BUSINESS);
     QTRY_COMPARE_WITH_TIMEOUT(window.connectedCount, 1, 5000);
 
-    for (QThread *t : start->sendThreads() + start->recvThreads()) {
-        t->quit();
-        t->wait(5000);
-        delete t;
-    }
-    // The business link's thread runs until the process ends; stop it for the test.
-    QThread *linkThread = link->thread();
-    QMetaObject::invokeMethod(link, [link] { link->slotEndConnect(-1, 0, FARM_LINK_BUSINESS); });
-    linkThread->quit();
-    QVERIFY(linkThread->wait(5000));
-    // The supervisor lives on the start-up thread; it goes before that thread does.
-    LoginProcess *process = start->loginProcess();
-    QMetaObject::invokeMethod(process, [process] { delete process; }, Qt::BlockingQueuedConnection);
-    start->quit();
-    QVERIFY(start->wait(5000));
+    // Quitting stops every thread it started, the supervisor's included.
+    QList<QPointer<QThread>> threads{start, start->businessThread()};
+    for (QThread *t : start->sendThreads() + start->recvThreads())
+        threads << t;
+    QPointer<LoginProcess> process = start->loginProcess();
+    start->stopAll();
+    for (const QPointer<QThread> &t : threads)
+        QVERIFY(!t || !t->isRunning());
+    QVERIFY(!process);
     LoginTable::instance()->setIOByTcp_Business(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "TcpClientSocket.h"
 #include "TcpServer.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -31,6 +32,9 @@ private slots:
     void rejected();
     void twoPluginsAtOnce();
     void loopbackOnly();
+    void stalledConnections_data();
+    void stalledConnections();
+    void totalCapAcrossConnections();
 
 private:
     TcpServer *m_server = nullptr;
@@ -131,6 +135,61 @@ void tst_TcpServer::twoPluginsAtOnce()
     QCOMPARE(jobs.at(0).first().toByteArray(), jb);
     QCOMPARE(jobs.at(1).first().toByteArray(), ja);
     QTRY_COMPARE(m_server->socketCount(), 0);
+}
+
+void tst_TcpServer::stalledConnections_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("nothing") << QByteArray();
+    QTest::newRow("half a length word") << QByteArray("\x10\x00", 2);
+    QTest::newRow("fewer bytes than announced") << lengthWord(100) + QByteArray("{\"orderName\":");
+}
+
+// A plug-in that stops sending is hung up on after the idle time-out, its booking given back.
+void tst_TcpServer::stalledConnections()
+{
+    QFETCH(QByteArray, sent);
+    m_server->setIdleTimeout(200);
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    plugin.write(sent);
+    QTRY_COMPARE(m_server->socketCount(), 1);
+    QElapsedTimer t;
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY(t.elapsed() >= 100);
+    QTRY_COMPARE(m_server->socketCount(), 0);
+    QCOMPARE(m_server->bookedBytes(), qint64(0));
+    QCOMPARE(jobs.size(), 0);
+    QCOMPARE(TcpClientSocket::kIdleTimeoutMs, 30000);
+}
+
+// Many connections announcing big jobs together hold no more than the server's cap: the one that
+// would pass it is refused, the others still deliver.
+void tst_TcpServer::totalCapAcrossConnections()
+{
+    m_server->setTotalCap(1000);
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    const QByteArray job = QByteArray("{\"pad\":\"") + QByteArray(390, 'x') + QByteArray("\"}");   // 400 bytes
+    QTcpSocket a, b, c;
+    for (QTcpSocket *s : {&a, &b, &c}) {
+        s->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+        QVERIFY(s->waitForConnected(5000));
+    }
+    a.write(lengthWord(job.size()) + job.left(10));
+    QTRY_COMPARE(m_server->bookedBytes(), qint64(job.size()));
+    b.write(lengthWord(job.size()) + job.left(10));
+    QTRY_COMPARE(m_server->bookedBytes(), qint64(2 * job.size()));
+    c.write(lengthWord(job.size()) + job.left(10));   // 1200 > 1000
+    QTRY_COMPARE_WITH_TIMEOUT(c.state(), QAbstractSocket::UnconnectedState, 5000);
+    QCOMPARE(m_server->bookedBytes(), qint64(2 * job.size()));
+    a.write(job.mid(10));
+    b.write(job.mid(10));
+    QTRY_COMPARE(jobs.size(), 2);
+    QTRY_COMPARE(m_server->bookedBytes(), qint64(0));
+    QCOMPARE(TcpServer::kTotalJobBytes, qint64(64) * 1024 * 1024);
 }
 
 void tst_TcpServer::loopbackOnly()

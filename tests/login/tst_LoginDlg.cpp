@@ -323,7 +323,7 @@ void tst_LoginDlg::englishTexts_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("loginText");
     QTest::addColumn<QString>("rememberText");
-    QTest::newRow("en-us") << QStringLiteral("en-us") << QStringLiteral("Log in") << QStringLiteral("Remember password");
+    QTest::newRow("en-us") << QStringLiteral("en-us") << QStringLiteral("Log in") << QStringLiteral("Remember me");
     QTest::newRow("default") << QString() << QStringLiteral("登 录") << QStringLiteral("记住密码");
 }
 

@@ -22,6 +22,7 @@ private:
         LoginTable table;
         LoginProcess process{&table};
         FakeWorker sendUp{&table, 1}, sendDown{&table, 2}, sendDisk{&table, 3};
+        QSet<int> webDiskOnline;   // farms whose web-disk link said it logged in
         FakeWorker recvUp{&table, 1}, recvDown{&table, 2}, recvDisk{&table, 3};
         QString code = QStringLiteral("code-for-tests");
 
@@ -49,6 +50,7 @@ private:
                 wire(lp, &LoginProcess::signalSendFileDownLoadLogin, &sendDown, &FakeWorker::slotFileDownLoadLogin, a, "rig"),
                 wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendDown, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
                 wire(lp, &LoginProcess::signalOnlineSet_FileUpload, &sendDisk, &FakeWorker::slotOnlineSet_farm, a, "rig"),
+                wire(lp, &LoginProcess::signalOnlineSet_WebDisk, &sendDisk, &FakeWorker::slotOnlineSet_farm, a, "rig"),
                 wire(lp, &LoginProcess::signalOfflineSet_FileUpload, &sendDisk, &FakeWorker::slotOfflineSet_farm, a, "rig"),
                 wire(lp, &LoginProcess::signalOnlineSet_business, &sendDisk, &FakeWorker::slotOnlineSet_business, a, "rig"),
                 wire(lp, &LoginProcess::signalOfflineSet_business, &sendDisk, &FakeWorker::slotOfflineSet_business, a, "rig"),
@@ -68,6 +70,7 @@ private:
                 wire(&recvDisk, &FakeWorker::signalRecvLoginData_WebDisk, lp, &LoginProcess::slotReceiveLoginData_WebDisk, a, "rig"),
             });
             QCOMPARE(failed, 0);
+            QObject::connect(lp, &LoginProcess::signalOnlineSet_WebDisk, lp, [this](int farm) { webDiskOnline.insert(farm); });
             // The supervisor keeps their addresses: it waits on them before a link logs in and
             // before a dropped link's thread goes.
             process.slotGetSendProcess_FileUpload(reinterpret_cast<SendProcess_FileUpload *>(&sendUp));
@@ -185,6 +188,7 @@ void tst_LoginProcess::fiveLinksPerFarmLogIn()
     QCOMPARE(indexes.size(), 3 * farms);
     QTRY_VERIFY(rig.sendDown.onlineFarms.contains(10));
     QTRY_VERIFY(rig.sendDisk.onlineFarms.contains(10));   // upload online goes to the web-disk builder
+    QTRY_VERIFY(rig.webDiskOnline.contains(10));          // so does the web-disk link's own login
 }
 
 void tst_LoginProcess::refusedLoginBacksOff()

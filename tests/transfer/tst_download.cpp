@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@ class TestDownload : public QObject
 private slots:
     void init();
     void cleanup();
+    void successReportedOncePerCheck();
     void downloads_data();
     void downloads();
     void resumesFromKeptTemp();
@@ -38,6 +40,11 @@ private slots:
     void farmDisabledMidTransfer();
     void failureKeepsData();
     void refusedAsk();
+    void stuckQueues_data();
+    void stuckQueues();
+    void successReportsBackOff();
+    void reloginRetriesOnlyCurable_data();
+    void reloginRetriesOnlyCurable();
 
 private:
     QString serverFile(qint64 id, qint64 size, int seed = 1, const QByteArray &hash = QByteArray())
@@ -72,6 +79,31 @@ void TestDownload::cleanup()
     m_rig->store().setStallAfterChunks(-1);
     delete m_rig;
     m_rig = nullptr;
+}
+
+// A check that runs right after a success report does not send it again; a later check repeats
+// a report the farm has not confirmed yet.
+void TestDownload::successReportedOncePerCheck()
+{
+    const qint64 id = 131;
+    serverFile(id, 4000);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/once.exr");
+    m_rig->queueDownload(id, local, 1, 0);
+    m_rig->farm().download().hangCommand(12, 880);   // no confirmation comes
+    QSignalSpy success(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
+    m_rig->goOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(success.count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_rig->farm().download().framesFor(12, 880).isEmpty(), 5000);
+    m_rig->sendDownload()->slotStopTime();
+    QTest::qWait(200);
+    const int before = m_rig->farm().download().framesFor(12, 880).size();
+    m_rig->sendDownload()->slotSendFileDownloadSuccess(id, 0, TransferRig::kFarm);
+    m_rig->sendDownload()->slotCheckDownloadList();
+    QTRY_COMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 1);
+    QTest::qWait(200);
+    QCOMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 1);
+    m_rig->sendDownload()->slotCheckDownloadList();
+    QTRY_COMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 2);
 }
 
 void TestDownload::downloads_data()
@@ -169,6 +201,11 @@ void TestDownload::folderExpandedIntoFiles()
     QVERIFY(waitGone(localId, 10000));   // the folder record is replaced by its files
     QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/a.exr")), TransferRig::readFile(a), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/sub/b.exr")), TransferRig::readFile(b), 30000);
+    // Each file's success is reported once, though the next file's check follows at once.
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->store().successReports().contains(52), 10000);
+    QTest::qWait(300);
+    QCOMPARE(m_rig->store().successReports().count(51), 1);
+    QCOMPARE(m_rig->store().successReports().count(52), 1);
 }
 
 void TestDownload::hostilePathsStayInside_data()
@@ -315,6 +352,106 @@ void TestDownload::refusedAsk()
     m_rig->goOnline();
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->downloads()->getMsg(localId).status, 4, 10000);
     QCOMPARE(m_rig->downloads()->getMsg(localId).error, 120002);
+}
+
+void TestDownload::stuckQueues_data()
+{
+    // The first download is blocked; it must end as a visible error row and the next download
+    // must arrive, within a bounded time on the shortened tick.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("error");
+    QTest::newRow("ask never answered") << QStringLiteral("unanswered ask") << int(FileDownloadTable::kErrorNoAnswer);
+    QTest::newRow("disk full") << QStringLiteral("full disk") << int(FileDownloadTable::kErrorNoRoom);
+    QTest::newRow("volume unreadable") << QStringLiteral("unreadable volume") << int(FileDownloadTable::kErrorNoRoom);
+}
+
+void TestDownload::stuckQueues()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    m_rig->sendDownload()->setTickInterval(10);
+    const qint64 blocked = 901;
+    const QString blockedSource = serverFile(blocked, 5000, 13);
+    const QString blockedLocal = m_rig->localDir() + QStringLiteral("/full/blocked.exr");
+    if (fault == QLatin1String("unanswered ask")) {
+        m_rig->store().setDownloadAskState(blocked, 0, -1);
+    } else {
+        const quint64 room = fault == QLatin1String("full disk") ? 100 : 0;   // 0: statvfs failed
+        const QString fullFolder = m_rig->localDir() + QStringLiteral("/full");
+        QDir().mkpath(fullFolder);   // its own volume in this test
+        DownloadPaths::setFreeSpaceFunction([fullFolder, room](const QString &folder) {
+            return DownloadPaths::isInside(folder + QStringLiteral("/x"), fullFolder) ? room : quint64(1) << 40;
+        });
+    }
+    const int first = m_rig->queueDownload(blocked, blockedLocal);
+    const qint64 next = 902;
+    const QString nextSource = serverFile(next, 3000, 14);
+    const QString nextLocal = m_rig->localDir() + QStringLiteral("/res/next.exr");
+    const int second = m_rig->queueDownload(next, nextLocal);
+    QElapsedTimer clock;
+    clock.start();
+    m_rig->goOnline();
+    QVERIFY(waitGone(second, 20000));
+    QCOMPARE(TransferRig::readFile(nextLocal), TransferRig::readFile(nextSource));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->downloads()->getMsg(first).status, 4, 20000);
+    QCOMPARE(m_rig->downloads()->getMsg(first).error, error);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    if (fault == QLatin1String("unanswered ask")) {
+        QCOMPARE(m_rig->farm().download().framesFor(12, 1200).size(), 3 + 1);   // three asks, then the next file's
+        return;
+    }
+    // Room again: the waiting download is released and arrives.
+    DownloadPaths::setFreeSpaceFunction([](const QString &) { return quint64(1) << 40; });
+    QVERIFY(waitGone(first, 20000));
+    QCOMPARE(TransferRig::readFile(blockedLocal), TransferRig::readFile(blockedSource));
+}
+
+void TestDownload::successReportsBackOff()
+{
+    // The farm records the reports but never acknowledges them: they go again with back-off,
+    // a bounded number of times, and never while the farm is offline.
+    m_rig->store().setAcknowledgeSuccess(false);
+    m_rig->sendDownload()->setTickInterval(5);
+    const qint64 id = 950;
+    serverFile(id, 100, 15);
+    const int localId = m_rig->queueDownload(id, m_rig->localDir() + QStringLiteral("/res/ack.exr"));
+    m_rig->goOnline();
+    QVERIFY(waitGone(localId));
+    // 10 reports take 1+2+4+...+64 checks (about 250 checks of 15 ms): wait well beyond that.
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 10, 15000);
+    QTest::qWait(500);
+    QCOMPARE(m_rig->store().successReports().count(id), 10);
+    // A reconnect of the farm tells it again, as boundedly.
+    m_rig->sendDownload()->slotOnlineSet_farm(TransferRig::kFarm);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->store().successReports().count(id) >= 11, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 20, 15000);
+    QTest::qWait(300);
+    QCOMPARE(m_rig->store().successReports().count(id), 20);
+}
+
+void TestDownload::reloginRetriesOnlyCurable_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("statusAfter");
+    QTest::newRow("farm lost: waits again") << 500000 << 0;
+    QTest::newRow("no answer: waits again") << int(FileDownloadTable::kErrorNoAnswer) << 0;
+    QTest::newRow("bad hash stays") << int(RecvProcess_FileDownload::HashMismatch) << 4;
+    QTest::newRow("refused path stays") << int(FileDownloadTable::kErrorUnsafePath) << 4;
+    QTest::newRow("farm's refusal stays") << 120002 << 4;
+}
+
+void TestDownload::reloginRetriesOnlyCurable()
+{
+    QFETCH(int, error);
+    QFETCH(int, statusAfter);
+    const int localId = m_rig->queueDownload(990, m_rig->localDir() + QStringLiteral("/res/r.exr"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->downloads()->getMsg(localId).localId != -1, 5000);
+    FileDownloadMsg_c m = m_rig->downloads()->getMsg(localId);
+    m.status = 4;
+    m.error = error;
+    m_rig->downloads()->updateMsg(localId, m);
+    m_rig->sendDownload()->slotOnlineSet_farm(TransferRig::kFarm);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).status, statusAfter);
 }
 
 QTEST_GUILESS_MAIN(TestDownload)

@@ -35,6 +35,8 @@ private slots:
     void refusals();
     void stuckQueues_data();
     void stuckQueues();
+    void reloginRetriesOnlyCurable_data();
+    void reloginRetriesOnlyCurable();
     void droppedLinkContinuesAfterReconnect();
     void missingLocalFileIsError();
     void badStartPoints_data();
@@ -278,6 +280,37 @@ void TestUpload::stuckQueues()
     QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
 }
 
+void TestUpload::reloginRetriesOnlyCurable_data()
+{
+    // A farm link logs in again (an upload link, or only the web-disk link): what a reconnect
+    // cures waits again, the rest stays an error until the user retries it.
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("statusAfter");
+    QTest::newRow("web-disk link lost") << int(SendProcess_WebDisk::FarmUnavailable) << 1;
+    QTest::newRow("order start unconfirmed") << int(SendProcess_WebDisk::OrderNotConfirmed) << 1;
+    QTest::newRow("upload link not logged in") << 500000 << 1;
+    QTest::newRow("sender stalled") << 600004 << 1;
+    QTest::newRow("file missing stays") << int(SendProcess_WebDisk::LocalFileMissing) << 7;
+    QTest::newRow("farm's refusal stays") << 110001 << 7;
+    QTest::newRow("packing error stays") << 210000 << 7;
+    QTest::newRow("path not in the job stays") << int(FileUploadTable::kErrorPathNotInJob) << 7;
+}
+
+void TestUpload::reloginRetriesOnlyCurable()
+{
+    QFETCH(int, error);
+    QFETCH(int, statusAfter);
+    const qint64 id = 7301;
+    const int localId = m_rig->queueProjectUpload(localFile(QStringLiteral("relogin.max"), 100), id);
+    FileUploadMsg_c m = m_rig->uploads()->getMsg(localId);
+    m.status = 7;
+    m.error = error;
+    m_rig->uploads()->updateMsg(m);
+    m_rig->scheduler()->slotOnlineSet_farm(TransferRig::kFarm);
+    QCOMPARE(m_rig->uploads()->getMsg(localId).status, statusAfter);
+    QCOMPARE(m_rig->storedUpload(id, 1).status, statusAfter);
+}
+
 void TestUpload::droppedLinkContinuesAfterReconnect()
 {
     const qint64 id = 9001;
@@ -336,8 +369,11 @@ void TestUpload::badStartPoints()
     const int error = m_rig->uploads()->getMsg(localId).error;
     if (start < 0)
         QCOMPARE(error, RecvProcess_WebDisk::kBadStartPoint);
-    else   // the worker's error, or the farm's refusal of the packet past the end
-        QVERIFY2(error == 600001 || error == 110701, qPrintable(QString::number(error)));
+    else {   // the worker's error before any chunk went out
+        QCOMPARE(error, 600001);
+        for (const ReceivedFrame &f : m_rig->farm().upload().framesFor(11, 1107))
+            QVERIFY(f.body.size() < 8 || qFromBigEndian<qint64>(f.body.constData()) != id);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
 }
 

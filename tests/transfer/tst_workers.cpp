@@ -127,7 +127,8 @@ void TestWorkers::startErrors_data()
     QTest::addColumn<int>("errorType");
     QTest::newRow("missing packed file") << false << qint64(0) << 0 << 2;
     QTest::newRow("negative start") << true << qint64(-5) << 0 << 1;
-    QTest::newRow("start beyond the end") << true << qint64(1000) << 1 << 1;
+    QTest::newRow("start beyond the end") << true << qint64(1000) << 0 << 1;   // an error before any chunk
+    QTest::newRow("start one past the end") << true << qint64(101) << 0 << 1;
 }
 
 void TestWorkers::startErrors()

@@ -333,7 +333,8 @@ void FarmFileStore::onFileAsk(FarmSession &session, const ReceivedFrame &req, in
         const int state = scripted->first;
         if (scripted->second > 0 && --scripted->second == 0)
             m_downloadAskStates.erase(scripted);
-        session.replyJson(req, state, QJsonObject{{QStringLiteral("fileId"), fileId}});
+        if (state != 0)
+            session.replyJson(req, state, QJsonObject{{QStringLiteral("fileId"), fileId}});
         return;
     }
     if (!m_downloadFiles.contains(fileId)) {
@@ -504,7 +505,8 @@ void FarmFileStore::install(FarmServer &server)
             server.setHandler(proto::download::kModule, cmd, [this](FarmSession &s, const ReceivedFrame &r) {
                 const qint64 id = r.json().value(QStringLiteral("fileId")).toVariant().toLongLong();
                 m_successReports.append(id);
-                s.replyJson(r, 0, QJsonObject{{QStringLiteral("fileId"), id}});
+                if (m_acknowledgeSuccess)
+                    s.replyJson(r, 0, QJsonObject{{QStringLiteral("fileId"), id}});
             });
         }
         break;

@@ -76,8 +76,10 @@ public:
     void addDownloadFile(qint64 fileId, const QString &diskPath, const QByteArray &hash = QByteArray());
     // Offers a folder: each entry a file id (added with addDownloadFile) and its path in the folder.
     void addDownloadFolder(qint64 folderId, const QList<QPair<qint64, QString>> &entries);
-    // The next ask for this file or folder is answered with this state.
+    // The next ask for this file or folder is answered with this state (0: not answered at all).
     void setDownloadAskState(qint64 fileId, int state, int times = 1);
+    // Success reports (880/881) are recorded but, when false, never acknowledged.
+    void setAcknowledgeSuccess(bool acknowledge) { m_acknowledgeSuccess = acknowledge; }
     // The next data request for this file is answered with this state.
     void failNextData(qint64 fileId, int state);
     // Stop a stream after this many data chunks (the transfer then simply stalls); -1 = never.
@@ -125,6 +127,7 @@ private:
     QHash<qint64, int> m_chunkFailures;
     QHash<qint64, qint64> m_forcedStarts;
     QHash<qint64, int> m_goOperations;
+    bool m_acknowledgeSuccess = true;
     bool m_forgetChunkFrames = false;
     bool m_skipEndCheck = false;
 

@@ -1,0 +1,73 @@
+#pragma once
+// The one owner type of a worker thread:
+//
+//   [created] --start--> run: worker made here (no parent), announced, event loop
+//       --stop (owner: quit, then wait)--> loop ends --> worker retired on this thread --> [finished]
+//
+// The worker belongs to the thread from birth, so its timers, sockets and queued slots all run
+// there; retiring deletes it there too (a named thread may keep it instead, see retire). The
+// owner stops the thread with stop() before it goes; the destructor stops it as well, so a
+// forgotten stop cannot leave a running thread behind.
+//
+// Named threads (the builders', the dispatchers', the links') are thin users: they say how their
+// worker is made and which typed signal announces it. WorkerThread<T> serves the rest with a
+// function that makes the worker.
+
+#include <QThread>
+
+#include <atomic>
+#include <climits>
+#include <functional>
+
+class WorkerThreadBase : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerThreadBase(const QString &name, QObject *parent = nullptr);
+    ~WorkerThreadBase() override;
+
+    // Quit and wait; true once the thread has ended (a time-out is logged). Never from the thread itself.
+    bool stop(unsigned long ms = ULONG_MAX);
+    // The worker while the thread runs (null before it is made and after it is retired).
+    QObject *workerObject() const { return m_worker.load(); }
+
+signals:
+    void signalWorkerReady(QObject *worker);
+
+protected:
+    // Runs on this thread: the worker, without a parent (null for a thread that has none).
+    virtual QObject *createWorker() = 0;
+    // Runs on this thread right after createWorker: the typed announcement of a named thread.
+    virtual void announce(QObject *worker);
+    // Runs on this thread once its loop has ended: deletes the worker (and whatever it left for
+    // deferred deletion) here.
+    virtual void retire(QObject *worker);
+
+private:
+    void run() final;
+
+    std::atomic<QObject *> m_worker{nullptr};
+};
+
+template <typename T>
+class WorkerThread : public WorkerThreadBase
+{
+public:
+    using Make = std::function<T *()>;
+
+    WorkerThread(const QString &name, Make make, QObject *parent = nullptr)
+        : WorkerThreadBase(name, parent)
+        , m_make(std::move(make))
+    {
+    }
+    ~WorkerThread() override { stop(); }
+
+    T *worker() const { return static_cast<T *>(workerObject()); }
+
+protected:
+    QObject *createWorker() override { return m_make ? m_make() : nullptr; }
+
+private:
+    Make m_make;
+};

@@ -1,0 +1,433 @@
+#include "SceneInfo.h"
+
+#include "RendererSettings.h"
+#include "TextConvert.h"
+#include "TrelvixGlobals.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <vector>
+
+namespace {
+
+const wchar_t *const kGiMapExtensions[] = {L".vrmap", L".vrpmap", L".pmap", L".fgm", L".vrlmap"};
+
+std::wstring lower(std::wstring s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return s;
+}
+
+bool endsWithNoCase(const std::wstring &text, const std::wstring &end)
+{
+    return text.size() >= end.size() && lower(text.substr(text.size() - end.size())) == lower(end);
+}
+
+std::wstring number(long n)
+{
+    return std::to_wstring(n);
+}
+
+std::wstring format(const std::wstring &pattern, long a, long b)
+{
+    std::wstring p = pattern;
+    for (std::size_t at = p.find(L"%d"); at != std::wstring::npos; at = p.find(L"%d", at + 3))
+        p.replace(at, 2, L"%ld");
+    std::vector<wchar_t> buffer(p.size() + 64, L'\0');
+    std::swprintf(buffer.data(), buffer.size(), p.c_str(), a, b);
+    return buffer.data();
+}
+
+int readInt(const wchar_t *script) { return fpvInt(runMaxScript(script)); }
+bool readBool(const wchar_t *script) { return fpvBool(runMaxScript(script)); }
+std::wstring readText(const wchar_t *script) { return fpvText(runMaxScript(script)); }
+
+bool isVRay(Renderer *renderer)
+{
+    return renderer && renderer->ClassID() == Class_ID(kVRayClassA, kVRayClassB);
+}
+
+class WebFileEnumCallback : public AssetEnumCallback
+{
+public:
+    explicit WebFileEnumCallback(SceneInfo &scene) : m_scene(scene) {}
+    void RecordAsset(const AssetUser &asset) override
+    {
+        const std::wstring resolved = asset.GetFullFilePath();
+        if (!resolved.empty()) {
+            if (m_scene.foundFiles.insert(resolved).second)
+                ++m_scene.enumerationCounts[fileCategory(resolved, asset.GetType())];
+            return;
+        }
+        const std::wstring stored = asset.GetFileName();
+        if (m_scene.missingFiles.insert(stored).second)
+            ++m_scene.enumerationCounts[5 + fileCategory(stored, asset.GetType())];
+    }
+
+private:
+    SceneInfo &m_scene;
+};
+
+} // namespace
+
+int fileCategory(const std::wstring &path, int assetType)
+{
+    const std::wstring lowered = lower(path);
+    for (const wchar_t *extension : kGiMapExtensions) {
+        if (lowered.find(extension) != std::wstring::npos)
+            return 2;
+    }
+    switch (assetType) {
+    case 1: return 0;
+    case 3: return 1;
+    case 2:
+    case 7:
+    case 8: return 3;
+    default: return 4;
+    }
+}
+
+SceneInfo::SceneInfo() = default;
+
+void SceneInfo::analyse()
+{
+    ExecuteMAXScriptScript(_M("renderSceneDialog.commit()"), FALSE, nullptr);
+    enumerateAssets();
+    request.render.software = format(L"3ds Max %d", TRELVIX_YEAR, 0);
+    readRenderer();
+    readResolution();
+    readFrameRange();
+    readRenderElements();
+    checkOutputSettings();
+    checkSceneSaved();
+    analyseGi();
+    formatFileCounts();
+    RenderInfo &r = request.render;
+    std::wstring summary = texts.labelSoftware + L"Autodesk " + r.software + L"\r\n" + texts.labelRenderer + r.renderer + L"\r\n"
+        + texts.labelResolution + r.widthText + L"*" + r.heightText + L"\r\n" + texts.labelFrames + frameText + L"\r\n";
+    if (!renderElements.empty())
+        summary += texts.labelElements + renderElements;
+    if (!outputFileName.empty())
+        summary += texts.labelOutput + outputFileName;
+    r.summary = summary;
+}
+
+void SceneInfo::enumerateAssets()
+{
+    listCameras(request.render.sceneCameras);
+    WebFileEnumCallback callback(*this);
+    coreInterface()->EnumAuxFiles(callback, FILE_ENUM_INACTIVE | FILE_ENUM_VP | FILE_ENUM_RENDER);
+    coreInterface()->EnumAuxFiles(callback, FILE_ENUM_MISSING_ONLY | FILE_ENUM_VP | FILE_ENUM_RENDER);
+    for (int i = 0; i < 5; ++i) {
+        existingCounts[i] = enumerationCounts[i];
+        missingCounts[i] = enumerationCounts[5 + i];
+    }
+    request.render.foundFiles = foundFiles;
+    request.render.missingIesCount = missingCounts[1];
+}
+
+void SceneInfo::listCameras(std::set<std::wstring> &cameras)
+{
+    cameras.clear();
+    runMaxScript(L"cam=#();for i= 1 to Cameras.count do ( if(superclassof cameras[i]==camera)then(a=cameras[i].name; flag = finditem cam a; if(flag==0)then append cam a ))");
+    const int count = readInt(L"cam.count");
+    for (int i = 1; i <= count; ++i)
+        cameras.insert(fpvText(runMaxScript(L"cam[" + number(i) + L"]")));
+}
+
+void SceneInfo::readRenderer()
+{
+    if (Renderer *renderer = coreInterface()->GetCurrentRenderer())
+        request.render.renderer = renderer->Name();
+    else
+        request.render.errors += texts.errInvalidRenderer;
+}
+
+void SceneInfo::readResolution()
+{
+    const bool on = readBool(L"renderers.current.output_on");
+    const bool has = readBool(L"hasproperty renderers.current #output_on");
+    const bool fromMax = readBool(L"renderers.current.output_getsetsfrommax");
+    RenderInfo &r = request.render;
+    if (has && on && !fromMax) {
+        r.width = readInt(L"renderers.current.output_width");
+        r.height = readInt(L"renderers.current.output_height");
+    } else {
+        r.width = coreInterface()->GetRendWidth();
+        r.height = coreInterface()->GetRendHeight();
+    }
+    r.widthText = number(r.width);
+    r.heightText = number(r.height);
+    r.resolutionText = r.widthText + L"*" + r.heightText;
+}
+
+void SceneInfo::readFrameRange()
+{
+    FrameInfo &f = request.frames;
+    f.count = 0;
+    f.singleFrame = 0;
+    f.atLeastThree = 0;
+    Interface *core = coreInterface();
+    const int t = core->GetRendTimeType();
+    const int ticks = GetTicksPerFrame();
+    if (request.render.renderer == L"Elara Renderer" && t != 0) {
+        request.render.errors += texts.errElaraSingleFrame;
+        request.render.frames = f;
+        return;
+    }
+    // A step of 0 would divide by zero: it counts as 1.
+    auto range = [&](int start, int end, int type) {
+        f.start = start;
+        f.end = end;
+        f.step = core->GetRendNThFrame();
+        f.sequenceType = type;
+        frameText = format(L"%d-%d:", start, end) + number(f.step);
+        const int span = end >= start ? end - start : start - end;
+        f.count = span / std::max(f.step, 1) + 1;
+    };
+    if (t == 0) {
+        const int frame = core->GetTime() / ticks;
+        frameText = number(frame);
+        f.sequenceType = 1;
+        f.count = 1;
+        f.singleFrame = 1;
+        f.step = 1;
+        f.start = f.end = frame;
+    } else if (t == 1) {
+        const Interval anim = core->GetAnimRange();
+        range(anim.Start() / ticks, anim.End() / ticks, 2);
+    } else if (t == 2) {
+        range(core->GetRendStart() / ticks, core->GetRendEnd() / ticks, 3);
+    } else if (t == 3) {
+        f.items.clear();
+        frameText = core->GetRendPickupFramesW();
+        f.sequenceType = 4;
+        if (!frameText.empty() && frameText.back() == L',')
+            frameText.pop_back();
+        int count = 0;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = frameText.find(L',', from);
+            count = addFrameItem(count, frameText.substr(from, comma == std::wstring::npos ? std::wstring::npos : comma - from));
+            if (comma == std::wstring::npos)
+                break;
+            from = comma + 1;
+        }
+        f.count = count;
+    } else {
+        request.render.errors += texts.errUnknownSequence;
+    }
+    f.atLeastThree = f.count > 2 ? 1 : 0;
+    request.render.frames = f;
+}
+
+int SceneInfo::addFrameItem(int count, const std::wstring &item)
+{
+    std::vector<long> numbers;
+    std::wstring digits;
+    for (wchar_t c : item + L" ") {
+        if (c >= L'0' && c <= L'9') {
+            digits += c;
+        } else if (!digits.empty()) {
+            numbers.push_back(std::wcstol(digits.c_str(), nullptr, 10));
+            digits.clear();
+        }
+    }
+    if (numbers.empty())
+        return count;
+    const long first = numbers.front();
+    if (numbers.size() >= 2) {
+        const long last = numbers.back();
+        // "10-1" runs from 1 to 10 just as "1-10" does: the count is never negative.
+        const long low = std::min(first, last), high = std::max(first, last);
+        request.frames.items.insert(format(L"%d-%d", high, low));
+        return count + static_cast<int>(high - low + 1);
+    }
+    request.frames.items.insert(number(first));
+    return count + 1;
+}
+
+void SceneInfo::readRenderElements()
+{
+    runMaxScript(L"Elementinfo=\"\";re=maxOps.GetCurRenderElementMgr();if re.GetElementsActive() then (for i=0 to re.NumRenderElements()-1 do (el=re.GetRenderElement i;Elementinfo+=\"        \"+(filterstring (el as string) \":\")[2]+\";\\r\\n\"))");
+    renderElements = readText(L"Elementinfo");
+}
+
+void SceneInfo::checkOutputSettings()
+{
+    const bool w = readBool(L"rendSaveFile");
+    runMaxScript(L"classof rendOutputFilename==String");
+    const std::wstring name = readText(L"rendOutputFilename");
+    const bool o = readBool(L"renderers.current.output_on");
+    const bool g = readBool(L"renderers.current.output_splitgbuffer");
+    const bool s = readBool(L"classof renderers.current.output_splitfilename==String");
+    const std::wstring f = readText(L"renderers.current.output_splitfilename");
+    const bool h = readBool(L"hasproperty renderers.current #output_on");
+    std::wstring &errors = request.render.errors;
+    if (!h) {
+        readOutputFile();
+    } else if (!o) {
+        if (w && !name.empty())
+            readOutputFile();
+        else
+            errors += texts.errNoOutputName;
+    } else if (!g) {
+        errors += texts.errSeparatePasses;
+    } else if (!s || f.empty()) {
+        errors += texts.errNoFrameBufferPath;
+    } else {
+        if (w)
+            runMaxScript(L"rendSaveFile=false;renderSceneDialog.update();");
+        readSplitOutputFile();
+    }
+}
+
+void SceneInfo::readOutputFile()
+{
+    if (!coreInterface()->GetRendSaveFile()) {
+        request.render.errors += texts.errNoOutputName;
+        return;
+    }
+    const std::wstring file = coreInterface()->GetRendOutputFileW();
+    if (file.empty()) {
+        request.render.errors += texts.errNoOutputName;
+        return;
+    }
+    const std::size_t cut = file.rfind(L'\\');
+    outputFileName = cut == std::wstring::npos ? file : file.substr(cut + 1);
+}
+
+void SceneInfo::readSplitOutputFile()
+{
+    const std::wstring file = readText(L"renderers.current.output_splitfilename");
+    const std::size_t cut = file.rfind(L'\\');
+    outputFileName = cut == std::wstring::npos ? file : file.substr(cut + 1);
+}
+
+void SceneInfo::checkSceneSaved()
+{
+    if (coreInterface()->curFilePathW().empty())
+        request.render.warnings += texts.warnSceneNotSaved;
+}
+
+void SceneInfo::analyseGi()
+{
+    photonFileMissing = 0;
+    runMaxScript(L"ATSOps.Refresh()");
+    GiInfo &gi = request.gi;
+    Renderer *renderer = coreInterface()->GetCurrentRenderer();
+    int found = 0;
+    if (renderer && renderer->ClassID() == Class_ID(kMentalRayClassA, kMentalRayClassB)) {
+        gi.localPhotonState = 6;
+    } else if (!isVRay(renderer)) {
+        gi.localPhotonState = 0;
+    } else if (!(gi.giOn = readBool(L"renderers.production.gi_on"))) {
+        gi.localPhotonState = -1;
+    } else {
+        gi.primary = readInt(L"renderers.production.gi_primary_type");
+        gi.secondary = readInt(L"renderers.production.gi_secondary_type");
+        auto modeQuery = [](int engine) -> std::wstring {
+            switch (engine) {
+            case 0: return L"renderers.production.adv_irradmap_mode";
+            case 1: return L"renderers.production.photonMap_mode";
+            case 3: return L"renderers.production.lightcache_mode";
+            default: return L"";
+            }
+        };
+        gi.primaryMode = fpvInt(runMaxScript(modeQuery(gi.primary)));
+        gi.secondaryMode = fpvInt(runMaxScript(modeQuery(gi.secondary)));
+        if (gi.primaryMode == 6 || gi.primaryMode == 7) {
+            std::wstring path = readText(L"renderers.production.adv_irradmap_loadFileName");
+            std::replace(path.begin(), path.end(), L'\\', L'/');
+            runMaxScript(L"a=AssetManager.GetAsset \"" + path + L"\" #bitmap");
+            const std::wstring resolved = readText(L"a.getFullFilePath()");
+            if (!resolved.empty())
+                addMapFilesOfFolder(resolved);
+        }
+        gi.irradianceAnimation = gi.primaryMode == 6;
+        bool allUsable = true;
+        bool someLoads = false;
+        auto take = [&](int result) {
+            if (result == 0) {
+                someLoads = true;
+            } else if (result == 1) {
+                allUsable = false;
+                someLoads = true;
+            } else {
+                allUsable = false;
+            }
+        };
+        if (gi.primary == 0)
+            take(checkLoadedMap(2, 7, L"renderers.production.adv_irradmap_mode", L"renderers.production.adv_irradmap_loadFileName", L".vrmap", found));
+        if (gi.primary == 1 || gi.secondary == 1)
+            take(checkLoadedMap(1, -1, L"renderers.production.photonMap_mode", L"renderers.production.photonMap_loadFileName", L".vrpmap", found));
+        if (gi.primary == 3 || gi.secondary == 3)
+            take(checkLoadedMap(2, -1, L"renderers.production.lightcache_mode", L"renderers.production.lightcache_loadFileName", L".vrlmap", found));
+        gi.localPhotonState = allUsable ? 0 : someLoads ? (photonFileMissing ? 2 : 1) : -1;
+    }
+    gi.causticsOn = readBool(L"renderers.production.caustics_on");
+    if (gi.causticsOn)
+        checkLoadedMap(1, -1, L"renderers.production.caustics_mode", L"renderers.production.caustics_loadFileName", L".vrpmap", found);
+    request.render.gi = gi;
+}
+
+int SceneInfo::checkLoadedMap(int loadMode, int secondLoadMode, const std::wstring &modeQuery, const std::wstring &fileQuery,
+                              const std::wstring &extension, int &foundCounter)
+{
+    const int mode = fpvInt(runMaxScript(modeQuery));
+    if (mode != loadMode && mode != secondLoadMode)
+        return -1;
+    const std::wstring file = fpvText(runMaxScript(fileQuery));
+    if (!resolveMapFile(file, foundCounter)) {
+        photonFileMissing = 1;
+        return 1;
+    }
+    return endsWithNoCase(file, extension) ? 0 : 1;
+}
+
+bool SceneInfo::resolveMapFile(const std::wstring &path, int &foundCounter)
+{
+    std::wstring slashed = path;
+    std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+    runMaxScript(L"a=AssetManager.GetAsset \"" + slashed + L"\" #bitmap");
+    const std::wstring resolved = readText(L"a.getFullFilePath()");
+    if (resolved.empty())
+        return false;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(resolved.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    request.render.foundFiles.insert(resolved);
+    ++foundCounter;
+    return true;
+}
+
+void SceneInfo::addMapFilesOfFolder(const std::wstring &path)
+{
+    const std::size_t cut = path.rfind(L'\\');
+    if (cut == std::wstring::npos)
+        return;
+    const std::wstring folder = path.substr(0, cut + 1);
+    for (const wchar_t *extension : kGiMapExtensions) {
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((folder + L"*" + extension).c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            request.render.foundFiles.insert(folder + name);
+            ++existingCounts[2];
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+}
+
+void SceneInfo::formatFileCounts()
+{
+    const std::wstring *formats[5] = {&texts.countMaps, &texts.countIes, &texts.countPhoton, &texts.countProxy, &texts.countOther};
+    for (int i = 0; i < 5; ++i)
+        request.render.fileCountTexts[i] = format(*formats[i], existingCounts[i], existingCounts[i] + missingCounts[i]);
+}

@@ -1,0 +1,144 @@
+#include "WorkerThread.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+
+// Records on which thread it was made and on which it was deleted.
+class Probe : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Probe(std::atomic<QThread *> *deletedOn) : m_deletedOn(deletedOn), madeOn(QThread::currentThread()) {}
+    ~Probe() override { m_deletedOn->store(QThread::currentThread()); }
+
+    std::atomic<QThread *> *m_deletedOn;
+    QThread *madeOn;
+
+public slots:
+    void slotPing() { ++pings; }
+
+public:
+    std::atomic_int pings{0};
+};
+
+// A named thread: its own typed announcement, as the builders' threads have.
+class NamedThread : public WorkerThreadBase
+{
+    Q_OBJECT
+public:
+    explicit NamedThread(std::atomic<QThread *> *deletedOn) : WorkerThreadBase(QStringLiteral("named")), m_deletedOn(deletedOn) {}
+    ~NamedThread() override { stop(); }
+
+signals:
+    void signalGetProbe(Probe *probe);
+
+protected:
+    QObject *createWorker() override { return new Probe(m_deletedOn); }
+    void announce(QObject *worker) override { emit signalGetProbe(static_cast<Probe *>(worker)); }
+
+private:
+    std::atomic<QThread *> *m_deletedOn;
+};
+
+class tst_WorkerThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workerLivesAndDiesOnItsThread();
+    void ownerEndStopsTheThread();
+    void namedThreadAnnouncesTyped();
+    void deferredDeletesGoWithTheThread();
+    void stopFromItsOwnThreadRefuses();
+};
+
+void tst_WorkerThread::workerLivesAndDiesOnItsThread()
+{
+    std::atomic<QThread *> deletedOn{nullptr};
+    WorkerThread<Probe> thread(QStringLiteral("probe"), [&] { return new Probe(&deletedOn); });
+    QCOMPARE(thread.objectName(), QStringLiteral("probe"));
+    QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
+    Probe *probe = thread.worker();
+    QVERIFY(probe);
+    QCOMPARE(probe->madeOn, static_cast<QThread *>(&thread));
+    QCOMPARE(probe->thread(), static_cast<QThread *>(&thread));
+    QVERIFY(!probe->parent());
+    QMetaObject::invokeMethod(probe, &Probe::slotPing, Qt::QueuedConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(probe->pings.load(), 1, 5000);
+
+    QVERIFY(thread.stop(5000));
+    QVERIFY(thread.isFinished());
+    QCOMPARE(deletedOn.load(), static_cast<QThread *>(&thread));
+    QVERIFY(!thread.worker());
+}
+
+void tst_WorkerThread::ownerEndStopsTheThread()
+{
+    std::atomic<QThread *> deletedOn{nullptr};
+    QPointer<Probe> probe;
+    {
+        WorkerThread<Probe> thread(QStringLiteral("forgotten"), [&] { return new Probe(&deletedOn); });
+        QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
+        thread.start();
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
+        QVERIFY(thread.isRunning());
+        // No stop here: the owner's end quits and waits.
+    }
+    QVERIFY(deletedOn.load());
+    QVERIFY(deletedOn.load() != QThread::currentThread());
+}
+
+void tst_WorkerThread::namedThreadAnnouncesTyped()
+{
+    qRegisterMetaType<Probe *>("Probe*");
+    std::atomic<QThread *> deletedOn{nullptr};
+    NamedThread thread(&deletedOn);
+    QSignalSpy typed(&thread, &NamedThread::signalGetProbe);
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(typed.count(), 1, 5000);
+    auto *probe = typed.first().first().value<Probe *>();
+    QCOMPARE(probe, static_cast<Probe *>(thread.workerObject()));
+    QVERIFY(thread.stop(5000));
+    QCOMPARE(deletedOn.load(), static_cast<QThread *>(&thread));
+}
+
+void tst_WorkerThread::deferredDeletesGoWithTheThread()
+{
+    std::atomic<QThread *> deletedOn{nullptr};
+    std::atomic<QThread *> leftoverDeletedOn{nullptr};
+    WorkerThread<Probe> thread(QStringLiteral("leftovers"), [&] { return new Probe(&deletedOn); });
+    QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
+    Probe *probe = thread.worker();
+    // Something the worker hands to deferred deletion just before the loop ends.
+    QMetaObject::invokeMethod(probe, [&leftoverDeletedOn] {
+        (new Probe(&leftoverDeletedOn))->deleteLater();
+        QThread::currentThread()->quit();
+    }, Qt::QueuedConnection);
+    QVERIFY(thread.wait(5000));
+    QCOMPARE(leftoverDeletedOn.load(), static_cast<QThread *>(&thread));
+    QCOMPARE(deletedOn.load(), static_cast<QThread *>(&thread));
+}
+
+void tst_WorkerThread::stopFromItsOwnThreadRefuses()
+{
+    std::atomic<QThread *> deletedOn{nullptr};
+    WorkerThread<Probe> thread(QStringLiteral("self"), [&] { return new Probe(&deletedOn); });
+    QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
+    std::atomic_int answer{-1};
+    QMetaObject::invokeMethod(thread.worker(), [&thread, &answer] { answer = thread.stop(10) ? 1 : 0; },
+                              Qt::BlockingQueuedConnection);
+    QCOMPARE(answer.load(), 0);
+    QVERIFY(thread.stop(5000));
+}
+
+QTEST_GUILESS_MAIN(tst_WorkerThread)
+#include "tst_WorkerThread.moc"
