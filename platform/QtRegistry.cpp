@@ -170,3 +170,23 @@ QString registryLocation()
 }
 
 } // namespace platform
+
+namespace platform {
+
+QString regReadText(RegHive hive, const QString &key, const QString &name, int maxBytes)
+{
+    quint32 type = 0;
+    QByteArray data;
+    QString text;
+    if (regReadValue(hive, key, name, &type, &data) != RegResult::Ok || data.size() > maxBytes)
+        return text;
+    for (int i = 0; i + 1 < data.size(); i += 2) {
+        const ushort unit = ushort(uchar(data[i])) | ushort(uchar(data[i + 1]) << 8);
+        if (unit == 0)
+            break;
+        text += QChar(unit);
+    }
+    return text;
+}
+
+} // namespace platform

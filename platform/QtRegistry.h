@@ -20,6 +20,10 @@ namespace platform {
 // character. found (when given) is true only when such a value exists; a missing key, a missing
 // value, a value of another type and a damaged store all give "" and false.
 QString regReadString(RegHive hive, const QString &key, const QString &name, bool *found = nullptr);
+// The text of any value as a Windows program reads it into a buffer of maxBytes: the UTF-16 text
+// up to its first zero character; the type is not examined; "" when the key or the value is
+// missing or the data does not fit.
+QString regReadText(RegHive hive, const QString &key, const QString &name, int maxBytes);
 // Writes a REG_SZ value, creating the key when missing.
 bool regWriteString(RegHive hive, const QString &key, const QString &name, const QString &value);
 // True when a REG_DWORD value of 4 bytes exists; *value is left alone otherwise.

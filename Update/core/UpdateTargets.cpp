@@ -118,18 +118,7 @@ QString UpdateTargets::hostFolder(const QString &kind, const QString &year) cons
 
 QString UpdateTargets::readReg(const QString &key, const QString &value)
 {
-    quint32 type = 0;
-    QByteArray data;
-    QString text;
-    const platform::RegResult result = platform::regReadValue(platform::RegHive::LocalMachine, key, value, &type, &data);
-    if (result == platform::RegResult::Ok && data.size() <= 1024) {
-        for (int i = 0; i + 1 < data.size(); i += 2) {
-            const ushort unit = ushort(uchar(data[i])) | ushort(uchar(data[i + 1]) << 8);
-            if (unit == 0)
-                break;
-            text += QChar(unit);
-        }
-    }
+    const QString text = platform::regReadText(platform::RegHive::LocalMachine, key, value, 1024);
     qDebug().noquote() << QStringLiteral("注册表函数获取路径：") + QLatin1Char('"') + text + QLatin1Char('"');
     return text;
 }

@@ -64,6 +64,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QUrl>
 #include <QUrlQuery>
@@ -1538,8 +1539,7 @@ void LoginDlg::loginSuccess()
         CommonFunc::outputLog_Info(QStringLiteral("运行操作引导页面"));
         const QString installDir = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("InstallDir"));
         const QString guide = installDir + QLatin1Char('/') + platform::hostProcessName(QStringLiteral("Tourel.exe"));
-        guideStarted = !installDir.isEmpty() && QFileInfo(guide).isExecutable()
-                       && platform::startDetached(guide, QStringList(), installDir);
+        guideStarted = !installDir.isEmpty() && QFileInfo(guide).isExecutable() && startGuide(installDir, guide);
         if (!guideStarted)
             CommonFunc::outputLog_Info(QStringLiteral("操作引导页面无法启动：") + guide);
     }
@@ -1567,6 +1567,28 @@ void LoginDlg::loginSuccess()
     if (m_pLoginProcess)
         startFarmLinks();
     m_pMainWindow->afterLoginHook();
+}
+
+bool LoginDlg::startGuide(const QString &installDir, const QString &program)
+{
+    auto *guide = new QProcess(this);
+    guide->setObjectName(QStringLiteral("guideProcess"));
+    guide->setProcessChannelMode(QProcess::ForwardedChannels);
+    guide->setWorkingDirectory(installDir);
+    // A guide that ends without reaching the client (crashed, killed, no answer to its call) would
+    // leave the client hidden with no tray icon: show it then. A woken client is already visible.
+    auto ended = [this, guide] {
+        guide->deleteLater();
+        if (m_pCurrentWindow && !m_pCurrentWindow->isVisible())
+            slotShowCurrentWindow();
+    };
+    connect(guide, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, ended);
+    connect(guide, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended();
+    });
+    guide->start(program, QStringList());
+    return true;
 }
 
 // ================================================================ window, tray, user switch, quitting

@@ -182,6 +182,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The first-start guide; the main window shows itself when the guide ends without waking it.
+    bool startGuide(const QString &installDir, const QString &program);
+
     // Connection and session (business link).
     void connectToServer();
     void sendLogin();

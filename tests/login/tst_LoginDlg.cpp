@@ -22,9 +22,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_LoginDlg : public QObject
@@ -78,6 +80,7 @@ private slots:
     void businessLinkLossAndReturn();
     void userSwitchAndSessionEnd();
     void cleanQuit();
+    void guideEndingUnwokenShowsTheClient();
     void pluginLocatorNamesTheProgram();
     void englishTexts_data();
     void englishTexts();
@@ -299,6 +302,32 @@ void tst_LoginDlg::cleanQuit()
     }
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.business().sessions().size(), 0, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 5000);
+}
+
+void tst_LoginDlg::guideEndingUnwokenShowsTheClient()
+{
+    Rig rig;
+    // A guide that waits for its input to close, then ends without calling the client.
+    QTemporaryDir install;
+    QFile guide(install.path() + QStringLiteral("/Tourel"));
+    QVERIFY(guide.open(QIODevice::WriteOnly));
+    guide.write("#!/bin/sh\nread line\n");
+    guide.close();
+    guide.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("InstallDir"),
+                             install.path());
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    auto *process = dlg.findChild<QProcess *>(QStringLiteral("guideProcess"));
+    QVERIFY(process);
+    QTRY_COMPARE_WITH_TIMEOUT(process->state(), QProcess::Running, 5000);
+    QVERIFY(!dlg.mainWindow()->isVisible()); // the guide runs: the client waits hidden
+    process->closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.mainWindow()->isVisible(), 5000);
+    dlg.slotShutdown();
 }
 
 // path.ini tells the plug-in where the client is: read back through the one path map the
