@@ -5,6 +5,7 @@
 //   bench_plugin jobdoc FILE     read FILE and write it as the compact job text to stdout
 //   bench_plugin frame MB        one frame of MB megabytes to a listener on 127.0.0.1 (the hand-off)
 //   bench_plugin rawcopy MB      the same bytes over a raw loopback socket (the yardstick)
+//   bench_plugin copy FROM TO    CopyFileW of a scene (Linux paths pass the path map unchanged)
 
 #include "MaxSdkHost.h"
 #include "SceneInfo.h"
@@ -205,6 +206,11 @@ int main(int argc, char **argv)
         return frame(n);
     if (mode == "rawcopy")
         return rawCopy(n);
-    std::fprintf(stderr, "usage: bench_plugin assets|assetset N | makejob FILE MB | jobdoc FILE | frame MB | rawcopy MB\n");
+    if (mode == "copy" && argc > 3) {
+        const std::string from = argv[2], to = argv[3];
+        const std::wstring wideFrom(from.begin(), from.end()), wideTo(to.begin(), to.end());
+        return CopyFileW(wideFrom.c_str(), wideTo.c_str(), FALSE) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: bench_plugin assets|assetset N | makejob FILE MB | jobdoc FILE | frame MB | rawcopy MB | copy FROM TO\n");
     return 2;
 }

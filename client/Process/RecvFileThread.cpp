@@ -13,12 +13,13 @@
  */
 
 RecvFileThread::RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownloadTable *table, QString localpath,
-                               RecvProcess_FileDownload *receiver)
+                               RecvProcess_FileDownload *receiver, qint64 expectedSize)
     : QThread(receiver)
     , m_localPath(std::move(localpath))
     , m_receiver(receiver)
     , m_table(table)
     , m_fileId(fileid)
+    , m_expectedSize(expectedSize)
     , m_onoroff(onoroff)
     , m_farmId(farmid)
 {
@@ -30,7 +31,7 @@ RecvFileThread::RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownl
 
 void RecvFileThread::run()
 {
-    m_worker = new RecvOneFile(m_fileId, m_onoroff, m_farmId, m_localPath);
+    m_worker = new RecvOneFile(m_fileId, m_onoroff, m_farmId, m_localPath, nullptr, m_expectedSize);
     RecvOneFile *worker = m_worker.data();
     connect(worker, &RecvOneFile::signalReadyToBeDeleted, this, &RecvFileThread::slotReadyToBeDeleted);
     connect(this, &RecvFileThread::signalWantToDeleteThread, worker, &RecvOneFile::slotRecvDeleteRequire);

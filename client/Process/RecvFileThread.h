@@ -21,7 +21,7 @@ class RecvFileThread : public QThread
 
 public:
     RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownloadTable *table, QString localpath,
-                   RecvProcess_FileDownload *receiver);
+                   RecvProcess_FileDownload *receiver, qint64 expectedSize = -1);
 
     qint64 fileId() const { return m_fileId; }
     int onoroff() const { return m_onoroff; }
@@ -45,6 +45,7 @@ private:
     QPointer<RecvOneFile> m_worker;
     FileDownloadTable *m_table;
     qint64 m_fileId;
+    qint64 m_expectedSize;
     int m_onoroff;
     int m_farmId;
     QMutex m_wiringMutex;   // run() wires on its thread, slotDeleteThread cuts on the receiver's

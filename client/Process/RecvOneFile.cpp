@@ -13,7 +13,8 @@
 
 /*
  * receiving --chunk at the file's end--> appended      (short write: error 2, nothing more taken)
- *     |     --chunk elsewhere---------> dropped
+ *     |     --chunk elsewhere---------> error 4 (once; the file resumes from its end on the next ask)
+ *     |     --chunk past the announced size--> error 5 (once; nothing of it written)
  *     |     --end of file------------> signalDownloadComplete
  *     |     --quiet for the stall time-> error 3 (once)
  *     +--delete requested--> next tick or chunk: ready-to-be-deleted (once) --> deleted
@@ -28,8 +29,9 @@ constexpr int kOpenAttempts = 5;
 void RecvOneFile::setStallSeconds(int seconds) { g_stallSeconds.store(seconds > 0 ? seconds : 90); }
 void RecvOneFile::setTickMs(int ms) { g_tickMs.store(ms > 0 ? ms : 1000); }
 
-RecvOneFile::RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpath, QObject *parent)
-    : QObject(parent), m_localPath(std::move(localpath)), m_fileId(fileid), m_onoroff(onoroff), m_farmId(farmid)
+RecvOneFile::RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpath, QObject *parent, qint64 expectedSize)
+    : QObject(parent), m_localPath(std::move(localpath)), m_fileId(fileid), m_onoroff(onoroff), m_farmId(farmid),
+      m_expectedSize(expectedSize)
 {
     QString folder = QFileInfo(m_localPath).absolutePath();
     if (m_localPath.isEmpty()) {
@@ -82,8 +84,21 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
     const qint64 start = qFromBigEndian<qint64>(baData.constData() + 8);
     const QFileInfo temp(tempPath());
     const qint64 size = temp.exists() ? temp.size() : 0;
-    if (size != start)
+    if (size != start) {
+        // Never silent: the rest would stream on behind a gap. The kept data ends at the last good
+        // offset, where the next ask resumes.
+        m_failed = true;
+        CommonFunc::outputLog_Info(QStringLiteral("下载数据位置不符 fileid=%1 收到起始位置%2 本地大小%3").arg(m_fileId).arg(start).arg(size));
+        emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, BadOffset);
         return;
+    }
+    if (m_expectedSize >= 0 && start + (baData.size() - 16) > m_expectedSize) {
+        m_failed = true;
+        CommonFunc::outputLog_Info(QStringLiteral("下载数据超出文件大小 fileid=%1 起始位置%2 数据%3 文件大小%4")
+                                       .arg(m_fileId).arg(start).arg(baData.size() - 16).arg(m_expectedSize));
+        emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, Overrun);
+        return;
+    }
     CommonFunc::outputLog_Info(QStringLiteral("收到文件%1，起始位置%2").arg(m_fileId).arg(start));
     if (!writeToTempFile(baData.mid(16))) {
         m_failed = true;

@@ -18,9 +18,12 @@ public:
         FolderFailed = 1,   // the target folder could not be made
         WriteFailed = 2,    // the temporary file could not be opened or took fewer bytes than given
         Stalled = 3,        // no data for longer than the stall time-out
+        BadOffset = 4,      // a chunk that does not continue the file where it ends
+        Overrun = 5,        // a chunk that runs past the size the farm announced
     };
 
-    RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpath, QObject *parent = nullptr);
+    // expectedSize: the size the farm announced (-1: not known, nothing is checked against it).
+    RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpath, QObject *parent = nullptr, qint64 expectedSize = -1);
     ~RecvOneFile() override;
 
     QString tempPath() const { return m_localPath + QStringLiteral(".Bexo_temp"); }
@@ -55,4 +58,5 @@ private:
     bool m_failed = false;
     int m_farmId;
     int m_quietTicks = 0;
+    qint64 m_expectedSize = -1;
 };

@@ -257,7 +257,6 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
 
 void RecvProcess_FileDownload::onFileAsk(int sn, const QByteArray &body, int farmid, int onoroff)
 {
-    Q_UNUSED(sn)
     const QJsonObject o = QJsonDocument::fromJson(body).object();
     const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
     const qint64 size = jsonInt64(o, QStringLiteral("size"), 0);
@@ -265,6 +264,13 @@ void RecvProcess_FileDownload::onFileAsk(int sn, const QByteArray &body, int far
     FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
     if (msg.localId == -1)
         return;
+    // Only the answer to the ask this client sent, for a record that still waits for it: an
+    // unsolicited go-ahead (a paused download, another ask's number) starts nothing.
+    if (msg.status != DOWNLOAD_RECEIVING || msg.sn != sn) {
+        CommonFunc::outputLog_Info(QStringLiteral("下载询问回复与记录不符，丢弃 fileid=%1 sn=%2 记录sn=%3 状态=%4")
+                                       .arg(fileId).arg(sn).arg(msg.sn).arg(msg.status));
+        return;
+    }
     msg.filesize = size;
     msg.setHash(hash.toUtf8());
     msg.farmId = farmid;
@@ -353,8 +359,11 @@ void RecvProcess_FileDownload::onDataChunk(const QByteArray &package, qint64 len
         emit signalRecvFileDownloadData(fileId, onoroff, farmid, package.mid(36, static_cast<int>(length) - 36), 0);
     } else if (threadState == -1) {
         const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
-        if (msg.localId == -1)
+        if (msg.localId == -1 || msg.status != DOWNLOAD_RECEIVING) {
+            // Data nobody asked for (a paused or waiting record) starts nothing.
+            CommonFunc::outputLog_Info(QStringLiteral("收到未请求的下载数据，丢弃 fileid=") + QString::number(fileId));
             return;
+        }
         startThread(msg, farmid);   // the chunk is dropped; the new thread asks from the kept size
     }
 }
@@ -366,6 +375,12 @@ void RecvProcess_FileDownload::onTransferFailed(int state, const QByteArray &bod
     const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
     if (msg.localId == -1)
         return;
+    // A failure only ends a transfer that is under way: a lone frame fails nothing else.
+    const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
+    if (msg.status != DOWNLOAD_RECEIVING || (threadState != 0 && threadState != 1)) {
+        CommonFunc::outputLog_Info(QStringLiteral("下载失败回复没有对应的下载，丢弃 fileid=%1 状态=%2").arg(fileId).arg(state));
+        return;
+    }
     stopThread(fileId, onoroff, farmid);
     if (cleaned) {   // the farm no longer has the file: nothing to resume
         QFile::remove(DownloadPaths::tempPath(msg.localpath));
@@ -400,7 +415,9 @@ void RecvProcess_FileDownload::startThread(const FileDownloadMsg_c &msg, int far
     entry.state = 0;
     entry.farmId = farmid;
     m_downloadTable->addRecvThreadState(entry);
-    auto *thread = new RecvFileThread(msg.id, msg.onoroff, farmid, m_downloadTable, msg.localpath, this);
+    // The announced size bounds what the worker takes (known once an ask was accepted).
+    auto *thread = new RecvFileThread(msg.id, msg.onoroff, farmid, m_downloadTable, msg.localpath, this,
+                                      msg.status == DOWNLOAD_RECEIVING ? msg.filesize : -1);
     m_threads.append(thread);
     thread->start();
     qDebug() << "init is do";
@@ -565,5 +582,9 @@ void RecvProcess_FileDownload::slotRecvOneFileError(qlonglong fileid, int onorof
         return;
     if (nType == RecvOneFile::WriteFailed)
         failRecord(msg, LocalFileFailed);
+    else if (nType == RecvOneFile::Overrun)
+        failRecord(msg, DataOverrun);   // the file stops there; the data up to it stays
+    // A chunk at a wrong offset leaves the record downloading: asked again, it resumes from the
+    // end of the kept data, the last good offset.
     // A stall leaves the record downloading: the scheduler asks again and resumes from the kept data.
 }

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 class TestDownload : public QObject
@@ -43,6 +44,8 @@ private slots:
     void stuckQueues_data();
     void stuckQueues();
     void successReportsBackOff();
+    void unsolicitedRepliesDropped_data();
+    void unsolicitedRepliesDropped();
     void reloginRetriesOnlyCurable_data();
     void reloginRetriesOnlyCurable();
 
@@ -452,6 +455,45 @@ void TestDownload::reloginRetriesOnlyCurable()
     m_rig->downloads()->updateMsg(localId, m);
     m_rig->sendDownload()->slotOnlineSet_farm(TransferRig::kFarm);
     QCOMPARE(m_rig->downloads()->getMsg(localId).status, statusAfter);
+}
+
+void TestDownload::unsolicitedRepliesDropped_data()
+{
+    // Replies that no ask of this client is waiting for: logged and dropped, nothing changes.
+    QTest::addColumn<int>("status");   // of the record (the scheduler is not running)
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::newRow("go-ahead for a paused download") << 3 << 1200 << 120001;
+    QTest::newRow("go-ahead for a waiting download") << 0 << 1200 << 120001;
+    QTest::newRow("lone failure for a waiting download") << 0 << 1202 << 120299;
+    QTest::newRow("lone failure for a paused download") << 3 << 1202 << 120299;
+    QTest::newRow("lone data for a paused download") << 3 << 1202 << 3228;
+}
+
+void TestDownload::unsolicitedRepliesDropped()
+{
+    QFETCH(int, status);
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    const qint64 id = 1101;
+    serverFile(id, 1000, 16);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/quiet.exr");
+    const int localId = m_rig->queueDownload(id, local);
+    m_rig->downloads()->changeMsgState(localId, status);
+    QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("fileId"), id}, {QStringLiteral("size"), 1000},
+                                                {QStringLiteral("hash"), QStringLiteral("00")}}).toJson(QJsonDocument::Compact);
+    if (state == 3228) {
+        body = QByteArray(16, '\0');
+        qToBigEndian<qint64>(id, reinterpret_cast<uchar *>(body.data()));
+        body += "data";
+    }
+    m_rig->farm().download().broadcast(buildReplyPacket(0, 0, 12, cmd, 0, state, body));
+    QTest::qWait(300);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).status, status);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).error, 0);
+    QCOMPARE(m_rig->recvDownload()->liveThreadCount(), 0);
+    QVERIFY(m_rig->store().dataRequestStarts(id).isEmpty());
+    QVERIFY(!QFile::exists(DownloadPaths::tempPath(local)));
 }
 
 QTEST_GUILESS_MAIN(TestDownload)

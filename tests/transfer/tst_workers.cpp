@@ -32,6 +32,7 @@ private slots:
     void startErrors_data();
     void startErrors();
     void otherUploadsIgnored();
+    void appendOnlyAtEnd_data();
     void appendOnlyAtEnd();
     void unwritableTempIsError();
     void stallIsReported();
@@ -178,19 +179,49 @@ static QByteArray chunk(qint64 start, const QByteArray &data)
     return out + data;
 }
 
+void TestWorkers::appendOnlyAtEnd_data()
+{
+    QTest::addColumn<QList<int>>("starts");     // one chunk per start: "abc" at 0, then the given text
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<qint64>("announced");     // -1: no size announced
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<int>("error");            // 0: none
+    QTest::newRow("in order") << QList<int>{0, 3} << QStringList{QStringLiteral("abc"), QStringLiteral("def")} << qint64(-1)
+                              << QByteArray("abcdef") << 0;
+    QTest::newRow("exactly the announced size") << QList<int>{0, 3} << QStringList{QStringLiteral("abc"), QStringLiteral("def")}
+                                                << qint64(6) << QByteArray("abcdef") << 0;
+    QTest::newRow("wrong offset: an error, the rest not taken")
+        << QList<int>{0, 1, 3} << QStringList{QStringLiteral("abc"), QStringLiteral("XX"), QStringLiteral("def")} << qint64(-1)
+        << QByteArray("abc") << int(RecvOneFile::BadOffset);
+    QTest::newRow("gap ahead: an error") << QList<int>{0, 5} << QStringList{QStringLiteral("abc"), QStringLiteral("def")}
+                                         << qint64(-1) << QByteArray("abc") << int(RecvOneFile::BadOffset);
+    QTest::newRow("past the announced size: an error, nothing of it written")
+        << QList<int>{0, 3} << QStringList{QStringLiteral("abc"), QStringLiteral("def")} << qint64(5) << QByteArray("abc")
+        << int(RecvOneFile::Overrun);
+}
+
 void TestWorkers::appendOnlyAtEnd()
 {
-    const QString local = m_dir.filePath(QStringLiteral("down/sub/frame.exr"));
-    RecvOneFile worker(77, 0, 5, local);
+    QFETCH(QList<int>, starts);
+    QFETCH(QStringList, texts);
+    QFETCH(qint64, announced);
+    QFETCH(QByteArray, kept);
+    QFETCH(int, error);
+    const QString local = m_dir.filePath(QStringLiteral("down/sub/") + QString::fromLatin1(QTest::currentDataTag()).left(8) + QStringLiteral(".exr"));
+    QFile::remove(local + QStringLiteral(".Bexo_temp"));
+    RecvOneFile worker(77, 0, 5, local, nullptr, announced);
+    QSignalSpy errors(&worker, &RecvOneFile::signalRecvOneFileError);
     QVERIFY(QDir(m_dir.filePath(QStringLiteral("down/sub"))).exists());
-    worker.slotRecvData(77, 0, 5, chunk(0, "abc"), 0);
-    worker.slotRecvData(77, 0, 5, chunk(1, "XX"), 0);     // not where the file ends: dropped
-    worker.slotRecvData(77, 0, 5, chunk(3, "def"), 0);
+    for (int i = 0; i < starts.size(); ++i)
+        worker.slotRecvData(77, 0, 5, chunk(starts.at(i), texts.at(i).toLatin1()), 0);
     worker.slotRecvData(77, 1, 5, chunk(6, "nope"), 0);   // another download
     worker.slotRecvData(77, 0, 5, QByteArray(10, 'x'), 0); // shorter than the two fields
     QFile f(worker.tempPath());
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("abcdef"));
+    QCOMPARE(f.readAll(), kept);
+    QCOMPARE(errors.count(), error ? 1 : 0);
+    if (error)
+        QCOMPARE(errors.first().at(3).toInt(), error);
     QSignalSpy complete(&worker, &RecvOneFile::signalDownloadComplete);
     worker.slotRecvData(77, 0, 5, QByteArray(), 1);
     QCOMPARE(complete.count(), 1);
