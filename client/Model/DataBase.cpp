@@ -19,6 +19,7 @@ Q_LOGGING_CATEGORY(lcDb, "korvane.db")
 namespace {
 
 QAtomicInt s_storeCounter;
+QAtomicInt s_refuseDownloadWrites(0);
 
 const char *const kCreateLogin =
     "create table login (username varchar primary key, password varchar, autologin boolean, "
@@ -151,6 +152,16 @@ DataBase::~DataBase()
 QString DataBase::defaultFile()
 {
     return platform::userDataHome() + QStringLiteral("/Korvane/qd4_2.db");
+}
+
+void DataBase::setRefuseDownloadWrites(bool refuse)
+{
+    s_refuseDownloadWrites.storeRelease(refuse ? 1 : 0);
+}
+
+bool DataBase::refusesDownloadWrites()
+{
+    return s_refuseDownloadWrites.loadAcquire() != 0;
 }
 
 bool DataBase::checkStoreFile(const QString &file, QString *problem)

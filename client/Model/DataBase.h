@@ -61,6 +61,10 @@ public:
     // Renames a file that failed the check out of the way (file + ".damaged-yyyyMMdd-hhmmss"),
     // never over another file; the new name, or "" when it could not be moved.
     static QString setAside(const QString &file);
+
+    // Tests: every store refuses download-row writes, as a read-only or full data folder does.
+    static void setRefuseDownloadWrites(bool refuse);
+    static bool refusesDownloadWrites();
     QString fileName() const { return m_file; }
     // True when the connection of the calling thread is open.
     bool isOpen();

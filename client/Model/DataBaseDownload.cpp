@@ -132,6 +132,10 @@ bool DataBase::saveDownloadFilesInfo(QList<FileDownloadMsg_c> list)
 
 bool DataBase::saveDownloadFileInfo(FileDownloadMsg_c msg)
 {
+    if (refusesDownloadWrites()) {
+        qCWarning(lcDb).noquote() << "download row not stored (writes refused)" << msg.localpath;
+        return false;
+    }
     bool ok = false;
     bool wasComplete = false;
     {

@@ -123,7 +123,9 @@ private:
     int wakedLocked() const;
     void prepareRefillLocked(QString *user, int *limit);
     bool removeLocked(int index);
-    bool changeOneLocked(int index, const FileDownloadMsg_c &changed);
+    // stored (when given): whether the store took the change. A completion the store refuses stays
+    // in memory as it was: nothing is done that is not stored.
+    bool changeOneLocked(int index, const FileDownloadMsg_c &changed, bool *stored = nullptr);
     void holdPathLocked(const QString &path);
     void releasePathLocked(const QString &path);
     // Takes the lock itself; run after an operation released it.

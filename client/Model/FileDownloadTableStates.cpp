@@ -12,22 +12,35 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-bool FileDownloadTable::changeOneLocked(int index, const FileDownloadMsg_c &changed)
+bool FileDownloadTable::changeOneLocked(int index, const FileDownloadMsg_c &changed, bool *stored)
 {
     // Returns true when the download became complete and left memory.
     const bool complete = changed.status == DOWNLOAD_COMPLETE;
-    releasePathLocked(m_msgs.at(index).localpath);
     if (complete) {
+        // Stored first: a completion the store cannot keep (read-only or full folder) is no
+        // completion; the record stays as it was for the caller to fail visibly.
+        bool ok = true;
+        if (StoreRef::Use db{m_store})
+            ok = db->saveDownloadFileInfo(changed);
+        if (stored)
+            *stored = ok;
+        if (!ok)
+            return false;
+        releasePathLocked(m_msgs.at(index).localpath);
         emit downloadComplete(changed);
         m_msgs.removeAt(index);
-    } else {
-        m_msgs[index] = changed;
-        holdPathLocked(changed.localpath);
-        emit downloadChanged(changed);
+        return true;
     }
+    releasePathLocked(m_msgs.at(index).localpath);
+    m_msgs[index] = changed;
+    holdPathLocked(changed.localpath);
+    emit downloadChanged(changed);
+    bool ok = true;
     if (StoreRef::Use db{m_store})
-        db->saveDownloadFileInfo(changed);
-    return complete;
+        ok = db->saveDownloadFileInfo(changed);
+    if (stored)
+        *stored = ok;
+    return false;
 }
 
 bool FileDownloadTable::changeMsgState(int localId, int status)
@@ -74,16 +87,17 @@ bool FileDownloadTable::changeMsgStateByLocalPath(QString localpath, int farmId,
 bool FileDownloadTable::updateMsg(int localId, FileDownloadMsg_c msg)
 {
     bool complete;
+    bool stored = true;
     {
         QMutexLocker lock(&m_mutex);
         const int i = indexOfLocked(localId);
         if (i < 0)
             return false;
-        complete = changeOneLocked(i, msg);
+        complete = changeOneLocked(i, msg, &stored);
     }
     if (complete)
         refillCheck();
-    return true;
+    return stored;
 }
 
 void FileDownloadTable::changeFarmStateToState(int farmId, int fromState, int toState, int error, const QList<int> &onlyErrors)

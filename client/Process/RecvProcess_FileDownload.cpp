@@ -495,7 +495,14 @@ void RecvProcess_FileDownload::slotGetFileHash_CheckDownloadSuccess(FileDownload
         }
         record.completetime = transferTimeNow();
         record.status = 2;
-        m_downloadTable->updateMsg(record.localId, record);
+        if (!m_downloadTable->updateMsg(record.localId, record)) {
+            // Nothing is reported done that the queue does not hold as done.
+            CommonFunc::outputLog_Info(QStringLiteral("下载完成但无法写入下载列表（数据文件夹只读或已满），不报告完成 fileid=")
+                                       + QString::number(record.id) + QStringLiteral(" ") + finalPath);
+            record.completetime.clear();
+            failRecord(record, NotStored);
+            return;
+        }
         emit signalDownloadSuccess(record.id, record.onoroff, record.farmId);
         return;
     }

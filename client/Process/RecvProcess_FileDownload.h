@@ -31,6 +31,7 @@ public:
         RenameFailed = 100001,   // the checked file could not take its final name; data kept
         LocalFileFailed = 100002, // the temporary file could not be written or read back
         DataOverrun = 100006,     // the farm sent more than the size it announced
+        NotStored = 100007,       // the file is in place but the queue could not record it
         UnsafePath = FileDownloadTable::kErrorUnsafePath,   // a listed path that would leave the download folder
     };
 

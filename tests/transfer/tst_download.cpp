@@ -5,6 +5,7 @@
 
 #include "TransferRig.h"
 
+#include "DataBase.h"
 #include "DownloadPaths.h"
 #include "FileDownloadTable.h"
 #include "PackageHead.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <QtTest>
 
@@ -28,6 +30,7 @@ private slots:
     void init();
     void cleanup();
     void successReportedOncePerCheck();
+    void completionTheStoreRefusesIsNotReported();
     void downloads_data();
     void downloads();
     void resumesFromKeptTemp();
@@ -107,6 +110,27 @@ void TestDownload::successReportedOncePerCheck()
     QCOMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 1);
     m_rig->sendDownload()->slotCheckDownloadList();
     QTRY_COMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 2);
+}
+
+// A data folder that takes no writes (read-only, full): the file arrives, but the queue cannot
+// record it as done, so nothing tells the farm it is; the row stops with a visible error.
+void TestDownload::completionTheStoreRefusesIsNotReported()
+{
+    const qint64 id = 133;
+    const QString source = serverFile(id, 5000);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/unstored.exr");
+    const int localId = m_rig->queueDownload(id, local, 1, 0);
+    DataBase::setRefuseDownloadWrites(true);
+    const auto restore = qScopeGuard([] { DataBase::setRefuseDownloadWrites(false); });
+    QSignalSpy success(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->downloads()->getMsg(localId).status, 4, 20000);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).error, int(RecvProcess_FileDownload::NotStored));
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+    QTest::qWait(300);
+    QCOMPARE(success.count(), 0);
+    QVERIFY(m_rig->farm().download().framesFor(12, 880).isEmpty());
+    QVERIFY(!m_rig->store().successReports().contains(id));
 }
 
 void TestDownload::downloads_data()
