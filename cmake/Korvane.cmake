@@ -6,6 +6,13 @@ option(KORVANE_WERROR "Treat compiler warnings as errors" OFF)
 add_library(korvane_cxx INTERFACE)
 target_compile_features(korvane_cxx INTERFACE cxx_std_17)
 target_compile_options(korvane_cxx INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
+# The sanitizer build (CI): AddressSanitizer and UndefinedBehaviorSanitizer, every finding fatal.
+option(KORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KORVANE_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(korvane_cxx INTERFACE ${_san})
+  target_link_options(korvane_cxx INTERFACE ${_san})
+endif()
 
 # Qt options on top of the plain ones: every Qt target links this.
 add_library(korvane_options INTERFACE)

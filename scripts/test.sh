@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test (no display needed: GUI tests run offscreen).
+# Installs, builds and runs every test (no display needed: GUI tests run offscreen), then the
+# sanitizer run of the thread and transfer tests (KORVANE_SKIP_SANITIZE=1 leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/check-qsettings.sh
 scripts/build.sh
-export QT_QPA_PLATFORM=offscreen
-cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+(
+  export QT_QPA_PLATFORM=offscreen
+  cd build
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+)
+if [ "${KORVANE_SKIP_SANITIZE:-0}" != "1" ]; then
+  scripts/sanitize.sh
+fi

@@ -120,9 +120,9 @@ LoginProcess::~LoginProcess()
 
 void LoginProcess::setRetryDelays(int first, int second, int last)
 {
-    m_delays[0] = first;
-    m_delays[1] = second;
-    m_delays[2] = last;
+    for (BackOff *b : {&m_connectBackOff[0], &m_connectBackOff[1], &m_connectBackOff[2], &m_loginBackOff[0],
+                       &m_loginBackOff[1], &m_loginBackOff[2]})
+        b->setSteps(first, second, last);
 }
 
 // ---------------------------------------------------------------- builders and receivers
@@ -513,17 +513,11 @@ void LoginProcess::sendLinkLogin(Kind kind, const QString &code, int farmid, int
     }
 }
 
-void LoginProcess::backOff(QTimer *timer, int &delay)
+void LoginProcess::backOff(QTimer *timer, BackOff &delay)
 {
     if (timer->isActive())
         return;
-    if (delay <= 0)
-        delay = m_delays[0];
-    else if (delay < m_delays[1])
-        delay = m_delays[1];
-    else
-        delay = m_delays[2];
-    timer->start(delay);
+    timer->start(delay.next());
 }
 
 void LoginProcess::onConnected(Kind kind, int farmid, int index)
@@ -538,9 +532,7 @@ void LoginProcess::onConnected(Kind kind, int farmid, int index)
     }
     sendLinkLogin(kind, m_pLoginTable->getBusinessInfo().loginCode, farmid, index);
     armLoginWait(kind, farmid, index);
-    int &delay = kind == KindUpload ? m_nConnectDelay_FileUpload
-                 : kind == KindDownload ? m_nConnectDelay_FileDownload : m_nConnectDelay_WebDisk;
-    delay = 0;
+    m_connectBackOff[kind].reset();
 }
 
 void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, int index)
@@ -555,26 +547,26 @@ void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, i
         case KindUpload:
             m_pLoginTable->setLoggedIn_FileUpload(true, farmid, index);
             emit signalOnlineSet_FileUpload(farmid);
-            m_nLoginDelay_FileUpload = 0;
+            m_loginBackOff[KindUpload].reset();
             break;
         case KindDownload:
             m_pLoginTable->setLoggedIn_FileDownload(true, farmid);
             emit signalOnlineSet_FileDownload(farmid);
-            m_nLoginDelay_FileDownload = 0;
+            m_loginBackOff[KindDownload].reset();
             break;
         case KindWebDisk:
             m_pLoginTable->setLoggedIn_WebDisk(true, farmid);
             emit signalOnlineSet_WebDisk(farmid);
-            m_nLoginDelay_WebDisk = 0;
+            m_loginBackOff[KindWebDisk].reset();
             break;
         }
         return;
     }
     CommonFunc::outputLog_Info(prefix + QString::fromUtf8(kKindText[kind].refused));
     switch (kind) {
-    case KindUpload: backOff(m_pTimerLogin_FileUpload, m_nLoginDelay_FileUpload); break;
-    case KindDownload: backOff(m_pTimerLogin_FileDownload, m_nLoginDelay_FileDownload); break;
-    case KindWebDisk: backOff(m_pTimerLogin_WebDisk, m_nLoginDelay_WebDisk); break;
+    case KindUpload: backOff(m_pTimerLogin_FileUpload, m_loginBackOff[KindUpload]); break;
+    case KindDownload: backOff(m_pTimerLogin_FileDownload, m_loginBackOff[KindDownload]); break;
+    case KindWebDisk: backOff(m_pTimerLogin_WebDisk, m_loginBackOff[KindWebDisk]); break;
     }
 }
 
@@ -593,9 +585,9 @@ void LoginProcess::onSocketError(Kind kind, int farmid, int index)
     if (!m_pLoginTable->isBusinessLoggedIn())
         return;
     switch (kind) {
-    case KindUpload: backOff(m_pTimerConnect_FileUpload, m_nConnectDelay_FileUpload); break;
-    case KindDownload: backOff(m_pTimerConnect_FileDownload, m_nConnectDelay_FileDownload); break;
-    case KindWebDisk: backOff(m_pTimerConnect_WebDisk, m_nConnectDelay_WebDisk); break;
+    case KindUpload: backOff(m_pTimerConnect_FileUpload, m_connectBackOff[KindUpload]); break;
+    case KindDownload: backOff(m_pTimerConnect_FileDownload, m_connectBackOff[KindDownload]); break;
+    case KindWebDisk: backOff(m_pTimerConnect_WebDisk, m_connectBackOff[KindWebDisk]); break;
     }
 }
 
@@ -614,9 +606,9 @@ void LoginProcess::onDisconnected(Kind kind, int farmid, int index)
         if (!m_pLoginTable->isBusinessLoggedIn())
             return;
         switch (kind) {
-        case KindUpload: backOff(m_pTimerConnect_FileUpload, m_nConnectDelay_FileUpload); break;
-        case KindDownload: backOff(m_pTimerConnect_FileDownload, m_nConnectDelay_FileDownload); break;
-        case KindWebDisk: backOff(m_pTimerConnect_WebDisk, m_nConnectDelay_WebDisk); break;
+        case KindUpload: backOff(m_pTimerConnect_FileUpload, m_connectBackOff[KindUpload]); break;
+        case KindDownload: backOff(m_pTimerConnect_FileDownload, m_connectBackOff[KindDownload]); break;
+        case KindWebDisk: backOff(m_pTimerConnect_WebDisk, m_connectBackOff[KindWebDisk]); break;
         }
         return;
     }

@@ -3,6 +3,7 @@
 // three upload links, one download link and one web-disk link, each on a thread of its own, logs
 // each in to its file server, retries with back-off and follows the farm pushes.
 
+#include "BackOff.h"
 #include "FarmLink_c.h"
 #include "LoginRecords.h"
 #include "PackageHead.h"
@@ -163,7 +164,7 @@ private:
     bool isLinkConnected(Kind kind, int farmid, int index);
     bool isLinkLoggedIn(Kind kind, int farmid, int index);
     void sendLinkLogin(Kind kind, const QString &code, int farmid, int index);
-    void backOff(QTimer *timer, int &delay);
+    void backOff(QTimer *timer, BackOff &delay);
     void startLinkThread(int farmid, Kind kind, int index);
     void wireLink(IOByTcp *link, Kind kind);
     // A link event from a link object that no longer holds that place (its farm was replaced).
@@ -187,19 +188,14 @@ private:
     QTimer *m_pTimerConnect_FileUpload;
     QTimer *m_pTimerConnect_FileDownload;
     QTimer *m_pTimerConnect_WebDisk;
-    int m_nConnectDelay_FileUpload = 0;
-    int m_nConnectDelay_FileDownload = 0;
-    int m_nConnectDelay_WebDisk = 0;
+    BackOff m_connectBackOff[3];   // by Kind
     QTimer *m_pTimerLogin_FileUpload;
     QTimer *m_pTimerLogin_FileDownload;
     QTimer *m_pTimerLogin_WebDisk;
-    int m_nLoginDelay_FileUpload = 0;
-    int m_nLoginDelay_FileDownload = 0;
-    int m_nLoginDelay_WebDisk = 0;
+    BackOff m_loginBackOff[3];     // by Kind
 
     QHash<CreateIOThread *, LinkThread_c> m_threadInfo;
     QList<QPointer<CreateIOThread>> m_stoppingThreads;   // told to quit, not yet gone
-    int m_delays[3] = {1000, 5000, 25000};
     int m_nLoginReplyTimeoutMs = kLoginReplyTimeoutMs;
     QHash<QString, QTimer *> m_loginWaits;   // links whose file-server login is unanswered
     int m_nWiringFailures = 0;

@@ -1,6 +1,7 @@
 #include "SendProcess_WebDisk.h"
 
 #include "CommonFunc.h"
+#include "DownloadPaths.h"
 #include "FarmLink_c.h"
 #include "FileUploadTable.h"
 #include "GetFileHashThread.h"
@@ -22,6 +23,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <limits>
 
 /*
  * One upload record, as the scheduler moves it:
@@ -466,10 +469,35 @@ void SendProcess_WebDisk::slotRecvFileUploadRequest(FileUploadMsg_c msg)
     msg.zipPath = GetFileZipThread::zipPathFor(msg.farmId, msg.uploadFileId);
     m_uploadTable->changeMsgZipPath(msg);
     const QFileInfo zip(msg.zipPath);
-    if (zip.isFile()) {   // left by an earlier attempt: reused
+    const QFileInfo source(msg.localpath);
+    // Left by an earlier attempt: reused only when packed after the file last changed, not empty,
+    // and of the size this record knows (when it knows one); otherwise packed afresh.
+    const bool reusable = zip.isFile() && zip.size() > 0 && zip.lastModified() >= source.lastModified()
+                          && (msg.zipSize <= 0 || zip.size() == msg.zipSize);
+    if (reusable) {
         msg.zipSize = zip.size();
         m_uploadTable->changeMsgZipSize(msg);
         emit signalRecvFileUploadRequest(msg);
+        return;
+    }
+    if (zip.exists()) {
+        CommonFunc::outputLog_Info(QStringLiteral("旧的压缩文件已过期，重新压缩 fileid=") + QString::number(msg.uploadFileId));
+        QFile::remove(msg.zipPath);
+    }
+    // The packed copy needs about the file's size in the packing folder.
+    const quint64 free = DownloadPaths::freeSpaceFor(msg.zipPath);
+    if (source.size() >= static_cast<qint64>(qMin<quint64>(free, quint64(std::numeric_limits<qint64>::max())))) {
+        CommonFunc::outputLog_Info(QStringLiteral("压缩目录空间不足，fileid=") + QString::number(msg.uploadFileId)
+                                   + QStringLiteral(" 文件大小=") + QString::number(source.size())
+                                   + QStringLiteral(" 剩余空间=") + QString::number(free));
+        FileUploadMsg_c record = m_uploadTable->getMsgByUploadFileId(msg.uploadFileId, msg.numtype, msg.farmId);
+        if (!record.filename.isEmpty()) {
+            record.status = UPLOAD_FAILED;
+            record.error = NoRoomToPack;
+            m_uploadTable->updateMsg(record);
+            freeLinkOf(record.farmId, record);
+        }
+        emit signalCheckUploadList();
         return;
     }
     auto *pack = new GetFileZipThread(msg, 0, this);

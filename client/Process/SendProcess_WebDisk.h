@@ -31,6 +31,7 @@ public:
         OrderNotConfirmed = 300001,   // the business server never confirmed the order's start
         NoFarm = 400000,
         LocalFileMissing = 700000,
+        NoRoomToPack = 210001,        // the packing folder has no room for the packed copy
     };
     // Asks for an order's start before that order fails.
     static constexpr int kOrderAskAttempts = 4;

@@ -502,7 +502,7 @@ void LoginDlg::slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *p)
 // ================================================================ business connection
 
 namespace {
-int s_businessDelays[3] = {1000, 5000, 25000};
+int s_businessDelays[3] = {BackOff::kFirstMs, BackOff::kSecondMs, BackOff::kLastMs};
 }
 
 void LoginDlg::setBusinessRetryDelays(int first, int second, int last)
@@ -574,12 +574,8 @@ void LoginDlg::scheduleReconnect()
 {
     if (m_timerBusinessRetry.isActive())
         return;
-    if (m_nBusinessRetryDelay <= 0)
-        m_nBusinessRetryDelay = s_businessDelays[0];
-    else if (m_nBusinessRetryDelay < s_businessDelays[1])
-        m_nBusinessRetryDelay = s_businessDelays[1];
-    else
-        m_nBusinessRetryDelay = s_businessDelays[2];
+    m_businessBackOff.setSteps(s_businessDelays[0], s_businessDelays[1], s_businessDelays[2]);
+    const int delay = m_businessBackOff.next();
     if (!m_timerBusinessRetry.property("wired").toBool()) {
         m_timerBusinessRetry.setSingleShot(true);
         connect(&m_timerBusinessRetry, &QTimer::timeout, this, [this] {
@@ -588,7 +584,7 @@ void LoginDlg::scheduleReconnect()
         });
         m_timerBusinessRetry.setProperty("wired", true);
     }
-    m_timerBusinessRetry.start(m_nBusinessRetryDelay);
+    m_timerBusinessRetry.start(delay);
 }
 
 void LoginDlg::sendLogin()
@@ -617,7 +613,7 @@ void LoginDlg::slotConnectedToServer(int farmid, int index)
     Q_UNUSED(index)
     CommonFunc::outputLog_Info(QStringLiteral("网络连接成功"));
     m_nConnectError = 0x10000;
-    m_nBusinessRetryDelay = 0;
+    m_businessBackOff.reset();
     ui->m_labelErrorMsg->clear();
     ui->m_labelErrorMsg->hide();
     LoginTable::instance()->setBusinessConnected(true);

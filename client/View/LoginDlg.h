@@ -3,6 +3,7 @@
 // the workers they create, drives the business connection and the login exchange, hands a
 // successful login to the main window and LoginProcess, owns the tray icon and quits the client.
 
+#include "BackOff.h"
 #include "LoginRecords.h"
 #include "PackageHead.h"
 #include "DataBase.h"
@@ -293,7 +294,7 @@ private:
     QString m_strLastTrayMessage;
     bool m_bConnectionStarted = false;
     QTimer m_timerBusinessRetry;
-    int m_nBusinessRetryDelay = 0;
+    BackOff m_businessBackOff;
     void scheduleReconnect();
 
     static QString s_strClientVersion;

@@ -4,6 +4,7 @@
 
 #include "TransferRig.h"
 
+#include "DownloadPaths.h"
 #include "FileUploadTable.h"
 #include "GetFileZipThread.h"
 #include "IOByTcp.h"
@@ -15,6 +16,7 @@
 
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -37,6 +39,8 @@ private slots:
     void stuckQueues();
     void reloginRetriesOnlyCurable_data();
     void reloginRetriesOnlyCurable();
+    void packing_data();
+    void packing();
     void droppedLinkContinuesAfterReconnect();
     void missingLocalFileIsError();
     void badStartPoints_data();
@@ -78,6 +82,7 @@ void TestUpload::init()
 
 void TestUpload::cleanup()
 {
+    DownloadPaths::setFreeSpaceFunction({});
     delete m_rig;
     m_rig = nullptr;
 }
@@ -309,6 +314,41 @@ void TestUpload::reloginRetriesOnlyCurable()
     m_rig->scheduler()->slotOnlineSet_farm(TransferRig::kFarm);
     QCOMPARE(m_rig->uploads()->getMsg(localId).status, statusAfter);
     QCOMPARE(m_rig->storedUpload(id, 1).status, statusAfter);
+}
+
+void TestUpload::packing_data()
+{
+    QTest::addColumn<QString>("case_");
+    QTest::newRow("no room to pack") << QStringLiteral("no room");
+    QTest::newRow("stale packed file is packed afresh") << QStringLiteral("stale zip");
+}
+
+void TestUpload::packing()
+{
+    QFETCH(QString, case_);
+    const qint64 id = 7401;
+    const QString path = localFile(QStringLiteral("pack.max"), 5000, 21);
+    const QString zip = GetFileZipThread::zipPathFor(TransferRig::kFarm, id);
+    if (case_ == QLatin1String("no room")) {
+        DownloadPaths::setFreeSpaceFunction([](const QString &) { return quint64(4000); });
+    } else {
+        TransferRig::writeFile(zip, "an archive of an older version of the file");
+        QFile old(zip);
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    m_rig->queueProjectUpload(path, id);
+    m_rig->goOnline();
+    if (case_ == QLatin1String("no room")) {
+        QVERIFY(waitStored(id, 1, 7));
+        DownloadPaths::setFreeSpaceFunction({});
+        QCOMPARE(m_rig->storedUpload(id, 1).error, int(SendProcess_WebDisk::NoRoomToPack));
+        QVERIFY(!QFile::exists(zip));
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+        return;
+    }
+    QVERIFY(waitStored(id, 1, 4));
+    QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), TransferRig::readFile(path));
 }
 
 void TestUpload::droppedLinkContinuesAfterReconnect()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The sanitizer run: AddressSanitizer and UndefinedBehaviorSanitizer over the tests that touch
+# threads and transfers. Builds only those tests (and the libraries they link) into build-asan/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tests=(
+  tst_Wiring tst_WorkerThread tst_CreateNewThread tst_CreateThreads tst_LoginProcess tst_modelthreads
+  tst_transfer_hashing tst_transfer_folderscan tst_transfer_packing tst_transfer_workers
+  tst_transfer_upload tst_transfer_download tst_transfer_storehandover
+)
+# shellcheck disable=SC2086
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON ${KORVANE_CMAKE_ARGS:-} >/dev/null
+cmake --build build-asan --parallel "$(nproc)" --target "${tests[@]}"
+export QT_QPA_PLATFORM=offscreen
+# Leak checking is off: objects left for the process end (and Qt's own) would drown real findings.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+regex="^($(IFS='|'; echo "${tests[*]}"))\$"
+cd build-asan
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -R "$regex"
