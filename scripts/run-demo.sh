@@ -12,5 +12,18 @@ build/bin/farmserver --port "$PORT" &
 FARM_PID=$!
 trap 'kill "$FARM_PID" 2>/dev/null || true' EXIT
 printf '{"IP":"127.0.0.1","PORT":"%s"}' "$PORT" > build/bin/IPAndPort.ini
+
+# The accelerator: Velocast, its GUI library and the default profile in the accelerator folder the
+# client starts it from, the driver file's version, and the fake driver daemon as the driver.
+DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}"
+ACC="$DATA_HOME/QzvAccelerator"
+mkdir -p "$ACC" "$DATA_HOME/halvorn/drives/C/Windows/System32/drivers"
+cp build/bin/Velocast build/bin/libBvlUI.so "$ACC/"
+[ -f "$ACC/Profile-Default.xml" ] || cp accelerator/app/Profile-Default.xml "$ACC/"
+printf '\xbd\x04\xef\xfe\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00' \
+  > "$DATA_HOME/halvorn/drives/C/Windows/System32/drivers/brannicDrv.sys"
+build/bin/fakedriver &
+DRIVER_PID=$!
+trap 'kill "$FARM_PID" "$DRIVER_PID" 2>/dev/null || true' EXIT
 sleep 1
 build/bin/Korvane notupdate "$@"

@@ -17,6 +17,7 @@ struct Text
 const Text kEnglish[] = {
     {132, "Dial-up connections"},
     {143, "%1"},
+    {159, "The profiles file %1 cannot be read (error %2, line %3, column %4).\n%5\n%6"},
     {146, "The accelerator's driver does not respond. Reinstall the accelerator, then start it again."},
     {180, "Brannic Accelerator"},
     {181, "The accelerator's driver is missing or not running. Repair it now?"},
@@ -30,6 +31,7 @@ const Text kEnglish[] = {
 const Text kChinese[] = {
     {132, "拨号连接"},
     {143, "%1"},
+    {159, "无法读取配置文件 %1（错误 %2，第 %3 行，第 %4 列）。\n%5\n%6"},
     {146, "加速器驱动没有响应。请重新安装加速器后再启动。"},
     {180, "Brannic 网络加速器"},
     {181, "加速器驱动缺失或未运行。现在修复吗？"},

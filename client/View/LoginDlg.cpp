@@ -55,6 +55,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1444,13 +1445,13 @@ bool LoginDlg::rewriteAcceleratorProfile(const QString &path)
         bytes.truncate(zero);
     QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("treat target=\"Foxmail.exe\""), QStringLiteral("treat target=\"Korvane.exe\""));
-    QFile out(path);
+    // Written beside it and renamed over it: a failed write leaves the old profile whole.
+    QSaveFile out(path);
     const QByteArray data = text.toUtf8();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.flush() || !out.commit()) {
         CommonFunc::outputLog_Info(QStringLiteral("写入xml失败"));
         return false;
     }
-    out.close();
     return true;
 }
 

@@ -19,7 +19,9 @@
 #include <QCheckBox>
 #include <QTranslator>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -28,6 +30,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class tst_LoginDlg : public QObject
 {
@@ -80,6 +85,7 @@ private slots:
     void businessLinkLossAndReturn();
     void userSwitchAndSessionEnd();
     void cleanQuit();
+    void acceleratorProfileRewrite();
     void guideEndingUnwokenShowsTheClient();
     void pluginLocatorNamesTheProgram();
     void englishTexts_data();
@@ -302,6 +308,38 @@ void tst_LoginDlg::cleanQuit()
     }
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.business().sessions().size(), 0, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 5000);
+}
+
+void tst_LoginDlg::acceleratorProfileRewrite()
+{
+    TempEnv env;
+    const QString folder = env.root() + QStringLiteral("/QzvAccelerator");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Profile-Default.xml");
+    const QByteArray original = "<profiles><profile name=\"Default\"><map type=\"app\">"
+                                "<treat target=\"Foxmail.exe\" priority=\"2\"/></map></profile></profiles>";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(original);
+    file.close();
+    QVERIFY(LoginDlg::rewriteAcceleratorProfile(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("treat target=\"Korvane.exe\""));
+    file.close();
+    // A write that fails (a full disk: files may grow no further than 16 bytes) leaves the
+    // profile whole, not truncated.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool rewritten = LoginDlg::rewriteAcceleratorProfile(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!rewritten);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("treat target=\"Korvane.exe\" priority=\"2\""));
 }
 
 void tst_LoginDlg::guideEndingUnwokenShowsTheClient()

@@ -1,0 +1,236 @@
+// Start-up:  single instance -> settings, paths, texts -> driver version -> rules -> driver
+//            (levels, flags, grant) -> collector -> hidden window (binds the GUI library,
+//            applies its configuration) -> autostart -> the loop.
+// End:       WM_CLOSE (or SIGTERM) -> the window is deleted from the loop it was closed in ->
+//            its destruction unloads the library and ends the loop -> ExitInstance cleans up.
+
+#include "CAcceleratorUI.h"
+
+#include "AccSystem.h"
+#include "AccWinCodes.h"
+#include "CAccMap.h"
+#include "CEngine.h"
+#include "CFixDriver.h"
+#include "CMeta.h"
+#include "CMui.h"
+#include "CProcInfoCollector.h"
+#include "CQzvException.h"
+#include "CTrayNotifyWnd.h"
+#include "CWinEnum.h"
+#include "CWinWaitableSet.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+CAcceleratorUI &CAcceleratorUI::Instance()
+{
+    static CAcceleratorUI app;
+    return app;
+}
+
+CAcceleratorUI::CommandLine CAcceleratorUI::ParseCommandLine(const QStringList &arguments)
+{
+    struct Switch
+    {
+        const char *text;
+        int what; // 0 hidden, 1.. ui mode + 1, 10+ run mode
+    };
+    static const Switch switches[] = {
+        {"-h", 0}, {"-basic", 1}, {"-advanced", 2}, {"-professional", 3}, {"-fix-driver", 10 + RUN_FIX_DRIVER},
+        {"-test-fix", 10 + RUN_TEST_FIX},
+    };
+    CommandLine cmd;
+    for (const QString &arg : arguments)
+        for (const Switch &s : switches) {
+            if (arg.compare(QLatin1String(s.text), Qt::CaseInsensitive) != 0 || arg.size() != int(qstrlen(s.text)))
+                continue;
+            // Only A to Z fold: a Unicode look-alike is another token.
+            bool ascii = true;
+            for (const QChar c : arg)
+                ascii = ascii && c.unicode() < 0x80;
+            if (!ascii)
+                continue;
+            if (s.what == 0)
+                cmd.hidden = true;
+            else if (s.what < 10)
+                cmd.uiMode = s.what - 1;
+            else
+                cmd.runMode = s.what - 10;
+        }
+    return cmd;
+}
+
+bool CAcceleratorUI::AcquireSingleInstance()
+{
+    const std::string folder = platform::acc::runtimeFolder();
+    if (folder.empty())
+        return false;
+    const std::string path = folder + "/Brannic-Accelerator-Exclusive.lock";
+    m_lockFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd < 0)
+        return false;
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+        return false;
+    }
+    return true;
+}
+
+bool CAcceleratorUI::InitInstance(const QStringList &arguments)
+{
+    try {
+        m_cmd = ParseCommandLine(arguments);
+        if (m_cmd.runMode == RUN_FIX_DRIVER)
+            return RunFixDriver();
+        return InitInstanceGUI();
+    } catch (const std::exception &) {
+        m_exitCode = kExitDispatchFailed;
+        return false;
+    }
+}
+
+bool CAcceleratorUI::RunFixDriver()
+{
+    try {
+        CFixDriver::Reinstall();
+        m_exitCode = 0;
+    } catch (const CQzvException &e) {
+        m_exitCode = e.Code();
+    } catch (const std::exception &e) {
+        m_exitCode = HResultFromException(e);
+    } catch (...) {
+        m_exitCode = wincode::E_UNEXPECTED_;
+    }
+    return false;
+}
+
+bool CAcceleratorUI::InitInstanceGUI()
+{
+    try {
+        if (!AcquireSingleInstance()) {
+            m_second = true;
+            // A second start greets the first (unless hidden) and ends with 0.
+            if (!m_cmd.hidden)
+                CTrayNotifyWnd::Send(CTrayNotifyWnd::kInterprocessMessage, 0, 0, nullptr);
+            m_exitCode = 0;
+            return false;
+        }
+        m_started = true;
+        CMeta::ReadOSVersion();
+        CMeta::InitConfigPaths();
+        CMeta::ReadUIMode();
+        if (m_cmd.uiMode >= 0)
+            CMeta::SetUIMode(m_cmd.uiMode);
+        CMeta::ReadLanguage();
+        CMui::InitGlobal();
+        CMui::SetLanguage(CMeta::Language());
+        if (m_cmd.runMode == RUN_TEST_FIX) {
+            CFixDriver::FixIt();
+            return false;
+        }
+        CMeta::ReadDriverVersion();
+        CMui::LoadProductName();
+        CAccMap::InitHashTables();
+        const std::uint32_t flags = CMeta::GetAccFlags();
+        CEngine::Init(flags, CMeta::UIMode() != 0);
+        ApplyPeriodSetting();
+        CProcInfoCollector::Instance().Start();
+        m_window = new CTrayNotifyWnd();
+        connect(m_window.data(), &CTrayNotifyWnd::destroyed_, qApp, [] { QCoreApplication::exit(0); },
+                Qt::QueuedConnection);
+        m_window->Create();
+        if (CMeta::IsAutoStart(false) != CMeta::IsAutoStart(true))
+            CMeta::SetAutoStart(CMeta::IsAutoStart(false));
+        CWinWaitableSet::Instance().Wait();
+        if (!m_cmd.hidden)
+            m_window->Dispatch(CTrayNotifyWnd::kInterprocessMessage, 0, 0);
+        return true;
+    } catch (const std::exception &e) {
+        OnStartupException(e);
+        delete m_window.data();
+        m_exitCode = kExitStartFailed;
+        return false;
+    }
+}
+
+void CAcceleratorUI::ApplyPeriodSetting()
+{
+    // VELOCAST_PERIODS="refresh,min-scan,overdue" in ms: shorter periods for tests and demos.
+    const QList<QByteArray> parts = qgetenv("VELOCAST_PERIODS").split(',');
+    if (parts.size() != 3)
+        return;
+    bool ok[3];
+    const std::uint32_t refresh = parts[0].trimmed().toUInt(&ok[0]);
+    const std::uint32_t minScan = parts[1].trimmed().toUInt(&ok[1]);
+    const std::uint32_t overdue = parts[2].trimmed().toUInt(&ok[2]);
+    if (ok[0] && ok[1] && ok[2] && refresh > 0 && overdue > 0)
+        CProcInfoCollector::Instance().SetPeriods(refresh, minScan, overdue);
+}
+
+void CAcceleratorUI::OnStartupException(const std::exception &e)
+{
+    const auto *q = dynamic_cast<const CQzvException *>(&e);
+    if (q && q->Code() == wincode::HR_FILE_NOT_FOUND && !CFixDriver::IsEngineRunning()) {
+        if (!CMeta::ReadNoEngineLight())
+            CFixDriver::FixIt();
+        return;
+    }
+    ReportStartupError(e);
+}
+
+void CAcceleratorUI::ReportStartupError(const std::exception &e)
+{
+    try {
+        const auto *q = dynamic_cast<const CQzvException *>(&e);
+        const QString text = q && q->Code() == wincode::HR_GEN_FAILURE ? CMui::LoadString(146)
+                             : q                                      ? q->ErrorMessage(512)
+                                                                      : QString();
+        CMui::ShowMessageBox(text, CMui::MB_ICONERROR_);
+    } catch (const std::exception &) {
+    }
+}
+
+std::int64_t CAcceleratorUI::ProcessWndProcException(const std::exception &e, std::uint32_t)
+{
+    if (!m_reporting) {
+        m_reporting = true;
+        ReportStartupError(e);
+        m_reporting = false;
+        if (m_window)
+            QMetaObject::invokeMethod(m_window.data(), [w = m_window] { if (w) w->OnClose(); }, Qt::QueuedConnection);
+        m_exitCode = kExitWindowFailure;
+    }
+    return 0;
+}
+
+void CAcceleratorUI::Cleanup()
+{
+    CProcInfoCollector::Instance().Stop();
+    CWinWaitableSet::Instance().Stop();
+    CWinWaitableSet::Instance().Clear();
+    CAccMap::Clear();
+    CWinEnum::Instance().Clear();
+    CEngine::Uninit();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    CMui::SetLanguage(0);
+}
+
+int CAcceleratorUI::ExitInstance()
+{
+    delete m_window.data();
+    if (m_started && m_cmd.runMode == RUN_NORMAL)
+        Cleanup();
+    else if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    return m_exitCode;
+}

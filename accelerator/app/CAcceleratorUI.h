@@ -1,0 +1,60 @@
+#pragma once
+// The accelerator program: start-up, the single instance, the hidden window and the end.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <exception>
+
+class CTrayNotifyWnd;
+
+class CAcceleratorUI : public QObject
+{
+    Q_OBJECT
+public:
+    enum RunMode : std::int32_t { RUN_NORMAL = 0, RUN_FIX_DRIVER = 2, RUN_TEST_FIX = 3 };
+    static constexpr int kExitStartFailed = 1;     // a start that failed
+    static constexpr int kExitDispatchFailed = 14; // the start-up dispatch itself failed
+    static constexpr int kExitWindowFailure = 255; // a failure escaped a window procedure
+
+    struct CommandLine
+    {
+        bool hidden = false;
+        std::int32_t runMode = RUN_NORMAL;
+        std::int32_t uiMode = -1;
+    };
+
+    static CAcceleratorUI &Instance();
+    // Every argument after the program's name; switches compared ignoring the case of A to Z,
+    // the last repeated one wins, others ignored.
+    static CommandLine ParseCommandLine(const QStringList &arguments);
+
+    // False: end at once with ExitCode().
+    bool InitInstance(const QStringList &arguments);
+    int ExitInstance();
+    std::int64_t ProcessWndProcException(const std::exception &e, std::uint32_t message);
+
+    int ExitCode() const { return m_exitCode; }
+    CTrayNotifyWnd *MainWindow() const { return m_window; }
+    bool IsSecondInstance() const { return m_second; }
+
+private:
+    bool InitInstanceGUI();
+    bool AcquireSingleInstance();
+    bool RunFixDriver();
+    void OnStartupException(const std::exception &e);
+    void ReportStartupError(const std::exception &e);
+    void Cleanup();
+    void ApplyPeriodSetting();
+
+    CommandLine m_cmd;
+    int m_exitCode = 0;
+    int m_lockFd = -1;
+    bool m_second = false;
+    bool m_started = false;
+    bool m_reporting = false;
+    QPointer<CTrayNotifyWnd> m_window;
+};

@@ -1,0 +1,334 @@
+// The program itself: Velocast started against the fake driver daemon in a private runtime
+// folder, registry and data home, spoken to through its hidden window's socket.
+
+#include "AccSystem.h"
+#include "CAcceleratorUI.h"
+#include "CTrayNotifyWnd.h"
+#include "Registry.h"
+#include "TempEnv.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+QString bin(const char *name)
+{
+    return qEnvironmentVariable("KORVANE_TEST_BIN") + QLatin1Char('/') + QLatin1String(name);
+}
+const char kProfile[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<profiles>\n <profile name=\"Default\">\n"
+                        "  <map type=\"app\"><treat target=\"Korvane.exe\" priority=\"2\"/></map>\n"
+                        "  <map type=\"content-type\"><treat target=\"video\" priority=\"3\"/></map>\n"
+                        " </profile>\n</profiles>\n";
+} // namespace
+
+class TestVelocast : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TempEnv> env;
+    QString app, recording;
+    QProcess daemon;
+    QList<QProcess *> running;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("VELOCAST_MESSAGE_LOG"), env->root() + QStringLiteral("/boxes.txt"));
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("VELOCAST_PERIODS"), QStringLiteral("200,0,50"));
+        return e;
+    }
+    QProcess *start(const QString &program, const QStringList &args)
+    {
+        auto *p = new QProcess(this);
+        p->setProcessEnvironment(environment());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(program, args);
+        running << p;
+        return p;
+    }
+    QList<QJsonObject> recorded() const
+    {
+        QFile file(recording);
+        QList<QJsonObject> lines;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    lines << QJsonDocument::fromJson(line).object();
+        return lines;
+    }
+    QStringList shown() const
+    {
+        QStringList s;
+        for (const QJsonObject &c : recorded())
+            s << c.value(QStringLiteral("name")).toString() + QLatin1Char(' ') + c.value(QStringLiteral("in")).toString();
+        return s;
+    }
+    void closeAndWait(QProcess *velocast, int expected = 0)
+    {
+        std::int64_t answer = -1;
+        QVERIFY(CTrayNotifyWnd::Send(CTrayNotifyWnd::WM_CLOSE_, 0, 0, &answer));
+        QVERIFY(velocast->waitForFinished(10000));
+        QCOMPARE(velocast->exitCode(), expected);
+    }
+    QProcess *velocast(const QStringList &args = {QStringLiteral("-h")})
+    {
+        QProcess *p = start(app + QStringLiteral("/Velocast"), args);
+        if (!p->waitForStarted(5000))
+            return p;
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(CTrayNotifyWnd::ServerPath()) && p->state() == QProcess::Running && t.elapsed() < 10000)
+            QTest::qWait(20);
+        return p;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TempEnv>();
+        const QString run = env->root() + QStringLiteral("/run");
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (env->root() + QStringLiteral("/config")).toLocal8Bit());
+        // The program folder: the program, our default profile, no library.
+        app = env->root() + QStringLiteral("/QzvAccelerator");
+        QDir().mkpath(app);
+        QVERIFY(QFile::copy(bin("Velocast"), app + QStringLiteral("/Velocast")));
+        QFile profile(app + QStringLiteral("/Profile-Default.xml"));
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write(kProfile);
+        profile.close();
+        // The driver file with its version.
+        const QString drivers = env->dataHome() + QStringLiteral("/halvorn/drives/C/Windows/System32/drivers");
+        QDir().mkpath(drivers);
+        QFile driver(drivers + QStringLiteral("/brannicDrv.sys"));
+        QVERIFY(driver.open(QIODevice::WriteOnly));
+        driver.write(QByteArray::fromHex("BD04EFFE00000100" "02000100" "04000300"));
+        driver.close();
+        recording = env->root() + QStringLiteral("/recording.jsonl");
+        daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon.start(bin("fakedriver"), {QStringLiteral("--record"), recording, QStringLiteral("--options"), QStringLiteral("0xABCD1234")});
+        QVERIFY(daemon.waitForStarted(5000));
+        QVERIFY(daemon.waitForReadyRead(5000));
+    }
+    void cleanup()
+    {
+        for (QProcess *p : running) {
+            if (p->state() != QProcess::NotRunning) {
+                p->closeWriteChannel();
+                p->terminate();
+                if (!p->waitForFinished(5000)) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                }
+            }
+            delete p;
+        }
+        running.clear();
+        daemon.terminate();
+        daemon.waitForFinished(5000);
+        env.reset();
+    }
+
+    void switches_data();
+    void switches();
+    void runWithoutLibrary();
+    void secondStart();
+    void messagesWithLibrary();
+    void noDriver();
+    void sigtermCloses();
+    void closeInsideModalLoop();
+};
+
+void TestVelocast::switches_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<int>("runMode");
+    QTest::addColumn<int>("uiMode");
+    QTest::newRow("none") << QStringList() << false << 0 << -1;
+    QTest::newRow("-H") << QStringList{QStringLiteral("-H")} << true << 0 << -1;
+    QTest::newRow("-ADVANCED") << QStringList{QStringLiteral("-ADVANCED")} << false << 0 << 1;
+    QTest::newRow("-advanced -Basic") << QStringList{QStringLiteral("-advanced"), QStringLiteral("-Basic")} << false << 0 << 0;
+    QTest::newRow("-Fix-Driver") << QStringList{QStringLiteral("-Fix-Driver")} << false << 2 << -1;
+    QTest::newRow("-test-fix, others ignored") << QStringList{QStringLiteral("x"), QStringLiteral("-test-fix"), QStringLiteral("-hh")} << false << 3 << -1;
+    QTest::newRow("only A-Z fold") << QStringList{QString::fromUtf8("-\xC4\xB1")} << false << 0 << -1; // dotless i: not -h
+}
+
+void TestVelocast::switches()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, hidden);
+    QFETCH(int, runMode);
+    QFETCH(int, uiMode);
+    const CAcceleratorUI::CommandLine c = CAcceleratorUI::ParseCommandLine(args);
+    QCOMPARE(c.hidden, hidden);
+    QCOMPARE(c.runMode, runMode);
+    QCOMPARE(c.uiMode, uiMode);
+}
+
+void TestVelocast::runWithoutLibrary()
+{
+    // A Korvane that owns an endpoint on every address, and one on the loopback only.
+    QDir().mkpath(env->root() + QStringLiteral("/a"));
+    QDir().mkpath(env->root() + QStringLiteral("/b"));
+    QVERIFY(QFile::copy(bin("socket_holder"), env->root() + QStringLiteral("/a/Korvane")));
+    QVERIFY(QFile::copy(bin("socket_holder"), env->root() + QStringLiteral("/b/Korvane")));
+    QProcess *open = start(env->root() + QStringLiteral("/a/Korvane"), {QStringLiteral("0.0.0.0")});
+    QProcess *loop = start(env->root() + QStringLiteral("/b/Korvane"), {QStringLiteral("127.0.0.1")});
+    QVERIFY(open->waitForReadyRead(5000));
+    QVERIFY(loop->waitForReadyRead(5000));
+
+    QProcess *v = velocast({QStringLiteral("-ADVANCED"), QStringLiteral("-basic"), QStringLiteral("-h")});
+    QVERIFY(v->state() == QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(shown().contains(QStringLiteral("ConfigProfiles 0c00002001000000766964656f000004")), 10000);
+    // The rules come with the window, after the collector's first scan: the next refresh pushes.
+    const auto processBlock = [this] {
+        QByteArray block;
+        for (const QJsonObject &c : recorded())
+            if (c.value(QStringLiteral("name")).toString() == QLatin1String("ConfigProfiles")) {
+                const QByteArray in = QByteArray::fromHex(c.value(QStringLiteral("in")).toString().toLatin1());
+                if (in.size() > 4 && (quint8(in[3]) >> 4) == 0)
+                    block = in;
+            }
+        return block;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!processBlock().isEmpty(), 10000);
+    const QStringList s = shown();
+    QCOMPARE(s.mid(0, 6), (QStringList{QStringLiteral("GetLevels "), QStringLiteral("AcquireWriteAccess "),
+                                      QStringLiteral("SetLevels 0505050505"), QStringLiteral("SetFlags a6110000"),
+                                      QStringLiteral("GetOptions "), QStringLiteral("SetOptions 34120000")}));
+    QVERIFY(s.contains(QStringLiteral("ConfigProfiles 0c00002001000000766964656f000004")));
+    // The process block: an entry for the open Korvane at levels 03 03, none for the loopback one.
+    const QByteArray block = processBlock();
+    QCOMPARE((block.size() - 76) % 112, 0);
+    const int n = (block.size() - 76) / 112;
+    bool openFound = false, loopFound = false;
+    for (int i = 0; i < n; ++i) {
+        const char *c = block.constData() + 4 + 108 * i;
+        const quint32 pid = quint8(c[100]) | quint32(quint8(c[101])) << 8 | quint32(quint8(c[102])) << 16 | quint32(quint8(c[103])) << 24;
+        if (pid == quint32(open->processId())) {
+            openFound = true;
+            QCOMPARE(QByteArray(c + 48, 2), QByteArray::fromHex("0303"));
+        }
+        loopFound |= pid == quint32(loop->processId());
+    }
+    QVERIFY(openFound);
+    QVERIFY(!loopFound);
+    // Autostart written as the setting says, with the desktop entry.
+    platform::RegValue run;
+    QCOMPARE(platform::RegistryStore().queryValue(platform::RegHive::CurrentUser,
+                                                  "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                                  "Brannic Accelerator UI", &run),
+             platform::RegResult::Ok);
+    QVERIFY(QString::fromStdString(run.toString()).endsWith(QStringLiteral("/Velocast\" -h")));
+    QVERIFY(QFile::exists(env->root() + QStringLiteral("/config/autostart/brannic-accelerator.desktop")));
+
+    closeAndWait(v);
+    QCOMPARE(shown().mid(shown().size() - 3),
+             (QStringList{QStringLiteral("ConfigProfiles 00000000"), QStringLiteral("ConfigProfiles 00000020"),
+                          QStringLiteral("SetLevels 0000000000")}));
+}
+
+void TestVelocast::secondStart()
+{
+    QProcess *first = velocast();
+    QVERIFY(first->state() == QProcess::Running);
+    for (const QStringList &args : {QStringList(), QStringList{QStringLiteral("-h")}}) {
+        QElapsedTimer t;
+        t.start();
+        QProcess *second = start(app + QStringLiteral("/Velocast"), args);
+        QVERIFY(second->waitForFinished(5000));
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY(t.elapsed() < 2000);
+    }
+    QVERIFY(first->state() == QProcess::Running);
+    closeAndWait(first);
+}
+
+void TestVelocast::messagesWithLibrary()
+{
+    QVERIFY(QFile::copy(bin("libBvlUI.so"), app + QStringLiteral("/libBvlUI.so")));
+    QProcess *v = velocast();
+    std::int64_t answer = -1;
+    QVERIFY(CTrayNotifyWnd::Send(0, 2, 0, &answer));
+    QCOMPARE(answer, 0); // prioritisation on
+    for (const std::uint64_t other : {0ull, 7ull}) {
+        QVERIFY(CTrayNotifyWnd::Send(0, other, 99, &answer));
+        QCOMPARE(answer, 0);
+    }
+    const int before = recorded().size();
+    QVERIFY(CTrayNotifyWnd::Send(0, 1, 0, &answer));
+    QCOMPARE(answer, 0);
+    const QStringList after = shown().mid(before);
+    QVERIFY2(after.contains(QStringLiteral("SetFlags 10000000")), qPrintable(after.join(QLatin1Char('\n'))));
+    QVERIFY(after.contains(QStringLiteral("ConfigProfiles 00000020")));
+    platform::RegValue priorityOn;
+    std::uint32_t on = 9;
+    QCOMPARE(platform::RegistryStore().queryValue(platform::RegHive::CurrentUser,
+                                                  "Software\\Brannic Networks\\Accelerator\\Settings\\BVL",
+                                                  "PriorityOn", &priorityOn),
+             platform::RegResult::Ok);
+    QVERIFY(priorityOn.toDword(&on));
+    QCOMPARE(on, 0u);
+    QVERIFY(CTrayNotifyWnd::Send(0, 2, 0, &answer));
+    QCOMPARE(answer, 1);
+    closeAndWait(v);
+}
+
+void TestVelocast::noDriver()
+{
+    daemon.terminate();
+    QVERIFY(daemon.waitForFinished(5000));
+    QProcess *v = start(app + QStringLiteral("/Velocast"), {QStringLiteral("-h")});
+    QVERIFY(v->waitForFinished(10000));
+    QCOMPARE(v->exitCode(), 1); // a failed start does not exit 0
+    // The driver's service is not running: the repair offer, no error box.
+    QVERIFY(!QFile::exists(env->root() + QStringLiteral("/boxes.txt")));
+}
+
+void TestVelocast::sigtermCloses()
+{
+    QProcess *v = velocast();
+    v->terminate();
+    QVERIFY(v->waitForFinished(10000));
+    QCOMPARE(v->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(v->exitCode(), 0);
+    QVERIFY(shown().contains(QStringLiteral("SetLevels 0000000000")));
+    QVERIFY(!QFile::exists(CTrayNotifyWnd::ServerPath()));
+}
+
+void TestVelocast::closeInsideModalLoop()
+{
+    // In process: the window closed while a modal loop runs stays until that loop has ended.
+    CTrayNotifyWnd::SetCloseCheckPeriod(5);
+    QPointer<CTrayNotifyWnd> w = new CTrayNotifyWnd();
+    bool aliveAfterCloseInModal = false;
+    QEventLoop outer; // the program's own loop
+    QTimer::singleShot(0, [&] {
+        QEventLoop modal; // a dialog's
+        QTimer::singleShot(0, [&] { w->OnClose(); });
+        QTimer::singleShot(50, [&] {
+            aliveAfterCloseInModal = !w.isNull();
+            modal.quit();
+        });
+        modal.exec();
+    });
+    QTimer::singleShot(5000, &outer, &QEventLoop::quit);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &outer, [&] {
+        if (w.isNull())
+            outer.quit();
+    });
+    poll.start(5);
+    outer.exec();
+    QVERIFY(aliveAfterCloseInModal);
+    QVERIFY(w.isNull()); // gone once the dialog's loop ended
+}
+
+QTEST_GUILESS_MAIN(TestVelocast)
+#include "tst_velocast.moc"
