@@ -151,7 +151,7 @@ int upload(qint64 mib)
     const double total = t.elapsed() / 1000.0;
     const double zipMiB = zipSize / 1048576.0;
     out << "upload " << mib << " MiB (archive " << zipMiB << " MiB): " << (ok ? "complete" : "NOT COMPLETE") << "\n";
-    out << "  packing with 7za -mx=1: " << packSec << " s\n";
+    out << "  packing (zip writer): " << packSec << " s\n";
     out << "  hashing + ask + chunks: first chunk at " << firstAt << " s, last at " << lastAt << " s; chunks "
         << (zipMiB / (lastAt - firstAt)) << " MiB/s\n";
     out << "  farm's end check (unpack + SHA-1) done at " << checkAt << " s; record complete at " << total << " s\n";

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include "WorkerThread.h"
 
+class CtrlMsgCenter;
 class TablesProcess;
 class SendProcess;
 class SendProcess_FileUpload;
@@ -26,11 +27,11 @@ public:
     ~ThreadForCreateCtrl() override;
 
     void setTable(TablesProcess *tables);
-    void setSendProcess(SendProcess *p) { m_pSendProcess = p; }
+    void setSendProcess(SendProcess *p);
     void setSendProcess_FileUpload(SendProcess_FileUpload *p) { m_pSendProcess_FileUpload = p; }
     void setSendProcess_FileDownload(SendProcess_FileDownload *p) { m_pSendProcess_FileDownload = p; }
     void setSendProcess_WebDisk(SendProcess_WebDisk *p) { m_pSendProcess_WebDisk = p; }
-    void setRecvProcess(RecvProcess *p) { m_pRecvProcess = p; }
+    void setRecvProcess(RecvProcess *p);
     void setRecvProcess_FileUpload(RecvProcess_FileUpload *p) { m_pRecvProcess_FileUpload = p; }
     void setRecvProcess_FileDownload(RecvProcess_FileDownload *p) { m_pRecvProcess_FileDownload = p; }
     void setRecvProcess_WebDisk(RecvProcess_WebDisk *p) { m_pRecvProcess_WebDisk = p; }
@@ -39,15 +40,19 @@ public:
     TablesProcess *table() const { return m_pTables; }
     RecvLogin_c loginInfo() const;
 
+    // The message centre's controller, made on this thread once it runs; null before.
+    CtrlMsgCenter *ctrlMsgCenter() const;
+
 signals:
     void signalCtrlCreatorIsReady();
     void signalSetTable(TablesProcess *tables);
     void signalSetLoginInfo(RecvLogin_c login);
 
 protected:
-    // No worker yet: the controller factory comes with the controllers.
-    QObject *createWorker() override { return nullptr; }
+    // The controllers made so far live on this thread: the message centre's is the worker.
+    QObject *createWorker() override;
     void announce(QObject *worker) override;
+    void retire(QObject *worker) override;
 
 private:
     TablesProcess *m_pTables = nullptr;
@@ -61,4 +66,7 @@ private:
     RecvProcess_WebDisk *m_pRecvProcess_WebDisk = nullptr;
     mutable QMutex m_mutex;
     RecvLogin_c m_loginInfo;
+    CtrlMsgCenter *m_pCtrlMsgCenter = nullptr;
+
+    void wireMsgCenter();
 };

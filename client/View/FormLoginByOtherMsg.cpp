@@ -1,5 +1,7 @@
 #include "FormLoginByOtherMsg.h"
 
+#include "UrlOpener.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,8 +18,10 @@ FormLoginByOtherMsg::FormLoginByOtherMsg(QWidget *parent)
                                  "QPushButton{background-color:#596574;color:white;border:none;min-width:80px;min-height:26px;}"));
     m_textBrowser->setFrameShape(QFrame::NoFrame);
     m_labelLink->setTextFormat(Qt::RichText);
-    m_labelLink->setOpenExternalLinks(true);
-    auto *button = new QPushButton(tr("知道了"), this);
+    // Links go through the one opener (http and https only), never straight to the desktop.
+    m_labelLink->setOpenExternalLinks(false);
+    connect(m_labelLink, &QLabel::linkActivated, this, &FormLoginByOtherMsg::openUrl);
+    auto *button = new QPushButton(tr("确定"), this);
     connect(button, &QPushButton::clicked, this, &FormLoginByOtherMsg::signalHideLoginByOtherMsgDlg);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -42,4 +46,9 @@ QString FormLoginByOtherMsg::message() const
 QString FormLoginByOtherMsg::linkLine() const
 {
     return m_labelLink->text();
+}
+
+void FormLoginByOtherMsg::openUrl(const QString &link)
+{
+    platform::openWebAddress(link);
 }

@@ -17,6 +17,9 @@ public:
     QString message() const;
     QString linkLine() const;
 
+public slots:
+    void openUrl(const QString &link);
+
 signals:
     void signalHideLoginByOtherMsgDlg();
 

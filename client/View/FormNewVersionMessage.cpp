@@ -1,6 +1,7 @@
 #include "FormNewVersionMessage.h"
 
 #include "CommonFunc.h"
+#include "UrlOpener.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -45,10 +46,7 @@ QString FormNewVersionMessage::text() const
 
 bool FormNewVersionMessage::isWebAddress(const QString &link)
 {
-    const QUrl url(link, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return platform::isWebAddress(link);
 }
 
 void FormNewVersionMessage::onButton()
@@ -56,7 +54,7 @@ void FormNewVersionMessage::onButton()
     if (!m_strLink.isEmpty()) {
         if (isWebAddress(m_strLink)) {
             emit signalLinkOpened(m_strLink);
-            QDesktopServices::openUrl(QUrl(m_strLink));
+            platform::openWebAddress(m_strLink);
         } else {
             CommonFunc::outputLog_Info(QStringLiteral("新版本地址不是网页地址，未打开"));
         }

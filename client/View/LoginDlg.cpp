@@ -46,6 +46,7 @@
 #include "SendProcess_WebDisk.h"
 #include "TablesProcess.h"
 #include "ThreadForCreateCtrl.h"
+#include "UrlOpener.h"
 #include "Wiring.h"
 
 
@@ -1228,7 +1229,7 @@ QString LoginDlg::findPasswordUrl() const
 void LoginDlg::openUrl(const QString &url)
 {
     emit signalOpenedUrl(url);
-    QDesktopServices::openUrl(QUrl(url));
+    platform::openWebAddress(url);
 }
 
 void LoginDlg::on_forgetPswBtn_clicked()

@@ -5,7 +5,10 @@
 
 #include <QMainWindow>
 
+class CtrlMsgCenter;
 class Dialog;
+class FormAbout;
+class FormMsgCenter;
 class FormMySettings;
 class FormPluginManage;
 class QLabel;
@@ -26,13 +29,16 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     void setPartnerToken(const QString &token) { m_strPartnerToken = token; }
     void setSendProcess(SendProcess *business, SendProcess_FileUpload *upload,
                         SendProcess_FileDownload *download, SendProcess_WebDisk *webDisk);
     void setRecvProcess(RecvProcess *business, RecvProcess_FileUpload *upload,
                         RecvProcess_FileDownload *download, RecvProcess_WebDisk *webDisk);
-    void setThreadForCreateCtrl(ThreadForCreateCtrl *creator) { m_pThreadForCreateCtrl = creator; }
+    void setThreadForCreateCtrl(ThreadForCreateCtrl *creator);
+    // Joins the message centre page and its controller (queued: the controller has its own thread).
+    void connectFormMsgCenterAndCtrlMsgCenter(CtrlMsgCenter *ctrl);
     void setTablesProcess(TablesProcess *tables) { m_pTablesProcess = tables; }
     void setUserName(const QString &name);
     void setPassword(const QString &digest) { m_strPassword = digest; }
@@ -49,8 +55,23 @@ public:
     QString userName() const { return m_strUserName; }
     QString partnerToken() const { return m_strPartnerToken; }
 
+    FormMsgCenter *msgCenterPage() const { return m_pFormMsgCenter; }
+    Dialog *msgCenterDialog() const { return m_pMsgCenterDialog; }
+    FormAbout *aboutPage() const { return m_pFormAbout; }
+    Dialog *aboutDialog() const { return m_pAboutDialog; }
+
+public slots:
+    void slotShowSettings();
+    void slotShowPluginManageForm();
+    void slotShowMessageCenter();
+    void slotShowAbout();
+    void slotHideAboutForm();
+    void slotDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething);
+
 signals:
     void signalQuit();
+    // Message-centre polling runs while this window's user is online.
+    void signalMsgCenterPolling(bool on);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -70,4 +91,10 @@ private:
     TablesProcess *m_pTablesProcess = nullptr;
     Dialog *m_pSettingsDialog = nullptr;
     Dialog *m_pPluginDialog = nullptr;
+    FormMySettings *m_pFormMySettings = nullptr;
+    FormPluginManage *m_pFormPluginManage = nullptr;
+    FormMsgCenter *m_pFormMsgCenter = nullptr;
+    Dialog *m_pMsgCenterDialog = nullptr;
+    FormAbout *m_pFormAbout = nullptr;
+    Dialog *m_pAboutDialog = nullptr;
 };

@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -425,7 +426,8 @@ void tst_Stack::uploadQueuedInTheTableArrives()
     QFETCH(int, numtype);
     QFETCH(int, askCmd);
     QFETCH(int, checkedState);
-    if (GetFileZipThread::archiverProgram().isEmpty())
+    // The local farm checks the archives it receives with 7za.
+    if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
         QSKIP("7za is not installed");
     Rig rig;
     QVERIFY(rig.store);
@@ -759,7 +761,8 @@ void tst_Stack::pushWithoutFarmRecordIsIgnored()
 // the outage (not failed with 300000), and after re-login it uploads and completes with no error.
 void tst_Stack::businessDropLeavesUploadsWaiting()
 {
-    if (GetFileZipThread::archiverProgram().isEmpty())
+    // The local farm checks the archives it receives with 7za.
+    if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
         QSKIP("7za is not installed");
     Rig rig;
     QVERIFY(rig.store);

@@ -1,5 +1,6 @@
-// Packing with 7za: one entry named by the upload-file id with the file's exact bytes, names the
-// archiver would otherwise read as switches or list files, and every result code.
+// Packing with the built-in zip writer: one entry named by the upload-file id with the file's exact
+// bytes as 7za reads it back, names an archiver would read as switches or list files, and every
+// result code the writer can reach.
 
 #include "GetFileZipThread.h"
 #include "TempEnv.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,7 +19,6 @@ class TestPacking : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup() { GetFileZipThread::setArchiverOverride(QString()); }
     void packsOneEntry_data();
     void packsOneEntry();
     void resultCodes_data();
@@ -26,7 +27,7 @@ private slots:
     void zipFolderUnderDataHome();
 
 private:
-    int pack(const FileUploadMsg_c &msg);
+    int pack(const FileUploadMsg_c &msg, bool abortFirst = false);
     QString write(const QString &name, const QByteArray &data)
     {
         const QString path = m_dir.filePath(name);
@@ -35,27 +36,25 @@ private:
             return QString();
         return path;
     }
-    QString script(const QString &name, const QByteArray &body)
-    {
-        const QString path = write(name, "#!/bin/sh\n" + body + "\n");
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    }
     QTemporaryDir m_dir;
+    QString m_7za;
 };
 
 void TestPacking::initTestCase()
 {
     registerTransferRecordMetaTypes();
     QVERIFY(m_dir.isValid());
-    if (GetFileZipThread::archiverProgram().isEmpty())
-        QSKIP("7za is not installed");
+    // 7za is the reference reader of the archives here (scripts/install-deps.sh installs it).
+    m_7za = QStandardPaths::findExecutable(QStringLiteral("7za"));
+    QVERIFY2(!m_7za.isEmpty(), "7za is not installed");
 }
 
-int TestPacking::pack(const FileUploadMsg_c &msg)
+int TestPacking::pack(const FileUploadMsg_c &msg, bool abortFirst)
 {
     GetFileZipThread thread(msg, 0, nullptr);
     QSignalSpy spy(&thread, &GetFileZipThread::signalGetFileZip);
+    if (abortFirst)
+        thread.requestAbort();
     thread.start();
     // The result is emitted on the packing thread, possibly before anyone waits for it.
     if (!QTest::qWaitFor([&] { return !spy.isEmpty(); }, 30000) || !thread.wait(5000))
@@ -96,44 +95,41 @@ void TestPacking::packsOneEntry()
 
     // Exactly one entry, named by the upload-file id, holding the file's bytes.
     QProcess list;
-    list.start(GetFileZipThread::archiverProgram(), {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"), msg.zipPath});
+    list.start(m_7za, {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"), msg.zipPath});
     QVERIFY(list.waitForFinished(10000));
     const QString listing = QString::fromUtf8(list.readAllStandardOutput());
     QCOMPARE(listing.count(QStringLiteral("\nPath = ")), 2);   // the archive itself and one entry
     QVERIFY(listing.contains(QStringLiteral("\nPath = 4242\n")));
     QProcess extract;
-    extract.start(GetFileZipThread::archiverProgram(), {QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("--"), msg.zipPath, QStringLiteral("4242")});
+    extract.start(m_7za, {QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("--"), msg.zipPath, QStringLiteral("4242")});
     QVERIFY(extract.waitForFinished(10000));
     QCOMPARE(extract.readAllStandardOutput(), data);
 }
 
 void TestPacking::resultCodes_data()
 {
-    QTest::addColumn<QString>("archiver");   // "" = the real one
     QTest::addColumn<bool>("sourceExists");
+    QTest::addColumn<QString>("zipPath");   // under the test folder
+    QTest::addColumn<bool>("abort");
     QTest::addColumn<int>("result");
-    QTest::newRow("missing source") << QString() << false << 10;
-    QTest::newRow("missing archiver") << QStringLiteral("/nonexistent/7za") << true << 419998;
-    QTest::newRow("add fails with 2") << QStringLiteral("exit 2") << true << 420002;
-    QTest::newRow("rename fails with 7") << QStringLiteral("[ \"$1\" = rn ] && exit 7; exit 0") << true << 220007;
-    QTest::newRow("no temporary archive") << QStringLiteral("exit 0") << true << 210000;
+    QTest::newRow("missing source") << false << QStringLiteral("codes/9.zip") << false << 10;
+    // 420000 + the writer's own code, where the external archiver's exit code went.
+    QTest::newRow("archive folder cannot be made") << true << QStringLiteral("src.max/9.zip") << false << 420002;
+    QTest::newRow("aborted") << true << QStringLiteral("codes/9.zip") << true << 419999;
 }
 
 void TestPacking::resultCodes()
 {
-    QFETCH(QString, archiver);
     QFETCH(bool, sourceExists);
+    QFETCH(QString, zipPath);
+    QFETCH(bool, abort);
     QFETCH(int, result);
-    if (archiver.startsWith(QLatin1Char('/')))
-        GetFileZipThread::setArchiverOverride(archiver);
-    else if (!archiver.isEmpty())
-        GetFileZipThread::setArchiverOverride(script(QStringLiteral("fake7za.sh"), archiver.toUtf8()));
     FileUploadMsg_c msg;
     msg.localpath = sourceExists ? write(QStringLiteral("src.max"), "data") : m_dir.filePath(QStringLiteral("absent.max"));
     msg.uploadFileId = 9;
-    msg.zipPath = m_dir.filePath(QStringLiteral("codes/9.zip"));
+    msg.zipPath = m_dir.filePath(zipPath);
     QFile::remove(msg.zipPath);
-    QCOMPARE(pack(msg), result);
+    QCOMPARE(pack(msg, abort), result);
     QVERIFY(!QFile::exists(msg.zipPath));
     QVERIFY(!QFile::exists(msg.zipPath + QStringLiteral(".temp.zip")));
 }

@@ -1,4 +1,4 @@
-// Uploads end to end through the local farm's file servers: hashed, packed with 7za, sent in
+// Uploads end to end through the local farm's file servers: hashed, packed by the zip writer, sent in
 // chunks on a real upload link, checked by the farm and completed; resume, the farm already
 // holding the file, every refusal, a dropped link, and the errors that must not stall.
 
@@ -15,6 +15,7 @@
 #include "SendProcess_WebDisk.h"
 
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QtTest>
@@ -68,7 +69,8 @@ private:
 
 void TestUpload::initTestCase()
 {
-    if (GetFileZipThread::archiverProgram().isEmpty())
+    // The local farm checks the archives it receives with 7za.
+    if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
         QSKIP("7za is not installed");
 }
 

@@ -1,0 +1,104 @@
+#include "CtrlMsgCenter.h"
+
+#include "PackageHead.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+CtrlMsgCenter::CtrlMsgCenter(QObject *parent)
+    : QObject(parent)
+    , m_timerFloat(this)
+    , m_timerCentre(this)
+{
+    registerMessageRecordMetaTypes();
+    m_timerFloat.setInterval(kFloatIntervalMs);
+    m_timerCentre.setInterval(kCentreIntervalMs);
+    connect(&m_timerFloat, &QTimer::timeout, this, &CtrlMsgCenter::slotRefreshFloatMsg);
+    connect(&m_timerCentre, &QTimer::timeout, this, &CtrlMsgCenter::slotRefreshMsgCenter);
+}
+
+void CtrlMsgCenter::setIntervals(int floatMs, int centreMs)
+{
+    m_timerFloat.setInterval(floatMs);
+    m_timerCentre.setInterval(centreMs);
+}
+
+// Polling before a login would only send requests the business link refuses.
+void CtrlMsgCenter::slotSetPolling(bool on)
+{
+    if (on) {
+        if (!m_timerFloat.isActive())
+            m_timerFloat.start();
+        if (!m_timerCentre.isActive())
+            m_timerCentre.start();
+    } else {
+        m_timerFloat.stop();
+        m_timerCentre.stop();
+    }
+}
+
+void CtrlMsgCenter::slotRefresh(int page)
+{
+    m_nCurPage = page;
+    emit signalSendGetMsgData(kPageSize, page, 1);
+}
+
+void CtrlMsgCenter::slotSendDelMsg(QString strIds)
+{
+    emit signalSendDelMsg(strIds);
+}
+
+void CtrlMsgCenter::slotRefreshFloatMsg()
+{
+    emit signalSendGetMsgData(kPageSize, 1, 0);
+}
+
+void CtrlMsgCenter::slotRefreshMsgCenter()
+{
+    emit signalSendGetMsgData(kPageSize, m_nCurPage, 1);
+}
+
+void CtrlMsgCenter::slotRecvData(QByteArray DATA)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(DATA) || head.nState != 0)
+        return;
+    const QByteArray body = DATA.mid(RecvPackageHead_c::kSize);
+    if (head.nCmd == 3)
+        onMessageList(body, head.i64Value);
+    else if (head.nCmd == 4)
+        onDeleted(body);
+}
+
+void CtrlMsgCenter::onMessageList(const QByteArray &body, qint64 stamp)
+{
+    qDebug() << "message list time stamp" << stamp;
+    const QString date = QDateTime::fromMSecsSinceEpoch(stamp).toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    qDebug().noquote() << QString::fromUtf8(body);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    MsgCenterPage_c page;
+    page.readJson(doc.object());
+    emit signalShowMessage(page.rows, page.total, page.status, date);
+}
+
+void CtrlMsgCenter::onDeleted(const QByteArray &body)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    qDebug().noquote() << QString::fromUtf8(body);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    MsgDel_c result;
+    result.readJson(doc.object());
+    qDebug().noquote() << "message deletion:" << result.detail << result.status;
+    if (result.status != QLatin1String("00"))
+        return;
+    emit signalDialogShowMessage1(tr("提示"), tr("删除成功"), tr("确定"), -1);
+    emit signalSendGetMsgData(kPageSize, m_nCurPage, 1);
+}

@@ -1,0 +1,547 @@
+#include "ZipWriter.h"
+
+// Layout of the archive, one entry at offset 0:
+//
+//   local header [zip64 extra] | entry data | central header [zip64 extra]
+//   | [zip64 end record, zip64 locator] | end record
+//
+// The local header is written first with blank sizes and CRC and written again in place at the
+// end, so the entry needs no data descriptor. Its length does not depend on the method, so a
+// deflated entry that did not shrink is replaced by the stored bytes in the same place.
+//
+// Deflate road: the calling thread reads blocks in order, worker threads deflate them, the calling
+// thread writes the results in order. Each block is a raw deflate run primed with the 32 KiB that
+// precede it and ended by a sync flush (byte-aligned, not final); the last one ends the stream.
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr quint64 kZip32Limit = 0xFFFFFFFFull;
+constexpr int kWindow = 32 * 1024;
+constexpr quint16 kMethodStore = 0;
+constexpr quint16 kMethodDeflate = 8;
+
+std::atomic_bool g_forceZip64{false};
+std::atomic_int g_blockSize{1 << 20};
+
+void put16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void put32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+void put64(QByteArray &out, quint64 v)
+{
+    char b[8];
+    qToLittleEndian(v, b);
+    out.append(b, 8);
+}
+
+struct EntryFacts {
+    QByteArray name;
+    quint16 method = kMethodDeflate;
+    quint32 crc = 0;
+    quint64 compressed = 0;
+    quint64 size = 0;
+    bool zip64 = false;
+    quint16 dosTime = 0;
+    quint16 dosDate = 0;
+
+    quint16 versionNeeded() const { return zip64 ? 45 : (method == kMethodDeflate ? 20 : 10); }
+    // Bits 1-2 say "super fast" for a deflated entry.
+    quint16 flags() const { return method == kMethodDeflate ? 0x0006 : 0; }
+    quint32 size32(quint64 v) const { return zip64 ? quint32(kZip32Limit) : quint32(v); }
+};
+
+void putZip64Sizes(QByteArray &out, const EntryFacts &e)
+{
+    put16(out, 0x0001);
+    put16(out, 16);
+    put64(out, e.size);
+    put64(out, e.compressed);
+}
+
+QByteArray localHeader(const EntryFacts &e)
+{
+    QByteArray out;
+    put32(out, 0x04034b50);
+    put16(out, e.versionNeeded());
+    put16(out, e.flags());
+    put16(out, e.method);
+    put16(out, e.dosTime);
+    put16(out, e.dosDate);
+    put32(out, e.crc);
+    put32(out, e.size32(e.compressed));
+    put32(out, e.size32(e.size));
+    put16(out, quint16(e.name.size()));
+    put16(out, e.zip64 ? 20 : 0);
+    out.append(e.name);
+    if (e.zip64)
+        putZip64Sizes(out, e);
+    return out;
+}
+
+QByteArray centralAndEnd(const EntryFacts &e, quint64 centralOffset)
+{
+    QByteArray central;
+    put32(central, 0x02014b50);
+    put16(central, e.versionNeeded());   // made by: MS-DOS attributes
+    put16(central, e.versionNeeded());
+    put16(central, e.flags());
+    put16(central, e.method);
+    put16(central, e.dosTime);
+    put16(central, e.dosDate);
+    put32(central, e.crc);
+    put32(central, e.size32(e.compressed));
+    put32(central, e.size32(e.size));
+    put16(central, quint16(e.name.size()));
+    put16(central, e.zip64 ? 20 : 0);
+    put16(central, 0);   // comment
+    put16(central, 0);   // disk
+    put16(central, 0);   // internal attributes
+    put32(central, 0);   // external attributes
+    put32(central, 0);   // the local header is at the start
+    central.append(e.name);
+    if (e.zip64)
+        putZip64Sizes(central, e);
+
+    QByteArray out = central;
+    const bool bigEnd = e.zip64 || centralOffset >= kZip32Limit;
+    if (bigEnd) {
+        const quint64 recordOffset = centralOffset + quint64(central.size());
+        put32(out, 0x06064b50);
+        put64(out, 44);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put64(out, 1);
+        put64(out, 1);
+        put64(out, quint64(central.size()));
+        put64(out, centralOffset);
+        put32(out, 0x07064b50);
+        put32(out, 0);
+        put64(out, recordOffset);
+        put32(out, 1);
+    }
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, 1);
+    put32(out, quint32(central.size()));
+    put32(out, centralOffset >= kZip32Limit ? quint32(kZip32Limit) : quint32(centralOffset));
+    put16(out, 0);
+    return out;
+}
+
+void setDosTime(EntryFacts &e, const QDateTime &modified)
+{
+    QDateTime t = modified.toLocalTime();
+    if (!t.isValid() || t.date().year() < 1980)
+        t = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+    if (t.date().year() > 2107)
+        t = QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58));
+    e.dosTime = quint16((t.time().hour() << 11) | (t.time().minute() << 5) | (t.time().second() / 2));
+    e.dosDate = quint16(((t.date().year() - 1980) << 9) | (t.date().month() << 5) | t.date().day());
+}
+
+bool readFully(QFile &file, char *to, qint64 length)
+{
+    while (length > 0) {
+        const qint64 got = file.read(to, length);
+        if (got <= 0)
+            return false;
+        to += got;
+        length -= got;
+    }
+    return true;
+}
+
+bool writeFully(QFile &file, const char *from, qint64 length)
+{
+    while (length > 0) {
+        const qint64 put = file.write(from, length);
+        if (put <= 0)
+            return false;
+        from += put;
+        length -= put;
+    }
+    return true;
+}
+
+// A buffer that is not zeroed first: blocks are filled by read() or deflate().
+struct Bytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    size_t capacity = 0;
+
+    void resize(size_t n)
+    {
+        if (n > capacity) {
+            std::unique_ptr<char[]> bigger(new char[n]);
+            if (size > 0)
+                memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity = n;
+        }
+        size = n;
+    }
+};
+
+// One block: `input` holds up to 32 KiB of the data before it, then its own bytes.
+struct Block {
+    Bytes input;
+    int dictionary = 0;
+    bool last = false;
+    Bytes output;
+    quint32 crc = 0;
+    bool done = false;
+    bool failed = false;
+
+    qint64 length() const { return qint64(input.size) - dictionary; }
+};
+
+// Data that does not shrink (already compressed scenes, textures, archives) is not worth a full
+// deflate pass: a sample of each block decides, and a block whose sample does not shrink goes
+// into the stream as stored deflate blocks, a copy. The entry as a whole is still stored only
+// when the joined stream is not smaller than the file.
+constexpr int kSample = 64 * 1024;
+constexpr int kStoredMax = 65535;
+
+void appendStored(Block &b)
+{
+    const char *from = b.input.data.get() + b.dictionary;
+    size_t left = size_t(b.length());
+    const size_t pieces = std::max<size_t>(1, (left + kStoredMax - 1) / kStoredMax);
+    b.output.resize(left + pieces * 5);
+    char *to = b.output.data.get();
+    do {
+        const size_t n = std::min<size_t>(left, kStoredMax);
+        left -= n;
+        // The stream is byte-aligned here: every block before ended with a sync flush or a copy.
+        *to++ = char(b.last && left == 0 ? 1 : 0);
+        *to++ = char(n & 0xff);
+        *to++ = char(n >> 8);
+        *to++ = char(~n & 0xff);
+        *to++ = char((~n >> 8) & 0xff);
+        memcpy(to, from, n);
+        to += n;
+        from += n;
+    } while (left > 0);
+    b.output.resize(size_t(to - b.output.data.get()));
+}
+
+// A deflate stream per worker, reset for each block.
+class BlockDeflater
+{
+public:
+    BlockDeflater() { m_ok = deflateInit2(&m_zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~BlockDeflater()
+    {
+        if (m_ok)
+            deflateEnd(&m_zs);
+    }
+    BlockDeflater(const BlockDeflater &) = delete;
+    BlockDeflater &operator=(const BlockDeflater &) = delete;
+
+    bool run(Block &b)
+    {
+        const auto *data = reinterpret_cast<Bytef *>(b.input.data.get());
+        const uLong length = uLong(b.length());
+        b.crc = quint32(crc32(0L, data + b.dictionary, uInt(length)));
+        if (!m_ok)
+            return false;
+        bool shrinks = true;
+        if (!sampleShrinks(data + b.dictionary, std::min<uLong>(length, kSample), &shrinks))
+            return false;
+        if (!shrinks) {
+            appendStored(b);
+            return true;
+        }
+        if (deflateReset(&m_zs) != Z_OK)
+            return false;
+        if (b.dictionary > 0 && deflateSetDictionary(&m_zs, data, uInt(b.dictionary)) != Z_OK)
+            return false;
+        // The bound covers a finished stream; the sync marker is five bytes more.
+        b.output.resize(deflateBound(&m_zs, length) + 64);
+        m_zs.next_in = const_cast<Bytef *>(data + b.dictionary);
+        m_zs.avail_in = uInt(length);
+        const int flush = b.last ? Z_FINISH : Z_SYNC_FLUSH;
+        size_t produced = 0;
+        for (;;) {
+            m_zs.next_out = reinterpret_cast<Bytef *>(b.output.data.get() + produced);
+            m_zs.avail_out = uInt(b.output.size - produced);
+            const int rc = deflate(&m_zs, flush);
+            produced = b.output.size - m_zs.avail_out;
+            if (rc == Z_STREAM_ERROR)
+                return false;
+            if (b.last ? rc == Z_STREAM_END : (m_zs.avail_in == 0 && m_zs.avail_out > 0))
+                break;
+            b.output.resize(b.output.size * 2);
+        }
+        b.output.resize(produced);
+        return true;
+    }
+
+private:
+    bool sampleShrinks(const Bytef *data, uLong length, bool *shrinks)
+    {
+        *shrinks = true;
+        if (length < 4096)
+            return true;   // too little to judge; deflate it
+        if (deflateReset(&m_zs) != Z_OK)
+            return false;
+        m_scratch.resize(deflateBound(&m_zs, length) + 64);
+        m_zs.next_in = const_cast<Bytef *>(data);
+        m_zs.avail_in = uInt(length);
+        m_zs.next_out = reinterpret_cast<Bytef *>(m_scratch.data.get());
+        m_zs.avail_out = uInt(m_scratch.size);
+        if (deflate(&m_zs, Z_FINISH) != Z_STREAM_END)
+            return false;
+        *shrinks = m_zs.total_out < length;
+        return true;
+    }
+
+    z_stream m_zs{};
+    bool m_ok = false;
+    Bytes m_scratch;
+};
+
+// Worker threads over a queue of blocks; results are collected in order by the caller.
+class DeflatePool
+{
+public:
+    explicit DeflatePool(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~DeflatePool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (auto &t : m_threads)
+            t.join();
+    }
+
+    void submit(Block *b)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(b);
+        }
+        m_wake.notify_one();
+    }
+
+    void waitFor(const Block *b)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_finished.wait(lock, [b] { return b->done; });
+    }
+
+private:
+    void work()
+    {
+        BlockDeflater deflater;
+        for (;;) {
+            Block *b = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                b = m_queue.front();
+                m_queue.pop_front();
+            }
+            const bool ok = deflater.run(*b);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                b->failed = !ok;
+                b->done = true;
+            }
+            m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    std::deque<Block *> m_queue;
+    std::vector<std::thread> m_threads;
+    bool m_stop = false;
+};
+
+bool aborted(const std::atomic_bool *abort)
+{
+    return abort && abort->load(std::memory_order_relaxed);
+}
+
+// Deflates `size` bytes of `in` into `out` after the header; fills crc and compressed size.
+ZipWriter::Result deflateEntry(QFile &in, QFile &out, EntryFacts &e, int threads, const std::atomic_bool *abort)
+{
+    const qint64 blockSize = std::max(1, g_blockSize.load());
+    const qint64 blocks = std::max<qint64>(1, (qint64(e.size) + blockSize - 1) / blockSize);
+    threads = int(std::min<qint64>(std::max(1, threads), blocks));
+    const size_t inFlight = size_t(threads) * 2;
+
+    DeflatePool pool(threads);
+    std::deque<std::unique_ptr<Block>> pending;
+    std::vector<char> tail;   // the last 32 KiB read, the next block's dictionary
+    qint64 readSoFar = 0;
+    qint64 nextBlock = 0;
+    e.crc = 0;
+    e.compressed = 0;
+    ZipWriter::Result result = ZipWriter::Ok;
+
+    while (result == ZipWriter::Ok && (nextBlock < blocks || !pending.empty())) {
+        if (aborted(abort)) {
+            result = ZipWriter::Aborted;
+            break;
+        }
+        if (nextBlock < blocks && pending.size() < inFlight) {
+            auto b = std::make_unique<Block>();
+            const qint64 length = std::min<qint64>(blockSize, qint64(e.size) - readSoFar);
+            b->dictionary = int(tail.size());
+            b->input.resize(size_t(b->dictionary + length));
+            if (!tail.empty())
+                memcpy(b->input.data.get(), tail.data(), tail.size());
+            if (!readFully(in, b->input.data.get() + b->dictionary, length)) {
+                result = ZipWriter::ReadFailed;
+                break;
+            }
+            readSoFar += length;
+            b->last = ++nextBlock == blocks;
+            const qint64 keep = std::min<qint64>(kWindow, qint64(b->input.size));
+            const char *end = b->input.data.get() + b->input.size;
+            tail.assign(end - keep, end);
+            pool.submit(b.get());
+            pending.push_back(std::move(b));
+            continue;
+        }
+        Block *front = pending.front().get();
+        pool.waitFor(front);
+        if (front->failed) {
+            result = ZipWriter::DeflateFailed;
+            break;
+        }
+        if (!writeFully(out, front->output.data.get(), qint64(front->output.size))) {
+            result = ZipWriter::WriteFailed;
+            break;
+        }
+        e.crc = quint32(crc32_combine64(e.crc, front->crc, front->length()));
+        e.compressed += front->output.size;
+        pending.pop_front();
+    }
+    // Blocks still queued must finish before the pool and the blocks go away.
+    for (auto &b : pending)
+        pool.waitFor(b.get());
+    return result;
+}
+
+// Replaces the entry data after the header with the source's bytes as they are.
+ZipWriter::Result storeEntry(QFile &in, QFile &out, qint64 dataOffset, EntryFacts &e, const std::atomic_bool *abort)
+{
+    if (!in.seek(0))
+        return ZipWriter::ReadFailed;
+    if (!out.seek(dataOffset))
+        return ZipWriter::WriteFailed;
+    std::vector<char> buffer(size_t(4) << 20);
+    quint32 crc = 0;
+    for (qint64 left = qint64(e.size); left > 0;) {
+        if (aborted(abort))
+            return ZipWriter::Aborted;
+        const qint64 length = std::min<qint64>(left, qint64(buffer.size()));
+        if (!readFully(in, buffer.data(), length))
+            return ZipWriter::ReadFailed;
+        crc = quint32(crc32(crc, reinterpret_cast<const Bytef *>(buffer.data()), uInt(length)));
+        if (!writeFully(out, buffer.data(), length))
+            return ZipWriter::WriteFailed;
+        left -= length;
+    }
+    // The file changed between the two reads: neither copy can be trusted.
+    if (crc != e.crc)
+        return ZipWriter::ReadFailed;
+    if (!out.resize(dataOffset + qint64(e.size)) || !out.seek(dataOffset + qint64(e.size)))
+        return ZipWriter::WriteFailed;
+    e.method = kMethodStore;
+    e.compressed = e.size;
+    return ZipWriter::Ok;
+}
+
+} // namespace
+
+void ZipWriter::setForceZip64(bool on)
+{
+    g_forceZip64.store(on);
+}
+
+void ZipWriter::setBlockSize(int bytes)
+{
+    g_blockSize.store(bytes > 0 ? bytes : (1 << 20));
+}
+
+ZipWriter::Result ZipWriter::writeSingleEntry(const QString &source, const QString &archive,
+                                              const QString &entryName, const std::atomic_bool *abort,
+                                              int threads)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return ReadFailed;
+    QFile out(archive);
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+        return WriteFailed;
+
+    EntryFacts e;
+    e.name = entryName.toUtf8();
+    e.size = quint64(in.size());
+    e.zip64 = g_forceZip64.load() || e.size >= kZip32Limit;
+    setDosTime(e, QFileInfo(source).lastModified());
+
+    const QByteArray blank = localHeader(e);
+    if (!writeFully(out, blank.constData(), blank.size()))
+        return WriteFailed;
+    if (threads <= 0)
+        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+
+    Result result = deflateEntry(in, out, e, threads, abort);
+    if (result == Ok && e.compressed >= e.size)
+        result = storeEntry(in, out, blank.size(), e, abort);
+    if (result != Ok)
+        return result;
+
+    const quint64 centralOffset = quint64(blank.size()) + e.compressed;
+    const QByteArray end = centralAndEnd(e, centralOffset);
+    const QByteArray header = localHeader(e);
+    if (!writeFully(out, end.constData(), end.size()) || !out.seek(0)
+        || !writeFully(out, header.constData(), header.size()) || !out.flush())
+        return WriteFailed;
+    out.close();
+    return out.error() == QFileDevice::NoError ? Ok : WriteFailed;
+}

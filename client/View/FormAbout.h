@@ -1,0 +1,35 @@
+#pragma once
+// The about box: a banner, the client's version, the maker's name and a link to its web site.
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+class FormAbout : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormAbout(QWidget *parent = nullptr);
+
+    QString versionText() const;
+    QString webSiteText() const;
+
+    // Branding of this build.
+    static QString companyNameChinese() { return QStringLiteral("海尔沃恩数字科技有限公司"); }
+    static QString companyNameEnglish() { return QStringLiteral("Halvorn Digital Technology Co., Ltd."); }
+    static QString webSite() { return QStringLiteral("https://www.halvorn.example"); }
+
+public slots:
+    void on_pushButton_clicked();
+    void openUrl(const QString &link);
+
+signals:
+    void signalHideAboutForm();
+
+private:
+    QLabel *m_labelPic;
+    QLabel *label_2;
+    QLabel *label_WebSite;
+    QPushButton *pushButton;
+};

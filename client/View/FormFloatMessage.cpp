@@ -1,0 +1,44 @@
+#include "FormFloatMessage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+FormFloatMessage::FormFloatMessage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FormFloatMessage"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(102, 60);
+    setStyleSheet(QStringLiteral("#widget{\n\tbackground-color:#ffffff;\n}\n\n#label_Msg{\n\tcolor:#354052;\n\tfont:14px;\n"
+                                 "\tfont-family:\"微软雅黑\";\n}\n"));
+    auto *horizontalLayout = new QHBoxLayout(this);
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    auto *widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("widget"));
+    horizontalLayout->addWidget(widget);
+    auto *verticalLayout = new QVBoxLayout(widget);
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(20, 20, 20, 20);
+    label_Msg = new QLabel(QStringLiteral("TextLabel"), widget);
+    label_Msg->setObjectName(QStringLiteral("label_Msg"));
+    verticalLayout->addWidget(label_Msg);
+}
+
+void FormFloatMessage::showMessage(const QString &text)
+{
+    label_Msg->setGeometry(0, 0, 200, 108);
+    // A fixed width keeps long texts wrapping inside the panel in any layout.
+    label_Msg->setFixedWidth(200);
+    label_Msg->setMinimumHeight(60);
+    label_Msg->setWordWrap(true);
+    label_Msg->setAlignment(Qt::AlignTop);
+    label_Msg->setTextFormat(Qt::PlainText);
+    label_Msg->setText(text);
+}
+
+QString FormFloatMessage::message() const
+{
+    return label_Msg->text();
+}
