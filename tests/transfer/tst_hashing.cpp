@@ -3,6 +3,7 @@
 
 #include "FileHasher.h"
 #include "GetFileHashThread.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -32,10 +33,7 @@ private:
     QString write(const QString &name, const QByteArray &data)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-            return QString();
-        return path;
+        return writeTestFile(path, data) ? path : QString();
     }
     QTemporaryDir m_dir;
 };

@@ -3,6 +3,7 @@
 // across block joins, zip64 records and the failures.
 
 #include "ZipWriter.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -121,10 +122,7 @@ private:
     QString write(const QString &name, const QByteArray &data)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-            return QString();
-        return path;
+        return writeTestFile(path, data) ? path : QString();
     }
     QTemporaryDir m_dir;
 };

@@ -1,4 +1,5 @@
 #include "UpdateFixture.h"
+#include "TestFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,13 +15,7 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &message)
     UpdateFixture::logLines() << message;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
+void writeFile(const QString &path, const QByteArray &bytes) { writeTestFile(path, bytes); }
 
 } // namespace
 

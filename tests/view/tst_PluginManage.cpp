@@ -7,6 +7,7 @@
 #include "PluginTable.h"
 #include "QtRegistry.h"
 #include "TempEnv.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,12 +23,7 @@ namespace {
 const QString kShipped2014 = QStringLiteral("Trelvix 2014 build 7");
 const QString kOld2014 = QStringLiteral("Trelvix 2014 build 3");
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+bool writeFile(const QString &path, const QByteArray &bytes) { return writeTestFile(path, bytes); }
 
 QByteArray readFile(const QString &path)
 {
