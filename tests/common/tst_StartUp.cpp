@@ -5,6 +5,7 @@
 #include "ClientSettings.h"
 #include "ClientVersion.h"
 #include "CommonFunc.h"
+#include "LaunchTurn.h"
 #include "Platform.h"
 #include "QtRegistry.h"
 #include "StartUp.h"
@@ -13,7 +14,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QSqlDatabase>
@@ -104,7 +104,7 @@ class tst_StartUp : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { qRegisterMetaType<QProcess::ExitStatus>(); }
-    void cleanup() { m_launchTurn.reset(); }
+    void cleanup() { m_launchTurn.release(); }
     void pruneLogs_data();
     void pruneLogs();
     void versionCheckArgument_data();
@@ -129,7 +129,7 @@ private:
     bool prepareLaunch(TempEnv &env, QProcess &client);
     QString todaysLog(const QString &folder) const;
     QString m_program;
-    std::unique_ptr<QLockFile> m_launchTurn;
+    LaunchTurn m_launchTurn;
 };
 
 void tst_StartUp::pruneLogs_data()
@@ -258,8 +258,7 @@ void tst_StartUp::updaterNextToProgram()
 // this test running side by side (several suites on one machine) take turns. Held until cleanup().
 bool tst_StartUp::takeLaunchTurn()
 {
-    m_launchTurn = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/korvane-launch-test.lock"));
-    return m_launchTurn->tryLock(90000);
+    return m_launchTurn.take();
 }
 
 // Copies the program into a folder of its own, next to a stand-in updater that records its
@@ -272,7 +271,7 @@ bool tst_StartUp::prepareLaunch(TempEnv &env, QProcess &client)
         return false;
     }
     // The launch counts only this user's clients; one of them running here would end it at the
-    // process count. Launches of copies of this test take turns (takeLaunchTurn); anything else
+    // process count. Tests that start a Korvane take turns (LaunchTurn); anything else
     // of this user named Korvane is reported, not skipped over.
     const QList<quint32> running = platform::processIdsByName(QStringLiteral("Korvane"), platform::currentUserId());
     if (!running.isEmpty()) {
