@@ -48,8 +48,10 @@ class TestAccRepair : public QObject
     void elevatedCopy(int code, bool waitForGo = false)
     {
         QByteArray body = "echo \"$@\" >> '" + QFile::encodeName(folder) + "/elevated.txt'\n";
+        const QByteArray f = QFile::encodeName(folder);
         if (waitForGo)
-            body += "while [ ! -e '" + QFile::encodeName(folder) + "/go' ]; do sleep 0.02; done\n";
+            body += "while [ ! -e '" + f + "/go' ]; do sleep 0.02; [ -d '" + f + "' ] || exit 1; done\n"
+                    "echo done > '" + f + "/ended.txt'\n";
         body += "exit " + QByteArray::number(code) + "\n";
         writeScript(program, body);
     }
@@ -191,6 +193,9 @@ void TestAccRepair::cancelDuringMarquee()
     QCOMPARE(CWinWaitableSet::Instance().Count(), 0u); // the destroyed dialog left the set
     QFile go(folder + QStringLiteral("/go"));
     QVERIFY(go.open(QIODevice::WriteOnly));
+    go.close();
+    // The copy nobody waits for any more still ends on its own.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/ended.txt")), 5000);
 }
 
 void TestAccRepair::fixItFlow_data()
