@@ -17,6 +17,32 @@ bool isWebAddress(const QString &url)
            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+namespace {
+
+bool record(const QByteArray &recorder, const QString &url)
+{
+    QFile file(QFile::decodeName(recorder));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    return file.write(url.toUtf8() + '\n') > 0;
+}
+
+} // namespace
+
+bool openLocalFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        qWarning().noquote() << QStringLiteral("文件不存在，未打开：") << path;
+        return false;
+    }
+    const QString url = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
+    if (!recorder.isEmpty())
+        return record(recorder, url);
+    return startDetached(QStringLiteral("xdg-open"), {url});
+}
+
 bool openWebAddress(const QString &url)
 {
     if (!isWebAddress(url)) {
@@ -24,12 +50,8 @@ bool openWebAddress(const QString &url)
         return false;
     }
     const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
-    if (!recorder.isEmpty()) {
-        QFile file(QFile::decodeName(recorder));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return false;
-        return file.write(url.toUtf8() + '\n') > 0;
-    }
+    if (!recorder.isEmpty())
+        return record(recorder, url);
     return startDetached(QStringLiteral("xdg-open"), {QUrl(url).toString(QUrl::FullyEncoded)});
 }
 

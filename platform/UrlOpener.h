@@ -1,5 +1,5 @@
 #pragma once
-// The one way the client opens an outside address: http and https only, handed to the desktop's
+// The one way the suite opens an outside address: http and https only, handed to the desktop's
 // opener (xdg-open) as one argument, detached. Any other scheme is logged and dropped.
 // Tests set KORVANE_URL_RECORDER to a file: each address that would be opened is appended to it
 // as one line instead. Local folders go the same way, as "folder:" lines.
@@ -21,5 +21,9 @@ bool openLocalFolder(const QString &folder);
 // Shows a local file in its folder: the folder of an existing file, else the folder the path
 // names when that exists. False (nothing opened, nothing created) when neither exists.
 bool showInFolder(const QString &path);
+
+// A local file that exists (a help file), handed to the desktop's opener as a file:// address,
+// detached; recorded as that address like a web address.
+bool openLocalFile(const QString &path);
 
 } // namespace platform

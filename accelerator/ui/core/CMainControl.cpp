@@ -375,7 +375,7 @@ void CMainControl::closeMainWindow()
     }
     IBvlHomeWindow *home = m_homeWindow;
     m_homeWindow = nullptr;
-    delete home;
+    home->releaseWindow();
 }
 
 void CMainControl::homeWindowDestroyed(IBvlHomeWindow *window)

@@ -20,4 +20,7 @@ public:
     // Shown in its normal state and brought to the front.
     virtual void showAndRaise() = 0;
     virtual bool isWindowVisible() const = 0;
+    // The model lets go of the window: it goes now, or, while one of its modal loops runs, once
+    // that loop has returned.
+    virtual void releaseWindow() = 0;
 };
