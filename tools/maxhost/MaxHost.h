@@ -10,6 +10,15 @@
 // Script steps (a JSON list):
 //   {"action": 103}              run an action of the plug-in's table
 //   {"answer": "yes"}            the answer to the next question box (yes, no, ok, cancel)
+//   {"type": "text", "control": 15}          type into an edit (focus, select all, one key at a time)
+//   {"focus": 1024}                          move the focus to a control (0: to the 3ds Max viewport)
+//   {"click": 14}                            click a button (a disabled one takes no click)
+//   {"select": ["Camera01"], "control": 20}  select exactly these entries of a list box
+//   {"close": true}                          the dialog's close button
+//   {"pump": 3, "timeoutMs": 5000}           deliver posted messages, waiting for at least 3
+//   {"read": 43, "expect": "text"}           record a control's state (0: the whole dialog); with
+//                                            "expect", a different text fails the run
+// Dialog steps act on the newest open dialog ("dialog": a template id picks the newest of those).
 // A box with only an OK button is answered OK; a question with no answer waiting fails the run.
 
 #include <json/value.h>
@@ -39,6 +48,7 @@ public:
     bool loadPlugin(const std::string &path, std::string *error);
     bool runStep(const Json::Value &step, std::string *error);
     bool runScript(const Json::Value &steps, std::string *error);
+    bool runDialogStep(const Json::Value &step, std::string *error);
     // True when nothing went wrong that the plug-in's calls could not report (an unanswered
     // question, an unknown call); fills *error with the first such problem.
     bool healthy(std::string *error) const;
