@@ -270,6 +270,8 @@ void Trelvix::initSubmitDialog(int mode)
             enable(d, id, false);
             CheckDlgButton(d, id, BST_UNCHECKED);
         }
+    } else {
+        followPriorityFrames(d);
     }
 
     if (!taskNameEdited)
@@ -475,6 +477,12 @@ void Trelvix::validatePriorityFrame(HWND window, int editId)
             SetFocus(window);
         }
     }
+    followPriorityFrames(window);
+}
+
+// The two options after the priority frames: off without any, else on with pausing as default.
+void Trelvix::followPriorityFrames(HWND window)
+{
     const bool allEmpty = std::all_of(std::begin(kFrameEdits), std::end(kFrameEdits), [window](int id) { return itemText(window, id).empty(); });
     if (allEmpty) {
         for (int id : {kContinueRadio, kSuspendRadio}) {

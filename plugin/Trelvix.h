@@ -54,6 +54,7 @@ public:
     void onPriorityFrameEdit(int code, int editId);
     void checkFrameField(int editId);
     void validatePriorityFrame(HWND window, int editId);
+    void followPriorityFrames(HWND window);
     void setLanguageTexts();
     void reanalyse();
     bool reanalyseSteps();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
 using namespace maxsdk;
 
 namespace {
@@ -160,7 +162,11 @@ void Interface::FileSave()
         saved["properties"][p.first] = p.second;
     const std::string text = saved.toStyledString();
     FILE *f = _wfopen(s.filePath.c_str(), L"wb");
-    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    // A scene the fixture gives a size keeps it (the rest of the file reads as zeros).
+    const Json::UInt64 size = s.scene["file"]["size"].isUInt64() ? s.scene["file"]["size"].asUInt64() : 0;
+    if (ok && size > text.size())
+        ok = ::ftruncate(::fileno(f), static_cast<off_t>(size)) == 0;
     if (f)
         std::fclose(f);
     event["saved"] = ok;

@@ -124,11 +124,18 @@ std::string MaxHost::jsonLine(const Json::Value &value)
 
 void MaxHost::record(const Json::Value &event)
 {
+    std::lock_guard<std::mutex> lock(m_transcriptMutex);
     m_transcript.push_back(event);
     if (event["kind"].asString() == "unsupported" && m_problem.empty())
         m_problem = "the plug-in made a call this host does not support: " + event["call"].asString() + " (" + event["detail"].asString() + ")";
     if (m_listener)
         m_listener(event);
+}
+
+std::vector<Json::Value> MaxHost::transcript() const
+{
+    std::lock_guard<std::mutex> lock(m_transcriptMutex);
+    return m_transcript;
 }
 
 bool MaxHost::unicode() const
@@ -141,6 +148,7 @@ int MaxHost::answerBox(unsigned type, const std::wstring &, const std::wstring &
     if ((type & 0x0F) == MB_OK)
         return IDOK;
     if (m_answers.empty()) {
+        std::lock_guard<std::mutex> lock(m_transcriptMutex);
         if (m_problem.empty())
             m_problem = "a question box came up that the script does not answer";
         return 0;
@@ -378,6 +386,7 @@ bool MaxHost::runScript(const Json::Value &steps, std::string *error)
 
 bool MaxHost::healthy(std::string *error) const
 {
+    std::lock_guard<std::mutex> lock(m_transcriptMutex);
     if (m_problem.empty())
         return true;
     return fail(error, m_problem);

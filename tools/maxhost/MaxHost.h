@@ -24,6 +24,7 @@
 #include <json/value.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ public:
     bool healthy(std::string *error) const;
     void unloadPlugin();
 
-    const std::vector<Json::Value> &transcript() const { return m_transcript; }
+    // Events come from the plug-in's threads too (its price queries write their log): a copy.
+    std::vector<Json::Value> transcript() const;
     unsigned long libVersion() const { return m_libVersion; }
     bool unicode() const;
     ClassDesc *classDesc() const { return m_classDesc; }
@@ -70,6 +72,7 @@ private:
     void installSeams();
 
     std::function<void(const Json::Value &)> m_listener;
+    mutable std::mutex m_transcriptMutex;
     std::vector<Json::Value> m_transcript;
     std::vector<std::string> m_answers;
     std::string m_problem;
