@@ -54,6 +54,7 @@ public:
     void showAndRaise() override { visible = true; }
     bool isWindowVisible() const override { return visible; }
     void cancelWindow() override { m_log->append(QStringLiteral("home cancelled")); }
+    void releaseWindow() override { delete this; }
 
     QList<Refresh> refreshes;
     bool visible = false;
