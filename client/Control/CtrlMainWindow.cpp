@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStandardPaths>
+#include <QVariant>
 
 namespace {
 
@@ -59,10 +60,14 @@ QString stringOf(const QJsonObject &o, const char *key)
     return v.isString() ? v.toString() : QString();
 }
 
+// Ids above 2^53 keep every digit: the parser keeps integers as integers, toDouble() would not.
 qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback)
 {
     const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? qint64(v.toDouble()) : fallback;
+    if (!v.isDouble())
+        return fallback;
+    const QVariant exact = v.toVariant();
+    return exact.type() == QVariant::LongLong ? exact.toLongLong() : qint64(v.toDouble());
 }
 
 } // namespace
