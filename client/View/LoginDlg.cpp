@@ -76,7 +76,7 @@ const char kSavedPasswordPlaceholder[] = "90317645";
 
 QString settingText(const QString &name, const QString &fallback)
 {
-    const QString value = CommonFunc::readReg(CommonFunc::settingsKey(), name);
+    const QString value = ClientSettings::read(name);
     return value.isEmpty() ? fallback : value;
 }
 
@@ -85,7 +85,7 @@ QString businessHostZh() { return settingText(QStringLiteral("BusinessHost"), QS
 QString businessHostEn() { return settingText(QStringLiteral("BusinessHostEn"), QStringLiteral("business-en.korvane.invalid")); }
 QString partnerRegBaseUrl()
 {
-    return ClientSettings::normaliseBaseUrl(CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("PartnerRegHost")),
+    return ClientSettings::normaliseBaseUrl(ClientSettings::read(QStringLiteral("PartnerRegHost")),
                                             QStringLiteral("http://partner.korvane.invalid"));
 }
 
@@ -153,7 +153,7 @@ LoginDlg::LoginDlg(ClientRoot *root, QWidget *parent)
     ui->m_labelErrorMsg->hide();
 
     PluginLocator::write(QCoreApplication::applicationFilePath());
-    m_strLanguage = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("Language"));
+    m_strLanguage = ClientSettings::language();
     if (m_bThirdPart) {
         m_strTitle = tr("Korvane•Lumeno渲版");
         setWindowTitle(m_strTitle);
@@ -236,7 +236,7 @@ QString LoginDlg::clientVersion()
 
 bool LoginDlg::isThirdPartVer()
 {
-    m_bThirdPart = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("ThirdPart")) == QLatin1String("LumenoRender");
+    m_bThirdPart = ClientSettings::isPartnerEdition();
     return m_bThirdPart;
 }
 
@@ -729,11 +729,10 @@ bool LoginDlg::isLoggedIn() const
 void LoginDlg::setDefaultAutoSendResult()
 {
     bool found = false;
-    const QString value = platform::regReadString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(),
+    const QString value = platform::regReadString(platform::RegHive::CurrentUser, ClientSettings::settingsKey(),
                                                   QStringLiteral("AutoSendResult"), &found);
     if (!found || value.isEmpty())
-        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(),
-                                 QStringLiteral("AutoSendResult"), QStringLiteral("1"));
+        ClientSettings::write(QStringLiteral("AutoSendResult"), QStringLiteral("1"));
 }
 
 void LoginDlg::on_m_pushButtonLogin_clicked()
@@ -1320,11 +1319,11 @@ void LoginDlg::loginSuccess()
     m_pMainWindow->setPluginManageDialog(m_pPluginDialog, m_pFormPluginManage);
     hide();
 
-    const QString firstStart = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("IsFirstStart"));
+    const QString firstStart = ClientSettings::read(QStringLiteral("IsFirstStart"));
     bool guideStarted = false;
     if (firstStart != QLatin1String("0")) {
         CommonFunc::outputLog_Info(QStringLiteral("运行操作引导页面"));
-        const QString installDir = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("InstallDir"));
+        const QString installDir = ClientSettings::installDir();
         const QString guide = installDir + QLatin1Char('/') + platform::hostProcessName(QStringLiteral("Tourel.exe"));
         guideStarted = !installDir.isEmpty() && QFileInfo(guide).isExecutable() && startGuide(installDir, guide);
         if (!guideStarted)
