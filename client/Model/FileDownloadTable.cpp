@@ -210,6 +210,16 @@ FileDownloadMsg_c FileDownloadTable::getMsgBySn(int sn)
     return FileDownloadMsg_c();
 }
 
+bool FileDownloadTable::setMsgSn(int localId, int sn)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexOfLocked(localId);
+    if (i < 0)
+        return false;
+    m_msgs[i].sn = sn;
+    return true;
+}
+
 FileDownloadMsg_c FileDownloadTable::getMsgByFileId(qint64 fileId, int onoroff, int farmId)
 {
     QMutexLocker lock(&m_mutex);
@@ -418,6 +428,36 @@ int FileDownloadTable::addDownloadList(QList<FileDownloadMsg_c> list, int overwr
     if (StoreRef::Use db{m_store})
         db->saveDownloadFilesInfo(fresh);
     return fresh.size();
+}
+
+int FileDownloadTable::requestDownload(FileDownloadMsg_c msg)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        StoreRef::Use db(m_store);
+        int state = -1;
+        bool held = false;
+        for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
+            if (m.localpath == msg.localpath && m.farmId == msg.farmId) {
+                held = true;
+                break;
+            }
+        }
+        if (db)
+            state = db->getDownloadState(m_username, msg.localpath, msg.farmId);
+        // Out of the window: a finished row counts as not queued, a waiting one is still waiting.
+        if (!held && state != DOWNLOAD_WAITING)
+            state = -1;
+        if (state != -1)
+            return state;
+        if (QFileInfo::exists(msg.localpath))
+            return kRequestLocalFileExists;
+        CommonFunc::outputLog_Info(tr("加入到表中，%1").arg(msg.filename));
+        if (db)
+            db->saveDownloadFileInfo(msg);
+    }
+    refillCheck();
+    return kRequestQueued;
 }
 
 int FileDownloadTable::getFirstWaitingID()

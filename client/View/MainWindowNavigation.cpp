@@ -47,24 +47,35 @@ QList<QWidget *> MainWindow::announcementPages() const
             ui->m_widgetOfflineSkyDrive, ui->m_widgetOfflineJobTable, ui->m_widgetOfflineSkyDrive_result};
 }
 
+namespace {
+
+// One page's place in the leader rule; any page class with the two announcement members.
+template <typename Page>
+void joinStrip(MainWindow *window, Page *page, bool leader)
+{
+    if (leader) {
+        QObject::connect(page, &Page::signalAnnounceTimerState, window, &MainWindow::slotAnnounceTimerState,
+                         Qt::UniqueConnection);
+        QObject::disconnect(window, &MainWindow::signalAnnounceTimerState, page, &Page::slotAnnounceTimerState);
+    } else {
+        QObject::disconnect(page, &Page::signalAnnounceTimerState, window, &MainWindow::slotAnnounceTimerState);
+        QObject::connect(window, &MainWindow::signalAnnounceTimerState, page, &Page::slotAnnounceTimerState,
+                         Qt::UniqueConnection);
+    }
+}
+
+} // namespace
+
 // The shown page's strip leads: its pause and resume reach every other strip through the window,
 // and it never hears its own state back. UniqueConnection keeps one join per page however often
 // the leader changes.
 void MainWindow::setAnnouncementLeader(QWidget *leader)
 {
     for (QWidget *widget : announcementPages()) {
-        auto *page = qobject_cast<AnnouncementPage *>(widget);
-        if (!page)
-            continue;
-        if (widget == leader) {
-            connect(page, &AnnouncementPage::signalAnnounceTimerState, this, &MainWindow::slotAnnounceTimerState,
-                    Qt::UniqueConnection);
-            disconnect(this, &MainWindow::signalAnnounceTimerState, page, &AnnouncementPage::slotAnnounceTimerState);
-        } else {
-            disconnect(page, &AnnouncementPage::signalAnnounceTimerState, this, &MainWindow::slotAnnounceTimerState);
-            connect(this, &MainWindow::signalAnnounceTimerState, page, &AnnouncementPage::slotAnnounceTimerState,
-                    Qt::UniqueConnection);
-        }
+        if (auto *orders = qobject_cast<FormOrderList_online *>(widget))
+            joinStrip(this, orders, widget == leader);
+        else if (auto *page = qobject_cast<AnnouncementPage *>(widget))
+            joinStrip(this, page, widget == leader);
     }
 }
 

@@ -148,16 +148,16 @@ void MainWindow::slotSpeed_Upload(qlonglong sendbitspersecond, qlonglong recvbit
 {
     Q_UNUSED(recvbitspersecond)
     m_uploadBitsPerSecond = sendbitspersecond;
-    ui->uploadingPage->m_listSpeed.clear();
-    ui->uploadingPage->m_listSpeed.append(list);
+    ui->uploadingPage->m_speedList.clear();
+    ui->uploadingPage->m_speedList.append(list);
 }
 
 void MainWindow::slotSpeed_Download(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list)
 {
     Q_UNUSED(sendbitspersecond)
     m_downloadBitsPerSecond = recvbitspersecond;
-    ui->downloadingPage->m_listSpeed.clear();
-    ui->downloadingPage->m_listSpeed.append(list);
+    ui->downloadingPage->m_speedList.clear();
+    ui->downloadingPage->m_speedList.append(list);
 }
 
 // Account and announcements while online; the partner site's balance comes with the partner pages.

@@ -234,33 +234,56 @@ int MainWindow::wireTables()
     MainWindow *mw = this;
     FileUploadTable *up = m_pFileUploadTable;
     return wireTable({
-        wire(mw, &MainWindow::signalUploadFileAndOrder, up, &FileUploadTable::slotUploadFileAndOrder, Q, "tables: order files"),
+        wire(mw, &MainWindow::signalUploadFileAndOrder, up, QOverload<QByteArray>::of(&FileUploadTable::slotUploadFileAndOrder), Q, "tables: order files"),
         wire(up, &FileUploadTable::commitJob, mw, &MainWindow::slotCommitJob, Q, "tables: commit"),
         wire(up, &FileUploadTable::signalOrderUploadFileOntFound, mw, &MainWindow::signalOrderUploadFileNotFound, Q, "tables: file not found"),
     });
 }
 
+namespace {
+
+template <typename Page>
+int wireTransButton(MainWindow *window, Page *page)
+{
+    return wireTable({wire(window, &MainWindow::signalShowTransBtn, page, &Page::slotShowTransBtn, D, "pages: transfer button")});
+}
+
+template <typename Page>
+int wireAnnounceData(MainWindow *window, Page *page)
+{
+    return wireTable({wire(window, &MainWindow::signalSendAnnounceData, page, &Page::slotRecvAnnounceData, D, "pages: announcements")});
+}
+
+template <typename Page>
+int wireShowAnnouncement(MainWindow *window, Page *page)
+{
+    return wireTable({wire(window, &MainWindow::signalShowAnnouncement, page, &Page::slotShowAnnouncement, D, "pages: show announcement")});
+}
+
+} // namespace
+
 // The eight list pages hear the transfer-button state and the announcements.
 int MainWindow::wireAnnouncementPages()
 {
-    MainWindow *mw = this;
     FormOrderList_online *orders = ui->onlineTaskWidget;
-    FormProject *projects = ui->m_widgetProjectTable;
-    FormOperate *operate = ui->m_widgetProjectOperate;
-    FormProjectDrivers *drivers = ui->m_widgetProjectDrivers;
-    FormSkyDrive_online *disk = ui->onlineSkyDrivePage;
-    FormSkyDrive_offline *projectDisk = ui->m_widgetOfflineSkyDrive;
-    FormJobList_offline *jobs = ui->m_widgetOfflineJobTable;
-    FormSkyDrive_offline_result *results = ui->m_widgetOfflineSkyDrive_result;
-    const QList<AnnouncementPage *> inOrder = {orders, projects, operate, drivers, disk, projectDisk, jobs, results};
-    const QList<AnnouncementPage *> showOrder = {disk, orders, projects, drivers, operate, projectDisk, jobs, results};
-    int failed = 0;
-    for (AnnouncementPage *page : inOrder)
-        failed += wireTable({wire(mw, &MainWindow::signalShowTransBtn, page, &AnnouncementPage::slotShowTransBtn, D, "pages: transfer button")});
-    for (AnnouncementPage *page : inOrder)
-        failed += wireTable({wire(mw, &MainWindow::signalSendAnnounceData, page, &AnnouncementPage::slotRecvAnnounceData, D, "pages: announcements")});
+    const QList<AnnouncementPage *> others = {ui->m_widgetProjectTable, ui->m_widgetProjectOperate,
+                                              ui->m_widgetProjectDrivers, ui->onlineSkyDrivePage,
+                                              ui->m_widgetOfflineSkyDrive, ui->m_widgetOfflineJobTable,
+                                              ui->m_widgetOfflineSkyDrive_result};
+    // The order list first, then the others; the show group starts with the web disk.
+    int failed = wireTransButton(this, orders);
+    for (AnnouncementPage *page : others)
+        failed += wireTransButton(this, page);
+    failed += wireAnnounceData(this, orders);
+    for (AnnouncementPage *page : others)
+        failed += wireAnnounceData(this, page);
+    failed += wireShowAnnouncement(this, ui->onlineSkyDrivePage);
+    failed += wireShowAnnouncement(this, orders);
+    const QList<AnnouncementPage *> showOrder = {ui->m_widgetProjectTable, ui->m_widgetProjectDrivers,
+                                                 ui->m_widgetProjectOperate, ui->m_widgetOfflineSkyDrive,
+                                                 ui->m_widgetOfflineJobTable, ui->m_widgetOfflineSkyDrive_result};
     for (AnnouncementPage *page : showOrder)
-        failed += wireTable({wire(mw, &MainWindow::signalShowAnnouncement, page, &AnnouncementPage::slotShowAnnouncement, D, "pages: show announcement")});
+        failed += wireShowAnnouncement(this, page);
     return failed;
 }
 

@@ -372,8 +372,7 @@ void tst_MainWindow::initView()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(arrange.count(), 1);
     QCOMPARE(arrange.first().first().toBool(), arrangement);
-    QCOMPARE(ui->onlineTaskWidget->userType(), userType);
-    QCOMPARE(ui->onlineTaskWidget->taskArrangeEnabled(), arrangement);
+    QCOMPARE(ui->onlineTaskWidget->button("m_pushButtonOrderDispatch")->isEnabled(), arrangement);
     const bool english = language == QLatin1String("en-us") && !partner;
     QCOMPARE(w.webBaseUrl(), QStringLiteral("http://127.0.0.1:%1").arg(english ? 2 : 1) + baseSuffix);
     QVERIFY(ui->m_label_SkyDriveSpace->isHidden());
@@ -510,7 +509,7 @@ void tst_MainWindow::transferButtonStates()
     QTRY_COMPARE(w.transBtnState(), 0);
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.first().first().toInt(), 0);
-    QVERIFY(ui->onlineTaskWidget->transListButton()->isHidden());
+    QVERIFY(ui->m_widgetOfflineJobTable->transListButton()->isHidden());
     FileDownloadMsg_c msg;
     msg.username = QStringLiteral("demo");
     msg.localpath = m_env->root() + QStringLiteral("/r/a.png");
@@ -520,7 +519,7 @@ void tst_MainWindow::transferButtonStates()
     partners()->tables.getFileDownloadTable()->addMsg(msg);
     QTRY_COMPARE(w.transBtnState(), 1);
     QCOMPARE(shown.count(), 2);
-    QVERIFY(!ui->onlineTaskWidget->transListButton()->isHidden());
+    QVERIFY(!ui->m_widgetOfflineJobTable->transListButton()->isHidden());
     QTest::qWait(50);
     QCOMPARE(shown.count(), 2);  // no change, no signal
     partners()->tables.getFileDownloadTable()->clearMsg();
