@@ -18,6 +18,8 @@
 #include "WidgetAnnouncement.h"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 void MainWindow::initView(QSystemTrayIcon *trayIcon, const QString &serviceChatId, int userType, qint64 userId,
@@ -54,6 +56,11 @@ void MainWindow::initView(QSystemTrayIcon *trayIcon, const QString &serviceChatI
     emit signalSendInitFinished();
     emit signalSendTaskArrangeEnabled(userType == 1 || userType == 2 || userType == 5);
     m_searchPanelAnchor = nullptr;
+    // Shown first in the middle of the screen, not in its corner.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
     if (m_offlineFlag == 0)
         emit signalMsgCenterPolling(true);
 }

@@ -18,6 +18,11 @@ WidgetAnnouncement::WidgetAnnouncement(QWidget *parent)
     setObjectName(QStringLiteral("WidgetAnnouncement"));
     setFixedSize(kStripWidth, kStripHeight);
     setWindowTitle(tr("Form"));
+    // Opaque: a scrolling step repaints the strip alone, not the page and window under it.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
     panel = new QGroupBox(this);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setGeometry(0, 0, kStripWidth, kStripHeight);
@@ -48,10 +53,39 @@ QString WidgetAnnouncement::shownText() const
     return announcement->text();
 }
 
+// The strip scrolls while it should run and can be seen: a strip on a page that is not shown
+// keeps its place in the list and its run state, and costs nothing until it shows again.
 void WidgetAnnouncement::startTicking()
 {
-    if (!tickTimer.isActive())
+    running = true;
+    updateTicking();
+}
+
+void WidgetAnnouncement::stopTicking()
+{
+    running = false;
+    updateTicking();
+}
+
+void WidgetAnnouncement::updateTicking()
+{
+    const bool tick = running && isVisible();
+    if (tick && !tickTimer.isActive())
         tickTimer.start(tickMs);
+    else if (!tick && tickTimer.isActive())
+        tickTimer.stop();
+}
+
+void WidgetAnnouncement::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateTicking();
+}
+
+void WidgetAnnouncement::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateTicking();
 }
 
 void WidgetAnnouncement::showCurrent()
@@ -88,7 +122,7 @@ void WidgetAnnouncement::slotRecvAnnounceData(QList<QString> list, QList<QString
 void WidgetAnnouncement::slotShowAnnouncement(int showType)
 {
     if (showType == -1) {
-        tickTimer.stop();
+        stopTicking();
         textY = 8;
         announcement->setText(tr("暂无公告"));
         announcement->move(announcement->x(), textY);
@@ -117,7 +151,7 @@ void WidgetAnnouncement::slotAnnounceTimerState(bool state)
     if (state)
         startTicking();
     else
-        tickTimer.stop();
+        stopTicking();
 }
 
 void WidgetAnnouncement::openUrl(QString strUrl)
@@ -137,7 +171,7 @@ void WidgetAnnouncement::mouseReleaseEvent(QMouseEvent *event)
 void WidgetAnnouncement::enterEvent(QEvent *event)
 {
     Q_UNUSED(event)
-    tickTimer.stop();
+    stopTicking();
     qDebug() << (tickTimer.isActive() ? "isActive" : "is not Active");
     emit signalAnnounceTimerState(false);
 }

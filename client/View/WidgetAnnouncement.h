@@ -28,7 +28,9 @@ public:
     int currentIndex() const { return current; }
     int textPosition() const { return textY; }
     QString shownText() const;
-    bool isScrolling() const { return tickTimer.isActive(); }
+    // Running: not paused or stopped (it scrolls while it is also visible).
+    bool isScrolling() const { return running; }
+    bool isTicking() const { return tickTimer.isActive(); }
 
 signals:
     void signalSetAnnouncementBtnEnabled(bool isEnabled);
@@ -46,10 +48,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showCurrent();
     void startTicking();
+    void stopTicking();
+    void updateTicking();
 
     int entryY = 44;
     int textY = 44;
@@ -60,5 +66,6 @@ private:
     QGroupBox *panel = nullptr;
     QLabel *announcement = nullptr;
     QTimer tickTimer;
+    bool running = false;
     int tickMs = kTickMs;
 };
