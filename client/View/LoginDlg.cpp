@@ -1456,11 +1456,21 @@ bool LoginDlg::rewriteAcceleratorProfile(const QString &path)
     return true;
 }
 
+namespace {
+std::function<QList<quint32>(const QString &)> g_acceleratorLookup;
+} // namespace
+
+void LoginDlg::setAcceleratorLookup(std::function<QList<quint32>(const QString &)> lookup)
+{
+    g_acceleratorLookup = std::move(lookup);
+}
+
 void LoginDlg::startAccelerator()
 {
     const QString folder = acceleratorFolder();
     rewriteAcceleratorProfile(folder + QStringLiteral("/Profile-Default.xml"));
-    if (!CommonFunc::getProcessIdsByName(QStringLiteral("Velocast.exe")).isEmpty()) {
+    const QString exe = QStringLiteral("Velocast.exe");
+    if (!(g_acceleratorLookup ? g_acceleratorLookup(exe) : CommonFunc::getProcessIdsByName(exe)).isEmpty()) {
         CommonFunc::outputLog_Info(tr("Velocast已经打开"));
         return;
     }

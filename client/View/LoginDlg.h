@@ -8,6 +8,7 @@
 #include "PackageHead.h"
 #include "DataBase.h"
 
+#include <functional>
 #include <QAbstractSocket>
 #include <QDialog>
 #include <QHostAddress>
@@ -93,6 +94,9 @@ public:
     // Rewrites the accelerator profile so the client's own program is favoured; false when the
     // file could not be read or written (the file is never emptied).
     static bool rewriteAcceleratorProfile(const QString &path);
+    // Tests replace the check for a running accelerator ("Velocast.exe" -> its process ids), so
+    // that other accelerators on the machine do not count; an empty function restores it.
+    static void setAcceleratorLookup(std::function<QList<quint32>(const QString &)> lookup);
     // Stops every thread of the client and waits for it (the event loop ends right after).
     void startFarmLinks();
     void stopAllThreads();
