@@ -210,6 +210,16 @@ FileDownloadMsg_c FileDownloadTable::getMsgBySn(int sn)
     return FileDownloadMsg_c();
 }
 
+bool FileDownloadTable::setMsgSn(int localId, int sn)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexOfLocked(localId);
+    if (i < 0)
+        return false;
+    m_msgs[i].sn = sn;
+    return true;
+}
+
 FileDownloadMsg_c FileDownloadTable::getMsgByFileId(qint64 fileId, int onoroff, int farmId)
 {
     QMutexLocker lock(&m_mutex);

@@ -39,6 +39,10 @@ public:
     static constexpr int kErrorNoRoom = 100004;
     // The error of a download whose ask the farm never answered, however often it was asked.
     static constexpr int kErrorNoAnswer = 100005;
+    // The error of a download whose farm was offline or not logged in.
+    static constexpr int kErrorFarmUnavailable = 500000;
+    // Failures a new login of the farm can cure; every other failure stays until the user retries.
+    static QList<int> reconnectCurableErrors() { return {kErrorFarmUnavailable, kErrorNoAnswer}; }
 
     explicit FileDownloadTable(FileIDTable *idTable, QObject *parent = nullptr);
 
@@ -57,6 +61,9 @@ public:
     // Lookups (a default record, localId -1, when nothing matches).
     FileDownloadMsg_c getMsg(int localId);
     FileDownloadMsg_c getMsgBySn(int sn);
+    // The number of the last request sent for this record (an ask or a data request): only
+    // replies that carry it count. Held in memory only, never stored.
+    bool setMsgSn(int localId, int sn);
     FileDownloadMsg_c getMsgByFileId(qint64 fileId, int onoroff, int farmId);
     FileDownloadMsg_c getMsgDownloading();
     FileDownloadMsg_c getMsgByLocalPath(QString localpath);

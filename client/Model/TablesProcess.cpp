@@ -149,11 +149,16 @@ void TablesProcess::readDownloadFileFromDataBase(QString strUserName, int limit,
         msg.onoroff = row.onoroff;
         msg.farmId = row.farmId;
         msg.error = row.error;
-        // Interrupted downloads come back waiting and first in line; a path refused for leaving
-        // its folder stays an error (no retry can make it safe).
-        const bool refused = row.status == 4 && row.error == FileDownloadTable::kErrorUnsafePath;
-        const bool interrupted = !refused && (row.status == 1 || row.status == 4 || row.status == 6);
+        // Interrupted downloads come back waiting and first in line, and so do failures a new
+        // login cures (farm lost, no answer; 0: a row stored before its cause was kept). Any other
+        // failure (a bad hash, a refusal, a refused path, no room) stays an error the user sees
+        // until they retry it: a restart never quietly fetches it again.
+        const bool curable = row.status == 4
+                             && (row.error == 0 || FileDownloadTable::reconnectCurableErrors().contains(row.error));
+        const bool interrupted = curable || row.status == 1 || row.status == 6;
         msg.status = interrupted ? 0 : row.status;
+        if (interrupted)
+            msg.error = 0;
         if (m_pFileDownloadTable->existsLocalPath(msg.localpath))
             continue;   // held already: its record (and its priority) stay as they are
         const int localId = m_pFileDownloadTable->addMsg_init(msg);

@@ -70,6 +70,8 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
     }
     m_quietTicks = 0;
     if (state == 1) {
+        if (m_failed)
+            return;   // a file that stopped at an error is not complete
         // A file of no bytes gets no chunk: its (empty) temporary file is made here.
         if (!QFileInfo::exists(tempPath())) {
             QFile empty(tempPath());

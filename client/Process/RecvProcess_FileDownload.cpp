@@ -240,13 +240,14 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
     case proto::download::kDataOffline.cmd: {
         const int onoroff = head.nCmd == proto::download::kData.cmd ? 0 : 1;
         if (state == proto::state::kDataChunk || state == proto::state::kDataChunkOffline) {
-            onDataChunk(package, length, farmid, onoroff);
+            onDataChunk(sn, package, length, farmid, onoroff);
         } else if (state == proto::state::kDataFinished || state == proto::state::kDataFinishedOffline) {
             const QJsonObject o = QJsonDocument::fromJson(body).object();
-            if (o.value(QStringLiteral("fileId")).isDouble())
-                emit signalRecvFileDownloadData(jsonInt64(o, QStringLiteral("fileId"), -1), onoroff, farmid, QByteArray(), 1);
+            const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
+            if (o.value(QStringLiteral("fileId")).isDouble() && isRunningRequest(fileId, onoroff, farmid, sn))
+                emit signalRecvFileDownloadData(fileId, onoroff, farmid, QByteArray(), 1);
         } else {
-            onTransferFailed(state, body, farmid, onoroff, head.nCmd == proto::download::kData.cmd && state == proto::state::kDataGone);
+            onTransferFailed(sn, state, body, farmid, onoroff, head.nCmd == proto::download::kData.cmd && state == proto::state::kDataGone);
         }
         break;
     }
@@ -348,37 +349,60 @@ void RecvProcess_FileDownload::onFolderAsk(int sn, const QByteArray &body, int f
     m_downloadTable->deleteMsg(folder.localId);
 }
 
-void RecvProcess_FileDownload::onDataChunk(const QByteArray &package, qint64 length, int farmid, int onoroff)
+bool RecvProcess_FileDownload::isRunningRequest(qint64 fileId, int onoroff, int farmid, int sn)
+{
+    const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
+    if (msg.localId != -1 && msg.status == DOWNLOAD_RECEIVING && msg.sn == sn
+        && m_downloadTable->getRecvThreadState(fileId, onoroff, farmid) == 1)
+        return true;
+    dropForeign(fileId, sn, msg.sn);
+    return false;
+}
+
+void RecvProcess_FileDownload::dropForeign(qint64 fileId, int sn, int expectedSn)
+{
+    // Once per stream: a farm that streams on for an old request would otherwise fill the log.
+    if (fileId == m_foreignFileId && sn == m_foreignSn)
+        return;
+    m_foreignFileId = fileId;
+    m_foreignSn = sn;
+    CommonFunc::outputLog_Info(QStringLiteral("收到未请求的下载数据，丢弃 fileid=%1 sn=%2 请求sn=%3").arg(fileId).arg(sn).arg(expectedSn));
+}
+
+void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qint64 length, int farmid, int onoroff)
 {
     if (length < 44 || package.size() < 44)
         return;
     const qint64 fileId = qFromBigEndian<qint64>(package.constData() + 36);
+    const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
+    // Only data for the request this client sent last for a record that waits for it: chunks of
+    // another request (an older one, or none) are dropped and the transfer under way goes on.
+    if (msg.localId == -1 || msg.status != DOWNLOAD_RECEIVING || msg.sn != sn) {
+        dropForeign(fileId, sn, msg.sn);
+        return;
+    }
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
     if (threadState == 1) {
         m_downloadTable->setCompleteSizeFromTempFile(fileId, onoroff, farmid);
         emit signalRecvFileDownloadData(fileId, onoroff, farmid, package.mid(36, static_cast<int>(length) - 36), 0);
     } else if (threadState == -1) {
-        const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
-        if (msg.localId == -1 || msg.status != DOWNLOAD_RECEIVING) {
-            // Data nobody asked for (a paused or waiting record) starts nothing.
-            CommonFunc::outputLog_Info(QStringLiteral("收到未请求的下载数据，丢弃 fileid=") + QString::number(fileId));
-            return;
-        }
         startThread(msg, farmid);   // the chunk is dropped; the new thread asks from the kept size
     }
 }
 
-void RecvProcess_FileDownload::onTransferFailed(int state, const QByteArray &body, int farmid, int onoroff, bool cleaned)
+void RecvProcess_FileDownload::onTransferFailed(int sn, int state, const QByteArray &body, int farmid, int onoroff, bool cleaned)
 {
     const QJsonObject o = QJsonDocument::fromJson(body).object();
     const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
     const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
     if (msg.localId == -1)
         return;
-    // A failure only ends a transfer that is under way: a lone frame fails nothing else.
+    // A failure only ends a transfer that is under way, and only as the answer to its request:
+    // a lone frame fails nothing else.
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
-    if (msg.status != DOWNLOAD_RECEIVING || (threadState != 0 && threadState != 1)) {
-        CommonFunc::outputLog_Info(QStringLiteral("下载失败回复没有对应的下载，丢弃 fileid=%1 状态=%2").arg(fileId).arg(state));
+    if (msg.status != DOWNLOAD_RECEIVING || msg.sn != sn || (threadState != 0 && threadState != 1)) {
+        CommonFunc::outputLog_Info(QStringLiteral("下载失败回复没有对应的下载，丢弃 fileid=%1 状态=%2 sn=%3 请求sn=%4")
+                                       .arg(fileId).arg(state).arg(sn).arg(msg.sn));
         return;
     }
     stopThread(fileId, onoroff, farmid);

@@ -88,8 +88,10 @@ private:
     void attach(IOByTcp *link);
     void onFileAsk(int sn, const QByteArray &body, int farmid, int onoroff);
     void onFolderAsk(int sn, const QByteArray &body, int farmid, int onoroff);
-    void onDataChunk(const QByteArray &package, qint64 length, int farmid, int onoroff);
-    void onTransferFailed(int state, const QByteArray &body, int farmid, int onoroff, bool cleaned);
+    void onDataChunk(int sn, const QByteArray &package, qint64 length, int farmid, int onoroff);
+    void onTransferFailed(int sn, int state, const QByteArray &body, int farmid, int onoroff, bool cleaned);
+    bool isRunningRequest(qint64 fileId, int onoroff, int farmid, int sn);
+    void dropForeign(qint64 fileId, int sn, int expectedSn);
     void startThread(const FileDownloadMsg_c &msg, int farmid);
     void stopThread(qint64 fileid, int onoroff, int farmid);
     void stopThreads(int farmid, bool allFarms);
@@ -102,6 +104,8 @@ private:
     IOByTcp *m_link = nullptr;
     QList<IOByTcp *> m_attached;
     QList<QPointer<RecvFileThread>> m_threads;
+    qint64 m_foreignFileId = -1;   // the last foreign stream logged
+    int m_foreignSn = -1;
     mutable QMutex m_nameMutex;
     QString m_userName;
 };

@@ -32,7 +32,7 @@
  */
 
 namespace {
-constexpr int kFarmUnavailable = 500000;
+constexpr int kFarmUnavailable = FileDownloadTable::kErrorFarmUnavailable;
 constexpr int kReaskTicks = 30;
 constexpr int kAskAttempts = 3;
 constexpr int kRoomCheckEvery = 10;
@@ -64,12 +64,13 @@ int SendProcess_FileDownload::getHash(int module, int cmd, const QByteArray &bod
     return ::getHash(module, cmd, body);
 }
 
-void SendProcess_FileDownload::emitRequest(int module, int cmd, const QByteArray &body, int farmid, int *usedSn)
+void SendProcess_FileDownload::emitRequest(int module, int cmd, const QByteArray &body, int farmid, int snFor)
 {
     const int check = body.isEmpty() ? getHash(module, cmd) : getHash(module, cmd, body);
     const RequestPacket_c packet = RequestFrame::buildPacket(module, cmd, body, check);
-    if (usedSn)
-        *usedSn = packet.sn;
+    // Recorded before the request leaves: its replies (chunks, end, failure) must carry it.
+    if (snFor != -1 && downloadTable)
+        downloadTable->setMsgSn(snFor, packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_DOWNLOAD);
 }
 
@@ -347,7 +348,7 @@ void SendProcess_FileDownload::slotSendDownloadRequestFile(qlonglong fileid, int
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid)
                                  .setNumber(QStringLiteral("startPosition"), tempSize(msg.localpath)).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("文件下载") + QString::fromUtf8(bytes));
-    emitRequest(proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId);
+    emitRequest(proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId, msg.localId);
 }
 
 void SendProcess_FileDownload::slotSendFileDownloadRequest(int nID)
@@ -364,10 +365,7 @@ void SendProcess_FileDownload::slotSendFileDownloadRequest(int nID)
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), msg.id)
                                  .setNumber(QStringLiteral("startPosition"), tempSize(msg.localpath)).toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("文件下载") + QString::fromUtf8(bytes));
-    int sn = -1;
-    emitRequest(proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId, &sn);
-    msg.sn = sn;
-    downloadTable->updateMsg(nID, msg);
+    emitRequest(proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId, nID);
 }
 
 void SendProcess_FileDownload::slotSendFileDownloadSuccess(qlonglong fileid, int onoroff, int farmid)
@@ -404,7 +402,7 @@ void SendProcess_FileDownload::slotOnlineSet_farm(int farmid)
     // What a reconnect cures waits again; a bad hash, a refused path or a refusal stays an error.
     if (downloadTable)
         downloadTable->changeFarmStateToState(farmid, DOWNLOAD_FAILED, DOWNLOAD_WAITING, 0,
-                                              {kFarmUnavailable, FileDownloadTable::kErrorNoAnswer});
+                                              FileDownloadTable::reconnectCurableErrors());
     // The farm's success reports start afresh.
     for (auto it = m_reports.begin(); it != m_reports.end();) {
         if (it.key().endsWith(QLatin1Char('/') + QString::number(farmid)))

@@ -76,10 +76,11 @@ private:
     void releaseRoomWaiters();
     void resendSuccessReports();
     void sendSuccessReport(qlonglong fileid, int onoroff, int farmid, Report *report);
-    void emitRequest(int module, int cmd, const QByteArray &body, int farmid, int *usedSn = nullptr);
-    void emitRequest(const proto::Command_c &c, const QByteArray &body, int farmid, int *usedSn = nullptr)
+    // snFor: the record whose replies must carry this request's number (-1: none).
+    void emitRequest(int module, int cmd, const QByteArray &body, int farmid, int snFor = -1);
+    void emitRequest(const proto::Command_c &c, const QByteArray &body, int farmid)
     {
-        emitRequest(c.module, c.cmd, body, farmid, usedSn);
+        emitRequest(c.module, c.cmd, body, farmid);
     }
     void failFarm(int farmid);
     static qint64 tempSize(const QString &localPath);

@@ -48,6 +48,8 @@ private slots:
     void takingInSkipsHeldPaths();
     void pageReadResetsInterrupted();
     void pageReadKeepsReconnectPriority();
+    void pageReadKeepsLastingFailures_data();
+    void pageReadKeepsLastingFailures();
     void queueBatch_data();
     void queueBatch();
     void queueSingle();
@@ -212,6 +214,38 @@ void tst_FileDownloadTable::pageReadKeepsReconnectPriority()
     tables.readDownloadFileFromDataBase(QStringLiteral("nobody"), 20, 0);
     QCOMPARE(t->getHighPriority(), QList<int>{77});
     QVERIFY(t->getMsgList().isEmpty());
+}
+
+void tst_FileDownloadTable::pageReadKeepsLastingFailures_data()
+{
+    // A failed row read back (a restart, a new login): only what a reconnect cures waits again.
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("statusAfter");
+    QTest::newRow("farm lost: waits again") << int(FileDownloadTable::kErrorFarmUnavailable) << 0;
+    QTest::newRow("no answer: waits again") << int(FileDownloadTable::kErrorNoAnswer) << 0;
+    QTest::newRow("no cause kept: waits again") << 0 << 0;
+    QTest::newRow("bad hash stays") << 100000 << 4;
+    QTest::newRow("farm's refusal stays") << 120002 << 4;
+    QTest::newRow("refused path stays") << int(FileDownloadTable::kErrorUnsafePath) << 4;
+    QTest::newRow("no room stays, for the room check") << int(FileDownloadTable::kErrorNoRoom) << 4;
+}
+
+void tst_FileDownloadTable::pageReadKeepsLastingFailures()
+{
+    QFETCH(int, error);
+    QFETCH(int, statusAfter);
+    TablesProcess tables;
+    tables.setDataBase(m_db);
+    FileDownloadTable *t = tables.m_pFileDownloadTable;
+    t->setUserName(QStringLiteral("u"));
+    FileDownloadMsg_c row = makeDownload(QStringLiteral("u"), QStringLiteral("/d/failed"), 4, 4);
+    row.error = error;
+    m_db->saveDownloadFilesInfo({row});
+    tables.readDownloadFileFromDataBase(QStringLiteral("u"), 20, 0);
+    QCOMPARE(statuses(t), QList<int>{statusAfter});
+    const FileDownloadMsg_c held = t->getMsgList().first();
+    QCOMPARE(held.error, statusAfter == 4 ? error : 0);
+    QCOMPARE(t->getHighPriority(), statusAfter == 0 ? QList<int>{held.localId} : QList<int>{});
 }
 
 void tst_FileDownloadTable::queueBatch_data()

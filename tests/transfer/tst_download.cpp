@@ -9,6 +9,7 @@
 #include "DownloadPaths.h"
 #include "FileDownloadTable.h"
 #include "PackageHead.h"
+#include "Protocol.h"
 #include "RecvProcess_FileDownload.h"
 #include "SendProcess_FileDownload.h"
 
@@ -51,6 +52,10 @@ private slots:
     void unsolicitedRepliesDropped();
     void reloginRetriesOnlyCurable_data();
     void reloginRetriesOnlyCurable();
+    void foreignDataFramesDropped_data();
+    void foreignDataFramesDropped();
+    void wrongOffsetResumesFromLastGood_data();
+    void wrongOffsetResumesFromLastGood();
 
 private:
     QString serverFile(qint64 id, qint64 size, int seed = 1, const QByteArray &hash = QByteArray())
@@ -365,7 +370,9 @@ void TestDownload::failureKeepsData()
     m_rig->goOnline();
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(DownloadPaths::tempPath(local)).size(), qint64(522240), 20000);
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("fileId"), id}}).toJson(QJsonDocument::Compact);
-    m_rig->farm().download().broadcast(buildReplyPacket(0, 0, 12, 1202, 0, 120299, body));
+    // The farm's failure answers the data request under way: it carries that request's number.
+    const int sn = m_rig->downloads()->getMsg(localId).sn;
+    m_rig->farm().download().broadcast(buildReplyPacket(sn, 0, 12, 1202, 0, 120299, body));
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->downloads()->getMsg(localId).status, 4, 5000);
     QCOMPARE(m_rig->downloads()->getMsg(localId).error, 120299);
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->recvDownload()->liveThreadCount(), 0, 5000);
@@ -518,6 +525,88 @@ void TestDownload::unsolicitedRepliesDropped()
     QCOMPARE(m_rig->recvDownload()->liveThreadCount(), 0);
     QVERIFY(m_rig->store().dataRequestStarts(id).isEmpty());
     QVERIFY(!QFile::exists(DownloadPaths::tempPath(local)));
+}
+
+void TestDownload::foreignDataFramesDropped_data()
+{
+    // While a file streams, the farm also sends a frame for that file under a number this client
+    // never used: a chunk at exactly the offset expected next, an end, or a failure. Each is
+    // dropped; the transfer goes on untouched.
+    QTest::addColumn<int>("state");
+    QTest::newRow("foreign chunk at the next offset") << int(proto::state::kDataChunk);
+    QTest::newRow("foreign end of file") << int(proto::state::kDataFinished);
+    QTest::newRow("foreign failure") << int(proto::state::kDataRefused);
+}
+
+void TestDownload::foreignDataFramesDropped()
+{
+    QFETCH(int, state);
+    const int kChunk = 4096;
+    m_rig->store().setDataChunkSize(kChunk);
+    const qint64 id = 1201;
+    const QString source = serverFile(id, 12 * kChunk + 7, 17);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/foreign.exr");
+    const int localId = m_rig->queueDownload(id, local);
+    const int foreignSn = 0x3ABCDEF;
+    bool sent = false;
+    connect(&m_rig->store(), &FarmFileStore::downloadStreamed, this, [&](qint64 fileId, qint64 start, qint64 bytes) {
+        if (fileId != id || sent || start != 2 * kChunk)
+            return;
+        sent = true;
+        QByteArray body;
+        if (state == proto::state::kDataChunk) {
+            body = QByteArray(16, '\0');
+            qToBigEndian<qint64>(id, reinterpret_cast<uchar *>(body.data()));
+            qToBigEndian<qint64>(start + bytes, reinterpret_cast<uchar *>(body.data()) + 8);
+            body += QByteArray(kChunk, 'X');
+        } else {
+            body = QJsonDocument(QJsonObject{{QStringLiteral("fileId"), id}}).toJson(QJsonDocument::Compact);
+        }
+        m_rig->farm().download().broadcast(buildReplyPacket(foreignSn, state == proto::state::kDataChunk ? 3 : 0, 12, 1202, 0, state, body));
+    });
+    QSignalSpy success(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
+    m_rig->goOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(success.count() > 0, 20000);
+    QVERIFY(sent);
+    QVERIFY(waitGone(localId));
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+    QCOMPARE(m_rig->store().dataRequestStarts(id), QList<qint64>{0});   // one request: never restarted
+}
+
+void TestDownload::wrongOffsetResumesFromLastGood_data()
+{
+    // The farm jumps once inside the stream; the client stops the file at the last good offset and
+    // the scheduler's next ask resumes it from there; the next download then arrives as well.
+    QTest::addColumn<qint64>("shift");
+    QTest::newRow("a gap ahead") << qint64(3000);
+    QTest::newRow("data sent again") << qint64(-5000);
+}
+
+void TestDownload::wrongOffsetResumesFromLastGood()
+{
+    QFETCH(qint64, shift);
+    const int kChunk = 4096;
+    m_rig->store().setDataChunkSize(kChunk);
+    m_rig->sendDownload()->setTickInterval(10);
+    const qint64 id = 1301;
+    const QString source = serverFile(id, 10 * kChunk + 99, 18);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/offset.exr");
+    m_rig->store().setDataOffsetFault(id, 3, shift);
+    const int first = m_rig->queueDownload(id, local);
+    const qint64 next = 1302;
+    const QString nextSource = serverFile(next, 2 * kChunk + 1, 19);
+    const QString nextLocal = m_rig->localDir() + QStringLiteral("/res/after-offset.exr");
+    const int second = m_rig->queueDownload(next, nextLocal);
+    QElapsedTimer clock;
+    clock.start();
+    m_rig->goOnline();
+    QVERIFY(waitGone(first, 20000));
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+    // Asked from the start, then once more from the end of the three good chunks.
+    QCOMPARE(m_rig->store().dataRequestStarts(id), (QList<qint64>{0, 3 * kChunk}));
+    QVERIFY(waitGone(second, 20000));
+    QCOMPARE(TransferRig::readFile(nextLocal), TransferRig::readFile(nextSource));
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestDownload)

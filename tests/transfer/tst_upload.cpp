@@ -47,6 +47,8 @@ private slots:
     void badStartPoints();
     void farmDisabledMidTransfer();
     void pauseAndResume();
+    void lateHashChangesNothing_data();
+    void lateHashChangesNothing();
 
 private:
     QString localFile(const QString &name, qint64 size, int seed = 1)
@@ -470,6 +472,50 @@ void TestUpload::pauseAndResume()
     QVERIFY(m_rig->store().chunkStarts(id, 1).contains(held));
     QCOMPARE(m_rig->store().chunkStarts(id, 1).count(qint64(0)), 1);
     QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), TransferRig::readFile(path));
+}
+
+void TestUpload::lateHashChangesNothing_data()
+{
+    // The background hasher read a waiting record; before its digest came, the record was
+    // uploaded through the farm, or deleted by the user.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("uploaded meanwhile") << QStringLiteral("uploaded");
+    QTest::newRow("deleted meanwhile") << QStringLiteral("deleted");
+}
+
+void TestUpload::lateHashChangesNothing()
+{
+    QFETCH(QString, meanwhile);
+    const QString path = localFile(QStringLiteral("late.max"), 3 * 522240 + 11, 5);
+    const qint64 id = 7301;
+    const int localId = m_rig->queueProjectUpload(path, id);
+    FileUploadMsg_c read = m_rig->uploads()->getNoHashMsgFromDataBase();
+    QCOMPARE(read.uploadFileId, id);
+    if (meanwhile == QLatin1String("deleted"))
+        QVERIFY(m_rig->uploads()->deleteMsg(localId));
+    m_rig->goOnline();
+    if (meanwhile == QLatin1String("uploaded"))
+        QVERIFY(waitStored(id, 1, 4));
+    FarmFileStore &store = m_rig->store();
+    const int chunks = store.chunkStarts(id, 1).size();
+
+    read.setHash(QCryptographicHash::hash(TransferRig::readFile(path), QCryptographicHash::Sha1).toHex());
+    QVERIFY(!m_rig->uploads()->changeMsgHash(read));
+
+    // The queue moves on; the first record is neither brought back nor uploaded again.
+    const qint64 nextId = 7302;
+    m_rig->queueProjectUpload(localFile(QStringLiteral("after-late.max"), 2000, 6), nextId);
+    QVERIFY(waitStored(nextId, 1, 4));
+    QTest::qWait(300);
+    QCOMPARE(store.chunkStarts(id, 1).size(), chunks);
+    QCOMPARE(m_rig->uploads()->getMsg(localId).localId, -1);
+    if (meanwhile == QLatin1String("uploaded")) {
+        QCOMPARE(m_rig->storedUpload(id, 1).status, 4);
+        QCOMPARE(store.checkState(id, 1), 110800);
+    } else {
+        QCOMPARE(chunks, 0);
+        QCOMPARE(m_rig->storedUpload(id, 1).uploadFileId, FileUploadMsg_c().uploadFileId);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUpload)

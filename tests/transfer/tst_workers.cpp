@@ -222,10 +222,12 @@ void TestWorkers::appendOnlyAtEnd()
     QCOMPARE(errors.count(), error ? 1 : 0);
     if (error)
         QCOMPARE(errors.first().at(3).toInt(), error);
+    // The farm's end of file completes only a file that had no error.
     QSignalSpy complete(&worker, &RecvOneFile::signalDownloadComplete);
     worker.slotRecvData(77, 0, 5, QByteArray(), 1);
-    QCOMPARE(complete.count(), 1);
-    QCOMPARE(complete.first().at(1).toInt(), 5);   // farm id before onoroff
+    QCOMPARE(complete.count(), error ? 0 : 1);
+    if (!error)
+        QCOMPARE(complete.first().at(1).toInt(), 5);   // farm id before onoroff
 }
 
 void TestWorkers::unwritableTempIsError()

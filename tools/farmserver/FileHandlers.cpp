@@ -434,6 +434,11 @@ void FarmFileStore::pump(Stream *stream)
             finish();   // a farm that stops sending for good: the client must notice by itself
             return;
         }
+        const auto fault = m_offsetFaults.constFind(stream->fileId);
+        if (fault != m_offsetFaults.constEnd() && fault->first == stream->chunks) {
+            stream->pos = qBound<qint64>(0, stream->pos + fault->second, stream->size - 1);
+            m_offsetFaults.remove(stream->fileId);
+        }
         if (!f.seek(stream->pos))
             break;
         const QByteArray data = f.read(qMin<qint64>(m_dataChunkSize, stream->size - stream->pos));

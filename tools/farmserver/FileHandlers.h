@@ -85,6 +85,9 @@ public:
     // Stop a stream after this many data chunks (the transfer then simply stalls); -1 = never.
     void setStallAfterChunks(int chunks) { m_stallAfterChunks = chunks; }
     void setDataChunkSize(int bytes) { m_dataChunkSize = bytes > 0 ? bytes : 522240; }
+    // Once, at this chunk of a stream of this file, jump by shift bytes (a gap ahead when
+    // positive, data sent again when negative) and stream on from there, header and data alike.
+    void setDataOffsetFault(qint64 fileId, int atChunk, qint64 shift) { m_offsetFaults.insert(fileId, qMakePair(atChunk, shift)); }
     QList<qint64> dataRequestStarts(qint64 fileId) const;
     QList<qint64> successReports() const { return m_successReports; }
 
@@ -135,6 +138,7 @@ private:
     QHash<qint64, QList<QPair<qint64, QString>>> m_downloadFolders;
     QHash<qint64, QPair<int, int>> m_downloadAskStates;
     QHash<qint64, int> m_dataFailures;
+    QHash<qint64, QPair<int, qint64>> m_offsetFaults;   // fileId -> (chunk, shift)
     QHash<qint64, QList<qint64>> m_dataStarts;
     QList<qint64> m_successReports;
     QList<Stream *> m_streams;
