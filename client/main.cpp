@@ -1,7 +1,8 @@
 // The client's start-up, strictly in this order: single instance, process count, data folder and
 // daily log, message handler, version check (skipped by "notupdate"), run banner, translator,
-// splash, database check, login window.
+// splash, database check, the composition root and the login window.
 
+#include "ClientRoot.h"
 #include "ClientVersion.h"
 #include "DataBase.h"
 #include "CommonFunc.h"
@@ -146,9 +147,15 @@ int main(int argc, char *argv[])
     if (!databaseOpens(dataFolder))
         return 1;
 
-    LoginDlg login;
+    // The root owns every thread of the run and outlives the windows; the window joins itself to
+    // the root before the root starts the store.
+    ClientRoot root;
+    LoginDlg login(&root);
     login.setClientVersion(ClientVersion::builtIn());
+    root.start();
     splash.finish(&login);
     QObject::connect(&app, &SingleApplication::showUp, &login, &LoginDlg::slotShowCurrentWindow);
-    return app.exec();
+    const int code = app.exec();
+    root.stopAll();
+    return code;
 }

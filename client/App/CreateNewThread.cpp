@@ -65,21 +65,41 @@ void CreateNewThread::announce(QObject *worker)
     emit signalGetLoginProcess(m_workers.loginProcess);
 }
 
-void CreateNewThread::stopAll()
+void CreateNewThread::stopAll(const StopReport &report)
 {
+    const auto told = [&report](const char *step, const QThread *thread) {
+        if (report)
+            report(step, thread);
+    };
     LoginProcess *process = m_workers.loginProcess;
-    if (process && isRunning() && QThread::currentThread() != this)
+    if (process && isRunning() && QThread::currentThread() != this) {
+        told("farm links", nullptr);
         QMetaObject::invokeMethod(process, &LoginProcess::slotStopAllLinks, Qt::BlockingQueuedConnection);
-    for (QThread *t : m_listSendThread + m_listRecvThread)
-        static_cast<WorkerThreadBase *>(t)->stop();
-    qDeleteAll(m_listSendThread);
-    qDeleteAll(m_listRecvThread);
-    m_listSendThread.clear();
-    m_listRecvThread.clear();
+    }
+    const auto stopThreads = [&told](QList<QThread *> &threads, const char *step) {
+        if (threads.isEmpty())
+            return;
+        told(step, nullptr);
+        for (QThread *t : threads) {
+            if (static_cast<WorkerThreadBase *>(t)->stop())
+                told(step, t);
+        }
+        qDeleteAll(threads);
+        threads.clear();
+    };
+    stopThreads(m_listSendThread, "request builders");
+    stopThreads(m_listRecvThread, "reply dispatchers");
     if (m_pBusinessThread) {
-        m_pBusinessThread->stop();
+        told("business link", nullptr);
+        if (m_pBusinessThread->stop())
+            told("business link", m_pBusinessThread);
         delete m_pBusinessThread;
         m_pBusinessThread = nullptr;
+    }
+    if (isRunning()) {
+        told("transport start-up", nullptr);
+        if (stop())
+            told("transport start-up", this);
     }
     stop();
     m_workers = TransportWorkers_c();

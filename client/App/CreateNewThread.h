@@ -13,6 +13,8 @@
 #include <QObject>
 #include "WorkerThread.h"
 
+#include <functional>
+
 class CreateIOThread;
 class IOByTcp;
 class LoginProcess;
@@ -52,10 +54,13 @@ public:
     CreateNewThread(TablesProcess *tables, int kinds, QObject *parent);
     ~CreateNewThread() override;
 
+    // Told each step of a stop as it runs (thread null), then each thread once it has ended.
+    using StopReport = std::function<void(const char *step, const QThread *thread)>;
+
     // Stops the transport in its order: the farm links (through the supervisor), the builders,
     // the dispatchers, the business link, then this thread with the supervisor. Each thread's
     // worker is deleted on its own thread; the thread objects made here go too.
-    void stopAll();
+    void stopAll(const StopReport &report = StopReport());
 
     IOByTcp *businessLink() const { return m_workers.business; }
     LoginProcess *loginProcess() const { return m_workers.loginProcess; }

@@ -16,11 +16,10 @@
 
 #include "ui_LoginDlg.h"
 
+#include "ClientRoot.h"
 #include "ClientSettings.h"
 #include "ClientVersion.h"
 #include "CommonFunc.h"
-#include "CreateDataBaseThread.h"
-#include "CreateNewThread.h"
 #include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
@@ -45,7 +44,6 @@
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_WebDisk.h"
 #include "TablesProcess.h"
-#include "ThreadForCreateCtrl.h"
 #include "UrlOpener.h"
 #include "Wiring.h"
 
@@ -134,8 +132,14 @@ QString maskQueryValue(QString text, const QString &key)
 // ================================================================ construction and start-up
 
 LoginDlg::LoginDlg(QWidget *parent)
+    : LoginDlg(nullptr, parent)
+{
+}
+
+LoginDlg::LoginDlg(ClientRoot *root, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::LoginDlg)
+    , m_pRoot(root ? root : new ClientRoot(this))
 {
     ui->setupUi(this);
     registerPackageMetaTypes();
@@ -195,9 +199,16 @@ LoginDlg::LoginDlg(QWidget *parent)
     ui->regBtn->setFocusPolicy(Qt::NoFocus);
     ui->forgetPswBtn->setFocusPolicy(Qt::NoFocus);
 
-    m_pCreateDataBaseThread = new CreateDataBaseThread(this);
-    connect(m_pCreateDataBaseThread, &CreateDataBaseThread::signalGetDataBase, this, &LoginDlg::slotGetDataBase);
-    m_pCreateDataBaseThread->start(QThread::InheritPriority);
+    // The window joins itself to the workers the root announces; the root owns them all.
+    wireTable({
+        wire(m_pRoot, &ClientRoot::signalStoreReady, this, &LoginDlg::slotGetDataBase, Qt::DirectConnection, "login window: store"),
+        wire(m_pRoot, &ClientRoot::signalBusinessLinkReady, this, &LoginDlg::slotGetIOByTcp_Business, Qt::DirectConnection, "login window: business link"),
+        wire(m_pRoot, &ClientRoot::signalSendProcessReady, this, &LoginDlg::slotGetSendProcess, Qt::DirectConnection, "login window: SendProcess"),
+        wire(m_pRoot, &ClientRoot::signalRecvProcessReady, this, &LoginDlg::slotGetRecvProcess, Qt::DirectConnection, "login window: RecvProcess"),
+        wire(m_pRoot, &ClientRoot::signalTransportReady, this, &LoginDlg::slotTransportReady, Qt::DirectConnection, "login window: transport ready"),
+    });
+    if (!root)
+        m_pRoot->start();
 
     connect(ui->m_labelCaptchaPic, &LabelCaptcha::signalClicked, this, &LoginDlg::slotCaptchaClicked);
     connect(&m_timerReLogin, &QTimer::timeout, this, &LoginDlg::slotTimeToLogin);
@@ -222,7 +233,7 @@ LoginDlg::LoginDlg(QWidget *parent)
 
 LoginDlg::~LoginDlg()
 {
-    stopAllThreads();
+    m_pRoot->stopAll();
     if (m_pFormMySettings) {
         m_pSettingsDialog->deleteLater();
         m_pSettingsDialog = nullptr;
@@ -253,16 +264,34 @@ bool LoginDlg::isThirdPartVer()
     return m_bThirdPart;
 }
 
-int LoginDlg::s_workerKinds = CreateNewThread::kAllKinds;
-
 void LoginDlg::setWorkerKinds(int kinds)
 {
-    s_workerKinds = kinds;
+    ClientRoot::setWorkerKinds(kinds);
 }
 
 int LoginDlg::workerKinds()
 {
-    return s_workerKinds;
+    return ClientRoot::workerKinds();
+}
+
+LoginProcess *LoginDlg::loginProcess() const
+{
+    return m_pRoot->loginProcess();
+}
+
+TablesProcess *LoginDlg::tablesProcess() const
+{
+    return m_pRoot->tables();
+}
+
+SendProcess *LoginDlg::sendProcess() const
+{
+    return m_pRoot->workers().send;
+}
+
+ThreadForCreateCtrl *LoginDlg::ctrlCreator() const
+{
+    return m_pRoot->ctrlCreator();
 }
 
 QString LoginDlg::pluginLocatorFile()
@@ -335,8 +364,8 @@ QMenu *LoginDlg::trayMenu() const
 
 void LoginDlg::slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables)
 {
-    m_pDataBase = pDataBase;
-    const Login_c saved = m_pDataBase ? m_pDataBase->readRecentUserInfo() : Login_c();
+    Q_UNUSED(pTables)
+    const Login_c saved = pDataBase ? pDataBase->readRecentUserInfo() : Login_c();
     if (saved.username.isEmpty()) {
         ui->m_lineEditUserName->clear();
         ui->m_lineEditPassWord->blockSignals(true);
@@ -360,41 +389,10 @@ void LoginDlg::slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables)
         m_strPassword.clear();
         m_bSavedPassword = false;
     }
-    m_pTablesProcess = pTables;
-    // The registry cannot build the link table itself (it lives with the links); hand it the one instance.
-    if (m_pTablesProcess && !m_pTablesProcess->getLoginTable())
-        m_pTablesProcess->setLoginTable(LoginTable::instance());
-
-    m_pThreadForCreateCtrl = new ThreadForCreateCtrl(this);
-    connect(m_pThreadForCreateCtrl, &ThreadForCreateCtrl::signalCtrlCreatorIsReady, this, &LoginDlg::slotCtrlCreatorIsReady);
-    m_pThreadForCreateCtrl->start(QThread::InheritPriority);
-
-    m_pCreateNewThread = new CreateNewThread(pTables, s_workerKinds, this);
-    CreateNewThread *t = m_pCreateNewThread;
-    const Qt::ConnectionType direct = Qt::DirectConnection;
-    wireTable({
-        wire(t, &CreateNewThread::signalGetIOByTcp_Business, this, &LoginDlg::slotGetIOByTcp_Business, direct, "login window: business link"),
-        wire(t, &CreateNewThread::signalGetLoginProcess, this, &LoginDlg::slotGetLoginProcess, Qt::QueuedConnection, "login window: LoginProcess"),
-        wire(t, &CreateNewThread::signalGetSendProcess, this, &LoginDlg::slotGetSendProcess, direct, "login window: SendProcess"),
-        wire(t, &CreateNewThread::signalGetSendProcess_FileUpload, this, &LoginDlg::slotGetSendProcess_FileUpload, direct, "login window: SendProcess_FileUpload"),
-        wire(t, &CreateNewThread::signalGetSendProcess_FileDownload, this, &LoginDlg::slotGetSendProcess_FileDownload, direct, "login window: SendProcess_FileDownload"),
-        wire(t, &CreateNewThread::signalGetSendProcess_WebDisk, this, &LoginDlg::slotGetSendProcess_WebDisk, direct, "login window: SendProcess_WebDisk"),
-        wire(t, &CreateNewThread::signalGetRecvProcess, this, &LoginDlg::slotGetRecvProcess, direct, "login window: RecvProcess"),
-        wire(t, &CreateNewThread::signalGetRecvProcess_FileUpload, this, &LoginDlg::slotGetRecvProcess_FileUpload, direct, "login window: RecvProcess_FileUpload"),
-        wire(t, &CreateNewThread::signalGetRecvProcess_FileDownload, this, &LoginDlg::slotGetRecvProcess_FileDownload, direct, "login window: RecvProcess_FileDownload"),
-        wire(t, &CreateNewThread::signalGetRecvProcess_WebDisk, this, &LoginDlg::slotGetRecvProcess_WebDisk, direct, "login window: RecvProcess_WebDisk"),
-    });
-    m_pCreateNewThread->start(QThread::InheritPriority);
-}
-
-void LoginDlg::slotCtrlCreatorIsReady()
-{
-    m_pThreadForCreateCtrl->setTable(m_pTablesProcess);
 }
 
 void LoginDlg::slotGetIOByTcp_Business(IOByTcp *pIOByTcp)
 {
-    m_pIOByTcp_Business = pIOByTcp;
     using ConnectAddr = void (LoginDlg::*)(QHostAddress, int, int, int, farmLinkType_e);
     using ConnectName = void (LoginDlg::*)(QString, int, int, int, farmLinkType_e);
     IOByTcp *io = pIOByTcp;
@@ -410,20 +408,8 @@ void LoginDlg::slotGetIOByTcp_Business(IOByTcp *pIOByTcp)
     });
 }
 
-void LoginDlg::slotGetLoginProcess(LoginProcess *pLoginProcess)
-{
-    m_pLoginProcess = pLoginProcess;
-    connect(this, &LoginDlg::signalDisconnectToFileServer, pLoginProcess, &LoginProcess::slotDisconnectToFileServer);
-    connect(this, &LoginDlg::signalOnlineSet_business, pLoginProcess, &LoginProcess::slotOnlineSet_business);
-    connect(this, &LoginDlg::signalOfflineSet_business, pLoginProcess, &LoginProcess::slotOfflineSet_business);
-}
-
-// Builders and dispatchers are joined by name: their classes live in other files of the layer.
 void LoginDlg::slotGetSendProcess(SendProcess *pSendProcess)
 {
-    m_pSendProcess = pSendProcess;
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->setSendProcess(pSendProcess);
     SendProcess *o = pSendProcess;
     const Qt::ConnectionType a = Qt::AutoConnection;
     wireTable({
@@ -434,17 +420,10 @@ void LoginDlg::slotGetSendProcess(SendProcess *pSendProcess)
         wire(this, &LoginDlg::signalSendAskSessionId, o, &SendProcess::slotSendAskSessionId, a, "login window: ask session id"),
         wire(this, &LoginDlg::signalSendMachineInfo, o, &SendProcess::slotSendMachineInfo, a, "login window: machine info"),
     });
-    if (m_pRecvProcess && !m_bConnectionStarted) {
-        m_bConnectionStarted = true;
-        connectToServer();
-    }
 }
 
 void LoginDlg::slotGetRecvProcess(RecvProcess *pRecvProcess)
 {
-    m_pRecvProcess = pRecvProcess;
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->setRecvProcess(pRecvProcess);
     RecvProcess *o = pRecvProcess;
     const Qt::ConnectionType a = Qt::AutoConnection;
     wireTable({
@@ -453,52 +432,15 @@ void LoginDlg::slotGetRecvProcess(RecvProcess *pRecvProcess)
         wire(o, &RecvProcess::signalRecvSessionId, this, &LoginDlg::slotRecvSessionId, a, "login window: session id"),
         wire(o, &RecvProcess::signalRecvLumenoLogin, this, &LoginDlg::slotRecvLumenoLogin, a, "login window: partner login"),
     });
-    if (m_pSendProcess && !m_bConnectionStarted) {
-        m_bConnectionStarted = true;
-        connectToServer();
-    }
 }
 
-void LoginDlg::slotGetSendProcess_FileUpload(SendProcess_FileUpload *p)
+// Both ends of the business exchange are joined: the first connection starts.
+void LoginDlg::slotTransportReady()
 {
-    m_pSendProcess_FileUpload = p;
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->setSendProcess_FileUpload(p);
-}
-
-void LoginDlg::slotGetSendProcess_FileDownload(SendProcess_FileDownload *p)
-{
-    m_pSendProcess_FileDownload = p;
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->setSendProcess_FileDownload(p);
-}
-
-void LoginDlg::slotGetSendProcess_WebDisk(SendProcess_WebDisk *p)
-{
-    m_pSendProcess_WebDisk = p;
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->setSendProcess_WebDisk(p);
-}
-
-void LoginDlg::slotGetRecvProcess_FileUpload(RecvProcess_FileUpload *p)
-{
-    m_pRecvProcess_FileUpload = p;
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->setRecvProcess_FileUpload(p);
-}
-
-void LoginDlg::slotGetRecvProcess_FileDownload(RecvProcess_FileDownload *p)
-{
-    m_pRecvProcess_FileDownload = p;
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->setRecvProcess_FileDownload(p);
-}
-
-void LoginDlg::slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *p)
-{
-    m_pRecvProcess_WebDisk = p;
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->setRecvProcess_WebDisk(p);
+    if (m_bConnectionStarted)
+        return;
+    m_bConnectionStarted = true;
+    connectToServer();
 }
 
 // ================================================================ business connection
@@ -688,7 +630,7 @@ void LoginDlg::slotShowError(QAbstractSocket::SocketError socketError, int farmi
     case QAbstractSocket::RemoteHostClosedError: m_nConnectError = 0x40001; break;
     case QAbstractSocket::HostNotFoundError: m_nConnectError = 0x40002; break;
     default:
-        if (m_pIOByTcp_Business)
+        if (m_pRoot->businessLink())
             m_nConnectError = 0x40100 | int(socketError);
         break;
     }
@@ -719,8 +661,8 @@ void LoginDlg::slotDisconnectedToServer(int farmid, int index)
     m_nConnectError = 0x20000;
     // Business offline first: the uploads under way go back to waiting and the current job is
     // cleared, so that the farms dropped next find nothing of theirs to mark failed.
-    emit signalOfflineSet_business();
-    emit signalDisconnectToFileServer();
+    m_pRoot->setBusinessOffline();
+    m_pRoot->dropFarmLinks();
     if (!isMainWindowCurrent() && m_pCurrentWindow == this && m_loginState != LOGIN_STATE_START)
         showError(tr("服务器断开连接"));
     onLinkDown();
@@ -1052,14 +994,11 @@ void LoginDlg::slotReceiveData(QByteArray DATA, qlonglong LENGTH)
             m_pMainWindow = nullptr;
             window->setQuitting(true);
             window->close();
-            window->deleteLater();
             m_pCurrentWindow = this;
             activateWindow();
             showNormal();
             setTrayOffline2();
-            if (m_pTablesProcess)
-                m_pTablesProcess->clearTables();
-            emit signalDisconnectToServer_Business(-1, 0, FARM_LINK_BUSINESS);
+            m_pRoot->endSession();
         }
         m_bAutoLogin = false;
         handleSessionEnd(head.nState);
@@ -1486,19 +1425,13 @@ void LoginDlg::startAccelerator()
 
 void LoginDlg::loginSuccess()
 {
-    LoginTable *table = LoginTable::instance();
     if (m_pMainWindow) {
         if (m_loginState == LOGIN_STATE_ONLINE)
             return;
         m_pMainWindow->setOnlineState();
         m_loginState = LOGIN_STATE_ONLINE;
         setTrayOnline();
-        if (m_pTablesProcess)
-            m_pTablesProcess->resetUnfinishedTransfers();
-        table->setBusinessLoggedIn(true);
-        emit signalOnlineSet_business();
-        if (m_pLoginProcess)
-            startFarmLinks();
+        m_pRoot->sessionOnline(false);
         m_pMainWindow->setPartnerToken(m_strPartnerToken);
         m_pMainWindow->afterLoginHook();
         return;
@@ -1512,33 +1445,24 @@ void LoginDlg::loginSuccess()
         m_bSavedPassword = true;
     }
     m_login.password = m_login.savepsw ? m_strPassword : QString();
-    if (m_pDataBase)
-        m_pDataBase->saveUserInfo(m_login);
+    if (DataBase *store = m_pRoot->dataBase())
+        store->saveUserInfo(m_login);
 
     m_pMainWindow = new MainWindow(nullptr);
     m_pCurrentWindow = m_pMainWindow;
     m_pMainWindow->setPartnerToken(m_strPartnerToken);
-    m_pMainWindow->setSendProcess(m_pSendProcess, m_pSendProcess_FileUpload, m_pSendProcess_FileDownload, m_pSendProcess_WebDisk);
-    m_pMainWindow->setRecvProcess(m_pRecvProcess, m_pRecvProcess_FileUpload, m_pRecvProcess_FileDownload, m_pRecvProcess_WebDisk);
-    m_pMainWindow->setThreadForCreateCtrl(m_pThreadForCreateCtrl);
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->setLoginInfo(m_recvLogin);
-    m_pMainWindow->setTablesProcess(m_pTablesProcess);
-    if (m_pTablesProcess)
-        m_pTablesProcess->setLoginUser(m_recvLogin);
+    const TransportWorkers_c &w = m_pRoot->workers();
+    m_pMainWindow->setSendProcess(w.send, w.sendUpload, w.sendDownload, w.sendWebDisk);
+    m_pMainWindow->setRecvProcess(w.recv, w.recvUpload, w.recvDownload, w.recvWebDisk);
+    m_pMainWindow->setThreadForCreateCtrl(m_pRoot->ctrlCreator());
+    m_pMainWindow->setTablesProcess(m_pRoot->tables());
+    m_pRoot->startSession(m_recvLogin);
+    m_pRoot->attachMainWindow(m_pMainWindow);
     m_pMainWindow->setUserName(m_recvLogin.nickname);
     m_pMainWindow->setPassword(m_strPassword);
     m_pMainWindow->initView(m_pTrayIcon, m_recvLogin.qq, m_recvLogin.user_type, m_recvLogin.user_id, m_bThirdPart);
     m_pMainWindow->setSettingsDialog(m_pSettingsDialog, m_pFormMySettings);
     m_pMainWindow->setPluginManageDialog(m_pPluginDialog, m_pFormPluginManage);
-    if (m_pRecvProcess)
-        m_pRecvProcess->setUserName(m_recvLogin.nickname);
-    if (m_pRecvProcess_FileUpload)
-        m_pRecvProcess_FileUpload->setUserName(m_recvLogin.nickname);
-    if (m_pRecvProcess_FileDownload)
-        m_pRecvProcess_FileDownload->setUserName(m_recvLogin.nickname);
-    if (m_pRecvProcess_WebDisk)
-        m_pRecvProcess_WebDisk->setUserName(m_recvLogin.nickname);
     hide();
 
     const QString firstStart = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("IsFirstStart"));
@@ -1559,21 +1483,8 @@ void LoginDlg::loginSuccess()
         m_pTrayIcon->hide();
     connect(m_pMainWindow, &MainWindow::signalQuit, this, &LoginDlg::slotShutdown);
     m_loginState = LOGIN_STATE_ONLINE;
-    table->setBusinessLoggedIn(true);
-    emit signalOnlineSet_business();
     m_pMainWindow->setOnlineState();
-
-    int offlineFarm = -1;
-    for (const FarmLogin_c &farm : qAsConst(m_recvLogin.rows)) {
-        if (farm.isOfflineAble) {
-            offlineFarm = farm.farmID;
-            break;
-        }
-    }
-    if (m_pTablesProcess && m_pTablesProcess->getFileDownloadTable())
-        m_pTablesProcess->getFileDownloadTable()->updateFarmIdInfo(offlineFarm);
-    if (m_pLoginProcess)
-        startFarmLinks();
+    m_pRoot->sessionOnline(true);
     m_pMainWindow->afterLoginHook();
 }
 
@@ -1609,7 +1520,7 @@ void LoginDlg::closeEvent(QCloseEvent *event)
             m_pMainWindow = nullptr;
         }
         event->accept();
-        stopAllThreads();
+        m_pRoot->stopAll();
         QCoreApplication::quit();
         return;
     }
@@ -1728,8 +1639,9 @@ void LoginDlg::slotHideLoginByOtherMsgDlg()
 
 void LoginDlg::slotShutDownCheck()
 {
-    FileUploadTable *uploads = m_pTablesProcess ? m_pTablesProcess->getFileUploadTable() : nullptr;
-    FileDownloadTable *downloads = m_pTablesProcess ? m_pTablesProcess->getFileDownloadTable() : nullptr;
+    TablesProcess *tables = m_pRoot->tables();
+    FileUploadTable *uploads = tables ? tables->getFileUploadTable() : nullptr;
+    FileDownloadTable *downloads = tables ? tables->getFileDownloadTable() : nullptr;
     if (!uploads || !downloads || !m_pMainWindow || m_pCurrentWindow == this) {
         slotShutdown();
         return;
@@ -1783,11 +1695,9 @@ void LoginDlg::slotChangeUser()
     m_pMainWindow = nullptr;
     window->setQuitting(true);
     window->hide();
-    window->deleteLater();
-    if (m_pTablesProcess)
-        m_pTablesProcess->clearTables();
     CommonFunc::outputLog_Info(QStringLiteral("断开连接"));
-    emit signalDisconnectToServer_Business(-1, 0, FARM_LINK_BUSINESS);
+    // The window, the farm links and the tables go and the business link closes, in the root's order.
+    m_pRoot->endSession();
     m_pCurrentWindow = this;
     activateWindow();
     showNormal();
@@ -1795,38 +1705,4 @@ void LoginDlg::slotChangeUser()
     setTrayOffline2();
     m_loginState = LOGIN_STATE_START;
     m_bAutoLogin = false;
-}
-
-// Every thread of the client ends before the event loop returns: first the farm links (through
-// their supervisor), then the business link, the builders and dispatchers, the network thread,
-// the controllers and the database.
-void LoginDlg::startFarmLinks()
-{
-    LoginProcess *process = m_pLoginProcess;
-    const RecvLogin_c login = m_recvLogin;
-    QMetaObject::invokeMethod(process, [process, login] { process->initFarms(login); }, Qt::QueuedConnection);
-}
-
-void LoginDlg::stopAllThreads()
-{
-    constexpr unsigned long kStopMs = 10000;
-    if (m_pCreateNewThread)
-        m_pCreateNewThread->stopAll();
-    if (m_pThreadForCreateCtrl)
-        m_pThreadForCreateCtrl->stop(kStopMs);
-    if (m_pCreateDataBaseThread)
-        m_pCreateDataBaseThread->stop(kStopMs);
-    // Their workers are gone with their threads.
-    m_pLoginProcess = nullptr;
-    m_pSendProcess = nullptr;
-    m_pSendProcess_FileUpload = nullptr;
-    m_pSendProcess_FileDownload = nullptr;
-    m_pSendProcess_WebDisk = nullptr;
-    m_pRecvProcess = nullptr;
-    m_pRecvProcess_FileUpload = nullptr;
-    m_pRecvProcess_FileDownload = nullptr;
-    m_pRecvProcess_WebDisk = nullptr;
-    m_pIOByTcp_Business = nullptr;
-    m_pTablesProcess = nullptr;
-    m_pDataBase = nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The login window and, for the whole run, the hub that starts the client's threads, collects
-// the workers they create, drives the business connection and the login exchange, hands a
-// successful login to the main window and LoginProcess, owns the tray icon and quits the client.
+// The login window: it drives the business connection and the login exchange, hands a successful
+// login to the main window, owns the tray icon and quits the client. The threads and workers of
+// the run belong to the composition root (ClientRoot): the window joins itself to the workers the
+// root announces and asks the root to start a session, end it and stop everything.
 
 #include "BackOff.h"
 #include "LoginRecords.h"
@@ -32,8 +33,7 @@ class MainWindow;
 class DataBase;
 class IOByTcp;
 class TablesProcess;
-class CreateNewThread;
-class CreateDataBaseThread;
+class ClientRoot;
 class ThreadForCreateCtrl;
 class LoginProcess;
 class SendProcess;
@@ -59,7 +59,9 @@ class LoginDlg : public QDialog
     Q_OBJECT
 
 public:
+    // With a root of its own (tests, tools); the program hands it the one of main().
     explicit LoginDlg(QWidget *parent = nullptr);
+    explicit LoginDlg(ClientRoot *root, QWidget *parent = nullptr);
     ~LoginDlg() override;
 
     static void setClientVersion(const QString &version);
@@ -82,10 +84,11 @@ public:
     QString trayToolTip() const;
     QMenu *trayMenu() const;
     RecvLogin_c recvLogin() const { return m_recvLogin; }
-    LoginProcess *loginProcess() const { return m_pLoginProcess; }
-    TablesProcess *tablesProcess() const { return m_pTablesProcess; }
-    SendProcess *sendProcess() const { return m_pSendProcess; }
-    ThreadForCreateCtrl *ctrlCreator() const { return m_pThreadForCreateCtrl; }
+    ClientRoot *root() const { return m_pRoot; }
+    LoginProcess *loginProcess() const;
+    TablesProcess *tablesProcess() const;
+    SendProcess *sendProcess() const;
+    ThreadForCreateCtrl *ctrlCreator() const;
     FormMySettings *settingsPage() const { return m_pFormMySettings; }
 
     // Where the plug-in locator file and the accelerator's files live on this system.
@@ -97,25 +100,15 @@ public:
     // Tests replace the check for a running accelerator ("Velocast.exe" -> its process ids), so
     // that other accelerators on the machine do not count; an empty function restores it.
     static void setAcceleratorLookup(std::function<QList<quint32>(const QString &)> lookup);
-    // Stops every thread of the client and waits for it (the event loop ends right after).
-    void startFarmLinks();
-    void stopAllThreads();
 
 public slots:
     void slotShowCurrentWindow();
 
     void slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables);
-    void slotCtrlCreatorIsReady();
     void slotGetIOByTcp_Business(IOByTcp *pIOByTcp);
-    void slotGetLoginProcess(LoginProcess *pLoginProcess);
     void slotGetSendProcess(SendProcess *pSendProcess);
     void slotGetRecvProcess(RecvProcess *pRecvProcess);
-    void slotGetSendProcess_FileUpload(SendProcess_FileUpload *pSendProcess_FileUpload);
-    void slotGetSendProcess_FileDownload(SendProcess_FileDownload *pSendProcess_FileDownload);
-    void slotGetSendProcess_WebDisk(SendProcess_WebDisk *pSendProcess_WebDisk);
-    void slotGetRecvProcess_FileUpload(RecvProcess_FileUpload *pRecvProcess_FileUpload);
-    void slotGetRecvProcess_FileDownload(RecvProcess_FileDownload *pRecvProcess_FileDownload);
-    void slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *pRecvProcess_WebDisk);
+    void slotTransportReady();
 
     void slotLookupError(QString errDomainName, int farmid, int index);
     void slotConnectedToServer(int farmid, int index);
@@ -166,9 +159,6 @@ signals:
     void signalConnectToServer_Business(QHostAddress ip, int port, int farmid, int index, farmLinkType_e farmlinktype);
     void signalConnectToServer_Business(QString domainName, int port, int farmid, int index, farmLinkType_e farmlinktype);
     void signalDisconnectToServer_Business(int farmid, int index, farmLinkType_e farmlinktype);
-    void signalDisconnectToFileServer();
-    void signalOnlineSet_business();
-    void signalOfflineSet_business();
     void signalSendLogin(QString strversion, QString strusername, QString strpassword, QString strCaptcha,
                          bool pswIsEncoded, bool useOldSn, QString maxVersions);
     void signalSendAskNewCaptcha();
@@ -238,8 +228,6 @@ private:
     FormPluginManage *m_pFormPluginManage = nullptr;
     Dialog *m_pLoginByOtherDialog = nullptr;
     FormLoginByOtherMsg *m_pFormLoginByOtherMsg = nullptr;
-    DataBase *m_pDataBase = nullptr;
-    IOByTcp *m_pIOByTcp_Business = nullptr;
     Login_c m_login;
     bool m_bAutoLogin = false;
     QTimer m_timerReLogin;
@@ -260,18 +248,6 @@ private:
     QAction *m_pActionReLogin = nullptr;
     bool m_bQuitting = false;
     QWidget *m_pCurrentWindow = nullptr;
-    CreateNewThread *m_pCreateNewThread = nullptr;
-    CreateDataBaseThread *m_pCreateDataBaseThread = nullptr;
-    SendProcess *m_pSendProcess = nullptr;
-    SendProcess_FileUpload *m_pSendProcess_FileUpload = nullptr;
-    SendProcess_FileDownload *m_pSendProcess_FileDownload = nullptr;
-    SendProcess_WebDisk *m_pSendProcess_WebDisk = nullptr;
-    RecvProcess *m_pRecvProcess = nullptr;
-    RecvProcess_FileUpload *m_pRecvProcess_FileUpload = nullptr;
-    RecvProcess_FileDownload *m_pRecvProcess_FileDownload = nullptr;
-    RecvProcess_WebDisk *m_pRecvProcess_WebDisk = nullptr;
-    LoginProcess *m_pLoginProcess = nullptr;
-    TablesProcess *m_pTablesProcess = nullptr;
     bool m_bDragging = false;
     int m_nDragX = 0;
     int m_nDragY = 0;
@@ -289,7 +265,6 @@ private:
     QString m_strTrayIconOffline;
     QString m_strPartnerToken;
     bool m_bThirdPart = false;
-    ThreadForCreateCtrl *m_pThreadForCreateCtrl = nullptr;
     QString m_strMaxVersions;
     QString m_strLanguage;
     QNetworkAccessManager *m_pNetworkManager = nullptr;
@@ -301,6 +276,7 @@ private:
     BackOff m_businessBackOff;
     void scheduleReconnect();
 
+    ClientRoot *m_pRoot;
+
     static QString s_strClientVersion;
-    static int s_workerKinds;
 };

@@ -1,0 +1,359 @@
+#include "ClientRoot.h"
+
+#include "CommonFunc.h"
+#include "CreateDataBaseThread.h"
+#include "DataBase.h"
+#include "FileDownloadTable.h"
+#include "IOByTcp.h"
+#include "LoginProcess.h"
+#include "LoginTable.h"
+#include "RecvProcess.h"
+#include "RecvProcess_FileDownload.h"
+#include "RecvProcess_FileUpload.h"
+#include "RecvProcess_WebDisk.h"
+#include "SendProcess.h"
+#include "SendProcess_FileDownload.h"
+#include "SendProcess_FileUpload.h"
+#include "SendProcess_WebDisk.h"
+#include "TablesProcess.h"
+#include "ThreadForCreateCtrl.h"
+#include "Wiring.h"
+
+#include <QAbstractSocket>
+#include <QHostAddress>
+
+/*
+ * A run of the client, as the root sees it:
+ *
+ *   [idle] --start--> store thread --ready--> controllers + transport --builder and dispatcher
+ *   announced--> [transport ready] --startSession, sessionOnline--> [session]
+ *        ^                                                                |
+ *        +----------------------- endSession (sessionStopOrder) ----------+
+ *   any state --stopAll (exitStopOrder)--> [stopped]
+ */
+
+int ClientRoot::s_workerKinds = CreateNewThread::kAllKinds;
+
+namespace {
+// Long enough for a worker to finish the piece of work it is in (a hash block, a database write).
+constexpr unsigned long kStopMs = 10000;
+} // namespace
+
+ClientRoot::ClientRoot(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("client root"));
+    registerPackageMetaTypes();
+    registerLoginRecordMetaTypes();
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+}
+
+ClientRoot::~ClientRoot()
+{
+    stopAll();
+}
+
+void ClientRoot::setWorkerKinds(int kinds)
+{
+    s_workerKinds = kinds;
+}
+
+int ClientRoot::workerKinds()
+{
+    return s_workerKinds;
+}
+
+const QStringList &ClientRoot::exitStopOrder()
+{
+    // Who asks goes before who answers: the window and the farm links first, the store last
+    // (every other thread reads and writes the tables).
+    static const QStringList order = {
+        QStringLiteral("main window"),
+        QStringLiteral("farm links"),
+        QStringLiteral("request builders"),
+        QStringLiteral("reply dispatchers"),
+        QStringLiteral("business link"),
+        QStringLiteral("transport start-up"),
+        QStringLiteral("controllers"),
+        QStringLiteral("store"),
+    };
+    return order;
+}
+
+const QStringList &ClientRoot::sessionStopOrder()
+{
+    // Business offline before the farms go: the uploads under way return to waiting and the
+    // current job is cleared, so that the farms dropped next find nothing of theirs to mark failed.
+    static const QStringList order = {
+        QStringLiteral("main window"),
+        QStringLiteral("business offline"),
+        QStringLiteral("farm links"),
+        QStringLiteral("tables"),
+        QStringLiteral("business link"),
+    };
+    return order;
+}
+
+void ClientRoot::record(const QString &step, const QThread *thread)
+{
+    m_stopRecord << (thread ? step + QStringLiteral(": ") + thread->objectName() : step);
+}
+
+// ================================================================ start-up
+
+void ClientRoot::start()
+{
+    if (m_bStarted || m_bStopped)
+        return;
+    m_bStarted = true;
+    m_pStoreThread = new CreateDataBaseThread(this);
+    wire(m_pStoreThread, &CreateDataBaseThread::signalGetDataBase, this, &ClientRoot::onStoreReady,
+         Qt::QueuedConnection, "root: store ready");
+    m_pStoreThread->start(QThread::InheritPriority);
+}
+
+void ClientRoot::onStoreReady(DataBase *dataBase, TablesProcess *tables)
+{
+    if (m_bStopped)
+        return;
+    m_pDataBase = dataBase;
+    m_pTables = tables;
+    // The registry cannot build the link table itself (it lives with the links); hand it the one instance.
+    if (m_pTables && !m_pTables->getLoginTable())
+        m_pTables->setLoginTable(LoginTable::instance());
+    emit signalStoreReady(dataBase, tables);
+    makeControllers();
+    makeTransport();
+}
+
+// ---- attach point of the controller factory ----------------------------------------------
+// The factory and its thread are made here, once, when the store is up; everything it is handed
+// comes through feedControllers() and startSession().
+void ClientRoot::makeControllers()
+{
+    m_pCtrlCreator = new ThreadForCreateCtrl(this);
+    connect(m_pCtrlCreator, &ThreadForCreateCtrl::signalCtrlCreatorIsReady, this, [this] {
+        if (m_pCtrlCreator && m_pTables)
+            m_pCtrlCreator->setTable(m_pTables);
+    });
+    m_pCtrlCreator->start(QThread::InheritPriority);
+}
+
+void ClientRoot::feedControllers()
+{
+    ThreadForCreateCtrl *c = m_pCtrlCreator;
+    if (!c)
+        return;
+    const TransportWorkers_c &w = m_workers;
+    if (w.send)
+        c->setSendProcess(w.send);
+    if (w.sendUpload)
+        c->setSendProcess_FileUpload(w.sendUpload);
+    if (w.sendDownload)
+        c->setSendProcess_FileDownload(w.sendDownload);
+    if (w.sendWebDisk)
+        c->setSendProcess_WebDisk(w.sendWebDisk);
+    if (w.recv)
+        c->setRecvProcess(w.recv);
+    if (w.recvUpload)
+        c->setRecvProcess_FileUpload(w.recvUpload);
+    if (w.recvDownload)
+        c->setRecvProcess_FileDownload(w.recvDownload);
+    if (w.recvWebDisk)
+        c->setRecvProcess_WebDisk(w.recvWebDisk);
+}
+
+void ClientRoot::makeTransport()
+{
+    m_pTransport = new CreateNewThread(m_pTables, s_workerKinds, this);
+    joinTransport();
+    m_pTransport->start(QThread::InheritPriority);
+}
+
+// Every announcement arrives on this object's thread; the root keeps it, feeds the controllers
+// and tells the windows.
+void ClientRoot::joinTransport()
+{
+    CreateNewThread *t = m_pTransport;
+    const Qt::ConnectionType direct = Qt::DirectConnection;
+    const auto transportReady = [this] {
+        if (!m_bTransportReady && m_workers.send && m_workers.recv) {
+            m_bTransportReady = true;
+            emit signalTransportReady();
+        }
+    };
+    connect(t, &CreateNewThread::signalGetIOByTcp_Business, this, [this](IOByTcp *io) {
+        m_workers.business = io;
+        emit signalBusinessLinkReady(io);
+    }, direct);
+    // Announced from the start-up thread itself.
+    connect(t, &CreateNewThread::signalGetLoginProcess, this, [this](LoginProcess *p) {
+        m_workers.loginProcess = p;
+        emit signalLoginProcessReady(p);
+    }, Qt::QueuedConnection);
+    connect(t, &CreateNewThread::signalGetSendProcess, this, [this, transportReady](SendProcess *p) {
+        m_workers.send = p;
+        feedControllers();
+        emit signalSendProcessReady(p);
+        transportReady();
+    }, direct);
+    connect(t, &CreateNewThread::signalGetRecvProcess, this, [this, transportReady](RecvProcess *p) {
+        m_workers.recv = p;
+        feedControllers();
+        emit signalRecvProcessReady(p);
+        transportReady();
+    }, direct);
+    connect(t, &CreateNewThread::signalGetSendProcess_FileUpload, this, [this](SendProcess_FileUpload *p) {
+        m_workers.sendUpload = p;
+        feedControllers();
+    }, direct);
+    connect(t, &CreateNewThread::signalGetSendProcess_FileDownload, this, [this](SendProcess_FileDownload *p) {
+        m_workers.sendDownload = p;
+        feedControllers();
+    }, direct);
+    connect(t, &CreateNewThread::signalGetSendProcess_WebDisk, this, [this](SendProcess_WebDisk *p) {
+        m_workers.sendWebDisk = p;
+        feedControllers();
+    }, direct);
+    connect(t, &CreateNewThread::signalGetRecvProcess_FileUpload, this, [this](RecvProcess_FileUpload *p) {
+        m_workers.recvUpload = p;
+        feedControllers();
+    }, direct);
+    connect(t, &CreateNewThread::signalGetRecvProcess_FileDownload, this, [this](RecvProcess_FileDownload *p) {
+        m_workers.recvDownload = p;
+        feedControllers();
+    }, direct);
+    connect(t, &CreateNewThread::signalGetRecvProcess_WebDisk, this, [this](RecvProcess_WebDisk *p) {
+        m_workers.recvWebDisk = p;
+        feedControllers();
+    }, direct);
+}
+
+// ================================================================ the session
+
+void ClientRoot::startSession(const RecvLogin_c &login)
+{
+    m_login = login;
+    if (m_pCtrlCreator)
+        m_pCtrlCreator->setLoginInfo(login);
+    if (m_pTables)
+        m_pTables->setLoginUser(login);
+    const TransportWorkers_c &w = m_workers;
+    if (w.recv)
+        w.recv->setUserName(login.nickname);
+    if (w.recvUpload)
+        w.recvUpload->setUserName(login.nickname);
+    if (w.recvDownload)
+        w.recvDownload->setUserName(login.nickname);
+    if (w.recvWebDisk)
+        w.recvWebDisk->setUserName(login.nickname);
+}
+
+void ClientRoot::sessionOnline(bool first)
+{
+    if (!first && m_pTables)
+        m_pTables->resetUnfinishedTransfers();
+    LoginTable::instance()->setBusinessLoggedIn(true);
+    LoginProcess *process = m_workers.loginProcess;
+    if (process)
+        QMetaObject::invokeMethod(process, &LoginProcess::slotOnlineSet_business, Qt::QueuedConnection);
+    if (first) {
+        // Results of a farm that keeps them while the client is away are fetched from that farm.
+        int offlineFarm = -1;
+        for (const FarmLogin_c &farm : qAsConst(m_login.rows)) {
+            if (farm.isOfflineAble) {
+                offlineFarm = farm.farmID;
+                break;
+            }
+        }
+        if (m_pTables && m_pTables->getFileDownloadTable())
+            m_pTables->getFileDownloadTable()->updateFarmIdInfo(offlineFarm);
+    }
+    if (process) {
+        const RecvLogin_c login = m_login;
+        QMetaObject::invokeMethod(process, [process, login] { process->initFarms(login); }, Qt::QueuedConnection);
+    }
+}
+
+void ClientRoot::setBusinessOffline()
+{
+    if (LoginProcess *process = m_workers.loginProcess)
+        QMetaObject::invokeMethod(process, &LoginProcess::slotOfflineSet_business, Qt::QueuedConnection);
+}
+
+void ClientRoot::dropFarmLinks()
+{
+    if (LoginProcess *process = m_workers.loginProcess)
+        QMetaObject::invokeMethod(process, &LoginProcess::slotDisconnectToFileServer, Qt::QueuedConnection);
+}
+
+void ClientRoot::disconnectBusinessLink()
+{
+    if (IOByTcp *io = m_workers.business)
+        QMetaObject::invokeMethod(io, [io] { io->slotEndConnect(-1, 0, FARM_LINK_BUSINESS); }, Qt::QueuedConnection);
+}
+
+void ClientRoot::attachMainWindow(QObject *window)
+{
+    m_mainWindow = window;
+}
+
+void ClientRoot::stopMainWindow()
+{
+    if (!m_mainWindow)
+        return;
+    record(QStringLiteral("main window"));
+    QObject *window = m_mainWindow.data();
+    m_mainWindow = nullptr;
+    window->deleteLater();
+}
+
+void ClientRoot::endSession()
+{
+    stopMainWindow();
+    LoginProcess *process = m_workers.loginProcess;
+    if (process && process->thread()->isRunning()) {
+        record(QStringLiteral("business offline"));
+        QMetaObject::invokeMethod(process, &LoginProcess::slotOfflineSet_business, Qt::QueuedConnection);
+        // Queued behind the offline call; every link thread has ended when it returns.
+        record(QStringLiteral("farm links"));
+        QMetaObject::invokeMethod(process, &LoginProcess::slotStopAllLinks, Qt::BlockingQueuedConnection);
+    }
+    if (m_pTables) {
+        record(QStringLiteral("tables"));
+        m_pTables->clearTables();
+    }
+    if (m_workers.business) {
+        record(QStringLiteral("business link"));
+        disconnectBusinessLink();
+    }
+    m_login = RecvLogin_c();
+}
+
+void ClientRoot::stopAll()
+{
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    stopMainWindow();
+    if (m_pTransport) {
+        m_pTransport->stopAll([this](const char *step, const QThread *thread) {
+            record(QString::fromLatin1(step), thread);
+        });
+    }
+    if (m_pCtrlCreator) {
+        record(QStringLiteral("controllers"));
+        if (m_pCtrlCreator->stop(kStopMs))
+            record(QStringLiteral("controllers"), m_pCtrlCreator);
+    }
+    if (m_pStoreThread) {
+        record(QStringLiteral("store"));
+        if (m_pStoreThread->stop(kStopMs))
+            record(QStringLiteral("store"), m_pStoreThread);
+    }
+    // Their workers went with their threads.
+    m_workers = TransportWorkers_c();
+    m_pTables = nullptr;
+    m_pDataBase = nullptr;
+}
