@@ -325,4 +325,15 @@ QString userDataHome()
     return QFile::decodeName(QByteArray::fromStdString(xdgDataHome()));
 }
 
+bool capsLockOn(const QString &ledsFolder)
+{
+    const QDir leds(ledsFolder);
+    for (const QString &entry : leds.entryList({QStringLiteral("*::capslock")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile brightness(leds.filePath(entry) + QStringLiteral("/brightness"));
+        if (brightness.open(QIODevice::ReadOnly) && brightness.readAll().trimmed().toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace platform

@@ -75,4 +75,8 @@ QString volumeId(const QString &path);
 // else $XDG_DATA_HOME (when absolute), else ~/.local/share.
 QString userDataHome();
 
+// The keyboard's caps-lock toggle, from the keyboard LEDs the kernel lists under ledsFolder
+// ("*::capslock/brightness"); false when no keyboard reports one.
+bool capsLockOn(const QString &ledsFolder = QStringLiteral("/sys/class/leds"));
+
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace platform {
@@ -30,6 +31,35 @@ bool openWebAddress(const QString &url)
         return file.write(url.toUtf8() + '\n') > 0;
     }
     return startDetached(QStringLiteral("xdg-open"), {QUrl(url).toString(QUrl::FullyEncoded)});
+}
+
+bool openLocalFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir()) {
+        qWarning().noquote() << QStringLiteral("目录不存在，未打开：") << folder;
+        return false;
+    }
+    const QString path = info.absoluteFilePath();
+    const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
+    if (!recorder.isEmpty()) {
+        QFile file(QFile::decodeName(recorder));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+        return file.write("folder:" + path.toUtf8() + '\n') > 0;
+    }
+    return startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
+}
+
+bool showInFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return openLocalFolder(info.absolutePath());
+    if (info.isDir())
+        return openLocalFolder(info.absoluteFilePath());
+    // A file that is gone: its folder, when that still exists.
+    return openLocalFolder(info.absolutePath());
 }
 
 } // namespace platform

@@ -2,7 +2,7 @@
 // The one way the client opens an outside address: http and https only, handed to the desktop's
 // opener (xdg-open) as one argument, detached. Any other scheme is logged and dropped.
 // Tests set KORVANE_URL_RECORDER to a file: each address that would be opened is appended to it
-// as one line instead.
+// as one line instead. Local folders go the same way, as "folder:" lines.
 
 #include <QString>
 
@@ -13,5 +13,13 @@ bool isWebAddress(const QString &url);
 
 // True when the address was handed on (or recorded).
 bool openWebAddress(const QString &url);
+
+// Opens an existing local folder in the desktop's file manager, detached; the recorder gets the
+// line "folder:" and the path. A missing folder is not created: false, nothing opened.
+bool openLocalFolder(const QString &folder);
+
+// Shows a local file in its folder: the folder of an existing file, else the folder the path
+// names when that exists. False (nothing opened, nothing created) when neither exists.
+bool showInFolder(const QString &path);
 
 } // namespace platform

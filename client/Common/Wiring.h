@@ -67,6 +67,17 @@ bool wire(const Src *src, Signal signal, const Dst *dst, Slot slot, Qt::Connecti
     return wiring::record(true, where);
 }
 
+// Joins by name, for a table whose two ends a library cannot name as types (the controllers'
+// factory meets the screens only as QObjects). The signal is found by its name and argument types
+// ("QString,qint64"; aliases such as qint64/qlonglong are one type), the receiver's slot (or
+// signal) by its name and the same arguments. Unique like wire(); every miss is recorded as a
+// failure with the reason.
+namespace wiring {
+enum class Outcome { Made, AlreadyHeld, Failed };
+Outcome wireNamed(const QObject *src, const char *signal, const char *argumentTypes, const QObject *dst,
+                  const char *slot, Qt::ConnectionType type, const char *where);
+} // namespace wiring
+
 // Runs a table of wire() rows; returns how many did not hold.
 inline int wireTable(std::initializer_list<bool> rows)
 {

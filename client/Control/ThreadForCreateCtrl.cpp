@@ -1,15 +1,87 @@
 #include "ThreadForCreateCtrl.h"
 
-#include "CtrlMsgCenter.h"
-#include "RecvProcess.h"
-#include "SendProcess.h"
+#include "CreateCtrls.h"
+#include "FileUploadTable.h"
+#include "MessageRecords.h"
+#include "OrderRecords.h"
+#include "TablesProcess.h"
+#include "TransferRecords.h"
+#include "WebDiskRecords.h"
 #include "Wiring.h"
+#include "CtrlMainWindow.h"
+#include "CtrlOrderList_online.h"
+#include "CtrlSubJobList_online.h"
+#include "CtrlSubJobPreview_online.h"
+#include "CtrlOrderDetail_online.h"
+#include "CtrlJobCancelCharge.h"
+#include "CtrlSubJobCancelCharge.h"
+#include "CtrlCancelReason.h"
+#include "CtrlAlipay.h"
+#include "CtrlUploadProjectFile.h"
+#include "CtrlMsgCenter.h"
+#include "CtrlUploading.h"
+#include "CtrlDownloading.h"
+#include "CtrlTransferComplete.h"
+#include "CtrlSkyDrive_online.h"
+#include "CtrlSkyDrive_offline_result.h"
+#include "CtrlSkyDrive_offline.h"
+#include "CtrlSubJobList_offline.h"
+#include "CtrlSubJobPreview_offline.h"
+#include "SendProcess.h"
+#include "SendProcess_FileUpload.h"
+#include "SendProcess_FileDownload.h"
+#include "SendProcess_WebDisk.h"
+#include "RecvProcess.h"
+#include "RecvProcess_FileUpload.h"
+#include "RecvProcess_FileDownload.h"
+#include "RecvProcess_WebDisk.h"
 
 #include <QMutexLocker>
+#include <QPixmap>
+
+using ctrlwiring::Role;
+
+namespace {
+
+// Every record or list that a joined signal carries, before the first join.
+void registerControllerMetaTypes()
+{
+    registerOrderRecordMetaTypes();
+    registerMessageRecordMetaTypes();
+    registerTransferRecordMetaTypes();
+    registerWebDiskRecordMetaTypes();
+    registerLoginRecordMetaTypes();
+    qRegisterMetaType<QList<qint64>>("QList<qint64>");
+    qRegisterMetaType<QPixmap>("QPixmap");
+    qRegisterMetaType<TablesProcess *>("TablesProcess*");
+    qRegisterMetaType<CtrlMainWindow *>("CtrlMainWindow*");
+    qRegisterMetaType<CtrlOrderList_online *>("CtrlOrderList_online*");
+    qRegisterMetaType<CtrlSubJobList_online *>("CtrlSubJobList_online*");
+    qRegisterMetaType<CtrlSubJobPreview_online *>("CtrlSubJobPreview_online*");
+    qRegisterMetaType<CtrlOrderDetail_online *>("CtrlOrderDetail_online*");
+    qRegisterMetaType<CtrlJobCancelCharge *>("CtrlJobCancelCharge*");
+    qRegisterMetaType<CtrlSubJobCancelCharge *>("CtrlSubJobCancelCharge*");
+    qRegisterMetaType<CtrlCancelReason *>("CtrlCancelReason*");
+    qRegisterMetaType<CtrlAlipay *>("CtrlAlipay*");
+    qRegisterMetaType<CtrlUploadProjectFile *>("CtrlUploadProjectFile*");
+    qRegisterMetaType<CtrlMsgCenter *>("CtrlMsgCenter*");
+    qRegisterMetaType<CtrlUploading *>("CtrlUploading*");
+    qRegisterMetaType<CtrlDownloading *>("CtrlDownloading*");
+    qRegisterMetaType<CtrlTransferComplete *>("CtrlTransferComplete*");
+    qRegisterMetaType<CtrlSkyDrive_online *>("CtrlSkyDrive_online*");
+    qRegisterMetaType<CtrlSkyDrive_offline_result *>("CtrlSkyDrive_offline_result*");
+    qRegisterMetaType<CtrlSkyDrive_offline *>("CtrlSkyDrive_offline*");
+    qRegisterMetaType<CtrlSubJobList_offline *>("CtrlSubJobList_offline*");
+    qRegisterMetaType<CtrlSubJobPreview_offline *>("CtrlSubJobPreview_offline*");
+}
+
+} // namespace
 
 ThreadForCreateCtrl::ThreadForCreateCtrl(QObject *parent)
     : WorkerThreadBase(QStringLiteral("controllers"), parent)
 {
+    setObjectName(QStringLiteral("ThreadForCreateCtrl"));
+    registerControllerMetaTypes();
 }
 
 ThreadForCreateCtrl::~ThreadForCreateCtrl()
@@ -19,71 +91,349 @@ ThreadForCreateCtrl::~ThreadForCreateCtrl()
 
 QObject *ThreadForCreateCtrl::createWorker()
 {
-    return new CtrlMsgCenter;
+    return new CreateCtrls(this);
 }
 
+// On the controllers' thread, before the ready reports reach the hub: the forwarding joins exist
+// before anyone can send tables or user data.
 void ThreadForCreateCtrl::announce(QObject *worker)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_pCtrlMsgCenter = qobject_cast<CtrlMsgCenter *>(worker);
-    }
-    wireMsgCenter();
+    auto *creator = static_cast<CreateCtrls *>(worker);
+    wireTable({
+        wire(this, &ThreadForCreateCtrl::signalSetTable, creator, &CreateCtrls::slotSetTable, Qt::QueuedConnection,
+             "controllers: tables"),
+        wire(this, &ThreadForCreateCtrl::signalSetUserName, creator, &CreateCtrls::slotSetUserName,
+             Qt::QueuedConnection, "controllers: user name"),
+        wire(this, &ThreadForCreateCtrl::signalSetUserId, creator, &CreateCtrls::slotSetUserId, Qt::QueuedConnection,
+             "controllers: user id"),
+        wire(this, &ThreadForCreateCtrl::signalSetUserType, creator, &CreateCtrls::slotSetUserType,
+             Qt::QueuedConnection, "controllers: user type"),
+    });
+    WorkerThreadBase::announce(worker);
     emit signalCtrlCreatorIsReady();
 }
 
-void ThreadForCreateCtrl::retire(QObject *worker)
+void ThreadForCreateCtrl::keep(Role role, QObject *object)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_pCtrlMsgCenter = nullptr;
+    m_objects[size_t(role)] = object;
+    runWiringOf(role);
+}
+
+void ThreadForCreateCtrl::runWiringOf(Role role)
+{
+    for (const ctrlwiring::Function_c &function : ctrlwiring::functions()) {
+        if (function.members.contains(role))
+            runWiring(function);
     }
-    WorkerThreadBase::retire(worker);
+}
+
+void ThreadForCreateCtrl::runWiring(const ctrlwiring::Function_c &function)
+{
+    for (Role member : function.members) {
+        if (!object(member))
+            return;
+    }
+    int made = 0;
+    for (int i = 0; i < function.rowCount; ++i) {
+        const ctrlwiring::Row_c &row = function.rows[i];
+        const QByteArray where = QByteArray("controllers: ") + function.name + ": " + ctrlwiring::roleName(row.from)
+                                 + "::" + row.signal + " -> " + ctrlwiring::roleName(row.to) + "::" + row.slot;
+        const wiring::Outcome outcome = wiring::wireNamed(object(row.from), row.signal, row.argumentTypes,
+                                                          object(row.to), row.slot, Qt::AutoConnection,
+                                                          where.constData());
+        if (outcome == wiring::Outcome::Made)
+            ++made;
+    }
+    m_made[QString::fromLatin1(function.name)] += made;
+}
+
+int ThreadForCreateCtrl::madeTotal() const
+{
+    int total = 0;
+    for (int n : m_made)
+        total += n;
+    return total;
+}
+
+QObject *ThreadForCreateCtrl::participant(Role role) const
+{
+    return object(role);
 }
 
 CtrlMsgCenter *ThreadForCreateCtrl::ctrlMsgCenter() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_pCtrlMsgCenter;
+    return qobject_cast<CtrlMsgCenter *>(object(Role::CtrlMsgCenter));
 }
 
-void ThreadForCreateCtrl::setSendProcess(SendProcess *p)
+CtrlMainWindow *ThreadForCreateCtrl::ctrlMainWindow() const
 {
-    m_pSendProcess = p;
-    wireMsgCenter();
+    return qobject_cast<CtrlMainWindow *>(object(Role::CtrlMainWindow));
 }
 
-void ThreadForCreateCtrl::setRecvProcess(RecvProcess *p)
+CtrlOrderList_online *ThreadForCreateCtrl::ctrlOrderList_online() const
 {
-    m_pRecvProcess = p;
-    wireMsgCenter();
-}
-
-// Joins the controller to the builder and the dispatcher as soon as both sides exist (unique
-// connections: a second call adds nothing).
-void ThreadForCreateCtrl::wireMsgCenter()
-{
-    CtrlMsgCenter *ctrl = ctrlMsgCenter();
-    if (!ctrl)
-        return;
-    if (m_pSendProcess) {
-        wire(ctrl, &CtrlMsgCenter::signalSendGetMsgData, m_pSendProcess, &SendProcess::slotSendGetMsgData,
-             Qt::QueuedConnection, "message centre: list request");
-        wire(ctrl, &CtrlMsgCenter::signalSendDelMsg, m_pSendProcess, &SendProcess::slotSendDelMsg,
-             Qt::QueuedConnection, "message centre: delete request");
-    }
-    if (m_pRecvProcess) {
-        wire(m_pRecvProcess, &RecvProcess::signalRecvMsgCenterData, ctrl, &CtrlMsgCenter::slotRecvData,
-             Qt::QueuedConnection, "message centre: list reply");
-        wire(m_pRecvProcess, &RecvProcess::signalRecvMsgDel, ctrl, &CtrlMsgCenter::slotRecvData,
-             Qt::QueuedConnection, "message centre: delete reply");
-    }
+    return qobject_cast<CtrlOrderList_online *>(object(Role::CtrlOrderList_online));
 }
 
 void ThreadForCreateCtrl::setTable(TablesProcess *tables)
 {
     m_pTables = tables;
     emit signalSetTable(tables);
+    m_objects[size_t(Role::TablesProcess)] = tables;
+    m_objects[size_t(Role::FileUploadTable)] = tables ? tables->getFileUploadTable() : nullptr;
+    runWiringOf(Role::FileUploadTable);
+}
+
+void ThreadForCreateCtrl::setSendProcess(SendProcess *p)
+{
+    keep(Role::SendProcess, p);
+}
+
+void ThreadForCreateCtrl::setSendProcess_FileUpload(SendProcess_FileUpload *p)
+{
+    keep(Role::SendProcess_FileUpload, p);
+}
+
+void ThreadForCreateCtrl::setSendProcess_FileDownload(SendProcess_FileDownload *p)
+{
+    keep(Role::SendProcess_FileDownload, p);
+}
+
+void ThreadForCreateCtrl::setSendProcess_WebDisk(SendProcess_WebDisk *p)
+{
+    keep(Role::SendProcess_WebDisk, p);
+}
+
+void ThreadForCreateCtrl::setRecvProcess(RecvProcess *p)
+{
+    keep(Role::RecvProcess, p);
+}
+
+void ThreadForCreateCtrl::setRecvProcess_FileUpload(RecvProcess_FileUpload *p)
+{
+    keep(Role::RecvProcess_FileUpload, p);
+}
+
+void ThreadForCreateCtrl::setRecvProcess_FileDownload(RecvProcess_FileDownload *p)
+{
+    keep(Role::RecvProcess_FileDownload, p);
+}
+
+void ThreadForCreateCtrl::setRecvProcess_WebDisk(RecvProcess_WebDisk *p)
+{
+    keep(Role::RecvProcess_WebDisk, p);
+}
+
+void ThreadForCreateCtrl::setMainWindow(QObject *mainWindow)
+{
+    keep(Role::MainWindow, mainWindow);
+}
+
+void ThreadForCreateCtrl::setFormOrderList_online(QObject *form)
+{
+    keep(Role::FormOrderList_online, form);
+}
+
+void ThreadForCreateCtrl::setFormSubJobList_online(QObject *form)
+{
+    keep(Role::FormSubJobList_online, form);
+}
+
+void ThreadForCreateCtrl::setFormSubJobPreview_online(QObject *form)
+{
+    keep(Role::FormSubJobPreview_online, form);
+}
+
+void ThreadForCreateCtrl::setFormOrderDetail(QObject *form)
+{
+    keep(Role::FormOrderDetail, form);
+}
+
+void ThreadForCreateCtrl::setFormJobCancelCharge(QObject *form)
+{
+    keep(Role::FormJobCancelCharge, form);
+}
+
+void ThreadForCreateCtrl::setFormSubJobCancelCharge(QObject *form)
+{
+    keep(Role::FormSubJobCancelCharge, form);
+}
+
+void ThreadForCreateCtrl::setFormCancelReason(QObject *form)
+{
+    keep(Role::FormCancelReason, form);
+}
+
+void ThreadForCreateCtrl::setFormAlipay(QObject *form)
+{
+    keep(Role::FormAlipay, form);
+}
+
+void ThreadForCreateCtrl::setFormUploadProjectFile(QObject *form)
+{
+    keep(Role::FormUploadProjectFile, form);
+}
+
+void ThreadForCreateCtrl::setFormMsgCenter(QObject *form)
+{
+    keep(Role::FormMsgCenter, form);
+}
+
+void ThreadForCreateCtrl::setFormUploading(QObject *form)
+{
+    keep(Role::FormUploading, form);
+}
+
+void ThreadForCreateCtrl::setFormDownloading(QObject *form)
+{
+    keep(Role::FormDownloading, form);
+}
+
+void ThreadForCreateCtrl::setFormTransferComplete(QObject *form)
+{
+    keep(Role::FormTransferComplete, form);
+}
+
+void ThreadForCreateCtrl::setFormSkyDrive_online(QObject *form)
+{
+    keep(Role::FormSkyDrive_online, form);
+}
+
+void ThreadForCreateCtrl::setFormSkyDrive_offline_result(QObject *form)
+{
+    keep(Role::FormSkyDrive_offline_result, form);
+}
+
+void ThreadForCreateCtrl::setFormSkyDrive_offline(QObject *form)
+{
+    keep(Role::FormSkyDrive_offline, form);
+}
+
+void ThreadForCreateCtrl::setFormSubJobList_offline(QObject *form)
+{
+    keep(Role::FormSubJobList_offline, form);
+}
+
+void ThreadForCreateCtrl::setFormJobList_offline(QObject *form)
+{
+    keep(Role::FormJobList_offline, form);
+}
+
+void ThreadForCreateCtrl::setFormSubJobPreview_offline(QObject *form)
+{
+    keep(Role::FormSubJobPreview_offline, form);
+}
+
+// A controller made after the tables or a login (a restarted thread) gets them now; the
+// controllers take a second copy of the same values without harm.
+void ThreadForCreateCtrl::controllerReady(Role role, QObject *ctrl)
+{
+    keep(role, ctrl);
+    if (role != Role::CtrlSubJobPreview_offline)
+        return;
+    if (m_pTables)
+        emit signalSetTable(m_pTables);
+    if (m_bLoggedIn) {
+        const RecvLogin_c login = loginInfo();
+        emit signalSetUserName(m_strUserName);
+        emit signalSetUserId(login.user_id);
+        emit signalSetUserType(login.user_type);
+    }
+}
+
+void ThreadForCreateCtrl::slotCtrlMainWindowIsReady(CtrlMainWindow *pctrl)
+{
+    controllerReady(Role::CtrlMainWindow, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlOrderList_onlineIsReady(CtrlOrderList_online *pctrl)
+{
+    controllerReady(Role::CtrlOrderList_online, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlSubJobList_onlineIsReady(CtrlSubJobList_online *pctrl)
+{
+    controllerReady(Role::CtrlSubJobList_online, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlSubJobPreview_onlineIsReady(CtrlSubJobPreview_online *pctrl)
+{
+    controllerReady(Role::CtrlSubJobPreview_online, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlOrderDetail_onlineIsReady(CtrlOrderDetail_online *pctrl)
+{
+    controllerReady(Role::CtrlOrderDetail_online, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlJobCancelChargeIsReady(CtrlJobCancelCharge *pctrl)
+{
+    controllerReady(Role::CtrlJobCancelCharge, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlSubJobCancelChargeIsReady(CtrlSubJobCancelCharge *pctrl)
+{
+    controllerReady(Role::CtrlSubJobCancelCharge, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlCancelReasonIsReady(CtrlCancelReason *pctrl)
+{
+    controllerReady(Role::CtrlCancelReason, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlAlipayIsReady(CtrlAlipay *pctrl)
+{
+    controllerReady(Role::CtrlAlipay, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlUploadProjectFileIsReady(CtrlUploadProjectFile *pctrl)
+{
+    controllerReady(Role::CtrlUploadProjectFile, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlMsgCenterIsReady(CtrlMsgCenter *pctrl)
+{
+    controllerReady(Role::CtrlMsgCenter, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlUploadingIsReady(CtrlUploading *pctrl)
+{
+    controllerReady(Role::CtrlUploading, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlDownloadingIsReady(CtrlDownloading *pctrl)
+{
+    controllerReady(Role::CtrlDownloading, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlTransferCompleteIsReady(CtrlTransferComplete *pctrl)
+{
+    controllerReady(Role::CtrlTransferComplete, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlSkyDrive_onlineIsReady(CtrlSkyDrive_online *pctrl)
+{
+    controllerReady(Role::CtrlSkyDrive_online, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlSkyDrive_offline_resultIsReady(CtrlSkyDrive_offline_result *pctrl)
+{
+    controllerReady(Role::CtrlSkyDrive_offline_result, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlSkyDrive_offlineIsReady(CtrlSkyDrive_offline *pctrl)
+{
+    controllerReady(Role::CtrlSkyDrive_offline, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlSubJobList_offlineIsReady(CtrlSubJobList_offline *pctrl)
+{
+    controllerReady(Role::CtrlSubJobList_offline, pctrl);
+}
+
+void ThreadForCreateCtrl::slotCtrlSubJobPreview_offlineIsReady(CtrlSubJobPreview_offline *pctrl)
+{
+    controllerReady(Role::CtrlSubJobPreview_offline, pctrl);
 }
 
 void ThreadForCreateCtrl::setLoginInfo(RecvLogin_c login)
@@ -92,6 +442,11 @@ void ThreadForCreateCtrl::setLoginInfo(RecvLogin_c login)
         QMutexLocker lock(&m_mutex);
         m_loginInfo = login;
     }
+    m_strUserName = login.nickname;
+    m_bLoggedIn = true;
+    emit signalSetUserName(login.nickname);
+    emit signalSetUserId(login.user_id);
+    emit signalSetUserType(login.user_type);
     emit signalSetLoginInfo(login);
 }
 

@@ -1,15 +1,48 @@
 #pragma once
-// The controller factory's thread. The controllers themselves come later; for now it keeps what
-// the login window hands it (tables, builders, dispatchers, the logged-in user) and announces
-// itself once its thread runs, as the start-up chain expects.
+// The controllers' factory and wiring hub. The object lives on the GUI thread; its thread
+// ("controllers") runs CreateCtrls, which makes the nineteen controllers there and reports each
+// back to a ready slot here.
+//
+//   [created] --start--> CreateCtrls made, controllers reported --> signalCtrlCreatorIsReady
+//        every setter / ready slot: keep the object, run each wiring function that joins it
+//        (one that still misses a member does nothing; unique connections: a second run adds nothing)
+//   --stop (quit, wait)--> controllers deleted on their thread --> [finished]; start again makes
+//        new controllers, which are wired to whatever is still here.
+//
+// Everything here is touched on the GUI thread only; the screens and the main window are held as
+// guarded QObjects (a destroyed one reads as null, its connections gone with it).
 
+#include "ControllerWiring.h"
 #include "LoginRecords.h"
-
-#include <QMutex>
 #include "WorkerThread.h"
 
-class CtrlMsgCenter;
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+
+#include <array>
+
+class CreateCtrls;
 class TablesProcess;
+class CtrlMainWindow;
+class CtrlOrderList_online;
+class CtrlSubJobList_online;
+class CtrlSubJobPreview_online;
+class CtrlOrderDetail_online;
+class CtrlJobCancelCharge;
+class CtrlSubJobCancelCharge;
+class CtrlCancelReason;
+class CtrlAlipay;
+class CtrlUploadProjectFile;
+class CtrlMsgCenter;
+class CtrlUploading;
+class CtrlDownloading;
+class CtrlTransferComplete;
+class CtrlSkyDrive_online;
+class CtrlSkyDrive_offline_result;
+class CtrlSkyDrive_offline;
+class CtrlSubJobList_offline;
+class CtrlSubJobPreview_offline;
 class SendProcess;
 class SendProcess_FileUpload;
 class SendProcess_FileDownload;
@@ -28,45 +61,95 @@ public:
 
     void setTable(TablesProcess *tables);
     void setSendProcess(SendProcess *p);
-    void setSendProcess_FileUpload(SendProcess_FileUpload *p) { m_pSendProcess_FileUpload = p; }
-    void setSendProcess_FileDownload(SendProcess_FileDownload *p) { m_pSendProcess_FileDownload = p; }
-    void setSendProcess_WebDisk(SendProcess_WebDisk *p) { m_pSendProcess_WebDisk = p; }
+    void setSendProcess_FileUpload(SendProcess_FileUpload *p);
+    void setSendProcess_FileDownload(SendProcess_FileDownload *p);
+    void setSendProcess_WebDisk(SendProcess_WebDisk *p);
     void setRecvProcess(RecvProcess *p);
-    void setRecvProcess_FileUpload(RecvProcess_FileUpload *p) { m_pRecvProcess_FileUpload = p; }
-    void setRecvProcess_FileDownload(RecvProcess_FileDownload *p) { m_pRecvProcess_FileDownload = p; }
-    void setRecvProcess_WebDisk(RecvProcess_WebDisk *p) { m_pRecvProcess_WebDisk = p; }
+    void setRecvProcess_FileUpload(RecvProcess_FileUpload *p);
+    void setRecvProcess_FileDownload(RecvProcess_FileDownload *p);
+    void setRecvProcess_WebDisk(RecvProcess_WebDisk *p);
+    // The main window and its screens, as the main window hands them over after each login.
+    void setMainWindow(QObject *mainWindow);
+    void setFormOrderList_online(QObject *form);
+    void setFormSubJobList_online(QObject *form);
+    void setFormSubJobPreview_online(QObject *form);
+    void setFormOrderDetail(QObject *form);
+    void setFormJobCancelCharge(QObject *form);
+    void setFormSubJobCancelCharge(QObject *form);
+    void setFormCancelReason(QObject *form);
+    void setFormAlipay(QObject *form);
+    void setFormUploadProjectFile(QObject *form);
+    void setFormMsgCenter(QObject *form);
+    void setFormUploading(QObject *form);
+    void setFormDownloading(QObject *form);
+    void setFormTransferComplete(QObject *form);
+    void setFormSkyDrive_online(QObject *form);
+    void setFormSkyDrive_offline_result(QObject *form);
+    void setFormSkyDrive_offline(QObject *form);
+    void setFormSubJobList_offline(QObject *form);
+    void setFormJobList_offline(QObject *form);
+    void setFormSubJobPreview_offline(QObject *form);
+    // The logged-in user's name, id and type reach the controllers that take them.
     void setLoginInfo(RecvLogin_c login);
 
     TablesProcess *table() const { return m_pTables; }
+    QString userName() const { return m_strUserName; }
     RecvLogin_c loginInfo() const;
 
-    // The message centre's controller, made on this thread once it runs; null before.
+    // What the hub holds for a role (null when not handed over, or destroyed since).
+    QObject *participant(ctrlwiring::Role role) const;
     CtrlMsgCenter *ctrlMsgCenter() const;
+    CtrlMainWindow *ctrlMainWindow() const;
+    CtrlOrderList_online *ctrlOrderList_online() const;
+    // Connections each wiring function has made so far (a run that finds them all in place adds 0).
+    int madeBy(const QString &function) const { return m_made.value(function); }
+    int madeTotal() const;
+
+public slots:
+    void slotCtrlMainWindowIsReady(CtrlMainWindow *pctrl);
+    void slotCtrlOrderList_onlineIsReady(CtrlOrderList_online *pctrl);
+    void slotCtrlSubJobList_onlineIsReady(CtrlSubJobList_online *pctrl);
+    void slotCtrlSubJobPreview_onlineIsReady(CtrlSubJobPreview_online *pctrl);
+    void slotCtrlOrderDetail_onlineIsReady(CtrlOrderDetail_online *pctrl);
+    void slotCtrlJobCancelChargeIsReady(CtrlJobCancelCharge *pctrl);
+    void slotCtrlSubJobCancelChargeIsReady(CtrlSubJobCancelCharge *pctrl);
+    void slotCtrlCancelReasonIsReady(CtrlCancelReason *pctrl);
+    void slotCtrlAlipayIsReady(CtrlAlipay *pctrl);
+    void slotCtrlUploadProjectFileIsReady(CtrlUploadProjectFile *pctrl);
+    void slotCtrlMsgCenterIsReady(CtrlMsgCenter *pctrl);
+    void slotCtrlUploadingIsReady(CtrlUploading *pctrl);
+    void slotCtrlDownloadingIsReady(CtrlDownloading *pctrl);
+    void slotCtrlTransferCompleteIsReady(CtrlTransferComplete *pctrl);
+    void slotCtrlSkyDrive_onlineIsReady(CtrlSkyDrive_online *pctrl);
+    void slotCtrlSkyDrive_offline_resultIsReady(CtrlSkyDrive_offline_result *pctrl);
+    void slotCtrlSkyDrive_offlineIsReady(CtrlSkyDrive_offline *pctrl);
+    void slotCtrlSubJobList_offlineIsReady(CtrlSubJobList_offline *pctrl);
+    void slotCtrlSubJobPreview_offlineIsReady(CtrlSubJobPreview_offline *pctrl);
 
 signals:
     void signalCtrlCreatorIsReady();
-    void signalSetTable(TablesProcess *tables);
+    void signalSetTable(TablesProcess *ptable);
+    void signalSetUserName(QString username);
+    void signalSetUserId(qint64 userid);
+    void signalSetUserType(int usertype);
     void signalSetLoginInfo(RecvLogin_c login);
 
 protected:
-    // The controllers made so far live on this thread: the message centre's is the worker.
     QObject *createWorker() override;
     void announce(QObject *worker) override;
-    void retire(QObject *worker) override;
 
 private:
+    void keep(ctrlwiring::Role role, QObject *object);
+    void runWiringOf(ctrlwiring::Role role);
+    void runWiring(const ctrlwiring::Function_c &function);
+    void controllerReady(ctrlwiring::Role role, QObject *ctrl);
+    QObject *object(ctrlwiring::Role role) const { return m_objects[size_t(role)].data(); }
+
     TablesProcess *m_pTables = nullptr;
-    SendProcess *m_pSendProcess = nullptr;
-    SendProcess_FileUpload *m_pSendProcess_FileUpload = nullptr;
-    SendProcess_FileDownload *m_pSendProcess_FileDownload = nullptr;
-    SendProcess_WebDisk *m_pSendProcess_WebDisk = nullptr;
-    RecvProcess *m_pRecvProcess = nullptr;
-    RecvProcess_FileUpload *m_pRecvProcess_FileUpload = nullptr;
-    RecvProcess_FileDownload *m_pRecvProcess_FileDownload = nullptr;
-    RecvProcess_WebDisk *m_pRecvProcess_WebDisk = nullptr;
+    QString m_strUserName;
+    bool m_bLoggedIn = false;
+    std::array<QPointer<QObject>, ctrlwiring::kRoleCount> m_objects;
+    QHash<QString, int> m_made;
     mutable QMutex m_mutex;
     RecvLogin_c m_loginInfo;
-    CtrlMsgCenter *m_pCtrlMsgCenter = nullptr;
-
-    void wireMsgCenter();
 };

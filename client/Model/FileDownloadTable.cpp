@@ -430,6 +430,36 @@ int FileDownloadTable::addDownloadList(QList<FileDownloadMsg_c> list, int overwr
     return fresh.size();
 }
 
+int FileDownloadTable::requestDownload(FileDownloadMsg_c msg)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        StoreRef::Use db(m_store);
+        int state = -1;
+        bool held = false;
+        for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
+            if (m.localpath == msg.localpath && m.farmId == msg.farmId) {
+                held = true;
+                break;
+            }
+        }
+        if (db)
+            state = db->getDownloadState(m_username, msg.localpath, msg.farmId);
+        // Out of the window: a finished row counts as not queued, a waiting one is still waiting.
+        if (!held && state != DOWNLOAD_WAITING)
+            state = -1;
+        if (state != -1)
+            return state;
+        if (QFileInfo::exists(msg.localpath))
+            return kRequestLocalFileExists;
+        CommonFunc::outputLog_Info(tr("加入到表中，%1").arg(msg.filename));
+        if (db)
+            db->saveDownloadFileInfo(msg);
+    }
+    refillCheck();
+    return kRequestQueued;
+}
+
 int FileDownloadTable::getFirstWaitingID()
 {
     QMutexLocker lock(&m_mutex);

@@ -88,6 +88,13 @@ public:
     void insertMsg(FileDownloadMsg_c msg);
     void addMsgList(QList<FileDownloadMsg_c> list);
     int addDownloadList(QList<FileDownloadMsg_c> list, int overwrite);
+    // The single-file request in one locked step: the state of the record with msg's local path on
+    // msg's farm (a record stored but not paged in yet counts as waiting); when there is none and
+    // no local file is in the way, msg is stored (kRequestQueued). kRequestLocalFileExists: nothing
+    // stored, a file of that path is there.
+    static constexpr int kRequestQueued = -1;
+    static constexpr int kRequestLocalFileExists = -2;
+    int requestDownload(FileDownloadMsg_c msg);
     int getFirstWaitingID();
     bool deleteMsg(int localId);
     bool deleteMsgByLocalPath(QString localpath);

@@ -11,6 +11,7 @@
 #include "StoreRef.h"
 #include "TransferRecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -109,7 +110,9 @@ public:
 
     // Plug-in order intake: the client keeps the job documents it committed; only the files a
     // committed document named are ever queued from an order reply.
-    void addCommittedJob(QByteArray baJson);
+    // orderId: the plug-in order the job was committed as (-1 unknown); a reply known to answer it
+    // may queue only what that job named.
+    void addCommittedJob(QByteArray baJson, int orderId = -1);
     // After a reconnection: interrupted farm checks go back to waiting, first in line.
     void resetUnfinishedMsg();
     // Clean-up of leftovers at the first login: each starts one folder scan and returns.
@@ -139,6 +142,8 @@ public slots:
     void timeout();
     void slotGetMore(int count);
     void slotUploadFileAndOrder(QByteArray baJson);
+    // The reply to the order-creation request of plug-in order orderId (-1: not known).
+    void slotUploadFileAndOrder(QByteArray baJson, int orderId);
     // Scan results: the paths of the files found.
     void slotGetTempFiles(QStringList list);
     void slotGetZipFiles(QStringList list);
@@ -174,4 +179,5 @@ private:
     QList<SendThreadState_c> m_sendThreads;
     QMutex m_jobMutex;  // guards the committed job paths
     QSet<QString> m_committedPaths;
+    QHash<int, QSet<QString>> m_committedByOrder;
 };

@@ -57,14 +57,17 @@ QString FileUploadTable::farmUploadPath(const QString &path)
     return p;
 }
 
-void FileUploadTable::addCommittedJob(QByteArray baJson)
+void FileUploadTable::addCommittedJob(QByteArray baJson, int orderId)
 {
     const QStringList named = UploadFolders::jobDocumentPaths(baJson);
     QMutexLocker lock(&m_jobMutex);
     for (const QString &p : named) {
         const QString local = normaliseJobPath(p);
-        if (QDir::isAbsolutePath(local))
-            m_committedPaths.insert(local);
+        if (!QDir::isAbsolutePath(local))
+            continue;
+        m_committedPaths.insert(local);
+        if (orderId >= 0)
+            m_committedByOrder[orderId].insert(local);
     }
 }
 
@@ -87,6 +90,11 @@ FileUploadMsg_c FileUploadTable::refusedRow(const QString &user, const QString &
 }
 
 void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson)
+{
+    slotUploadFileAndOrder(baJson, -1);
+}
+
+void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson, int orderId)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(baJson, &error);
@@ -120,7 +128,9 @@ void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson)
                 bool named = false;
                 {
                     QMutexLocker lock(&m_jobMutex);
-                    named = QDir::isAbsolutePath(local) && m_committedPaths.contains(local);
+                    const auto job = m_committedByOrder.constFind(orderId);
+                    const QSet<QString> &paths = job != m_committedByOrder.constEnd() ? *job : m_committedPaths;
+                    named = QDir::isAbsolutePath(local) && paths.contains(local);
                 }
                 if (!named) {
                     CommonFunc::outputLog_Info(QStringLiteral("拒绝上传任务中没有的文件：") + path);

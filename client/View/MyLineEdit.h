@@ -1,5 +1,6 @@
 #pragma once
-// The user-name box: a line edit whose context menu offers only what a name box needs.
+// The client's general text box (search boxes, the login user name): a context menu with the
+// client's own entries and a signal when Enter is pressed.
 
 #include <QLineEdit>
 
@@ -9,6 +10,16 @@ class MyLineEdit : public QLineEdit
 public:
     explicit MyLineEdit(QWidget *parent = nullptr);
 
+    // The context menu as it would open now (tests read its entries); the caller owns it.
+    QMenu *createMenu();
+
+signals:
+    void signalEnterPressed();
+
+public slots:
+    void slotDel();
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 };

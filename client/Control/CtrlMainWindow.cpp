@@ -1,0 +1,393 @@
+#include "CtrlMainWindow.h"
+
+#include "CommonFunc.h"
+#include "FileDownloadTable.h"
+#include "FileUploadTable.h"
+#include "OrderTable.h"
+#include "PackageHead.h"
+#include "ServerPath.h"
+#include "TablesProcess.h"
+#include "UrlOpener.h"
+#include "WinPath.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kModuleOrder = 1;
+constexpr int kModuleSystem = 20;
+constexpr int kCmdCreateOrder = 1;
+constexpr int kCmdResultPush = 100;
+constexpr int kCmdMissingFile = 196;
+constexpr int kCmdStartUpload = 198;
+constexpr int kCmdNetTestUrl = 2013;
+constexpr int kCmdRechargeSuccess = 2014;
+constexpr int kStatusNoBalance = 6;
+constexpr int kStatusTooFewFrames = 16;
+
+qint64 steadyMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+// The body as an object; false when it is not JSON or not an object.
+bool bodyObject(const QByteArray &body, QJsonObject *out, bool *isJson = nullptr)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (isJson)
+        *isJson = error.error == QJsonParseError::NoError;
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    *out = doc.object();
+    return true;
+}
+
+QString stringOf(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? qint64(v.toDouble()) : fallback;
+}
+
+} // namespace
+
+CtrlMainWindow::CtrlMainWindow(QObject *parent)
+    : QObject(parent)
+    , m_clock(steadyMs)
+{
+}
+
+void CtrlMainWindow::setTable(TablesProcess *ptable)
+{
+    m_pTablesProcess = ptable;
+    m_pFileDownloadTable = ptable ? ptable->getFileDownloadTable() : nullptr;
+    m_pFileIDTable = ptable ? ptable->getFileIDTable() : nullptr;
+    m_pSkyDriveTable = ptable ? ptable->getSkyDriveTable() : nullptr;
+    m_pOrderTable = ptable ? ptable->getOrderTable() : nullptr;
+    m_pRendingOrderTable = ptable ? ptable->getRendingOrderTable() : nullptr;
+    m_pSubJobTable = ptable ? ptable->getSubJobTable() : nullptr;
+    m_pProjectTable = ptable ? ptable->getProjectTable() : nullptr;
+    m_pFileUploadTable = ptable ? ptable->getFileUploadTable() : nullptr;
+    m_pTransCompleteTable = ptable ? ptable->getTransCompleteTable() : nullptr;
+}
+
+// ---- requests passed on ----
+
+void CtrlMainWindow::slotDeleteOrder(QString orders, int isDelFiles)
+{
+    emit signalDeleteOrder(orders, isDelFiles);
+}
+
+void CtrlMainWindow::slotRefreshAccount()
+{
+    emit signalRefreshAccount();
+}
+
+void CtrlMainWindow::slotSendGetNetTestUrl()
+{
+    emit signalSendGetNetTestUrl();
+}
+
+// ---- downloads ----
+
+// A push of many files shows one tray message, not one per file.
+void CtrlMainWindow::showQueuedMessageThrottled()
+{
+    const qint64 now = m_clock();
+    if (m_bTrayMessageShown && now - m_nLastTrayMessageMs <= kTrayMessageGapMs)
+        return;
+    m_bTrayMessageShown = true;
+    m_nLastTrayMessageMs = now;
+    emit signalTrayIconShowMessage(tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
+}
+
+void CtrlMainWindow::slotDownload_OnlineSkyDrive(qint64 downloadid, QString strDownloadLocalPath, int fileordir,
+                                                 int farmid)
+{
+    if (!m_pFileDownloadTable)
+        return;
+    FileDownloadMsg_c msg;
+    msg.username = m_strUserName;
+    msg.id = downloadid;
+    msg.status = DOWNLOAD_WAITING;
+    const int cut = strDownloadLocalPath.lastIndexOf(QLatin1Char('\\'));
+    msg.filename = cut < 0 ? strDownloadLocalPath : strDownloadLocalPath.mid(cut + 1);
+    const int slash = msg.filename.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        msg.filename = msg.filename.mid(slash + 1);
+    msg.localpath = strDownloadLocalPath;
+    msg.type = fileordir == 0 ? 1 : 0;
+    msg.createtime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    msg.onoroff = 0;
+    msg.farmId = farmid;
+    msg.error = 0;
+
+    // One locked step on the table: no second request can slip in between the test and the insert.
+    const int state = m_pFileDownloadTable->requestDownload(msg);
+    switch (state) {
+    case FileDownloadTable::kRequestQueued:
+        showQueuedMessageThrottled();
+        break;
+    case FileDownloadTable::kRequestLocalFileExists:
+        emit signalDialogShowMessage_askDownload2(downloadid, 0, strDownloadLocalPath, farmid, 0);
+        break;
+    case DOWNLOAD_COMPLETE:
+        emit signalDialogShowMessage_askDownload(strDownloadLocalPath, farmid, 0);
+        break;
+    case DOWNLOAD_PAUSED:
+        emit signalDialogShowMessage_askDownload1(strDownloadLocalPath, farmid, 0);
+        break;
+    default:
+        emit signalDialogShowMessage1(tr("提示"),
+                                      tr("文件:") + strDownloadLocalPath + tr("已经在下载列表中！\r\n请耐心等待下载结束。"),
+                                      tr("知道了"), -1);
+        break;
+    }
+}
+
+void CtrlMainWindow::slotDownload_batch_fromMainWindow(QList<FileDownloadMsg_c> list, int choice)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("CtrlMainWindow::slotDownload_batch_fromMainWindow"));
+    if (!m_pFileDownloadTable)
+        return;
+    const int added = m_pFileDownloadTable->addDownloadList(list, choice);
+    if (added != 0) {
+        CommonFunc::outputLog_Info(QStringLiteral("弹出气泡"));
+        emit signalTrayIconShowMessage(tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
+    }
+}
+
+// ---- replies ----
+
+void CtrlMainWindow::slotRecvData(QByteArray data)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data) || head.nModule != kModuleOrder)
+        return;
+    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
+    switch (head.nCmd) {
+    case kCmdCreateOrder:
+        onOrderCreated(head.nState, head.nSn, body);
+        break;
+    case kCmdStartUpload:
+        onStartUpload(body);
+        break;
+    case kCmdMissingFile:
+        onMissingFile(head.nState, body);
+        break;
+    case kCmdResultPush:
+        onResultPush(head.nState, body);
+        break;
+    default:
+        break;
+    }
+}
+
+void CtrlMainWindow::slotRecvSystemData(QByteArray data)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data) || head.nModule != kModuleSystem)
+        return;
+    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
+    if (head.nCmd == kCmdNetTestUrl)
+        onNetTestUrl(body);
+    else if (head.nCmd == kCmdRechargeSuccess)
+        onRechargeSuccess(body);
+}
+
+void CtrlMainWindow::onOrderCreated(int state, int sn, const QByteArray &body)
+{
+    QJsonObject obj;
+    bool isJson = false;
+    const bool isObject = bodyObject(body, &obj, &isJson);
+    if (state == 0) {
+        if (isObject && m_pFileUploadTable) {
+            // The sequence number tells the intake which committed job this order is.
+            const int orderId = m_pOrderTable ? m_pOrderTable->getOrderIDFromSn_CommitOrder(sn) : -1;
+            m_pFileUploadTable->slotUploadFileAndOrder(body, orderId);
+            emit signalTrayIconShowMessage(tr("订单文件已经加入上传列表，您可以在上传列表中查看上传进度。"));
+        }
+        emit signalClearQueryConditions();
+        return;
+    }
+    if (!isJson)
+        return;
+    const qint64 status = int64Of(obj, "status", 0);
+    if (status == kStatusNoBalance) {
+        if (CommonFunc::isThirdPartVer())
+            emit signalDialogShowMessage(tr("提示"), tr("您的渲染币不足，订单提交失败，去充值？"), tr("确定"), tr("取消"), 0);
+        else
+            emit signalShowAlipayDlg(stringOf(obj, "cost"));
+    } else if (status == kStatusTooFewFrames) {
+        emit signalDialogShowMessage1(tr("提示"), tr("请提交大于%1帧的动画任务").arg(int64Of(obj, "minFrameCount", 0)),
+                                      tr("确定"), -1);
+    } else {
+        emit signalDialogShowMessage1(tr("提示"), tr("生成订单失败（错误码%1）").arg(status), tr("确定"), -1);
+    }
+}
+
+// The state word is not looked at: the body says what the farm decided.
+void CtrlMainWindow::onStartUpload(const QByteArray &body)
+{
+    QJsonObject obj;
+    if (!bodyObject(body, &obj))
+        return;
+    const QString orderId = stringOf(obj, "orderId");
+    const qint64 farmId = int64Of(obj, "farmID", -1);
+    const qint64 uploadable = int64Of(obj, "uploadable", -1);
+    if (orderId.isEmpty())
+        return;
+    if (farmId != -1 && uploadable == 1) {
+        emit signalOrderStartUploadConfirm(orderId, int(farmId));
+    } else if (uploadable == 0) {
+        if (m_pFileUploadTable)
+            m_pFileUploadTable->deleteMsgByOrder(orderId);
+        emit signalStopUploadingByOrder(orderId);
+    }
+}
+
+void CtrlMainWindow::onMissingFile(int state, const QByteArray &body)
+{
+    if (state != 0) {
+        qDebug().noquote() << QStringLiteral("订单标记异常失败");
+        return;
+    }
+    qDebug().noquote() << QString::fromUtf8(body);
+    QJsonObject obj;
+    const QString orderId = bodyObject(body, &obj) ? stringOf(obj, "orderId") : QString();
+    if (!orderId.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("订单异常标记成功：") << orderId;
+        qDebug().noquote() << QStringLiteral("开始删除订单相关上传信息");
+        if (m_pFileUploadTable)
+            m_pFileUploadTable->deleteMsgByOrder(orderId);
+        emit signalStopUploadingByOrder(orderId);
+        qDebug().noquote() << QStringLiteral("删除订单相关上传信息完成");
+        emit signalNeedUpdateData_OrderOnline();
+    }
+    emit signalRefreshAccount();
+}
+
+void CtrlMainWindow::onResultPush(int state, const QByteArray &body)
+{
+    if (state != 0)
+        return;
+    CommonFunc::outputLog_Info(QString::fromUtf8(body));
+    QJsonObject push;
+    if (!bodyObject(body, &push))
+        return;
+    if (CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("AutoSendResult")) != QLatin1String("1")) {
+        push.insert(QStringLiteral("isRefuse"), 1);
+        emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(push).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    queueResultRows(push);
+    push.insert(QStringLiteral("isRefuse"), 0);
+    emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(push).toJson(QJsonDocument::Compact)));
+}
+
+void CtrlMainWindow::queueResultRows(const QJsonObject &push)
+{
+    const int farmId = int(int64Of(push, "farmID", 0));
+    const QJsonValue rowsValue = push.value(QStringLiteral("rows"));
+    if (!rowsValue.isArray())
+        return;
+    const QJsonArray rows = rowsValue.toArray();
+    CommonFunc::outputLog_Info(QStringLiteral("得到推送结果：%1个").arg(rows.size()));
+    const QString folder = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("ResultDir"));
+    for (const QJsonValue &v : rows) {
+        const QJsonObject row = v.toObject();
+        const qint64 id = int64Of(row, "id", 0);
+        const QString path = stringOf(row, "path");
+        if (m_pFileDownloadTable && m_pFileDownloadTable->existsInDataBase(id, 0, farmId)) {
+            CommonFunc::outputLog_Info(QStringLiteral("推送文件在数据库中存在，id=%1").arg(id));
+            continue;
+        }
+        CommonFunc::outputLog_Info(QStringLiteral("推送文件在数据库中不存在，id=%1").arg(id));
+        if (id == 0 || path.isEmpty())
+            continue;
+        const QString local = resultLocalPath(folder, m_strUserName, path);
+        if (local.isEmpty()) {
+            CommonFunc::outputLog_Info(QStringLiteral("推送文件路径不安全，已跳过：id=%1").arg(id));
+            continue;
+        }
+        slotDownload_OnlineSkyDrive(id, local, 0, farmId);
+    }
+}
+
+QString CtrlMainWindow::defaultResultFolder()
+{
+    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (downloads.isEmpty())
+        downloads = QDir::homePath();
+    return QDir::cleanPath(downloads + QStringLiteral("/KorvaneResults"));
+}
+
+QString CtrlMainWindow::resultLocalPath(const QString &folder, const QString &user, const QString &rowPath)
+{
+    if (!platform::isSafeServerSegment(user.toStdString()))
+        return QString();
+    // A row naming a folder (trailing separator) is not a file to download.
+    if (rowPath.endsWith(QLatin1Char('/')) || rowPath.endsWith(QLatin1Char('\\')))
+        return QString();
+    std::vector<std::string> segments;
+    if (!platform::splitServerPath(rowPath.toStdString(), &segments) || segments.empty())
+        return QString();
+
+    QString base = folder.trimmed();
+    if (base.isEmpty())
+        base = defaultResultFolder();
+    // A Windows form of the setting ("D:\Results") goes through the one path map.
+    if (platform::hasDrivePrefix(base.toStdString()))
+        base = QString::fromStdString(platform::windowsToHostPath(base.toStdString()));
+    base = QDir::cleanPath(QDir::fromNativeSeparators(base).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        return QString();
+
+    const QString userFolder = QDir::cleanPath(base + QLatin1Char('/') + user);
+    QString local = userFolder;
+    for (const std::string &s : segments)
+        local += QLatin1Char('/') + QString::fromStdString(s);
+    local = QDir::cleanPath(local);
+    if (!platform::isPathInside(local.toStdString(), userFolder.toStdString()) || local == userFolder)
+        return QString();
+    return local;
+}
+
+void CtrlMainWindow::onNetTestUrl(const QByteArray &body)
+{
+    qDebug().noquote() << QString::fromUtf8(body);
+    QJsonObject obj;
+    if (!bodyObject(body, &obj))
+        return;
+    const QString url = stringOf(obj, "netTestServerUrl");
+    if (url.isEmpty())
+        return;
+    // Only http and https leave the client; the opener logs and drops anything else.
+    platform::openWebAddress(url);
+}
+
+void CtrlMainWindow::onRechargeSuccess(const QByteArray &body)
+{
+    QJsonObject obj;
+    if (!bodyObject(body, &obj))
+        return;
+    const QJsonValue amount = obj.value(QStringLiteral("amount"));
+    if (amount.isString())
+        emit signalAlipaySuccess(amount.toString());
+}

@@ -1,0 +1,163 @@
+#include "CtrlOrderList_online.h"
+
+#include "CommonFunc.h"
+#include "FileUploadTable.h"
+#include "OrderTable.h"
+#include "PackageHead.h"
+#include "TablesProcess.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace {
+
+constexpr int kCmdOrderList = 0;
+constexpr int kCmdCancelOrder = 2;
+constexpr int kCmdDeleteOrders = 197;
+
+} // namespace
+
+CtrlOrderList_online::CtrlOrderList_online(QObject *parent)
+    : QObject(parent)
+    , m_timerProgress(this)
+{
+    m_timerProgress.setInterval(kProgressIntervalMs);
+    connect(&m_timerProgress, &QTimer::timeout, this, &CtrlOrderList_online::slotTimeOut);
+}
+
+void CtrlOrderList_online::setTable(TablesProcess *ptable)
+{
+    m_pTablesProcess = ptable;
+    m_pOrderTable = ptable ? ptable->getOrderTable() : nullptr;
+    m_pFileUploadTable = ptable ? ptable->getFileUploadTable() : nullptr;
+    if (ptable && !m_timerProgress.isActive())
+        m_timerProgress.start();
+}
+
+void CtrlOrderList_online::requestPage(const QString &search, int desc, int page, const QString &column,
+                                       int currentDays, int orderStatus)
+{
+    const QString direction = desc != 0 ? QStringLiteral("desc") : QStringLiteral("asc");
+    emit signalSendOrderRequest(search, page, kPageSize, column, direction, currentDays, orderStatus);
+}
+
+void CtrlOrderList_online::slotRefreshOrder(QString column, int desc, int page, QString searchCon, int currentDays,
+                                            int orderStatus)
+{
+    requestPage(searchCon, desc, page, column, currentDays, orderStatus);
+}
+
+void CtrlOrderList_online::slotSendSearchOrder(QString column, int desc, int page, QString trans_id, int currentDays,
+                                               int orderStatus)
+{
+    requestPage(trans_id, desc, page, column, currentDays, orderStatus);
+}
+
+void CtrlOrderList_online::slotGetJobCancelCharge(QString ordernum)
+{
+    emit signalSendGetJobCancelChargeRequest(ordernum);
+}
+
+void CtrlOrderList_online::slotMoveToSkyDrive(QString ordernum, int farmid)
+{
+    emit signalMoveToSkyDrive(ordernum, farmid);
+}
+
+void CtrlOrderList_online::slotRecvOrderData(QByteArray data)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data))
+        return;
+    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
+    switch (head.nCmd) {
+    case kCmdOrderList:
+        onOrderList(head.nState, head.i64Value, body);
+        break;
+    case kCmdCancelOrder:
+        onCancelled(head.nState, body);
+        break;
+    case kCmdDeleteOrders:
+        emit signalNeedUpdateData_OrderOnline();
+        break;
+    default:
+        break;
+    }
+}
+
+void CtrlOrderList_online::onOrderList(int state, qint64 stamp, const QByteArray &body)
+{
+    if (state != 0) {
+        CommonFunc::outputLog_Info(QStringLiteral("获取订单列表失败"));
+        return;
+    }
+    const QString date =
+        QDateTime::fromMSecsSinceEpoch(stamp).toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || !m_pOrderTable)
+        return;
+    m_pOrderTable->parseOrderList_Online(doc.object());
+    emit signalRecvData_OrderOnline(m_pOrderTable->getOrderList_Online(), m_pOrderTable->total_Online,
+                                    m_pOrderTable->page_Online, 0, -1, date);
+}
+
+void CtrlOrderList_online::onCancelled(int state, const QByteArray &body)
+{
+    if (state != 0) {
+        qDebug().noquote() << QStringLiteral("取消订单失败");
+        return;
+    }
+    qDebug() << QString::fromUtf8(body);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject()) {
+        const QJsonObject obj = doc.object();
+        const QJsonValue status = obj.value(QStringLiteral("status"));
+        if (status.isString() && status.toString() == QLatin1String("00")) {
+            qDebug().noquote() << QStringLiteral("取消订单成功：");
+            const QJsonValue num = obj.value(QStringLiteral("orderNum"));
+            const QString ordernum = num.isString() ? num.toString() : QString();
+            // Without an order number there is nothing to clean up: an empty number would match
+            // every project upload in the table.
+            if (!ordernum.isEmpty()) {
+                qDebug().noquote() << QStringLiteral("开始删除订单相关上传信息");
+                if (m_pFileUploadTable)
+                    m_pFileUploadTable->deleteMsgByOrder(ordernum);
+                emit signalStopUploadingByOrder(ordernum);
+                qDebug().noquote() << QStringLiteral("删除订单相关上传信息完成");
+            }
+            emit signalNeedUpdateData_OrderOnline();
+            const QJsonValue reasons = obj.value(QStringLiteral("reasonRows"));
+            if (reasons.isArray()) {
+                QList<CancelReason_c> list;
+                for (const QJsonValue &v : reasons.toArray()) {
+                    CancelReason_c reason;
+                    reason.readJson(v.toObject());
+                    list.append(reason);
+                }
+                emit signalShowReasonsDlg();
+                emit signalCancelReasons(list, ordernum, -1, -1);
+            }
+        } else {
+            qDebug().noquote() << QStringLiteral("取消订单失败:");
+        }
+    }
+    // A cancellation may change the balance.
+    emit signalRefreshAccount();
+}
+
+void CtrlOrderList_online::slotTimeOut()
+{
+    if (!m_pFileUploadTable || !m_pOrderTable)
+        return;
+    const QString ordernum = m_pFileUploadTable->getCurrentUploadOrderNum();
+    if (ordernum.isEmpty())
+        return;
+    OrderMsg_c order = m_pOrderTable->getOrderByTransId_Online(ordernum);
+    order.uploadProgress = m_pOrderTable->getUploadProgress(ordernum);
+    emit signalUpdateProgress(order);
+}

@@ -1,0 +1,648 @@
+#include "FormOrderList_online.h"
+
+#include "HeaderViewOrder.h"
+#include "LineEditPageNum.h"
+#include "ListProgressDelegate.h"
+#include "MyLineEdit.h"
+#include "OrderListModel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString res(const char *name)
+{
+    return QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(name);
+}
+
+// Button kinds of setBtnsEnable: the button's object name and its pictures when enabled / disabled.
+struct ButtonPictures
+{
+    const char *enabled;
+    const char *disabled;
+};
+const ButtonPictures kButtonPictures[] = {
+    {"客户端新版界面-4-菜单图标4.png", "客户端新版界面-3-右键4.png"},
+    {"客户端新版界面-4-菜单图标1-1.png", "客户端新版界面-3-右键1.png"},
+    {"客户端新版界面-4-菜单图标9.png", "客户端新版界面-3-右键9.png"},
+    {"客户端新版界面-4-菜单图标9-1.png", "客户端新版界面-4-右键9.png"},
+    {"客户端新版界面-刷新.png", "客户端新版界面-刷新.png"},
+    {"客户端新版界面-翻页1.gif", "客户端新版界面-翻页2-置灰.gif"},
+    {"客户端新版界面-翻页2.gif", "客户端新版界面-翻页1-置灰.gif"},
+};
+
+QPushButton *toolButton(QWidget *parent, const char *objectName, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setFixedHeight(28);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+FormOrderList_online::FormOrderList_online(QWidget *parent)
+    : QWidget(parent)
+{
+    setupUi();
+    m_pushButtonOrderDispatch->hide();
+    m_pushButtonFirstPage->hide();
+    m_pushButtonLastPage->hide();
+    setBtnsEnable(4, true);
+    setBtnsEnable(1, true);
+    m_serverDate.clear();
+
+    m_header = new HeaderViewOrder(Qt::Horizontal, this);
+    m_tableWidget->setHorizontalHeader(m_header);
+    connect(m_header, &SortableHeaderView::signalHeaderClicked, this, &FormOrderList_online::slotHeaderClicked);
+    connect(this, &FormOrderList_online::signalNoRows, m_header, &SortableHeaderView::slotNoRows);
+    connect(m_header, &SortableHeaderView::signalSelectAll, this, &FormOrderList_online::slotSelectAll);
+
+    m_columnLabels = QStringList{QString(), tr("任务名"), tr("订单号"), tr("上传进度"), tr("渲染状态"),
+                                 tr("成功/失败/放弃/总帧数"), tr("已下载"), tr("费用"), tr("提交时间"), tr("提交人")};
+    m_model = new OrderListModel(this);
+    m_model->setHeaderLabels(m_columnLabels);
+    m_tableWidget->setModel(m_model);
+    const int widths[] = {34, 130, 145, 90, 85, 130, 50, 85, 90, 70};
+    for (int c = 0; c < OrderListModel::ColumnCount; ++c)
+        m_tableWidget->setColumnWidth(c, widths[c]);
+    m_header->setStretchLastSection(true);
+    m_header->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_tableWidget->verticalHeader()->setDefaultSectionSize(40);
+    m_tableWidget->setItemDelegateForColumn(OrderListModel::ColProgress,
+                                            new ListProgressDelegate(OrderListModel::ProgressRole, 0, m_tableWidget));
+
+    m_labelPageInfo->setText(tr("共") + QLatin1Char('0') + tr("条记录，") + tr("每页") + QString::number(kPageSize)
+                             + tr("条，") + tr("共") + QLatin1Char('0') + tr("页"));
+    m_lineEditPageIndex->setText(QStringLiteral("1"));
+
+    connect(m_pushButtonPrePage, &QPushButton::clicked, this, &FormOrderList_online::slotGetPreviousPage);
+    connect(m_pushButtonFirstPage, &QPushButton::clicked, this, &FormOrderList_online::slotGetFirstPage);
+    connect(m_pushButtonNextPage, &QPushButton::clicked, this, &FormOrderList_online::slotGetNextPage);
+    connect(m_pushButtonLastPage, &QPushButton::clicked, this, &FormOrderList_online::slotGetLastPage);
+    connect(m_tableWidget, &QTableView::clicked, this, [this](const QModelIndex &i) { slotCellClicked(i.row(), i.column()); });
+    connect(m_tableWidget, &QTableView::entered, this, [this](const QModelIndex &i) { slotCellEnter(i.row(), i.column()); });
+
+    m_refreshTimer.setInterval(kRefreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &FormOrderList_online::slotTimeOut);
+    m_refreshTimer.start();
+
+    connect(pb_SearchBtn, &QPushButton::clicked, this, &FormOrderList_online::slotSearchOrder);
+    connect(le_SearchContent, &QLineEdit::textChanged, this, &FormOrderList_online::slotSearchContentChanged);
+    connect(le_SearchContent, &MyLineEdit::signalEnterPressed, this, &FormOrderList_online::slotSearchOrder);
+    m_searchText = le_SearchContent->text();
+    m_daysFilter = m_comboBoxCurrentDays->currentIndex();
+    m_stateFilter = m_comboBoxOrderStatus->currentIndex();
+    connect(m_comboBoxCurrentDays, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &FormOrderList_online::slotCurrentDaysChanged);
+    connect(m_comboBoxOrderStatus, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &FormOrderList_online::slotOrderStatusChanged);
+    connect(m_lineEditPageIndex, &LineEditPageNum::signalEnterPressed, this, &FormOrderList_online::slotGotoPage);
+
+    m_widgetRight->hide();
+    le_SearchContent->setPlaceholderText(tr("任务名/订单号"));
+    le_SearchContent->setMaxLength(50);
+    m_refreshing = false;
+    m_noRows = false;
+    updateSelectState();
+    m_comboBoxCurrentDays->setCurrentIndex(0);
+    m_comboBoxCurrentDays->hide();
+    m_userType = 0;
+    m_searchActive = false;
+    updatePageBtns();
+    QMetaObject::connectSlotsByName(this);
+}
+
+FormOrderList_online::~FormOrderList_online() = default;
+
+void FormOrderList_online::setupUi()
+{
+    setObjectName(QStringLiteral("FormOrderList_online"));
+    setWindowTitle(QStringLiteral("Form"));
+    setStyleSheet(QStringLiteral(
+        "*{font-family:\"微软雅黑\";}"
+        "QPushButton{padding-left:10px;padding-right:10px;background-color:#f3f6f9;color:#6f7d95;font-size:12px;"
+        "border:1px solid #c9d2e0;border-radius:1px;}"
+        "QPushButton:hover{background-color:#e9eef4;border:1px solid #c2cbda;}"
+        "QPushButton:disabled{background-color:#f8f9f9;color:#b2b8c2;border:1px solid #e8eaed;}"
+        "QTableView{color:#354052;font-size:12px;background:#ffffff;border:0px;}"
+        "QHeaderView::section{background:#eef2f7;color:#354052;font-size:12px;border:0px;height:40px;padding-left:4px;}"
+        "QLabel{color:#354052;font-size:12px;}"));
+    auto *verticalLayout_2 = new QVBoxLayout(this);
+    verticalLayout_2->setSpacing(0);
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+
+    auto *widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setFixedHeight(48);
+    auto *horizontalLayout = new QHBoxLayout(widget);
+    horizontalLayout->setSpacing(10);
+    horizontalLayout->setContentsMargins(20, 0, 20, 0);
+    m_pushButtonSubList = toolButton(widget, "m_pushButtonSubList", tr("查看子任务"));
+    m_pushButtonOpenFolder = toolButton(widget, "m_pushButtonOpenFolder", tr("打开本地目录"));
+    m_pushButtonOpenFolder->setIconSize(QSize(19, 19));
+    m_pushButtonCancel = toolButton(widget, "m_pushButtonCancel", tr("取消渲染"));
+    m_pushButtonDeleteRecord = toolButton(widget, "m_pushButtonDeleteRecord", tr("删除记录"));
+    m_pushButtonRefresh = toolButton(widget, "m_pushButtonRefresh", tr("刷新"));
+    m_pushButtonOrderDispatch = toolButton(widget, "m_pushButtonOrderDispatch", tr("渲染队列"));
+    for (QPushButton *b : {m_pushButtonSubList, m_pushButtonOpenFolder, m_pushButtonCancel, m_pushButtonDeleteRecord,
+                           m_pushButtonRefresh, m_pushButtonOrderDispatch})
+        horizontalLayout->addWidget(b);
+    horizontalLayout->addStretch(1);
+    m_comboBoxCurrentDays = new QComboBox(widget);
+    m_comboBoxCurrentDays->setObjectName(QStringLiteral("m_comboBoxCurrentDays"));
+    m_comboBoxCurrentDays->addItems({tr("全部"), tr("今天"), tr("本周"), tr("本月")});
+    horizontalLayout->addWidget(m_comboBoxCurrentDays);
+    m_comboBoxOrderStatus = new QComboBox(widget);
+    m_comboBoxOrderStatus->setObjectName(QStringLiteral("m_comboBoxOrderStatus"));
+    m_comboBoxOrderStatus->addItems({tr("全部状态"), tr("上传中"), tr("等待渲染"), tr("渲染中"), tr("渲染完成"), tr("渲染失败"), tr("已取消")});
+    m_comboBoxOrderStatus->setFixedHeight(28);
+    horizontalLayout->addWidget(m_comboBoxOrderStatus);
+    le_SearchContent = new MyLineEdit(widget);
+    le_SearchContent->setObjectName(QStringLiteral("le_SearchContent"));
+    le_SearchContent->setFixedSize(160, 28);
+    horizontalLayout->addWidget(le_SearchContent);
+    pb_SearchBtn = toolButton(widget, "pb_SearchBtn", tr("搜索"));
+    horizontalLayout->addWidget(pb_SearchBtn);
+    m_pushButtonTransListCover = toolButton(widget, "m_pushButtonTransListCover", QString());
+    m_pushButtonTransListCover->setIcon(QIcon(res("上传中gif静图.gif")));
+    m_pushButtonTransListCover->setToolTip(tr("传输列表"));
+    horizontalLayout->addWidget(m_pushButtonTransListCover);
+    verticalLayout_2->addWidget(widget);
+
+    auto *centre = new QWidget(this);
+    centre->setObjectName(QStringLiteral("widget_centre"));
+    auto *centreLayout = new QHBoxLayout(centre);
+    centreLayout->setSpacing(0);
+    centreLayout->setContentsMargins(20, 0, 20, 0);
+    m_widgetSpace = new QWidget(centre);
+    m_widgetSpace->setObjectName(QStringLiteral("m_widgetSpace"));
+    auto *spaceLayout = new QVBoxLayout(m_widgetSpace);
+    spaceLayout->setSpacing(0);
+    spaceLayout->setContentsMargins(0, 0, 0, 0);
+    m_tableWidget = new QTableView(m_widgetSpace);
+    m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
+    m_tableWidget->setFrameShape(QFrame::NoFrame);
+    m_tableWidget->setShowGrid(false);
+    m_tableWidget->verticalHeader()->hide();
+    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tableWidget->setFocusPolicy(Qt::NoFocus);
+    m_tableWidget->setMouseTracking(true);
+    m_tableWidget->setIconSize(QSize(20, 26));
+    m_tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    spaceLayout->addWidget(m_tableWidget);
+    m_widgetSpaceTip_Parent = new QWidget(m_widgetSpace);
+    m_widgetSpaceTip_Parent->setObjectName(QStringLiteral("m_widgetSpaceTip_Parent"));
+    auto *tipLayout = new QVBoxLayout(m_widgetSpaceTip_Parent);
+    tipLayout->addStretch(1);
+    m_labelSpaceTipPic = new QLabel(m_widgetSpaceTip_Parent);
+    m_labelSpaceTipPic->setObjectName(QStringLiteral("m_labelSpaceTipPic"));
+    m_labelSpaceTipPic->setAlignment(Qt::AlignCenter);
+    tipLayout->addWidget(m_labelSpaceTipPic);
+    m_labelSpaceTip = new QLabel(m_widgetSpaceTip_Parent);
+    m_labelSpaceTip->setObjectName(QStringLiteral("m_labelSpaceTip"));
+    m_labelSpaceTip->setAlignment(Qt::AlignCenter);
+    tipLayout->addWidget(m_labelSpaceTip);
+    tipLayout->addStretch(1);
+    m_widgetSpaceTip_Parent->hide();
+    spaceLayout->addWidget(m_widgetSpaceTip_Parent, 1);
+    centreLayout->addWidget(m_widgetSpace, 1);
+    m_widgetRight = new QWidget(centre);
+    m_widgetRight->setObjectName(QStringLiteral("m_widgetRight"));
+    auto *rightLayout = new QVBoxLayout(m_widgetRight);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->addWidget(m_widgetRight, 1);
+    verticalLayout_2->addWidget(centre, 1);
+
+    auto *bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("widget_bottom"));
+    bottom->setFixedHeight(48);
+    auto *bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setSpacing(6);
+    bottomLayout->setContentsMargins(20, 0, 20, 0);
+    bottomLayout->addStretch(1);
+    m_labelPageInfo = new QLabel(bottom);
+    m_labelPageInfo->setObjectName(QStringLiteral("m_labelPageInfo"));
+    bottomLayout->addWidget(m_labelPageInfo);
+    m_pushButtonFirstPage = toolButton(bottom, "m_pushButtonFirstPage", tr("首页"));
+    m_pushButtonPrePage = toolButton(bottom, "m_pushButtonPrePage", QString());
+    m_lineEditPageIndex = new LineEditPageNum(bottom);
+    m_lineEditPageIndex->setObjectName(QStringLiteral("m_lineEditPageIndex"));
+    m_lineEditPageIndex->setFixedSize(40, 24);
+    m_pushButtonNextPage = toolButton(bottom, "m_pushButtonNextPage", QString());
+    m_pushButtonLastPage = toolButton(bottom, "m_pushButtonLastPage", tr("尾页"));
+    for (QPushButton *b : {m_pushButtonPrePage, m_pushButtonNextPage}) {
+        b->setFixedSize(24, 24);
+        b->setStyleSheet(QStringLiteral("QPushButton{border:0px;background:transparent;padding:0px;}"));
+    }
+    bottomLayout->addWidget(m_pushButtonFirstPage);
+    bottomLayout->addWidget(m_pushButtonPrePage);
+    bottomLayout->addWidget(m_lineEditPageIndex);
+    bottomLayout->addWidget(m_pushButtonNextPage);
+    bottomLayout->addWidget(m_pushButtonLastPage);
+    verticalLayout_2->addWidget(bottom);
+}
+
+// ---- state of the page ----
+
+void FormOrderList_online::setRefreshInterval(int ms)
+{
+    m_refreshTimer.setInterval(ms);
+}
+
+QPushButton *FormOrderList_online::button(const char *objectName) const
+{
+    return findChild<QPushButton *>(QLatin1String(objectName));
+}
+
+QString FormOrderList_online::pageSummary() const
+{
+    return m_labelPageInfo->text();
+}
+
+QString FormOrderList_online::emptyText() const
+{
+    if (m_model->showsSpan())
+        return m_model->spanText();
+    return m_widgetSpaceTip_Parent->isHidden() ? QString() : m_labelSpaceTip->text();
+}
+
+QList<OrderListRow_c> FormOrderList_online::rows() const
+{
+    return m_model->rows();
+}
+
+QString FormOrderList_online::stateText(const OrderMsg_c &order)
+{
+    return OrderListModel::stateText(order);
+}
+
+void FormOrderList_online::setBtnsEnable(int kind, bool enabled)
+{
+    QPushButton *const buttons[] = {m_pushButtonSubList, m_pushButtonOpenFolder, m_pushButtonCancel, m_pushButtonDeleteRecord,
+                                    m_pushButtonRefresh, m_pushButtonPrePage, m_pushButtonNextPage};
+    if (kind < 0 || kind > 6)
+        return;
+    buttons[kind]->setEnabled(enabled);
+    buttons[kind]->setIcon(QIcon(res(enabled ? kButtonPictures[kind].enabled : kButtonPictures[kind].disabled)));
+}
+
+void FormOrderList_online::updateSelectState()
+{
+    int checked = 0;
+    const QList<OrderListRow_c> all = m_model->rows();
+    for (const OrderListRow_c &row : all)
+        checked += row.isChecked ? 1 : 0;
+    m_oneChecked = checked == 1;
+    m_header->setChecked(checked == all.size() && checked > 0);
+    // The actions of these buttons come with their own work; until then they stay off.
+    setBtnsEnable(0, false);
+    setBtnsEnable(3, false);
+    setBtnsEnable(2, false);
+}
+
+void FormOrderList_online::setUserType(int type)
+{
+    m_userType = type;
+    if (type == 2)
+        return;
+    m_tableWidget->setColumnHidden(OrderListModel::ColSubmitter, true);
+    const int widths[] = {34, 130, 145, 90, 85, 130, 50, 85, 90};
+    for (int c = 0; c < 9; ++c)
+        m_tableWidget->setColumnWidth(c, widths[c]);
+}
+
+void FormOrderList_online::showSubJobList(bool)
+{
+    // The sub-job panel comes with the order actions.
+}
+
+void FormOrderList_online::clearSearchText()
+{
+    le_SearchContent->clear();
+}
+
+QString FormOrderList_online::getSearchText() const
+{
+    return le_SearchContent->text();
+}
+
+// ---- asking for a page ----
+
+int FormOrderList_online::pageBoxNumber() const
+{
+    return m_lineEditPageIndex->text().toInt();
+}
+
+void FormOrderList_online::requestPage(int page, bool visible)
+{
+    if (visible)
+        showRefreshing();
+    m_currentPage = page;
+    m_lineEditPageIndex->setText(QString::number(page));
+    emit signalRefreshOrderList(m_sortColumn, m_sortDesc, page, m_searchText, m_daysFilter, m_stateFilter);
+}
+
+void FormOrderList_online::slotTimeOut()
+{
+    emit signalRefreshOrderList(m_sortColumn, m_sortDesc, m_currentPage, m_searchText, m_daysFilter, m_stateFilter);
+}
+
+void FormOrderList_online::slotRefreshOrderList()
+{
+    showRefreshing();
+    emit signalRefreshOrderList(m_sortColumn, m_sortDesc, m_currentPage, m_searchText, m_daysFilter, m_stateFilter);
+}
+
+void FormOrderList_online::on_m_pushButtonRefresh_clicked()
+{
+    slotRefreshOrderList();
+}
+
+void FormOrderList_online::slotClearQueryConditions()
+{
+    le_SearchContent->clear();
+    slotRefreshOrderList();
+}
+
+void FormOrderList_online::slotGetFirstPage()
+{
+    showRefreshing();
+    updateSortOrder();
+    requestPage(1, false);
+}
+
+void FormOrderList_online::slotGetPreviousPage()
+{
+    showRefreshing();
+    updateSortOrder();
+    requestPage(qMax(m_firstPage, pageBoxNumber() - 1), false);
+}
+
+void FormOrderList_online::slotGetNextPage()
+{
+    showRefreshing();
+    updateSortOrder();
+    requestPage(qMin(m_pageCount, pageBoxNumber() + 1), false);
+}
+
+void FormOrderList_online::slotGetLastPage()
+{
+    showRefreshing();
+    updateSortOrder();
+    requestPage(m_pageCount, false);
+}
+
+void FormOrderList_online::slotGotoPage(int page)
+{
+    if (page < m_firstPage)
+        page = m_firstPage;
+    else if (page > m_pageCount)
+        page = m_pageCount;
+    requestPage(page, true);
+}
+
+void FormOrderList_online::slotHeaderClicked(int index, int orderby)
+{
+    static const struct
+    {
+        int section;
+        const char *field;
+    } kFields[] = {{1, "NAME"}, {2, "TRANS_ID"}, {4, "YW_STATUS"}, {7, "NATURE_MONEY"}, {8, "CREATE_TIME"}};
+    showRefreshing();
+    m_sortDesc = orderby;
+    for (const auto &f : kFields) {
+        if (f.section == index)
+            m_sortColumn = QLatin1String(f.field);
+    }
+    emit signalRefreshOrderList(m_sortColumn, m_sortDesc, m_currentPage, m_searchText, m_daysFilter, m_stateFilter);
+}
+
+void FormOrderList_online::updateSortOrder()
+{
+    const int last = m_header->lastClicked();
+    if (last == 1 || last == 2 || last == 4 || last == 7 || last == 8)
+        m_sortDesc = m_header->sortState(last) == 0 ? 0 : 1;
+}
+
+void FormOrderList_online::slotSearchOrder()
+{
+    m_searchActive = true;
+    m_searchText = le_SearchContent->text();
+    showRefreshing();
+    m_currentPage = 1;
+    emit signalSearchOrder(m_sortColumn, m_sortDesc, 1, m_searchText, m_daysFilter, m_stateFilter);
+}
+
+void FormOrderList_online::slotSearchContentChanged(QString content)
+{
+    m_searchText = content;
+}
+
+void FormOrderList_online::slotCurrentDaysChanged(int currentDays)
+{
+    m_daysFilter = currentDays;
+    slotSearchOrder();
+}
+
+void FormOrderList_online::slotOrderStatusChanged(int orderStatus)
+{
+    m_searchActive = true;
+    m_stateFilter = orderStatus;
+    slotSearchOrder();
+}
+
+// ---- receiving a page ----
+
+void FormOrderList_online::slotRecvData(QList<OrderMsg_c> list, qlonglong total, int page, int, int, QString strDateTime)
+{
+    if (m_refreshing)
+        clearTable();
+    const QList<OrderListRow_c> current = m_model->rows();
+    QList<OrderListRow_c> incoming;
+    incoming.reserve(list.size());
+    for (const OrderMsg_c &order : list) {
+        OrderListRow_c row;
+        row.order = order;
+        for (const OrderListRow_c &old : current) {
+            if (old.order.TRANS_ID == order.TRANS_ID) {
+                row.isChecked = old.isChecked;
+                break;
+            }
+        }
+        incoming.append(row);
+    }
+    m_firstPage = 1;
+    m_currentPage = page;
+    const qlonglong pages = (qMax<qlonglong>(total, 0) + kPageSize - 1) / kPageSize;
+    m_pageCount = pages == 0 ? 1 : int(qMin<qlonglong>(pages, INT_MAX));
+    updatePageBtns();
+    m_lineEditPageIndex->setText(QString::number(page));
+    m_labelPageInfo->setText(tr("共") + QString::number(total) + tr("条记录，") + tr("每页") + QString::number(kPageSize)
+                             + tr("条，") + tr("共") + QString::number(m_pageCount) + tr("页"));
+    m_serverDate = strDateTime;
+    m_model->setRows(incoming, m_serverDate);
+    fillTable();
+}
+
+void FormOrderList_online::updatePageBtns()
+{
+    m_pushButtonFirstPage->setEnabled(false);
+    setBtnsEnable(5, false);
+    setBtnsEnable(6, false);
+    m_pushButtonLastPage->setEnabled(false);
+    if (m_currentPage > m_firstPage) {
+        m_pushButtonFirstPage->setEnabled(true);
+        setBtnsEnable(5, true);
+    }
+    if (m_currentPage < m_pageCount) {
+        setBtnsEnable(6, true);
+        m_pushButtonLastPage->setEnabled(true);
+    }
+}
+
+void FormOrderList_online::fillTable()
+{
+    m_tableWidget->clearSpans();
+    if (m_model->orderCount() == 0) {
+        emit signalNoRows(true);
+        m_noRows = true;
+        if (m_searchActive) {
+            hideTip();
+            m_model->setSpanText(tr("没有查询到符合条件的记录"));
+            m_tableWidget->setSpan(0, 0, 1, OrderListModel::ColumnCount);
+        } else {
+            m_model->setSpanText(QString());
+            showTip(tr("暂无任务"), res("spaceTip/客户端新版界面-暂无任务.png"));
+        }
+        updateSelectState();
+        return;
+    }
+    emit signalNoRows(false);
+    m_noRows = false;
+    hideTip();
+    updateSelectState();
+}
+
+void FormOrderList_online::showSpanText(const QString &text)
+{
+    m_tableWidget->clearSpans();
+    m_model->setSpanText(text);
+    m_tableWidget->setSpan(0, 0, 1, OrderListModel::ColumnCount);
+}
+
+void FormOrderList_online::showTip(const QString &text, const QString &picture)
+{
+    // Only the header stays visible above the tip.
+    m_tableWidget->setFixedHeight(m_tableWidget->horizontalHeader()->height());
+    m_labelSpaceTip->setText(text);
+    m_labelSpaceTipPic->setPixmap(QPixmap(picture));
+    m_widgetSpaceTip_Parent->show();
+}
+
+void FormOrderList_online::hideTip()
+{
+    m_widgetSpaceTip_Parent->hide();
+    m_tableWidget->setMinimumHeight(0);
+    m_tableWidget->setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void FormOrderList_online::showRefreshing()
+{
+    showSpanText(tr("正在刷新……"));
+    m_refreshing = true;
+    showTip(tr("正在刷新……"), res("spaceTip/客户端新版界面-刷新失败.png"));
+}
+
+void FormOrderList_online::clearTable()
+{
+    m_tableWidget->clearSpans();
+    m_model->setSpanText(QString());
+    m_refreshing = false;
+}
+
+void FormOrderList_online::slotUpdateProgress(OrderMsg_c order)
+{
+    m_model->setProgress(order.TRANS_ID, order.uploadProgress);
+}
+
+// ---- checking and hovering ----
+
+void FormOrderList_online::onRowClicked(int row)
+{
+    if (row < 0 || row >= m_model->orderCount() || m_noRows || m_refreshing)
+        return;
+    m_model->setChecked(row, !m_model->rowAt(row).isChecked);
+    updateSelectState();
+}
+
+void FormOrderList_online::slotCellClicked(int row, int column)
+{
+    if (column != 0 || m_subJobPanelOpen) {
+        m_header->setChecked(false);
+        slotSelectAll(false);
+    }
+    onRowClicked(row);
+}
+
+void FormOrderList_online::slotCellEnter(int row, int)
+{
+    if (m_noRows || m_refreshing)
+        return;
+    m_model->setHoverRow(row);
+}
+
+void FormOrderList_online::slotSelectAll(bool b)
+{
+    if (m_noRows || m_refreshing || m_subJobPanelOpen)
+        return;
+    for (int row = 0; row < m_model->orderCount(); ++row)
+        m_model->setChecked(row, b);
+    updateSelectState();
+}
+
+// ---- relays and small actions ----
+
+void FormOrderList_online::slotSendTaskArrangeEnabled(bool isBtnEnabled)
+{
+    m_pushButtonOrderDispatch->setEnabled(isBtnEnabled);
+}
+
+void FormOrderList_online::slotShowTransBtn(int type)
+{
+    m_pushButtonTransListCover->setIcon(QIcon(res(type != 0 ? "上传中gif动图.gif" : "上传中gif静图.gif")));
+}
+
+void FormOrderList_online::on_m_pushButtonTransListCover_clicked()
+{
+    emit signalShowTransList();
+}
+
+void FormOrderList_online::slotReturnSortInfo(QString, QString)
+{
+}
+
+void FormOrderList_online::slotShowAnnouncement(int showType)
+{
+    emit signalShowAnnouncement(showType);
+}
+
+void FormOrderList_online::slotRecvAnnounceData(QList<QString> list, QList<QString> list_Url, int total)
+{
+    emit signalSendAnnounceData(list, list_Url, total);
+}
+
+void FormOrderList_online::slotAnnounceTimerState(bool state)
+{
+    emit signalAnnounceTimerState(state);
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The online order page: the user's render orders, 30 a page, with name, order number, upload
+// progress, render state, frame counts, downloaded amount, cost, commit time and (account type 2)
+// submitter. Refreshes itself every 10 s, pages, sorts by order number or commit time, searches
+// and filters by state; the sub-job panel sits at its right. Talks only through signals.
+
+#include "OrderRecords.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class GifButton;
+class HeaderViewOrder;
+class LineEditPageNum;
+class MyLineEdit;
+class OrderListModel;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+class FormOrderList_online : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 30;
+    static constexpr int kRefreshMs = 10000;
+
+    explicit FormOrderList_online(QWidget *parent = nullptr);
+    ~FormOrderList_online() override;
+
+    void setUserType(int type);
+    // The right-hand panel that holds the sub-job list.
+    QWidget *getSubJobListForm() const { return m_widgetRight; }
+    void showSubJobList(bool onlyRefresh);
+    void clearSearchText();
+    QString getSearchText() const;
+
+    // The refresh period (tests shorten it).
+    void setRefreshInterval(int ms);
+
+    // For the main window and the tests.
+    OrderListModel *model() const { return m_model; }
+    QTableView *table() const { return m_tableWidget; }
+    HeaderViewOrder *headerView() const { return m_header; }
+    QString pageSummary() const;
+    int currentPage() const { return m_currentPage; }
+    int pageCount() const { return m_pageCount; }
+    QString sortColumn() const { return m_sortColumn; }
+    int sortDescending() const { return m_sortDesc; }
+    bool isRefreshing() const { return m_refreshing; }
+    bool hasNoRows() const { return m_noRows; }
+    QString emptyText() const;
+    QList<OrderListRow_c> rows() const;
+    QPushButton *button(const char *objectName) const;
+
+    // The render-state text of an order (column 4).
+    static QString stateText(const OrderMsg_c &order);
+
+signals:
+    void signalRefreshOrderList(QString column, int desc, int page, QString searchCon, int currentDays, int orderStatus);
+    void signalSearchOrder(QString column, int desc, int page, QString trans_id, int currentDays, int orderStatus);
+    void signalNoRows(bool norows);
+    // The actions of the buttons and the context menu (sent by their own issue's work).
+    void signalGetSubJobList(QString orderNum);
+    void signalGetOrderDetail(QString ordernum);
+    void signalGetJobCancelCharge(QString ordernum);
+    void signalMoveToSkyDrive(QString ordernum, int farmid);
+    void signalOpenOrderDir(int orderid);
+    void signalOpenResultDir();
+    void signalShowDelOrderRecord(QString orders, QList<int> listFarmID);
+    void signalTaskArrangement(QString projectID, int render_flag, int page, int pagesize);
+    void signalShowTransList();
+    void signalShowAnnouncement(int showType);
+    void signalSendAnnounceData(QList<QString> list, QList<QString> list_Url, int total);
+    void signalAnnounceTimerState(bool state);
+
+public slots:
+    void slotRecvData(QList<OrderMsg_c> list, qlonglong total, int page, int column, int sort, QString strDateTime);
+    void slotUpdateProgress(OrderMsg_c order);
+    void slotRefreshOrderList();
+    void on_m_pushButtonRefresh_clicked();
+    void slotTimeOut();
+    void slotSearchOrder();
+    void slotSearchContentChanged(QString content);
+    void slotCurrentDaysChanged(int currentDays);
+    void slotOrderStatusChanged(int orderStatus);
+    void slotClearQueryConditions();
+    void slotGetFirstPage();
+    void slotGetPreviousPage();
+    void slotGetNextPage();
+    void slotGetLastPage();
+    void slotGotoPage(int page);
+    void slotHeaderClicked(int index, int orderby);
+    void slotCellClicked(int row, int column);
+    void slotCellEnter(int row, int column);
+    void slotSelectAll(bool b);
+    void slotSendTaskArrangeEnabled(bool isBtnEnabled);
+    void slotShowTransBtn(int type);
+    void on_m_pushButtonTransListCover_clicked();
+    void slotReturnSortInfo(QString sortColumn, QString sortDesc);
+    void slotShowAnnouncement(int showType);
+    void slotRecvAnnounceData(QList<QString> list, QList<QString> list_Url, int total);
+    void slotAnnounceTimerState(bool state);
+
+private:
+    void setupUi();
+    void fillTable();
+    void showRefreshing();
+    void clearTable();
+    void updateSortOrder();
+    void updatePageBtns();
+    void setBtnsEnable(int kind, bool enabled);
+    void updateSelectState();
+    void onRowClicked(int row);
+    void showSpanText(const QString &text);
+    void showTip(const QString &text, const QString &picture);
+    void hideTip();
+    void requestPage(int page, bool visible);
+    int pageBoxNumber() const;
+
+    HeaderViewOrder *m_header = nullptr;
+    OrderListModel *m_model = nullptr;
+    QTableView *m_tableWidget = nullptr;
+    QWidget *m_widgetSpace = nullptr;
+    QWidget *m_widgetSpaceTip_Parent = nullptr;
+    QLabel *m_labelSpaceTipPic = nullptr;
+    QLabel *m_labelSpaceTip = nullptr;
+    QWidget *m_widgetRight = nullptr;
+    QLabel *m_labelPageInfo = nullptr;
+    LineEditPageNum *m_lineEditPageIndex = nullptr;
+    MyLineEdit *le_SearchContent = nullptr;
+    QComboBox *m_comboBoxCurrentDays = nullptr;
+    QComboBox *m_comboBoxOrderStatus = nullptr;
+    QPushButton *m_pushButtonSubList = nullptr;
+    QPushButton *m_pushButtonOpenFolder = nullptr;
+    QPushButton *m_pushButtonCancel = nullptr;
+    QPushButton *m_pushButtonDeleteRecord = nullptr;
+    QPushButton *m_pushButtonRefresh = nullptr;
+    QPushButton *m_pushButtonOrderDispatch = nullptr;
+    QPushButton *m_pushButtonTransListCover = nullptr;
+    QPushButton *m_pushButtonFirstPage = nullptr;
+    QPushButton *m_pushButtonPrePage = nullptr;
+    QPushButton *m_pushButtonNextPage = nullptr;
+    QPushButton *m_pushButtonLastPage = nullptr;
+    QPushButton *pb_SearchBtn = nullptr;
+
+    bool m_oneChecked = false;
+    QString m_serverDate;
+    int m_pageCount = 1;
+    int m_firstPage = 1;
+    QTimer m_refreshTimer;
+    bool m_refreshing = false;
+    bool m_noRows = false;
+    int m_userType = 0;
+    bool m_searchActive = false;
+    int m_currentPage = 1;
+    QStringList m_columnLabels;
+    QString m_sortColumn = QStringLiteral("TRANS_ID");
+    int m_sortDesc = 1;
+    QString m_searchText;
+    int m_daysFilter = 0;
+    bool m_subJobPanelOpen = false;
+    int m_stateFilter = 0;
+};

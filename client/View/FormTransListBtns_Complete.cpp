@@ -1,0 +1,18 @@
+#include "FormTransListBtns_Complete.h"
+
+FormTransListBtns_Complete::FormTransListBtns_Complete(int key, QWidget *parent)
+    : QWidget(parent)
+    , m_key(key)
+{
+    setObjectName(QStringLiteral("FormTransListBtns_Complete"));
+    ui.setupUi(this, false);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void FormTransListBtns_Complete::on_m_pushButtonOpenFolder_clicked() { emit signalOpenDir(m_key); }
+
+void FormTransListBtns_Complete::enterEvent(QEvent *event)
+{
+    QWidget::enterEvent(event);
+    emit signalEnter(m_key);
+}

@@ -1,0 +1,35 @@
+#include "FormTransListBtns_Uploading.h"
+
+FormTransListBtns_Uploading::FormTransListBtns_Uploading(int key, int status, bool inOrder, QWidget *parent)
+    : QWidget(parent)
+    , m_key(key)
+    , m_status(status)
+    , m_inOrder(inOrder)
+{
+    setObjectName(QStringLiteral("FormTransListBtns_Uploading"));
+    ui.setupUi(this, true);
+    QMetaObject::connectSlotsByName(this);
+    const bool pauseShown = status == 1 || status == 2 || status == 3;
+    ui.m_pushButtonPause->setVisible(pauseShown);
+    ui.m_pushButtonRun->setVisible(!pauseShown);
+    if (inOrder) {
+        ui.m_pushButtonPause->setEnabled(false);
+        ui.m_pushButtonCancel->setEnabled(false);
+    }
+    if (status == 3 || status == 4 || status == 6) {
+        ui.m_pushButtonRun->setEnabled(false);
+        ui.m_pushButtonPause->setEnabled(false);
+        ui.m_pushButtonCancel->setEnabled(false);
+    }
+}
+
+void FormTransListBtns_Uploading::on_m_pushButtonRun_clicked() { emit signalUpload(m_key); }
+void FormTransListBtns_Uploading::on_m_pushButtonPause_clicked() { emit signalSuspend(m_key); }
+void FormTransListBtns_Uploading::on_m_pushButtonCancel_clicked() { emit signalRemove(m_key); }
+void FormTransListBtns_Uploading::on_m_pushButtonOpenFolder_clicked() { emit signalOpenDir(m_key); }
+
+void FormTransListBtns_Uploading::enterEvent(QEvent *event)
+{
+    QWidget::enterEvent(event);
+    emit signalEnter(m_key);
+}

@@ -1,0 +1,353 @@
+// The online order page: page summary and paging, render-state texts, check marks kept across
+// refreshes, commit date or time, cost texts, empty and refreshing looks, sorting from the
+// header, the requests it sends, and the model under the model tester.
+
+#include "FormOrderList_online.h"
+#include "HeaderViewOrder.h"
+#include "LineEditPageNum.h"
+#include "OrderListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+OrderMsg_c order(const QString &transId, int stage = 2, int status = 1, int result = 0)
+{
+    OrderMsg_c o;
+    o.TRANS_ID = transId;
+    o.NAME = QStringLiteral("job-") + transId;
+    o.onlineStage = stage;
+    o.onlineStatus = status;
+    o.onlineResult = result;
+    o.CREATE_TIME = QStringLiteral("2016-04-01 09:30:00");
+    o.id = transId.toInt();
+    return o;
+}
+
+QList<OrderMsg_c> orders(int first, int count)
+{
+    QList<OrderMsg_c> list;
+    for (int i = 0; i < count; ++i)
+        list << order(QString::number(first + i));
+    return list;
+}
+
+OrderMsg_c frames(int stage, int status, int result, int total, int ok, int failed, int cancelled)
+{
+    OrderMsg_c o = order(QStringLiteral("1"), stage, status, result);
+    o.TOTAL_FRAME = total;
+    o.SUCCESS_FRAME = ok;
+    o.FAILURE_FRAME = failed;
+    o.CANCEL_FRAME = cancelled;
+    return o;
+}
+
+} // namespace
+
+class TestOrderList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageSummary_data();
+    void pageSummary();
+    void stateTexts_data();
+    void stateTexts();
+    void stateTableIsComplete();
+    void checksKeptAcrossRefreshes();
+    void timeOrDate_data();
+    void timeOrDate();
+    void costTexts_data();
+    void costTexts();
+    void emptyAndRefreshingLooks();
+    void requestsAndPaging();
+    void headerSorting();
+    void refreshAnnouncesChangesOnly();
+    void modelPassesTester();
+    void actionButtonsStayOff();
+};
+
+void TestOrderList::pageSummary_data()
+{
+    QTest::addColumn<qlonglong>("total");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("0") << qlonglong(0) << QStringLiteral("共0条记录，每页30条，共1页") << 1;
+    QTest::newRow("30") << qlonglong(30) << QStringLiteral("共30条记录，每页30条，共1页") << 1;
+    QTest::newRow("31") << qlonglong(31) << QStringLiteral("共31条记录，每页30条，共2页") << 2;
+    QTest::newRow("65") << qlonglong(65) << QStringLiteral("共65条记录，每页30条，共3页") << 3;
+}
+
+void TestOrderList::pageSummary()
+{
+    QFETCH(qlonglong, total);
+    FormOrderList_online page;
+    page.slotRecvData(orders(1, int(qMin<qlonglong>(total, 30))), total, 1, 0, -1, QStringLiteral("2016-04-01"));
+    QTEST(page.pageSummary(), "text");
+    QTEST(page.pageCount(), "pages");
+    QVERIFY(!page.button("m_pushButtonPrePage")->isEnabled());
+    QCOMPARE(page.button("m_pushButtonNextPage")->isEnabled(), page.pageCount() > 1);
+}
+
+void TestOrderList::stateTexts_data()
+{
+    QTest::addColumn<OrderMsg_c>("o");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stage 7 all done") << frames(7, 2, 1, 10, 10, 0, 0) << QStringLiteral("渲染成功");
+    QTest::newRow("stage 7 partly failed") << frames(7, 2, 1, 10, 4, 3, 3) << QStringLiteral("部分失败");
+    QTest::newRow("stage 7 all cancelled") << frames(7, 2, 1, 10, 0, 0, 10) << QStringLiteral("已取消");
+    QTest::newRow("stage 7 nothing") << frames(7, 2, 1, 0, 0, 0, 0) << QStringLiteral("已取消");
+    QTest::newRow("stage 7 failed") << frames(7, 2, 1, 10, 0, 7, 3) << QStringLiteral("渲染失败");
+    QTest::newRow("stage 7 open") << frames(7, 2, 1, 10, 2, 1, 0) << QStringLiteral("任务异常");
+    QTest::newRow("stage 6 failed") << frames(6, 2, 2, 10, 0, 8, 2) << QStringLiteral("渲染失败");
+    QTest::newRow("stage 6 error") << frames(6, 2, 2, 10, 5, 3, 0) << QStringLiteral("任务异常");
+    QTest::newRow("1/2/1") << order(QStringLiteral("1"), 1, 2, 1) << QStringLiteral("待上传");
+    QTest::newRow("1/1/0") << order(QStringLiteral("1"), 1, 1, 0) << QString();
+    QTest::newRow("2/1/3") << order(QStringLiteral("1"), 2, 1, 3) << QStringLiteral("上传中");
+    QTest::newRow("2/2/2") << order(QStringLiteral("1"), 2, 2, 2) << QStringLiteral("上传失败");
+    QTest::newRow("2/3/0") << order(QStringLiteral("1"), 2, 3, 0) << QStringLiteral("上传中断");
+    QTest::newRow("3/2/2") << order(QStringLiteral("1"), 3, 2, 2) << QStringLiteral("准备失败");
+    QTest::newRow("4/3/1") << order(QStringLiteral("1"), 4, 3, 1) << QStringLiteral("准备中");
+    QTest::newRow("5/2/1") << order(QStringLiteral("1"), 5, 2, 1) << QStringLiteral("排队中");
+    QTest::newRow("6/1/2") << order(QStringLiteral("1"), 6, 1, 2) << QStringLiteral("渲染中");
+    QTest::newRow("6/2/1") << order(QStringLiteral("1"), 6, 2, 1) << QStringLiteral("渲染成功");
+    QTest::newRow("6/2/3") << order(QStringLiteral("1"), 6, 2, 3) << QStringLiteral("已取消");
+    QTest::newRow("2/2/0") << order(QStringLiteral("1"), 2, 2, 0) << QString();
+    QTest::newRow("stage 0") << order(QStringLiteral("1"), 0, 1, 1) << QString();
+    QTest::newRow("status 0") << order(QStringLiteral("1"), 3, 0, 1) << QString();
+    QTest::newRow("outside") << order(QStringLiteral("1"), 12, 9, -4) << QString();
+}
+
+void TestOrderList::stateTexts()
+{
+    QFETCH(OrderMsg_c, o);
+    QTEST(FormOrderList_online::stateText(o), "text");
+}
+
+void TestOrderList::stateTableIsComplete()
+{
+    // Every stage 1..6 row: status 2 with result 3 is cancelled; status 1 and 3 ignore the result.
+    for (int stage = 1; stage <= 6; ++stage) {
+        QCOMPARE(FormOrderList_online::stateText(order(QStringLiteral("1"), stage, 2, 3)), QStringLiteral("已取消"));
+        for (int result = 0; result <= 3; ++result) {
+            QCOMPARE(FormOrderList_online::stateText(order(QStringLiteral("1"), stage, 1, result)),
+                     FormOrderList_online::stateText(order(QStringLiteral("1"), stage, 1, 0)));
+            QCOMPARE(FormOrderList_online::stateText(order(QStringLiteral("1"), stage, 3, result)),
+                     FormOrderList_online::stateText(order(QStringLiteral("1"), stage, 3, 0)));
+            QCOMPARE(FormOrderList_online::stateText(order(QStringLiteral("1"), stage, 0, result)), QString());
+        }
+    }
+    // The error code tool tip of a failed step.
+    QCOMPARE(OrderListModel::stateToolTip(order(QStringLiteral("1"), 3, 2, 2)), QStringLiteral("内部错误码：ERR322"));
+    QCOMPARE(OrderListModel::stateToolTip(order(QStringLiteral("1"), 3, 2, 1)), QString());
+}
+
+void TestOrderList::checksKeptAcrossRefreshes()
+{
+    FormOrderList_online page;
+    page.slotRecvData(orders(1, 3), 3, 1, 0, -1, QString());
+    page.slotCellClicked(0, 0);
+    page.slotCellClicked(2, 0);
+    QCOMPARE(page.rows().at(0).isChecked, true);
+    QCOMPARE(page.rows().at(2).isChecked, true);
+    // A click into a data column leaves only that row checked.
+    page.slotCellClicked(1, 4);
+    QCOMPARE(page.rows().at(0).isChecked, false);
+    QCOMPARE(page.rows().at(1).isChecked, true);
+    page.slotCellClicked(0, 0);
+    // Order 2 and 1 stay, 3 goes; the new order 4 comes unchecked.
+    QList<OrderMsg_c> next{order(QStringLiteral("4")), order(QStringLiteral("2")), order(QStringLiteral("1"))};
+    page.slotRecvData(next, 3, 1, 0, -1, QString());
+    QCOMPARE(page.rows().at(0).isChecked, false);
+    QCOMPARE(page.rows().at(1).isChecked, true);
+    QCOMPARE(page.rows().at(2).isChecked, true);
+    QCOMPARE(page.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#d3e2f4")));
+    // Select all from the header, and off again.
+    page.slotSelectAll(true);
+    QVERIFY(page.headerView()->isChecked());
+    page.slotSelectAll(false);
+    QVERIFY(!page.headerView()->isChecked());
+}
+
+void TestOrderList::timeOrDate_data()
+{
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QString>("serverDate");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("today") << QStringLiteral("2016-04-01 09:30:00") << QStringLiteral("2016-04-01") << QStringLiteral("09:30:00");
+    QTest::newRow("other day") << QStringLiteral("2016-03-30 09:30:00") << QStringLiteral("2016-04-01") << QStringLiteral("2016-03-30");
+    QTest::newRow("no space") << QStringLiteral("yesterday") << QStringLiteral("2016-04-01") << QStringLiteral("yesterday");
+    QTest::newRow("no space, today") << QStringLiteral("2016-04-01") << QStringLiteral("2016-04-01") << QStringLiteral("2016-04-01");
+    QTest::newRow("no server date") << QStringLiteral("2016-04-01 09:30:00") << QString() << QStringLiteral("2016-04-01");
+}
+
+void TestOrderList::timeOrDate()
+{
+    QFETCH(QString, created);
+    QFETCH(QString, serverDate);
+    FormOrderList_online page;
+    OrderMsg_c o = order(QStringLiteral("7"));
+    o.CREATE_TIME = created;
+    page.slotRecvData({o}, 1, 1, 0, -1, serverDate);
+    QTEST(page.model()->index(0, OrderListModel::ColTime).data().toString(), "shown");
+}
+
+void TestOrderList::costTexts_data()
+{
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0.0 << QStringLiteral("-");
+    QTest::newRow("12.5") << 12.5 << QStringLiteral("12.5");
+    QTest::newRow("1234567") << 1234567.0 << QStringLiteral("1.23457e+06");
+}
+
+void TestOrderList::costTexts()
+{
+    QFETCH(double, cost);
+    QTEST(OrderListModel::costText(cost), "text");
+}
+
+void TestOrderList::emptyAndRefreshingLooks()
+{
+    FormOrderList_online page;
+    QSignalSpy noRows(&page, &FormOrderList_online::signalNoRows);
+    page.slotRecvData({}, 0, 1, 0, -1, QString());
+    QCOMPARE(page.emptyText(), QStringLiteral("暂无任务"));
+    QCOMPARE(page.model()->rowCount(), 0);
+    QCOMPARE(noRows.last().at(0).toBool(), true);
+    QVERIFY(page.headerView()->hasNoRows());
+
+    page.slotRefreshOrderList();
+    QVERIFY(page.isRefreshing());
+    QCOMPARE(page.emptyText(), QStringLiteral("正在刷新……"));
+    QCOMPARE(page.table()->columnSpan(0, 0), OrderListModel::ColumnCount);
+    page.slotCellClicked(0, 0);  // the refreshing row takes no clicks
+
+    page.slotSearchOrder();
+    page.slotRecvData({}, 0, 1, 0, -1, QString());
+    QVERIFY(!page.isRefreshing());
+    QCOMPARE(page.emptyText(), QStringLiteral("没有查询到符合条件的记录"));
+
+    page.slotRecvData(orders(1, 2), 2, 1, 0, -1, QString());
+    QCOMPARE(page.emptyText(), QString());
+    QCOMPARE(noRows.last().at(0).toBool(), false);
+    QCOMPARE(page.table()->columnSpan(0, 0), 1);
+}
+
+void TestOrderList::requestsAndPaging()
+{
+    FormOrderList_online page;
+    QSignalSpy refresh(&page, &FormOrderList_online::signalRefreshOrderList);
+    QSignalSpy search(&page, &FormOrderList_online::signalSearchOrder);
+    page.slotRecvData(orders(31, 30), 95, 2, 0, -1, QString());
+    QCOMPARE(page.currentPage(), 2);
+    QVERIFY(page.button("m_pushButtonPrePage")->isEnabled());
+
+    page.slotGetNextPage();
+    QCOMPARE(refresh.last().at(2).toInt(), 3);
+    page.slotGotoPage(0);
+    QCOMPARE(refresh.last().at(2).toInt(), 1);
+    page.slotGotoPage(99);
+    QCOMPARE(refresh.last().at(2).toInt(), 4);
+    page.slotGetPreviousPage();
+    QCOMPARE(refresh.last().at(2).toInt(), 3);
+
+    // The timer asks silently for the page shown, with whatever the search box holds.
+    page.slotRecvData(orders(31, 30), 95, 2, 0, -1, QString());
+    page.slotSearchContentChanged(QStringLiteral("A1"));
+    page.slotTimeOut();
+    QVERIFY(!page.isRefreshing());
+    QCOMPARE(refresh.last(), (QList<QVariant>{QStringLiteral("TRANS_ID"), 1, 2, QStringLiteral("A1"), 0, 0}));
+
+    // A search starts at page 1 and a state filter searches at once.
+    page.slotOrderStatusChanged(3);
+    QCOMPARE(search.last().at(2).toInt(), 1);
+    QCOMPARE(search.last().at(5).toInt(), 3);
+
+    // The refresh timer's period is the page's own, injectable.
+    page.setRefreshInterval(5);
+    const int before = refresh.count();
+    QTRY_VERIFY_WITH_TIMEOUT(refresh.count() > before, 5000);
+}
+
+void TestOrderList::headerSorting()
+{
+    FormOrderList_online page;
+    QSignalSpy sorted(page.headerView(), &SortableHeaderView::signalHeaderClicked);
+    QSignalSpy refresh(&page, &FormOrderList_online::signalRefreshOrderList);
+    page.headerView()->slotHeaderClicked(2);
+    page.headerView()->slotHeaderClicked(2);
+    page.headerView()->slotHeaderClicked(2);
+    QCOMPARE(sorted.count(), 3);
+    QCOMPARE(sorted.at(0).at(1).toInt(), 0);
+    QCOMPARE(sorted.at(1).at(1).toInt(), 1);
+    QCOMPARE(sorted.at(2).at(1).toInt(), 0);
+    page.headerView()->slotHeaderClicked(8);
+    QCOMPARE(sorted.last(), (QList<QVariant>{8, 0}));
+    QCOMPARE(page.headerView()->sortState(2), -1);
+    QCOMPARE(refresh.last().at(0).toString(), QStringLiteral("CREATE_TIME"));
+    QCOMPARE(refresh.last().at(1).toInt(), 0);
+    // Other sections send nothing and change no arrow.
+    page.headerView()->slotHeaderClicked(5);
+    QCOMPARE(sorted.count(), 4);
+    QCOMPARE(page.headerView()->sortState(8), 0);
+}
+
+void TestOrderList::refreshAnnouncesChangesOnly()
+{
+    FormOrderList_online page;
+    page.slotRecvData(orders(1, 5), 5, 1, 0, -1, QString());
+    QSignalSpy reset(page.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(page.model(), &QAbstractItemModel::dataChanged);
+    QList<OrderMsg_c> next = orders(1, 5);
+    next[3].uploadProgress = 40;
+    page.slotRecvData(next, 5, 1, 0, -1, QString());
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), page.model()->index(3, OrderListModel::ColProgress));
+    // The controller's progress push reaches the order's progress cell only.
+    changed.clear();
+    OrderMsg_c progress = order(QStringLiteral("2"));
+    progress.uploadProgress = 70;
+    page.slotUpdateProgress(progress);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(page.model()->index(1, OrderListModel::ColProgress).data(OrderListModel::ProgressRole).toInt(), 70);
+}
+
+void TestOrderList::modelPassesTester()
+{
+    FormOrderList_online page;
+    QAbstractItemModelTester tester(page.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    page.slotRecvData(orders(1, 4), 4, 1, 0, -1, QStringLiteral("2016-04-01"));
+    page.slotCellEnter(2, 1);
+    page.slotCellClicked(1, 0);
+    page.slotRefreshOrderList();
+    page.slotRecvData(orders(2, 3), 3, 1, 0, -1, QString());
+    page.slotSearchOrder();
+    page.slotRecvData({}, 0, 1, 0, -1, QString());
+}
+
+void TestOrderList::actionButtonsStayOff()
+{
+    FormOrderList_online page;
+    page.slotRecvData({frames(7, 2, 1, 1, 1, 0, 0)}, 1, 1, 0, -1, QString());
+    page.slotCellClicked(0, 1);
+    QVERIFY(page.rows().at(0).isChecked);
+    for (const char *name : {"m_pushButtonSubList", "m_pushButtonCancel", "m_pushButtonDeleteRecord"})
+        QVERIFY2(!page.button(name)->isEnabled(), name);
+    QVERIFY(page.button("m_pushButtonRefresh")->isEnabled());
+    QVERIFY(page.button("m_pushButtonOrderDispatch")->isHidden());
+    // Account type 2 sees the submitter column, the others do not.
+    page.setUserType(1);
+    QVERIFY(page.table()->isColumnHidden(OrderListModel::ColSubmitter));
+    FormOrderList_online typeTwo;
+    typeTwo.setUserType(2);
+    QVERIFY(!typeTwo.table()->isColumnHidden(OrderListModel::ColSubmitter));
+}
+
+QTEST_MAIN(TestOrderList)
+#include "tst_OrderList.moc"
