@@ -255,8 +255,16 @@ QSqlDatabase DataBase::connection()
     db.setDatabaseName(m_file);
     // Other processes (the sqlite3 program, a second client) may hold the file briefly.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open())
+    if (!db.open()) {
         qCWarning(lcDb).noquote() << "cannot open" << m_file << db.lastError().text();
+    } else {
+        // A write-ahead log: a commit appends to it without waiting for the disk (the 100-row
+        // batches cost a sync each otherwise), and a crash still loses no committed batch.
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            qCDebug(lcDb).noquote() << "journal mode" << pragma.lastError().text();
+        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
     m_connections.insert(thread, db);
 
     // The connection goes with its thread.
@@ -273,6 +281,8 @@ void DataBase::dropConnection(QThread *thread)
     if (it == m_connections.end())
         return;
     const QString name = it.value().connectionName();
+    m_prepared.remove(thread);
+    m_unprepared = QSqlQuery();
     it.value().close();
     m_connections.erase(it);
     QSqlDatabase::removeDatabase(name);
@@ -290,8 +300,39 @@ bool DataBase::run(QSqlQuery &q, bool logStatement)
 
 bool DataBase::runPlain(const QString &sql)
 {
+    // The batches' BEGIN and COMMIT come once per 100 rows: kept parsed; the rest runs once.
+    if (sql == QLatin1String("BEGIN") || sql == QLatin1String("COMMIT"))
+        return runPrepared(sql, {});
     QSqlQuery q(connection());
     return q.exec(sql);
+}
+
+QSqlQuery &DataBase::prepared(const QString &sql)
+{
+    const QSqlDatabase db = connection();
+    QHash<QString, QSqlQuery> &queries = m_prepared[QThread::currentThread()];
+    auto it = queries.find(sql);
+    if (it != queries.end())
+        return it.value();
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        // Not kept: the next use tries again (the schema may change meanwhile).
+        qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(sql) << q.lastError().text();
+        m_unprepared = q;
+        return m_unprepared;
+    }
+    return queries.insert(sql, q).value();
+}
+
+bool DataBase::runPrepared(const QString &sql, std::initializer_list<QVariant> values)
+{
+    QSqlQuery &q = prepared(sql);
+    int i = 0;
+    for (const QVariant &value : values)
+        q.bindValue(i++, value);
+    const bool ok = q.exec();
+    q.finish();
+    return ok;
 }
 
 // ---- schema ----
@@ -424,13 +465,10 @@ QList<Login_c> DataBase::readUserInfo()
 
 bool DataBase::insertTransCompleteRow(const TransCompleteMsg_c &msg)
 {
-    QSqlQuery q(connection());
-    prepareBound(q,
-                 QStringLiteral("insert into transcomplete (username, filename, filesize, localpath, "
-                                "status, completetime) values (?, ?, ?, ?, ?, ?)"),
-                 {dbText(msg.username), dbText(msg.filename), msg.filesize, dbText(msg.localpath),
-                  dbText(msg.status), dbText(msg.completetime)});
-    return run(q);
+    return runPrepared(QStringLiteral("insert into transcomplete (username, filename, filesize, localpath, "
+                                      "status, completetime) values (?, ?, ?, ?, ?, ?)"),
+                       {dbText(msg.username), dbText(msg.filename), msg.filesize, dbText(msg.localpath),
+                        dbText(msg.status), dbText(msg.completetime)});
 }
 
 bool DataBase::saveTransCompleteInfo(TransCompleteMsg_c msg)

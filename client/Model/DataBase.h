@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 class QSqlQuery;
@@ -139,6 +140,9 @@ private:
     void dropConnection(QThread *thread);
     bool run(QSqlQuery &q, bool logStatement = true);
     bool runPlain(const QString &sql);
+    // The thread's statement for this text, parsed once and re-bound per row (hot writes).
+    QSqlQuery &prepared(const QString &sql);
+    bool runPrepared(const QString &sql, std::initializer_list<QVariant> values);
     bool writeUploadRow(const FileUploadMsg_c &msg);
     bool writeDownloadRow(const FileDownloadMsg_c &msg);
     bool insertTransCompleteRow(const TransCompleteMsg_c &msg);
@@ -153,5 +157,7 @@ private:
     QString m_file;
     QString m_connectionPrefix;
     QHash<QThread *, QSqlDatabase> m_connections;
+    QHash<QThread *, QHash<QString, QSqlQuery>> m_prepared;   // go before their connection
+    QSqlQuery m_unprepared;                                  // a statement that would not parse
     qint64 m_readyCursor = -1;  // last upload-file id read by readReadyUploadFileInfo
 };

@@ -71,14 +71,12 @@ FileDownloadMsg_c msgFromInfo(const FileDownloadInfo_c &info)
 
 bool DataBase::writeDownloadRow(const FileDownloadMsg_c &msg)
 {
-    QSqlQuery q(connection());
-    prepareBound(q,
-                 QStringLiteral("replace into downloadfile (") + kDownloadColumns
-                     + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {dbText(msg.username), dbText(msg.localpath), msg.id, dbText(msg.filename),
-                  dbText(msg.hashText()), msg.filesize, msg.status, dbText(msg.createtime),
-                  dbText(msg.completetime), msg.type, msg.onoroff, msg.farmId, msg.error});
-    return q.exec();
+    static const QString sql = QStringLiteral("replace into downloadfile (") + kDownloadColumns
+                               + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return runPrepared(sql,
+                       {dbText(msg.username), dbText(msg.localpath), msg.id, dbText(msg.filename),
+                        dbText(msg.hashText()), msg.filesize, msg.status, dbText(msg.createtime),
+                        dbText(msg.completetime), msg.type, msg.onoroff, msg.farmId, msg.error});
 }
 
 int DataBase::storedDownloadStatus(const FileDownloadMsg_c &msg, bool *found)

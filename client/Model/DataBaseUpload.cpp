@@ -76,9 +76,7 @@ bool isNumber(const QString &text, qint64 *value)
 
 bool DataBase::writeUploadRow(const FileUploadMsg_c &msg)
 {
-    QSqlQuery q(connection());
-    prepareBound(q,
-                 QStringLiteral("replace into uploadfile (username, localpath, uploadpath, filename, "
+    return runPrepared(QStringLiteral("replace into uploadfile (username, localpath, uploadpath, filename, "
                                 "hash, filesize, ordernum, projectnum, numtype, status, createtime, "
                                 "completetime, uploadFileId, storageFileId, farmId, error) "
                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -86,7 +84,6 @@ bool DataBase::writeUploadRow(const FileUploadMsg_c &msg)
                   dbText(msg.hashText()), msg.filesize, dbText(msg.ordernum), dbText(msg.projectnum),
                   msg.numtype, msg.status, dbText(msg.createtime), dbText(msg.completetime),
                   msg.uploadFileId, qint64(-1), msg.farmId, msg.error});
-    return q.exec();
 }
 
 int DataBase::storedUploadStatus(const FileUploadMsg_c &msg, bool *found)

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <limits>
+
 using namespace RecordJson;
 
 QByteArray emptyTransferHash()
@@ -32,7 +34,16 @@ QString transferHashText(const QByteArray &hash)
 
 QString transferTimeNow()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // Every record made gets this as its default: the local-time text is made once a second
+    // per thread, not once per record.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    return text;
 }
 
 void FileUploadMsg_c::readJson(QJsonObject obj)

@@ -6,7 +6,10 @@
 #include "TempEnv.h"
 
 #include <QFile>
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 #include <functional>
 
@@ -86,6 +89,7 @@ private slots:
     void completedUploadListedOnce();
     void batchCommits_data();
     void batchCommits();
+    void statementsReboundPerRowAndThread();
 
     void downloadStore_data();
     void downloadStore();
@@ -460,6 +464,49 @@ void tst_DataBase::batchCommits()
     QCOMPARE(p.count(QStringLiteral("select count(*) from ") + table), rows);
     if (kind == QLatin1String("rewrite"))
         QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where status = 1")), rows);
+}
+
+// The hot writes keep one parsed statement per thread: each row gets its own values (no value
+// carried over from the row before), and a thread that ends takes its statements with its
+// connection, so a later thread writes as well.
+void tst_DataBase::statementsReboundPerRowAndThread()
+{
+    DataBase db(m_file);
+    auto batch = [&db](int from) {
+        QList<FileUploadMsg_c> ups;
+        QList<FileDownloadMsg_c> downs;
+        for (int i = from; i < from + 150; ++i) {
+            ups << makeUpload(QStringLiteral("u"), i % 2 ? QStringLiteral("O%1").arg(i) : QString(), QString(),
+                              QStringLiteral("f%1").arg(i), 7, i, i % 5);
+            downs << makeDownload(QStringLiteral("u"), QStringLiteral("/d/f%1").arg(i), i, i % 4);
+        }
+        return db.saveUploadFilesInfo(ups) && db.saveDownloadFilesInfo(downs);
+    };
+    bool first = false;
+    bool third = false;
+    std::unique_ptr<QThread> t1(QThread::create([&] { first = batch(0); }));
+    t1->start();
+    QVERIFY(t1->wait(20000));
+    QVERIFY(batch(150));
+    std::unique_ptr<QThread> t2(QThread::create([&] { third = batch(300); }));
+    t2->start();
+    QVERIFY(t2->wait(20000));
+    QVERIFY(first);
+    QVERIFY(third);
+    Probe p(m_file);
+    const QList<QVariantList> ups = p.rows(QStringLiteral("select uploadFileId, ordernum, farmId from uploadfile order by uploadFileId"));
+    QCOMPARE(ups.size(), 450);
+    for (int i = 0; i < ups.size(); ++i) {
+        QCOMPARE(ups.at(i).at(0).toInt(), i);
+        QCOMPARE(ups.at(i).at(1).toString(), i % 2 ? QStringLiteral("O%1").arg(i) : QString());
+        QCOMPARE(ups.at(i).at(2).toInt(), i % 5);
+    }
+    const QList<QVariantList> downs = p.rows(QStringLiteral("select id, localpath, status from downloadfile order by id"));
+    QCOMPARE(downs.size(), 450);
+    for (int i = 0; i < downs.size(); ++i) {
+        QCOMPARE(downs.at(i).at(1).toString(), QStringLiteral("/d/f%1").arg(i));
+        QCOMPARE(downs.at(i).at(2).toInt(), i % 4);
+    }
 }
 
 void tst_DataBase::downloadStore_data()
