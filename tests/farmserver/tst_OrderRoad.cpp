@@ -1,0 +1,162 @@
+// The local farm's order-road commands, byte for byte: each reply below is written out by hand
+// (header words big-endian: magic, length = 28 + body, sn, type, module, command, 64-bit value,
+// state; then the body).
+
+#include "FarmServer.h"
+#include "FrameCutter.h"
+#include "OrderRoadHandlers.h"
+#include "PackageHead.h"
+#include "TempEnv.h"
+
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+class RawClient
+{
+public:
+    bool connectTo(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    }
+    QList<QByteArray> exchange(const QByteArray &request, int n = 1, int waitMs = 5000)
+    {
+        frames.clear();
+        socket.write(request);
+        socket.flush();
+        QElapsedTimer t;
+        t.start();
+        while (frames.size() < n && t.elapsed() < waitMs) {
+            QTest::qWait(5);
+            if (socket.bytesAvailable() > 0)
+                cutter.feed(socket.readAll(), [this](const QByteArray &f) { frames.append(f); });
+        }
+        return frames;
+    }
+    QTcpSocket socket;
+    FrameCutter cutter{FrameCutter::kReplyHeaderSize};
+    QList<QByteArray> frames;
+};
+
+QByteArray golden(const char *headerHex, const char *body)
+{
+    return QByteArray::fromHex(headerHex) + QByteArray(body);
+}
+
+} // namespace
+
+class tst_OrderRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void createAnswersWithTheJobsFiles();
+    void startUpload();
+    void missingFile();
+    void resultPushAndAnswer();
+    void orderPage();
+    void cancel();
+
+private:
+    TempEnv m_env;
+    FarmServer *m_server = nullptr;
+    RawClient *m_client = nullptr;
+};
+
+void tst_OrderRoad::init()
+{
+    m_server = new FarmServer(FarmRole::Business);
+    farmorder::installOrderRoadHandlers(*m_server);
+    QVERIFY(m_server->listen(0));
+    m_client = new RawClient;
+    QVERIFY(m_client->connectTo(m_server->serverPort()));
+}
+
+void tst_OrderRoad::cleanup()
+{
+    delete m_client;
+    delete m_server;
+}
+
+void tst_OrderRoad::createAnswersWithTheJobsFiles()
+{
+    const QByteArray job = R"({"name":"a","commitpath":{"renderfiles":"C:\\temp\\a_1\\a.max","externalfiles":[{"path":"","file":"C:\\temp\\a_1\\t.jpg"}]}})";
+    const QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 1, job, 11));
+    QCOMPARE(r.size(), 1);
+    const char body[] = R"({"status":"00","trans_id":"DD5000","rows":[{"id":5001,"path":"C:\\temp\\a_1\\a.max","farmID":1},{"id":5002,"path":"C:\\temp\\a_1\\t.jpg","farmID":1}]})";
+    QCOMPARE(r.first(), golden("11121314" "000000b2" "0000000b" "00000000" "00000001" "00000001" "0000000000000000" "00000000", body));
+    // A job that names no file makes no order.
+    const QList<QByteArray> none = m_client->exchange(buildRequestPacket(1, 1, "{}", 12));
+    QCOMPARE(none.first(), golden("11121314" "00000028" "0000000c" "00000000" "00000001" "00000001" "0000000000000000" "00000001",
+                                  R"({"status":3})"));
+}
+
+void tst_OrderRoad::startUpload()
+{
+    m_server->world().data.insert(QStringLiteral("orders.refuseUpload"), QStringList{QStringLiteral("DD2")});
+    QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 198, R"({"orderId":"DD1","totalSize":1024})", 21));
+    QCOMPARE(r.first(), golden("11121314" "00000071" "00000015" "00000000" "00000001" "000000c6" "0000000000000000" "00000000",
+                               R"({"orderId":"DD1","farmID":1,"uploadable":1,"capacity":1099511627776,"totalSize":1024})"));
+    r = m_client->exchange(buildRequestPacket(1, 198, R"({"orderId":"DD2","totalSize":0})", 22));
+    QCOMPARE(r.first(), golden("11121314" "0000006e" "00000016" "00000000" "00000001" "000000c6" "0000000000000000" "00000000",
+                               R"({"orderId":"DD2","farmID":1,"uploadable":0,"capacity":1099511627776,"totalSize":0})"));
+}
+
+void tst_OrderRoad::missingFile()
+{
+    m_server->world().data.insert(QStringLiteral("business.orders"),
+                                  QVariantList{QVariantMap{{QStringLiteral("TRANS_ID"), QStringLiteral("DD7")}, {QStringLiteral("YW_STATUS"), 1}}});
+    QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 196, R"({"orderId":"DD7","uploadFileId":9007199254740993})", 31));
+    QCOMPARE(r.first(), golden("11121314" "0000005b" "0000001f" "00000000" "00000001" "000000c4" "0000000000000000" "00000000",
+                               R"({"status":"00","orderId":"DD7","fileUploadId":9007199254740993})"));
+    QCOMPARE(m_server->world().data.value(QStringLiteral("business.orders")).toList().first().toMap().value(QStringLiteral("YW_STATUS")).toInt(), 9);
+    r = m_client->exchange(buildRequestPacket(1, 196, R"({"orderId":"DD8","uploadFileId":1})", 32));
+    QCOMPARE(r.first(), golden("11121314" "0000002b" "00000020" "00000000" "00000001" "000000c4" "0000000000000000" "00000001",
+                               R"({"status":"01"})"));
+    QCOMPARE(m_server->world().data.value(QStringLiteral("orders.missing")).toList().size(), 2);
+}
+
+void tst_OrderRoad::resultPushAndAnswer()
+{
+    QVERIFY(QTest::qWaitFor([this] { return !m_server->sessions().isEmpty(); }, 5000));
+    farmorder::pushResults(*m_server, 2, {{9007199254740993LL, QStringLiteral("p/a.png")}});
+    const QList<QByteArray> r = m_client->exchange(QByteArray());
+    QCOMPARE(r.first(), golden("11121314" "0000005a" "00000000" "00000000" "00000001" "00000064" "0000000000000000" "00000000",
+                               R"({"farmID":2,"rows":[{"id":9007199254740993,"path":"p/a.png"}]})"));
+    // The answer is kept, not answered.
+    const QByteArray answer = R"({"farmID":2,"isRefuse":0,"rows":[]})";
+    QCOMPARE(m_client->exchange(buildRequestPacket(1, 199, answer, 41), 1, 300).size(), 0);
+    QCOMPARE(m_server->world().data.value(QStringLiteral("orders.resultAnswers")).toList(), QVariantList{QString::fromUtf8(answer)});
+}
+
+void tst_OrderRoad::orderPage()
+{
+    QVariantList orders;
+    for (const char *id : {"DD1", "DD2", "DD3"})
+        orders << QVariantMap{{QStringLiteral("TRANS_ID"), QString::fromLatin1(id)}};
+    m_server->world().data.insert(QStringLiteral("business.orders"), orders);
+    m_server->world().data.insert(QStringLiteral("orders.clock"), qint64(1700000000123LL));
+    const QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 0, R"({"targetId":"-1","page":2,"pageSize":2})", 51));
+    QCOMPARE(r.first(), golden("11121314" "0000005c" "00000033" "00000000" "00000001" "00000000" "0000018bcfe5687b" "00000000",
+                               R"({"targetId":"-1","page":2,"total":3,"rows":[{"TRANS_ID":"DD3"}]})"));
+}
+
+void tst_OrderRoad::cancel()
+{
+    m_server->world().data.insert(QStringLiteral("business.orders"),
+                                  QVariantList{QVariantMap{{QStringLiteral("TRANS_ID"), QStringLiteral("DD4")}}});
+    QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 2, R"({"trans_id":"DD4","targetId":"-1"})", 61));
+    QCOMPARE(r.first(), golden("11121314" "00000096" "0000003d" "00000000" "00000001" "00000002" "0000000000000000" "00000000",
+                               "{\"status\":\"00\",\"orderNum\":\"DD4\",\"reasonRows\":[{\"id\":1,\"reason\":\"\xe4\xb8\x8d\xe6\x83\xb3\xe6\xb8\xb2\xe6\x9f\x93\xe4\xba\x86\"},"
+                               "{\"id\":2,\"reason\":\"\xe5\x8f\x82\xe6\x95\xb0\xe8\xae\xbe\xe7\xbd\xae\xe9\x94\x99\xe8\xaf\xaf\"}]}"));
+    r = m_client->exchange(buildRequestPacket(1, 2, R"({"trans_id":"DD9"})", 62));
+    QCOMPARE(r.first(), golden("11121314" "00000046" "0000003e" "00000000" "00000001" "00000002" "0000000000000000" "00000000",
+                               "{\"status\":\"01\",\"detail\":\"\xe8\xae\xa2\xe5\x8d\x95\xe4\xb8\x8d\xe5\xad\x98\xe5\x9c\xa8\"}"));
+}
+
+QTEST_MAIN(tst_OrderRoad)
+#include "tst_OrderRoad.moc"

@@ -1,0 +1,41 @@
+#pragma once
+// The local farm's side of the order road: a plug-in job becomes an order whose upload rows are
+// the job's own files (1/1), the upload go-ahead (1/198), a missing file marks the order abnormal
+// (1/196), rendered results are pushed (1/100) and the client's answer kept (1/199), the order
+// pages (1/0, with the server's time stamp in the header) and the cancellation (1/2, with its
+// reasons). Reply bodies are written key by key, so their bytes are fixed and 64-bit ids exact.
+//
+// World keys (FarmWorld::data):
+//   "orders.refuseUpload"   QStringList of order numbers 1/198 refuses (uploadable 0)
+//   "orders.uploadFarm"     int, the farm 1/198 names (default 1)
+//   "orders.missing"        QVariantList of {"orderId", "fileUploadId"} 1/196 received
+//   "orders.resultAnswers"  QVariantList of the 1/199 bodies, as sent
+//   "orders.clock"          qint64, the time stamp 1/0 puts in its header (default: now, ms)
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class FarmServer;
+
+namespace farmorder {
+
+struct ResultFile_c
+{
+    qint64 id = 0;
+    QString path;
+};
+
+// Installs the handlers on a business server, over the general business set.
+void installOrderRoadHandlers(FarmServer &server);
+
+// The body of a result push and the frame that carries it (sn 0, module 1, command 100).
+QByteArray resultPushBody(int farmId, const QList<ResultFile_c> &rows);
+// Sends the push to every open session of the server.
+void pushResults(FarmServer &server, int farmId, const QList<ResultFile_c> &rows);
+
+// The files a job document names: "commitpath" "renderfiles", then each "externalfiles" "file"
+// (and the entries of a short "files" list).
+QStringList jobFiles(const QByteArray &job);
+
+} // namespace farmorder
