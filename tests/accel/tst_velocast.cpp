@@ -397,15 +397,18 @@ void TestVelocast::testFixOnlyOffersTheRepair()
     QProcess v;
     v.setProcessEnvironment(environment());
     v.start(app + QStringLiteral("/Velocast"), {QStringLiteral("-Test-Fix")});
-    QVERIFY(v.waitForFinished(10000));
-    QCOMPARE(v.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(v.exitCode(), 0);
-    // The repair offer, and the driver never touched: no levels, flags or write access.
-    QVERIFY(QString::fromLocal8Bit(v.readAllStandardError()).contains(QStringLiteral("Repair it now?")));
+    QVERIFY(v.waitForStarted(5000));
+    // The repair offer comes up (a dialog that waits for the user), and the driver is never
+    // touched: no levels, flags or write access, no hidden window.
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += v.readAllStandardError()).contains("repair offered"), 10000);
+    QVERIFY(v.state() == QProcess::Running);
     for (const QString &call : shown())
         QVERIFY2(!call.startsWith(QLatin1String("Set")) && !call.startsWith(QLatin1String("Acquire")), qPrintable(call));
     QVERIFY(!QFile::exists(CTrayNotifyWnd::ServerPath()));
-    // The instance was given back: a normal start after it runs.
+    v.kill();
+    QVERIFY(v.waitForFinished(5000));
+    // The instance went with it: a normal start after it runs.
     QProcess *normal = velocast();
     QVERIFY(normal->state() == QProcess::Running);
     closeAndWait(normal);
