@@ -1,6 +1,7 @@
 #include "Dialog.h"
 #include "FarmCluster.h"
 #include "FormLoginByOtherMsg.h"
+#include "Accelerator.h"
 #include "LoginDlg.h"
 #include "Platform.h"
 #include "LoginHandlers.h"
@@ -386,7 +387,7 @@ void tst_LoginDlg::loginStartsTheAccelerator()
         }
         return ids;
     };
-    LoginDlg::setAcceleratorLookup(ours);
+    Accelerator::setRunningLookup(ours);
     QList<quint32> started;
     {
         LoginDlg dlg;
@@ -407,7 +408,7 @@ void tst_LoginDlg::loginStartsTheAccelerator()
         profile.close();
         dlg.slotShutdown();
     }
-    LoginDlg::setAcceleratorLookup(nullptr);
+    Accelerator::setRunningLookup(nullptr);
     for (quint32 pid : started)
         ::kill(pid_t(pid), SIGTERM);
     QTRY_VERIFY_WITH_TIMEOUT(ours(QString()).isEmpty(), 10000);
