@@ -6,6 +6,10 @@
 
 #include <json/value.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 FPValue runMaxScript(const MCHAR *script)
 {
     FPValue value;
@@ -95,6 +99,67 @@ void Trelvix::readGiSettings()
     giSecondaryType = fpvInt(runMaxScript(L"renderers.production.gi_secondary_type"));
     const int irradianceMode = fpvInt(runMaxScript(L"renderers.production.adv_irradmap_mode"));
     localPhotonReady = giOn != 0 && giPrimaryType == 0 && irradianceMode == 6 ? 1 : 0;
+}
+
+WStr dialogItemText(HWND window, int id)
+{
+    const LRESULT length = SendDlgItemMessageW(window, id, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    SendDlgItemMessageW(window, id, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    return WStr(buffer.data());
+}
+
+void prepareDialogWindow(HWND window)
+{
+    HWND main = coreInterface()->GetMAXHWnd();
+    SendMessageW(window, WM_SETICON, ICON_SMALL, static_cast<LPARAM>(GetClassLongPtrW(main, GCLP_HICONSM)));
+    coreInterface()->RegisterDlgWnd(window);
+    CenterWindow(window, main);
+}
+
+bool hasNonDigit(const std::wstring &text)
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < L'0' || c > L'9'; });
+}
+
+bool isNotInteger(const std::wstring &text)
+{
+    if (!text.empty() && text[0] == L'-')
+        return hasNonDigit(text.substr(1));
+    return hasNonDigit(text);
+}
+
+void collapseParentDirs(std::wstring &path)
+{
+    for (;;) {
+        const std::size_t step = path.find(L"\\..\\");
+        if (step == std::wstring::npos)
+            return;
+        const std::wstring before = path.substr(0, step);
+        const std::size_t parent = before.rfind(L'\\');
+        // A ".." with no folder before it has nothing to take away.
+        if (parent == std::wstring::npos)
+            return;
+        path = before.substr(0, parent) + path.substr(step + 3);
+    }
+}
+
+std::string formatPrice(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.2f", value);
+    return text;
+}
+
+void Trelvix::applyRenderModeChoice()
+{
+    readGiSettings();
+    CheckDlgButton(dialogWindow, 1002, BST_UNCHECKED);
+    CheckDlgButton(dialogWindow, 1003, BST_UNCHECKED);
+    if (renderModeChoice == 0)
+        CheckDlgButton(dialogWindow, 1002, BST_CHECKED);
+    else if (renderModeChoice == 1)
+        CheckDlgButton(dialogWindow, 1003, BST_CHECKED);
 }
 
 void Trelvix::initJobDefaults()

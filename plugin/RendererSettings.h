@@ -23,3 +23,17 @@ void setUseFileSwitches(const std::wstring &value);
 
 // The current scene file name without its ".max".
 std::wstring sceneBaseName();
+
+// A dialog control's whole text (its length asked first).
+WStr dialogItemText(HWND window, int id);
+// The 3ds Max small icon, registration with 3ds Max as a modeless dialog, centring on its window.
+void prepareDialogWindow(HWND window);
+
+// True when some character lies outside "0" to "9" (false for an empty text).
+bool hasNonDigit(const std::wstring &text);
+// Not an integer as a priority frame is typed: a leading minus sign may stand alone.
+bool isNotInteger(const std::wstring &text);
+// Collapses every "folder\.." step: C:\a\b\..\c becomes C:\a\c.
+void collapseParentDirs(std::wstring &path);
+// The price with exactly two decimals.
+std::string formatPrice(double value);

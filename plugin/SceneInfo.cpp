@@ -5,6 +5,8 @@
 #include "TrelvixGlobals.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <cwctype>
 #include <vector>
 
@@ -36,6 +38,18 @@ std::wstring format(const std::wstring &pattern, long a, long b)
     std::vector<wchar_t> buffer(p.size() + 64, L'\0');
     std::swprintf(buffer.data(), buffer.size(), p.c_str(), a, b);
     return buffer.data();
+}
+
+// A text of the SDK in this build's width, as a wide string.
+std::wstring hostText(const MCHAR *text)
+{
+    if (!text)
+        return std::wstring();
+#ifdef UNICODE
+    return text;
+#else
+    return ansiToWide(text);
+#endif
 }
 
 int readInt(const wchar_t *script) { return fpvInt(runMaxScript(script)); }
@@ -133,6 +147,18 @@ void SceneInfo::listCameras(std::set<std::wstring> &cameras)
     const int count = readInt(L"cam.count");
     for (int i = 1; i <= count; ++i)
         cameras.insert(fpvText(runMaxScript(L"cam[" + number(i) + L"]")));
+}
+
+void SceneInfo::readActiveViewCamera()
+{
+    ViewExp &view = coreInterface()->GetActiveViewExp();
+    INode *node = view.GetViewCamera();
+    if (!node)
+        node = view.GetViewLight();
+    if (!node)
+        return;
+    activeCamera = hostText(node->GetName());
+    request.render.activeCamera = activeCamera;
 }
 
 void SceneInfo::readRenderer()
@@ -295,6 +321,7 @@ void SceneInfo::readOutputFile()
     }
     const std::size_t cut = file.rfind(L'\\');
     outputFileName = cut == std::wstring::npos ? file : file.substr(cut + 1);
+    findOutputSettings();
 }
 
 void SceneInfo::readSplitOutputFile()
@@ -302,6 +329,75 @@ void SceneInfo::readSplitOutputFile()
     const std::wstring file = readText(L"renderers.current.output_splitfilename");
     const std::size_t cut = file.rfind(L'\\');
     outputFileName = cut == std::wstring::npos ? file : file.substr(cut + 1);
+    findOutputSettings();
+}
+
+BitmapIO *findBitmapIo(Interface *core, const std::wstring &extension)
+{
+    DllDir &dir = core->GetDllDir();
+    dir.LoadDlls(_M("*.bmi"));
+    const std::wstring wanted = lower(extension);
+    for (int i = dir.Count() - 1; i >= 0; --i) {
+        DllDesc &dll = dir[i];
+        for (int k = dll.NumberOfClasses() - 1; k >= 0; --k) {
+            ClassDesc *desc = dll[k];
+            if (!desc || desc->SuperClassID() != BMM_IO_CLASS_ID)
+                continue;
+            auto *io = static_cast<BitmapIO *>(desc->Create(FALSE));
+            if (!io)
+                continue;
+            for (int e = io->ExtCount() - 1; e >= 0; --e) {
+                if (lower(hostText(io->Ext(e))) == wanted)
+                    return io;
+            }
+            delete io;
+        }
+    }
+    return nullptr;
+}
+
+void SceneInfo::findOutputSettings()
+{
+    const std::size_t dot = outputFileName.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return;
+    std::unique_ptr<BitmapIO> io(findBitmapIo(coreInterface(), outputFileName.substr(dot + 1)));
+    if (!io)
+        return;
+    auto configFile = [&io] {
+        MCHAR name[MAX_PATH] = {};
+        io->GetCfgFilename(name);
+        return hostText(name);
+    };
+    auto opens = [](const std::wstring &path) {
+        FILE *f = path.empty() ? nullptr : _wfopen(path.c_str(), L"rb");
+        if (f)
+            std::fclose(f);
+        return f != nullptr;
+    };
+    std::wstring file = configFile();
+    if (!opens(file)) {
+        io->WriteCfg();
+        file = configFile();
+    }
+    if (opens(file)) {
+        outputSettingsPath = file;
+        return;
+    }
+    // The plug-in keeps no file: its current configuration bytes, as they are.
+    const DWORD size = io->EvaluateConfigure();
+    if (size == 0)
+        return;
+    std::vector<char> bytes(size);
+    if (!io->SaveConfigure(bytes.data()))
+        return;
+    const wchar_t *saved = L"C:\\ProgramData\\halvorn\\PX\\xmodel.cfg";
+    FILE *f = _wfopen(saved, L"wb");
+    if (!f)
+        return;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) == 0 && written)
+        outputSettingsPath = saved;
 }
 
 void SceneInfo::checkSceneSaved()

@@ -75,6 +75,7 @@ public:
     void analyse();
     void enumerateAssets();
     void listCameras(std::set<std::wstring> &cameras);
+    void readActiveViewCamera();
     void readRenderer();
     void readResolution();
     void readFrameRange();
@@ -83,6 +84,8 @@ public:
     void checkOutputSettings();
     void readOutputFile();
     void readSplitOutputFile();
+    // The output format's settings file for the output file name (unchanged when none is found).
+    void findOutputSettings();
     void checkSceneSaved();
     void analyseGi();
     int checkLoadedMap(int loadMode, int secondLoadMode, const std::wstring &modeQuery, const std::wstring &fileQuery,
@@ -110,6 +113,9 @@ public:
     TrelvixMessageTable texts;
     PriceRequest request;
 };
+
+// The output format's plug-in for a file extension (without the dot), or null; the caller deletes it.
+BitmapIO *findBitmapIo(Interface *core, const std::wstring &extension);
 
 void appendCameraName(Json::Value &job, const std::wstring &camera);
 double roundToDecimals(double x, int decimals);

@@ -12,7 +12,14 @@ const MCHAR *const kStaleMenus[] = {_M("Korvane(&Q)"), _M("Korvane112"), _M("Kor
 } // namespace
 
 Trelvix::Trelvix() = default;
-Trelvix::~Trelvix() = default;
+
+Trelvix::~Trelvix()
+{
+#if MAX_RELEASE >= 12000
+    // A query still running must not outlive the object it reports to.
+    joinPriceQueries(true);
+#endif
+}
 
 DWORD Trelvix::Start()
 {

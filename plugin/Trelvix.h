@@ -7,6 +7,18 @@
 
 #include <memory>
 
+#if MAX_RELEASE >= 12000
+#include "SceneInfo.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+#endif
+
 class TrelvixActionCallback;
 
 class Trelvix : public GUP
@@ -26,7 +38,46 @@ public:
     TrelvixActionCallback *actionCallback() const { return m_actionCallback.get(); }
 
 #if MAX_RELEASE >= 12000
+    // The submit dialog.
     void openSubmitDialog();
+    static INT_PTR CALLBACK submitDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void resetDialogState();
+    void initSubmitDialog(int mode);
+    void collectSettings();
+    void applyTaskName();
+    void fillCameraLists();
+    void moveCameras(int buttonId, int listId);
+    bool isSelectedCamera(const std::wstring &camera) const;
+    void unselectCamera(const std::wstring &camera);
+    void checkRenderMode(int requested, bool quiet);
+    void onPriorityFrameEdit(int code, int editId);
+    void checkFrameField(int editId);
+    void validatePriorityFrame(HWND window, int editId);
+    void followPriorityFrames(HWND window);
+    void setLanguageTexts();
+    void reanalyse();
+    bool reanalyseSteps();
+    void submit();
+    void askLocalPhotons();
+
+    // Scene commit and hand-off.
+    bool commitScene(const std::wstring &rendererClassName);
+    void buildExternalFiles(Json::Value &commit, Json::Value &item);
+    void sendJob(Json::Value priceParams);
+    void buildRenderSettings();
+
+    // The price line.
+    void refreshPrice();
+    static std::wstring updatePriceDisplay(const TrelvixMessageTable &texts, const PriceRequest &request, int cameraCount);
+    void showPrice(unsigned long long generation, const std::wstring &text);
+    void takePostedPrice(unsigned long long generation);
+    // Price texts waiting for the dialog's thread (by generation); the number left.
+    std::size_t pendingPriceTexts();
+    void joinPriceQueries(bool all);
+    unsigned long long nextPriceGeneration();
+    // The rendering cameras of the job document, at least 1.
+    static int cameraCount();
 
     // Renderer settings as last read (1, 1, -1, -1, 0 before any read).
     void readGiSettings();
@@ -41,6 +92,34 @@ public:
     int giSecondaryType = -1;
     unsigned char localPhotonReady = 0;
     HWND dialogWindow = nullptr;
+    HWND analysingWindow = nullptr;
+
+    PriceRequest priceRequest;
+    std::wstring taskName;
+    bool taskNameEdited = false;
+    int speed = 2;
+    int priorityFrames[3] = {-10001, -10002, -10003};
+    std::wstring sceneNameAtAnalysis;
+    std::set<std::wstring> renderingCameras;
+    std::wstring taskNameWarning;
+    std::wstring taskNameSpacesError;
+    std::wstring taskNameEmptyError;
+    std::wstring photonFileError;
+    std::wstring taskNameCharError;
+    std::wstring outputSettingsPath;
+    Json::Value priceParams;
+
+private:
+    struct PriceQuery
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex m_priceMutex;
+    std::map<unsigned long long, std::wstring> m_pendingPrices;
+    std::vector<PriceQuery> m_priceQueries;
+    unsigned long long m_priceGeneration = 0;
+    unsigned long long m_shownGeneration = 0;
 #endif
 
 private:

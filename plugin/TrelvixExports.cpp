@@ -2,6 +2,9 @@
 
 #include "Trelvix.h"
 #include "TrelvixGlobals.h"
+#if MAX_RELEASE >= 12000
+#include "TrelvixResources.h"
+#endif
 
 #include "Win32Host.h"
 
@@ -22,6 +25,9 @@ const Win32StringResource kStrings[] = {
 } // namespace
 
 KORVANE_STRING_TABLE(kStrings);
+#if MAX_RELEASE >= 12000
+KORVANE_DIALOG_TABLE(trelvixDialogTable());
+#endif
 
 TRELVIX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {

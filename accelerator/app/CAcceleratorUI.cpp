@@ -32,6 +32,14 @@ CAcceleratorUI &CAcceleratorUI::Instance()
     return app;
 }
 
+int CAcceleratorUI::ExitStatus(std::int32_t code)
+{
+    if (code == 0)
+        return 0;
+    const int low = int(std::uint32_t(code) & 0xFFu);
+    return low ? low : 1;
+}
+
 CAcceleratorUI::CommandLine CAcceleratorUI::ParseCommandLine(const QStringList &arguments)
 {
     struct Switch
@@ -160,10 +168,16 @@ bool CAcceleratorUI::InitInstanceGUI()
 
 void CAcceleratorUI::ApplyPeriodSetting()
 {
-    // VELOCAST_PERIODS="refresh,min-scan,overdue" in ms: shorter periods for tests and demos.
+    // VELOCAST_PERIODS="refresh,min-scan,overdue[,teaming]" in ms: shorter periods for tests and demos.
     const QList<QByteArray> parts = qgetenv("VELOCAST_PERIODS").split(',');
-    if (parts.size() != 3)
+    if (parts.size() != 3 && parts.size() != 4)
         return;
+    if (parts.size() == 4) {
+        bool ok = false;
+        const std::uint32_t teaming = parts[3].trimmed().toUInt(&ok);
+        if (ok && teaming > 0)
+            CProcInfoCollector::Instance().SetTeamingPeriod(teaming);
+    }
     bool ok[3];
     const std::uint32_t refresh = parts[0].trimmed().toUInt(&ok[0]);
     const std::uint32_t minScan = parts[1].trimmed().toUInt(&ok[1]);

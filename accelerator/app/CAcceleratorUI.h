@@ -28,6 +28,9 @@ public:
     };
 
     static CAcceleratorUI &Instance();
+    // The process exit status for a result code: 0 for 0, else its low byte, or 1 when that
+    // byte is 0 (so that a failure such as 0x80070100 never reads as success).
+    static int ExitStatus(std::int32_t code);
     // Every argument after the program's name; switches compared ignoring the case of A to Z,
     // the last repeated one wins, others ignored.
     static CommandLine ParseCommandLine(const QStringList &arguments);

@@ -4,6 +4,7 @@
 #include "AccWinCodes.h"
 #include "CAcceleratorUI.h"
 #include "CEngine.h"
+#include "CMeta.h"
 #include "CQzvException.h"
 
 #include <QFile>
@@ -133,8 +134,12 @@ std::int64_t CTrayNotifyWnd::OnInterprocessMessage(std::uint64_t wParam, std::in
             const std::uint32_t word = engine.GetFlags();
             return (word != 0 && word != CEngine::IdleFlags()) ? 0 : 1;
         }
+        case 0:
+            // A second start's greeting: the library's home window.
+            m_dll.ShowMainWindow(CMeta::Language());
+            return 0;
         default:
-            return 0; // 0: a second start's greeting; others: nothing
+            return 0;
         }
     } catch (const CQzvException &e) {
         return e.Code();

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QWidget>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -59,18 +61,19 @@ int main(int argc, char **argv)
             (void)!::read(g_signalPipe[0], &byte, 1);
             if (CTrayNotifyWnd *w = CAcceleratorUI::Instance().MainWindow())
                 w->OnClose();
+            else if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close(); // the repair offer during start-up: cancelled
         });
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
     }
 
     CAcceleratorUI &ui = CAcceleratorUI::Instance();
-    int code;
-    if (!ui.InitInstance(app.arguments().mid(1))) {
-        code = ui.ExitInstance();
-        return code & 0xFF;
-    }
-    app.exec();
-    code = ui.ExitInstance();
-    return code & 0xFF;
+    if (ui.InitInstance(app.arguments().mid(1)))
+        app.exec();
+    const std::int32_t code = ui.ExitInstance();
+    // An exit status holds 8 bits: the whole code goes to stderr.
+    if (code != 0)
+        std::fprintf(stderr, "velocast: exit code 0x%08X\n", unsigned(code));
+    return CAcceleratorUI::ExitStatus(code);
 }

@@ -30,6 +30,7 @@ CBvlUI::CDll::CDll() : m_self(this) {}
 
 CBvlUI::CDll::~CDll()
 {
+    CProcInfoCollector::Instance().Teaming().Forget(this);
     if (m_module) {
         if (m_closeMainWindow)
             m_closeMainWindow();
@@ -189,9 +190,9 @@ void CBvlUI::CDll::ApplyConfig()
         ApplyEngineFlags(config->prioritizationOn ? 1 : 0, config->teamingOn ? kFlagsTeaming : 0);
         g_teamingMode = (config->teamingProfile == 1 || config->teamingProfile == 2) ? config->teamingProfile : 0;
         if (config->teamingOn)
-            CProcInfoCollector::CTeaming::Start();
+            CProcInfoCollector::Instance().Teaming().Start(this);
         else
-            CProcInfoCollector::CTeaming::Stop();
+            CProcInfoCollector::Instance().Teaming().Stop();
     } catch (...) {
         std::free(config);
         throw;
@@ -248,9 +249,22 @@ bool CBvlUI::CDll::PreTranslateMessage(const BvlHostMessage *msg)
     return m_module && m_preTranslateMessage && m_preTranslateMessage(msg) != 0;
 }
 
+void CBvlUI::CDll::UpdateInterface(std::uint32_t count, const tagBVL_INTF_INFO *items)
+{
+    if (m_module && m_updateInterface)
+        m_updateInterface(count, items);
+}
+
+bool CBvlUI::CDll::ShowMainWindow(std::uint16_t language)
+{
+    if (!EnsureLoaded() || !m_showMainWindow)
+        return false;
+    return m_showMainWindow(nullptr, language) >= 0;
+}
+
 void CBvlUI::CDll::Unload()
 {
-    CProcInfoCollector::CTeaming::Stop();
+    CProcInfoCollector::Instance().Teaming().Stop();
     if (!m_module)
         return;
     if (m_closeMainWindow)

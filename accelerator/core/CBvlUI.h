@@ -34,6 +34,10 @@ public:
         void SetPrioritization(bool on);
         void Unload();
         void CloseMainWindow();
+        // The interface list for the library's home window (teaming's report).
+        void UpdateInterface(std::uint32_t count, const tagBVL_INTF_INFO *items);
+        // Opens the library's home window (a second start of the program asks for it).
+        bool ShowMainWindow(std::uint16_t language);
         bool PreTranslateMessage(const BvlHostMessage *msg);
 
         // The library file: the program folder + the table name of "BvlUI.dll".

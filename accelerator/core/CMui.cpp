@@ -20,11 +20,13 @@ const Text kEnglish[] = {
     {159, "The profiles file %1 cannot be read (error %2, line %3, column %4).\n%5\n%6"},
     {146, "The accelerator's driver does not respond. Reinstall the accelerator, then start it again."},
     {180, "Brannic Accelerator"},
-    {181, "The accelerator's driver is missing or not running. Repair it now?"},
-    {182, "Repairing the accelerator's driver..."},
-    {183, "The driver could not be repaired."},
-    {184, "The driver was repaired. Restart the computer to finish."},
-    {185, "Do not show this again"},
+    {198, "%1: driver repair"},
+    {199, "The network driver of %1 is missing or damaged, so %1 cannot speed up your connections."},
+    {200, "Repair the driver of %1 now (administrator rights are needed)"},
+    {201, "The driver of %1 has been repaired. Restart the computer now to finish?"},
+    {202, "The driver could not be repaired. Reinstall the accelerator, then start it again."},
+    {203, "Not now"},
+    {204, "Not now, and do not offer it again"},
 };
 
 // Simplified Chinese.
@@ -34,11 +36,13 @@ const Text kChinese[] = {
     {159, "无法读取配置文件 %1（错误 %2，第 %3 行，第 %4 列）。\n%5\n%6"},
     {146, "加速器驱动没有响应。请重新安装加速器后再启动。"},
     {180, "Brannic 网络加速器"},
-    {181, "加速器驱动缺失或未运行。现在修复吗？"},
-    {182, "正在修复加速器驱动……"},
-    {183, "驱动修复失败。"},
-    {184, "驱动已修复。请重启计算机以完成修复。"},
-    {185, "不再显示"},
+    {198, "%1：修复驱动"},
+    {199, "%1 的网络驱动缺失或已损坏，%1 无法为您的连接加速。"},
+    {200, "现在修复 %1 的驱动（需要管理员权限）"},
+    {201, "%1 的驱动已修复。现在重启计算机以完成修复吗？"},
+    {202, "驱动修复失败。请重新安装加速器后再启动。"},
+    {203, "以后再说"},
+    {204, "以后再说，且不再提示"},
 };
 
 struct Table

@@ -389,7 +389,7 @@ void CProcInfoCollector::Reset()
     }
     m_originalClass.clear();
     m_processes.clear();
-    CTeaming::Stop();
+    m_teaming.Stop();
 }
 
 void CProcInfoCollector::SetEngineFlags(std::uint32_t word, bool force)
@@ -464,6 +464,21 @@ void CProcInfoCollector::OnSignaled(bool signaled)
         } catch (const std::exception &) {
         }
     }
-    if (due)
-        CTeaming::Tick(accClock().systemTime());
+    if (due) {
+        m_wanFresh = false;
+        m_teaming.Tick(accClock().systemTime());
+        m_wanFresh = false;
+    }
+}
+
+bool CProcInfoCollector::RefreshWanStats()
+{
+    if (!m_wanFresh) {
+        try {
+            m_engine.GetWanIfStats(m_wanStats);
+            m_wanFresh = true;
+        } catch (const std::exception &) {
+        }
+    }
+    return m_wanFresh;
 }

@@ -3,6 +3,7 @@
 // pid, classified against the current profile and pushed to the driver. The one waitable of the
 // program: it waits on the driver's process notification and its own refresh period.
 
+#include "CBvlUI.h"
 #include "CEngine.h"
 #include "CWinWaitableSet.h"
 
@@ -44,13 +45,56 @@ public:
         bool isStoreApp = false;
     };
 
-    // Teaming (interface rates) is not part of this program yet: start and stop keep their
-    // place and do nothing.
-    struct CTeaming
+    // Teaming: every 4000 ms the rates of the driver's WAN interfaces, one of them chosen for
+    // the driver by the mode the user picked, the list reported to the GUI library.
+    class CTeaming
     {
-        static void Start() {}
-        static void Stop() {}
-        static void Tick(std::uint64_t) {}
+    public:
+        static constexpr std::uint32_t kPeriodMs = 4000;
+        static constexpr std::uint32_t kMinSampleDistanceMs = 1000;
+        static constexpr std::uint8_t kHoldOff = 16;
+        static constexpr std::uint8_t kResendBudget = 128;
+        static constexpr std::uint32_t kOptionBit = 0x10000;
+
+        struct TM_INTF
+        {
+            std::uint64_t luid = 0;
+            std::uint64_t prevIn = 0, prevOut = 0;
+            std::uint32_t inRate = 0, outRate = 0; // 1000 bytes per second
+            std::uint32_t metric = 0;
+            std::uint8_t holdoff = 0;
+            QString name;
+            std::u16string name16; // what the report points into
+        };
+
+        explicit CTeaming(CProcInfoCollector *owner) : m_owner(owner) {}
+
+        // reporter: the binding that gets the rates (BVL_UpdateInterface).
+        void Start(CBvlUI::CDll *reporter);
+        void Stop();
+        // The binding is going away: nothing is reported to it any more.
+        void Forget(const CBvlUI::CDll *reporter);
+        void Tick(std::uint64_t now);
+        void UpdateRates(std::uint64_t now);
+
+        bool Running() const { return m_dll != nullptr; }
+        std::uint64_t CurrentInterface() const { return m_current; }
+        std::uint32_t Count() const { return m_count; }
+        const std::vector<TM_INTF> &Interfaces() const { return m_intf; }
+
+    private:
+        std::uint64_t Choose(const CEngine::WAN_IF_STATS *recs, std::uint32_t n);
+        void Send();
+
+        CProcInfoCollector *m_owner;
+        CBvlUI::CDll *m_dll = nullptr;
+        std::uint64_t m_lastSample = 0;
+        std::uint64_t m_current = 0;
+        std::vector<TM_INTF> m_intf;
+        std::vector<tagBVL_INTF_INFO> m_info;
+        std::uint32_t m_count = 0;
+        std::uint8_t m_resend = 0;
+        std::vector<CEngine::WAN_IF_STATS> m_filtered;
     };
 
     ~CProcInfoCollector() override;
@@ -74,7 +118,16 @@ public:
     bool PidsUnsupported() const { return m_pidsUnsupported; }
     // Periods (tests): refresh, minimum distance between full scans, overdue wait.
     void SetPeriods(std::uint32_t refresh, std::uint32_t minScan, std::uint32_t overdue);
+    // The teaming period the next start takes (tests and demos; 4000 ms otherwise).
+    void SetTeamingPeriod(std::uint32_t ms) { m_teamingSetting = ms; }
     static void AddProcess(std::vector<CProcess> &list, std::uint32_t pid, bool classify);
+
+    CTeaming &Teaming() { return m_teaming; }
+    // The driver's WAN statistics, read once per tick; false when they cannot be read.
+    bool RefreshWanStats();
+    const CEngine::WanStatsBuffer &WanStats() const { return m_wanStats; }
+    bool WriteAccess() const { return m_writeAccess; }
+    std::uint32_t TeamingPeriodMs() const { return m_teamingPeriod; }
 
 private:
     std::uint32_t TickPeriod() const;
@@ -91,4 +144,9 @@ private:
     bool m_writeAccess = false, m_pidsUnsupported = false, m_pidsArmed = false;
     // Each process's CPU class from before this program first changed it, to restore it.
     std::map<std::uint32_t, std::uint32_t> m_originalClass;
+    CEngine::WanStatsBuffer m_wanStats;
+    bool m_wanFresh = false;
+    std::uint32_t m_teamingCounter = 0;
+    std::uint32_t m_teamingSetting = CTeaming::kPeriodMs;
+    CTeaming m_teaming{this};
 };

@@ -50,6 +50,9 @@ std::uint32_t FakeDriverLogic::control(std::uint32_t code, const std::uint8_t *i
 {
     record(code, in, inSize, outSize);
     *bytes = 0;
+    const auto failure = script.failures.find(code);
+    if (failure != script.failures.end())
+        return failure->second;
     switch (code) {
     case kGetFlags:
     case kGetOptions:

@@ -27,6 +27,7 @@ struct FakeDriverScript
     std::uint32_t options = 0;
     std::vector<std::vector<std::uint8_t>> wanRecords; // 64 bytes each
     bool pidsSupported = true;
+    std::map<std::uint32_t, std::uint32_t> failures; // control code -> the error it answers
 };
 
 struct FakeDriverCall

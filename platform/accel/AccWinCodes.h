@@ -21,6 +21,7 @@ constexpr std::int32_t HR_GEN_FAILURE = static_cast<std::int32_t>(0x8007001Fu);
 constexpr std::int32_t HR_NOT_SUPPORTED = static_cast<std::int32_t>(0x80070032u);
 constexpr std::int32_t HR_WAIT_TIMEOUT = static_cast<std::int32_t>(0x80070102u);
 constexpr std::int32_t HR_MORE_DATA = static_cast<std::int32_t>(0x800700EAu);
+constexpr std::int32_t HR_CANCELLED = static_cast<std::int32_t>(0x800704C7u);
 constexpr std::int32_t HR_INTERNAL_ERROR = static_cast<std::int32_t>(0x8007139Fu);
 
 // Win32 error numbers
@@ -28,6 +29,7 @@ constexpr std::uint32_t ERROR_SUCCESS_ = 0;
 constexpr std::uint32_t ERROR_FILE_NOT_FOUND_ = 2;
 constexpr std::uint32_t ERROR_ACCESS_DENIED_ = 5;
 constexpr std::uint32_t ERROR_INVALID_HANDLE_ = 6;
+constexpr std::uint32_t ERROR_NOT_ENOUGH_MEMORY_ = 8;
 constexpr std::uint32_t ERROR_INVALID_DATA_ = 13;
 constexpr std::uint32_t ERROR_GEN_FAILURE_ = 31;
 constexpr std::uint32_t ERROR_NOT_SUPPORTED_ = 50;
@@ -42,6 +44,7 @@ constexpr std::uint32_t ERROR_MORE_DATA_ = 234;
 constexpr std::uint32_t WAIT_TIMEOUT_ = 258;
 constexpr std::uint32_t ERROR_OPERATION_ABORTED_ = 995;
 constexpr std::uint32_t ERROR_IO_PENDING_ = 997;
+constexpr std::uint32_t ERROR_CANCELLED_ = 1223;
 constexpr std::uint32_t ERROR_INTERNAL_ERROR_ = 1359;
 
 // NTSTATUS words an OVERLAPPED's Internal carries

@@ -4,6 +4,8 @@
 #include "MaxTypes.h"
 
 class ActionTable;
+class Interface;
+Interface *GetCOREInterface();
 
 class ClassDesc
 {
@@ -30,6 +32,8 @@ public:
     virtual DWORD Save(ISave *) { return 0; }
     virtual DWORD Load(ILoad *) { return 0; }
     virtual void DeleteThis() = 0;
+    // The host's interface, as the plug-in object reaches it.
+    Interface *Max() { return GetCOREInterface(); }
 };
 
 // GUPRESULT of Start: keep the plug-in loaded.

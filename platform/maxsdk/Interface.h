@@ -6,6 +6,31 @@
 
 class IActionManager;
 class IMenuManager;
+class DllDir;
+
+// A scene node, as far as its name goes.
+class INode
+{
+public:
+    explicit INode(std::wstring name);
+#ifdef UNICODE
+    const MCHAR *GetName() const { return m_nameW.c_str(); }
+#else
+    const MCHAR *GetName() const { return m_nameA.c_str(); }
+#endif
+
+private:
+    std::wstring m_nameW;
+    std::string m_nameA;
+};
+
+// A viewport: the camera or light it looks through (null when it looks through neither).
+class ViewExp
+{
+public:
+    INode *GetViewCamera();
+    INode *GetViewLight();
+};
 
 class Renderer
 {
@@ -35,6 +60,16 @@ public:
     Renderer *GetProductionRenderer() { return GetCurrentRenderer(); }
 
     HWND GetMAXHWnd();
+
+    // The active viewport.
+    ViewExp &GetActiveViewExp();
+    // A modeless dialog that 3ds Max passes its keyboard messages to, while registered.
+    void RegisterDlgWnd(HWND dialog);
+    int UnRegisterDlgWnd(HWND dialog);
+    // The host's save command: writes the open scene to its file.
+    void FileSave();
+    // The host's plug-in directory.
+    DllDir &GetDllDir();
 
     // The scene's external files, each given to the callback (flags as FILE_ENUM_*).
     void EnumAuxFiles(AssetEnumCallback &callback, DWORD flags);
@@ -68,3 +103,9 @@ private:
 };
 
 Interface *GetCOREInterface();
+
+// Centres a window on another.
+BOOL CenterWindow(HWND child, HWND parent);
+// The host's keyboard shortcuts: off while a plug-in's edit field takes typing.
+void DisableAccelerators();
+void EnableAccelerators();

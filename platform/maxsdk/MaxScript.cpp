@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <cstdlib>
+#include <cstdio>
 #include <cwctype>
 
 using namespace maxsdk;
@@ -116,7 +117,10 @@ using BuiltIn = bool (*)(Session &s, Json::Value *value);
 
 bool rendererClassName(Session &s, Json::Value *value)
 {
-    *value = s.renderer ? utf8(s.renderer->Name()) : std::string("UndefinedClass");
+    // MAXScript names a class by its name with blanks as underscores.
+    std::string name = s.renderer ? utf8(s.renderer->Name()) : std::string("UndefinedClass");
+    std::replace(name.begin(), name.end(), ' ', '_');
+    *value = name;
     return true;
 }
 
@@ -190,6 +194,23 @@ bool projectFolder(Session &s, Json::Value *value)
     return true;
 }
 
+bool renderType(Session &s, Json::Value *value)
+{
+    const std::string type = s.scene["renderType"].isString() ? s.scene["renderType"].asString() : std::string("view");
+    s.variables[L"vp"] = type;
+    *value = type;
+    return true;
+}
+
+bool openRenderSetup(Session &, Json::Value *value)
+{
+    Json::Value event;
+    event["kind"] = "rendersetup";
+    win32::trace(event);
+    *value = true;
+    return true;
+}
+
 const std::map<std::wstring, BuiltIn> &builtIns()
 {
     static const std::map<std::wstring, BuiltIn> table = {
@@ -204,6 +225,9 @@ const std::map<std::wstring, BuiltIn> &builtIns()
         {L"rendSaveFile=false;renderSceneDialog.update();", saveFileOff},
         {L"cam=#();for i= 1 to Cameras.count do ( if(superclassof cameras[i]==camera)then(a=cameras[i].name; flag = finditem cam a; if(flag==0)then append cam a ))", listCameras},
         {L"pathConfig.getCurrentProjectFolder()", projectFolder},
+        {L"renderSceneDialog.update()", nothing},
+        {L"vp=getRenderType() as string", renderType},
+        {L"actionMan.executeAction 0 \"60010\"", openRenderSetup},
     };
     return table;
 }
@@ -236,6 +260,36 @@ bool scriptWithData(Session &s, const std::wstring &script, Json::Value *value)
         }
         s.variables[L"a"] = resolved;
         *value = Json::Value();
+        return true;
+    }
+    // The Elara export: the host writes the scene file (the name in quotes ends with a blank).
+    const std::wstring exportEss = L"renderers.current.export_ess \"";
+    if (startsWith(script, exportEss) && script.size() > exportEss.size() && script.back() == L'"') {
+        std::wstring path = script.substr(exportEss.size(), script.size() - exportEss.size() - 1);
+        while (!path.empty() && path.back() == L' ')
+            path.pop_back();
+        bool ok = !s.scene.isMember("elaraExport") || s.scene["elaraExport"].asBool();
+        if (ok) {
+            FILE *f = _wfopen(path.c_str(), L"wb");
+            ok = f != nullptr;
+            if (f) {
+                std::fputs("# Elara scene\n", f);
+                std::fclose(f);
+            }
+        }
+        *value = ok;
+        return true;
+    }
+    const std::wstring raytrace = L"(RaytraceGlobalSettings()).";
+    if (startsWith(script, raytrace) && script.find(L'=') != std::wstring::npos) {
+        const std::wstring rest = script.substr(raytrace.size());
+        const std::size_t eq = rest.find(L'=');
+        const std::wstring name = trimmed(rest.substr(0, eq));
+        Json::Value literal;
+        if (!isName(name) || !parseLiteral(trimmed(rest.substr(eq + 1)), &literal))
+            return false;
+        s.properties["raytrace." + utf8(lowerWide(name))] = literal;
+        *value = literal;
         return true;
     }
     if (startsWith(script, L"Elementinfo=\"\";")) {
@@ -283,6 +337,8 @@ bool scriptWithData(Session &s, const std::wstring &script, Json::Value *value)
     return false;
 }
 
+bool evaluate(Session &s, const std::wstring &script, Json::Value *json);
+
 // Evaluates; true with *json set on success.
 bool evaluate(Session &s, const std::wstring &script, Json::Value *json)
 {
@@ -299,6 +355,24 @@ bool evaluate(Session &s, const std::wstring &script, Json::Value *json)
     const auto recogniser = s.recognisers.find(script);
     if (recogniser != s.recognisers.end())
         return recogniser->second(script, json);
+    // Statements joined by ";": each must be one the evaluator knows.
+    if (script.find(L';') != std::wstring::npos) {
+        bool any = false;
+        std::size_t from = 0;
+        while (from <= script.size()) {
+            const std::size_t cut = script.find(L';', from);
+            const std::wstring part = trimmed(script.substr(from, cut == std::wstring::npos ? std::wstring::npos : cut - from));
+            if (!part.empty()) {
+                if (!evaluate(s, part, json))
+                    return false;
+                any = true;
+            }
+            if (cut == std::wstring::npos)
+                break;
+            from = cut + 1;
+        }
+        return any;
+    }
     std::wstring rest;
     if (startsWithNoCase(script, kProduction))
         rest = script.substr(kProduction.size());

@@ -3,6 +3,7 @@
 
 #include "Actions.h"
 #include "Assets.h"
+#include "BitmapIo.h"
 #include "Gup.h"
 #include "Interface.h"
 #include "MaxScript.h"

@@ -10,6 +10,12 @@
 //   "menuBar":    ["&File", "&Edit", ...]                          the main menu bar's menus
 //   "managers":   {"action": true, "menu": true, "menuBar": true}  false: 3ds Max has none
 //   "registry":   {"HKCU\\Software\\...": {"Name": "text" | number}}  seeded by the host
+//   "activeView": {"camera": "Camera01"} or {"light": "Spot01"}    what the active viewport looks through
+//   "bitmapIo":   [{"extensions": ["jpg", "jpeg"], "cfgFile": "C:\\...\\jpeg.cfg",
+//                   "config": "<hex bytes>", "writesCfg": true, "superClass": 2864}, ...]
+//                  the output-format plug-ins of the plug-in directory, one file each
+//   "elaraExport": false                                           the Elara scene export fails
+//   "renderType":  "view"                                          what getRenderType() gives
 //   cameras, assets, render settings, free space and processes: read by later members of the host.
 
 #include "MaxScript.h"
@@ -18,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class ActionTable;
 
@@ -46,6 +53,11 @@ Json::Value menuBarSnapshot();
 // Runs an action of an activated table as 3ds Max does when the user picks it: the callback's
 // ExecuteAction result; false when no table of that id is active.
 bool executeAction(ActionTableId table, int actionId, BOOL *result);
+
+// The host's keyboard shortcuts (on unless a plug-in switched them off) and the modeless dialogs
+// registered with the host now.
+bool acceleratorsEnabled();
+std::vector<HWND> registeredDialogs();
 
 // Converts for the transcript.
 std::string utf8(const std::wstring &wide);

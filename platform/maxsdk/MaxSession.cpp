@@ -79,6 +79,13 @@ void resetScene()
     s.log = Json::Value(Json::arrayValue);
     s.menus.clear();
     s.menuItems.clear();
+    s.viewNode.reset();
+    s.viewIsLight = false;
+    s.dialogWindows.clear();
+    s.accelerators = true;
+    s.dlls.clear();
+    s.bitmapIoClasses.clear();
+    s.loadedDlls = 0;
 }
 
 bool loadScene(const Json::Value &scene, std::string *error)

@@ -2,6 +2,7 @@
 // The one 3ds Max session the library plays (internal to libmaxsdk).
 
 #include "Actions.h"
+#include "BitmapIo.h"
 #include "Interface.h"
 #include "MaxSdkHost.h"
 #include "Menus.h"
@@ -39,6 +40,15 @@ struct Session
     std::map<std::wstring, Recogniser> recognisers;
     std::map<std::wstring, Json::Value> variables; // MAXScript globals the known scripts set
     Json::Value log{Json::arrayValue};
+
+    // The viewport, modeless dialogs, shortcuts and the plug-in directory.
+    std::unique_ptr<INode> viewNode;
+    bool viewIsLight = false;
+    std::vector<HWND> dialogWindows;
+    bool accelerators = true;
+    std::vector<std::unique_ptr<ClassDesc>> bitmapIoClasses;
+    std::vector<DllDesc> dlls;
+    int loadedDlls = 0;
 };
 
 Session &session();

@@ -231,6 +231,7 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
 
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
+#define FILE_READ_EA 0x00000008
 #define FILE_SHARE_READ 0x00000001
 #define FILE_SHARE_WRITE 0x00000002
 #define CREATE_NEW 1
@@ -309,6 +310,114 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multi, int multiCount
 int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD languageId);
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// ---- windows and dialogs ---------------------------------------------------------------------------
+// A headless window system: every HWND is an object of this layer (a dialog made from a template, or
+// one of its controls); messages are calls. SendMessageW runs the receiver at once on the caller's
+// thread; PostMessageW (any thread) queues the message, and the host pumps the queue on its own
+// thread (Win32Host.h). Only live windows receive messages: a window's handle is never reused.
+// Controls know the messages listed below; any other message to a control fails loudly.
+
+typedef INT_PTR(CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+#define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+
+#define WM_DESTROY 0x0002
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_CLOSE 0x0010
+#define WM_SETICON 0x0080
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_USER 0x0400
+#define WM_APP 0x8000
+#define SC_MINIMIZE 0xF020
+#define SC_RESTORE 0xF120
+#define ICON_SMALL 0
+#define GCLP_HICONSM (-34)
+#define GWLP_USERDATA (-21)
+#define SW_MINIMIZE 6
+#define SW_RESTORE 9
+
+// Window styles (the ones the templates use).
+#define WS_POPUP 0x80000000u
+#define WS_VISIBLE 0x10000000u
+#define WS_DISABLED 0x08000000u
+#define WS_CAPTION 0x00C00000u
+#define WS_VSCROLL 0x00200000u
+#define WS_SYSMENU 0x00080000u
+#define WS_GROUP 0x00020000u
+#define WS_TABSTOP 0x00010000u
+#define WS_MINIMIZEBOX 0x00020000u
+#define WS_EX_STATICEDGE 0x00020000u
+#define DS_MODALFRAME 0x0080u
+#define DS_CENTER 0x0800u
+#define ES_MULTILINE 0x0004u
+#define ES_AUTOHSCROLL 0x0080u
+#define ES_READONLY 0x0800u
+#define WS_BORDER 0x00800000u
+#define SS_CENTER 0x0001u
+#define SS_LEFTNOWORDWRAP 0x000Cu
+#define BS_GROUPBOX 0x0007u
+#define BS_AUTORADIOBUTTON 0x0009u
+#define BS_MULTILINE 0x2000u
+#define LBS_NOTIFY 0x0001u
+#define LBS_SORT 0x0002u
+#define LBS_MULTIPLESEL 0x0008u
+#define LBS_NOINTEGRALHEIGHT 0x0100u
+#define LBS_EXTENDEDSEL 0x0800u
+
+// Edit controls.
+#define EM_LIMITTEXT 0x00C5
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+// Buttons.
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BN_CLICKED 0
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+// List boxes.
+#define LB_ADDSTRING 0x0180
+#define LB_RESETCONTENT 0x0184
+#define LB_SETSEL 0x0185
+#define LB_GETSEL 0x0187
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_GETSELCOUNT 0x0190
+#define LB_GETSELITEMS 0x0191
+#define LB_ERR (-1)
+#define LBN_SELCHANGE 1
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
+
+// Dialog templates are data of the module that owns them (its resource file), found as its string
+// table is (Win32Host.h). Text lengths are counted in this layer's WCHAR (one code point each);
+// EM_LIMITTEXT counts UTF-16 units, as Windows does.
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC procedure, LPARAM parameter);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+BOOL ShowWindow(HWND window, int command);
+BOOL IsIconic(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+HWND SetFocus(HWND window);
+HWND GetFocus();
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+LONG_PTR GetWindowLongPtrW(HWND window, int index);
+ULONG_PTR GetClassLongPtrW(HWND window, int index);
 
 // ---- time ------------------------------------------------------------------------------------------
 

@@ -33,6 +33,43 @@ struct Win32StringTable
     extern "C" __attribute__((visibility("default"))) const Win32StringTable korvane_string_table \
         = {entries, sizeof(entries) / sizeof(entries[0])}
 
+// ---- dialog resources ---------------------------------------------------------------------------
+
+// The kinds of control a template holds (the window classes Button, Edit, Static, ListBox).
+enum class Win32ControlKind { PushButton, AutoRadio, GroupBox, Edit, Static, ListBox };
+
+struct Win32ControlTemplate
+{
+    int id;
+    Win32ControlKind kind;
+    const wchar_t *text;
+    short x, y, cx, cy; // dialog units
+    DWORD style;        // WS_*, ES_*, LBS_*, BS_*, SS_* (WS_GROUP starts a radio group)
+    DWORD exStyle;
+};
+
+struct Win32DialogTemplate
+{
+    UINT id;
+    const wchar_t *caption;
+    const wchar_t *font;
+    short pointSize;
+    short cx, cy;
+    DWORD style;
+    const Win32ControlTemplate *controls;
+    std::size_t count;
+};
+
+struct Win32DialogTable
+{
+    const Win32DialogTemplate *dialogs;
+    std::size_t count;
+};
+
+#define KORVANE_DIALOG_TABLE_SYMBOL "korvane_dialog_table"
+#define KORVANE_DIALOG_TABLE(table) \
+    extern "C" __attribute__((visibility("default"))) const Win32DialogTable korvane_dialog_table = table
+
 namespace win32 {
 
 // ---- the transcript -----------------------------------------------------------------------------
@@ -109,6 +146,41 @@ UINT ansiCodePage();
 // Sleep waits period * scale (1 by default, 0: no wait at all).
 void setTimeScale(double scale);
 double timeScale();
+
+// ---- windows: the host's hand on the dialogs ------------------------------------------------------
+// What a user does to a dialog, done by the host on the thread the plug-in's windows live on.
+// Each returns false with a reason when the window or control is missing or cannot take the act.
+
+// The host program's main window (the owner of the plug-in's dialogs) and its small class icon.
+void setMainWindow(HWND window, ULONG_PTR smallIcon);
+// A module's resources given directly (in-process tests, where no module file holds them).
+void setModuleDialogs(HINSTANCE instance, const Win32DialogTable *dialogs);
+
+// The live dialogs, oldest first; the newest one made from a template id (0: any).
+std::vector<HWND> liveDialogs();
+HWND newestDialog(UINT templateId = 0);
+UINT dialogTemplateId(HWND dialog);
+
+// Types text into an edit as a user does: the focus goes to it, the old text is selected and
+// replaced, then one character at a time, each raising EN_CHANGE; EM_LIMITTEXT refuses the rest.
+bool typeText(HWND dialog, int id, const std::wstring &text, std::string *error);
+// Moves the focus to a control (0: out of the dialog, to the 3ds Max main window).
+bool focusControl(HWND dialog, int id, std::string *error);
+// Clicks a button: nothing when disabled; an auto radio button checks itself and clears its group.
+bool clickControl(HWND dialog, int id, std::string *error);
+// Selects exactly these entries of a list box (by text), as a user's clicks do, with LBN_SELCHANGE.
+bool selectItems(HWND dialog, int id, const std::vector<std::wstring> &items, std::string *error);
+// The close button of the caption (WM_CLOSE).
+bool closeDialog(HWND dialog, std::string *error);
+// Delivers the posted messages, waiting up to timeoutMs for at least atLeast of them; returns how
+// many reached a live window (messages for closed windows are dropped and reported).
+int pumpMessages(int atLeast, int timeoutMs);
+// A control's state: {"id", "kind", "text", "enabled", "checked", "items", "selected"}; null if none.
+Json::Value readControl(HWND dialog, int id);
+// The dialog's state: caption, minimised, every control.
+Json::Value readDialog(HWND dialog);
+// Closes every window and empties the queue (a host that unloads the plug-in).
+void destroyAllWindows();
 
 // Puts back every default above (no sink, no handlers, 936, scale 1).
 void resetHost();

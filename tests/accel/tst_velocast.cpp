@@ -29,6 +29,7 @@ class TestVelocast : public QObject
     Q_OBJECT
     std::unique_ptr<TempEnv> env;
     QString app, recording;
+    QString periods = QStringLiteral("200,0,50");
     QProcess daemon;
     QList<QProcess *> running;
 
@@ -37,7 +38,7 @@ class TestVelocast : public QObject
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("VELOCAST_MESSAGE_LOG"), env->root() + QStringLiteral("/boxes.txt"));
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        e.insert(QStringLiteral("VELOCAST_PERIODS"), QStringLiteral("200,0,50"));
+        e.insert(QStringLiteral("VELOCAST_PERIODS"), periods);
         return e;
     }
     QProcess *start(const QString &program, const QStringList &args)
@@ -140,6 +141,7 @@ private slots:
     void secondStart();
     void messagesWithLibrary();
     void noDriver();
+    void teamingThroughTheDaemon();
     void sigtermCloses();
     void closeInsideModalLoop();
 };
@@ -284,11 +286,66 @@ void TestVelocast::noDriver()
 {
     daemon.terminate();
     QVERIFY(daemon.waitForFinished(5000));
-    QProcess *v = start(app + QStringLiteral("/Velocast"), {QStringLiteral("-h")});
+    // The driver's service is not running: the repair offer (no error box), which SIGTERM cancels.
+    QProcess *v = new QProcess(this);
+    running << v;
+    v->setProcessEnvironment(environment());
+    v->setReadChannel(QProcess::StandardError);
+    v->start(app + QStringLiteral("/Velocast"), {QStringLiteral("-h")});
+    QVERIFY(v->waitForStarted(5000));
+    QByteArray err;
+    while (!err.contains("repair offered") && v->waitForReadyRead(10000))
+        err += v->readAllStandardError();
+    QVERIFY2(err.contains("repair offered"), err.constData());
+    v->terminate();
     QVERIFY(v->waitForFinished(10000));
     QCOMPARE(v->exitCode(), 1); // a failed start does not exit 0
-    // The driver's service is not running: the repair offer, no error box.
     QVERIFY(!QFile::exists(env->root() + QStringLiteral("/boxes.txt")));
+
+    // NoEngineLight 1 machine-wide: no offer, the program ends at once.
+    QCOMPARE(platform::RegistryStore().setValue(platform::RegHive::LocalMachine,
+                                                "Software\\Brannic Networks\\Accelerator\\Settings", "NoEngineLight",
+                                                platform::RegValue::fromDword(1)),
+             platform::RegResult::Ok);
+    QElapsedTimer t;
+    t.start();
+    v = start(app + QStringLiteral("/Velocast"), {QStringLiteral("-h")});
+    QVERIFY(v->waitForFinished(10000));
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(v->exitCode(), 1);
+    QVERIFY(!QFile::exists(env->root() + QStringLiteral("/boxes.txt")));
+}
+
+void TestVelocast::teamingThroughTheDaemon()
+{
+    daemon.terminate();
+    QVERIFY(daemon.waitForFinished(5000));
+    daemon.start(bin("fakedriver"), {QStringLiteral("--record"), recording, QStringLiteral("--options"),
+                                     QStringLiteral("0xABCD1234"), QStringLiteral("--wan-metrics"), QStringLiteral("20,10")});
+    QVERIFY(daemon.waitForStarted(5000));
+    QVERIFY(daemon.waitForReadyRead(5000));
+    QVERIFY(QFile::copy(bin("libBvlUI.so"), app + QStringLiteral("/libBvlUI.so")));
+    const char *bvl = "Software\\Brannic Networks\\Accelerator\\Settings\\BVL";
+    platform::RegistryStore store;
+    QCOMPARE(store.setValue(platform::RegHive::CurrentUser, bvl, "TeamingOn", platform::RegValue::fromDword(1)),
+             platform::RegResult::Ok);
+    QCOMPARE(store.setValue(platform::RegHive::CurrentUser, bvl, "TeamingProfile", platform::RegValue::fromDword(2)),
+             platform::RegResult::Ok);
+    periods = QStringLiteral("200,0,50,300");
+    QProcess *v = velocast();
+    periods = QStringLiteral("200,0,50");
+    // Option bit 0x10000 on top of the driver's low half, then the metric-10 interface (LUID 2).
+    QTRY_VERIFY_WITH_TIMEOUT(shown().contains(QStringLiteral("SetTeamingInterface 0200000000000000")), 9000);
+    QVERIFY(shown().contains(QStringLiteral("SetOptions 34120100")));
+    const int before = shown().size();
+    closeAndWait(v);
+    const QStringList after = shown().mid(before);
+    const int cleared = after.indexOf(QStringLiteral("SetTeamingInterface 0000000000000000"));
+    QVERIFY2(cleared >= 0, qPrintable(after.join(QLatin1Char('\n'))));
+    QVERIFY(after.indexOf(QStringLiteral("SetOptions 34120000")) > cleared);
+    QCOMPARE(after.mid(after.size() - 3),
+             (QStringList{QStringLiteral("ConfigProfiles 00000000"), QStringLiteral("ConfigProfiles 00000020"),
+                          QStringLiteral("SetLevels 0000000000")}));
 }
 
 void TestVelocast::sigtermCloses()

@@ -24,7 +24,7 @@ inline Json::Value renderer(const std::string &name)
         r["classId"] = classId(0x73BAB286, 0x77F8FD0C);
     else if (name == "mental_ray_renderer")
         r["classId"] = classId(0x58F67D6C, 0x4FCF3BC3);
-    else if (name == "Elara_Renderer")
+    else if (name == "Elara_Renderer" || name == "Elara Renderer")
         r["classId"] = classId(0x2D8D7A6C, 0x41A21E43);
     else
         r["classId"] = classId(1, 0); // the default scanline renderer

@@ -3,7 +3,7 @@
 #include "MaxHost.h"
 #include "MaxSdkHost.h"
 #include "PluginScene.h"
-#include "PriceServer.h"
+#include "PriceServerThread.h"
 #include "Registry.h"
 #include "SceneInfo.h"
 #include "TempEnv.h"
@@ -37,46 +37,6 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// The price server on a thread of its own: the plug-in's query blocks the test's thread.
-class PriceServerThread
-{
-public:
-    PriceServerThread()
-    {
-        m_thread.setObjectName(QStringLiteral("priceserver"));
-        m_server = new PriceServer;
-        m_server->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(m_server, [this] { m_server->listenLocal(0); }, Qt::BlockingQueuedConnection);
-    }
-    ~PriceServerThread()
-    {
-        QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    template<typename F> void configure(F f)
-    {
-        QMetaObject::invokeMethod(m_server, [this, f] { f(m_server); }, Qt::BlockingQueuedConnection);
-    }
-    quint16 port()
-    {
-        quint16 p = 0;
-        configure([&p](PriceServer *s) { p = s->serverPort(); });
-        return p;
-    }
-    QByteArray lastRequest()
-    {
-        QByteArray r;
-        configure([&r](PriceServer *s) { r = s->lastRequest(); });
-        return r;
-    }
-
-private:
-    QThread m_thread;
-    PriceServer *m_server;
-};
 
 // A host with the scene loaded and boxes recorded.
 struct Session

@@ -1,7 +1,7 @@
 // fakedriver: the accelerator's traffic driver played on a unix socket, for tests and demos.
 //
 //   fakedriver [--socket PATH] [--record FILE] [--levels N] [--grant yes|no|never|wrong-size]
-//              [--flags N] [--options N] [--no-pids] [--wan-records N]
+//              [--flags N] [--options N] [--no-pids] [--wan-records N] [--wan-metrics M,M,...]
 
 #include "AccSystem.h"
 #include "FakeDriverDaemon.h"
@@ -53,7 +53,10 @@ int main(int argc, char **argv)
     const QCommandLineOption optionsOpt(QStringLiteral("options"), QStringLiteral("Option word."), QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption noPidsOpt(QStringLiteral("no-pids"), QStringLiteral("Refuse the process notification."));
     const QCommandLineOption wanOpt(QStringLiteral("wan-records"), QStringLiteral("WAN statistics records."), QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({socketOpt, recordOpt, levelsOpt, grantOpt, flagsOpt, optionsOpt, noPidsOpt, wanOpt});
+    const QCommandLineOption metricsOpt(QStringLiteral("wan-metrics"),
+                                        QStringLiteral("WAN records with these metrics (LUIDs 1, 2, ...)."),
+                                        QStringLiteral("list"));
+    parser.addOptions({socketOpt, recordOpt, levelsOpt, grantOpt, flagsOpt, optionsOpt, noPidsOpt, wanOpt, metricsOpt});
     parser.process(app);
 
     platform::acc::FakeDriverScript script;
@@ -78,10 +81,24 @@ int main(int argc, char **argv)
         return 2;
     }
     script.pidsSupported = !parser.isSet(noPidsOpt);
-    for (std::uint32_t i = 0; i < wan; ++i) {
+    std::vector<std::uint32_t> metrics(wan, 0);
+    if (parser.isSet(metricsOpt)) {
+        metrics.clear();
+        for (const QString &part : parser.value(metricsOpt).split(QLatin1Char(','))) {
+            std::uint32_t m = 0;
+            if (!parseNumber(part.trimmed(), &m) || metrics.size() >= 64) {
+                std::fprintf(stderr, "fakedriver: --wan-metrics takes up to 64 numbers\n");
+                return 2;
+            }
+            metrics.push_back(m);
+        }
+    }
+    for (std::size_t i = 0; i < metrics.size(); ++i) {
         std::vector<std::uint8_t> record(64, 0);
         record[0] = std::uint8_t(i + 1); // LUID
         record[50] = 3;                  // kind
+        for (int b = 0; b < 4; ++b)
+            record[52 + b] = std::uint8_t(metrics[i] >> (8 * b)); // metric
         script.wanRecords.push_back(record);
     }
 

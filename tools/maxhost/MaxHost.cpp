@@ -22,6 +22,8 @@ typedef int (*LibInitFn)();
 
 // The first 3ds Max whose SDK strings are wide.
 constexpr unsigned long kFirstUnicodeVersion = 15000ul << 16;
+// The small icon of the 3ds Max main window's class.
+constexpr ULONG_PTR kMainSmallIcon = 0x1C01;
 
 bool fail(std::string *error, const std::string &why)
 {
@@ -122,11 +124,18 @@ std::string MaxHost::jsonLine(const Json::Value &value)
 
 void MaxHost::record(const Json::Value &event)
 {
+    std::lock_guard<std::mutex> lock(m_transcriptMutex);
     m_transcript.push_back(event);
     if (event["kind"].asString() == "unsupported" && m_problem.empty())
         m_problem = "the plug-in made a call this host does not support: " + event["call"].asString() + " (" + event["detail"].asString() + ")";
     if (m_listener)
         m_listener(event);
+}
+
+std::vector<Json::Value> MaxHost::transcript() const
+{
+    std::lock_guard<std::mutex> lock(m_transcriptMutex);
+    return m_transcript;
 }
 
 bool MaxHost::unicode() const
@@ -139,6 +148,7 @@ int MaxHost::answerBox(unsigned type, const std::wstring &, const std::wstring &
     if ((type & 0x0F) == MB_OK)
         return IDOK;
     if (m_answers.empty()) {
+        std::lock_guard<std::mutex> lock(m_transcriptMutex);
         if (m_problem.empty())
             m_problem = "a question box came up that the script does not answer";
         return 0;
@@ -153,6 +163,7 @@ void MaxHost::installSeams()
     win32::setTraceSink([this](const Json::Value &event) { record(event); });
     win32::setMessageBoxHandler([this](const win32::MessageBoxCall &box) { return answerBox(box.type, box.caption, box.text); });
     win32::setTimeScale(m_timeScale);
+    win32::setMainWindow(GetCOREInterface()->GetMAXHWnd(), kMainSmallIcon);
 }
 
 bool MaxHost::loadScene(const Json::Value &scene, std::string *error)
@@ -293,6 +304,9 @@ bool MaxHost::runStep(const Json::Value &step, std::string *error)
         m_answers.push_back(answer);
         return true;
     }
+    if (step.isMember("type") || step.isMember("focus") || step.isMember("click") || step.isMember("select")
+        || step.isMember("pump") || step.isMember("read") || step.isMember("close"))
+        return runDialogStep(step, error);
     if (step.isMember("action")) {
         if (!m_plugin)
             return fail(error, "no plug-in is loaded");
@@ -313,6 +327,50 @@ bool MaxHost::runStep(const Json::Value &step, std::string *error)
     return fail(error, "unknown script step: " + jsonLine(step));
 }
 
+bool MaxHost::runDialogStep(const Json::Value &step, std::string *error)
+{
+    if (step.isMember("pump")) {
+        const int wanted = step["pump"].asInt();
+        const int got = win32::pumpMessages(wanted, step.isMember("timeoutMs") ? step["timeoutMs"].asInt() : 5000);
+        Json::Value event;
+        event["kind"] = "pump";
+        event["delivered"] = got;
+        record(event);
+        if (got < wanted)
+            return fail(error, "the pump delivered " + std::to_string(got) + " of " + std::to_string(wanted) + " messages");
+        return healthy(error);
+    }
+    HWND dialog = win32::newestDialog(step["dialog"].asUInt());
+    if (!dialog)
+        return fail(error, "no dialog is open for the step " + jsonLine(step));
+    const int control = step["control"].asInt();
+    bool ok = true;
+    if (step.isMember("type")) {
+        ok = win32::typeText(dialog, control, maxsdk::wide(step["type"].asString()), error);
+    } else if (step.isMember("focus")) {
+        ok = win32::focusControl(dialog, step["focus"].asInt(), error);
+    } else if (step.isMember("click")) {
+        ok = win32::clickControl(dialog, step["click"].asInt(), error);
+    } else if (step.isMember("select")) {
+        std::vector<std::wstring> items;
+        for (const Json::Value &item : step["select"])
+            items.push_back(maxsdk::wide(item.asString()));
+        ok = win32::selectItems(dialog, control, items, error);
+    } else if (step.isMember("close")) {
+        ok = win32::closeDialog(dialog, error);
+    } else {
+        const int id = step["read"].asInt();
+        Json::Value event = id == 0 ? win32::readDialog(dialog) : win32::readControl(dialog, id);
+        if (event.isNull())
+            return fail(error, "the dialog has no control " + std::to_string(id));
+        event["kind"] = "read";
+        record(event);
+        if (step.isMember("expect") && event["text"] != step["expect"])
+            return fail(error, "control " + std::to_string(id) + " reads " + jsonLine(event["text"]) + ", not " + jsonLine(step["expect"]));
+    }
+    return ok && healthy(error);
+}
+
 bool MaxHost::runScript(const Json::Value &steps, std::string *error)
 {
     if (!steps.isArray())
@@ -328,6 +386,7 @@ bool MaxHost::runScript(const Json::Value &steps, std::string *error)
 
 bool MaxHost::healthy(std::string *error) const
 {
+    std::lock_guard<std::mutex> lock(m_transcriptMutex);
     if (m_problem.empty())
         return true;
     return fail(error, m_problem);
@@ -337,6 +396,8 @@ void MaxHost::unloadPlugin()
 {
     if (!m_module)
         return;
+    // 3ds Max closes the plug-in's windows before the plug-in goes.
+    win32::destroyAllWindows();
     if (m_plugin) {
         m_plugin->Stop();
         m_plugin->DeleteThis();

@@ -10,11 +10,21 @@
 // Script steps (a JSON list):
 //   {"action": 103}              run an action of the plug-in's table
 //   {"answer": "yes"}            the answer to the next question box (yes, no, ok, cancel)
+//   {"type": "text", "control": 15}          type into an edit (focus, select all, one key at a time)
+//   {"focus": 1024}                          move the focus to a control (0: to the 3ds Max viewport)
+//   {"click": 14}                            click a button (a disabled one takes no click)
+//   {"select": ["Camera01"], "control": 20}  select exactly these entries of a list box
+//   {"close": true}                          the dialog's close button
+//   {"pump": 3, "timeoutMs": 5000}           deliver posted messages, waiting for at least 3
+//   {"read": 43, "expect": "text"}           record a control's state (0: the whole dialog); with
+//                                            "expect", a different text fails the run
+// Dialog steps act on the newest open dialog ("dialog": a template id picks the newest of those).
 // A box with only an OK button is answered OK; a question with no answer waiting fails the run.
 
 #include <json/value.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,12 +49,14 @@ public:
     bool loadPlugin(const std::string &path, std::string *error);
     bool runStep(const Json::Value &step, std::string *error);
     bool runScript(const Json::Value &steps, std::string *error);
+    bool runDialogStep(const Json::Value &step, std::string *error);
     // True when nothing went wrong that the plug-in's calls could not report (an unanswered
     // question, an unknown call); fills *error with the first such problem.
     bool healthy(std::string *error) const;
     void unloadPlugin();
 
-    const std::vector<Json::Value> &transcript() const { return m_transcript; }
+    // Events come from the plug-in's threads too (its price queries write their log): a copy.
+    std::vector<Json::Value> transcript() const;
     unsigned long libVersion() const { return m_libVersion; }
     bool unicode() const;
     ClassDesc *classDesc() const { return m_classDesc; }
@@ -60,6 +72,7 @@ private:
     void installSeams();
 
     std::function<void(const Json::Value &)> m_listener;
+    mutable std::mutex m_transcriptMutex;
     std::vector<Json::Value> m_transcript;
     std::vector<std::string> m_answers;
     std::string m_problem;

@@ -71,11 +71,31 @@ void PriceServer::incomingConnection(qintptr handle)
         m_lastRequest = data;
         ++m_requests;
         emit requestReceived(data);
-        const QByteArray body = m_mode == Mode::NotJson ? QByteArray("price server busy") : m_before + m_answer + m_after;
-        socket->write(reply(m_mode, body));
-        if (m_mode == Mode::Close || m_mode == Mode::NotJson)
-            socket->disconnectFromHost();
-        // Content-Length and chunked replies leave the connection open: the reader must stop on
-        // the length. A hang sends nothing at all.
+        if (m_holdNext) {
+            m_holdNext = false;
+            m_held.append(socket);
+            return;
+        }
+        answer(socket);
     });
+}
+
+void PriceServer::answer(QTcpSocket *socket)
+{
+    const QByteArray body = m_mode == Mode::NotJson ? QByteArray("price server busy") : m_before + m_answer + m_after;
+    socket->write(reply(m_mode, body));
+    if (m_mode == Mode::Close || m_mode == Mode::NotJson)
+        socket->disconnectFromHost();
+    // Content-Length and chunked replies leave the connection open: the reader must stop on
+    // the length. A hang sends nothing at all.
+}
+
+void PriceServer::releaseHeld()
+{
+    const QList<QPointer<QTcpSocket>> held = m_held;
+    m_held.clear();
+    for (const QPointer<QTcpSocket> &socket : held) {
+        if (socket)
+            answer(socket);
+    }
 }

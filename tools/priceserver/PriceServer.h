@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 class PriceServer : public QTcpServer
 {
@@ -23,6 +26,12 @@ public:
     // Text around the JSON (the plug-in takes the part from the first "{" to the last "}").
     void setWrapping(const QByteArray &before, const QByteArray &after);
 
+    // The next request waits unanswered until releaseHeld (which answers it as the server answers
+    // then): an answer that arrives after a later one.
+    void holdNext() { m_holdNext = true; }
+    void releaseHeld();
+    int heldCount() const { return m_held.size(); }
+
     QByteArray lastRequest() const { return m_lastRequest; }
     int requestCount() const { return m_requests; }
     // The reply bytes that a mode sends for a body.
@@ -35,6 +44,10 @@ protected:
     void incomingConnection(qintptr handle) override;
 
 private:
+    void answer(QTcpSocket *socket);
+
+    bool m_holdNext = false;
+    QList<QPointer<QTcpSocket>> m_held;
     Mode m_mode = Mode::ContentLength;
     QByteArray m_answer;
     QByteArray m_before;
