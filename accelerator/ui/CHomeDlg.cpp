@@ -445,9 +445,10 @@ void CHomeDlg::OnTimer()
 
 void CHomeDlg::OnPrioritizationClicked()
 {
-    m_model->setPrioritization(!m_model->prioritizationOn());
+    const HRESULT result = m_model->setPrioritization(!m_model->prioritizationOn());
     m_profiles->setEnabled(m_model->prioritizationOn() && !m_model->policyProfilesInForce());
-    m_model->callHostCallback();
+    if (result == S_OK) // locked by the policy: nothing changed, nothing to tell the host
+        m_model->callHostCallback();
     FocusClose();
 }
 
@@ -463,8 +464,11 @@ void CHomeDlg::OnProfileChanged(int index)
 {
     if (m_updating || index < 0)
         return;
-    m_model->setActiveProfile(m_profiles->itemText(index));
-    m_model->callHostCallback();
+    // Nothing changed (a profile the policy does not allow): nothing to tell the host.
+    if (m_model->setActiveProfile(m_profiles->itemText(index)) == S_OK)
+        m_model->callHostCallback();
+    else
+        SelectComboText(m_profiles, m_model->currentProfile());
 }
 
 void CHomeDlg::OnTeamingProfileChanged(int index)
