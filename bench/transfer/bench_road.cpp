@@ -3,6 +3,7 @@
 //   bench_transfer_road download <MiB>   1 file down: streamed, appended, hash-checked, renamed
 //   bench_transfer_road many <count> <KiB>   many small downloads with the real 1 s scheduler tick
 //   bench_transfer_road raw <MiB>        the same bytes through one plain loopback socket
+//   bench_transfer_road rawfile <MiB>    the same, the receiver writing them into a file
 
 #include "TransferRig.h"
 
@@ -17,8 +18,10 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextStream>
 
+#include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -66,8 +69,9 @@ void writeBig(const QString &path, qint64 mib)
     }
 }
 
-int raw(qint64 mib)
+int raw(qint64 mib, const QString &intoFile = QString())
 {
+    FILE *sink = intoFile.isEmpty() ? nullptr : std::fopen(intoFile.toLocal8Bit().constData(), "wb");
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -81,8 +85,13 @@ int raw(qint64 mib)
         const int s = accept(listener, nullptr, nullptr);
         std::vector<char> buf(1 << 20);
         ssize_t n;
-        while ((n = read(s, buf.data(), buf.size())) > 0)
+        while ((n = read(s, buf.data(), buf.size())) > 0) {
             received += n;
+            if (sink)
+                std::fwrite(buf.data(), 1, static_cast<size_t>(n), sink);
+        }
+        if (sink)
+            std::fclose(sink);
         close(s);
     });
     const int c = socket(AF_INET, SOCK_STREAM, 0);
@@ -101,7 +110,9 @@ int raw(qint64 mib)
     close(c);
     reader.join();
     const double sec = t.elapsed() / 1000.0;
-    out << "raw loopback copy: " << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s\n";
+    if (sink)
+        QFile::remove(intoFile);
+    out << (sink ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s\n";
     close(listener);
     return received == total ? 0 : 1;
 }
@@ -235,6 +246,10 @@ int main(int argc, char **argv)
     const qint64 a = argc > 2 ? QByteArray(argv[2]).toLongLong() : 1024;
     if (mode == QLatin1String("raw"))
         return raw(a);
+    if (mode == QLatin1String("rawfile")) {
+        QTemporaryDir dir;
+        return raw(a, dir.filePath(QStringLiteral("raw.bin")));
+    }
     if (mode == QLatin1String("upload"))
         return upload(a);
     if (mode == QLatin1String("download"))

@@ -37,6 +37,10 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
     connect(m_pMyTcp, &MyTcp::signalConnectedToServer, this, &IOByTcp::slotConnectedToServer);
     connect(m_pMyTcp, &MyTcp::signalDisconnectedToServer, this, &IOByTcp::slotDisconnectedToServer);
     connect(m_pMyTcp, &MyTcp::signalLookUpError, this, &IOByTcp::slotLookUpError);
+    // A download's chunks wait between the link, the dispatcher and the file writer: a few of
+    // them at most, so that memory stays flat for any file size.
+    if (type == FARM_LINK_DOWNLOAD)
+        m_pMyTcp->setHeldLimit(kDownloadHeldBytes);
 }
 
 IOByTcp::~IOByTcp()

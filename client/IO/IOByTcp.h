@@ -22,6 +22,7 @@ class IOByTcp : public QObject
     Q_OBJECT
 
 public:
+    static constexpr qint64 kDownloadHeldBytes = 8 << 20;   // about 16 chunks
     static constexpr qint64 kPackageSize = 522240;   // data bytes of one file-data chunk
     static constexpr int kHeartBeatTicks = 60;       // a heartbeat on the tick after this many
 

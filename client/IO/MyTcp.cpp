@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QTcpSocket>
+#include <QTimer>
 
 /*
  * Socket:   [none] --slotStartConnect--> [connecting] --connected--> [connected]
@@ -12,12 +13,61 @@
  *                                                                             disconnect() drops it)
  * Cutter (FrameCutter): at frame start <-> frame pending; a frame beyond 64 MiB drops the link.
  * A new connection attempt, a connection and a disconnection each put the cutter back at frame start.
+ * Held bound (download links): reading <-> paused while the frames handed on and still held by
+ * their readers pass the bound; paused, a short timer looks again.
  */
+
+namespace {
+constexpr qint64 kReadStep = 256 * 1024;   // read in steps: the bound is checked between them
+constexpr int kResumeMs = 2;
+}
 
 MyTcp::MyTcp(QObject *parent)
     : QObject(parent)
     , m_cutter(FrameCutter::kReplyHeaderSize)
 {
+    m_clock.start();
+}
+
+void MyTcp::setHeldLimit(qint64 bytes)
+{
+    m_heldLimit = qMax<qint64>(0, bytes);
+    if (!m_resume && m_heldLimit > 0) {
+        m_resume = new QTimer(this);
+        m_resume->setSingleShot(true);
+        m_resume->setInterval(kResumeMs);
+        connect(m_resume, &QTimer::timeout, this, &MyTcp::slotRecvData);
+    }
+    applyReadBuffer();
+}
+
+void MyTcp::applyReadBuffer()
+{
+    // Without a bound on its buffer the socket would take in all the sender gives while the
+    // frames wait.
+    if (m_pTcpSocket && m_heldLimit > 0)
+        m_pTcpSocket->setReadBufferSize(qMax<qint64>(kReadStep, m_heldLimit / 4));
+}
+
+qint64 MyTcp::heldBytes()
+{
+    roomToRead();
+    return m_heldBytes;
+}
+
+bool MyTcp::roomToRead()
+{
+    if (m_heldLimit <= 0)
+        return true;
+    const qint64 now = m_clock.elapsed();
+    for (int i = m_held.size() - 1; i >= 0; --i) {
+        const Held &h = m_held.at(i);
+        if (h.frame.isDetached() || now - h.since > kHeldMs) {
+            m_heldBytes -= h.frame.size();
+            m_held.removeAt(i);
+        }
+    }
+    return m_heldBytes < m_heldLimit;
 }
 
 MyTcp::~MyTcp()
@@ -55,6 +105,7 @@ void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
             m_i64Reported += n;
             emit signalBytesWritten(n);
         });
+        applyReadBuffer();
     }
     if (m_pTcpSocket->state() != QAbstractSocket::UnconnectedState)
         return;   // a connect already under way or done
@@ -135,7 +186,11 @@ bool MyTcp::isConnected() const
 void MyTcp::slotRecvData()
 {
     while (m_pTcpSocket && m_pTcpSocket->bytesAvailable() > 0) {
-        const QByteArray chunk = m_pTcpSocket->readAll();
+        if (!roomToRead()) {
+            m_resume->start();   // the readers catch up meanwhile
+            return;
+        }
+        const QByteArray chunk = m_heldLimit > 0 ? m_pTcpSocket->read(kReadStep) : m_pTcpSocket->readAll();
         makePackage(chunk, chunk.size());
     }
 }
@@ -145,6 +200,10 @@ void MyTcp::makePackage(QByteArray data, qint64 size)
     if (size < data.size())
         data.truncate(static_cast<int>(size));
     const FrameCutter::Status st = m_cutter.feed(data, [this](const QByteArray &frame) {
+        if (m_heldLimit > 0 && frame.size() >= kHeldMinFrame) {
+            m_held.append(Held{frame, m_clock.elapsed()});
+            m_heldBytes += frame.size();
+        }
         emit signalRecvPackage(frame, frame.size());
     });
     if (st == FrameCutter::Overflow) {

@@ -9,11 +9,14 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 
 #include <atomic>
 
 class QTcpSocket;
+class QTimer;
 
 class MyTcp : public QObject
 {
@@ -37,6 +40,15 @@ public:
     qint64 bytesReported() const { return m_i64Reported; }
     const FrameCutter &cutter() const { return m_cutter; }
 
+    // Frames handed on and still held by their readers (queued between threads, or being
+    // written) count up to this many bytes; beyond it the socket is not read, its buffer stays
+    // small and TCP slows the sender. 0: no bound. A frame held past kHeldMs no longer counts
+    // (a reader that keeps frames must not stop the link for good).
+    void setHeldLimit(qint64 bytes);
+    qint64 heldBytes();
+    static constexpr qint64 kHeldMs = 5000;
+    static constexpr int kHeldMinFrame = 4096;   // small replies are not counted
+
 signals:
     void signalConnectedToServer();
     void signalDisconnectedToServer();
@@ -51,8 +63,15 @@ public slots:
     void slotRecvData();
 
 private:
+    struct Held
+    {
+        QByteArray frame;   // shares the bytes with every copy handed on
+        qint64 since;
+    };
     void dropSocket();
     void dropPendingFrame();
+    bool roomToRead();
+    void applyReadBuffer();
 
     QTcpSocket *m_pTcpSocket = nullptr;
     int m_nPort = 0;
@@ -60,4 +79,9 @@ private:
     qint64 m_i64Queued = 0;
     qint64 m_i64Reported = 0;
     std::atomic<int> m_socketError{24};
+    qint64 m_heldLimit = 0;
+    qint64 m_heldBytes = 0;
+    QList<Held> m_held;
+    QTimer *m_resume = nullptr;
+    QElapsedTimer m_clock;
 };

@@ -54,13 +54,14 @@ RecvOneFile::RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpa
 
 RecvOneFile::~RecvOneFile()
 {
+    closeTemp();
     if (m_timer) {
         m_timer->disconnect(this);
         m_timer->stop();
     }
 }
 
-void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteArray baData, int state)
+void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteArray baData, int state, int offset)
 {
     if (fileid != m_fileId || onoroff != m_onoroff || farmid != m_farmId)
         return;
@@ -72,6 +73,7 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
     if (state == 1) {
         if (m_failed)
             return;   // a file that stopped at an error is not complete
+        closeTemp();
         // A file of no bytes gets no chunk: its (empty) temporary file is made here.
         if (!QFileInfo::exists(tempPath())) {
             QFile empty(tempPath());
@@ -81,53 +83,78 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
         emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff);
         return;
     }
-    if (m_failed || baData.size() < 16)
+    const qint64 length = baData.size() - qMax(0, offset);
+    if (m_failed || offset < 0 || length < 16)
         return;
-    const qint64 start = qFromBigEndian<qint64>(baData.constData() + 8);
-    const QFileInfo temp(tempPath());
-    const qint64 size = temp.exists() ? temp.size() : 0;
+    const char *payload = baData.constData() + offset;
+    const qint64 start = qFromBigEndian<qint64>(payload + 8);
+    qint64 size = 0;
+    if (m_temp.isOpen()) {
+        size = m_temp.size();
+    } else {
+        const QFileInfo temp(tempPath());
+        size = temp.exists() ? temp.size() : 0;
+    }
     if (size != start) {
         // Never silent: the rest would stream on behind a gap. The kept data ends at the last good
         // offset, where the next ask resumes.
         m_failed = true;
+        closeTemp();
         CommonFunc::outputLog_Info(QStringLiteral("下载数据位置不符 fileid=%1 收到起始位置%2 本地大小%3").arg(m_fileId).arg(start).arg(size));
         emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, BadOffset);
         return;
     }
-    if (m_expectedSize >= 0 && start + (baData.size() - 16) > m_expectedSize) {
+    if (m_expectedSize >= 0 && start + (length - 16) > m_expectedSize) {
         m_failed = true;
+        closeTemp();
         CommonFunc::outputLog_Info(QStringLiteral("下载数据超出文件大小 fileid=%1 起始位置%2 数据%3 文件大小%4")
-                                       .arg(m_fileId).arg(start).arg(baData.size() - 16).arg(m_expectedSize));
+                                       .arg(m_fileId).arg(start).arg(length - 16).arg(m_expectedSize));
         emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, Overrun);
         return;
     }
     CommonFunc::outputLog_Info(QStringLiteral("收到文件%1，起始位置%2").arg(m_fileId).arg(start));
-    if (!writeToTempFile(baData.mid(16))) {
+    if (!writeToTempFile(payload + 16, length - 16)) {
         m_failed = true;
+        closeTemp();
         emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, WriteFailed);
     }
 }
 
-bool RecvOneFile::writeToTempFile(const QByteArray &data)
+bool RecvOneFile::openTemp()
 {
-    if (data.isEmpty())
+    if (m_temp.isOpen())
         return true;
-    QFile file(tempPath());
+    m_temp.setFileName(tempPath());
     int attempts = 0;
-    while (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    while (!m_temp.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (++attempts >= kOpenAttempts) {
-            CommonFunc::outputLog_Info(QStringLiteral("无法打开下载临时文件：") + tempPath() + QStringLiteral(" ") + file.errorString());
+            CommonFunc::outputLog_Info(QStringLiteral("无法打开下载临时文件：") + tempPath() + QStringLiteral(" ") + m_temp.errorString());
             return false;
         }
         QThread::msleep(100);
     }
-    const qint64 before = file.size();
-    const qint64 written = file.write(data);
-    const bool flushed = file.flush();
-    file.close();
+    return true;
+}
+
+void RecvOneFile::closeTemp()
+{
+    if (m_temp.isOpen())
+        m_temp.close();
+}
+
+bool RecvOneFile::writeToTempFile(const char *data, qint64 size)
+{
+    if (size <= 0)
+        return true;
+    if (!openTemp())
+        return false;
+    const qint64 before = m_temp.size();
+    const qint64 written = m_temp.write(data, size);
+    const bool flushed = m_temp.flush();   // in the file per chunk: what the next ask resumes from
     CommonFunc::outputLog_Info(QStringLiteral("写入") + QString::number(written));
-    if (written != data.size() || !flushed) {
+    if (written != size || !flushed) {
         // A partial chunk would make every later chunk mismatch: cut it off again.
+        m_temp.close();
         QFile::resize(tempPath(), before);
         CommonFunc::outputLog_Info(QStringLiteral("下载临时文件写入不完整：") + tempPath());
         return false;
@@ -157,6 +184,7 @@ void RecvOneFile::slotRecvDeleteRequire()
 
 void RecvOneFile::answerDelete()
 {
+    closeTemp();
     if (m_timer) {
         m_timer->stop();
         m_timer->deleteLater();

@@ -3,6 +3,7 @@
 // ".Bexo_temp"), a chunk only when it continues the file exactly where the file ends.
 
 #include <QByteArray>
+#include <QFile>
 #include <QObject>
 #include <QString>
 
@@ -33,7 +34,8 @@ public:
     static void setTickMs(int ms);
 
     // Appends data; false when the file could not be opened or took fewer bytes.
-    bool writeToTempFile(const QByteArray &data);
+    bool writeToTempFile(const QByteArray &data) { return writeToTempFile(data.constData(), data.size()); }
+    bool writeToTempFile(const char *data, qint64 size);
 
 signals:
     void signalDownloadComplete(qlonglong fileid, int farmid, int onoroff);
@@ -42,14 +44,18 @@ signals:
     void signalSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid);
 
 public slots:
-    void slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteArray baData, int state);
+    // baData from offset on: the file id, the start and the data (state 0); state 1: end of file.
+    void slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteArray baData, int state, int offset = 0);
     void slotTimeOut();
     void slotRecvDeleteRequire();
 
 private:
     void answerDelete();
+    bool openTemp();
+    void closeTemp();
 
     QString m_localPath;
+    QFile m_temp;   // open from the first chunk to the end, an error or the delete
     QTimer *m_timer = nullptr;
     qint64 m_fileId;
     int m_onoroff;

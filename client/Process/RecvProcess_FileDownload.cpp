@@ -245,7 +245,7 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
             const QJsonObject o = QJsonDocument::fromJson(body).object();
             const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
             if (o.value(QStringLiteral("fileId")).isDouble() && isRunningRequest(fileId, onoroff, farmid, sn))
-                emit signalRecvFileDownloadData(fileId, onoroff, farmid, QByteArray(), 1);
+                emit signalRecvFileDownloadData(fileId, onoroff, farmid, QByteArray(), 1, 0);
         } else {
             onTransferFailed(sn, state, body, farmid, onoroff, head.nCmd == proto::download::kData.cmd && state == proto::state::kDataGone);
         }
@@ -384,7 +384,9 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
     if (threadState == 1) {
         m_downloadTable->setCompleteSizeFromTempFile(fileId, onoroff, farmid);
-        emit signalRecvFileDownloadData(fileId, onoroff, farmid, package.mid(36, static_cast<int>(length) - 36), 0);
+        // The frame itself goes on (no copy): the link counts it as held until the writer is done.
+        emit signalRecvFileDownloadData(fileId, onoroff, farmid, length < package.size() ? package.left(static_cast<int>(length)) : package, 0,
+                                        RecvPackageHead_c::kSize);
     } else if (threadState == -1) {
         startThread(msg, farmid);   // the chunk is dropped; the new thread asks from the kept size
     }

@@ -60,7 +60,8 @@ signals:
     void signalRecvFileAsk(int nID);
     void signalDownlaodLocalSpaceNotEnough(int nID);
     void signalDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething);
-    void signalRecvFileDownloadData(qlonglong fileid, int onoroff, int farmid, QByteArray baData, int state);
+    // baData from offset on: the file id, the start and the data (state 0), or nothing (state 1).
+    void signalRecvFileDownloadData(qlonglong fileid, int onoroff, int farmid, QByteArray baData, int state, int offset);
     void signalDeleteFileDownloadThread(qlonglong fileid, int onoroff, int farmid);
 
     void signalSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid);

@@ -9,6 +9,8 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtEndian>
 #include <QtTest>
 
@@ -61,6 +63,7 @@ private slots:
     void linkThreads();
     void threeChunkUpload();
     void uploadKindAndSpeedReport();
+    void heldFramesBoundTheReading();
 };
 
 void tst_IOByTcp::initTestCase()
@@ -469,6 +472,51 @@ void tst_IOByTcp::uploadKindAndSpeedReport()
     // Cleared: the next tick drops the record and reports nothing.
     link.slotTimeoutUpload();
     QCOMPARE(speed.size(), 1);
+}
+
+// The farm sends far faster than the reader gets rid of the frames (it keeps every one): the
+// link stops reading at the bound, and the sender is held back by TCP; once the reader lets the
+// frames go, the rest arrives, whole and in order.
+void tst_IOByTcp::heldFramesBoundTheReading()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const int kFrames = 48;
+    const int kData = 512 * 1024;
+    QByteArray stream;
+    for (int i = 0; i < kFrames; ++i)
+        stream += buildReplyPacket(i, 3, 12, 1202, 0, 3228, QByteArray(kData, char('a' + i % 26)));
+    QTcpSocket *peer = nullptr;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        peer = server.nextPendingConnection();
+        peer->write(stream);   // all at once: the kernel and Qt take what they can
+    });
+    MyTcp tcp;
+    const qint64 limit = 4 << 20;
+    tcp.setHeldLimit(limit);
+    QList<QByteArray> kept;
+    connect(&tcp, &MyTcp::signalRecvPackage, this, [&](const QByteArray &frame, qlonglong) { kept.append(frame); });
+    tcp.slotStartConnect(QHostAddress(QHostAddress::LocalHost), server.serverPort());
+    QTRY_VERIFY(kept.size() * qint64(kData) >= limit);
+    QTest::qWait(300);   // time enough to take everything, were there no bound
+    const int heldFrames = kept.size();
+    QVERIFY2(heldFrames * qint64(kData) <= limit + 2 * kData, qPrintable(QString::number(heldFrames)));
+    QVERIFY(tcp.heldBytes() <= limit + 2 * kData);
+    QVERIFY(peer && peer->bytesToWrite() > 0);   // the farm waits on TCP, not the client's memory
+    // The reader writes its frames away (drops its copies) as it goes from now on.
+    int total = kept.size();
+    kept.clear();
+    disconnect(&tcp, &MyTcp::signalRecvPackage, this, nullptr);
+    int nextSn = total;
+    bool inOrder = true;
+    connect(&tcp, &MyTcp::signalRecvPackage, this, [&](const QByteArray &frame, qlonglong) {
+        RecvPackageHead_c head;
+        inOrder = inOrder && head.fromByteArray(frame) && head.nSn == nextSn++;
+        ++total;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(total, kFrames, 10000);
+    QVERIFY(inOrder);
+    QCOMPARE(tcp.heldBytes(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(tst_IOByTcp)
