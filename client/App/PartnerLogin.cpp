@@ -107,18 +107,21 @@ void PartnerLogin::onReply(QNetworkReply *reply, bool timedOut)
         return;
     }
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        CommonFunc::outputLog_Info(QStringLiteral("Lumeno网验证连接出错") + reply->errorString());
-        result.outcome = PartnerLoginResult_c::NetworkError;
-        result.detail = reply->errorString();
-        emit finished(result);
-        return;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) {
+    // An HTTP answer outside 2xx is a status (Qt reports it as an error too); no answer at all is
+    // a network error.
+    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusValue.toInt();
+    if (statusValue.isValid() && (status < 200 || status > 299)) {
         CommonFunc::outputLog_Info(QStringLiteral("收到http结果") + QString::number(status));
         result.outcome = PartnerLoginResult_c::HttpStatus;
         result.status = status;
+        emit finished(result);
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError || !statusValue.isValid()) {
+        CommonFunc::outputLog_Info(QStringLiteral("Lumeno网验证连接出错") + reply->errorString());
+        result.outcome = PartnerLoginResult_c::NetworkError;
+        result.detail = reply->errorString();
         emit finished(result);
         return;
     }

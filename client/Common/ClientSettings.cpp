@@ -1,10 +1,36 @@
 #include "ClientSettings.h"
 
+#include "CommonFunc.h"
 #include "QtRegistry.h"
 
 QString ClientSettings::settingsKey()
 {
     return QStringLiteral("SOFTWARE\\Halvorn\\ZUDuvizi\\Settings");
+}
+
+QString ClientSettings::read(const QString &name)
+{
+    return CommonFunc::readReg(settingsKey(), name);
+}
+
+bool ClientSettings::write(const QString &name, const QString &value)
+{
+    return platform::regWriteString(platform::RegHive::CurrentUser, settingsKey(), name, value);
+}
+
+QString ClientSettings::language()
+{
+    return read(QStringLiteral("Language"));
+}
+
+bool ClientSettings::isPartnerEdition()
+{
+    return read(QStringLiteral("ThirdPart")) == QLatin1String("LumenoRender");
+}
+
+QString ClientSettings::installDir()
+{
+    return read(QStringLiteral("InstallDir"));
 }
 
 QString ClientSettings::value(const QString &name)

@@ -7,7 +7,19 @@
 class ClientSettings
 {
 public:
+    // The one spelling of the client's settings key.
     static QString settingsKey();
+
+    // A value as text, read and logged as every registry read of the client is (CommonFunc::readReg).
+    static QString read(const QString &name);
+    // Writes a value as text; false when the store refused it.
+    static bool write(const QString &name, const QString &value);
+
+    // The values several parts read.
+    static QString language();          // "Language"; "en-us" selects English
+    static bool isEnglish() { return language() == QLatin1String("en-us"); }
+    static bool isPartnerEdition();     // "ThirdPart" is exactly "LumenoRender"
+    static QString installDir();        // "InstallDir"
 
     // Value names.
     static QString updateHostName() { return QStringLiteral("UpdateHost"); }

@@ -2,6 +2,7 @@
 // Small services every component of the client uses. No state: all static, callable from any thread.
 // Everything the operating system answers goes through platform/.
 
+#include "ClientSettings.h"
 #include "Platform.h"
 #include "QtRegistry.h"
 
@@ -19,7 +20,7 @@ class CommonFunc
 {
 public:
     static QString logMarker() { return QStringLiteral("##outputLog_Info##"); }
-    static QString settingsKey() { return QStringLiteral("Software\\Halvorn\\ZUDuvizi\\Settings"); }
+    static QString settingsKey() { return ClientSettings::settingsKey(); }
 
     // One line to the daily log: the message handler recognises the leading quote and marker.
     // The text goes out unescaped, so Chinese texts and quotes inside reach the file as they are.
@@ -44,7 +45,7 @@ public:
 
     static bool isThirdPartVer()
     {
-        return readReg(settingsKey(), QStringLiteral("ThirdPart")) == QLatin1String("LumenoRender");
+        return ClientSettings::isPartnerEdition();
     }
 
     // Creates a folder with every missing level. "\" counts as a separator as it does for the

@@ -145,7 +145,7 @@ bool StartUp::startUpdater(const QString &version)
 
 QString StartUp::translationFile()
 {
-    QString folder = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("InstallDir"));
+    QString folder = ClientSettings::installDir();
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -156,7 +156,7 @@ QString StartUp::translationFile()
 
 bool StartUp::installTranslator(QTranslator &translator)
 {
-    if (CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("Language")) != QLatin1String("en-us"))
+    if (!ClientSettings::isEnglish())
         return false;
     qDebug("------------------------------------------En Version-------------------------------------");
     const QString file = translationFile();

@@ -1,5 +1,7 @@
 #include "UploadFolders.h"
 
+#include "ClientSettings.h"
+
 #include <Platform.h>
 #include <QtRegistry.h>
 
@@ -47,7 +49,7 @@ bool isBelow(const QString &path, const QString &root, int depth)
 
 QString UploadFolders::settingsKey()
 {
-    return QStringLiteral("SOFTWARE\\Halvorn\\ZUDuvizi\\Settings");
+    return ClientSettings::settingsKey();
 }
 
 QString UploadFolders::defaultPluginJobRoot()

@@ -17,6 +17,7 @@
 #include "OrderTable.h"
 #include "PackageHead.h"
 #include "ProjectTable.h"
+#include "LogMask.h"
 #include "RequestFrame.h"
 #include "RendingOrderTable.h"
 #include "SkyDriveTable.h"
@@ -292,7 +293,7 @@ void RecvProcess::processRecvWebToken(QByteArray package)
         return;
     }
     // The token is a secret: the console trace shows the body with it masked.
-    qDebug().noquote() << RequestFrame::maskedForLog(QString::fromUtf8(body));
+    qDebug().noquote() << maskSecrets(QString::fromUtf8(body));
     const QJsonObject object = doc.object();
     const QJsonValue token = object.value(QStringLiteral("token"));
     const QJsonValue message = object.value(QStringLiteral("error"));

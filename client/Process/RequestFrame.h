@@ -1,6 +1,7 @@
 #pragma once
-// What every request builder shares, whatever link it feeds: the compact JSON body, the copy of a
-// body that may go to the log (secrets masked), and the framed packet (28-byte request header,
+// What every request builder shares, whatever link it feeds: the compact JSON body (written by
+// the one CompactJson writer; bodies reach the log through the one masker, maskSecrets) and the
+// framed packet (28-byte request header,
 // then the body) with the sequence number its header carries.
 //
 // The check value is not computed here: each builder passes its own (its getHash writes the
@@ -42,16 +43,6 @@ struct RequestPacket_c
 };
 
 namespace RequestFrame {
-
-// A text as a JSON string literal, quotes included, escaped by QJsonDocument.
-QByteArray quoted(const QString &text);
-
-// Keys whose values never reach a log line, compared without regard to case.
-bool isSecretKey(const QString &key);
-
-// A body text fit for the log: when it parses as JSON and holds a secret key (at any depth), the
-// compact text with every secret value replaced by "***"; otherwise the text unchanged.
-QString maskedForLog(const QString &bodyText);
 
 // Header (type 0, length = body size + 20, check, module, cmd) and body. sn -1 draws the next
 // number of the process-wide counter; any other value is used as given.

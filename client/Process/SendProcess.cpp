@@ -2,6 +2,7 @@
 
 #include "CommonFunc.h"
 #include "IOByTcp.h"
+#include "LogMask.h"
 #include "LoginTable.h"
 #include "OrderTable.h"
 #include "ProjectTable.h"
@@ -229,7 +230,7 @@ int SendProcess::sendJson(int module, int cmd, const QString &description, const
                           const RecordSn &record, const int *check)
 {
     if (!description.isNull())
-        log(description + RequestFrame::maskedForLog(json));
+        log(description + maskSecrets(json));
     return sendBytes(module, cmd, json.toUtf8(), record, -1, check);
 }
 
@@ -259,7 +260,7 @@ void SendProcess::slotSendLogin(QString strversion, QString strusername, QString
     const QString password = pswIsEncoded ? strpassword : md5Hex(strpassword);
     const SendLogin_c record(maxVersions, strversion, strusername, password, strCaptcha, QStringLiteral("-1"), 0);
     const QString json = record.toJson();
-    log(QStringLiteral("登录申请") + RequestFrame::maskedForLog(json));
+    log(QStringLiteral("登录申请") + maskSecrets(json));
 
     const bool reuse = useOldSn && m_nLoginSn != -1;
     const int used = sendBytes(proto::user::kLogin, json.toUtf8(), RecordSn(), reuse ? m_nLoginSn : -1);
@@ -408,7 +409,7 @@ void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
     // Logged up to the first zero byte, sent and hashed whole.
     const int zero = baData.indexOf('\0');
     const QByteArray shown = zero < 0 ? baData : baData.left(zero);
-    log(RequestFrame::maskedForLog(QString::fromUtf8(shown)));
+    log(maskSecrets(QString::fromUtf8(shown)));
     OrderTable *orders = m_pOrderTable;
     sendBytes(proto::order::kCreate, baData, [orders, orderid](int sn) {
         if (orders)

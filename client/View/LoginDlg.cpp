@@ -16,6 +16,7 @@
 
 #include "ui_LoginDlg.h"
 
+#include "Accelerator.h"
 #include "ClientRoot.h"
 #include "ClientSettings.h"
 #include "ClientVersion.h"
@@ -33,6 +34,8 @@
 #include "LoginProcess.h"
 #include "LoginTable.h"
 #include "MainWindow.h"
+#include "PartnerLogin.h"
+#include "PluginLocator.h"
 #include "Platform.h"
 #include "QtRegistry.h"
 #include "RecvProcess.h"
@@ -50,24 +53,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QWindow>
 
 QString LoginDlg::s_strClientVersion;
@@ -77,14 +74,9 @@ namespace {
 constexpr int kDefaultPort = 9909;
 const char kSavedPasswordPlaceholder[] = "90317645";
 
-QString md5Hex(const QString &text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 QString settingText(const QString &name, const QString &fallback)
 {
-    const QString value = CommonFunc::readReg(CommonFunc::settingsKey(), name);
+    const QString value = ClientSettings::read(name);
     return value.isEmpty() ? fallback : value;
 }
 
@@ -93,7 +85,7 @@ QString businessHostZh() { return settingText(QStringLiteral("BusinessHost"), QS
 QString businessHostEn() { return settingText(QStringLiteral("BusinessHostEn"), QStringLiteral("business-en.korvane.invalid")); }
 QString partnerRegBaseUrl()
 {
-    return ClientSettings::normaliseBaseUrl(CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("PartnerRegHost")),
+    return ClientSettings::normaliseBaseUrl(ClientSettings::read(QStringLiteral("PartnerRegHost")),
                                             QStringLiteral("http://partner.korvane.invalid"));
 }
 
@@ -110,21 +102,6 @@ QJsonObject withObjectRowsOnly(QJsonObject reply)
     }
     reply.insert(QStringLiteral("rows"), kept);
     return reply;
-}
-
-QString maskQueryValue(QString text, const QString &key)
-{
-    const QString marker = key + QLatin1Char('=');
-    int at = text.indexOf(marker);
-    while (at >= 0) {
-        const int start = at + marker.size();
-        int end = text.indexOf(QLatin1Char('&'), start);
-        if (end < 0)
-            end = text.size();
-        text.replace(start, end - start, QStringLiteral("***"));
-        at = text.indexOf(marker, start + 3);
-    }
-    return text;
 }
 
 } // namespace
@@ -175,8 +152,8 @@ LoginDlg::LoginDlg(ClientRoot *root, QWidget *parent)
     connect(m_pFormLoginByOtherMsg, &FormLoginByOtherMsg::signalHideLoginByOtherMsgDlg, this, &LoginDlg::slotHideLoginByOtherMsgDlg);
     ui->m_labelErrorMsg->hide();
 
-    writePluginLocatorFile();
-    m_strLanguage = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("Language"));
+    PluginLocator::write(QCoreApplication::applicationFilePath());
+    m_strLanguage = ClientSettings::language();
     if (m_bThirdPart) {
         m_strTitle = tr("Korvane•Lumeno渲版");
         setWindowTitle(m_strTitle);
@@ -215,7 +192,8 @@ LoginDlg::LoginDlg(ClientRoot *root, QWidget *parent)
     m_timerReLogin.start(30000);
     connect(ui->m_lineEditPassWord, &QLineEdit::textChanged, this, &LoginDlg::slotPassWordChanged);
 
-    m_timerLumeno.setSingleShot(true);
+    m_pPartnerLogin = new PartnerLogin(this);
+    connect(m_pPartnerLogin, &PartnerLogin::finished, this, &LoginDlg::slotPartnerLoginFinished);
 
     m_pCurrentWindow->showNormal();
     m_pCurrentWindow->activateWindow();
@@ -224,7 +202,6 @@ LoginDlg::LoginDlg(ClientRoot *root, QWidget *parent)
     ui->m_lineEditPassWord->setText(QLatin1String(kSavedPasswordPlaceholder));
     ui->m_lineEditPassWord->blockSignals(false);
     m_strSessionId.clear();
-    m_pNetworkManager = new QNetworkAccessManager;
     connect(ui->m_lineEditPassWord, &LineEditPassword::signalFocusIn_PassWord, this, &LoginDlg::slotFocusIn_PassWord);
     connect(ui->m_lineEditPassWord, &LineEditPassword::signalFocusOut_PassWord, this, &LoginDlg::slotFocusOut_PassWord);
     ui->m_lineEditUserName->setFocus(Qt::OtherFocusReason);
@@ -242,7 +219,6 @@ LoginDlg::~LoginDlg()
         m_pPluginDialog->deleteLater();
         m_pPluginDialog = nullptr;
     }
-    delete m_pNetworkManager;
     delete m_pMainWindow;
     delete ui;
 }
@@ -260,7 +236,7 @@ QString LoginDlg::clientVersion()
 
 bool LoginDlg::isThirdPartVer()
 {
-    m_bThirdPart = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("ThirdPart")) == QLatin1String("LumenoRender");
+    m_bThirdPart = ClientSettings::isPartnerEdition();
     return m_bThirdPart;
 }
 
@@ -296,28 +272,17 @@ ThreadForCreateCtrl *LoginDlg::ctrlCreator() const
 
 QString LoginDlg::pluginLocatorFile()
 {
-    return platform::userDataHome() + QStringLiteral("/halvorn/PX/path.ini");
+    return PluginLocator::file();
 }
 
 QString LoginDlg::acceleratorFolder()
 {
-    return platform::userDataHome() + QStringLiteral("/QzvAccelerator");
+    return Accelerator::folder();
 }
 
-void LoginDlg::writePluginLocatorFile()
+bool LoginDlg::rewriteAcceleratorProfile(const QString &path)
 {
-    // The program's own file, as the plug-in's path map reads it back (an absolute path of this
-    // system passes through it unchanged): a Windows form of it would name no file here.
-    const QString clientPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
-    const QString file = pluginLocatorFile();
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QFileInfo(folder).isDir())
-        CommonFunc::createPath(folder);
-    QFile out(file);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        out.write((QStringLiteral("[Settings]\r\nclientpath=") + clientPath).toUtf8());
-        out.close();
-    }
+    return Accelerator::rewriteProfile(path);
 }
 
 void LoginDlg::buildTray()
@@ -764,11 +729,10 @@ bool LoginDlg::isLoggedIn() const
 void LoginDlg::setDefaultAutoSendResult()
 {
     bool found = false;
-    const QString value = platform::regReadString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(),
+    const QString value = platform::regReadString(platform::RegHive::CurrentUser, ClientSettings::settingsKey(),
                                                   QStringLiteral("AutoSendResult"), &found);
     if (!found || value.isEmpty())
-        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(),
-                                 QStringLiteral("AutoSendResult"), QStringLiteral("1"));
+        ClientSettings::write(QStringLiteral("AutoSendResult"), QStringLiteral("1"));
 }
 
 void LoginDlg::on_m_pushButtonLogin_clicked()
@@ -1029,7 +993,7 @@ void LoginDlg::handleLoginReply(const RecvPackageHead_c &head, const QByteArray 
         }
         m_recvLogin = RecvLogin_c();
         m_recvLogin.readJson(withObjectRowsOnly(doc.object()));
-        startAccelerator();
+        Accelerator::startAfterLogin();
         stopLoginTimer();
         loginSuccess();
         return;
@@ -1212,97 +1176,37 @@ void LoginDlg::slotRecvSessionId(QByteArray DATA)
 void LoginDlg::sendLumenoLogin(QString sessionid, QString username, QString password, bool pswIsEncoded,
                                QString captcha)
 {
-    CommonFunc::outputLog_Info(QStringLiteral("LoginDlg::sendLumenoLogin"));
-    const QString hash = pswIsEncoded ? password : md5Hex(password);
-    const QString sign = md5Hex(QStringLiteral("password=") + hash + QStringLiteral("&sessionid=") + sessionid
-                                + QStringLiteral("&username=") + username + ClientSettings::partnerSignSuffix());
-    QUrlQuery query;
-    const auto add = [&query](const QString &key, const QString &value) {
-        query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    };
-    add(QStringLiteral("password"), hash);
-    add(QStringLiteral("sessionid"), sessionid);
-    add(QStringLiteral("sign"), sign);
-    add(QStringLiteral("username"), username);
-    if (!captcha.isEmpty())
-        add(QStringLiteral("captcha"), captcha);
-    QUrl url(ClientSettings::partnerApiBaseUrl() + QStringLiteral("/api/login.php"));
-    url.setQuery(query);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    QString logged = url.toString(QUrl::FullyEncoded);
-    logged = maskQueryValue(maskQueryValue(logged, QStringLiteral("password")), QStringLiteral("sign"));
-    CommonFunc::outputLog_Info(QStringLiteral("发送http请求") + logged);
-
-    if (m_pLumenoReply) {
-        m_pLumenoReply->disconnect(this);
-        m_pLumenoReply->abort();
-        m_pLumenoReply->deleteLater();
-    }
-    QNetworkReply *reply = m_pNetworkManager->get(request);
-    m_pLumenoReply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onLumenoReply(reply, false); });
-    m_timerLumeno.disconnect(this);
-    connect(&m_timerLumeno, &QTimer::timeout, this, [this, reply] { onLumenoReply(reply, true); });
-    m_timerLumeno.start(30000);
+    m_pPartnerLogin->start(sessionid, username, password, pswIsEncoded, captcha);
 }
 
 // The partner answer ends the wait in every case with something on the window.
-void LoginDlg::onLumenoReply(QNetworkReply *reply, bool timedOut)
+void LoginDlg::slotPartnerLoginFinished(const PartnerLoginResult_c &result)
 {
-    if (reply != m_pLumenoReply)
+    if (result.answered())
+        showTrayMessage(QStringLiteral("收到Lumeno网用户认证返回信息"), 1000);
+    switch (result.outcome) {
+    case PartnerLoginResult_c::Accepted:
+        // The business server completes the login (slotRecvLumenoLogin); the animation runs on.
+        if (!result.token.isEmpty())
+            m_strPartnerToken = result.token;
         return;
-    m_timerLumeno.stop();
-    m_timerLumeno.disconnect(this);
-    reply->disconnect(this);
-    m_pLumenoReply = nullptr;
-    if (timedOut) {
-        reply->abort();
-        reply->deleteLater();
-        stopLoginTimer();
-        showError(QStringLiteral("Lumeno网验证超时，请稍后重试"));
-        return;
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        showError(QStringLiteral("Lumeno网验证连接出错"));
-        stopLoginTimer();
-        CommonFunc::outputLog_Info(QStringLiteral("Lumeno网验证连接出错") + reply->errorString());
-        reply->deleteLater();
-        return;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) {
-        CommonFunc::outputLog_Info(QStringLiteral("收到http结果") + QString::number(status));
-        stopLoginTimer();
-        showError(QStringLiteral("Lumeno网验证失败：") + QString::number(status));
-        reply->deleteLater();
-        return;
-    }
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    QJsonObject logged = doc.object();
-    if (logged.contains(QStringLiteral("token")))
-        logged.insert(QStringLiteral("token"), QStringLiteral("***"));
-    CommonFunc::outputLog_Info(QStringLiteral("收到结果") + QString::fromUtf8(QJsonDocument(logged).toJson(QJsonDocument::Compact)));
-    showTrayMessage(QStringLiteral("收到Lumeno网用户认证返回信息"), 1000);
-    if (!contentType.contains(QLatin1String("application/json")) || !doc.isObject()) {
-        stopLoginTimer();
+    case PartnerLoginResult_c::Refused:
+        showError(result.detail.isEmpty() ? QStringLiteral("Lumeno网验证未通过") : result.detail);
+        break;
+    case PartnerLoginResult_c::NotJson:
         showError(QStringLiteral("Lumeno网验证返回信息错误"));
-        return;
+        break;
+    case PartnerLoginResult_c::HttpStatus:
+        showError(QStringLiteral("Lumeno网验证失败：") + QString::number(result.status));
+        break;
+    case PartnerLoginResult_c::NetworkError:
+        showError(QStringLiteral("Lumeno网验证连接出错"));
+        break;
+    case PartnerLoginResult_c::TimedOut:
+        showError(QStringLiteral("Lumeno网验证超时，请稍后重试"));
+        break;
     }
-    const QJsonObject obj = doc.object();
-    const QJsonValue result = obj.value(QStringLiteral("result"));
-    const QString detail = obj.value(QStringLiteral("detail")).toString();
-    // Only an explicit acceptance counts: a missing result is a refusal.
-    if (!result.isString() || result.toString() == QLatin1String("0")) {
-        stopLoginTimer();
-        showError(detail.isEmpty() ? QStringLiteral("Lumeno网验证未通过") : detail);
-        return;
-    }
-    if (obj.value(QStringLiteral("token")).isString())
-        m_strPartnerToken = obj.value(QStringLiteral("token")).toString();
+    stopLoginTimer();
 }
 
 void LoginDlg::slotRecvLumenoLogin(QByteArray DATA)
@@ -1373,46 +1277,6 @@ void LoginDlg::slotRecvAutoClearDays(QByteArray DATA)
 
 // ================================================================ hand-over after a login
 
-bool LoginDlg::rewriteAcceleratorProfile(const QString &path)
-{
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray bytes = in.readAll();
-    in.close();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("treat target=\"Foxmail.exe\""), QStringLiteral("treat target=\"Korvane.exe\""));
-    // Written beside it and renamed over it: a failed write leaves the old profile whole.
-    QSaveFile out(path);
-    const QByteArray data = text.toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.flush() || !out.commit()) {
-        CommonFunc::outputLog_Info(QStringLiteral("写入xml失败"));
-        return false;
-    }
-    return true;
-}
-
-void LoginDlg::startAccelerator()
-{
-    const QString folder = acceleratorFolder();
-    rewriteAcceleratorProfile(folder + QStringLiteral("/Profile-Default.xml"));
-    if (!CommonFunc::getProcessIdsByName(QStringLiteral("Velocast.exe")).isEmpty()) {
-        CommonFunc::outputLog_Info(tr("Velocast已经打开"));
-        return;
-    }
-    const QString program = folder + QLatin1Char('/') + platform::hostProcessName(QStringLiteral("Velocast.exe"));
-    if (!QFileInfo(program).isExecutable()) {
-        CommonFunc::outputLog_Info(tr("执行qzv，结果：%1").arg(tr("未安装")));
-        return;
-    }
-    // Started without waiting: the window stays responsive whatever the program does.
-    const bool started = platform::startDetached(program, QStringList());
-    CommonFunc::outputLog_Info(tr("执行qzv，结果：%1").arg(started ? tr("已启动") : tr("启动失败")));
-}
-
 void LoginDlg::loginSuccess()
 {
     if (m_pMainWindow) {
@@ -1431,7 +1295,7 @@ void LoginDlg::loginSuccess()
     m_login.autologin = ui->m_checkBoxAutoLogin->isChecked();
     m_login.savepsw = ui->m_checkBoxSavePassword->isChecked();
     if (!m_bSavedPassword) {
-        m_strPassword = md5Hex(m_strPassword);
+        m_strPassword = PartnerLogin::passwordHash(m_strPassword, false);
         m_bSavedPassword = true;
     }
     m_login.password = m_login.savepsw ? m_strPassword : QString();
@@ -1455,11 +1319,11 @@ void LoginDlg::loginSuccess()
     m_pMainWindow->setPluginManageDialog(m_pPluginDialog, m_pFormPluginManage);
     hide();
 
-    const QString firstStart = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("IsFirstStart"));
+    const QString firstStart = ClientSettings::read(QStringLiteral("IsFirstStart"));
     bool guideStarted = false;
     if (firstStart != QLatin1String("0")) {
         CommonFunc::outputLog_Info(QStringLiteral("运行操作引导页面"));
-        const QString installDir = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("InstallDir"));
+        const QString installDir = ClientSettings::installDir();
         const QString guide = installDir + QLatin1Char('/') + platform::hostProcessName(QStringLiteral("Tourel.exe"));
         guideStarted = !installDir.isEmpty() && QFileInfo(guide).isExecutable() && startGuide(installDir, guide);
         if (!guideStarted)

@@ -22,8 +22,8 @@ class LoginDlg;
 
 class QMenu;
 class QAction;
-class QNetworkAccessManager;
-class QNetworkReply;
+class PartnerLogin;
+struct PartnerLoginResult_c;
 class Dialog;
 class FormMySettings;
 class FormPluginManage;
@@ -93,8 +93,7 @@ public:
     // Where the plug-in locator file and the accelerator's files live on this system.
     static QString pluginLocatorFile();
     static QString acceleratorFolder();
-    // Rewrites the accelerator profile so the client's own program is favoured; false when the
-    // file could not be read or written (the file is never emptied).
+    // The accelerator profile rewrite (Accelerator::rewriteProfile).
     static bool rewriteAcceleratorProfile(const QString &path);
 
 public slots:
@@ -206,16 +205,14 @@ private:
     void openUrl(const QString &url);
 
     // Hand-over.
-    void startAccelerator();
     void loginSuccess();
 
     // Partner site.
     void sendLumenoLogin(QString sessionid, QString username, QString password, bool pswIsEncoded, QString captcha);
-    void onLumenoReply(QNetworkReply *reply, bool timedOut);
+    void slotPartnerLoginFinished(const PartnerLoginResult_c &result);
 
     // Start-up pieces.
     void buildTray();
-    void writePluginLocatorFile();
 
     Ui::LoginDlg *ui;
     Dialog *m_pSettingsDialog = nullptr;
@@ -263,9 +260,7 @@ private:
     bool m_bThirdPart = false;
     QString m_strMaxVersions;
     QString m_strLanguage;
-    QNetworkAccessManager *m_pNetworkManager = nullptr;
-    QPointer<QNetworkReply> m_pLumenoReply;
-    QTimer m_timerLumeno;
+    PartnerLogin *m_pPartnerLogin = nullptr;
     QString m_strLastTrayMessage;
     bool m_bConnectionStarted = false;
     QTimer m_timerBusinessRetry;

@@ -1,5 +1,7 @@
 #include "SetParamDlg.h"
 
+#include "ClientSettings.h"
+
 #include "ui_SetParamDlg.h"
 
 #include "QtRegistry.h"
@@ -21,7 +23,7 @@ SetParamDlg::~SetParamDlg()
 
 QString SetParamDlg::settingsKey()
 {
-    return QStringLiteral("SOFTWARE\\Halvorn\\ZUDuvizi\\Settings");
+    return ClientSettings::settingsKey();
 }
 
 void SetParamDlg::setCloseIsQuit(bool isQuit)

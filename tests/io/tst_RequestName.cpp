@@ -54,6 +54,15 @@ void tst_RequestName::maskedLogText_data()
                                    << QStringLiteral(R"({"password":"***","x":1})");
     QTest::newRow("letter case") << QStringLiteral(R"({"TOKEN":"t"})") << QStringLiteral(R"({"TOKEN":"***"})");
     QTest::newRow("similar key kept") << QStringLiteral(R"({"errorcode":"7"})") << QStringLiteral(R"({"errorcode":"7"})");
+    QTest::newRow("object value whole") << QStringLiteral(R"({"token":{"a":"x","b":[1,"}"]},"n":2})")
+                                        << QStringLiteral(R"({"token":"***","n":2})");
+    QTest::newRow("array value, nested key") << QStringLiteral(R"({"rows":[{"sign":["p","q"],"id":1}]})")
+                                             << QStringLiteral(R"({"rows":[{"sign":"***","id":1}]})");
+    QTest::newRow("secret word as a value kept") << QStringLiteral(R"({"kind":"password","code":true})")
+                                                 << QStringLiteral(R"({"kind":"password","code":"***"})");
+    QTest::newRow("cut text") << QStringLiteral(R"({"password":"abc)") << QStringLiteral(R"({"password":"***")");
+    QTest::newRow("text after json") << QStringLiteral(R"(登录申请{"password":"d41d","userName":"demo"} 完)")
+                                     << QStringLiteral(R"(登录申请{"password":"***","userName":"demo"} 完)");
     QTest::newRow("query items") << QStringLiteral("http://h/api/balance.php?token=abc&sign=0f&x=1")
                                  << QStringLiteral("http://h/api/balance.php?token=***&sign=***&x=1");
 }

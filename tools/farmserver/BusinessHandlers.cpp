@@ -1,5 +1,6 @@
 #include "BusinessHandlers.h"
 
+#include "CompactJson.h"
 #include "FarmCluster.h"
 #include "FarmServer.h"
 #include "PackageHead.h"
@@ -26,53 +27,10 @@ QString key(const char *text)
 }
 
 // ---- reply bodies --------------------------------------------------------------------------------
-// Written by hand from QVariant trees so that 64-bit ids keep every digit (QJsonDocument in Qt 5
-// writes them through a double); texts are escaped by QJsonDocument itself.
+// Written by the client's own compact writer from QVariant trees, so that 64-bit ids keep every
+// digit.
 
-QByteArray quoted(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-
-QByteArray write(const QVariant &value)
-{
-    switch (static_cast<int>(value.type())) {
-    case QMetaType::QVariantMap: {
-        QByteArray out("{");
-        const QVariantMap map = value.toMap();
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            if (it != map.constBegin())
-                out += ',';
-            out += quoted(it.key()) + ':' + write(it.value());
-        }
-        return out + '}';
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        QByteArray out("[");
-        const QVariantList list = value.toList();
-        for (int i = 0; i < list.size(); ++i)
-            out += (i ? QByteArray(",") : QByteArray()) + write(list.at(i));
-        return out + ']';
-    }
-    case QMetaType::Bool:
-        return value.toBool() ? QByteArray("true") : QByteArray("false");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return QByteArray::number(value.toLongLong());
-    case QMetaType::Double: {
-        const QByteArray array = QJsonDocument(QJsonArray{value.toDouble()}).toJson(QJsonDocument::Compact);
-        return array.mid(1, array.size() - 2);
-    }
-    case QMetaType::UnknownType:
-        return QByteArray("null");
-    default:
-        return quoted(value.toString());
-    }
-}
+using CompactJson::write;
 
 void replyMap(FarmSession &session, const ReceivedFrame &req, int state, const QVariantMap &body)
 {
