@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStandardPaths>
+#include <QVariant>
 
 namespace {
 
@@ -59,10 +60,14 @@ QString stringOf(const QJsonObject &o, const char *key)
     return v.isString() ? v.toString() : QString();
 }
 
+// Ids above 2^53 keep every digit: the parser keeps integers as integers, toDouble() would not.
 qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback)
 {
     const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? qint64(v.toDouble()) : fallback;
+    if (!v.isDouble())
+        return fallback;
+    const QVariant exact = v.toVariant();
+    return exact.type() == QVariant::LongLong ? exact.toLongLong() : qint64(v.toDouble());
 }
 
 } // namespace
@@ -117,48 +122,60 @@ void CtrlMainWindow::showQueuedMessageThrottled()
     emit signalTrayIconShowMessage(tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
 }
 
-void CtrlMainWindow::slotDownload_OnlineSkyDrive(qint64 downloadid, QString strDownloadLocalPath, int fileordir,
-                                                 int farmid)
+FileDownloadMsg_c CtrlMainWindow::downloadRecord(qint64 downloadid, const QString &localPath, int fileordir,
+                                                 int farmid) const
 {
-    if (!m_pFileDownloadTable)
-        return;
     FileDownloadMsg_c msg;
     msg.username = m_strUserName;
     msg.id = downloadid;
     msg.status = DOWNLOAD_WAITING;
-    const int cut = strDownloadLocalPath.lastIndexOf(QLatin1Char('\\'));
-    msg.filename = cut < 0 ? strDownloadLocalPath : strDownloadLocalPath.mid(cut + 1);
+    const int cut = localPath.lastIndexOf(QLatin1Char('\\'));
+    msg.filename = cut < 0 ? localPath : localPath.mid(cut + 1);
     const int slash = msg.filename.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0)
         msg.filename = msg.filename.mid(slash + 1);
-    msg.localpath = strDownloadLocalPath;
+    msg.localpath = localPath;
     msg.type = fileordir == 0 ? 1 : 0;
     msg.createtime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     msg.onoroff = 0;
     msg.farmId = farmid;
     msg.error = 0;
+    return msg;
+}
 
-    // One locked step on the table: no second request can slip in between the test and the insert.
-    const int state = m_pFileDownloadTable->requestDownload(msg);
+// What the user is told about one request, by the table's answer; true when it was queued.
+bool CtrlMainWindow::answerDownloadRequest(int state, const FileDownloadMsg_c &msg)
+{
     switch (state) {
     case FileDownloadTable::kRequestQueued:
-        showQueuedMessageThrottled();
-        break;
+        return true;
     case FileDownloadTable::kRequestLocalFileExists:
-        emit signalDialogShowMessage_askDownload2(downloadid, 0, strDownloadLocalPath, farmid, 0);
+        emit signalDialogShowMessage_askDownload2(msg.id, 0, msg.localpath, msg.farmId, 0);
         break;
     case DOWNLOAD_COMPLETE:
-        emit signalDialogShowMessage_askDownload(strDownloadLocalPath, farmid, 0);
+        emit signalDialogShowMessage_askDownload(msg.localpath, msg.farmId, 0);
         break;
     case DOWNLOAD_PAUSED:
-        emit signalDialogShowMessage_askDownload1(strDownloadLocalPath, farmid, 0);
+        emit signalDialogShowMessage_askDownload1(msg.localpath, msg.farmId, 0);
         break;
     default:
         emit signalDialogShowMessage1(tr("提示"),
-                                      tr("文件:") + strDownloadLocalPath + tr("已经在下载列表中！\r\n请耐心等待下载结束。"),
+                                      tr("文件:") + msg.localpath + tr("已经在下载列表中！\r\n请耐心等待下载结束。"),
                                       tr("知道了"), -1);
         break;
     }
+    return false;
+}
+
+void CtrlMainWindow::slotDownload_OnlineSkyDrive(qint64 downloadid, QString strDownloadLocalPath, int fileordir,
+                                                 int farmid)
+{
+    if (!m_pFileDownloadTable)
+        return;
+    const FileDownloadMsg_c msg = downloadRecord(downloadid, strDownloadLocalPath, fileordir, farmid);
+    // One locked step on the table: no second request can slip in between the test and the insert.
+    if (answerDownloadRequest(m_pFileDownloadTable->requestDownload(msg), msg))
+        showQueuedMessageThrottled();
 }
 
 void CtrlMainWindow::slotDownload_batch_fromMainWindow(QList<FileDownloadMsg_c> list, int choice)
@@ -305,16 +322,19 @@ void CtrlMainWindow::queueResultRows(const QJsonObject &push)
 {
     const int farmId = int(int64Of(push, "farmID", 0));
     const QJsonValue rowsValue = push.value(QStringLiteral("rows"));
-    if (!rowsValue.isArray())
+    if (!rowsValue.isArray() || !m_pFileDownloadTable)
         return;
     const QJsonArray rows = rowsValue.toArray();
     CommonFunc::outputLog_Info(QStringLiteral("得到推送结果：%1个").arg(rows.size()));
     const QString folder = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("ResultDir"));
+    // Which files the store knows already, read once for the whole push.
+    const QSet<qint64> known = m_pFileDownloadTable->storedIds(0, farmId);
+    QList<FileDownloadMsg_c> requests;
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
         const qint64 id = int64Of(row, "id", 0);
         const QString path = stringOf(row, "path");
-        if (m_pFileDownloadTable && m_pFileDownloadTable->existsInDataBase(id, 0, farmId)) {
+        if (known.contains(id)) {
             CommonFunc::outputLog_Info(QStringLiteral("推送文件在数据库中存在，id=%1").arg(id));
             continue;
         }
@@ -326,8 +346,17 @@ void CtrlMainWindow::queueResultRows(const QJsonObject &push)
             CommonFunc::outputLog_Info(QStringLiteral("推送文件路径不安全，已跳过：id=%1").arg(id));
             continue;
         }
-        slotDownload_OnlineSkyDrive(id, local, 0, farmId);
+        requests.append(downloadRecord(id, local, 0, farmId));
     }
+    if (requests.isEmpty())
+        return;
+    // The whole push in one step on the table and one write to the store.
+    const QList<int> answers = m_pFileDownloadTable->requestDownloads(requests);
+    bool queued = false;
+    for (int i = 0; i < requests.size(); ++i)
+        queued = answerDownloadRequest(answers.value(i, DOWNLOAD_WAITING), requests.at(i)) || queued;
+    if (queued)
+        showQueuedMessageThrottled();
 }
 
 QString CtrlMainWindow::defaultResultFolder()

@@ -87,6 +87,8 @@ private:
     void onNetTestUrl(const QByteArray &body);
     void onRechargeSuccess(const QByteArray &body);
     void showQueuedMessageThrottled();
+    FileDownloadMsg_c downloadRecord(qint64 downloadid, const QString &localPath, int fileordir, int farmid) const;
+    bool answerDownloadRequest(int state, const FileDownloadMsg_c &msg);
 
     TablesProcess *m_pTablesProcess = nullptr;
     FileDownloadTable *m_pFileDownloadTable = nullptr;

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -107,6 +108,10 @@ public:
     QList<FileDownloadInfo_c> readDownloadFileInfo(QString username, int limit, int offset);
     QList<FileDownloadInfo_c> getDownloadedFilesInfo(QString username);
     int getDownloadState(QString username, QString localpath, int farmid);
+    // Every row of the user on a farm at once (a pushed result of many files asks about all):
+    // local path -> status, and the ids of one kind (onoroff).
+    QHash<QString, int> getDownloadStates(QString username, int farmid);
+    QSet<qint64> getDownloadIds(QString username, int onoroff, int farmid);
     bool existsInDataBase_Download(QString username, qint64 fileid, int onoroff, int farmid);
     bool existsInDataBase_Download(QString username, QString localpath);
     // onlyErrors: when given, only rows whose error is one of them change.

@@ -207,6 +207,34 @@ int DataBase::getDownloadState(QString username, QString localpath, int farmid)
     return -1;
 }
 
+QHash<QString, int> DataBase::getDownloadStates(QString username, int farmid)
+{
+    StoreLock lock(this);
+    QSqlQuery q(connection());
+    prepareBound(q, QStringLiteral("select localpath, status from downloadfile where username = ? and farmId = ?"),
+                 {dbText(username), farmid});
+    QHash<QString, int> states;
+    if (run(q)) {
+        while (q.next())
+            states.insert(q.value(0).toString(), q.value(1).toInt());
+    }
+    return states;
+}
+
+QSet<qint64> DataBase::getDownloadIds(QString username, int onoroff, int farmid)
+{
+    StoreLock lock(this);
+    QSqlQuery q(connection());
+    prepareBound(q, QStringLiteral("select id from downloadfile where username = ? and onoroff = ? and farmId = ?"),
+                 {dbText(username), onoroff, farmid});
+    QSet<qint64> ids;
+    if (run(q)) {
+        while (q.next())
+            ids.insert(q.value(0).toLongLong());
+    }
+    return ids;
+}
+
 bool DataBase::existsInDataBase_Download(QString username, qint64 fileid, int onoroff, int farmid)
 {
     StoreLock lock(this);

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 
 FileDownloadTable::FileDownloadTable(FileIDTable *idTable, QObject *parent)
     : QObject(parent)
@@ -335,6 +336,13 @@ bool FileDownloadTable::existsInDataBase(qint64 fileId, int onoroff, int farmId)
     return db && db->existsInDataBase_Download(user, fileId, onoroff, farmId);
 }
 
+QSet<qint64> FileDownloadTable::storedIds(int onoroff, int farmId)
+{
+    const QString user = getUserName();
+    StoreRef::Use db(m_store);
+    return db ? db->getDownloadIds(user, onoroff, farmId) : QSet<qint64>();
+}
+
 bool FileDownloadTable::existsLocalPathInDataBase(QString localpath)
 {
     const QString user = getUserName();
@@ -432,32 +440,65 @@ int FileDownloadTable::addDownloadList(QList<FileDownloadMsg_c> list, int overwr
 
 int FileDownloadTable::requestDownload(FileDownloadMsg_c msg)
 {
+    return requestDownloads({msg}).first();
+}
+
+QList<int> FileDownloadTable::requestDownloads(const QList<FileDownloadMsg_c> &msgs)
+{
+    QList<int> answers;
+    QList<FileDownloadMsg_c> fresh;
     {
         QMutexLocker lock(&m_mutex);
         StoreRef::Use db(m_store);
-        int state = -1;
-        bool held = false;
-        for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
-            if (m.localpath == msg.localpath && m.farmId == msg.farmId) {
-                held = true;
-                break;
+        QSet<QString> asked;
+        // Many requests: the store's states of the user's rows are read once per farm.
+        QHash<int, QHash<QString, int>> storedByFarm;
+        const bool many = msgs.size() > 1;
+        for (const FileDownloadMsg_c &msg : msgs) {
+            const QString askKey = QString::number(msg.farmId) + QLatin1Char('|') + msg.localpath;
+            if (asked.contains(askKey)) {
+                answers.append(DOWNLOAD_WAITING);
+                continue;
+            }
+            asked.insert(askKey);
+            const bool held = m_heldPaths.contains(msg.localpath) && [&] {
+                for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
+                    if (m.localpath == msg.localpath && m.farmId == msg.farmId)
+                        return true;
+                }
+                return false;
+            }();
+            int state = -1;
+            if (db && many) {
+                auto farm = storedByFarm.find(msg.farmId);
+                if (farm == storedByFarm.end())
+                    farm = storedByFarm.insert(msg.farmId, db->getDownloadStates(m_username, msg.farmId));
+                state = farm->value(msg.localpath, -1);
+            } else if (db) {
+                state = db->getDownloadState(m_username, msg.localpath, msg.farmId);
+            }
+            // Out of the window: a finished row counts as not queued, a waiting one is still waiting.
+            if (!held && state != DOWNLOAD_WAITING)
+                state = -1;
+            if (state != -1) {
+                answers.append(state);
+            } else if (QFileInfo::exists(msg.localpath)) {
+                answers.append(kRequestLocalFileExists);
+            } else {
+                answers.append(kRequestQueued);
+                fresh.append(msg);
             }
         }
-        if (db)
-            state = db->getDownloadState(m_username, msg.localpath, msg.farmId);
-        // Out of the window: a finished row counts as not queued, a waiting one is still waiting.
-        if (!held && state != DOWNLOAD_WAITING)
-            state = -1;
-        if (state != -1)
-            return state;
-        if (QFileInfo::exists(msg.localpath))
-            return kRequestLocalFileExists;
-        CommonFunc::outputLog_Info(tr("加入到表中，%1").arg(msg.filename));
-        if (db)
-            db->saveDownloadFileInfo(msg);
+        if (!fresh.isEmpty()) {
+            CommonFunc::outputLog_Info(tr("加入到表中，%1").arg(fresh.size() == 1 ? fresh.first().filename
+                                                                                 : QString::number(fresh.size())));
+            if (db)
+                db->saveDownloadFilesInfo(fresh);
+        }
     }
-    refillCheck();
-    return kRequestQueued;
+    if (!fresh.isEmpty())
+        refillCheck();
+    return answers;
 }
 
 int FileDownloadTable::getFirstWaitingID()

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 class DataBase;
@@ -79,6 +80,8 @@ public:
     int getProgessByLocalPath(QString localpath);
     bool existsInDataBase(qint64 fileId, int onoroff, int farmId);
     bool existsLocalPathInDataBase(QString localpath);
+    // The ids of every stored row of one kind on a farm (any state), in one read.
+    QSet<qint64> storedIds(int onoroff, int farmId);
     QList<FileDownloadInfo_c> getDownloadedFilesInfo();
     void setDownloadedConfirm(qint64 fileId, int onoroff, int farmId);
     void updateFarmIdInfo(int farmId);
@@ -95,6 +98,9 @@ public:
     static constexpr int kRequestQueued = -1;
     static constexpr int kRequestLocalFileExists = -2;
     int requestDownload(FileDownloadMsg_c msg);
+    // The same rule for several requests in one locked step and one store write (a pushed result
+    // of many files); one answer per request, in order. A path asked twice is queued once.
+    QList<int> requestDownloads(const QList<FileDownloadMsg_c> &msgs);
     int getFirstWaitingID();
     bool deleteMsg(int localId);
     bool deleteMsgByLocalPath(QString localpath);

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QVariant>
 
 namespace {
 
@@ -117,7 +118,11 @@ void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson, int orderId)
             const QJsonValue idValue = row.value(QStringLiteral("id"));
             const QJsonValue pathValue = row.value(QStringLiteral("path"));
             const QJsonValue farmValue = row.value(QStringLiteral("farmID"));
-            const qint64 uploadFileId = idValue.isDouble() ? qint64(idValue.toDouble()) : -1;
+            // Ids above 2^53 keep every digit (the parser keeps integers; a double would not).
+            const QVariant exactId = idValue.toVariant();
+            const qint64 uploadFileId = !idValue.isDouble() ? -1
+                                        : exactId.type() == QVariant::LongLong ? exactId.toLongLong()
+                                                                                : qint64(idValue.toDouble());
             const QString path = pathValue.isString() ? pathValue.toString() : QString();
             const int farmId = farmValue.isDouble() ? farmValue.toInt() : -1;
             const QString local = normaliseJobPath(path);

@@ -247,13 +247,14 @@ void TestCtrlMainWindow::orderRepliesPassTheirSequenceNumber()
     orders->setSn_CommitOrder(b, 42);
     m_tables->getFileUploadTable()->addCommittedJob(doc(ours), a);
     m_tables->getFileUploadTable()->addCommittedJob(doc(theirs), b);
-    const QByteArray reply = json({{QStringLiteral("trans_id"), QStringLiteral("T9")},
-                                   {QStringLiteral("rows"), QJsonArray{
-                                        QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("path"), ours}, {QStringLiteral("farmID"), 3}},
-                                        QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("path"), theirs}, {QStringLiteral("farmID"), 3}}}}});
+    // Written out: an id above 2^53 must reach the table with every digit.
+    const QByteArray reply = QStringLiteral(R"({"trans_id":"T9","rows":[{"id":9007199254740993,"path":"%1","farmID":3},)"
+                                            R"({"id":2,"path":"%2","farmID":3}]})")
+                                 .arg(ours, theirs)
+                                 .toUtf8();
     m_ctrl->slotRecvData(packet(1, 1, 0, reply, 41));
     Probe p(m_db->fileName());
-    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where uploadFileId = 1 and status = 1")), 1);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where uploadFileId = 9007199254740993 and status = 1")), 1);
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where uploadFileId = 2 and status = 1")), 0);
 }
 
