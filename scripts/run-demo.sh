@@ -24,6 +24,14 @@ printf '\xbd\x04\xef\xfe\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00' \
   > "$DATA_HOME/halvorn/drives/C/Windows/System32/drivers/brannicDrv.sys"
 build/bin/fakedriver &
 DRIVER_PID=$!
-trap 'kill "$FARM_PID" "$DRIVER_PID" 2>/dev/null || true' EXIT
+# The client starts Velocast from the accelerator folder and leaves it running; with the farm and
+# the driver gone it has nothing to do, so the demo closes that copy (and only that one) too.
+stop_demo() {
+  kill "$FARM_PID" "$DRIVER_PID" 2>/dev/null || true
+  for pid in $(pgrep -x -u "$(id -u)" Velocast 2>/dev/null || true); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$ACC/Velocast" ] && kill "$pid" 2>/dev/null || true
+  done
+}
+trap stop_demo EXIT
 sleep 1
 build/bin/Korvane notupdate "$@"

@@ -19,6 +19,15 @@ QString tr(const char *text)
 
 namespace Accelerator {
 
+namespace {
+std::function<QList<quint32>(const QString &)> g_runningLookup;
+} // namespace
+
+void setRunningLookup(std::function<QList<quint32>(const QString &)> lookup)
+{
+    g_runningLookup = std::move(lookup);
+}
+
 QString folder()
 {
     return platform::userDataHome() + QStringLiteral("/QzvAccelerator");
@@ -50,7 +59,8 @@ void startAfterLogin()
 {
     const QString dir = folder();
     rewriteProfile(dir + QStringLiteral("/Profile-Default.xml"));
-    if (!CommonFunc::getProcessIdsByName(QStringLiteral("Velocast.exe")).isEmpty()) {
+    const QString exe = QStringLiteral("Velocast.exe");
+    if (!(g_runningLookup ? g_runningLookup(exe) : CommonFunc::getProcessIdsByName(exe)).isEmpty()) {
         CommonFunc::outputLog_Info(tr("Velocast已经打开"));
         return;
     }

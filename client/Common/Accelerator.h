@@ -3,7 +3,10 @@
 // that favours the client's own program, and a detached start when it is installed and not yet
 // running. Nothing here waits for the accelerator.
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace Accelerator {
 
@@ -14,5 +17,8 @@ QString folder();
 bool rewriteProfile(const QString &path);
 // The profile rewrite, then the program started detached unless it runs already or is missing.
 void startAfterLogin();
+// Tests replace the check for a running accelerator ("Velocast.exe" -> its process ids), so that
+// other accelerators on the machine do not count; an empty function restores it.
+void setRunningLookup(std::function<QList<quint32>(const QString &)> lookup);
 
 } // namespace Accelerator

@@ -60,6 +60,11 @@ QString ClientSettings::webBaseUrl()
     return normaliseBaseUrl(value(webHostName()), defaultHost());
 }
 
+QString ClientSettings::englishWebBaseUrl()
+{
+    return normaliseBaseUrl(value(englishWebHostName()), webBaseUrl());
+}
+
 QString ClientSettings::partnerApiBaseUrl()
 {
     return normaliseBaseUrl(value(partnerApiHostName()), defaultHost());

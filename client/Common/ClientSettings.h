@@ -24,6 +24,7 @@ public:
     // Value names.
     static QString updateHostName() { return QStringLiteral("UpdateHost"); }
     static QString webHostName() { return QStringLiteral("WebHost"); }
+    static QString englishWebHostName() { return QStringLiteral("WebHostEn"); }
     static QString partnerApiHostName() { return QStringLiteral("PartnerApiHost"); }
     static QString partnerSignSuffixName() { return QStringLiteral("PartnerSignSuffix"); }
 
@@ -33,7 +34,8 @@ public:
     // Base addresses, always with a scheme ("http://" added to a bare host[:port]) and no trailing
     // "/": the caller appends the page ("/getUpdateVersion.htm").
     static QString updateBaseUrl();     // the web server that publishes the newest client version
-    static QString webBaseUrl();        // the farm's web server (recharge QR image)
+    static QString webBaseUrl();        // the farm's web server (recharge QR image, web links)
+    static QString englishWebBaseUrl(); // its English site; the Chinese one when not set
     static QString partnerApiBaseUrl(); // the partner site's account API
     // The text appended to the partner request before signing; shared with the partner site, empty
     // until the installation sets it.

@@ -8,14 +8,27 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <atomic>
+
+namespace {
+std::atomic_int g_floatIntervalMs{CtrlMsgCenter::kFloatIntervalMs};
+std::atomic_int g_centreIntervalMs{CtrlMsgCenter::kCentreIntervalMs};
+} // namespace
+
+void CtrlMsgCenter::setDefaultIntervals(int floatMs, int centreMs)
+{
+    g_floatIntervalMs = floatMs;
+    g_centreIntervalMs = centreMs;
+}
+
 CtrlMsgCenter::CtrlMsgCenter(QObject *parent)
     : QObject(parent)
     , m_timerFloat(this)
     , m_timerCentre(this)
 {
     registerMessageRecordMetaTypes();
-    m_timerFloat.setInterval(kFloatIntervalMs);
-    m_timerCentre.setInterval(kCentreIntervalMs);
+    m_timerFloat.setInterval(g_floatIntervalMs);
+    m_timerCentre.setInterval(g_centreIntervalMs);
     connect(&m_timerFloat, &QTimer::timeout, this, &CtrlMsgCenter::slotRefreshFloatMsg);
     connect(&m_timerCentre, &QTimer::timeout, this, &CtrlMsgCenter::slotRefreshMsgCenter);
 }

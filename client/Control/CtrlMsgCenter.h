@@ -26,8 +26,9 @@ public:
 
     explicit CtrlMsgCenter(QObject *parent = nullptr);
 
-    // Tests shorten the two periods.
+    // Tests shorten the two periods, of one controller or of every controller made from now on.
     void setIntervals(int floatMs, int centreMs);
+    static void setDefaultIntervals(int floatMs, int centreMs);
     int currentPage() const { return m_nCurPage; }
     bool isPolling() const { return m_timerFloat.isActive(); }
 

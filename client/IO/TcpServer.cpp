@@ -2,6 +2,9 @@
 
 #include "TcpClientSocket.h"
 
+#include "CommonFunc.h"
+#include "PeerSocket.h"
+
 #include <QHostAddress>
 
 TcpServer::TcpServer(QObject *parent)
@@ -44,7 +47,7 @@ void TcpServer::incomingConnection(qintptr handle)
         socket->deleteLater();
         return;
     }
-    if (!socket->peerAddress().isLoopback()) {
+    if (!socket->peerAddress().isLoopback() || !peerIsThisUser(socket)) {
         socket->abort();
         socket->deleteLater();
         return;
@@ -66,4 +69,19 @@ void TcpServer::slotDisconnected(int descriptor)
             return;
         }
     }
+}
+
+// Any local program may connect to the port; only this user's own programs (the plug-in inside
+// this user's 3ds Max) may hand over jobs that are paid for from this user's account.
+bool TcpServer::peerIsThisUser(const QTcpSocket *socket) const
+{
+    const qint64 uid = platform::peerSocketUid(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
+                                               socket->localPort());
+    if (uid >= 0 && uid == platform::currentUid())
+        return true;
+    CommonFunc::outputLog_Info(QStringLiteral("插件端口拒绝连接: %1:%2, uid %3")
+                                   .arg(socket->peerAddress().toString())
+                                   .arg(socket->peerPort())
+                                   .arg(uid < 0 ? QStringLiteral("unknown") : QString::number(uid)));
+    return false;
 }

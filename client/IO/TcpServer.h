@@ -1,9 +1,12 @@
 #pragma once
-// Receives render jobs from the plug-ins on the loopback address: one job per connection.
+// Receives render jobs from the plug-ins on the loopback address: one job per connection, taken
+// only from a peer socket that belongs to the same user (others are closed and logged).
 
 #include <QByteArray>
 #include <QList>
 #include <QTcpServer>
+
+class QTcpSocket;
 
 class TcpClientSocket;
 
@@ -38,6 +41,8 @@ protected:
     void incomingConnection(qintptr handle) override;
 
 private:
+    bool peerIsThisUser(const QTcpSocket *socket) const;
+
     QList<TcpClientSocket *> m_listSocket;
     qint64 m_booked = 0;
     qint64 m_cap = kTotalJobBytes;

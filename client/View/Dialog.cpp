@@ -17,20 +17,6 @@ const Qt::WindowFlags modalFlags = Qt::Dialog | Qt::BypassWindowManagerHint | Qt
 const Qt::WindowFlags cornerFlags =
     Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
-Qt::Edges edgesOf(int hit)
-{
-    switch (hit) {
-    case 10: return Qt::LeftEdge;
-    case 11: return Qt::RightEdge;
-    case 12: return Qt::TopEdge;
-    case 13: return Qt::TopEdge | Qt::LeftEdge;
-    case 14: return Qt::TopEdge | Qt::RightEdge;
-    case 15: return Qt::BottomEdge;
-    case 16: return Qt::BottomEdge | Qt::LeftEdge;
-    case 17: return Qt::BottomEdge | Qt::RightEdge;
-    default: return {};
-    }
-}
 } // namespace
 
 Dialog::Dialog(QWidget *page, const QString &title, bool showMinBtn, bool resizable, bool deleteOnClose,
@@ -224,7 +210,8 @@ void Dialog::on_closeBtn_clicked()
     result = form ? form->getResult() : -1;
     hide();
     activateWindow();
-    if (deleteOnClose)
+    // A message shown without waiting is deleted when it goes, whichever way it is closed.
+    if (deleteOnClose || testAttribute(Qt::WA_DeleteOnClose))
         deleteLater();
 }
 
@@ -235,6 +222,21 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+Qt::Edges Dialog::edgesOf(int hit)
+{
+    switch (hit) {
+    case 10: return Qt::LeftEdge;
+    case 11: return Qt::RightEdge;
+    case 12: return Qt::TopEdge;
+    case 13: return Qt::TopEdge | Qt::LeftEdge;
+    case 14: return Qt::TopEdge | Qt::RightEdge;
+    case 15: return Qt::BottomEdge;
+    case 16: return Qt::BottomEdge | Qt::LeftEdge;
+    case 17: return Qt::BottomEdge | Qt::RightEdge;
+    default: return {};
+    }
 }
 
 int Dialog::hitTest(int x, int y, int w, int h)

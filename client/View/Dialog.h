@@ -50,6 +50,8 @@ public:
     // Windows hit-test codes: 10 left, 11 right, 12 top, 13 top-left, 14 top-right, 15 bottom,
     // 16 bottom-left, 17 bottom-right; 0 for none.
     static int hitTest(int x, int y, int w, int h);
+    // The edges a hit-test code grabs (none for 0).
+    static Qt::Edges edgesOf(int hit);
 
 public slots:
     void slotShowDialogCenter(bool isModal);

@@ -62,6 +62,9 @@ FormMsgCenter::FormMsgCenter(QWidget *parent)
         tw->setColumnWidth(c, widths[c]);
     tw->verticalHeader()->hide();
     tw->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    // The text column takes whatever width the others leave, with or without the vertical bar:
+    // the sum of fixed widths overran the viewport by a few pixels and showed a side scroll bar.
+    tw->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     tw->setFrameShape(QFrame::NoFrame);
     tw->setMouseTracking(true);
     tw->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -5,6 +5,7 @@
 #include "ListProgressDelegate.h"
 #include "MyLineEdit.h"
 #include "OrderListModel.h"
+#include "WidgetAnnouncement.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -140,6 +141,21 @@ void FormOrderList_online::setupUi()
     auto *verticalLayout_2 = new QVBoxLayout(this);
     verticalLayout_2->setSpacing(0);
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+
+    // The announcement strip, in step with the other pages' strips through the main window.
+    auto *announcementBar = new QWidget(this);
+    announcementBar->setObjectName(QStringLiteral("m_widgetAnnouncement"));
+    announcementBar->setFixedHeight(44);
+    auto *announcementLayout = new QHBoxLayout(announcementBar);
+    announcementLayout->setContentsMargins(20, 0, 20, 0);
+    m_announcement = new WidgetAnnouncement(announcementBar);
+    announcementLayout->addWidget(m_announcement);
+    announcementLayout->addStretch(1);
+    verticalLayout_2->addWidget(announcementBar);
+    connect(this, &FormOrderList_online::signalSendAnnounceData, m_announcement, &WidgetAnnouncement::slotRecvAnnounceData);
+    connect(this, &FormOrderList_online::signalShowAnnouncement, m_announcement, &WidgetAnnouncement::slotShowAnnouncement);
+    connect(m_announcement, &WidgetAnnouncement::signalAnnounceTimerState, this,
+            &FormOrderList_online::signalAnnounceTimerState);
 
     auto *widget = new QWidget(this);
     widget->setObjectName(QStringLiteral("widget"));
@@ -642,7 +658,8 @@ void FormOrderList_online::slotRecvAnnounceData(QList<QString> list, QList<QStri
     emit signalSendAnnounceData(list, list_Url, total);
 }
 
+// Another page's strip paused or resumed: this strip follows (it does not report back).
 void FormOrderList_online::slotAnnounceTimerState(bool state)
 {
-    emit signalAnnounceTimerState(state);
+    m_announcement->slotAnnounceTimerState(state);
 }

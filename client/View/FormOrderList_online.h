@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class WidgetAnnouncement;
 
 class FormOrderList_online : public QWidget
 {
@@ -55,6 +56,8 @@ public:
     QString emptyText() const;
     QList<OrderListRow_c> rows() const;
     QPushButton *button(const char *objectName) const;
+    bool isSubJobPanelShown() const { return m_subJobPanelOpen; }
+    WidgetAnnouncement *announcementStrip() const { return m_announcement; }
 
     // The render-state text of an order (column 4).
     static QString stateText(const OrderMsg_c &order);
@@ -121,6 +124,7 @@ private:
     void requestPage(int page, bool visible);
     int pageBoxNumber() const;
 
+    WidgetAnnouncement *m_announcement = nullptr;
     HeaderViewOrder *m_header = nullptr;
     OrderListModel *m_model = nullptr;
     QTableView *m_tableWidget = nullptr;

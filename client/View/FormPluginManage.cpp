@@ -221,6 +221,7 @@ void FormPluginManage::LoadInfo(bool checkOnly)
     m_maxPluginRoot.clear();
     m_mayaPluginRoot.clear();
     m_resultMessage.clear();
+    m_shippedHashes.clear();
     m_tableWidget->setColumnWidth(0, 267);
     m_tableWidget->setColumnWidth(1, 25);
     m_tableWidget->setColumnWidth(2, 85);
@@ -332,6 +333,25 @@ int FormPluginManage::compareFileSha1(const QString &setupFile, const QString &i
     return setup.hex == install.hex ? Current : Different;
 }
 
+// One pass compares the same shipped file with every installation of its version: it is read once.
+int FormPluginManage::compareWithShipped(const QString &setupFile, const QString &installFile)
+{
+    const QFileInfo info(setupFile);
+    const QString stamp = QString::number(info.size()) + QLatin1Char(':')
+                          + QString::number(info.lastModified().toMSecsSinceEpoch());
+    auto known = m_shippedHashes.constFind(setupFile);
+    if (known == m_shippedHashes.constEnd() || known->first != stamp) {
+        const FileHasher::Outcome setup = FileHasher::sha1OfFile(setupFile);
+        if (setup.result != FileHasher::Ok)
+            return Different;
+        known = m_shippedHashes.insert(setupFile, {stamp, setup.hex});
+    }
+    const FileHasher::Outcome install = FileHasher::sha1OfFile(installFile);
+    if (install.result != FileHasher::Ok)
+        return Different;
+    return known->second == install.hex ? Current : Different;
+}
+
 int FormPluginManage::replaceFile(const QString &setupFile, const QString &installFile)
 {
     if (QFileInfo(installFile).fileName().compare(QLatin1String("usersetup.mel"), Qt::CaseInsensitive) == 0
@@ -372,7 +392,7 @@ int FormPluginManage::copyFileOrFix(const QString &versionInfo, const QString &s
             return NotInstalled;
         return copyThroughTemp(setupFile, installFile) ? Current : CopyFailed;
     }
-    int state = compareFileSha1(setupFile, installFile);
+    int state = compareWithShipped(setupFile, installFile);
     if (state == Different && copyAllowed)
         state = replaceFile(setupFile, installFile);
     return state;

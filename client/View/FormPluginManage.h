@@ -16,6 +16,8 @@
 // Files are written to a temporary file beside the target and renamed over it, so a failed copy
 // never leaves a half file or removes the old one.
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -84,6 +86,7 @@ private:
                          int index, int hostType, bool checkOnly);
     void scanPluginRoot(const QString &root, int hostType, bool checkOnly);
     int askHostRunning(const QString &hostWord);
+    int compareWithShipped(const QString &setupFile, const QString &installFile);
     void showResultMessage();
 
 public:
@@ -99,6 +102,8 @@ private:
     QString m_mayaPluginRoot;
     QString m_resultMessage;
     QStringList m_foundMaxVersions;
+    // Shipped file -> (size:mtime, SHA-1) for the pass under way.
+    QHash<QString, QPair<QString, QByteArray>> m_shippedHashes;
     PluginTable *m_pluginTable = nullptr;
 
     QWidget *m_widget3 = nullptr;

@@ -1,37 +1,92 @@
 #pragma once
-// The main window as far as the login hand-over needs it: it takes what the login window hands it,
-// shows the logged-in user and the online state, and asks to quit or to switch user. The screens
-// of the main window come later.
+// The window in which the customer works after logging in: the top bar, the transfer-list cover,
+// the online-order and offline-project modes, the dialogs it owns and the plug-in job port.
+// The login window builds it once per run, hands it the worker objects through the setters (each
+// makes its connections once, through the wiring tables of MainWindowWiring.cpp) and starts it
+// with initView. A later login of the same run only calls setOnlineState and setPartnerToken.
+
+#include "IdAndSpeed_c.h"
+#include "OrderRecords.h"
+#include "SendRecords.h"
+#include "TransferRecords.h"
+#include "WebDiskRecords.h"
 
 #include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+
+namespace Ui {
+class MainWindow;
+}
 
 class CtrlMsgCenter;
 class Dialog;
+class DialogFlyPic;
+class FileDownloadTable;
+class FileUploadTable;
+class Form;
 class FormAbout;
+class FormAlipay;
+class FormBatchAdded;
+class FormCancelOrderCharge;
+class FormCancelReason;
+class FormChangeDownloadPath_LessDiskFreeSpace;
+class FormCreateProjectJob;
+class FormDelOrderRecord;
 class FormMsgCenter;
 class FormMySettings;
+class FormOrderDetail;
 class FormPluginManage;
-class QLabel;
+class FormProjectDetail;
+class FormRequestNewProject;
+class FormRerenderManual_Max;
+class FormRerenderManual_Maya;
+class FormSearchOfflineOrders;
+class FormSelectFile;
+class FormSelectFolder;
+class FormSelectPath;
+class FormSubJobPreview;
+class FormTaskArrangement;
+class FormUploadProjectFile;
+class HttpSender;
+class OrderTable;
+class ProjectTable;
+class QMenu;
+class QNetworkAccessManager;
+class QPushButton;
 class QSystemTrayIcon;
-class SendProcess;
-class SendProcess_FileUpload;
-class SendProcess_FileDownload;
-class SendProcess_WebDisk;
 class RecvProcess;
-class RecvProcess_FileUpload;
 class RecvProcess_FileDownload;
+class RecvProcess_FileUpload;
 class RecvProcess_WebDisk;
+class RendingOrderTable;
+class SendProcess;
+class SendProcess_FileDownload;
+class SendProcess_FileUpload;
+class SendProcess_WebDisk;
+class SkyDriveTable;
 class TablesProcess;
+class TcpServer;
 class ThreadForCreateCtrl;
 
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The periods the window's behaviour depends on; tests and benchmarks shorten them.
+    struct Periods
+    {
+        int accountMs = 30000;
+        int announcementMs = 3600000;
+        int transListMs = 10000;
+    };
+
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    void setPartnerToken(const QString &token) { m_strPartnerToken = token; }
+    void setPartnerToken(const QString &token) { m_partnerToken = token; }
     void setSendProcess(SendProcess *business, SendProcess_FileUpload *upload,
                         SendProcess_FileDownload *download, SendProcess_WebDisk *webDisk);
     void setRecvProcess(RecvProcess *business, RecvProcess_FileUpload *upload,
@@ -39,62 +94,470 @@ public:
     void setThreadForCreateCtrl(ThreadForCreateCtrl *creator);
     // Joins the message centre page and its controller (queued: the controller has its own thread).
     void connectFormMsgCenterAndCtrlMsgCenter(CtrlMsgCenter *ctrl);
-    void setTablesProcess(TablesProcess *tables) { m_pTablesProcess = tables; }
+    void setTablesProcess(TablesProcess *tables);
     void setUserName(const QString &name);
-    void setPassword(const QString &digest) { m_strPassword = digest; }
+    void setPassword(const QString &password) { m_password = password; }
     void setSettingsDialog(Dialog *dialog, FormMySettings *page);
     void setPluginManageDialog(Dialog *dialog, FormPluginManage *page);
-    void initView(QSystemTrayIcon *trayIcon, const QString &qq, int userType, qint64 userId, bool partnerEdition);
+    void initView(QSystemTrayIcon *trayIcon, const QString &serviceChatId, int userType, qint64 userId,
+                  bool partnerEdition);
     void afterLoginHook() {}
     void setOnlineState();
     void setOfflineState();
 
-    void setQuitting(bool quitting) { m_bQuitting = quitting; }
-    bool isQuitting() const { return m_bQuitting; }
-    bool isOnline() const { return m_bOnline; }
-    QString userName() const { return m_strUserName; }
-    QString partnerToken() const { return m_strPartnerToken; }
+    // Before initView: the periods of the three timers and the plug-in port (0: any free port).
+    void setPeriods(const Periods &periods) { m_periods = periods; }
+    void setPluginPort(quint16 port) { m_pluginPort = port; }
+    // Stops or restarts the announcement strips of every page (the idle benchmark compares both).
+    void setTickersRunning(bool running);
+
+    void setQuitting(bool quitting) { m_isQuitting = quitting; }
+    bool isQuitting() const { return m_isQuitting; }
+    bool isOnline() const { return m_offlineFlag == 0; }
+    int offlineFlag() const { return m_offlineFlag; }
+    int transBtnState() const { return m_transBtnState; }
+    int userType() const { return m_userType; }
+    QString userName() const { return m_userName; }
+    QString partnerToken() const { return m_partnerToken; }
+    QString webBaseUrl() const { return m_webBaseUrl; }
+    QString language() const { return m_language; }
+    TcpServer *tcpServer() const { return m_tcpServer; }
+    const QTimer &accountTimer() const { return m_accountTimer; }
+    const QTimer &announcementTimer() const { return m_announcementTimer; }
+    const QTimer &transListTimer() const { return m_transListTimer; }
+    Ui::MainWindow *form() const { return ui; }
+    QMenu *mainMenu() const { return m_mainMenu; }
+    QWidget *currentOnlinePage() const { return m_currentOnlinePage; }
+    QWidget *currentOfflinePage() const { return m_currentOfflinePage; }
+    QWidget *currentSkyDrivePage() const { return m_currentSkyDrivePage; }
 
     FormMsgCenter *msgCenterPage() const { return m_pFormMsgCenter; }
     Dialog *msgCenterDialog() const { return m_pMsgCenterDialog; }
     FormAbout *aboutPage() const { return m_pFormAbout; }
     Dialog *aboutDialog() const { return m_pAboutDialog; }
+    Dialog *searchPanelDialog() const { return m_pSearchOrdersDialog; }
+    Dialog *delOrderRecordDialog() const { return m_pDelOrderRecordDialog; }
+    FormDelOrderRecord *delOrderRecordPage() const { return m_pFormDelOrderRecord; }
+    Dialog *changeDownloadPathDialog() const { return m_pChangeDownPathDialog; }
+    DialogFlyPic *flyPic() const { return m_pFlyPic; }
+
+    // Which edge or corner of a w x h frame the point (x, y) grabs: the Windows hit-test codes
+    // 10 left, 11 right, 12 top, 13 top-left, 14 top-right, 15 bottom, 16 bottom-left,
+    // 17 bottom-right; 0 inside or on the outermost pixel.
+    static int hitTest(int x, int y, int w, int h);
+    // The window pages that carry an announcement strip, the project list chosen by user type.
+    QList<QWidget *> announcementPages() const;
 
 public slots:
-    void slotShowSettings();
-    void slotShowPluginManageForm();
+    // Navigation.
+    void on_onlineTabBtn_clicked();
+    void on_offlineTabBtn_clicked();
+    void on_onlineTaskBtn_clicked();
+    void slotBackToOrderListFromSkyDrive();
+    void on_onlineSkyDriveBtn_clicked();
+    void slotMoveToSkyDriveByOrder(QString ordernum, int farmid);
+    void on_uploadingTabBtn_clicked();
+    void on_downloadingTabBtn_clicked();
+    void on_transferCompleteTabBtn_clicked();
+    void on_coverBtn_clicked();
+    void on_discoverBtn_clicked();
     void slotShowMessageCenter();
+    void slotAnnounceTimerState(bool state);
+    void slotBackToDriversList(QString projectnum);
+    void slotBackToProjectList_offlineSkyDrive();
+    void slotBackToProjectList_mayaDrivers();
+
+    // Start of work, timers, connection state.
+    void slotCheckTransList();
+    void slotSpeed_Upload(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list);
+    void slotSpeed_Download(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list);
+    void slotRefreshAccount();
+    void slotRefreshAnnouncement();
+    void slotRecvDataFromPlugin(QByteArray data);
+
+    // Frame, tray, quitting.
+    void on_normalButton_clicked();
+    void on_minimizeButton_clicked();
+    void on_closeButton_clicked();
+    void slotQuit();
+    void slotResizeWindow(int width, int height);
+    void slotShowTrayMsg(int nType);
+    void slotTrayIconShowMessage(QString msg);
+
+    // Dialogs.
     void slotShowAbout();
     void slotHideAboutForm();
+    void slotShowSettings();
+    void slotShowPluginManageForm();
+    void slotNewProject_Project();
+    void slotHideUploadProjectFileDlg();
+    void slotShowDialog_UploadProjectFile();
+    void slotHideDialog_UploadProjectFile();
+    void slotHideProjectDetailDlg();
+    void slotShowDialog_OrderDetail();
+    void slotSetDialogText_OrderDetail(QString txt);
+    void slotHideOrderDetailDlg();
+    void slotHideOrderDetailDlg_offline();
+    void slotShowReasonsDlg();
+    void slotHideReasonsDlg();
+    void slotShowDialogCenter_Preview_online();
+    void slotMoveDialogToCenter_Preview_online(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
+    void slotShowDialogCenter_Preview_offline();
+    void slotMoveDialogToCenter_Preview_offline(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
+    void slotHideJobCancelChargeDlg();
+    void slotHideSubJobCancelChargeDlg();
+    void slotHideDelOrderRecord();
+    void slotDialogShowMessage(QString title, QString content, QString btnContent1, QString btnContent2, int dosomething);
     void slotDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething);
+    void slotShowDialogAskOverride(QString name, int isFile, QString uploadDir, QByteArray baJson);
+    void slotShowDialog_JobCancelCharge(int sign, QString detail, bool isTimeShot);
+    void slotShowDialog_SubJobCancelCharge(int sign, QString detail, bool isTimeShot);
+    void slotShowSearchOrdersDlg(QPushButton *pbSearchOrders);
+    void slotShowDelOrderRecord(QString orders, QList<int> listFarmID);
+    void slotDelOrders(QString orders, int isDelFiles);
+    void slotContactService();
+    void slotSetWebDiskCapacity(qlonglong totalsize, qlonglong capacity);
+    void slotShowAlipayDlg(QString cost);
+    void slotAlipaySuccess(QString amount);
+    void slotHideAlipayDlg();
+    void slotGoToChargeWeb();
+    void slotHideChangeDownloadPath();
+    void slotDownloadPathChanged(QString oldpath, QString newpath);
+    void slotDownlaodLocalSpaceNotEnough(int nID);
+
+    // Menu entries whose pages come with the web links.
+    void slotAnyIdea();
+    void slotIndexBtn_clicked();
+    void slotGuideBtn_clicked();
+    void slotPriceBtn_clicked();
+    void slotCommunityBtn_clicked();
+    void slotNetPing_clicked();
+    void slotNetUrl_clicked();
+
+    // Replies and commands whose screens come later (projects, web disk, orders, recharge).
+    void slotRecvAccountData(QByteArray data);
+    void slotRecvAnnouncementData(QByteArray data);
+    void slotRecvWebToken(QString token, QString errorMsg);
+    void slotRecvCommitJobData(QByteArray data);
+    void slotRecvProjectData(QByteArray data);
+    void slotRecvOfflineTaocanMsg(QByteArray data);
+    void slotRecvPartnerData(QByteArray data);
+    void slotSkyDriveFull(QString ordernum);
+    void slotProjectIsEnd(QString projectnum);
+    void slotRecvOrderData(QByteArray data);
+    void slotRecvSkyDriveData(QByteArray data, int farmid);
+    void slotCommitJob(QByteArray baJson, int orderid);
+    void slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir);
+    void slotTaskArrangement(QString projectnum, int flag, int page, int pagesize);
+    void slotMyTaskArrange(qint64 jobIdTo, QString ids, bool isMoveAfter);
+    void slotOpenOrderDir(int orderid);
+    void slotOpenResultDir();
+    void slotChangeOrderState_offline(QString ordernum);
+    void slotRefreshOrder_offline(QString projectnum, QString a, QString b, int state, QString c, QString d,
+                                  QString e, QString f, QString g, QString h);
+    void slotReturnToProject(QString projectnum, QString projectname);
+    void slotCreateJob(QString projectnum, int type, int maxnode, QString version);
+    void slotOrderDetail_offline(int orderid);
+    void slotOpenOrderDir_offline(int orderid, QString projectnum);
+    void slotOpenResultDir_offline(QString projectnum);
+    void slotRerenderRequest(QString projectnum, QString ordernum);
+    void slotGetMyOrderDetail_offline(int orderid);
+    void slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, QString path);
+    void slotSelectFolder_OfflineSkyDrive(QString path, int farmid);
+    void slotCancelSelectFile();
+    void slotProjectFileUpload_RecvSelectPath(qint64 fileid, int farmid, QString path);
+    void slotCancelSelectUploadPath();
+    void slotRerenderAuto_offline(QString projectnum, QString ordernum);
+    void slotBack_Recycle_online();
+    void slotRestore_Recycle(qint64 fileid, int fileordir);
+    void slotDelete_Recycle(qint64 fileid);
+    void slotSendSkyDriveRequest_Recycle(QString column, QString desc);
+    void slotCheckProject(QString projectnum);
+    void slotDetail_Project(QString projectnum);
+    void slotUpdateData_Project(int status, int page, int pagesize, QString column, QString desc, QString projectnum,
+                                QString projectname, QString start, QString end, int type, QString a, QString b);
+    void slotUpdateData_Project_Operate(int status, int page, int pagesize, QString column, QString desc,
+                                        QString projectnum, QString projectname, QString start, QString end, int type,
+                                        QString a, QString b);
+    void slotSendProjectChangeData(QList<ProjectBatch_c> list);
+    void slotSelectUploadPath(QString projectnum);
+    void slotGetSelectFileDialog(QString projectnum);
+    void slotGetSelectFolderDialog(QString projectnum);
+    void slotCommitNewJob(int a, QString b, int c, QString d, qint64 e, QString f, int g, QString h, int i, QString j,
+                          int k, QString l);
+    void slotCommitBatchNewJob(QString a, int b, QString c, QString d, int e, QString f);
+    void slotCancelCommitNewJob();
+    void slotHideAddBatchDlg();
+    void slotShowBatchWindow(QString projectnum);
+    void slotCancelRerenderManual_offline();
+    void slotRerenderManual_offline_max(int type, QString projectnum, QString ordernum, QString frames, QString camera);
+    void slotRerenderManual_offline_maya(int type, QString projectnum, QString ordernum, QString frames, QString a,
+                                         QString b);
+    void slotRequestSkyDrive_mayaDrivers(QString projectnum, qint64 driverid);
+    void on_chargeBtn_clicked();
+    void on_m_offlineSkyDriverBtn_clicked();
+    void on_m_offlineJobListBtn_clicked();
+    void on_m_offlineResultBtn_clicked();
+    void on_m_offlineBackToProjectListBtn_clicked();
+    void on_m_pushButtonOnlineSkyDriveRecycle_clicked();
+    void slotUpdate_OfflineSkyDrive();
+    void slotCommitJob_offline(RecvProjectList_c project, qint64 fileid);
+    void slotCommitJob_multi_offline(RecvProjectList_c project, QList<qint64> fileids);
+    void slotUpload_offlineSkyDrive(QString path, RecvProjectList_c project);
+    void slotDialogShowMessage_askDownload(QString text, int a, int b);
+    void slotDialogShowMessage_askDownload1(QString text, int a, int b);
+    void slotDialogShowMessage_askDownload2(qint64 id, int a, QString text, int b, int c);
+    void slotDialogShowMessage_askDownload_batch(int farmid, QList<FileDownloadMsg_c> list);
 
 signals:
     void signalQuit();
     // Message-centre polling runs while this window's user is online.
     void signalMsgCenterPolling(bool on);
 
+    // To the pages.
+    void signalFly(QPixmap pic, QRect startRect, QRect endRect);
+    void signalShowTransBtn(int show);
+    void signalSendAnnounceData(QList<QString> list, QList<QString> list_Url, int total);
+    void signalShowAnnouncement(int showType);
+    void signalAnnounceTimerState(bool state);
+    void signalNeedUpdateData_OrderOnline();
+    void signalRefreshSubJobList();
+    void signalSendTaskArrangeEnabled(bool enabled);
+    void signalSetPath_OfflineSkyDrive(QString path);
+    void signalRecvData_RendingOrderOnline(QList<RendingOrderMsg_c> list, int total, int page, QString projectnum);
+    void signalRecvData_OrderOffline(int state, QString projectnum, QList<OrderMsg_c> list, qint64 total, int page,
+                                     int pagesize, int a, int b, qint64 c);
+    void signalNeedUpdateData_OrderOffline();
+    void signalReturnOfflineSubTaskSortInfo(QString column, QString desc);
+    void signalClearOrderDetail_offline(int orderid);
+    void signalRecvData_OfflineSkyDriveFileSelect(QList<RecvWebDiskFile_c> list);
+    void signalRecvData_ProjectFileUploadPathSelect(QList<RecvWebDiskFile_c> list);
+    void signalRefreshSubJobList_offline();
+    void signalRecvData_Recycle(QList<RecvRecycleList_c> list, QString path);
+    void signalRecvRestoreResult_Recycle(int result, int count);
+    void signalRecvDeleteResult_Recycle(int result);
+    void signalRecvData_Project(QList<RecvProjectList_c> list, qint64 total, int page);
+    void signalNeedUpdateData_Project();
+    void signalReturnOfflineTaskSortInfo(QString column, QString desc);
+    void signalRecvData_Project_Operate(QList<RecvProjectList_c> list, qint64 total, int page);
+    void signalNeedUpdateData_Project_Operate();
+    void signalSendProjectBatchData(QList<RecvProjectBatch_c> list, bool ok, QString projectnum);
+    void signalInitProjectInfo_result(RecvProjectList_c project);
+    void signalUpdateSkyDrive_online();
+    void signalMoveToSkyDriveByOrder(QString ordernum, int farmid);
+
+    // To the request builders.
+    void signalSendCommitOrder_Plugin(int orderid, QByteArray baData);
+    void signalSendGetAnnouncements(int page, int pagesize);
+    void signalSendGetMsgData(int pagesize, int page, int status);
+    void signalSendGetWebToken(QString username, QString password);
+    void signalMyTaskArrange(qlonglong jobIdTo, QString ids, bool isMoveAfter);
+    void signalQueryBatch(QString projectnum);
+    void signalProcessBatchChange(QList<ProjectBatch_c> list);
+    void signalSendCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qlonglong fileid,
+                                QString batchId, int picOrAnimation, QString cameras, int isFirstFrameSet,
+                                QString firstframes, int isRenderLeftChecked, QString batchName);
+    void signalSendBatchCommitNewJob(int batchid, QString projectnum, int jobtype, QString version,
+                                     QString folderfileids, QString batchName);
+    void signalSendSingleCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
+                                          QString layername, bool isFirstFrameSet, QString firstframes,
+                                          bool isRenderLeftChecked, qlonglong fileid);
+    void signalSendBatchCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
+                                         QString fileids, QList<CreateMayaJobParams_c> params, QString batchName);
+    void signalSendMayaRenderInfo(QString strTransID, QString strOperator, int render);
+    void signalSendProjectDetail(QString projectnum);
+    void signalSendProjectList(int status, int page, int pagesize, QString column, QString desc, QString projectnum,
+                               QString projectname, QString owner, QString creator, int type, QString from, QString to);
+    void signalSendOrderRequest_Offline(QString projectnum, int state, int page, int pagesize, QString column,
+                                        QString desc, QString ordernum_search, QString ordername_search,
+                                        QString commitperson_search, QString batch_search,
+                                        QString committime_start_search, QString committime_end_search);
+    void signalSendOrderDetailRequest_offline(int orderid);
+    void signalSendChangeOrderStateRequest_offline(QString ordernum);
+    void signalSendRequestOfflineTaocan();
+    void signalSendInitFinished();
+    void signalSendOrderUpload(QString ordernum, qlonglong totalsize, qlonglong uploadsize, qlonglong speed, int state);
+    void signalRerenderRequest(QString projectnum, QString ordernum);
+    void signalRerenderAuto_offline(QString projectnum, QString ordernum);
+    void signalSendRerenderManual_offline_maya(int type, QString projectnum, QString ordernum, QString frames,
+                                               QString camera, QString layer);
+    void signalSendRerenderManual_offline_max(int type, QString projectnum, QString ordernum, QString frames,
+                                              QString camera);
+    void signalSendGetChargeLink();
+    void signalSendRendingOrderRequest(QString projectID, int render_flag, int page, int pagesize);
+    void signalSendChangeOrderStateRequest(QString ordernum);
+    void signalSendRequestMayaDrivers(QString projectnum);
+    void signalSendCreateMayaDriver(QString projectnum, QString drivername);
+    void signalSendDeleteMayaDrivers(QString projectnum, qlonglong driverid);
+
+    // To the tables and the controllers.
+    void signalUploadFileAndOrder(QByteArray baJson);
+    void signalOrderUploadFileNotFound(QString orderid, qlonglong uploadid);
+    void signalSendQueryAccount();
+    void signalGetNetUrl();
+    void signalSendDelOrdersRequest(QString orders, int isDelFiles);
+    void signalDownload_batch_fromMainWindow(QList<FileDownloadMsg_c> list, int farmid);
+    void signalStopJobCancelChargeTimer();
+    void signalStopSubJobCancelChargeTimer();
+    void signalStartAlipaySuccessTimer();
+    void signalUploadProjectFile_DoOverride(int isFile, QString uploadDir, int override, QByteArray baJson);
+    void signalInitProjectInfo(RecvProjectList_c project);
+    void signalUpdateOfflineSkyDrive();
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void updateState();
+    // Construction.
+    void adjustForm();
+    void createPages();
+    void buildMenus();
+    void applyLanguage();
+    // Wiring tables; each returns how many rows did not hold.
+    int wirePages();
+    int wireRequestBuilders();
+    int wireReplyDispatchers();
+    int wireTables();
+    int wireControllers();
+    int wireAnnouncementPages();
+    // Start of work.
+    void adaptToEdition();
+    void adaptToUserType(int userType);
+    void startPluginPort();
+    void startTimers();
+    // Navigation.
+    void setAnnouncementLeader(QWidget *leader);
+    void selectTransferTab(QPushButton *selected);
+    void setModeTabs(bool online);
+    // Dialogs.
+    Dialog *makePageDialog(QWidget *page, const QString &title);
+    void showCentred(Dialog *dialog);
+    int execMessage(const QString &title, const QString &text, const QString &b0, const QString &b1 = QString(),
+                    const QString &b2 = QString(), const QString &icon = QString());
+    void showMessageNoWait(const QString &title, const QString &text, const QString &button);
+    void showTrayBalloon(const QString &text);
+    void placeSearchPanel();
+    void cancelChargeAnswer(bool subJob, int sign, const QString &detail, bool isTimeShot);
+    bool inTitleArea(const QPoint &pos) const;
 
-    QLabel *m_labelUser;
-    QLabel *m_labelState;
-    QString m_strUserName;
-    QString m_strPassword;
-    QString m_strPartnerToken;
-    QString m_strQQ;
-    bool m_bQuitting = false;
-    bool m_bOnline = false;
-    ThreadForCreateCtrl *m_pThreadForCreateCtrl = nullptr;
+    Ui::MainWindow *ui;
+    Periods m_periods;
+    quint16 m_pluginPort;
+
+    // Login context.
+    QString m_userName;
+    QString m_password;
+    QString m_partnerToken;
+    int m_userType = 0;
+    qint64 m_userId = 0;
+    QString m_serviceChatId;
+    bool m_isThirdPart = false;
+    QString m_productTitle;
+    QString m_webBaseUrl;
+    QString m_language;
+
+    // Window state.
+    int m_offlineFlag = 0;
+    int m_transBtnState = -1;
+    int m_announcementPage = 1;
+    bool m_isQuitting = false;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+    QPushButton *m_searchPanelAnchor = nullptr;
+    QWidget *m_currentOfflinePage = nullptr;
+    QWidget *m_currentOnlinePage = nullptr;
+    QWidget *m_currentSkyDrivePage = nullptr;
+    QString m_openProjectNum;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    TcpServer *m_tcpServer = nullptr;
+    QTimer m_accountTimer;
+    QTimer m_announcementTimer;
+    QTimer m_transListTimer;
+    QNetworkAccessManager *m_networkManager = nullptr;
+    HttpSender *m_httpSender = nullptr;
+    QMenu *m_mainMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QMenu *m_netMenu = nullptr;
+    qlonglong m_uploadBitsPerSecond = 0;
+    qlonglong m_downloadBitsPerSecond = 0;
+
+    // Partners handed in (not owned).
+    SendProcess *m_pSendProcess = nullptr;
+    SendProcess_FileUpload *m_pSendProcess_FileUpload = nullptr;
+    SendProcess_FileDownload *m_pSendProcess_FileDownload = nullptr;
+    SendProcess_WebDisk *m_pSendProcess_WebDisk = nullptr;
+    RecvProcess *m_pRecvProcess = nullptr;
+    RecvProcess_FileDownload *m_pRecvProcess_FileDownload = nullptr;
+    RecvProcess_WebDisk *m_pRecvProcess_WebDisk = nullptr;
     TablesProcess *m_pTablesProcess = nullptr;
+    FileDownloadTable *m_pFileDownloadTable = nullptr;
+    SkyDriveTable *m_pSkyDriveTable = nullptr;
+    OrderTable *m_pOrderTable = nullptr;
+    RendingOrderTable *m_pRendingOrderTable = nullptr;
+    ProjectTable *m_pProjectTable = nullptr;
+    FileUploadTable *m_pFileUploadTable = nullptr;
+    ThreadForCreateCtrl *m_pThreadForCreateCtrl = nullptr;
     Dialog *m_pSettingsDialog = nullptr;
-    Dialog *m_pPluginDialog = nullptr;
     FormMySettings *m_pFormMySettings = nullptr;
+    Dialog *m_pPluginDialog = nullptr;
     FormPluginManage *m_pFormPluginManage = nullptr;
-    FormMsgCenter *m_pFormMsgCenter = nullptr;
-    Dialog *m_pMsgCenterDialog = nullptr;
+
+    // Pages and the dialogs that host them (owned).
+    FormSubJobPreview *m_pFormSubJobPreview_online = nullptr;
+    Dialog *m_pSubJobPreviewDialog_online = nullptr;
+    FormSubJobPreview *m_pFormSubJobPreview_offline = nullptr;
+    Dialog *m_pSubJobPreviewDialog_offline = nullptr;
+    FormUploadProjectFile *m_pFormUploadProjectFile = nullptr;
+    Dialog *m_pUploadProjectFileDialog = nullptr;
+    FormSelectPath *m_pFormSelectPath = nullptr;
+    Dialog *m_pSelectPathDialog = nullptr;
     FormAbout *m_pFormAbout = nullptr;
     Dialog *m_pAboutDialog = nullptr;
+    FormProjectDetail *m_pFormProjectDetail = nullptr;
+    Dialog *m_pProjectDetailDialog = nullptr;
+    FormOrderDetail *m_pFormOrderDetail_online = nullptr;
+    Dialog *m_pOrderDetailDialog_online = nullptr;
+    FormOrderDetail *m_pFormOrderDetail_offline = nullptr;
+    Dialog *m_pOrderDetailDialog_offline = nullptr;
+    FormCancelOrderCharge *m_pFormJobCancelCharge = nullptr;
+    Dialog *m_pJobCancelChargeDialog = nullptr;
+    FormCancelOrderCharge *m_pFormSubJobCancelCharge = nullptr;
+    Dialog *m_pSubJobCancelChargeDialog = nullptr;
+    FormCancelReason *m_pFormCancelReason = nullptr;
+    Dialog *m_pCancelReasonDialog = nullptr;
+    FormAlipay *m_pFormAlipay = nullptr;
+    Dialog *m_pAlipayDialog = nullptr;
+    FormSearchOfflineOrders *m_pFormSearchOrders = nullptr;
+    Dialog *m_pSearchOrdersDialog = nullptr;
+    FormTaskArrangement *m_pFormTaskArrangement = nullptr;
+    Dialog *m_pTaskArrangementDialog = nullptr;
+    FormCreateProjectJob *m_pFormCreateProjectJob = nullptr;
+    Dialog *m_pCreateProjectJobDialog = nullptr;
+    FormBatchAdded *m_pFormBatchAdded = nullptr;
+    Dialog *m_pBatchAddedDialog = nullptr;
+    FormSelectFile *m_pFormSelectFile = nullptr;
+    Dialog *m_pSelectFileDialog = nullptr;
+    FormSelectFolder *m_pFormSelectFolder = nullptr;
+    Dialog *m_pSelectFolderDialog = nullptr;
+    FormRequestNewProject *m_pFormRequestNewProject = nullptr;
+    Dialog *m_pRequestNewProjectDialog = nullptr;
+    FormChangeDownloadPath_LessDiskFreeSpace *m_pFormChangeDownPath = nullptr;
+    Dialog *m_pChangeDownPathDialog = nullptr;
+    FormRerenderManual_Max *m_pFormRerenderMax = nullptr;
+    Dialog *m_pRerenderMaxDialog = nullptr;
+    FormRerenderManual_Maya *m_pFormRerenderMaya = nullptr;
+    Dialog *m_pRerenderMayaDialog = nullptr;
+    FormMsgCenter *m_pFormMsgCenter = nullptr;
+    Dialog *m_pMsgCenterDialog = nullptr;
+    FormDelOrderRecord *m_pFormDelOrderRecord = nullptr;
+    Dialog *m_pDelOrderRecordDialog = nullptr;
+    DialogFlyPic *m_pFlyPic = nullptr;
+    // The last cancel-charge failure message: one at a time.
+    QPointer<Dialog> m_pCancelChargeFailure;
 };

@@ -7,6 +7,7 @@
 #include "CMui.h"
 #include "CQzvException.h"
 #include "CWinEnum.h"
+#include "CProfileHelper.h"
 
 #include <QtTest>
 
@@ -84,6 +85,8 @@ private slots:
     void missingFileSilentBrokenOneWarns();
     void conversions_data();
     void conversions();
+    void bothReaders_data();
+    void bothReaders();
 };
 
 void TestAccMap::sourcesAndNames()
@@ -283,6 +286,77 @@ void TestAccMap::conversions()
     QCOMPARE(CAccMap::ToBool(text, &b) ? int(b) : -1, asBool);
     std::uint32_t v = 0;
     QCOMPARE(CAccMap::ToUnsigned(text, 255, &v) ? int(v) : -1, asU8);
+}
+
+// One table of rules through both readers of the profiles file: the program's (what the driver
+// is told) and the GUI library's (what the profile manager shows). They differ on purpose; this
+// table keeps each one's rules where they are.
+void TestAccMap::bothReaders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("treat");
+    QTest::addColumn<QString>("program"); // "p=N" kept with priority N, "-" not in the tables, "aborts"
+    QTest::addColumn<QString>("library"); // "p=N dis=D dscp=S" kept, "-" dropped
+    auto row = [](const char *tag, const char *kind, const char *treat, const char *program, const char *library) {
+        QTest::newRow(tag) << QString::fromLatin1(kind) << QString::fromLatin1(treat) << QString::fromLatin1(program)
+                           << QString::fromLatin1(library);
+    };
+    row("priority 2", "app", R"(<treat target="a.exe" priority="2"/>)", "p=2", "p=2 dis=0 dscp=0");
+    row("priority blanks", "app", R"(<treat target="a.exe" priority=" 3 "/>)", "p=3", "p=3 dis=0 dscp=0");
+    row("priority 7", "app", R"(<treat target="a.exe" priority="7"/>)", "p=1", "-");
+    row("priority 255", "app", R"(<treat target="a.exe" priority="255"/>)", "p=1", "-");
+    row("priority 256", "app", R"(<treat target="a.exe" priority="256"/>)", "aborts", "-");
+    row("priority x", "app", R"(<treat target="a.exe" priority="x"/>)", "aborts", "-");
+    row("priority absent", "app", R"(<treat target="a.exe"/>)", "p=1", "-");
+    row("dscp 63", "app", R"(<treat target="a.exe" priority="2" dscp="63"/>)", "p=2", "p=2 dis=0 dscp=63");
+    row("dscp 64", "app", R"(<treat target="a.exe" priority="2" dscp="64"/>)", "p=2", "-");
+    row("disabled TRUE", "app", R"(<treat target="a.exe" priority="2" disabled="TRUE"/>)", "-", "p=2 dis=1 dscp=0");
+    row("disabled 0", "app", R"(<treat target="a.exe" priority="2" disabled="0"/>)", "p=2", "p=2 dis=0 dscp=0");
+    row("accelerate false", "app", R"(<treat target="a.exe" priority="2" accelerate="false"/>)", "p=2", "p=2 dis=0 dscp=0");
+    row("accelerate perhaps", "app", R"(<treat target="a.exe" priority="2" accelerate="perhaps"/>)", "aborts", "p=2 dis=0 dscp=0");
+    row("url a", "url", R"(<treat target="a" priority="3"/>)", "p=3", "-");
+    row("url two dots", "url", R"(<treat target="www.a.com" priority="3"/>)", "p=3", "p=3 dis=0 dscp=0");
+    row("content foo", "content-type", R"(<treat target="foo" priority="3"/>)", "p=3", "-");
+    row("content video", "content-type", R"(<treat target="video" priority="3"/>)", "p=3", "p=3 dis=0 dscp=0");
+}
+
+void TestAccMap::bothReaders()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, treat);
+    QFETCH(QString, program);
+    QFETCH(QString, library);
+    const QString text = profiles(profile(QStringLiteral("P"), QStringLiteral("<map type=\"%1\">%2</map>").arg(kind, treat)));
+    write(CMeta::DefaultProfilesPath(), text);
+
+    QString seen = QStringLiteral("-");
+    try {
+        CAccMap::LoadProfileRules(QString(), false);
+        const CAccMap::Tables &t = CAccMap::Current();
+        if (kind == QLatin1String("app") && t.apps.size() == 1)
+            seen = QStringLiteral("p=%1").arg(t.apps.begin()->priority);
+        else if (kind == QLatin1String("url") && t.urls.size() == 1)
+            seen = QStringLiteral("p=%1").arg(t.urls.begin()->priority);
+        else if (kind == QLatin1String("content-type") && t.contentTypes.size() == 1)
+            seen = QStringLiteral("p=%1").arg(t.contentTypes.front().priority);
+    } catch (const CQzvException &) {
+        seen = QStringLiteral("aborts");
+    }
+    QCOMPARE(seen, program);
+
+    CProfileHelper list;
+    QCOMPARE(list.loadXmlText(text), S_OK);
+    QCOMPARE(list.count(), 1);
+    const BvlProfile &p = list.profiles().first();
+    const QList<BvlProfileRule> &rules = kind == QLatin1String("app") ? p.appRules
+                                         : kind == QLatin1String("url") ? p.urlRules
+                                                                        : p.contentTypeRules;
+    const QString shown = rules.size() == 1 ? QStringLiteral("p=%1 dis=%2 dscp=%3")
+                                                  .arg(rules.first().priority)
+                                                  .arg(rules.first().disabled ? 1 : 0)
+                                                  .arg(rules.first().dscp)
+                                            : QStringLiteral("-");
+    QCOMPARE(shown, library);
 }
 
 QTEST_GUILESS_MAIN(TestAccMap)

@@ -4,6 +4,9 @@
 #include "AccSystem.h"
 #include "CAcceleratorUI.h"
 #include "CTrayNotifyWnd.h"
+#include "CMui.h"
+#include "AccWinCodes.h"
+#include "CQzvException.h"
 #include "Registry.h"
 #include "TempEnv.h"
 
@@ -144,6 +147,8 @@ private slots:
     void teamingThroughTheDaemon();
     void sigtermCloses();
     void closeInsideModalLoop();
+    void testFixOnlyOffersTheRepair();
+    void windowFailureEnds255();
 };
 
 void TestVelocast::switches_data()
@@ -385,6 +390,47 @@ void TestVelocast::closeInsideModalLoop()
     outer.exec();
     QVERIFY(aliveAfterCloseInModal);
     QVERIFY(w.isNull()); // gone once the dialog's loop ended
+}
+
+void TestVelocast::testFixOnlyOffersTheRepair()
+{
+    QProcess v;
+    v.setProcessEnvironment(environment());
+    v.start(app + QStringLiteral("/Velocast"), {QStringLiteral("-Test-Fix")});
+    QVERIFY(v.waitForStarted(5000));
+    // The repair offer comes up (a dialog that waits for the user), and the driver is never
+    // touched: no levels, flags or write access, no hidden window.
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += v.readAllStandardError()).contains("repair offered"), 10000);
+    QVERIFY(v.state() == QProcess::Running);
+    for (const QString &call : shown())
+        QVERIFY2(!call.startsWith(QLatin1String("Set")) && !call.startsWith(QLatin1String("Acquire")), qPrintable(call));
+    QVERIFY(!QFile::exists(CTrayNotifyWnd::ServerPath()));
+    v.kill();
+    QVERIFY(v.waitForFinished(5000));
+    // The instance went with it: a normal start after it runs.
+    QProcess *normal = velocast();
+    QVERIFY(normal->state() == QProcess::Running);
+    closeAndWait(normal);
+}
+
+void TestVelocast::windowFailureEnds255()
+{
+    // In process: a failure that escapes a window procedure is shown once, closes the window and
+    // makes the program end with 255 (the process status carries the low byte), never 0.
+    QStringList boxes;
+    CAcceleratorUI &ui = CAcceleratorUI::Instance();
+    CMui::SetMessageBoxHandler([&](const QString &, const QString &text, std::uint32_t) {
+        boxes << text;
+        // A second failure while the first is on screen adds no second box.
+        ui.ProcessWndProcException(CQzvException(wincode::E_FAIL_, 2, "b.cpp", "Nested"), 0);
+        return int(CMui::IDOK_);
+    });
+    QCOMPARE(ui.ProcessWndProcException(CQzvException(wincode::E_OUTOFMEMORY_, 1, "a.cpp", "Failing"), 0), std::int64_t(0));
+    CMui::SetMessageBoxHandler(nullptr);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(ui.ExitCode(), CAcceleratorUI::kExitWindowFailure);
+    QCOMPARE(ui.ExitInstance() & 0xFF, 255);
 }
 
 QTEST_GUILESS_MAIN(TestVelocast)

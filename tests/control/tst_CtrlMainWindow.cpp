@@ -165,7 +165,10 @@ void TestCtrlMainWindow::trayMessageThrottle()
 {
     QSignalSpy tray(m_ctrl, &CtrlMainWindow::signalTrayIconShowMessage);
     int n = 0;
-    auto request = [&] { m_ctrl->slotDownload_OnlineSkyDrive(++n, root() + QStringLiteral("/t/%1").arg(n), 0, 1); };
+    auto request = [&] {
+        ++n;
+        m_ctrl->slotDownload_OnlineSkyDrive(n, root() + QStringLiteral("/t/%1").arg(n), 0, 1);
+    };
     request();
     QCOMPARE(tray.count(), 1);
     m_now += 2000;

@@ -11,6 +11,10 @@
 #include "FileDownloadTable.h"
 #include "FileHandlers.h"
 #include "FileUploadTable.h"
+#include "FormFloatMessage.h"
+#include "FormMsgCenter.h"
+#include "CtrlMsgCenter.h"
+#include "Dialog.h"
 #include "GetFileZipThread.h"
 #include "Handlers.h"
 #include "IOByTcp.h"
@@ -295,6 +299,7 @@ private slots:
     void pushWithoutFarmRecordIsIgnored();
     void businessDropLeavesUploadsWaiting();
     void quitStopsEveryThread();
+    void unreadMessagesPopUp();
 };
 
 void tst_Stack::initTestCase()
@@ -871,6 +876,31 @@ void tst_Stack::quitStopsEveryThread()
     QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
     for (FarmServer *server : {&rig.farm.business(), &rig.farm.upload(), &rig.farm.download(), &rig.farm.webDisk()})
         QTRY_COMPARE_WITH_TIMEOUT(server->sessions().size(), 0, 5000);
+}
+
+// The farm's unread message comes up as a pop-up notice once the main window is online, through
+// the real controller, builders and dispatchers; a read one never does, and the next poll of the
+// same page opens nothing new.
+void tst_Stack::unreadMessagesPopUp()
+{
+    CtrlMsgCenter::setDefaultIntervals(50, CtrlMsgCenter::kCentreIntervalMs);
+    Rig rig;
+    LoginDlg dlg;
+    loginAsDemo(dlg);
+    CtrlMsgCenter::setDefaultIntervals(CtrlMsgCenter::kFloatIntervalMs, CtrlMsgCenter::kCentreIntervalMs);
+    if (QTest::currentTestFailed())
+        return;
+    auto *centre = dlg.mainWindow()->findChild<FormMsgCenter *>();
+    QVERIFY(centre);
+    QTRY_COMPARE_WITH_TIMEOUT(centre->popups().size(), 1, 10000);
+    QPointer<Dialog> popup = centre->popups().first();
+    QVERIFY(popup);
+    QCOMPARE(popup->findChild<FormFloatMessage *>()->message(), QStringLiteral("订单1渲染完成"));
+    QVERIFY(popup->isVisible());
+    QTest::qWait(300);   // several more polls of the same page
+    QCOMPARE(centre->popups().size(), 1);
+    QCOMPARE(centre->openPopups(), 1);
+    delete popup.data();
 }
 
 // The login window's style sheets name pictures the offscreen platform cannot load; without a

@@ -1,7 +1,9 @@
 #include "Dialog.h"
 #include "FarmCluster.h"
 #include "FormLoginByOtherMsg.h"
+#include "Accelerator.h"
 #include "LoginDlg.h"
+#include "Platform.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
@@ -86,6 +88,7 @@ private slots:
     void userSwitchAndSessionEnd();
     void cleanQuit();
     void acceleratorProfileRewrite();
+    void loginStartsTheAccelerator();
     void guideEndingUnwokenShowsTheClient();
     void pluginLocatorNamesTheProgram();
     void englishTexts_data();
@@ -340,6 +343,82 @@ void tst_LoginDlg::acceleratorProfileRewrite()
     QVERIFY(!rewritten);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("treat target=\"Korvane.exe\" priority=\"2\""));
+}
+
+// The login hands over to the accelerator: the profile is made the client's own and Velocast,
+// the real program, starts from the accelerator folder against the fake driver daemon.
+void tst_LoginDlg::loginStartsTheAccelerator()
+{
+    Rig rig;
+    const QString bin = qEnvironmentVariable("KORVANE_TEST_BIN");
+    const QString run = rig.env.root() + QStringLiteral("/run");
+    QVERIFY(QDir().mkpath(run));
+    QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
+    qputenv("VELOCAST_MESSAGE_LOG", (rig.env.root() + QStringLiteral("/boxes.txt")).toLocal8Bit());
+    const QString folder = LoginDlg::acceleratorFolder();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(bin + QStringLiteral("/Velocast"), folder + QStringLiteral("/Velocast")));
+    QFile profile(folder + QStringLiteral("/Profile-Default.xml"));
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<profiles><profile name=\"Default\"><map type=\"app\">"
+                  "<treat target=\"Foxmail.exe\" priority=\"2\"/></map></profile></profiles>\n");
+    profile.close();
+    const QString drivers = rig.env.dataHome() + QStringLiteral("/halvorn/drives/C/Windows/System32/drivers");
+    QVERIFY(QDir().mkpath(drivers));
+    QFile driverFile(drivers + QStringLiteral("/brannicDrv.sys"));
+    QVERIFY(driverFile.open(QIODevice::WriteOnly));
+    driverFile.write(QByteArray::fromHex("BD04EFFE00000100" "02000100" "04000300"));
+    driverFile.close();
+    const QString recording = rig.env.root() + QStringLiteral("/driver.jsonl");
+    QProcess daemon;
+    daemon.start(bin + QStringLiteral("/fakedriver"), {QStringLiteral("--record"), recording});
+    QVERIFY(daemon.waitForStarted(5000));
+    QVERIFY(daemon.waitForReadyRead(5000));
+
+    // Only accelerators started from this test's folder count.
+    const auto ours = [folder](const QString &) {
+        QList<quint32> ids;
+        for (quint32 pid : platform::processIdsByName(QStringLiteral("Velocast"))) {
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+            if (exe == folder + QStringLiteral("/Velocast"))
+                ids << pid;
+        }
+        return ids;
+    };
+    Accelerator::setRunningLookup(ours);
+    QList<quint32> started;
+    {
+        LoginDlg dlg;
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+        QVERIFY(ours(QString()).isEmpty());
+        typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+        click(dlg, "m_pushButtonLogin");
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ours(QString()).size(), 1, 10000);
+        started = ours(QString());
+        const auto driverCalls = [&recording] {
+            QFile f(recording);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(driverCalls().contains("\"SetLevels\""), 10000);
+        QVERIFY(profile.open(QIODevice::ReadOnly));
+        QVERIFY(profile.readAll().contains("treat target=\"Korvane.exe\" priority=\"2\""));
+        profile.close();
+        dlg.slotShutdown();
+    }
+    Accelerator::setRunningLookup(nullptr);
+    for (quint32 pid : started)
+        ::kill(pid_t(pid), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(ours(QString()).isEmpty(), 10000);
+    daemon.terminate();
+    daemon.waitForFinished(5000);
+    qunsetenv("VELOCAST_MESSAGE_LOG");
+    if (oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 void tst_LoginDlg::guideEndingUnwokenShowsTheClient()

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -78,6 +79,7 @@ private slots:
     void popupsOncePerIdAtMostFive();
     void otherKindKeepsTheListAndPopsUp();
     void floatMessageWraps();
+    void fullPageHasNoSideScroll();
 };
 
 void TestMsgCenter::controllerRequests()
@@ -408,6 +410,32 @@ void TestMsgCenter::floatMessageWraps()
     QCOMPARE(label->width(), 200);
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(page.message(), text);
+}
+
+// A full page in the window the main window opens: every column is seen without scrolling
+// sideways, with or without the vertical bar.
+void TestMsgCenter::fullPageHasNoSideScroll()
+{
+    auto *form = new FormMsgCenter;
+    Dialog dialog(form, QStringLiteral("消息中心"), false, false, false);
+    form->slotShowMessage(rows(1, 20), 45, 1, QStringLiteral("2016-04-01"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget *table = form->table();
+    QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    int used = 0;
+    for (int c = 0; c < table->columnCount(); ++c)
+        used += table->columnWidth(c);
+    QVERIFY(used <= table->viewport()->width());
+    if (!qEnvironmentVariableIsEmpty("MSGCENTER_SCREENSHOT"))
+        dialog.grab().save(qEnvironmentVariable("MSGCENTER_SCREENSHOT"));
+
+    // Two rows: no vertical bar either, and still nothing to scroll sideways.
+    form->slotShowMessage(rows(1, 2), 2, 1, QStringLiteral("2016-04-01"));
+    QTRY_VERIFY(!table->verticalScrollBar()->isVisible());
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(TestMsgCenter)

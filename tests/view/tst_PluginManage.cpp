@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -116,6 +119,7 @@ private slots:
     void idsKeepCountingAndVersionsGrow();
     void skips2009AndJoinsFolders();
     void twoHostsInstallByteForByte();
+    void hostLoadsTheInstalledPlugin();
 };
 
 void TestPluginManage::hostNames_data()
@@ -434,6 +438,55 @@ void TestPluginManage::twoHostsInstallByteForByte()
     QCOMPARE(listedNames(page), (QStringList{QStringLiteral("3ds Max 2014=right"), QStringLiteral("3ds Max 2016=right")}));
     QCOMPARE(answer.seen.size(), 1);
     QVERIFY(answer.seen.at(0).text.contains(QStringLiteral("---成功添加3ds Max 2016插件---")));
+}
+
+// The real plug-in builds go in through the page, and the plug-in test host loads the installed
+// Trelvix2016.gup as 3ds Max would and shows its menu.
+void TestPluginManage::hostLoadsTheInstalledPlugin()
+{
+    Machine m;
+    for (const QString year : {QStringLiteral("2014"), QStringLiteral("2016")}) {
+        const QString built = QStringLiteral(TRELVIX_PLUGIN_DIR "/%1/plugins/Trelvix%1.gup").arg(year);
+        QFile shipped(built);
+        QVERIFY2(shipped.open(QIODevice::ReadOnly), qPrintable(built));
+        m.shipMax(year, shipped.readAll());
+    }
+    const QString f14 = m.installMax(QStringLiteral("2014_1"), QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\16.0"));
+    const QString f16 = m.installMax(QStringLiteral("2016_1"), QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\18.0"));
+    FormPluginManage page;
+    ModalAnswer answer({0});
+    page.slotOneAddPlugin();
+    QCOMPARE(listedNames(page), (QStringList{QStringLiteral("3ds Max 2014=right"), QStringLiteral("3ds Max 2016=right")}));
+    const QString installed = f16 + QStringLiteral("plugins/Trelvix2016.gup");
+    QCOMPARE(readFile(installed), readFile(m.maxRoot() + QStringLiteral("/2016/plugins/Trelvix2016.gup")));
+    QCOMPARE(readFile(f14 + QStringLiteral("plugins/Trelvix2014.gup")),
+             readFile(m.maxRoot() + QStringLiteral("/2014/plugins/Trelvix2014.gup")));
+
+    QProcess host;
+    host.setProcessChannelMode(QProcess::SeparateChannels);
+    host.start(QStringLiteral(TRELVIX_HOST),
+               {QStringLiteral("--plugin"), installed, QStringLiteral("--scene"),
+                QStringLiteral(TRELVIX_FIXTURES "/vray-scene.json")});
+    QVERIFY(host.waitForFinished(30000));
+    QCOMPARE(host.exitCode(), 0);
+    QJsonArray menus;
+    bool started = false;
+    for (const QByteArray &line : host.readAllStandardOutput().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value(QStringLiteral("kind")) == QStringLiteral("menubar"))
+            menus = event.value(QStringLiteral("menus")).toArray();
+        if (event.value(QStringLiteral("kind")) == QStringLiteral("started"))
+            started = event.value(QStringLiteral("result")).toInt() == 0;
+    }
+    QVERIFY(started);
+    QJsonArray ours;
+    for (const QJsonValue &menu : qAsConst(menus)) {
+        if (menu.toObject().value(QStringLiteral("title")) == QStringLiteral("Korvane"))
+            ours = menu.toObject().value(QStringLiteral("items")).toArray();
+    }
+    QCOMPARE(ours.size(), 2);
+    QCOMPARE(ours.at(0).toString(), QStringLiteral("Submit rendering"));
+    QCOMPARE(ours.at(1).toString(), QStringLiteral("About..."));
 }
 
 QTEST_MAIN(TestPluginManage)

@@ -1,0 +1,15 @@
+#pragma once
+// Uploading files into a project's web disk. Stands in with its name, signals and slots until the screen is built.
+
+#include <QWidget>
+
+class FormUploadProjectFile : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormUploadProjectFile(QWidget *parent = nullptr);
+
+signals:
+    void signalHideUploadProjectFileDlg();
+    void signalSelectUploadPath(QString projectnum);
+};

@@ -1,0 +1,330 @@
+// The main window's connections, as tables run through wire(): each row is checked, none is made
+// twice. The pages of the window are joined directly; the builders, dispatchers, tables and
+// controllers live on other threads and are joined queued.
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "CtrlMsgCenter.h"
+#include "DialogFlyPic.h"
+#include "FileUploadTable.h"
+#include "FormAbout.h"
+#include "FormBatchAdded.h"
+#include "FormChangeDownloadPath_LessDiskFreeSpace.h"
+#include "FormCreateProjectJob.h"
+#include "FormDelOrderRecord.h"
+#include "FormJobList_offline.h"
+#include "FormMsgCenter.h"
+#include "FormOperate.h"
+#include "FormOrderDetail.h"
+#include "FormOrderList_online.h"
+#include "FormProject.h"
+#include "FormProjectDetail.h"
+#include "FormProjectDrivers.h"
+#include "FormRecycle.h"
+#include "FormRerenderManual_Max.h"
+#include "FormRerenderManual_Maya.h"
+#include "FormSearchOfflineOrders.h"
+#include "FormSelectFile.h"
+#include "FormSelectFolder.h"
+#include "FormSelectPath.h"
+#include "FormSkyDrive_offline.h"
+#include "FormSkyDrive_offline_result.h"
+#include "FormSkyDrive_online.h"
+#include "FormTaskArrangement.h"
+#include "FormUploadProjectFile.h"
+#include "RecvProcess.h"
+#include "RecvProcess_FileDownload.h"
+#include "RecvProcess_WebDisk.h"
+#include "SendProcess.h"
+#include "SendProcess_FileDownload.h"
+#include "SendProcess_FileUpload.h"
+#include "SendProcess_WebDisk.h"
+#include "Wiring.h"
+
+namespace {
+constexpr Qt::ConnectionType D = Qt::AutoConnection;  // the window's own pages: direct
+constexpr Qt::ConnectionType Q = Qt::QueuedConnection;  // other threads
+} // namespace
+
+int MainWindow::wirePages()
+{
+    MainWindow *mw = this;
+    FormOrderList_online *orders = ui->onlineTaskWidget;
+    FormJobList_offline *jobs = ui->m_widgetOfflineJobTable;
+    FormSkyDrive_offline *projectDisk = ui->m_widgetOfflineSkyDrive;
+    FormRecycle *recycle = ui->RecyclePage;
+    FormProject *projects = ui->m_widgetProjectTable;
+    FormOperate *operate = ui->m_widgetProjectOperate;
+    FormProjectDrivers *drivers = ui->m_widgetProjectDrivers;
+    int failed = wireTable({
+        wire(mw, &MainWindow::signalFly, m_pFlyPic, &DialogFlyPic::slotFly, D, "window: fly picture"),
+        wire(projectDisk, &FormSkyDrive_offline::signalJumpToParent, mw, &MainWindow::slotJumpToParent_OfflineSkyDrive, D, "project disk: parent"),
+        wire(mw, &MainWindow::signalSetPath_OfflineSkyDrive, projectDisk, &FormSkyDrive_offline::slotSetPath, D, "project disk: path"),
+        wire(projectDisk, &FormSkyDrive_offline::singalBackToDriversList, mw, &MainWindow::slotBackToDriversList, D, "project disk: drives"),
+        wire(orders, &FormOrderList_online::signalTaskArrangement, mw, &MainWindow::slotTaskArrangement, D, "orders: arrangement"),
+        wire(m_pFormTaskArrangement, &FormTaskArrangement::signalGetRendingOrder, mw, &MainWindow::slotTaskArrangement, D, "arrangement: list"),
+        wire(mw, &MainWindow::signalRecvData_RendingOrderOnline, m_pFormTaskArrangement, &FormTaskArrangement::slotRecvRendingOrderData, D, "arrangement: rows"),
+        wire(m_pFormTaskArrangement, &FormTaskArrangement::signalTaskArrange, mw, &MainWindow::slotMyTaskArrange, D, "arrangement: move"),
+        wire(orders, &FormOrderList_online::signalOpenOrderDir, mw, &MainWindow::slotOpenOrderDir, D, "orders: order folder"),
+        wire(orders, &FormOrderList_online::signalOpenResultDir, mw, &MainWindow::slotOpenResultDir, D, "orders: result folder"),
+        wire(mw, &MainWindow::signalNeedUpdateData_OrderOnline, orders, &FormOrderList_online::slotRefreshOrderList, D, "orders: refresh"),
+        wire(mw, &MainWindow::signalSendTaskArrangeEnabled, orders, &FormOrderList_online::slotSendTaskArrangeEnabled, D, "orders: arrangement enabled"),
+        wire(orders, &FormOrderList_online::signalShowDelOrderRecord, mw, &MainWindow::slotShowDelOrderRecord, D, "orders: delete records"),
+        wire(m_pFormDelOrderRecord, &FormDelOrderRecord::signalHideDelOrderRecord, mw, &MainWindow::slotHideDelOrderRecord, D, "delete records: hide"),
+        wire(m_pFormDelOrderRecord, &FormDelOrderRecord::signalDelOrders, mw, &MainWindow::slotDelOrders, D, "delete records: delete"),
+        wire(jobs, &FormJobList_offline::signalChangeOrderState, mw, &MainWindow::slotChangeOrderState_offline, D, "jobs: state"),
+        wire(m_pFormSearchOrders, &FormSearchOfflineOrders::signalSearchOrderList, jobs, &FormJobList_offline::slotSearchOrderList, D, "search panel: search"),
+        wire(jobs, &FormJobList_offline::signalRefreshOrderList, mw, &MainWindow::slotRefreshOrder_offline, D, "jobs: list"),
+        wire(jobs, &FormJobList_offline::signalBackToProject, mw, &MainWindow::slotReturnToProject, D, "jobs: back"),
+        wire(mw, &MainWindow::signalRecvData_OrderOffline, jobs, &FormJobList_offline::slotRecvData, D, "jobs: rows"),
+        wire(jobs, &FormJobList_offline::signalCreateJob, mw, &MainWindow::slotCreateJob, D, "jobs: create"),
+        wire(jobs, &FormJobList_offline::signalGetOrderDetail, mw, &MainWindow::slotOrderDetail_offline, D, "jobs: detail"),
+        wire(jobs, &FormJobList_offline::signalTaskArrangement_offline, mw, &MainWindow::slotTaskArrangement, D, "jobs: arrangement"),
+        wire(jobs, &FormJobList_offline::signalOpenOrderDir, mw, &MainWindow::slotOpenOrderDir_offline, D, "jobs: order folder"),
+        wire(jobs, &FormJobList_offline::signalOpenResultDir, mw, &MainWindow::slotOpenResultDir_offline, D, "jobs: result folder"),
+        wire(mw, &MainWindow::signalNeedUpdateData_OrderOffline, jobs, &FormJobList_offline::slotRefreshOrderList, D, "jobs: refresh"),
+        wire(jobs, &FormJobList_offline::signalRerenderManual, mw, &MainWindow::slotRerenderRequest, D, "jobs: re-render"),
+        wire(mw, &MainWindow::signalSendTaskArrangeEnabled, jobs, &FormJobList_offline::slotSendTaskArrangeEnabled, D, "jobs: arrangement enabled"),
+        wire(mw, &MainWindow::signalReturnOfflineSubTaskSortInfo, jobs, &FormJobList_offline::slotReturnOfflineSubTaskSortInfo, D, "jobs: sort"),
+        wire(jobs, &FormJobList_offline::signalShowSearchOrdersDlg, mw, &MainWindow::slotShowSearchOrdersDlg, D, "jobs: search panel"),
+        wire(mw, &MainWindow::signalClearOrderDetail_offline, m_pFormOrderDetail_offline, &FormOrderDetail::slotClearOrderDetail_offline, D, "offline detail: clear"),
+        wire(m_pFormOrderDetail_offline, &FormOrderDetail::signalGetMyOrderDetail_offline, mw, &MainWindow::slotGetMyOrderDetail_offline, D, "offline detail: ask"),
+        wire(m_pFormSelectFile, &FormSelectFile::signalSelectFile, mw, &MainWindow::slotSelectFile_OfflineSkyDrive, D, "file picker: chosen"),
+        wire(m_pFormSelectFolder, &FormSelectFolder::signalSelectFolder, mw, &MainWindow::slotSelectFolder_OfflineSkyDrive, D, "folder picker: chosen"),
+        wire(mw, &MainWindow::signalRecvData_OfflineSkyDriveFileSelect, m_pFormSelectFile, &FormSelectFile::slotRequestResult, D, "file picker: rows"),
+        wire(mw, &MainWindow::signalRecvData_OfflineSkyDriveFileSelect, m_pFormSelectFolder, &FormSelectFolder::slotRequestResult, D, "folder picker: rows"),
+        wire(m_pFormSelectFile, &FormSelectFile::signalCancel, mw, &MainWindow::slotCancelSelectFile, D, "file picker: cancel"),
+        wire(m_pFormSelectPath, &FormSelectPath::signalSelectFile, mw, &MainWindow::slotProjectFileUpload_RecvSelectPath, D, "upload path: chosen"),
+        wire(mw, &MainWindow::signalRecvData_ProjectFileUploadPathSelect, m_pFormSelectPath, &FormSelectPath::slotRequestResult, D, "upload path: rows"),
+        wire(m_pFormSelectPath, &FormSelectPath::signalCancel, mw, &MainWindow::slotCancelSelectUploadPath, D, "upload path: cancel"),
+        wire(mw, &MainWindow::signalRefreshSubJobList_offline, jobs, &FormJobList_offline::signalRefreshSubJobList, D, "jobs: sub-jobs"),
+        wire(jobs, &FormJobList_offline::signalRerenderAuto, mw, &MainWindow::slotRerenderAuto_offline, D, "jobs: auto re-render"),
+        wire(recycle, &FormRecycle::signalBack, mw, &MainWindow::slotBack_Recycle_online, D, "recycle: back"),
+        wire(recycle, &FormRecycle::signalRestore, mw, &MainWindow::slotRestore_Recycle, D, "recycle: restore"),
+        wire(recycle, &FormRecycle::signalDelete, mw, &MainWindow::slotDelete_Recycle, D, "recycle: delete"),
+        wire(mw, &MainWindow::signalRecvData_Recycle, recycle, &FormRecycle::slotRecvData, D, "recycle: rows"),
+        wire(mw, &MainWindow::signalRecvRestoreResult_Recycle, recycle, &FormRecycle::slotRecvRestoreResult, D, "recycle: restored"),
+        wire(mw, &MainWindow::signalRecvDeleteResult_Recycle, recycle, &FormRecycle::slotRecvDeleteResult, D, "recycle: deleted"),
+        wire(recycle, &FormRecycle::signalRequest, mw, &MainWindow::slotSendSkyDriveRequest_Recycle, D, "recycle: list"),
+        wire(projects, &FormProject::signalCheckProject, mw, &MainWindow::slotCheckProject, D, "projects: open"),
+        wire(projects, &FormProject::signalDetail, mw, &MainWindow::slotDetail_Project, D, "projects: detail"),
+        wire(projects, &FormProject::signalUpdateData, mw, &MainWindow::slotUpdateData_Project, D, "projects: list"),
+        wire(mw, &MainWindow::signalRecvData_Project, projects, &FormProject::slotUpdateData, D, "projects: rows"),
+        wire(mw, &MainWindow::signalNeedUpdateData_Project, projects, &FormProject::slotNeedUpdateData, D, "projects: refresh"),
+        wire(mw, &MainWindow::signalReturnOfflineTaskSortInfo, projects, &FormProject::slotReturnOfflineTaskSortInfo, D, "projects: sort"),
+        wire(operate, &FormOperate::signalDetail, mw, &MainWindow::slotDetail_Project, D, "operator projects: detail"),
+        wire(operate, &FormOperate::signalCheckProject, mw, &MainWindow::slotCheckProject, D, "operator projects: open"),
+        wire(operate, &FormOperate::signalUpdateData, mw, &MainWindow::slotUpdateData_Project_Operate, D, "operator projects: list"),
+        wire(mw, &MainWindow::signalRecvData_Project_Operate, operate, &FormOperate::slotUpdateData, D, "operator projects: rows"),
+        wire(mw, &MainWindow::signalNeedUpdateData_Project_Operate, operate, &FormOperate::slotNeedUpdateData, D, "operator projects: refresh"),
+        wire(mw, &MainWindow::signalSendProjectBatchData, m_pFormBatchAdded, &FormBatchAdded::slotGetProjectBatch, D, "batches: rows"),
+        wire(mw, &MainWindow::signalSendProjectBatchData, m_pFormCreateProjectJob, &FormCreateProjectJob::slotGetProjectBatch, D, "max job: batches"),
+        wire(mw, &MainWindow::signalSendProjectBatchData, m_pFormSearchOrders, &FormSearchOfflineOrders::slotGetProjectBatch, D, "search panel: batches"),
+        wire(m_pFormBatchAdded, &FormBatchAdded::signalSendProjectChangeData, mw, &MainWindow::slotSendProjectChangeData, D, "batches: change"),
+        wire(m_pFormUploadProjectFile, &FormUploadProjectFile::signalSelectUploadPath, mw, &MainWindow::slotSelectUploadPath, D, "project upload: path"),
+        wire(m_pFormCreateProjectJob, &FormCreateProjectJob::signalGetSelectFileDialog, mw, &MainWindow::slotGetSelectFileDialog, D, "max job: file picker"),
+        wire(m_pFormCreateProjectJob, &FormCreateProjectJob::signalGetSelectFolderDialog, mw, &MainWindow::slotGetSelectFolderDialog, D, "max job: folder picker"),
+        wire(m_pFormCreateProjectJob, &FormCreateProjectJob::signalCommitNewJob, mw, &MainWindow::slotCommitNewJob, D, "max job: commit"),
+        wire(m_pFormCreateProjectJob, &FormCreateProjectJob::signalCommitBatchNewJob, mw, &MainWindow::slotCommitBatchNewJob, D, "max job: commit batch"),
+        wire(m_pFormCreateProjectJob, &FormCreateProjectJob::signalCancel, mw, &MainWindow::slotCancelCommitNewJob, D, "max job: cancel"),
+        wire(m_pFormCreateProjectJob, &FormCreateProjectJob::signalResizeWindow, mw, &MainWindow::slotResizeWindow, D, "max job: resize"),
+        wire(m_pFormBatchAdded, &FormBatchAdded::signalHideAddBatchDlg, mw, &MainWindow::slotHideAddBatchDlg, D, "batches: hide"),
+        wire(m_pFormCreateProjectJob, &FormCreateProjectJob::signalShowBatchWindow, mw, &MainWindow::slotShowBatchWindow, D, "max job: batches"),
+        wire(m_pFormChangeDownPath, &FormChangeDownloadPath_LessDiskFreeSpace::signalHideChangeDownPath, mw, &MainWindow::slotHideChangeDownloadPath, D, "download path: hide"),
+        wire(m_pFormChangeDownPath, &FormChangeDownloadPath_LessDiskFreeSpace::signalDownloadPathChanged, mw, &MainWindow::slotDownloadPathChanged, D, "download path: changed"),
+        wire(m_pFormRerenderMax, &FormRerenderManual_Max::signalCancel, mw, &MainWindow::slotCancelRerenderManual_offline, D, "max re-render: cancel"),
+        wire(m_pFormRerenderMax, &FormRerenderManual_Max::signalRerenderManual, mw, &MainWindow::slotRerenderManual_offline_max, D, "max re-render: send"),
+        wire(m_pFormRerenderMaya, &FormRerenderManual_Maya::signalCancel, mw, &MainWindow::slotCancelRerenderManual_offline, D, "maya re-render: cancel"),
+        wire(m_pFormRerenderMaya, &FormRerenderManual_Maya::signalRerenderManual, mw, &MainWindow::slotRerenderManual_offline_maya, D, "maya re-render: send"),
+        wire(m_pFormAbout, &FormAbout::signalHideAboutForm, mw, &MainWindow::slotHideAboutForm, D, "about: hide"),
+        wire(m_pFormOrderDetail_online, &FormOrderDetail::signalHideOrderDetailDlg, mw, &MainWindow::slotHideOrderDetailDlg, D, "online detail: hide"),
+        wire(m_pFormOrderDetail_offline, &FormOrderDetail::signalHideOrderDetailDlg, mw, &MainWindow::slotHideOrderDetailDlg_offline, D, "offline detail: hide"),
+        wire(m_pFormProjectDetail, &FormProjectDetail::signalHideProjectDetailDlg, mw, &MainWindow::slotHideProjectDetailDlg, D, "project detail: hide"),
+        wire(m_pFormUploadProjectFile, &FormUploadProjectFile::signalHideUploadProjectFileDlg, mw, &MainWindow::slotHideUploadProjectFileDlg, D, "project upload: hide"),
+        wire(drivers, &FormProjectDrivers::signalCreateMayaDriver, mw, &MainWindow::signalSendCreateMayaDriver, D, "drives: create"),
+        wire(drivers, &FormProjectDrivers::signalRequestSkyDrive_mayaDrivers, mw, &MainWindow::slotRequestSkyDrive_mayaDrivers, D, "drives: open"),
+        wire(projects, &FormProject::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "projects: transfer lists"),
+        wire(operate, &FormOperate::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "operator projects: transfer lists"),
+        wire(jobs, &FormJobList_offline::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "jobs: transfer lists"),
+        wire(drivers, &FormProjectDrivers::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "drives: transfer lists"),
+        wire(orders, &FormOrderList_online::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "orders: transfer lists"),
+        wire(ui->onlineSkyDrivePage, &FormSkyDrive_online::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "web disk: transfer lists"),
+        wire(projectDisk, &FormSkyDrive_offline::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "project disk: transfer lists"),
+        wire(ui->m_widgetOfflineSkyDrive_result, &FormSkyDrive_offline_result::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "results: transfer lists"),
+    });
+    return failed;
+}
+
+int MainWindow::wireRequestBuilders()
+{
+    MainWindow *mw = this;
+    SendProcess *sp = m_pSendProcess;
+    SendProcess_WebDisk *wd = m_pSendProcess_WebDisk;
+    registerIdAndSpeedMetaTypes();
+    int failed = wireTable({
+        wire(mw, &MainWindow::signalSendCommitOrder_Plugin, sp, &SendProcess::slotSendCommitOrder_Plugin, Q, "builder: plug-in order"),
+        wire(mw, &MainWindow::signalSendGetAnnouncements, sp, &SendProcess::slotSendGetAnnouncements, Q, "builder: announcements"),
+        wire(mw, &MainWindow::signalSendGetMsgData, sp, &SendProcess::slotSendGetMsgData, Q, "builder: messages"),
+        wire(mw, &MainWindow::signalSendGetWebToken, sp, &SendProcess::slotSendGetWebToken, Q, "builder: web token"),
+        wire(mw, &MainWindow::signalMyTaskArrange, sp, &SendProcess::slotMyTaskArrange, Q, "builder: arrangement"),
+        wire(mw, &MainWindow::signalQueryBatch, sp, &SendProcess::slotQueryBatch, Q, "builder: batches"),
+    });
+    registerSendRecordMetaTypes();  // QList<ProjectBatch_c>, QList<CreateMayaJobParams_c>
+    failed += wireTable({
+        wire(mw, &MainWindow::signalProcessBatchChange, sp, &SendProcess::slotProcessBatchChange, Q, "builder: batch change"),
+        wire(mw, &MainWindow::signalSendCommitNewJob, sp, &SendProcess::slotSendCommitNewJob, Q, "builder: max job"),
+        wire(mw, &MainWindow::signalSendBatchCommitNewJob, sp, &SendProcess::slotSendBatchCommitNewJob, Q, "builder: max batch"),
+        wire(mw, &MainWindow::signalSendSingleCommitNewMayaJob, sp, &SendProcess::slotSendSingleCommitNewMayaJob, Q, "builder: maya job"),
+    });
+    failed += wireTable({
+        wire(mw, &MainWindow::signalSendBatchCommitNewMayaJob, sp, &SendProcess::slotSendBatchCommitNewMayaJob, Q, "builder: maya batch"),
+        wire(mw, &MainWindow::signalSendMayaRenderInfo, sp, &SendProcess::slotSendMayaRenderInfo, Q, "builder: continue or cancel"),
+        wire(mw, &MainWindow::signalSendProjectDetail, sp, &SendProcess::slotSendProjectDetail, Q, "builder: project detail"),
+        wire(mw, &MainWindow::signalSendProjectList, sp, &SendProcess::slotSendProjectList, Q, "builder: projects"),
+        wire(mw, &MainWindow::signalSendOrderRequest_Offline, sp, &SendProcess::slotSendOrderRequest_Offline, Q, "builder: offline jobs"),
+        wire(mw, &MainWindow::signalSendOrderDetailRequest_offline, sp, &SendProcess::slotSendOrderDetail_Offline, Q, "builder: offline detail"),
+        wire(mw, &MainWindow::signalSendChangeOrderStateRequest_offline, sp, &SendProcess::slotSendChangeOrderStateRequest_Offline, Q, "builder: offline state"),
+        wire(mw, &MainWindow::signalSendRequestOfflineTaocan, sp, &SendProcess::slotSendRequestOfflineTaocan, Q, "builder: packages"),
+        wire(mw, &MainWindow::signalSendInitFinished, sp, &SendProcess::slotSendInitFinished, Q, "builder: init finished"),
+        wire(mw, &MainWindow::signalSendOrderUpload, sp, &SendProcess::slotSendOrderSpeed, Q, "builder: order speed"),
+        wire(mw, &MainWindow::signalRerenderRequest, sp, &SendProcess::slotSendRerenderRequest, Q, "builder: re-render query"),
+        wire(mw, &MainWindow::signalRerenderAuto_offline, sp, &SendProcess::slotSendRerenderAuto, Q, "builder: auto re-render"),
+        wire(mw, &MainWindow::signalSendRerenderManual_offline_maya, sp, &SendProcess::slotSendRerenderManual_maya, Q, "builder: maya re-render"),
+        wire(mw, &MainWindow::signalSendRerenderManual_offline_max, sp, &SendProcess::slotSendRerenderManual_max, Q, "builder: max re-render"),
+        wire(mw, &MainWindow::signalSendGetChargeLink, sp, &SendProcess::slotSendGetChargeLink, Q, "builder: charge link"),
+        wire(mw, &MainWindow::signalSendRendingOrderRequest, sp, &SendProcess::slotSendRendingOrderRequest, Q, "builder: render queue"),
+        wire(mw, &MainWindow::signalSendChangeOrderStateRequest, sp, &SendProcess::slotSendChangeOrderStateRequest, Q, "builder: order state"),
+        wire(mw, &MainWindow::signalSendRequestMayaDrivers, wd, &SendProcess_WebDisk::slotSendRequestMayaDrivers, Q, "builder: maya drives"),
+        wire(mw, &MainWindow::signalSendCreateMayaDriver, wd, &SendProcess_WebDisk::slotSendCreateMayaDriver, Q, "builder: new maya drive"),
+        wire(mw, &MainWindow::signalSendDeleteMayaDrivers, wd, &SendProcess_WebDisk::slotSendDeleteMayaDrivers, Q, "builder: delete maya drive"),
+        wire(m_pSendProcess_FileUpload, &SendProcess_FileUpload::signalSpeed, mw, &MainWindow::slotSpeed_Upload, Q, "builder: upload speed"),
+        wire(m_pSendProcess_FileDownload, &SendProcess_FileDownload::signalSpeed, mw, &MainWindow::slotSpeed_Download, Q, "builder: download speed"),
+    });
+    return failed;
+}
+
+int MainWindow::wireReplyDispatchers()
+{
+    MainWindow *mw = this;
+    RecvProcess *rp = m_pRecvProcess;
+    RecvProcess_WebDisk *rw = m_pRecvProcess_WebDisk;
+    RecvProcess_FileDownload *rd = m_pRecvProcess_FileDownload;
+    return wireTable({
+        wire(rp, &RecvProcess::signalRecvAccountData, mw, &MainWindow::slotRecvAccountData, Q, "replies: account"),
+        wire(rp, &RecvProcess::signalRecvAnnouncementData, mw, &MainWindow::slotRecvAnnouncementData, Q, "replies: announcements"),
+        wire(rp, &RecvProcess::signalSendWebTokenRequest, mw, &MainWindow::slotRecvWebToken, Q, "replies: web token"),
+        wire(rp, &RecvProcess::signalRecvCommitJobData, mw, &MainWindow::slotRecvCommitJobData, Q, "replies: commit"),
+        wire(rp, &RecvProcess::signalRecvProjectData, mw, &MainWindow::slotRecvProjectData, Q, "replies: projects"),
+        wire(rp, &RecvProcess::signalRecvOfflineTaocanMsg, mw, &MainWindow::slotRecvOfflineTaocanMsg, Q, "replies: packages"),
+        wire(rp, &RecvProcess::signalRecvPartnerData, mw, &MainWindow::slotRecvPartnerData, Q, "replies: partner"),
+        wire(rw, &RecvProcess_WebDisk::signalSkyDriveFull, mw, &MainWindow::slotSkyDriveFull, Q, "replies: disk full"),
+        wire(rw, &RecvProcess_WebDisk::signalProjectIsEnd, mw, &MainWindow::slotProjectIsEnd, Q, "replies: project ended"),
+        wire(rw, &RecvProcess_WebDisk::signalshowTrayMsg, mw, &MainWindow::slotShowTrayMsg, Q, "replies: tray"),
+        wire(rp, &RecvProcess::signalRecvOrderData, mw, &MainWindow::slotRecvOrderData, Q, "replies: orders"),
+        wire(rd, &RecvProcess_FileDownload::signalRecvOrderData, mw, &MainWindow::slotRecvOrderData, Q, "replies: download orders"),
+        wire(rd, &RecvProcess_FileDownload::signalDownlaodLocalSpaceNotEnough, mw, &MainWindow::slotDownlaodLocalSpaceNotEnough, Q, "replies: disk space"),
+        wire(rd, &RecvProcess_FileDownload::signalDialogShowMessage1, mw, &MainWindow::slotDialogShowMessage1, Q, "replies: download message"),
+        wire(rw, &RecvProcess_WebDisk::signalRecvSkyDriveData, mw, &MainWindow::slotRecvSkyDriveData, Q, "replies: web disk"),
+        wire(rp, &RecvProcess::signalRecvSkyDriveData, mw, &MainWindow::slotRecvSkyDriveData, Q, "replies: business web disk"),
+    });
+}
+
+int MainWindow::wireTables()
+{
+    MainWindow *mw = this;
+    FileUploadTable *up = m_pFileUploadTable;
+    return wireTable({
+        wire(mw, &MainWindow::signalUploadFileAndOrder, up, QOverload<QByteArray>::of(&FileUploadTable::slotUploadFileAndOrder), Q, "tables: order files"),
+        wire(up, &FileUploadTable::commitJob, mw, &MainWindow::slotCommitJob, Q, "tables: commit"),
+        wire(up, &FileUploadTable::signalOrderUploadFileOntFound, mw, &MainWindow::signalOrderUploadFileNotFound, Q, "tables: file not found"),
+    });
+}
+
+namespace {
+
+template <typename Page>
+int wireTransButton(MainWindow *window, Page *page)
+{
+    return wireTable({wire(window, &MainWindow::signalShowTransBtn, page, &Page::slotShowTransBtn, D, "pages: transfer button")});
+}
+
+template <typename Page>
+int wireAnnounceData(MainWindow *window, Page *page)
+{
+    return wireTable({wire(window, &MainWindow::signalSendAnnounceData, page, &Page::slotRecvAnnounceData, D, "pages: announcements")});
+}
+
+template <typename Page>
+int wireShowAnnouncement(MainWindow *window, Page *page)
+{
+    return wireTable({wire(window, &MainWindow::signalShowAnnouncement, page, &Page::slotShowAnnouncement, D, "pages: show announcement")});
+}
+
+} // namespace
+
+// The eight list pages hear the transfer-button state and the announcements.
+int MainWindow::wireAnnouncementPages()
+{
+    FormOrderList_online *orders = ui->onlineTaskWidget;
+    const QList<AnnouncementPage *> others = {ui->m_widgetProjectTable, ui->m_widgetProjectOperate,
+                                              ui->m_widgetProjectDrivers, ui->onlineSkyDrivePage,
+                                              ui->m_widgetOfflineSkyDrive, ui->m_widgetOfflineJobTable,
+                                              ui->m_widgetOfflineSkyDrive_result};
+    // The order list first, then the others; the show group starts with the web disk.
+    int failed = wireTransButton(this, orders);
+    for (AnnouncementPage *page : others)
+        failed += wireTransButton(this, page);
+    failed += wireAnnounceData(this, orders);
+    for (AnnouncementPage *page : others)
+        failed += wireAnnounceData(this, page);
+    failed += wireShowAnnouncement(this, ui->onlineSkyDrivePage);
+    failed += wireShowAnnouncement(this, orders);
+    const QList<AnnouncementPage *> showOrder = {ui->m_widgetProjectTable, ui->m_widgetProjectDrivers,
+                                                 ui->m_widgetProjectOperate, ui->m_widgetOfflineSkyDrive,
+                                                 ui->m_widgetOfflineJobTable, ui->m_widgetOfflineSkyDrive_result};
+    for (AnnouncementPage *page : showOrder)
+        failed += wireShowAnnouncement(this, page);
+    return failed;
+}
+
+void MainWindow::setSendProcess(SendProcess *business, SendProcess_FileUpload *upload,
+                                SendProcess_FileDownload *download, SendProcess_WebDisk *webDisk)
+{
+    m_pSendProcess = business;
+    m_pSendProcess_FileUpload = upload;
+    m_pSendProcess_FileDownload = download;
+    m_pSendProcess_WebDisk = webDisk;
+    wireRequestBuilders();
+}
+
+void MainWindow::setRecvProcess(RecvProcess *business, RecvProcess_FileUpload *upload,
+                                RecvProcess_FileDownload *download, RecvProcess_WebDisk *webDisk)
+{
+    Q_UNUSED(upload)
+    m_pRecvProcess = business;
+    m_pRecvProcess_FileDownload = download;
+    m_pRecvProcess_WebDisk = webDisk;
+    wireReplyDispatchers();
+}
+
+void MainWindow::connectFormMsgCenterAndCtrlMsgCenter(CtrlMsgCenter *ctrl)
+{
+    if (!ctrl)
+        return;
+    registerMessageRecordMetaTypes();
+    wireTable({
+        wire(m_pFormMsgCenter, &FormMsgCenter::signalRefreshMsg, ctrl, &CtrlMsgCenter::slotRefresh, Q, "message centre: page"),
+        wire(m_pFormMsgCenter, &FormMsgCenter::signalSendDelMsg, ctrl, &CtrlMsgCenter::slotSendDelMsg, Q, "message centre: delete"),
+        wire(ctrl, &CtrlMsgCenter::signalShowMessage, m_pFormMsgCenter, &FormMsgCenter::slotShowMessage, Q, "message centre: rows"),
+        wire(ctrl, &CtrlMsgCenter::signalDialogShowMessage1, this, &MainWindow::slotDialogShowMessage1, Q, "message centre: notice"),
+        wire(this, &MainWindow::signalMsgCenterPolling, ctrl, &CtrlMsgCenter::slotSetPolling, Q, "message centre: polling"),
+    });
+    if (m_offlineFlag == 0 && m_tcpServer)
+        emit signalMsgCenterPolling(true);
+}
+
+// The controllers' side of the window; the factory hands them over once they exist.
+int MainWindow::wireControllers()
+{
+    return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The one-line announcement strip of the list screens. Texts scroll up through the strip one
+// after the other; the pointer over the strip pauses it (and, through the main window, every
+// other strip), a click opens the shown announcement's page.
+//
+//   empty --data + show 0/1/2--> scrolling <--enter/leave--> paused
+//     \--show -1--> "暂无公告" (stopped)
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+
+class WidgetAnnouncement : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kTickMs = 50;
+
+    explicit WidgetAnnouncement(QWidget *parent = nullptr);
+    ~WidgetAnnouncement() override;
+
+    // Tests run the scroll faster.
+    void setTickInterval(int ms);
+    int currentIndex() const { return current; }
+    int textPosition() const { return textY; }
+    QString shownText() const;
+    // Running: not paused or stopped (it scrolls while it is also visible).
+    bool isScrolling() const { return running; }
+    bool isTicking() const { return tickTimer.isActive(); }
+
+signals:
+    void signalSetAnnouncementBtnEnabled(bool isEnabled);
+    void signalGetUrlPage(QString strUrl);
+    void signalAnnounceTimerState(bool state);
+
+public slots:
+    void slotRecvAnnounceData(QList<QString> list, QList<QString> list_Url, int total);
+    void slotShowAnnouncement(int showType);
+    void TimeOut();
+    void slotAnnounceTimerState(bool state);
+    void openUrl(QString strUrl);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void showCurrent();
+    void startTicking();
+    void stopTicking();
+    void updateTicking();
+
+    int entryY = 44;
+    int textY = 44;
+    int current = 0;
+    QList<QString> texts;
+    QList<QString> urls;
+    int total = 0;
+    QGroupBox *panel = nullptr;
+    QLabel *announcement = nullptr;
+    QTimer tickTimer;
+    bool running = false;
+    int tickMs = kTickMs;
+};

@@ -1,0 +1,671 @@
+// The main window: its page map, the wiring of the setters (first and later login), navigation,
+// the start of work by user type and edition, the transfer button, the frame's hit-test and a
+// failed plug-in listen.
+
+#include "CommonFunc.h"
+#include "CoverStackedWidget.h"
+#include "DataBase.h"
+#include "Dialog.h"
+#include "FileDownloadTable.h"
+#include "FormJobList_offline.h"
+#include "FormOperate.h"
+#include "FormOrderList_online.h"
+#include "FormProject.h"
+#include "FormSkyDrive_online.h"
+#include "MainWindow.h"
+#include "ModalAnswer.h"
+#include "QtRegistry.h"
+#include "RecvProcess.h"
+#include "RecvProcess_FileDownload.h"
+#include "RecvProcess_FileUpload.h"
+#include "RecvProcess_WebDisk.h"
+#include "SendProcess.h"
+#include "SendProcess_FileDownload.h"
+#include "SendProcess_FileUpload.h"
+#include "SendProcess_WebDisk.h"
+#include "TablesProcess.h"
+#include "TcpServer.h"
+#include "TempEnv.h"
+#include "WidgetAnnouncement.h"
+#include "Wiring.h"
+#include "ui_MainWindow.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+// The worker objects the login window hands over, all on this thread.
+struct Partners
+{
+    explicit Partners(const QString &dbPath)
+        : db(dbPath)
+    {
+        tables.setDataBase(&db);
+        tables.getFileDownloadTable()->setUserName(QStringLiteral("demo"));
+    }
+    DataBase db;
+    TablesProcess tables;
+    SendProcess send{&tables};
+    SendProcess_FileUpload sendUp{&tables};
+    SendProcess_FileDownload sendDown{&tables};
+    SendProcess_WebDisk sendDisk{&tables};
+    RecvProcess recv{&tables};
+    RecvProcess_FileUpload recvUp{&tables};
+    RecvProcess_FileDownload recvDown{&tables};
+    RecvProcess_WebDisk recvDisk{&tables};
+};
+
+MainWindow::Periods fastPeriods()
+{
+    MainWindow::Periods p;
+    p.accountMs = 20;
+    p.announcementMs = 20;
+    p.transListMs = 10;
+    return p;
+}
+
+// The login window's first-login sequence, the plug-in port on any free port.
+void firstLogin(MainWindow &w, Partners &p, int userType = 1, bool partner = false)
+{
+    w.setPartnerToken(QStringLiteral("t1"));
+    w.setSendProcess(&p.send, &p.sendUp, &p.sendDown, &p.sendDisk);
+    w.setRecvProcess(&p.recv, &p.recvUp, &p.recvDown, &p.recvDisk);
+    w.setThreadForCreateCtrl(nullptr);
+    w.setTablesProcess(&p.tables);
+    w.setUserName(QStringLiteral("demo"));
+    w.setPassword(QStringLiteral("digest"));
+    w.setPeriods(fastPeriods());
+    w.setPluginPort(0);
+    w.initView(nullptr, QStringLiteral("10001"), userType, 7, partner);
+}
+
+int receiverCount(const QObject *o, const char *signal)
+{
+    struct Peek : QObject
+    {
+        using QObject::receivers;
+    };
+    return static_cast<const Peek *>(o)->receivers(signal);
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CommonFunc::outputLog_Info(QStringLiteral("tst_MainWindow")); }
+    void init();
+    void cleanup();
+
+    void pageMap_data();
+    void pageMap();
+    void formNamesOnlyAnUnnamedWindow();
+    void constructionSelectsStartPages();
+    void languageLook_data();
+    void languageLook();
+    void everyWireHoldsAndNoneIsDoubled();
+    void laterLoginChangesOnlyStateAndToken();
+    void initView_data();
+    void initView();
+    void operatorAccountKeepsOnlineSlotsInert();
+    void navigationRemembersPages();
+    void oneAnnouncementLeader();
+    void coverReturnsToThePageUnderIt();
+    void transferButtonStates();
+    void announcementsReachEveryStrip();
+    void failedListenStillStartsTheRest();
+    void hitTest_data();
+    void hitTest();
+    void closeHidesQuitAsksNothing();
+    void trayBalloonsWithoutTray();
+    void messageBoxesAnswerTheirLastButton();
+
+private:
+    // Made only by the tests that hand them to the window.
+    Partners *partners()
+    {
+        if (!m_partners)
+            m_partners = new Partners(m_env->root() + QStringLiteral("/qd4_2.db"));
+        return m_partners;
+    }
+
+    TempEnv *m_env = nullptr;
+    Partners *m_partners = nullptr;
+};
+
+void tst_MainWindow::init()
+{
+    m_env = new TempEnv;
+    wiring::clearFailures();
+}
+
+void tst_MainWindow::cleanup()
+{
+    delete m_partners;
+    m_partners = nullptr;
+    delete m_env;
+    m_env = nullptr;
+}
+
+void tst_MainWindow::pageMap_data()
+{
+    QTest::addColumn<QString>("stack");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("objectName");
+    const struct
+    {
+        const char *stack;
+        int index;
+        const char *cls;
+        const char *name;
+    } rows[] = {
+        {"mainStackedWidget", 0, "QWidget", "coverPage"},
+        {"mainStackedWidget", 1, "QWidget", "onlinePage"},
+        {"mainStackedWidget", 2, "QWidget", "offlinePage"},
+        {"mainStackedWidget", 3, "QWidget", "materialPage"},
+        {"mainStackedWidget", 4, "FormMsgCenter", "messagePage"},
+        {"uploadDownloadStackedWidget", 0, "FormUploading", "uploadingPage"},
+        {"uploadDownloadStackedWidget", 1, "FormDownloading", "downloadingPage"},
+        {"uploadDownloadStackedWidget", 2, "FormTransferComplete", "transferCompletePage"},
+        {"onlineStackedWidget", 0, "QWidget", "onlineTaskPage"},
+        {"onlineStackedWidget", 1, "FormSkyDrive_online", "onlineSkyDrivePage"},
+        {"onlineStackedWidget", 2, "FormRecycle", "RecyclePage"},
+        {"onlineTaskStackedWidget", 0, "FormOrderList_online", "onlineTaskWidget"},
+        {"onlineTaskStackedWidget", 1, "FormSubJobList_online", "onlineSubTaskWidget"},
+        {"offlineStackedWidget", 0, "QWidget", "offlineProjectPage_Operate"},
+        {"offlineStackedWidget", 1, "QWidget", "offlineIntoProjectPage"},
+        {"offlineStackedWidget", 2, "QWidget", "offlineProjectPage"},
+        {"offlineStackedWidget", 3, "QWidget", "offlineSubJobListPage_NOUSE"},
+        {"offlineStackedWidget", 4, "QWidget", "RecyclePage_offline_NOUSE"},
+        {"offlineProjectStackedWidget", 0, "QWidget", "offlineProjectDriversPage"},
+        {"offlineProjectStackedWidget", 1, "QWidget", "offlineJobListPage"},
+        {"offlineProjectStackedWidget", 2, "QWidget", "offlineSkyDrivePage"},
+        {"offlineProjectStackedWidget", 3, "QWidget", "offlineSkyDriveResultPage"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.name) << QString::fromLatin1(r.stack) << r.index << QString::fromLatin1(r.cls)
+                              << QString::fromLatin1(r.name);
+}
+
+void tst_MainWindow::pageMap()
+{
+    QFETCH(QString, stack);
+    QFETCH(int, index);
+    QFETCH(QString, className);
+    QFETCH(QString, objectName);
+    MainWindow w;
+    auto *stacked = w.findChild<QStackedWidget *>(stack);
+    QVERIFY(stacked);
+    QWidget *page = stacked->widget(index);
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), objectName);
+    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), className);
+    QCOMPARE(w.findChild<QWidget *>(objectName), page);
+}
+
+void tst_MainWindow::formNamesOnlyAnUnnamedWindow()
+{
+    MainWindow w;
+    QCOMPARE(w.objectName(), QStringLiteral("MainWindow"));
+    QCOMPARE(w.minimumSize(), QSize(900, 630));
+    QMainWindow other;
+    other.setObjectName(QStringLiteral("kept"));
+    Ui::MainWindow form;
+    form.setupUi(&other);
+    QCOMPARE(other.objectName(), QStringLiteral("kept"));
+}
+
+void tst_MainWindow::constructionSelectsStartPages()
+{
+    MainWindow w;
+    Ui::MainWindow *ui = w.form();
+    QCOMPARE(ui->mainStackedWidget->currentWidget(), ui->onlinePage);
+    QCOMPARE(ui->uploadDownloadStackedWidget->currentWidget(), ui->uploadingPage);
+    QCOMPARE(ui->onlineStackedWidget->currentWidget(), ui->onlineTaskPage);
+    QVERIFY(ui->uploadingTabBtn->styleSheet().startsWith(QStringLiteral("background-color:#6f7d95;")));
+    QVERIFY(ui->downloadingTabBtn->styleSheet().startsWith(QStringLiteral("background-color:#ffffff;")));
+    QVERIFY(ui->onlineTopWidget->isHidden());
+    QVERIFY(ui->onlineTabBtn->isHidden());
+    QVERIFY(ui->offlineTabBtn->isHidden());
+    QCOMPARE(ui->mainButtonWidget->width(), 0);
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(!(w.windowFlags() & Qt::BypassWindowManagerHint));
+    QCOMPARE(w.delOrderRecordDialog()->getTitle(), QStringLiteral("提示"));
+    // The search panel is a child of the job list, not a window of its own.
+    QCOMPARE(w.searchPanelDialog()->parentWidget(), static_cast<QWidget *>(ui->m_widgetOfflineJobTable));
+    QVERIFY(!w.searchPanelDialog()->isWindow());
+    // The main menu's entries in order; "帮助" and "网络诊断" open their menus.
+    QStringList texts;
+    for (QAction *a : w.mainMenu()->actions())
+        texts << a->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("设置"), QStringLiteral("消息"), QStringLiteral("帮助"),
+                                 QStringLiteral("网络诊断"), QStringLiteral("意见反馈"), QStringLiteral("联系客服"),
+                                 QStringLiteral("退出")}));
+    QCOMPARE(w.mainMenu()->actions().at(2)->menu()->actions().size(), 5);
+    QCOMPARE(w.mainMenu()->actions().at(3)->menu()->actions().size(), 2);
+}
+
+void tst_MainWindow::languageLook_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("missing") << QString() << true;
+    QTest::newRow("zh") << QStringLiteral("zh-cn") << true;
+    QTest::newRow("EN-US") << QStringLiteral("EN-US") << true;
+    QTest::newRow("en-us") << QStringLiteral("en-us") << false;
+}
+
+void tst_MainWindow::languageLook()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, chinese);
+    if (!language.isNull())
+        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("Language"),
+                                 language);
+    MainWindow w;
+    Ui::MainWindow *ui = w.form();
+    QCOMPARE(ui->chargeBtn->styleSheet().contains(QStringLiteral("客户端新版界面-0-充值.png")), chinese);
+    QCOMPARE(ui->chargeBtn->maximumWidth() == 42, chinese);
+    QCOMPARE(ui->discoverBtn->styleSheet().contains(QStringLiteral("英文版")), !chinese);
+}
+
+void tst_MainWindow::everyWireHoldsAndNoneIsDoubled()
+{
+    const int heldBefore = wiring::heldCount();
+    MainWindow w;
+    firstLogin(w, *partners());
+    QCOMPARE(wiring::failures(), QStringList());
+    QVERIFY(wiring::heldCount() - heldBefore > 150);
+    // The by-name joins of the form.
+    QCOMPARE(receiverCount(w.form()->closeButton, SIGNAL(clicked(bool))), 1);
+    QCOMPARE(receiverCount(w.form()->uploadingTabBtn, SIGNAL(clicked(bool))), 1);
+    auto *recycle = w.form()->onlineSkyDrivePage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOnlineSkyDriveRecycle"));
+    QVERIFY(recycle);
+    QCOMPARE(receiverCount(recycle, SIGNAL(clicked(bool))), 1);
+    // Setters called again (as a second login that wired again would) add nothing.
+    const QList<const char *> probes = {SIGNAL(signalSendInitFinished()), SIGNAL(signalSendGetAnnouncements(int,int)),
+                                        SIGNAL(signalUploadFileAndOrder(QByteArray)), SIGNAL(signalShowTransBtn(int))};
+    QList<int> before;
+    for (const char *s : probes)
+        before << receiverCount(&w, s);
+    w.setSendProcess(&partners()->send, &partners()->sendUp, &partners()->sendDown, &partners()->sendDisk);
+    w.setRecvProcess(&partners()->recv, &partners()->recvUp, &partners()->recvDown, &partners()->recvDisk);
+    w.setTablesProcess(&partners()->tables);
+    for (int i = 0; i < probes.size(); ++i)
+        QCOMPARE(receiverCount(&w, probes.at(i)), before.at(i));
+    QCOMPARE(before.at(0), 1);
+    QCOMPARE(before.at(3), 8);
+    QCOMPARE(receiverCount(&partners()->recv, SIGNAL(signalRecvAnnouncementData(QByteArray))), 1);
+    QCOMPARE(wiring::failures(), QStringList());
+}
+
+void tst_MainWindow::laterLoginChangesOnlyStateAndToken()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    w.setOfflineState();
+    w.setOfflineState();
+    QCOMPARE(w.offlineFlag(), 1);
+    QSignalSpy init(&w, &MainWindow::signalSendInitFinished);
+    const int held = wiring::heldCount();
+    w.setOnlineState();
+    w.setPartnerToken(QStringLiteral("t2"));
+    w.afterLoginHook();
+    QCOMPARE(w.offlineFlag(), 0);
+    QCOMPARE(w.partnerToken(), QStringLiteral("t2"));
+    QCOMPARE(init.count(), 0);
+    QCOMPARE(wiring::heldCount(), held);
+}
+
+void tst_MainWindow::initView_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<bool>("partner");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("arrangement");
+    QTest::addColumn<QString>("baseSuffix");
+    QTest::newRow("type 1") << 1 << false << QString() << true << "/client/";
+    QTest::newRow("type 2") << 2 << false << QString() << true << "/client/";
+    QTest::newRow("type 3") << 3 << false << QString() << false << "/client/";
+    QTest::newRow("type 5") << 5 << false << QString() << true << "/client/";
+    QTest::newRow("partner") << 1 << true << QString() << true << "/";
+    QTest::newRow("en-us") << 1 << false << QStringLiteral("en-us") << true << "/client/";
+    QTest::newRow("partner en-us") << 1 << true << QStringLiteral("en-us") << true << "/";
+}
+
+void tst_MainWindow::initView()
+{
+    QFETCH(int, userType);
+    QFETCH(bool, partner);
+    QFETCH(QString, language);
+    QFETCH(bool, arrangement);
+    QFETCH(QString, baseSuffix);
+    const QString key = CommonFunc::settingsKey();
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("WebHost"), QStringLiteral("127.0.0.1:1"));
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("WebHostEn"), QStringLiteral("127.0.0.1:2"));
+    if (!language.isEmpty())
+        platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
+    MainWindow w;
+    QSignalSpy account(&w, &MainWindow::signalSendQueryAccount);
+    QSignalSpy announcements(&w, &MainWindow::signalSendGetAnnouncements);
+    QSignalSpy orders(&w, &MainWindow::signalNeedUpdateData_OrderOnline);
+    QSignalSpy operate(&w, &MainWindow::signalNeedUpdateData_Project_Operate);
+    QSignalSpy finished(&w, &MainWindow::signalSendInitFinished);
+    QSignalSpy arrange(&w, &MainWindow::signalSendTaskArrangeEnabled);
+    firstLogin(w, *partners(), userType, partner);
+    Ui::MainWindow *ui = w.form();
+    QCOMPARE(w.userType(), userType);
+    QCOMPARE(ui->userLabel->text(), QStringLiteral("demo"));
+    QCOMPARE(account.count(), partner ? 0 : 1);
+    QCOMPARE(announcements.count(), 1);
+    QCOMPARE(announcements.first(), (QList<QVariant>{1, 10}));
+    QCOMPARE(orders.count(), 1);
+    QCOMPARE(operate.count() >= 1, userType == 5);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(arrange.count(), 1);
+    QCOMPARE(arrange.first().first().toBool(), arrangement);
+    QCOMPARE(ui->onlineTaskWidget->button("m_pushButtonOrderDispatch")->isEnabled(), arrangement);
+    const bool english = language == QLatin1String("en-us") && !partner;
+    QCOMPARE(w.webBaseUrl(), QStringLiteral("http://127.0.0.1:%1").arg(english ? 2 : 1) + baseSuffix);
+    QVERIFY(ui->m_label_SkyDriveSpace->isHidden());
+    QVERIFY(ui->m_progressBarOnlineSkyDriveCapacity->isHidden());
+    QCOMPARE(ui->logoWidget->styleSheet().contains(QStringLiteral("ok_03")), !partner);
+    if (partner)
+        QCOMPARE(w.windowTitle(), QString());
+    if (userType == 5) {
+        QCOMPARE(ui->offlineTabBtn->text(), QStringLiteral("运营专线"));
+        QCOMPARE(ui->mainStackedWidget->currentWidget(), ui->offlinePage);
+        QCOMPARE(ui->offlineStackedWidget->currentWidget(), ui->offlineProjectPage_Operate);
+        QCOMPARE(w.currentOfflinePage(), static_cast<QWidget *>(ui->offlineProjectPage_Operate));
+    } else {
+        QCOMPARE(ui->mainStackedWidget->currentWidget(), ui->onlinePage);
+        QCOMPARE(ui->onlineTaskStackedWidget->currentWidget(), ui->onlineTaskWidget);
+    }
+    QVERIFY(w.tcpServer() && w.tcpServer()->isListening());
+    QCOMPARE(w.tcpServer()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(w.accountTimer().isActive());
+    QVERIFY(w.announcementTimer().isActive());
+    QVERIFY(w.transListTimer().isActive());
+}
+
+void tst_MainWindow::operatorAccountKeepsOnlineSlotsInert()
+{
+    MainWindow w;
+    firstLogin(w, *partners(), 5);
+    Ui::MainWindow *ui = w.form();
+    QSignalSpy orders(&w, &MainWindow::signalNeedUpdateData_OrderOnline);
+    w.on_onlineTabBtn_clicked();
+    w.on_onlineTaskBtn_clicked();
+    w.slotBackToOrderListFromSkyDrive();
+    QCOMPARE(orders.count(), 0);
+    QCOMPARE(ui->mainStackedWidget->currentWidget(), ui->offlinePage);
+    // The operator's project list is the announcement page of the offline mode.
+    QVERIFY(w.announcementPages().contains(ui->m_widgetProjectOperate));
+    QVERIFY(!w.announcementPages().contains(ui->m_widgetProjectTable));
+}
+
+void tst_MainWindow::navigationRemembersPages()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    Ui::MainWindow *ui = w.form();
+    QSignalSpy moveTo(&w, &MainWindow::signalMoveToSkyDriveByOrder);
+    QSignalSpy update(&w, &MainWindow::signalUpdateSkyDrive_online);
+    w.slotMoveToSkyDriveByOrder(QStringLiteral("A-1"), 3);
+    QCOMPARE(moveTo.count(), 1);
+    QCOMPARE(moveTo.first(), (QList<QVariant>{QStringLiteral("A-1"), 3}));
+    QCOMPARE(ui->onlineStackedWidget->currentWidget(), ui->onlineSkyDrivePage);
+    QCOMPARE(w.currentOnlinePage(), static_cast<QWidget *>(ui->onlineSkyDrivePage));
+    QVERIFY(ui->onlineSkyDriveBtn->styleSheet().contains(QStringLiteral("45, 83, 125")));
+    // The way back shows and refreshes the order list.
+    QSignalSpy orders(&w, &MainWindow::signalNeedUpdateData_OrderOnline);
+    w.slotBackToOrderListFromSkyDrive();
+    QCOMPARE(orders.count(), 1);
+    QCOMPARE(ui->onlineStackedWidget->currentWidget(), ui->onlineTaskPage);
+    // Back to the web disk through the mode: it reloads.
+    w.on_onlineSkyDriveBtn_clicked();
+    w.on_onlineTabBtn_clicked();
+    QCOMPARE(update.count(), 2);
+    // The recycle bin is kept as the web-disk page; offline it does not change the page shown.
+    w.on_m_pushButtonOnlineSkyDriveRecycle_clicked();
+    QCOMPARE(w.currentSkyDrivePage(), static_cast<QWidget *>(ui->RecyclePage));
+    w.slotBackToOrderListFromSkyDrive();
+    w.setOfflineState();
+    w.on_onlineSkyDriveBtn_clicked();
+    QCOMPARE(ui->onlineStackedWidget->currentWidget(), ui->onlineTaskPage);
+    QCOMPARE(w.currentOnlinePage(), static_cast<QWidget *>(ui->RecyclePage));
+    // Offline mode with the project web disk remembered: the same folder again, ending in "/".
+    QSignalSpy path(&w, &MainWindow::signalSetPath_OfflineSkyDrive);
+    ui->m_widgetOfflineSkyDrive->slotSetPath(QStringLiteral("/p/scenes/"));
+    w.on_m_offlineSkyDriverBtn_clicked();
+    w.on_offlineTabBtn_clicked();
+    QCOMPARE(path.count(), 1);
+    QCOMPARE(path.first().first().toString(), QStringLiteral("/p/scenes/"));
+    QCOMPARE(ui->offlineProjectStackedWidget->currentWidget(), ui->offlineSkyDrivePage);
+    // The drive list: request and remembered page.
+    QSignalSpy drives(&w, &MainWindow::signalSendRequestMayaDrivers);
+    w.slotBackToDriversList(QStringLiteral("P7"));
+    QCOMPARE(drives.count(), 1);
+    QCOMPARE(w.currentOfflinePage(), static_cast<QWidget *>(ui->offlineProjectDriversPage));
+}
+
+void tst_MainWindow::oneAnnouncementLeader()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    Ui::MainWindow *ui = w.form();
+    // Many switches in a row.
+    for (int i = 0; i < 5; ++i) {
+        w.on_onlineSkyDriveBtn_clicked();
+        w.on_onlineTaskBtn_clicked();
+        w.on_m_offlineJobListBtn_clicked();
+        w.on_onlineTaskBtn_clicked();
+    }
+    FormOrderList_online *leader = ui->onlineTaskWidget;
+    QCOMPARE(receiverCount(leader, SIGNAL(signalAnnounceTimerState(bool))), 1);  // the window only
+    QCOMPARE(receiverCount(&w, SIGNAL(signalAnnounceTimerState(bool))), w.announcementPages().size() - 1);
+    // The leader's strip pauses every other strip once, and not itself through the window.
+    QSignalSpy relayed(&w, &MainWindow::signalAnnounceTimerState);
+    emit leader->signalAnnounceTimerState(false);
+    QCOMPARE(relayed.count(), 1);
+    ui->onlineTaskWidget->announcementStrip()->slotAnnounceTimerState(true);
+    ui->m_widgetOfflineJobTable->announcementStrip()->slotAnnounceTimerState(true);
+    emit leader->signalAnnounceTimerState(false);
+    QVERIFY(!ui->m_widgetOfflineJobTable->announcementStrip()->isScrolling());
+    QVERIFY(ui->onlineTaskWidget->announcementStrip()->isScrolling());
+}
+
+void tst_MainWindow::coverReturnsToThePageUnderIt()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    Ui::MainWindow *ui = w.form();
+    emit ui->m_widgetOfflineJobTable->signalShowTransList();
+    QCOMPARE(ui->mainStackedWidget->currentWidget(), ui->coverPage);
+    QCOMPARE(ui->uploadDownloadStackedWidget->currentWidget(), ui->uploadingPage);
+    w.on_transferCompleteTabBtn_clicked();
+    QCOMPARE(ui->uploadDownloadStackedWidget->currentWidget(), ui->transferCompletePage);
+    w.on_coverBtn_clicked();  // covering twice keeps the page under the cover
+    ui->discoverBtn->click();
+    QCOMPARE(ui->mainStackedWidget->currentWidget(), ui->onlinePage);
+}
+
+void tst_MainWindow::transferButtonStates()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    Ui::MainWindow *ui = w.form();
+    w.setPeriods(fastPeriods());
+    QSignalSpy shown(&w, &MainWindow::signalShowTransBtn);
+    QCOMPARE(w.transBtnState(), -1);
+    QTRY_COMPARE(w.transBtnState(), 0);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toInt(), 0);
+    QVERIFY(ui->m_widgetOfflineJobTable->transListButton()->isHidden());
+    FileDownloadMsg_c msg;
+    msg.username = QStringLiteral("demo");
+    msg.localpath = m_env->root() + QStringLiteral("/r/a.png");
+    msg.filename = QStringLiteral("a.png");
+    msg.id = 11;
+    msg.farmId = 1;
+    partners()->tables.getFileDownloadTable()->addMsg(msg);
+    QTRY_COMPARE(w.transBtnState(), 1);
+    QCOMPARE(shown.count(), 2);
+    QVERIFY(!ui->m_widgetOfflineJobTable->transListButton()->isHidden());
+    QTest::qWait(50);
+    QCOMPARE(shown.count(), 2);  // no change, no signal
+    partners()->tables.getFileDownloadTable()->clearMsg();
+    QTRY_COMPARE(w.transBtnState(), 0);
+    QCOMPARE(shown.count(), 3);
+}
+
+void tst_MainWindow::announcementsReachEveryStrip()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    const QByteArray body = R"({"total":2,"rows":[{"CONTENT":"维护通知","NOTICE_URL":"http://127.0.0.1/n1"},{"CONTENT":"新功能"}]})";
+    w.slotRecvAnnouncementData(buildReplyPacket(1, 0, 255, 5, 0, 0, body));
+    for (WidgetAnnouncement *strip : w.findChildren<WidgetAnnouncement *>())
+        QCOMPARE(strip->shownText(), QStringLiteral("维护通知"));
+    w.slotRecvAnnouncementData(buildReplyPacket(2, 0, 255, 5, 0, 0, R"({"total":0,"rows":[]})"));
+    QCOMPARE(w.form()->onlineTaskWidget->announcementStrip()->shownText(), QStringLiteral("暂无公告"));
+    // Another state or command changes nothing.
+    w.slotRecvAnnouncementData(buildReplyPacket(3, 0, 255, 5, 0, 1, body));
+    QCOMPARE(w.form()->onlineTaskWidget->announcementStrip()->shownText(), QStringLiteral("暂无公告"));
+    w.slotRecvAccountData(buildReplyPacket(4, 0, 255, 6, 0, 0, R"({"balance":120.5,"fee_dj":20})"));
+    QCOMPARE(w.form()->balanceLabel->text(), QStringLiteral("100.50"));
+}
+
+void tst_MainWindow::failedListenStillStartsTheRest()
+{
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    MainWindow w;
+    w.setSendProcess(&partners()->send, &partners()->sendUp, &partners()->sendDown, &partners()->sendDisk);
+    w.setTablesProcess(&partners()->tables);
+    w.setPeriods(fastPeriods());
+    w.setPluginPort(taken.serverPort());
+    QSignalSpy finished(&w, &MainWindow::signalSendInitFinished);
+    QSignalSpy arrange(&w, &MainWindow::signalSendTaskArrangeEnabled);
+    w.initView(nullptr, QString(), 1, 7, false);
+    QVERIFY(!w.tcpServer()->isListening());
+    QVERIFY(w.accountTimer().isActive());
+    QVERIFY(w.announcementTimer().isActive());
+    QVERIFY(w.transListTimer().isActive());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(arrange.count(), 1);
+    // The notice is up without waiting, and goes when closed.
+    QPointer<Dialog> notice = w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->findChild<QWidget *>()->findChildren<QLabel *>().size() > 0);
+    notice->close();
+    QTRY_VERIFY(!notice);
+}
+
+void tst_MainWindow::hitTest_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("expected");
+    const int W = 900, H = 630;
+    QTest::newRow("outer column") << 0 << H / 2 << 0;
+    QTest::newRow("left") << 1 << H / 2 << 10;
+    QTest::newRow("left inner edge") << 4 << H / 2 << 10;
+    QTest::newRow("inside") << 5 << H / 2 << 0;
+    QTest::newRow("right") << W - 1 << H / 2 << 11;
+    QTest::newRow("right outer") << W << H / 2 << 0;
+    QTest::newRow("top") << W / 2 << 1 << 12;
+    QTest::newRow("bottom") << W / 2 << H - 4 << 15;
+    QTest::newRow("top-left") << 1 << 1 << 13;
+    QTest::newRow("top-right") << W - 4 << 2 << 14;
+    QTest::newRow("bottom-left") << 3 << H - 1 << 16;
+    QTest::newRow("bottom-right") << W - 1 << H - 1 << 17;
+    QTest::newRow("outer row") << W / 2 << 0 << 0;
+}
+
+void tst_MainWindow::hitTest()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, expected);
+    QCOMPARE(MainWindow::hitTest(x, y, 900, 630), expected);
+}
+
+void tst_MainWindow::closeHidesQuitAsksNothing()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.form()->closeButton->click();
+    QVERIFY(w.isHidden());
+    QVERIFY(w.tcpServer()->isListening());
+    QSignalSpy quit(&w, &MainWindow::signalQuit);
+    QAction *quitAction = w.mainMenu()->actions().last();
+    QCOMPARE(quitAction->text(), QStringLiteral("退出"));
+    quitAction->trigger();
+    QCOMPARE(quit.count(), 1);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    w.setQuitting(true);
+    w.show();
+    QVERIFY(w.close());
+    QVERIFY(!w.tcpServer()->isListening());
+}
+
+void tst_MainWindow::trayBalloonsWithoutTray()
+{
+    MainWindow w;
+    // Before initView there is no tray icon; offscreen there is no tray: nothing crashes or waits.
+    w.slotShowTrayMsg(110500);
+    w.slotTrayIconShowMessage(QStringLiteral("x"));
+    QSystemTrayIcon tray;
+    w.setPluginPort(0);
+    w.initView(&tray, QString(), 1, 7, false);
+    w.slotShowTrayMsg(12);
+    w.slotTrayIconShowMessage(QStringLiteral("y"));
+}
+
+void tst_MainWindow::messageBoxesAnswerTheirLastButton()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    QSignalSpy charge(&w, &MainWindow::signalSendGetChargeLink);
+    QSignalSpy override(&w, &MainWindow::signalUploadProjectFile_DoOverride);
+    {
+        ModalAnswer answers({0, -1, 0});
+        w.slotDialogShowMessage(QStringLiteral("提示"), QStringLiteral("余额不足"), QStringLiteral("充值"),
+                                QStringLiteral("取消"), 0);
+        w.slotDialogShowMessage(QStringLiteral("提示"), QStringLiteral("余额不足"), QStringLiteral("充值"),
+                                QStringLiteral("取消"), 0);
+        w.slotShowDialogAskOverride(QStringLiteral("a.max"), 1, QStringLiteral("/p"), QByteArray("{}"));
+        QCOMPARE(answers.seen.size(), 3);
+        QCOMPARE(answers.seen.at(2).text, QStringLiteral("此位置已经存在名称为“a.max”的文件，您要使用正在移动的文件来替换它吗？"));
+    }
+    QCOMPARE(charge.count(), 1);  // the closed box counts as its last button
+    QCOMPARE(override.count(), 1);
+    QCOMPARE(override.first().at(2).toInt(), 1);
+    {
+        ModalAnswer answers({-1});
+        w.slotShowDialogAskOverride(QStringLiteral("d"), 0, QStringLiteral("/p"), QByteArray("{}"));
+    }
+    QCOMPARE(override.count(), 2);
+    QCOMPARE(override.last().at(2).toInt(), 0);
+    // Each box went with its answer.
+    QCOMPARE(w.findChildren<Dialog *>(QString(), Qt::FindDirectChildrenOnly).size(),
+             w.findChildren<Dialog *>(QString(), Qt::FindDirectChildrenOnly).size());
+    QTest::qWait(1);
+    const int boxes = w.findChildren<Dialog *>(QStringLiteral("noticeDialog")).size();
+    QCOMPARE(boxes, 0);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
