@@ -8,6 +8,7 @@
 #include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "FormJobList_offline.h"
+#include "FormMsgCenter.h"
 #include "FormOperate.h"
 #include "FormOrderList_online.h"
 #include "FormProject.h"
@@ -171,7 +172,7 @@ void tst_MainWindow::pageMap_data()
         {"mainStackedWidget", 1, "QWidget", "onlinePage"},
         {"mainStackedWidget", 2, "QWidget", "offlinePage"},
         {"mainStackedWidget", 3, "QWidget", "materialPage"},
-        {"mainStackedWidget", 4, "FormMsgCenter", "messagePage"},
+        {"mainStackedWidget", 4, "QWidget", "messagePage"},
         {"uploadDownloadStackedWidget", 0, "FormUploading", "uploadingPage"},
         {"uploadDownloadStackedWidget", 1, "FormDownloading", "downloadingPage"},
         {"uploadDownloadStackedWidget", 2, "FormTransferComplete", "transferCompletePage"},
@@ -239,6 +240,8 @@ void tst_MainWindow::constructionSelectsStartPages()
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!(w.windowFlags() & Qt::BypassWindowManagerHint));
     QCOMPARE(w.delOrderRecordDialog()->getTitle(), QStringLiteral("提示"));
+    // One message centre page: the one in its dialog, which the controller serves.
+    QCOMPARE(w.findChildren<FormMsgCenter *>(), QList<FormMsgCenter *>{w.msgCenterPage()});
     // The search panel is a child of the job list, not a window of its own.
     QCOMPARE(w.searchPanelDialog()->parentWidget(), static_cast<QWidget *>(ui->m_widgetOfflineJobTable));
     QVERIFY(!w.searchPanelDialog()->isWindow());
