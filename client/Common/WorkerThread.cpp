@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 WorkerThreadBase::WorkerThreadBase(const QString &name, QObject *parent)
     : QThread(parent)
@@ -40,13 +41,41 @@ void WorkerThreadBase::retire(QObject *worker)
 void WorkerThreadBase::run()
 {
     QObject *worker = createWorker();
+    // A worker may end itself (deleteLater) while the loop runs: retire only what is still there.
+    const QPointer<QObject> alive(worker);
     m_worker.store(worker);
     announce(worker);
     emit signalWorkerReady(worker);
     exec();
     m_worker.store(nullptr);
-    if (worker)
-        retire(worker);
+    retire(alive.data());
     // What the worker left for deferred deletion goes on this thread as well.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+JobThread::JobThread(const QString &name, QObject *parent)
+    : QThread(parent)
+{
+    setObjectName(name);
+}
+
+JobThread::~JobThread()
+{
+    stop();
+}
+
+bool JobThread::stop(unsigned long ms)
+{
+    if (QThread::currentThread() == this)
+        return false;
+    requestAbort();
+    if (wait(ms))
+        return true;
+    CommonFunc::outputLog_Info(QStringLiteral("线程未能按时结束：") + objectName());
+    return false;
+}
+
+void JobThread::run()
+{
+    work();
 }

@@ -9,9 +9,10 @@
 // owner stops the thread with stop() before it goes; the destructor stops it as well, so a
 // forgotten stop cannot leave a running thread behind.
 //
-// Named threads (the builders', the dispatchers', the links') are thin users: they say how their
-// worker is made and which typed signal announces it. WorkerThread<T> serves the rest with a
-// function that makes the worker.
+// Named threads (the builders', the dispatchers', the links', the per-file upload and download
+// threads) are thin users: they say how their worker is made and which typed signal announces it.
+// WorkerThread<T> serves the rest with a function that makes the worker. JobThread serves the
+// threads that run one piece of work and end (hashing, packing, a folder scan).
 
 #include <QThread>
 
@@ -70,4 +71,33 @@ protected:
 
 private:
     Make m_make;
+};
+
+// A thread that runs one piece of work and ends:
+//
+//   [created] --start--> work() (checks m_abort between steps) --> [finished]
+//   stop (owner, or the destructor): abort asked, then wait
+//
+// Never destroyed while running: the destructor asks the work to abort and waits for it.
+class JobThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit JobThread(const QString &name, QObject *parent = nullptr);
+    ~JobThread() override;
+
+    // Makes the work stop at its next check; what it reports then is the aborted result.
+    void requestAbort() { m_abort.store(true); }
+    bool isAbortRequested() const { return m_abort.load(); }
+    // Abort and wait; true once the thread has ended (a time-out is logged). Never from the thread itself.
+    bool stop(unsigned long ms = ULONG_MAX);
+
+protected:
+    virtual void work() = 0;
+
+    std::atomic_bool m_abort{false};
+
+private:
+    void run() final;
 };

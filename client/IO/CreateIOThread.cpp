@@ -54,5 +54,6 @@ void CreateIOThread::announce(QObject *worker)
 // still finds an event loop.
 void CreateIOThread::retire(QObject *worker)
 {
-    worker->moveToThread(thread());
+    if (worker)
+        worker->moveToThread(thread());
 }

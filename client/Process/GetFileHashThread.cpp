@@ -6,14 +6,14 @@
 #include <QDebug>
 
 GetFileHashThread::GetFileHashThread(FileUploadMsg_c msg, QObject *parent)
-    : QThread(parent), m_kind(0), m_upload(std::move(msg))
+    : JobThread(QString(), parent), m_kind(0), m_upload(std::move(msg))
 {
     registerTransferRecordMetaTypes();
     setObjectName(QStringLiteral("hash-upload-") + QString::number(m_upload.uploadFileId));
 }
 
 GetFileHashThread::GetFileHashThread(FileDownloadMsg_c msg, QObject *parent)
-    : QThread(parent), m_kind(1), m_download(std::move(msg))
+    : JobThread(QString(), parent), m_kind(1), m_download(std::move(msg))
 {
     registerTransferRecordMetaTypes();
     setObjectName(QStringLiteral("hash-download-") + QString::number(m_download.id));
@@ -24,7 +24,7 @@ QString GetFileHashThread::hashedPath() const
     return m_kind == 0 ? m_upload.localpath : m_download.localpath + QStringLiteral(".Bexo_temp");
 }
 
-void GetFileHashThread::run()
+void GetFileHashThread::work()
 {
     qDebug() << "---------------哈希计算开始！----------------------";
     const FileHasher::Outcome out = FileHasher::sha1OfFile(hashedPath(), &m_abort);

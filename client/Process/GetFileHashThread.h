@@ -9,11 +9,11 @@
 #include "TransferRecords.h"
 
 #include <QString>
-#include <QThread>
+#include "WorkerThread.h"
 
 #include <atomic>
 
-class GetFileHashThread : public QThread
+class GetFileHashThread : public JobThread
 {
     Q_OBJECT
 
@@ -25,20 +25,17 @@ public:
     QString hashedPath() const;                  // the file this thread reads
     QString errorString() const { return m_error; }   // read after the signal
 
-    // Makes a running hash stop at its next block; the record comes back without a hash.
-    void requestAbort() { m_abort.store(true); }
 
 signals:
     void signalGetFileHash(FileUploadMsg_c msg);
     void signalGetFileHash(FileDownloadMsg_c msg);
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     int m_kind;
     FileUploadMsg_c m_upload;
     FileDownloadMsg_c m_download;
-    std::atomic_bool m_abort{false};
     QString m_error;
 };

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 GetFileZipThread::GetFileZipThread(FileUploadMsg_c msg, int mode, QObject *parent)
-    : QThread(parent), m_msg(std::move(msg)), m_mode(mode)
+    : JobThread(QString(), parent), m_msg(std::move(msg)), m_mode(mode)
 {
     registerTransferRecordMetaTypes();
     setObjectName(QStringLiteral("zip-") + QString::number(m_msg.uploadFileId));
@@ -28,7 +28,7 @@ QString GetFileZipThread::zipPathFor(int farmId, qint64 uploadFileId)
            + QString::number(uploadFileId) + QStringLiteral(".zip");
 }
 
-void GetFileZipThread::run()
+void GetFileZipThread::work()
 {
     const int result = pack();
     emit signalGetFileZip(m_msg, result);

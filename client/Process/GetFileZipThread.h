@@ -13,11 +13,11 @@
 #include "TransferRecords.h"
 
 #include <QString>
-#include <QThread>
+#include "WorkerThread.h"
 
 #include <atomic>
 
-class GetFileZipThread : public QThread
+class GetFileZipThread : public JobThread
 {
     Q_OBJECT
 
@@ -29,18 +29,16 @@ public:
     static QString uploadZipFolder();
     static QString zipPathFor(int farmId, qint64 uploadFileId);
 
-    void requestAbort() { m_abort.store(true); }
 
 signals:
     void signalGetFileZip(FileUploadMsg_c msg, int result);
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     int pack();
 
     FileUploadMsg_c m_msg;
     int m_mode;
-    std::atomic_bool m_abort{false};
 };

@@ -20,7 +20,7 @@ void registerUploadInfoMetaTypes()
 }
 
 GetFilesFromFolderThread::GetFilesFromFolderThread(QString folder, QString second, QString third, QObject *parent)
-    : QThread(parent)
+    : JobThread(QString(), parent)
 {
     registerUploadInfoMetaTypes();
     setObjectName(QStringLiteral("folder-scan"));
@@ -43,7 +43,7 @@ QList<uploadInfo_c> GetFilesFromFolderThread::scan()
     return out;
 }
 
-void GetFilesFromFolderThread::run()
+void GetFilesFromFolderThread::work()
 {
     const QList<uploadInfo_c> list = scan();
     emit signalUploadFiles(list);

@@ -8,11 +8,11 @@
 
 #include <QList>
 #include <QString>
-#include <QThread>
+#include "WorkerThread.h"
 
 #include <atomic>
 
-class GetFilesFromFolderThread : public QThread
+class GetFilesFromFolderThread : public JobThread
 {
     Q_OBJECT
 
@@ -21,9 +21,8 @@ public:
 
     QString scanPath() const { return m_scanPath; }
     QString reportedFolder() const { return m_reportedFolder; }
-    void requestAbort() { m_abort.store(true); }
 
-    // The walk itself, on the calling thread (run() calls it; tests may too).
+    // The walk itself, on the calling thread (work() calls it; tests may too).
     QList<uploadInfo_c> scan();
 
 signals:
@@ -31,7 +30,7 @@ signals:
     void signalUploadProjectFiles(QString uploaddir, QList<uploadInfo_c> list);
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     void walk(const QString &path, const QString &destination, QList<uploadInfo_c> &out);
@@ -40,5 +39,4 @@ private:
     QString m_destination;
     QString m_carried;
     QString m_reportedFolder;
-    std::atomic_bool m_abort{false};
 };

@@ -14,7 +14,7 @@
 
 RecvFileThread::RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownloadTable *table, QString localpath,
                                RecvProcess_FileDownload *receiver, qint64 expectedSize)
-    : QThread(receiver)
+    : WorkerThreadBase(QStringLiteral("download-") + QString::number(fileid), receiver)
     , m_localPath(std::move(localpath))
     , m_receiver(receiver)
     , m_table(table)
@@ -23,15 +23,20 @@ RecvFileThread::RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownl
     , m_onoroff(onoroff)
     , m_farmId(farmid)
 {
-    setObjectName(QStringLiteral("download-") + QString::number(fileid));
     if (m_receiver)
         m_deleteConnection = connect(m_receiver, &RecvProcess_FileDownload::signalDeleteFileDownloadThread, this,
                                      &RecvFileThread::slotDeleteThread);
 }
 
-void RecvFileThread::run()
+QObject *RecvFileThread::createWorker()
 {
     m_worker = new RecvOneFile(m_fileId, m_onoroff, m_farmId, m_localPath, nullptr, m_expectedSize);
+    return m_worker.data();
+}
+
+void RecvFileThread::announce(QObject *object)
+{
+    Q_UNUSED(object)
     RecvOneFile *worker = m_worker.data();
     connect(worker, &RecvOneFile::signalReadyToBeDeleted, this, &RecvFileThread::slotReadyToBeDeleted);
     connect(this, &RecvFileThread::signalWantToDeleteThread, worker, &RecvOneFile::slotRecvDeleteRequire);
@@ -60,7 +65,11 @@ void RecvFileThread::run()
     } else {
         emit signalRecvIsReady(m_fileId, m_onoroff, m_farmId);
     }
-    exec();
+}
+
+void RecvFileThread::retire(QObject *worker)
+{
+    Q_UNUSED(worker)
     delete m_worker.data();
 }
 

@@ -6,7 +6,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QString>
-#include <QThread>
+#include "WorkerThread.h"
 
 #include "RecvOneFile.h"
 
@@ -15,7 +15,7 @@
 class FileDownloadTable;
 class RecvProcess_FileDownload;
 
-class RecvFileThread : public QThread
+class RecvFileThread : public WorkerThreadBase
 {
     Q_OBJECT
 
@@ -37,7 +37,9 @@ public slots:
     void slotReadyToBeDeleted();
 
 protected:
-    void run() override;
+    QObject *createWorker() override;
+    void announce(QObject *worker) override;
+    void retire(QObject *worker) override;
 
 private:
     QString m_localPath;

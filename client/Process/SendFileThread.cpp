@@ -13,7 +13,7 @@
  */
 
 SendFileThread::SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong startPos, IOByTcp_Upload *link, QObject *builder)
-    : QThread(builder)
+    : WorkerThreadBase(QStringLiteral("upload-") + QString::number(msg.uploadFileId), builder)
     , m_msg(std::move(msg))
     , m_localId(m_msg.localId)
     , m_linkIndex(linkIndex)
@@ -22,14 +22,19 @@ SendFileThread::SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong sta
     , m_builder(builder)
 {
     registerTransferRecordMetaTypes();
-    setObjectName(QStringLiteral("upload-") + QString::number(m_msg.uploadFileId));
     if (auto *owner = qobject_cast<SendProcess_FileUpload *>(m_builder))
         m_deleteConnection = connect(owner, &SendProcess_FileUpload::signalDeleteSendFileThread, this, &SendFileThread::slotDeleteThread);
 }
 
-void SendFileThread::run()
+QObject *SendFileThread::createWorker()
 {
     m_worker = new SendOneFile(m_msg, m_msg.numtype, m_linkIndex, m_msg.filename, m_link);
+    return m_worker.data();
+}
+
+void SendFileThread::announce(QObject *worker)
+{
+    Q_UNUSED(worker)
     CommonFunc::outputLog_Info(QStringLiteral("创建发送文件线程，uploadFileID=") + QString::number(m_msg.uploadFileId));
     CommonFunc::outputLog_Info(QStringLiteral("SendFileThread  thread=")
                                + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId())));
@@ -56,8 +61,12 @@ void SendFileThread::run()
     } else {
         emit signalSendIsReady(m_localId);
     }
-    exec();
-    // A worker whose handshake never ran still goes with its thread.
+}
+
+// A worker whose handshake never ran still goes with its thread.
+void SendFileThread::retire(QObject *worker)
+{
+    Q_UNUSED(worker)
     delete m_worker.data();
 }
 

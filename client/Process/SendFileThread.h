@@ -6,14 +6,14 @@
 
 #include <QMutex>
 #include <QPointer>
-#include <QThread>
+#include "WorkerThread.h"
 
 #include <atomic>
 
 class IOByTcp_Upload;
 #include "SendOneFile.h"
 
-class SendFileThread : public QThread
+class SendFileThread : public WorkerThreadBase
 {
     Q_OBJECT
 
@@ -33,7 +33,9 @@ public slots:
     void slotReadyToBeDeleted();
 
 protected:
-    void run() override;
+    QObject *createWorker() override;
+    void announce(QObject *worker) override;
+    void retire(QObject *worker) override;
 
 private:
     FileUploadMsg_c m_msg;

@@ -43,6 +43,25 @@ private:
     std::atomic<QThread *> *m_deletedOn;
 };
 
+// One piece of work that runs until it is asked to abort.
+class SpinJob : public JobThread
+{
+    Q_OBJECT
+public:
+    SpinJob() : JobThread(QStringLiteral("spin")) {}
+    std::atomic_bool started{false};
+    std::atomic_bool aborted{false};
+
+protected:
+    void work() override
+    {
+        started.store(true);
+        while (!m_abort.load())
+            QThread::yieldCurrentThread();
+        aborted.store(true);
+    }
+};
+
 class tst_WorkerThread : public QObject
 {
     Q_OBJECT
@@ -53,6 +72,8 @@ private slots:
     void namedThreadAnnouncesTyped();
     void deferredDeletesGoWithTheThread();
     void stopFromItsOwnThreadRefuses();
+    void workerThatEndsItselfIsNotDeletedTwice();
+    void jobThreadAbortsAndIsWaitedFor();
 };
 
 void tst_WorkerThread::workerLivesAndDiesOnItsThread()
@@ -138,6 +159,40 @@ void tst_WorkerThread::stopFromItsOwnThreadRefuses()
                               Qt::BlockingQueuedConnection);
     QCOMPARE(answer.load(), 0);
     QVERIFY(thread.stop(5000));
+}
+
+void tst_WorkerThread::workerThatEndsItselfIsNotDeletedTwice()
+{
+    std::atomic<QThread *> deletedOn{nullptr};
+    WorkerThread<Probe> thread(QStringLiteral("self-ending"), [&] { return new Probe(&deletedOn); });
+    QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
+    thread.start();
+    QVERIFY(ready.wait(5000));
+    Probe *probe = thread.worker();
+    QVERIFY(probe);
+    QMetaObject::invokeMethod(probe, [probe] { probe->deleteLater(); });
+    QTRY_COMPARE(deletedOn.load(), static_cast<QThread *>(&thread));
+    QVERIFY(thread.stop(5000));
+}
+
+void tst_WorkerThread::jobThreadAbortsAndIsWaitedFor()
+{
+    auto *job = new SpinJob;
+    QCOMPARE(job->objectName(), QStringLiteral("spin"));
+    job->start();
+    QTRY_VERIFY(job->started.load());
+    QVERIFY(job->isRunning());
+    // The owner goes while the work runs: the destructor asks it to abort and waits.
+    QPointer<QThread> guard(job);
+    delete job;
+    QVERIFY(!guard);
+
+    SpinJob stopped;
+    stopped.start();
+    QTRY_VERIFY(stopped.started.load());
+    QVERIFY(stopped.stop(5000));
+    QVERIFY(stopped.aborted.load());
+    QVERIFY(stopped.isFinished());
 }
 
 QTEST_GUILESS_MAIN(tst_WorkerThread)
