@@ -130,6 +130,7 @@ ReportGrid::ReportGrid(QWidget *parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(0); // narrow columns keep their share
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < m_columns.size() && m_columns.at(section).sortable && section != m_columns.size() - 1)
             sortByColumn(section, horizontalHeader()->sortIndicatorOrder());
@@ -320,8 +321,13 @@ void ReportGrid::clickCell(int row, int column)
     ReportCell *cell = record(row) ? record(row)->item(column) : nullptr;
     if (!cell)
         return;
+    const bool link = cell->isLink();
+    const ReportRecord *before = record(row);
     emit cellClicked(row, column);
-    if (cell->isLink())
+    // The owner may have removed the row (its remove mark) in the meantime.
+    if (record(row) != before)
+        return;
+    if (link)
         emit linkClicked(row, column);
     else
         beginEdit(row, column);
