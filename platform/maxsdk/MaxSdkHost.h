@@ -42,6 +42,11 @@ const Json::Value &scene();
 using Recogniser = std::function<bool(const std::wstring &script, Json::Value *value)>;
 void setRecogniser(const std::wstring &script, Recogniser recogniser);
 
+// What the user changes in 3ds Max while the plug-in runs: another scene file opened, or a member
+// of the fixture replaced (cameras, assets, render settings ...).
+void setCurrentFile(const std::string &windowsPath);
+void setSceneValue(const std::string &member, const Json::Value &value);
+
 // renderers.production.<name> as the property store holds it now (null when never set).
 Json::Value property(const std::string &name);
 // Every script run, in order: {"script", "ok", "value"}.

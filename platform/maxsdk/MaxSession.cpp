@@ -150,6 +150,21 @@ bool loadScene(const Json::Value &scene, std::string *error)
     return true;
 }
 
+void setCurrentFile(const std::string &windowsPath)
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.filePath = wide(windowsPath);
+    s.scene["file"]["path"] = windowsPath;
+}
+
+void setSceneValue(const std::string &member, const Json::Value &value)
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.scene[member] = value;
+}
+
 const Json::Value &scene()
 {
     return session().scene;

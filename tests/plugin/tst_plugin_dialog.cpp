@@ -190,6 +190,9 @@ private slots:
     void moveThreeCameras();
     void activeView_data();
     void activeView();
+    void localPhotons_data();
+    void localPhotons();
+    void reanalysis();
     void priorityFrames_data();
     void priorityFrames();
     void taskNames_data();
@@ -317,6 +320,87 @@ void TestPluginDialog::activeView()
     DialogSession s(scene);
     QVERIFY2(s.run(R"([{"action": 103}, {"pump": 1}])"), s.error.c_str());
     QCOMPARE(items(s.read(21)["items"]), rendering);
+}
+
+void TestPluginDialog::localPhotons_data()
+{
+    QTest::addColumn<QString>("map");          // the irradiance map loaded (mode 2), empty: GI reads none
+    QTest::addColumn<bool>("onDisk");
+    QTest::addColumn<QStringList>("answers");  // to the fill's questions
+    QTest::addColumn<int>("click");            // a render-mode radio clicked after, 0: submit
+    QTest::addColumn<QStringList>("texts");    // the boxes, in order
+    QTest::addColumn<int>("checked");          // the radio checked at the end
+    const QString hint = QStringLiteral("请打开所有From file模式,并有光子文件.否则Korvane将自动设置硬渲模式");
+    const QString ask = QStringLiteral("是否已设置,否我们将默认设置硬渲模式。");
+    QTest::newRow("usable: local photon, direct refused") << "c:\\gi\\a.vrmap" << true << QStringList() << 1002
+                                                          << QStringList{QStringLiteral("渲染设置 使用本地光子正确,无法选择它项。")} << 1003;
+    QTest::newRow("none read: direct, local photon refused") << "" << false << QStringList() << 1003
+                                                             << QStringList{QStringLiteral("使用本地光子设置错误,无法选择它项")} << 1002;
+    QTest::newRow("wrong map, No") << "c:\\gi\\a.vrlmap" << true << QStringList{QStringLiteral("no")} << 1002
+                                   << QStringList{hint} << 1002;
+    QTest::newRow("wrong map, Yes, Yes: set") << "c:\\gi\\a.vrlmap" << true << QStringList{QStringLiteral("yes"), QStringLiteral("yes")} << 1002
+                                              << QStringList{hint, ask, QStringLiteral("设置成功")} << 1002;
+    QTest::newRow("wrong map, Yes, No: nothing set") << "c:\\gi\\a.vrlmap" << true << QStringList{QStringLiteral("yes"), QStringLiteral("no")} << 1002
+                                                     << QStringList{hint, ask} << 1002;
+    QTest::newRow("missing map: the submit's error") << "c:\\gi\\gone.vrmap" << false << QStringList() << 0
+                                                     << QStringList{QStringLiteral("无法提交渲染,请检查以下错误：\r\n\r\n错误：光子文件缺失,请设置或更换其它模式\r\n")} << 1002;
+}
+
+void TestPluginDialog::localPhotons()
+{
+    QFETCH(QString, map);
+    QFETCH(bool, onDisk);
+    QFETCH(QStringList, answers);
+    QFETCH(int, click);
+    QFETCH(QStringList, texts);
+    QFETCH(int, checked);
+    Json::Value scene = submitScene();
+    if (!map.isEmpty()) {
+        scene["properties"]["gi_secondary_type"] = 0;
+        scene["properties"]["adv_irradmap_mode"] = 2;
+        scene["properties"]["adv_irradmap_loadFileName"] = map.toStdString();
+        if (onDisk)
+            scene["giMaps"].append(map.toStdString());
+    }
+    DialogSession s(scene);
+    if (onDisk)
+        writeFile(hostPath(map.toUtf8().constData()), "map");
+    Json::Value steps(Json::arrayValue);
+    for (const QString &a : answers)
+        steps.append(parse((R"({"answer": ")" + a.toStdString() + "\"}").c_str()));
+    steps.append(parse(R"({"action": 103})"));
+    steps.append(parse(R"({"pump": 1})"));
+    steps.append(parse((R"({"click": )" + std::to_string(click ? click : 14) + "}").c_str()));
+    QVERIFY2(s.host.runScript(steps, &s.error), s.error.c_str());
+    QStringList shown;
+    for (const QString &b : s.boxes())
+        shown << b.section(QLatin1Char('|'), 1);
+    QCOMPARE(shown, texts);
+    QVERIFY(s.read(checked)["checked"].asBool());
+    QCOMPARE(s.events("rendersetup").size(), std::size_t(answers.value(0) == QStringLiteral("yes") ? 1 : 0));
+}
+
+// Another scene opened: the re-analysis opens the dialog afresh. A camera added: listed after a move.
+void TestPluginDialog::reanalysis()
+{
+    DialogSession s(submitScene());
+    QVERIFY2(s.run(R"([{"action": 103}, {"pump": 1}])"), s.error.c_str());
+    Json::Value cameras = maxsdk::scene()["cameras"];
+    cameras.append("Camera05");
+    maxsdk::setSceneValue("cameras", cameras);
+    QVERIFY2(s.run(R"([{"click": 26}, {"pump": 1}])"), s.error.c_str());
+    QVERIFY(!items(s.read(20)["items"]).contains(QStringLiteral("Camera05")));
+    QVERIFY2(s.run(R"([{"select": ["Camera02"], "control": 20}, {"click": 22}, {"pump": 1}])"), s.error.c_str());
+    QVERIFY(items(s.read(20)["items"]).contains(QStringLiteral("Camera05")));
+
+    HWND first = s.dialog();
+    maxsdk::setCurrentFile("D:\\work\\other.max");
+    QVERIFY2(s.run(R"([{"click": 26}, {"pump": 1}])"), s.error.c_str());
+    QVERIFY(s.dialog() && s.dialog() != first);
+    QVERIFY(!IsWindow(first));
+    QCOMPARE(s.text(15), QStringLiteral("other"));
+    QCOMPARE(items(s.read(21)["items"]), QStringList{QStringLiteral("Camera01")}); // a fresh state
+    QCOMPARE(win32::liveDialogs().size(), std::size_t(1));
 }
 
 void TestPluginDialog::priorityFrames_data()

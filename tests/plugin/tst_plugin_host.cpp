@@ -5,6 +5,8 @@
 #include "PluginScene.h"
 #include "TempEnv.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <dlfcn.h>
@@ -318,6 +320,41 @@ void TestPluginHost::hostCommandLine()
     QCOMPARE(kinds, (strings({"load", "actiontable", "menubar", "started", "messagebox", "action", "action", "action", "done"})));
     QVERIFY(all.contains("\"title\":\"Korvane\""));
     QVERIFY(all.contains("Korvane3ds Max Plug-in Unit 4.5.3.17"));
+
+    // The submit script of the README, its job to a listener of the test's own.
+    QTcpServer client;
+    QVERIFY(client.listen(QHostAddress::LocalHost, 0));
+    QFile sceneFile(QStringLiteral(TRELVIX_FIXTURES "/vray-scene.json"));
+    QVERIFY(sceneFile.open(QIODevice::ReadOnly));
+    QJsonObject scene = QJsonDocument::fromJson(sceneFile.readAll()).object();
+    QJsonObject registry = scene.value(QStringLiteral("registry")).toObject();
+    QJsonObject settings = registry.value(QStringLiteral("HKCU\\Software\\Halvorn\\ZUDuvizi\\Settings")).toObject();
+    settings.insert(QStringLiteral("PluginJobPort"), QString::number(client.serverPort()));
+    settings.insert(QStringLiteral("PriceServer"), QStringLiteral("127.0.0.1:1"));
+    registry.insert(QStringLiteral("HKCU\\Software\\Halvorn\\ZUDuvizi\\Settings"), settings);
+    scene.insert(QStringLiteral("registry"), registry);
+    QTemporaryFile submitScene;
+    QVERIFY(submitScene.open());
+    submitScene.write(QJsonDocument(scene).toJson());
+    submitScene.close();
+    QDir().mkpath(env.dataHome() + QStringLiteral("/halvorn/drives/D/work"));
+    QDir().mkpath(env.dataHome() + QStringLiteral("/halvorn/PX"));
+    host.setArguments({QStringLiteral("--plugin"), pluginPath(2016), QStringLiteral("--scene"), submitScene.fileName(),
+                       QStringLiteral("--script"), QStringLiteral(TRELVIX_FIXTURES "/submit.json"), QStringLiteral("--time-scale"),
+                       QStringLiteral("0")});
+    host.start();
+    QVERIFY(host.waitForFinished(30000));
+    const QByteArray out = host.readAllStandardOutput();
+    QVERIFY2(host.exitCode() == 0, out.constData());
+    QVERIFY(out.contains("\"kind\":\"read\""));
+    QVERIFY(client.waitForNewConnection(5000));
+    QTcpSocket *peer = client.nextPendingConnection();
+    QByteArray job;
+    while (peer->waitForReadyRead(2000))
+        job += peer->readAll();
+    const QJsonObject sent = QJsonDocument::fromJson(job.mid(4)).object();
+    QCOMPARE(sent.value(QStringLiteral("name")).toString(), QStringLiteral("house"));
+    QCOMPARE(sent.value(QStringLiteral("key_frames")).toString(), QStringLiteral("10,"));
 
     // A broken script is an error line and exit code 1.
     QTemporaryFile bad;
