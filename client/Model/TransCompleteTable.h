@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QHash>
 
 class DataBase;
 class FileIDTable;
@@ -42,8 +43,13 @@ public slots:
     void recvNewDataFromDownload(FileDownloadMsg_c msg);
 
 private:
+    // What makes two entries the same stored record (the store has no key of its own).
+    static QString heldKey(const TransCompleteMsg_c &msg);
+    void holdLocked(const TransCompleteMsg_c &msg, bool first);
+
     QMutex m_mutex;
-    QList<TransCompleteMsg_c> m_msgs;
+    QList<TransCompleteMsg_c> m_msgs;  // in the list's order: newest first
+    QHash<QString, int> m_held;        // heldKey -> entries held with it
     FileIDTable *m_idTable;
     StoreRef m_store;  // the store; handed over or withdrawn at any time
     QString m_username;

@@ -120,6 +120,7 @@ private slots:
     void completedList();
     void openFolderThroughOpener();
     void progressDelegates();
+    void pictureOfEachList();
 };
 
 void TestTransferLists::speedTexts_data()
@@ -595,6 +596,63 @@ void TestTransferLists::progressDelegates()
     // The list bar: 100 x 16 centred in the cell, filled to the percentage.
     ListProgressDelegate list(Qt::DisplayRole);
     QCOMPARE(list.barRect(option.rect), QRect(20, 12, 100, 16));
+}
+
+// Each list with rows in several states, as a person sees it: drawn into a PNG (into
+// KORVANE_SCREENSHOT_DIR when set, to be looked at), and every row takes its own colour band.
+void TestTransferLists::pictureOfEachList()
+{
+    TempEnv env;
+    const QString dir = qEnvironmentVariableIsSet("KORVANE_SCREENSHOT_DIR") ? qEnvironmentVariable("KORVANE_SCREENSHOT_DIR")
+                                                                            : env.root();
+    QDir().mkpath(dir);
+
+    FormUploading up;
+    up.m_speedList << speed(502, 1, 1, 1536 * 1024);
+    up.slotRecvNewData(upload(1, 1, 80 * MB));
+    up.slotRecvNewData(upload(2, 2, 100 * MB, 40 * MB));
+    up.slotRecvNewData(upload(3, 5, 30 * MB, 12 * MB));
+    FileUploadMsg_c failed = upload(4, 7, 5 * MB);
+    failed.error = 12;
+    up.slotRecvNewData(failed);
+    up.slotRecvNewData(upload(5, 3, 2 * MB, 2 * MB, QStringLiteral("T1")));
+    up.slotRecvNewData(upload(6, 4, 9 * MB, 9 * MB));
+
+    FormDownloading down;
+    down.m_speedList << speed(902, 2, 1, 3 * MB);
+    down.slotRecvNewData(download(1, 0, 10 * MB));
+    down.slotRecvNewData(download(2, 1, 20 * MB, 5 * MB));
+    down.slotRecvNewData(download(3, 3, 20 * MB, 15 * MB));
+    FileDownloadMsg_c broken = download(4, 4, 4 * MB, MB);
+    broken.error = 2;
+    down.slotRecvNewData(broken);
+    down.slotRecvNewData(download(5, 6, 8 * MB, 8 * MB));
+
+    FormTransferComplete done;
+    for (int i = 1; i <= 4; ++i)
+        done.slotRecvNewData_append(complete(i));
+    TransCompleteMsg_c up1 = complete(5);
+    up1.filename = QStringLiteral("scene.max");
+    up1.status = QStringLiteral("上传完成");
+    done.slotRecvNewData_insert(up1);
+
+    const QList<QPair<QWidget *, QString>> pages{{&up, QStringLiteral("uploading")},
+                                                 {&down, QStringLiteral("downloading")},
+                                                 {&done, QStringLiteral("completed")}};
+    for (const auto &page : pages) {
+        page.first->resize(900, 420);
+        page.first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.first));
+        const QImage image = page.first->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(dir + QStringLiteral("/transfer-") + page.second + QStringLiteral(".png")));
+        page.first->hide();
+    }
+    // The second row of the uploading list is the alternate colour across its item cells.
+    auto *table = up.table();
+    const QRect second = table->visualRect(up.model()->index(1, UploadRowTraits::ColState));
+    const QImage tableImage = table->viewport()->grab().toImage();
+    QCOMPARE(QColor(tableImage.pixel(second.left() + 2, second.top() + 2)).name(), QStringLiteral("#f2f7fd"));
 }
 
 QTEST_MAIN(TestTransferLists)

@@ -38,9 +38,20 @@ bool FarmSession::isOpen() const
     return !m_closing && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+void FarmSession::holdReading(int ms)
+{
+    // A small read buffer: while held, the socket stops taking bytes from the system.
+    m_socket->setReadBufferSize(64 * 1024);
+    m_readHeld = true;
+    QTimer::singleShot(ms, this, [this] {
+        m_readHeld = false;
+        onReadyRead();
+    });
+}
+
 void FarmSession::onReadyRead()
 {
-    while (!m_closing && m_socket->bytesAvailable() > 0) {
+    while (!m_closing && !m_readHeld && m_socket->bytesAvailable() > 0) {
         QByteArray chunk = m_socket->readAll();
         const bool drop = m_dropAfterReceived >= 0 && m_received + chunk.size() >= m_dropAfterReceived;
         if (drop)   // take exactly the allowed bytes, then hang up as a broken peer would

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -94,6 +95,7 @@ struct FarmFileStore::Upload
 
 struct FarmFileStore::Stream
 {
+    bool paced = false;   // the next chunk waits for the pace timer
     QPointer<FarmSession> session;
     QPointer<QTcpSocket> socket;
     QMetaObject::Connection written;
@@ -276,10 +278,13 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
     u->starts.append(start);
     u->held = start + data.size();
     u->total = total;
-    session.replyJson(req.sn, proto::upload::kModule, cmd, okState, QJsonObject{{QStringLiteral("fileId"), fileId},
-                                                           {QStringLiteral("size"), u->held}});
     if (m_forgetChunkFrames)
         server.clearFrames();
+    session.replyJson(req.sn, proto::upload::kModule, cmd, okState, QJsonObject{{QStringLiteral("fileId"), fileId},
+                                                           {QStringLiteral("size"), u->held}});
+    // Paced: the link reads nothing for a while, so the client's socket fills and it waits.
+    if (m_paceMs > 0)
+        session.holdReading(m_paceMs);
     if (u->held == u->total && u->total > 0)
         finishUpload(*u);
 }
@@ -302,6 +307,20 @@ void FarmFileStore::finishUpload(Upload &u)
         u.webDisk->replyJson(0, proto::upload::kModule, u.kind == 0 ? kCheckOnline : kCheckProject, state,
                              QJsonObject{{QStringLiteral("fileId"), u.fileId}});
     emit uploadChecked(u.fileId, u.kind, state);
+}
+
+void FarmFileStore::onCancel(FarmSession &session, const ReceivedFrame &req)
+{
+    // Online-order files are cancelled with an empty project number, project files with theirs.
+    const QJsonObject body = req.json();
+    const qint64 fileId = body.value(QStringLiteral("fileId")).toVariant().toLongLong();
+    const int kind = body.value(QStringLiteral("projectNum")).toString().isEmpty() ? 0 : 1;
+    m_cancelled.append(qMakePair(fileId, kind));
+    if (Upload *u = m_uploads.take(key(fileId, kind))) {
+        QFile::remove(u->zipPath);
+        delete u;
+    }
+    session.replyJson(req, proto::state::kUploadCancelled, QJsonObject{{QStringLiteral("fileId"), fileId}});
 }
 
 // --- downloads ----------------------------------------------------------------------------------
@@ -410,7 +429,7 @@ void FarmFileStore::onDataRequest(FarmSession &session, const ReceivedFrame &req
 
 void FarmFileStore::pump(Stream *stream)
 {
-    if (!m_streams.contains(stream))
+    if (!m_streams.contains(stream) || stream->paced)
         return;
     auto finish = [this, stream] {
         QObject::disconnect(stream->written);
@@ -453,6 +472,16 @@ void FarmFileStore::pump(Stream *stream)
             finish();
             return;
         }
+        if (m_paceMs > 0 && stream->pos < stream->size) {
+            stream->paced = true;
+            QTimer::singleShot(m_paceMs, this, [this, stream] {
+                if (!m_streams.contains(stream))
+                    return;
+                stream->paced = false;
+                pump(stream);
+            });
+            return;
+        }
     }
     if (stream->pos >= stream->size) {
         stream->session->replyJson(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataFinishedOffline : proto::state::kDataFinished,
@@ -493,6 +522,7 @@ void FarmFileStore::install(FarmServer &server)
     case FarmRole::WebDisk:
         server.setHandler(proto::upload::kModule, kAskOnline, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 0); });
         server.setHandler(proto::upload::kModule, kAskProject, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 1); });
+        server.setHandler(proto::upload::kCancel, [this](FarmSession &s, const ReceivedFrame &r) { onCancel(s, r); });
         break;
     case FarmRole::Upload:
         server.setHandler(proto::upload::kModule, kChunkOnline, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 0, server); });

@@ -65,6 +65,11 @@ public:
     QString uploadedEntryName(qint64 fileId, int kind) const;  // that entry's name in the archive
     int checkState(qint64 fileId, int kind) const;            // state of the end check, 0 before
     QList<qint64> chunkStarts(qint64 fileId, int kind) const; // start offsets in arrival order
+    // Paces the transfers so that a person or a test can watch them: each upload chunk is
+    // acknowledged, and each download chunk sent, this many milliseconds late (0: at once).
+    void setPace(int ms) { m_paceMs = ms > 0 ? ms : 0; }
+    // Cancelled uploads (fileId, kind) in arrival order; kind 0 when the request names no project.
+    QList<QPair<qint64, int>> cancelledUploads() const { return m_cancelled; }
     // Keep no frame bodies of chunks (bulk benchmarks): the upload server's frame list is cleared
     // after every chunk it took.
     void setForgetChunkFrames(bool forget) { m_forgetChunkFrames = forget; }
@@ -115,6 +120,7 @@ private:
     // upload link
     void onChunk(FarmSession &session, const ReceivedFrame &req, int kind, FarmServer &server);
     void finishUpload(Upload &upload);
+    void onCancel(FarmSession &session, const ReceivedFrame &req);
     // download link
     void onFileAsk(FarmSession &session, const ReceivedFrame &req, int offline);
     void onFolderAsk(FarmSession &session, const ReceivedFrame &req, int offline);
@@ -130,6 +136,8 @@ private:
     QHash<qint64, int> m_chunkFailures;
     QHash<qint64, qint64> m_forcedStarts;
     QHash<qint64, int> m_goOperations;
+    QList<QPair<qint64, int>> m_cancelled;
+    int m_paceMs = 0;
     bool m_acknowledgeSuccess = true;
     bool m_forgetChunkFrames = false;
     bool m_skipEndCheck = false;
