@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 CtrlUploading::CtrlUploading(QObject *parent)
     : QObject(parent)
@@ -100,7 +101,12 @@ void CtrlUploading::slotRecvUploadCancel(QByteArray data, int farmid)
     const QJsonValue fileId = doc.object().value(QStringLiteral("fileId"));
     if (!fileId.isDouble())
         return;
-    const FileUploadMsg_c msg = recordForConfirmation(fileId.toVariant().toLongLong(), farmid);
+    // The digits themselves: a double keeps only 53 bits of a 64-bit id.
+    static const QRegularExpression digits(QStringLiteral("\"fileId\"\\s*:\\s*(-?\\d+)\\s*[,}]"));
+    const QRegularExpressionMatch m = digits.match(QString::fromUtf8(body));
+    bool exact = false;
+    const qint64 id = m.hasMatch() ? m.captured(1).toLongLong(&exact) : 0;
+    const FileUploadMsg_c msg = recordForConfirmation(exact ? id : qint64(fileId.toDouble()), farmid);
     if (msg.localId == -1)
         return;
     m_cancelAsked.remove(msg.localId);

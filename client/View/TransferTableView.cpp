@@ -4,6 +4,7 @@
 #include "TransferRowsModel.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 TransferTableView::TransferTableView(QWidget *parent)
     : QTableView(parent)
@@ -35,12 +36,16 @@ void TransferTableView::setStripFactory(int column, std::function<QWidget *(cons
 void TransferTableView::setModel(QAbstractItemModel *newModel)
 {
     QTableView::setModel(newModel);
+    m_stripped.clear();
     if (!newModel)
         return;
-    connect(newModel, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { makeStrips(first, last); });
+    connect(newModel, &QAbstractItemModel::rowsInserted, this, &TransferTableView::syncStrips);
+    connect(newModel, &QAbstractItemModel::rowsRemoved, this, &TransferTableView::syncStrips);
+    connect(newModel, &QAbstractItemModel::modelReset, this, &TransferTableView::syncStrips);
+    connect(newModel, &QAbstractItemModel::layoutChanged, this, &TransferTableView::syncStrips);
     connect(newModel, &QAbstractItemModel::dataChanged, this, &TransferTableView::onDataChanged);
-    makeStrips(0, newModel->rowCount() - 1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TransferTableView::syncStrips);
+    syncStrips();
 }
 
 QWidget *TransferTableView::strip(int row) const
@@ -48,15 +53,49 @@ QWidget *TransferTableView::strip(int row) const
     return model() && m_stripColumn >= 0 ? indexWidget(model()->index(row, m_stripColumn)) : nullptr;
 }
 
-void TransferTableView::makeStrips(int first, int last)
+void TransferTableView::resizeEvent(QResizeEvent *event)
 {
-    if (!m_factory || m_stripColumn < 0)
+    QTableView::resizeEvent(event);
+    syncStrips();
+}
+
+void TransferTableView::syncStrips()
+{
+    if (!m_factory || m_stripColumn < 0 || !model())
         return;
-    for (int row = first; row <= last; ++row) {
-        const QModelIndex at = model()->index(row, m_stripColumn);
-        setIndexWidget(at, m_factory(at));  // the previous strip of the cell is deleted
-        colourStrip(row);
+    const int rows = model()->rowCount();
+    int first = rowAt(0);
+    int last = rowAt(viewport()->height() - 1);
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = rows - 1;
+    const int lo = qMax(0, first - kStripMargin);
+    const int hi = qMin(rows - 1, last + kStripMargin);
+    // Strips far from the rows on show go; the cells of removed rows took theirs with them.
+    for (int i = m_stripped.size() - 1; i >= 0; --i) {
+        const QPersistentModelIndex &at = m_stripped.at(i);
+        if (!at.isValid()) {
+            m_stripped.removeAt(i);
+        } else if (at.row() < lo || at.row() > hi) {
+            setIndexWidget(at, nullptr);
+            m_stripped.removeAt(i);
+        }
     }
+    for (int row = lo; row <= hi; ++row) {
+        if (!strip(row))
+            makeStrip(row);
+    }
+}
+
+void TransferTableView::makeStrip(int row)
+{
+    const QModelIndex at = model()->index(row, m_stripColumn);
+    const bool had = indexWidget(at) != nullptr;
+    setIndexWidget(at, m_factory(at));  // the previous strip of the cell is deleted
+    if (!had)
+        m_stripped.append(QPersistentModelIndex(at));
+    colourStrip(row);
 }
 
 void TransferTableView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)
@@ -64,7 +103,10 @@ void TransferTableView::onDataChanged(const QModelIndex &topLeft, const QModelIn
     if (m_stripColumn < topLeft.column() || m_stripColumn > bottomRight.column())
         return;
     if (roles.contains(TransferRoles::StripRole)) {
-        makeStrips(topLeft.row(), bottomRight.row());
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            if (strip(row))
+                makeStrip(row);
+        }
         return;
     }
     if (roles.isEmpty() || roles.contains(Qt::BackgroundRole)) {

@@ -156,15 +156,22 @@ void TestTransferControllers::uploadRemoveWaitsForConfirmation_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("farm");
     QTest::addColumn<bool>("stopped");
+    QTest::addColumn<qint64>("uploadFileId");
+    QTest::newRow("project file: a 64-bit id keeps every digit") << 1 << 1109 << 110901
+                                                                << QByteArray(R"({"fileId":9007199254740993})") << 1 << true
+                                                                << qint64(9007199254740993LL);
+    QTest::newRow("project file: the neighbouring 64-bit id") << 1 << 1109 << 110901
+                                                             << QByteArray(R"({"fileId":9007199254740992})") << 1 << false
+                                                             << qint64(9007199254740993LL);
     for (int kind : {0, 1}) {
         const QString k = kind == 0 ? QStringLiteral("order file: ") : QStringLiteral("project file: ");
-        QTest::newRow(qPrintable(k + QStringLiteral("confirmed"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":77})") << 1 << true;
-        QTest::newRow(qPrintable(k + QStringLiteral("other state"))) << kind << 1109 << 110902 << QByteArray(R"({"fileId":77})") << 1 << false;
-        QTest::newRow(qPrintable(k + QStringLiteral("other command"))) << kind << 1108 << 110901 << QByteArray(R"({"fileId":77})") << 1 << false;
-        QTest::newRow(qPrintable(k + QStringLiteral("string fileId"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":"77"})") << 1 << false;
-        QTest::newRow(qPrintable(k + QStringLiteral("other farm"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":77})") << 2 << false;
-        QTest::newRow(qPrintable(k + QStringLiteral("other file"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":78})") << 1 << false;
-        QTest::newRow(qPrintable(k + QStringLiteral("not json"))) << kind << 1109 << 110901 << QByteArray("{fileId") << 1 << false;
+        QTest::newRow(qPrintable(k + QStringLiteral("confirmed"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":77})") << 1 << true << qint64(77);
+        QTest::newRow(qPrintable(k + QStringLiteral("other state"))) << kind << 1109 << 110902 << QByteArray(R"({"fileId":77})") << 1 << false << qint64(77);
+        QTest::newRow(qPrintable(k + QStringLiteral("other command"))) << kind << 1108 << 110901 << QByteArray(R"({"fileId":77})") << 1 << false << qint64(77);
+        QTest::newRow(qPrintable(k + QStringLiteral("string fileId"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":"77"})") << 1 << false << qint64(77);
+        QTest::newRow(qPrintable(k + QStringLiteral("other farm"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":77})") << 2 << false << qint64(77);
+        QTest::newRow(qPrintable(k + QStringLiteral("other file"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":78})") << 1 << false << qint64(77);
+        QTest::newRow(qPrintable(k + QStringLiteral("not json"))) << kind << 1109 << 110901 << QByteArray("{fileId") << 1 << false << qint64(77);
     }
 }
 
@@ -176,10 +183,11 @@ void TestTransferControllers::uploadRemoveWaitsForConfirmation()
     QFETCH(QByteArray, body);
     QFETCH(int, farm);
     QFETCH(bool, stopped);
+    QFETCH(qint64, uploadFileId);
     CtrlUploading ctrl;
     ctrl.setTable(m_tables);
     const int id = heldUpload(makeUpload(QStringLiteral("u1"), kind == 0 ? QStringLiteral("T1") : QString(),
-                                         kind == 1 ? QStringLiteral("P1") : QString(), QStringLiteral("/x/a.max"), 2, 77, 1));
+                                         kind == 1 ? QStringLiteral("P1") : QString(), QStringLiteral("/x/a.max"), 2, uploadFileId, 1));
     QSignalSpy cancel(&ctrl, &CtrlUploading::signalUploadCancel);
     QSignalSpy stop(&ctrl, &CtrlUploading::signalStopUploadingById);
     ctrl.slotRemove(id);

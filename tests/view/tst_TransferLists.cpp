@@ -535,16 +535,26 @@ void TestTransferLists::completedList()
     QCOMPARE(background(page.model(), 3), row2);
     QCOMPARE(cell(page.model(), 0, CompleteRowTraits::ColSize), QStringLiteral("2KB"));
     QCOMPARE(cell(page.model(), 0, CompleteRowTraits::ColState), QStringLiteral("下载完成"));
-    // The highlight on the top row passes to an inserted row.
+    // With the highlight on the top row, an inserted row takes it and the former top row
+    // returns to its normal colour.
     page.slotCellEnter(0, 0);
+    const QColor formerTop = background(page.model(), 1);
     page.slotRecvNewData_insert(complete(10));
-    QCOMPARE(page.model()->hoverRow(), 1);
-    QCOMPARE(background(page.model(), 1), QColor(QStringLiteral("#d3e2f4")));
+    QCOMPARE(page.model()->hoverRow(), 0);
+    QCOMPARE(background(page.model(), 0), QColor(QStringLiteral("#d3e2f4")));
+    QCOMPARE(background(page.model(), 1), formerTop == QColor(QStringLiteral("#ffffff")) ? QColor(QStringLiteral("#f2f7fd"))
+                                                                                        : QColor(QStringLiteral("#ffffff")));
+    QCOMPARE(page.table()->strip(0)->styleSheet(), QStringLiteral("background-color:#d3e2f4"));
+    // Removing the top row keeps the colours of the rest (clear all removes from the top).
+    const QColor second = background(page.model(), 2), third = background(page.model(), 3);
+    page.slotRemoveData(complete(10));
+    QCOMPARE(background(page.model(), 1), second);
+    QCOMPARE(background(page.model(), 2), third);
 
     QSignalSpy clear(&page, &FormTransferComplete::signalClearAll);
     page.findChild<QPushButton *>(QStringLiteral("m_pushButtonClearAll"))->click();
     QCOMPARE(clear.count(), 1);
-    for (int id : {1, 2, 3, 9, 10})
+    for (int id : {1, 2, 3, 9})
         page.slotRemoveData(complete(id));
     QVERIFY(!page.showsTable());
 }

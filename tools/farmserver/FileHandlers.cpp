@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTimer>
@@ -313,14 +314,18 @@ void FarmFileStore::onCancel(FarmSession &session, const ReceivedFrame &req)
 {
     // Online-order files are cancelled with an empty project number, project files with theirs.
     const QJsonObject body = req.json();
-    const qint64 fileId = body.value(QStringLiteral("fileId")).toVariant().toLongLong();
+    // Read from the text: a 64-bit id keeps every digit.
+    static const QRegularExpression idPattern(QStringLiteral("\"fileId\"\\s*:\\s*(-?\\d+)"));
+    const QRegularExpressionMatch m = idPattern.match(QString::fromUtf8(req.body));
+    const qint64 fileId = m.hasMatch() ? m.captured(1).toLongLong() : -1;
     const int kind = body.value(QStringLiteral("projectNum")).toString().isEmpty() ? 0 : 1;
     m_cancelled.append(qMakePair(fileId, kind));
     if (Upload *u = m_uploads.take(key(fileId, kind))) {
         QFile::remove(u->zipPath);
         delete u;
     }
-    session.replyJson(req, proto::state::kUploadCancelled, QJsonObject{{QStringLiteral("fileId"), fileId}});
+    // Written as text: a JSON object would pass the id through a double.
+    session.reply(req.sn, req.module, req.cmd, proto::state::kUploadCancelled, "{\"fileId\":" + QByteArray::number(fileId) + "}");
 }
 
 // --- downloads ----------------------------------------------------------------------------------
