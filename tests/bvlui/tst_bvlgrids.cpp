@@ -217,7 +217,7 @@ void tst_bvlgrids::collectDropsEmptyRows()
     p.contentTypeRules = {rule(QStringLiteral("video"))};
     w.grids.showProfile(p);
     if (!qEnvironmentVariableIsEmpty("BVL_GRID_SCREENSHOT")) {
-        QVERIFY2(QTest::qWaitForWindowExposed(&w.dialog), "the grid window never showed for its screenshot");
+        QVERIFY(QTest::qWaitForWindowExposed(&w.dialog));
         w.grids.programGrid()->grab().save(qEnvironmentVariable("BVL_GRID_SCREENSHOT"));
     }
     BvlProfile out;
