@@ -45,16 +45,16 @@ constexpr int kChinese = 2052;
 const int kTabIcons[3][2] = {{1058, 1060}, {1054, 1055}, {1056, 1057}};
 
 // The layout of dialog 22003 (853 x 546, on frame 1073).
-const QRect kLabelProfileRect(22, 66, 62, 28);
-const QRect kProfilesRect(86, 66, 262, 28);
-const QRect kRenameRect(356, 61, 70, 38);
+const QRect kLabelProfileRect(22, 66, 96, 28);
+const QRect kProfilesRect(120, 66, 262, 28);
+const QRect kRenameRect(390, 61, 70, 38);
 const QRect kNewRect(712, 62, 118, 36);
-const QRect kLabelDescriptionRect(22, 108, 62, 30);
-const QRect kDescriptionRect(86, 106, 744, 34);
+const QRect kLabelDescriptionRect(22, 108, 96, 30);
+const QRect kDescriptionRect(120, 106, 710, 34);
 const QRect kGridRect(6, 209, 841, 276);
 const int kTabTop = 168;
-const int kTabLeft[3] = {22, 172, 352};
-const int kTabCaptionWidth = 110;
+const int kTabLeft[3] = {22, 192, 362};
+const int kTabCaptionWidth = 136;
 const int kButtonTop = 497;
 const int kButtonLeft[4] = {472, 564, 656, 748}; // Save, Copy, Delete, Close
 const QSize kButtonSize(82, 30);
@@ -152,6 +152,10 @@ void CProfileManageDlg::OnInitDialog()
     m_cbProfiles->SetBackColor(kListBack);
     m_cbProfiles->SetTextColor(Qt::white);
     m_cbProfiles->SetArrowColor(Qt::white);
+    QPalette field = m_cbProfiles->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        field.setColor(role, Qt::white);
+    m_cbProfiles->setPalette(field);
     m_edDescription->setFont(m_fonts[1]);
     m_edDescription->RecalcFrame();
 

@@ -23,7 +23,7 @@ cleanup() {
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   sleep 0.3
   for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  rm -rf "$T"
+  [ -n "${KEEP:-}" ] || rm -rf "$T"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -n "$SHOTS" ] && shot "failure"; exit 1; }
@@ -78,7 +78,7 @@ shot() {
 window_of_size() {
   local want=$1 tries=${2:-100}
   for _ in $(seq "$tries"); do
-    for w in $(xdotool search --onlyvisible --class Velocast 2>/dev/null); do
+    for w in $(xdotool search --onlyvisible --classname Velocast 2>/dev/null); do
       local g
       g=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
       eval "$g"
@@ -163,20 +163,20 @@ gone 392x185 || fail "the name frame of New stayed"
 sleep 0.3
 head -c 3 "$PROFILES" | od -An -tx1 | grep -q 'ef bb bf' || fail "no byte-order mark"
 tail -c +4 "$PROFILES" | head -c 38 | grep -qx '<?xml version="1.0" encoding="UTF-8"?>' || fail "no declaration: $(head -c 60 "$PROFILES")"
-if grep -q $'\n' "$PROFILES" || [ "$(tail -c 1 "$PROFILES" | od -An -tx1 | tr -d ' ')" = "0a" ]; then fail "a line break in the file"; fi
+[ "$(tr -cd '\n\r' <"$PROFILES" | wc -c)" -eq 0 ] || fail "a line break in the file"
 grep -qF '<profile name="N" description=""/>' "$PROFILES" || fail "N is not an empty profile: $(cat "$PROFILES")"
 
 # Addresses of N: add a row with the add mark, type an address, Save, Close.
-click $((MX + 172 + 30 + 40)) $((MY + 168 + 13))
+click $((MX + 192 + 30 + 40)) $((MY + 168 + 13))
 sleep 0.3
 shot tab-addresses-empty
-click $((GRID_LEFT + 835)) $((GRID_TOP + 14))
+click $((GRID_LEFT + 818)) $((GRID_TOP + 14))
 click $((GRID_LEFT + 600)) $ROW0
 keys www.example.com
 press Return
 sleep 0.3
 shot tab-addresses
-click $((MX + 352 + 30 + 40)) $((MY + 168 + 13))
+click $((MX + 362 + 30 + 40)) $((MY + 168 + 13))
 sleep 0.3
 shot tab-content
 click $((MX + 472 + 41)) $((MY + 497 + 15))
@@ -188,17 +188,17 @@ grep -qF 'target="www.example.com"' "$PROFILES" || fail "the address was not sav
 click $((HX + 251)) $((HY + 86))
 read -r MX MY _ _ < <(window_of_size 853x546) || fail "the profile manager did not open again"
 SHOT_GEOMETRY=853x546+$MX+$MY
-click $((MX + 86 + 130)) $((MY + 66 + 14))
+click $((MX + 120 + 130)) $((MY + 66 + 14))
 press End
 press Return
-click $((MX + 172 + 30 + 40)) $((MY + 168 + 13))
+click $((MX + 192 + 30 + 40)) $((MY + 168 + 13))
 sleep 0.3
 shot reopened-addresses
 
 # The folder made unwritable: Rename tells that the profiles could not be saved.
 BEFORE=$(cat "$PROFILES")
 chmod 0555 "$USERDIR"
-click $((MX + 356 + 35)) $((MY + 61 + 19))
+click $((MX + 390 + 35)) $((MY + 61 + 19))
 message "rename name" >/dev/null
 press ctrl+a
 keys M

@@ -261,6 +261,7 @@ private slots:
     void closeAsksAboutEdits_data();
     void closeAsksAboutEdits();
     void tabs();
+    void addressCellsByMouse();
     void storedPosition_data();
     void storedPosition();
     void refusedDscpKeepsTheValue();
@@ -567,6 +568,34 @@ void tst_bvlprofilemanager::tabs()
     QTest::mouseClick(child(dlg, CProfileManageDlg::IDC_TAB_CONTENT), Qt::LeftButton);
     QVERIFY(g->contentGrid()->isVisible());
     QVERIFY(!g->addressGrid()->isVisible());
+}
+
+void tst_bvlprofilemanager::addressCellsByMouse()
+{
+    const QString recorder = env->root() + QStringLiteral("/urls.txt");
+    qputenv("KORVANE_URL_RECORDER", recorder.toLocal8Bit());
+    initModel();
+    open();
+    QCOMPARE(list()->palette().color(QPalette::Text), QColor(Qt::white));
+    dlg->selectTab(1);
+    ReportGrid *g = dlg->grids()->addressGrid();
+    dlg->grids()->addRule(RULE_URL);
+    // An empty address is typed, not followed.
+    const QRect cell = g->visualRect(g->model()->index(0, 4));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(g->isEditing());
+    g->setEditorText(QStringLiteral("www.example.com"));
+    g->endEdit();
+    // On its text the address is followed; past its text the cell is edited.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(8, cell.height() / 2));
+    QVERIFY(!g->isEditing());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    QVERIFY(g->isEditing());
+    g->endEdit(true);
+    qunsetenv("KORVANE_URL_RECORDER");
+    QFile f(recorder);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().trimmed(), QByteArray("http://www.example.com"));
 }
 
 void tst_bvlprofilemanager::storedPosition_data()
