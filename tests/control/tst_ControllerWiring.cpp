@@ -121,14 +121,15 @@ int listedTotal()
     return total;
 }
 
+// Generous limits: a loaded machine (a CI runner with two cores) can take seconds to start a thread.
 bool startControllers(ThreadForCreateCtrl &hub)
 {
     QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
     hub.start();
-    if (!ready.wait(5000))
+    if (!ready.wait(30000))
         return false;
     // The ready reports cross to this thread after the announcement.
-    return QTest::qWaitFor([&] { return hub.participant(Role::CtrlSubJobPreview_offline) != nullptr; }, 5000);
+    return QTest::qWaitFor([&] { return hub.participant(Role::CtrlSubJobPreview_offline) != nullptr; }, 30000);
 }
 
 } // namespace
