@@ -789,7 +789,15 @@ void tst_MainWindowOrderRoad::rechargeDialog()
     QVERIFY(picture.first().at(0).toByteArray().isEmpty());
     QVERIFY(code->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(w.alipayDialog()->pos(), where);   // already shown: left where it was
-    w.alipayDialog()->grab().save(m_env->root() + QStringLiteral("/alipay.png"));
+    // For a person to look at: KORVANE_SCREENSHOT_DIR names where the dialog's picture goes.
+    const QString shots = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        w.slotShowAlipayDlg(QStringLiteral("12.5"));
+        QTest::qWait(300);
+        QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-qr.png")));
+        w.slotAlipaySuccess(QStringLiteral("12.5"));
+        QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-success.png")));
+    }
 }
 
 void tst_MainWindowOrderRoad::rechargeSuccessCountsDown()
