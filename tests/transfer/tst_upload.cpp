@@ -569,7 +569,7 @@ void TestUpload::farmDisabledMidTransfer()
 void TestUpload::pauseAndResume()
 {
     const qint64 id = 9401;
-    const QString path = localFile(QStringLiteral("pause.max"), 20 * 522240, 12);
+    const QString path = localFile(QStringLiteral("pause.max"), 80 * 522240, 12);   // more than the socket buffers hold
     const int localId = m_rig->queueProjectUpload(path, id);
     // The user pauses while the second chunk arrives.
     int chunks = 0;
@@ -583,7 +583,7 @@ void TestUpload::pauseAndResume()
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getSendThreadIds().size(), 0, 5000);
     QTest::qWait(200);
     const qint64 held = m_rig->store().uploadedBytes(id, 1);
-    QVERIFY(held > 0 && held < 20 * 522240);
+    QVERIFY(held > 0 && held < 80 * 522240);
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
     m_rig->uploads()->changeMsgState(localId, 1);   // the user resumes it
     QVERIFY(waitStored(id, 1, 4));
