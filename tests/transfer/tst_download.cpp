@@ -10,6 +10,7 @@
 #include "FileDownloadTable.h"
 #include "IOByTcp.h"
 #include "LoginTable.h"
+#include "MyTcp.h"
 #include "PackageHead.h"
 #include "Protocol.h"
 #include "RecvFileThread.h"
