@@ -12,6 +12,14 @@ public:
     void setBarcode(const QByteArray &png);
     void paySuccess(const QString &amount);
 
+public slots:
+    // Joined by the controllers' table; the built screen gives them their work.
+    void slotShowLeftTime() {}
+
+signals:
+    void signalHideAlipayDlg();
+    void signalGoToChargeWeb();
+
 private:
     QString m_money;
     QByteArray m_barcode;
