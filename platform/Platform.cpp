@@ -126,6 +126,22 @@ QList<quint32> processIdsByName(const QString &name, uint ownerUid)
     return ids;
 }
 
+QString processEnvironmentValue(quint32 pid, const QByteArray &name, bool *readable)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (readable)
+        *readable = opened;
+    if (!opened)
+        return QString();
+    const QByteArray prefix = name + '=';
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        if (entry.startsWith(prefix))
+            return QString::fromLocal8Bit(entry.mid(prefix.size()));
+    }
+    return QString();
+}
+
 uint currentUserId()
 {
     return static_cast<uint>(::getuid());

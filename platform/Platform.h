@@ -22,6 +22,10 @@ QList<quint32> processIdsByName(const QString &name);
 // same name are not this user's.
 QList<quint32> processIdsByName(const QString &name, uint ownerUid);
 uint currentUserId();
+// The value of one environment variable of a running process, read from /proc/<pid>/environ.
+// *readable says whether that file could be read at all (another user's process, or one that
+// ended); an unset variable of a readable process is an empty value with *readable true.
+QString processEnvironmentValue(quint32 pid, const QByteArray &name, bool *readable);
 
 // A folder only its owner may enter (0700): created with its missing parents (those keep the
 // default mode), narrowed when it exists. False when it cannot be made or narrowed.

@@ -8,11 +8,37 @@
 
 set(TRELVIX_YEARS 2009 2010 2011 2012 2013 2014 2015 2016)
 set(_trelvix_dir ${CMAKE_CURRENT_LIST_DIR})
+# Everything but the exports, which only the .gup itself is built from.
+set(TRELVIX_SOURCES
+  JobDocument.cpp
+  PriceDisplay.cpp
+  RendererSettings.cpp
+  RendererSettings.h
+  SceneCommit.cpp
+  SceneInfo.cpp
+  SceneInfo.h
+  SubmitDialog.cpp
+  TextConvert.cpp
+  TextConvert.h
+  Trelvix.cpp
+  Trelvix.h
+  TrelvixActionCallback.cpp
+  TrelvixActionCallback.h
+  TrelvixClassDesc.cpp
+  TrelvixClassDesc.h
+  TrelvixGlobals.cpp
+  TrelvixGlobals.h
+  TrelvixMessageTable.cpp
+  TrelvixMessageTable.h
+  TrelvixNet.cpp
+  TrelvixNet.h
+  TrelvixResources.cpp
+  TrelvixResources.h
+)
 
 function(trelvix_plugin YEAR)
   math(EXPR _release "(${YEAR} - 2009) * 1000 + 11000")
-  file(GLOB _all CONFIGURE_DEPENDS ${_trelvix_dir}/*.cpp ${_trelvix_dir}/*.h)
-  list(FILTER _all EXCLUDE REGEX "/TrelvixExports\\.cpp$")
+  list(TRANSFORM TRELVIX_SOURCES PREPEND ${_trelvix_dir}/ OUTPUT_VARIABLE _all)
   if(YEAR EQUAL 2009)
     set(_src)
     foreach(_name Trelvix TrelvixClassDesc TrelvixActionCallback TrelvixGlobals TrelvixMessageTable TextConvert)

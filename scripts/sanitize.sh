@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The sanitizer run: AddressSanitizer and UndefinedBehaviorSanitizer over the tests that touch
-# threads and transfers. Builds only those tests (and the libraries they link) into build-asan/.
+# threads and transfers. Builds only those tests (and the libraries they link) into build-asan/;
+# KORVANE_JOBS caps the parallel jobs (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=(
@@ -10,11 +11,11 @@ tests=(
 )
 # shellcheck disable=SC2086
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON ${KORVANE_CMAKE_ARGS:-} >/dev/null
-cmake --build build-asan --parallel "$(nproc)" --target "${tests[@]}"
+cmake --build build-asan --parallel "${KORVANE_JOBS:-$(nproc)}" --target "${tests[@]}"
 export QT_QPA_PLATFORM=offscreen
 # Leak checking is off: objects left for the process end (and Qt's own) would drown real findings.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 regex="^($(IFS='|'; echo "${tests[*]}"))\$"
 cd build-asan
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -R "$regex"
+ctest --output-on-failure --parallel "${KORVANE_JOBS:-$(nproc)}" --timeout 600 -R "$regex"

@@ -1,9 +1,11 @@
 #include "ClientRoot.h"
 
+#include "BusinessConnector.h"
 #include "CommonFunc.h"
 #include "CreateDataBaseThread.h"
 #include "DataBase.h"
 #include "FileDownloadTable.h"
+#include "FileUploadTable.h"
 #include "IOByTcp.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
@@ -41,6 +43,7 @@ constexpr unsigned long kStopMs = 10000;
 
 ClientRoot::ClientRoot(QObject *parent)
     : QObject(parent)
+    , m_pBusinessConnector(new BusinessConnector(this))
 {
     setObjectName(QStringLiteral("client root"));
     registerPackageMetaTypes();
@@ -185,6 +188,7 @@ void ClientRoot::joinTransport()
     };
     connect(t, &CreateNewThread::signalGetIOByTcp_Business, this, [this](IOByTcp *io) {
         m_workers.business = io;
+        m_pBusinessConnector->attach(io);
         emit signalBusinessLinkReady(io);
     }, direct);
     // Announced from the start-up thread itself.
@@ -292,6 +296,18 @@ void ClientRoot::disconnectBusinessLink()
 {
     if (IOByTcp *io = m_workers.business)
         QMetaObject::invokeMethod(io, [io] { io->slotEndConnect(-1, 0, FARM_LINK_BUSINESS); }, Qt::QueuedConnection);
+}
+
+ClientRoot::PendingTransfers_c ClientRoot::pendingTransfers() const
+{
+    PendingTransfers_c pending;
+    FileUploadTable *uploads = m_pTables ? m_pTables->getFileUploadTable() : nullptr;
+    FileDownloadTable *downloads = m_pTables ? m_pTables->getFileDownloadTable() : nullptr;
+    if (!uploads || !downloads)
+        return pending;
+    pending.uploads = uploads->getFirstWaitingID() != -1 || !uploads->getMsgUploading().isEmpty();
+    pending.downloads = downloads->getFirstWaitingID() != -1 || downloads->getDownloadingNum() != 0;
+    return pending;
 }
 
 void ClientRoot::attachMainWindow(QObject *window)

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class BusinessConnector;
 class CreateDataBaseThread;
 class DataBase;
 class ThreadForCreateCtrl;
@@ -72,6 +73,17 @@ public:
     // quit and waited for within it.
     QStringList stopRecord() const { return m_stopRecord; }
 
+    // Transfers a quit would break (their tables unread before the store is up).
+    struct PendingTransfers_c
+    {
+        bool uploads = false;
+        bool downloads = false;
+    };
+    PendingTransfers_c pendingTransfers() const;
+
+    // The business link's connection and reconnection; joined to the link once it is announced.
+    BusinessConnector *businessConnector() const { return m_pBusinessConnector; }
+
     void attachMainWindow(QObject *window);
     QObject *mainWindow() const { return m_mainWindow.data(); }
 
@@ -102,6 +114,7 @@ private:
     void stopMainWindow();
     void record(const QString &step, const QThread *thread = nullptr);
 
+    BusinessConnector *m_pBusinessConnector;
     CreateDataBaseThread *m_pStoreThread = nullptr;
     ThreadForCreateCtrl *m_pCtrlCreator = nullptr;
     CreateNewThread *m_pTransport = nullptr;

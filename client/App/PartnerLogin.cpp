@@ -78,6 +78,25 @@ void PartnerLogin::start(const QString &sessionId, const QString &userName, cons
     m_timer.start(m_nTimeoutMs);
 }
 
+QString PartnerLoginResult_c::errorText() const
+{
+    switch (outcome) {
+    case Accepted:
+        break;
+    case Refused:
+        return detail.isEmpty() ? QStringLiteral("Lumeno网验证未通过") : detail;
+    case NotJson:
+        return QStringLiteral("Lumeno网验证返回信息错误");
+    case HttpStatus:
+        return QStringLiteral("Lumeno网验证失败：") + QString::number(status);
+    case NetworkError:
+        return QStringLiteral("Lumeno网验证连接出错");
+    case TimedOut:
+        return QStringLiteral("Lumeno网验证超时，请稍后重试");
+    }
+    return QString();
+}
+
 void PartnerLogin::cancel()
 {
     m_timer.stop();

@@ -29,6 +29,8 @@ struct PartnerLoginResult_c
     int status = 0;
     // The partner answered with 2xx (the window says so in the tray).
     bool answered() const { return outcome == Accepted || outcome == Refused || outcome == NotJson; }
+    // What the login window shows for an outcome other than Accepted.
+    QString errorText() const;
 };
 
 class PartnerLogin : public QObject

@@ -22,8 +22,19 @@ bool StartUp::skipsVersionCheck(const QStringList &arguments)
 
 bool StartUp::otherClientProcessRuns()
 {
+    // One client per user session: the single-instance socket lives in the session's runtime
+    // folder, so the count is of this user's clients of the same runtime folder. A client whose
+    // environment cannot be read is counted (it may be this session's).
     const QString name = platform::hostProcessName(QStringLiteral("Korvane.exe"));
-    return platform::processIdsByName(name, platform::currentUserId()).size() > 1;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    int count = 0;
+    for (quint32 pid : platform::processIdsByName(name, platform::currentUserId())) {
+        bool readable = false;
+        const QString theirs = platform::processEnvironmentValue(pid, "XDG_RUNTIME_DIR", &readable);
+        if (!readable || theirs == runtime)
+            ++count;
+    }
+    return count > 1;
 }
 
 QString StartUp::dataFolderPath()

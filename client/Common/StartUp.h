@@ -15,8 +15,9 @@ public:
     // The first argument, in any letter case, "notupdate" skips the version check; later ones are ignored.
     static bool skipsVersionCheck(const QStringList &arguments);
 
-    // True when another process of this user runs the client's program (this one is always
-    // counted); other users' clients are theirs.
+    // True when another process of this user and this session (the same runtime folder, where
+    // the single-instance socket lives) runs the client's program; this one is always counted.
+    // Other users' and other sessions' clients are theirs.
     static bool otherClientProcessRuns();
 
     // AppData (as the registry names it) + "/Korvane"; when the store gives no folder (a damaged

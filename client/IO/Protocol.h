@@ -230,6 +230,23 @@ namespace state {
 constexpr int kLinkLoginAccepted = 100102;
 constexpr int kLinkLoginRefused = 100103;
 
+// The user login (255/1): accepted, refused, a captcha needed (a picture comes with 5 and 41-43),
+// the client's version too old (10), a newer one out (11), the same with a download link (12).
+constexpr int kLoginAccepted = 0;
+constexpr int kLoginRefused = 1;
+constexpr int kLoginSiteDown = 2;
+constexpr int kLoginFrozen = 3;
+constexpr int kLoginWrongCaptcha = 5;
+constexpr int kLoginBadAddress = 8;
+constexpr int kLoginUnknownFault = 9;
+constexpr int kLoginVersionRequired = 10;
+constexpr int kLoginVersionNewer = 11;
+constexpr int kLoginVersionWithLink = 12;
+constexpr int kLoginServerFault = 13;
+constexpr int kLoginRefusedCaptcha = 41;
+constexpr int kLoginFrozenCaptcha = 42;
+constexpr int kLoginServerDownCaptcha = 43;
+
 // Upload ask (11/1100, 11/1106).
 constexpr int kUploadGo = 110003, kUploadGoOffline = 110603;
 constexpr int kUploadAlreadyThere = 110004, kUploadAlreadyThereOffline = 110604;

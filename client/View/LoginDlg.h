@@ -4,14 +4,13 @@
 // the run belong to the composition root (ClientRoot): the window joins itself to the workers the
 // root announces and asks the root to start a session, end it and stop everything.
 
-#include "BackOff.h"
+#include "BusinessConnector.h"
+#include "ClientRoot.h"
 #include "LoginRecords.h"
 #include "PackageHead.h"
 #include "DataBase.h"
 
-#include <QAbstractSocket>
 #include <QDialog>
-#include <QHostAddress>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -20,8 +19,10 @@ namespace Ui {
 class LoginDlg;
 }
 
+class QJsonObject;
 class QMenu;
-class QAction;
+class FrameAnimation;
+class LoginTray;
 class PartnerLogin;
 struct PartnerLoginResult_c;
 class Dialog;
@@ -32,7 +33,6 @@ class MainWindow;
 class DataBase;
 class IOByTcp;
 class TablesProcess;
-class ClientRoot;
 class ThreadForCreateCtrl;
 class LoginProcess;
 class SendProcess;
@@ -65,10 +65,13 @@ public:
 
     static void setClientVersion(const QString &version);
     // The business link's reconnection delays in ms (1000, 5000, 25000 unless changed).
-    static void setBusinessRetryDelays(int first, int second, int last);
+    static void setBusinessRetryDelays(int first, int second, int last)
+    {
+        BusinessConnector::setRetryDelays(first, second, last);
+    }
     // Which builder and dispatcher kinds the transport start-up makes (bits 0..3, all by default).
-    static void setWorkerKinds(int kinds);
-    static int workerKinds();
+    static void setWorkerKinds(int kinds) { ClientRoot::setWorkerKinds(kinds); }
+    static int workerKinds() { return ClientRoot::workerKinds(); }
     static QString clientVersion();
 
     // The partner edition: the registry value ThirdPart is exactly "LumenoRender".
@@ -79,36 +82,30 @@ public:
     bool isQuitting() const { return m_bQuitting; }
     MainWindow *mainWindow() const;
     QWidget *currentWindow() const { return m_pCurrentWindow; }
-    QString lastTrayMessage() const { return m_strLastTrayMessage; }
+    QString lastTrayMessage() const;
     QString trayToolTip() const;
     QMenu *trayMenu() const;
     RecvLogin_c recvLogin() const { return m_recvLogin; }
     ClientRoot *root() const { return m_pRoot; }
-    LoginProcess *loginProcess() const;
-    TablesProcess *tablesProcess() const;
-    SendProcess *sendProcess() const;
-    ThreadForCreateCtrl *ctrlCreator() const;
+    LoginProcess *loginProcess() const { return m_pRoot->loginProcess(); }
+    TablesProcess *tablesProcess() const { return m_pRoot->tables(); }
+    SendProcess *sendProcess() const { return m_pRoot->workers().send; }
+    ThreadForCreateCtrl *ctrlCreator() const { return m_pRoot->ctrlCreator(); }
     FormMySettings *settingsPage() const { return m_pFormMySettings; }
-
-    // Where the plug-in locator file and the accelerator's files live on this system.
-    static QString pluginLocatorFile();
-    static QString acceleratorFolder();
-    // The accelerator profile rewrite (Accelerator::rewriteProfile).
-    static bool rewriteAcceleratorProfile(const QString &path);
 
 public slots:
     void slotShowCurrentWindow();
 
     void slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables);
-    void slotGetIOByTcp_Business(IOByTcp *pIOByTcp);
     void slotGetSendProcess(SendProcess *pSendProcess);
     void slotGetRecvProcess(RecvProcess *pRecvProcess);
     void slotTransportReady();
 
-    void slotLookupError(QString errDomainName, int farmid, int index);
-    void slotConnectedToServer(int farmid, int index);
-    void slotShowError(QAbstractSocket::SocketError socketError, int farmid, int index);
-    void slotDisconnectedToServer(int farmid, int index);
+    // The business link's events, through the root's BusinessConnector.
+    void slotLookupError();
+    void slotConnectedToServer();
+    void slotShowError(int code);
+    void slotDisconnectedToServer();
     void slotTimeToLogin();
     void slotReLogin();
 
@@ -120,8 +117,6 @@ public slots:
     void slotSendAskAutoClearDays();
 
     void slotCaptchaClicked();
-    void slotLoginTimeout();
-    void slotCaptchaTimeout();
     void slotPassWordChanged(QString txt);
     void slotFocusIn_PassWord();
     void slotFocusOut_PassWord();
@@ -151,9 +146,6 @@ public slots:
     void on_regBtn_clicked();
 
 signals:
-    void signalConnectToServer_Business(QHostAddress ip, int port, int farmid, int index, farmLinkType_e farmlinktype);
-    void signalConnectToServer_Business(QString domainName, int port, int farmid, int index, farmLinkType_e farmlinktype);
-    void signalDisconnectToServer_Business(int farmid, int index, farmLinkType_e farmlinktype);
     void signalSendLogin(QString strversion, QString strusername, QString strpassword, QString strCaptcha,
                          bool pswIsEncoded, bool useOldSn, QString maxVersions);
     void signalSendAskNewCaptcha();
@@ -172,12 +164,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // The first-start guide; the main window shows itself when the guide ends without waking it.
-    bool startGuide(const QString &installDir, const QString &program);
-
     // Connection and session (business link).
-    void connectToServer();
     void sendLogin();
+    void resendLogin();
     void setTrayOnline();
     void setTrayOffline();
     void setTrayOffline2();
@@ -185,7 +174,6 @@ private:
     void showTrayMessage(const QString &text, int ms);
     void showError(const QString &text);
     bool isMainWindowCurrent() const;
-    QString builtInHost() const;
     void onLinkDown();
 
     // Login exchange.
@@ -195,13 +183,13 @@ private:
     void startCaptchaAnimation();
     void stopCaptchaTimer();
     void handleLoginReply(const RecvPackageHead_c &head, const QByteArray &body);
+    void handleVersionReply(int state, const QJsonObject &obj);
     void handleSessionEnd(int state);
     void showCaptchaPicture(const QByteArray &body);
     void loggedOut(const QString &text);
     void showNewVersionNotice(const QString &version, const QString &link);
     void showMessageDialog(const QString &text);
     bool isLoggedIn() const;
-    QString findPasswordUrl() const;
     void openUrl(const QString &url);
 
     // Hand-over.
@@ -215,6 +203,11 @@ private:
     void buildTray();
 
     Ui::LoginDlg *ui;
+    ClientRoot *m_pRoot;
+    BusinessConnector *m_pLink;
+    LoginTray *m_pTray = nullptr;
+    FrameAnimation *m_pLoginAnimation = nullptr;
+    FrameAnimation *m_pCaptchaAnimation = nullptr;
     Dialog *m_pSettingsDialog = nullptr;
     FormMySettings *m_pFormMySettings = nullptr;
     Dialog *m_pPluginDialog = nullptr;
@@ -225,49 +218,26 @@ private:
     bool m_bAutoLogin = false;
     QTimer m_timerReLogin;
     bool m_bLoginSent = false;
-    int m_nConnectError = 0;
     QString m_strUserName;
     QString m_strPassword;
     QPointer<MainWindow> m_pMainWindow;
-    QSystemTrayIcon *m_pTrayIcon = nullptr;
-    QMenu *m_pTrayMenuOnline = nullptr;
-    QMenu *m_pTrayMenuOffline = nullptr;
-    QMenu *m_pTrayMenuLogin = nullptr;
-    QMenu *m_pTrayMenuLoggingIn = nullptr;
-    QAction *m_pActionRestore = nullptr;
-    QAction *m_pActionQuit = nullptr;
-    QAction *m_pActionSettings = nullptr;
-    QAction *m_pActionChangeUser = nullptr;
-    QAction *m_pActionReLogin = nullptr;
     bool m_bQuitting = false;
     QWidget *m_pCurrentWindow = nullptr;
     bool m_bDragging = false;
     int m_nDragX = 0;
     int m_nDragY = 0;
-    QTimer m_timerLoginAnimation;
-    QTimer m_timerCaptchaAnimation;
-    int m_nLoginFrame = 1;
-    int m_nCaptchaFrame = 1;
     bool m_bNeedCaptcha = false;
     int m_loginState = LOGIN_STATE_START;
-    int m_bUseBuiltInServer = 0;
     bool m_bSavedPassword = false;
     RecvLogin_c m_recvLogin;
     QString m_strSessionId;
     QString m_strTitle;
-    QString m_strTrayIconOffline;
     QString m_strPartnerToken;
     bool m_bThirdPart = false;
     QString m_strMaxVersions;
     QString m_strLanguage;
     PartnerLogin *m_pPartnerLogin = nullptr;
-    QString m_strLastTrayMessage;
     bool m_bConnectionStarted = false;
-    QTimer m_timerBusinessRetry;
-    BackOff m_businessBackOff;
-    void scheduleReconnect();
-
-    ClientRoot *m_pRoot;
 
     static QString s_strClientVersion;
 };

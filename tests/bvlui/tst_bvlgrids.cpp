@@ -217,7 +217,7 @@ void tst_bvlgrids::collectDropsEmptyRows()
     p.contentTypeRules = {rule(QStringLiteral("video"))};
     w.grids.showProfile(p);
     if (!qEnvironmentVariableIsEmpty("BVL_GRID_SCREENSHOT")) {
-        QTest::qWaitForWindowExposed(&w.dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.dialog));
         w.grids.programGrid()->grab().save(qEnvironmentVariable("BVL_GRID_SCREENSHOT"));
     }
     BvlProfile out;

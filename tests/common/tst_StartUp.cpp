@@ -5,7 +5,6 @@
 #include "ClientSettings.h"
 #include "ClientVersion.h"
 #include "CommonFunc.h"
-#include "LaunchTurn.h"
 #include "Platform.h"
 #include "QtRegistry.h"
 #include "StartUp.h"
@@ -22,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -104,7 +104,6 @@ class tst_StartUp : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { qRegisterMetaType<QProcess::ExitStatus>(); }
-    void cleanup() { m_launchTurn.release(); }
     void pruneLogs_data();
     void pruneLogs();
     void versionCheckArgument_data();
@@ -115,6 +114,8 @@ private slots:
     void hostsToClose();
     void dataFolderFollowsRegistry();
     void updaterNextToProgram();
+    void processCountSeesOnlyThisSession_data();
+    void processCountSeesOnlyThisSession();
 
     void launchWritesBannerAndRuns_data();
     void launchWritesBannerAndRuns();
@@ -125,11 +126,9 @@ private slots:
     void damagedRegistryFallsBackToTheDataHome();
 
 private:
-    bool takeLaunchTurn();
     bool prepareLaunch(TempEnv &env, QProcess &client);
     QString todaysLog(const QString &folder) const;
     QString m_program;
-    LaunchTurn m_launchTurn;
 };
 
 void tst_StartUp::pruneLogs_data()
@@ -246,19 +245,62 @@ void tst_StartUp::dataFolderFollowsRegistry()
     QCOMPARE(StartUp::dataFolderPath(), env.root() + QStringLiteral("/roaming/Korvane"));
 }
 
+void tst_StartUp::processCountSeesOnlyThisSession_data()
+{
+    QTest::addColumn<int>("here");
+    QTest::addColumn<int>("elsewhere");
+    QTest::addColumn<bool>("another");
+    QTest::newRow("one of this session") << 1 << 0 << false;
+    QTest::newRow("two of this session") << 2 << 0 << true;
+    QTest::newRow("one here, two of other sessions") << 1 << 2 << false;
+    QTest::newRow("only other sessions") << 0 << 2 << false;
+}
+
+// Clients of this user are counted only within the runtime folder of this session: a client of
+// another session (another login, or a test with its own runtime folder) is not this one's.
+void tst_StartUp::processCountSeesOnlyThisSession()
+{
+    QFETCH(int, here);
+    QFETCH(int, elsewhere);
+    QFETCH(bool, another);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Stand-in clients: a copy of sleep named as the client's program.
+    const QString program = dir.path() + QStringLiteral("/Korvane");
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    const QString ours = dir.path() + QStringLiteral("/runtime-ours");
+    const QString theirs = dir.path() + QStringLiteral("/runtime-theirs");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", ours.toLocal8Bit());
+
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int i = 0; i < here + elsewhere; ++i) {
+        auto client = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), i < here ? ours : theirs);
+        client->setProcessEnvironment(environment);
+        client->start(program, {QStringLiteral("30")});
+        QVERIFY(client->waitForStarted());
+        clients.push_back(std::move(client));
+    }
+    const bool seen = StartUp::otherClientProcessRuns();
+    for (auto &client : clients) {
+        client->kill();
+        client->waitForFinished();
+    }
+    if (oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    QCOMPARE(seen, another);
+}
+
 void tst_StartUp::updaterNextToProgram()
 {
     const QString before = QDir::currentPath();
     QDir::setCurrent(QDir::tempPath());
     QCOMPARE(StartUp::updaterProgram(), QCoreApplication::applicationDirPath() + QStringLiteral("/Korvaneu-160401"));
     QDir::setCurrent(before);
-}
-
-// A launched client ends at once when it sees another client process, so launches from copies of
-// this test running side by side (several suites on one machine) take turns. Held until cleanup().
-bool tst_StartUp::takeLaunchTurn()
-{
-    return m_launchTurn.take();
 }
 
 // Copies the program into a folder of its own, next to a stand-in updater that records its
@@ -270,18 +312,6 @@ bool tst_StartUp::prepareLaunch(TempEnv &env, QProcess &client)
         qWarning("no Korvane program at %s", qPrintable(built));
         return false;
     }
-    // The launch counts only this user's clients; one of them running here would end it at the
-    // process count. Tests that start a Korvane take turns (LaunchTurn); anything else
-    // of this user named Korvane is reported, not skipped over.
-    const QList<quint32> running = platform::processIdsByName(QStringLiteral("Korvane"), platform::currentUserId());
-    if (!running.isEmpty()) {
-        QStringList pids;
-        for (quint32 pid : running)
-            pids << QString::number(pid);
-        qWarning("a Korvane of this user runs (pid %s): a launch would end at the process count", qPrintable(pids.join(QLatin1Char(','))));
-        return false;
-    }
-
     const QString folder = env.root() + QStringLiteral("/program");
     QDir().mkpath(folder);
     m_program = folder + QStringLiteral("/Korvane");
@@ -335,7 +365,6 @@ void tst_StartUp::launchWritesBannerAndRuns()
     QFETCH(bool, notupdate);
     TempEnv env;
     QProcess client;
-    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
     QVERIFY2(prepareLaunch(env, client), "the Korvane program cannot be launched here (see the warning above)");
     VersionServer server("4.5.3.17\r\n");
     platform::regWriteString(platform::RegHive::CurrentUser, ClientSettings::settingsKey(),
@@ -369,7 +398,6 @@ void tst_StartUp::newerVersionStartsUpdater()
 {
     TempEnv env;
     QProcess client;
-    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
     QVERIFY2(prepareLaunch(env, client), "the Korvane program cannot be launched here (see the warning above)");
     if (StartUp::maxRuns() || StartUp::mayaRuns())
         QSKIP("a host program runs here");
@@ -407,7 +435,6 @@ void tst_StartUp::databaseThatCannotOpenEndsClient()
     QFETCH(int, kind);
     TempEnv env;
     QProcess client;
-    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
     QVERIFY2(prepareLaunch(env, client), "the Korvane program cannot be launched here (see the warning above)");
     const QString folder = env.dataHome() + QStringLiteral("/Korvane");
     const QString store = folder + QStringLiteral("/qd4_2.db");
@@ -468,7 +495,6 @@ void tst_StartUp::secondLaunchOfTheUserEndsWithALogLine()
 {
     TempEnv env;
     QProcess first;
-    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
     QVERIFY2(prepareLaunch(env, first), "the Korvane program cannot be launched here (see the warning above)");
     first.start(m_program, {QStringLiteral("notupdate")});
     QVERIFY(first.waitForStarted(5000));
@@ -496,7 +522,6 @@ void tst_StartUp::damagedRegistryFallsBackToTheDataHome()
 {
     TempEnv env;
     QProcess client;
-    QVERIFY2(takeLaunchTurn(), "another launch test held its turn too long");
     QVERIFY2(prepareLaunch(env, client), "the Korvane program cannot be launched here (see the warning above)");
     const QString hive = env.registryDir() + QStringLiteral("/HKEY_CURRENT_USER.reg");
     {

@@ -445,59 +445,66 @@ void tst_Stack::uploadQueuedInTheTableArrives()
         QCOMPARE(f.write(content), qint64(content.size()));
     }
 
-    LoginDlg dlg;
-    loginAsDemo(dlg);
-    if (QTest::currentTestFailed())
-        return;
-    FileUploadTable *queue = dlg.tablesProcess()->getFileUploadTable();
-    QVERIFY(queue);
+    // Qt's network helper threads stay for the life of the process: have them up before counting.
+    { QNetworkAccessManager warmUp; }
+    const int baseline = osThreadCount();
+    {
+        LoginDlg dlg;
+        loginAsDemo(dlg);
+        if (QTest::currentTestFailed())
+            return;
+        FileUploadTable *queue = dlg.tablesProcess()->getFileUploadTable();
+        QVERIFY(queue);
 
-    // One file, as the upload screens hand it over once the farm gave it an id.
-    const qint64 uploadFileId = 9001;
-    const QString order = QStringLiteral("O7");
-    FileUploadMsg_c msg;
-    msg.username = dlg.recvLogin().nickname;
-    msg.status = 1;
-    msg.filename = QFileInfo(local).fileName();
-    msg.localpath = local;
-    if (numtype == 1) {
-        msg.uploadpath = QStringLiteral("/input/") + msg.filename;
-        msg.projectnum = QStringLiteral("P7");
-    } else {
-        msg.uploadpath = QStringLiteral("/scene/") + msg.filename;
-        msg.ordernum = order;
+        // One file, as the upload screens hand it over once the farm gave it an id.
+        const qint64 uploadFileId = 9001;
+        const QString order = QStringLiteral("O7");
+        FileUploadMsg_c msg;
+        msg.username = dlg.recvLogin().nickname;
+        msg.status = 1;
+        msg.filename = QFileInfo(local).fileName();
+        msg.localpath = local;
+        if (numtype == 1) {
+            msg.uploadpath = QStringLiteral("/input/") + msg.filename;
+            msg.projectnum = QStringLiteral("P7");
+        } else {
+            msg.uploadpath = QStringLiteral("/scene/") + msg.filename;
+            msg.ordernum = order;
+        }
+        msg.numtype = numtype;
+        msg.filesize = content.size();
+        msg.uploadFileId = uploadFileId;
+        msg.farmId = kFarm;
+        queue->addMsg(msg);
+
+        if (numtype == 0) {
+            // The scheduler asks the business server to start the order; the order screen passes the
+            // farm's confirmation back to the business builder, as it does on the reply.
+            const auto startAsked = [&rig, &order] {
+                for (const ReceivedFrame &f : rig.farm.business().framesFor(1, 198)) {
+                    if (f.json().value(QStringLiteral("orderId")).toString() == order)
+                        return true;
+                }
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(startAsked(), 20000);
+            QVERIFY(dlg.sendProcess());
+            QVERIFY(QMetaObject::invokeMethod(dlg.sendProcess(), "slotOrderStartUploadConfirm", Qt::QueuedConnection,
+                                              Q_ARG(QString, order), Q_ARG(int, kFarm)));
+        }
+
+        // Asked on the web-disk link, sent in chunks on an upload link, checked whole by the farm.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store->checkState(uploadFileId, numtype), checkedState, 60000);
+        QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, numtype)), content);
+        QVERIFY(!rig.farm.webDisk().framesFor(11, askCmd).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(queue->getMsgByUploadFildIdFromDataBase(uploadFileId, numtype, kFarm).status, 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getFreeUploadLink(kFarm) != -1, 5000);   // link handed back
+        QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
+        QCOMPARE(joiningProblems(), QStringList());
+        dlg.slotShutdown();
     }
-    msg.numtype = numtype;
-    msg.filesize = content.size();
-    msg.uploadFileId = uploadFileId;
-    msg.farmId = kFarm;
-    queue->addMsg(msg);
-
-    if (numtype == 0) {
-        // The scheduler asks the business server to start the order; the order screen passes the
-        // farm's confirmation back to the business builder, as it does on the reply.
-        const auto startAsked = [&rig, &order] {
-            for (const ReceivedFrame &f : rig.farm.business().framesFor(1, 198)) {
-                if (f.json().value(QStringLiteral("orderId")).toString() == order)
-                    return true;
-            }
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(startAsked(), 20000);
-        QVERIFY(dlg.sendProcess());
-        QVERIFY(QMetaObject::invokeMethod(dlg.sendProcess(), "slotOrderStartUploadConfirm", Qt::QueuedConnection,
-                                          Q_ARG(QString, order), Q_ARG(int, kFarm)));
-    }
-
-    // Asked on the web-disk link, sent in chunks on an upload link, checked whole by the farm.
-    QTRY_COMPARE_WITH_TIMEOUT(rig.store->checkState(uploadFileId, numtype), checkedState, 60000);
-    QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, numtype)), content);
-    QVERIFY(!rig.farm.webDisk().framesFor(11, askCmd).isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(queue->getMsgByUploadFildIdFromDataBase(uploadFileId, numtype, kFarm).status, 4, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getFreeUploadLink(kFarm) != -1, 5000);   // link handed back
-    QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
-    QCOMPARE(joiningProblems(), QStringList());
-    dlg.slotShutdown();
+    // Quitting after an upload leaves none of the client's threads (hashing, packing, sending).
+    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
 }
 
 void tst_Stack::linksAndDownloadsReturnAfterBusinessLinkLoss()

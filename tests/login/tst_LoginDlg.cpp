@@ -4,6 +4,7 @@
 #include "Accelerator.h"
 #include "LoginDlg.h"
 #include "Platform.h"
+#include "PluginLocator.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
@@ -325,7 +326,7 @@ void tst_LoginDlg::acceleratorProfileRewrite()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(original);
     file.close();
-    QVERIFY(LoginDlg::rewriteAcceleratorProfile(path));
+    QVERIFY(Accelerator::rewriteProfile(path));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("treat target=\"Korvane.exe\""));
     file.close();
@@ -337,7 +338,7 @@ void tst_LoginDlg::acceleratorProfileRewrite()
     rlimit small = saved;
     small.rlim_cur = 16;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool rewritten = LoginDlg::rewriteAcceleratorProfile(path);
+    const bool rewritten = Accelerator::rewriteProfile(path);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(!rewritten);
@@ -357,7 +358,7 @@ void tst_LoginDlg::loginStartsTheAccelerator()
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
     qputenv("VELOCAST_MESSAGE_LOG", (rig.env.root() + QStringLiteral("/boxes.txt")).toLocal8Bit());
-    const QString folder = LoginDlg::acceleratorFolder();
+    const QString folder = Accelerator::folder();
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QFile::copy(bin + QStringLiteral("/Velocast"), folder + QStringLiteral("/Velocast")));
     QFile profile(folder + QStringLiteral("/Profile-Default.xml"));
@@ -453,7 +454,7 @@ void tst_LoginDlg::pluginLocatorNamesTheProgram()
 {
     Rig rig;
     LoginDlg dlg;
-    QFile file(LoginDlg::pluginLocatorFile());
+    QFile file(PluginLocator::file());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY(text.startsWith(QStringLiteral("[Settings]\r\nclientpath=")));

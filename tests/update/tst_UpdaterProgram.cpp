@@ -1,7 +1,6 @@
 // The updater program itself, started as the client starts it, against the local farm server.
 
 #include "ClientSettings.h"
-#include "LaunchTurn.h"
 #include "QtRegistry.h"
 #include "UpdateFixture.h"
 #include "WinPath.h"
@@ -70,16 +69,10 @@ class tst_UpdaterProgram : public QObject
     Q_OBJECT
 
 private slots:
-    // The stand-in client is named Korvane: take the turn other tests that start one take.
-    void init() { QVERIFY2(m_launchTurn.take(), "another launch test held its turn too long"); }
-    void cleanup() { m_launchTurn.release(); }
     void withoutVersionDoesNothing();
     void updatesAndStartsTheClient();
     void logFileWithOneMoreArgument();
     void noLogWithTwoMoreArguments();
-
-private:
-    LaunchTurn m_launchTurn;
 };
 
 void tst_UpdaterProgram::withoutVersionDoesNothing()

@@ -445,7 +445,7 @@ void TestPluginManage::twoHostsInstallByteForByte()
 void TestPluginManage::hostLoadsTheInstalledPlugin()
 {
     Machine m;
-    for (const QString year : {QStringLiteral("2014"), QStringLiteral("2016")}) {
+    for (const QString &year : {QStringLiteral("2014"), QStringLiteral("2016")}) {
         const QString built = QStringLiteral(TRELVIX_PLUGIN_DIR "/%1/plugins/Trelvix%1.gup").arg(year);
         QFile shipped(built);
         QVERIFY2(shipped.open(QIODevice::ReadOnly), qPrintable(built));

@@ -90,7 +90,7 @@ void handleLogin(FarmSession &session, const ReceivedFrame &req)
 
     const bool captchaNeeded = failures(server, user) >= captchaAfter;
     if (captchaNeeded && captcha != wantedCaptcha) {
-        replyCaptcha(session, req, 1, 5);
+        replyCaptcha(session, req, proto::user::kLogin.cmd, proto::state::kLoginWrongCaptcha);
         return;
     }
     const QVariantMap account = accounts.value(user).toMap();
@@ -98,13 +98,13 @@ void handleLogin(FarmSession &session, const ReceivedFrame &req)
         const int count = failures(server, user) + 1;
         setFailures(server, user, count);
         if (count >= captchaAfter)
-            replyCaptcha(session, req, 1, 41);
+            replyCaptcha(session, req, proto::user::kLogin.cmd, proto::state::kLoginRefusedCaptcha);
         else
-            session.replyJson(req, 1, QJsonObject());
+            session.replyJson(req, proto::state::kLoginRefused, QJsonObject());
         return;
     }
     if (account.value(key("frozen")).toBool()) {
-        session.replyJson(req, 3, QJsonObject());
+        session.replyJson(req, proto::state::kLoginFrozen, QJsonObject());
         return;
     }
     setFailures(server, user, 0);
@@ -123,12 +123,12 @@ void handleLogin(FarmSession &session, const ReceivedFrame &req)
     reply.insert(key("uuid"), code);
     reply.insert(key("logID"), session.id());
     reply.insert(key("rows"), farmRows(server));
-    session.replyJson(req, 0, reply);
+    session.replyJson(req, proto::state::kLoginAccepted, reply);
 }
 
 void handleNewCaptcha(FarmSession &session, const ReceivedFrame &req)
 {
-    replyCaptcha(session, req, 2, 0);
+    replyCaptcha(session, req, proto::user::kNewCaptcha.cmd, 0);
 }
 
 void handleLinkLogin(FarmSession &session, const ReceivedFrame &req)
@@ -159,7 +159,7 @@ void addAccount(FarmServer &server, const QString &user, const QString &password
 
 void pushFarm(FarmServer &business, int cmd, const QJsonObject &farm)
 {
-    business.broadcast(buildReplyPacket(0, 0, 20, cmd, 0, 0, QJsonDocument(farm).toJson(QJsonDocument::Compact)));
+    business.broadcast(buildReplyPacket(0, 0, proto::farmSystem::kModule, cmd, 0, 0, QJsonDocument(farm).toJson(QJsonDocument::Compact)));
 }
 
 void pushSessionEnd(FarmServer &business, int state)
