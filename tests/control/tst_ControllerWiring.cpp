@@ -125,7 +125,8 @@ bool startControllers(ThreadForCreateCtrl &hub)
 {
     QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
     hub.start();
-    if (!ready.wait(5000))
+    // The ready signal comes from the controllers' thread and may come before a wait() would start.
+    if (!QTest::qWaitFor([&] { return ready.count() > 0; }, 5000))
         return false;
     // The ready reports cross to this thread after the announcement.
     return QTest::qWaitFor([&] { return hub.participant(Role::CtrlSubJobPreview_offline) != nullptr; }, 5000);

@@ -351,7 +351,7 @@ void tst_MainWindow::controllersMeetTheWindowThroughTheirTable()
     hub.setRecvProcess_WebDisk(&p.recvDisk);
     QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
     hub.start();
-    QVERIFY(ready.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(ready.count() > 0, 5000);  // may come before a wait() would start
     QTRY_VERIFY(hub.participant(ctrlwiring::Role::CtrlSubJobPreview_offline));
     {
         MainWindow w;
