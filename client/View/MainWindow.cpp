@@ -55,7 +55,7 @@ QString windowButtonStyle(const char *picture)
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
-    , m_pluginPort(TcpServer::kPluginPort)
+    , m_pluginPort(configuredPluginPort())
 {
     ui->setupUi(this);
     adjustForm();
@@ -67,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent)
     on_onlineTaskBtn_clicked();
     on_uploadingTabBtn_clicked();
     m_httpSender = new HttpSender(this);
+    connectAccountRoad();
     createPages();
     m_pFlyPic = new DialogFlyPic(this);
     wirePages();
