@@ -83,6 +83,8 @@ signals:
     void signalDeleteOrder(QString orders, int isDelFiles);
     void signalOrderStartUploadConfirm(QString ordernum, int farmid);
     void signalSendGetNetTestUrl();
+    // The web disk's size and capacity for the main window's capacity bar (nothing sends it yet).
+    void signalSetWebDiskCapacity(qint64 totalsize, qint64 capacity);
 
 private:
     void onOrderCreated(int state, int sn, const QByteArray &body);

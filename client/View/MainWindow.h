@@ -22,7 +22,6 @@ namespace Ui {
 class MainWindow;
 }
 
-class CtrlMsgCenter;
 class Dialog;
 class DialogFlyPic;
 class FileDownloadTable;
@@ -94,9 +93,9 @@ public:
                         SendProcess_FileDownload *download, SendProcess_WebDisk *webDisk);
     void setRecvProcess(RecvProcess *business, RecvProcess_FileUpload *upload,
                         RecvProcess_FileDownload *download, RecvProcess_WebDisk *webDisk);
+    // Hands the window and the pages its controllers serve to the controller factory, which
+    // joins them through its table.
     void setThreadForCreateCtrl(ThreadForCreateCtrl *creator);
-    // Joins the message centre page and its controller (queued: the controller has its own thread).
-    void connectFormMsgCenterAndCtrlMsgCenter(CtrlMsgCenter *ctrl);
     void setTablesProcess(TablesProcess *tables);
     void setUserName(const QString &name);
     void setPassword(const QString &password) { m_password = password; }
