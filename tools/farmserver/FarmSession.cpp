@@ -31,6 +31,8 @@ QThreadPool &checkPool()
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
         p->setObjectName(QStringLiteral("farm-check"));
+        // Idle threads end after a second: a stopped client (or farm) keeps none of them.
+        p->setExpiryTimeout(1000);
         p->setMaxThreadCount(qBound(2, QThread::idealThreadCount(), 8));
         return p;
     }();
