@@ -200,11 +200,11 @@ void IOByTcp::slotRecvPackage(QByteArray baData, qlonglong i64Length)
                                + QStringLiteral(" length=") + QString::number(i64Length));
     if (head.nType == 0 && i64Length < 10000) {
         const char *body = baData.constData() + RecvPackageHead_c::kSize;
-        const int size = baData.size() - RecvPackageHead_c::kSize;
+        const int size = qMax(0, baData.size() - RecvPackageHead_c::kSize);
         const void *zero = std::memchr(body, '\0', size_t(size));
         const int shown = zero ? int(static_cast<const char *>(zero) - body) : size;
         // Bodies reach the log, the values of secrets never do.
-        CommonFunc::outputLog_Info(maskSecrets(QString::fromUtf8(body, shown)));
+        CommonFunc::outputLog_Info(maskSecrets(QString::fromUtf8(baData.mid(RecvPackageHead_c::kSize, shown))));
     }
 }
 

@@ -627,13 +627,13 @@ void TestDownload::boundHoldsWhileTheDiskIsSlow()
     IOByTcp *link = m_rig->loginTable()->getIOByTcp_FileDownload(TransferRig::kFarm);
     QVERIFY(link && link->myTcp());
     QCOMPARE(link->myTcp()->peakHeldBytes(), qint64(0));
-    // The writer's thread: every chunk handed to it costs it 8 ms more (about 65 MB/s).
+    // The writer's thread: every chunk handed to it costs it 25 ms more (about 20 MB/s: slower than the farm sends even in a sanitizer build).
     RecvProcess_FileDownload *receiver = m_rig->recvDownload();
     int slowed = 0;
     connect(receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, this, [receiver, &slowed] {
         const RecvFileThread *thread = receiver->findChild<RecvFileThread *>();
         if (thread && thread->workerObject() && ++slowed)
-            QMetaObject::invokeMethod(thread->workerObject(), [] { QThread::msleep(8); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(thread->workerObject(), [] { QThread::msleep(25); }, Qt::QueuedConnection);
     }, Qt::DirectConnection);
     m_rig->goOnline();
     QElapsedTimer clock;
