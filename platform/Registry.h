@@ -33,6 +33,9 @@
 
 namespace platform {
 
+// The client's settings key under HKEY_CURRENT_USER, the one spelling of it.
+constexpr char kClientSettingsKey[] = "SOFTWARE\\Halvorn\\ZUDuvizi\\Settings";
+
 enum class RegHive { CurrentUser, LocalMachine };
 
 // Value types as Windows numbers them.

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace platform {
@@ -82,6 +83,24 @@ bool showInFolder(const QString &path)
         return openLocalFolder(info.absoluteFilePath());
     // A file that is gone: its folder, when that still exists.
     return openLocalFolder(info.absolutePath());
+}
+
+bool startPingWindow(const QString &host)
+{
+    // A name or an address only: nothing that could read as an option or reach a shell.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9.:-]{0,252}$"));
+    if (!plain.match(host).hasMatch()) {
+        qWarning().noquote() << QStringLiteral("网络监测的主机名不合法：") << host;
+        return false;
+    }
+    const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
+    if (!recorder.isEmpty()) {
+        QFile file(QFile::decodeName(recorder));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+        return file.write("ping:" + host.toUtf8() + '\n') > 0;
+    }
+    return startDetached(QStringLiteral("x-terminal-emulator"), {QStringLiteral("-e"), QStringLiteral("ping"), host});
 }
 
 } // namespace platform

@@ -26,4 +26,9 @@ bool showInFolder(const QString &path);
 // detached; recorded as that address like a web address.
 bool openLocalFile(const QString &path);
 
+// Starts a continuous "ping" of host in a terminal window of its own (x-terminal-emulator -e ping
+// host), detached, arguments apart and never through a shell; the user closes it. The recorder gets
+// "ping:" and the host. False for a host that is not a plain name or address.
+bool startPingWindow(const QString &host);
+
 } // namespace platform

@@ -8,8 +8,6 @@ namespace platform {
 
 namespace {
 
-const char kSettingsKey[] = "SOFTWARE\\Halvorn\\ZUDuvizi\\Settings";
-
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -91,7 +89,7 @@ bool startsWithSegments(const std::vector<std::string> &segments,
 std::string stringSetting(const char *name)
 {
     RegValue value;
-    if (RegistryStore().queryValue(RegHive::CurrentUser, kSettingsKey, name, &value) != RegResult::Ok
+    if (RegistryStore().queryValue(RegHive::CurrentUser, kClientSettingsKey, name, &value) != RegResult::Ok
         || !value.isString())
         return std::string();
     std::string text = value.toString();

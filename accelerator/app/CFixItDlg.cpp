@@ -88,6 +88,7 @@ void CFixDriver::CFixItDlg::OnInitDialog()
     m_ok = buttons->addButton(QDialogButtonBox::Ok);
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
     m_ok->setObjectName(QStringLiteral("1"));
+    m_okIcon = m_ok->icon();
     m_cancel->setObjectName(QStringLiteral("2"));
     connect(m_ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_cancel, &QPushButton::clicked, this, &CFixItDlg::reject);
@@ -108,7 +109,8 @@ void CFixDriver::CFixItDlg::DoDataExchange()
     m_choice = m_choices->checkedId();
     const bool shield = m_choice == 0;
     m_ok->setProperty("shield", shield);
-    m_ok->setIcon(shield ? style()->standardIcon(QStyle::SP_VistaShield) : QIcon());
+    const QIcon shieldIcon = style()->standardIcon(QStyle::SP_VistaShield);
+    m_ok->setIcon(shield && !shieldIcon.isNull() ? shieldIcon : m_okIcon);
 }
 
 bool CFixDriver::CFixItDlg::ShieldShown() const

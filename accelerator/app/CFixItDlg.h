@@ -14,6 +14,7 @@
 #include "CWinWaitableSet.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QTimer>
 
 class QButtonGroup;
@@ -59,6 +60,7 @@ private:
     QButtonGroup *m_choices = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_ok = nullptr;
+    QIcon m_okIcon; // the style's own, shown where it has no shield
     QPushButton *m_cancel = nullptr;
     QString m_programPath;
     QString m_parameters;

@@ -50,7 +50,7 @@ const Place kTeamingSwitch{CHomeDlg::IDC_TEAMING, QRect(14, 184, 101, 56)};
 const Place kTeamingCaption{CHomeDlg::IDC_TEAMING_CAPTION, QRect(124, 186, 150, 18)};
 const Place kTeamingProfile{CHomeDlg::IDC_TEAMING_PROFILE, QRect(124, 206, 150, 25)};
 // name, incoming caption, incoming, outgoing caption, outgoing: x and width
-const int kRowColumns[5][2] = {{18, 80}, {98, 12}, {110, 76}, {188, 12}, {200, 78}};
+const int kRowColumns[5][2] = {{18, 76}, {96, 13}, {110, 78}, {190, 13}, {204, 74}};
 
 QString languageName(quint16 language)
 {
@@ -153,7 +153,7 @@ void CHomeDlg::CreateControls()
             auto *label = new QLabel(this);
             label->setObjectName(QString::number(ids[c]));
             label->setGeometry(kRowColumns[c][0], y, kRowColumns[c][1], kRowHeight);
-            label->setAlignment((c == 2 || c == 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             QPalette pal = label->palette();
             pal.setColor(QPalette::WindowText, kRowText);
             label->setPalette(pal);
@@ -382,7 +382,10 @@ void CHomeDlg::UpdateView(bool relayout)
     const int n = m_model->interfaces().size();
     for (int k = 0; k < kRows && k < n; ++k) {
         const BvlInterface &itf = m_model->interfaces().at(k);
-        m_rows[k][0]->setText(itf.name);
+        // A long name ends in an ellipsis; the whole name shows as the row's tooltip.
+        QLabel *name = m_rows[k][0];
+        name->setText(QFontMetrics(name->font()).elidedText(itf.name, Qt::ElideRight, name->width()));
+        name->setToolTip(itf.name);
         m_rows[k][1]->setText(QStringLiteral("%1 Kbps").arg(itf.inKbps));
         m_rows[k][3]->setText(QStringLiteral("%1 Kbps").arg(itf.outKbps));
     }

@@ -2,6 +2,8 @@
 //   bench_transfer_road upload <MiB>     1 file up: packed, sent in chunks, checked by the farm
 //   bench_transfer_road download <MiB>   1 file down: streamed, appended, hash-checked, renamed
 //   bench_transfer_road many <count> <KiB>   many small downloads with the real 1 s scheduler tick
+//   bench_transfer_road manyup <count> <KiB> many small project files uploaded over three links,
+//                                            with the real 1 s scheduler tick
 //   bench_transfer_road raw <MiB>        the same bytes through one plain loopback socket
 //   bench_transfer_road rawfile <MiB>    the same, the receiver writing them into a file
 
@@ -13,6 +15,7 @@
 #include "GetFileZipThread.h"
 #include "RecvProcess_FileDownload.h"
 #include "SendProcess_FileDownload.h"
+#include "SendProcess_WebDisk.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -232,6 +235,44 @@ int many(int count, int kib)
     return ok ? 0 : 1;
 }
 
+int manyUp(int count, int kib)
+{
+    TransferRig rig(3);
+    if (!rig.start()) {
+        out << rig.why() << "\n";
+        return 1;
+    }
+    rig.scheduler()->setTickInterval(1000);   // the real scheduler tick
+    QList<qint64> ids;
+    for (int i = 0; i < count; ++i) {
+        const QString path = rig.localDir() + QStringLiteral("/src/s%1.max").arg(i);
+        TransferRig::writeFile(path, TransferRig::pattern(kib * 1024, i));
+        ids.append(50000 + i);
+        rig.queueProjectUpload(path, ids.last());
+    }
+    int done = 0;
+    QObject::connect(&rig.store(), &FarmFileStore::uploadChecked, [&](qint64, int, int state) {
+        if (state == proto::state::kCheckPassedOffline)
+            ++done;
+    });
+    QElapsedTimer t;
+    t.start();
+    rig.goOnline();
+    const bool ok = waitFor([&] {
+        if (done < count)
+            return false;
+        for (qint64 id : qAsConst(ids)) {
+            if (rig.storedUpload(id, 1).status != 4)
+                return false;
+        }
+        return true;
+    }, 3600);
+    const double sec = t.elapsed() / 1000.0;
+    out << count << " files of " << kib << " KiB up over three links: " << done << " checked by the farm, "
+        << (ok ? "all complete" : "NOT ALL COMPLETE") << " in " << sec << " s = " << (done / sec) << " files/s\n";
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -254,6 +295,8 @@ int main(int argc, char **argv)
         return upload(a);
     if (mode == QLatin1String("download"))
         return download(a);
+    if (mode == QLatin1String("manyup"))
+        return manyUp(static_cast<int>(argc > 2 ? a : 1000), argc > 3 ? atoi(argv[3]) : 10);
     if (mode == QLatin1String("many"))
         return many(static_cast<int>(argc > 2 ? a : 1000), argc > 3 ? atoi(argv[3]) : 10);
     return 2;

@@ -1,65 +1,219 @@
-// One upload link sending 1 GiB in chunks to the local farm server on loopback, paced as the
-// client paces uploads, beside a raw loopback socket copy of the same bytes.
+// One upload link sending a packed file of 1 GiB (page-cached) the way the client does: the upload
+// worker on its thread reading and check-valuing chunks ahead, the link on its own thread, into
+//   - a receiver that only counts bytes, and
+//   - the local farm server's upload server (chunks checked and written to disk; its end check
+//     is skipped: the link's speed is measured),
+// each run beside a raw loopback copy of the same bytes in the same write sizes.
+//   bench_uploadlink [MiB, default 1024] [runs, default 3]
 
-#include "CommonFunc.h"
 #include "FarmServer.h"
+#include "FileHandlers.h"
 #include "IOByTcp_Upload.h"
 #include "PackageHead.h"
+#include "SendOneFile.h"
+#include "TransferRecords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
-constexpr qint64 kTotal = Q_INT64_C(1) << 30;
+QTextStream out(stdout);
+constexpr qint64 kFileId = 5150;
+constexpr int kFarm = 1;
 
-double mbPerSecond(qint64 bytes, qint64 ms)
+double mibPerSecond(qint64 bytes, qint64 ms)
 {
-    return ms > 0 ? (double(bytes) / (1024.0 * 1024.0)) / (double(ms) / 1000.0) : 0;
+    return ms > 0 ? (double(bytes) / 1048576.0) / (double(ms) / 1000.0) : 0;
 }
 
-// The server side runs on its own thread, as the farm's server would be another process.
-class ServerThread : public QThread
+// A loopback listener whose reader thread only counts what arrives.
+class CountingReceiver
 {
 public:
+    CountingReceiver()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        listen(m_listener, 1);
+        socklen_t len = sizeof addr;
+        getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_reader = std::thread([this] {
+            const int s = accept(m_listener, nullptr, nullptr);
+            std::vector<char> buf(1 << 20);
+            ssize_t n;
+            while ((n = read(s, buf.data(), buf.size())) > 0)
+                m_received += n;
+            close(s);
+        });
+    }
+    ~CountingReceiver()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        if (m_reader.joinable())
+            m_reader.join();
+        close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+    qint64 received() const { return m_received.load(); }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_reader;
+    std::atomic<qint64> m_received{0};
+};
+
+// The same bytes through a plain loopback socket, the writer as fast as the socket takes them.
+qint64 rawCopyMs(qint64 total, qint64 writeSize)
+{
+    CountingReceiver receiver;
+    const int c = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(receiver.port());
+    ::connect(c, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    std::vector<char> block(static_cast<size_t>(writeSize), 'r');
+    QElapsedTimer t;
+    t.start();
+    qint64 sent = 0;
+    while (sent < total) {
+        const ssize_t n = write(c, block.data(), static_cast<size_t>(std::min<qint64>(writeSize, total - sent)));
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    close(c);
+    while (receiver.received() < sent)
+        QThread::usleep(100);
+    return t.elapsed();
+}
+
+void writePacked(const QString &path, qint64 mib)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint32 x = 7;
+    for (qint64 i = 0; i < mib; ++i) {
+        for (int j = 0; j < block.size(); j += 4) {
+            x = x * 1664525u + 1013904223u;
+            memcpy(block.data() + j, &x, 4);
+        }
+        f.write(block);
+    }
+}
+
+struct Threads
+{
+    QThread linkThread;
+    QThread workerThread;
+    IOByTcp_Upload *link = nullptr;
+    SendOneFile *worker = nullptr;
+    ~Threads()
+    {
+        QMetaObject::invokeMethod(worker, [w = worker] { delete w; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(link, [l = link] { delete l; }, Qt::BlockingQueuedConnection);
+        workerThread.quit();
+        linkThread.quit();
+        workerThread.wait();
+        linkThread.wait();
+    }
+};
+
+// Sends the file on one link to the port; returns the milliseconds from the first request until
+// done() holds, -1 when it never does.
+qint64 sendFile(const QString &zip, quint16 port, const std::function<bool()> &done)
+{
+    Threads t;
+    t.linkThread.setObjectName(QStringLiteral("bench-link"));
+    t.workerThread.setObjectName(QStringLiteral("bench-worker"));
+    t.linkThread.start();
+    t.workerThread.start();
+    // Each object is made on its own thread, as the client makes them.
+    QObject linkHome, workerHome;
+    linkHome.moveToThread(&t.linkThread);
+    workerHome.moveToThread(&t.workerThread);
+    QMetaObject::invokeMethod(&linkHome, [&t] { t.link = new IOByTcp_Upload(kFarm, FARM_LINK_UPLOAD, 0); }, Qt::BlockingQueuedConnection);
+    FileUploadMsg_c msg;
+    msg.uploadFileId = kFileId;
+    msg.numtype = 1;
+    msg.farmId = kFarm;
+    msg.localId = 1;
+    msg.filename = QStringLiteral("big.max");
+    msg.zipPath = zip;
+    QMetaObject::invokeMethod(&workerHome, [&] { t.worker = new SendOneFile(msg, 1, 0, msg.filename, t.link); }, Qt::BlockingQueuedConnection);
+    std::atomic_bool connected{false};
+    QObject::connect(t.link, &IOByTcp::signalConnectedToServer, t.link, [&] { connected = true; });
+    QMetaObject::invokeMethod(t.link, [&] { t.link->slotStartConnect(QHostAddress::LocalHost, port, kFarm, 0, FARM_LINK_UPLOAD); });
+    QElapsedTimer wait;
+    wait.start();
+    while (!connected && wait.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    if (!connected)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    QMetaObject::invokeMethod(t.worker, [&] { t.worker->slotSendFile(kFileId, 1, kFarm, 0); });
+    while (!done()) {
+        if (timer.elapsed() > 600000)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QThread::usleep(100);
+    }
+    return timer.elapsed();
+}
+
+// The farm's upload server on a thread of its own, as the farm is another process.
+class FarmThread : public QThread
+{
+public:
+    explicit FarmThread(const QString &folder) : m_folder(folder) {}
     void run() override
     {
         FarmServer server(FarmRole::Upload);
-        server.setRecordBodies(false);
+        FarmFileStore store(m_folder);
+        store.setForgetChunkFrames(true);
+        store.setSkipEndCheck(true);
+        store.install(server);
+        store.seedPartialUpload(kFileId, 1, QByteArray());   // the ask was answered: start at 0
         server.listen(0);
         port = server.serverPort();
-        QTcpServer raw;
-        raw.listen(QHostAddress::LocalHost, 0);
-        rawPort = raw.serverPort();
-        QObject::connect(&raw, &QTcpServer::newConnection, [&raw] {
-            QTcpSocket *s = raw.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
-        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] { held = store.uploadedBytes(kFileId, 1); });
+        poll.start(1);
         ready = true;
         exec();
-        frames = server.frameCount();
-        received = server.bytesReceived();
     }
-    std::atomic<bool> ready{false};
-    quint16 port = 0;
-    quint16 rawPort = 0;
-    int frames = 0;
-    qint64 received = 0;
-};
+    std::atomic_bool ready{false};
+    std::atomic<quint16> port{0};
+    std::atomic<qint64> held{0};
 
-QByteArray chunkPacket(qint64 start, const QByteArray &data)
-{
-    const QByteArray body = CommonFunc::int64ToByteArray(1) + CommonFunc::int64ToByteArray(start)
-        + CommonFunc::int64ToByteArray(kTotal) + data;
-    SendPackageHead_c head(20 + body.size(), 3, getHash(11, 1101, body), 11, 1101);
-    return head.toByteArray() + body;
-}
+private:
+    QString m_folder;
+};
 
 } // namespace
 
@@ -67,61 +221,45 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});   // no log lines
-    QTextStream out(stdout);
-    ServerThread server;
-    server.start();
-    while (!server.ready)
-        QThread::msleep(1);
+    registerPackageMetaTypes();
+    registerTransferRecordMetaTypes();
+    const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
+    const int runs = argc > 2 ? atoi(argv[2]) : 3;
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("big.zip"));
+    writePacked(zip, mib);
+    const qint64 total = mib << 20;
+    const qint64 chunk = IOByTcp::kPackageSize;
+    const qint64 chunks = (total + chunk - 1) / chunk;
+    const qint64 wire = total + chunks * IOByTcp_Upload::kChunkHeaderSize;
+    out << "file " << mib << " MiB, " << chunks << " chunks, " << wire << " bytes on the wire\n";
 
-    // Upload link.
-    IOByTcp_Upload link(1, FARM_LINK_UPLOAD, 0);
-    const qint64 chunk = link.getPackageSize();
-    const QByteArray data(int(chunk), 'u');
-    QElapsedTimer t;
-    bool finished = false;
-    qint64 asks = 0;
-    QObject::connect(&link, &IOByTcp::signalConnectedToServer, [&] {
-        t.start();
-        const QByteArray p = chunkPacket(0, data);
-        link.slotSendData(p, p.size(), SEND_TYPE_FILE_DATA, 1, 0, FARM_LINK_UPLOAD);
-    });
-    QObject::connect(&link, &IOByTcp_Upload::signalSendNext, [&](qlonglong, int, int, qlonglong pos) {
-        ++asks;
-        if (pos >= kTotal) {
-            finished = true;
-            app.quit();
-            return;
-        }
-        const QByteArray p = chunkPacket(pos, pos + chunk <= kTotal ? data : data.left(int(kTotal - pos)));
-        link.slotSendData(p, p.size(), SEND_TYPE_FILE_DATA, 1, 0, FARM_LINK_UPLOAD);
-    });
-    link.slotStartConnect(QHostAddress::LocalHost, server.port, 1, 0, FARM_LINK_UPLOAD);
-    QTimer::singleShot(300000, &app, &QCoreApplication::quit);
-    app.exec();
-    const qint64 linkMs = t.elapsed();
+    int failures = 0;
+    for (int run = 1; run <= runs; ++run) {
+        const qint64 rawMs = rawCopyMs(wire, chunk + IOByTcp_Upload::kChunkHeaderSize);
+        CountingReceiver counter;
+        const qint64 countMs = sendFile(zip, counter.port(), [&] { return counter.received() >= wire; });
+        const qint64 rawMs2 = rawCopyMs(wire, chunk + IOByTcp_Upload::kChunkHeaderSize);
 
-    // Raw loopback copy of the same bytes in the same write sizes, as fast as the socket takes them.
-    QTcpSocket raw;
-    raw.connectToHost(QHostAddress::LocalHost, server.rawPort);
-    raw.waitForConnected(5000);
-    const QByteArray rawChunk = chunkPacket(0, data);
-    t.restart();
-    qint64 sent = 0;
-    while (sent < kTotal) {
-        raw.write(rawChunk);
-        sent += chunk;
-        while (raw.bytesToWrite() > 4 * rawChunk.size())
-            raw.waitForBytesWritten(1000);
+        QTemporaryDir farmDir;
+        FarmThread farm(farmDir.path());
+        farm.start();
+        while (!farm.ready)
+            QThread::usleep(100);
+        const qint64 farmMs = sendFile(zip, farm.port, [&] { return farm.held.load() >= total; });
+        farm.quit();
+        farm.wait();
+
+        const double raw = mibPerSecond(total, (rawMs + rawMs2) / 2);
+        const double count = countMs > 0 ? mibPerSecond(total, countMs) : 0;
+        const double intoFarm = farmMs > 0 ? mibPerSecond(total, farmMs) : 0;
+        out << "run " << run << ": raw loopback copy " << rawMs << " / " << rawMs2 << " ms = " << QString::number(raw, 'f', 0)
+            << " MiB/s; upload link into a counter " << countMs << " ms = " << QString::number(count, 'f', 0) << " MiB/s (ratio "
+            << QString::number(count / raw, 'f', 2) << "); into the local farm server " << farmMs << " ms = "
+            << QString::number(intoFarm, 'f', 0) << " MiB/s (ratio " << QString::number(intoFarm / raw, 'f', 2) << ")\n";
+        out.flush();
+        if (countMs < 0 || farmMs < 0)
+            ++failures;
     }
-    while (raw.bytesToWrite() > 0)
-        raw.waitForBytesWritten(1000);
-    const qint64 rawMs = t.elapsed();
-
-    server.quit();
-    server.wait();
-    out << "upload link: " << (finished ? "finished" : "NOT FINISHED") << ", " << asks << " next-chunk asks, server got "
-        << server.frames << " chunk frames, " << server.received << " bytes, " << linkMs << " ms, "
-        << QString::number(mbPerSecond(kTotal, linkMs), 'f', 0) << " MB/s\n";
-    out << "raw loopback socket: " << rawMs << " ms, " << QString::number(mbPerSecond(kTotal, rawMs), 'f', 0) << " MB/s\n";
-    return finished ? 0 : 1;
+    return failures ? 1 : 0;
 }

@@ -5,7 +5,7 @@
 
 QString ClientSettings::settingsKey()
 {
-    return QStringLiteral("SOFTWARE\\Halvorn\\ZUDuvizi\\Settings");
+    return QString::fromLatin1(platform::kClientSettingsKey);
 }
 
 QString ClientSettings::read(const QString &name)

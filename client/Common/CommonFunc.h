@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
@@ -26,7 +27,16 @@ public:
     // The text goes out unescaped, so Chinese texts and quotes inside reach the file as they are.
     static void outputLog_Info(const QString &text)
     {
-        qDebug().noquote() << (QLatin1Char('"') + logMarker() + text + QLatin1Char('"'));
+        if (logOn())
+            qDebug().noquote() << (QLatin1Char('"') + logMarker() + text + QLatin1Char('"'));
+    }
+
+    // False while debug output goes nowhere (QT_LOGGING_RULES="default.debug=false"): hot paths
+    // then skip building their log texts.
+    static bool logOn()
+    {
+        const QLoggingCategory *category = QLoggingCategory::defaultCategory();
+        return !category || category->isDebugEnabled();
     }
 
     // A string value under HKEY_CURRENT_USER; empty when the key or value is missing. Values longer

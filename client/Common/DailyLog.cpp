@@ -31,10 +31,15 @@ QMutex &logMutex()
 // messages are dropped instead of dead-locking on the mutex.
 thread_local bool t_inHandler = false;
 
-QString markedPrefix()
+const QString &markedPrefix()
 {
-    return QLatin1Char('"') + CommonFunc::logMarker();
+    static const QString prefix = QLatin1Char('"') + CommonFunc::logMarker();
+    return prefix;
 }
+
+// More than the notice line takes in any locale: while this much room is left, the notice is not
+// composed (every line would pay for a second time stamp).
+constexpr qint64 kNoticeRoom = 512;
 
 bool openLocked(const QString &fileName)
 {
@@ -61,12 +66,15 @@ void writeLineLocked(const QString &label, const QString &text)
     if (g_capped)
         return;
     QByteArray line = (DailyLog::composeLine(label, text, DailyLog::now()) + QStringLiteral("\r\n")).toLocal8Bit();
-    const QByteArray notice = (DailyLog::composeLine(QStringLiteral("Warning:"), DailyLog::droppedLinesText(), DailyLog::now())
-                               + QStringLiteral("\r\n")).toLocal8Bit();
     // Room is kept for the one line that says why the log stops here; the rest of the day is dropped.
-    if (g_file.size() + line.size() + notice.size() > g_limit) {
-        line = notice;
-        g_capped = true;
+    const qint64 used = g_file.size() + line.size();
+    if (used + kNoticeRoom > g_limit) {
+        const QByteArray notice = (DailyLog::composeLine(QStringLiteral("Warning:"), DailyLog::droppedLinesText(), DailyLog::now())
+                                   + QStringLiteral("\r\n")).toLocal8Bit();
+        if (used + notice.size() > g_limit) {
+            line = notice;
+            g_capped = true;
+        }
     }
     g_file.write(line);
     g_file.flush();

@@ -158,6 +158,7 @@ const Row_c k_connectMainWindowAndCtrlMainWindow[] = {
     {R::CtrlMainWindow, "signalShowAlipayDlg", "QString", R::MainWindow, "slotShowAlipayDlg"},
     {R::CtrlMainWindow, "signalAlipaySuccess", "QString", R::MainWindow, "slotAlipaySuccess"},
     {R::CtrlMainWindow, "signalTrayIconShowMessage", "QString", R::MainWindow, "slotTrayIconShowMessage"},
+    {R::CtrlMainWindow, "signalSetWebDiskCapacity", "qint64,qint64", R::MainWindow, "slotSetWebDiskCapacity"},
 };
 const Row_c k_connectMainWindowAndCtrlAlipay[] = {
     {R::MainWindow, "signalStartAlipaySuccessTimer", "", R::CtrlAlipay, "slotStartTimer"},
@@ -202,6 +203,8 @@ const Row_c k_connectCtrlUploadProjectFileAndMainWindow[] = {
 };
 const Row_c k_connectCtrlMsgCenterToMainWindow[] = {
     {R::CtrlMsgCenter, "signalDialogShowMessage1", "QString,QString,QString,int", R::MainWindow, "slotDialogShowMessage1"},
+    // The message centre polls only while the window's user is online.
+    {R::MainWindow, "signalMsgCenterPolling", "bool", R::CtrlMsgCenter, "slotSetPolling"},
 };
 const Row_c k_connectCtrlSkyDrive_onlineAndMainWindow[] = {
     {R::CtrlSkyDrive_online, "signalDialogShowMessage_askDownload", "QString,int,int", R::MainWindow, "slotDialogShowMessage_askDownload"},

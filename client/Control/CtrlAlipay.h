@@ -1,23 +1,23 @@
 #pragma once
-// The controller of the recharge page, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The controller of the recharge page, on the controllers' thread: the one-second countdown of
+// the success view, and the page's two requests (hide, web recharge) passed on to the window.
 
-#include <QByteArray>
-#include <QList>
 #include <QObject>
-#include <QString>
-
-class TablesProcess;
+#include <QTimer>
 
 class CtrlAlipay : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int kTickMs = 1000;
+
     explicit CtrlAlipay(QObject *parent = nullptr);
 
+    bool isCounting() const { return m_timer.isActive(); }
 
 public slots:
     void slotStartTimer();
+    void slotTimeOut();
     void slotHideAlipayDlg();
     void slotGoToChargeWeb();
 
@@ -25,4 +25,7 @@ signals:
     void signalHideAlipayDlg();
     void signalGoToChargeWeb();
     void signalShowLeftTime();
+
+private:
+    QTimer m_timer;
 };

@@ -106,6 +106,7 @@ void CtrlMainWindow::slotRefreshAccount()
 
 void CtrlMainWindow::slotSendGetNetTestUrl()
 {
+    ++m_nNetTestAsked;
     emit signalSendGetNetTestUrl();
 }
 
@@ -234,12 +235,10 @@ void CtrlMainWindow::onOrderCreated(int state, int sn, const QByteArray &body)
     bool isJson = false;
     const bool isObject = bodyObject(body, &obj, &isJson);
     if (state == 0) {
-        if (isObject && m_pFileUploadTable) {
-            // The sequence number tells the intake which committed job this order is.
-            const int orderId = m_pOrderTable ? m_pOrderTable->getOrderIDFromSn_CommitOrder(sn) : -1;
-            m_pFileUploadTable->slotUploadFileAndOrder(body, orderId);
+        // The sequence number tells the intake which committed job this order is; a reply to no
+        // request of ours is logged there and queues nothing.
+        if (isObject && m_pFileUploadTable && m_pFileUploadTable->takeOrderReply(body, sn))
             emit signalTrayIconShowMessage(tr("订单文件已经加入上传列表，您可以在上传列表中查看上传进度。"));
-        }
         emit signalClearQueryConditions();
         return;
     }
@@ -367,6 +366,34 @@ QString CtrlMainWindow::defaultResultFolder()
     return QDir::cleanPath(downloads + QStringLiteral("/KorvaneResults"));
 }
 
+QString CtrlMainWindow::resultBaseFolder(const QString &folder)
+{
+    QString base = folder.trimmed();
+    if (base.isEmpty())
+        base = defaultResultFolder();
+    // A Windows form of the setting ("D:\Results") goes through the one path map.
+    if (platform::hasDrivePrefix(base.toStdString()))
+        base = QString::fromStdString(platform::windowsToHostPath(base.toStdString()));
+    base = QDir::cleanPath(QDir::fromNativeSeparators(base).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        return QString();
+    return base;
+}
+
+QString CtrlMainWindow::resultFolderOf(const QString &folder, const QString &user, const QStringList &segments)
+{
+    const QString base = resultBaseFolder(folder);
+    if (base.isEmpty() || !platform::isSafeServerSegment(user.toStdString()))
+        return QString();
+    QString path = base + QLatin1Char('/') + user;
+    for (const QString &s : segments) {
+        if (!platform::isSafeServerSegment(s.toStdString()))
+            return QString();
+        path += QLatin1Char('/') + s;
+    }
+    return QDir::cleanPath(path);
+}
+
 QString CtrlMainWindow::resultLocalPath(const QString &folder, const QString &user, const QString &rowPath)
 {
     if (!platform::isSafeServerSegment(user.toStdString()))
@@ -378,14 +405,8 @@ QString CtrlMainWindow::resultLocalPath(const QString &folder, const QString &us
     if (!platform::splitServerPath(rowPath.toStdString(), &segments) || segments.empty())
         return QString();
 
-    QString base = folder.trimmed();
+    const QString base = resultBaseFolder(folder);
     if (base.isEmpty())
-        base = defaultResultFolder();
-    // A Windows form of the setting ("D:\Results") goes through the one path map.
-    if (platform::hasDrivePrefix(base.toStdString()))
-        base = QString::fromStdString(platform::windowsToHostPath(base.toStdString()));
-    base = QDir::cleanPath(QDir::fromNativeSeparators(base).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
         return QString();
 
     const QString userFolder = QDir::cleanPath(base + QLatin1Char('/') + user);
@@ -401,6 +422,12 @@ QString CtrlMainWindow::resultLocalPath(const QString &folder, const QString &us
 void CtrlMainWindow::onNetTestUrl(const QByteArray &body)
 {
     qDebug().noquote() << QString::fromUtf8(body);
+    // Only the answer to a request of ours opens a page.
+    if (m_nNetTestAsked <= 0) {
+        CommonFunc::outputLog_Info(QStringLiteral("收到未请求的测速地址，已忽略"));
+        return;
+    }
+    --m_nNetTestAsked;
     QJsonObject obj;
     if (!bodyObject(body, &obj))
         return;

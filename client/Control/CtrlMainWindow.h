@@ -50,6 +50,12 @@ public:
     static QString resultLocalPath(const QString &folder, const QString &user, const QString &rowPath);
     // Where results go when ResultDir is not set: a folder of their own, never a drive root.
     static QString defaultResultFolder();
+    // The result folder of the setting as a host path (empty: the default one; a Windows form
+    // through the one path map); empty when it is no absolute path.
+    static QString resultBaseFolder(const QString &folder);
+    // base/<user>/<segments...> for the result folders the lists open; empty when the user name or
+    // a segment (an order or project number from the farm) is not one safe path segment.
+    static QString resultFolderOf(const QString &folder, const QString &user, const QStringList &segments);
 
 public slots:
     void slotRecvData(QByteArray data);
@@ -77,6 +83,8 @@ signals:
     void signalDeleteOrder(QString orders, int isDelFiles);
     void signalOrderStartUploadConfirm(QString ordernum, int farmid);
     void signalSendGetNetTestUrl();
+    // The web disk's size and capacity for the main window's capacity bar (nothing sends it yet).
+    void signalSetWebDiskCapacity(qint64 totalsize, qint64 capacity);
 
 private:
     void onOrderCreated(int state, int sn, const QByteArray &body);
@@ -104,4 +112,5 @@ private:
     std::function<qint64()> m_clock;
     qint64 m_nLastTrayMessageMs = 0;
     bool m_bTrayMessageShown = false;
+    int m_nNetTestAsked = 0;   // speed-test addresses asked for and not yet answered
 };

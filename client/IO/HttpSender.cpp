@@ -69,8 +69,13 @@ double HttpSender::parseBalance(const QByteArray &body, int *status)
         return 0;
     const QJsonObject o = doc.object();
     if (o.contains(QStringLiteral("balance"))) {
+        // A number, or a number written as a string; anything else is no balance.
         const QJsonValue v = o.value(QStringLiteral("balance"));
-        return v.isString() ? v.toString().toDouble() : 0;
+        if (v.isDouble())
+            return v.toDouble();
+        bool ok = false;
+        const double balance = v.isString() ? v.toString().trimmed().toDouble(&ok) : 0;
+        return ok ? balance : 0;
     }
     const QJsonValue s = o.value(QStringLiteral("status"));
     if (s.isString() && s.toString() == QStringLiteral("1005") && status)
@@ -123,14 +128,111 @@ bool HttpSender::get(const QUrl &url, QByteArray *body)
     return ok;
 }
 
+QUrl HttpSender::accountUrl(const QString &token) const
+{
+    const QString base = m_partnerBase.isEmpty() ? ClientSettings::partnerApiBaseUrl() : m_partnerBase;
+    const QString suffix = m_suffixSet ? m_signSuffix : ClientSettings::partnerSignSuffix();
+    return balanceUrl(base, token, signature(token, suffix));
+}
+
+QUrl HttpSender::barcodeUrlFor(const QString &money, qint64 userId) const
+{
+    return barcodeUrl(m_webBase.isEmpty() ? ClientSettings::webBaseUrl() : m_webBase, money, userId);
+}
+
+// One GET that answers through done(reply, timedOut) exactly once; the reply is deleted after.
+QNetworkReply *HttpSender::startGet(const QUrl &url, qint64 maxBytes,
+                                    const std::function<void(QNetworkReply *, bool)> &done)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = m_pManager->get(request);
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    auto finish = [reply, timer, done](bool timedOut) {
+        timer->stop();
+        reply->disconnect();
+        done(reply, timedOut);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    };
+    connect(timer, &QTimer::timeout, this, [finish] { finish(true); });
+    connect(reply, &QNetworkReply::finished, this, [finish] { finish(false); });
+    if (maxBytes > 0) {
+        connect(reply, &QNetworkReply::downloadProgress, this, [reply, maxBytes](qint64 received, qint64) {
+            if (received > maxBytes)
+                reply->abort();
+        });
+    }
+    timer->start(m_timeoutMs);
+    return reply;
+}
+
+bool HttpSender::startQueryAccount(const QString &token)
+{
+    if (!m_pAccountReply.isNull())
+        return false;
+    CommonFunc::outputLog_Info(QStringLiteral("HttpSender::sendQueryAccount"));
+    const QUrl url = accountUrl(token);
+    CommonFunc::outputLog_Info(QStringLiteral("发送http请求") + maskSecrets(url.toString(QUrl::FullyEncoded)));
+    m_pAccountReply = startGet(url, 0, [this](QNetworkReply *reply, bool timedOut) {
+        m_pAccountReply = nullptr;
+        int status = 0;
+        double balance = 0;
+        const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (timedOut) {
+            CommonFunc::outputLog_Info(QStringLiteral("Lumeno网查询余额超时"));
+        } else if (http < 200 || http > 299) {
+            CommonFunc::outputLog_Info(http == 0 ? QStringLiteral("Lumeno网查询余额出错") + reply->errorString()
+                                                 : QStringLiteral("收到http结果（余额查询）") + QString::number(http));
+        } else {
+            const QByteArray body = reply->readAll();
+            CommonFunc::outputLog_Info(QStringLiteral("收到结果（余额查询）") + maskSecrets(QString::fromUtf8(body)));
+            balance = parseBalance(body, &status);
+        }
+        emit accountQueried(balance, status);
+    });
+    return true;
+}
+
+bool HttpSender::startGetBarcode(const QString &money, qint64 userId)
+{
+    if (!m_pBarcodeReply.isNull())
+        return false;
+    CommonFunc::outputLog_Info(QStringLiteral("HttpSender::sendGetBarcode"));
+    const QUrl url = barcodeUrlFor(money, userId);
+    CommonFunc::outputLog_Info(QStringLiteral("发送获取充值二维码http请求") + url.toString(QUrl::FullyEncoded));
+    m_pBarcodeReply = startGet(url, kMaxBarcodeBytes, [this](QNetworkReply *reply, bool timedOut) {
+        m_pBarcodeReply = nullptr;
+        const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        QByteArray picture;
+        if (timedOut) {
+            CommonFunc::outputLog_Info(QStringLiteral("获取充值二维码超时"));
+        } else if (reply->error() != QNetworkReply::NoError || http < 200 || http > 299) {
+            CommonFunc::outputLog_Info(QStringLiteral("收到充值二维码结果（http status code）：") + QString::number(http)
+                                       + QLatin1Char(' ') + reply->errorString());
+        } else {
+            picture = reply->read(kMaxBarcodeBytes + 1);
+            if (picture.size() > kMaxBarcodeBytes) {
+                CommonFunc::outputLog_Info(QStringLiteral("充值二维码过大，已丢弃"));
+                picture.clear();
+            } else {
+                CommonFunc::outputLog_Info(QStringLiteral("收到充值二维码结果：%1字节").arg(picture.size()));
+            }
+        }
+        emit barcodeReady(picture);
+    });
+    return true;
+}
+
 double HttpSender::sendQueryAccount(QString username, QString password, QString token, int *status)
 {
     Q_UNUSED(username);
     Q_UNUSED(password);
     CommonFunc::outputLog_Info(QStringLiteral("HttpSender::sendQueryAccount"));
-    const QString base = m_partnerBase.isEmpty() ? ClientSettings::partnerApiBaseUrl() : m_partnerBase;
-    const QString suffix = m_suffixSet ? m_signSuffix : ClientSettings::partnerSignSuffix();
-    const QUrl url = balanceUrl(base, token, signature(token, suffix));
+    const QUrl url = accountUrl(token);
     CommonFunc::outputLog_Info(QStringLiteral("发送http请求") + maskSecrets(url.toString(QUrl::FullyEncoded)));
 
     QByteArray body;

@@ -1,11 +1,17 @@
 #pragma once
-// The client's two waiting HTTP requests: the partner site's balance query and the recharge QR
-// image. Each GET runs a local event loop until the answer or the time limit (30 s).
+// The client's two HTTP requests: the partner site's balance query and the recharge QR image.
+// The waiting forms run a local event loop until the answer or the time limit (30 s); the start
+// forms return at once and answer with one signal, at most one request of each kind at a time:
+//
+//   idle --start--> waiting --answer / error / limit / too big--> idle (signal emitted once)
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -26,6 +32,15 @@ public:
     double sendQueryAccount(QString username, QString password, QString token, int *status);
     QByteArray sendGetBarcode(QString money, qint64 userId);
 
+    // The QR picture is small; a bigger answer is cut off and counts as no picture.
+    static constexpr qint64 kMaxBarcodeBytes = 1024 * 1024;
+
+    // False (nothing sent) while a request of the same kind is waiting.
+    bool startQueryAccount(const QString &token);
+    bool startGetBarcode(const QString &money, qint64 userId);
+    bool isQueryingAccount() const { return !m_pAccountReply.isNull(); }
+    bool isGettingBarcode() const { return !m_pBarcodeReply.isNull(); }
+
     Outcome lastOutcome() const { return m_lastOutcome; }
     int lastHttpStatus() const { return m_lastHttpStatus; }
 
@@ -42,9 +57,18 @@ public:
     // The balance from a successful body; *status set to 1 for an expired token ("status" "1005").
     static double parseBalance(const QByteArray &body, int *status);
 
+signals:
+    // balance 0 on any failure; status 1 when the partner no longer accepts the token.
+    void accountQueried(double balance, int status);
+    // Empty on any failure.
+    void barcodeReady(QByteArray picture);
+
 private:
     // The common procedure: GET, wait, classify. True with the body on a 2xx answer.
     bool get(const QUrl &url, QByteArray *body);
+    QNetworkReply *startGet(const QUrl &url, qint64 maxBytes, const std::function<void(QNetworkReply *, bool)> &done);
+    QUrl accountUrl(const QString &token) const;
+    QUrl barcodeUrlFor(const QString &money, qint64 userId) const;
 
     QNetworkAccessManager *m_pManager = nullptr;
     QString m_partnerBase;
@@ -53,5 +77,7 @@ private:
     bool m_suffixSet = false;
     int m_timeoutMs = kTimeoutMs;
     Outcome m_lastOutcome = NotSent;
+    QPointer<QNetworkReply> m_pAccountReply;
+    QPointer<QNetworkReply> m_pBarcodeReply;
     int m_lastHttpStatus = 0;
 };

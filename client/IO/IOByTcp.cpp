@@ -174,31 +174,38 @@ void IOByTcp::slotRecvPackage(QByteArray baData, qlonglong i64Length)
     RecvPackageHead_c head;
     if (!head.fromByteArray(baData))
         return;
+    // Every frame passes here: its log lines are built only when they go somewhere.
+    const bool log = CommonFunc::logOn();
     if (head.nType == 3) {
         if (baData.size() <= 43)
             return;
         const qint64 fileId = qFromBigEndian<qint64>(baData.constData() + 36);
-        CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 下载文件 fileid=") + QString::number(fileId)
-                                   + QStringLiteral(" module=") + QString::number(head.nModule)
-                                   + QStringLiteral(" cmd=") + QString::number(head.nCmd)
-                                   + QStringLiteral(" state=") + QString::number(head.nState)
-                                   + QStringLiteral(" length=") + QString::number(i64Length));
+        if (log)
+            CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 下载文件 fileid=") + QString::number(fileId)
+                                       + QStringLiteral(" module=") + QString::number(head.nModule)
+                                       + QStringLiteral(" cmd=") + QString::number(head.nCmd)
+                                       + QStringLiteral(" state=") + QString::number(head.nState)
+                                       + QStringLiteral(" length=") + QString::number(i64Length));
         addRecvBytes(fileId, 2, i64Length);
         m_i64RecvBytes += i64Length;
         return;
     }
+    m_i64RecvBytes += i64Length;
+    if (!log)
+        return;
     CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 接收回应：sn=") + QString::number(head.nSn)
                                + QStringLiteral(" module=") + QString::number(head.nModule)
                                + QStringLiteral(" cmd=") + QString::number(head.nCmd)
                                + QStringLiteral(" state=") + QString::number(head.nState)
                                + QStringLiteral(" length=") + QString::number(i64Length));
     if (head.nType == 0 && i64Length < 10000) {
-        const QByteArray body = baData.mid(RecvPackageHead_c::kSize);
-        const int zero = body.indexOf('\0');
+        const char *body = baData.constData() + RecvPackageHead_c::kSize;
+        const int size = qMax(0, baData.size() - RecvPackageHead_c::kSize);
+        const void *zero = std::memchr(body, '\0', size_t(size));
+        const int shown = zero ? int(static_cast<const char *>(zero) - body) : size;
         // Bodies reach the log, the values of secrets never do.
-        CommonFunc::outputLog_Info(maskSecrets(QString::fromUtf8(zero < 0 ? body : body.left(zero))));
+        CommonFunc::outputLog_Info(maskSecrets(QString::fromUtf8(baData.mid(RecvPackageHead_c::kSize, shown))));
     }
-    m_i64RecvBytes += i64Length;
 }
 
 void IOByTcp::addRecvBytes(qint64 fileId, int type, qint64 bytes)

@@ -6,15 +6,15 @@
 #include <QtEndian>
 
 /*
- * Chunk in flight:
+ * Chunk in flight (the last chunk packet written) and the socket's buffer:
  *
  *   [none] --chunk packet written--> [in flight, next not asked]
- *     ^                                   | socket reported every byte up to the packet's end
- *     |                                   v
+ *     ^                                   | fewer than two chunk packets not yet reported written
+ *     |                                   v   (looked at just after the write and on each report)
  *     +--finished / error for its file-- [in flight, next asked] --next chunk written--> (again)
  *
- * The socket reports one large write in several pieces; only the report that reaches the end of
- * the chunk packet asks for the next position, and a position already asked is never asked again.
+ * So one chunk is in the socket while the next is on its way from the worker. The socket reports
+ * one large write in several pieces; a position already asked is never asked again.
  */
 
 IOByTcp_Upload::IOByTcp_Upload(int farmid, farmLinkType_e type, int index, QObject *parent)
@@ -26,6 +26,7 @@ IOByTcp_Upload::IOByTcp_Upload(int farmid, farmLinkType_e type, int index, QObje
     connect(m_pMyTcp, &MyTcp::signalDisconnectedToServer, this, [this] {
         m_i64LastAskedPos = -1;
         m_bNextAsked = true;
+        m_chunkEndMarks.clear();
     });
     m_timerUpload.setParent(this);
     connect(&m_timerUpload, &QTimer::timeout, this, &IOByTcp_Upload::slotTimeoutUpload);
@@ -71,8 +72,18 @@ void IOByTcp_Upload::slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e 
     m_i64StartPos = start;
     m_i64ChunkSize = LENGTH - kChunkHeaderSize;
     m_i64ChunkEndMark = m_pMyTcp->bytesQueued();
+    m_chunkEndMarks.append(m_i64ChunkEndMark);
     m_bNextAsked = false;
     addRecvBytes(fileId, kind, LENGTH);
+    // Asked from the event loop, not from inside this write: the worker is waiting for it.
+    if (!m_bAskPosted) {
+        m_bAskPosted = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_bAskPosted = false;
+            if (m_i64UploadFileId != -1 && !m_bNextAsked)
+                askNextIfRoom();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void IOByTcp_Upload::slotBytesWritten(qlonglong length)
@@ -80,8 +91,18 @@ void IOByTcp_Upload::slotBytesWritten(qlonglong length)
     Q_UNUSED(length);
     if (m_i64UploadFileId == -1 || m_bNextAsked)
         return;
-    if (m_pMyTcp->bytesReported() < m_i64ChunkEndMark)
-        return;   // part of the chunk still in the socket's buffer
+    askNextIfRoom();
+}
+
+void IOByTcp_Upload::askNextIfRoom()
+{
+    const qint64 reported = m_pMyTcp->bytesReported();
+    int written = 0;
+    while (written < m_chunkEndMarks.size() && m_chunkEndMarks.at(written) <= reported)
+        ++written;
+    m_chunkEndMarks.remove(0, written);
+    if (m_chunkEndMarks.size() >= kQueuedChunks)
+        return;   // the socket's buffer holds enough for now
     m_bNextAsked = true;
     const qint64 next = m_i64StartPos + m_i64ChunkSize;
     if (next < 0)

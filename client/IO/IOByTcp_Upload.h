@@ -1,10 +1,12 @@
 #pragma once
 // Upload link: an IOByTcp that paces file uploads. The upload worker hands it one chunk packet at
-// a time; once the socket reports that whole packet written, the link asks the worker, once, for
-// the chunk at the next position.
+// a time; while fewer than two chunk packets wait in the socket's buffer the link asks the
+// worker, once, for the chunk at the next position, so the socket never runs dry between chunks.
 
 #include "IOByTcp.h"
 #include "TransferRecords.h"
+
+#include <QVector>
 
 class IOByTcp_Upload : public IOByTcp
 {
@@ -12,6 +14,7 @@ class IOByTcp_Upload : public IOByTcp
 
 public:
     static constexpr int kChunkHeaderSize = 52;   // request header + three 64-bit fields
+    static constexpr int kQueuedChunks = 2;       // chunk packets the socket's buffer may hold
 
     IOByTcp_Upload(int farmid, farmLinkType_e type, int index, QObject *parent = nullptr);
 
@@ -32,6 +35,7 @@ public slots:
 
 private:
     void clearChunkInFlight();
+    void askNextIfRoom();
 
     qint64 m_i64UploadFileId = -1;
     int m_nOnOrOff = -1;
@@ -45,4 +49,6 @@ private:
     qint64 m_i64LastAskedId = -1;
     int m_nLastAskedKind = -1;
     qint64 m_i64LastAskedPos = -1;
+    QVector<qint64> m_chunkEndMarks;   // queued-byte marks of the chunk packets not yet reported written
+    bool m_bAskPosted = false;
 };

@@ -203,6 +203,8 @@ void MyTcp::makePackage(QByteArray data, qint64 size)
         if (m_heldLimit > 0 && frame.size() >= kHeldMinFrame) {
             m_held.append(Held{frame, m_clock.elapsed()});
             m_heldBytes += frame.size();
+            if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))
+                m_peakHeld.store(m_heldBytes, std::memory_order_relaxed);
         }
         emit signalRecvPackage(frame, frame.size());
     });

@@ -46,6 +46,8 @@ public:
     // (a reader that keeps frames must not stop the link for good).
     void setHeldLimit(qint64 bytes);
     qint64 heldBytes();
+    // The most bytes held at once since the link was made; safe to read from any thread.
+    qint64 peakHeldBytes() const { return m_peakHeld.load(); }
     static constexpr qint64 kHeldMs = 5000;
     static constexpr int kHeldMinFrame = 4096;   // small replies are not counted
 
@@ -81,6 +83,7 @@ private:
     std::atomic<int> m_socketError{24};
     qint64 m_heldLimit = 0;
     qint64 m_heldBytes = 0;
+    std::atomic<qint64> m_peakHeld{0};
     QList<Held> m_held;
     QTimer *m_resume = nullptr;
     QElapsedTimer m_clock;

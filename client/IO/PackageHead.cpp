@@ -8,9 +8,9 @@ namespace {
 
 std::atomic<int> g_sequence{0};
 
-quint32 fnv1aSigned(quint32 h, const char *data, int size)
+quint32 fnv1aSigned(quint32 h, const char *data, qint64 size)
 {
-    for (int i = 0; i < size; ++i) {
+    for (qint64 i = 0; i < size; ++i) {
         // Each byte enters as a signed value widened with its sign: 0xFF xors as 0xFFFFFFFF.
         const qint32 widened = static_cast<qint8>(data[i]);
         h ^= static_cast<quint32>(widened);
@@ -49,12 +49,17 @@ int getHash(int module, int cmd)
 
 int getHash(int module, int cmd, const QByteArray &body)
 {
+    return getHash(module, cmd, body.constData(), body.size());
+}
+
+int getHash(int module, int cmd, const char *body, qint64 size)
+{
     char prefix[8];
     putBe32(prefix, module);
     putBe32(prefix + 4, cmd);
     quint32 h = 2166136261u;
     h = fnv1aSigned(h, prefix, 8);
-    h = fnv1aSigned(h, body.constData(), body.size());
+    h = fnv1aSigned(h, body, size);
     h += h << 13;
     h ^= sar(h, 7);
     h += h << 3;

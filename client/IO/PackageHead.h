@@ -33,6 +33,8 @@ int takeSequenceNumber();
 // finaliser that the client and the farm's servers share.
 int getHash(int module, int cmd);
 int getHash(int module, int cmd, const QByteArray &body);
+// The same over bytes in place (a chunk packet's body, without a copy).
+int getHash(int module, int cmd, const char *body, qint64 size);
 inline int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
 inline int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
 

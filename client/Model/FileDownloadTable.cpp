@@ -413,7 +413,7 @@ int FileDownloadTable::addDownloadList(QList<FileDownloadMsg_c> list, int overwr
             if (StoreRef::Use db{m_store})
                 state = db->getDownloadState(m_username, given.localpath, given.farmId);
         }
-        if (state == -1 || state == 2) {
+        if (state == -1 || state == DOWNLOAD_COMPLETE) {
             if (QFileInfo::exists(given.localpath) && overwrite == 0)
                 continue;
             FileDownloadMsg_c msg;
@@ -427,7 +427,7 @@ int FileDownloadTable::addDownloadList(QList<FileDownloadMsg_c> list, int overwr
             const int cut = given.localpath.lastIndexOf(separators);
             msg.filename = cut < 0 ? given.localpath : given.localpath.mid(cut + 1);
             fresh.append(msg);
-        } else if (state == 3) {
+        } else if (state == DOWNLOAD_PAUSED) {
             m_msgs[held].status = DOWNLOAD_WAITING;
             const FileDownloadMsg_c copy = m_msgs.at(held);
             emit downloadChanged(copy);

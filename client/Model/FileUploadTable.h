@@ -108,11 +108,21 @@ public:
     bool setSendThreadState(int id, int state);
     bool removeSendThreadState(int id);
 
-    // Plug-in order intake: the client keeps the job documents it committed; only the files a
-    // committed document named are ever queued from an order reply.
-    // orderId: the plug-in order the job was committed as (-1 unknown); a reply known to answer it
-    // may queue only what that job named.
-    void addCommittedJob(QByteArray baJson, int orderId = -1);
+    // Plug-in order intake. The job documents the client sent are kept by the sequence number of
+    // their order-creation request; a reply queues only the files its own job named: the render
+    // file (inside the plug-in job root) and the external files, compared after the one path map
+    // and without regard to case. At most kMaxCommittedJobs are kept (the oldest go first).
+    static constexpr int kMaxCommittedJobs = 256;
+    void addCommittedJob(QByteArray baJson, int sn);
+    bool hasCommittedJob(int sn);
+    // The reply of the request sn: true when sn was a committed job (its rows are queued, the job
+    // forgotten); false, with a log line and nothing queued, for an unknown sequence number.
+    bool takeOrderReply(const QByteArray &baJson, int sn);
+    // The local file a job document's path stands for ("/" to "", "C" to "C:", then the
+    // Windows-path map; a host absolute path stays as it is); empty when it maps to nothing.
+    static QString jobSourcePath(const QString &path);
+    // A job's upload sources: the case-folded local path to the local path as the job named it.
+    static QHash<QString, QString> jobUploadSources(const QByteArray &baJson, const QString &jobRoot);
     // After a reconnection: interrupted farm checks go back to waiting, first in line.
     void resetUnfinishedMsg();
     // Clean-up of leftovers at the first login: each starts one folder scan and returns.
@@ -142,8 +152,8 @@ public slots:
     void timeout();
     void slotGetMore(int count);
     void slotUploadFileAndOrder(QByteArray baJson);
-    // The reply to the order-creation request of plug-in order orderId (-1: not known).
-    void slotUploadFileAndOrder(QByteArray baJson, int orderId);
+    // The reply to the order-creation request with sequence number sn (takeOrderReply).
+    void slotUploadFileAndOrder(QByteArray baJson, int sn);
     // Scan results: the paths of the files found.
     void slotGetTempFiles(QStringList list);
     void slotGetZipFiles(QStringList list);
@@ -177,7 +187,7 @@ private:
     const int m_refillThreshold = 20;
     const int m_firstPage = 30;
     QList<SendThreadState_c> m_sendThreads;
-    QMutex m_jobMutex;  // guards the committed job paths
-    QSet<QString> m_committedPaths;
-    QHash<int, QSet<QString>> m_committedByOrder;
+    QMutex m_jobMutex;  // guards the committed jobs
+    QHash<int, QHash<QString, QString>> m_committedBySn;
+    QList<int> m_committedSns;   // oldest first
 };

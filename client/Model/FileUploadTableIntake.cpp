@@ -7,6 +7,7 @@
 #include "DataBase.h"
 #include "LeftoverScan.h"
 #include "UploadFolders.h"
+#include "WinPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,18 +59,70 @@ QString FileUploadTable::farmUploadPath(const QString &path)
     return p;
 }
 
-void FileUploadTable::addCommittedJob(QByteArray baJson, int orderId)
+QString FileUploadTable::jobSourcePath(const QString &path)
 {
-    const QStringList named = UploadFolders::jobDocumentPaths(baJson);
-    QMutexLocker lock(&m_jobMutex);
-    for (const QString &p : named) {
-        const QString local = normaliseJobPath(p);
-        if (!QDir::isAbsolutePath(local))
-            continue;
-        m_committedPaths.insert(local);
-        if (orderId >= 0)
-            m_committedByOrder[orderId].insert(local);
+    if (path.isEmpty())
+        return QString();
+    QString p = path;
+    const bool hostRooted = p.startsWith(QLatin1Char('/'))
+                            || (p.startsWith(QLatin1Char('\\')) && !p.startsWith(QLatin1String("\\\\")));
+    if (hostRooted) {
+        // A path of this computer, whichever separator it was written with.
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    } else {
+        // The plug-in writes "C\temp\..." (the drive's colon removed).
+        p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        if (p.startsWith(QLatin1String("C\\"), Qt::CaseInsensitive))
+            p = p.left(1) + QStringLiteral(":\\") + p.mid(2);
     }
+    const QString mapped = QString::fromStdString(platform::windowsToHostPath(p.toStdString()));
+    if (mapped.isEmpty() || !QDir::isAbsolutePath(mapped))
+        return QString();
+    return QDir::cleanPath(mapped);
+}
+
+QHash<QString, QString> FileUploadTable::jobUploadSources(const QByteArray &baJson, const QString &jobRoot)
+{
+    QHash<QString, QString> sources;
+    const QJsonDocument doc = QJsonDocument::fromJson(baJson);
+    if (!doc.isObject())
+        return sources;
+    const QJsonObject commit = doc.object().value(QStringLiteral("commitpath")).toObject();
+    const QString root = QDir::cleanPath(jobRoot);
+    const QJsonValue render = commit.value(QStringLiteral("renderfiles"));
+    if (render.isString()) {
+        const QString local = jobSourcePath(render.toString());
+        // The scene copy is the plug-in's own: it lies in a commit folder below the job root.
+        if (!local.isEmpty() && !root.isEmpty() && local.startsWith(root + QLatin1Char('/')))
+            sources.insert(local.toCaseFolded(), local);
+        else if (!render.toString().isEmpty())
+            CommonFunc::outputLog_Info(QStringLiteral("渲染文件不在插件任务目录中：") + render.toString());
+    }
+    const QJsonValue external = commit.value(QStringLiteral("externalfiles"));
+    for (const QJsonValue &v : external.toArray()) {
+        const QJsonValue file = v.toObject().value(QStringLiteral("file"));
+        const QString local = file.isString() ? jobSourcePath(file.toString()) : QString();
+        if (!local.isEmpty())
+            sources.insert(local.toCaseFolded(), local);
+    }
+    return sources;
+}
+
+void FileUploadTable::addCommittedJob(QByteArray baJson, int sn)
+{
+    const QHash<QString, QString> sources = jobUploadSources(baJson, UploadFolders::pluginJobRoot());
+    QMutexLocker lock(&m_jobMutex);
+    if (!m_committedBySn.contains(sn))
+        m_committedSns.append(sn);
+    m_committedBySn.insert(sn, sources);
+    while (m_committedSns.size() > kMaxCommittedJobs)
+        m_committedBySn.remove(m_committedSns.takeFirst());
+}
+
+bool FileUploadTable::hasCommittedJob(int sn)
+{
+    QMutexLocker lock(&m_jobMutex);
+    return m_committedBySn.contains(sn);
 }
 
 FileUploadMsg_c FileUploadTable::refusedRow(const QString &user, const QString &ordernum, const QString &path,
@@ -95,17 +148,35 @@ void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson)
     slotUploadFileAndOrder(baJson, -1);
 }
 
-void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson, int orderId)
+void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson, int sn)
 {
+    takeOrderReply(baJson, sn);
+}
+
+bool FileUploadTable::takeOrderReply(const QByteArray &baJson, int sn)
+{
+    QHash<QString, QString> sources;
+    {
+        QMutexLocker lock(&m_jobMutex);
+        const auto job = m_committedBySn.constFind(sn);
+        if (job == m_committedBySn.constEnd()) {
+            lock.unlock();
+            CommonFunc::outputLog_Info(QStringLiteral("订单回复的序号未知，已忽略：sn=%1").arg(sn));
+            return false;
+        }
+        sources = *job;
+        m_committedBySn.remove(sn);
+        m_committedSns.removeOne(sn);
+    }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(baJson, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return;
+        return true;
     const QJsonObject obj = doc.object();
     const QJsonValue trans = obj.value(QStringLiteral("trans_id"));
     const QString ordernum = trans.isString() ? trans.toString() : QString();
     if (!obj.contains(QStringLiteral("rows")))
-        return;
+        return true;
 
     const QString user = getUserName();
     QList<FileUploadMsg_c> batch;
@@ -125,29 +196,21 @@ void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson, int orderId)
                                                                                 : qint64(idValue.toDouble());
             const QString path = pathValue.isString() ? pathValue.toString() : QString();
             const int farmId = farmValue.isDouble() ? farmValue.toInt() : -1;
-            const QString local = normaliseJobPath(path);
 
-            // The farm names the files; only those the committed job itself named may leave
-            // this computer.
-            if (!path.isEmpty()) {
-                bool named = false;
-                {
-                    QMutexLocker lock(&m_jobMutex);
-                    const auto job = m_committedByOrder.constFind(orderId);
-                    const QSet<QString> &paths = job != m_committedByOrder.constEnd() ? *job : m_committedPaths;
-                    named = QDir::isAbsolutePath(local) && paths.contains(local);
-                }
-                if (!named) {
-                    CommonFunc::outputLog_Info(QStringLiteral("拒绝上传任务中没有的文件：") + path);
-                    emit signalOrderUploadFileOntFound(ordernum, uploadFileId);
-                    // An error row the user sees; it names no local file, so no retry can send one.
-                    batch.append(refusedRow(user, ordernum, path, uploadFileId, farmId, kErrorPathNotInJob));
-                    continue;
-                }
-            }
             if (uploadFileId == -1) {   // the farm gave no id: no ask could ever name this file
                 CommonFunc::outputLog_Info(QStringLiteral("订单文件没有id，标记为异常：") + path);
                 batch.append(refusedRow(user, ordernum, path, uploadFileId, farmId, kErrorNoFileId));
+                continue;
+            }
+            // The farm names the files; only those this job itself named may leave this computer,
+            // and the file read is the one the job named.
+            const QString mapped = jobSourcePath(path);
+            const QString local = mapped.isEmpty() ? QString() : sources.value(mapped.toCaseFolded());
+            if (local.isEmpty()) {
+                CommonFunc::outputLog_Info(QStringLiteral("拒绝上传任务中没有的文件：") + path);
+                emit signalOrderUploadFileOntFound(ordernum, uploadFileId);
+                // An error row the user sees; it names no local file, so no retry can send one.
+                batch.append(refusedRow(user, ordernum, path, uploadFileId, farmId, kErrorPathNotInJob));
                 continue;
             }
 
@@ -161,7 +224,7 @@ void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson, int orderId)
             msg.uploadFileId = uploadFileId;
             msg.farmId = farmId;
             const QFileInfo info(local);
-            if (!local.isEmpty() && info.isFile()) {
+            if (info.isFile()) {
                 msg.status = UPLOAD_WAITING;
                 msg.filesize = info.size();
                 CommonFunc::outputLog_Info(QStringLiteral("文件：") + path);
@@ -179,6 +242,7 @@ void FileUploadTable::slotUploadFileAndOrder(QByteArray baJson, int orderId)
     if (StoreRef::Use db{m_store})
         db->saveUploadFilesInfo(batch);
     refillCheckLocked();
+    return true;
 }
 
 void FileUploadTable::resetUnfinishedMsg()

@@ -301,6 +301,9 @@ void RecvProcess_WebDisk::onChunkAck(int state, int okState, qint64 fileId, int 
     FileUploadMsg_c msg = m_uploadTable->getMsgByUploadFileId(fileId, kind, farmid);
     if (msg.filename.isEmpty() || state == okState)
         return;
+    // The chunks already on their way are refused after the first: the row's first reason stays.
+    if (msg.status != UPLOAD_SENDING && msg.status != UPLOAD_AWAITING_CHECK)
+        return;
     emit signalRecvFileUploadError(msg.localId);
     msg.status = 7;
     msg.error = state;

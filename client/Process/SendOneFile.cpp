@@ -4,7 +4,6 @@
 #include "IOByTcp_Upload.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
@@ -16,8 +15,10 @@
  *     |                      [start < 0 | read fails] --> error 1 / 3
  *     |                      [start > size]           --> error 1, nothing sent
  *     |                      [start == size]          --> finished (once)
- *     +----------------------[start < size]           --> chunk packet, stall timer armed
+ *     +----------------------[start < size]           --> chunk packet (prepared ahead or read now),
+ *                                                          the next four read ahead, stall timer armed
  *                                                          '-- no written report in time --> error 4
+ *   error / finished / delete requested: every prepared chunk dropped, the file closed
  *   finished / delete requested --request--> ready-to-be-deleted again, file untouched
  */
 
@@ -84,13 +85,19 @@ void SendOneFile::slotSendFile(qlonglong i64FileID, int onoroff, int farmid, qlo
         return;
     }
 
-    QFile file(m_msg.zipPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const qint64 chunk = m_link ? m_link->getPackageSize() : IOByTcp::kPackageSize;
+    if (!m_prefetch)
+        m_prefetch = std::make_unique<ChunkPrefetcher>(m_msg.zipPath, m_uploadFileId, m_numtype == 0 ? 1101 : 1107, chunk);
+    if (!m_prefetch->open()) {
         fail(ReadFailed);
         return;
     }
-    const qint64 size = file.size();
+    const qint64 size = m_prefetch->size();
     const qint64 remaining = size - m_start;
+    if (size < 0) {
+        fail(ReadFailed);
+        return;
+    }
     if (remaining < 0) {
         // A position past the packed file: nothing of it can be sent, not even an empty chunk.
         CommonFunc::outputLog_Info(QStringLiteral("上传起始位置超过文件大小 fileid=%1 起始位置=%2 文件大小=%3")
@@ -102,36 +109,23 @@ void SendOneFile::slotSendFile(qlonglong i64FileID, int onoroff, int farmid, qlo
         qDebug() << "i64FileID" << m_uploadFileId << "文件" << m_fileName << "上传结束！";
         CommonFunc::outputLog_Info(QStringLiteral("文件起始位置等于文件大小，文件上传结束"));
         m_finished = true;
+        m_prefetch.reset();   // the file is closed with the upload
         emit signalSendOneFileFinished(m_msg);
         return;
     }
-    if (!file.seek(m_start)) {
+    // Never a chunk padded with bytes that are not the file's: a short read is an error.
+    QByteArray packet = m_prefetch->take(m_start);
+    if (packet.isEmpty()) {
         fail(ReadFailed);
         return;
     }
-    const qint64 chunk = m_link ? m_link->getPackageSize() : IOByTcp::kPackageSize;
-    const qint64 n = remaining < chunk ? remaining : chunk;
-    const QByteArray data = file.read(n);
-    file.close();
-    if (data.size() != n) {   // never pad a chunk with bytes that are not the file's
-        fail(ReadFailed);
-        return;
-    }
-    emitPacket(size, data);
+    // The chunks after it are read while the link takes this one.
+    m_prefetch->prefetch(m_start + (packet.size() - ChunkPrefetcher::kHeaderAndFields));
+    emitPacket(std::move(packet));
 }
 
-void SendOneFile::emitPacket(qint64 totalSize, const QByteArray &data)
+void SendOneFile::emitPacket(QByteArray packet)
 {
-    QByteArray body;
-    body.reserve(24 + data.size());
-    body += CommonFunc::int64ToByteArray(m_uploadFileId);
-    body += CommonFunc::int64ToByteArray(m_start);
-    body += CommonFunc::int64ToByteArray(totalSize);
-    body += data;
-    const int cmd = m_numtype == 0 ? 1101 : 1107;
-    const SendPackageHead_c head(body.size() + 20, 3, getHash(11, cmd, body), 11, cmd);
-    QByteArray packet = head.toByteArray();
-    packet += body;
     const qlonglong length = packet.size();
     if (m_link)
         m_stallTimer.start(g_stallTimeoutMs.load());
@@ -142,6 +136,7 @@ void SendOneFile::fail(ErrorType type)
 {
     m_failed = true;
     m_stallTimer.stop();
+    m_prefetch.reset();
     emit signalSendOneFileError(m_msg, type);
 }
 
@@ -159,6 +154,7 @@ void SendOneFile::slotRecvDeleteRequire()
         return;   // asked twice (a stop before and after the thread's start): answered once
     m_deleteRequested = true;
     m_stallTimer.stop();
+    m_prefetch.reset();   // prepared chunks are never sent
     if (m_nextConnection)
         disconnect(m_nextConnection);
     emit signalReadyToBeDeleted();

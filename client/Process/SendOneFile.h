@@ -1,12 +1,17 @@
 #pragma once
-// Upload worker: sends one packed file to the farm in chunks on its upload link, one chunk in
-// flight at a time; the link's written-bytes report asks for the next one.
+// Upload worker: sends one packed file to the farm in chunks on its upload link; the link asks for
+// each next chunk as its buffer empties. The packed file stays open for the whole upload and the
+// chunks after the one asked for are read and check-valued ahead (ChunkPrefetcher); a stop, an
+// error or the end drops what was prepared and nothing of it is sent.
 
+#include "ChunkPrefetcher.h"
 #include "PackageHead.h"
 #include "TransferRecords.h"
 
 #include <QObject>
 #include <QTimer>
+
+#include <memory>
 
 class IOByTcp_Upload;
 
@@ -29,6 +34,8 @@ public:
     static int getHash(int module, int cmd, const QByteArray &body);
     // How long a chunk may wait for its written report before the upload fails (default 120 s).
     static void setStallTimeoutMs(int ms);
+    // Chunks read ahead and not yet handed to the link.
+    int preparedChunks() const { return m_prefetch ? m_prefetch->preparedCount() : 0; }
 
 signals:
     void signalSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type);
@@ -41,7 +48,7 @@ public slots:
     void slotRecvDeleteRequire();
 
 private:
-    void emitPacket(qint64 totalSize, const QByteArray &data);
+    void emitPacket(QByteArray packet);
     void fail(ErrorType type);
     void onStall();
 
@@ -58,4 +65,5 @@ private:
     bool m_deleteRequested = false;
     bool m_failed = false;
     QTimer m_stallTimer;
+    std::unique_ptr<ChunkPrefetcher> m_prefetch;
 };

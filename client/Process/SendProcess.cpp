@@ -1,6 +1,7 @@
 #include "SendProcess.h"
 
 #include "CommonFunc.h"
+#include "FileUploadTable.h"
 #include "IOByTcp.h"
 #include "LogMask.h"
 #include "LoginTable.h"
@@ -411,9 +412,13 @@ void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
     const QByteArray shown = zero < 0 ? baData : baData.left(zero);
     log(maskSecrets(QString::fromUtf8(shown)));
     OrderTable *orders = m_pOrderTable;
-    sendBytes(proto::order::kCreate, baData, [orders, orderid](int sn) {
+    FileUploadTable *uploads = m_pFileUploadTable;
+    // Recorded before the request leaves: the reply names the job by this sequence number.
+    sendBytes(proto::order::kCreate, baData, [orders, uploads, orderid, baData](int sn) {
         if (orders)
             orders->setSn_CommitOrder(orderid, sn);
+        if (uploads)
+            uploads->addCommittedJob(baData, sn);
     });
 }
 

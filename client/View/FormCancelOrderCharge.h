@@ -11,6 +11,17 @@ public:
     void setServiceChatId(const QString &id);
     QString serviceChatId() const;
 
+public slots:
+    // Joined by the controllers' table; the built screen gives them their work.
+    void slotRecvData_JobCancelCharge(float /*cost*/, float /*balance*/, QString /*ordernum*/, QString /*detail*/, qint64 /*jobid*/, qint64 /*subjobid*/) {}
+
+signals:
+    void signalChangeOrderState(QString ordernum);
+    void signalCancel(QString ordernum, qint64 jobid, qint64 subjobid, QString detail);
+    void signalStopTimer();
+    void signalHideJobCancelChargeDlg();
+    void signalHideSubJobCancelChargeDlg();
+
 private:
     QString m_serviceChatId;
 };

@@ -37,6 +37,10 @@ public slots:
     void slotSendTaskArrangeEnabled(bool enabled);
     void slotReturnOfflineSubTaskSortInfo(QString column, QString desc);
 
+signals:
+    // Joined by the controllers' table; the built screen gives them their work.
+    void signalGetSubJobList(QString ordernum);
+
 private:
     bool m_subJobPanelShown = false;
     bool m_taskArrangeEnabled = false;

@@ -1,5 +1,6 @@
 #include "FormOrderList_online.h"
 
+#include "FormSubJobList_online.h"
 #include "HeaderViewOrder.h"
 #include "LineEditPageNum.h"
 #include "ListProgressDelegate.h"
@@ -237,6 +238,8 @@ void FormOrderList_online::setupUi()
     m_widgetRight->setObjectName(QStringLiteral("m_widgetRight"));
     auto *rightLayout = new QVBoxLayout(m_widgetRight);
     rightLayout->setContentsMargins(0, 0, 0, 0);
+    m_subJobList = new FormSubJobList_online(m_widgetRight);
+    rightLayout->addWidget(m_subJobList);
     centreLayout->addWidget(m_widgetRight, 1);
     verticalLayout_2->addWidget(centre, 1);
 

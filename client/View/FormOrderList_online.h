@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class FormSubJobList_online;
 class GifButton;
 class HeaderViewOrder;
 class LineEditPageNum;
@@ -33,8 +34,8 @@ public:
     ~FormOrderList_online() override;
 
     void setUserType(int type);
-    // The right-hand panel that holds the sub-job list.
-    QWidget *getSubJobListForm() const { return m_widgetRight; }
+    // The sub-job list in the right-hand panel.
+    FormSubJobList_online *getSubJobListForm() const { return m_subJobList; }
     void showSubJobList(bool onlyRefresh);
     void clearSearchText();
     QString getSearchText() const;
@@ -133,6 +134,7 @@ private:
     QLabel *m_labelSpaceTipPic = nullptr;
     QLabel *m_labelSpaceTip = nullptr;
     QWidget *m_widgetRight = nullptr;
+    FormSubJobList_online *m_subJobList = nullptr;
     QLabel *m_labelPageInfo = nullptr;
     LineEditPageNum *m_lineEditPageIndex = nullptr;
     MyLineEdit *le_SearchContent = nullptr;

@@ -10,10 +10,24 @@ class FormTaskArrangement : public QWidget
 public:
     explicit FormTaskArrangement(QWidget *parent = nullptr);
 
+    // The parameters of the latest rendering-queue request, kept for a reload.
+    struct Request_c
+    {
+        QString projectId;
+        int renderFlag = 0;
+        int page = 1;
+        int pageSize = 10;
+    };
+    void setLastRequest(const Request_c &request) { m_lastRequest = request; }
+    Request_c lastRequest() const { return m_lastRequest; }
+
 signals:
     void signalGetRendingOrder(QString projectnum, int flag, int page, int pagesize);
     void signalTaskArrange(qint64 jobIdTo, QString ids, bool isMoveAfter);
 
 public slots:
     void slotRecvRendingOrderData(QList<RendingOrderMsg_c> list, int total, int page, QString projectnum);
+
+private:
+    Request_c m_lastRequest;
 };

@@ -12,4 +12,8 @@ public:
 signals:
     void signalHideUploadProjectFileDlg();
     void signalSelectUploadPath(QString projectnum);
+
+signals:
+    // Joined by the controllers' table; the built screen gives them their work.
+    void signalUploadFile(QStringList fileLocalPathList, QString strUploadPath, QString strProjectNum);
 };

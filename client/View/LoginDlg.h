@@ -1,8 +1,10 @@
 #pragma once
-// The login window: it drives the business connection and the login exchange, hands a successful
-// login to the main window, owns the tray icon and quits the client. The threads and workers of
+// The login window: its widgets and login states. It drives the login exchange, hands a successful
+// login to the main window, shows the tray icon and quits the client. The threads and workers of
 // the run belong to the composition root (ClientRoot): the window joins itself to the workers the
-// root announces and asks the root to start a session, end it and stop everything.
+// root announces, follows the business link through the root's BusinessConnector and asks the
+// root to start a session, end it and stop everything. LoginDlg.cpp holds the window, the tray,
+// the hand-over and quitting; LoginDlgSession.cpp the login states and the replies.
 
 #include "BusinessConnector.h"
 #include "ClientRoot.h"

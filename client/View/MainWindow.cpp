@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "DialogFlyPic.h"
@@ -36,7 +37,6 @@
 #include "HttpSender.h"
 #include "TablesProcess.h"
 #include "TcpServer.h"
-#include "ThreadForCreateCtrl.h"
 
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -55,7 +55,7 @@ QString windowButtonStyle(const char *picture)
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
-    , m_pluginPort(TcpServer::kPluginPort)
+    , m_pluginPort(configuredPluginPort())
 {
     ui->setupUi(this);
     adjustForm();
@@ -67,12 +67,18 @@ MainWindow::MainWindow(QWidget *parent)
     on_onlineTaskBtn_clicked();
     on_uploadingTabBtn_clicked();
     m_httpSender = new HttpSender(this);
+    connectAccountRoad();
     createPages();
     m_pFlyPic = new DialogFlyPic(this);
     wirePages();
     buildMenus();
     m_networkManager = new QNetworkAccessManager;
     applyLanguage();
+    // The plug-ins hand their jobs to the port their settings name ("PluginJobPort"): listen there.
+    bool ok = false;
+    const int port = ClientSettings::read(QStringLiteral("PluginJobPort")).toInt(&ok);
+    if (ok && port > 0 && port <= 65535)
+        m_pluginPort = quint16(port);
 }
 
 void MainWindow::adjustForm()
@@ -263,9 +269,6 @@ MainWindow::~MainWindow()
 void MainWindow::setThreadForCreateCtrl(ThreadForCreateCtrl *creator)
 {
     m_pThreadForCreateCtrl = creator;
-    if (!creator)
-        return;
-    connectFormMsgCenterAndCtrlMsgCenter(creator->ctrlMsgCenter());
     wireControllers();
 }
 

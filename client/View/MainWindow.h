@@ -16,12 +16,12 @@
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <QUrl>
 
 namespace Ui {
 class MainWindow;
 }
 
-class CtrlMsgCenter;
 class Dialog;
 class DialogFlyPic;
 class FileDownloadTable;
@@ -51,6 +51,8 @@ class FormSubJobPreview;
 class FormTaskArrangement;
 class FormUploadProjectFile;
 class HttpSender;
+class PartnerLogin;
+struct PartnerLoginResult_c;
 class OrderTable;
 class ProjectTable;
 class QMenu;
@@ -91,9 +93,9 @@ public:
                         SendProcess_FileDownload *download, SendProcess_WebDisk *webDisk);
     void setRecvProcess(RecvProcess *business, RecvProcess_FileUpload *upload,
                         RecvProcess_FileDownload *download, RecvProcess_WebDisk *webDisk);
+    // Hands the window and the pages its controllers serve to the controller factory, which
+    // joins them through its table.
     void setThreadForCreateCtrl(ThreadForCreateCtrl *creator);
-    // Joins the message centre page and its controller (queued: the controller has its own thread).
-    void connectFormMsgCenterAndCtrlMsgCenter(CtrlMsgCenter *ctrl);
     void setTablesProcess(TablesProcess *tables);
     void setUserName(const QString &name);
     void setPassword(const QString &password) { m_password = password; }
@@ -108,6 +110,9 @@ public:
     // Before initView: the periods of the three timers and the plug-in port (0: any free port).
     void setPeriods(const Periods &periods) { m_periods = periods; }
     void setPluginPort(quint16 port) { m_pluginPort = port; }
+    // The port the plug-ins hand jobs to: the setting PluginJobPort the plug-in reads too ("0": any
+    // free port), else 46157.
+    static quint16 configuredPluginPort();
     // Stops or restarts the announcement strips of every page (the idle benchmark compares both).
     void setTickersRunning(bool running);
 
@@ -119,6 +124,14 @@ public:
     int userType() const { return m_userType; }
     QString userName() const { return m_userName; }
     QString partnerToken() const { return m_partnerToken; }
+    QString pendingWebPage() const { return m_pendingWebPage; }
+    HttpSender *httpSender() const { return m_httpSender; }
+    FormAlipay *alipayPage() const { return m_pFormAlipay; }
+    Dialog *alipayDialog() const { return m_pAlipayDialog; }
+    // The partner site's login with the stored account; a new token replaces the partner token.
+    // Asynchronous: a login already under way is not started again.
+    void sendLumenoLogin(const QString &sessionId, const QString &userName, const QString &password, bool isEncoded,
+                         const QString &captcha);
     QString webBaseUrl() const { return m_webBaseUrl; }
     QString language() const { return m_language; }
     TcpServer *tcpServer() const { return m_tcpServer; }
@@ -226,6 +239,8 @@ public slots:
     void slotDownlaodLocalSpaceNotEnough(int nID);
 
     // Menu entries whose pages come with the web links.
+    void getPrevAnnouncement();
+    void getNextAnnouncement();
     void slotAnyIdea();
     void slotIndexBtn_clicked();
     void slotGuideBtn_clicked();
@@ -245,6 +260,7 @@ public slots:
     void slotSkyDriveFull(QString ordernum);
     void slotProjectIsEnd(QString projectnum);
     void slotRecvOrderData(QByteArray data);
+    void emitRendingOrderData(QString strDate);
     void slotRecvSkyDriveData(QByteArray data, int farmid);
     void slotCommitJob(QByteArray baJson, int orderid);
     void slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir);
@@ -445,6 +461,20 @@ private:
     void placeSearchPanel();
     void cancelChargeAnswer(bool subJob, int sign, const QString &detail, bool isTimeShot);
     bool inTitleArea(const QPoint &pos) const;
+    // Account, web links, recharge.
+    void connectAccountRoad();
+    void askPartnerBalance();
+    void onPartnerBalance(double balance, int status);
+    void onPartnerLogin(const PartnerLoginResult_c &result);
+    void askWebPage(const QString &page);
+    QUrl webPageUrl(const QString &token) const;
+    void openPartnerPage(const QString &address);
+    void askChargeLink();
+    void onBarcode(QByteArray picture);
+    // Opens <result folder>/<user>/<segments...>, made when missing; nothing for an unsafe name.
+    void openResultFolder(const QStringList &segments);
+    // The rendering queue asked for again with the arrangement page's last parameters.
+    void reloadRenderingQueue();
 
     Ui::MainWindow *ui;
     Periods m_periods;
@@ -461,6 +491,16 @@ private:
     QString m_productTitle;
     QString m_webBaseUrl;
     QString m_language;
+
+    // Account, web links, recharge.
+    enum AccountStep { AccountIdle, AccountAsking, AccountLoggingIn };
+    AccountStep m_accountStep = AccountIdle;
+    bool m_accountReloginDone = false;
+    PartnerLogin *m_partnerLogin = nullptr;
+    QString m_pendingWebPage;
+    QString m_webToken;
+    QString m_webTokenError;
+    int m_chargeLinksAsked = 0;
 
     // Window state.
     int m_offlineFlag = 0;

@@ -121,7 +121,7 @@ void MainWindow::slotDialogShowMessage(QString title, QString content, QString b
 {
     const int answer = execMessage(tr("%1%2").arg(m_productTitle, title), content, btnContent1, btnContent2);
     if (answer == 0 && dosomething == 0)
-        emit signalSendGetChargeLink();
+        askChargeLink();
 }
 
 void MainWindow::slotDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething)
@@ -236,41 +236,9 @@ void MainWindow::slotSetWebDiskCapacity(qlonglong totalsize, qlonglong capacity)
     Q_UNUSED(capacity)
 }
 
-void MainWindow::slotShowAlipayDlg(QString cost)
-{
-    m_pFormAlipay->setMoney(cost);
-    m_pFormAlipay->setBarcode(m_httpSender->sendGetBarcode(cost, m_userId));
-    if (!m_pAlipayDialog->isVisible())
-        showCentred(m_pAlipayDialog);
-}
-
-void MainWindow::slotAlipaySuccess(QString amount)
-{
-    m_pFormAlipay->paySuccess(amount);
-    if (!m_pAlipayDialog->isVisible())
-        showCentred(m_pAlipayDialog);
-    emit signalStartAlipaySuccessTimer();
-}
-
-void MainWindow::slotHideAlipayDlg()
-{
-    m_pAlipayDialog->hide();
-}
-
 void MainWindow::slotHideChangeDownloadPath()
 {
     m_pChangeDownPathDialog->hide();
-}
-
-void MainWindow::slotDownloadPathChanged(QString oldpath, QString newpath)
-{
-    const QString sep = QStringLiteral("\\");
-    if (!oldpath.endsWith(sep))
-        oldpath += sep;
-    if (!newpath.endsWith(sep))
-        newpath += sep;
-    if (m_pFileDownloadTable)
-        m_pFileDownloadTable->changeDownloadPath(oldpath, newpath);
 }
 
 void MainWindow::slotDownlaodLocalSpaceNotEnough(int nID)

@@ -34,21 +34,6 @@ void notYet(const char *what)
 
 } // namespace
 
-void MainWindow::slotRecvAccountData(QByteArray data)
-{
-    QJsonObject body;
-    if (!replyBody(data, 6, &body))
-        return;
-    const double balance = body.value(QLatin1String("balance")).toDouble(0);
-    const double inTransit = body.value(QLatin1String("fee_dj")).toDouble(0);
-    const double available = balance - inTransit;
-    ui->balanceLabel->setText(QString::number(available, 'f', 2));
-    if (!m_isThirdPart)
-        ui->moneyWidget->setToolTip(tr("总渲染币：%1\n可用渲染币：%2\n在途渲染币：%3")
-                                        .arg(QString::number(balance, 'f', 2), QString::number(available, 'f', 2),
-                                             QString::number(inTransit, 'f', 2)));
-}
-
 void MainWindow::slotRecvAnnouncementData(QByteArray data)
 {
     QJsonObject body;
@@ -67,25 +52,14 @@ void MainWindow::slotRecvAnnouncementData(QByteArray data)
     emit signalShowAnnouncement(texts.isEmpty() ? -1 : 0);
 }
 
-void MainWindow::slotRecvDataFromPlugin(QByteArray data) { Q_UNUSED(data) notYet("plug-in job"); }
-void MainWindow::slotRecvWebToken(QString token, QString errorMsg) { Q_UNUSED(token) Q_UNUSED(errorMsg) notYet("web token"); }
-void MainWindow::slotRecvCommitJobData(QByteArray data) { Q_UNUSED(data) notYet("commit reply"); }
 void MainWindow::slotRecvProjectData(QByteArray data) { Q_UNUSED(data) notYet("project reply"); }
-void MainWindow::slotRecvOfflineTaocanMsg(QByteArray data) { Q_UNUSED(data) notYet("package reply"); }
-void MainWindow::slotRecvPartnerData(QByteArray data) { Q_UNUSED(data) notYet("partner reply"); }
-void MainWindow::slotSkyDriveFull(QString ordernum) { Q_UNUSED(ordernum) notYet("web disk full"); }
-void MainWindow::slotProjectIsEnd(QString projectnum) { Q_UNUSED(projectnum) notYet("project ended"); }
-void MainWindow::slotRecvOrderData(QByteArray data) { Q_UNUSED(data) }
 void MainWindow::slotRecvSkyDriveData(QByteArray data, int farmid) { Q_UNUSED(data) Q_UNUSED(farmid) }
-void MainWindow::slotCommitJob(QByteArray baJson, int orderid) { Q_UNUSED(baJson) Q_UNUSED(orderid) notYet("order commit"); }
 void MainWindow::slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir) { Q_UNUSED(fileid) Q_UNUSED(fileordir) }
 void MainWindow::slotTaskArrangement(QString projectnum, int flag, int page, int pagesize)
 {
     Q_UNUSED(projectnum) Q_UNUSED(flag) Q_UNUSED(page) Q_UNUSED(pagesize)
 }
 void MainWindow::slotMyTaskArrange(qint64 jobIdTo, QString ids, bool isMoveAfter) { Q_UNUSED(jobIdTo) Q_UNUSED(ids) Q_UNUSED(isMoveAfter) }
-void MainWindow::slotOpenOrderDir(int orderid) { Q_UNUSED(orderid) }
-void MainWindow::slotOpenResultDir() {}
 void MainWindow::slotChangeOrderState_offline(QString ordernum) { Q_UNUSED(ordernum) }
 void MainWindow::slotRefreshOrder_offline(QString projectnum, QString a, QString b, int state, QString c, QString d,
                                           QString e, QString f, QString g, QString h)
@@ -99,8 +73,6 @@ void MainWindow::slotCreateJob(QString projectnum, int type, int maxnode, QStrin
     Q_UNUSED(projectnum) Q_UNUSED(type) Q_UNUSED(maxnode) Q_UNUSED(version)
 }
 void MainWindow::slotOrderDetail_offline(int orderid) { Q_UNUSED(orderid) }
-void MainWindow::slotOpenOrderDir_offline(int orderid, QString projectnum) { Q_UNUSED(orderid) Q_UNUSED(projectnum) }
-void MainWindow::slotOpenResultDir_offline(QString projectnum) { Q_UNUSED(projectnum) }
 void MainWindow::slotRerenderRequest(QString projectnum, QString ordernum) { Q_UNUSED(projectnum) Q_UNUSED(ordernum) }
 void MainWindow::slotGetMyOrderDetail_offline(int orderid) { Q_UNUSED(orderid) }
 void MainWindow::slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, QString path) { Q_UNUSED(fileid) Q_UNUSED(farmid) Q_UNUSED(path) }
@@ -160,23 +132,7 @@ void MainWindow::slotRerenderManual_offline_maya(int type, QString projectnum, Q
     Q_UNUSED(type) Q_UNUSED(projectnum) Q_UNUSED(ordernum) Q_UNUSED(frames) Q_UNUSED(a) Q_UNUSED(b)
 }
 void MainWindow::slotRequestSkyDrive_mayaDrivers(QString projectnum, qint64 driverid) { Q_UNUSED(projectnum) Q_UNUSED(driverid) }
-void MainWindow::on_chargeBtn_clicked() { notYet("recharge"); }
 void MainWindow::slotUpdate_OfflineSkyDrive() {}
 void MainWindow::slotCommitJob_offline(RecvProjectList_c project, qint64 fileid) { Q_UNUSED(project) Q_UNUSED(fileid) }
 void MainWindow::slotCommitJob_multi_offline(RecvProjectList_c project, QList<qint64> fileids) { Q_UNUSED(project) Q_UNUSED(fileids) }
 void MainWindow::slotUpload_offlineSkyDrive(QString path, RecvProjectList_c project) { Q_UNUSED(path) Q_UNUSED(project) }
-void MainWindow::slotDialogShowMessage_askDownload(QString text, int a, int b) { Q_UNUSED(text) Q_UNUSED(a) Q_UNUSED(b) }
-void MainWindow::slotDialogShowMessage_askDownload1(QString text, int a, int b) { Q_UNUSED(text) Q_UNUSED(a) Q_UNUSED(b) }
-void MainWindow::slotDialogShowMessage_askDownload2(qint64 id, int a, QString text, int b, int c)
-{
-    Q_UNUSED(id) Q_UNUSED(a) Q_UNUSED(text) Q_UNUSED(b) Q_UNUSED(c)
-}
-void MainWindow::slotDialogShowMessage_askDownload_batch(int farmid, QList<FileDownloadMsg_c> list) { Q_UNUSED(farmid) Q_UNUSED(list) }
-void MainWindow::slotAnyIdea() { notYet("feedback"); }
-void MainWindow::slotIndexBtn_clicked() { notYet("home page"); }
-void MainWindow::slotGuideBtn_clicked() { notYet("guide page"); }
-void MainWindow::slotPriceBtn_clicked() { notYet("price page"); }
-void MainWindow::slotCommunityBtn_clicked() { notYet("community page"); }
-void MainWindow::slotNetPing_clicked() { notYet("ping"); }
-void MainWindow::slotNetUrl_clicked() { emit signalGetNetUrl(); }
-void MainWindow::slotGoToChargeWeb() { on_chargeBtn_clicked(); }

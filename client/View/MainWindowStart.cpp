@@ -167,14 +167,6 @@ void MainWindow::slotSpeed_Download(qlonglong sendbitspersecond, qlonglong recvb
     ui->downloadingPage->m_speedList.append(list);
 }
 
-// Account and announcements while online; the partner site's balance comes with the partner pages.
-void MainWindow::slotRefreshAccount()
-{
-    if (m_offlineFlag != 0 || m_isThirdPart)
-        return;
-    emit signalSendQueryAccount();
-}
-
 void MainWindow::slotRefreshAnnouncement()
 {
     if (m_offlineFlag != 0)

@@ -4,14 +4,17 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include "CtrlMsgCenter.h"
 #include "DialogFlyPic.h"
 #include "FileUploadTable.h"
 #include "FormAbout.h"
+#include "FormAlipay.h"
 #include "FormBatchAdded.h"
+#include "FormCancelOrderCharge.h"
+#include "FormCancelReason.h"
 #include "FormChangeDownloadPath_LessDiskFreeSpace.h"
 #include "FormCreateProjectJob.h"
 #include "FormDelOrderRecord.h"
+#include "FormDownloading.h"
 #include "FormJobList_offline.h"
 #include "FormMsgCenter.h"
 #include "FormOperate.h"
@@ -30,7 +33,12 @@
 #include "FormSkyDrive_offline.h"
 #include "FormSkyDrive_offline_result.h"
 #include "FormSkyDrive_online.h"
+#include "FormSubJobList_offline.h"
+#include "FormSubJobList_online.h"
+#include "FormSubJobPreview.h"
 #include "FormTaskArrangement.h"
+#include "FormTransferComplete.h"
+#include "FormUploading.h"
 #include "FormUploadProjectFile.h"
 #include "RecvProcess.h"
 #include "RecvProcess_FileDownload.h"
@@ -39,6 +47,7 @@
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_WebDisk.h"
+#include "ThreadForCreateCtrl.h"
 #include "Wiring.h"
 
 namespace {
@@ -307,24 +316,34 @@ void MainWindow::setRecvProcess(RecvProcess *business, RecvProcess_FileUpload *u
     wireReplyDispatchers();
 }
 
-void MainWindow::connectFormMsgCenterAndCtrlMsgCenter(CtrlMsgCenter *ctrl)
-{
-    if (!ctrl)
-        return;
-    registerMessageRecordMetaTypes();
-    wireTable({
-        wire(m_pFormMsgCenter, &FormMsgCenter::signalRefreshMsg, ctrl, &CtrlMsgCenter::slotRefresh, Q, "message centre: page"),
-        wire(m_pFormMsgCenter, &FormMsgCenter::signalSendDelMsg, ctrl, &CtrlMsgCenter::slotSendDelMsg, Q, "message centre: delete"),
-        wire(ctrl, &CtrlMsgCenter::signalShowMessage, m_pFormMsgCenter, &FormMsgCenter::slotShowMessage, Q, "message centre: rows"),
-        wire(ctrl, &CtrlMsgCenter::signalDialogShowMessage1, this, &MainWindow::slotDialogShowMessage1, Q, "message centre: notice"),
-        wire(this, &MainWindow::signalMsgCenterPolling, ctrl, &CtrlMsgCenter::slotSetPolling, Q, "message centre: polling"),
-    });
-    if (m_offlineFlag == 0 && m_tcpServer)
-        emit signalMsgCenterPolling(true);
-}
-
-// The controllers' side of the window; the factory hands them over once they exist.
+// The controllers' side of the window goes through the factory's table: the window and the
+// pages its controllers serve are handed over in this order, and the factory joins each to its
+// controllers by name, now or when a controller arrives. A second hand-over adds nothing.
 int MainWindow::wireControllers()
 {
-    return 0;
+    ThreadForCreateCtrl *hub = m_pThreadForCreateCtrl;
+    if (!hub)
+        return 0;
+    const int failedBefore = wiring::failureCount();
+    hub->setMainWindow(this);
+    hub->setFormOrderList_online(ui->onlineTaskWidget);
+    hub->setFormSubJobList_online(ui->onlineTaskWidget->getSubJobListForm());
+    hub->setFormSubJobPreview_online(m_pFormSubJobPreview_online);
+    hub->setFormOrderDetail(m_pFormOrderDetail_online);
+    hub->setFormJobCancelCharge(m_pFormJobCancelCharge);
+    hub->setFormSubJobCancelCharge(m_pFormSubJobCancelCharge);
+    hub->setFormCancelReason(m_pFormCancelReason);
+    hub->setFormAlipay(m_pFormAlipay);
+    hub->setFormUploadProjectFile(m_pFormUploadProjectFile);
+    hub->setFormMsgCenter(m_pFormMsgCenter);
+    hub->setFormUploading(ui->uploadingPage);
+    hub->setFormDownloading(ui->downloadingPage);
+    hub->setFormTransferComplete(ui->transferCompletePage);
+    hub->setFormSkyDrive_online(ui->onlineSkyDrivePage);
+    hub->setFormSkyDrive_offline_result(ui->m_widgetOfflineSkyDrive_result);
+    hub->setFormSkyDrive_offline(ui->m_widgetOfflineSkyDrive);
+    hub->setFormSubJobList_offline(ui->m_widgetOfflineJobTable->getSubJobListForm());
+    hub->setFormJobList_offline(ui->m_widgetOfflineJobTable);
+    hub->setFormSubJobPreview_offline(m_pFormSubJobPreview_offline);
+    return wiring::failureCount() - failedBefore;
 }

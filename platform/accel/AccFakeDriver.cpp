@@ -108,6 +108,16 @@ std::uint32_t FakeDriverLogic::control(std::uint32_t code, const std::uint8_t *i
         for (std::size_t i = 0; i < script.wanRecords.size(); ++i) {
             std::vector<std::uint8_t> rec = script.wanRecords[i];
             rec.resize(64, 0);
+            if (script.wanBytesPerSecond != 0) {
+                const auto ms = std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - m_born)
+                                                  .count());
+                const std::uint64_t rx = std::uint64_t(script.wanBytesPerSecond) * (i + 1) * ms / 1000;
+                for (int b = 0; b < 8; ++b) {
+                    rec[24 + b] = std::uint8_t(rx >> (8 * b));
+                    rec[32 + b] = std::uint8_t((rx / 4) >> (8 * b));
+                }
+            }
             std::memcpy(out + 64 * i, rec.data(), 64);
         }
         *bytes = need;

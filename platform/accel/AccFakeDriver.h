@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct FakeDriverScript
     std::uint32_t flags = 0;
     std::uint32_t options = 0;
     std::vector<std::vector<std::uint8_t>> wanRecords; // 64 bytes each
+    // Received bytes per second of the first record (the k-th moves k times as much, sends a
+    // quarter of it): the counters follow the daemon's clock. 0: the counters stand still.
+    std::uint32_t wanBytesPerSecond = 0;
     bool pidsSupported = true;
     std::map<std::uint32_t, std::uint32_t> failures; // control code -> the error it answers
 };
@@ -75,6 +79,7 @@ private:
 
     std::map<std::uint64_t, Pending> m_pending;
     std::deque<std::uint32_t> m_queuedPids;
+    std::chrono::steady_clock::time_point m_born = std::chrono::steady_clock::now();
 };
 
 class FakeDriver : public DevicePort

@@ -382,8 +382,10 @@ public slots:
     void slotCommitJob_offline(RecvProjectList_c, qint64) { hit("slotCommitJob_offline"); }
     void slotCommitJob_multi_offline(RecvProjectList_c, QList<qint64>) { hit("slotCommitJob_multi_offline"); }
     void slotUpload_offlineSkyDrive(QString, RecvProjectList_c) { hit("slotUpload_offlineSkyDrive"); }
+    void slotSetWebDiskCapacity(qint64, qint64) { hit("slotSetWebDiskCapacity"); }
 
 signals:
+    void signalMsgCenterPolling(bool on);
     void signalSendDelOrdersRequest(QString orders, int isDelFiles);
     void signalSendQueryAccount();
     void signalGetNetUrl();

@@ -121,14 +121,16 @@ int listedTotal()
     return total;
 }
 
+// Generous limits: a loaded machine (a CI runner with two cores) can take seconds to start a thread.
 bool startControllers(ThreadForCreateCtrl &hub)
 {
     QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
     hub.start();
-    if (!ready.wait(5000))
+    // The ready signal comes from the controllers' thread and may come before a wait() would start.
+    if (!QTest::qWaitFor([&] { return ready.count() > 0; }, 30000))
         return false;
     // The ready reports cross to this thread after the announcement.
-    return QTest::qWaitFor([&] { return hub.participant(Role::CtrlSubJobPreview_offline) != nullptr; }, 5000);
+    return QTest::qWaitFor([&] { return hub.participant(Role::CtrlSubJobPreview_offline) != nullptr; }, 30000);
 }
 
 } // namespace
@@ -159,7 +161,7 @@ void TestControllerWiring::init()
 void TestControllerWiring::theTableIsWhole()
 {
     QCOMPARE(ctrlwiring::functions().size(), 79);
-    QCOMPARE(listedTotal(), 237);
+    QCOMPARE(listedTotal(), 239);
     QStringList names;
     for (const ctrlwiring::Function_c &f : ctrlwiring::functions()) {
         QVERIFY2(!names.contains(QLatin1String(f.name)), f.name);
@@ -191,13 +193,13 @@ void TestControllerWiring::everyArrivalOrderGivesTheSameSet()
         }
         for (const ctrlwiring::Function_c &f : ctrlwiring::functions())
             QVERIFY2(hub.madeBy(QLatin1String(f.name)) == f.rowCount, f.name);
-        QCOMPARE(hub.madeTotal(), 237);
+        QCOMPARE(hub.madeTotal(), 239);
         // Handing everything over again adds nothing.
         hub.setTable(&tables);
         transport.handSendersTo(hub);
         transport.handReceiversTo(hub);
         screens.handTo(hub);
-        QCOMPARE(hub.madeTotal(), 237);
+        QCOMPARE(hub.madeTotal(), 239);
         QVERIFY2(wiring::failures().isEmpty(), qPrintable(wiring::failures().join(QLatin1Char('\n'))));
         hub.stop();
         ++orders;
@@ -231,7 +233,7 @@ void TestControllerWiring::aUserSwitchLeavesNoDuplicate()
     QVERIFY(startControllers(hub));
     auto first = std::make_unique<Screens>();
     first->handTo(hub);
-    QCOMPARE(hub.madeTotal(), 237);
+    QCOMPARE(hub.madeTotal(), 239);
     first.reset();  // the main window goes with its screens
     QVERIFY(!hub.participant(Role::MainWindow));
 
@@ -275,7 +277,7 @@ void TestControllerWiring::aRestartedThreadWiresNewControllers()
     QCOMPARE(screens.orderList.receiversOf(SIGNAL(signalRefreshOrderList(QString, int, int, QString, int, int))), 0);
 
     QVERIFY(startControllers(hub));
-    QCOMPARE(hub.madeTotal(), 2 * 237 - hub.madeBy(QStringLiteral("connectFileUploadTableToSendProcess")));
+    QCOMPARE(hub.madeTotal(), 2 * 239 - hub.madeBy(QStringLiteral("connectFileUploadTableToSendProcess")));
     QCOMPARE(screens.orderList.receiversOf(SIGNAL(signalRefreshOrderList(QString, int, int, QString, int, int))), 1);
     // The new controllers got the tables again.
     QTRY_VERIFY(hub.ctrlOrderList_online()->isProgressRunning());

@@ -13,6 +13,7 @@
 #include "QtRegistry.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
+#include "UploadFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +212,8 @@ void TestCtrlMainWindow::orderCreated()
     QSignalSpy alipay(m_ctrl, &CtrlMainWindow::signalShowAlipayDlg);
     QSignalSpy dialog(m_ctrl, &CtrlMainWindow::signalDialogShowMessage);
     QSignalSpy message(m_ctrl, &CtrlMainWindow::signalDialogShowMessage1);
+    // The reply answers a job this client sent under the packet's sequence number.
+    m_tables->getFileUploadTable()->addCommittedJob("{}", 7);
     m_ctrl->slotRecvData(packet(1, 1, state, body));
     QCOMPARE(tray.count(), shown == QLatin1String("queued") ? 1 : 0);
     QCOMPARE(clear.count(), state == 0 ? 1 : 0);
@@ -229,7 +232,7 @@ void TestCtrlMainWindow::orderCreated()
 // The intake queues only what the job committed under the request's sequence number named.
 void TestCtrlMainWindow::orderRepliesPassTheirSequenceNumber()
 {
-    const QString dir = root() + QStringLiteral("/jobs");
+    const QString dir = UploadFolders::pluginJobRoot() + QStringLiteral("/job_1");
     QDir().mkpath(dir);
     const QString ours = dir + QStringLiteral("/ours.max");
     const QString theirs = dir + QStringLiteral("/theirs.max");
@@ -248,17 +251,23 @@ void TestCtrlMainWindow::orderRepliesPassTheirSequenceNumber()
     const int b = orders->recvDataFromPlugin(OrderMsg_c());
     orders->setSn_CommitOrder(a, 41);
     orders->setSn_CommitOrder(b, 42);
-    m_tables->getFileUploadTable()->addCommittedJob(doc(ours), a);
-    m_tables->getFileUploadTable()->addCommittedJob(doc(theirs), b);
+    m_tables->getFileUploadTable()->addCommittedJob(doc(ours), 41);
+    m_tables->getFileUploadTable()->addCommittedJob(doc(theirs), 42);
     // Written out: an id above 2^53 must reach the table with every digit.
     const QByteArray reply = QStringLiteral(R"({"trans_id":"T9","rows":[{"id":9007199254740993,"path":"%1","farmID":3},)"
                                             R"({"id":2,"path":"%2","farmID":3}]})")
                                  .arg(ours, theirs)
                                  .toUtf8();
+    QSignalSpy tray(m_ctrl, &CtrlMainWindow::signalTrayIconShowMessage);
     m_ctrl->slotRecvData(packet(1, 1, 0, reply, 41));
     Probe p(m_db->fileName());
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where uploadFileId = 9007199254740993 and status = 1")), 1);
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where uploadFileId = 2 and status = 1")), 0);
+    QCOMPARE(tray.count(), 1);
+    // A reply under a number no request of ours carried: logged, nothing queued, nothing shown.
+    m_ctrl->slotRecvData(packet(1, 1, 0, QByteArray(reply).replace("T9", "T10"), 77));
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T10'")), 0);
+    QCOMPARE(tray.count(), 1);
 }
 
 void TestCtrlMainWindow::startUpload_data()
@@ -398,24 +407,41 @@ void TestCtrlMainWindow::resultPushSkipsKnownAndBadRows()
 void TestCtrlMainWindow::netTestAddress_data()
 {
     QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("file:") << QStringLiteral("file:///etc/passwd") << false;
-    QTest::newRow("http") << QStringLiteral("http://127.0.0.1:8080/nettest.htm") << true;
+    QTest::newRow("empty") << QString() << true << false;
+    QTest::newRow("file:") << QStringLiteral("file:///etc/passwd") << true << false;
+    QTest::newRow("http") << QStringLiteral("http://127.0.0.1:8080/nettest.htm") << true << true;
+    // An address nobody asked for is never opened.
+    QTest::newRow("http, not asked") << QStringLiteral("http://127.0.0.1:8080/nettest.htm") << false << false;
 }
 
 void TestCtrlMainWindow::netTestAddress()
 {
     QFETCH(QString, url);
+    QFETCH(bool, asked);
     QFETCH(bool, opened);
     const QString recorder = root() + QStringLiteral("/opened.txt");
     qputenv("KORVANE_URL_RECORDER", recorder.toLocal8Bit());
+    QSignalSpy request(m_ctrl, &CtrlMainWindow::signalSendGetNetTestUrl);
+    if (asked)
+        m_ctrl->slotSendGetNetTestUrl();
+    QCOMPARE(request.count(), asked ? 1 : 0);
     m_ctrl->slotRecvSystemData(packet(20, 2013, 0, json({{QStringLiteral("netTestServerUrl"), url}})));
     qunsetenv("KORVANE_URL_RECORDER");
     QFile f(recorder);
     const QString lines = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     QCOMPARE(lines.contains(url) && !url.isEmpty(), opened);
     QCOMPARE(lines.trimmed().isEmpty(), !opened);
+    // One answer per request: a second one to the same request opens nothing.
+    if (opened) {
+        qputenv("KORVANE_URL_RECORDER", recorder.toLocal8Bit());
+        m_ctrl->slotRecvSystemData(packet(20, 2013, 0, json({{QStringLiteral("netTestServerUrl"), url}})));
+        qunsetenv("KORVANE_URL_RECORDER");
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).count(url), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCtrlMainWindow)

@@ -21,6 +21,7 @@
 #include "StandInViews.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
+#include "UploadFolders.h"
 #include "ThreadForCreateCtrl.h"
 #include "Wiring.h"
 
@@ -108,7 +109,7 @@ void TestOrderRoadFarm::cleanupTestCase()
 
 void TestOrderRoadFarm::jobBecomesUploadRowsAndAReport()
 {
-    const QString folder = m_env.root() + QStringLiteral("/jobs/house_1");
+    const QString folder = UploadFolders::pluginJobRoot() + QStringLiteral("/house_1");
     QDir().mkpath(folder);
     const QString scene = folder + QStringLiteral("/house.max");
     const QString missing = folder + QStringLiteral("/wood.jpg");
@@ -122,9 +123,8 @@ void TestOrderRoadFarm::jobBecomesUploadRowsAndAReport()
                                                    {QStringLiteral("externalfiles"), QJsonArray{QJsonObject{{QStringLiteral("path"), QString()},
                                                                                                             {QStringLiteral("file"), missing}}}}}}})
                                .toJson(QJsonDocument::Compact);
-    // As the main window's intake does it: the job is kept under its plug-in order, then sent.
+    // As the main window's intake does it; the builder keeps the job under its request's number.
     const int orderId = m_tables->getOrderTable()->recvDataFromPlugin(OrderMsg_c());
-    m_tables->getFileUploadTable()->addCommittedJob(job, orderId);
     // The farm holds its answer to the report back at first, so the rows can be seen before the
     // answer drops the order's uploads.
     m_server.hangCommand(1, 196);

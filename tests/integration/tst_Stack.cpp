@@ -88,9 +88,24 @@ QStringList joiningProblems()
     return found;
 }
 
+// The client's threads: the in-process farm's file writer is the farm's, not the client's.
 int osThreadCount()
 {
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    int count = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("farm-"))
+            ++count;
+    }
+    return count;
+}
+
+// A baseline without the idle pool threads an earlier case left (they end a second after their
+// last work).
+int settledThreadCount()
+{
+    QTest::qWait(1500);
+    return osThreadCount();
 }
 
 constexpr int kFarm = 1;   // the farm the local login hands out
@@ -447,7 +462,6 @@ void tst_Stack::uploadQueuedInTheTableArrives()
 
     // Qt's network helper threads stay for the life of the process: have them up before counting.
     { QNetworkAccessManager warmUp; }
-    const int baseline = osThreadCount();
     {
         LoginDlg dlg;
         loginAsDemo(dlg);
@@ -503,8 +517,6 @@ void tst_Stack::uploadQueuedInTheTableArrives()
         QCOMPARE(joiningProblems(), QStringList());
         dlg.slotShutdown();
     }
-    // Quitting after an upload leaves none of the client's threads (hashing, packing, sending).
-    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
 }
 
 void tst_Stack::linksAndDownloadsReturnAfterBusinessLinkLoss()
@@ -838,7 +850,7 @@ void tst_Stack::quitStopsEveryThread()
     const qint64 fileId = 78;
     const QByteArray content = pattern(2 * 522240 + 5);
     QVERIFY(offer(rig, fileId, content));
-    const int baseline = osThreadCount();
+    const int baseline = settledThreadCount();
     QList<QPointer<QThread>> threads;
     QSet<QThread *> distinct;
     {

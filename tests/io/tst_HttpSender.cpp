@@ -62,7 +62,8 @@ void tst_HttpSender::balanceBodies_data()
     QTest::addColumn<double>("balance");
     QTest::addColumn<int>("status");
     QTest::newRow("string balance") << QByteArray(R"({"balance":"12.5"})") << 12.5 << 0;
-    QTest::newRow("number balance") << QByteArray(R"({"balance":12.5})") << 0.0 << 0;
+    // A number counts as well as a numeric string.
+    QTest::newRow("number balance") << QByteArray(R"({"balance":12.5})") << 12.5 << 0;
     QTest::newRow("expired token") << QByteArray(R"({"status":"1005"})") << 0.0 << 1;
     QTest::newRow("status as a number") << QByteArray(R"({"status":1005})") << 0.0 << 0;
     QTest::newRow("both keys") << QByteArray(R"({"balance":"3","status":"1005"})") << 3.0 << 0;

@@ -449,7 +449,7 @@ void tst_FileUploadTable::intakeAcceptsOnlyNamedFiles()
     touch(scene, 10);
     touch(texture, 20);
     touch(secret, 30);
-    m_table->addCommittedJob(jobDocument(scene, {texture, missing}));
+    m_table->addCommittedJob(jobDocument(scene, {texture, missing}), 31);
 
     QString backslashed = texture;
     backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -457,7 +457,7 @@ void tst_FileUploadTable::intakeAcceptsOnlyNamedFiles()
     const QString escape = root + QStringLiteral("/house_1/../../home/.ssh/id_rsa");
     QSignalSpy notFound(m_table, &FileUploadTable::signalOrderUploadFileOntFound);
     m_table->slotUploadFileAndOrder(orderReply(QStringLiteral("T100"), {
-        {1, scene}, {2, backslashed}, {3, missing}, {4, secret}, {5, escape}, {6, QString()}, {qint64(5000000000LL), dotted}}));
+        {1, scene}, {2, backslashed}, {3, missing}, {4, secret}, {5, escape}, {6, QString()}, {qint64(5000000000LL), dotted}}), 31);
 
     Probe p(m_db->fileName());
     const QList<QVariantList> rows = p.rows(QStringLiteral(
@@ -479,7 +479,8 @@ void tst_FileUploadTable::intakeAcceptsOnlyNamedFiles()
         QCOMPARE(rows.at(i).at(1).toString(), QString());
     }
     QCOMPARE(rows.at(3).at(7).toString(), QStringLiteral("id_rsa"));
-    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where error = 800000")), 2);
+    // Named by nobody: the secret, the escape and the row without a path.
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where error = 800000")), 3);
     QCOMPARE(rows.at(5).at(0).toLongLong(), qint64(6));  // no path: reported missing
     QCOMPARE(rows.at(5).at(2).toInt(), 7);
     QCOMPARE(rows.at(6).at(0).toLongLong(), qint64(5000000000LL));  // 64-bit id, ".." resolved
@@ -492,13 +493,16 @@ void tst_FileUploadTable::intakeAcceptsOnlyNamedFiles()
     QCOMPARE(reported, (QList<qlonglong>{3, 4, 5, 6}));
     QCOMPARE(notFound.first().at(0).toString(), QStringLiteral("T100"));
 
-    // Without a committed job nothing may be uploaded.
+    // The job is taken by its reply: the same sequence number again is unknown and queues nothing.
+    m_table->slotUploadFileAndOrder(orderReply(QStringLiteral("T101"), {{8, scene}}), 31);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T101'")), 0);
+
+    // Without a committed job under that number nothing is queued, not even an error row.
     FileUploadTable fresh(m_ids);
     fresh.setDataBase(m_db);
+    QVERIFY(!fresh.takeOrderReply(orderReply(QStringLiteral("T200"), {{7, scene}}), 31));
     fresh.slotUploadFileAndOrder(orderReply(QStringLiteral("T200"), {{7, scene}}));
-    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T200' and status = 7 and error = 800000 "
-                                    "and localpath = ''")), 1);
-    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T200' and status <> 7")), 0);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T200'")), 0);
 }
 
 void tst_FileUploadTable::intakeMalformedReplies_data()
@@ -517,7 +521,8 @@ void tst_FileUploadTable::intakeMalformedReplies()
     QFETCH(QByteArray, reply);
     QFETCH(int, rows);
     CommitCounter counter(m_db);
-    m_table->slotUploadFileAndOrder(reply);
+    m_table->addCommittedJob("{}", 12);
+    m_table->slotUploadFileAndOrder(reply, 12);
     Probe p(m_db->fileName());
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), rows);
     if (rows == 1) {   // a row without an id never waits: it is an error row from the start

@@ -8,8 +8,12 @@
 #include "DataBase.h"
 #include "DownloadPaths.h"
 #include "FileDownloadTable.h"
+#include "IOByTcp.h"
+#include "LoginTable.h"
+#include "MyTcp.h"
 #include "PackageHead.h"
 #include "Protocol.h"
+#include "RecvFileThread.h"
 #include "RecvProcess_FileDownload.h"
 #include "SendProcess_FileDownload.h"
 
@@ -56,6 +60,7 @@ private slots:
     void foreignDataFramesDropped();
     void wrongOffsetResumesFromLastGood_data();
     void wrongOffsetResumesFromLastGood();
+    void boundHoldsWhileTheDiskIsSlow();
 
 private:
     QString serverFile(qint64 id, qint64 size, int seed = 1, const QByteArray &hash = QByteArray())
@@ -607,6 +612,43 @@ void TestDownload::wrongOffsetResumesFromLastGood()
     QVERIFY(waitGone(second, 20000));
     QCOMPARE(TransferRig::readFile(nextLocal), TransferRig::readFile(nextSource));
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// The farm sends as fast as loopback takes it, the disk writes each chunk slowly: the chunks held
+// between the link, the dispatcher and the writer stay within the link's bound (TCP holds the
+// farm back), and the file still arrives whole.
+void TestDownload::boundHoldsWhileTheDiskIsSlow()
+{
+    const qint64 id = 1401;
+    const qint64 size = 40 << 20;
+    const QString source = serverFile(id, size, 21);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/slow-disk.exr");
+    const int localId = m_rig->queueDownload(id, local);
+    IOByTcp *link = m_rig->loginTable()->getIOByTcp_FileDownload(TransferRig::kFarm);
+    QVERIFY(link && link->myTcp());
+    QCOMPARE(link->myTcp()->peakHeldBytes(), qint64(0));
+    // The writer's thread: every chunk handed to it costs it 25 ms more (about 20 MB/s: slower than the farm sends even in a sanitizer build).
+    RecvProcess_FileDownload *receiver = m_rig->recvDownload();
+    int slowed = 0;
+    connect(receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, this, [receiver, &slowed] {
+        const RecvFileThread *thread = receiver->findChild<RecvFileThread *>();
+        if (thread && thread->workerObject() && ++slowed)
+            QMetaObject::invokeMethod(thread->workerObject(), [] { QThread::msleep(25); }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
+    m_rig->goOnline();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(waitGone(localId, 60000));
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+
+    const qint64 frame = 36 + 16 + 522240;
+    const qint64 peak = link->myTcp()->peakHeldBytes();
+    // The bound was reached (the writer was the slow end), and never passed by more than the
+    // frames of one read step.
+    QVERIFY2(peak >= IOByTcp::kDownloadHeldBytes - frame, qPrintable(QString::number(peak)));
+    QVERIFY2(peak <= IOByTcp::kDownloadHeldBytes + 2 * frame, qPrintable(QString::number(peak)));
+    QVERIFY2(slowed >= size / 522240, qPrintable(QString::number(slowed)));
+    QVERIFY2(clock.elapsed() > 8 * (size / 522240), qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestDownload)

@@ -12,13 +12,19 @@
 #include "LoginTable.h"
 #include "RecvProcess_WebDisk.h"
 #include "SendProcess_FileUpload.h"
+#include "SendOneFile.h"
 #include "SendProcess_WebDisk.h"
+#include "CommonFunc.h"
+#include "PackageHead.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 class TestUpload : public QObject
 {
@@ -30,6 +36,9 @@ private slots:
     void cleanup();
     void sizes_data();
     void sizes();
+    void chunksAtTheFarm_data();
+    void chunksAtTheFarm();
+    void refusalMidUploadStopsTheChunks();
     void onlineOrderFile();
     void resumesFromFarmOffset();
     void farmAlreadyHasFile();
@@ -120,6 +129,115 @@ void TestUpload::sizes()
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(GetFileZipThread::zipPathFor(TransferRig::kFarm, id)), 5000);
     // The link is free again.
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+}
+
+void TestUpload::chunksAtTheFarm_data()
+{
+    const qint64 c = 522240;
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("numtype");
+    QTest::newRow("1 byte") << qint64(1) << 1;
+    QTest::newRow("one chunk less a byte") << c - 1 << 0;
+    QTest::newRow("one chunk") << c << 1;
+    QTest::newRow("one chunk and a byte") << c + 1 << 1;
+    QTest::newRow("two chunks less a byte") << 2 * c - 1 << 0;
+    QTest::newRow("two chunks") << 2 * c << 1;
+    QTest::newRow("more chunks than are read ahead") << 9 * c + 333 << 1;
+}
+
+// The chunks read ahead on the pool leave exactly as a chunk read and built on the spot: each
+// one, at the farm, has the bytes of a packet built the plain way (fields, data, check value),
+// in order, with rising sequence numbers, and the file ends once.
+void TestUpload::chunksAtTheFarm()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, numtype);
+    const int cmd = numtype == 0 ? 1101 : 1107;
+    FarmServer farm(FarmRole::Upload);
+    QVERIFY(farm.listen(0));
+    QThread linkThread;
+    linkThread.setObjectName(QStringLiteral("test-upload-link"));
+    auto *link = new IOByTcp_Upload(6, FARM_LINK_UPLOAD, 0);
+    link->moveToThread(&linkThread);
+    linkThread.start();
+    std::atomic_bool connected{false};
+    connect(link, &IOByTcp::signalConnectedToServer, link, [&] { connected = true; }, Qt::DirectConnection);
+    QMetaObject::invokeMethod(link, [&] { link->slotStartConnect(QHostAddress::LocalHost, farm.serverPort(), 6, 0, FARM_LINK_UPLOAD); });
+    QTRY_VERIFY_WITH_TIMEOUT(connected.load(), 5000);
+
+    const QByteArray file = TransferRig::pattern(size, 7);
+    FileUploadMsg_c msg;
+    msg.uploadFileId = 31000 + size % 1000;
+    msg.numtype = numtype;
+    msg.farmId = 6;
+    msg.localId = 3;
+    msg.filename = QStringLiteral("scene.max");
+    msg.zipPath = m_rig->localDir() + QStringLiteral("/packed.zip");
+    QVERIFY(TransferRig::writeFile(msg.zipPath, file));
+    auto *worker = new SendOneFile(msg, numtype, 0, msg.filename, link);
+    QSignalSpy finished(worker, &SendOneFile::signalSendOneFileFinished);
+    QSignalSpy errors(worker, &SendOneFile::signalSendOneFileError);
+    worker->slotSendFile(msg.uploadFileId, numtype, 6, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    const qint64 chunks = (size + 522239) / 522240;
+    QTRY_COMPARE_WITH_TIMEOUT(qint64(farm.framesFor(11, cmd).size()), chunks, 10000);
+    QCOMPARE(errors.count(), 0);
+
+    int lastSn = -1;
+    qint64 start = 0;
+    for (const ReceivedFrame &f : farm.framesFor(11, cmd)) {
+        const QByteArray data = file.mid(int(start), int(qMin<qint64>(522240, size - start)));
+        const QByteArray body = CommonFunc::int64ToByteArray(msg.uploadFileId) + CommonFunc::int64ToByteArray(start)
+            + CommonFunc::int64ToByteArray(size) + data;
+        QVERIFY(f.checkOk);
+        QCOMPARE(f.type, 3);
+        QCOMPARE(f.check, getHash(11, cmd, body));
+        QCOMPARE(f.length, 28 + body.size());
+        QVERIFY(f.body == body);
+        QVERIFY(f.sn > lastSn);
+        lastSn = f.sn;
+        start += data.size();
+    }
+    QCOMPARE(start, size);
+    QCOMPARE(finished.count(), 1);
+
+    delete worker;
+    QMetaObject::invokeMethod(link, [link] { delete link; }, Qt::BlockingQueuedConnection);
+    linkThread.quit();
+    QVERIFY(linkThread.wait(5000));
+}
+
+// The farm refuses a chunk in the middle of a large file: the row ends as an error, no chunk the
+// worker had read ahead goes out after the stop, and what did reach the farm is a run of chunks
+// from the start, each whole.
+void TestUpload::refusalMidUploadStopsTheChunks()
+{
+    const qint64 id = 8800;
+    const QString path = localFile(QStringLiteral("refused-mid.max"), 64 * 522240, 9);
+    FarmFileStore &store = m_rig->store();
+    int seen = 0;
+    connect(&m_rig->farm().upload(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
+        if (f.cmd == 1107 && ++seen == 3)
+            store.failNextChunk(id, 1, 110703);
+    });
+    QSignalSpy error(m_rig->recvWebDisk(), &RecvProcess_WebDisk::signalRecvFileUploadError);
+    m_rig->queueProjectUpload(path, id);
+    m_rig->goOnline();
+    QVERIFY(waitStored(id, 1, 7));
+    QCOMPARE(m_rig->storedUpload(id, 1).error, 110703);
+    QCOMPARE(error.count(), 1);
+    // Once the link is free again, nothing more of the file arrives.
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+    QTest::qWait(300);
+    const int arrived = m_rig->farm().upload().framesFor(11, 1107).size();
+    QTest::qWait(500);
+    QCOMPARE(m_rig->farm().upload().framesFor(11, 1107).size(), arrived);
+    QVERIFY(arrived < 64);
+    const QList<ReceivedFrame> chunks = m_rig->farm().upload().framesFor(11, 1107);
+    for (int i = 0; i < chunks.size(); ++i) {
+        QVERIFY(chunks.at(i).checkOk);
+        QCOMPARE(chunks.at(i).chunkField(1), qint64(i) * 522240);
+    }
 }
 
 void TestUpload::onlineOrderFile()
@@ -451,7 +569,7 @@ void TestUpload::farmDisabledMidTransfer()
 void TestUpload::pauseAndResume()
 {
     const qint64 id = 9401;
-    const QString path = localFile(QStringLiteral("pause.max"), 20 * 522240, 12);
+    const QString path = localFile(QStringLiteral("pause.max"), 80 * 522240, 12);   // more than the socket buffers hold
     const int localId = m_rig->queueProjectUpload(path, id);
     // The user pauses while the second chunk arrives.
     int chunks = 0;
@@ -465,7 +583,7 @@ void TestUpload::pauseAndResume()
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getSendThreadIds().size(), 0, 5000);
     QTest::qWait(200);
     const qint64 held = m_rig->store().uploadedBytes(id, 1);
-    QVERIFY(held > 0 && held < 20 * 522240);
+    QVERIFY(held > 0 && held < 80 * 522240);
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
     m_rig->uploads()->changeMsgState(localId, 1);   // the user resumes it
     QVERIFY(waitStored(id, 1, 4));

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -32,6 +33,8 @@ private slots:
     void startErrors_data();
     void startErrors();
     void otherUploadsIgnored();
+    void preparedChunksDropped_data();
+    void preparedChunksDropped();
     void appendOnlyAtEnd_data();
     void appendOnlyAtEnd();
     void unwritableTempIsError();
@@ -169,6 +172,55 @@ void TestWorkers::otherUploadsIgnored()
     QCOMPARE(data.count(), 0);
     worker.slotSendFile(msg.uploadFileId, 1, msg.farmId, 0);
     QCOMPARE(data.count(), 1);
+}
+
+void TestWorkers::preparedChunksDropped_data()
+{
+    QTest::addColumn<bool>("stop");   // else the file shrinks under the upload
+    QTest::newRow("stopped (a refusal, a pause)") << true;
+    QTest::newRow("the file shrinks: read as it is now, then an error") << false;
+}
+
+// With chunks read ahead, a stop or an error drops them: none is ever handed to the link, and a
+// chunk read before the file changed is read again.
+void TestWorkers::preparedChunksDropped()
+{
+    QFETCH(bool, stop);
+    const qint64 c = 522240;
+    FileUploadMsg_c msg = record(8 * c);
+    msg.zipPath = m_dir.filePath(QStringLiteral("ahead-%1.zip").arg(stop));
+    QFile f(msg.zipPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.write(QByteArray(int(8 * c), 'a')) == 8 * c);
+    f.close();
+    QPointer<SendOneFile> worker = new SendOneFile(msg, 1, 0, msg.filename, nullptr);
+    QSignalSpy data(worker, &SendOneFile::signalSendData);
+    QSignalSpy errors(worker, &SendOneFile::signalSendOneFileError);
+    QSignalSpy ready(worker, &SendOneFile::signalReadyToBeDeleted);
+    worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, 0);
+    worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, c);
+    QCOMPARE(data.count(), 2);
+    QCOMPARE(worker->preparedChunks(), 4);
+    if (stop) {
+        worker->slotRecvDeleteRequire();
+        QCOMPARE(worker->preparedChunks(), 0);
+        worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, 2 * c);   // the link's late ask
+        QCOMPARE(ready.count(), 2);
+        QTRY_VERIFY(worker.isNull());
+    } else {
+        QVERIFY(QFile::resize(msg.zipPath, 2 * c + 10));
+        worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, 2 * c);
+        QCOMPARE(data.count(), 3);   // the file as it is now: its last 10 bytes
+        QCOMPARE(data.last().at(1).toLongLong(), qint64(52 + 10));
+        QCOMPARE(be64At(data.last().at(0).toByteArray(), 44), 2 * c + 10);
+        QVERIFY(QFile::resize(msg.zipPath, 2 * c + 5));
+        worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, 2 * c + 10);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(1).toInt(), int(SendOneFile::StartBeyondEnd));
+        QCOMPARE(worker->preparedChunks(), 0);
+        delete worker;
+    }
+    QCOMPARE(data.count(), stop ? 2 : 3);
 }
 
 static QByteArray chunk(qint64 start, const QByteArray &data)

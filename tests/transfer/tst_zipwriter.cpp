@@ -1,13 +1,15 @@
 // The built-in zip writer: every archive must open in the real 7za and unzip with one entry of the
 // right name, size, CRC and method (deflated, or stored when deflate does not shrink the data),
-// across block joins, zip64 records and the failures.
+// across block joins, zip64 records (forced, and by size with 5 GiB) and the failures.
 
 #include "ZipWriter.h"
 #include "TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,6 +86,34 @@ Listed listWith7za(const QString &zip)
     return l;
 }
 
+// What unzip -v says of the archive: every entry's name, length and CRC.
+Listed listWithUnzip(const QString &zip)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-v"), zip});
+    p.waitForFinished(300000);
+    Listed l;
+    int rules = 0;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("--------"))) {
+            ++rules;
+            continue;
+        }
+        if (rules != 1)
+            continue;
+        // Length Method Size Cmpr Date Time CRC-32 Name
+        const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() < 8)
+            continue;
+        ++l.entries;
+        l.size = f.at(0).toLongLong();
+        l.method = f.at(1);
+        l.crc = f.at(6).toUpper();
+        l.name = f.mid(7).join(QLatin1Char(' '));
+    }
+    return l;
+}
+
 int run(const QString &program, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
@@ -117,6 +147,7 @@ private slots:
     void archivesOpenInBothTools();
     void failures_data();
     void failures();
+    void sparseFiveGiB();
 
 private:
     QString write(const QString &name, const QByteArray &data)
@@ -186,6 +217,13 @@ void TestZipWriter::archivesOpenInBothTools()
     else
         QCOMPARE(l.crc, crcText(crc));
     QVERIFY2(l.method.startsWith(method), qPrintable(l.method));
+    const Listed u = listWithUnzip(zip);
+    QCOMPARE(u.entries, 1);
+    QCOMPARE(u.name, QStringLiteral("987654321"));
+    QCOMPARE(u.size, qint64(data.size()));
+    QCOMPARE(u.crc, crcText(data.isEmpty() ? 0 : crc));
+    QVERIFY2(u.method.startsWith(method == QLatin1String("Store") ? QStringLiteral("Stored") : QStringLiteral("Defl")),
+             qPrintable(u.method));
 
     QByteArray back;
     QCOMPARE(run(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, QStringLiteral("987654321")}, &back), 0);
@@ -217,6 +255,54 @@ void TestZipWriter::failures()
     QCOMPARE(int(ZipWriter::writeSingleEntry(m_dir.filePath(source), m_dir.filePath(archive),
                                              QStringLiteral("1"), &flag)),
              result);
+}
+
+// 5 GiB of a sparse file (zeros but for a few bytes at its end): zip64 by size, not forced; both
+// tools test the archive and list the entry with its size and CRC.
+void TestZipWriter::sparseFiveGiB()
+{
+    const qint64 size = Q_INT64_C(5) << 30;
+    const QByteArray tail("tail\n");
+    const QString source = m_dir.filePath(QStringLiteral("sparse.bin"));
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size));
+        QVERIFY(f.seek(size - tail.size()));
+        QCOMPARE(f.write(tail), qint64(tail.size()));
+    }
+    const QString zip = m_dir.filePath(QStringLiteral("sparse.zip"));
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(source);
+        QFile::remove(zip);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(ZipWriter::writeSingleEntry(source, zip, QStringLiteral("55"), nullptr), ZipWriter::Ok);
+    qInfo("zip writer: %lld ms for 5 GiB, archive of %lld bytes", clock.elapsed(), QFileInfo(zip).size());
+
+    // CRC of the zeros, a mebibyte at a time, then of the tail.
+    const QByteArray zeros(1 << 20, '\0');
+    const uLong zeroMiB = crc32(0L, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
+    uLong crc = 0;
+    for (qint64 at = 0; at + zeros.size() <= size - tail.size(); at += zeros.size())
+        crc = crc32_combine64(crc, zeroMiB, zeros.size());
+    const qint64 rest = (size - tail.size()) % zeros.size();
+    crc = crc32(crc, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(rest));
+    crc = crc32(crc, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size()));
+
+    QByteArray said;
+    QCOMPARE(run(QStringLiteral("7za"), {QStringLiteral("t"), QStringLiteral("--"), zip}, &said), 0);
+    QVERIFY2(said.contains("Everything is Ok"), said.constData());
+    QCOMPARE(run(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}, &said), 0);
+    QVERIFY2(said.contains("No errors detected"), said.constData());
+    for (const Listed &l : {listWith7za(zip), listWithUnzip(zip)}) {
+        QCOMPARE(l.entries, 1);
+        QCOMPARE(l.name, QStringLiteral("55"));
+        QCOMPARE(l.size, size);
+        QCOMPARE(l.crc, crcText(quint32(crc)));
+    }
+    QVERIFY(QFileInfo(zip).size() < size / 100);
 }
 
 QTEST_GUILESS_MAIN(TestZipWriter)

@@ -27,6 +27,9 @@
 #include "TablesProcess.h"
 #include "TcpServer.h"
 #include "TempEnv.h"
+#include "ThreadForCreateCtrl.h"
+#include "CtrlMainWindow.h"
+#include "CtrlMsgCenter.h"
 #include "WidgetAnnouncement.h"
 #include "Wiring.h"
 #include "ui_MainWindow.h"
@@ -71,12 +74,13 @@ MainWindow::Periods fastPeriods()
 }
 
 // The login window's first-login sequence, the plug-in port on any free port.
-void firstLogin(MainWindow &w, Partners &p, int userType = 1, bool partner = false)
+void firstLogin(MainWindow &w, Partners &p, int userType = 1, bool partner = false,
+                ThreadForCreateCtrl *hub = nullptr)
 {
     w.setPartnerToken(QStringLiteral("t1"));
     w.setSendProcess(&p.send, &p.sendUp, &p.sendDown, &p.sendDisk);
     w.setRecvProcess(&p.recv, &p.recvUp, &p.recvDown, &p.recvDisk);
-    w.setThreadForCreateCtrl(nullptr);
+    w.setThreadForCreateCtrl(hub);
     w.setTablesProcess(&p.tables);
     w.setUserName(QStringLiteral("demo"));
     w.setPassword(QStringLiteral("digest"));
@@ -113,6 +117,7 @@ private slots:
     void languageLook();
     void everyWireHoldsAndNoneIsDoubled();
     void laterLoginChangesOnlyStateAndToken();
+    void controllersMeetTheWindowThroughTheirTable();
     void initView_data();
     void initView();
     void operatorAccountKeepsOnlineSlotsInert();
@@ -122,6 +127,7 @@ private slots:
     void transferButtonStates();
     void announcementsReachEveryStrip();
     void failedListenStillStartsTheRest();
+    void pluginPortFollowsItsSetting();
     void hitTest_data();
     void hitTest();
     void closeHidesQuitAsksNothing();
@@ -326,6 +332,62 @@ void tst_MainWindow::laterLoginChangesOnlyStateAndToken()
     QCOMPARE(w.partnerToken(), QStringLiteral("t2"));
     QCOMPARE(init.count(), 0);
     QCOMPARE(wiring::heldCount(), held);
+}
+
+// The window and its pages reach the controllers through the factory's table: every row holds,
+// each once, and neither handing over again nor a later login adds a connection.
+void tst_MainWindow::controllersMeetTheWindowThroughTheirTable()
+{
+    Partners &p = *partners();
+    ThreadForCreateCtrl hub;
+    hub.setTable(&p.tables);
+    hub.setSendProcess(&p.send);
+    hub.setSendProcess_FileUpload(&p.sendUp);
+    hub.setSendProcess_FileDownload(&p.sendDown);
+    hub.setSendProcess_WebDisk(&p.sendDisk);
+    hub.setRecvProcess(&p.recv);
+    hub.setRecvProcess_FileUpload(&p.recvUp);
+    hub.setRecvProcess_FileDownload(&p.recvDown);
+    hub.setRecvProcess_WebDisk(&p.recvDisk);
+    QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
+    hub.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ready.count() > 0, 5000);  // may come before a wait() would start
+    QTRY_VERIFY(hub.participant(ctrlwiring::Role::CtrlSubJobPreview_offline));
+    {
+        MainWindow w;
+        firstLogin(w, p, 1, false, &hub);
+        QCOMPARE(wiring::failures(), QStringList());
+        int listed = 0;
+        for (const ctrlwiring::Function_c &f : ctrlwiring::functions()) {
+            QVERIFY2(hub.madeBy(QLatin1String(f.name)) == f.rowCount, f.name);
+            listed += f.rowCount;
+        }
+        QCOMPARE(hub.madeTotal(), listed);
+        QCOMPARE(hub.participant(ctrlwiring::Role::FormSubJobList_online),
+                 static_cast<QObject *>(w.form()->onlineTaskWidget->getSubJobListForm()));
+        // Handed over again, and a later login: nothing doubles.
+        w.setThreadForCreateCtrl(&hub);
+        w.setOfflineState();
+        w.setOnlineState();
+        w.setPartnerToken(QStringLiteral("t2"));
+        w.afterLoginHook();
+        QCOMPARE(hub.madeTotal(), listed);
+        QCOMPARE(receiverCount(&w, SIGNAL(signalSendQueryAccount())), 1);
+        QCOMPARE(receiverCount(&w, SIGNAL(signalMsgCenterPolling(bool))), 1);
+        QCOMPARE(receiverCount(hub.ctrlMainWindow(), SIGNAL(signalDialogShowMessage1(QString,QString,QString,int))), 1);
+        QCOMPARE(receiverCount(w.msgCenterPage(), SIGNAL(signalRefreshMsg(int))), 1);
+        // A controller's signal reaches its page once.
+        QSignalSpy refresh(w.form()->onlineTaskWidget, &FormOrderList_online::signalRefreshOrderList);
+        QMetaObject::invokeMethod(hub.ctrlMainWindow(), "signalNeedUpdateData_OrderOnline", Qt::QueuedConnection);
+        QTRY_COMPARE(refresh.count(), 1);
+        QTest::qWait(20);
+        QCOMPARE(refresh.count(), 1);
+        QCOMPARE(wiring::failures(), QStringList());
+    }
+    // The window went with its pages: the factory holds none of them.
+    QVERIFY(!hub.participant(ctrlwiring::Role::MainWindow));
+    QVERIFY(!hub.participant(ctrlwiring::Role::FormOrderList_online));
+    hub.stop();
 }
 
 void tst_MainWindow::initView_data()
@@ -572,6 +634,21 @@ void tst_MainWindow::failedListenStillStartsTheRest()
     QVERIFY(notice->findChild<QWidget *>()->findChildren<QLabel *>().size() > 0);
     notice->close();
     QTRY_VERIFY(!notice);
+}
+
+// The plug-ins connect to the port their settings name; the window listens on the same one.
+void tst_MainWindow::pluginPortFollowsItsSetting()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("PluginJobPort"),
+                             QString::number(port));
+    MainWindow w;
+    w.initView(nullptr, QString(), 1, 7, false);
+    QVERIFY(w.tcpServer()->isListening());
+    QCOMPARE(w.tcpServer()->serverPort(), port);
 }
 
 void tst_MainWindow::hitTest_data()

@@ -30,7 +30,7 @@ void TestScreensMeetTheirControllers::everyRowHolds()
     ThreadForCreateCtrl hub;
     QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
     hub.start();
-    QVERIFY(ready.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(ready.count() > 0, 5000);  // may come before a wait() would start
     QTRY_VERIFY(hub.participant(ctrlwiring::Role::CtrlSubJobPreview_offline));
     FormOrderList_online orderList;
     FormMsgCenter msgCenter;

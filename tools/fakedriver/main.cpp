@@ -2,6 +2,7 @@
 //
 //   fakedriver [--socket PATH] [--record FILE] [--levels N] [--grant yes|no|never|wrong-size]
 //              [--flags N] [--options N] [--no-pids] [--wan-records N] [--wan-metrics M,M,...]
+//              [--wan-traffic BYTES-PER-SECOND]
 
 #include "AccSystem.h"
 #include "FakeDriverDaemon.h"
@@ -56,14 +57,19 @@ int main(int argc, char **argv)
     const QCommandLineOption metricsOpt(QStringLiteral("wan-metrics"),
                                         QStringLiteral("WAN records with these metrics (LUIDs 1, 2, ...)."),
                                         QStringLiteral("list"));
-    parser.addOptions({socketOpt, recordOpt, levelsOpt, grantOpt, flagsOpt, optionsOpt, noPidsOpt, wanOpt, metricsOpt});
+    const QCommandLineOption trafficOpt(QStringLiteral("wan-traffic"),
+                                        QStringLiteral("Received bytes per second of the first WAN record."),
+                                        QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({socketOpt, recordOpt, levelsOpt, grantOpt, flagsOpt, optionsOpt, noPidsOpt, wanOpt, metricsOpt,
+                       trafficOpt});
     parser.process(app);
 
     platform::acc::FakeDriverScript script;
     std::uint32_t wan = 0;
     if (!parseNumber(parser.value(levelsOpt), &script.levelCount) || script.levelCount > 9 ||
         !parseNumber(parser.value(flagsOpt), &script.flags) || !parseNumber(parser.value(optionsOpt), &script.options) ||
-        !parseNumber(parser.value(wanOpt), &wan) || wan > 64) {
+        !parseNumber(parser.value(wanOpt), &wan) || wan > 64 ||
+        !parseNumber(parser.value(trafficOpt), &script.wanBytesPerSecond)) {
         std::fprintf(stderr, "fakedriver: bad number\n");
         return 2;
     }

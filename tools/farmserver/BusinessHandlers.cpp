@@ -6,6 +6,7 @@
 #include "PackageHead.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -323,7 +324,10 @@ void handleRenderingQueue(FarmSession &s, const ReceivedFrame &req)
         row.insert(key("create_pople"), key("演示用户"));
         rows.append(row);
     }
-    replyMap(s, req, 0, page(rows, body.value(key("page")).toInt(), body.value(key("pagesize")).toInt()));
+    // The header's value carries the server's time, as the order pages do (world "orders.clock").
+    const qint64 stamp = data(s.server()).value(key("orders.clock"), QDateTime::currentMSecsSinceEpoch()).toLongLong();
+    s.reply(req.sn, req.module, req.cmd, 0, write(page(rows, body.value(key("page")).toInt(), body.value(key("pagesize")).toInt())),
+            stamp);
 }
 
 void handleCancelCharge(FarmSession &s, const ReceivedFrame &req)

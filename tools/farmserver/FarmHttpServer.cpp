@@ -100,6 +100,34 @@ void FarmHttpServer::installDefaults()
             o.insert(QStringLiteral("status"), QStringLiteral("1005"));
         return HttpReply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
     });
+    // The partner login: the sign covers the three signed values in key order and the suffix; a
+    // known user with the right password digest gets a new token, which the balance then knows.
+    setHttpHandler(QStringLiteral("/api/login.php"), [this](const HttpRequest &r) {
+        auto value = [&r](const char *k) { return r.query.queryItemValue(QLatin1String(k), QUrl::FullyDecoded); };
+        const QString password = value("password");
+        const QString user = value("username");
+        const QString signedText = QStringLiteral("password=") + password + QStringLiteral("&sessionid=") + value("sessionid")
+                                   + QStringLiteral("&username=") + user + m_signSuffix;
+        const QByteArray expected = QCryptographicHash::hash(signedText.toUtf8(), QCryptographicHash::Md5).toHex();
+        if (value("sign").toLatin1() != expected)
+            return HttpReply::json(QByteArrayLiteral("{\"result\":\"0\",\"detail\":\"sign\"}"), 403);
+        QVariantMap accounts = m_world->data.value(QStringLiteral("partner.accounts")).toMap();
+        if (accounts.isEmpty())
+            accounts.insert(QStringLiteral("demo"), QString::fromLatin1(QCryptographicHash::hash("demo123", QCryptographicHash::Md5).toHex()));
+        if (!accounts.contains(user) || accounts.value(user).toString() != password)
+            return HttpReply::json(QByteArrayLiteral("{\"result\":\"0\",\"detail\":\"password\"}"));
+        const int n = m_world->data.value(QStringLiteral("partner.logins")).toInt() + 1;
+        m_world->data.insert(QStringLiteral("partner.logins"), n);
+        const QString token = QStringLiteral("T%1-").arg(n) + user;
+        QVariantMap balances = m_world->data.value(QStringLiteral("balances")).toMap();
+        balances.insert(token, m_world->data.value(QStringLiteral("partner.balance"), QStringLiteral("88.80")).toString());
+        m_world->data.insert(QStringLiteral("balances"), balances);
+        QJsonObject o;
+        o.insert(QStringLiteral("result"), QStringLiteral("1"));
+        o.insert(QStringLiteral("detail"), QStringLiteral("ok"));
+        o.insert(QStringLiteral("token"), token);
+        return HttpReply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    });
     setHttpHandler(QStringLiteral("/aliQR.htm"), [](const HttpRequest &r) {
         if (!r.query.hasQueryItem(QStringLiteral("money")) || !r.query.hasQueryItem(QStringLiteral("userId")))
             return HttpReply::text(QByteArrayLiteral("missing money or userId"), 400);

@@ -12,6 +12,12 @@
 //   "/api/balance.php"       token + sign; sign must be md5("token=" + token + suffix) in lower hex;
 //                            {"balance":"<world balances[token]>"} for a known token, else
 //                            {"status":"1005"} (expired token); a wrong sign gives 403
+//   "/api/login.php"         password (MD5 hex) + sessionid + sign + username [+ captcha]; sign must
+//                            be md5("password=…&sessionid=…&username=…" + suffix); world
+//                            "partner.accounts" {user: password digest} (default demo / demo123):
+//                            {"result":"1","detail":"ok","token":"T<n>-<user>"}, the token then known
+//                            to the balance with world "partner.balance" (default "88.80");
+//                            a wrong password {"result":"0",…}; a wrong sign 403
 //   "/aliQR.htm"             money + userId; a small PNG image
 // A reply may carry extra headers, stream a file as its body (bodyFile) or never come (noAnswer).
 // Every request is recorded (requests()) and announced (requestReceived).

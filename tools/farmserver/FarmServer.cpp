@@ -182,7 +182,7 @@ void FarmServer::onSessionGone(FarmSession *session)
     if (!m_sessions.removeOne(session))
         return;
     emit sessionClosed(session->id());
-    session->deleteLater();
+    session->retire();
 }
 
 void FarmServer::noteBadHeader(FarmSession &session)
@@ -193,7 +193,7 @@ void FarmServer::noteBadHeader(FarmSession &session)
     emit badFrame(session.id(), QStringLiteral("bad header"));
 }
 
-void FarmServer::handleFrame(FarmSession &session, const QByteArray &raw)
+void FarmServer::handleFrame(FarmSession &session, const QByteArray &raw, int checked)
 {
     ParsedRequestHead_c head;
     if (!head.fromByteArray(raw))
@@ -206,7 +206,7 @@ void FarmServer::handleFrame(FarmSession &session, const QByteArray &raw)
     f.sn = head.nSn;
     f.type = head.nType;
     f.check = head.nHash;
-    f.checkOk = head.checkMatches(raw);
+    f.checkOk = checked >= 0 ? checked == 1 : head.checkMatches(raw);
     f.length = raw.size();
     f.body = raw.mid(ParsedRequestHead_c::kSize, m_recordBodies ? -1 : 64);
     m_frames.append(f);

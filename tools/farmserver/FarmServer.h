@@ -115,7 +115,8 @@ signals:
 private:
     friend class FarmSession;
     void onNewConnection();
-    void handleFrame(FarmSession &session, const QByteArray &raw);
+    // checked: 1 / 0 when the check value was already compared (off the socket's thread), -1 not yet.
+    void handleFrame(FarmSession &session, const QByteArray &raw, int checked = -1);
     void noteBadHeader(FarmSession &session);
     void noteReceived(qint64 bytes) { m_bytesReceived += bytes; }
     void onSessionGone(FarmSession *session);

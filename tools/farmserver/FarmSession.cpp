@@ -4,9 +4,14 @@
 #include "PackageHead.h"
 
 #include <QJsonDocument>
+#include <QMutex>
 #include <QTcpSocket>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtEndian>
+
+#include <atomic>
 
 /*
  * Session:
@@ -14,7 +19,37 @@
  *   [open] --bytes--> cut frames --> server decides --> reply (now | split | coalesced)
  *     |  \--received or sent more than the drop limit--> [closing]
  *     +--client closes / close()--> [closing] --socket gone--> deleted later
+ *
+ * Frames: cut --> queued (a large frame's check value compared on the pool meanwhile)
+ *   --> handled in the order they came, each once its check is known; a session gone from its
+ *   server is deleted once the frames it had read are handled.
  */
+
+namespace {
+QThreadPool &checkPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setObjectName(QStringLiteral("farm-check"));
+        // Idle threads end after a second: a stopped client (or farm) keeps none of them.
+        p->setExpiryTimeout(1000);
+        p->setMaxThreadCount(qBound(2, QThread::idealThreadCount(), 8));
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
+
+struct FarmSession::Check
+{
+    std::atomic_int result{-1};
+};
+
+struct FarmSession::Guard
+{
+    QMutex mutex;
+    FarmSession *session = nullptr;
+};
 
 FarmSession::FarmSession(FarmServer *server, QTcpSocket *socket, int id)
     : QObject(server)
@@ -22,7 +57,9 @@ FarmSession::FarmSession(FarmServer *server, QTcpSocket *socket, int id)
     , m_socket(socket)
     , m_id(id)
     , m_cutter(FrameCutter::kRequestHeaderSize)
+    , m_guard(std::make_shared<Guard>())
 {
+    m_guard->session = this;
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &FarmSession::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
@@ -31,7 +68,11 @@ FarmSession::FarmSession(FarmServer *server, QTcpSocket *socket, int id)
     });
 }
 
-FarmSession::~FarmSession() = default;
+FarmSession::~FarmSession()
+{
+    QMutexLocker lock(&m_guard->mutex);
+    m_guard->session = nullptr;
+}
 
 bool FarmSession::isOpen() const
 {
@@ -70,14 +111,56 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
     m_server->noteReceived(chunk.size());
     const qint64 badBefore = m_cutter.badHeaders();
     const FrameCutter::Status st =
-        m_cutter.feed(chunk, [this](const QByteArray &f) { m_server->handleFrame(*this, f); });
+        m_cutter.feed(chunk, [this](const QByteArray &f) { queueFrame(f); });
     for (qint64 i = badBefore; i < m_cutter.badHeaders(); ++i)
         m_server->noteBadHeader(*this);
+    handleReadyFrames();
     if (st == FrameCutter::Overflow) {
         emit m_server->badFrame(m_id, QStringLiteral("frame of %1 bytes beyond the cap").arg(m_cutter.lastTooLongLength()));
         return false;
     }
     return true;
+}
+
+void FarmSession::queueFrame(const QByteArray &raw)
+{
+    Pending p{raw, nullptr};
+    if (raw.size() >= kPoolCheckBytes) {
+        p.check = std::make_shared<Check>();
+        checkPool().start([raw, check = p.check, guard = m_guard] {
+            ParsedRequestHead_c head;
+            check->result = head.fromByteArray(raw) && head.checkMatches(raw) ? 1 : 0;
+            QMutexLocker lock(&guard->mutex);
+            if (guard->session)
+                QMetaObject::invokeMethod(guard->session, [s = guard->session] { s->handleReadyFrames(); }, Qt::QueuedConnection);
+        });
+    }
+    m_pending.push_back(std::move(p));
+}
+
+void FarmSession::handleReadyFrames()
+{
+    // Frames that came whole are handled even when the connection is closing, as they were read.
+    while (!m_pending.empty()) {
+        int checked = -1;
+        if (m_pending.front().check) {
+            checked = m_pending.front().check->result.load();
+            if (checked < 0)
+                return;   // its pool job calls again
+        }
+        const QByteArray raw = std::move(m_pending.front().raw);
+        m_pending.pop_front();
+        m_server->handleFrame(*this, raw, checked);
+    }
+    if (m_retired)
+        deleteLater();
+}
+
+void FarmSession::retire()
+{
+    m_retired = true;
+    if (m_pending.empty())
+        deleteLater();
 }
 
 void FarmSession::reply(int sn, int module, int cmd, int state, const QByteArray &body, qint64 value, int type)

@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <deque>
+#include <memory>
+
 class FarmServer;
 class QTcpSocket;
 class QTimer;
@@ -37,6 +40,7 @@ public:
     void replyJson(const ReceivedFrame &req, int state, const QJsonObject &body, qint64 value = 0);
     void sendRaw(const QByteArray &bytes);     // exactly these bytes, no delivery options
     void close();                               // closes the connection after what is written
+    void retire();                              // deleted once the frames it read are handled
 
     bool isOpen() const;
     qint64 bytesSent() const { return m_sent; }
@@ -52,7 +56,19 @@ signals:
     void closed(int id);
 
 private:
+    struct Check;
+    struct Guard;
+    struct Pending
+    {
+        QByteArray raw;
+        std::shared_ptr<Check> check;   // null: compared when the frame's turn comes
+    };
+    // Frames of this size and more have their check value compared on the pool.
+    static constexpr int kPoolCheckBytes = 64 * 1024;
+
     void onReadyRead();
+    void queueFrame(const QByteArray &raw);
+    void handleReadyFrames();
     bool feedChunk(const QByteArray &chunk);
     void writeNextPiece();
     void writeFrame(const QByteArray &frame);
@@ -76,4 +92,7 @@ private:
     qint64 m_dropAfterReceived = -1;
     qint64 m_dropAfterSent = -1;
     bool m_closing = false;
+    bool m_retired = false;
+    std::deque<Pending> m_pending;    // cut frames, handled in the order they came
+    std::shared_ptr<Guard> m_guard;   // lets the pool reach this session while it lives
 };

@@ -2,6 +2,7 @@
 
 #include "FarmCluster.h"
 #include "FarmSession.h"
+#include "UploadWriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -85,7 +86,10 @@ struct FarmFileStore::Upload
     int kind = 0;
     QByteArray hash;          // announced by the ask, lower case
     qint64 total = -1;        // packed size, from the chunks
-    qint64 held = 0;
+    qint64 held = 0;          // written
+    qint64 accepted = 0;      // handed to the writer (the next chunk may start here)
+    int generation = 0;       // a file started afresh drops what was under way for the old one
+    bool checking = false;
     int checkState = 0;
     QString zipPath;
     QString filePath;
@@ -110,14 +114,18 @@ struct FarmFileStore::Stream
 };
 
 FarmFileStore::FarmFileStore(const QString &folder, QObject *parent)
-    : QObject(parent), m_folder(folder)
+    : QObject(parent), m_folder(folder), m_writer(std::make_unique<UploadWriter>())
 {
+    m_checks.setObjectName(QStringLiteral("farm-end-check"));
+    m_checks.setMaxThreadCount(2);
     QDir().mkpath(m_folder + QStringLiteral("/uploads/0"));
     QDir().mkpath(m_folder + QStringLiteral("/uploads/1"));
 }
 
 FarmFileStore::~FarmFileStore()
 {
+    m_writer.reset();      // no write outcome comes after this
+    m_checks.waitForDone();
     for (Stream *s : qAsConst(m_streams)) {
         QObject::disconnect(s->written);
         delete s;
@@ -137,9 +145,22 @@ void FarmFileStore::addKnownUpload(qint64 fileId, int kind) { m_knownUploads.ins
 void FarmFileStore::seedPartialUpload(qint64 fileId, int kind, const QByteArray &prefix)
 {
     Upload *u = uploadEntry(fileId, kind);
+    m_writer->release(key(fileId, kind));
     QFile f(u->zipPath);
     if (f.open(QIODevice::WriteOnly) && f.write(prefix) == prefix.size())
         u->held = prefix.size();
+    u->accepted = u->held;
+}
+
+void FarmFileStore::resetUploadFile(Upload &u)
+{
+    m_writer->release(key(u.fileId, u.kind));
+    u.generation = ++m_generations;
+    u.checkState = 0;
+    u.checking = false;
+    u.held = 0;
+    u.accepted = 0;
+    QFile::remove(u.zipPath);
 }
 
 void FarmFileStore::forceStartPoint(qint64 fileId, int kind, qint64 start) { m_forcedStarts.insert(key(fileId, kind), start); }
@@ -152,6 +173,7 @@ FarmFileStore::Upload *FarmFileStore::uploadEntry(qint64 fileId, int kind)
         u = new Upload;
         u->fileId = fileId;
         u->kind = kind;
+        u->generation = ++m_generations;   // store-wide: a cancelled file's late outcomes never match its successor
         u->zipPath = m_folder + QStringLiteral("/uploads/%1/%2.zip").arg(kind).arg(fileId);
         u->filePath = m_folder + QStringLiteral("/uploads/%1/%2.data").arg(kind).arg(fileId);
         QFile::remove(u->zipPath);
@@ -224,11 +246,8 @@ void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int ki
     }
     if (!u)
         u = uploadEntry(fileId, kind);
-    if (u->checkState != 0) {   // a failed check starts the file afresh
-        u->checkState = 0;
-        u->held = 0;
-        QFile::remove(u->zipPath);
-    }
+    if (u->checkState != 0)   // a failed check starts the file afresh
+        resetUploadFile(*u);
     u->hash = body.value(QStringLiteral("hash")).toString().toLatin1().toLower();
     u->webDisk = &session;
     const qint64 start = m_forcedStarts.contains(k) ? m_forcedStarts.take(k) : u->held;
@@ -246,7 +265,6 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
     const QByteArray data = req.body.mid(24);
     const qint64 k = key(fileId, kind);
     const int cmd = kind == 0 ? kChunkOnline : kChunkProject;
-    const int okState = kind == 0 ? proto::state::kChunkAccepted : proto::state::kChunkAcceptedOffline;
     Upload *u = m_uploads.value(k);
 
     auto failure = [&](int state) {
@@ -266,48 +284,94 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
         failure(m_chunkFailures.take(k));
         return;
     }
-    if (start > u->held || start + data.size() > total) {
+    if (start > u->accepted || start + data.size() > total) {
         failure(kind == 0 ? proto::state::kChunkBadOffset : proto::state::kChunkBadOffsetOffline);
         return;
     }
-    QFile f(u->zipPath);
-    if (!f.open(QIODevice::ReadWrite) || !f.resize(start) || !f.seek(start) || f.write(data) != data.size()) {
-        failure(kind == 0 ? proto::state::kChunkWriteFailed : proto::state::kChunkWriteFailedOffline);
-        return;
-    }
-    f.close();
-    u->starts.append(start);
-    u->held = start + data.size();
-    u->total = total;
+    u->accepted = start + data.size();
+    const int generation = u->generation;
+    const QPointer<FarmSession> from(&session);
+    const int sn = req.sn;
+    const qint64 size = data.size();
+    m_writer->write(k, u->zipPath, start, data, this, [=](bool ok) { onChunkWritten(k, generation, from, sn, start, size, total, ok); });
     if (m_forgetChunkFrames)
         server.clearFrames();
-    session.replyJson(req.sn, proto::upload::kModule, cmd, okState, QJsonObject{{QStringLiteral("fileId"), fileId},
-                                                           {QStringLiteral("size"), u->held}});
     // Paced: the link reads nothing for a while, so the client's socket fills and it waits.
     if (m_paceMs > 0)
         session.holdReading(m_paceMs);
-    if (u->held == u->total && u->total > 0)
+}
+
+void FarmFileStore::onChunkWritten(qint64 k, int generation, QPointer<FarmSession> session, int sn, qint64 start,
+                                   qint64 size, qint64 total, bool ok)
+{
+    Upload *u = m_uploads.value(k);
+    if (!u || u->generation != generation)
+        return;   // the file was started afresh meanwhile
+    const int cmd = u->kind == 0 ? kChunkOnline : kChunkProject;
+    if (!ok) {
+        u->accepted = u->held;
+        const int state = u->kind == 0 ? proto::state::kChunkWriteFailed : proto::state::kChunkWriteFailedOffline;
+        const QJsonObject body{{QStringLiteral("fileId"), u->fileId}, {QStringLiteral("size"), u->held}};
+        FarmSession *to = u->webDisk ? u->webDisk.data() : session.data();
+        if (to)
+            to->replyJson(sn, proto::upload::kModule, cmd, state, body);
+        return;
+    }
+    u->starts.append(start);
+    u->held = start + size;
+    u->total = total;
+    const int okState = u->kind == 0 ? proto::state::kChunkAccepted : proto::state::kChunkAcceptedOffline;
+    if (session)
+        session->replyJson(sn, proto::upload::kModule, cmd, okState, QJsonObject{{QStringLiteral("fileId"), u->fileId},
+                                                                         {QStringLiteral("size"), u->held}});
+    if (u->held == u->total && u->total > 0 && u->accepted == u->held)
         finishUpload(*u);
 }
 
 void FarmFileStore::finishUpload(Upload &u)
 {
     const int okState = u.kind == 0 ? proto::state::kCheckPassed : proto::state::kCheckPassedOffline;
-    const int badState = u.kind == 0 ? proto::state::kCheckFailed : proto::state::kCheckFailedOffline;
-    int state = okState;
-    if (!m_skipEndCheck) {
-        const QStringList entries = zipEntries(u.zipPath);
-        u.entryName = entries.size() == 1 ? entries.first() : QString();
-        QFile::remove(u.filePath);
-        const bool unpacked = !u.entryName.isEmpty() && extractEntry(u.zipPath, u.entryName, u.filePath);
-        const QByteArray digest = unpacked ? sha1OfFile(u.filePath) : QByteArray();
-        state = (!digest.isEmpty() && digest == u.hash && u.entryName == QString::number(u.fileId)) ? okState : badState;
+    if (m_skipEndCheck) {
+        u.checkState = okState;
+        if (u.webDisk)
+            u.webDisk->replyJson(0, proto::upload::kModule, u.kind == 0 ? kCheckOnline : kCheckProject, okState,
+                                 QJsonObject{{QStringLiteral("fileId"), u.fileId}});
+        emit uploadChecked(u.fileId, u.kind, okState);
+        return;
     }
-    u.checkState = state;
-    if (u.webDisk)
-        u.webDisk->replyJson(0, proto::upload::kModule, u.kind == 0 ? kCheckOnline : kCheckProject, state,
-                             QJsonObject{{QStringLiteral("fileId"), u.fileId}});
-    emit uploadChecked(u.fileId, u.kind, state);
+    if (u.checking)
+        return;
+    u.checking = true;
+    // Unpacking and hashing a large file takes seconds: the server goes on serving meanwhile.
+    const qint64 k = key(u.fileId, u.kind);
+    const int generation = u.generation;
+    const QString zip = u.zipPath, target = u.filePath, id = QString::number(u.fileId);
+    const QByteArray announced = u.hash;
+    m_checks.start([=] {
+        const QStringList entries = zipEntries(zip);
+        const QString entryName = entries.size() == 1 ? entries.first() : QString();
+        QFile::remove(target);
+        const bool unpacked = !entryName.isEmpty() && extractEntry(zip, entryName, target);
+        const QByteArray digest = unpacked ? sha1OfFile(target) : QByteArray();
+        const bool passed = !digest.isEmpty() && digest == announced && entryName == id;
+        QMetaObject::invokeMethod(this, [=] { onEndChecked(k, generation, entryName, passed); }, Qt::QueuedConnection);
+    });
+}
+
+void FarmFileStore::onEndChecked(qint64 k, int generation, const QString &entryName, bool passed)
+{
+    Upload *u = m_uploads.value(k);
+    if (!u || u->generation != generation)
+        return;
+    u->checking = false;
+    u->entryName = entryName;
+    const int state = passed ? (u->kind == 0 ? proto::state::kCheckPassed : proto::state::kCheckPassedOffline)
+                             : (u->kind == 0 ? proto::state::kCheckFailed : proto::state::kCheckFailedOffline);
+    u->checkState = state;
+    if (u->webDisk)
+        u->webDisk->replyJson(0, proto::upload::kModule, u->kind == 0 ? kCheckOnline : kCheckProject, state,
+                              QJsonObject{{QStringLiteral("fileId"), u->fileId}});
+    emit uploadChecked(u->fileId, u->kind, state);
 }
 
 void FarmFileStore::onCancel(FarmSession &session, const ReceivedFrame &req)
@@ -320,7 +384,9 @@ void FarmFileStore::onCancel(FarmSession &session, const ReceivedFrame &req)
     const qint64 fileId = m.hasMatch() ? m.captured(1).toLongLong() : -1;
     const int kind = body.value(QStringLiteral("projectNum")).toString().isEmpty() ? 0 : 1;
     m_cancelled.append(qMakePair(fileId, kind));
-    if (Upload *u = m_uploads.take(key(fileId, kind))) {
+    const qint64 k = key(fileId, kind);
+    if (Upload *u = m_uploads.take(k)) {
+        m_writer->release(k);   // the writes handed over are done and the file is closed
         QFile::remove(u->zipPath);
         delete u;
     }

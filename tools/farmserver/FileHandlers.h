@@ -15,8 +15,10 @@
 //        +--> 110003 / 110603, startPoint = bytes held
 //   chunk (upload link) --start > held--> failure ack 110101 / 110701 (on the web-disk session)
 //        |            --else--> written at start, ack 110100 / 110700 (on the upload link)
-//        +--held == total--> unpack, compare SHA-1 with the ask's hash
+//        +--held == total--> unpack, compare SHA-1 with the ask's hash (on a thread of its own)
 //                            --> 110200 / 110800 or 110202 / 110802 on the web-disk session
+// Chunks are written on the writer's thread, in order, the file kept open; a chunk's ack leaves
+// once it is written.
 //
 // Download (module 12): ask 1200 / 1210 -> 120001 / 3202 {"fileId","size","hash"};
 // folder 1201 / 1211 -> 120101 / 3212 [{"fileId","hash","size","path"}...];
@@ -30,8 +32,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
+
+#include <memory>
 
 class FarmCluster;
+class UploadWriter;
 class FarmSession;
 class QTcpSocket;
 
@@ -119,7 +125,11 @@ private:
     Upload *uploadEntry(qint64 fileId, int kind);
     // upload link
     void onChunk(FarmSession &session, const ReceivedFrame &req, int kind, FarmServer &server);
+    void onChunkWritten(qint64 k, int generation, QPointer<FarmSession> session, int sn, qint64 start, qint64 size,
+                        qint64 total, bool ok);
     void finishUpload(Upload &upload);
+    void onEndChecked(qint64 k, int generation, const QString &entryName, bool passed);
+    void resetUploadFile(Upload &upload);
     void onCancel(FarmSession &session, const ReceivedFrame &req);
     // download link
     void onFileAsk(FarmSession &session, const ReceivedFrame &req, int offline);
@@ -130,6 +140,9 @@ private:
     void stopStreams(FarmSession *session);
 
     QString m_folder;
+    // Chunks are written and the end check runs off the server's thread.
+    std::unique_ptr<UploadWriter> m_writer;
+    QThreadPool m_checks;
     QHash<qint64, Upload *> m_uploads;
     QHash<qint64, QPair<int, int>> m_askStates;    // key -> (state, times)
     QSet<qint64> m_knownUploads;
@@ -138,6 +151,7 @@ private:
     QHash<qint64, int> m_goOperations;
     QList<QPair<qint64, int>> m_cancelled;
     int m_paceMs = 0;
+    int m_generations = 0;
     bool m_acknowledgeSuccess = true;
     bool m_forgetChunkFrames = false;
     bool m_skipEndCheck = false;

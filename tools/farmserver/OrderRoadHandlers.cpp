@@ -106,12 +106,13 @@ void reply(FarmSession &s, const ReceivedFrame &req, int state, const QByteArray
 void handleCreate(FarmSession &s, const ReceivedFrame &req)
 {
     FarmServer &server = s.server();
-    const QStringList files = jobFiles(req.body);
+    QStringList files = jobFiles(req.body);
     if (files.isEmpty()) {
         reply(s, req, 1, "{" + field("status", "3") + "}");
         return;
     }
     const QString transId = QStringLiteral("DD%1").arg(nextId(server));
+    files += world(server).value(key("orders.extraRows")).toStringList();
     QByteArray rows;
     for (const QString &path : files) {
         if (!rows.isEmpty())
@@ -247,6 +248,21 @@ QByteArray resultPushBody(int farmId, const QList<ResultFile_c> &rows)
 void pushResults(FarmServer &server, int farmId, const QList<ResultFile_c> &rows)
 {
     server.broadcast(buildReplyPacket(0, 0, 1, 100, 0, 0, resultPushBody(farmId, rows)));
+}
+
+void pushCommitOutcome(FarmServer &server, int cmd, int state)
+{
+    server.broadcast(buildReplyPacket(0, 0, 7, cmd, 0, state, "{}"));
+}
+
+QByteArray rechargeSuccessBody(const QString &amount)
+{
+    return "{" + field("amount", quoted(amount)) + "}";
+}
+
+void pushRechargeSuccess(FarmServer &server, const QString &amount)
+{
+    server.broadcast(buildReplyPacket(0, 0, 20, 2014, 0, 0, rechargeSuccessBody(amount)));
 }
 
 void installOrderRoadHandlers(FarmServer &server)

@@ -11,6 +11,8 @@
 //   "orders.missing"        QVariantList of {"orderId", "fileUploadId"} 1/196 received
 //   "orders.resultAnswers"  QVariantList of the 1/199 bodies, as sent
 //   "orders.clock"          qint64, the time stamp 1/0 puts in its header (default: now, ms)
+//   "orders.extraRows"      QStringList of paths 1/1 adds to the job's own rows (a file the farm
+//                           found referenced that the job did not send)
 
 #include <QByteArray>
 #include <QList>
@@ -33,6 +35,12 @@ void installOrderRoadHandlers(FarmServer &server);
 QByteArray resultPushBody(int farmId, const QList<ResultFile_c> &rows);
 // Sends the push to every open session of the server.
 void pushResults(FarmServer &server, int farmId, const QList<ResultFile_c> &rows);
+
+// The outcome of a project-order commit (module 7, sn 0, body "{}") to every open session.
+void pushCommitOutcome(FarmServer &server, int cmd, int state);
+// A recharge arrived: module 20 command 2014 with {"amount": amount} to every open session.
+QByteArray rechargeSuccessBody(const QString &amount);
+void pushRechargeSuccess(FarmServer &server, const QString &amount);
 
 // The files a job document names: "commitpath" "renderfiles", then each "externalfiles" "file"
 // (and the entries of a short "files" list).

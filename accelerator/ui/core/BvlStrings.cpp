@@ -39,7 +39,6 @@ const StringEntry kStrings[] = {
     {BvlStringId::RateInCaption, "\u2193"},
     {BvlStringId::RateOutCaption, "\u2191"},
     {BvlStringId::ProfileManagerTitle, "Profiles"},
-    {BvlStringId::ProfileManagerPending, "Profiles are edited here in a coming version."},
     // The profile manager's rule grids.
     {22005, "Enabled"},
     {22006, "Priority"},
@@ -65,6 +64,25 @@ const StringEntry kStrings[] = {
     {22125, "Program"},
     {22126, "Web address"},
     {22127, "Content type"},
+    // The profile manager.
+    {22008, "Delete this profile?"},
+    {22047, "Profile name"},
+    {22066, "The rules of this profile were changed. Save the changes?"},
+    {22068, "The profiles could not be saved"},
+    {22105, "Profile manager"},
+    {BvlStringId::ManagerNew, "New"},
+    {BvlStringId::ManagerSave, "Save"},
+    {BvlStringId::ManagerCopy, "Copy"},
+    {BvlStringId::ManagerDelete, "Delete"},
+    {BvlStringId::ManagerRename, "Rename"},
+    {BvlStringId::ManagerTabPrograms, "Programs"},
+    {BvlStringId::ManagerTabAddresses, "Web addresses"},
+    {BvlStringId::ManagerTabContent, "Content types"},
+    {BvlStringId::ManagerProfileLabel, "Profile"},
+    {BvlStringId::ManagerDescriptionLabel, "Description"},
+    {BvlStringId::ManagerAddProgram, "Add a program rule"},
+    {BvlStringId::ManagerAddAddress, "Add a web address rule"},
+    {BvlStringId::ManagerAddContent, "Add the video and audio rules"},
 };
 
 } // namespace

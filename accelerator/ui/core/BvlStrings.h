@@ -36,5 +36,18 @@ constexpr int TeamingModeCaption = 22908;
 constexpr int RateInCaption = 22909;
 constexpr int RateOutCaption = 22910;
 constexpr int ProfileManagerTitle = 22911;
-constexpr int ProfileManagerPending = 22912;
+// The profile manager's layout.
+constexpr int ManagerNew = 22930;
+constexpr int ManagerSave = 22931;
+constexpr int ManagerCopy = 22932;
+constexpr int ManagerDelete = 22933;
+constexpr int ManagerRename = 22934;
+constexpr int ManagerTabPrograms = 22935;
+constexpr int ManagerTabAddresses = 22936;
+constexpr int ManagerTabContent = 22937;
+constexpr int ManagerProfileLabel = 22938;
+constexpr int ManagerDescriptionLabel = 22939;
+constexpr int ManagerAddProgram = 22940;
+constexpr int ManagerAddAddress = 22941;
+constexpr int ManagerAddContent = 22942;
 } // namespace BvlStringId

@@ -166,7 +166,7 @@ ReportGrid *CProfileManageGrids::makeGrid(QWidget *placeholder)
     grid->setGeometry(placeholder->geometry());
     placeholder->hide();
     QFont font = grid->font();
-    font.setPixelSize(17);
+    font.setPixelSize(14); // cell height 17
     grid->setFont(font);
     grid->setStyleSheet(QStringLiteral("QTableView{background:#F5F9EC;gridline-color:#EDEDED;color:black;}"
                                        "QHeaderView::section{color:#999999;}"));

@@ -316,12 +316,12 @@ void ReportGrid::toggleCheck(int row, int column)
     emit checkToggled(row, column);
 }
 
-void ReportGrid::clickCell(int row, int column)
+void ReportGrid::clickCell(int row, int column, bool onLink)
 {
     ReportCell *cell = record(row) ? record(row)->item(column) : nullptr;
     if (!cell)
         return;
-    const bool link = cell->isLink();
+    const bool link = cell->isLink() && onLink && !cell->text().isEmpty();
     const ReportRecord *before = record(row);
     emit cellClicked(row, column);
     // The owner may have removed the row (its remove mark) in the meantime.
@@ -363,7 +363,7 @@ void ReportGrid::mousePressEvent(QMouseEvent *event)
     if (cell && cell->hasCheckBox() && event->pos().x() < r.left() + 24)
         toggleCheck(index.row(), index.column());
     else
-        clickCell(index.row(), index.column());
+        clickCell(index.row(), index.column(), cell && cell->isLink() && event->pos().x() <= r.left() + 4 + fontMetrics().horizontalAdvance(cell->text()));
 }
 
 // Tab moves to the next editable cell of the same row.

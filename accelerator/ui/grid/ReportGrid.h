@@ -140,7 +140,9 @@ public:
     // A choice picked from the open editor's list.
     void pickChoice(const QString &caption);
     void toggleCheck(int row, int column);
-    void clickCell(int row, int column);
+    // onLink: the press landed on a link cell's text (a link is followed only there and only
+    // when it has text; elsewhere the cell is edited, so an empty address can be typed).
+    void clickCell(int row, int column, bool onLink = true);
     void sortByColumn(int column, Qt::SortOrder order);
     // The rectangle the next editor opens in (BeginCellEdit moves it, then opens).
     void openEditorIn(int row, int column, const QRect &rect);

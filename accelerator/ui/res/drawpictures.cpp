@@ -200,17 +200,17 @@ int main(int argc, char **argv)
     save(captionButton(1, 2, false), "icon", 46017);
     {
         QImage n = canvas(20, 20);
-        { QPainter p(&n); drawGlyph(p, QRectF(0, 0, 20, 20), 0, QColor(0x73, 0x97, 0x06)); }
+        { QPainter p(&n); drawGlyph(p, QRectF(0, 0, 20, 20), 0, glyph); }
         save(n, "icon", 46008);
         save(captionButton(0, 1, true), "icon", 46009);
         save(captionButton(0, 2, true), "icon", 46010);
         QImage h = canvas(20, 20);
-        { QPainter p(&h); drawGlyph(p, QRectF(0, 0, 20, 20), 2, QColor(0x73, 0x97, 0x06)); }
+        { QPainter p(&h); drawGlyph(p, QRectF(0, 0, 20, 20), 2, glyph); }
         save(h, "icon", 46011);
         save(captionButton(2, 1, true), "icon", 46012);
         save(captionButton(2, 2, true), "icon", 46013);
         QImage m = canvas(20, 20);
-        { QPainter p(&m); drawGlyph(p, QRectF(0, 0, 20, 20), 1, QColor(0x73, 0x97, 0x06)); }
+        { QPainter p(&m); drawGlyph(p, QRectF(0, 0, 20, 20), 1, glyph); }
         save(m, "icon", 46014);
         save(captionButton(1, 1, true), "icon", 46015);
         save(captionButton(1, 2, true), "icon", 46016);
@@ -226,7 +226,7 @@ int main(int argc, char **argv)
     save(badge(1, 32), "icon", 1071);
     // PNGs
     { QImage s = canvas(2, 30); QPainter p(&s); p.fillRect(0, 0, 1, 30, QColor(0, 0, 0, 70)); p.fillRect(1, 0, 1, 30, QColor(255, 255, 255, 60)); p.end(); save(s, "png", 1053); }
-    save(captionBand(292, true, true), "png", 46021);
+    save(captionBand(292, true, false), "png", 46021); // the buttons bring their own glyphs
     save(captionBand(841, true, false), "png", 46022);
     save(captionBand(377, false, false).convertToFormat(QImage::Format_RGB888), "png", 46024);
     { QImage s = canvas(2, 32); QPainter p(&s); p.fillRect(0, 0, 2, 32, QColor(0, 0, 0, 50)); p.end(); save(s, "png", 46017); }

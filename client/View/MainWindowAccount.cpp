@@ -1,0 +1,358 @@
+// The account balance (business server, or the partner site's account API), the web links, the
+// partner login with its new token, the charge link, the ping window and the recharge dialog.
+// No request here waits in a loop of its own: each starts, and its answer arrives as a signal.
+//
+//   partner balance:  idle --tick--> asking --answer--> idle
+//                                           --token refused--> login --token--> asking (once more)
+//                                                                   --failed--> idle
+//   a tick while asking or logging in is skipped.
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "ClientSettings.h"
+#include "CommonFunc.h"
+#include "Dialog.h"
+#include "FormAlipay.h"
+#include "HttpSender.h"
+#include "LogMask.h"
+#include "PackageHead.h"
+#include "PartnerLogin.h"
+#include "UrlOpener.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+bool english(const QString &language)
+{
+    return language == QLatin1String("en-us");
+}
+
+QString withoutTrailingSlash(QString s)
+{
+    while (s.endsWith(QLatin1Char('/')))
+        s.chop(1);
+    return s;
+}
+
+// A number, or a number written as a string; anything else counts as 0.
+double numberOf(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isDouble())
+        return v.toDouble();
+    bool ok = false;
+    const double n = v.isString() ? v.toString().trimmed().toDouble(&ok) : 0;
+    return ok ? n : 0;
+}
+
+// The JSON object after the header of a state-0 reply (any command when cmd is -1).
+bool replyObject(const QByteArray &data, int cmd, QJsonObject *body)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data) || head.nState != 0 || (cmd >= 0 && head.nCmd != cmd))
+        return false;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data.mid(RecvPackageHead_c::kSize), &error);
+    qDebug().noquote() << QString::fromUtf8(data.mid(RecvPackageHead_c::kSize));
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    *body = doc.object();
+    return true;
+}
+
+} // namespace
+
+void MainWindow::connectAccountRoad()
+{
+    connect(m_httpSender, &HttpSender::accountQueried, this, &MainWindow::onPartnerBalance);
+    connect(m_httpSender, &HttpSender::barcodeReady, this, &MainWindow::onBarcode);
+}
+
+// ---- balance ----
+
+void MainWindow::slotRefreshAccount()
+{
+    if (m_offlineFlag != 0)
+        return;
+    if (!m_isThirdPart) {
+        emit signalSendQueryAccount();
+        return;
+    }
+    if (m_partnerToken.isEmpty() || m_accountStep != AccountIdle)
+        return;
+    m_accountReloginDone = false;
+    askPartnerBalance();
+}
+
+void MainWindow::askPartnerBalance()
+{
+    m_accountStep = AccountAsking;
+    if (!m_httpSender->startQueryAccount(m_partnerToken))
+        m_accountStep = AccountIdle;
+}
+
+void MainWindow::onPartnerBalance(double balance, int status)
+{
+    if (m_accountStep != AccountAsking)
+        return;
+    ui->balanceLabel->setText(QString::number(balance, 'f', 2));
+    // The partner no longer takes the token: one new login per refresh, then one more ask.
+    if (status == 1 && !m_accountReloginDone) {
+        m_accountReloginDone = true;
+        m_accountStep = AccountLoggingIn;
+        sendLumenoLogin(QStringLiteral("-1"), m_userName, m_password, true, QString());
+        return;
+    }
+    m_accountStep = AccountIdle;
+}
+
+void MainWindow::sendLumenoLogin(const QString &sessionId, const QString &userName, const QString &password,
+                                 bool isEncoded, const QString &captcha)
+{
+    if (!m_partnerLogin) {
+        m_partnerLogin = new PartnerLogin(this);
+        connect(m_partnerLogin, &PartnerLogin::finished, this, &MainWindow::onPartnerLogin);
+    }
+    if (m_partnerLogin->isBusy())
+        return;
+    m_partnerLogin->start(sessionId, userName, password, isEncoded, captcha);
+}
+
+void MainWindow::onPartnerLogin(const PartnerLoginResult_c &result)
+{
+    const bool renewed = result.outcome == PartnerLoginResult_c::Accepted && !result.token.isEmpty();
+    if (renewed)
+        m_partnerToken = result.token;
+    else if (result.outcome == PartnerLoginResult_c::Refused)
+        CommonFunc::outputLog_Info(QStringLiteral("密码错误（获取余额所需token）"));
+    if (m_accountStep != AccountLoggingIn)
+        return;
+    if (renewed)
+        askPartnerBalance();
+    else
+        m_accountStep = AccountIdle;
+}
+
+void MainWindow::slotRecvAccountData(QByteArray data)
+{
+    QJsonObject body;
+    if (!replyObject(data, 6, &body))
+        return;
+    const double balance = numberOf(body, "balance");
+    const double inTransit = numberOf(body, "fee_dj");
+    const double available = balance - inTransit;
+    ui->balanceLabel->setText(QString::number(available, 'f', 2));
+    if (!m_isThirdPart)
+        ui->moneyWidget->setToolTip(tr("总渲染币：%1\n可用渲染币：%2\n在途渲染币：%3")
+                                        .arg(QString::number(balance, 'f', 2), QString::number(available, 'f', 2),
+                                             QString::number(inTransit, 'f', 2)));
+}
+
+void MainWindow::getPrevAnnouncement()
+{
+    emit signalShowAnnouncement(1);
+}
+
+void MainWindow::getNextAnnouncement()
+{
+    emit signalShowAnnouncement(2);
+}
+
+// ---- web pages ----
+
+void MainWindow::askWebPage(const QString &page)
+{
+    m_pendingWebPage = page;
+    emit signalSendGetWebToken(m_userName, m_password);
+}
+
+QUrl MainWindow::webPageUrl(const QString &token) const
+{
+    const bool chineseSite = !english(m_language) || m_pendingWebPage == QLatin1String("renderPrice")
+                             || m_pendingWebPage == QLatin1String("bbs");
+    const QString base = withoutTrailingSlash(chineseSite ? ClientSettings::webBaseUrl() : ClientSettings::englishWebBaseUrl())
+                         + QStringLiteral("/client/");
+    QUrl url(base + (chineseSite ? QStringLiteral("login.htm") : QStringLiteral("login")));
+    QUrlQuery query;
+    const auto add = [&query](const char *key, const QString &value) {
+        query.addQueryItem(QLatin1String(key), QString::fromLatin1(QUrl::toPercentEncoding(value, "/")));
+    };
+    add("u", m_userName);
+    add("t", token);
+    add("c", QStringLiteral("1111"));
+    add("r", m_pendingWebPage);
+    url.setQuery(query);
+    return url;
+}
+
+void MainWindow::slotRecvWebToken(QString token, QString errorMsg)
+{
+    m_webToken = token;
+    m_webTokenError = errorMsg;
+    if (!errorMsg.isEmpty() || token.isEmpty()) {
+        CommonFunc::outputLog_Info(QStringLiteral("获取网站token失败！") + errorMsg);
+        return;
+    }
+    const QUrl url = webPageUrl(token);
+    platform::openWebAddress(url.toString(QUrl::FullyEncoded));
+    CommonFunc::outputLog_Info(QStringLiteral("链接到网站页面：") + webPageUrl(QStringLiteral("***")).toString(QUrl::FullyEncoded));
+}
+
+void MainWindow::openPartnerPage(const QString &address)
+{
+    platform::openWebAddress(address);
+}
+
+void MainWindow::slotIndexBtn_clicked()
+{
+    if (m_offlineFlag == 1)
+        return;
+    if (m_isThirdPart)
+        openPartnerPage(withoutTrailingSlash(m_webBaseUrl));
+    else
+        askWebPage(english(m_language) ? QStringLiteral("/usr/tasks") : QStringLiteral("usr/personalCenter"));
+}
+
+void MainWindow::slotGuideBtn_clicked()
+{
+    if (m_offlineFlag == 1)
+        return;
+    if (m_isThirdPart)
+        openPartnerPage(withoutTrailingSlash(m_webBaseUrl) + QStringLiteral("/renderQA.htm"));
+    else
+        askWebPage(english(m_language) ? QStringLiteral("help") : QStringLiteral("renderQA"));
+}
+
+void MainWindow::slotPriceBtn_clicked()
+{
+    if (m_offlineFlag == 1)
+        return;
+    if (m_isThirdPart)
+        openPartnerPage(withoutTrailingSlash(m_webBaseUrl) + QStringLiteral("/renderPrice.htm"));
+    else
+        askWebPage(QStringLiteral("renderPrice"));
+}
+
+void MainWindow::slotCommunityBtn_clicked()
+{
+    if (m_offlineFlag == 1)
+        return;
+    if (m_isThirdPart) {
+        const QString forum = ClientSettings::read(QStringLiteral("ForumUrl")).trimmed();
+        openPartnerPage(forum.isEmpty() ? withoutTrailingSlash(ClientSettings::webBaseUrl()) + QStringLiteral("/bbs.htm") : forum);
+    } else {
+        askWebPage(QStringLiteral("bbs"));
+    }
+}
+
+void MainWindow::slotAnyIdea()
+{
+    if (english(m_language))
+        platform::openWebAddress(withoutTrailingSlash(ClientSettings::englishWebBaseUrl()) + QStringLiteral("/feedback.htm"));
+    else
+        platform::openWebAddress(withoutTrailingSlash(ClientSettings::webBaseUrl()) + QStringLiteral("/client_feedback.htm"));
+}
+
+void MainWindow::slotNetPing_clicked()
+{
+    QString host = ClientSettings::read(english(m_language) ? QStringLiteral("BusinessHostEn") : QStringLiteral("BusinessHost")).trimmed();
+    if (host.isEmpty())
+        host = QStringLiteral("127.0.0.1");
+    platform::startPingWindow(host);
+}
+
+void MainWindow::slotNetUrl_clicked()
+{
+    emit signalGetNetUrl();
+}
+
+// ---- recharge ----
+
+void MainWindow::askChargeLink()
+{
+    ++m_chargeLinksAsked;
+    emit signalSendGetChargeLink();
+}
+
+// The charge address is opened only as the answer to a request of ours.
+void MainWindow::slotRecvPartnerData(QByteArray data)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data) || head.nState != 0)
+        return;
+    if (m_chargeLinksAsked <= 0) {
+        CommonFunc::outputLog_Info(QStringLiteral("收到未请求的充值链接，已忽略"));
+        return;
+    }
+    --m_chargeLinksAsked;
+    QJsonObject body;
+    if (!replyObject(data, -1, &body))
+        return;
+    const QJsonValue url = body.value(QLatin1String("chargeUrl"));
+    if (url.isString() && !url.toString().isEmpty())
+        platform::openWebAddress(url.toString());
+}
+
+void MainWindow::slotRecvOfflineTaocanMsg(QByteArray data)
+{
+    QJsonObject body;
+    if (!replyObject(data, -1, &body))
+        return;
+    const QJsonValue name = body.value(QLatin1String("PLANSNAME"));
+    QString caption = tr("套餐：");
+    if (name.isString() && !name.toString().isEmpty())
+        caption += name.toString() + tr("（剩余：") + QString::number(qint64(numberOf(body, "SURPLUS_DATES"))) + tr("天")
+                   + QStringLiteral("）");
+    // The window has no place for the package; the caption is kept for the log only.
+    qDebug().noquote() << caption;
+}
+
+void MainWindow::on_chargeBtn_clicked()
+{
+    slotGoToChargeWeb();
+}
+
+void MainWindow::slotGoToChargeWeb()
+{
+    if (m_offlineFlag == 1)
+        return;
+    if (m_isThirdPart) {
+        askChargeLink();
+        return;
+    }
+    askWebPage(english(m_language) ? QStringLiteral("deposit") : QStringLiteral("onlinePayPage"));
+}
+
+void MainWindow::slotShowAlipayDlg(QString cost)
+{
+    m_pFormAlipay->setMoney(cost);
+    m_pFormAlipay->setBarcode(QByteArray());
+    // The picture follows when it comes; a dialog already shown stays where it is.
+    m_httpSender->startGetBarcode(cost, m_userId);
+    if (!m_pAlipayDialog->isVisible())
+        showCentred(m_pAlipayDialog);
+}
+
+void MainWindow::onBarcode(QByteArray picture)
+{
+    m_pFormAlipay->setBarcode(picture);
+}
+
+void MainWindow::slotAlipaySuccess(QString amount)
+{
+    m_pFormAlipay->paySuccess(amount);
+    if (!m_pAlipayDialog->isVisible())
+        showCentred(m_pAlipayDialog);
+    emit signalStartAlipaySuccessTimer();
+}
+
+void MainWindow::slotHideAlipayDlg()
+{
+    m_pAlipayDialog->hide();
+}

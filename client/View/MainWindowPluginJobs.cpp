@@ -1,0 +1,157 @@
+// The plug-in job intake and the replies of the order road that reach the window itself: the
+// outcome of a project-order commit (module 7) and the rendering queue (module 1, commands 20
+// and 21). A job is never parsed or kept here: it goes to the farm byte for byte, or is dropped.
+//
+//   job document --user type 5--> dropped (nothing logged, shown or sent)
+//                --offline------> one message, job lost
+//                --online-------> 1/1 with the unchanged bytes
+#include "MainWindow.h"
+
+#include "CommonFunc.h"
+#include "FormTaskArrangement.h"
+#include "OrderTable.h"
+#include "PackageHead.h"
+#include "RendingOrderTable.h"
+#include "TcpServer.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace {
+
+constexpr int kCmdQueueArranged = 20;
+constexpr int kCmdQueueList = 21;
+
+// The known outcomes of a project-order commit, by (command, state).
+QString commitOutcomeText(int cmd, int state)
+{
+    struct Outcome
+    {
+        int cmd;
+        int state;
+        const char *text;
+    };
+    static const Outcome table[] = {
+        {1, 0, QT_TRANSLATE_NOOP("MainWindow", "订单已经成功提交！")},
+        {1, 1, QT_TRANSLATE_NOOP("MainWindow", "订单提交失败，解析文件不存在")},
+        {1, 3, QT_TRANSLATE_NOOP("MainWindow", "订单提交失败，请求监控中心失败")},
+        {1, 4, QT_TRANSLATE_NOOP("MainWindow", "订单提交失败，请求解析服务器失败")},
+        {1, 5, QT_TRANSLATE_NOOP("MainWindow", "订单提交失败，解析失败")},
+        {1, 7, QT_TRANSLATE_NOOP("MainWindow", "提交订单失败，项目还没开始")},
+        {0, 6, QT_TRANSLATE_NOOP("MainWindow", "订单提交失败，该项目已经结案！\r\n如有疑问，请联系客服。")},
+    };
+    for (const Outcome &o : table) {
+        if (o.cmd == cmd && o.state == state)
+            return MainWindow::tr(o.text);
+    }
+    return QString();
+}
+
+QString stringField(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+} // namespace
+
+quint16 MainWindow::configuredPluginPort()
+{
+    bool ok = false;
+    const uint port = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("PluginJobPort")).trimmed().toUInt(&ok);
+    return ok && port <= 65535 ? quint16(port) : TcpServer::kPluginPort;
+}
+
+void MainWindow::slotRecvDataFromPlugin(QByteArray data)
+{
+    if (m_userType == 5)
+        return;
+    const int orderId = m_pOrderTable ? m_pOrderTable->recvDataFromPlugin(OrderMsg_c()) : -1;
+    // The log shows the text up to a NUL byte; the request carries every byte.
+    const int nul = data.indexOf('\0');
+    CommonFunc::outputLog_Info(QStringLiteral("\r\n收到插件数据：\r\n")
+                               + QString::fromUtf8(nul < 0 ? data : data.left(nul)));
+    slotCommitJob(data, orderId);
+}
+
+void MainWindow::slotCommitJob(QByteArray baJson, int orderid)
+{
+    if (m_offlineFlag == 1) {
+        execMessage(tr("提示"), tr("网络发生故障，现在处于离线状态，订单提交失败！"), tr("知道了"));
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("提交生成订单申请 orderid=") + QString::number(orderid);
+    emit signalSendCommitOrder_Plugin(orderid, baJson);
+}
+
+void MainWindow::slotRecvCommitJobData(QByteArray data)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data))
+        return;
+    const QString text = commitOutcomeText(head.nCmd, head.nState);
+    if (text.isEmpty())
+        return;
+    execMessage(tr("提示"), text, tr("知道了"));
+    emit signalNeedUpdateData_OrderOffline();
+}
+
+void MainWindow::emitRendingOrderData(QString strDate)
+{
+    if (!m_pRendingOrderTable)
+        return;
+    emit signalRecvData_RendingOrderOnline(m_pRendingOrderTable->getRendingOrderList(), int(m_pRendingOrderTable->total),
+                                           m_pRendingOrderTable->page, strDate);
+}
+
+void MainWindow::reloadRenderingQueue()
+{
+    const FormTaskArrangement::Request_c r = m_pFormTaskArrangement->lastRequest();
+    emit signalSendRendingOrderRequest(r.projectId, r.renderFlag, r.page, r.pageSize);
+}
+
+void MainWindow::slotRecvOrderData(QByteArray data)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data))
+        return;
+    qDebug() << "cmd:" << head.nCmd << "value:" << head.nState << "length:" << data.size();
+    if (head.nState != 0 || head.nModule != 1)
+        return;
+    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
+    QJsonParseError error{};
+    if (head.nCmd == kCmdQueueList) {
+        qDebug() << head.i64Value;
+        const QString date = QDateTime::fromMSecsSinceEpoch(head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        qDebug().noquote() << QString::fromUtf8(body);
+        // Only the answer to the latest request fills the page.
+        if (error.error != QJsonParseError::NoError || !doc.isObject() || !m_pRendingOrderTable
+            || head.nSn != m_pRendingOrderTable->getSn_RendingOrder())
+            return;
+        m_pRendingOrderTable->parseRendingOrderList(doc.object());
+        emitRendingOrderData(date);
+        return;
+    }
+    if (head.nCmd != kCmdQueueArranged)
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    qDebug().noquote() << QString::fromUtf8(body);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    const QString detail = stringField(doc.object(), "detail");
+    if (stringField(doc.object(), "status") == QLatin1String("00")) {
+        qDebug().noquote() << QStringLiteral("调度结果（成功）：") + detail;
+        reloadRenderingQueue();
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("调度结果（失败）：") + detail;
+    const int answer = execMessage(tr("%1提示").arg(m_productTitle), tr("订单调度失败：%1，是否刷新列表？").arg(detail), tr("是"),
+                                   tr("否"));
+    if (answer == 0)
+        reloadRenderingQueue();
+}

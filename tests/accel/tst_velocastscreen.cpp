@@ -1,0 +1,349 @@
+// Velocast's windows on a real X server of the test's own (Xvfb, display chosen by the server),
+// found with xdotool by the program's process id: the home window that a second start shows with
+// the teaming rates, the repair offer when the driver is missing, and no window at all when the
+// offer was turned off. BVL_SCREENSHOT_DIR keeps the pictures.
+
+#include "winImage.h"
+#include "Registry.h"
+#include "TempEnv.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScreen>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString bin(const char *name)
+{
+    return qEnvironmentVariable("KORVANE_TEST_BIN") + QLatin1Char('/') + QLatin1String(name);
+}
+
+const char kProfile[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<profiles>\n <profile name=\"Default\">\n"
+                        "  <map type=\"app\"><treat target=\"Korvane.exe\" priority=\"2\"/></map>\n"
+                        " </profile>\n</profiles>\n";
+const char kSettings[] = "Software\\Brannic Networks\\Accelerator\\Settings";
+const char kBvl[] = "Software\\Brannic Networks\\Accelerator\\Settings\\BVL";
+
+// Our own X server: Xvfb picks a free display and writes its number to a pipe.
+pid_t g_xvfb = -1;
+
+QByteArray startXvfb()
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    g_xvfb = ::fork();
+    if (g_xvfb == 0) {
+        ::close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                 static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    QByteArray number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (g_xvfb > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    return number.isEmpty() ? QByteArray() : ':' + number;
+}
+
+void stopXvfb()
+{
+    if (g_xvfb > 0) {
+        ::kill(g_xvfb, SIGTERM);
+        ::waitpid(g_xvfb, nullptr, 0);
+        g_xvfb = -1;
+    }
+}
+
+// xdotool's answer, one line per window; empty when it finds none or is missing.
+QStringList xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(5000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList visibleWindowsOf(const QProcess *p)
+{
+    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(p->processId())});
+}
+
+QSize windowSize(const QString &id)
+{
+    QSize s;
+    for (const QString &line : xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id})) {
+        if (line.startsWith(QLatin1String("WIDTH=")))
+            s.setWidth(line.mid(6).toInt());
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            s.setHeight(line.mid(7).toInt());
+    }
+    return s;
+}
+
+// Where the opaque pixels of the picture appear in the image, exactly.
+int occurrences(const QImage &image, const QImage &picture)
+{
+    const QImage hay = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage needle = picture.convertToFormat(QImage::Format_ARGB32);
+    QVector<QPoint> opaque;
+    for (int y = 0; y < needle.height(); ++y)
+        for (int x = 0; x < needle.width(); ++x)
+            if (qAlpha(needle.pixel(x, y)) == 255)
+                opaque << QPoint(x, y);
+    if (opaque.isEmpty())
+        return 0;
+    int found = 0;
+    for (int y = 0; y + needle.height() <= hay.height(); ++y)
+        for (int x = 0; x + needle.width() <= hay.width(); ++x) {
+            bool all = true;
+            for (const QPoint &o : opaque)
+                if ((hay.pixel(x + o.x(), y + o.y()) & 0xFFFFFF) != (needle.pixel(o) & 0xFFFFFF)) {
+                    all = false;
+                    break;
+                }
+            found += all;
+        }
+    return found;
+}
+
+void save(const QImage &image, const char *name)
+{
+    const QString dir = qEnvironmentVariable("BVL_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        image.save(dir + QLatin1Char('/') + QLatin1String(name));
+}
+
+} // namespace
+
+class TestVelocastScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TempEnv> env;
+    QString app, recording, driverFile;
+    QProcess daemon;
+    QList<QProcess *> running;
+
+    QProcess *start(const QStringList &args, const QString &periods = QStringLiteral("200,0,50"))
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        e.insert(QStringLiteral("VELOCAST_PERIODS"), periods);
+        e.insert(QStringLiteral("VELOCAST_MESSAGE_LOG"), env->root() + QStringLiteral("/boxes.txt"));
+        auto *p = new QProcess(this);
+        p->setProcessEnvironment(e);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(app + QStringLiteral("/Velocast"), args);
+        running << p;
+        return p;
+    }
+    void startDaemon(const QStringList &extra = {})
+    {
+        daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon.start(bin("fakedriver"), QStringList{QStringLiteral("--record"), recording} + extra);
+        QVERIFY(daemon.waitForStarted(5000));
+        QVERIFY(daemon.waitForReadyRead(5000));
+    }
+    QStringList recorded() const
+    {
+        QFile file(recording);
+        QStringList calls;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty()) {
+                    const QJsonObject o = QJsonDocument::fromJson(line).object();
+                    calls << o.value(QStringLiteral("name")).toString() + QLatin1Char(' ') + o.value(QStringLiteral("in")).toString();
+                }
+        return calls;
+    }
+    QImage grab(const QString &id)
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(WId(id.toULongLong())).toImage();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!xdotool({QStringLiteral("version")}).isEmpty(), "xdotool is needed (scripts/install-deps.sh)");
+    }
+    void init()
+    {
+        env = std::make_unique<TempEnv>();
+        const QString run = env->root() + QStringLiteral("/run");
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (env->root() + QStringLiteral("/config")).toLocal8Bit());
+        app = env->root() + QStringLiteral("/QzvAccelerator");
+        QDir().mkpath(app);
+        QVERIFY(QFile::copy(bin("Velocast"), app + QStringLiteral("/Velocast")));
+        QVERIFY(QFile::copy(bin("libBvlUI.so"), app + QStringLiteral("/libBvlUI.so")));
+        QFile profile(app + QStringLiteral("/Profile-Default.xml"));
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write(kProfile);
+        profile.close();
+        const QString drivers = env->dataHome() + QStringLiteral("/halvorn/drives/C/Windows/System32/drivers");
+        QDir().mkpath(drivers);
+        driverFile = drivers + QStringLiteral("/brannicDrv.sys");
+        QFile driver(driverFile);
+        QVERIFY(driver.open(QIODevice::WriteOnly));
+        driver.write(QByteArray::fromHex("BD04EFFE00000100" "02000100" "04000300"));
+        driver.close();
+        recording = env->root() + QStringLiteral("/recording.jsonl");
+    }
+    void cleanup()
+    {
+        for (QProcess *p : running) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000)) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                }
+            }
+            delete p;
+        }
+        running.clear();
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.terminate();
+            daemon.waitForFinished(5000);
+        }
+        env.reset();
+    }
+
+    void secondStartShowsTheHomeWindow();
+    void repairOfferWithoutTheDriver_data();
+    void repairOfferWithoutTheDriver();
+    void noEngineLightNoWindow();
+};
+
+void TestVelocastScreen::secondStartShowsTheHomeWindow()
+{
+    startDaemon({QStringLiteral("--wan-metrics"), QStringLiteral("20,10"), QStringLiteral("--wan-traffic"),
+                 QStringLiteral("125000")});
+    platform::RegistryStore store;
+    QCOMPARE(store.setValue(platform::RegHive::CurrentUser, kBvl, "TeamingOn", platform::RegValue::fromDword(1)),
+             platform::RegResult::Ok);
+    QCOMPARE(store.setValue(platform::RegHive::CurrentUser, kBvl, "TeamingProfile", platform::RegValue::fromDword(2)),
+             platform::RegResult::Ok);
+    QProcess *first = start({QStringLiteral("-h")}, QStringLiteral("200,0,50,300"));
+    QVERIFY(first->waitForStarted(5000));
+    // Teaming runs: the rates reach the library before anyone shows it.
+    QTRY_VERIFY_WITH_TIMEOUT(recorded().contains(QStringLiteral("SetTeamingInterface 0200000000000000")), 9000);
+    QVERIFY(visibleWindowsOf(first).isEmpty()); // -h: hidden
+
+    QProcess *second = start({});
+    QVERIFY(second->waitForFinished(5000));
+    QCOMPARE(second->exitCode(), 0);
+    QStringList windows;
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindowsOf(first)).isEmpty(), 5000);
+    QCOMPARE(windows.size(), 1);
+    const QString home = windows.first();
+    QVERIFY(xdotool({QStringLiteral("getwindowname"), home}).value(0).endsWith(QLatin1String(" Pro")));
+    // Two interfaces: two rows, the window ends 24 pixels below the top of the third row.
+    QTRY_COMPARE_WITH_TIMEOUT(windowSize(home), QSize(294, 250 + 2 * 26 + 24), 5000);
+    // Both switches show the "on" picture; the rates area has its own background.
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(occurrences(shot = grab(home), CImageResource::Pixmap(1045, CImageResource::Icon).toImage()) == 2,
+                             5000);
+    QCOMPARE(occurrences(shot, CImageResource::Pixmap(1046, CImageResource::Icon).toImage()), 0);
+    QCOMPARE(shot.pixelColor(20, 250 - 3), QColor(0xF1, 0xF7, 0xEC));
+    QTest::qWait(1000); // a few samples with moving counters
+    save(grab(home), "home-window.png");
+
+    // A third start brings the same window up again: still one.
+    QProcess *third = start({});
+    QVERIFY(third->waitForFinished(5000));
+    QCOMPARE(visibleWindowsOf(first).size(), 1);
+    first->terminate();
+    QVERIFY(first->waitForFinished(10000));
+    QCOMPARE(first->exitCode(), 0);
+    QVERIFY(recorded().contains(QStringLiteral("SetTeamingInterface 0000000000000000")));
+}
+
+void TestVelocastScreen::repairOfferWithoutTheDriver_data()
+{
+    QTest::addColumn<bool>("driverFile");
+    QTest::newRow("no device") << true;
+    QTest::newRow("no device, no driver file") << false;
+}
+
+void TestVelocastScreen::repairOfferWithoutTheDriver()
+{
+    QFETCH(bool, driverFile);
+    if (!driverFile)
+        QVERIFY(QFile::remove(this->driverFile));
+    QProcess *v = start({QStringLiteral("-h")});
+    QVERIFY(v->waitForStarted(5000));
+    QStringList windows;
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindowsOf(v)).isEmpty(), 10000);
+    QCOMPARE(windows.size(), 1);
+    const QString title = xdotool({QStringLiteral("getwindowname"), windows.first()}).value(0);
+    QVERIFY2(!title.isEmpty(), "the repair offer has its title");
+    if (driverFile) {
+        QTest::qWait(300);
+        save(grab(windows.first()), "repair-dialog.png");
+    }
+    QVERIFY(!QFile::exists(env->root() + QStringLiteral("/boxes.txt"))); // an offer, not an error box
+    v->terminate(); // Cancel
+    QVERIFY(v->waitForFinished(10000));
+    QCOMPARE(v->exitCode(), 1);
+}
+
+void TestVelocastScreen::noEngineLightNoWindow()
+{
+    QCOMPARE(platform::RegistryStore().setValue(platform::RegHive::LocalMachine, kSettings, "NoEngineLight",
+                                                platform::RegValue::fromDword(1)),
+             platform::RegResult::Ok);
+    QElapsedTimer t;
+    t.start();
+    QProcess *v = start({QStringLiteral("-h")});
+    QVERIFY(v->waitForStarted(5000));
+    bool windowSeen = false;
+    while (v->state() == QProcess::Running && t.elapsed() < 5000) {
+        windowSeen |= !visibleWindowsOf(v).isEmpty();
+        v->waitForFinished(20);
+    }
+    QVERIFY(v->state() == QProcess::NotRunning);
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(v->exitCode(), 1);
+    QVERIFY(!windowSeen);
+    QVERIFY(!QFile::exists(env->root() + QStringLiteral("/boxes.txt")));
+}
+
+int main(int argc, char **argv)
+{
+    const QByteArray display = startXvfb();
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "tst_velocastscreen: Xvfb did not start (scripts/install-deps.sh installs it)\n");
+        stopXvfb();
+        return 1;
+    }
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int result;
+    {
+        QApplication application(argc, argv);
+        TestVelocastScreen test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    stopXvfb();
+    return result;
+}
+
+#include "tst_velocastscreen.moc"

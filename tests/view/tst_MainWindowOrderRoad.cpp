@@ -1,0 +1,836 @@
+// The main window's share of the order road: plug-in jobs taken in and committed, the project
+// commit outcomes, the rendering queue, the download questions, the result folders, the balance
+// (business server and partner site), the web pages and the recharge dialog.
+
+#include "CommonFunc.h"
+#include "CtrlAlipay.h"
+#include "DataBase.h"
+#include "Dialog.h"
+#include "FarmHttpServer.h"
+#include "FileDownloadTable.h"
+#include "FormAlipay.h"
+#include "FormTaskArrangement.h"
+#include "HttpSender.h"
+#include "MainWindow.h"
+#include "ModalAnswer.h"
+#include "OrderTable.h"
+#include "PackageHead.h"
+#include "QtRegistry.h"
+#include "RecvProcess.h"
+#include "RecvProcess_FileDownload.h"
+#include "RecvProcess_FileUpload.h"
+#include "RecvProcess_WebDisk.h"
+#include "RendingOrderTable.h"
+#include "SendProcess.h"
+#include "SendProcess_FileDownload.h"
+#include "SendProcess_FileUpload.h"
+#include "SendProcess_WebDisk.h"
+#include "TablesProcess.h"
+#include "TcpServer.h"
+#include "TempEnv.h"
+#include "ui_MainWindow.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QMutex g_logMutex;
+QStringList g_log;
+QtMessageHandler g_previous = nullptr;
+
+void recordLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&g_logMutex);
+        g_log.append(message);
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+// The lines that reach the daily log file.
+QStringList logFileLines()
+{
+    QMutexLocker lock(&g_logMutex);
+    QStringList lines;
+    const QString marker = QLatin1Char('"') + CommonFunc::logMarker();
+    for (const QString &l : qAsConst(g_log)) {
+        if (l.startsWith(marker))
+            lines << l.mid(marker.size(), l.size() - marker.size() - 1);
+    }
+    return lines;
+}
+
+struct Partners
+{
+    explicit Partners(const QString &dbPath)
+        : db(dbPath)
+    {
+        tables.setDataBase(&db);
+        tables.getFileDownloadTable()->setUserName(QStringLiteral("demo"));
+    }
+    DataBase db;
+    TablesProcess tables;
+    SendProcess send{&tables};
+    SendProcess_FileUpload sendUp{&tables};
+    SendProcess_FileDownload sendDown{&tables};
+    SendProcess_WebDisk sendDisk{&tables};
+    RecvProcess recv{&tables};
+    RecvProcess_FileUpload recvUp{&tables};
+    RecvProcess_FileDownload recvDown{&tables};
+    RecvProcess_WebDisk recvDisk{&tables};
+};
+
+void startWork(MainWindow &w, Partners &p, int userType = 1, bool partner = false, const QString &token = QString())
+{
+    w.setPartnerToken(token);
+    w.setSendProcess(&p.send, &p.sendUp, &p.sendDown, &p.sendDisk);
+    w.setRecvProcess(&p.recv, &p.recvUp, &p.recvDown, &p.recvDisk);
+    w.setThreadForCreateCtrl(nullptr);
+    w.setTablesProcess(&p.tables);
+    w.setUserName(QStringLiteral("demo"));
+    w.setPassword(QString::fromLatin1(QCryptographicHash::hash("demo123", QCryptographicHash::Md5).toHex()));
+    MainWindow::Periods periods;
+    periods.accountMs = 3600000;   // the tests tick by hand
+    periods.announcementMs = 3600000;
+    w.setPeriods(periods);
+    w.setPluginPort(0);
+    w.initView(nullptr, QStringLiteral("10001"), userType, 7, partner);
+}
+
+// The requests a builder handed to the business link: (module, command, body).
+struct Sent
+{
+    int module;
+    int cmd;
+    QByteArray body;
+};
+
+QList<Sent> sentRequests(const QSignalSpy &spy)
+{
+    QList<Sent> out;
+    for (const QList<QVariant> &args : spy) {
+        const QByteArray frame = args.at(0).toByteArray();
+        ParsedRequestHead_c head;
+        if (!head.fromByteArray(frame))
+            continue;
+        out.append({head.nModule, head.nCmd, frame.mid(ParsedRequestHead_c::kSize)});
+    }
+    return out;
+}
+
+int countOf(const QList<Sent> &sent, int module, int cmd)
+{
+    int n = 0;
+    for (const Sent &s : sent)
+        n += s.module == module && s.cmd == cmd ? 1 : 0;
+    return n;
+}
+
+QList<QByteArray> bodiesOf(const QList<Sent> &sent, int module, int cmd)
+{
+    QList<QByteArray> out;
+    for (const Sent &s : sent) {
+        if (s.module == module && s.cmd == cmd)
+            out << s.body;
+    }
+    return out;
+}
+
+QByteArray pluginFrame(const QByteArray &job)
+{
+    QByteArray frame(4, Qt::Uninitialized);
+    qToLittleEndian<qint32>(job.size(), frame.data());
+    return frame + job;
+}
+
+void setSetting(const char *name, const QString &value)
+{
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QLatin1String(name), value);
+}
+
+QStringList recorded(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void touch(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+}
+
+} // namespace
+
+class tst_MainWindowOrderRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { g_previous = qInstallMessageHandler(recordLog); }
+    void init();
+    void cleanup();
+
+    void intake_data();
+    void intake();
+    void jobFramesArriveWhole();
+    void commitOutcome_data();
+    void commitOutcome();
+    void renderingQueue();
+    void rearrangement_data();
+    void rearrangement();
+    void downloadQuestions_data();
+    void downloadQuestions();
+    void batchQuestion_data();
+    void batchQuestion();
+    void resultFolders_data();
+    void resultFolders();
+    void skyDriveFullCancelsTheOrder();
+    void balance_data();
+    void balance();
+    void partnerBalanceLogsInOnceOnARefusedToken();
+    void webPages_data();
+    void webPages();
+    void chargeLinkOnlyWhenAsked();
+    void rechargeDialog();
+    void rechargeSuccessCountsDown();
+
+private:
+    Partners &partners()
+    {
+        if (!m_partners)
+            m_partners = new Partners(m_env->root() + QStringLiteral("/qd4_2.db"));
+        return *m_partners;
+    }
+    QString recorderFile() const { return m_env->root() + QStringLiteral("/opened.txt"); }
+
+    TempEnv *m_env = nullptr;
+    Partners *m_partners = nullptr;
+};
+
+void tst_MainWindowOrderRoad::init()
+{
+    m_env = new TempEnv;
+    qputenv("KORVANE_URL_RECORDER", recorderFile().toLocal8Bit());
+    QMutexLocker lock(&g_logMutex);
+    g_log.clear();
+}
+
+void tst_MainWindowOrderRoad::cleanup()
+{
+    qunsetenv("KORVANE_URL_RECORDER");
+    delete m_partners;
+    m_partners = nullptr;
+    delete m_env;
+    m_env = nullptr;
+}
+
+// ---- plug-in jobs ----
+
+void tst_MainWindowOrderRoad::intake_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("online") << 1 << false << 1 << false;
+    QTest::newRow("operator account drops") << 5 << false << 0 << false;
+    QTest::newRow("offline") << 1 << true << 0 << true;
+}
+
+void tst_MainWindowOrderRoad::intake()
+{
+    QFETCH(int, userType);
+    QFETCH(bool, offline);
+    QFETCH(int, requests);
+    QFETCH(bool, message);
+    MainWindow w;
+    startWork(w, partners(), userType);
+    if (offline)
+        w.setOfflineState();
+    QSignalSpy sent(&partners().send, &SendProcess::signalSendData);
+    ModalAnswer answers({0});
+    const QByteArray job = QByteArray("{\"name\":\"house\",\"note\":\"a") + '\0' + QByteArray("b\"}");
+    {
+        QMutexLocker lock(&g_logMutex);
+        g_log.clear();
+    }
+    w.slotRecvDataFromPlugin(job);
+
+    // The builder is reached through a queued connection.
+    QTest::qWait(50);
+    QTRY_COMPARE(countOf(sentRequests(sent), 1, 1), requests);
+    if (requests)
+        QCOMPARE(bodiesOf(sentRequests(sent), 1, 1).first(), job);   // every byte, the NUL included
+    QCOMPARE(answers.seen.size(), message ? 1 : 0);
+    if (message) {
+        QCOMPARE(answers.seen.first().title, QStringLiteral("提示"));
+        QCOMPARE(answers.seen.first().text, QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！"));
+        QCOMPARE(answers.seen.first().buttons, QStringList{QStringLiteral("知道了")});
+    }
+    const QStringList logged = logFileLines().filter(QStringLiteral("收到插件数据"));
+    if (userType == 5) {
+        QVERIFY(logged.isEmpty());
+        return;
+    }
+    QCOMPARE(logged.size(), 1);
+    QCOMPARE(logged.first(), QStringLiteral("\r\n收到插件数据：\r\n{\"name\":\"house\",\"note\":\"a"));
+
+    // Back online, the same job is committed as usual.
+    if (offline) {
+        w.setOnlineState();
+        w.slotRecvDataFromPlugin(job);
+        QTRY_COMPARE(countOf(sentRequests(sent), 1, 1), 1);
+    }
+}
+
+// A frame that comes in pieces is one job; two connections at once are two jobs.
+void tst_MainWindowOrderRoad::jobFramesArriveWhole()
+{
+    MainWindow w;
+    startWork(w, partners());
+    QVERIFY(w.tcpServer()->isListening());
+    const quint16 port = w.tcpServer()->serverPort();
+    QSignalSpy sent(&partners().send, &SendProcess::signalSendData);
+
+    const QByteArray job = "{\"name\":\"house\",\"commitpath\":{\"renderfiles\":\"C\\\\temp\\\\house_1\\\\house.max\"}}";
+    const QByteArray frame = pluginFrame(job);
+    QTcpSocket pieces;
+    pieces.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(pieces.waitForConnected(5000));
+    const int third = frame.size() / 3;
+    for (const QByteArray &piece : {frame.left(third), frame.mid(third, third), frame.mid(2 * third)}) {
+        pieces.write(piece);
+        pieces.flush();
+        QTest::qWait(200);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 1, 5000);
+    QCOMPARE(bodiesOf(sentRequests(sent), 1, 1).first(), job);
+    QTest::qWait(100);
+    QCOMPARE(countOf(sentRequests(sent), 1, 1), 1);
+
+    QTcpSocket a;
+    QTcpSocket b;
+    for (QTcpSocket *s : {&a, &b}) {
+        s->connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(s->waitForConnected(5000));
+    }
+    a.write(frame);
+    b.write(frame);
+    a.flush();
+    b.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 3, 5000);
+}
+
+// ---- module 7 ----
+
+void tst_MainWindowOrderRoad::commitOutcome_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1/0") << 1 << 0 << QStringLiteral("订单已经成功提交！");
+    QTest::newRow("1/1") << 1 << 1 << QStringLiteral("订单提交失败，解析文件不存在");
+    QTest::newRow("1/3") << 1 << 3 << QStringLiteral("订单提交失败，请求监控中心失败");
+    QTest::newRow("1/4") << 1 << 4 << QStringLiteral("订单提交失败，请求解析服务器失败");
+    QTest::newRow("1/5") << 1 << 5 << QStringLiteral("订单提交失败，解析失败");
+    QTest::newRow("1/7") << 1 << 7 << QStringLiteral("提交订单失败，项目还没开始");
+    QTest::newRow("0/6") << 0 << 6 << QStringLiteral("订单提交失败，该项目已经结案！\r\n如有疑问，请联系客服。");
+    QTest::newRow("1/2 nothing") << 1 << 2 << QString();
+    QTest::newRow("1/8 nothing") << 1 << 8 << QString();
+    QTest::newRow("0/0 nothing") << 0 << 0 << QString();
+    QTest::newRow("2/0 nothing") << 2 << 0 << QString();
+}
+
+void tst_MainWindowOrderRoad::commitOutcome()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    QFETCH(QString, text);
+    MainWindow w;
+    startWork(w, partners());
+    QSignalSpy reload(&w, &MainWindow::signalNeedUpdateData_OrderOffline);
+    ModalAnswer answers({0});
+    w.slotRecvCommitJobData(buildReplyPacket(0, 0, 7, cmd, 0, state, "{}"));
+    QCOMPARE(answers.seen.size(), text.isEmpty() ? 0 : 1);
+    QCOMPARE(reload.count(), text.isEmpty() ? 0 : 1);
+    if (!text.isEmpty()) {
+        QCOMPARE(answers.seen.first().text, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(answers.seen.first().title, QStringLiteral("提示"));
+        QCOMPARE(answers.seen.first().buttons, QStringList{QStringLiteral("知道了")});
+    }
+}
+
+// ---- the rendering queue ----
+
+void tst_MainWindowOrderRoad::renderingQueue()
+{
+    MainWindow w;
+    startWork(w, partners());
+    RendingOrderTable *queue = partners().tables.getRendingOrderTable();
+    queue->setSn_RendingOrder(51);
+    QSignalSpy rows(&w, &MainWindow::signalRecvData_RendingOrderOnline);
+    const QByteArray body = R"({"targetId":"-1","page":2,"total":3,"rows":[{"id":1,"trans_id":"DD1","name":"a"}]})";
+    const qint64 stamp = QDateTime(QDate(2024, 3, 5), QTime(12, 0)).toMSecsSinceEpoch();
+    w.slotRecvOrderData(buildReplyPacket(50, 0, 1, 21, stamp, 0, body));   // an older request
+    QCOMPARE(rows.count(), 0);
+    w.slotRecvOrderData(buildReplyPacket(51, 0, 1, 21, stamp, 3, body));   // not state 0
+    QCOMPARE(rows.count(), 0);
+    w.slotRecvOrderData(buildReplyPacket(51, 0, 1, 21, stamp, 0, "[1]"));  // not an object
+    QCOMPARE(rows.count(), 0);
+    w.slotRecvOrderData(buildReplyPacket(51, 0, 1, 21, stamp, 0, body));
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.first().at(0).value<QList<RendingOrderMsg_c>>().size(), 1);
+    QCOMPARE(rows.first().at(1).toInt(), 3);
+    QCOMPARE(rows.first().at(2).toInt(), 2);
+    QCOMPARE(rows.first().at(3).toString(), QStringLiteral("2024-03-05"));
+}
+
+void tst_MainWindowOrderRoad::rearrangement_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("00 reloads") << QByteArray(R"({"status":"00","detail":"ok"})") << 0 << false << true;
+    QTest::newRow("failed, yes") << QByteArray(R"({"status":"01","detail":"忙"})") << 0 << true << true;
+    QTest::newRow("failed, no") << QByteArray(R"({"status":"01","detail":"忙"})") << 1 << true << false;
+    QTest::newRow("failed, closed") << QByteArray(R"({"status":"01","detail":"忙"})") << -1 << true << false;
+    QTest::newRow("not JSON") << QByteArray("{") << 0 << false << false;
+}
+
+void tst_MainWindowOrderRoad::rearrangement()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, reloaded);
+    MainWindow w;
+    startWork(w, partners());
+    FormTaskArrangement::Request_c last;
+    last.projectId = QStringLiteral("P9");
+    last.renderFlag = 1;
+    last.page = 3;
+    last.pageSize = 20;
+    w.findChild<FormTaskArrangement *>()->setLastRequest(last);
+    QSignalSpy request(&w, &MainWindow::signalSendRendingOrderRequest);
+    ModalAnswer answers({answer});
+    w.slotRecvOrderData(buildReplyPacket(9, 0, 1, 20, 0, 0, body));
+    QCOMPARE(answers.seen.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(answers.seen.first().text, QStringLiteral("订单调度失败：忙，是否刷新列表？"));
+        QCOMPARE(answers.seen.first().buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    }
+    QCOMPARE(request.count(), reloaded ? 1 : 0);
+    if (reloaded)
+        QCOMPARE(request.first(), (QList<QVariant>{QStringLiteral("P9"), 1, 3, 20}));
+}
+
+// ---- download questions ----
+
+void tst_MainWindowOrderRoad::downloadQuestions_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("fileGone");
+    QTest::addColumn<bool>("tempGone");
+    QTest::addColumn<int>("statusAfter");   // -1: no record changed
+    QTest::addColumn<bool>("added");
+    QTest::newRow("complete, download again") << "complete" << 0 << true << false << 0 << false;
+    QTest::newRow("complete, cancel") << "complete" << 1 << false << false << -1 << false;
+    QTest::newRow("complete, closed") << "complete" << -1 << false << false << -1 << false;
+    QTest::newRow("paused, go on") << "paused" << 0 << false << false << 0 << false;
+    QTest::newRow("paused, again") << "paused" << 1 << false << true << 0 << false;
+    QTest::newRow("paused, cancel") << "paused" << 2 << false << false << -1 << false;
+    QTest::newRow("paused, closed") << "paused" << -1 << false << false << -1 << false;
+    QTest::newRow("exists, overwrite") << "exists" << 0 << true << false << -1 << true;
+    QTest::newRow("exists, cancel") << "exists" << 1 << false << false << -1 << false;
+    QTest::newRow("exists, closed") << "exists" << -1 << false << false << -1 << false;
+    // Outside the result folder nothing is deleted, whatever the answer.
+    QTest::newRow("outside, overwrite") << "outside" << 0 << false << false << -1 << true;
+}
+
+void tst_MainWindowOrderRoad::downloadQuestions()
+{
+    QFETCH(QString, question);
+    QFETCH(int, answer);
+    QFETCH(bool, fileGone);
+    QFETCH(bool, tempGone);
+    QFETCH(int, statusAfter);
+    QFETCH(bool, added);
+    const QString results = m_env->root() + QStringLiteral("/results");
+    setSetting("ResultDir", results);
+    const QString local = (question == QLatin1String("outside") ? m_env->root() + QStringLiteral("/mine")
+                                                                 : results + QStringLiteral("/demo/DD1")) + QStringLiteral("/a.png");
+    touch(local);
+    touch(local + QStringLiteral(".Bexo_temp"));
+    MainWindow w;
+    startWork(w, partners());
+    FileDownloadTable *downloads = partners().tables.getFileDownloadTable();
+    const int before = question == QLatin1String("paused") ? int(DOWNLOAD_PAUSED) : int(DOWNLOAD_COMPLETE);
+    if (question == QLatin1String("complete") || question == QLatin1String("paused")) {
+        FileDownloadMsg_c msg;
+        msg.username = QStringLiteral("demo");
+        msg.id = 70;
+        msg.localpath = local;
+        msg.filename = QStringLiteral("a.png");
+        msg.status = before;
+        msg.farmId = 1;
+        downloads->addMsg(msg);
+    }
+    DataBase &db = partners().db;
+    const bool storedBefore = db.existsInDataBase_Download(QStringLiteral("demo"), 71, 0, 1);
+    ModalAnswer answers({answer});
+    if (question == QLatin1String("complete"))
+        w.slotDialogShowMessage_askDownload(local, 1, 0);
+    else if (question == QLatin1String("paused"))
+        w.slotDialogShowMessage_askDownload1(local, 1, 0);
+    else
+        w.slotDialogShowMessage_askDownload2(71, 0, local, 1, 0);
+    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(answers.seen.first().title, QStringLiteral("提示"));
+    QCOMPARE(QFileInfo::exists(local), !fileGone);
+    QCOMPARE(QFileInfo::exists(local + QStringLiteral(".Bexo_temp")), !tempGone);
+    // The table changes the records its window holds (finished and paused ones it may not hold).
+    bool held = false;
+    for (const FileDownloadMsg_c &m : downloads->getMsgList())
+        held = held || m.localpath == local;
+    if (held)
+        QTRY_COMPARE(db.getDownloadState(QStringLiteral("demo"), local, 1), statusAfter == -1 ? before : statusAfter);
+    QVERIFY(!storedBefore);
+    QTRY_COMPARE(db.existsInDataBase_Download(QStringLiteral("demo"), 71, 0, 1), added);
+    if (question == QLatin1String("exists"))
+        QCOMPARE(answers.seen.first().buttons, (QStringList{QStringLiteral("覆盖"), QStringLiteral("取消")}));
+    if (question == QLatin1String("paused"))
+        QCOMPARE(answers.seen.first().buttons,
+                 (QStringList{QStringLiteral("继续下载"), QStringLiteral("重新下载"), QStringLiteral("取消")}));
+}
+
+void tst_MainWindowOrderRoad::batchQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("choice");   // -1: nothing emitted
+    QTest::newRow("skip all") << 0 << 0;
+    QTest::newRow("overwrite all") << 1 << 1;
+    QTest::newRow("cancel") << 2 << -1;
+    QTest::newRow("closed") << -1 << -1;
+}
+
+void tst_MainWindowOrderRoad::batchQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(int, choice);
+    MainWindow w;
+    startWork(w, partners());
+    QSignalSpy batch(&w, &MainWindow::signalDownload_batch_fromMainWindow);
+    ModalAnswer answers({answer});
+    QList<FileDownloadMsg_c> list{FileDownloadMsg_c(), FileDownloadMsg_c()};
+    w.slotDialogShowMessage_askDownload_batch(2, list);
+    QCOMPARE(answers.seen.first().text, QStringLiteral("本次下载文件中，有2个文件已经在电脑中存在，请选择下列操作："));
+    QCOMPARE(answers.seen.first().buttons,
+             (QStringList{QStringLiteral("全部跳过"), QStringLiteral("全部覆盖"), QStringLiteral("取消下载")}));
+    QCOMPARE(batch.count(), choice < 0 ? 0 : 1);
+    if (choice >= 0) {
+        QCOMPARE(batch.first().at(0).value<QList<FileDownloadMsg_c>>().size(), 2);
+        QCOMPARE(batch.first().at(1).toInt(), choice);
+    }
+}
+
+// ---- result folders ----
+
+void tst_MainWindowOrderRoad::resultFolders_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("transId");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("folder");   // below <ResultDir>; empty: nothing opened
+    QTest::newRow("user") << "user" << QString() << QString() << "demo";
+    QTest::newRow("order") << "order" << "DD7" << QString() << "demo/DD7";
+    QTest::newRow("project") << "project" << QString() << "XM1" << "demo/XM1";
+    QTest::newRow("project order") << "projectOrder" << "XD2" << "XM1" << "demo/XM1/XD2";
+    QTest::newRow("order number climbing out") << "order" << ".." << QString() << QString();
+    QTest::newRow("project with a separator") << "project" << QString() << "a/../../b" << QString();
+}
+
+void tst_MainWindowOrderRoad::resultFolders()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, transId);
+    QFETCH(QString, project);
+    QFETCH(QString, folder);
+    const QString results = m_env->root() + QStringLiteral("/results");
+    setSetting("ResultDir", results);
+    MainWindow w;
+    startWork(w, partners());
+    const QJsonObject page{{QStringLiteral("page"), 1}, {QStringLiteral("total"), 1},
+                           {QStringLiteral("rows"), QJsonArray{QJsonObject{{QStringLiteral("TRANS_ID"), transId}}}}};
+    OrderTable *orders = partners().tables.getOrderTable();
+    orders->parseOrderList_Online(page);
+    orders->parseOrderList_Offline(page);
+    const int id = orders->getOrderList_Online().value(0).id;
+    if (slot == QLatin1String("user"))
+        w.slotOpenResultDir();
+    else if (slot == QLatin1String("order"))
+        w.slotOpenOrderDir(id);
+    else if (slot == QLatin1String("project"))
+        w.slotOpenResultDir_offline(project);
+    else
+        w.slotOpenOrderDir_offline(orders->getOrderList_Offline().value(0).id, project);
+    if (folder.isEmpty()) {
+        QCOMPARE(recorded(recorderFile()), QStringList());
+        QVERIFY(!QFileInfo::exists(m_env->root() + QStringLiteral("/b")));
+        return;
+    }
+    const QString expected = results + QLatin1Char('/') + folder;
+    QVERIFY(QFileInfo(expected).isDir());   // made when missing
+    QCOMPARE(recorded(recorderFile()), QStringList{QStringLiteral("folder:") + expected});
+}
+
+void tst_MainWindowOrderRoad::skyDriveFullCancelsTheOrder()
+{
+    MainWindow w;
+    startWork(w, partners());
+    QSignalSpy cancel(&w, &MainWindow::signalSendChangeOrderStateRequest);
+    ModalAnswer answers({0});
+    w.slotSkyDriveFull(QStringLiteral("DD8"));
+    QCOMPARE(cancel.count(), 1);
+    QCOMPARE(cancel.first().at(0).toString(), QStringLiteral("DD8"));
+    QCOMPARE(answers.seen.size(), 1);
+    QVERIFY(answers.seen.first().text.startsWith(QStringLiteral("您的线上网盘已经超过容量，订单DD8已经被取消。")));
+}
+
+// ---- balance ----
+
+void tst_MainWindowOrderRoad::balance_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("numbers") << QByteArray(R"({"balance":125.5,"fee_dj":20})") << "105.50";
+    QTest::newRow("balance as a numeric string") << QByteArray(R"({"balance":"125.5","fee_dj":20})") << "105.50";
+    QTest::newRow("balance not a number") << QByteArray(R"({"balance":"lots","fee_dj":20})") << "-20.00";
+    QTest::newRow("not an object") << QByteArray("[]") << "";
+}
+
+void tst_MainWindowOrderRoad::balance()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, label);
+    MainWindow w;
+    startWork(w, partners());
+    w.form()->balanceLabel->clear();
+    w.slotRecvAccountData(buildReplyPacket(1, 0, 255, 6, 0, 0, body));
+    QCOMPARE(w.form()->balanceLabel->text(), label);
+    if (label == QLatin1String("105.50"))
+        QCOMPARE(w.form()->moneyWidget->toolTip(), QStringLiteral("总渲染币：125.50\n可用渲染币：105.50\n在途渲染币：20.00"));
+    w.slotRecvAccountData(buildReplyPacket(1, 0, 255, 6, 0, 5, R"({"balance":1})"));   // state 5: nothing
+    QCOMPARE(w.form()->balanceLabel->text(), label);
+}
+
+// The partner site refuses the old token: one new login, signed over the exact text, and the
+// balance asked again with the new token; a tick meanwhile asks nothing more.
+void tst_MainWindowOrderRoad::partnerBalanceLogsInOnceOnARefusedToken()
+{
+    FarmHttpServer site;
+    const QString suffix = QStringLiteral("&k=abcdefghijklmnopqrstuvw");
+    site.setSignSuffix(suffix);
+    QVERIFY(site.listen(0));
+    setSetting("PartnerApiHost", QStringLiteral("http://127.0.0.1:%1").arg(site.serverPort()));
+    setSetting("PartnerSignSuffix", suffix);
+    MainWindow w;
+    w.setOnlineState();
+    startWork(w, partners(), 1, true, QStringLiteral("stale"));
+    w.httpSender()->setSignSuffix(suffix);
+    w.slotRefreshAccount();
+    w.slotRefreshAccount();   // while the first is waiting: skipped
+    QTRY_COMPARE_WITH_TIMEOUT(w.form()->balanceLabel->text(), QStringLiteral("88.80"), 10000);
+    QCOMPARE(site.world().data.value(QStringLiteral("partner.logins")).toInt(), 1);
+    QCOMPARE(w.partnerToken(), QStringLiteral("T1-demo"));
+
+    QList<HttpRequest> logins;
+    int balances = 0;
+    for (const HttpRequest &r : site.requests()) {
+        if (r.path == QLatin1String("/api/login.php"))
+            logins << r;
+        balances += r.path == QLatin1String("/api/balance.php") ? 1 : 0;
+    }
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(balances, 2);
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash("demo123", QCryptographicHash::Md5).toHex());
+    const QByteArray text = (QStringLiteral("password=") + digest + QStringLiteral("&sessionid=-1&username=demo") + suffix).toUtf8();
+    QCOMPARE(logins.first().query.queryItemValue(QStringLiteral("sign")),
+             QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex()));
+    // Nothing secret reaches the log file.
+    for (const QString &line : logFileLines()) {
+        QVERIFY2(!line.contains(digest), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("T1-demo")), qPrintable(line));
+    }
+}
+
+// ---- web pages ----
+
+void tst_MainWindowOrderRoad::webPages_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("address");
+    const QString zh = QStringLiteral("http://zh.example.test/client/login.htm?u=demo&t=tok%261&c=1111&r=");
+    const QString en = QStringLiteral("http://en.example.test/client/login?u=demo&t=tok%261&c=1111&r=");
+    QTest::newRow("home") << "zh-cn" << "index" << "usr/personalCenter" << zh + QStringLiteral("usr/personalCenter");
+    QTest::newRow("home, English") << "en-us" << "index" << "/usr/tasks" << en + QStringLiteral("/usr/tasks");
+    QTest::newRow("guide, English") << "en-us" << "guide" << "help" << en + QStringLiteral("help");
+    QTest::newRow("price, English opens the Chinese site") << "en-us" << "price" << "renderPrice" << zh + QStringLiteral("renderPrice");
+    QTest::newRow("forum") << "zh-cn" << "community" << "bbs" << zh + QStringLiteral("bbs");
+    QTest::newRow("recharge") << "zh-cn" << "charge" << "onlinePayPage" << zh + QStringLiteral("onlinePayPage");
+    QTest::newRow("recharge, English") << "en-us" << "charge" << "deposit" << en + QStringLiteral("deposit");
+    QTest::newRow("case differs: Chinese") << "EN-US" << "guide" << "renderQA" << zh + QStringLiteral("renderQA");
+}
+
+void tst_MainWindowOrderRoad::webPages()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, entry);
+    QFETCH(QString, page);
+    QFETCH(QString, address);
+    setSetting("Language", language);
+    setSetting("WebHost", QStringLiteral("http://zh.example.test"));
+    setSetting("WebHostEn", QStringLiteral("http://en.example.test"));
+    MainWindow w;
+    startWork(w, partners());
+    QSignalSpy token(&w, &MainWindow::signalSendGetWebToken);
+    const QMap<QString, void (MainWindow::*)()> entries{{QStringLiteral("index"), &MainWindow::slotIndexBtn_clicked},
+                                                        {QStringLiteral("guide"), &MainWindow::slotGuideBtn_clicked},
+                                                        {QStringLiteral("price"), &MainWindow::slotPriceBtn_clicked},
+                                                        {QStringLiteral("community"), &MainWindow::slotCommunityBtn_clicked},
+                                                        {QStringLiteral("charge"), &MainWindow::on_chargeBtn_clicked}};
+    (w.*entries.value(entry))();
+    QCOMPARE(token.count(), 1);
+    QCOMPARE(token.first().at(0).toString(), QStringLiteral("demo"));
+    QCOMPARE(w.pendingWebPage(), page);
+    w.slotRecvWebToken(QStringLiteral("tok&1"), QStringLiteral("late"));   // an error text: nothing opens
+    QCOMPARE(recorded(recorderFile()), QStringList());
+    w.slotRecvWebToken(QStringLiteral("tok&1"), QString());
+    QCOMPARE(recorded(recorderFile()), QStringList{address});
+    for (const QString &line : logFileLines())
+        QVERIFY2(!line.contains(QStringLiteral("tok&1")) && !line.contains(QStringLiteral("tok%261")), qPrintable(line));
+
+    // Offline the entries ask nothing.
+    w.setOfflineState();
+    (w.*entries.value(entry))();
+    QCOMPARE(token.count(), 1);
+}
+
+// The partner charge link opens only in answer to a request of ours, once per request.
+void tst_MainWindowOrderRoad::chargeLinkOnlyWhenAsked()
+{
+    MainWindow w;
+    startWork(w, partners(), 1, true, QStringLiteral("t"));
+    QSignalSpy ask(&w, &MainWindow::signalSendGetChargeLink);
+    const QByteArray reply = buildReplyPacket(4, 0, 9, 901, 0, 0, R"({"chargeUrl":"http://127.0.0.1/charge.htm"})");
+    w.slotRecvPartnerData(reply);
+    QCOMPARE(recorded(recorderFile()), QStringList());
+    w.slotGoToChargeWeb();
+    QCOMPARE(ask.count(), 1);
+    w.slotRecvPartnerData(reply);
+    w.slotRecvPartnerData(reply);
+    QCOMPARE(recorded(recorderFile()), QStringList{QStringLiteral("http://127.0.0.1/charge.htm")});
+    // A file address is never opened, asked for or not.
+    w.slotGoToChargeWeb();
+    w.slotRecvPartnerData(buildReplyPacket(5, 0, 9, 901, 0, 0, R"({"chargeUrl":"file:///etc/passwd"})"));
+    QCOMPARE(recorded(recorderFile()).size(), 1);
+}
+
+// ---- recharge ----
+
+void tst_MainWindowOrderRoad::rechargeDialog()
+{
+    FarmHttpServer web;
+    QVERIFY(web.listen(0));
+    MainWindow w;
+    startWork(w, partners());
+    w.httpSender()->setWebBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(web.serverPort()));
+    w.show();
+    w.slotAlipaySuccess(QStringLiteral("1"));   // the success view was up before
+    w.slotShowAlipayDlg(QStringLiteral("12.5"));
+    FormAlipay *page = w.alipayPage();
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("m_labelMoney"))->text(), QStringLiteral("¥12.5"));
+    QCOMPARE(page->currentPage()->objectName(), QStringLiteral("m_pageBarcode"));
+    QVERIFY(w.alipayDialog()->isVisible());
+    auto *code = page->findChild<QLabel *>(QStringLiteral("m_labelBarcode"));
+    QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 5000);
+    QCOMPARE(web.requests().size(), 1);
+    QCOMPARE(web.requests().first().query.queryItemValue(QStringLiteral("money")), QStringLiteral("12.5"));
+    QCOMPARE(web.requests().first().query.queryItemValue(QStringLiteral("userId")), QStringLiteral("7"));
+
+    // A picture bigger than the limit is dropped and the code area stays empty.
+    web.setHttpHandler(QStringLiteral("/aliQR.htm"), [](const HttpRequest &) {
+        HttpReply r = HttpReply::text(QByteArray(int(HttpSender::kMaxBarcodeBytes) + 4096, 'x'));
+        r.contentType = QByteArrayLiteral("image/png");
+        return r;
+    });
+    QSignalSpy picture(w.httpSender(), &HttpSender::barcodeReady);
+    const QPoint where = w.alipayDialog()->pos();
+    w.slotShowAlipayDlg(QStringLiteral("3"));
+    QVERIFY(picture.wait(5000));
+    QVERIFY(picture.first().at(0).toByteArray().isEmpty());
+    QVERIFY(code->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(w.alipayDialog()->pos(), where);   // already shown: left where it was
+    // For a person to look at: KORVANE_SCREENSHOT_DIR names where the dialog's picture goes.
+    const QString shots = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        w.slotShowAlipayDlg(QStringLiteral("12.5"));
+        QTest::qWait(300);
+        QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-qr.png")));
+        w.slotAlipaySuccess(QStringLiteral("12.5"));
+        QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-success.png")));
+    }
+}
+
+void tst_MainWindowOrderRoad::rechargeSuccessCountsDown()
+{
+    MainWindow w;
+    startWork(w, partners());
+    CtrlAlipay ctrl;
+    FormAlipay *page = w.alipayPage();
+    connect(&w, &MainWindow::signalStartAlipaySuccessTimer, &ctrl, &CtrlAlipay::slotStartTimer);
+    connect(&ctrl, &CtrlAlipay::signalShowLeftTime, page, &FormAlipay::slotShowLeftTime);
+    connect(page, &FormAlipay::signalHideAlipayDlg, &ctrl, &CtrlAlipay::slotHideAlipayDlg);
+    connect(&ctrl, &CtrlAlipay::signalHideAlipayDlg, &w, &MainWindow::slotHideAlipayDlg);
+    w.show();
+    auto *left = page->findChild<QLabel *>(QStringLiteral("m_labelLeftTime"));
+    w.slotAlipaySuccess(QStringLiteral("30"));
+    QVERIFY(w.alipayDialog()->isVisible());
+    QCOMPARE(page->currentPage()->objectName(), QStringLiteral("m_pageSuccess"));
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("m_labelMoney"))->text(), QStringLiteral("¥30"));
+    QCOMPARE(left->text(), QStringLiteral("请重新提交任务\n3秒后自动关闭"));
+    QVERIFY(ctrl.isCounting());
+    QTRY_COMPARE_WITH_TIMEOUT(left->text(), QStringLiteral("请重新提交任务\n1秒后自动关闭"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.alipayDialog()->isVisible(), 3000);
+    QVERIFY(!ctrl.isCounting());
+
+    // Closed by hand during a countdown: hidden at once, the timer stopped; a later push starts at 3.
+    w.slotAlipaySuccess(QStringLiteral("30"));
+    QVERIFY(w.alipayDialog()->isVisible());
+    page->findChild<QPushButton *>(QStringLiteral("closeBtn"))->click();
+    QVERIFY(!w.alipayDialog()->isVisible());
+    QVERIFY(!ctrl.isCounting());
+    w.slotAlipaySuccess(QStringLiteral("30"));
+    QCOMPARE(page->leftTime(), 3);
+}
+
+QTEST_MAIN(tst_MainWindowOrderRoad)
+#include "tst_MainWindowOrderRoad.moc"

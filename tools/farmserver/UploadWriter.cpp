@@ -1,0 +1,52 @@
+#include "UploadWriter.h"
+
+#include <QFile>
+
+UploadWriter::UploadWriter()
+{
+    m_thread.setObjectName(QStringLiteral("farm-upload-writer"));
+    m_home = new QObject;
+    m_home->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_home, &QObject::deleteLater);
+    m_thread.start();
+}
+
+UploadWriter::~UploadWriter()
+{
+    QMetaObject::invokeMethod(m_home, [this] {
+        qDeleteAll(m_files);
+        m_files.clear();
+    }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void UploadWriter::write(qint64 key, const QString &path, qint64 start, const QByteArray &data, QObject *receiver,
+                         std::function<void(bool)> done)
+{
+    QMetaObject::invokeMethod(m_home, [this, key, path, start, data, receiver, done = std::move(done)] {
+        QFile *&f = m_files[key];
+        if (!f) {
+            f = new QFile(path);
+            if (!f->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+                delete f;
+                f = nullptr;
+            }
+        }
+        bool ok = false;
+        if (f) {
+            const qint64 size = f->size();
+            ok = start <= size && (start == size || f->resize(start)) && f->seek(start) && f->write(data) == data.size();
+        }
+        if (!ok && f) {   // opened afresh at the next chunk
+            delete f;
+            m_files.remove(key);
+        }
+        QMetaObject::invokeMethod(receiver, [done, ok] { done(ok); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void UploadWriter::release(qint64 key)
+{
+    QMetaObject::invokeMethod(m_home, [this, key] { delete m_files.take(key); }, Qt::BlockingQueuedConnection);
+}
