@@ -4,8 +4,8 @@
 //    cells; both views shown and repainted after each batch;
 //  - 5,000 finished records loaded into the completed list by scrolling to the bottom (list,
 //    controller, table model and store), beside SQLite pages read with LIMIT 50 OFFSET n;
-//  - clear all of 2,000 listed records (rows removed one by one, every record of the user
-//    deleted), beside one DELETE statement.
+//  - clear all of 2,000 listed records (every record of the user deleted, the list emptied),
+//    beside one DELETE statement.
 // Usage: bench_transferlists [runs] (default 3). Shows the windows on the environment's platform
 // (QT_QPA_PLATFORM=offscreen, or under xvfb-run).
 
@@ -250,6 +250,7 @@ struct CompletedRig
         QObject::connect(&page, &FormTransferComplete::signalClearAll, &ctrl, &CtrlTransferComplete::slotClearAll);
         QObject::connect(&ctrl, &CtrlTransferComplete::signalRecvNewData_append, &page, &FormTransferComplete::slotRecvNewData_append);
         QObject::connect(&ctrl, &CtrlTransferComplete::signalRemoveData, &page, &FormTransferComplete::slotRemoveData);
+        QObject::connect(&ctrl, &CtrlTransferComplete::signalClearData, &page, &FormTransferComplete::slotClearData);
         page.resize(900, 700);
         page.show();
     }
@@ -313,7 +314,7 @@ void clearAll(int run, const QString &dir)
         others = rig.db.readTransCompleteInfo(QStringLiteral("other"), 1000, 0).size();
     }
     std::printf("run %d: clear all of %d listed records (%d left, %d of another user kept)\n", run, kCleared, left, others);
-    line("clear all (rows one by one, one DELETE)", ours, reference);
+    line("clear all (list, controller, store)", ours, reference);
 }
 
 } // namespace

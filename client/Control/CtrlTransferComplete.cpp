@@ -20,6 +20,8 @@ void CtrlTransferComplete::setTable(TablesProcess *ptable)
             Qt::UniqueConnection);
     connect(m_pTable, &TransCompleteTable::transCompleteRemoved, this, &CtrlTransferComplete::slotRemoveData,
             Qt::UniqueConnection);
+    connect(m_pTable, &TransCompleteTable::transCompleteCleared, this, &CtrlTransferComplete::slotClearData,
+            Qt::UniqueConnection);
 }
 
 void CtrlTransferComplete::slotRemove(int id)
@@ -53,4 +55,9 @@ void CtrlTransferComplete::slotRecvNewData_append(TransCompleteMsg_c msg)
 void CtrlTransferComplete::slotRemoveData(TransCompleteMsg_c msg)
 {
     emit signalRemoveData(msg);
+}
+
+void CtrlTransferComplete::slotClearData()
+{
+    emit signalClearData();
 }

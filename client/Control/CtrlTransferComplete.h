@@ -27,11 +27,13 @@ public slots:
     void slotRecvNewData_insert(TransCompleteMsg_c msg);
     void slotRecvNewData_append(TransCompleteMsg_c msg);
     void slotRemoveData(TransCompleteMsg_c msg);
+    void slotClearData();
 
 signals:
     void signalRecvNewData_insert(TransCompleteMsg_c msg);
     void signalRecvNewData_append(TransCompleteMsg_c msg);
     void signalRemoveData(TransCompleteMsg_c msg);
+    void signalClearData();
 
 private:
     TransCompleteTable *m_pTable = nullptr;

@@ -38,7 +38,17 @@ bool TransCompleteTable::readFromDataBase()
 
 void TransCompleteTable::slotGetMore(int count)
 {
-    emit readDataFromDataBase(getUserName(), count, 0);
+    // The held entries are the newest stored ones (this run's finished transfers are stored as
+    // they finish), so only the rows after them are read; a repeat is still skipped when held.
+    QString user;
+    int held = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        user = m_username;
+        held = m_msgs.size();
+    }
+    if (count > held)
+        emit readDataFromDataBase(user, count - held, held);
 }
 
 QString TransCompleteTable::heldKey(const TransCompleteMsg_c &msg)
@@ -136,8 +146,8 @@ bool TransCompleteTable::deleteMsg(int id)
 
 void TransCompleteTable::slotClearAll()
 {
-    // Every finished record of the user goes, loaded or not, in one statement; the list then
-    // reports each of its entries, top first.
+    // Every finished record of the user goes, loaded or not, in one statement; the list says so
+    // once (a list empties itself at once), then reports each of its entries, top first.
     QList<TransCompleteMsg_c> gone;
     QMutexLocker lock(&m_mutex);
     bool stored = true;
@@ -149,6 +159,7 @@ void TransCompleteTable::slotClearAll()
     }
     gone.swap(m_msgs);
     m_held.clear();
+    emit transCompleteCleared();
     for (const TransCompleteMsg_c &entry : qAsConst(gone))
         emit transCompleteRemoved(entry);
 }

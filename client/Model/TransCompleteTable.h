@@ -34,6 +34,8 @@ signals:
     void recvNewData_append(TransCompleteMsg_c msg);
     void recvNewData_insert(TransCompleteMsg_c msg);
     void transCompleteRemoved(TransCompleteMsg_c msg);
+    // Every record of the user went; comes before the removal of each held entry.
+    void transCompleteCleared();
     void readDataFromDataBase(QString username, int limit, int offset);
 
 public slots:

@@ -373,7 +373,10 @@ void TestTransferControllers::completedClearAllTakesUnloadedToo()
     m_tables->getTransCompleteTable()->readFromDataBase();
     QCOMPARE(m_tables->getTransCompleteTable()->getMsgList().size(), 20);
     QSignalSpy removed(&ctrl, &CtrlTransferComplete::signalRemoveData);
+    QSignalSpy cleared(&ctrl, &CtrlTransferComplete::signalClearData);
+    connect(&ctrl, &CtrlTransferComplete::signalRemoveData, this, [&] { QCOMPARE(cleared.count(), 1); });
     ctrl.slotClearAll();
+    QCOMPARE(cleared.count(), 1);  // once, before the entries: the list empties at once
     QCOMPARE(removed.count(), 20);
     QCOMPARE(removed.first().first().value<TransCompleteMsg_c>().filename, QStringLiteral("f0.png"));  // top first
     QVERIFY(m_tables->getTransCompleteTable()->getMsgList().isEmpty());

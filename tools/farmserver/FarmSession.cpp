@@ -125,6 +125,9 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
 void FarmSession::queueFrame(const QByteArray &raw)
 {
     Pending p{raw, nullptr};
+    // Held at once, not when the frame's turn comes: frames wait for their checks meanwhile.
+    if (raw.size() >= kPoolCheckBytes && m_server->readPace() > 0 && !m_readHeld)
+        holdReading(m_server->readPace());
     if (raw.size() >= kPoolCheckBytes) {
         p.check = std::make_shared<Check>();
         checkPool().start([raw, check = p.check, guard = m_guard] {

@@ -296,9 +296,6 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
     m_writer->write(k, u->zipPath, start, data, this, [=](bool ok) { onChunkWritten(k, generation, from, sn, start, size, total, ok); });
     if (m_forgetChunkFrames)
         server.clearFrames();
-    // Paced: the link reads nothing for a while, so the client's socket fills and it waits.
-    if (m_paceMs > 0)
-        session.holdReading(m_paceMs);
 }
 
 void FarmFileStore::onChunkWritten(qint64 k, int generation, QPointer<FarmSession> session, int sn, qint64 start,
@@ -581,6 +578,17 @@ void FarmFileStore::onPause(FarmSession &session, const ReceivedFrame &req)
 
 // --- installing ---------------------------------------------------------------------------------
 
+void FarmFileStore::setPace(int ms)
+{
+    m_paceMs = ms > 0 ? ms : 0;
+    // Upload chunks: the link reads nothing for a while after each, so the client's socket fills
+    // and it waits.
+    for (const QPointer<FarmServer> &server : qAsConst(m_uploadServers)) {
+        if (server)
+            server->setReadPace(m_paceMs);
+    }
+}
+
 void FarmFileStore::install(FarmServer &server)
 {
     if (!server.hasHandler(proto::fileLink::kLogin)) {
@@ -596,6 +604,8 @@ void FarmFileStore::install(FarmServer &server)
         server.setHandler(proto::upload::kCancel, [this](FarmSession &s, const ReceivedFrame &r) { onCancel(s, r); });
         break;
     case FarmRole::Upload:
+        m_uploadServers.append(QPointer<FarmServer>(&server));
+        server.setReadPace(m_paceMs);
         server.setHandler(proto::upload::kModule, kChunkOnline, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 0, server); });
         server.setHandler(proto::upload::kModule, kChunkProject, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 1, server); });
         break;

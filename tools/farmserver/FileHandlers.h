@@ -71,9 +71,10 @@ public:
     QString uploadedEntryName(qint64 fileId, int kind) const;  // that entry's name in the archive
     int checkState(qint64 fileId, int kind) const;            // state of the end check, 0 before
     QList<qint64> chunkStarts(qint64 fileId, int kind) const; // start offsets in arrival order
-    // Paces the transfers so that a person or a test can watch them: each upload chunk is
-    // acknowledged, and each download chunk sent, this many milliseconds late (0: at once).
-    void setPace(int ms) { m_paceMs = ms > 0 ? ms : 0; }
+    // Paces the transfers so that a person or a test can watch them: the upload links read
+    // nothing for this many milliseconds after each chunk, and each download chunk is sent this
+    // much later (0: at once).
+    void setPace(int ms);
     // Cancelled uploads (fileId, kind) in arrival order; kind 0 when the request names no project.
     QList<QPair<qint64, int>> cancelledUploads() const { return m_cancelled; }
     // Keep no frame bodies of chunks (bulk benchmarks): the upload server's frame list is cleared
@@ -151,6 +152,7 @@ private:
     QHash<qint64, int> m_goOperations;
     QList<QPair<qint64, int>> m_cancelled;
     int m_paceMs = 0;
+    QList<QPointer<FarmServer>> m_uploadServers;   // paced with the store
     int m_generations = 0;
     bool m_acknowledgeSuccess = true;
     bool m_forgetChunkFrames = false;
