@@ -97,9 +97,8 @@ void TransCompleteTable::recvNewDataFromUpload(FileUploadMsg_c msg)
 
 void TransCompleteTable::recvNewDataFromDownload(FileDownloadMsg_c msg)
 {
+    // A download keeps the id of its queue row.
     QMutexLocker lock(&m_mutex);
-    if (msg.localId == -1)
-        msg.localId = m_idTable->addId(4);
     TransCompleteMsg_c entry;
     entry.username = msg.username;
     entry.filename = msg.filename;
