@@ -121,6 +121,7 @@ private slots:
     void openFolderThroughOpener();
     void progressDelegates();
     void pictureOfEachList();
+    void paintedStripTakesClicks();
 };
 
 void TestTransferLists::speedTexts_data()
@@ -663,6 +664,58 @@ void TestTransferLists::pictureOfEachList()
     const QRect second = table->visualRect(up.model()->index(1, UploadRowTraits::ColState));
     const QImage tableImage = table->viewport()->grab().toImage();
     QCOMPARE(QColor(tableImage.pixel(second.left() + 2, second.top() + 2)).name(), QStringLiteral("#f2f7fd"));
+
+    // The strips are pictures, one per look (six states here), and show their buttons: the
+    // strip cell of a row is not plain row colour. No row has a real strip until one is pointed at.
+    QCOMPARE(table->stripPicturesMade(), 6);
+    QCOMPARE(table->stripCount(), 0);
+    for (int row = 0; row < up.model()->rowCount(); ++row) {
+        const QRect strip = table->visualRect(up.model()->index(row, UploadRowTraits::ColButtons));
+        const QColor band = background(up.model(), row);
+        int other = 0;
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            if (QColor(tableImage.pixel(x, strip.center().y())) != band)
+                ++other;
+        }
+        QVERIFY2(other > 10, qPrintable(QStringLiteral("row %1 shows no buttons").arg(row)));
+    }
+}
+
+// A press on a painted strip (no mouse move before) reaches the button there; the row then
+// carries the one real strip, and a move to another row hands it on.
+void TestTransferLists::paintedStripTakesClicks()
+{
+    FormUploading page;
+    page.slotRecvNewData(upload(1, 5));
+    page.slotRecvNewData(upload(2, 5));
+    page.resize(900, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    TransferTableView *table = page.table();
+    QCOMPARE(table->stripCount(), 0);
+    QSignalSpy run(&page, &FormUploading::signalUpload);
+    QWidget *live = table->strip(1);
+    QVERIFY(live);
+    auto *button = live->findChild<QPushButton *>(QStringLiteral("m_pushButtonRun"));
+    QVERIFY(button && button->isVisible());
+    const QPoint at = button->mapTo(table->viewport(), button->rect().center());
+    table->strip(0);  // the real strip moves to row 0; row 1 is a picture again
+    QCOMPARE(table->liveStripRow(), 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(table->liveStripRow(), 1);
+    QCOMPARE(table->stripCount(), 1);
+    QCOMPARE(run.count(), 1);
+    QCOMPARE(run.at(0).at(0).toInt(), 2);
+
+    // The real strip sits where its picture was, in the highlight colour.
+    page.slotCellEnter(1, 0);
+    QCoreApplication::processEvents();
+    const QImage image = page.grab().toImage();
+    if (qEnvironmentVariableIsSet("KORVANE_SCREENSHOT_DIR"))
+        image.save(qEnvironmentVariable("KORVANE_SCREENSHOT_DIR") + QStringLiteral("/transfer-uploading-hover.png"));
+    const QRect cellRect = table->visualRect(page.model()->index(1, UploadRowTraits::ColButtons));
+    QCOMPARE(table->strip(1)->geometry(), cellRect);
+    QCOMPARE(table->strip(1)->styleSheet(), QStringLiteral("background-color:#d3e2f4"));
 }
 
 QTEST_MAIN(TestTransferLists)
