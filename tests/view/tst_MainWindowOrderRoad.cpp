@@ -206,6 +206,7 @@ private slots:
     void webPages_data();
     void webPages();
     void chargeLinkOnlyWhenAsked();
+    void rechargePictures();
     void rechargeDialog();
     void rechargeSuccessCountsDown();
 
@@ -505,11 +506,9 @@ void tst_MainWindowOrderRoad::downloadQuestions()
     QCOMPARE(answers.seen.first().title, QStringLiteral("提示"));
     QCOMPARE(QFileInfo::exists(local), !fileGone);
     QCOMPARE(QFileInfo::exists(local + QStringLiteral(".Bexo_temp")), !tempGone);
-    // The table changes the records its window holds (finished and paused ones it may not hold).
-    bool held = false;
-    for (const FileDownloadMsg_c &m : downloads->getMsgList())
-        held = held || m.localpath == local;
-    if (held)
+    // The stored record changes whether or not the table's window holds it (finished and paused
+    // ones it mostly does not).
+    if (question == QLatin1String("complete") || question == QLatin1String("paused"))
         QTRY_COMPARE(db.getDownloadState(QStringLiteral("demo"), local, 1), statusAfter == -1 ? before : statusAfter);
     QVERIFY(!storedBefore);
     QTRY_COMPARE(db.existsInDataBase_Download(QStringLiteral("demo"), 71, 0, 1), added);
@@ -755,6 +754,19 @@ void tst_MainWindowOrderRoad::chargeLinkOnlyWhenAsked()
 }
 
 // ---- recharge ----
+
+// The dialog's own pictures are in the resources, at the sizes its widgets give them.
+void tst_MainWindowOrderRoad::rechargePictures()
+{
+    const QPixmap background(QStringLiteral(":/resources/4.5.3/Alipay/bg.png"));
+    QVERIFY(background.width() >= 289 && background.height() >= 365);
+    QCOMPARE(QPixmap(QStringLiteral(":/resources/4.5.3/Alipay/paySuccess.png")).size(), QSize(60, 60));
+    const QPixmap tip(QStringLiteral(":/resources/4.5.3/Alipay/alipayScan.png"));
+    QVERIFY(!tip.isNull() && tip.width() <= 180);
+    MainWindow w;
+    startWork(w, partners());
+    QVERIFY(!w.alipayPage()->findChild<QLabel *>(QStringLiteral("m_labelPic"))->pixmap(Qt::ReturnByValue).isNull());
+}
 
 void tst_MainWindowOrderRoad::rechargeDialog()
 {
