@@ -804,8 +804,11 @@ void tst_MainWindowOrderRoad::rechargeDialog()
     // For a person to look at: KORVANE_SCREENSHOT_DIR names where the dialog's picture goes.
     const QString shots = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
+        FarmHttpServer demo;   // the farm's own QR again
+        QVERIFY(demo.listen(0));
+        w.httpSender()->setWebBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(demo.serverPort()));
         w.slotShowAlipayDlg(QStringLiteral("12.5"));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 5000);
         QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-qr.png")));
         w.slotAlipaySuccess(QStringLiteral("12.5"));
         QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-success.png")));
