@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -155,7 +156,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    if (qEnvironmentVariableIsEmpty("BENCH_VERBOSE"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
 
     QList<int> sizes;
     int runs = 3;
@@ -180,7 +182,6 @@ int main(int argc, char **argv)
         farm = new FarmCluster;
         started = farm->start();
         installAllHandlers(*farm, home.path() + QStringLiteral("/farm"));
-        farm->business().setRecordBodies(false);
     }, Qt::BlockingQueuedConnection);
     if (!started) {
         std::fprintf(stderr, "farm did not start\n");
@@ -212,8 +213,7 @@ int main(int argc, char **argv)
         LoginDlg dlg;
         if (!waitFor([&] { return dlg.loginState() == LOGIN_STATE_CONNECTED; }, 20000)) {
             std::fprintf(stderr, "no connection to the farm\n");
-            QFile::remove(ini);
-            return 1;
+            status = 1;
         }
         dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
         auto *password = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
@@ -223,14 +223,15 @@ int main(int argc, char **argv)
             password->setText(QStringLiteral("demo123"));
         dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
         MainWindow *window = nullptr;
-        if (!waitFor([&] { return dlg.loginState() == LOGIN_STATE_ONLINE && (window = dlg.mainWindow()) != nullptr
+        if (status == 0 && !waitFor([&] { return dlg.loginState() == LOGIN_STATE_ONLINE && (window = dlg.mainWindow()) != nullptr
                                   && window->tcpServer()->isListening(); }, 30000)) {
-            std::fprintf(stderr, "login did not finish\n");
-            QFile::remove(ini);
-            return 1;
+            auto *error = dlg.findChild<QLabel *>(QStringLiteral("m_labelErrorMsg"));
+            std::fprintf(stderr, "login did not finish (state %d, window %s): %s\n", dlg.loginState(),
+                         dlg.mainWindow() ? "made" : "none", error ? qPrintable(error->text()) : "");
+            status = 1;
         }
         waitFor([] { return false; }, 1000);   // the start-up requests settle
-        const quint16 port = window->tcpServer()->serverPort();
+        const quint16 port = status == 0 ? window->tcpServer()->serverPort() : 0;
 
         std::printf("%-28s %10s %12s %12s %8s\n", "job", "bytes", "road ms", "raw ms", "ratio");
         for (int run = 1; run <= runs && status == 0; ++run) {
