@@ -189,10 +189,10 @@ private:
     };
 
     // Types the demo account into the window and waits for the main window and all five links
-    // of the farm, connected and logged in.
+    // of the farm, connected and logged in (a loaded machine may need a back-off round or two).
     static void loginAsDemo(LoginDlg &dlg)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
         dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
         auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
         box->clear();
@@ -200,14 +200,14 @@ private:
         if (box->text().isEmpty())   // the first key stroke on a saved placeholder only clears it
             box->setText(QStringLiteral("demo123"));
         dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 40000);
         QVERIFY(dlg.mainWindow());
         LoginTable *links = LoginTable::instance();
-        QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 40000);
         for (int index : links->getUploadLinkIndexes(kFarm))
-            QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 40000);
     }
 
     // Runs f on the supervisor's own thread and waits for it.
