@@ -88,7 +88,8 @@ QStringList joiningProblems()
     return found;
 }
 
-// The client's threads: the in-process farm's file writer is the farm's, not the client's.
+// The client's threads: the in-process farm's named threads ("farm-…") are the farm's, not the
+// client's; its pooled ones (Qt 5 names them "Thread (pooled)") end a second after their last work.
 int osThreadCount()
 {
     int count = 0;
@@ -462,6 +463,7 @@ void tst_Stack::uploadQueuedInTheTableArrives()
 
     // Qt's network helper threads stay for the life of the process: have them up before counting.
     { QNetworkAccessManager warmUp; }
+    const int baseline = settledThreadCount();
     {
         LoginDlg dlg;
         loginAsDemo(dlg);
@@ -517,6 +519,8 @@ void tst_Stack::uploadQueuedInTheTableArrives()
         QCOMPARE(joiningProblems(), QStringList());
         dlg.slotShutdown();
     }
+    // Quitting after an upload leaves none of the client's threads (hashing, packing, sending).
+    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
 }
 
 void tst_Stack::linksAndDownloadsReturnAfterBusinessLinkLoss()
