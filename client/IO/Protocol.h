@@ -230,6 +230,8 @@ constexpr int kWaitingUpload = 1;
 constexpr int kRendering = 2;
 constexpr int kCancelled = 7;
 constexpr int kAbnormal = 9;
+// A sub-job's "status" once its frames are rendered.
+constexpr int kSubJobFinished = 3;
 } // namespace orderStatus
 
 // Reply states (RecvPackageHead_c::nState). Where online and offline (project) requests differ,

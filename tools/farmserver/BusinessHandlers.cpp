@@ -97,7 +97,7 @@ QVariantMap subJob(qint64 id, qint64 jobId, int frame, int status, const QString
     row.insert(key("frame_to"), frame);
     row.insert(key("frame_step"), 1);
     row.insert(key("status"), status);
-    row.insert(key("status_text"), status == 3 ? key("已完成") : key("渲染中"));
+    row.insert(key("status_text"), status == proto::orderStatus::kSubJobFinished ? key("已完成") : key("渲染中"));
     row.insert(key("seconds"), 60 * frame);
     row.insert(key("start_time"), key("2024-03-01 10:05:00"));
     row.insert(key("end_time"), QString());
@@ -600,7 +600,7 @@ void seedDemoWorld(FarmServer &server)
     }
     if (!d.contains(key("business.subjobs"))) {
         QVariantMap map;
-        map.insert(demoOrder, QVariantList{subJob(kDemoBigSubJobId, Q_INT64_C(8000000000001), 1, 3, demoOrder),
+        map.insert(demoOrder, QVariantList{subJob(kDemoBigSubJobId, Q_INT64_C(8000000000001), 1, proto::orderStatus::kSubJobFinished, demoOrder),
                                           subJob(Q_INT64_C(4000000001), Q_INT64_C(8000000000001), 2, 2, demoOrder),
                                           subJob(Q_INT64_C(4000000002), Q_INT64_C(8000000000001), 3, 1, demoOrder)});
         map.insert(key("XD20240301001"), QVariantList{subJob(Q_INT64_C(4000000100), 77, 1, 2, key("XD20240301001"))});
