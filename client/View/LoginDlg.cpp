@@ -124,6 +124,11 @@ LoginDlg::~LoginDlg()
     delete ui;
 }
 
+MainWindow *LoginDlg::mainWindow() const
+{
+    return m_pMainWindow.data();
+}
+
 LoginSession::Screen LoginDlg::screen() const
 {
     if (m_pMainWindow && m_pCurrentWindow == m_pMainWindow.data())

@@ -55,7 +55,7 @@ public:
     // Read-only views for the tray, the tests and the screens.
     int loginState() const { return m_pSession->state(); }
     bool isQuitting() const { return m_bQuitting; }
-    MainWindow *mainWindow() const { return m_pMainWindow.data(); }
+    MainWindow *mainWindow() const;
     QWidget *currentWindow() const { return m_pCurrentWindow; }
     QString lastTrayMessage() const { return m_pTray->lastMessage(); }
     QString trayToolTip() const { return m_pTray->toolTip(); }
