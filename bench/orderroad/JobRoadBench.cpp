@@ -239,9 +239,16 @@ int main(int argc, char **argv)
                 const QByteArray frame = frameOf(jobOf(qint64(mib) << 20));
                 const double raw = rawCopyMs(frame);
                 arrived = -1;
+                qint64 delivered = -1;
+                qint64 firstByte = -1;
+                const qint64 farmBytes = farm->business().bytesReceived();
+                const QMetaObject::Connection taken = QObject::connect(window->tcpServer(), &TcpServer::signalRecvData,
+                                                                       [&] { delivered = clock.nsecsElapsed(); });
                 QEventLoop loop;
                 QTimer poll;
                 QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                    if (firstByte < 0 && farm->business().bytesReceived() > farmBytes + (1 << 20))
+                        firstByte = clock.nsecsElapsed();
                     if (arrived >= 0)
                         loop.quit();
                 });
@@ -257,6 +264,7 @@ int main(int argc, char **argv)
                 QTimer::singleShot(120000, &loop, &QEventLoop::quit);
                 loop.exec();
                 plugin.join();
+                QObject::disconnect(taken);
                 if (arrived < 0) {
                     std::printf("%d MiB job: no 1/1 at the farm within 120 s\n", mib);
                     status = 1;
@@ -265,6 +273,9 @@ int main(int argc, char **argv)
                 const double road = (arrived - start) / 1e6;
                 std::printf("run %d: %3d MiB job %17lld %12.1f %12.1f %8.2f\n", run, mib, static_cast<long long>(frame.size() - 4),
                             road, raw, raw > 0 ? road / raw : 0.0);
+                if (qEnvironmentVariableIsSet("BENCH_STAGES"))
+                    std::printf("  job at the window %.1f ms, first MiB at the farm %.1f ms\n", (delivered - start) / 1e6,
+                                (firstByte - start) / 1e6);
                 std::fflush(stdout);
                 if (arrivedLength != frame.size() - 4 + 28)
                     std::printf("  the farm's 1/1 is %lld bytes, expected %lld\n", static_cast<long long>(arrivedLength.load()),
