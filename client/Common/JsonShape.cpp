@@ -265,6 +265,11 @@ QByteArray memberValue(const QByteArray &bytes, const QString &name)
     QVector<Member> members;
     if (!scanObject(bytes, &members))
         return QByteArray();
+    return memberValue(bytes, members, name);
+}
+
+QByteArray memberValue(const QByteArray &bytes, const QVector<Member> &members, const QString &name)
+{
     for (int i = members.size() - 1; i >= 0; --i) {
         if (decodedName(members.at(i).rawName) == name)
             return bytes.mid(members.at(i).valueStart, members.at(i).valueLength);

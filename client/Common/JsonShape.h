@@ -24,4 +24,7 @@ bool scanObject(const QByteArray &bytes, QVector<Member> *members = nullptr);
 // duplicates); empty when the bytes are no object or have no such member.
 QByteArray memberValue(const QByteArray &bytes, const QString &name);
 
+// The same among the members scanObject listed for these bytes (one scan for several names).
+QByteArray memberValue(const QByteArray &bytes, const QVector<Member> &members, const QString &name);
+
 } // namespace JsonShape

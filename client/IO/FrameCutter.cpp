@@ -1,5 +1,6 @@
 #include "FrameCutter.h"
 
+#include "LargeBuffer.h"
 #include "PackageHead.h"
 
 #include <QDebug>
@@ -139,8 +140,10 @@ FrameCutter::Status FrameCutter::feed(const QByteArray &chunk, const std::functi
             m_length = c.length;
             if (m_length > 0)
                 m_skipping = false;
-            if (m_length > 0)
+            if (m_length > 0) {
                 m_buffer.reserve(static_cast<int>(m_length));
+                platform::adviseLargePages(m_buffer.data(), m_buffer.capacity());
+            }
             m_buffer.append(data + pos, static_cast<int>(size - pos));
             return Ok;
         case Bad:

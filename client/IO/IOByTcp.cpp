@@ -116,7 +116,7 @@ bool IOByTcp::writePacket(const QByteArray &DATA, qlonglong LENGTH, int farmid, 
     if (!m_pMyTcp->isConnected())
         return false;
     const qint64 len = qBound<qint64>(0, LENGTH, DATA.size());
-    if (m_pMyTcp->write(DATA.constData(), len) == -1)
+    if (m_pMyTcp->write(DATA, len) == -1)
         CommonFunc::outputLog_Info(QStringLiteral("tcp写入错误，连接未建立"));
     m_i64SendBytes += LENGTH;
     return true;

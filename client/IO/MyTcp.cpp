@@ -97,18 +97,21 @@ void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
         // reported written went with the old one, and the write marks of the next start from zero.
         connect(m_pTcpSocket, &QTcpSocket::connected, this, [this] {
             m_cutter.restart();
+            dropUnsent();
             m_i64Queued = 0;
             m_i64Reported = 0;
             emit signalConnectedToServer();
         });
         connect(m_pTcpSocket, &QTcpSocket::disconnected, this, [this] {
             dropPendingFrame();
+            dropUnsent();
             m_i64Queued = 0;
             m_i64Reported = 0;
             emit signalDisconnectedToServer();
         });
         connect(m_pTcpSocket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
             m_i64Reported += n;
+            feedSocket();
             emit signalBytesWritten(n);
         });
         applyReadBuffer();
@@ -149,10 +152,52 @@ qint64 MyTcp::write(const char *data, qint64 len)
 {
     if (!m_pTcpSocket)
         return -1;
+    if (!m_unsent.isEmpty() && len > 0) {   // behind the large packet still being handed on
+        m_unsent.append(QByteArray(data, static_cast<int>(len)));
+        m_i64Queued += len;
+        feedSocket();
+        return len;
+    }
     const qint64 n = m_pTcpSocket->write(data, len);
     if (n > 0)
         m_i64Queued += n;
     return n;
+}
+
+qint64 MyTcp::write(const QByteArray &data, qint64 len)
+{
+    if (!m_pTcpSocket)
+        return -1;
+    const qint64 n = qBound<qint64>(0, len, data.size());
+    if (m_unsent.isEmpty() && (n <= kWriteStep || m_pTcpSocket->state() != QAbstractSocket::ConnectedState))
+        return write(data.constData(), n);
+    m_unsent.append(n == data.size() ? data : data.left(static_cast<int>(n)));
+    m_i64Queued += n;
+    feedSocket();
+    return n;
+}
+
+void MyTcp::feedSocket()
+{
+    while (m_pTcpSocket && !m_unsent.isEmpty() && m_pTcpSocket->bytesToWrite() < kWriteStep) {
+        const QByteArray &first = m_unsent.first();
+        const qint64 step = qMin<qint64>(kWriteStep, first.size() - m_unsentOffset);
+        if (m_pTcpSocket->write(first.constData() + m_unsentOffset, step) != step) {
+            dropUnsent();   // the socket is closing: nothing more reaches the peer
+            return;
+        }
+        m_unsentOffset += step;
+        if (m_unsentOffset == first.size()) {
+            m_unsent.removeFirst();
+            m_unsentOffset = 0;
+        }
+    }
+}
+
+void MyTcp::dropUnsent()
+{
+    m_unsent.clear();
+    m_unsentOffset = 0;
 }
 
 void MyTcp::disconnect()
@@ -174,6 +219,7 @@ void MyTcp::dropPendingFrame()
 void MyTcp::dropSocket()
 {
     dropPendingFrame();
+    dropUnsent();
     QTcpSocket *s = m_pTcpSocket;
     m_pTcpSocket = nullptr;
     m_socketError = 24;
@@ -222,6 +268,7 @@ void MyTcp::makePackage(QByteArray data, qint64 size)
             QTcpSocket *s = m_pTcpSocket;
             m_pTcpSocket = nullptr;
             m_socketError = 24;
+            dropUnsent();
             const bool wasConnected = s->state() == QAbstractSocket::ConnectedState;
             s->abort();   // reports disconnected() itself when it was connected
             s->deleteLater();

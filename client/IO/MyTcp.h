@@ -27,6 +27,11 @@ public:
     ~MyTcp() override;
 
     qint64 write(const char *data, qint64 len);
+    // The first len bytes of data. A large packet goes to the socket in steps as the socket
+    // drains, its bytes shared until then (the socket's own buffer would copy all of it at once);
+    // whatever is written after it waits behind it.
+    qint64 write(const QByteArray &data, qint64 len);
+    static constexpr qint64 kWriteStep = 1024 * 1024;
     void lookupHost(QString host, int port);
     void disconnect();
     bool isConnected() const;
@@ -74,6 +79,8 @@ private:
     void dropPendingFrame();
     bool roomToRead();
     void applyReadBuffer();
+    void feedSocket();
+    void dropUnsent();
 
     QTcpSocket *m_pTcpSocket = nullptr;
     int m_nPort = 0;
@@ -85,6 +92,8 @@ private:
     qint64 m_heldBytes = 0;
     std::atomic<qint64> m_peakHeld{0};
     QList<Held> m_held;
+    QList<QByteArray> m_unsent;   // written, not yet handed to the socket
+    qint64 m_unsentOffset = 0;    // of the first of them
     QTimer *m_resume = nullptr;
     QElapsedTimer m_clock;
 };

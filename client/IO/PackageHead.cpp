@@ -54,12 +54,39 @@ int getHash(int module, int cmd, const QByteArray &body)
 
 int getHash(int module, int cmd, const char *body, qint64 size)
 {
+    CheckValue_c check(module, cmd);
+    check.add(body, size);
+    return check.value();
+}
+
+CheckValue_c::CheckValue_c(int module, int cmd)
+{
     char prefix[8];
     putBe32(prefix, module);
     putBe32(prefix + 4, cmd);
-    quint32 h = 2166136261u;
-    h = fnv1aSigned(h, prefix, 8);
-    h = fnv1aSigned(h, body, size);
+    m_h = fnv1aSigned(2166136261u, prefix, 8);
+}
+
+void CheckValue_c::add(const char *data, qint64 size)
+{
+    m_h = fnv1aSigned(m_h, data, size);
+}
+
+void CheckValue_c::addCopy(const char *data, qint64 size, char *dst)
+{
+    quint32 h = m_h;
+    for (qint64 i = 0; i < size; ++i) {
+        const char c = data[i];
+        dst[i] = c;
+        h ^= static_cast<quint32>(static_cast<qint32>(static_cast<qint8>(c)));
+        h *= 16777619u;
+    }
+    m_h = h;
+}
+
+int CheckValue_c::value() const
+{
+    quint32 h = m_h;
     h += h << 13;
     h ^= sar(h, 7);
     h += h << 3;

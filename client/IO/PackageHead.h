@@ -38,6 +38,20 @@ int getHash(int module, int cmd, const char *body, qint64 size);
 inline int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
 inline int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
 
+// The same check built up over a body that comes in parts; addCopy also copies the part to dst
+// (a large body is read once for both).
+class CheckValue_c
+{
+public:
+    CheckValue_c(int module, int cmd);
+    void add(const char *data, qint64 size);
+    void addCopy(const char *data, qint64 size, char *dst);
+    int value() const;
+
+private:
+    quint32 m_h;
+};
+
 // Request header, 28 bytes. Words are held in network order so serialising is a plain copy.
 class SendPackageHead_c
 {

@@ -2,6 +2,7 @@
 
 #include "CommonFunc.h"
 #include "JsonShape.h"
+#include "LargeBuffer.h"
 
 #include <QtEndian>
 
@@ -53,6 +54,7 @@ void TcpClientSocket::reject(const QString &reason)
 {
     m_bDone = true;
     m_idle.stop();
+    m_body = QByteArray();
     releaseBooking();
     CommonFunc::outputLog_Info(QStringLiteral("插件任务被丢弃：") + reason);
     emit signalRejected(reason);
@@ -84,11 +86,21 @@ void TcpClientSocket::slotDataReceived()
         m_booked = m_nLength;
         // Never hold more than the announced job in memory.
         setReadBufferSize(qMax<qint64>(m_nLength, 1));
+        // The job's own buffer, filled as its bytes come: the socket's buffer stays small.
+        m_body = platform::largeBuffer(m_nLength);
+        m_nFilled = 0;
     }
-    // At least the announced bytes: deliver exactly those; whatever follows is not part of the job.
-    if (bytesAvailable() < m_nLength)
+    // At least the announced bytes: take exactly those; whatever follows is not part of the job.
+    while (m_nFilled < m_nLength && bytesAvailable() > 0) {
+        const qint64 n = read(m_body.data() + m_nFilled, m_nLength - m_nFilled);
+        if (n <= 0)
+            break;
+        m_nFilled += qint32(n);
+    }
+    if (m_nFilled < m_nLength)
         return;
-    const QByteArray body = read(m_nLength);
+    const QByteArray body = std::move(m_body);
+    m_body = QByteArray();
     // Only its shape is checked: the job goes on byte for byte.
     if (!JsonShape::scanObject(body)) {
         reject(QStringLiteral("不是JSON对象 length=%1").arg(body.size()));

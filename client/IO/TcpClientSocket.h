@@ -49,6 +49,8 @@ private:
 
     bool m_bLengthRead = false;
     qint32 m_nLength = 0;
+    QByteArray m_body;      // the job as far as it came
+    qint32 m_nFilled = 0;
     bool m_bDone = false;   // one job per connection
     QTimer m_idle;
     Take m_take;

@@ -85,9 +85,8 @@ QString FileUploadTable::jobSourcePath(const QString &path)
 QHash<QString, QString> FileUploadTable::jobUploadSources(const QByteArray &baJson, const QString &jobRoot)
 {
     QHash<QString, QString> sources;
-    // Only the commit paths are read; the rest of a large job is not parsed.
-    if (!JsonShape::scanObject(baJson))
-        return sources;
+    // Only the commit paths are read; the rest of a large job is not parsed (the one scan that
+    // finds them also finds that the job is no object).
     const QByteArray commitText = JsonShape::memberValue(baJson, QStringLiteral("commitpath"));
     const QJsonObject commit =
         QJsonDocument::fromJson("{\"c\":" + commitText + '}').object().value(QStringLiteral("c")).toObject();

@@ -1,7 +1,10 @@
 #include "RequestFrame.h"
 
 #include "CompactJson.h"
+#include "LargeBuffer.h"
 #include "PackageHead.h"
+
+#include <cstring>
 
 JsonBody &JsonBody::setText(const QString &key, const QString &value)
 {
@@ -51,7 +54,24 @@ RequestPacket_c buildPacket(int module, int cmd, const QByteArray &body, int che
     SendPackageHead_c head(body.size() + 20, 0, check, module, cmd, sn);
     RequestPacket_c packet;
     packet.sn = head.sequenceNumber();
-    packet.data = head.toByteArray() + body;
+    const QByteArray header = head.toByteArray();
+    packet.data = platform::largeBuffer(header.size() + body.size());
+    std::memcpy(packet.data.data(), header.constData(), size_t(header.size()));
+    if (!body.isEmpty())
+        std::memcpy(packet.data.data() + header.size(), body.constData(), size_t(body.size()));
+    return packet;
+}
+
+RequestPacket_c buildCheckedPacket(int module, int cmd, const QByteArray &body, int sn)
+{
+    RequestPacket_c packet;
+    packet.data = platform::largeBuffer(SendPackageHead_c::kSize + body.size());
+    CheckValue_c check(module, cmd);
+    check.addCopy(body.constData(), body.size(), packet.data.data() + SendPackageHead_c::kSize);
+    const SendPackageHead_c head(body.size() + 20, 0, check.value(), module, cmd, sn);
+    packet.sn = head.sequenceNumber();
+    const QByteArray header = head.toByteArray();
+    std::memcpy(packet.data.data(), header.constData(), size_t(header.size()));
     return packet;
 }
 

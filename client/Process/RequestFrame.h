@@ -52,4 +52,7 @@ inline RequestPacket_c buildPacket(const proto::Command_c &c, const QByteArray &
     return buildPacket(c.module, c.cmd, body, check, sn);
 }
 
+// The same with the check value computed while the body is copied in (one pass over its bytes).
+RequestPacket_c buildCheckedPacket(int module, int cmd, const QByteArray &body, int sn = -1);
+
 } // namespace RequestFrame

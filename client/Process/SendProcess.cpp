@@ -219,8 +219,13 @@ void SendProcess::emitPacket(const RequestPacket_c &packet)
 int SendProcess::sendBytes(int module, int cmd, const QByteArray &body, const RecordSn &record, int sn,
                            const int *check)
 {
-    const int value = check ? *check : getHash(module, cmd, body);
-    const RequestPacket_c packet = RequestFrame::buildPacket(module, cmd, body, value, sn);
+    RequestPacket_c packet;
+    if (check) {
+        packet = RequestFrame::buildPacket(module, cmd, body, *check, sn);
+    } else {
+        log(QStringLiteral("sendprocess getHash"));
+        packet = RequestFrame::buildCheckedPacket(module, cmd, body, sn);
+    }
     if (record)
         record(packet.sn);
     emitPacket(packet);

@@ -68,6 +68,10 @@ void tst_JsonShape::memberValues()
     QCOMPARE(JsonShape::memberValue(R"({"commitpath":{"x":[]}})", QStringLiteral("commitpath")), QByteArray(R"({"x":[]})"));
     QVERIFY(JsonShape::memberValue(R"({"other":1})", QStringLiteral("commitpath")).isEmpty());
     QVERIFY(JsonShape::memberValue(R"({"commitpath":1)", QStringLiteral("commitpath")).isEmpty());
+    // Several names from the one scan.
+    QCOMPARE(JsonShape::memberValue(job, members, QStringLiteral("commitpath")), QByteArray("7"));
+    QCOMPARE(JsonShape::memberValue(job, members, QStringLiteral("name")), QByteArray(R"("a")"));
+    QVERIFY(JsonShape::memberValue(job, members, QStringLiteral("renderfiles")).isEmpty());   // nested, not listed
 }
 
 void tst_JsonShape::deepNestingRefused()

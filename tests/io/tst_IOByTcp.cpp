@@ -64,6 +64,7 @@ private slots:
     void threeChunkUpload();
     void uploadKindAndSpeedReport();
     void heldFramesBoundTheReading();
+    void largePacketKeepsItsPlaceInTheStream();
 };
 
 void tst_IOByTcp::initTestCase()
@@ -520,4 +521,37 @@ void tst_IOByTcp::heldFramesBoundTheReading()
 }
 
 QTEST_GUILESS_MAIN(tst_IOByTcp)
+void tst_IOByTcp::largePacketKeepsItsPlaceInTheStream()
+{
+    // A packet of several write steps goes to the socket piece by piece; what is written after
+    // it (here at once, and while it is still being handed on) follows it on the wire.
+    FarmServer server(FarmRole::Business);
+    QVERIFY(server.listen(0));
+    IOByTcp link(-1, FARM_LINK_BUSINESS, 0);
+    connectLink(link, server);
+    QByteArray large(int(3 * MyTcp::kWriteStep + 12345), '\0');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 + (i >> 12));
+    const QByteArray first = buildRequestPacket(1, 1, large, 900);
+    const QByteArray second = buildRequestPacket(1, 0, QByteArrayLiteral("{\"page\":1}"), 901);
+    const QByteArray third = buildRequestPacket(1, 0, QByteArrayLiteral("{\"page\":2}"), 902);
+    send(link, first);
+    send(link, second);
+    QVERIFY(link.myTcp()->bytesQueued() == first.size() + second.size());
+    QTRY_VERIFY_WITH_TIMEOUT(server.bytesReceived() > 0, 5000);
+    send(link, third);
+
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 3, 10000);
+    const QList<ReceivedFrame> frames = server.frames();
+    QCOMPARE(frames.at(0).sn, 900);
+    QCOMPARE(frames.at(1).sn, 901);
+    QCOMPARE(frames.at(2).sn, 902);
+    for (const ReceivedFrame &f : frames)
+        QVERIFY(f.checkOk);
+    QVERIFY(frames.at(0).body == large);
+    QCOMPARE(frames.at(2).body, QByteArrayLiteral("{\"page\":2}"));
+    QTRY_COMPARE(link.myTcp()->bytesReported(), qint64(first.size() + second.size() + third.size()));
+    QCOMPARE(link.myTcp()->bytesQueued(), link.myTcp()->bytesReported());
+}
+
 #include "tst_IOByTcp.moc"

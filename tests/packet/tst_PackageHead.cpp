@@ -10,6 +10,8 @@ private slots:
     void checkValue_data();
     void checkValue();
     void bodyHashCoversSignedBytes();
+    void checkInParts_data();
+    void checkInParts();
     void headerOnlyRequest();
     void sequenceNumbers();
     void replyHeader();
@@ -43,6 +45,39 @@ void tst_PackageHead::bodyHashCoversSignedBytes()
     QVERIFY(getHash(1, 2, body) != getHash(1, 2));
     QVERIFY(getHash(1, 2, body) != getHash(1, 2, body + ' '));
     QCOMPARE(getHash(1, 2, body), getHash(1, 2, body));
+}
+
+void tst_PackageHead::checkInParts_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("cut");
+    QByteArray large(3 * 1024 * 1024 + 5, '\0');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i * 131 + (i >> 9));
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("Chinese, cut inside a character") << QStringLiteral("{\"name\":\"渲染\"}").toUtf8() << 11;
+    QTest::newRow("0xFF bytes") << QByteArray(300, '\xff') << 299;
+    QTest::newRow("three megabytes") << large << 1024 * 1024 + 1;
+}
+
+void tst_PackageHead::checkInParts()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, cut);
+    const int whole = getHash(1, 1, body);
+    CheckValue_c parts(1, 1);
+    parts.add(body.constData(), cut);
+    parts.add(body.constData() + cut, body.size() - cut);
+    QCOMPARE(parts.value(), whole);
+
+    QByteArray copy(body.size(), '\0');
+    CheckValue_c copied(1, 1);
+    copied.addCopy(body.constData(), cut, copy.data());
+    copied.addCopy(body.constData() + cut, body.size() - cut, copy.data() + cut);
+    QCOMPARE(copied.value(), whole);
+    QVERIFY(copy == body);
+    // Worked out by hand from the rule for one body.
+    QCOMPARE(static_cast<quint32>(getHash(1, 1, QStringLiteral("{\"name\":\"渲染\"}").toUtf8())), 0xBE90A126u);
 }
 
 void tst_PackageHead::headerOnlyRequest()

@@ -77,6 +77,8 @@ private slots:
     void orderDetailAndStatisticsRoutedApart();
     void sequenceNumbersUniqueAcrossThreads();
     void startUploadConfirmRelaysOnly();
+    void checkedPacketMatchesTheHashedOne_data();
+    void checkedPacketMatchesTheHashedOne();
 
 private:
     // Runs one slot call and returns every packet it emitted, in order.
@@ -696,4 +698,27 @@ void tst_SendProcess::startUploadConfirmRelaysOnly()
 }
 
 QTEST_MAIN(tst_SendProcess)
+void tst_SendProcess::checkedPacketMatchesTheHashedOne_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QByteArray job = "{\"name\":\"渲染\",\"scene\":[";
+    while (job.size() < 2 * 1024 * 1024)
+        job += "{\"node\":\"Box\",\"verts\":" + QByteArray::number(job.size()) + "},";
+    job += "0]}";
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("small") << QByteArray("{\"page\":1}");
+    QTest::newRow("job of two megabytes") << job;
+}
+
+void tst_SendProcess::checkedPacketMatchesTheHashedOne()
+{
+    // The check worked out while the body is copied in is the check of the body.
+    QFETCH(QByteArray, body);
+    const RequestPacket_c checked = RequestFrame::buildCheckedPacket(1, 1, body, 4242);
+    const RequestPacket_c hashed = RequestFrame::buildPacket(1, 1, body, getHash(1, 1, body), 4242);
+    QCOMPARE(checked.sn, 4242);
+    QVERIFY(checked.data == hashed.data);
+    QCOMPARE(checked.data.size(), 28 + body.size());
+}
+
 #include "tst_SendProcess.moc"

@@ -1,4 +1,5 @@
 #include "FarmServer.h"
+#include "LargeBuffer.h"
 
 #include "PackageHead.h"
 
@@ -208,7 +209,8 @@ void FarmServer::handleFrame(FarmSession &session, const QByteArray &raw, int ch
     f.check = head.nHash;
     f.checkOk = checked >= 0 ? checked == 1 : head.checkMatches(raw);
     f.length = raw.size();
-    f.body = raw.mid(ParsedRequestHead_c::kSize, m_recordBodies ? -1 : 64);
+    const int bodySize = qMax(0, raw.size() - ParsedRequestHead_c::kSize);
+    f.body = platform::largeCopy(raw.constData() + ParsedRequestHead_c::kSize, m_recordBodies ? bodySize : qMin(bodySize, 64));
     m_frames.append(f);
     emit frameReceived(f);
 

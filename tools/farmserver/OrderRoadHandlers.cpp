@@ -2,6 +2,7 @@
 
 #include "FarmServer.h"
 #include "FarmSession.h"
+#include "JsonShape.h"
 #include "PackageHead.h"
 
 #include <QDateTime>
@@ -30,6 +31,15 @@ QByteArray quoted(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
+}
+
+// One top-level member of a job, parsed alone.
+QJsonValue jobMember(const QByteArray &job, const QVector<JsonShape::Member> &members, const char *name)
+{
+    const QByteArray text = JsonShape::memberValue(job, members, key(name));
+    if (text.isEmpty())
+        return QJsonValue();
+    return QJsonDocument::fromJson("[" + text + "]").array().at(0);
 }
 
 QByteArray field(const char *name, const QByteArray &value)
@@ -106,7 +116,10 @@ void reply(FarmSession &s, const ReceivedFrame &req, int state, const QByteArray
 void handleCreate(FarmSession &s, const ReceivedFrame &req)
 {
     FarmServer &server = s.server();
-    QStringList files = jobFiles(req.body);
+    // A job of tens of megabytes: one scan, and only the members the farm reads are parsed.
+    QVector<JsonShape::Member> members;
+    JsonShape::scanObject(req.body, &members);
+    QStringList files = jobFiles(req.body, members);
     if (files.isEmpty()) {
         reply(s, req, 1, "{" + field("status", "3") + "}");
         return;
@@ -120,7 +133,7 @@ void handleCreate(FarmSession &s, const ReceivedFrame &req)
         rows += "{" + field("id", number(nextId(server))) + "," + field("path", quoted(path)) + "," + field("farmID", "1") + "}";
     }
     QVariantList list = orders(server);
-    const QString name = QJsonDocument::fromJson(req.body).object().value(key("name")).toString();
+    const QString name = jobMember(req.body, members, "name").toString();
     list.prepend(orderRow(transId, name.isEmpty() ? key("插件订单") : name));
     world(server).insert(key("business.orders"), list);
     reply(s, req, 0, "{" + field("status", quoted(key("00"))) + "," + field("trans_id", quoted(transId)) + ","
@@ -215,8 +228,15 @@ void handleCancel(FarmSession &s, const ReceivedFrame &req)
 
 QStringList jobFiles(const QByteArray &job)
 {
+    QVector<JsonShape::Member> members;
+    JsonShape::scanObject(job, &members);
+    return jobFiles(job, members);
+}
+
+QStringList jobFiles(const QByteArray &job, const QVector<JsonShape::Member> &members)
+{
     QStringList files;
-    const QJsonObject commit = QJsonDocument::fromJson(job).object().value(key("commitpath")).toObject();
+    const QJsonObject commit = jobMember(job, members, "commitpath").toObject();
     const QString render = commit.value(key("renderfiles")).toString();
     if (!render.isEmpty())
         files.append(render);
@@ -226,7 +246,7 @@ QStringList jobFiles(const QByteArray &job)
             files.append(file);
     }
     // The short form older tests write: "files", paths or objects with "path".
-    for (const QJsonValue &v : QJsonDocument::fromJson(job).object().value(key("files")).toArray()) {
+    for (const QJsonValue &v : jobMember(job, members, "files").toArray()) {
         const QString path = v.isString() ? v.toString() : v.toObject().value(key("path")).toString();
         if (!path.isEmpty())
             files.append(path);

@@ -14,6 +14,8 @@
 //   "orders.extraRows"      QStringList of paths 1/1 adds to the job's own rows (a file the farm
 //                           found referenced that the job did not send)
 
+#include "JsonShape.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -45,5 +47,7 @@ void pushRechargeSuccess(FarmServer &server, const QString &amount);
 // The files a job document names: "commitpath" "renderfiles", then each "externalfiles" "file"
 // (and the entries of a short "files" list).
 QStringList jobFiles(const QByteArray &job);
+// The same from the job's top-level members as JsonShape::scanObject listed them.
+QStringList jobFiles(const QByteArray &job, const QVector<JsonShape::Member> &members);
 
 } // namespace farmorder
