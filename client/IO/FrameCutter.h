@@ -50,6 +50,7 @@ public:
     bool isPending() const { return !m_buffer.isEmpty(); }
     qint64 pendingLength() const { return m_length; }     // -1 while the length word is missing
     qint64 bufferedBytes() const { return m_buffer.size(); }
+    const QByteArray &pendingBytes() const { return m_buffer; }   // the pending frame so far
     qint64 badHeaders() const { return m_badHeaders; }
     qint64 lastTooLongLength() const { return m_tooLong; }
 

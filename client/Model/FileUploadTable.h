@@ -38,6 +38,10 @@ struct SendThreadState_c
 };
 Q_DECLARE_METATYPE(SendThreadState_c)
 
+namespace platform {
+struct WinPathRoots;
+}
+
 class FileUploadTable : public QObject
 {
     Q_OBJECT
@@ -122,6 +126,9 @@ public:
     // and without regard to case. At most kMaxCommittedJobs are kept (the oldest go first).
     static constexpr int kMaxCommittedJobs = 256;
     void addCommittedJob(QByteArray baJson, int sn);
+    // The same in two steps: the sources of a job (any thread, no lock), then kept for sn.
+    static QHash<QString, QString> committedJobSources(const QByteArray &baJson);
+    void addCommittedSources(const QHash<QString, QString> &sources, int sn);
     bool hasCommittedJob(int sn);
     // The reply of the request sn: true when sn was a committed job (its rows are queued, the job
     // forgotten); false, with a log line and nothing queued, for an unknown sequence number.
@@ -129,6 +136,8 @@ public:
     // The local file a job document's path stands for ("/" to "", "C" to "C:", then the
     // Windows-path map; a host absolute path stays as it is); empty when it maps to nothing.
     static QString jobSourcePath(const QString &path);
+    // The same with the path map's roots read once for many paths.
+    static QString jobSourcePath(const QString &path, const platform::WinPathRoots &roots);
     // A job's upload sources: the case-folded local path to the local path as the job named it.
     static QHash<QString, QString> jobUploadSources(const QByteArray &baJson, const QString &jobRoot);
     // After a reconnection: interrupted farm checks go back to waiting, first in line.

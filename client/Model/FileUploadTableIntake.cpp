@@ -62,6 +62,11 @@ QString FileUploadTable::farmUploadPath(const QString &path)
 
 QString FileUploadTable::jobSourcePath(const QString &path)
 {
+    return jobSourcePath(path, platform::currentWinPathRoots());
+}
+
+QString FileUploadTable::jobSourcePath(const QString &path, const platform::WinPathRoots &roots)
+{
     if (path.isEmpty())
         return QString();
     QString p = path;
@@ -76,7 +81,7 @@ QString FileUploadTable::jobSourcePath(const QString &path)
         if (p.startsWith(QLatin1String("C\\"), Qt::CaseInsensitive))
             p = p.left(1) + QStringLiteral(":\\") + p.mid(2);
     }
-    const QString mapped = QString::fromStdString(platform::windowsToHostPath(p.toStdString()));
+    const QString mapped = QString::fromStdString(platform::windowsToHostPath(p.toStdString(), roots));
     if (mapped.isEmpty() || !QDir::isAbsolutePath(mapped))
         return QString();
     return QDir::cleanPath(mapped);
@@ -91,9 +96,11 @@ QHash<QString, QString> FileUploadTable::jobUploadSources(const QByteArray &baJs
     const QJsonObject commit =
         QJsonDocument::fromJson("{\"c\":" + commitText + '}').object().value(QStringLiteral("c")).toObject();
     const QString root = QDir::cleanPath(jobRoot);
+    // The path map's settings are read once for all of the job's files.
+    const platform::WinPathRoots roots = platform::currentWinPathRoots();
     const QJsonValue render = commit.value(QStringLiteral("renderfiles"));
     if (render.isString()) {
-        const QString local = jobSourcePath(render.toString());
+        const QString local = jobSourcePath(render.toString(), roots);
         // The scene copy is the plug-in's own: it lies in a commit folder below the job root.
         if (!local.isEmpty() && !root.isEmpty() && local.startsWith(root + QLatin1Char('/')))
             sources.insert(local.toCaseFolded(), local);
@@ -103,7 +110,7 @@ QHash<QString, QString> FileUploadTable::jobUploadSources(const QByteArray &baJs
     const QJsonValue external = commit.value(QStringLiteral("externalfiles"));
     for (const QJsonValue &v : external.toArray()) {
         const QJsonValue file = v.toObject().value(QStringLiteral("file"));
-        const QString local = file.isString() ? jobSourcePath(file.toString()) : QString();
+        const QString local = file.isString() ? jobSourcePath(file.toString(), roots) : QString();
         if (!local.isEmpty())
             sources.insert(local.toCaseFolded(), local);
     }
@@ -112,7 +119,16 @@ QHash<QString, QString> FileUploadTable::jobUploadSources(const QByteArray &baJs
 
 void FileUploadTable::addCommittedJob(QByteArray baJson, int sn)
 {
-    const QHash<QString, QString> sources = jobUploadSources(baJson, UploadFolders::pluginJobRoot());
+    addCommittedSources(committedJobSources(baJson), sn);
+}
+
+QHash<QString, QString> FileUploadTable::committedJobSources(const QByteArray &baJson)
+{
+    return jobUploadSources(baJson, UploadFolders::pluginJobRoot());
+}
+
+void FileUploadTable::addCommittedSources(const QHash<QString, QString> &sources, int sn)
+{
     QMutexLocker lock(&m_jobMutex);
     if (!m_committedBySn.contains(sn))
         m_committedSns.append(sn);
@@ -181,6 +197,7 @@ bool FileUploadTable::takeOrderReply(const QByteArray &baJson, int sn)
         return true;
 
     const QString user = getUserName();
+    const platform::WinPathRoots roots = platform::currentWinPathRoots();
     QList<FileUploadMsg_c> batch;
     const QJsonValue rowsValue = obj.value(QStringLiteral("rows"));
     if (rowsValue.isArray()) {
@@ -206,7 +223,7 @@ bool FileUploadTable::takeOrderReply(const QByteArray &baJson, int sn)
             }
             // The farm names the files; only those this job itself named may leave this computer,
             // and the file read is the one the job named.
-            const QString mapped = jobSourcePath(path);
+            const QString mapped = jobSourcePath(path, roots);
             const QString local = mapped.isEmpty() ? QString() : sources.value(mapped.toCaseFolded());
             if (local.isEmpty()) {
                 CommonFunc::outputLog_Info(QStringLiteral("拒绝上传任务中没有的文件：") + path);

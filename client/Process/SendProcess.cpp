@@ -15,7 +15,11 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <future>
+
 namespace {
+
+constexpr int kSourcesApartBytes = 1024 * 1024;
 
 // Lower-case hexadecimal MD5 of the UTF-8 bytes: the form in which passwords travel.
 QString md5Hex(const QString &text)
@@ -420,12 +424,16 @@ void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
     }
     OrderTable *orders = m_pOrderTable;
     FileUploadTable *uploads = m_pFileUploadTable;
+    // A large job's upload sources are read on another thread while the request is built.
+    const auto launch = baData.size() >= kSourcesApartBytes ? std::launch::async : std::launch::deferred;
+    const std::shared_future<QHash<QString, QString>> sources =
+        std::async(launch, [baData] { return FileUploadTable::committedJobSources(baData); }).share();
     // Recorded before the request leaves: the reply names the job by this sequence number.
-    sendBytes(proto::order::kCreate, baData, [orders, uploads, orderid, baData](int sn) {
+    sendBytes(proto::order::kCreate, baData, [orders, uploads, orderid, sources](int sn) {
         if (orders)
             orders->setSn_CommitOrder(orderid, sn);
         if (uploads)
-            uploads->addCommittedJob(baData, sn);
+            uploads->addCommittedSources(sources.get(), sn);
     });
 }
 

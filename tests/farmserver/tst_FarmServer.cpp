@@ -65,6 +65,8 @@ private slots:
     void wrongCheckValueIsNotAnswered_data();
     void wrongCheckValueIsNotAnswered();
     void requestSplitAndWithGarbage();
+    void largeFrameInParts_data();
+    void largeFrameInParts();
     void scripting_data();
     void scripting();
     void dropAfterReceived();
@@ -160,6 +162,48 @@ void tst_FarmServer::requestSplitAndWithGarbage()
     QTRY_COMPARE(server.frameCount(), 1);
     QVERIFY(server.frames().first().checkOk);
     QCOMPARE(server.badHeaderCount(), 1);
+}
+
+void tst_FarmServer::largeFrameInParts_data()
+{
+    // A large frame's check value is worked out as its parts come: a wrong bit anywhere counts.
+    QTest::addColumn<int>("flipAt");   // -1: none; else the byte of the frame changed
+    QTest::addColumn<bool>("good");
+    QTest::newRow("whole") << -1 << true;
+    QTest::newRow("bit in the check value") << 19 << false;
+    QTest::newRow("bit in the first part") << 60 << false;
+    QTest::newRow("bit in the last part") << 299990 << false;
+}
+
+void tst_FarmServer::largeFrameInParts()
+{
+    QFETCH(int, flipAt);
+    QFETCH(bool, good);
+    FarmServer server;
+    QVERIFY(server.listen(0));
+    RawClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    QByteArray body(300000 - 28, '\0');
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char(i * 13 + (i >> 8));
+    QByteArray frame = buildRequestPacket(1, 1, body, 50);
+    if (flipAt >= 0)
+        frame[flipAt] = char(frame[flipAt] ^ 0x04);
+    const QByteArray after = buildRequestPacket(255, 0, QByteArray(), 51);
+    const QList<int> cuts{0, 20, 100, 70000, 150000, 299000, frame.size()};
+    for (int i = 0; i + 1 < cuts.size(); ++i) {
+        const bool last = i + 2 == cuts.size();
+        c.write(frame.mid(cuts.at(i), cuts.at(i + 1) - cuts.at(i)) + (last ? after : QByteArray()));
+        QTest::qWait(15);   // each part a read of its own
+    }
+    QTRY_COMPARE(server.frameCount(), 2);
+    const ReceivedFrame f = server.frames().first();
+    QCOMPARE(f.sn, 50);
+    QCOMPARE(f.checkOk, good);
+    QCOMPARE(server.badCheckCount(), good ? 0 : 1);
+    if (good)
+        QVERIFY(f.body == body);
+    QVERIFY(server.frames().at(1).checkOk);   // the frame behind it is its own
 }
 
 void tst_FarmServer::scripting_data()

@@ -2,6 +2,7 @@
 // frame parser (module, command, check value, exact body bytes), and the tables hold the
 // sequence number where the dispatcher will look for it, already at the moment of the emission.
 
+#include "FileUploadTable.h"
 #include "OrderTable.h"
 #include "ProcessFixture.h"
 #include "ProjectTable.h"
@@ -196,6 +197,12 @@ void tst_SendProcess::request_data()
     QTest::newRow("plug-in order with a zero byte")
         << Call([](SendProcess &p) { p.slotSendCommitOrder_Plugin(5, QByteArray("{\"a\":1}\0tail", 12)); })
         << 1 << 1 << QByteArray("{\"a\":1}\0tail", 12) << Stored();
+    // A large job's sources are read apart while the request is built; kept before it leaves.
+    const QByteArray largeJob = R"({"commitpath":{"renderfiles":"C\\temp\\big_1\\a.max","externalfiles":[]},"pad":")"
+                                + QByteArray(1536 * 1024, 'x') + "\"}";
+    QTest::newRow("large plug-in order")
+        << Call([largeJob](SendProcess &p) { p.slotSendCommitOrder_Plugin(6, largeJob); }) << 1 << 1 << largeJob
+        << Stored([](TablesProcess &t, int sn) { return t.m_pFileUploadTable->hasCommittedJob(sn); });
 
     // Online web disk on the business link.
     QTest::newRow("disk listing, search, big id")

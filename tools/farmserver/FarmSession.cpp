@@ -20,7 +20,8 @@
  *     |  \--received or sent more than the drop limit--> [closing]
  *     +--client closes / close()--> [closing] --socket gone--> deleted later
  *
- * Frames: cut --> queued (a large frame's check value compared on the pool meanwhile)
+ * Frames: cut --> queued (a large frame's check value worked out as its parts came, or compared
+ *   on the pool meanwhile)
  *   --> handled in the order they came, each once its check is known; a session gone from its
  *   server is deleted once the frames it had read are handled.
  */
@@ -112,6 +113,7 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
     const qint64 badBefore = m_cutter.badHeaders();
     const FrameCutter::Status st =
         m_cutter.feed(chunk, [this](const QByteArray &f) { queueFrame(f); });
+    followPendingFrame();
     for (qint64 i = badBefore; i < m_cutter.badHeaders(); ++i)
         m_server->noteBadHeader(*this);
     handleReadyFrames();
@@ -122,13 +124,40 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
     return true;
 }
 
+void FarmSession::followPendingFrame()
+{
+    if (!m_cutter.isPending() || m_cutter.pendingLength() < kPoolCheckBytes) {
+        m_running.reset();
+        return;
+    }
+    const QByteArray &bytes = m_cutter.pendingBytes();
+    if (bytes.size() < ParsedRequestHead_c::kSize)
+        return;
+    if (!m_running) {
+        ParsedRequestHead_c head;
+        head.fromByteArray(bytes);
+        m_running = Running{CheckValue_c(head.nModule, head.nCmd), m_cutter.pendingLength(), ParsedRequestHead_c::kSize,
+                            head.nHash};
+    }
+    m_running->value.add(bytes.constData() + m_running->done, bytes.size() - m_running->done);
+    m_running->done = bytes.size();
+}
+
 void FarmSession::queueFrame(const QByteArray &raw)
 {
     Pending p{raw, nullptr};
+    std::optional<Running> running;
+    running.swap(m_running);
     // Held at once, not when the frame's turn comes: frames wait for their checks meanwhile.
     if (raw.size() >= kPoolCheckBytes && m_server->readPace() > 0 && !m_readHeld)
         holdReading(m_server->readPace());
-    if (raw.size() >= kPoolCheckBytes) {
+    if (running && running->length == raw.size() && running->done <= raw.size()) {
+        // The frame that was pending is the first one a read completes: its value lacks only
+        // the last bytes.
+        running->value.add(raw.constData() + running->done, raw.size() - running->done);
+        p.check = std::make_shared<Check>();
+        p.check->result = running->value.value() == running->expected ? 1 : 0;
+    } else if (raw.size() >= kPoolCheckBytes) {
         p.check = std::make_shared<Check>();
         checkPool().start([raw, check = p.check, guard = m_guard] {
             ParsedRequestHead_c head;

@@ -4,6 +4,7 @@
 
 #include "FarmTypes.h"
 #include "FrameCutter.h"
+#include "PackageHead.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -13,6 +14,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 class FarmServer;
 class QTcpSocket;
@@ -63,8 +65,17 @@ private:
         QByteArray raw;
         std::shared_ptr<Check> check;   // null: compared when the frame's turn comes
     };
-    // Frames of this size and more have their check value compared on the pool.
+    // Frames of this size and more have their check value compared on the pool, or worked out
+    // as their bytes come when they come in parts.
     static constexpr int kPoolCheckBytes = 64 * 1024;
+    struct Running
+    {
+        CheckValue_c value;
+        qint64 length;     // of the frame
+        qint64 done;       // bytes taken into the value
+        qint32 expected;   // the check its header carries
+    };
+    void followPendingFrame();
 
     void onReadyRead();
     void queueFrame(const QByteArray &raw);
@@ -94,5 +105,6 @@ private:
     bool m_closing = false;
     bool m_retired = false;
     std::deque<Pending> m_pending;    // cut frames, handled in the order they came
+    std::optional<Running> m_running; // the large frame still coming
     std::shared_ptr<Guard> m_guard;   // lets the pool reach this session while it lives
 };
