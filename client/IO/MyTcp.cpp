@@ -1,8 +1,10 @@
 #include "MyTcp.h"
 
 #include "CommonFunc.h"
+#include "Platform.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -20,6 +22,8 @@
 namespace {
 constexpr qint64 kReadStep = 256 * 1024;   // read in steps: the bound is checked between them
 constexpr int kResumeMs = 2;
+// From this size on a write that finds the socket's own buffer empty goes to the system at once.
+constexpr qint64 kDirectWriteMin = 64 * 1024;
 }
 
 MyTcp::MyTcp(QObject *parent)
@@ -143,9 +147,29 @@ qint64 MyTcp::write(const char *data, qint64 len)
 {
     if (!m_pTcpSocket)
         return -1;
-    const qint64 n = m_pTcpSocket->write(data, len);
+    // A large packet with nothing waiting before it: the system takes what fits in its send
+    // buffer straight from the caller's bytes, and only the rest is copied into the socket's own
+    // buffer. The part taken at once is reported written from the event loop, as the socket
+    // reports its own writes.
+    qint64 direct = 0;
+    if (len >= kDirectWriteMin && m_pTcpSocket->bytesToWrite() == 0 && m_pTcpSocket->state() == QAbstractSocket::ConnectedState)
+        direct = qMax<qint64>(0, platform::sendWithoutWaiting(m_pTcpSocket->socketDescriptor(), data, len));
+    qint64 n = direct;
+    if (direct < len) {
+        const qint64 rest = m_pTcpSocket->write(data + direct, len - direct);
+        if (rest < 0 && direct == 0)
+            return rest;
+        n += qMax<qint64>(0, rest);
+    }
     if (n > 0)
         m_i64Queued += n;
+    if (direct > 0) {
+        m_i64Reported += direct;
+        QMetaObject::invokeMethod(this, [this, socket = QPointer<QTcpSocket>(m_pTcpSocket), direct] {
+            if (socket && socket == m_pTcpSocket)
+                emit signalBytesWritten(direct);
+        }, Qt::QueuedConnection);
+    }
     return n;
 }
 
@@ -181,6 +205,11 @@ bool MyTcp::isConnected() const
         return false;
     qDebug() << tr("current socketDescriptor is %1").arg(m_pTcpSocket->socketDescriptor());
     return m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool MyTcp::connectedNow() const
+{
+    return m_pTcpSocket && m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
 }
 
 void MyTcp::slotRecvData()

@@ -490,8 +490,10 @@ void TestUpload::droppedLinkContinuesAfterReconnect()
     QTRY_VERIFY_WITH_TIMEOUT(dropped.count() > 0, 20000);
     QVERIFY(waitStored(id, 1, 7, 5000));
     QCOMPARE(m_rig->storedUpload(id, 1).error, int(SendProcess_WebDisk::FarmUnavailable));
+    // The farm read the first two chunks whole before it hung up; it checks and writes them on
+    // threads of its own, so they may land after the client has seen the drop.
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().uploadedBytes(id, 1), qint64(2 * 522240), 5000);
     const qint64 held = m_rig->store().uploadedBytes(id, 1);
-    QVERIFY(held > 0);
 
     m_rig->farm().upload().setDropAfterReceived(-1);
     QVERIFY(m_rig->reconnectUploadLink(0));
