@@ -20,7 +20,8 @@
  *     |  \--received or sent more than the drop limit--> [closing]
  *     +--client closes / close()--> [closing] --socket gone--> deleted later
  *
- * Frames: cut --> queued (a large frame's check value compared on the pool meanwhile)
+ * Frames: read whole, or cut --> queued (the check values of large frames compared on the pool
+ *   meanwhile, up to four of one read per task)
  *   --> handled in the order they came, each once its check is known; a session gone from its
  *   server is deleted once the frames it had read are handled.
  */
@@ -82,6 +83,8 @@ bool FarmSession::isOpen() const
 void FarmSession::onReadyRead()
 {
     while (!m_closing && m_socket->bytesAvailable() > 0) {
+        if (readWholeFrames())
+            break;
         QByteArray chunk = m_socket->readAll();
         const bool drop = m_dropAfterReceived >= 0 && m_received + chunk.size() >= m_dropAfterReceived;
         if (drop)   // take exactly the allowed bytes, then hang up as a broken peer would
@@ -94,6 +97,47 @@ void FarmSession::onReadyRead()
     }
 }
 
+bool FarmSession::readWholeFrames()
+{
+    // Frames that lie whole in the socket's buffer are read from it as their header and their
+    // body, straight into buffers of their own: a chunk of an upload is copied once here, not
+    // three times through a read-all buffer, the cutter's buffer and the body's. A frame not yet
+    // whole stays in the socket's buffer until it is. Anything else (bytes that are no frame
+    // start, a frame beyond the cap, a drop limit set) goes through the cutter.
+    if (m_dropAfterReceived >= 0 || m_cutter.isPending())
+        return false;
+    bool done = false;
+    int frames = 0;
+    while (!m_closing) {
+        const qint64 available = m_socket->bytesAvailable();
+        if (available == 0) {
+            done = true;
+            break;
+        }
+        char start[8];
+        if (available < 8 || m_socket->peek(start, 8) != 8)
+            break;
+        const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kRequestHeaderSize);
+        if (c.kind != FrameCutter::NeedMore || c.length < FrameCutter::kRequestHeaderSize)
+            break;
+        if (available < c.length) {
+            done = true;   // the rest of it is on its way
+            break;
+        }
+        QByteArray head = m_socket->read(FrameCutter::kRequestHeaderSize);
+        QByteArray body = m_socket->read(c.length - FrameCutter::kRequestHeaderSize);
+        m_received += c.length;
+        m_server->noteReceived(c.length);
+        queueFrame(std::move(head), std::move(body));
+        ++frames;
+    }
+    if (frames > 0) {
+        startChecks();
+        handleReadyFrames();
+    }
+    return done;
+}
+
 bool FarmSession::feedChunk(const QByteArray &chunk)
 {
     m_received += chunk.size();
@@ -103,6 +147,7 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
         m_cutter.feed(chunk, [this](const QByteArray &f) { queueFrame(f); });
     for (qint64 i = badBefore; i < m_cutter.badHeaders(); ++i)
         m_server->noteBadHeader(*this);
+    startChecks();
     handleReadyFrames();
     if (st == FrameCutter::Overflow) {
         emit m_server->badFrame(m_id, QStringLiteral("frame of %1 bytes beyond the cap").arg(m_cutter.lastTooLongLength()));
@@ -113,18 +158,55 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
 
 void FarmSession::queueFrame(const QByteArray &raw)
 {
-    Pending p{raw, nullptr};
-    if (raw.size() >= kPoolCheckBytes) {
+    queueFrame(raw.left(ParsedRequestHead_c::kSize), raw.mid(ParsedRequestHead_c::kSize));
+}
+
+void FarmSession::queueFrame(QByteArray head, QByteArray body)
+{
+    Pending p{std::move(head), std::move(body), nullptr};
+    if (ParsedRequestHead_c::kSize + p.body.size() >= kPoolCheckBytes) {
         p.check = std::make_shared<Check>();
-        checkPool().start([raw, check = p.check, guard = m_guard] {
-            ParsedRequestHead_c head;
-            check->result = head.fromByteArray(raw) && head.checkMatches(raw) ? 1 : 0;
+        m_toCheck.push_back(p);
+    }
+    m_pending.push_back(std::move(p));
+}
+
+void FarmSession::startChecks()
+{
+    // Up to four frames of one command per pool task: their check values are computed side by
+    // side, in about the time of one.
+    for (size_t first = 0; first < m_toCheck.size();) {
+        ParsedRequestHead_c lead;
+        lead.fromByteArray(m_toCheck[first].head);
+        size_t end = first + 1;
+        while (end < m_toCheck.size() && end - first < 4) {
+            ParsedRequestHead_c h;
+            h.fromByteArray(m_toCheck[end].head);
+            if (h.nModule != lead.nModule || h.nCmd != lead.nCmd)
+                break;
+            ++end;
+        }
+        std::vector<Pending> group(m_toCheck.begin() + static_cast<std::ptrdiff_t>(first), m_toCheck.begin() + static_cast<std::ptrdiff_t>(end));
+        checkPool().start([group = std::move(group), guard = m_guard] {
+            std::vector<const char *> bodies;
+            std::vector<qint64> sizes;
+            std::vector<ParsedRequestHead_c> heads(group.size());
+            for (size_t i = 0; i < group.size(); ++i) {
+                heads[i].fromByteArray(group[i].head);
+                bodies.push_back(group[i].body.constData());
+                sizes.push_back(group[i].body.size());
+            }
+            std::vector<int> checks(group.size());
+            getHashes(heads[0].nModule, heads[0].nCmd, bodies.data(), sizes.data(), checks.data(), static_cast<int>(group.size()));
+            for (size_t i = 0; i < group.size(); ++i)
+                group[i].check->result = checks[i] == heads[i].nHash ? 1 : 0;
             QMutexLocker lock(&guard->mutex);
             if (guard->session)
                 QMetaObject::invokeMethod(guard->session, [s = guard->session] { s->handleReadyFrames(); }, Qt::QueuedConnection);
         });
+        first = end;
     }
-    m_pending.push_back(std::move(p));
+    m_toCheck.clear();
 }
 
 void FarmSession::handleReadyFrames()
@@ -137,9 +219,9 @@ void FarmSession::handleReadyFrames()
             if (checked < 0)
                 return;   // its pool job calls again
         }
-        const QByteArray raw = std::move(m_pending.front().raw);
+        const Pending p = std::move(m_pending.front());
         m_pending.pop_front();
-        m_server->handleFrame(*this, raw, checked);
+        m_server->handleFrame(*this, p.head, p.body, checked);
     }
     if (m_retired)
         deleteLater();

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <deque>
+#include <vector>
 #include <memory>
 
 class FarmServer;
@@ -58,7 +59,8 @@ private:
     struct Guard;
     struct Pending
     {
-        QByteArray raw;
+        QByteArray head;                // the 28-byte request header
+        QByteArray body;
         std::shared_ptr<Check> check;   // null: compared when the frame's turn comes
     };
     // Frames of this size and more have their check value compared on the pool.
@@ -66,6 +68,9 @@ private:
 
     void onReadyRead();
     void queueFrame(const QByteArray &raw);
+    void queueFrame(QByteArray head, QByteArray body);
+    bool readWholeFrames();
+    void startChecks();
     void handleReadyFrames();
     bool feedChunk(const QByteArray &chunk);
     void writeNextPiece();
@@ -91,5 +96,6 @@ private:
     bool m_closing = false;
     bool m_retired = false;
     std::deque<Pending> m_pending;    // cut frames, handled in the order they came
+    std::vector<Pending> m_toCheck;   // large frames of this read whose check is not started yet
     std::shared_ptr<Guard> m_guard;   // lets the pool reach this session while it lives
 };

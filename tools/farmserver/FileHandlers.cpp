@@ -258,7 +258,8 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
     const qint64 fileId = be64(req.body, 0);
     const qint64 start = be64(req.body, 8);
     const qint64 total = be64(req.body, 16);
-    const QByteArray data = req.body.mid(24);
+    // The data: the body from its 25th byte on, written from the body itself (no copy of a chunk).
+    const qint64 size = qMax(0, req.body.size() - 24);
     const qint64 k = key(fileId, kind);
     const int cmd = kind == 0 ? kChunkOnline : kChunkProject;
     Upload *u = m_uploads.value(k);
@@ -280,16 +281,15 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
         failure(m_chunkFailures.take(k));
         return;
     }
-    if (start > u->accepted || start + data.size() > total) {
+    if (start > u->accepted || start + size > total) {
         failure(kind == 0 ? proto::state::kChunkBadOffset : proto::state::kChunkBadOffsetOffline);
         return;
     }
-    u->accepted = start + data.size();
+    u->accepted = start + size;
     const int generation = u->generation;
     const QPointer<FarmSession> from(&session);
     const int sn = req.sn;
-    const qint64 size = data.size();
-    m_writer->write(k, u->zipPath, start, data, this, [=](bool ok) { onChunkWritten(k, generation, from, sn, start, size, total, ok); });
+    m_writer->write(k, u->zipPath, start, req.body, qMin(24, req.body.size()), this, [=](bool ok) { onChunkWritten(k, generation, from, sn, start, size, total, ok); });
     if (m_forgetChunkFrames)
         server.clearFrames();
 }
