@@ -24,6 +24,8 @@ constexpr qint64 kReadStep = 256 * 1024;   // read in steps: the bound is checke
 constexpr int kResumeMs = 2;
 // From this size on a write that finds the socket's own buffer empty goes to the system at once.
 constexpr qint64 kDirectWriteMin = 64 * 1024;
+// Frames from this size on are read whole on their own (file-data chunks).
+constexpr qint64 kWholeFrameMin = 64 * 1024;
 }
 
 MyTcp::MyTcp(QObject *parent)
@@ -212,6 +214,23 @@ bool MyTcp::connectedNow() const
     return m_pTcpSocket && m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
 }
 
+qint64 MyTcp::wholeFrameLength()
+{
+    // A large frame at the front of the socket's buffer is read on its own, once it is all there:
+    // the cutter then hands it on as it is, without joining it piece by piece. 0: read as usual;
+    // -1: wait, the rest of such a frame is on its way.
+    if (m_cutter.isPending())
+        return 0;
+    char start[8];
+    if (m_pTcpSocket->bytesAvailable() < 8 || m_pTcpSocket->peek(start, 8) != 8)
+        return 0;
+    const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kReplyHeaderSize);
+    const qint64 room = m_pTcpSocket->readBufferSize();
+    if (c.kind != FrameCutter::NeedMore || c.length < kWholeFrameMin || (room > 0 && c.length > room))
+        return 0;
+    return m_pTcpSocket->bytesAvailable() >= c.length ? c.length : -1;
+}
+
 void MyTcp::slotRecvData()
 {
     while (m_pTcpSocket && m_pTcpSocket->bytesAvailable() > 0) {
@@ -219,7 +238,11 @@ void MyTcp::slotRecvData()
             m_resume->start();   // the readers catch up meanwhile
             return;
         }
-        const QByteArray chunk = m_heldLimit > 0 ? m_pTcpSocket->read(kReadStep) : m_pTcpSocket->readAll();
+        const qint64 whole = wholeFrameLength();
+        if (whole < 0)
+            return;
+        const QByteArray chunk = whole > 0 ? m_pTcpSocket->read(whole)
+                                           : (m_heldLimit > 0 ? m_pTcpSocket->read(kReadStep) : m_pTcpSocket->readAll());
         makePackage(chunk, chunk.size());
     }
 }

@@ -74,6 +74,7 @@ private:
     void dropSocket();
     void dropPendingFrame();
     bool roomToRead();
+    qint64 wholeFrameLength();
     void applyReadBuffer();
 
     QTcpSocket *m_pTcpSocket = nullptr;

@@ -168,6 +168,8 @@ QByteArray ChunkPrefetcher::spareBuffer()
 {
     for (auto it = m_sent.begin(); it != m_sent.end(); ++it) {
         if (it->isDetached()) {   // the link's copies are gone
+            // The link's thread let go of it: what it did with the bytes comes before our writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
             QByteArray buffer = std::move(*it);
             m_sent.erase(it);
             return buffer;

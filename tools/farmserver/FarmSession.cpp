@@ -2,6 +2,7 @@
 
 #include "FarmServer.h"
 #include "PackageHead.h"
+#include "Platform.h"
 
 #include <QJsonDocument>
 #include <QMutex>
@@ -249,6 +250,11 @@ void FarmSession::replyJson(const ReceivedFrame &req, int state, const QJsonObje
     replyJson(req.sn, req.module, req.cmd, state, body, value);
 }
 
+void FarmSession::replyFrame(const QByteArray &frame)
+{
+    writeFrame(frame);
+}
+
 void FarmSession::sendRaw(const QByteArray &bytes)
 {
     writeNow(bytes);
@@ -266,7 +272,7 @@ void FarmSession::close()
 
 void FarmSession::writeFrame(const QByteArray &frame)
 {
-    const QByteArray bytes = m_delivery.garbageBefore + frame;
+    const QByteArray bytes = m_delivery.garbageBefore.isEmpty() ? frame : m_delivery.garbageBefore + frame;
     if (m_delivery.coalesce) {
         m_coalesced += bytes;
         if (!m_coalesceTimer) {
@@ -330,6 +336,12 @@ void FarmSession::writeNow(const QByteArray &bytes)
         m_socket->disconnectFromHost();
         return;
     }
-    m_socket->write(bytes);
+    // A large frame with nothing waiting before it goes to the system straight from its buffer;
+    // only what the system cannot take yet is copied into the socket's own.
+    qint64 direct = 0;
+    if (bytes.size() >= kDirectWriteBytes && m_socket->bytesToWrite() == 0)
+        direct = qMax<qint64>(0, platform::sendWithoutWaiting(m_socket->socketDescriptor(), bytes.constData(), bytes.size()));
+    if (direct < bytes.size())
+        m_socket->write(bytes.constData() + direct, bytes.size() - direct);
     m_sent += bytes.size();
 }

@@ -39,6 +39,7 @@ public:
     void replyJson(int sn, int module, int cmd, int state, const QJsonObject &body, qint64 value = 0);
     // The same, answering a received request with its own sn, module and command.
     void replyJson(const ReceivedFrame &req, int state, const QJsonObject &body, qint64 value = 0);
+    void replyFrame(const QByteArray &frame);  // a whole reply frame built by the caller
     void sendRaw(const QByteArray &bytes);     // exactly these bytes, no delivery options
     void close();                               // closes the connection after what is written
     void retire();                              // deleted once the frames it read are handled
@@ -65,6 +66,7 @@ private:
     };
     // Frames of this size and more have their check value compared on the pool.
     static constexpr int kPoolCheckBytes = 64 * 1024;
+    static constexpr int kDirectWriteBytes = 64 * 1024;
 
     void onReadyRead();
     void queueFrame(const QByteArray &raw);

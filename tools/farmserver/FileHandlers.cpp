@@ -2,6 +2,7 @@
 
 #include "FarmCluster.h"
 #include "FarmSession.h"
+#include "PackageHead.h"
 #include "UploadWriter.h"
 
 #include <QCryptographicHash>
@@ -504,13 +505,22 @@ void FarmFileStore::pump(Stream *stream)
         }
         if (!f.seek(stream->pos))
             break;
-        const QByteArray data = f.read(qMin<qint64>(m_dataChunkSize, stream->size - stream->pos));
-        if (data.isEmpty())
+        // The reply frame in one buffer: the header, file id and position, and the data read
+        // straight into it.
+        const qint64 want = qMin<qint64>(m_dataChunkSize, stream->size - stream->pos);
+        QByteArray frame = buildReplyPacket(stream->sn, 3, proto::download::kModule, cmd,
+                                            0, stream->offline ? proto::state::kDataChunkOffline : proto::state::kDataChunk,
+                                            be64Bytes(stream->fileId) + be64Bytes(stream->pos));
+        const int fields = frame.size();
+        frame.resize(fields + static_cast<int>(want));
+        const qint64 got = f.read(frame.data() + fields, want);
+        if (got <= 0)
             break;
-        stream->session->reply(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataChunkOffline : proto::state::kDataChunk,
-                               be64Bytes(stream->fileId) + be64Bytes(stream->pos) + data, 0, 3);
-        emit downloadStreamed(stream->fileId, stream->pos, data.size());
-        stream->pos += data.size();
+        frame.resize(fields + static_cast<int>(got));
+        qToBigEndian<qint32>(frame.size() - 8, frame.data() + 4);
+        stream->session->replyFrame(frame);
+        emit downloadStreamed(stream->fileId, stream->pos, got);
+        stream->pos += got;
         ++stream->chunks;
         if (!stream->session || !stream->session->isOpen()) {
             finish();
