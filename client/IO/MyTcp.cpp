@@ -214,21 +214,22 @@ bool MyTcp::connectedNow() const
     return m_pTcpSocket && m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
 }
 
-qint64 MyTcp::wholeFrameLength()
+qint64 MyTcp::nextReadSize()
 {
-    // A large frame at the front of the socket's buffer is read on its own, once it is all there:
-    // the cutter then hands it on as it is, without joining it piece by piece. 0: read as usual;
-    // -1: wait, the rest of such a frame is on its way.
-    if (m_cutter.isPending())
-        return 0;
+    // A large frame is read on its own once it is all in the socket's buffer, and the rest of a
+    // pending frame exactly to its end: the cutter then hands large frames on as they were read,
+    // without joining them piece by piece. 0: read as usual.
+    if (m_cutter.isPending()) {
+        const qint64 need = m_cutter.pendingLength() - m_cutter.bufferedBytes();
+        return m_cutter.pendingLength() >= kWholeFrameMin && need > 0 ? need : 0;
+    }
     char start[8];
     if (m_pTcpSocket->bytesAvailable() < 8 || m_pTcpSocket->peek(start, 8) != 8)
         return 0;
     const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kReplyHeaderSize);
-    const qint64 room = m_pTcpSocket->readBufferSize();
-    if (c.kind != FrameCutter::NeedMore || c.length < kWholeFrameMin || (room > 0 && c.length > room))
+    if (c.kind != FrameCutter::NeedMore || c.length < kWholeFrameMin || m_pTcpSocket->bytesAvailable() < c.length)
         return 0;
-    return m_pTcpSocket->bytesAvailable() >= c.length ? c.length : -1;
+    return c.length;
 }
 
 void MyTcp::slotRecvData()
@@ -238,12 +239,16 @@ void MyTcp::slotRecvData()
             m_resume->start();   // the readers catch up meanwhile
             return;
         }
-        const qint64 whole = wholeFrameLength();
-        if (whole < 0)
-            return;
-        const QByteArray chunk = whole > 0 ? m_pTcpSocket->read(whole)
+        const qint64 exact = nextReadSize();
+        const QByteArray chunk = exact > 0 ? m_pTcpSocket->read(exact)
                                            : (m_heldLimit > 0 ? m_pTcpSocket->read(kReadStep) : m_pTcpSocket->readAll());
         makePackage(chunk, chunk.size());
+    }
+    // A read that asks no more than the socket holds leaves it not reading further once its
+    // buffer had filled up: one that asks beyond (here nothing is left) lets it read on.
+    if (m_pTcpSocket && m_pTcpSocket->state() == QAbstractSocket::ConnectedState && m_pTcpSocket->bytesAvailable() == 0) {
+        char none;
+        m_pTcpSocket->read(&none, 1);
     }
 }
 

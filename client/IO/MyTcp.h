@@ -74,7 +74,7 @@ private:
     void dropSocket();
     void dropPendingFrame();
     bool roomToRead();
-    qint64 wholeFrameLength();
+    qint64 nextReadSize();
     void applyReadBuffer();
 
     QTcpSocket *m_pTcpSocket = nullptr;
