@@ -81,9 +81,20 @@ bool FarmSession::isOpen() const
     return !m_closing && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+void FarmSession::holdReading(int ms)
+{
+    // A small read buffer: while held, the socket stops taking bytes from the system.
+    m_socket->setReadBufferSize(64 * 1024);
+    m_readHeld = true;
+    QTimer::singleShot(ms, this, [this] {
+        m_readHeld = false;
+        onReadyRead();
+    });
+}
+
 void FarmSession::onReadyRead()
 {
-    while (!m_closing && m_socket->bytesAvailable() > 0) {
+    while (!m_closing && !m_readHeld && m_socket->bytesAvailable() > 0) {
         if (readWholeFrames())
             break;
         QByteArray chunk = m_socket->readAll();
@@ -104,12 +115,13 @@ bool FarmSession::readWholeFrames()
     // body, straight into buffers of their own: a chunk of an upload is copied once here, not
     // three times through a read-all buffer, the cutter's buffer and the body's. A frame not yet
     // whole stays in the socket's buffer until it is. Anything else (bytes that are no frame
-    // start, a frame beyond the cap, a drop limit set) goes through the cutter.
-    if (m_dropAfterReceived >= 0 || m_cutter.isPending())
+    // start, a frame beyond the cap, a drop limit set, a bounded read buffer that may never
+    // hold a whole frame) goes through the cutter.
+    if (m_dropAfterReceived >= 0 || m_cutter.isPending() || m_socket->readBufferSize() > 0)
         return false;
     bool done = false;
     int frames = 0;
-    while (!m_closing) {
+    while (!m_closing && !m_readHeld) {
         const qint64 available = m_socket->bytesAvailable();
         if (available == 0) {
             done = true;
@@ -165,7 +177,11 @@ void FarmSession::queueFrame(const QByteArray &raw)
 void FarmSession::queueFrame(QByteArray head, QByteArray body)
 {
     Pending p{std::move(head), std::move(body), nullptr};
-    if (ParsedRequestHead_c::kSize + p.body.size() >= kPoolCheckBytes) {
+    const bool large = ParsedRequestHead_c::kSize + p.body.size() >= kPoolCheckBytes;
+    // Held at once, not when the frame's turn comes: frames wait for their checks meanwhile.
+    if (large && m_server->readPace() > 0 && !m_readHeld)
+        holdReading(m_server->readPace());
+    if (large) {
         p.check = std::make_shared<Check>();
         m_toCheck.push_back(p);
     }
