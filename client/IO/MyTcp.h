@@ -36,7 +36,7 @@ public:
     void makePackage(QByteArray data, qint64 size);
 
     // Bytes handed to the socket and bytes it reported written (or the system took at once), since
-    // the socket was created: the upload link paces its chunks with them.
+    // the connection began: the upload link paces its chunks with them.
     qint64 bytesQueued() const { return m_i64Queued; }
     qint64 bytesReported() const { return m_i64Reported; }
     const FrameCutter &cutter() const { return m_cutter; }
