@@ -57,7 +57,7 @@ QVariantMap orderRow(const QString &transId, const QString &name)
     row.insert(key("NAME"), name);
     row.insert(key("SOFTWARE"), key("3ds Max 2015"));
     row.insert(key("CREATE_TIME"), QDateTime::currentDateTime().toString(key("yyyy-MM-dd hh:mm:ss")));
-    row.insert(key("YW_STATUS"), 1);
+    setOrderState(row, 1);
     row.insert(key("TOTAL_FRAME"), 1);
     row.insert(key("SUCCESS_FRAME"), 0);
     row.insert(key("FAILURE_FRAME"), 0);
@@ -81,7 +81,7 @@ void setOrderStatus(FarmServer &server, const QString &transId, int status)
     for (QVariant &row : rows) {
         QVariantMap map = row.toMap();
         if (map.value(key("TRANS_ID")).toString() == transId) {
-            map.insert(key("YW_STATUS"), status);
+            setOrderState(map, status);
             row = map;
         }
     }
