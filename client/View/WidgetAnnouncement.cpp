@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QTextDocument>
@@ -25,7 +26,9 @@ public:
     explicit AnnouncementLabel(QWidget *parent)
         : QLabel(parent)
     {
-        setAutoFillBackground(true);
+        // Filled by paintEvent with the strip's colour (the style sheet gives the label the
+        // application's palette, whose background is not the strip's white).
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
     // Takes the picture when the text or look changed; called outside of painting.
@@ -37,7 +40,7 @@ public:
         QPixmap picture(size() * ratio);
         picture.setDevicePixelRatio(ratio);
         m_cache = QPixmap();
-        render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
         m_cache = picture;
         m_cacheText = text();
     }
@@ -74,6 +77,10 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         if (!cacheUsable() || underMouse()) {
+            {
+                QPainter background(this);
+                background.fillRect(event->rect(), parentWidget()->palette().color(QPalette::Window));
+            }
             QLabel::paintEvent(event);
             return;
         }

@@ -112,6 +112,7 @@ private slots:
     void refreshAnnouncesChangesOnly();
     void modelPassesTester();
     void actionButtonsStayOff();
+    void transferButtonShowsRunningTransfers();
 };
 
 void TestOrderList::pageSummary_data()
@@ -419,6 +420,21 @@ void TestOrderList::actionButtonsStayOff()
     FormOrderList_online typeTwo;
     typeTwo.setUserType(2);
     QVERIFY(!typeTwo.table()->isColumnHidden(OrderListModel::ColSubmitter));
+}
+
+void TestOrderList::transferButtonShowsRunningTransfers()
+{
+    FormOrderList_online page;
+    auto *button = page.findChild<QPushButton *>(QStringLiteral("m_pushButtonTransListCover"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("传输列表"));
+    const QImage idle = button->icon().pixmap(17, 17).toImage();
+    QVERIFY(!idle.isNull());
+    page.slotShowTransBtn(1);
+    const QImage running = button->icon().pixmap(17, 17).toImage();
+    QVERIFY(running != idle);
+    page.slotShowTransBtn(0);
+    QCOMPARE(button->icon().pixmap(17, 17).toImage(), idle);
 }
 
 QTEST_MAIN(TestOrderList)
