@@ -210,6 +210,8 @@ void TestOrderList::farmOrdersShowTheirState()
     const QString created = ask(socket, 1, 1, R"({"name":"a","files":["C:\\temp\\a.max"]})").value(QStringLiteral("trans_id")).toString();
     QVERIFY(!created.isEmpty());
     QCOMPARE(farmStates(socket).value(created), QStringLiteral("待上传"));
+    ask(socket, 1, 198, QStringLiteral(R"({"orderId":"%1","totalSize":10})").arg(created).toUtf8());
+    QCOMPARE(farmStates(socket).value(created), QStringLiteral("上传中"));
     ask(socket, 1, 196, QStringLiteral(R"({"orderId":"%1","uploadFileId":1})").arg(created).toUtf8());
     ask(socket, 1, 2, QStringLiteral(R"({"trans_id":"%1","targetId":"-1"})").arg(demo).toUtf8());
     states = farmStates(socket);

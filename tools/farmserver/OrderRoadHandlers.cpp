@@ -135,6 +135,8 @@ void handleStartUpload(FarmSession &s, const ReceivedFrame &req)
     const QString orderId = body.value(key("orderId")).toString();
     const qint64 total = qint64(body.value(key("totalSize")).toDouble());
     const bool refused = world(server).value(key("orders.refuseUpload")).toStringList().contains(orderId);
+    if (!refused && hasOrder(server, orderId))
+        setOrderStatus(server, orderId, 3);   // its files are on their way
     const int farm = world(server).value(key("orders.uploadFarm"), 1).toInt();
     reply(s, req, 0, "{" + field("orderId", quoted(orderId)) + "," + field("farmID", number(farm)) + ","
                          + field("uploadable", refused ? "0" : "1") + "," + field("capacity", "1099511627776") + ","
