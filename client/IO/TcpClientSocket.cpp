@@ -1,9 +1,8 @@
 #include "TcpClientSocket.h"
 
 #include "CommonFunc.h"
+#include "JsonShape.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QtEndian>
 
 /*
@@ -90,9 +89,8 @@ void TcpClientSocket::slotDataReceived()
     if (bytesAvailable() < m_nLength)
         return;
     const QByteArray body = read(m_nLength);
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+    // Only its shape is checked: the job goes on byte for byte.
+    if (!JsonShape::scanObject(body)) {
         reject(QStringLiteral("不是JSON对象 length=%1").arg(body.size()));
         return;
     }

@@ -4,6 +4,8 @@
 // the idle time-out is closed; the bytes it announced are booked with its server, which refuses a
 // job when all connections together would hold more than its total cap.
 
+#include "FrameCutter.h"
+
 #include <QByteArray>
 #include <QTcpSocket>
 #include <QTimer>
@@ -15,8 +17,10 @@ class TcpClientSocket : public QTcpSocket
     Q_OBJECT
 
 public:
-    // A job is a scene description; nothing sane comes near this.
-    static constexpr qint32 kMaxJobLength = 16 * 1024 * 1024;
+    // The job travels on as the body of one request: the largest the farm link carries. A scene
+    // with tens of thousands of external files reaches tens of megabytes.
+    static constexpr qint32 kMaxJobLength =
+        qint32(FrameCutter::kMaxFrameLength - FrameCutter::kRequestHeaderSize);
 
     static constexpr int kIdleTimeoutMs = 30000;
 

@@ -16,8 +16,8 @@ class TcpServer : public QTcpServer
 
 public:
     static constexpr quint16 kPluginPort = 46157;
-    // What all open connections together may announce and hold.
-    static constexpr qint64 kTotalJobBytes = Q_INT64_C(64) * 1024 * 1024;
+    // What all open connections together may announce and hold: two jobs of the largest size.
+    static constexpr qint64 kTotalJobBytes = Q_INT64_C(128) * 1024 * 1024;
 
     explicit TcpServer(QObject *parent = nullptr);
     ~TcpServer() override;

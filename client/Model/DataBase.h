@@ -117,6 +117,9 @@ public:
     // onlyErrors: when given, only rows whose error is one of them change.
     void changeFarmDownloadStateToState(int farmid, QString username, int fromState, int toState, int error,
                                         const QList<int> &onlyErrors = {});
+    // The user's stored rows of one local path take a new status and farm (error cleared);
+    // false when there is none or the write failed.
+    bool changeDownloadStateByLocalPath(QString username, QString localpath, int farmid, int status);
 
     // Completed transfers.
     bool saveTransCompleteInfo(TransCompleteMsg_c msg);

@@ -276,3 +276,25 @@ void DataBase::changeFarmDownloadStateToState(int farmid, QString username, int 
     }
     runPlain(QStringLiteral("COMMIT"));
 }
+
+bool DataBase::changeDownloadStateByLocalPath(QString username, QString localpath, int farmid, int status)
+{
+    if (refusesDownloadWrites())
+        return false;
+    StoreLock lock(this);
+    QSqlQuery q(connection());
+    prepareBound(q, downloadSelect(QStringLiteral("where username = ? and localpath = ?")),
+                 {dbText(username), dbText(localpath)});
+    const QList<FileDownloadInfo_c> rows = selectDownloads(q);
+    if (rows.isEmpty())
+        return false;
+    bool ok = runPlain(QStringLiteral("BEGIN"));
+    for (const FileDownloadInfo_c &info : rows) {
+        FileDownloadMsg_c msg = msgFromInfo(info);
+        msg.status = status;
+        msg.farmId = farmid;
+        msg.error = 0;
+        ok = writeDownloadRow(msg) && ok;
+    }
+    return runPlain(QStringLiteral("COMMIT")) && ok;
+}

@@ -72,8 +72,16 @@ bool FileDownloadTable::changeMsgStateByLocalPath(QString localpath, int farmId,
                 break;
             }
         }
-        if (i < 0)
-            return false;
+        if (i < 0) {
+            // Outside the loaded window: the stored row changes, and a waiting one is taken in by
+            // the next refill.
+            StoreRef::Use db(m_store);
+            if (!db || !db->changeDownloadStateByLocalPath(m_username, localpath, farmId, status))
+                return false;
+            if (status == DOWNLOAD_WAITING)
+                m_refillWanted = true;
+            return true;
+        }
         FileDownloadMsg_c changed = m_msgs.at(i);
         changed.status = status;
         changed.farmId = farmId;

@@ -5,6 +5,7 @@
 
 #include "CommonFunc.h"
 #include "DataBase.h"
+#include "JsonShape.h"
 #include "LeftoverScan.h"
 #include "UploadFolders.h"
 #include "WinPath.h"
@@ -84,10 +85,12 @@ QString FileUploadTable::jobSourcePath(const QString &path)
 QHash<QString, QString> FileUploadTable::jobUploadSources(const QByteArray &baJson, const QString &jobRoot)
 {
     QHash<QString, QString> sources;
-    const QJsonDocument doc = QJsonDocument::fromJson(baJson);
-    if (!doc.isObject())
+    // Only the commit paths are read; the rest of a large job is not parsed.
+    if (!JsonShape::scanObject(baJson))
         return sources;
-    const QJsonObject commit = doc.object().value(QStringLiteral("commitpath")).toObject();
+    const QByteArray commitText = JsonShape::memberValue(baJson, QStringLiteral("commitpath"));
+    const QJsonObject commit =
+        QJsonDocument::fromJson("{\"c\":" + commitText + '}').object().value(QStringLiteral("c")).toObject();
     const QString root = QDir::cleanPath(jobRoot);
     const QJsonValue render = commit.value(QStringLiteral("renderfiles"));
     if (render.isString()) {

@@ -408,9 +408,11 @@ void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
 {
     log(QStringLiteral("sendprocess slotSendCommitOrder_Plugin"));
     // Logged up to the first zero byte, sent and hashed whole.
-    const int zero = baData.indexOf('\0');
-    const QByteArray shown = zero < 0 ? baData : baData.left(zero);
-    log(maskSecrets(QString::fromUtf8(shown)));
+    if (CommonFunc::logOn()) {
+        const int zero = baData.indexOf('\0');
+        const QByteArray shown = zero < 0 ? baData : baData.left(zero);
+        log(maskSecrets(QString::fromUtf8(shown)));
+    }
     OrderTable *orders = m_pOrderTable;
     FileUploadTable *uploads = m_pFileUploadTable;
     // Recorded before the request leaves: the reply names the job by this sequence number.

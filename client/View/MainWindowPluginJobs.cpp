@@ -72,9 +72,11 @@ void MainWindow::slotRecvDataFromPlugin(QByteArray data)
         return;
     const int orderId = m_pOrderTable ? m_pOrderTable->recvDataFromPlugin(OrderMsg_c()) : -1;
     // The log shows the text up to a NUL byte; the request carries every byte.
-    const int nul = data.indexOf('\0');
-    CommonFunc::outputLog_Info(QStringLiteral("\r\n收到插件数据：\r\n")
-                               + QString::fromUtf8(nul < 0 ? data : data.left(nul)));
+    if (CommonFunc::logOn()) {   // a large job's text is not built for nothing
+        const int nul = data.indexOf('\0');
+        CommonFunc::outputLog_Info(QStringLiteral("\r\n收到插件数据：\r\n")
+                                   + QString::fromUtf8(nul < 0 ? data : data.left(nul)));
+    }
     slotCommitJob(data, orderId);
 }
 

@@ -72,6 +72,8 @@ private slots:
     void resultPushSkipsKnownAndBadRows();
     void netTestAddress_data();
     void netTestAddress();
+    void rechargeSuccess_data();
+    void rechargeSuccess();
 
 private:
     QString root() const { return m_env->root(); }
@@ -442,6 +444,32 @@ void TestCtrlMainWindow::netTestAddress()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()).count(url), 1);
     }
+}
+
+
+void TestCtrlMainWindow::rechargeSuccess_data()
+{
+    QTest::addColumn<int>("module");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("amount");   // empty: no success shown
+    QTest::newRow("amount as text") << 20 << QByteArray(R"({"amount":"12.5"})") << QStringLiteral("12.5");
+    QTest::newRow("amount as a number") << 20 << QByteArray(R"({"amount":12.5})") << QString();
+    QTest::newRow("no amount") << 20 << QByteArray("{}") << QString();
+    QTest::newRow("not JSON") << 20 << QByteArray("{oops") << QString();
+    QTest::newRow("another module") << 1 << QByteArray(R"({"amount":"12.5"})") << QString();
+}
+
+// The farm's push of a paid recharge (20/2014) brings up the success view with the amount paid.
+void TestCtrlMainWindow::rechargeSuccess()
+{
+    QFETCH(int, module);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, amount);
+    QSignalSpy success(m_ctrl, &CtrlMainWindow::signalAlipaySuccess);
+    m_ctrl->slotRecvSystemData(packet(module, 2014, 0, body, 0));
+    QCOMPARE(success.count(), amount.isEmpty() ? 0 : 1);
+    if (!amount.isEmpty())
+        QCOMPARE(success.first().at(0).toString(), amount);
 }
 
 QTEST_GUILESS_MAIN(TestCtrlMainWindow)

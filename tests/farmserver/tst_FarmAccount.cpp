@@ -217,9 +217,14 @@ void tst_FarmAccount::rechargeImage()
     FarmHttpServer web;
     QVERIFY(web.listen(0));
     const QByteArray png = QByteArray::fromBase64(
-        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+        "iVBORw0KGgoAAAANSUhEUgAAAK4AAACuAQMAAACVwqStAAAABlBMVEX///8AAABVwtN+AAAACXBIWXMAAA9hAAAPYQGoP6dp"
+        "AAABLklEQVRIx8WX0Y3DMAxDBXiAjOTVM5IHMKATSbmXCUwjCNqXfggUxaiROG88b93HmvHg+w4D3hFgaxZL4LeABz+5HxS4"
+        "A9WpUiOuexU4Crgx+haF04nZtAi2i1J9enkVy8hUS9fX31exzlixo138OVfxwGT/iprQCQ8dGGMNgskOKBcmLOfiglqB+4PA"
+        "u4+Pi/GRwzQplQOzb4ncRXUsNi0YUq1Q+hIz/xy4vDOYdsUGr3bVdZzNJqKXgnG2DFgVlTxdaQ06fmLAuf7LrAKVvhasAuUa"
+        "vogg23bgPI3aLdikmwxY1elQJISxB3fSZNI+WnUtWMvCWaAQvQOBZ8BaoJD9xztsmgP3eqsn/brePqzAo07wshGPs1omfeTB"
+        "PVXy9Ox/RQ58Fu1U02SibcB/zayTWoxrdFcAAAAASUVORK5CYII=");
     QCOMPARE(httpGet(web.serverPort(), "/aliQR.htm?money=12.5&userId=7"),
-             QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 70\r\nConnection: close\r\n\r\n") + png);
+             QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 398\r\nConnection: close\r\n\r\n") + png);
     QVERIFY(httpGet(web.serverPort(), "/aliQR.htm?money=12.5").startsWith("HTTP/1.1 400 Bad Request\r\n"));
 }
 

@@ -35,6 +35,8 @@ private slots:
     void stalledConnections_data();
     void stalledConnections();
     void totalCapAcrossConnections();
+    void largestJob_data();
+    void largestJob();
 
 private:
     TcpServer *m_server = nullptr;
@@ -189,12 +191,49 @@ void tst_TcpServer::totalCapAcrossConnections()
     b.write(job.mid(10));
     QTRY_COMPARE(jobs.size(), 2);
     QTRY_COMPARE(m_server->bookedBytes(), qint64(0));
-    QCOMPARE(TcpServer::kTotalJobBytes, qint64(64) * 1024 * 1024);
+    QCOMPARE(TcpServer::kTotalJobBytes, qint64(128) * 1024 * 1024);
 }
 
 void tst_TcpServer::loopbackOnly()
 {
     QCOMPARE(m_server->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+}
+
+void tst_TcpServer::largestJob_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("50 MB") << 50000000;
+    QTest::newRow("the cap") << int(TcpClientSocket::kMaxJobLength);
+}
+
+// The largest job is taken whole, and the request that carries it on still fits the farm link:
+// one byte more would be a frame the link drops.
+void tst_TcpServer::largestJob()
+{
+    QFETCH(int, size);
+    QByteArray job(size, 'x');
+    job.replace(0, 9, "{\"name\":\"");
+    job.replace(size - 2, 2, "\"}");
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    plugin.write(lengthWord(size) + job);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 1, 60000);
+    QCOMPARE(jobs.first().first().toByteArray().size(), size);
+    QVERIFY(jobs.first().first().toByteArray() == job);
+    QTRY_COMPARE(m_server->bookedBytes(), qint64(0));
+
+    QByteArray head(FrameCutter::kRequestHeaderSize, '\0');
+    head[0] = 0x11;
+    head[1] = 0x12;
+    head[2] = 0x13;
+    head[3] = 0x14;
+    const qint64 frame = qint64(FrameCutter::kRequestHeaderSize) + TcpClientSocket::kMaxJobLength;
+    qToBigEndian<qint32>(qint32(frame - 8), head.data() + 4);
+    QCOMPARE(FrameCutter::cut(head.constData(), head.size(), FrameCutter::kRequestHeaderSize).kind, FrameCutter::NeedMore);
+    qToBigEndian<qint32>(qint32(frame - 8 + 1), head.data() + 4);
+    QCOMPARE(FrameCutter::cut(head.constData(), head.size(), FrameCutter::kRequestHeaderSize).kind, FrameCutter::TooLong);
 }
 
 QTEST_GUILESS_MAIN(tst_TcpServer)

@@ -59,6 +59,8 @@ private slots:
     void completeLeavesAndCountsOnce();
     void updateOfUnheldChangesNothing();
     void byLocalPathChangesFarm();
+    void byLocalPathOutsideTheWindow_data();
+    void byLocalPathOutsideTheWindow();
     void farmDisabledAndEnabled();
     void resetAfterReconnection();
     void downloadFolderMoves();
@@ -432,6 +434,49 @@ void tst_FileDownloadTable::byLocalPathChangesFarm()
     QCOMPARE(m_table->getMsgList().first().farmId, 8);
     QCOMPARE(m_table->getMsgList().first().status, 0);
     QVERIFY(!m_table->changeMsgStateByLocalPath(QStringLiteral("/d/none"), 8, 0));
+}
+
+void tst_FileDownloadTable::byLocalPathOutsideTheWindow_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::newRow("complete, downloaded again") << 2;
+    QTest::newRow("complete and acknowledged") << 5;
+    QTest::newRow("paused, continued") << 3;
+    QTest::newRow("failed") << 4;
+}
+
+// A record the table does not hold (beyond its window, or gone while the question was open) is
+// queued again through its stored row, and the next refill takes it in.
+void tst_FileDownloadTable::byLocalPathOutsideTheWindow()
+{
+    QFETCH(int, stored);
+    FileDownloadMsg_c row = held(QStringLiteral("/d/far"), stored, 1, 77);
+    row.error = 100000;
+    QVERIFY(m_db->saveDownloadFileInfo(row));
+    m_db->saveDownloadFileInfo(held(QStringLiteral("/d/other"), stored, 1, 78));
+    QVERIFY(m_table->getMsgList().isEmpty());
+    m_table->timeout();
+    QSignalSpy refill(m_table, &FileDownloadTable::readDataFromDataBase);
+
+    QVERIFY(m_table->changeMsgStateByLocalPath(QStringLiteral("/d/far"), 8, 0));
+    QCOMPARE(m_db->getDownloadState(QStringLiteral("u"), QStringLiteral("/d/far"), 8), 0);
+    QCOMPARE(m_db->getDownloadState(QStringLiteral("u"), QStringLiteral("/d/other"), 1), stored);
+    m_table->timeout();
+    QCOMPARE(refill.count(), 1);
+    const QList<FileDownloadInfo_c> page = m_db->readDownloadFileInfo(QStringLiteral("u"), refill.first().at(1).toInt(), 0);
+    QList<FileDownloadInfo_c> far;
+    for (const FileDownloadInfo_c &info : page) {
+        if (info.localpath == QStringLiteral("/d/far"))
+            far << info;
+    }
+    QCOMPARE(far.size(), 1);
+    QCOMPARE(far.first().status, 0);
+    QCOMPARE(far.first().error, 0);
+    QCOMPARE(far.first().id, qint64(77));
+    // Another user's row of the same path is not theirs to change.
+    m_table->setUserName(QStringLiteral("v"));
+    QVERIFY(!m_table->changeMsgStateByLocalPath(QStringLiteral("/d/other"), 8, 0));
+    QCOMPARE(m_db->getDownloadState(QStringLiteral("u"), QStringLiteral("/d/other"), 1), stored);
 }
 
 void tst_FileDownloadTable::farmDisabledAndEnabled()

@@ -77,6 +77,7 @@ private slots:
     void currentUpload();
 
     void intakeAcceptsOnlyNamedFiles();
+    void intakeMatchesAnotherCase();
     void intakeMalformedReplies_data();
     void intakeMalformedReplies();
     void pathRules_data();
@@ -503,6 +504,23 @@ void tst_FileUploadTable::intakeAcceptsOnlyNamedFiles()
     QVERIFY(!fresh.takeOrderReply(orderReply(QStringLiteral("T200"), {{7, scene}}), 31));
     fresh.slotUploadFileAndOrder(orderReply(QStringLiteral("T200"), {{7, scene}}));
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = 'T200'")), 0);
+}
+
+// The farm may spell a named path in another case (Windows paths ignore it): the row uploads the
+// file as the job named it.
+void tst_FileUploadTable::intakeMatchesAnotherCase()
+{
+    const QString texture = m_env->root() + QStringLiteral("/Textures/Wood.PNG");
+    touch(texture, 20);
+    m_table->addCommittedJob(jobDocument(QString(), {texture}), 41);
+    m_table->slotUploadFileAndOrder(orderReply(QStringLiteral("T300"), {{1, texture.toLower()}, {2, texture.toUpper()}}), 41);
+    Probe p(m_db->fileName());
+    const QList<QVariantList> rows = p.rows(QStringLiteral("select localpath, status from uploadfile order by uploadFileId"));
+    QCOMPARE(rows.size(), 2);
+    for (const QVariantList &row : rows) {
+        QCOMPARE(row.at(0).toString(), texture);
+        QCOMPARE(row.at(1).toInt(), 1);
+    }
 }
 
 void tst_FileUploadTable::intakeMalformedReplies_data()

@@ -34,6 +34,9 @@
 #include "Wiring.h"
 #include "ui_MainWindow.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -126,6 +129,7 @@ private slots:
     void coverReturnsToThePageUnderIt();
     void transferButtonStates();
     void announcementsReachEveryStrip();
+    void announcementsGoToTheEightPages();
     void failedListenStillStartsTheRest();
     void pluginPortFollowsItsSetting();
     void hitTest_data();
@@ -607,6 +611,36 @@ void tst_MainWindow::announcementsReachEveryStrip()
     QCOMPARE(w.form()->onlineTaskWidget->announcementStrip()->shownText(), QStringLiteral("暂无公告"));
     w.slotRecvAccountData(buildReplyPacket(4, 0, 255, 6, 0, 0, R"({"balance":120.5,"fee_dj":20})"));
     QCOMPARE(w.form()->balanceLabel->text(), QStringLiteral("100.50"));
+}
+
+// The eight list pages carry a strip each; the announcements and the show step reach those eight
+// and nothing else, however many rows a reply has.
+void tst_MainWindow::announcementsGoToTheEightPages()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    Ui_MainWindow *ui = w.form();
+    const QList<QWidget *> pages = {ui->onlineTaskWidget, ui->m_widgetProjectTable, ui->m_widgetProjectOperate,
+                                    ui->m_widgetProjectDrivers, ui->onlineSkyDrivePage, ui->m_widgetOfflineSkyDrive,
+                                    ui->m_widgetOfflineJobTable, ui->m_widgetOfflineSkyDrive_result};
+    QCOMPARE(receiverCount(&w, SIGNAL(signalSendAnnounceData(QList<QString>,QList<QString>,int))), 8);
+    QCOMPARE(receiverCount(&w, SIGNAL(signalShowAnnouncement(int))), 8);
+    const QList<WidgetAnnouncement *> strips = w.findChildren<WidgetAnnouncement *>();
+    QCOMPARE(strips.size(), 8);
+    for (WidgetAnnouncement *strip : strips) {
+        int owners = 0;
+        for (QWidget *page : pages)
+            owners += page->isAncestorOf(strip) ? 1 : 0;
+        QCOMPARE(owners, 1);
+    }
+    QJsonArray rows;
+    for (int i = 0; i < 12; ++i)
+        rows.append(QJsonObject{{QStringLiteral("CONTENT"), QStringLiteral("公告%1").arg(i)}});
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("total"), 12}, {QStringLiteral("rows"), rows}})
+                                .toJson(QJsonDocument::Compact);
+    w.slotRecvAnnouncementData(buildReplyPacket(1, 0, 255, 5, 0, 0, body));
+    for (WidgetAnnouncement *strip : strips)
+        QCOMPARE(strip->shownText(), QStringLiteral("公告0"));
 }
 
 void tst_MainWindow::failedListenStillStartsTheRest()

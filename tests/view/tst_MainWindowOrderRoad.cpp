@@ -206,6 +206,7 @@ private slots:
     void webPages_data();
     void webPages();
     void chargeLinkOnlyWhenAsked();
+    void rechargePictures();
     void rechargeDialog();
     void rechargeSuccessCountsDown();
 
@@ -505,11 +506,9 @@ void tst_MainWindowOrderRoad::downloadQuestions()
     QCOMPARE(answers.seen.first().title, QStringLiteral("提示"));
     QCOMPARE(QFileInfo::exists(local), !fileGone);
     QCOMPARE(QFileInfo::exists(local + QStringLiteral(".Bexo_temp")), !tempGone);
-    // The table changes the records its window holds (finished and paused ones it may not hold).
-    bool held = false;
-    for (const FileDownloadMsg_c &m : downloads->getMsgList())
-        held = held || m.localpath == local;
-    if (held)
+    // The stored record changes whether or not the table's window holds it (finished and paused
+    // ones it mostly does not).
+    if (question == QLatin1String("complete") || question == QLatin1String("paused"))
         QTRY_COMPARE(db.getDownloadState(QStringLiteral("demo"), local, 1), statusAfter == -1 ? before : statusAfter);
     QVERIFY(!storedBefore);
     QTRY_COMPARE(db.existsInDataBase_Download(QStringLiteral("demo"), 71, 0, 1), added);
@@ -756,6 +755,19 @@ void tst_MainWindowOrderRoad::chargeLinkOnlyWhenAsked()
 
 // ---- recharge ----
 
+// The dialog's own pictures are in the resources, at the sizes its widgets give them.
+void tst_MainWindowOrderRoad::rechargePictures()
+{
+    const QPixmap background(QStringLiteral(":/resources/4.5.3/Alipay/bg.png"));
+    QVERIFY(background.width() >= 289 && background.height() >= 365);
+    QCOMPARE(QPixmap(QStringLiteral(":/resources/4.5.3/Alipay/paySuccess.png")).size(), QSize(60, 60));
+    const QPixmap tip(QStringLiteral(":/resources/4.5.3/Alipay/alipayScan.png"));
+    QVERIFY(!tip.isNull() && tip.width() <= 180);
+    MainWindow w;
+    startWork(w, partners());
+    QVERIFY(!w.alipayPage()->findChild<QLabel *>(QStringLiteral("m_labelPic"))->pixmap(Qt::ReturnByValue).isNull());
+}
+
 void tst_MainWindowOrderRoad::rechargeDialog()
 {
     FarmHttpServer web;
@@ -792,8 +804,11 @@ void tst_MainWindowOrderRoad::rechargeDialog()
     // For a person to look at: KORVANE_SCREENSHOT_DIR names where the dialog's picture goes.
     const QString shots = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
+        FarmHttpServer demo;   // the farm's own QR again
+        QVERIFY(demo.listen(0));
+        w.httpSender()->setWebBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(demo.serverPort()));
         w.slotShowAlipayDlg(QStringLiteral("12.5"));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 5000);
         QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-qr.png")));
         w.slotAlipaySuccess(QStringLiteral("12.5"));
         QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-success.png")));

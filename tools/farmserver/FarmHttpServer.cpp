@@ -31,11 +31,16 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-// A 1x1 PNG: the recharge page only needs something that loads as a picture.
 QByteArray demoQrImage()
 {
+    // A QR-like picture of the size the recharge dialog shows (174 x 174, 29 modules of 6 px).
     return QByteArray::fromBase64(QByteArrayLiteral(
-        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="));
+        "iVBORw0KGgoAAAANSUhEUgAAAK4AAACuAQMAAACVwqStAAAABlBMVEX///8AAABVwtN+AAAACXBIWXMAAA9hAAAPYQGoP6dp"
+        "AAABLklEQVRIx8WX0Y3DMAxDBXiAjOTVM5IHMKATSbmXCUwjCNqXfggUxaiROG88b93HmvHg+w4D3hFgaxZL4LeABz+5HxS4"
+        "A9WpUiOuexU4Crgx+haF04nZtAi2i1J9enkVy8hUS9fX31exzlixo138OVfxwGT/iprQCQ8dGGMNgskOKBcmLOfiglqB+4PA"
+        "u4+Pi/GRwzQplQOzb4ncRXUsNi0YUq1Q+hIz/xy4vDOYdsUGr3bVdZzNJqKXgnG2DFgVlTxdaQ06fmLAuf7LrAKVvhasAuUa"
+        "vogg23bgPI3aLdikmwxY1elQJISxB3fSZNI+WnUtWMvCWaAQvQOBZ8BaoJD9xztsmgP3eqsn/brePqzAo07wshGPs1omfeTB"
+        "PVXy9Ox/RQ58Fu1U02SibcB/zayTWoxrdFcAAAAASUVORK5CYII="));
 }
 
 } // namespace

@@ -1,0 +1,295 @@
+// A plug-in job of N MiB from the plug-in's hand-off (its frame written to the client's job port)
+// until the local farm holds the whole 1/1, through the client as the login window builds it,
+// beside a raw loopback copy of the same frame. The farm runs on a thread of its own, as it would
+// in its own process; every figure is one run, the sizes alternate with their reference.
+
+#include "FarmCluster.h"
+#include "FarmServer.h"
+#include "Handlers.h"
+#include "LoginDlg.h"
+#include "LoginTable.h"
+#include "MainWindow.h"
+#include "QtRegistry.h"
+#include "TcpServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A job of about the given size: the commit paths the plug-in writes and a large scene part
+// (the client never reads it; the farm gets it as it came).
+QByteArray jobOf(qint64 bytes)
+{
+    QByteArray job = "{\"name\":\"bench\",\"commitpath\":{\"renderfiles\":\"C\\\\temp\\\\bench_1\\\\bench.max\","
+                     "\"externalfiles\":[]},\"scene\":[";
+    const QByteArray tail = "]}";
+    for (int i = 0; job.size() + tail.size() < bytes; ++i) {
+        QByteArray item = "{\"node\":\"Box" + QByteArray::number(i) + "\",\"material\":\"mat_" + QByteArray::number(i % 97)
+                          + "\",\"verts\":" + QByteArray::number(i * 8) + "}";
+        if (i)
+            item.prepend(',');
+        if (job.size() + item.size() + tail.size() > bytes)
+            break;
+        job += item;
+    }
+    job += tail;
+    return job;
+}
+
+QByteArray frameOf(const QByteArray &job)
+{
+    QByteArray frame(4, Qt::Uninitialized);
+    qToLittleEndian<qint32>(job.size(), frame.data());
+    return frame + job;
+}
+
+bool writeAll(int s, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(s, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+int connectTo(quint16 port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+// The yardstick: the same bytes from one thread to a reader thread over loopback.
+double rawCopyMs(const QByteArray &frame)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    if (::bind(server, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(server, 1) != 0)
+        return -1;
+    ::getsockname(server, reinterpret_cast<sockaddr *>(&a), &len);
+    QElapsedTimer clock;
+    std::atomic<qint64> done{-1};
+    std::thread reader([&] {
+        const int peer = ::accept(server, nullptr, nullptr);
+        std::vector<char> buffer(1 << 20);
+        qint64 received = 0;
+        ssize_t n;
+        while (received < frame.size() && (n = ::read(peer, buffer.data(), buffer.size())) > 0)
+            received += n;
+        done = clock.nsecsElapsed();
+        ::close(peer);
+    });
+    clock.start();
+    const int s = connectTo(ntohs(a.sin_port));
+    const bool ok = s >= 0 && writeAll(s, frame);
+    if (s >= 0)
+        ::close(s);
+    reader.join();
+    ::close(server);
+    return ok ? done / 1e6 : -1;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void setSetting(const char *name, const QString &value)
+{
+    platform::regWriteString(platform::RegHive::CurrentUser, QStringLiteral("SOFTWARE\\Halvorn\\ZUDuvizi\\Settings"),
+                             QLatin1String(name), value);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *sub : {"registry", "data", "config"})
+        QDir().mkpath(home.path() + QLatin1Char('/') + QLatin1String(sub));
+    qputenv("KORVANE_REGISTRY_DIR", (home.path() + QStringLiteral("/registry")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("BENCH_VERBOSE"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+
+    QList<int> sizes;
+    int runs = 3;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
+            runs = args.at(++i).toInt();
+        else if (args.at(i).toInt() > 0)
+            sizes << args.at(i).toInt();
+    }
+    if (sizes.isEmpty())
+        sizes = {10, 50};
+
+    // The farm on its own thread.
+    QThread farmThread;
+    farmThread.start();
+    QObject farmContext;
+    farmContext.moveToThread(&farmThread);
+    FarmCluster *farm = nullptr;
+    bool started = false;
+    QMetaObject::invokeMethod(&farmContext, [&] {
+        farm = new FarmCluster;
+        started = farm->start();
+        installAllHandlers(*farm, home.path() + QStringLiteral("/farm"));
+    }, Qt::BlockingQueuedConnection);
+    if (!started) {
+        std::fprintf(stderr, "farm did not start\n");
+        return 1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> arrived{-1};
+    std::atomic<qint64> arrivedLength{0};
+    QObject::connect(&farm->business(), &FarmServer::frameReceived, &farmContext, [&](const ReceivedFrame &f) {
+        if (f.module == 1 && f.cmd == 1) {
+            arrivedLength = f.length;
+            arrived = clock.nsecsElapsed();
+        }
+    }, Qt::DirectConnection);
+
+    const QString ini = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
+    {
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm->ports().business).toUtf8());
+    }
+    setSetting("PluginJobPort", QStringLiteral("0"));
+    setSetting("ResultDir", home.path() + QStringLiteral("/results"));
+    LoginDlg::setBusinessRetryDelays(100, 200, 400);
+    LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
+    int status = 0;
+    {
+        LoginDlg dlg;
+        if (!waitFor([&] { return dlg.loginState() == LOGIN_STATE_CONNECTED; }, 20000)) {
+            std::fprintf(stderr, "no connection to the farm\n");
+            status = 1;
+        }
+        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
+        auto *password = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+        password->clear();
+        password->setText(QStringLiteral("demo123"));
+        if (password->text().isEmpty())
+            password->setText(QStringLiteral("demo123"));
+        dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
+        MainWindow *window = nullptr;
+        if (status == 0 && !waitFor([&] { return dlg.loginState() == LOGIN_STATE_ONLINE && (window = dlg.mainWindow()) != nullptr
+                                  && window->tcpServer()->isListening(); }, 30000)) {
+            auto *error = dlg.findChild<QLabel *>(QStringLiteral("m_labelErrorMsg"));
+            std::fprintf(stderr, "login did not finish (state %d, window %s): %s\n", dlg.loginState(),
+                         dlg.mainWindow() ? "made" : "none", error ? qPrintable(error->text()) : "");
+            status = 1;
+        }
+        waitFor([] { return false; }, 1000);   // the start-up requests settle
+        const quint16 port = status == 0 ? window->tcpServer()->serverPort() : 0;
+
+        std::printf("%-28s %10s %12s %12s %8s\n", "job", "bytes", "road ms", "raw ms", "ratio");
+        for (int run = 1; run <= runs && status == 0; ++run) {
+            for (int mib : sizes) {
+                const QByteArray frame = frameOf(jobOf(qint64(mib) << 20));
+                const double raw = rawCopyMs(frame);
+                arrived = -1;
+                qint64 delivered = -1;
+                qint64 firstByte = -1;
+                const qint64 farmBytes = farm->business().bytesReceived();
+                const QMetaObject::Connection taken = QObject::connect(window->tcpServer(), &TcpServer::signalRecvData,
+                                                                       [&] { delivered = clock.nsecsElapsed(); });
+                QEventLoop loop;
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                    if (firstByte < 0 && farm->business().bytesReceived() > farmBytes + (1 << 20))
+                        firstByte = clock.nsecsElapsed();
+                    if (arrived >= 0)
+                        loop.quit();
+                });
+                poll.start(1);
+                const qint64 start = clock.nsecsElapsed();
+                std::thread plugin([&] {
+                    const int s = connectTo(port);
+                    if (s >= 0) {
+                        writeAll(s, frame);
+                        ::close(s);
+                    }
+                });
+                QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+                loop.exec();
+                plugin.join();
+                QObject::disconnect(taken);
+                if (arrived < 0) {
+                    std::printf("%d MiB job: no 1/1 at the farm within 120 s\n", mib);
+                    status = 1;
+                    break;
+                }
+                const double road = (arrived - start) / 1e6;
+                std::printf("run %d: %3d MiB job %17lld %12.1f %12.1f %8.2f\n", run, mib, static_cast<long long>(frame.size() - 4),
+                            road, raw, raw > 0 ? road / raw : 0.0);
+                if (qEnvironmentVariableIsSet("BENCH_STAGES"))
+                    std::printf("  job at the window %.1f ms, first MiB at the farm %.1f ms\n", (delivered - start) / 1e6,
+                                (firstByte - start) / 1e6);
+                std::fflush(stdout);
+                if (arrivedLength != frame.size() - 4 + 28)
+                    std::printf("  the farm's 1/1 is %lld bytes, expected %lld\n", static_cast<long long>(arrivedLength.load()),
+                                static_cast<long long>(frame.size() - 4 + 28));
+                waitFor([] { return false; }, 1500);   // the farm's answer and its rows settle
+                QMetaObject::invokeMethod(&farmContext, [&] { farm->business().clearFrames(); }, Qt::BlockingQueuedConnection);
+            }
+        }
+        dlg.slotShutdown();
+        waitFor([] { return false; }, 500);
+    }
+    QFile::remove(ini);
+    QMetaObject::invokeMethod(&farmContext, [&] { delete farm; }, Qt::BlockingQueuedConnection);
+    farmThread.quit();
+    farmThread.wait();
+    return status;
+}
