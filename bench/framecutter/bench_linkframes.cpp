@@ -10,6 +10,7 @@
 #include "DailyLog.h"
 #include "FrameCutter.h"
 #include "IOByTcp.h"
+#include "LinkFrames.h"
 #include "MyTcp.h"
 #include "PackageHead.h"
 
@@ -86,14 +87,23 @@ double timeCutter(const QList<QByteArray> &chunks, qint64 expect)
     return frames == expect ? sec : -1;
 }
 
-// The link's time for all frames; the dispatcher thread then drains its queue (not counted,
-// but awaited before the next run).
-double timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter)
+// The link's time for all frames, and the time until the receiver has them all. A receiver on
+// another thread gets them as the client's dispatchers do (batched hand-off); one on this thread
+// is reached directly: the link's own work without the hand-off.
+struct Timing
+{
+    double link;
+    double delivered;
+};
+
+Timing timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter)
 {
     IOByTcp link(3, FARM_LINK_BUSINESS, 0);
-    // A counter on this thread is reached directly: the link's own work without the hand-off.
-    QObject::connect(&link, &IOByTcp::signalRecvPackage, counter, &Counter::take,
-                     counter->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    LinkFrames frames(counter, &Counter::take);
+    if (counter->thread() == QThread::currentThread())
+        QObject::connect(&link, &IOByTcp::signalRecvPackage, counter, &Counter::take, Qt::DirectConnection);
+    else
+        frames.attach(&link);
     counter->frames = 0;
     QElapsedTimer t;
     t.start();
@@ -101,8 +111,8 @@ double timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter
         link.myTcp()->makePackage(c, c.size());
     const double sec = t.nsecsElapsed() / 1e9;
     while (counter->frames.load() < expect)
-        QThread::msleep(5);
-    return sec;
+        QThread::usleep(200);
+    return Timing{sec, t.nsecsElapsed() / 1e9};
 }
 
 } // namespace
@@ -143,6 +153,7 @@ int main(int argc, char **argv)
         << " reads, " << runs << " runs (median, s; per frame, ns)\n";
     std::vector<double> cut;
     std::vector<std::vector<double>> link(kWays);
+    std::vector<std::vector<double>> delivered(kWays);
     for (int r = 0; r < runs; ++r) {
         cut.push_back(timeCutter(chunks, count));
         for (int w = 0; w < kWays; ++w) {
@@ -153,7 +164,9 @@ int main(int argc, char **argv)
             if (ways[w].handler == logMessageHandler)
                 DailyLog::openToday();
             qInstallMessageHandler(ways[w].handler);
-            link[w].push_back(timeLink(chunks, count, ways[w].receiver));
+            const Timing timing = timeLink(chunks, count, ways[w].receiver);
+            link[w].push_back(timing.link);
+            delivered[w].push_back(timing.delivered);
             qInstallMessageHandler(nullptr);
             DailyLog::close();
         }
@@ -168,8 +181,10 @@ int main(int argc, char **argv)
     };
     row("frame cutter alone", cut);
     for (int w = 0; w < kWays; ++w) {
-        if (!link[w].empty())
-            row(ways[w].name, link[w]);
+        if (link[w].empty())
+            continue;
+        row(ways[w].name, link[w]);
+        row("   until the receiver has them all", delivered[w]);
     }
     const bool met = link[0].empty() || median(link[0]) / c <= 15;
     if (!link[0].empty())

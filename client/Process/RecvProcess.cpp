@@ -76,7 +76,7 @@ RecvProcess::RecvProcess(TablesProcess *tables, QObject *parent)
     LoginTable *links = (tables && tables->m_pLoginTable) ? tables->m_pLoginTable : LoginTable::instance();
     m_pIOByTcp_Business = links->getIOByTcp_Business();
     if (m_pIOByTcp_Business)
-        connect(m_pIOByTcp_Business, &IOByTcp::signalRecvPackage, this, &RecvProcess::slotRecvPackage);
+        m_frames.attach(m_pIOByTcp_Business);
     else
         CommonFunc::outputLog_Info(QStringLiteral("RecvProcess 业务连接不存在，收不到回复"));
 }

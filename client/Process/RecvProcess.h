@@ -5,6 +5,8 @@
 // stored in the table model), and routes every accepted reply, unparsed, to the signal named after
 // the data it carries. The one reply parsed here is the web token (255/10).
 
+#include "LinkFrames.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -73,4 +75,5 @@ private:
     SkyDriveTable *m_pSkyDriveTable = nullptr;
     ProjectTable *m_pProjectTable = nullptr;
     QString m_strUserName;
+    LinkFrames m_frames{this, &RecvProcess::slotRecvPackage};
 };

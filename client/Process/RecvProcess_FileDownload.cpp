@@ -102,10 +102,7 @@ void RecvProcess_FileDownload::slotSetLink(int farmid)
 
 void RecvProcess_FileDownload::attach(IOByTcp *link)
 {
-    if (!link || m_attached.contains(link))
-        return;   // attached once: no packet is handled twice
-    connect(link, &IOByTcp::signalRecvPackage, this, &RecvProcess_FileDownload::slotRecvPackage_FileDownload);
-    m_attached.append(link);
+    m_frames.attach(link);   // attached once: no packet is handled twice
 }
 
 void RecvProcess_FileDownload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
@@ -113,8 +110,7 @@ void RecvProcess_FileDownload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
     m_link = farmlink.ioByTcp_FileDownload;
     if (!m_link)
         return;
-    disconnect(m_link, &IOByTcp::signalRecvPackage, this, &RecvProcess_FileDownload::slotRecvPackage_FileDownload);
-    m_attached.removeAll(m_link);
+    m_frames.detach(m_link);
 }
 
 void RecvProcess_FileDownload::slotOnlineSet_farm(int farmid)

@@ -4,6 +4,7 @@
 // life of the per-file download threads with the completion check.
 
 #include "FileDownloadTable.h"
+#include "LinkFrames.h"
 #include "TransferRecords.h"
 
 #include <QByteArray>
@@ -103,7 +104,7 @@ private:
     FileDownloadTable *m_downloadTable = nullptr;
     LoginTable *m_loginTable = nullptr;
     IOByTcp *m_link = nullptr;
-    QList<IOByTcp *> m_attached;
+    LinkFrames m_frames{this, &RecvProcess_FileDownload::slotRecvPackage_FileDownload};
     QList<QPointer<RecvFileThread>> m_threads;
     qint64 m_foreignFileId = -1;   // the last foreign stream logged
     int m_foreignSn = -1;

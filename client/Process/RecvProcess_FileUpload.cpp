@@ -20,16 +20,14 @@ RecvProcess_FileUpload::RecvProcess_FileUpload(LoginTable *loginTable, QObject *
 void RecvProcess_FileUpload::slotSetLink(int farmid, int index)
 {
     m_link = m_loginTable ? m_loginTable->getIOByTcp_FileUpload(farmid, index) : nullptr;
-    if (m_link)
-        connect(m_link, &IOByTcp::signalRecvPackage, this, &RecvProcess_FileUpload::slotRecvPackage_FileUpload, Qt::UniqueConnection);
+    m_frames.attach(m_link);
 }
 
 void RecvProcess_FileUpload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
 {
     for (int index : farmlink.getUploadLinkIndexes()) {
         m_link = farmlink.getIOByTcp_FileUpload(index);
-        if (m_link)
-            disconnect(m_link, &IOByTcp::signalRecvPackage, this, &RecvProcess_FileUpload::slotRecvPackage_FileUpload);
+        m_frames.detach(m_link);
     }
 }
 

@@ -2,6 +2,8 @@
 // Reply dispatcher of every farm's upload links: only their file-server login reply is acted on
 // (the upload negotiation travels on the web-disk link).
 
+#include "LinkFrames.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -33,5 +35,6 @@ private:
     TablesProcess *m_tables = nullptr;
     LoginTable *m_loginTable = nullptr;
     IOByTcp_Upload *m_link = nullptr;
+    LinkFrames m_frames{this, &RecvProcess_FileUpload::slotRecvPackage_FileUpload};
     QString m_userName;
 };

@@ -84,10 +84,7 @@ void RecvProcess_WebDisk::setUserName(QString name)
 void RecvProcess_WebDisk::slotSetLink(int farmid)
 {
     m_link = m_loginTable ? m_loginTable->getIOByTcp_WebDisk(farmid) : nullptr;
-    if (!m_link || m_attached.contains(m_link))
-        return;
-    connect(m_link, &IOByTcp::signalRecvPackage, this, &RecvProcess_WebDisk::slotRecvPackage_WebDisk);
-    m_attached.append(m_link);
+    m_frames.attach(m_link);
 }
 
 void RecvProcess_WebDisk::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
@@ -95,8 +92,7 @@ void RecvProcess_WebDisk::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
     m_link = farmlink.ioByTcp_WebDisk;
     if (!m_link)
         return;
-    disconnect(m_link, &IOByTcp::signalRecvPackage, this, &RecvProcess_WebDisk::slotRecvPackage_WebDisk);
-    m_attached.removeAll(m_link);
+    m_frames.detach(m_link);
 }
 
 void RecvProcess_WebDisk::slotRecvPackage_WebDisk(QByteArray package, qlonglong length, int farmid, int index)

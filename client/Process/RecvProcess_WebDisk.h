@@ -3,6 +3,7 @@
 // drive listings (late replies dropped by sequence number) and the client side of the upload
 // negotiation (asks, chunk acknowledgements, the farm's end-of-upload check).
 
+#include "LinkFrames.h"
 #include "TransferRecords.h"
 
 #include <QByteArray>
@@ -73,7 +74,7 @@ private:
     SkyDriveTable *m_skyDrive = nullptr;
     ProjectTable *m_projects = nullptr;
     IOByTcp *m_link = nullptr;
-    QList<IOByTcp *> m_attached;
+    LinkFrames m_frames{this, &RecvProcess_WebDisk::slotRecvPackage_WebDisk};
     QMutex m_nameMutex;
     QString m_userName;
 };

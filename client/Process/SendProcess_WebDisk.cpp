@@ -30,6 +30,7 @@
  * One upload record, as the scheduler moves it:
  *
  *   waiting (1) --check: its job is current, a link is free--> uploading (2), link taken
+ *       (a link still free: the next check is queued at once; a finished upload checks too)
  *       --hash missing--> hash thread --> ask 1100 / 1106 (same sequence number on repeats)
  *       --farm's go-ahead--> packed (or the earlier archive reused) --> upload worker
  *       --missing file / hash failed--> 7 / 700000;  packing failed --> 7 / packing result
@@ -389,6 +390,10 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
         m_loginTable->occupyUploadLink(msg.farmId, msg);
         msg.status = 2;
         m_uploadTable->updateMsg(msg);
+        // Another idle link takes the next waiting file right after this check, not on a later
+        // tick; the chain ends when the links are all taken or nothing waits.
+        if (m_loginTable->getFreeUploadLink(msg.farmId) != -1)
+            emit signalCheckUploadList();
     } else {
         CommonFunc::outputLog_Info(QStringLiteral("已经占用了上传连接"));
         if (taken.isValid())

@@ -17,6 +17,7 @@
 #include "CommonFunc.h"
 #include "PackageHead.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QDateTime>
@@ -58,6 +59,7 @@ private slots:
     void pauseAndResume();
     void lateHashChangesNothing_data();
     void lateHashChangesNothing();
+    void idleLinksTakeWaitingFilesAtOnce();
 
 private:
     QString localFile(const QString &name, qint64 size, int seed = 1)
@@ -634,6 +636,49 @@ void TestUpload::lateHashChangesNothing()
         QCOMPARE(chunks, 0);
         QCOMPARE(m_rig->storedUpload(id, 1).uploadFileId, FileUploadMsg_c().uploadFileId);
     }
+}
+
+
+// Three links and twelve files, the scheduler's tick never coming: the first check fills every
+// idle link, and each upload that ends starts the next waiting file; never more files at once
+// than links, and the files go in their queue's order.
+void TestUpload::idleLinksTakeWaitingFilesAtOnce()
+{
+    delete m_rig;
+    m_rig = new TransferRig(3);
+    QVERIFY2(m_rig->start(), qPrintable(m_rig->why()));
+    m_rig->scheduler()->setTickInterval(3600 * 1000);
+    const int kFiles = 12;
+    QList<qint64> ids;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = localFile(QStringLiteral("q%1.max").arg(i), 4000 + i, i + 1);
+        ids.append(8100 + i);
+        const int local = m_rig->queueProjectUpload(path, ids.last());
+        // With the hash known the ask leaves within the check: the asks show the order taken.
+        FileUploadMsg_c msg = m_rig->uploads()->getMsg(local);
+        msg.setHash(QCryptographicHash::hash(TransferRig::readFile(path), QCryptographicHash::Sha1).toHex());
+        m_rig->uploads()->updateMsg(msg);
+    }
+    QList<qint64> asked;
+    int most = 0;
+    auto sample = [&] { most = qMax(most, m_rig->uploads()->getUploadingNum()); };
+    connect(&m_rig->farm().webDisk(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
+        if (f.cmd == proto::upload::kAskOffline.cmd)
+            asked.append(f.json().value(QStringLiteral("fileId")).toVariant().toLongLong());
+        sample();
+    });
+    connect(&m_rig->farm().upload(), &FarmServer::frameReceived, this, sample);
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, sample);
+    sampler.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    m_rig->goOnline();
+    for (qint64 id : qAsConst(ids))
+        QVERIFY2(waitStored(id, 1, 4, 30000), qPrintable(QString::number(id)));
+    QCOMPARE(asked, ids);
+    QCOMPARE(most, 3);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestUpload)

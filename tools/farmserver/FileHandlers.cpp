@@ -2,6 +2,7 @@
 
 #include "FarmCluster.h"
 #include "FarmSession.h"
+#include "FarmZipReader.h"
 #include "UploadWriter.h"
 
 #include <QCryptographicHash>
@@ -11,8 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QtEndian>
 
@@ -43,37 +42,6 @@ QByteArray sha1OfFile(const QString &path)
     if (!hash.addData(&f))
         return QByteArray();
     return hash.result().toHex();
-}
-
-QString archiver()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("7za"));
-}
-
-// Names of the entries of a zip archive, as the archiver lists them.
-QStringList zipEntries(const QString &zip)
-{
-    QProcess p;
-    p.start(archiver(), {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"), zip});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return {};
-    QStringList names;
-    bool pastArchive = false;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QStringLiteral("----------")))
-            pastArchive = true;
-        else if (pastArchive && line.startsWith(QStringLiteral("Path = ")))
-            names.append(line.mid(7).trimmed());
-    }
-    return names;
-}
-
-bool extractEntry(const QString &zip, const QString &entry, const QString &target)
-{
-    QProcess p;
-    p.setStandardOutputFile(target);
-    p.start(archiver(), {QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("--"), zip, entry});
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace
@@ -341,10 +309,10 @@ void FarmFileStore::finishUpload(Upload &u)
     const QString zip = u.zipPath, target = u.filePath, id = QString::number(u.fileId);
     const QByteArray announced = u.hash;
     m_checks.start([=] {
-        const QStringList entries = zipEntries(zip);
+        const QStringList entries = FarmZipReader::entries(zip);
         const QString entryName = entries.size() == 1 ? entries.first() : QString();
         QFile::remove(target);
-        const bool unpacked = !entryName.isEmpty() && extractEntry(zip, entryName, target);
+        const bool unpacked = !entryName.isEmpty() && FarmZipReader::extract(zip, entryName, target);
         const QByteArray digest = unpacked ? sha1OfFile(target) : QByteArray();
         const bool passed = !digest.isEmpty() && digest == announced && entryName == id;
         QMetaObject::invokeMethod(this, [=] { onEndChecked(k, generation, entryName, passed); }, Qt::QueuedConnection);

@@ -1,0 +1,60 @@
+#pragma once
+// Hands the frames of links to one receiver on its own thread in batches. The link's thread
+// appends each frame (`IOByTcp::signalRecvPackage`) to a locked queue and posts one wake-up to
+// the receiver while that queue holds frames; the receiver's thread then takes them all and calls
+// the receiver's per-frame slot for each, in the order they arrived. A queued signal per small
+// reply cost forty times the link's own work on it.
+//
+// Frames a link passes on before it goes away are still delivered; after detach() (or the
+// receiver's end) no frame the link passes on reaches the slot. Frames taken in before a detach
+// are delivered, as a queued signal's already posted calls were. Owned by the receiver (a member)
+// and used on the receiver's thread.
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IOByTcp;
+
+class LinkFrames
+{
+public:
+    using Deliver = std::function<void(QByteArray, qlonglong, int, int)>;
+
+    LinkFrames(QObject *receiver, Deliver deliver);
+    template <class Receiver>
+    LinkFrames(Receiver *receiver, void (Receiver::*slot)(QByteArray, qlonglong, int, int))
+        : LinkFrames(static_cast<QObject *>(receiver),
+                     [receiver, slot](QByteArray data, qlonglong length, int farmid, int index) {
+                         (receiver->*slot)(std::move(data), length, farmid, index);
+                     })
+    {
+    }
+    ~LinkFrames();
+    LinkFrames(const LinkFrames &) = delete;
+    LinkFrames &operator=(const LinkFrames &) = delete;
+
+    // False (and nothing changes) when the link is null or already attached: no frame twice.
+    bool attach(IOByTcp *link);
+    void detach(IOByTcp *link);
+    bool isAttached(IOByTcp *link) const;
+
+    class Inbox;
+
+private:
+    struct Attached
+    {
+        QPointer<IOByTcp> link;
+        QMetaObject::Connection connection;
+        std::shared_ptr<Inbox> inbox;
+    };
+    void dropGone();
+
+    QObject *m_receiver;
+    Deliver m_deliver;
+    std::vector<Attached> m_attached;
+};
