@@ -27,14 +27,13 @@
 //   end
 // Names are escaped as %XX for bytes below 0x21, '%', '@' and 0x7F; "@" alone is the default value.
 
+#include "SettingsKey.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace platform {
-
-// The client's settings key under HKEY_CURRENT_USER, the one spelling of it.
-constexpr char kClientSettingsKey[] = "SOFTWARE\\Halvorn\\ZUDuvizi\\Settings";
 
 enum class RegHive { CurrentUser, LocalMachine };
 

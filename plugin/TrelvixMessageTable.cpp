@@ -1,5 +1,6 @@
 #include "TrelvixMessageTable.h"
 
+#include "SettingsKey.h"
 #include "TextConvert.h"
 
 #include "Win32.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-const wchar_t kSettingsKey[] = L"Software\\Halvorn\\ZUDuvizi\\Settings";
 
 // The narrow texts are kept in code page 936 whatever the system's code page is.
 std::string gbk(const char *utf8)
@@ -19,7 +19,7 @@ std::string gbk(const char *utf8)
 std::wstring readLanguage()
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, platform::kClientSettingsKeyWide.text, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return std::wstring();
     std::vector<wchar_t> buffer(256, L'\0');
     DWORD type = 0;

@@ -1,5 +1,6 @@
 #include "TrelvixNet.h"
 
+#include "SettingsKey.h"
 #include "TextConvert.h"
 #include "TrelvixGlobals.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-const wchar_t kSettingsKey[] = L"Software\\Halvorn\\ZUDuvizi\\Settings";
 const wchar_t kClientProgram[] = L"Korvane.exe";
 const wchar_t kPathIni[] = L"C:\\ProgramData\\halvorn\\PX\\path.ini";
 const wchar_t kSendLog[] = L"C:\\ProgramData\\halvorn\\PX\\getSendInfo.txt";
@@ -42,7 +42,7 @@ std::string compact(const Json::Value &value)
 bool readSetting(const wchar_t *name, std::wstring *value, bool *keyOpened = nullptr)
 {
     HKEY key = nullptr;
-    const bool opened = RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    const bool opened = RegOpenKeyExW(HKEY_CURRENT_USER, platform::kClientSettingsKeyWide.text, 0, KEY_READ, &key) == ERROR_SUCCESS;
     if (keyOpened)
         *keyOpened = opened;
     if (!opened)

@@ -56,7 +56,7 @@ function(trelvix_plugin YEAR)
   if(YEAR GREATER_EQUAL 2013)
     target_compile_definitions(${_core} PUBLIC UNICODE _UNICODE)
   endif()
-  target_link_libraries(${_core} PUBLIC korvane_cxx korvane_maxsdk korvane_win32 JsonCpp::JsonCpp)
+  target_link_libraries(${_core} PUBLIC korvane_cxx korvane_platform korvane_maxsdk korvane_win32 JsonCpp::JsonCpp)
 
   set(_gup Trelvix${YEAR})
   add_library(${_gup} MODULE ${_trelvix_dir}/TrelvixExports.cpp)

@@ -8,6 +8,7 @@
 #include "DataBase.h"
 #include "FileDownloadTable.h"
 #include "FileIDTable.h"
+#include "SqliteCli.h"
 #include "TablesProcess.h"
 
 #include <QCoreApplication>
@@ -58,9 +59,7 @@ FileDownloadMsg_c download(int i)
 
 QString quoted(const QString &s)
 {
-    QString q = s;
-    q.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
+    return benchutil::sqlQuoted(s);
 }
 
 void report(const char *what, double ms, int rows)
@@ -72,39 +71,19 @@ void report(const char *what, double ms, int rows)
 // The same rows through the sqlite3 program, one transaction, into a fresh copy of the schema.
 double cliInsert(const QString &dir, int rows)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (program.isEmpty())
-        return -1;
-    const QString file = dir + QStringLiteral("/cli.db");
-    { DataBase schema(file); }  // the same tables, made by the store
-    const QString sqlFile = dir + QStringLiteral("/insert.sql");
-    QFile out(sqlFile);
-    out.open(QIODevice::WriteOnly);
-    QTextStream s(&out);
-    s.setCodec("UTF-8");
-    s << "BEGIN;\n";
-    for (int i = 0; i < rows; ++i) {
-        const FileUploadMsg_c u = upload(i);
-        s << "replace into uploadfile values(" << quoted(u.username) << ',' << quoted(u.localpath) << ','
-          << quoted(u.uploadpath) << ',' << quoted(u.filename) << ",''," << u.filesize << ',' << quoted(u.ordernum)
-          << ",''," << u.numtype << ',' << u.status << ',' << quoted(u.createtime) << ",''," << u.uploadFileId
-          << ",-1," << u.farmId << ",0);\n";
-        const FileDownloadMsg_c d = download(i);
-        s << "replace into downloadfile values(" << quoted(d.username) << ',' << quoted(d.localpath) << ','
-          << d.id << ',' << quoted(d.filename) << ",''," << d.filesize << ',' << d.status << ','
-          << quoted(d.createtime) << ",''," << d.type << ',' << d.onoroff << ',' << d.farmId << ",0);\n";
-    }
-    s << "COMMIT;\n";
-    s.flush();
-    out.close();
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardInputFile(sqlFile);
-    p.start(program, {file});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e6;
+    return benchutil::timeSqliteCli(dir, [rows](QTextStream &s) {
+        for (int i = 0; i < rows; ++i) {
+            const FileUploadMsg_c u = upload(i);
+            s << "replace into uploadfile values(" << quoted(u.username) << ',' << quoted(u.localpath) << ','
+              << quoted(u.uploadpath) << ',' << quoted(u.filename) << ",''," << u.filesize << ',' << quoted(u.ordernum)
+              << ",''," << u.numtype << ',' << u.status << ',' << quoted(u.createtime) << ",''," << u.uploadFileId
+              << ",-1," << u.farmId << ",0);\n";
+            const FileDownloadMsg_c d = download(i);
+            s << "replace into downloadfile values(" << quoted(d.username) << ',' << quoted(d.localpath) << ','
+              << d.id << ',' << quoted(d.filename) << ",''," << d.filesize << ',' << d.status << ','
+              << quoted(d.createtime) << ",''," << d.type << ',' << d.onoroff << ',' << d.farmId << ",0);\n";
+        }
+    });
 }
 
 } // namespace

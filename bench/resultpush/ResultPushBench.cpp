@@ -10,6 +10,7 @@
 #include "FileDownloadTable.h"
 #include "PackageHead.h"
 #include "QtRegistry.h"
+#include "SqliteCli.h"
 #include "TablesProcess.h"
 
 #include <QCoreApplication>
@@ -44,34 +45,13 @@ QByteArray pushBody(int rows)
 
 double cliInsert(const QString &dir, const QString &results, int rows)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (program.isEmpty())
-        return -1;
-    const QString file = dir + QStringLiteral("/cli.db");
-    { DataBase schema(file); }
-    const QString sqlFile = dir + QStringLiteral("/insert.sql");
-    QFile out(sqlFile);
-    if (!out.open(QIODevice::WriteOnly))
-        return -1;
-    QTextStream s(&out);
-    s.setCodec("UTF-8");
-    s << "BEGIN;\n";
-    for (int i = 0; i < rows; ++i) {
-        const QString local = results + QStringLiteral("/bench/") + rowPath(i);
-        s << "replace into downloadfile values('bench','" << local << "'," << (9000000000000LL + i) << ",'"
-          << local.section(QLatin1Char('/'), -1) << "','',0,0,'2016-01-01 00:00:00','',1,0,1,0);\n";
-    }
-    s << "COMMIT;\n";
-    s.flush();
-    out.close();
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardInputFile(sqlFile);
-    p.start(program, {file});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e6;
+    return benchutil::timeSqliteCli(dir, [&results, rows](QTextStream &s) {
+        for (int i = 0; i < rows; ++i) {
+            const QString local = results + QStringLiteral("/bench/") + rowPath(i);
+            s << "replace into downloadfile values('bench','" << local << "'," << (9000000000000LL + i) << ",'"
+              << local.section(QLatin1Char('/'), -1) << "','',0,0,'2016-01-01 00:00:00','',1,0,1,0);\n";
+        }
+    });
 }
 
 } // namespace

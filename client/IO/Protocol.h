@@ -223,6 +223,17 @@ constexpr Module_c kAllModules[] = {
     {user::kModule, user::kName},
 };
 
+// An order's status in the business server's order rows ("YW_STATUS"): a new order waits for its
+// files, then renders; a cancelled one leaves the rendering queue; a missing file makes it abnormal.
+namespace orderStatus {
+constexpr int kWaitingUpload = 1;
+constexpr int kRendering = 2;
+constexpr int kCancelled = 7;
+constexpr int kAbnormal = 9;
+// A sub-job's "status" once its frames are rendered.
+constexpr int kSubJobFinished = 3;
+} // namespace orderStatus
+
 // Reply states (RecvPackageHead_c::nState). Where online and offline (project) requests differ,
 // the offline value follows the online one.
 namespace state {

@@ -138,15 +138,15 @@ bool DataBase::saveDownloadFileInfo(FileDownloadMsg_c msg)
     bool wasComplete = false;
     {
         StoreLock lock(this, nullptr, true);
-        if (msg.status == 2) {
+        if (msg.status == DOWNLOAD_COMPLETE) {
             bool found = false;
             const int before = storedDownloadStatus(msg, &found);
-            wasComplete = found && (before == 2 || before == 5);
+            wasComplete = found && (before == DOWNLOAD_COMPLETE || before == DOWNLOAD_ACKNOWLEDGED);
         }
         ok = writeDownloadRow(msg);
     }
     // A completed download enters the completed list once: saving it again adds nothing.
-    if (msg.status == 2 && !wasComplete) {
+    if (msg.status == DOWNLOAD_COMPLETE && !wasComplete) {
         saveTransCompleteInfo(completedEntry(msg, tr("下载完成")));
     }
     return ok;

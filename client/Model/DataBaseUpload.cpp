@@ -106,14 +106,14 @@ bool DataBase::saveUploadFileInfo(FileUploadMsg_c msg)
         StoreLock lock(this, "saveUploadFileInfo");
         bool found = false;
         const int before = storedUploadStatus(msg, &found);
-        wasComplete = found && (before == 4 || before == 6);
+        wasComplete = found && (before == UPLOAD_COMPLETE || before == UPLOAD_RENDERING);
         ok = writeUploadRow(msg);
         lock.unlock();
         qCDebug(lcDb).noquote() << "replace into uploadfile" << ok;
         qCDebug(lcDb).noquote() << QStringLiteral("数据库上传表收到：\"%1\"").arg(msg.localpath);
     }
     // A completed upload enters the completed list once: saving it again adds nothing.
-    if (msg.status == 4 && !wasComplete) {
+    if (msg.status == UPLOAD_COMPLETE && !wasComplete) {
         saveTransCompleteInfo(completedEntry(msg, tr("上传完成")));
     }
     return ok;
@@ -314,7 +314,7 @@ UploadSizeInfo DataBase::getUploadSizeInfo(QString username, QString ordernum)
                 const qint64 size = q.value(0).toLongLong();
                 const int status = q.value(1).toInt();
                 info.totalSize += size;
-                if (status == 4 || status == 6)
+                if (status == UPLOAD_COMPLETE || status == UPLOAD_RENDERING)
                     info.completeSize += size;
             }
         }
@@ -336,23 +336,23 @@ int DataBase::getOrderUploadState(QString username, QString ordernum)
             while (q.next()) {
                 ++total;
                 switch (q.value(0).toInt()) {
-                case 1: ++waiting; break;
-                case 2: ++uploading; break;
-                case 4: ++complete; break;
+                case UPLOAD_WAITING: ++waiting; break;
+                case UPLOAD_SENDING: ++uploading; break;
+                case UPLOAD_COMPLETE: ++complete; break;
                 default: break;
                 }
             }
         }
     }
-    int state = 3;
+    int state = ORDER_UPLOAD_NOTHING_TO_SEND;
     if (waiting == total)
-        state = 0;
+        state = ORDER_UPLOAD_ALL_WAITING;
     else if (uploading > 0)
-        state = 1;
+        state = ORDER_UPLOAD_SENDING;
     else if (waiting > 0)
-        state = 2;
+        state = ORDER_UPLOAD_PART_WAITING;
     else if (complete == total)
-        state = 4;
+        state = ORDER_UPLOAD_COMPLETE;
     CommonFunc::outputLog_Info(QStringLiteral("等待上传的个数：%1正在上传的个数：%2上传完成的个数：%3总个数：%4订单状态：%5")
                                    .arg(waiting).arg(uploading).arg(complete).arg(total).arg(state));
     return state;

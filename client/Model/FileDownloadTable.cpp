@@ -521,14 +521,14 @@ int FileDownloadTable::getFirstWaitingID()
     while (!m_highPriority.isEmpty()) {
         const int id = m_highPriority.takeFirst();
         const int i = indexOfLocked(id);
-        if (i >= 0 && m_msgs.at(i).status == 0) {
+        if (i >= 0 && m_msgs.at(i).status == DOWNLOAD_WAITING) {
             result = id;
             break;
         }
     }
     if (result == -1) {
         for (const FileDownloadMsg_c &m : qAsConst(m_msgs)) {
-            if (m.status == 0) {
+            if (m.status == DOWNLOAD_WAITING) {
                 result = m.localId;
                 break;
             }
@@ -619,7 +619,7 @@ int FileDownloadTable::getRecvThreadState(qint64 fileId, int onoroff, int farmId
         if (s.fileId == fileId && s.onoroff == onoroff && s.farmId == farmId)
             return s.state;
     }
-    return -1;
+    return RECV_THREAD_NONE;
 }
 
 bool FileDownloadTable::removeRecvThreadState(qint64 fileId, int onoroff, int farmId)

@@ -20,11 +20,19 @@
 class DataBase;
 class FileIDTable;
 
+// A per-file download thread's state; getRecvThreadState gives RECV_THREAD_NONE for a file without one.
+enum RecvThreadState_e : int {
+    RECV_THREAD_NONE = -1,
+    RECV_THREAD_REGISTERED = 0,
+    RECV_THREAD_RUNNING = 1,
+    RECV_THREAD_ENDED = 2,
+};
+
 struct RecvThreadState_c
 {
     qint64 fileId = -1;
     int onoroff = 0;
-    int state = 0;  // 0 registered, 1 running, 2 ended
+    int state = RECV_THREAD_REGISTERED;  // RecvThreadState_e
     int farmId = -1;
 };
 Q_DECLARE_METATYPE(RecvThreadState_c)

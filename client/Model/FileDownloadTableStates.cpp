@@ -197,8 +197,8 @@ bool FileDownloadTable::changeDownloadPath(QString oldFolder, QString newFolder)
         releasePathLocked(oldPath);
         m.localpath = newPath;
         holdPathLocked(newPath);
-        if (m.status == 4 && m.error == kErrorNoRoom)
-            m.status = 0;   // the new folder may have room
+        if (m.status == DOWNLOAD_FAILED && m.error == kErrorNoRoom)
+            m.status = DOWNLOAD_WAITING;   // the new folder may have room
         const FileDownloadMsg_c copy = m;
         emit downloadChanged(copy);
         if (StoreRef::Use db{m_store}) {

@@ -405,7 +405,7 @@ int FileUploadTable::getSendThreadState(int id)
         if (s.id == id)
             return s.state;
     }
-    return -1;
+    return SEND_THREAD_NONE;
 }
 
 QList<int> FileUploadTable::getActiveSendThreadIds()
@@ -413,7 +413,7 @@ QList<int> FileUploadTable::getActiveSendThreadIds()
     QMutexLocker lock(&m_sendThreadMutex);
     QList<int> ids;
     for (const SendThreadState_c &s : qAsConst(m_sendThreads)) {
-        if (s.state == 0 || s.state == 1)
+        if (s.state == SEND_THREAD_CREATED || s.state == SEND_THREAD_SENDING)
             ids.append(s.id);
     }
     return ids;

@@ -22,9 +22,17 @@
 class DataBase;
 class FileIDTable;
 
+// A per-file upload thread's state; getSendThreadState gives SEND_THREAD_NONE for an id without one.
+enum SendThreadState_e : int {
+    SEND_THREAD_NONE = -1,
+    SEND_THREAD_CREATED = 0,
+    SEND_THREAD_SENDING = 1,
+    SEND_THREAD_STOPPING = 2,
+};
+
 struct SendThreadState_c
 {
-    int state = 0;  // 0 thread created, 1 sending, 2 being stopped
+    int state = SEND_THREAD_CREATED;  // SendThreadState_e
     int id = -1;    // local upload id
     int farmId = -1;
 };

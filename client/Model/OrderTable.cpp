@@ -354,7 +354,7 @@ int OrderTable::getOrderUploadState(QString orderNum)
 {
     const QString user = getUserName();
     StoreRef::Use db(m_store);
-    return db ? db->getOrderUploadState(user, orderNum) : 0;
+    return db ? db->getOrderUploadState(user, orderNum) : ORDER_UPLOAD_ALL_WAITING;
 }
 
 void OrderTable::clearUserData()

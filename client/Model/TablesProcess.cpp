@@ -153,9 +153,9 @@ void TablesProcess::readDownloadFileFromDataBase(QString strUserName, int limit,
         // login cures (farm lost, no answer; 0: a row stored before its cause was kept). Any other
         // failure (a bad hash, a refusal, a refused path, no room) stays an error the user sees
         // until they retry it: a restart never quietly fetches it again.
-        const bool curable = row.status == 4
+        const bool curable = row.status == DOWNLOAD_FAILED
                              && (row.error == 0 || FileDownloadTable::reconnectCurableErrors().contains(row.error));
-        const bool interrupted = curable || row.status == 1 || row.status == 6;
+        const bool interrupted = curable || row.status == DOWNLOAD_RECEIVING || row.status == DOWNLOAD_AWAITING_HASH;
         msg.status = interrupted ? 0 : row.status;
         if (interrupted)
             msg.error = 0;

@@ -108,7 +108,7 @@ QString labelFor(const StatusLabel (&table)[N], int status, int error, const QSt
 
 QString uploadStatusText(int status, int error)
 {
-    if (status == 0)
+    if (status == UPLOAD_NOT_QUEUED)
         return QString();
     return labelFor(kUploadLabels, status, error,
                     translated(QT_TRANSLATE_NOOP("TransferStatus", "未知")));

@@ -51,6 +51,16 @@ enum DownloadState_e : int {
     DOWNLOAD_AWAITING_HASH = 6,
 };
 
+// An order's upload as the store sums up its rows (DataBase::getOrderUploadState): every row
+// waiting, one sending, some waiting, nothing left to send (checks, pauses, failures), all complete.
+enum OrderUploadState_e : int {
+    ORDER_UPLOAD_ALL_WAITING = 0,
+    ORDER_UPLOAD_SENDING = 1,
+    ORDER_UPLOAD_PART_WAITING = 2,
+    ORDER_UPLOAD_NOTHING_TO_SEND = 3,
+    ORDER_UPLOAD_COMPLETE = 4,
+};
+
 // What a stored upload row becomes when the queue is filled again from the store: a row that
 // was in flight (sending, awaiting its check, or an online order's failure) waits again, first
 // in line; a row of an unknown kind is not queued.

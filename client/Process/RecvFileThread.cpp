@@ -45,7 +45,7 @@ void RecvFileThread::announce(QObject *object)
         QMutexLocker lock(&m_wiringMutex);
         stopped = m_stopRequested.load();
         if (!stopped && m_table)   // under the lock: a stop's state 2 always comes after it
-            m_table->setRecvThreadState(m_fileId, m_onoroff, m_farmId, 1);
+            m_table->setRecvThreadState(m_fileId, m_onoroff, m_farmId, RECV_THREAD_RUNNING);
         if (m_receiver) {
             if (!stopped) {
                 m_dataConnection = connect(m_receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, worker,

@@ -289,7 +289,7 @@ void RecvProcess_FileDownload::onFileAsk(int sn, const QByteArray &body, int far
         return;
     }
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
-    if (threadState == 0 || threadState == 1) {
+    if (threadState == RECV_THREAD_REGISTERED || threadState == RECV_THREAD_RUNNING) {
         emit signalRecvFileAsk(msg.localId);   // its thread is already there
         return;
     }
@@ -332,7 +332,7 @@ void RecvProcess_FileDownload::onFolderAsk(int sn, const QByteArray &body, int f
             msg.filename = shown;
             msg.localpath = QDir::cleanPath(folder.localpath + QLatin1Char('/') + shown) + QStringLiteral(".refused-")
                             + QString::number(msg.id);
-            msg.status = 4;
+            msg.status = DOWNLOAD_FAILED;
             msg.error = UnsafePath;
             files.append(msg);
             continue;
@@ -349,7 +349,7 @@ bool RecvProcess_FileDownload::isRunningRequest(qint64 fileId, int onoroff, int 
 {
     const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
     if (msg.localId != -1 && msg.status == DOWNLOAD_RECEIVING && msg.sn == sn
-        && m_downloadTable->getRecvThreadState(fileId, onoroff, farmid) == 1)
+        && m_downloadTable->getRecvThreadState(fileId, onoroff, farmid) == RECV_THREAD_RUNNING)
         return true;
     dropForeign(fileId, sn, msg.sn);
     return false;
@@ -378,12 +378,12 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
         return;
     }
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
-    if (threadState == 1) {
+    if (threadState == RECV_THREAD_RUNNING) {
         m_downloadTable->setCompleteSizeFromTempFile(fileId, onoroff, farmid);
         // The frame itself goes on (no copy): the link counts it as held until the writer is done.
         emit signalRecvFileDownloadData(fileId, onoroff, farmid, length < package.size() ? package.left(static_cast<int>(length)) : package, 0,
                                         RecvPackageHead_c::kSize);
-    } else if (threadState == -1) {
+    } else if (threadState == RECV_THREAD_NONE) {
         startThread(msg, farmid);   // the chunk is dropped; the new thread asks from the kept size
     }
 }
@@ -398,7 +398,7 @@ void RecvProcess_FileDownload::onTransferFailed(int sn, int state, const QByteAr
     // A failure only ends a transfer that is under way, and only as the answer to its request:
     // a lone frame fails nothing else.
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
-    if (msg.status != DOWNLOAD_RECEIVING || msg.sn != sn || (threadState != 0 && threadState != 1)) {
+    if (msg.status != DOWNLOAD_RECEIVING || msg.sn != sn || (threadState != RECV_THREAD_REGISTERED && threadState != RECV_THREAD_RUNNING)) {
         CommonFunc::outputLog_Info(QStringLiteral("下载失败回复没有对应的下载，丢弃 fileid=%1 状态=%2 sn=%3 请求sn=%4")
                                        .arg(fileId).arg(state).arg(sn).arg(msg.sn));
         return;
@@ -422,7 +422,7 @@ void RecvProcess_FileDownload::showCleaned(const QString &prefix, const QString 
 
 void RecvProcess_FileDownload::failRecord(FileDownloadMsg_c msg, int error)
 {
-    msg.status = 4;
+    msg.status = DOWNLOAD_FAILED;
     msg.error = error;
     m_downloadTable->updateMsg(msg.localId, msg);
 }
@@ -434,7 +434,7 @@ void RecvProcess_FileDownload::startThread(const FileDownloadMsg_c &msg, int far
     RecvThreadState_c entry;
     entry.fileId = msg.id;
     entry.onoroff = msg.onoroff;
-    entry.state = 0;
+    entry.state = RECV_THREAD_REGISTERED;
     entry.farmId = farmid;
     m_downloadTable->addRecvThreadState(entry);
     // The announced size bounds what the worker takes (known once an ask was accepted).
@@ -448,7 +448,7 @@ void RecvProcess_FileDownload::startThread(const FileDownloadMsg_c &msg, int far
 void RecvProcess_FileDownload::stopThread(qint64 fileid, int onoroff, int farmid)
 {
     emit signalDeleteFileDownloadThread(fileid, onoroff, farmid);
-    m_downloadTable->setRecvThreadState(fileid, onoroff, farmid, 2);
+    m_downloadTable->setRecvThreadState(fileid, onoroff, farmid, RECV_THREAD_ENDED);
 }
 
 void RecvProcess_FileDownload::slotRecvFileThreadIsReady(qlonglong fileid, int onoroff, int farmid)
@@ -472,7 +472,7 @@ void RecvProcess_FileDownload::slotDownloadComplete(qlonglong fileid, int farmid
     const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileid, onoroff, farmid);
     if (msg.localId == -1)
         return;
-    m_downloadTable->changeMsgState(msg.localId, 6);
+    m_downloadTable->changeMsgState(msg.localId, DOWNLOAD_AWAITING_HASH);
     emit signalStartNextDownload();
     stopThread(fileid, onoroff, farmid);
     auto *hash = new GetFileHashThread(msg, this);
@@ -516,7 +516,7 @@ void RecvProcess_FileDownload::slotGetFileHash_CheckDownloadSuccess(FileDownload
             return;
         }
         record.completetime = transferTimeNow();
-        record.status = 2;
+        record.status = DOWNLOAD_COMPLETE;
         if (!m_downloadTable->updateMsg(record.localId, record)) {
             // Nothing is reported done that the queue does not hold as done.
             CommonFunc::outputLog_Info(QStringLiteral("下载完成但无法写入下载列表（数据文件夹只读或已满），不报告完成 fileid=")
@@ -556,7 +556,7 @@ void RecvProcess_FileDownload::stopThreads(int farmid, bool allFarms)
         if (!t || (!allFarms && t->farmId() != farmid))
             continue;
         const int state = m_downloadTable->getRecvThreadState(t->fileId(), t->onoroff(), t->farmId());
-        if (state != 0 && state != 1)
+        if (state != RECV_THREAD_REGISTERED && state != RECV_THREAD_RUNNING)
             continue;
         stopThread(t->fileId(), t->onoroff(), t->farmId());
         QString line = QStringLiteral("销毁下载线程 fileid=") + QString::number(t->fileId()) + QStringLiteral(" onoroff=")

@@ -241,7 +241,7 @@ void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind
     }
     auto reportError = [&] { emit signalUploadRequestError(farmid, msg); };
     auto fail = [&](int error) {
-        msg.status = 7;
+        msg.status = UPLOAD_FAILED;
         msg.error = error;
         m_uploadTable->updateMsg(msg);
     };
@@ -268,14 +268,14 @@ void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind
     } else if (state == haveState) {
         if (online ? operation == 1 : true)
             emit signalUploadFinished(farmid, msg);
-        msg.status = 4;
+        msg.status = UPLOAD_COMPLETE;
         msg.error = 0;   // whatever held it up before is over
         msg.completeSize = msg.filesize;
         msg.completetime = transferTimeNow();
         m_uploadTable->updateMsg(msg);
     } else if (state == checkState) {
         reportError();
-        m_uploadTable->changeMsgStateByFileUploadId(fileId, kind, farmid, 3);
+        m_uploadTable->changeMsgStateByFileUploadId(fileId, kind, farmid, UPLOAD_AWAITING_CHECK);
     } else if (state == unknownState) {
         // Kept as an error row: a queued upload never disappears without a trace.
         CommonFunc::outputLog_Info(QStringLiteral("文件id不存在，标记为异常 fileid=") + QString::number(fileId));
@@ -301,7 +301,7 @@ void RecvProcess_WebDisk::onChunkAck(int state, int okState, qint64 fileId, int 
     if (msg.status != UPLOAD_SENDING && msg.status != UPLOAD_AWAITING_CHECK)
         return;
     emit signalRecvFileUploadError(msg.localId);
-    msg.status = 7;
+    msg.status = UPLOAD_FAILED;
     msg.error = state;
     m_uploadTable->updateMsg(msg);
 }
@@ -317,7 +317,7 @@ void RecvProcess_WebDisk::onEndCheck(int cmd, int state, qint64 fileId, int kind
     const int badState = cmd == proto::upload::kCheck.cmd ? proto::state::kCheckFailed : proto::state::kCheckFailedOffline;
     if (state == okState) {
         qDebug() << "哈希比对正确!!";
-        msg.status = 4;
+        msg.status = UPLOAD_COMPLETE;
         msg.error = 0;   // a wait for the farm (300000) or an earlier failure is over
         msg.completetime = transferTimeNow();
     } else {
@@ -325,7 +325,7 @@ void RecvProcess_WebDisk::onEndCheck(int cmd, int state, qint64 fileId, int kind
             qDebug() << "哈希比对不正确!!";
         else if (cmd == proto::upload::kCheckOffline.cmd)
             qDebug() << "哈希比对异常!!";
-        msg.status = 7;
+        msg.status = UPLOAD_FAILED;
         msg.hash = emptyTransferHash();
         msg.error = state;
     }

@@ -171,8 +171,8 @@ void SendProcess_FileDownload::slotTimeOut()
 
 void SendProcess_FileDownload::failFarm(int farmid)
 {
-    downloadTable->changeFarmStateToState(farmid, 1, 4, kFarmUnavailable);
-    downloadTable->changeFarmStateToState(farmid, 0, 4, kFarmUnavailable);
+    downloadTable->changeFarmStateToState(farmid, DOWNLOAD_RECEIVING, DOWNLOAD_FAILED, kFarmUnavailable);
+    downloadTable->changeFarmStateToState(farmid, DOWNLOAD_WAITING, DOWNLOAD_FAILED, kFarmUnavailable);
 }
 
 void SendProcess_FileDownload::slotCheckDownloadList()
@@ -206,7 +206,7 @@ void SendProcess_FileDownload::slotCheckDownloadList()
 void SendProcess_FileDownload::checkUnansweredAsk(const FileDownloadMsg_c &msg)
 {
     const int state = downloadTable->getRecvThreadState(msg.id, msg.onoroff, msg.farmId);
-    if (state != 2 && state != -1)
+    if (state != RECV_THREAD_ENDED && state != RECV_THREAD_NONE)
         return;
     if (msg.localId != m_askedId) {   // asked before this scheduler knew it (a restart)
         m_askedId = msg.localId;
@@ -313,7 +313,7 @@ void SendProcess_FileDownload::slotSendFileDownloadAsk(int nID)
         m_asks = 1;
         m_askedAtSize = tempSize(msg.localpath);
     }
-    msg.status = 1;
+    msg.status = DOWNLOAD_RECEIVING;
     downloadTable->updateMsg(nID, msg);
 
     JsonBody body;
@@ -382,9 +382,9 @@ void SendProcess_FileDownload::slotSendFileDownloadSuspend(int nID)
     if (!downloadTable)
         return;
     const FileDownloadMsg_c msg = downloadTable->getMsg(nID);
-    if (msg.localId == -1 || msg.status != 1)
+    if (msg.localId == -1 || msg.status != DOWNLOAD_RECEIVING)
         return;
-    downloadTable->changeMsgState(nID, 3);
+    downloadTable->changeMsgState(nID, DOWNLOAD_PAUSED);
     emit signalDownloadSuspend(nID);
     CommonFunc::outputLog_Info(QStringLiteral("暂停下载"));
     emitRequest(proto::download::kPauseOffline, QByteArray(), msg.farmId);

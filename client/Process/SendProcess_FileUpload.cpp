@@ -113,7 +113,7 @@ void SendProcess_FileUpload::slotSendOneHeartBeat(int farmid, int index)
 void SendProcess_FileUpload::slotRecvFileUploadRequest(FileUploadMsg_c msg)
 {
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotRecvFileUploadRequest"));
-    if (!m_uploadTable || !m_loginTable || msg.status == 5)
+    if (!m_uploadTable || !m_loginTable || msg.status == UPLOAD_PAUSED)
         return;
     const QString currentOrder = m_uploadTable->getCurrentUploadOrderNum();
     if (msg.ordernum != currentOrder) {
@@ -139,12 +139,12 @@ void SendProcess_FileUpload::slotRecvFileUploadRequest(FileUploadMsg_c msg)
     if (!m_loginTable->isLoggedIn_FileUpload(msg.farmId, index)) {
         CommonFunc::outputLog_Info(QStringLiteral("当前上传农场") + QString::number(msg.farmId) + QStringLiteral("未登录，上传异常"));
         msg.error = LinkNotLoggedIn;
-        msg.status = 7;
+        msg.status = UPLOAD_FAILED;
         m_uploadTable->updateMsg(msg);
         releaseLink(msg);
         return;
     }
-    if (m_uploadTable->getSendThreadState(msg.localId) != -1) {
+    if (m_uploadTable->getSendThreadState(msg.localId) != SEND_THREAD_NONE) {
         CommonFunc::outputLog_Info(QStringLiteral("上传文件的线程已经创建"));
         qDebug() << "启动 文件上传";
         return;
@@ -156,7 +156,7 @@ void SendProcess_FileUpload::slotRecvFileUploadRequest(FileUploadMsg_c msg)
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
     SendThreadState_c entry;
-    entry.state = 0;
+    entry.state = SEND_THREAD_CREATED;
     entry.id = msg.localId;
     entry.farmId = msg.farmId;
     m_uploadTable->addSendThreadState(entry);
@@ -168,10 +168,10 @@ void SendProcess_FileUpload::slotSendFileThreadIsReady(int id)
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotSendFileThreadIsReady"));
     if (!m_uploadTable)
         return;
-    if (m_uploadTable->getSendThreadState(id) == 2)
+    if (m_uploadTable->getSendThreadState(id) == SEND_THREAD_STOPPING)
         return;   // told to stop while it was starting: its worker is on the way out
     const FileUploadMsg_c msg = m_uploadTable->getMsg(id);
-    m_uploadTable->setSendThreadState(id, 1);
+    m_uploadTable->setSendThreadState(id, SEND_THREAD_SENDING);
     if (msg.filename.isEmpty() || msg.status != UPLOAD_SENDING) {
         // Removed or paused while the thread was starting: end it through the handshake.
         slotDeleteFileUploadThread(id);
@@ -190,7 +190,7 @@ void SendProcess_FileUpload::slotSendFileIsFinished(FileUploadMsg_c msg)
 {
     if (!m_uploadTable)
         return;
-    m_uploadTable->changeMsgStateByFileUploadId(msg.uploadFileId, msg.numtype, msg.farmId, 3);
+    m_uploadTable->changeMsgStateByFileUploadId(msg.uploadFileId, msg.numtype, msg.farmId, UPLOAD_AWAITING_CHECK);
     slotDeleteFileUploadThread(msg.localId);
     releaseLink(msg);
     emit signalCheckUploadList();
@@ -214,8 +214,8 @@ void SendProcess_FileUpload::slotSendFileError(FileUploadMsg_c msg, int nType)
     if (!m_uploadTable)
         return;
     FileUploadMsg_c current = m_uploadTable->getMsg(msg.localId);
-    if (current.status == 2) {
-        current.status = 7;
+    if (current.status == UPLOAD_SENDING) {
+        current.status = UPLOAD_FAILED;
         current.error = WorkerError + nType;
         m_uploadTable->updateMsg(current);
         msg = current;
@@ -230,11 +230,11 @@ void SendProcess_FileUpload::slotSendFileUploadSuspend(int nID)
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileUpload slotSendFileUploadSuspend"));
     if (m_uploadTable) {
         const FileUploadMsg_c msg = m_uploadTable->getMsg(nID);
-        if (msg.status == 0 || msg.status == 1) {
-            m_uploadTable->changeMsgState(nID, 5);
-        } else if (msg.status == 2) {
+        if (msg.status == UPLOAD_NOT_QUEUED || msg.status == UPLOAD_WAITING) {
+            m_uploadTable->changeMsgState(nID, UPLOAD_PAUSED);
+        } else if (msg.status == UPLOAD_SENDING) {
             slotDeleteFileUploadThread(msg.localId);
-            m_uploadTable->changeMsgState(nID, 5);
+            m_uploadTable->changeMsgState(nID, UPLOAD_PAUSED);
             releaseLink(msg);
         }
     }
@@ -260,10 +260,10 @@ void SendProcess_FileUpload::slotDeleteFileUploadThread(int id)
     if (!m_uploadTable)
         return;
     const int state = m_uploadTable->getSendThreadState(id);
-    if (state != 0 && state != 1)
+    if (state != SEND_THREAD_CREATED && state != SEND_THREAD_SENDING)
         return;
     emit signalDeleteSendFileThread(id);
-    m_uploadTable->setSendThreadState(id, 2);
+    m_uploadTable->setSendThreadState(id, SEND_THREAD_STOPPING);
     CommonFunc::outputLog_Info(QStringLiteral("销毁上传线程 id=") + QString::number(id));
 }
 

@@ -165,12 +165,12 @@ void SendProcess_WebDisk::slotOfflineSet_business()
     // Uploading and awaiting the farm's check: neither the chunks' acknowledgements nor the check
     // reply can come now, so both wait again in their places and are asked first after re-login.
     if (!order.isEmpty()) {
-        m_uploadTable->changeOrderStateToState(order, 2, 1);
-        m_uploadTable->changeOrderStateToState(order, 3, 1);
+        m_uploadTable->changeOrderStateToState(order, UPLOAD_SENDING, UPLOAD_WAITING);
+        m_uploadTable->changeOrderStateToState(order, UPLOAD_AWAITING_CHECK, UPLOAD_WAITING);
     }
     if (!project.isEmpty()) {
-        m_uploadTable->changeProjectStateToState(project, 2, 1);
-        m_uploadTable->changeProjectStateToState(project, 3, 1);
+        m_uploadTable->changeProjectStateToState(project, UPLOAD_SENDING, UPLOAD_WAITING);
+        m_uploadTable->changeProjectStateToState(project, UPLOAD_AWAITING_CHECK, UPLOAD_WAITING);
     }
     m_uploadTable->setCurrentUploadFarmId(-1);
     CommonFunc::outputLog_Info(QStringLiteral("业务服务器断开连接，所以将当前上传订单号和项目号改为空"));
@@ -186,11 +186,11 @@ void SendProcess_WebDisk::slotOfflineSet_farm(int farmid)
     const QString order = m_uploadTable->getCurrentUploadOrderNum();
     const QString project = m_uploadTable->getCurrentUploadProjectNum();
     if (!order.isEmpty()) {
-        m_uploadTable->changeMsgStateByOrderNum(order, 7);
+        m_uploadTable->changeMsgStateByOrderNum(order, UPLOAD_FAILED);
         m_uploadTable->changeMsgErrorByOrderNum(order, FarmUnavailable);
     }
     if (!project.isEmpty()) {
-        m_uploadTable->changeMsgStateByProjectNum(project, 7);
+        m_uploadTable->changeMsgStateByProjectNum(project, UPLOAD_FAILED);
         m_uploadTable->changeMsgErrorByProjectNum(project, FarmUnavailable);
     }
     m_uploadTable->setCurrentUploadFarmId(-1);
@@ -276,12 +276,12 @@ void SendProcess_WebDisk::sweepFalselyTakenLinks()
         }
         // An ask the farm never answered: the record waits again and its link is freed, so that a
         // later check asks afresh (with the same sequence number).
-        const bool working = m_uploadTable->getSendThreadState(carried->localId) != -1
+        const bool working = m_uploadTable->getSendThreadState(carried->localId) != SEND_THREAD_NONE
                              || findChild<GetFileHashThread *>(QStringLiteral("hash-upload-") + QString::number(carried->uploadFileId))
                              || findChild<GetFileZipThread *>(QStringLiteral("zip-") + QString::number(carried->uploadFileId));
         if (!working && link.occupyTime.isValid() && link.occupyTime.secsTo(now) > kAskTimeoutSecs) {
             CommonFunc::outputLog_Info(QStringLiteral("上传询问没有回复，重新排队 fileid=") + QString::number(carried->uploadFileId));
-            m_uploadTable->changeMsgStateByFileUploadId(carried->uploadFileId, carried->numtype, carried->farmId, 1);
+            m_uploadTable->changeMsgStateByFileUploadId(carried->uploadFileId, carried->numtype, carried->farmId, UPLOAD_WAITING);
             m_loginTable->setUploadLinkIdle(farm, link.index, true);
         }
     }
@@ -304,14 +304,14 @@ void SendProcess_WebDisk::slotCheckUploadList()
     if (msg.farmId == -1) {
         CommonFunc::outputLog_Info(QStringLiteral("等待上传文件，uploadfileid=") + QString::number(msg.uploadFileId)
                                    + QStringLiteral("的农场id是-1，属于脏数据，所以将该上传文件标记为异常"));
-        msg.status = 7;
+        msg.status = UPLOAD_FAILED;
         msg.error = NoFarm;
         m_uploadTable->updateMsg(msg);
         return;
     }
     if (msg.uploadFileId == -1) {   // no ask can name it: it would stay first for good
         CommonFunc::outputLog_Info(QStringLiteral("等待上传文件没有文件id，标记为异常：") + msg.uploadpath);
-        msg.status = 7;
+        msg.status = UPLOAD_FAILED;
         msg.error = FileUploadTable::kErrorNoFileId;
         m_uploadTable->updateMsg(msg);
         emit signalCheckUploadList();
@@ -358,7 +358,7 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
     }
     if (!QFileInfo(msg.localpath).isFile()) {
         msg.error = LocalFileMissing;
-        msg.status = 7;
+        msg.status = UPLOAD_FAILED;
         m_uploadTable->updateMsg(msg);
         if (!msg.ordernum.isEmpty())
             emit signalOrderUploadFileNotFound(msg.ordernum, msg.uploadFileId);
@@ -388,7 +388,7 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
         }
         CommonFunc::outputLog_Info(QStringLiteral("申请占用上传连接，修改状态为正在上传"));
         m_loginTable->occupyUploadLink(msg.farmId, msg);
-        msg.status = 2;
+        msg.status = UPLOAD_SENDING;
         m_uploadTable->updateMsg(msg);
         // Another idle link takes the next waiting file right after this check, not on a later
         // tick; the chain ends when the links are all taken or nothing waits.
@@ -453,7 +453,7 @@ void SendProcess_WebDisk::slotGetFileHash(FileUploadMsg_c msg)
         return;
     if (msg.hashText().isEmpty()) {   // missing or unreadable: an error, never the digest of nothing
         CommonFunc::outputLog_Info(QStringLiteral("上传文件无法读取，fileid=") + QString::number(msg.uploadFileId));
-        record.status = 7;
+        record.status = UPLOAD_FAILED;
         record.error = LocalFileMissing;
         m_uploadTable->updateMsg(record);
         freeLinkOf(record.farmId, record);
@@ -523,7 +523,7 @@ void SendProcess_WebDisk::slotGetFileZip(FileUploadMsg_c msg, int result)
         result = 210000;   // reported packed, yet no archive: a failure, not a silent stall
     if (result != 0) {
         CommonFunc::outputLog_Info(QStringLiteral("压缩文件失败，fileid=") + QString::number(record.uploadFileId));
-        record.status = 7;
+        record.status = UPLOAD_FAILED;
         record.error = result;
         m_uploadTable->updateMsg(record);
         freeLinkOf(record.farmId, record);
@@ -576,7 +576,7 @@ void SendProcess_WebDisk::askOrderStart(const QString &ordernum)
     if (m_orderAsk.attempts >= kOrderAskAttempts) {
         CommonFunc::outputLog_Info(QStringLiteral("订单开始上传没有确认，已询问") + QString::number(m_orderAsk.attempts)
                                    + QStringLiteral("次，标记为异常 ") + ordernum);
-        m_uploadTable->changeMsgStateByOrderNum(ordernum, 7);
+        m_uploadTable->changeMsgStateByOrderNum(ordernum, UPLOAD_FAILED);
         m_uploadTable->changeMsgErrorByOrderNum(ordernum, OrderNotConfirmed);
         m_orderAsk = OrderAsk();
         emit signalCheckUploadList();
@@ -595,7 +595,7 @@ void SendProcess_WebDisk::slotOrderStartUploadConfirm(QString strOrderNum, int n
         m_orderAsk = OrderAsk();
     m_uploadTable->setOrderFarmId(strOrderNum, nFarmId);
     if (m_loginTable->hasLoggedInUploadLink(nFarmId)) {
-        m_uploadTable->changeOrderStateToState(strOrderNum, 7, 1);
+        m_uploadTable->changeOrderStateToState(strOrderNum, UPLOAD_FAILED, UPLOAD_WAITING);
         CommonFunc::outputLog_Info(QStringLiteral("订单开始上传确认，所以将当前上传订单号改为当前订单号") + strOrderNum);
         m_uploadTable->setCurrentUploadOrderNum(strOrderNum);
         m_uploadTable->setCurrentUploadFarmId(nFarmId);
@@ -606,7 +606,7 @@ void SendProcess_WebDisk::slotOrderStartUploadConfirm(QString strOrderNum, int n
         m_orderSpeedTimer.start(4000);
         m_lastUploadedSize = m_orderTable ? m_orderTable->getUploadedSize(strOrderNum) : 0;
     } else {
-        m_uploadTable->changeMsgStateByOrderNum(strOrderNum, 7);
+        m_uploadTable->changeMsgStateByOrderNum(strOrderNum, UPLOAD_FAILED);
         m_uploadTable->changeMsgErrorByOrderNum(strOrderNum, FarmUnavailable);
         CommonFunc::outputLog_Info(QStringLiteral("农场不可用或者农场未登陆，所以将当前上传订单号改为空，农场id为") + QString::number(nFarmId));
         m_uploadTable->setCurrentUploadOrderNum(QString());
@@ -627,7 +627,7 @@ void SendProcess_WebDisk::slotOrderSpeed()
     m_lastUploadedSize = uploaded;
     emit signalSendOrderSpeed(order, total, uploaded, speed, 1);
     const int state = m_orderTable->getOrderUploadState(order);
-    if (state == 3 || state == 4) {
+    if (state == ORDER_UPLOAD_NOTHING_TO_SEND || state == ORDER_UPLOAD_COMPLETE) {
         CommonFunc::outputLog_Info(QStringLiteral("订单已经上传完毕，所以将当前上传订单号改为空"));
         m_uploadTable->setCurrentUploadOrderNum(QString());
         m_uploadTable->setCurrentUploadFarmId(-1);

@@ -1,5 +1,7 @@
 #include "FormTransListBtns_Uploading.h"
 
+#include "TransferRecords.h"
+
 FormTransListBtns_Uploading::FormTransListBtns_Uploading(int key, int status, bool inOrder, QWidget *parent)
     : QWidget(parent)
     , m_key(key)
@@ -9,14 +11,14 @@ FormTransListBtns_Uploading::FormTransListBtns_Uploading(int key, int status, bo
     setObjectName(QStringLiteral("FormTransListBtns_Uploading"));
     ui.setupUi(this, true);
     QMetaObject::connectSlotsByName(this);
-    const bool pauseShown = status == 1 || status == 2 || status == 3;
+    const bool pauseShown = status == UPLOAD_WAITING || status == UPLOAD_SENDING || status == UPLOAD_AWAITING_CHECK;
     ui.m_pushButtonPause->setVisible(pauseShown);
     ui.m_pushButtonRun->setVisible(!pauseShown);
     if (inOrder) {
         ui.m_pushButtonPause->setEnabled(false);
         ui.m_pushButtonCancel->setEnabled(false);
     }
-    if (status == 3 || status == 4 || status == 6) {
+    if (status == UPLOAD_AWAITING_CHECK || status == UPLOAD_COMPLETE || status == UPLOAD_RENDERING) {
         ui.m_pushButtonRun->setEnabled(false);
         ui.m_pushButtonPause->setEnabled(false);
         ui.m_pushButtonCancel->setEnabled(false);

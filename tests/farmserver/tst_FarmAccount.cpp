@@ -7,9 +7,9 @@
 #include "BusinessHandlers.h"
 #include "FarmHttpServer.h"
 #include "FarmServer.h"
-#include "FrameCutter.h"
 #include "OrderRoadHandlers.h"
 #include "PackageHead.h"
+#include "RawFrameClient.h"
 #include "TempEnv.h"
 
 #include <QCryptographicHash>
@@ -17,40 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-class RawClient
-{
-public:
-    bool connectTo(quint16 port)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(5000);
-    }
-    QList<QByteArray> exchange(const QByteArray &request, int n = 1, int waitMs = 5000)
-    {
-        frames.clear();
-        if (!request.isEmpty()) {
-            socket.write(request);
-            socket.flush();
-        }
-        QElapsedTimer t;
-        t.start();
-        while (frames.size() < n && t.elapsed() < waitMs) {
-            QTest::qWait(5);
-            if (socket.bytesAvailable() > 0)
-                cutter.feed(socket.readAll(), [this](const QByteArray &f) { frames.append(f); });
-        }
-        return frames;
-    }
-    QTcpSocket socket;
-    FrameCutter cutter{FrameCutter::kReplyHeaderSize};
-    QList<QByteArray> frames;
-};
-
-QByteArray golden(const char *headerHex, const char *body)
-{
-    return QByteArray::fromHex(headerHex) + QByteArray(body);
-}
 
 // One whole HTTP exchange on a raw socket: the answer exactly as the server wrote it.
 QByteArray httpGet(quint16 port, const QByteArray &target)
@@ -94,7 +60,7 @@ private slots:
 private:
     TempEnv m_env;
     FarmServer *m_server = nullptr;
-    RawClient *m_client = nullptr;
+    RawFrameClient *m_client = nullptr;
 };
 
 void tst_FarmAccount::init()
@@ -113,7 +79,7 @@ void tst_FarmAccount::init()
                                       {QStringLiteral("YW_STATUS"), 1}}});
     d.insert(QStringLiteral("orders.clock"), Q_INT64_C(1709640000000));
     QVERIFY(m_server->listen(0));
-    m_client = new RawClient;
+    m_client = new RawFrameClient;
     QVERIFY(m_client->connectTo(m_server->serverPort()));
 }
 

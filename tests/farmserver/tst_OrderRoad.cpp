@@ -3,49 +3,12 @@
 // state; then the body).
 
 #include "FarmServer.h"
-#include "FrameCutter.h"
 #include "OrderRoadHandlers.h"
 #include "PackageHead.h"
+#include "RawFrameClient.h"
 #include "TempEnv.h"
 
-#include <QTcpSocket>
 #include <QtTest>
-
-namespace {
-
-class RawClient
-{
-public:
-    bool connectTo(quint16 port)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(5000);
-    }
-    QList<QByteArray> exchange(const QByteArray &request, int n = 1, int waitMs = 5000)
-    {
-        frames.clear();
-        socket.write(request);
-        socket.flush();
-        QElapsedTimer t;
-        t.start();
-        while (frames.size() < n && t.elapsed() < waitMs) {
-            QTest::qWait(5);
-            if (socket.bytesAvailable() > 0)
-                cutter.feed(socket.readAll(), [this](const QByteArray &f) { frames.append(f); });
-        }
-        return frames;
-    }
-    QTcpSocket socket;
-    FrameCutter cutter{FrameCutter::kReplyHeaderSize};
-    QList<QByteArray> frames;
-};
-
-QByteArray golden(const char *headerHex, const char *body)
-{
-    return QByteArray::fromHex(headerHex) + QByteArray(body);
-}
-
-} // namespace
 
 class tst_OrderRoad : public QObject
 {
@@ -64,7 +27,7 @@ private slots:
 private:
     TempEnv m_env;
     FarmServer *m_server = nullptr;
-    RawClient *m_client = nullptr;
+    RawFrameClient *m_client = nullptr;
 };
 
 void tst_OrderRoad::init()
@@ -72,7 +35,7 @@ void tst_OrderRoad::init()
     m_server = new FarmServer(FarmRole::Business);
     farmorder::installOrderRoadHandlers(*m_server);
     QVERIFY(m_server->listen(0));
-    m_client = new RawClient;
+    m_client = new RawFrameClient;
     QVERIFY(m_client->connectTo(m_server->serverPort()));
 }
 

@@ -4,6 +4,7 @@
 // login window builds the client as the program does.
 
 #include "CtrlOrderList_online.h"
+#include "CommonFunc.h"
 #include "DataBase.h"
 #include "FarmCluster.h"
 #include "FarmServer.h"
@@ -17,6 +18,7 @@
 #include "OrderTable.h"
 #include "Platform.h"
 #include "QtRegistry.h"
+#include "StackRig.h"
 #include "TablesProcess.h"
 #include "TcpServer.h"
 #include "TempEnv.h"
@@ -28,37 +30,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
+using namespace stackrig;
+
 namespace {
-
-constexpr int kFarm = 1;
-
-QByteArray pattern(int size, quint32 seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = seed;
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        data[i] = char(x);
-    }
-    return data;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -74,8 +55,7 @@ QByteArray sha1(const QByteArray &data)
 
 void setSetting(const char *name, const QString &value)
 {
-    platform::regWriteString(platform::RegHive::CurrentUser, QStringLiteral("SOFTWARE\\Halvorn\\ZUDuvizi\\Settings"),
-                             QLatin1String(name), value);
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QLatin1String(name), value);
 }
 
 struct UploadRow
@@ -150,23 +130,10 @@ void tst_PluginToResult::jobFromThePlugInComesBackAsResults()
     business.hangCommand(1, 196);
 
     LoginDlg dlg;
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
-    dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
-    auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
-    box->clear();
-    box->setText(QStringLiteral("demo123"));
-    if (box->text().isEmpty())
-        box->setText(QStringLiteral("demo123"));
-    dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+    loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
     MainWindow *window = dlg.mainWindow();
-    QVERIFY(window);
-    LoginTable *links = LoginTable::instance();
-    QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
-    for (int index : links->getUploadLinkIndexes(kFarm))
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
     QVERIFY(window->tcpServer()->isListening());
 
     // The scene and its texture where 3ds Max has them (D:\work\...).

@@ -26,6 +26,7 @@
 #include "MainWindow.h"
 #include "PackageHead.h"
 #include "SendProcess.h"
+#include "StackRig.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
 #include "ThreadForCreateCtrl.h"
@@ -47,6 +48,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace stackrig;
 
 namespace {
 
@@ -88,7 +91,8 @@ QStringList joiningProblems()
     return found;
 }
 
-// The client's threads: the in-process farm's file writer is the farm's, not the client's.
+// The client's threads: the in-process farm's named threads ("farm-…") are the farm's, not the
+// client's; its pooled ones (Qt 5 names them "Thread (pooled)") end a second after their last work.
 int osThreadCount()
 {
     int count = 0;
@@ -108,7 +112,6 @@ int settledThreadCount()
     return osThreadCount();
 }
 
-constexpr int kFarm = 1;   // the farm the local login hands out
 
 // Keeps one of the client's threads busy (its event loop blocked) until resumed, as a worker is
 // while it hashes, packs or waits for the store.
@@ -188,28 +191,6 @@ private:
         ~Rig() { QFile::remove(iniPath); }
     };
 
-    // Types the demo account into the window and waits for the main window and all five links
-    // of the farm, connected and logged in.
-    static void loginAsDemo(LoginDlg &dlg)
-    {
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
-        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
-        auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
-        box->clear();
-        box->setText(QStringLiteral("demo123"));
-        if (box->text().isEmpty())   // the first key stroke on a saved placeholder only clears it
-            box->setText(QStringLiteral("demo123"));
-        dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
-        QVERIFY(dlg.mainWindow());
-        LoginTable *links = LoginTable::instance();
-        QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
-        for (int index : links->getUploadLinkIndexes(kFarm))
-            QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
-    }
-
     // Runs f on the supervisor's own thread and waits for it.
     static void onSupervisor(LoginDlg &dlg, const std::function<void(LoginProcess *)> &f)
     {
@@ -228,37 +209,7 @@ private:
             p->setRetryDelays(100, 200, 400);
             p->setLoginReplyTimeout(loginReplyTimeoutMs);
         });
-        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
-        auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
-        box->clear();
-        box->setText(QStringLiteral("demo123"));
-        if (box->text().isEmpty())
-            box->setText(QStringLiteral("demo123"));
-        dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
-    }
-
-    static void waitAllLinksLoggedIn()
-    {
-        LoginTable *links = LoginTable::instance();
-        QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
-        for (int index : links->getUploadLinkIndexes(kFarm))
-            QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
-    }
-
-    static QByteArray pattern(int size)
-    {
-        QByteArray data(size, Qt::Uninitialized);
-        quint32 x = 2463534242u;
-        for (int i = 0; i < size; ++i) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            data[i] = char(x);
-        }
-        return data;
+        sendDemoLogin(dlg);
     }
 
     // Offers a file on the farm's download server under this id.
@@ -288,12 +239,6 @@ private:
         msg.onoroff = 0;
         msg.farmId = kFarm;
         dlg.tablesProcess()->getFileDownloadTable()->addMsg(msg);
-    }
-
-    static QByteArray readAll(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
 private slots:
@@ -462,6 +407,7 @@ void tst_Stack::uploadQueuedInTheTableArrives()
 
     // Qt's network helper threads stay for the life of the process: have them up before counting.
     { QNetworkAccessManager warmUp; }
+    const int baseline = settledThreadCount();
     {
         LoginDlg dlg;
         loginAsDemo(dlg);
@@ -517,6 +463,8 @@ void tst_Stack::uploadQueuedInTheTableArrives()
         QCOMPARE(joiningProblems(), QStringList());
         dlg.slotShutdown();
     }
+    // Quitting after an upload leaves none of the client's threads (hashing, packing, sending).
+    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
 }
 
 void tst_Stack::linksAndDownloadsReturnAfterBusinessLinkLoss()

@@ -97,7 +97,7 @@ QVariantMap subJob(qint64 id, qint64 jobId, int frame, int status, const QString
     row.insert(key("frame_to"), frame);
     row.insert(key("frame_step"), 1);
     row.insert(key("status"), status);
-    row.insert(key("status_text"), status == 3 ? key("已完成") : key("渲染中"));
+    row.insert(key("status_text"), status == proto::orderStatus::kSubJobFinished ? key("已完成") : key("渲染中"));
     row.insert(key("seconds"), 60 * frame);
     row.insert(key("start_time"), key("2024-03-01 10:05:00"));
     row.insert(key("end_time"), QString());
@@ -212,7 +212,7 @@ void handleCommitOrder(FarmSession &s, const ReceivedFrame &req)
         rows.append(row);
     }
     QVariantList orders = listOf(server, "business.orders");
-    orders.prepend(order(transId, job.value(key("name"), key("插件订单")).toString(), 1));
+    orders.prepend(order(transId, job.value(key("name"), key("插件订单")).toString(), proto::orderStatus::kWaitingUpload));
     data(server).insert(key("business.orders"), orders);
 
     QVariantMap reply = ok();
@@ -230,7 +230,7 @@ void handleCancelOrder(FarmSession &s, const ReceivedFrame &req)
         replyMap(s, req, 0, failed(key("订单不存在")));
         return;
     }
-    setOrderStatus(s.server(), transId, 7, projects);
+    setOrderStatus(s.server(), transId, proto::orderStatus::kCancelled, projects);
     QVariantMap reply = ok(key("订单已取消"));
     reply.insert(key("trans_id"), transId);
     replyMap(s, req, 0, reply);
@@ -314,7 +314,7 @@ void handleRenderingQueue(FarmSession &s, const ReceivedFrame &req)
         const QVariantMap o = entry.toMap();
         if (projects && o.value(key("PROJECT_SEQ_ID")).toString() != projectId)
             continue;
-        if (o.value(key("YW_STATUS")).toInt() == 7)
+        if (o.value(key("YW_STATUS")).toInt() == proto::orderStatus::kCancelled)
             continue;
         QVariantMap row;
         row.insert(key("id"), rows.size() + 1);
@@ -467,7 +467,7 @@ void handleJobCommit(FarmSession &s, const ReceivedFrame &req)
     const QString projectId = body.value(key(body.contains(key("projectId")) ? "projectId" : "orderId")).toString();
     const QString transId = QStringLiteral("XD%1").arg(nextId(server));
     QVariantList orders = listOf(server, "business.projectOrders");
-    orders.prepend(order(transId, key("项目任务"), 1, projectId));
+    orders.prepend(order(transId, key("项目任务"), proto::orderStatus::kWaitingUpload, projectId));
     data(server).insert(key("business.projectOrders"), orders);
     QVariantMap reply = ok(key("任务已提交"));
     reply.insert(key("trans_id"), transId);
@@ -595,12 +595,12 @@ void seedDemoWorld(FarmServer &server)
     const QString demoOrder = QString::fromUtf8(kDemoOrder);
     const QString demoProject = QString::fromUtf8(kDemoProject);
     if (!d.contains(key("business.orders"))) {
-        d.insert(key("business.orders"), QVariantList{order(demoOrder, key("客厅效果图"), 2),
+        d.insert(key("business.orders"), QVariantList{order(demoOrder, key("客厅效果图"), proto::orderStatus::kRendering),
                                                      order(key("DD20240228007"), key("卧室动画"), 4)});
     }
     if (!d.contains(key("business.subjobs"))) {
         QVariantMap map;
-        map.insert(demoOrder, QVariantList{subJob(kDemoBigSubJobId, Q_INT64_C(8000000000001), 1, 3, demoOrder),
+        map.insert(demoOrder, QVariantList{subJob(kDemoBigSubJobId, Q_INT64_C(8000000000001), 1, proto::orderStatus::kSubJobFinished, demoOrder),
                                           subJob(Q_INT64_C(4000000001), Q_INT64_C(8000000000001), 2, 2, demoOrder),
                                           subJob(Q_INT64_C(4000000002), Q_INT64_C(8000000000001), 3, 1, demoOrder)});
         map.insert(key("XD20240301001"), QVariantList{subJob(Q_INT64_C(4000000100), 77, 1, 2, key("XD20240301001"))});
@@ -611,7 +611,7 @@ void seedDemoWorld(FarmServer &server)
                                                        project(key("XM20240215"), key("角色动画"), 1, 2)});
     }
     if (!d.contains(key("business.projectOrders")))
-        d.insert(key("business.projectOrders"), QVariantList{order(key("XD20240301001"), key("镜头01"), 2, demoProject)});
+        d.insert(key("business.projectOrders"), QVariantList{order(key("XD20240301001"), key("镜头01"), proto::orderStatus::kRendering, demoProject)});
     if (!d.contains(key("business.batches"))) {
         QVariantMap batch;
         batch.insert(key("id"), 1);

@@ -83,6 +83,9 @@ FarmFileStore::FarmFileStore(const QString &folder, QObject *parent)
 {
     m_checks.setObjectName(QStringLiteral("farm-end-check"));
     m_checks.setMaxThreadCount(2);
+    // Idle threads end after a second (Qt 5 names pooled threads "Thread (pooled)", not after the
+    // pool): a farm beside a stopped client keeps none of them for half a minute.
+    m_checks.setExpiryTimeout(1000);
     QDir().mkpath(m_folder + QStringLiteral("/uploads/0"));
     QDir().mkpath(m_folder + QStringLiteral("/uploads/1"));
 }

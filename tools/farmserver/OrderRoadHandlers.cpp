@@ -57,7 +57,7 @@ QVariantMap orderRow(const QString &transId, const QString &name)
     row.insert(key("NAME"), name);
     row.insert(key("SOFTWARE"), key("3ds Max 2015"));
     row.insert(key("CREATE_TIME"), QDateTime::currentDateTime().toString(key("yyyy-MM-dd hh:mm:ss")));
-    setOrderState(row, 1);
+    setOrderState(row, proto::orderStatus::kWaitingUpload);
     row.insert(key("TOTAL_FRAME"), 1);
     row.insert(key("SUCCESS_FRAME"), 0);
     row.insert(key("FAILURE_FRAME"), 0);
@@ -160,7 +160,7 @@ void handleMissingFile(FarmSession &s, const ReceivedFrame &req)
         reply(s, req, 1, "{" + field("status", quoted(key("01"))) + "}");
         return;
     }
-    setOrderStatus(server, orderId, 9);
+    setOrderStatus(server, orderId, proto::orderStatus::kAbnormal);
     reply(s, req, 0, "{" + field("status", quoted(key("00"))) + "," + field("orderId", quoted(orderId)) + ","
                          + field("fileUploadId", number(fileId.toLongLong())) + "}");
 }
@@ -207,7 +207,7 @@ void handleCancel(FarmSession &s, const ReceivedFrame &req)
         reply(s, req, 0, "{" + field("status", quoted(key("01"))) + "," + field("detail", quoted(key("订单不存在"))) + "}");
         return;
     }
-    setOrderStatus(server, transId, 7);
+    setOrderStatus(server, transId, proto::orderStatus::kCancelled);
     reply(s, req, 0, "{" + field("status", quoted(key("00"))) + "," + field("orderNum", quoted(transId)) + ","
                          + field("reasonRows", "[{\"id\":1,\"reason\":" + quoted(key("不想渲染了")) + "},{\"id\":2,\"reason\":"
                                                    + quoted(key("参数设置错误")) + "}]") + "}");

@@ -1,0 +1,77 @@
+#include "SharedDialogs.h"
+
+#include "Dialog.h"
+#include "FormLoginByOtherMsg.h"
+#include "FormMySettings.h"
+#include "FormPluginManage.h"
+#include "LoginReplies.h"
+#include "PackageHead.h"
+#include "Protocol.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+SharedDialogs::SharedDialogs(QWidget *owner)
+    : QObject(owner)
+    , m_pOwner(owner)
+    , m_pFormPluginManage(new FormPluginManage(owner))
+    , m_pPluginDialog(new Dialog(m_pFormPluginManage, QCoreApplication::translate("LoginDlg", "插件列表"), false, false, false, owner))
+    , m_pFormLoginByOtherMsg(new FormLoginByOtherMsg(owner))
+    , m_pLoginByOtherDialog(new Dialog(m_pFormLoginByOtherMsg, QCoreApplication::translate("LoginDlg", "提示"), false, false, false, owner))
+    , m_pFormMySettings(new FormMySettings(owner))
+    , m_pSettingsDialog(new Dialog(m_pFormMySettings, QCoreApplication::translate("LoginDlg", "设置"), false, false, false, owner))
+{
+    m_pPluginDialog->hide();
+    m_pLoginByOtherDialog->hide();
+    m_pSettingsDialog->hide();
+    connect(m_pFormMySettings, &FormMySettings::signalHideSettingDlg, m_pSettingsDialog, &QWidget::hide);
+    connect(m_pFormMySettings, &FormMySettings::signalCheckPlugin, m_pFormPluginManage, &FormPluginManage::slotOneAddPlugin);
+    connect(m_pFormPluginManage, &FormPluginManage::signalPluginState, m_pFormMySettings, &FormMySettings::slotPluginState);
+    connect(m_pFormMySettings, &FormMySettings::signalShowPlgList, this, &SharedDialogs::showPluginList);
+    connect(m_pFormLoginByOtherMsg, &FormLoginByOtherMsg::signalHideLoginByOtherMsgDlg, m_pLoginByOtherDialog, &QWidget::hide);
+}
+
+QString SharedDialogs::maxVersions() const
+{
+    return m_pFormPluginManage->maxVersions();
+}
+
+void SharedDialogs::showSettings()
+{
+    m_pFormMySettings->initSettings();
+    m_pFormPluginManage->LoadInfo(true);
+    m_pSettingsDialog->showDialogCenterOf(true, m_pOwner->x(), m_pOwner->y(), m_pOwner->width(), m_pOwner->height());
+}
+
+void SharedDialogs::showPluginList()
+{
+    m_pFormPluginManage->LoadInfo(true);
+    m_pPluginDialog->showDialogCenterOf(true, m_pOwner->x(), m_pOwner->y(), m_pOwner->width(), m_pOwner->height());
+}
+
+void SharedDialogs::showLoggedInElsewhere(const QString &passwordPage)
+{
+    m_pFormLoginByOtherMsg->setText(
+        QStringLiteral("您的账户在另一地点登录，您已被迫下线，如果这不是您本人操作，那么您的密码很可能泄露。"),
+        QStringLiteral("建议您<a href = '%1'>修改密码</a>，如有疑问请联系客服").arg(passwordPage));
+    m_pLoginByOtherDialog->showDialogCenterOf(true, m_pOwner->x(), m_pOwner->y(), m_pOwner->width(), m_pOwner->height());
+}
+
+void SharedDialogs::slotRecvAutoClearDays(QByteArray DATA)
+{
+    RecvPackageHead_c head;
+    head.fromByteArray(DATA);
+    if (head.nCmd != proto::user::kSetClearDays.cmd && head.nCmd != proto::user::kAskClearDays.cmd)
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize));
+    const QJsonValue day = doc.object().value(QStringLiteral("day"));
+    const bool haveDay = doc.isObject() && day.isDouble();
+    const ClearDaysAnswer_c *answer = clearDaysAnswer(head.nState);
+    if (!answer || (answer->needsDay && !haveDay))
+        return;
+    if (answer->setsDay)
+        m_pFormMySettings->slotSetAutoClearDays(day.toInt());
+    if (answer->result)
+        m_pFormMySettings->showAutoClearResult(QString::fromUtf8(answer->result));
+}

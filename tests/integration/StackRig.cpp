@@ -1,0 +1,64 @@
+#include "StackRig.h"
+
+#include "LoginDlg.h"
+#include "LoginTable.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace stackrig {
+
+void sendDemoLogin(LoginDlg &dlg)
+{
+    dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
+    auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+    box->clear();
+    box->setText(QStringLiteral("demo123"));
+    if (box->text().isEmpty())   // the first key stroke on a saved placeholder only clears it
+        box->setText(QStringLiteral("demo123"));
+    dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+}
+
+void waitAllLinksLoggedIn()
+{
+    LoginTable *links = LoginTable::instance();
+    QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
+    for (int index : links->getUploadLinkIndexes(kFarm))
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
+}
+
+void loginAsDemo(LoginDlg &dlg)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
+    sendDemoLogin(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(dlg.mainWindow());
+    waitAllLinksLoggedIn();
+}
+
+QByteArray pattern(int size, quint32 seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = seed;
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        data[i] = char(x);
+    }
+    return data;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace stackrig

@@ -1,0 +1,26 @@
+#pragma once
+// What the whole-stack tests share: the demo login typed into the login window, the wait for the
+// farm's five links, and test bytes.
+
+#include <QByteArray>
+#include <QString>
+
+class LoginDlg;
+
+namespace stackrig {
+
+constexpr int kFarm = 1;   // the farm the local login hands out
+
+// The demo account typed in and sent; returns once the session is online (a failed wait fails the
+// test: check QTest::currentTestFailed()).
+void sendDemoLogin(LoginDlg &dlg);
+// The three upload links, the download link and the web-disk link of the farm, all logged in.
+void waitAllLinksLoggedIn();
+// The window connected, the demo login, the main window and every link of the farm.
+void loginAsDemo(LoginDlg &dlg);
+
+// Bytes that no two chunks share (xorshift).
+QByteArray pattern(int size, quint32 seed = 2463534242u);
+QByteArray readAll(const QString &path);
+
+} // namespace stackrig
