@@ -347,6 +347,7 @@ const Row_c k_connectFormTransferCompleteAndCtrlTransferComplete[] = {
     {R::CtrlTransferComplete, "signalRecvNewData_append", "TransCompleteMsg_c", R::FormTransferComplete, "slotRecvNewData_append"},
     {R::CtrlTransferComplete, "signalRecvNewData_insert", "TransCompleteMsg_c", R::FormTransferComplete, "slotRecvNewData_insert"},
     {R::CtrlTransferComplete, "signalRemoveData", "TransCompleteMsg_c", R::FormTransferComplete, "slotRemoveData"},
+    {R::CtrlTransferComplete, "signalClearData", "", R::FormTransferComplete, "slotClearData"},
 };
 const Row_c k_connectFormSkyDrive_onlineAndCtrlSkyDrive_online[] = {
     {R::FormSkyDrive_online, "signalSendSkyDriveRequest_Online", "qint64,int,int,int,int,int,int,QString,int,int,QString", R::CtrlSkyDrive_online, "slotSendSkyDriveRequest_Online"},

@@ -1,6 +1,7 @@
 #pragma once
-// The controller of the completed-transfer list, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The controller of the completed-transfer list, on the controllers' thread: relays new, older
+// and removed entries of the finished-transfer table and passes the list's remove, clear-all and
+// load-more requests to it.
 
 #include "TransferRecords.h"
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QString>
 
 class TablesProcess;
+class TransCompleteTable;
 
 class CtrlTransferComplete : public QObject
 {
@@ -16,18 +18,23 @@ class CtrlTransferComplete : public QObject
 public:
     explicit CtrlTransferComplete(QObject *parent = nullptr);
 
-    void setTable(TablesProcess *ptable) { m_pTablesProcess = ptable; }
+    void setTable(TablesProcess *ptable);
 
 public slots:
-    void slotGetMore(int count);
     void slotRemove(int id);
+    void slotGetMore(int count);
     void slotClearAll();
+    void slotRecvNewData_insert(TransCompleteMsg_c msg);
+    void slotRecvNewData_append(TransCompleteMsg_c msg);
+    void slotRemoveData(TransCompleteMsg_c msg);
+    void slotClearData();
 
 signals:
-    void signalRecvNewData_append(TransCompleteMsg_c msg);
     void signalRecvNewData_insert(TransCompleteMsg_c msg);
+    void signalRecvNewData_append(TransCompleteMsg_c msg);
     void signalRemoveData(TransCompleteMsg_c msg);
+    void signalClearData();
 
 private:
-    TablesProcess *m_pTablesProcess = nullptr;
+    TransCompleteTable *m_pTable = nullptr;
 };

@@ -1,32 +1,135 @@
 #include "CtrlUploading.h"
 
+#include "CommonFunc.h"
+#include "FileUploadTable.h"
+#include "PackageHead.h"
+#include "Protocol.h"
+#include "TablesProcess.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
 CtrlUploading::CtrlUploading(QObject *parent)
     : QObject(parent)
 {
 }
 
-void CtrlUploading::slotRecvUploadCancel(QByteArray data, int farmid)
+void CtrlUploading::setTable(TablesProcess *ptable)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(farmid)
-}
-
-void CtrlUploading::slotUpload(int id)
-{
-    Q_UNUSED(id)
-}
-
-void CtrlUploading::slotSuspend(int id)
-{
-    Q_UNUSED(id)
-}
-
-void CtrlUploading::slotRemove(int id)
-{
-    Q_UNUSED(id)
+    registerTransferRecordMetaTypes();
+    m_pTable = ptable ? ptable->getFileUploadTable() : nullptr;
+    if (!m_pTable)
+        return;
+    connect(m_pTable, &FileUploadTable::recvNewData, this, &CtrlUploading::slotRecvNewData, Qt::UniqueConnection);
+    connect(m_pTable, &FileUploadTable::uploadComplete, this, &CtrlUploading::slotUploadComplete, Qt::UniqueConnection);
+    connect(m_pTable, &FileUploadTable::clearData, this, &CtrlUploading::slotClearData, Qt::UniqueConnection);
+    connect(m_pTable, &FileUploadTable::uploadRemoved, this, &CtrlUploading::slotUploadRemoved, Qt::UniqueConnection);
+    connect(m_pTable, &FileUploadTable::uploadChanged, this, &CtrlUploading::slotUploadChanged, Qt::UniqueConnection);
 }
 
 void CtrlUploading::slotGetMore(int count)
 {
-    Q_UNUSED(count)
+    if (m_pTable)
+        m_pTable->slotGetMore(count);
+}
+
+void CtrlUploading::slotUpload(int id)
+{
+    if (!m_pTable)
+        return;
+    // Paused or failed rows wait again; the scheduler picks them up on its own timer.
+    const FileUploadMsg_c msg = m_pTable->getMsg(id);
+    if (msg.status == UPLOAD_PAUSED || msg.status > UPLOAD_RENDERING)
+        m_pTable->changeMsgState(id, UPLOAD_WAITING);
+}
+
+void CtrlUploading::slotSuspend(int id)
+{
+    emit signalSendFileUploadSuspend(id);
+}
+
+void CtrlUploading::slotRemove(int id)
+{
+    // The row stays until the file server confirms.
+    m_cancelAsked.insert(id);
+    emit signalUploadCancel(id);
+}
+
+void CtrlUploading::slotRecvNewData(FileUploadMsg_c msg)
+{
+    emit signalRecvNewData(msg);
+}
+
+void CtrlUploading::slotUploadComplete(FileUploadMsg_c msg)
+{
+    m_cancelAsked.remove(msg.localId);
+    emit signalUploadComplete(msg);
+}
+
+void CtrlUploading::slotClearData()
+{
+    m_cancelAsked.clear();
+    emit signalClearData();
+}
+
+void CtrlUploading::slotUploadRemoved(FileUploadMsg_c msg)
+{
+    m_cancelAsked.remove(msg.localId);
+    emit signalUploadRemoved(msg);
+}
+
+void CtrlUploading::slotUploadChanged(FileUploadMsg_c msg)
+{
+    emit signalUploadChanged(msg);
+}
+
+void CtrlUploading::slotRecvUploadCancel(QByteArray data, int farmid)
+{
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data) || head.nCmd != proto::upload::kCancel.cmd
+        || head.nState != proto::state::kUploadCancelled)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("取消成功"));
+    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
+    qDebug().noquote() << QString::fromUtf8(body);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    const QJsonValue fileId = doc.object().value(QStringLiteral("fileId"));
+    if (!fileId.isDouble())
+        return;
+    // The digits themselves: a double keeps only 53 bits of a 64-bit id.
+    static const QRegularExpression digits(QStringLiteral("\"fileId\"\\s*:\\s*(-?\\d+)\\s*[,}]"));
+    const QRegularExpressionMatch m = digits.match(QString::fromUtf8(body));
+    bool exact = false;
+    const qint64 id = m.hasMatch() ? m.captured(1).toLongLong(&exact) : 0;
+    const FileUploadMsg_c msg = recordForConfirmation(exact ? id : qint64(fileId.toDouble()), farmid);
+    if (msg.localId == -1)
+        return;
+    m_cancelAsked.remove(msg.localId);
+    emit signalStopUploadingById(msg.localId);
+}
+
+FileUploadMsg_c CtrlUploading::recordForConfirmation(qint64 uploadFileId, int farmId)
+{
+    if (!m_pTable)
+        return FileUploadMsg_c();
+    // Either kind: an online-order file is cancelled the same way as a project file. The farm's id
+    // is -1 until asked and may repeat across kinds, so a row this client asked to cancel wins; an
+    // unasked row goes only when it alone carries a real id.
+    QList<FileUploadMsg_c> candidates;
+    for (const FileUploadMsg_c &m : m_pTable->getMsgList()) {
+        if (m.uploadFileId == uploadFileId && m.farmId == farmId && (m.numtype == 0 || m.numtype == 1))
+            candidates.append(m);
+    }
+    for (const FileUploadMsg_c &m : qAsConst(candidates)) {
+        if (m_cancelAsked.contains(m.localId))
+            return m;
+    }
+    if (candidates.size() == 1 && uploadFileId != -1)
+        return candidates.first();
+    return FileUploadMsg_c();
 }

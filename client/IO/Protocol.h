@@ -272,6 +272,8 @@ constexpr int kChunkWriteFailed = 110103, kChunkWriteFailedOffline = 110703;
 // Upload end check (11/1102, 11/1108).
 constexpr int kCheckPassed = 110200, kCheckPassedOffline = 110800;
 constexpr int kCheckFailed = 110202, kCheckFailedOffline = 110802;
+// Upload cancel (11/1109): the file server dropped the upload.
+constexpr int kUploadCancelled = 110901;
 
 // Download asks (12/1200, 12/1210 for a file; 12/1201, 12/1211 for a folder).
 constexpr int kFileAskOk = 120001, kFileAskOkOffline = 3202;

@@ -484,7 +484,7 @@ QList<TransCompleteMsg_c> DataBase::readTransCompleteInfo(QString username, int 
     QSqlQuery q(connection());
     prepareBound(q,
                  QStringLiteral("select username, filename, filesize, localpath, status, completetime "
-                                "from transcomplete where username = ? order by completetime desc "
+                                "from transcomplete where username = ? order by completetime desc, rowid desc "
                                 "limit ? offset ?"),
                  {dbText(username), limit, offset});
     if (run(q)) {
@@ -514,10 +514,10 @@ bool DataBase::deleteTransCompleteFile(TransCompleteMsg_c msg)
     return run(q);
 }
 
-void DataBase::clearTransCompleteFile(QString username)
+bool DataBase::clearTransCompleteFile(QString username)
 {
     StoreLock lock(this);
     QSqlQuery q(connection());
     prepareBound(q, QStringLiteral("delete from transcomplete where username = ?"), {dbText(username)});
-    run(q);
+    return run(q);
 }

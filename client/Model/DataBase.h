@@ -125,7 +125,7 @@ public:
     bool saveTransCompleteInfo(TransCompleteMsg_c msg);
     QList<TransCompleteMsg_c> readTransCompleteInfo(QString username, int limit, int offset);
     bool deleteTransCompleteFile(TransCompleteMsg_c msg);
-    void clearTransCompleteFile(QString username);
+    bool clearTransCompleteFile(QString username);
 
 signals:
     void signalOpenDBFailed();

@@ -147,7 +147,7 @@ bool DataBase::saveDownloadFileInfo(FileDownloadMsg_c msg)
     }
     // A completed download enters the completed list once: saving it again adds nothing.
     if (msg.status == DOWNLOAD_COMPLETE && !wasComplete) {
-        saveTransCompleteInfo(completedEntry(msg, tr("下载完成")));
+        saveTransCompleteInfo(completedEntry(msg, downloadCompleteText()));
     }
     return ok;
 }

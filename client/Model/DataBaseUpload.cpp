@@ -114,7 +114,7 @@ bool DataBase::saveUploadFileInfo(FileUploadMsg_c msg)
     }
     // A completed upload enters the completed list once: saving it again adds nothing.
     if (msg.status == UPLOAD_COMPLETE && !wasComplete) {
-        saveTransCompleteInfo(completedEntry(msg, tr("上传完成")));
+        saveTransCompleteInfo(completedEntry(msg, uploadCompleteText()));
     }
     return ok;
 }

@@ -14,7 +14,8 @@
 //        changeFarmStateToState 4->0 (farm enabled)                   acknowledged -> stored 5
 //
 //   farm disabled / link not logged in: 1 -> 4 and 0 -> 4 with error 500000.
-//   removal: deleteMsg (not running), or suspend then deleteMsgAfterSuspend (running).
+//   removal: deleteMsg (3, 4), or for 0, 1 and 6 stop first, then deleteMsgAfterSuspend; a row
+//   that completes or goes in between leaves the pending-delete list.
 //
 // Paging: every refill asks for the user's oldest unfinished rows from offset 0, 20 more than
 // are held; taking a row in skips local paths already held.
@@ -67,6 +68,7 @@ void FileDownloadTable::clearMsg()
     QMutexLocker lock(&m_mutex);
     m_msgs.clear();
     m_heldPaths.clear();
+    m_deleteAfterSuspend.clear();
     m_ticks = 0;
     m_refillWanted = true;
     emit clearData();
@@ -545,6 +547,7 @@ bool FileDownloadTable::removeLocked(int index)
         return false;
     const FileDownloadMsg_c msg = m_msgs.takeAt(index);
     releasePathLocked(msg.localpath);
+    m_deleteAfterSuspend.removeAll(msg.localId);
     if (StoreRef::Use db{m_store})
         db->deleteDownloadFileInfo(m_username, msg.id, msg.onoroff, msg.farmId, msg.localpath);
     emit downloadRemoved(msg);
@@ -571,7 +574,14 @@ bool FileDownloadTable::deleteMsgByLocalPath(QString localpath)
 void FileDownloadTable::addDeleteAfterSuspend(int localId)
 {
     QMutexLocker lock(&m_mutex);
-    m_deleteAfterSuspend.append(localId);
+    if (indexOfLocked(localId) >= 0 && !m_deleteAfterSuspend.contains(localId))
+        m_deleteAfterSuspend.append(localId);
+}
+
+bool FileDownloadTable::isDeletePending(int localId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_deleteAfterSuspend.contains(localId);
 }
 
 void FileDownloadTable::deleteMsgAfterSuspend(int localId)
@@ -580,7 +590,7 @@ void FileDownloadTable::deleteMsgAfterSuspend(int localId)
         QMutexLocker lock(&m_mutex);
         if (m_deleteAfterSuspend.contains(localId)) {
             removeLocked(indexOfLocked(localId));
-            m_deleteAfterSuspend.removeOne(localId);
+            m_deleteAfterSuspend.removeAll(localId);
         }
     }
     refillCheck();

@@ -113,6 +113,8 @@ public:
     bool deleteMsg(int localId);
     bool deleteMsgByLocalPath(QString localpath);
     void addDeleteAfterSuspend(int localId);
+    // Whether the record is to be deleted once stopped.
+    bool isDeletePending(int localId);
     void deleteMsgAfterSuspend(int localId);
 
     // Status changes.

@@ -27,6 +27,8 @@ bool FileDownloadTable::changeOneLocked(int index, const FileDownloadMsg_c &chan
         if (!ok)
             return false;
         releasePathLocked(m_msgs.at(index).localpath);
+        // Finished: a later pause of the same id must not delete anything.
+        m_deleteAfterSuspend.removeAll(changed.localId);
         emit downloadComplete(changed);
         m_msgs.removeAt(index);
         return true;

@@ -38,21 +38,42 @@ bool TransCompleteTable::readFromDataBase()
 
 void TransCompleteTable::slotGetMore(int count)
 {
-    emit readDataFromDataBase(getUserName(), count, 0);
+    // The held entries are the newest stored ones (this run's finished transfers are stored as
+    // they finish), so only the rows after them are read; a repeat is still skipped when held.
+    QString user;
+    int held = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        user = m_username;
+        held = m_msgs.size();
+    }
+    if (count > held)
+        emit readDataFromDataBase(user, count - held, held);
+}
+
+QString TransCompleteTable::heldKey(const TransCompleteMsg_c &msg)
+{
+    return msg.localpath + QChar(0) + msg.status + QChar(0) + msg.completetime;
+}
+
+void TransCompleteTable::holdLocked(const TransCompleteMsg_c &msg, bool first)
+{
+    if (first)
+        m_msgs.prepend(msg);
+    else
+        m_msgs.append(msg);
+    ++m_held[heldKey(msg)];
 }
 
 int TransCompleteTable::addMsg_init(TransCompleteMsg_c msg)
 {
-    qCDebug(lcDb) << "into 1";
     QMutexLocker lock(&m_mutex);
-    for (const TransCompleteMsg_c &m : qAsConst(m_msgs)) {
-        if (m.localpath == msg.localpath && m.status == msg.status && m.completetime == msg.completetime)
-            return msg.localId;
-    }
+    // A stored record already held (loaded before, or finished in this run) is not added twice.
+    if (m_held.contains(heldKey(msg)))
+        return msg.localId;
     msg.localId = m_idTable->addId(4);
-    m_msgs.append(msg);
+    holdLocked(msg, false);
     emit recvNewData_append(msg);
-    qCDebug(lcDb) << "leave 1";
     return msg.localId;
 }
 
@@ -68,14 +89,15 @@ void TransCompleteTable::recvNewDataFromUpload(FileUploadMsg_c msg)
     entry.filesize = msg.filesize;
     entry.localpath = msg.localpath;
     entry.completetime = msg.completetime;
-    entry.status = tr("上传完成");
+    entry.status = uploadCompleteText();
     entry.localId = msg.localId;
-    m_msgs.append(entry);
+    holdLocked(entry, true);
     emit recvNewData_insert(entry);
 }
 
 void TransCompleteTable::recvNewDataFromDownload(FileDownloadMsg_c msg)
 {
+    // A download keeps the id of its queue row.
     QMutexLocker lock(&m_mutex);
     TransCompleteMsg_c entry;
     entry.username = msg.username;
@@ -83,54 +105,69 @@ void TransCompleteTable::recvNewDataFromDownload(FileDownloadMsg_c msg)
     entry.filesize = msg.filesize;
     entry.localpath = msg.localpath;
     entry.completetime = msg.completetime;
-    entry.status = tr("下载完成");
+    entry.status = downloadCompleteText();
     entry.localId = msg.localId;
-    m_msgs.append(entry);
+    holdLocked(entry, true);
     emit recvNewData_insert(entry);
 }
 
 bool TransCompleteTable::deleteMsg(int id)
 {
-    qCDebug(lcDb) << "into 5";
     bool found = false;
     int remaining = 0;
     {
         QMutexLocker lock(&m_mutex);
         for (int i = 0; i < m_msgs.size(); ++i) {
-            if (m_msgs.at(i).localId == id) {
-                const TransCompleteMsg_c entry = m_msgs.takeAt(i);
-                if (StoreRef::Use db{m_store})
-                    db->deleteTransCompleteFile(entry);
-                emit transCompleteRemoved(entry);
-                found = true;
+            if (m_msgs.at(i).localId != id)
+                continue;
+            const TransCompleteMsg_c entry = m_msgs.at(i);
+            bool stored = true;
+            if (StoreRef::Use db{m_store})
+                stored = db->deleteTransCompleteFile(entry);
+            if (!stored) {
+                // Kept on both sides: the list never shows less than the store holds.
+                qCWarning(lcDb).noquote() << "completed record not deleted:" << entry.localpath;
                 break;
             }
+            m_msgs.removeAt(i);
+            if (--m_held[heldKey(entry)] <= 0)
+                m_held.remove(heldKey(entry));
+            emit transCompleteRemoved(entry);
+            found = true;
+            break;
         }
         remaining = m_msgs.size();
     }
-    if (remaining < m_refillThreshold)
+    if (found && remaining < m_refillThreshold)
         readFromDataBase();
-    qCDebug(lcDb) << "leave 5";
     return found;
 }
 
 void TransCompleteTable::slotClearAll()
 {
+    // Every finished record of the user goes, loaded or not, in one statement; the list says so
+    // once (a list empties itself at once), then reports each of its entries, top first.
+    QList<TransCompleteMsg_c> gone;
     QMutexLocker lock(&m_mutex);
-    while (!m_msgs.isEmpty()) {
-        const TransCompleteMsg_c entry = m_msgs.takeFirst();
-        if (StoreRef::Use db{m_store})
-            db->deleteTransCompleteFile(entry);
-        emit transCompleteRemoved(entry);
-    }
+    bool stored = true;
     if (StoreRef::Use db{m_store})
-        db->clearTransCompleteFile(m_username);
+        stored = db->clearTransCompleteFile(m_username);
+    if (!stored) {
+        qCWarning(lcDb).noquote() << "completed records of" << m_username << "not cleared";
+        return;
+    }
+    gone.swap(m_msgs);
+    m_held.clear();
+    emit transCompleteCleared();
+    for (const TransCompleteMsg_c &entry : qAsConst(gone))
+        emit transCompleteRemoved(entry);
 }
 
 void TransCompleteTable::clearMsg()
 {
     QMutexLocker lock(&m_mutex);
     m_msgs.clear();
+    m_held.clear();
 }
 
 QList<TransCompleteMsg_c> TransCompleteTable::getMsgList()

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QHash>
 
 class DataBase;
 class FileIDTable;
@@ -33,6 +34,8 @@ signals:
     void recvNewData_append(TransCompleteMsg_c msg);
     void recvNewData_insert(TransCompleteMsg_c msg);
     void transCompleteRemoved(TransCompleteMsg_c msg);
+    // Every record of the user went; comes before the removal of each held entry.
+    void transCompleteCleared();
     void readDataFromDataBase(QString username, int limit, int offset);
 
 public slots:
@@ -42,8 +45,13 @@ public slots:
     void recvNewDataFromDownload(FileDownloadMsg_c msg);
 
 private:
+    // What makes two entries the same stored record (the store has no key of its own).
+    static QString heldKey(const TransCompleteMsg_c &msg);
+    void holdLocked(const TransCompleteMsg_c &msg, bool first);
+
     QMutex m_mutex;
-    QList<TransCompleteMsg_c> m_msgs;
+    QList<TransCompleteMsg_c> m_msgs;  // in the list's order: newest first
+    QHash<QString, int> m_held;        // heldKey -> entries held with it
     FileIDTable *m_idTable;
     StoreRef m_store;  // the store; handed over or withdrawn at any time
     QString m_username;

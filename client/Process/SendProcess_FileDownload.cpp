@@ -382,8 +382,15 @@ void SendProcess_FileDownload::slotSendFileDownloadSuspend(int nID)
     if (!downloadTable)
         return;
     const FileDownloadMsg_c msg = downloadTable->getMsg(nID);
-    if (msg.localId == -1 || msg.status != DOWNLOAD_RECEIVING)
+    if (msg.localId == -1)
         return;
+    if (msg.status != DOWNLOAD_RECEIVING) {
+        // A row being removed is stopped whatever it waits for (an ask, a hash check), and the
+        // receiver deletes it; a plain pause leaves it as it is.
+        if (downloadTable->isDeletePending(nID))
+            emit signalDownloadSuspend(nID);
+        return;
+    }
     downloadTable->changeMsgState(nID, DOWNLOAD_PAUSED);
     emit signalDownloadSuspend(nID);
     CommonFunc::outputLog_Info(QStringLiteral("暂停下载"));

@@ -124,6 +124,13 @@ void FormTransferComplete::slotRemoveData(TransCompleteMsg_c msg)
         showTable(false);
 }
 
+void FormTransferComplete::slotClearData()
+{
+    // Once for a clear all: the removals of each entry that follow find nothing left.
+    m_model->clear();
+    showTable(false);
+}
+
 void FormTransferComplete::slotOpenDir(int id)
 {
     const int row = m_model->indexOfKey(id);

@@ -31,6 +31,7 @@ public slots:
     void slotRecvNewData_insert(TransCompleteMsg_c msg);
     void slotRecvNewData_append(TransCompleteMsg_c msg);
     void slotRemoveData(TransCompleteMsg_c msg);
+    void slotClearData();
     void slotOpenDir(int id);
     void slotBtnsEnter(int id);
     void slotCellEnter(int row, int col);

@@ -244,6 +244,9 @@ void MainWindow::slotHideChangeDownloadPath()
 void MainWindow::slotDownlaodLocalSpaceNotEnough(int nID)
 {
     Q_UNUSED(nID)
+    // Every download of a full disk reports it: one dialog, and a folder being chosen stays.
+    if (m_pChangeDownPathDialog && m_pChangeDownPathDialog->isVisible())
+        return;
     m_pFormChangeDownPath->initData();
     showCentred(m_pChangeDownPathDialog);
 }

@@ -10,6 +10,7 @@ struct UploadRowTraits
     enum Column { ColName, ColSize, ColProgress, ColSpeed, ColState, ColButtons };
     static constexpr int kColumns = 6, kNameColumn = ColName, kProgressColumn = ColProgress, kButtonsColumn = ColButtons;
     static constexpr bool kNameToolTip = true;
+    static constexpr bool kKeepsColoursAtTop = false;
     static int key(const Msg &m) { return m.localId; }
     static QString name(const Msg &m) { return m.filename; }
     // Strip key: the state, and 1000 more for an order file.
@@ -23,6 +24,7 @@ struct DownloadRowTraits
     enum Column { ColName, ColSize, ColProgress, ColSpeed, ColState, ColButtons };
     static constexpr int kColumns = 6, kNameColumn = ColName, kProgressColumn = ColProgress, kButtonsColumn = ColButtons;
     static constexpr bool kNameToolTip = true;
+    static constexpr bool kKeepsColoursAtTop = false;
     static int key(const Msg &m) { return m.localId; }
     static QString name(const Msg &m) { return m.filename; }
     // Strip key: 1 when the download is waiting or running (pause shown), else 0.
@@ -35,6 +37,7 @@ struct CompleteRowTraits
     enum Column { ColName, ColSize, ColState, ColTime, ColButtons };
     static constexpr int kColumns = 5, kNameColumn = ColName, kProgressColumn = -1, kButtonsColumn = ColButtons;
     static constexpr bool kNameToolTip = true;
+    static constexpr bool kKeepsColoursAtTop = true;
     static int key(const Msg &m) { return m.localId; }
     static QString name(const Msg &m) { return m.filename; }
     static TransferCells_c cells(const Msg &m, const QList<IdAndSpeed_c> &speeds);

@@ -4,7 +4,7 @@
 // announces only the runs of cells whose content changed; hovering and removals announce colours.
 //
 // Traits supplies: Msg (the record), kColumns, kNameColumn, kProgressColumn (-1: none),
-// kButtonsColumn, key(msg) (the local id), and cells(msg, speeds) -> Cells.
+// kButtonsColumn, kKeepsColoursAtTop, key(msg) (the local id), and cells(msg, speeds) -> Cells.
 
 #include "IdAndSpeed_c.h"
 #include "TransferListCells.h"
@@ -86,12 +86,16 @@ public:
     void append(const Msg &msg) { insertAt(m_rows.size(), msg); }
 
     // At the top; the older rows keep their colours (the parity that is white flips with them).
+    // The highlight stays where the mouse is: the row now there takes it, the one pushed down
+    // from there returns to its normal colour.
     void prepend(const Msg &msg)
     {
         m_evenRowsWhite = !m_evenRowsWhite;
-        if (m_hoverRow >= 0)
-            ++m_hoverRow;
         insertAt(0, msg);
+        if (m_hoverRow >= 0) {
+            announceColour(m_hoverRow);
+            announceColour(m_hoverRow + 1);
+        }
     }
 
     // Refreshes the row with the record's key; false when no row has it.
@@ -141,7 +145,13 @@ public:
         else if (m_hoverRow > at)
             --m_hoverRow;
         endRemoveRows();
-        // The rows below changed parity: their colours follow without a break.
+        // The rows below changed parity. A list that keeps its colours on inserts at the top keeps
+        // them on removals there too (clear all removes from the top); elsewhere the rows below
+        // take the colours of their new places, so that the alternation has no break.
+        if (at == 0 && Traits::kKeepsColoursAtTop) {
+            m_evenRowsWhite = !m_evenRowsWhite;
+            return true;
+        }
         if (at < m_rows.size())
             emit dataChanged(index(at, 0), index(m_rows.size() - 1, Traits::kColumns - 1),
                              {Qt::BackgroundRole, TransferRoles::RowColorRole});

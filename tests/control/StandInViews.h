@@ -223,6 +223,7 @@ public slots:
     void slotRecvNewData_append(TransCompleteMsg_c) { hit("slotRecvNewData_append"); }
     void slotRecvNewData_insert(TransCompleteMsg_c) { hit("slotRecvNewData_insert"); }
     void slotRemoveData(TransCompleteMsg_c) { hit("slotRemoveData"); }
+    void slotClearData() { hit("slotClearData"); }
 
 signals:
     void signalGetMore(int count);

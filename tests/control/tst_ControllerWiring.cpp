@@ -161,7 +161,7 @@ void TestControllerWiring::init()
 void TestControllerWiring::theTableIsWhole()
 {
     QCOMPARE(ctrlwiring::functions().size(), 79);
-    QCOMPARE(listedTotal(), 239);
+    QCOMPARE(listedTotal(), 240);
     QStringList names;
     for (const ctrlwiring::Function_c &f : ctrlwiring::functions()) {
         QVERIFY2(!names.contains(QLatin1String(f.name)), f.name);
@@ -193,13 +193,13 @@ void TestControllerWiring::everyArrivalOrderGivesTheSameSet()
         }
         for (const ctrlwiring::Function_c &f : ctrlwiring::functions())
             QVERIFY2(hub.madeBy(QLatin1String(f.name)) == f.rowCount, f.name);
-        QCOMPARE(hub.madeTotal(), 239);
+        QCOMPARE(hub.madeTotal(), 240);
         // Handing everything over again adds nothing.
         hub.setTable(&tables);
         transport.handSendersTo(hub);
         transport.handReceiversTo(hub);
         screens.handTo(hub);
-        QCOMPARE(hub.madeTotal(), 239);
+        QCOMPARE(hub.madeTotal(), 240);
         QVERIFY2(wiring::failures().isEmpty(), qPrintable(wiring::failures().join(QLatin1Char('\n'))));
         hub.stop();
         ++orders;
@@ -233,7 +233,7 @@ void TestControllerWiring::aUserSwitchLeavesNoDuplicate()
     QVERIFY(startControllers(hub));
     auto first = std::make_unique<Screens>();
     first->handTo(hub);
-    QCOMPARE(hub.madeTotal(), 239);
+    QCOMPARE(hub.madeTotal(), 240);
     first.reset();  // the main window goes with its screens
     QVERIFY(!hub.participant(Role::MainWindow));
 
@@ -277,7 +277,7 @@ void TestControllerWiring::aRestartedThreadWiresNewControllers()
     QCOMPARE(screens.orderList.receiversOf(SIGNAL(signalRefreshOrderList(QString, int, int, QString, int, int))), 0);
 
     QVERIFY(startControllers(hub));
-    QCOMPARE(hub.madeTotal(), 2 * 239 - hub.madeBy(QStringLiteral("connectFileUploadTableToSendProcess")));
+    QCOMPARE(hub.madeTotal(), 2 * 240 - hub.madeBy(QStringLiteral("connectFileUploadTableToSendProcess")));
     QCOMPARE(screens.orderList.receiversOf(SIGNAL(signalRefreshOrderList(QString, int, int, QString, int, int))), 1);
     // The new controllers got the tables again.
     QTRY_VERIFY(hub.ctrlOrderList_online()->isProgressRunning());

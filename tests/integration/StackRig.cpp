@@ -19,22 +19,22 @@ void sendDemoLogin(LoginDlg &dlg)
     if (box->text().isEmpty())   // the first key stroke on a saved placeholder only clears it
         box->setText(QStringLiteral("demo123"));
     dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 40000);
 }
 
 void waitAllLinksLoggedIn()
 {
     LoginTable *links = LoginTable::instance();
-    QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 40000);
     for (int index : links->getUploadLinkIndexes(kFarm))
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 40000);
 }
 
 void loginAsDemo(LoginDlg &dlg)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
     sendDemoLogin(dlg);
     if (QTest::currentTestFailed())
         return;

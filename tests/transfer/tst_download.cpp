@@ -627,28 +627,48 @@ void TestDownload::boundHoldsWhileTheDiskIsSlow()
     IOByTcp *link = m_rig->loginTable()->getIOByTcp_FileDownload(TransferRig::kFarm);
     QVERIFY(link && link->myTcp());
     QCOMPARE(link->myTcp()->peakHeldBytes(), qint64(0));
-    // The writer's thread: every chunk handed to it costs it 25 ms more (about 20 MB/s: slower than the farm sends even in a sanitizer build).
+    // The writer's thread is held at its first chunk until the link has as much waiting as the bound
+    // lets it (or 30 s pass), and every later chunk costs it 10 ms more: the writer is the slow end
+    // however fast the farm sends, in a sanitizer build or on a loaded machine too.
+    const qint64 frame = 36 + 16 + 522240;
+    MyTcp *tcp = link->myTcp();
     RecvProcess_FileDownload *receiver = m_rig->recvDownload();
     int slowed = 0;
-    connect(receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, this, [receiver, &slowed] {
+    bool held = false;
+    connect(receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, this,
+            [receiver, tcp, frame, &slowed, &held] {
         const RecvFileThread *thread = receiver->findChild<RecvFileThread *>();
-        if (thread && thread->workerObject() && ++slowed)
-            QMetaObject::invokeMethod(thread->workerObject(), [] { QThread::msleep(25); }, Qt::QueuedConnection);
+        if (!thread || !thread->workerObject())
+            return;
+        const bool first = !held;
+        held = true;
+        ++slowed;
+        QMetaObject::invokeMethod(thread->workerObject(), [tcp, frame, first] {
+            if (!first) {
+                QThread::msleep(10);
+                return;
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (tcp->peakHeldBytes() < IOByTcp::kDownloadHeldBytes - frame && waited.elapsed() < 30000)
+                QThread::msleep(5);
+            // Give the link time to pass the bound if it were going to.
+            QThread::msleep(300);
+        }, Qt::QueuedConnection);
     }, Qt::DirectConnection);
     m_rig->goOnline();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(waitGone(localId, 60000));
+    QVERIFY(waitGone(localId, 90000));
     QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
 
-    const qint64 frame = 36 + 16 + 522240;
     const qint64 peak = link->myTcp()->peakHeldBytes();
     // The bound was reached (the writer was the slow end), and never passed by more than the
     // frames of one read step.
     QVERIFY2(peak >= IOByTcp::kDownloadHeldBytes - frame, qPrintable(QString::number(peak)));
     QVERIFY2(peak <= IOByTcp::kDownloadHeldBytes + 2 * frame, qPrintable(QString::number(peak)));
     QVERIFY2(slowed >= size / 522240, qPrintable(QString::number(slowed)));
-    QVERIFY2(clock.elapsed() > 8 * (size / 522240), qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() > 5 * (size / 522240), qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestDownload)

@@ -542,7 +542,8 @@ void TestUpload::badStartPoints()
 void TestUpload::farmDisabledMidTransfer()
 {
     const qint64 id = 9301;
-    const QString path = localFile(QStringLiteral("gone.max"), 20 * 522240, 11);
+    // More than the socket buffers and the read-ahead hold, so the farm cannot have it all when it goes.
+    const QString path = localFile(QStringLiteral("gone.max"), 80 * 522240, 11);
     m_rig->queueProjectUpload(path, id);
     // The farm goes away while its second chunk arrives.
     int chunks = 0;
@@ -560,7 +561,7 @@ void TestUpload::farmDisabledMidTransfer()
     const int seen = m_rig->farm().upload().framesFor(11, 1107).size();
     QTest::qWait(300);
     QCOMPARE(m_rig->farm().upload().framesFor(11, 1107).size(), seen);
-    QVERIFY(m_rig->store().uploadedBytes(id, 1) < 20 * 522240);
+    QVERIFY(m_rig->store().uploadedBytes(id, 1) < 80 * 522240);
     // Back online: the upload goes on from what the farm holds and completes.
     m_rig->scheduler()->slotOnlineSet_farm(TransferRig::kFarm);
     QVERIFY(waitStored(id, 1, 4));

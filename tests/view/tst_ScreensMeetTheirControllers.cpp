@@ -51,7 +51,7 @@ void TestScreensMeetTheirControllers::everyRowHolds()
         {"connectFormMsgCenterAndCtrlMsgCenter", 3},
         {"connectFormUploadingAndCtrlUploading", 9},
         {"connectFormDownloadingAndCtrlDownloading", 9},
-        {"connectFormTransferCompleteAndCtrlTransferComplete", 6},
+        {"connectFormTransferCompleteAndCtrlTransferComplete", 7},
     };
     for (const auto &j : joined)
         QVERIFY2(hub.madeBy(QLatin1String(j.function)) == j.rows, j.function);

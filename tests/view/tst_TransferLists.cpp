@@ -120,6 +120,8 @@ private slots:
     void completedList();
     void openFolderThroughOpener();
     void progressDelegates();
+    void pictureOfEachList();
+    void paintedStripTakesClicks();
 };
 
 void TestTransferLists::speedTexts_data()
@@ -534,16 +536,26 @@ void TestTransferLists::completedList()
     QCOMPARE(background(page.model(), 3), row2);
     QCOMPARE(cell(page.model(), 0, CompleteRowTraits::ColSize), QStringLiteral("2KB"));
     QCOMPARE(cell(page.model(), 0, CompleteRowTraits::ColState), QStringLiteral("下载完成"));
-    // The highlight on the top row passes to an inserted row.
+    // With the highlight on the top row, an inserted row takes it and the former top row
+    // returns to its normal colour.
     page.slotCellEnter(0, 0);
+    const QColor formerTop = background(page.model(), 1);
     page.slotRecvNewData_insert(complete(10));
-    QCOMPARE(page.model()->hoverRow(), 1);
-    QCOMPARE(background(page.model(), 1), QColor(QStringLiteral("#d3e2f4")));
+    QCOMPARE(page.model()->hoverRow(), 0);
+    QCOMPARE(background(page.model(), 0), QColor(QStringLiteral("#d3e2f4")));
+    QCOMPARE(background(page.model(), 1), formerTop == QColor(QStringLiteral("#ffffff")) ? QColor(QStringLiteral("#f2f7fd"))
+                                                                                        : QColor(QStringLiteral("#ffffff")));
+    QCOMPARE(page.table()->strip(0)->styleSheet(), QStringLiteral("background-color:#d3e2f4"));
+    // Removing the top row keeps the colours of the rest (clear all removes from the top).
+    const QColor second = background(page.model(), 2), third = background(page.model(), 3);
+    page.slotRemoveData(complete(10));
+    QCOMPARE(background(page.model(), 1), second);
+    QCOMPARE(background(page.model(), 2), third);
 
     QSignalSpy clear(&page, &FormTransferComplete::signalClearAll);
     page.findChild<QPushButton *>(QStringLiteral("m_pushButtonClearAll"))->click();
     QCOMPARE(clear.count(), 1);
-    for (int id : {1, 2, 3, 9, 10})
+    for (int id : {1, 2, 3, 9})
         page.slotRemoveData(complete(id));
     QVERIFY(!page.showsTable());
 }
@@ -595,6 +607,115 @@ void TestTransferLists::progressDelegates()
     // The list bar: 100 x 16 centred in the cell, filled to the percentage.
     ListProgressDelegate list(Qt::DisplayRole);
     QCOMPARE(list.barRect(option.rect), QRect(20, 12, 100, 16));
+}
+
+// Each list with rows in several states, as a person sees it: drawn into a PNG (into
+// KORVANE_SCREENSHOT_DIR when set, to be looked at), and every row takes its own colour band.
+void TestTransferLists::pictureOfEachList()
+{
+    TempEnv env;
+    const QString dir = qEnvironmentVariableIsSet("KORVANE_SCREENSHOT_DIR") ? qEnvironmentVariable("KORVANE_SCREENSHOT_DIR")
+                                                                            : env.root();
+    QDir().mkpath(dir);
+
+    FormUploading up;
+    up.m_speedList << speed(502, 1, 1, 1536 * 1024);
+    up.slotRecvNewData(upload(1, 1, 80 * MB));
+    up.slotRecvNewData(upload(2, 2, 100 * MB, 40 * MB));
+    up.slotRecvNewData(upload(3, 5, 30 * MB, 12 * MB));
+    FileUploadMsg_c failed = upload(4, 7, 5 * MB);
+    failed.error = 12;
+    up.slotRecvNewData(failed);
+    up.slotRecvNewData(upload(5, 3, 2 * MB, 2 * MB, QStringLiteral("T1")));
+    up.slotRecvNewData(upload(6, 4, 9 * MB, 9 * MB));
+
+    FormDownloading down;
+    down.m_speedList << speed(902, 2, 1, 3 * MB);
+    down.slotRecvNewData(download(1, 0, 10 * MB));
+    down.slotRecvNewData(download(2, 1, 20 * MB, 5 * MB));
+    down.slotRecvNewData(download(3, 3, 20 * MB, 15 * MB));
+    FileDownloadMsg_c broken = download(4, 4, 4 * MB, MB);
+    broken.error = 2;
+    down.slotRecvNewData(broken);
+    down.slotRecvNewData(download(5, 6, 8 * MB, 8 * MB));
+
+    FormTransferComplete done;
+    for (int i = 1; i <= 4; ++i)
+        done.slotRecvNewData_append(complete(i));
+    TransCompleteMsg_c up1 = complete(5);
+    up1.filename = QStringLiteral("scene.max");
+    up1.status = QStringLiteral("上传完成");
+    done.slotRecvNewData_insert(up1);
+
+    const QList<QPair<QWidget *, QString>> pages{{&up, QStringLiteral("uploading")},
+                                                 {&down, QStringLiteral("downloading")},
+                                                 {&done, QStringLiteral("completed")}};
+    for (const auto &page : pages) {
+        page.first->resize(900, 420);
+        page.first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.first));
+        const QImage image = page.first->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(dir + QStringLiteral("/transfer-") + page.second + QStringLiteral(".png")));
+        page.first->hide();
+    }
+    // The second row of the uploading list is the alternate colour across its item cells.
+    auto *table = up.table();
+    const QRect second = table->visualRect(up.model()->index(1, UploadRowTraits::ColState));
+    const QImage tableImage = table->viewport()->grab().toImage();
+    QCOMPARE(QColor(tableImage.pixel(second.left() + 2, second.top() + 2)).name(), QStringLiteral("#f2f7fd"));
+
+    // The strips are pictures, one per look (six states here), and show their buttons: the
+    // strip cell of a row is not plain row colour. No row has a real strip until one is pointed at.
+    QCOMPARE(table->stripPicturesMade(), 6);
+    QCOMPARE(table->stripCount(), 0);
+    for (int row = 0; row < up.model()->rowCount(); ++row) {
+        const QRect strip = table->visualRect(up.model()->index(row, UploadRowTraits::ColButtons));
+        const QColor band = background(up.model(), row);
+        int other = 0;
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            if (QColor(tableImage.pixel(x, strip.center().y())) != band)
+                ++other;
+        }
+        QVERIFY2(other > 10, qPrintable(QStringLiteral("row %1 shows no buttons").arg(row)));
+    }
+}
+
+// A press on a painted strip (no mouse move before) reaches the button there; the row then
+// carries the one real strip, and a move to another row hands it on.
+void TestTransferLists::paintedStripTakesClicks()
+{
+    FormUploading page;
+    page.slotRecvNewData(upload(1, 5));
+    page.slotRecvNewData(upload(2, 5));
+    page.resize(900, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    TransferTableView *table = page.table();
+    QCOMPARE(table->stripCount(), 0);
+    QSignalSpy run(&page, &FormUploading::signalUpload);
+    QWidget *live = table->strip(1);
+    QVERIFY(live);
+    auto *button = live->findChild<QPushButton *>(QStringLiteral("m_pushButtonRun"));
+    QVERIFY(button && button->isVisible());
+    const QPoint at = button->mapTo(table->viewport(), button->rect().center());
+    table->strip(0);  // the real strip moves to row 0; row 1 is a picture again
+    QCOMPARE(table->liveStripRow(), 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(table->liveStripRow(), 1);
+    QCOMPARE(table->stripCount(), 1);
+    QCOMPARE(run.count(), 1);
+    QCOMPARE(run.at(0).at(0).toInt(), 2);
+
+    // The real strip sits where its picture was, in the highlight colour.
+    page.slotCellEnter(1, 0);
+    QCoreApplication::processEvents();
+    const QImage image = page.grab().toImage();
+    if (qEnvironmentVariableIsSet("KORVANE_SCREENSHOT_DIR"))
+        image.save(qEnvironmentVariable("KORVANE_SCREENSHOT_DIR") + QStringLiteral("/transfer-uploading-hover.png"));
+    const QRect cellRect = table->visualRect(page.model()->index(1, UploadRowTraits::ColButtons));
+    QCOMPARE(table->strip(1)->geometry(), cellRect);
+    QCOMPARE(table->strip(1)->styleSheet(), QStringLiteral("background-color:#d3e2f4"));
 }
 
 QTEST_MAIN(TestTransferLists)

@@ -80,6 +80,10 @@ public:
     // Never answer (module, cmd), or nothing at all (the frames are still recorded).
     void hangCommand(int module, int cmd, bool hang = true);
     void setHang(bool hang) { m_hangAll = hang; }
+    // Paced reading: a session that has cut a frame of 64 KiB or more reads nothing for ms
+    // milliseconds from then (0: no pause), so that a sender of large frames backs up.
+    void setReadPace(int ms) { m_readPaceMs = ms > 0 ? ms : 0; }
+    int readPace() const { return m_readPaceMs; }
     void clearScripts();   // removes scripted replies, error states and hangs
 
     // Apply to sessions opened from now on and to the open ones.
@@ -130,6 +134,7 @@ private:
     QHash<qint64, ScriptedReply> m_scripts;
     QHash<qint64, bool> m_hangs;
     bool m_hangAll = false;
+    int m_readPaceMs = 0;
     bool m_closeOnBadCheck = false;
     bool m_recordBodies = true;
     DeliveryOptions m_delivery;

@@ -79,9 +79,20 @@ bool FarmSession::isOpen() const
     return !m_closing && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+void FarmSession::holdReading(int ms)
+{
+    // A small read buffer: while held, the socket stops taking bytes from the system.
+    m_socket->setReadBufferSize(64 * 1024);
+    m_readHeld = true;
+    QTimer::singleShot(ms, this, [this] {
+        m_readHeld = false;
+        onReadyRead();
+    });
+}
+
 void FarmSession::onReadyRead()
 {
-    while (!m_closing && m_socket->bytesAvailable() > 0) {
+    while (!m_closing && !m_readHeld && m_socket->bytesAvailable() > 0) {
         QByteArray chunk = m_socket->readAll();
         const bool drop = m_dropAfterReceived >= 0 && m_received + chunk.size() >= m_dropAfterReceived;
         if (drop)   // take exactly the allowed bytes, then hang up as a broken peer would
@@ -114,6 +125,9 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
 void FarmSession::queueFrame(const QByteArray &raw)
 {
     Pending p{raw, nullptr};
+    // Held at once, not when the frame's turn comes: frames wait for their checks meanwhile.
+    if (raw.size() >= kPoolCheckBytes && m_server->readPace() > 0 && !m_readHeld)
+        holdReading(m_server->readPace());
     if (raw.size() >= kPoolCheckBytes) {
         p.check = std::make_shared<Check>();
         checkPool().start([raw, check = p.check, guard = m_guard] {

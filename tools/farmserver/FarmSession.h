@@ -49,6 +49,8 @@ public:
     void setDelivery(const DeliveryOptions &options) { m_delivery = options; }
     void setDropAfterReceived(qint64 bytes) { m_dropAfterReceived = bytes; }
     void setDropAfterSent(qint64 bytes) { m_dropAfterSent = bytes; }
+    // Reads nothing more for ms milliseconds (the peer's sending backs up), then goes on.
+    void holdReading(int ms);
 
 signals:
     void closed(int id);
@@ -84,6 +86,7 @@ private:
     QTimer *m_coalesceTimer = nullptr;
     QList<QByteArray> m_splitQueue;
     bool m_splitting = false;
+    bool m_readHeld = false;
     qint64 m_sent = 0;
     qint64 m_received = 0;
     qint64 m_dropAfterReceived = -1;

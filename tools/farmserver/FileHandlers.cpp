@@ -12,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -66,6 +68,7 @@ struct FarmFileStore::Upload
 
 struct FarmFileStore::Stream
 {
+    bool paced = false;   // the next chunk waits for the pace timer
     QPointer<FarmSession> session;
     QPointer<QTcpSocket> socket;
     QMetaObject::Connection written;
@@ -123,7 +126,7 @@ void FarmFileStore::seedPartialUpload(qint64 fileId, int kind, const QByteArray 
 void FarmFileStore::resetUploadFile(Upload &u)
 {
     m_writer->release(key(u.fileId, u.kind));
-    ++u.generation;
+    u.generation = ++m_generations;
     u.checkState = 0;
     u.checking = false;
     u.held = 0;
@@ -141,6 +144,7 @@ FarmFileStore::Upload *FarmFileStore::uploadEntry(qint64 fileId, int kind)
         u = new Upload;
         u->fileId = fileId;
         u->kind = kind;
+        u->generation = ++m_generations;   // store-wide: a cancelled file's late outcomes never match its successor
         u->zipPath = m_folder + QStringLiteral("/uploads/%1/%2.zip").arg(kind).arg(fileId);
         u->filePath = m_folder + QStringLiteral("/uploads/%1/%2.data").arg(kind).arg(fileId);
         QFile::remove(u->zipPath);
@@ -338,6 +342,26 @@ void FarmFileStore::onEndChecked(qint64 k, int generation, const QString &entryN
     emit uploadChecked(u->fileId, u->kind, state);
 }
 
+void FarmFileStore::onCancel(FarmSession &session, const ReceivedFrame &req)
+{
+    // Online-order files are cancelled with an empty project number, project files with theirs.
+    const QJsonObject body = req.json();
+    // Read from the text: a 64-bit id keeps every digit.
+    static const QRegularExpression idPattern(QStringLiteral("\"fileId\"\\s*:\\s*(-?\\d+)"));
+    const QRegularExpressionMatch m = idPattern.match(QString::fromUtf8(req.body));
+    const qint64 fileId = m.hasMatch() ? m.captured(1).toLongLong() : -1;
+    const int kind = body.value(QStringLiteral("projectNum")).toString().isEmpty() ? 0 : 1;
+    m_cancelled.append(qMakePair(fileId, kind));
+    const qint64 k = key(fileId, kind);
+    if (Upload *u = m_uploads.take(k)) {
+        m_writer->release(k);   // the writes handed over are done and the file is closed
+        QFile::remove(u->zipPath);
+        delete u;
+    }
+    // Written as text: a JSON object would pass the id through a double.
+    session.reply(req.sn, req.module, req.cmd, proto::state::kUploadCancelled, "{\"fileId\":" + QByteArray::number(fileId) + "}");
+}
+
 // --- downloads ----------------------------------------------------------------------------------
 
 void FarmFileStore::addDownloadFile(qint64 fileId, const QString &diskPath, const QByteArray &hash)
@@ -444,7 +468,7 @@ void FarmFileStore::onDataRequest(FarmSession &session, const ReceivedFrame &req
 
 void FarmFileStore::pump(Stream *stream)
 {
-    if (!m_streams.contains(stream))
+    if (!m_streams.contains(stream) || stream->paced)
         return;
     auto finish = [this, stream] {
         QObject::disconnect(stream->written);
@@ -487,6 +511,16 @@ void FarmFileStore::pump(Stream *stream)
             finish();
             return;
         }
+        if (m_paceMs > 0 && stream->pos < stream->size) {
+            stream->paced = true;
+            QTimer::singleShot(m_paceMs, this, [this, stream] {
+                if (!m_streams.contains(stream))
+                    return;
+                stream->paced = false;
+                pump(stream);
+            });
+            return;
+        }
     }
     if (stream->pos >= stream->size) {
         stream->session->replyJson(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataFinishedOffline : proto::state::kDataFinished,
@@ -515,6 +549,17 @@ void FarmFileStore::onPause(FarmSession &session, const ReceivedFrame &req)
 
 // --- installing ---------------------------------------------------------------------------------
 
+void FarmFileStore::setPace(int ms)
+{
+    m_paceMs = ms > 0 ? ms : 0;
+    // Upload chunks: the link reads nothing for a while after each, so the client's socket fills
+    // and it waits.
+    for (const QPointer<FarmServer> &server : qAsConst(m_uploadServers)) {
+        if (server)
+            server->setReadPace(m_paceMs);
+    }
+}
+
 void FarmFileStore::install(FarmServer &server)
 {
     if (!server.hasHandler(proto::fileLink::kLogin)) {
@@ -527,8 +572,11 @@ void FarmFileStore::install(FarmServer &server)
     case FarmRole::WebDisk:
         server.setHandler(proto::upload::kModule, kAskOnline, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 0); });
         server.setHandler(proto::upload::kModule, kAskProject, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 1); });
+        server.setHandler(proto::upload::kCancel, [this](FarmSession &s, const ReceivedFrame &r) { onCancel(s, r); });
         break;
     case FarmRole::Upload:
+        m_uploadServers.append(QPointer<FarmServer>(&server));
+        server.setReadPace(m_paceMs);
         server.setHandler(proto::upload::kModule, kChunkOnline, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 0, server); });
         server.setHandler(proto::upload::kModule, kChunkProject, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 1, server); });
         break;

@@ -71,6 +71,12 @@ public:
     QString uploadedEntryName(qint64 fileId, int kind) const;  // that entry's name in the archive
     int checkState(qint64 fileId, int kind) const;            // state of the end check, 0 before
     QList<qint64> chunkStarts(qint64 fileId, int kind) const; // start offsets in arrival order
+    // Paces the transfers so that a person or a test can watch them: the upload links read
+    // nothing for this many milliseconds after each chunk, and each download chunk is sent this
+    // much later (0: at once).
+    void setPace(int ms);
+    // Cancelled uploads (fileId, kind) in arrival order; kind 0 when the request names no project.
+    QList<QPair<qint64, int>> cancelledUploads() const { return m_cancelled; }
     // Keep no frame bodies of chunks (bulk benchmarks): the upload server's frame list is cleared
     // after every chunk it took.
     void setForgetChunkFrames(bool forget) { m_forgetChunkFrames = forget; }
@@ -125,6 +131,7 @@ private:
     void finishUpload(Upload &upload);
     void onEndChecked(qint64 k, int generation, const QString &entryName, bool passed);
     void resetUploadFile(Upload &upload);
+    void onCancel(FarmSession &session, const ReceivedFrame &req);
     // download link
     void onFileAsk(FarmSession &session, const ReceivedFrame &req, int offline);
     void onFolderAsk(FarmSession &session, const ReceivedFrame &req, int offline);
@@ -143,6 +150,10 @@ private:
     QHash<qint64, int> m_chunkFailures;
     QHash<qint64, qint64> m_forcedStarts;
     QHash<qint64, int> m_goOperations;
+    QList<QPair<qint64, int>> m_cancelled;
+    int m_paceMs = 0;
+    QList<QPointer<FarmServer>> m_uploadServers;   // paced with the store
+    int m_generations = 0;
     bool m_acknowledgeSuccess = true;
     bool m_forgetChunkFrames = false;
     bool m_skipEndCheck = false;

@@ -1,6 +1,7 @@
 // farmserver: a local farm on 127.0.0.1 for trying the client without a farm.
 
 #include "FarmCluster.h"
+#include "FileHandlers.h"
 #include "Handlers.h"
 #include "UpdateSite.h"
 
@@ -37,7 +38,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption release(QStringLiteral("release"),
                                      QStringLiteral("Release folder the update pages serve (files/, plugins/, regs/, bats/)."),
                                      QStringLiteral("folder"));
-    parser.addOptions({port, upload, download, webDisk, http, files, release});
+    const QCommandLineOption pace(QStringLiteral("pace"),
+                                  QStringLiteral("Milliseconds each upload or download chunk is held back (to watch transfers)."),
+                                  QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({port, upload, download, webDisk, http, files, release, pace});
     parser.process(app);
 
     FarmPorts ports;
@@ -56,6 +60,8 @@ int main(int argc, char *argv[])
     // After start: the handler sets read the ports the farm listens on.
     QDir().mkpath(parser.value(files));
     installAllHandlers(farm, parser.value(files));
+    if (auto *store = farm.findChild<FarmFileStore *>())
+        store->setPace(parser.value(pace).toInt());
     if (parser.isSet(release))
         farm.findChild<UpdateSite *>()->setReleaseFolder(parser.value(release));
     const FarmPorts p = farm.ports();

@@ -1,0 +1,313 @@
+// The transfer lists of the logged-in main window against the complete local farm, as the user
+// sees them: a queued upload and a queued download show their progress and speed, pause and go
+// on from their row buttons, and move to the completed list when done; removed rows go.
+// The farm paces its transfers so that each lasts a few seconds.
+
+#include "FarmCluster.h"
+#include "FileDownloadTable.h"
+#include "FileHandlers.h"
+#include "FileUploadTable.h"
+#include "FormDownloading.h"
+#include "FormTransferComplete.h"
+#include "FormUploading.h"
+#include "Handlers.h"
+#include "LoginDlg.h"
+#include "LoginProcess.h"
+#include "LoginTable.h"
+#include "MainWindow.h"
+#include "Protocol.h"
+#include "TablesProcess.h"
+#include "TempEnv.h"
+#include "TransferTableView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kFarm = 1;   // the farm the local login hands out
+
+QByteArray pattern(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        data[i] = char(x);
+    }
+    return data;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+// What a list row showed while it was watched.
+struct Watch
+{
+    int maxPercent = 0;
+    bool midway = false;     // a progress strictly between 0 and 100
+    bool speed = false;      // a speed other than "0B/s"
+    void sample(const QAbstractItemModel *model, int row, int progressColumn, int speedColumn)
+    {
+        if (row < 0 || row >= model->rowCount())
+            return;
+        const int percent = model->index(row, progressColumn).data().toInt();
+        maxPercent = qMax(maxPercent, percent);
+        midway = midway || (percent > 0 && percent < 100);
+        const QString s = model->index(row, speedColumn).data().toString();
+        speed = speed || (!s.isEmpty() && s != QStringLiteral("0B/s"));
+    }
+};
+
+QPushButton *stripButton(TransferTableView *table, int row, const char *name)
+{
+    QWidget *strip = table->strip(row);
+    return strip ? strip->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
+}
+
+bool clickWhenShown(TransferTableView *table, int row, const char *name)
+{
+    QPushButton *b = stripButton(table, row, name);
+    if (!b || b->isHidden() || !b->isEnabled())
+        return false;
+    b->click();
+    return true;
+}
+
+int rowWithState(const QAbstractItemModel *model, int stateColumn, const QString &text)
+{
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->index(r, stateColumn).data().toString() == text)
+            return r;
+    }
+    return -1;
+}
+
+} // namespace
+
+class tst_TransferRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queuedTransfersShowProgressAndFinish();
+    void removedFromTheirRowButtons();
+
+private:
+    struct Rig
+    {
+        TempEnv env;
+        QTemporaryDir serverFiles;
+        QTemporaryDir local;
+        FarmCluster farm;
+        FarmFileStore *store = nullptr;
+        QString iniPath = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
+
+        Rig()
+        {
+            if (!farm.start())
+                qFatal("farm did not start: %s", qPrintable(farm.errorString()));
+            installAllHandlers(farm, serverFiles.path());
+            store = farm.findChild<FarmFileStore *>();
+            QFile ini(iniPath);
+            ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            ini.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8());
+        }
+        ~Rig() { QFile::remove(iniPath); }
+
+        bool offer(qint64 fileId, const QByteArray &content)
+        {
+            const QString path = serverFiles.path() + QStringLiteral("/offer/") + QString::number(fileId);
+            if (!writeFile(path, content))
+                return false;
+            store->addDownloadFile(fileId, path);
+            return true;
+        }
+    };
+
+    struct Lists
+    {
+        FormUploading *up = nullptr;
+        FormDownloading *down = nullptr;
+        FormTransferComplete *done = nullptr;
+    };
+
+    static void loginAsDemo(LoginDlg &dlg, Lists *lists)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
+        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
+        auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+        box->clear();
+        box->setText(QStringLiteral("demo123"));
+        if (box->text().isEmpty())   // the first key stroke on a saved placeholder only clears it
+            box->setText(QStringLiteral("demo123"));
+        dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
+        QVERIFY(dlg.mainWindow());
+        LoginTable *links = LoginTable::instance();
+        QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
+        for (int index : links->getUploadLinkIndexes(kFarm))
+            QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
+        lists->up = dlg.mainWindow()->findChild<FormUploading *>(QStringLiteral("uploadingPage"));
+        lists->down = dlg.mainWindow()->findChild<FormDownloading *>(QStringLiteral("downloadingPage"));
+        lists->done = dlg.mainWindow()->findChild<FormTransferComplete *>(QStringLiteral("transferCompletePage"));
+        QVERIFY(lists->up && lists->down && lists->done);
+    }
+
+    static FileUploadMsg_c projectUpload(LoginDlg &dlg, const QString &local, qint64 size, qint64 uploadFileId)
+    {
+        FileUploadMsg_c msg;
+        msg.username = dlg.recvLogin().nickname;
+        msg.status = UPLOAD_WAITING;
+        msg.filename = QFileInfo(local).fileName();
+        msg.localpath = local;
+        msg.uploadpath = QStringLiteral("/input/") + msg.filename;
+        msg.projectnum = QStringLiteral("P7");
+        msg.numtype = 1;
+        msg.filesize = size;
+        msg.uploadFileId = uploadFileId;
+        msg.farmId = kFarm;
+        return msg;
+    }
+
+    static FileDownloadMsg_c download(LoginDlg &dlg, qint64 fileId, const QString &local, qint64 size)
+    {
+        FileDownloadMsg_c msg;
+        msg.username = dlg.recvLogin().nickname;
+        msg.id = fileId;
+        msg.status = DOWNLOAD_WAITING;
+        msg.filename = QFileInfo(local).fileName();
+        msg.localpath = local;
+        msg.filesize = size;
+        msg.farmId = kFarm;
+        return msg;
+    }
+};
+
+void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
+        QFAIL("7za is not installed: the local farm checks the archives it receives with it");
+    Rig rig;
+    QVERIFY(rig.store);
+    rig.store->setPace(150);
+    rig.store->setDataChunkSize(64 * 1024);
+    const QByteArray upContent = pattern(12 * 1024 * 1024);
+    const QByteArray downContent = pattern(40 * 64 * 1024 + 5);
+    const QString upLocal = rig.local.path() + QStringLiteral("/scenes/shot1.max");
+    const QString downLocal = rig.local.path() + QStringLiteral("/results/job1/frame0001.exr");
+    QVERIFY(writeFile(upLocal, upContent));
+    QVERIFY(rig.offer(78, downContent));
+
+    LoginDlg dlg;
+    Lists lists;
+    loginAsDemo(dlg, &lists);
+    if (QTest::currentTestFailed())
+        return;
+    dlg.mainWindow()->resize(1200, 800);
+    dlg.tablesProcess()->getFileUploadTable()->addMsg(projectUpload(dlg, upLocal, upContent.size(), 9101));
+    dlg.tablesProcess()->getFileDownloadTable()->addMsg(download(dlg, 78, downLocal, downContent.size()));
+
+    // Each list shows its row through its controller.
+    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 1, 20000);
+    QVERIFY(lists.up->showsTable());
+    QVERIFY(lists.down->showsTable());
+
+    // The download: progress and speed, then pause and go on from the row's buttons.
+    Watch down;
+    QTRY_VERIFY_WITH_TIMEOUT((down.sample(lists.down->model(), 0, DownloadRowTraits::ColProgress, DownloadRowTraits::ColSpeed),
+                              down.midway && down.speed),
+                             30000);
+    QVERIFY(clickWhenShown(lists.down->table(), 0, "m_pushButtonPause"));
+    QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->index(0, DownloadRowTraits::ColState).data().toString(), QStringLiteral("下载暂停"), 10000);
+    QCOMPARE(lists.down->model()->index(0, DownloadRowTraits::ColSpeed).data().toString(), QStringLiteral("0B/s"));
+    QTRY_VERIFY_WITH_TIMEOUT(clickWhenShown(lists.down->table(), 0, "m_pushButtonRun"), 5000);
+
+    // The upload: the same.
+    Watch up;
+    QTRY_VERIFY_WITH_TIMEOUT((up.sample(lists.up->model(), 0, UploadRowTraits::ColProgress, UploadRowTraits::ColSpeed),
+                              up.midway && up.speed),
+                             60000);
+    QVERIFY(clickWhenShown(lists.up->table(), 0, "m_pushButtonPause"));
+    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->index(0, UploadRowTraits::ColState).data().toString(), QStringLiteral("暂停上传"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(clickWhenShown(lists.up->table(), 0, "m_pushButtonRun"), 5000);
+
+    // Both finish, leave their lists and stand at the top of the completed list.
+    QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 0, 120000);
+    QVERIFY(!lists.up->showsTable());
+    QVERIFY(!lists.down->showsTable());
+    QTRY_COMPARE_WITH_TIMEOUT(lists.done->model()->rowCount(), 2, 10000);
+    QVERIFY(rowWithState(lists.done->model(), CompleteRowTraits::ColState, QStringLiteral("上传完成")) >= 0);
+    QVERIFY(rowWithState(lists.done->model(), CompleteRowTraits::ColState, QStringLiteral("下载完成")) >= 0);
+    QFile got(downLocal);
+    QVERIFY(got.open(QIODevice::ReadOnly));
+    QCOMPARE(got.readAll(), downContent);
+    QCOMPARE(rig.store->checkState(9101, 1), int(proto::state::kCheckPassedOffline));
+    QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
+    dlg.slotShutdown();
+}
+
+void tst_TransferRoad::removedFromTheirRowButtons()
+{
+    Rig rig;
+    QVERIFY(rig.store);
+    rig.store->setPace(300);
+    rig.store->setDataChunkSize(16 * 1024);
+    const QByteArray upContent = pattern(16 * 1024 * 1024);
+    const QByteArray downContent = pattern(200 * 16 * 1024);
+    const QString upLocal = rig.local.path() + QStringLiteral("/scenes/long.max");
+    const QString downLocal = rig.local.path() + QStringLiteral("/results/job2/long.exr");
+    QVERIFY(writeFile(upLocal, upContent));
+    QVERIFY(rig.offer(79, downContent));
+
+    LoginDlg dlg;
+    Lists lists;
+    loginAsDemo(dlg, &lists);
+    if (QTest::currentTestFailed())
+        return;
+    dlg.tablesProcess()->getFileUploadTable()->addMsg(projectUpload(dlg, upLocal, upContent.size(), 9102));
+    dlg.tablesProcess()->getFileDownloadTable()->addMsg(download(dlg, 79, downLocal, downContent.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 1, 20000);
+
+    // A download under way is stopped, then deleted.
+    QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->index(0, DownloadRowTraits::ColState).data().toString(), QStringLiteral("正在下载"), 20000);
+    QVERIFY(clickWhenShown(lists.down->table(), 0, "m_pushButtonCancel"));
+    QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 0, 10000);
+    QVERIFY(!dlg.tablesProcess()->getFileDownloadTable()->existsInDataBase(79, 0, kFarm));
+
+    // An upload goes once the file server confirmed its cancellation.
+    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->index(0, UploadRowTraits::ColState).data().toString(), QStringLiteral("正在上传"), 60000);
+    QVERIFY(clickWhenShown(lists.up->table(), 0, "m_pushButtonCancel"));
+    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 0, 20000);
+    QCOMPARE(rig.store->cancelledUploads(), (QList<QPair<qint64, int>>{qMakePair(qint64(9102), 1)}));
+    QCOMPARE(lists.done->model()->rowCount(), 0);
+    dlg.slotShutdown();
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    if (!args.contains(QStringLiteral("-maxwarnings")))
+        args << QStringLiteral("-maxwarnings") << QStringLiteral("0");
+    tst_TransferRoad tc;
+    return QTest::qExec(&tc, args);
+}
+#include "tst_TransferRoad.moc"
