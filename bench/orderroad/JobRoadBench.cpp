@@ -10,6 +10,7 @@
 #include "LoginTable.h"
 #include "MainWindow.h"
 #include "QtRegistry.h"
+#include "SettingsKey.h"
 #include "TcpServer.h"
 
 #include <QApplication>
@@ -139,7 +140,7 @@ bool waitFor(const std::function<bool()> &condition, int ms)
 
 void setSetting(const char *name, const QString &value)
 {
-    platform::regWriteString(platform::RegHive::CurrentUser, QStringLiteral("SOFTWARE\\Halvorn\\ZUDuvizi\\Settings"),
+    platform::regWriteString(platform::RegHive::CurrentUser, QString::fromLatin1(platform::kClientSettingsKey),
                              QLatin1String(name), value);
 }
 

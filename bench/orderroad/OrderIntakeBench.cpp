@@ -7,6 +7,7 @@
 #include "FileIDTable.h"
 #include "FileUploadTable.h"
 #include "Platform.h"
+#include "SqliteCli.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,24 +41,8 @@ double cliInsert(const QString &dir, const QString &storedDb)
     dump.start(program, {storedDb, QStringLiteral(".mode insert uploadfile"), QStringLiteral("select * from uploadfile;")});
     if (!dump.waitForFinished(60000) || dump.exitCode() != 0)
         return -1;
-    const QString file = dir + QStringLiteral("/cli.db");
-    { DataBase schema(file); }   // the same tables, made by the store
-    const QString sqlFile = dir + QStringLiteral("/insert.sql");
-    QFile out(sqlFile);
-    if (!out.open(QIODevice::WriteOnly))
-        return -1;
-    out.write("BEGIN;\n");
-    out.write(dump.readAllStandardOutput());
-    out.write("COMMIT;\n");
-    out.close();
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardInputFile(sqlFile);
-    p.start(program, {file});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e6;
+    const QString rows = QString::fromUtf8(dump.readAllStandardOutput());
+    return benchutil::timeSqliteCli(dir, [&rows](QTextStream &out) { out << rows; });
 }
 
 int countRows(const QString &db)

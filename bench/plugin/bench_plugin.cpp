@@ -13,6 +13,7 @@
 #include "Win32Host.h"
 
 #include "Registry.h"
+#include "SettingsKey.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -150,7 +151,7 @@ int frame(int megabytes)
     std::thread reader;
     std::size_t received = 0;
     const int port = listenAndDrain(&reader, &received);
-    platform::RegistryStore().setValue(platform::RegHive::CurrentUser, "Software\\Halvorn\\ZUDuvizi\\Settings",
+    platform::RegistryStore().setValue(platform::RegHive::CurrentUser, platform::kClientSettingsKey,
                                        "PluginJobPort", platform::RegValue::fromString(std::to_string(port)));
     win32::setMessageBoxHandler([](const win32::MessageBoxCall &) { return IDOK; });
     Json::Value job;

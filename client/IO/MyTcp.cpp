@@ -93,12 +93,18 @@ void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
             emit signalShowConnectError(e);
         });
         // Each connection is a stream of its own: a frame cut short by a drop is gone with it.
+        // The socket is used again for the next connection: the bytes counted as queued but never
+        // reported written went with the old one, and the write marks of the next start from zero.
         connect(m_pTcpSocket, &QTcpSocket::connected, this, [this] {
             m_cutter.restart();
+            m_i64Queued = 0;
+            m_i64Reported = 0;
             emit signalConnectedToServer();
         });
         connect(m_pTcpSocket, &QTcpSocket::disconnected, this, [this] {
             dropPendingFrame();
+            m_i64Queued = 0;
+            m_i64Reported = 0;
             emit signalDisconnectedToServer();
         });
         connect(m_pTcpSocket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {

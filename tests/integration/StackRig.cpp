@@ -1,14 +1,36 @@
 #include "StackRig.h"
 
+#include "FileHandlers.h"
+#include "Handlers.h"
 #include "LoginDlg.h"
 #include "LoginTable.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 namespace stackrig {
+
+LocalFarm::LocalFarm()
+    : iniPath(QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini"))
+{
+    if (!farm.start())
+        qFatal("farm did not start: %s", qPrintable(farm.errorString()));
+    installAllHandlers(farm, serverFiles.path());
+    store = farm.findChild<FarmFileStore *>();
+    QFile ini(iniPath);
+    ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ini.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8());
+}
+
+LocalFarm::~LocalFarm()
+{
+    QFile::remove(iniPath);
+}
 
 void sendDemoLogin(LoginDlg &dlg)
 {
@@ -59,6 +81,13 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
 } // namespace stackrig

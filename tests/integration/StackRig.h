@@ -2,14 +2,33 @@
 // What the whole-stack tests share: the demo login typed into the login window, the wait for the
 // farm's five links, and test bytes.
 
+#include "FarmCluster.h"
+#include "TempEnv.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
+class FarmFileStore;
 class LoginDlg;
 
 namespace stackrig {
 
 constexpr int kFarm = 1;   // the farm the local login hands out
+
+// A complete farm with every handler, its files on disk in a private folder, and the client's
+// address file where the login window reads it.
+struct LocalFarm
+{
+    TempEnv env;
+    QTemporaryDir serverFiles;
+    FarmCluster farm;
+    FarmFileStore *store = nullptr;
+    QString iniPath;
+
+    LocalFarm();
+    ~LocalFarm();
+};
 
 // The demo account typed in and sent; returns once the session is online (a failed wait fails the
 // test: check QTest::currentTestFailed()).
@@ -22,5 +41,6 @@ void loginAsDemo(LoginDlg &dlg);
 // Bytes that no two chunks share (xorshift).
 QByteArray pattern(int size, quint32 seed = 2463534242u);
 QByteArray readAll(const QString &path);
+bool writeFile(const QString &path, const QByteArray &content);
 
 } // namespace stackrig

@@ -167,28 +167,9 @@ class tst_Stack : public QObject
     Q_OBJECT
 
 private:
-    // A complete farm with every handler, files on disk in a private folder, and the client's
-    // address file where the login window reads it.
-    struct Rig
+    struct Rig : stackrig::LocalFarm
     {
-        TempEnv env;
-        QTemporaryDir serverFiles;
         QTemporaryDir downloads;
-        FarmCluster farm;
-        FarmFileStore *store = nullptr;
-        QString iniPath = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
-
-        Rig()
-        {
-            if (!farm.start())
-                qFatal("farm did not start: %s", qPrintable(farm.errorString()));
-            installAllHandlers(farm, serverFiles.path());
-            store = farm.findChild<FarmFileStore *>();
-            QFile ini(iniPath);
-            ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            ini.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8());
-        }
-        ~Rig() { QFile::remove(iniPath); }
     };
 
     // Runs f on the supervisor's own thread and waits for it.

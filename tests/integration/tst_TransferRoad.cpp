@@ -3,21 +3,19 @@
 // on from their row buttons, and move to the completed list when done; removed rows go.
 // The farm paces its transfers so that each lasts a few seconds.
 
-#include "FarmCluster.h"
 #include "FileDownloadTable.h"
 #include "FileHandlers.h"
 #include "FileUploadTable.h"
 #include "FormDownloading.h"
 #include "FormTransferComplete.h"
 #include "FormUploading.h"
-#include "Handlers.h"
 #include "LoginDlg.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
 #include "MainWindow.h"
 #include "Protocol.h"
+#include "StackRig.h"
 #include "TablesProcess.h"
-#include "TempEnv.h"
 #include "TransferTableView.h"
 
 #include <QApplication>
@@ -31,27 +29,9 @@
 
 namespace {
 
-constexpr int kFarm = 1;   // the farm the local login hands out
-
-QByteArray pattern(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = 2463534242u;
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        data[i] = char(x);
-    }
-    return data;
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
+using stackrig::kFarm;
+using stackrig::pattern;
+using stackrig::writeFile;
 
 // What a list row showed while it was watched.
 struct Watch
@@ -106,26 +86,9 @@ private slots:
     void removedFromTheirRowButtons();
 
 private:
-    struct Rig
+    struct Rig : stackrig::LocalFarm
     {
-        TempEnv env;
-        QTemporaryDir serverFiles;
         QTemporaryDir local;
-        FarmCluster farm;
-        FarmFileStore *store = nullptr;
-        QString iniPath = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
-
-        Rig()
-        {
-            if (!farm.start())
-                qFatal("farm did not start: %s", qPrintable(farm.errorString()));
-            installAllHandlers(farm, serverFiles.path());
-            store = farm.findChild<FarmFileStore *>();
-            QFile ini(iniPath);
-            ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            ini.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8());
-        }
-        ~Rig() { QFile::remove(iniPath); }
 
         bool offer(qint64 fileId, const QByteArray &content)
         {
@@ -146,22 +109,9 @@ private:
 
     static void loginAsDemo(LoginDlg &dlg, Lists *lists)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
-        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
-        auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
-        box->clear();
-        box->setText(QStringLiteral("demo123"));
-        if (box->text().isEmpty())   // the first key stroke on a saved placeholder only clears it
-            box->setText(QStringLiteral("demo123"));
-        dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 15000);
-        QVERIFY(dlg.mainWindow());
-        LoginTable *links = LoginTable::instance();
-        QTRY_COMPARE_WITH_TIMEOUT(links->getUploadLinkIndexes(kFarm).size(), 3, 15000);
-        for (int index : links->getUploadLinkIndexes(kFarm))
-            QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 15000);
+        stackrig::loginAsDemo(dlg);
+        if (QTest::currentTestFailed())
+            return;
         lists->up = dlg.mainWindow()->findChild<FormUploading *>(QStringLiteral("uploadingPage"));
         lists->down = dlg.mainWindow()->findChild<FormDownloading *>(QStringLiteral("downloadingPage"));
         lists->done = dlg.mainWindow()->findChild<FormTransferComplete *>(QStringLiteral("transferCompletePage"));

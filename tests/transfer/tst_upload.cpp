@@ -5,6 +5,7 @@
 #include "TransferRig.h"
 
 #include "DownloadPaths.h"
+#include "FarmSession.h"
 #include "FileUploadTable.h"
 #include "GetFileZipThread.h"
 #include "IOByTcp.h"
@@ -475,8 +476,10 @@ void TestUpload::packing()
 
 void TestUpload::droppedLinkContinuesAfterReconnect()
 {
+    // Long enough that the resumed part takes many rounds of the link's write reports: a link
+    // that counted the bytes lost with the old connection stalled after two chunks.
     const qint64 id = 9001;
-    const QString path = localFile(QStringLiteral("drop.max"), 4 * 522240, 9);
+    const QString path = localFile(QStringLiteral("drop.max"), 40 * 522240 + 99, 9);
     IOByTcp_Upload *link = m_rig->uploadLink(0);
     // What the farm link supervisor does when an upload link drops.
     connect(link, &IOByTcp::signalDisconnectedToServer, m_rig, [this] {
@@ -486,22 +489,37 @@ void TestUpload::droppedLinkContinuesAfterReconnect()
         m_rig->scheduler()->slotOfflineSet_farm(TransferRig::kFarm);
     });
     QSignalSpy dropped(link, &IOByTcp::signalDisconnectedToServer);
-    m_rig->farm().upload().setDropAfterReceived(1200000);
+    FarmFileStore &store = m_rig->store();
+    store.setPace(40);   // the farm takes its time, so the drop comes mid-file
     m_rig->queueProjectUpload(path, id);
     m_rig->goOnline();
-    QTRY_VERIFY_WITH_TIMEOUT(dropped.count() > 0, 20000);
+    // The farm hangs up once it holds part of the file.
+    QTRY_VERIFY_WITH_TIMEOUT(store.uploadedBytes(id, 1) > 0, 20000);
+    FarmSession *session = m_rig->farm().upload().lastSession();
+    QVERIFY(session);
+    session->close();
+    QTRY_VERIFY_WITH_TIMEOUT(dropped.count() > 0, 10000);
     QVERIFY(waitStored(id, 1, 7, 5000));
     QCOMPARE(m_rig->storedUpload(id, 1).error, int(SendProcess_WebDisk::FarmUnavailable));
-    const qint64 held = m_rig->store().uploadedBytes(id, 1);
+    // What the farm read before it hung up is written by now or soon.
+    qint64 held = store.uploadedBytes(id, 1);
+    for (QDeadlineTimer settle(5000); !settle.hasExpired();) {
+        QTest::qWait(300);
+        const qint64 now = store.uploadedBytes(id, 1);
+        if (now == held)
+            break;
+        held = now;
+    }
     QVERIFY(held > 0);
+    QVERIFY2(held < 40 * 522240, "the farm hung up too late to leave part of the file");
 
-    m_rig->farm().upload().setDropAfterReceived(-1);
+    store.setPace(0);
     QVERIFY(m_rig->reconnectUploadLink(0));
-    QVERIFY(waitStored(id, 1, 4));
-    const QList<qint64> starts = m_rig->store().chunkStarts(id, 1);
+    QVERIFY(waitStored(id, 1, 4, 60000));
+    const QList<qint64> starts = store.chunkStarts(id, 1);
     QVERIFY(starts.contains(held));                     // went on where the farm stood
     QCOMPARE(starts.count(qint64(0)), 1);               // never started over
-    QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), TransferRig::readFile(path));
+    QCOMPARE(TransferRig::readFile(store.uploadedFilePath(id, 1)), TransferRig::readFile(path));
 }
 
 void TestUpload::missingLocalFileIsError()
