@@ -8,7 +8,8 @@ scripts/install-deps.sh
 scripts/build.sh
 
 PORT="${KORVANE_DEMO_PORT:-9909}"
-build/bin/farmserver --port "$PORT" &
+# Orders from the plug-in "render" for five seconds once their files are in; the frame comes back.
+build/bin/farmserver --port "$PORT" --render 5000 &
 FARM_PID=$!
 trap 'kill "$FARM_PID" 2>/dev/null || true' EXIT
 printf '{"IP":"127.0.0.1","PORT":"%s"}' "$PORT" > build/bin/IPAndPort.ini
