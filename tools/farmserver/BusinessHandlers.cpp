@@ -67,7 +67,7 @@ QVariantMap order(const QString &transId, const QString &name, int status, const
     row.insert(key("NAME"), name);
     row.insert(key("SOFTWARE"), key("3ds Max 2015"));
     row.insert(key("CREATE_TIME"), key("2024-03-01 10:00:00"));
-    row.insert(key("YW_STATUS"), status);
+    setOrderState(row, status);
     row.insert(key("TOTAL_FRAME"), 100);
     row.insert(key("SUCCESS_FRAME"), 40);
     row.insert(key("FAILURE_FRAME"), 2);
@@ -151,7 +151,7 @@ void setOrderStatus(FarmServer &server, const QString &transId, int status, bool
     for (QVariant &row : rows) {
         QVariantMap map = row.toMap();
         if (map.value(key("TRANS_ID")).toString() == transId) {
-            map.insert(key("YW_STATUS"), status);
+            setOrderState(map, status);
             row = map;
         }
     }

@@ -62,7 +62,7 @@ void setOrderStatus(FarmServer &server, const QString &transId, int status)
     for (QVariant &row : rows) {
         QVariantMap map = row.toMap();
         if (map.value(key("TRANS_ID")).toString() == transId) {
-            map.insert(key("YW_STATUS"), status);
+            setOrderState(map, status);
             row = map;
         }
     }
@@ -95,7 +95,7 @@ QVariantMap orderRow(const QString &transId, const QString &name)
     row.insert(key("NAME"), name);
     row.insert(key("SOFTWARE"), key("3ds Max 2015"));
     row.insert(key("CREATE_TIME"), QDateTime::currentDateTime().toString(key("yyyy-MM-dd hh:mm:ss")));
-    row.insert(key("YW_STATUS"), proto::orderStatus::kWaitingUpload);
+    setOrderState(row, proto::orderStatus::kWaitingUpload);
     row.insert(key("TOTAL_FRAME"), 1);
     row.insert(key("SUCCESS_FRAME"), 0);
     row.insert(key("FAILURE_FRAME"), 0);
@@ -161,6 +161,8 @@ void handleStartUpload(FarmSession &s, const ReceivedFrame &req)
     const QString orderId = body.value(key("orderId")).toString();
     const qint64 total = qint64(body.value(key("totalSize")).toDouble());
     const bool refused = world(server).value(key("orders.refuseUpload")).toStringList().contains(orderId);
+    if (!refused && hasOrder(server, orderId))
+        setOrderStatus(server, orderId, 3);   // its files are on their way
     const int farm = world(server).value(key("orders.uploadFarm"), 1).toInt();
     reply(s, req, 0, "{" + field("orderId", quoted(orderId)) + "," + field("farmID", number(farm)) + ","
                          + field("uploadable", refused ? "0" : "1") + "," + field("capacity", "1099511627776") + ","
