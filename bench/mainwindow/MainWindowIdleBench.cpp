@@ -1,5 +1,5 @@
 // The main window after a login, left alone: the process CPU time it takes per second of wall
-// time with the eight announcement strips scrolling (20 steps a second each), beside the same
+// time with the eight announcement strips scrolling (one pixel a step, at their own rate), beside the same
 // window with the strips stopped. The window has its worker objects (no server: requests go
 // nowhere) and runs its own timers at their real periods. Prints one line per run and the ratio.
 

@@ -35,12 +35,13 @@ public:
     void lookupHost(QString host, int port);
     void disconnect();
     bool isConnected() const;
+    bool connectedNow() const;   // the same without the debug line: asked once per chunk
     // The socket's last error code; 24 without a socket. Safe to read from any thread.
     int error() const { return m_socketError.load(); }
     void makePackage(QByteArray data, qint64 size);
 
-    // Bytes handed to the socket and bytes it reported written, since the socket was created:
-    // the upload link paces its chunks with them.
+    // Bytes handed to the socket and bytes it reported written (or the system took at once), since
+    // the connection began: the upload link paces its chunks with them.
     qint64 bytesQueued() const { return m_i64Queued; }
     qint64 bytesReported() const { return m_i64Reported; }
     const FrameCutter &cutter() const { return m_cutter; }
@@ -78,8 +79,12 @@ private:
     void dropSocket();
     void dropPendingFrame();
     bool roomToRead();
+    qint64 nextReadSize();
     void applyReadBuffer();
     void feedSocket();
+    // Bytes the system takes at once when the socket's own buffer is empty (reported written
+    // from the event loop).
+    qint64 writeDirect(const char *data, qint64 len);
     void dropUnsent();
 
     QTcpSocket *m_pTcpSocket = nullptr;

@@ -190,8 +190,10 @@ void FormOrderList_online::setupUi()
     horizontalLayout->addWidget(le_SearchContent);
     pb_SearchBtn = toolButton(widget, "pb_SearchBtn", tr("搜索"));
     horizontalLayout->addWidget(pb_SearchBtn);
-    m_pushButtonTransListCover = toolButton(widget, "m_pushButtonTransListCover", QString());
+    // Its name on it, and a picture that turns blue while transfers run.
+    m_pushButtonTransListCover = toolButton(widget, "m_pushButtonTransListCover", tr("传输列表"));
     m_pushButtonTransListCover->setIcon(QIcon(res("上传中gif静图.gif")));
+    m_pushButtonTransListCover->setIconSize(QSize(17, 17));
     m_pushButtonTransListCover->setToolTip(tr("传输列表"));
     horizontalLayout->addWidget(m_pushButtonTransListCover);
     verticalLayout_2->addWidget(widget);

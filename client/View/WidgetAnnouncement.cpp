@@ -3,14 +3,102 @@
 #include "UrlOpener.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextDocument>
 
 namespace {
 const int kStripWidth = 427;
 const int kStripHeight = 44;
 const int kLabelHeight = 28;
-}
+
+// The scrolling text. It is opaque, so a one-pixel step is a copy of what is already drawn plus
+// the row that comes into view; that row is copied from a picture of the label taken once per
+// text, so the text is not laid out again at every step. Under the pointer (hover look, and
+// nothing scrolls) and for rich text the label paints as any label.
+class AnnouncementLabel : public QLabel
+{
+public:
+    explicit AnnouncementLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+        // Filled by paintEvent with the strip's colour (the style sheet gives the label the
+        // application's palette, whose background is not the strip's white).
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // Takes the picture when the text or look changed; called outside of painting.
+    void prepareCache()
+    {
+        if (cacheUsable() || underMouse() || !isVisible() || size().isEmpty() || !plainText())
+            return;
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        m_cache = QPixmap();
+        render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+        m_cache = picture;
+        m_cacheText = text();
+    }
+
+    bool cacheUsable() const
+    {
+        return !m_cache.isNull() && m_cacheText == text();
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::Resize:
+        case QEvent::EnabledChange:
+        case QEvent::LayoutDirectionChange:
+        case QEvent::LocaleChange:
+        case QEvent::ScreenChangeInternal:  // another pixel ratio
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+            m_cache = QPixmap();
+            break;
+        default:
+            break;
+        }
+        return QLabel::event(event);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!cacheUsable() || underMouse()) {
+            {
+                QPainter background(this);
+                background.fillRect(event->rect(), parentWidget()->palette().color(QPalette::Window));
+            }
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_cache);
+    }
+
+private:
+    bool plainText() const
+    {
+        return textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+    }
+
+    QPixmap m_cache;
+    QString m_cacheText;
+};
+
+} // namespace
 
 WidgetAnnouncement::WidgetAnnouncement(QWidget *parent)
     : QWidget(parent)
@@ -28,7 +116,7 @@ WidgetAnnouncement::WidgetAnnouncement(QWidget *parent)
     panel->setGeometry(0, 0, kStripWidth, kStripHeight);
     panel->setFixedSize(kStripWidth, kStripHeight);
     panel->setStyleSheet(QStringLiteral("border:none"));
-    announcement = new QLabel(this);
+    announcement = new AnnouncementLabel(this);
     announcement->setObjectName(QStringLiteral("announcement"));
     announcement->setGeometry(0, kStripHeight, kStripWidth, kLabelHeight);
     announcement->setMaximumSize(kStripWidth, kLabelHeight);
@@ -67,9 +155,10 @@ void WidgetAnnouncement::stopTicking()
     updateTicking();
 }
 
+// A minimised window stays "visible" to Qt: its strips stop all the same.
 void WidgetAnnouncement::updateTicking()
 {
-    const bool tick = running && isVisible();
+    const bool tick = running && isVisible() && !window()->isMinimized();
     if (tick && !tickTimer.isActive())
         tickTimer.start(tickMs);
     else if (!tick && tickTimer.isActive())
@@ -79,7 +168,28 @@ void WidgetAnnouncement::updateTicking()
 void WidgetAnnouncement::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    QWidget *top = window();
+    if (top != this && top != watchedWindow) {
+        if (watchedWindow)
+            watchedWindow->removeEventFilter(this);
+        watchedWindow = top;
+        top->installEventFilter(this);
+    }
     updateTicking();
+}
+
+bool WidgetAnnouncement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == watchedWindow && event->type() == QEvent::WindowStateChange)
+        updateTicking();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WidgetAnnouncement::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        updateTicking();
 }
 
 void WidgetAnnouncement::hideEvent(QHideEvent *event)
@@ -90,7 +200,10 @@ void WidgetAnnouncement::hideEvent(QHideEvent *event)
 
 void WidgetAnnouncement::showCurrent()
 {
-    setStyleSheet(QStringLiteral("#announcement{color:#596474;}#announcement:hover{text-decoration:underline;color:#6f7d95;}"));
+    // Set once: setting the same sheet again polishes the strip again for nothing.
+    const QString sheet = QStringLiteral("#announcement{color:#596474;}#announcement:hover{text-decoration:underline;color:#6f7d95;}");
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
     const bool hasPage = current < urls.size() && !urls.at(current).isEmpty();
     announcement->setCursor(hasPage ? Qt::PointingHandCursor : Qt::ArrowCursor);
     announcement->setText(texts.at(current));
@@ -106,6 +219,7 @@ void WidgetAnnouncement::TimeOut()
         textY = entryY;
     }
     --textY;
+    static_cast<AnnouncementLabel *>(announcement)->prepareCache();
     announcement->move(announcement->x(), textY);
 }
 

@@ -7,6 +7,7 @@
 //     \--show -1--> "暂无公告" (stopped)
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -18,7 +19,9 @@ class WidgetAnnouncement : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kTickMs = 50;
+    // One pixel a step: smooth, and ten steps a second keep an idle client's share of a core low
+    // (every step is a paint and a flush to the display, whatever its size).
+    static constexpr int kTickMs = 100;
 
     explicit WidgetAnnouncement(QWidget *parent = nullptr);
     ~WidgetAnnouncement() override;
@@ -50,6 +53,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showCurrent();
@@ -66,6 +71,7 @@ private:
     QGroupBox *panel = nullptr;
     QLabel *announcement = nullptr;
     QTimer tickTimer;
+    QPointer<QWidget> watchedWindow;  // the window whose minimising stops the strip
     bool running = false;
     int tickMs = kTickMs;
 };

@@ -45,6 +45,8 @@ private slots:
     void tickerSteps();
     void tickerEmptyAndPages();
     void tickerHiddenCostsNothing();
+    void tickerStopsWhileMinimised();
+    void tickerStepLooksAsTheLabel();
     void coverAndDiscover();
     void addressStep();
     void checkBoxCell();
@@ -217,6 +219,45 @@ void tst_MainWindowWidgets::tickerHiddenCostsNothing()
     page.hide();
     QVERIFY(!strip->isTicking());
     QVERIFY(strip->isScrolling());
+}
+
+void tst_MainWindowWidgets::tickerStopsWhileMinimised()
+{
+    QWidget page;
+    auto *strip = new WidgetAnnouncement(&page);
+    strip->slotRecvAnnounceData({QStringLiteral("a")}, {}, 1);
+    strip->slotShowAnnouncement(0);
+    page.show();
+    QVERIFY(strip->isTicking());
+    page.showMinimized();
+    QVERIFY(!strip->isTicking());
+    QVERIFY(strip->isScrolling());
+    page.showNormal();
+    QVERIFY(strip->isTicking());
+}
+
+// A step copies the text from a picture of the label: it must look as the label paints itself.
+void tst_MainWindowWidgets::tickerStepLooksAsTheLabel()
+{
+    WidgetAnnouncement strip;
+    strip.show();
+    strip.slotRecvAnnounceData({QStringLiteral("系统维护通知：本周六凌晨维护两小时 maintenance")}, {}, 1);
+    strip.slotShowAnnouncement(0);
+    strip.slotAnnounceTimerState(false);  // steps by hand
+    auto *label = strip.findChild<QLabel *>(QStringLiteral("announcement"));
+    QVERIFY(label);
+    const QImage painted = label->grab().toImage();
+    strip.TimeOut();
+    QCOMPARE(label->y(), 43);
+    const QImage copied = label->grab().toImage();
+    QCOMPARE(copied, painted);
+    // Not a blank picture: the text is in it.
+    int inked = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x)
+            inked += painted.pixel(x, y) != painted.pixel(0, 0) ? 1 : 0;
+    }
+    QVERIFY(inked > 20);
 }
 
 void tst_MainWindowWidgets::coverAndDiscover()

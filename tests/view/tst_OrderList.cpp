@@ -2,15 +2,23 @@
 // refreshes, commit date or time, cost texts, empty and refreshing looks, sorting from the
 // header, the requests it sends, and the model under the model tester.
 
+#include "BusinessHandlers.h"
+#include "FarmServer.h"
 #include "FormOrderList_online.h"
+#include "FrameCutter.h"
 #include "HeaderViewOrder.h"
 #include "LineEditPageNum.h"
 #include "OrderListModel.h"
+#include "OrderRoadHandlers.h"
+#include "PackageHead.h"
 
 #include <QAbstractItemModelTester>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTableView>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -46,6 +54,40 @@ OrderMsg_c frames(int stage, int status, int result, int total, int ok, int fail
     return o;
 }
 
+// One request to the farm and its reply's body.
+QJsonObject ask(QTcpSocket &socket, int module, int cmd, const QByteArray &body)
+{
+    socket.write(buildRequestPacket(module, cmd, body));
+    FrameCutter cutter;
+    QByteArray frame;
+    QElapsedTimer t;
+    t.start();
+    // The farm answers on this thread: wait with the event loop running.
+    while (frame.isEmpty() && t.elapsed() < 5000) {
+        QTest::qWait(5);
+        if (socket.bytesAvailable() > 0)
+            cutter.feed(socket.readAll(), [&frame](const QByteArray &f) { frame = f; });
+    }
+    return QJsonDocument::fromJson(frame.mid(FrameCutter::kReplyHeaderSize)).object();
+}
+
+// The render-state cell of every order the farm lists, by order number.
+QMap<QString, QString> farmStates(QTcpSocket &socket)
+{
+    QList<OrderListRow_c> rows;
+    for (const QJsonValue &v : ask(socket, 1, 0, R"({"targetId":"-1","page":1,"pageSize":30})").value(QStringLiteral("rows")).toArray()) {
+        OrderListRow_c row;
+        row.order.readJson(v.toObject());
+        rows << row;
+    }
+    OrderListModel model;
+    model.setRows(rows, QString());
+    QMap<QString, QString> states;
+    for (int r = 0; r < model.rowCount(); ++r)
+        states.insert(model.rowAt(r).order.TRANS_ID, model.index(r, OrderListModel::ColState).data().toString());
+    return states;
+}
+
 } // namespace
 
 class TestOrderList : public QObject
@@ -58,6 +100,7 @@ private slots:
     void stateTexts_data();
     void stateTexts();
     void stateTableIsComplete();
+    void farmOrdersShowTheirState();
     void checksKeptAcrossRefreshes();
     void timeOrDate_data();
     void timeOrDate();
@@ -69,6 +112,7 @@ private slots:
     void refreshAnnouncesChangesOnly();
     void modelPassesTester();
     void actionButtonsStayOff();
+    void transferButtonShowsRunningTransfers();
 };
 
 void TestOrderList::pageSummary_data()
@@ -144,6 +188,37 @@ void TestOrderList::stateTableIsComplete()
     // The error code tool tip of a failed step.
     QCOMPARE(OrderListModel::stateToolTip(order(QStringLiteral("1"), 3, 2, 2)), QStringLiteral("内部错误码：ERR322"));
     QCOMPARE(OrderListModel::stateToolTip(order(QStringLiteral("1"), 3, 2, 1)), QString());
+}
+
+// The local farm's orders as the list shows them: each one has a render state, through a new
+// order, a cancel and missing files.
+void TestOrderList::farmOrdersShowTheirState()
+{
+    FarmServer farm(FarmRole::Business);
+    installBusinessHandlers(farm);
+    farmorder::installOrderRoadHandlers(farm);
+    QVERIFY(farm.listen(0));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, farm.serverPort());
+    QVERIFY(socket.waitForConnected(5000));
+
+    const QString demo = QString::fromLatin1(farmbusiness::kDemoOrder);
+    QMap<QString, QString> states = farmStates(socket);
+    QCOMPARE(states.value(demo), QStringLiteral("渲染中"));
+    QCOMPARE(states.value(QStringLiteral("DD20240228007")), QStringLiteral("排队中"));
+
+    const QString created = ask(socket, 1, 1, R"({"name":"a","files":["C:\\temp\\a.max"]})").value(QStringLiteral("trans_id")).toString();
+    QVERIFY(!created.isEmpty());
+    QCOMPARE(farmStates(socket).value(created), QStringLiteral("待上传"));
+    ask(socket, 1, 198, QStringLiteral(R"({"orderId":"%1","totalSize":10})").arg(created).toUtf8());
+    QCOMPARE(farmStates(socket).value(created), QStringLiteral("上传中"));
+    ask(socket, 1, 196, QStringLiteral(R"({"orderId":"%1","uploadFileId":1})").arg(created).toUtf8());
+    ask(socket, 1, 2, QStringLiteral(R"({"trans_id":"%1","targetId":"-1"})").arg(demo).toUtf8());
+    states = farmStates(socket);
+    QCOMPARE(states.value(created), QStringLiteral("上传失败"));
+    QCOMPARE(states.value(demo), QStringLiteral("已取消"));
+    for (auto it = states.cbegin(); it != states.cend(); ++it)
+        QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
 }
 
 void TestOrderList::checksKeptAcrossRefreshes()
@@ -347,6 +422,21 @@ void TestOrderList::actionButtonsStayOff()
     FormOrderList_online typeTwo;
     typeTwo.setUserType(2);
     QVERIFY(!typeTwo.table()->isColumnHidden(OrderListModel::ColSubmitter));
+}
+
+void TestOrderList::transferButtonShowsRunningTransfers()
+{
+    FormOrderList_online page;
+    auto *button = page.findChild<QPushButton *>(QStringLiteral("m_pushButtonTransListCover"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("传输列表"));
+    const QImage idle = button->icon().pixmap(17, 17).toImage();
+    QVERIFY(!idle.isNull());
+    page.slotShowTransBtn(1);
+    const QImage running = button->icon().pixmap(17, 17).toImage();
+    QVERIFY(running != idle);
+    page.slotShowTransBtn(0);
+    QCOMPARE(button->icon().pixmap(17, 17).toImage(), idle);
 }
 
 QTEST_MAIN(TestOrderList)

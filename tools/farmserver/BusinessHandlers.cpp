@@ -3,6 +3,7 @@
 #include "CompactJson.h"
 #include "FarmCluster.h"
 #include "FarmServer.h"
+#include "OrderRoadHandlers.h"
 #include "PackageHead.h"
 
 #include <QCryptographicHash>
@@ -56,12 +57,7 @@ QVariantList listOf(FarmServer &server, const char *name)
     return data(server).value(key(name)).toList();
 }
 
-qint64 nextId(FarmServer &server)
-{
-    const qint64 id = data(server).value(key("business.nextId"), 5000).toLongLong();
-    data(server).insert(key("business.nextId"), id + 1);
-    return id;
-}
+using farmorder::nextId;   // one id counter for the whole business server
 
 QVariantMap order(const QString &transId, const QString &name, int status, const QString &project = QString())
 {
@@ -71,7 +67,7 @@ QVariantMap order(const QString &transId, const QString &name, int status, const
     row.insert(key("NAME"), name);
     row.insert(key("SOFTWARE"), key("3ds Max 2015"));
     row.insert(key("CREATE_TIME"), key("2024-03-01 10:00:00"));
-    row.insert(key("YW_STATUS"), status);
+    setOrderState(row, status);
     row.insert(key("TOTAL_FRAME"), 100);
     row.insert(key("SUCCESS_FRAME"), 40);
     row.insert(key("FAILURE_FRAME"), 2);
@@ -155,7 +151,7 @@ void setOrderStatus(FarmServer &server, const QString &transId, int status, bool
     for (QVariant &row : rows) {
         QVariantMap map = row.toMap();
         if (map.value(key("TRANS_ID")).toString() == transId) {
-            map.insert(key("YW_STATUS"), status);
+            setOrderState(map, status);
             row = map;
         }
     }

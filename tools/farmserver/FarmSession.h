@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <deque>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,7 @@ public:
     void replyJson(int sn, int module, int cmd, int state, const QJsonObject &body, qint64 value = 0);
     // The same, answering a received request with its own sn, module and command.
     void replyJson(const ReceivedFrame &req, int state, const QJsonObject &body, qint64 value = 0);
+    void replyFrame(const QByteArray &frame);  // a whole reply frame built by the caller
     void sendRaw(const QByteArray &bytes);     // exactly these bytes, no delivery options
     void close();                               // closes the connection after what is written
     void retire();                              // deleted once the frames it read are handled
@@ -62,12 +64,16 @@ private:
     struct Guard;
     struct Pending
     {
-        QByteArray raw;
+        QByteArray head;                // the 28-byte request header
+        QByteArray body;
         std::shared_ptr<Check> check;   // null: compared when the frame's turn comes
     };
     // Frames of this size and more have their check value compared on the pool, or worked out
-    // as their bytes come when they come in parts.
+    // as their parts come when they come through the cutter.
     static constexpr int kPoolCheckBytes = 64 * 1024;
+    // Frames beyond this size (a plug-in job) are not waited for whole in the socket's buffer:
+    // they go through the cutter as they come, their check value with them.
+    static constexpr qint64 kStreamedFrameBytes = 4 * 1024 * 1024;
     struct Running
     {
         CheckValue_c value;
@@ -76,9 +82,13 @@ private:
         qint32 expected;   // the check its header carries
     };
     void followPendingFrame();
+    static constexpr int kDirectWriteBytes = 64 * 1024;
 
     void onReadyRead();
     void queueFrame(const QByteArray &raw);
+    void queueFrame(QByteArray head, QByteArray body);
+    bool readWholeFrames();
+    void startChecks();
     void handleReadyFrames();
     bool feedChunk(const QByteArray &chunk);
     void writeNextPiece();
@@ -105,6 +115,7 @@ private:
     bool m_closing = false;
     bool m_retired = false;
     std::deque<Pending> m_pending;    // cut frames, handled in the order they came
-    std::optional<Running> m_running; // the large frame still coming
+    std::vector<Pending> m_toCheck;   // large frames of this read whose check is not started yet
+    std::optional<Running> m_running; // the frame the cutter holds part of, its value so far
     std::shared_ptr<Guard> m_guard;   // lets the pool reach this session while it lives
 };

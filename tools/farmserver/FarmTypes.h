@@ -56,3 +56,26 @@ struct FarmWorld
 {
     QVariantMap data;
 };
+
+// An order row's business status and, beside it, the online stage, status and result that the
+// client's order list shows as its render state (a row without them shows an empty state).
+//   1 waiting for upload, 2 rendering, 3 uploading, 4 queued, 7 cancelled (keeps its stage),
+//   9 files missing.
+inline void setOrderState(QVariantMap &row, int ywStatus)
+{
+    int stage = row.value(QStringLiteral("onlineStage"), 1).toInt();
+    int status = 2, result = 1;
+    switch (ywStatus) {
+    case 1: stage = 1; break;
+    case 2: stage = 6; status = 1; result = 0; break;
+    case 3: stage = 2; status = 1; result = 0; break;
+    case 4: stage = 5; break;
+    case 7: stage = qBound(1, stage, 6); result = 3; break;
+    case 9: stage = 2; result = 2; break;
+    default: break;
+    }
+    row.insert(QStringLiteral("YW_STATUS"), ywStatus);
+    row.insert(QStringLiteral("onlineStage"), stage);
+    row.insert(QStringLiteral("onlineStatus"), status);
+    row.insert(QStringLiteral("onlineResult"), result);
+}

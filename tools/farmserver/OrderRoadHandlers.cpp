@@ -52,12 +52,50 @@ QByteArray number(qint64 n)
     return QByteArray::number(n);
 }
 
+QVariantList orders(FarmServer &server)
+{
+    return world(server).value(key("business.orders")).toList();
+}
+
+} // namespace
+
 qint64 nextId(FarmServer &server)
 {
     const qint64 id = world(server).value(key("business.nextId"), 5000).toLongLong();
     world(server).insert(key("business.nextId"), id + 1);
     return id;
 }
+
+void setOrderStatus(FarmServer &server, const QString &transId, int status)
+{
+    QVariantList rows = orders(server);
+    for (QVariant &row : rows) {
+        QVariantMap map = row.toMap();
+        if (map.value(key("TRANS_ID")).toString() == transId) {
+            setOrderState(map, status);
+            row = map;
+        }
+    }
+    world(server).insert(key("business.orders"), rows);
+}
+
+QStringList uploadRowsOf(FarmServer &server, const QString &transId)
+{
+    return world(server).value(key("orders.uploadRows")).toMap().value(transId).toStringList();
+}
+
+QString orderOfUploadRow(FarmServer &server, qint64 fileId)
+{
+    const QString id = QString::number(fileId);
+    const QVariantMap rows = world(server).value(key("orders.uploadRows")).toMap();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (it.value().toStringList().contains(id))
+            return it.key();
+    }
+    return QString();
+}
+
+namespace {
 
 QVariantMap orderRow(const QString &transId, const QString &name)
 {
@@ -67,7 +105,7 @@ QVariantMap orderRow(const QString &transId, const QString &name)
     row.insert(key("NAME"), name);
     row.insert(key("SOFTWARE"), key("3ds Max 2015"));
     row.insert(key("CREATE_TIME"), QDateTime::currentDateTime().toString(key("yyyy-MM-dd hh:mm:ss")));
-    row.insert(key("YW_STATUS"), proto::orderStatus::kWaitingUpload);
+    setOrderState(row, proto::orderStatus::kWaitingUpload);
     row.insert(key("TOTAL_FRAME"), 1);
     row.insert(key("SUCCESS_FRAME"), 0);
     row.insert(key("FAILURE_FRAME"), 0);
@@ -78,24 +116,6 @@ QVariantMap orderRow(const QString &transId, const QString &name)
     row.insert(key("NATURE_MONEY"), 0.0);
     row.insert(key("farmID"), 1);
     return row;
-}
-
-QVariantList orders(FarmServer &server)
-{
-    return world(server).value(key("business.orders")).toList();
-}
-
-void setOrderStatus(FarmServer &server, const QString &transId, int status)
-{
-    QVariantList rows = orders(server);
-    for (QVariant &row : rows) {
-        QVariantMap map = row.toMap();
-        if (map.value(key("TRANS_ID")).toString() == transId) {
-            map.insert(key("YW_STATUS"), status);
-            row = map;
-        }
-    }
-    world(server).insert(key("business.orders"), rows);
 }
 
 bool hasOrder(FarmServer &server, const QString &transId)
@@ -127,11 +147,17 @@ void handleCreate(FarmSession &s, const ReceivedFrame &req)
     const QString transId = QStringLiteral("DD%1").arg(nextId(server));
     files += world(server).value(key("orders.extraRows")).toStringList();
     QByteArray rows;
+    QStringList ids;
     for (const QString &path : files) {
         if (!rows.isEmpty())
             rows += ',';
-        rows += "{" + field("id", number(nextId(server))) + "," + field("path", quoted(path)) + "," + field("farmID", "1") + "}";
+        const qint64 id = nextId(server);
+        ids += QString::number(id);
+        rows += "{" + field("id", number(id)) + "," + field("path", quoted(path)) + "," + field("farmID", "1") + "}";
     }
+    QVariantMap uploadRows = world(server).value(key("orders.uploadRows")).toMap();
+    uploadRows.insert(transId, ids);
+    world(server).insert(key("orders.uploadRows"), uploadRows);
     QVariantList list = orders(server);
     const QString name = jobMember(req.body, members, "name").toString();
     list.prepend(orderRow(transId, name.isEmpty() ? key("插件订单") : name));
@@ -148,6 +174,8 @@ void handleStartUpload(FarmSession &s, const ReceivedFrame &req)
     const QString orderId = body.value(key("orderId")).toString();
     const qint64 total = qint64(body.value(key("totalSize")).toDouble());
     const bool refused = world(server).value(key("orders.refuseUpload")).toStringList().contains(orderId);
+    if (!refused && hasOrder(server, orderId))
+        setOrderStatus(server, orderId, 3);   // its files are on their way
     const int farm = world(server).value(key("orders.uploadFarm"), 1).toInt();
     reply(s, req, 0, "{" + field("orderId", quoted(orderId)) + "," + field("farmID", number(farm)) + ","
                          + field("uploadable", refused ? "0" : "1") + "," + field("capacity", "1099511627776") + ","
