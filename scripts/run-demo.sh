@@ -8,9 +8,13 @@ scripts/install-deps.sh
 scripts/build.sh
 
 PORT="${KORVANE_DEMO_PORT:-9909}"
-build/bin/farmserver --port "$PORT" &
+# Orders from the plug-in "render" for five seconds once their files are in; the frame comes back.
+build/bin/farmserver --port "$PORT" --render 5000 &
 FARM_PID=$!
-trap 'kill "$FARM_PID" 2>/dev/null || true' EXIT
+# The price server the plug-in asks (its default 127.0.0.1:8081).
+build/bin/priceserver &
+PRICE_PID=$!
+trap 'kill "$FARM_PID" "$PRICE_PID" 2>/dev/null || true' EXIT
 printf '{"IP":"127.0.0.1","PORT":"%s"}' "$PORT" > build/bin/IPAndPort.ini
 
 # The accelerator: Velocast, its GUI library and the default profile in the accelerator folder the
@@ -27,7 +31,7 @@ DRIVER_PID=$!
 # The client starts Velocast from the accelerator folder and leaves it running; with the farm and
 # the driver gone it has nothing to do, so the demo closes that copy (and only that one) too.
 stop_demo() {
-  kill "$FARM_PID" "$DRIVER_PID" 2>/dev/null || true
+  kill "$FARM_PID" "$PRICE_PID" "$DRIVER_PID" 2>/dev/null || true
   for pid in $(pgrep -x -u "$(id -u)" Velocast 2>/dev/null || true); do
     [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$ACC/Velocast" ] && kill "$pid" 2>/dev/null || true
   done

@@ -2,12 +2,20 @@
 // (header words big-endian: magic, length = 28 + body, sn, type, module, command, 64-bit value,
 // state; then the body).
 
+#include "DemoRender.h"
 #include "FarmServer.h"
+#include "FileHandlers.h"
 #include "OrderRoadHandlers.h"
 #include "PackageHead.h"
+#include "Protocol.h"
 #include "RawFrameClient.h"
 #include "TempEnv.h"
 
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_OrderRoad : public QObject
@@ -21,6 +29,7 @@ private slots:
     void startUpload();
     void missingFile();
     void resultPushAndAnswer();
+    void demoRenderPushesOnceAllFilesPassed();
     void orderPage();
     void cancel();
 
@@ -94,6 +103,48 @@ void tst_OrderRoad::resultPushAndAnswer()
     const QByteArray answer = R"({"farmID":2,"isRefuse":0,"rows":[]})";
     QCOMPARE(m_client->exchange(buildRequestPacket(1, 199, answer, 41), 1, 300).size(), 0);
     QCOMPARE(m_server->world().data.value(QStringLiteral("orders.resultAnswers")).toList(), QVariantList{QString::fromUtf8(answer)});
+}
+
+void tst_OrderRoad::demoRenderPushesOnceAllFilesPassed()
+{
+    QTemporaryDir folder;
+    FarmFileStore store(folder.path());
+    DemoRender render(*m_server, store, folder.path(), 0);
+    const QByteArray job = R"({"name":"a","commitpath":{"renderfiles":"C:\\temp\\a_1\\a.max","externalfiles":[{"path":"","file":"C:\\temp\\a_1\\t.jpg"}]}})";
+    QCOMPARE(m_client->exchange(buildRequestPacket(1, 1, job, 11)).size(), 1);   // DD5000, rows 5001 and 5002
+    QCOMPARE(farmorder::uploadRowsOf(*m_server, QStringLiteral("DD5000")), (QStringList{QStringLiteral("5001"), QStringLiteral("5002")}));
+    QCOMPARE(farmorder::orderOfUploadRow(*m_server, 5002), QStringLiteral("DD5000"));
+    QCOMPARE(farmorder::orderOfUploadRow(*m_server, 77), QString());
+
+    // One file in, one failed, a project upload of the same id and an unknown file: no render yet.
+    emit store.uploadChecked(5001, 0, proto::state::kCheckPassed);
+    emit store.uploadChecked(5002, 0, proto::state::kCheckFailed);
+    emit store.uploadChecked(5002, 1, proto::state::kCheckPassedOffline);
+    emit store.uploadChecked(77, 0, proto::state::kCheckPassed);
+    QCOMPARE(m_client->exchange(QByteArray(), 1, 300).size(), 0);
+
+    // The last file in: the order renders and its frame is offered and pushed, once.
+    emit store.uploadChecked(5002, 0, proto::state::kCheckPassed);
+    emit store.uploadChecked(5002, 0, proto::state::kCheckPassed);
+    const QList<QByteArray> pushed = m_client->exchange(QByteArray(), 2, 1000);
+    QCOMPARE(pushed.size(), 1);
+    // sn 0, type 0, module 1, command 100, value 0, state 0
+    QCOMPARE(pushed.first().mid(8, 28), QByteArray::fromHex("00000000" "00000000" "00000001" "00000064" "0000000000000000" "00000000"));
+    const QJsonObject body = QJsonDocument::fromJson(pushed.first().mid(36)).object();
+    QCOMPARE(body.value(QStringLiteral("farmID")).toInt(), 1);
+    const QJsonArray rows = body.value(QStringLiteral("rows")).toArray();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().toObject().value(QStringLiteral("path")).toString(), QStringLiteral("DD5000/0001.png"));
+    const qint64 resultId = qint64(rows.first().toObject().value(QStringLiteral("id")).toDouble());
+    QCOMPARE(resultId, qint64(5003));
+    QVERIFY(QFileInfo(folder.path() + QStringLiteral("/rendered/5003.png")).size() > 0);
+    QImage frame;
+    QVERIFY(frame.loadFromData(DemoRender::framePicture(QStringLiteral("DD5000")), "PNG"));
+    QCOMPARE(frame.size(), QSize(320, 180));
+    const QVariantMap order = m_server->world().data.value(QStringLiteral("business.orders")).toList().first().toMap();
+    QCOMPARE(order.value(QStringLiteral("YW_STATUS")).toInt(), int(proto::orderStatus::kRendering));
+    QCOMPARE(order.value(QStringLiteral("SUCCESS_FRAME")).toInt(), 1);
+    QCOMPARE(order.value(QStringLiteral("UNTREATED_FRAME")).toInt(), 0);
 }
 
 void tst_OrderRoad::orderPage()

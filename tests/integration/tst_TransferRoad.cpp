@@ -169,13 +169,12 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
     if (QTest::currentTestFailed())
         return;
     dlg.mainWindow()->resize(1200, 800);
-    dlg.tablesProcess()->getFileUploadTable()->addMsg(projectUpload(dlg, upLocal, upContent.size(), 9101));
+    // The upload is queued once the download's buttons were tried: on a loaded machine it could
+    // otherwise be over before the test looks at it.
     dlg.tablesProcess()->getFileDownloadTable()->addMsg(download(dlg, 78, downLocal, downContent.size()));
 
     // Each list shows its row through its controller.
-    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 1, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 1, 20000);
-    QVERIFY(lists.up->showsTable());
     QVERIFY(lists.down->showsTable());
 
     // The download: progress and speed, then pause and go on from the row's buttons.
@@ -189,6 +188,9 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
     QTRY_VERIFY_WITH_TIMEOUT(clickWhenShown(lists.down->table(), 0, "m_pushButtonRun"), 5000);
 
     // The upload: the same.
+    dlg.tablesProcess()->getFileUploadTable()->addMsg(projectUpload(dlg, upLocal, upContent.size(), 9101));
+    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 1, 20000);
+    QVERIFY(lists.up->showsTable());
     Watch up;
     QTRY_VERIFY_WITH_TIMEOUT((up.sample(lists.up->model(), 0, UploadRowTraits::ColProgress, UploadRowTraits::ColSpeed),
                               up.midway && up.speed),

@@ -3,6 +3,7 @@
 #include "CompactJson.h"
 #include "FarmCluster.h"
 #include "FarmServer.h"
+#include "OrderRoadHandlers.h"
 #include "PackageHead.h"
 
 #include <QCryptographicHash>
@@ -56,12 +57,7 @@ QVariantList listOf(FarmServer &server, const char *name)
     return data(server).value(key(name)).toList();
 }
 
-qint64 nextId(FarmServer &server)
-{
-    const qint64 id = data(server).value(key("business.nextId"), 5000).toLongLong();
-    data(server).insert(key("business.nextId"), id + 1);
-    return id;
-}
+using farmorder::nextId;   // one id counter for the whole business server
 
 QVariantMap order(const QString &transId, const QString &name, int status, const QString &project = QString())
 {

@@ -42,12 +42,50 @@ QByteArray number(qint64 n)
     return QByteArray::number(n);
 }
 
+QVariantList orders(FarmServer &server)
+{
+    return world(server).value(key("business.orders")).toList();
+}
+
+} // namespace
+
 qint64 nextId(FarmServer &server)
 {
     const qint64 id = world(server).value(key("business.nextId"), 5000).toLongLong();
     world(server).insert(key("business.nextId"), id + 1);
     return id;
 }
+
+void setOrderStatus(FarmServer &server, const QString &transId, int status)
+{
+    QVariantList rows = orders(server);
+    for (QVariant &row : rows) {
+        QVariantMap map = row.toMap();
+        if (map.value(key("TRANS_ID")).toString() == transId) {
+            setOrderState(map, status);
+            row = map;
+        }
+    }
+    world(server).insert(key("business.orders"), rows);
+}
+
+QStringList uploadRowsOf(FarmServer &server, const QString &transId)
+{
+    return world(server).value(key("orders.uploadRows")).toMap().value(transId).toStringList();
+}
+
+QString orderOfUploadRow(FarmServer &server, qint64 fileId)
+{
+    const QString id = QString::number(fileId);
+    const QVariantMap rows = world(server).value(key("orders.uploadRows")).toMap();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (it.value().toStringList().contains(id))
+            return it.key();
+    }
+    return QString();
+}
+
+namespace {
 
 QVariantMap orderRow(const QString &transId, const QString &name)
 {
@@ -68,24 +106,6 @@ QVariantMap orderRow(const QString &transId, const QString &name)
     row.insert(key("NATURE_MONEY"), 0.0);
     row.insert(key("farmID"), 1);
     return row;
-}
-
-QVariantList orders(FarmServer &server)
-{
-    return world(server).value(key("business.orders")).toList();
-}
-
-void setOrderStatus(FarmServer &server, const QString &transId, int status)
-{
-    QVariantList rows = orders(server);
-    for (QVariant &row : rows) {
-        QVariantMap map = row.toMap();
-        if (map.value(key("TRANS_ID")).toString() == transId) {
-            setOrderState(map, status);
-            row = map;
-        }
-    }
-    world(server).insert(key("business.orders"), rows);
 }
 
 bool hasOrder(FarmServer &server, const QString &transId)
@@ -114,11 +134,17 @@ void handleCreate(FarmSession &s, const ReceivedFrame &req)
     const QString transId = QStringLiteral("DD%1").arg(nextId(server));
     files += world(server).value(key("orders.extraRows")).toStringList();
     QByteArray rows;
+    QStringList ids;
     for (const QString &path : files) {
         if (!rows.isEmpty())
             rows += ',';
-        rows += "{" + field("id", number(nextId(server))) + "," + field("path", quoted(path)) + "," + field("farmID", "1") + "}";
+        const qint64 id = nextId(server);
+        ids += QString::number(id);
+        rows += "{" + field("id", number(id)) + "," + field("path", quoted(path)) + "," + field("farmID", "1") + "}";
     }
+    QVariantMap uploadRows = world(server).value(key("orders.uploadRows")).toMap();
+    uploadRows.insert(transId, ids);
+    world(server).insert(key("orders.uploadRows"), uploadRows);
     QVariantList list = orders(server);
     const QString name = QJsonDocument::fromJson(req.body).object().value(key("name")).toString();
     list.prepend(orderRow(transId, name.isEmpty() ? key("插件订单") : name));

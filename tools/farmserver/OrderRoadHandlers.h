@@ -13,6 +13,7 @@
 //   "orders.clock"          qint64, the time stamp 1/0 puts in its header (default: now, ms)
 //   "orders.extraRows"      QStringList of paths 1/1 adds to the job's own rows (a file the farm
 //                           found referenced that the job did not send)
+//   "orders.uploadRows"     QVariantMap: order number -> QStringList of the ids of its 1/1 rows
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +28,14 @@ struct ResultFile_c
     qint64 id = 0;
     QString path;
 };
+
+// The next id the business server hands out (orders, upload rows, results).
+qint64 nextId(FarmServer &server);
+// Sets an order row's status (and the render state shown beside it).
+void setOrderStatus(FarmServer &server, const QString &transId, int status);
+// The ids of the upload rows 1/1 gave an order, and the order an upload row belongs to ("" if none).
+QStringList uploadRowsOf(FarmServer &server, const QString &transId);
+QString orderOfUploadRow(FarmServer &server, qint64 fileId);
 
 // Installs the handlers on a business server, over the general business set.
 void installOrderRoadHandlers(FarmServer &server);

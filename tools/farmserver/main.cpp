@@ -1,5 +1,6 @@
 // farmserver: a local farm on 127.0.0.1 for trying the client without a farm.
 
+#include "DemoRender.h"
 #include "FarmCluster.h"
 #include "FileHandlers.h"
 #include "Handlers.h"
@@ -7,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -41,7 +43,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption pace(QStringLiteral("pace"),
                                   QStringLiteral("Milliseconds each upload or download chunk is held back (to watch transfers)."),
                                   QStringLiteral("ms"), QStringLiteral("0"));
-    parser.addOptions({port, upload, download, webDisk, http, files, release, pace});
+    const QCommandLineOption render(QStringLiteral("render"),
+                                    QStringLiteral("Milliseconds an order from a plug-in job renders once its files are checked; "
+                                                   "then its frame is pushed as a result (-1: never)."),
+                                    QStringLiteral("ms"), QStringLiteral("-1"));
+    parser.addOptions({port, upload, download, webDisk, http, files, release, pace, render});
     parser.process(app);
 
     FarmPorts ports;
@@ -60,8 +66,14 @@ int main(int argc, char *argv[])
     // After start: the handler sets read the ports the farm listens on.
     QDir().mkpath(parser.value(files));
     installAllHandlers(farm, parser.value(files));
-    if (auto *store = farm.findChild<FarmFileStore *>())
+    // Ids go on from one run to the next: the client keeps its transfer rows between runs, and a
+    // new order's files must never meet the rows of an old one with the same ids.
+    farm.business().world().data.insert(QStringLiteral("business.nextId"), QDateTime::currentSecsSinceEpoch() * 100);
+    if (auto *store = farm.findChild<FarmFileStore *>()) {
         store->setPace(parser.value(pace).toInt());
+        if (parser.value(render).toInt() >= 0)
+            new DemoRender(farm.business(), *store, parser.value(files), parser.value(render).toInt(), &farm);
+    }
     if (parser.isSet(release))
         farm.findChild<UpdateSite *>()->setReleaseFolder(parser.value(release));
     const FarmPorts p = farm.ports();
