@@ -166,13 +166,14 @@ void tst_FarmServer::requestSplitAndWithGarbage()
 
 void tst_FarmServer::largeFrameInParts_data()
 {
-    // A large frame's check value is worked out as its parts come: a wrong bit anywhere counts.
+    // A frame of megabytes has its check value worked out as its parts come: a wrong bit anywhere
+    // counts.
     QTest::addColumn<int>("flipAt");   // -1: none; else the byte of the frame changed
     QTest::addColumn<bool>("good");
     QTest::newRow("whole") << -1 << true;
     QTest::newRow("bit in the check value") << 19 << false;
     QTest::newRow("bit in the first part") << 60 << false;
-    QTest::newRow("bit in the last part") << 299990 << false;
+    QTest::newRow("bit in the last part") << 4999990 << false;
 }
 
 void tst_FarmServer::largeFrameInParts()
@@ -183,14 +184,14 @@ void tst_FarmServer::largeFrameInParts()
     QVERIFY(server.listen(0));
     RawClient c;
     QVERIFY(c.connectTo(server.serverPort()));
-    QByteArray body(300000 - 28, '\0');
+    QByteArray body(5000000 - 28, '\0');   // beyond what the farm waits for whole
     for (int i = 0; i < body.size(); ++i)
         body[i] = char(i * 13 + (i >> 8));
     QByteArray frame = buildRequestPacket(1, 1, body, 50);
     if (flipAt >= 0)
         frame[flipAt] = char(frame[flipAt] ^ 0x04);
     const QByteArray after = buildRequestPacket(255, 0, QByteArray(), 51);
-    const QList<int> cuts{0, 20, 100, 70000, 150000, 299000, frame.size()};
+    const QList<int> cuts{0, 20, 100, 70000, 2500000, 4999000, frame.size()};
     for (int i = 0; i + 1 < cuts.size(); ++i) {
         const bool last = i + 2 == cuts.size();
         c.write(frame.mid(cuts.at(i), cuts.at(i + 1) - cuts.at(i)) + (last ? after : QByteArray()));

@@ -175,7 +175,7 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
 
 void FarmSession::followPendingFrame()
 {
-    if (!m_cutter.isPending() || m_cutter.pendingLength() < kPoolCheckBytes) {
+    if (!m_cutter.isPending() || m_cutter.pendingLength() <= kStreamedFrameBytes) {
         m_running.reset();
         return;
     }

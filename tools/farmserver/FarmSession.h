@@ -68,11 +68,10 @@ private:
         QByteArray body;
         std::shared_ptr<Check> check;   // null: compared when the frame's turn comes
     };
-    // Frames of this size and more have their check value compared on the pool, or worked out
-    // as their parts come when they come through the cutter.
+    // Frames of this size and more have their check value compared on the pool.
     static constexpr int kPoolCheckBytes = 64 * 1024;
     // Frames beyond this size (a plug-in job) are not waited for whole in the socket's buffer:
-    // they go through the cutter as they come, their check value with them.
+    // they go through the cutter as they come, their check value worked out with them.
     static constexpr qint64 kStreamedFrameBytes = 4 * 1024 * 1024;
     struct Running
     {
