@@ -9,6 +9,7 @@
 #include "WidgetAnnouncement.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -50,6 +51,15 @@ QPushButton *toolButton(QWidget *parent, const char *objectName, const QString &
     return button;
 }
 
+// One text, not pieces: a translation can put the numbers where its language wants them.
+QString pageInfo(qlonglong total, int pageSize, int pages)
+{
+    return QCoreApplication::translate("FormOrderList_online", "共%1条记录，每页%2条，共%3页")
+        .arg(total)
+        .arg(pageSize)
+        .arg(pages);
+}
+
 } // namespace
 
 FormOrderList_online::FormOrderList_online(QWidget *parent)
@@ -83,8 +93,7 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
     m_tableWidget->setItemDelegateForColumn(OrderListModel::ColProgress,
                                             new ListProgressDelegate(OrderListModel::ProgressRole, 0, m_tableWidget));
 
-    m_labelPageInfo->setText(tr("共") + QLatin1Char('0') + tr("条记录，") + tr("每页") + QString::number(kPageSize)
-                             + tr("条，") + tr("共") + QLatin1Char('0') + tr("页"));
+    m_labelPageInfo->setText(pageInfo(0, kPageSize, 0));
     m_lineEditPageIndex->setText(QStringLiteral("1"));
 
     connect(m_pushButtonPrePage, &QPushButton::clicked, this, &FormOrderList_online::slotGetPreviousPage);
@@ -509,8 +518,7 @@ void FormOrderList_online::slotRecvData(QList<OrderMsg_c> list, qlonglong total,
     m_pageCount = pages == 0 ? 1 : int(qMin<qlonglong>(pages, INT_MAX));
     updatePageBtns();
     m_lineEditPageIndex->setText(QString::number(page));
-    m_labelPageInfo->setText(tr("共") + QString::number(total) + tr("条记录，") + tr("每页") + QString::number(kPageSize)
-                             + tr("条，") + tr("共") + QString::number(m_pageCount) + tr("页"));
+    m_labelPageInfo->setText(pageInfo(total, kPageSize, m_pageCount));
     m_serverDate = strDateTime;
     m_model->setRows(incoming, m_serverDate);
     fillTable();

@@ -71,7 +71,7 @@ void LoginDlg::on_m_pushButtonDetermine_clicked()
 {
     const QString captcha = ui->m_lineEditCaptcha->text();
     if (captcha.isEmpty()) {
-        ui->m_labelCaptchaErrMsg->setText(QStringLiteral("尚未输入验证码!"));
+        ui->m_labelCaptchaErrMsg->setText(tr("尚未输入验证码!"));
         return;
     }
     if (!m_pSession->readyToLogin(QStringLiteral("点击确认，网络未连接，尝试连接网络"))
@@ -204,17 +204,17 @@ void LoginDlg::handleLoginReply(const RecvPackageHead_c &head, const QByteArray 
         if (refusal->newCaptcha)
             showCaptchaPicture(body);
         if (refusal->loggedOutText && m_pSession->isLoggedIn())
-            loggedOut(QString::fromUtf8(refusal->loggedOutText));
+            loggedOut(tr(refusal->loggedOutText));
         else
-            showError(QString::fromUtf8(refusal->text));
+            showError(tr(refusal->text));
         if (refusal->newCaptcha)
-            ui->m_labelCaptchaErrMsg->setText(QStringLiteral("错误次数过多（请输入验证码）"));
+            ui->m_labelCaptchaErrMsg->setText(tr("错误次数过多（请输入验证码）"));
         return;
     }
     if (state == proto::state::kLoginWrongCaptcha) {
         stopLoginTimer();
         showCaptchaPicture(body);
-        ui->m_labelCaptchaErrMsg->setText(QStringLiteral("验证码错误（请输入新的验证码）"));
+        ui->m_labelCaptchaErrMsg->setText(tr("验证码错误（请输入新的验证码）"));
         ui->stackedWidget->setCurrentWidget(ui->m_pageCaptcha);
         return;
     }
@@ -262,7 +262,7 @@ void LoginDlg::handleSessionEnd(int state)
         return;
     CommonFunc::outputLog_Info(QString::fromUtf8(end->log));
     if (end->message)
-        LoginNotices::showMessage(this, QString::fromUtf8(end->message));
+        LoginNotices::showMessage(this, tr(end->message));
     else if (state == 302)
         m_pDialogs->showLoggedInElsewhere(BusinessAddress::findPasswordPage(m_bThirdPart));
 }

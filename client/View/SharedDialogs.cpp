@@ -73,5 +73,5 @@ void SharedDialogs::slotRecvAutoClearDays(QByteArray DATA)
     if (answer->setsDay)
         m_pFormMySettings->slotSetAutoClearDays(day.toInt());
     if (answer->result)
-        m_pFormMySettings->showAutoClearResult(QString::fromUtf8(answer->result));
+        m_pFormMySettings->showAutoClearResult(QCoreApplication::translate("FormMySettings", answer->result));
 }
