@@ -45,8 +45,8 @@ def full_text(element):
 
 
 def unescape_c(s):
-    return s.encode('latin-1', 'backslashreplace').decode('unicode_escape').encode('latin-1').decode('utf-8') \
-        if '\\' in s else s
+    escapes = {'r': '\r', 'n': '\n', 't': '\t', '\\': '\\', '"': '"', "'": "'"}
+    return re.sub(r'\\(.)', lambda m: escapes.get(m.group(1), m.group(0)), s)
 
 
 def xml_text(s):

@@ -48,12 +48,12 @@ void LoginDlg::on_m_pushButtonLogin_clicked()
     m_pSession->setUserName(ui->m_lineEditUserName->text());
     if (ui->m_lineEditUserName->text().isEmpty()) {
         ui->m_lineEditUserName->setFocus();
-        showError(QStringLiteral("请输入您的账号后再登录"));
+        showError(tr("请输入您的账号后再登录"));
         return;
     }
     if (m_pSession->password().isEmpty()) {
         ui->m_lineEditPassWord->setFocus();
-        showError(QStringLiteral("请输入您的密码后再登录"));
+        showError(tr("请输入您的密码后再登录"));
         return;
     }
     ui->m_labelErrorMsg->hide();
@@ -139,7 +139,7 @@ void LoginDlg::showCaptchaPicture(const QByteArray &body)
 void LoginDlg::slotReceiveData(QByteArray DATA, qlonglong LENGTH)
 {
     if (LENGTH < RecvPackageHead_c::kSize || DATA.size() < RecvPackageHead_c::kSize) {
-        showError(QStringLiteral("登录返回信息长度错误！"));
+        showError(tr("登录返回信息长度错误！"));
         return;
     }
     RecvPackageHead_c head;
@@ -149,7 +149,7 @@ void LoginDlg::slotReceiveData(QByteArray DATA, qlonglong LENGTH)
     case proto::user::kNewCaptcha.cmd:
         m_pCaptchaAnimation->stop();
         showCaptchaPicture(body);
-        showError(QStringLiteral("错误次数过多（请输入验证码）"));
+        showError(tr("错误次数过多（请输入验证码）"));
         break;
     case proto::user::kLogin.cmd:
         m_pSession->loginReplyArrived();
@@ -191,7 +191,7 @@ void LoginDlg::handleLoginReply(const RecvPackageHead_c &head, const QByteArray 
         if (!m_pSession->takeLoginRecord(body)) {
             // A success without the login record cannot be handed over.
             stopLoginTimer();
-            showError(QStringLiteral("登录返回信息格式错误！"));
+            showError(tr("登录返回信息格式错误！"));
             return;
         }
         Accelerator::startAfterLogin();
@@ -237,7 +237,7 @@ void LoginDlg::handleVersionReply(int state, const QJsonObject &obj)
             slotChangeUser();
         showNewVersionNotice(version, link);
     } else {
-        showError(QStringLiteral("请更新客户端至当前最新版本:") + version);
+        showError(tr("请更新客户端至当前最新版本:") + version);
     }
 }
 
@@ -252,7 +252,7 @@ void LoginDlg::showNewVersionNotice(const QString &version, const QString &link)
 void LoginDlg::showNewVersionRequired(const QString &version)
 {
     showNewVersionNotice(version, QString());
-    showError(QStringLiteral("请更新客户端至当前最新版本:") + version);
+    showError(tr("请更新客户端至当前最新版本:") + version);
 }
 
 void LoginDlg::handleSessionEnd(int state)

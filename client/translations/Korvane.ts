@@ -847,6 +847,10 @@ Closing in %1 s</translation>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
+    <message>
+        <source> Design版</source>
+        <translation> Design</translation>
+    </message>
 </context>
 <context>
     <name>FormProject</name>
@@ -1252,6 +1256,44 @@ Closing in %1 s</translation>
     <message>
         <source>验证码错误（请输入新的验证码）</source>
         <translation>Wrong captcha (please enter the new captcha)</translation>
+    </message>
+    <message>
+        <source>请输入您的账号后再登录</source>
+        <translation>Please enter your account to log in</translation>
+    </message>
+    <message>
+        <source>请输入您的密码后再登录</source>
+        <translation>Please enter your password to log in</translation>
+    </message>
+    <message>
+        <source>登录返回信息长度错误！</source>
+        <translation>The login reply has a wrong length!</translation>
+    </message>
+    <message>
+        <source>登录返回信息格式错误！</source>
+        <translation>The login reply is malformed!</translation>
+    </message>
+    <message>
+        <source>请更新客户端至当前最新版本:</source>
+        <translation>Please update the client to the latest version: </translation>
+    </message>
+    <message>
+        <source>您的账户在另一地点登录，您已被迫下线，如果这不是您本人操作，那么您的密码很可能泄露。</source>
+        <translation>Your account was logged in from another place and you were logged out. If that was not you, your password has probably been leaked.</translation>
+    </message>
+    <message>
+        <source>建议您&lt;a href = &apos;%1&apos;&gt;修改密码&lt;/a&gt;，如有疑问请联系客服</source>
+        <translation>We recommend that you &lt;a href = &apos;%1&apos;&gt;change your password&lt;/a&gt;. If you have questions, please contact customer service</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>客户端版本已经更新。<byte value="xd"/>
+为了正常使用，请更新客户端至当前最新版本:</source>
+        <translation>The client has been updated.<byte value="xd"/>
+To go on using it, please update the client to the latest version: </translation>
     </message>
 </context>
 <context>
