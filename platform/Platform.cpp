@@ -13,9 +13,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -350,6 +352,20 @@ bool capsLockOn(const QString &ledsFolder)
             return true;
     }
     return false;
+}
+
+qint64 sendWithoutWaiting(qintptr socket, const char *data, qint64 size)
+{
+    if (socket < 0 || size <= 0)
+        return size == 0 ? 0 : -1;
+    for (;;) {
+        const ssize_t n = ::send(static_cast<int>(socket), data, static_cast<size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
 }
 
 } // namespace platform

@@ -38,6 +38,11 @@ bool makePrivateFile(const QString &path);
 bool startDetached(const QString &program, const QStringList &arguments,
                    const QString &workingDirectory = QString(), qint64 *pid = nullptr);
 
+// Hands bytes to a connected socket whose descriptor does not block, without waiting: the count
+// the system took (0 when its send buffer is full), -1 on an error (the socket's owner finds it
+// on its next write). Never raises SIGPIPE.
+qint64 sendWithoutWaiting(qintptr socket, const char *data, qint64 size);
+
 // Free bytes of the volume holding path (whole volume, not the quota share); 0 on failure.
 quint64 diskFreeBytes(const QString &path);
 

@@ -4,7 +4,7 @@
 //   - the local farm server's upload server (chunks checked and written to disk; its end check
 //     is skipped: the link's speed is measured),
 // each run beside a raw loopback copy of the same bytes in the same write sizes.
-//   bench_uploadlink [MiB, default 1024] [runs, default 3]
+//   bench_uploadlink [MiB, default 1024] [runs, default 3] [both | counter | farm, default both]
 
 #include "FarmServer.h"
 #include "FileHandlers.h"
@@ -24,6 +24,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,6 +59,7 @@ public:
         getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len);
         m_port = ntohs(addr.sin_port);
         m_reader = std::thread([this] {
+            pthread_setname_np(pthread_self(), "bench-count");
             const int s = accept(m_listener, nullptr, nullptr);
             std::vector<char> buf(1 << 20);
             ssize_t n;
@@ -190,7 +192,7 @@ qint64 sendFile(const QString &zip, quint16 port, const std::function<bool()> &d
 class FarmThread : public QThread
 {
 public:
-    explicit FarmThread(const QString &folder) : m_folder(folder) {}
+    explicit FarmThread(const QString &folder) : m_folder(folder) { setObjectName(QStringLiteral("bench-farm")); }
     void run() override
     {
         FarmServer server(FarmRole::Upload);
@@ -225,6 +227,8 @@ int main(int argc, char *argv[])
     registerTransferRecordMetaTypes();
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
     const int runs = argc > 2 ? atoi(argv[2]) : 3;
+    const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray("both");
+    const bool intoCounter = only != "farm", intoFarm = only != "counter";
     QTemporaryDir dir;
     const QString zip = dir.filePath(QStringLiteral("big.zip"));
     writePacked(zip, mib);
@@ -237,26 +241,30 @@ int main(int argc, char *argv[])
     int failures = 0;
     for (int run = 1; run <= runs; ++run) {
         const qint64 rawMs = rawCopyMs(wire, chunk + IOByTcp_Upload::kChunkHeaderSize);
-        CountingReceiver counter;
-        const qint64 countMs = sendFile(zip, counter.port(), [&] { return counter.received() >= wire; });
+        qint64 countMs = 0, farmMs = 0;
+        if (intoCounter) {
+            CountingReceiver counter;
+            countMs = sendFile(zip, counter.port(), [&] { return counter.received() >= wire; });
+        }
         const qint64 rawMs2 = rawCopyMs(wire, chunk + IOByTcp_Upload::kChunkHeaderSize);
-
-        QTemporaryDir farmDir;
-        FarmThread farm(farmDir.path());
-        farm.start();
-        while (!farm.ready)
-            QThread::usleep(100);
-        const qint64 farmMs = sendFile(zip, farm.port, [&] { return farm.held.load() >= total; });
-        farm.quit();
-        farm.wait();
+        if (intoFarm) {
+            QTemporaryDir farmDir;
+            FarmThread farm(farmDir.path());
+            farm.start();
+            while (!farm.ready)
+                QThread::usleep(100);
+            farmMs = sendFile(zip, farm.port, [&] { return farm.held.load() >= total; });
+            farm.quit();
+            farm.wait();
+        }
 
         const double raw = mibPerSecond(total, (rawMs + rawMs2) / 2);
         const double count = countMs > 0 ? mibPerSecond(total, countMs) : 0;
-        const double intoFarm = farmMs > 0 ? mibPerSecond(total, farmMs) : 0;
+        const double farmRate = farmMs > 0 ? mibPerSecond(total, farmMs) : 0;
         out << "run " << run << ": raw loopback copy " << rawMs << " / " << rawMs2 << " ms = " << QString::number(raw, 'f', 0)
             << " MiB/s; upload link into a counter " << countMs << " ms = " << QString::number(count, 'f', 0) << " MiB/s (ratio "
             << QString::number(count / raw, 'f', 2) << "); into the local farm server " << farmMs << " ms = "
-            << QString::number(intoFarm, 'f', 0) << " MiB/s (ratio " << QString::number(intoFarm / raw, 'f', 2) << ")\n";
+            << QString::number(farmRate, 'f', 0) << " MiB/s (ratio " << QString::number(farmRate / raw, 'f', 2) << ")\n";
         out.flush();
         if (countMs < 0 || farmMs < 0)
             ++failures;

@@ -10,11 +10,13 @@
  *
  *   [none] --chunk packet written--> [in flight, next not asked]
  *     ^                                   | fewer than two chunk packets not yet reported written
- *     |                                   v   (looked at just after the write and on each report)
+ *     |                                   v   (looked at just before the write, counting this
+ *     |                                   |    one, then after it and on each report)
  *     +--finished / error for its file-- [in flight, next asked] --next chunk written--> (again)
  *
  * So one chunk is in the socket while the next is on its way from the worker. The socket reports
- * one large write in several pieces; a position already asked is never asked again.
+ * one large write in several pieces (a write the system took at once, in one); a position already
+ * asked is never asked again.
  */
 
 IOByTcp_Upload::IOByTcp_Upload(int farmid, farmLinkType_e type, int index, QObject *parent)
@@ -48,15 +50,19 @@ void IOByTcp_Upload::clearChunkInFlight()
 
 void IOByTcp_Upload::slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type)
 {
-    if (!writePacket(DATA, LENGTH, farmid, index, type))
-        return;
-    if (nType == SEND_TYPE_REQUEST) {
-        logRequestLine(DATA, LENGTH);
+    if (m_bInChunkSend) {
+        // Sent back at once by a receiver of the ask on this thread: it goes out after the chunk
+        // being sent.
+        QMetaObject::invokeMethod(this, [=] { slotSendData(DATA, LENGTH, nType, farmid, index, type); }, Qt::QueuedConnection);
         return;
     }
-    if (nType != SEND_TYPE_FILE_DATA)
+    if (nType != SEND_TYPE_FILE_DATA || !isMine(farmid, index, type) || !m_pMyTcp || !m_pMyTcp->connectedNow()) {
+        if (writePacket(DATA, LENGTH, farmid, index, type) && nType == SEND_TYPE_REQUEST)
+            logRequestLine(DATA, LENGTH);
         return;
+    }
     if (DATA.size() < kChunkHeaderSize || LENGTH < kChunkHeaderSize) {
+        writePacket(DATA, LENGTH, farmid, index, type);
         CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 上传文件块过短，忽略 报文长度=") + QString::number(LENGTH));
         return;
     }
@@ -71,12 +77,21 @@ void IOByTcp_Upload::slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e 
     m_nOnOrOff = kind;
     m_i64StartPos = start;
     m_i64ChunkSize = LENGTH - kChunkHeaderSize;
+    m_bNextAsked = false;
+    // With the chunks before it taken by the system, this one is the only packet waiting: the next
+    // one is asked for before the write, so the worker prepares it while the socket takes this one.
+    dropWrittenMarks();
+    if (m_chunkEndMarks.size() + 1 < kQueuedChunks) {
+        m_bInChunkSend = true;
+        askNext();
+        m_bInChunkSend = false;
+    }
+    writePacket(DATA, LENGTH, farmid, index, type);
     m_i64ChunkEndMark = m_pMyTcp->bytesQueued();
     m_chunkEndMarks.append(m_i64ChunkEndMark);
-    m_bNextAsked = false;
     addRecvBytes(fileId, kind, LENGTH);
-    // Asked from the event loop, not from inside this write: the worker is waiting for it.
-    if (!m_bAskPosted) {
+    // Else asked from the event loop, not from inside this write: the worker is waiting for it.
+    if (!m_bNextAsked && !m_bAskPosted) {
         m_bAskPosted = true;
         QMetaObject::invokeMethod(this, [this] {
             m_bAskPosted = false;
@@ -94,15 +109,25 @@ void IOByTcp_Upload::slotBytesWritten(qlonglong length)
     askNextIfRoom();
 }
 
-void IOByTcp_Upload::askNextIfRoom()
+void IOByTcp_Upload::dropWrittenMarks()
 {
     const qint64 reported = m_pMyTcp->bytesReported();
     int written = 0;
     while (written < m_chunkEndMarks.size() && m_chunkEndMarks.at(written) <= reported)
         ++written;
     m_chunkEndMarks.remove(0, written);
+}
+
+void IOByTcp_Upload::askNextIfRoom()
+{
+    dropWrittenMarks();
     if (m_chunkEndMarks.size() >= kQueuedChunks)
         return;   // the socket's buffer holds enough for now
+    askNext();
+}
+
+void IOByTcp_Upload::askNext()
+{
     m_bNextAsked = true;
     const qint64 next = m_i64StartPos + m_i64ChunkSize;
     if (next < 0)

@@ -35,7 +35,9 @@ public slots:
 
 private:
     void clearChunkInFlight();
+    void dropWrittenMarks();
     void askNextIfRoom();
+    void askNext();
 
     qint64 m_i64UploadFileId = -1;
     int m_nOnOrOff = -1;
@@ -51,4 +53,5 @@ private:
     qint64 m_i64LastAskedPos = -1;
     QVector<qint64> m_chunkEndMarks;   // queued-byte marks of the chunk packets not yet reported written
     bool m_bAskPosted = false;
+    bool m_bInChunkSend = false;   // asking for the next chunk before this one's write
 };

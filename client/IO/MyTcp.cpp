@@ -1,8 +1,10 @@
 #include "MyTcp.h"
 
 #include "CommonFunc.h"
+#include "Platform.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -20,6 +22,10 @@
 namespace {
 constexpr qint64 kReadStep = 256 * 1024;   // read in steps: the bound is checked between them
 constexpr int kResumeMs = 2;
+// From this size on a write that finds the socket's own buffer empty goes to the system at once.
+constexpr qint64 kDirectWriteMin = 64 * 1024;
+// Frames from this size on are read whole on their own (file-data chunks).
+constexpr qint64 kWholeFrameMin = 64 * 1024;
 }
 
 MyTcp::MyTcp(QObject *parent)
@@ -149,9 +155,29 @@ qint64 MyTcp::write(const char *data, qint64 len)
 {
     if (!m_pTcpSocket)
         return -1;
-    const qint64 n = m_pTcpSocket->write(data, len);
+    // A large packet with nothing waiting before it: the system takes what fits in its send
+    // buffer straight from the caller's bytes, and only the rest is copied into the socket's own
+    // buffer. The part taken at once is reported written from the event loop, as the socket
+    // reports its own writes.
+    qint64 direct = 0;
+    if (len >= kDirectWriteMin && m_pTcpSocket->bytesToWrite() == 0 && m_pTcpSocket->state() == QAbstractSocket::ConnectedState)
+        direct = qMax<qint64>(0, platform::sendWithoutWaiting(m_pTcpSocket->socketDescriptor(), data, len));
+    qint64 n = direct;
+    if (direct < len) {
+        const qint64 rest = m_pTcpSocket->write(data + direct, len - direct);
+        if (rest < 0 && direct == 0)
+            return rest;
+        n += qMax<qint64>(0, rest);
+    }
     if (n > 0)
         m_i64Queued += n;
+    if (direct > 0) {
+        m_i64Reported += direct;
+        QMetaObject::invokeMethod(this, [this, socket = QPointer<QTcpSocket>(m_pTcpSocket), direct] {
+            if (socket && socket == m_pTcpSocket)
+                emit signalBytesWritten(direct);
+        }, Qt::QueuedConnection);
+    }
     return n;
 }
 
@@ -189,6 +215,29 @@ bool MyTcp::isConnected() const
     return m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
 }
 
+bool MyTcp::connectedNow() const
+{
+    return m_pTcpSocket && m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+qint64 MyTcp::nextReadSize()
+{
+    // A large frame is read on its own once it is all in the socket's buffer, and the rest of a
+    // pending frame exactly to its end: the cutter then hands large frames on as they were read,
+    // without joining them piece by piece. 0: read as usual.
+    if (m_cutter.isPending()) {
+        const qint64 need = m_cutter.pendingLength() - m_cutter.bufferedBytes();
+        return m_cutter.pendingLength() >= kWholeFrameMin && need > 0 ? need : 0;
+    }
+    char start[8];
+    if (m_pTcpSocket->bytesAvailable() < 8 || m_pTcpSocket->peek(start, 8) != 8)
+        return 0;
+    const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kReplyHeaderSize);
+    if (c.kind != FrameCutter::NeedMore || c.length < kWholeFrameMin || m_pTcpSocket->bytesAvailable() < c.length)
+        return 0;
+    return c.length;
+}
+
 void MyTcp::slotRecvData()
 {
     while (m_pTcpSocket && m_pTcpSocket->bytesAvailable() > 0) {
@@ -196,8 +245,16 @@ void MyTcp::slotRecvData()
             m_resume->start();   // the readers catch up meanwhile
             return;
         }
-        const QByteArray chunk = m_heldLimit > 0 ? m_pTcpSocket->read(kReadStep) : m_pTcpSocket->readAll();
+        const qint64 exact = nextReadSize();
+        const QByteArray chunk = exact > 0 ? m_pTcpSocket->read(exact)
+                                           : (m_heldLimit > 0 ? m_pTcpSocket->read(kReadStep) : m_pTcpSocket->readAll());
         makePackage(chunk, chunk.size());
+    }
+    // A read that asks no more than the socket holds leaves it not reading further once its
+    // buffer had filled up: one that asks beyond (here nothing is left) lets it read on.
+    if (m_pTcpSocket && m_pTcpSocket->state() == QAbstractSocket::ConnectedState && m_pTcpSocket->bytesAvailable() == 0) {
+        char none;
+        m_pTcpSocket->read(&none, 1);
     }
 }
 

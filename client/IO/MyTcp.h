@@ -30,12 +30,13 @@ public:
     void lookupHost(QString host, int port);
     void disconnect();
     bool isConnected() const;
+    bool connectedNow() const;   // the same without the debug line: asked once per chunk
     // The socket's last error code; 24 without a socket. Safe to read from any thread.
     int error() const { return m_socketError.load(); }
     void makePackage(QByteArray data, qint64 size);
 
-    // Bytes handed to the socket and bytes it reported written, since the socket was created:
-    // the upload link paces its chunks with them.
+    // Bytes handed to the socket and bytes it reported written (or the system took at once), since
+    // the connection began: the upload link paces its chunks with them.
     qint64 bytesQueued() const { return m_i64Queued; }
     qint64 bytesReported() const { return m_i64Reported; }
     const FrameCutter &cutter() const { return m_cutter; }
@@ -73,6 +74,7 @@ private:
     void dropSocket();
     void dropPendingFrame();
     bool roomToRead();
+    qint64 nextReadSize();
     void applyReadBuffer();
 
     QTcpSocket *m_pTcpSocket = nullptr;

@@ -19,6 +19,41 @@ quint32 fnv1aSigned(quint32 h, const char *data, qint64 size)
     return h;
 }
 
+inline quint32 fnvStep(quint32 h, char byte)
+{
+    return (h ^ static_cast<quint32>(static_cast<qint32>(static_cast<qint8>(byte)))) * 16777619u;
+}
+
+// Two and four independent loops in one: each multiply waits for its own previous one only, so
+// the core runs them in the time of one.
+void fnv1aSigned2(quint32 *h, const char *const *data, qint64 size)
+{
+    quint32 a = h[0], b = h[1];
+    const char *p = data[0], *q = data[1];
+    for (qint64 i = 0; i < size; ++i) {
+        a = fnvStep(a, p[i]);
+        b = fnvStep(b, q[i]);
+    }
+    h[0] = a;
+    h[1] = b;
+}
+
+void fnv1aSigned4(quint32 *h, const char *const *data, qint64 size)
+{
+    quint32 a = h[0], b = h[1], c = h[2], d = h[3];
+    const char *p = data[0], *q = data[1], *r = data[2], *t = data[3];
+    for (qint64 i = 0; i < size; ++i) {
+        a = fnvStep(a, p[i]);
+        b = fnvStep(b, q[i]);
+        c = fnvStep(c, r[i]);
+        d = fnvStep(d, t[i]);
+    }
+    h[0] = a;
+    h[1] = b;
+    h[2] = c;
+    h[3] = d;
+}
+
 quint32 sar(quint32 v, int n)
 {
     return static_cast<quint32>(static_cast<qint32>(v) >> n);
@@ -52,20 +87,57 @@ int getHash(int module, int cmd, const QByteArray &body)
     return getHash(module, cmd, body.constData(), body.size());
 }
 
-int getHash(int module, int cmd, const char *body, qint64 size)
+namespace {
+
+quint32 prefixState(int module, int cmd)
 {
     char prefix[8];
     putBe32(prefix, module);
     putBe32(prefix + 4, cmd);
-    quint32 h = 2166136261u;
-    h = fnv1aSigned(h, prefix, 8);
-    h = fnv1aSigned(h, body, size);
+    return fnv1aSigned(2166136261u, prefix, 8);
+}
+
+int finalise(quint32 h)
+{
     h += h << 13;
     h ^= sar(h, 7);
     h += h << 3;
     h ^= sar(h, 17);
     h += h << 5;
     return static_cast<qint32>(h);
+}
+
+} // namespace
+
+int getHash(int module, int cmd, const char *body, qint64 size)
+{
+    return finalise(fnv1aSigned(prefixState(module, cmd), body, size));
+}
+
+void getHashes(int module, int cmd, const char *const *bodies, const qint64 *sizes, int *checks, int count)
+{
+    const quint32 start = prefixState(module, cmd);
+    for (int first = 0; first < count;) {
+        const int lanes = count - first >= 4 ? 4 : (count - first >= 2 ? 2 : 1);
+        quint32 h[4] = {start, start, start, start};
+        qint64 common = sizes[first];
+        for (int j = 1; j < lanes; ++j)
+            common = qMin(common, sizes[first + j]);
+        common = qMax<qint64>(0, common);
+        if (lanes == 4)
+            fnv1aSigned4(h, bodies + first, common);
+        else if (lanes == 2)
+            fnv1aSigned2(h, bodies + first, common);
+        else
+            common = 0;
+        // What one body has beyond the shortest goes on alone.
+        for (int j = 0; j < lanes; ++j) {
+            const qint64 rest = sizes[first + j] - common;
+            const quint32 v = rest > 0 ? fnv1aSigned(h[j], bodies[first + j] + common, rest) : h[j];
+            checks[first + j] = finalise(v);
+        }
+        first += lanes;
+    }
 }
 
 SendPackageHead_c::SendPackageHead_c(int length, int type, int check, int module, int cmd, int sn)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <future>
+#include <vector>
 
 /*
  * One prepared chunk:
@@ -21,7 +22,10 @@
  *   ready --take(start)--> header written in place --> handed to the link
  *
  * The queue holds consecutive chunks; a take or prefetch at another start than the queue's first
- * drops it all (the link asked again from elsewhere, after a reconnect).
+ * drops it all (the link asked again from elsewhere, after a reconnect). Chunks are launched two
+ * or more at a time, one pool task each group: the task reads them one after the other and
+ * computes their check values side by side (the serial loop of one chunk leaves most of a core
+ * idle), so the read-ahead costs about half the processor time of one task per chunk.
  */
 
 namespace {
@@ -60,28 +64,54 @@ struct ChunkPrefetcher::Job
     std::promise<void> done;
     std::future<void> ready = done.get_future();
 
-    void run(Source &source, qint64 uploadFileId, int cmd)
+    // Reads the chunk into its packet and writes the three fields; the check value comes after.
+    void read(Source &source, qint64 uploadFileId)
     {
-        if (!dropped.load()) {
-            packet = QByteArray(static_cast<int>(kHeaderAndFields + size), Qt::Uninitialized);
-            char *p = packet.data();
-            qint64 got = -1;
-            {
-                QMutexLocker lock(&source.mutex);
-                if (source.file.seek(start))
-                    got = source.file.read(p + kHeaderAndFields, size);
-            }
-            if (got == size) {
-                qToBigEndian<qint64>(uploadFileId, p + 28);
-                qToBigEndian<qint64>(start, p + 36);
-                qToBigEndian<qint64>(total, p + 44);
-                check = getHash(11, cmd, p + 28, 24 + size);
-                ok = true;
-            } else {
-                packet.clear();
+        if (dropped.load())
+            return;
+        const int bytes = static_cast<int>(kHeaderAndFields + size);
+        if (packet.isDetached() && packet.capacity() >= bytes)
+            packet.resize(bytes);   // a recycled buffer: its pages are there already
+        else
+            packet = QByteArray(bytes, Qt::Uninitialized);
+        char *p = packet.data();
+        qint64 got = -1;
+        {
+            QMutexLocker lock(&source.mutex);
+            if (source.file.seek(start))
+                got = source.file.read(p + kHeaderAndFields, size);
+        }
+        if (got == size) {
+            qToBigEndian<qint64>(uploadFileId, p + 28);
+            qToBigEndian<qint64>(start, p + 36);
+            qToBigEndian<qint64>(total, p + 44);
+            ok = true;
+        } else {
+            packet.clear();
+        }
+    }
+
+    // Reads every chunk of the group, then gives those read their check values together.
+    static void run(const std::vector<std::shared_ptr<Job>> &group, Source &source, qint64 uploadFileId, int cmd)
+    {
+        for (const std::shared_ptr<Job> &job : group)
+            job->read(source, uploadFileId);
+        std::vector<Job *> read;
+        std::vector<const char *> bodies;
+        std::vector<qint64> sizes;
+        for (const std::shared_ptr<Job> &job : group) {
+            if (job->ok) {
+                read.push_back(job.get());
+                bodies.push_back(job->packet.constData() + 28);
+                sizes.push_back(24 + job->size);
             }
         }
-        done.set_value();
+        std::vector<int> checks(read.size());
+        getHashes(11, cmd, bodies.data(), sizes.data(), checks.data(), static_cast<int>(read.size()));
+        for (size_t i = 0; i < read.size(); ++i)
+            read[i]->check = checks[i];
+        for (const std::shared_ptr<Job> &job : group)
+            job->done.set_value();
     }
 };
 
@@ -114,17 +144,38 @@ qint64 ChunkPrefetcher::size() const
     return m_source->file.isOpen() ? m_source->file.size() : -1;
 }
 
-std::shared_ptr<ChunkPrefetcher::Job> ChunkPrefetcher::launch(qint64 start, qint64 total)
+void ChunkPrefetcher::launch(qint64 start, qint64 total, int count)
 {
-    auto job = std::make_shared<Job>();
-    job->start = start;
-    job->size = qMin(m_chunkSize, total - start);
-    job->total = total;
+    std::vector<std::shared_ptr<Job>> group;
+    for (qint64 next = start; static_cast<int>(group.size()) < count && next < total; next += m_chunkSize) {
+        auto job = std::make_shared<Job>();
+        job->start = next;
+        job->size = qMin(m_chunkSize, total - next);
+        job->total = total;
+        job->packet = spareBuffer();
+        group.push_back(job);
+        m_queue.push_back(job);
+    }
+    if (group.empty())
+        return;
     std::shared_ptr<Source> source = m_source;
     const qint64 id = m_uploadFileId;
     const int cmd = m_cmd;
-    preparePool().start([job, source, id, cmd] { job->run(*source, id, cmd); });
-    return job;
+    preparePool().start([group = std::move(group), source, id, cmd] { Job::run(group, *source, id, cmd); });
+}
+
+QByteArray ChunkPrefetcher::spareBuffer()
+{
+    for (auto it = m_sent.begin(); it != m_sent.end(); ++it) {
+        if (it->isDetached()) {   // the link's copies are gone
+            // The link's thread let go of it: what it did with the bytes comes before our writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            QByteArray buffer = std::move(*it);
+            m_sent.erase(it);
+            return buffer;
+        }
+    }
+    return QByteArray();
 }
 
 QByteArray ChunkPrefetcher::take(qint64 start)
@@ -145,7 +196,8 @@ QByteArray ChunkPrefetcher::take(qint64 start)
         job->start = start;
         job->size = qMin(m_chunkSize, total - start);
         job->total = total;
-        job->run(*m_source, m_uploadFileId, m_cmd);
+        job->packet = spareBuffer();
+        Job::run({job}, *m_source, m_uploadFileId, m_cmd);
     }
     if (!job->ok)
         return QByteArray();
@@ -162,11 +214,11 @@ void ChunkPrefetcher::prefetch(qint64 start)
         return;
     if (!m_queue.empty() && (m_queue.front()->start != start || m_queue.front()->total != total))
         drop();
-    qint64 next = m_queue.empty() ? start : m_queue.back()->start + m_queue.back()->size;
-    while (static_cast<int>(m_queue.size()) < kAhead && next >= 0 && next < total) {
-        m_queue.push_back(launch(next, total));
-        next += m_queue.back()->size;
-    }
+    const qint64 next = m_queue.empty() ? start : m_queue.back()->start + m_queue.back()->size;
+    const int room = kAhead - static_cast<int>(m_queue.size());
+    // Two at a time at least (one task checks them side by side), unless nothing is prepared.
+    if (next >= 0 && next < total && (room >= 2 || (room > 0 && m_queue.empty())))
+        launch(next, total, room);
 }
 
 void ChunkPrefetcher::drop()
@@ -174,4 +226,14 @@ void ChunkPrefetcher::drop()
     for (const std::shared_ptr<Job> &job : m_queue)
         job->dropped.store(true);
     m_queue.clear();
+}
+
+void ChunkPrefetcher::recycle(QByteArray packet)
+{
+    if (packet.capacity() < kHeaderAndFields + m_chunkSize)
+        return;
+    m_sent.push_back(std::move(packet));
+    // No more than the read-ahead can use; a buffer the link still holds is forgotten first.
+    while (static_cast<int>(m_sent.size()) > kAhead)
+        m_sent.pop_front();
 }

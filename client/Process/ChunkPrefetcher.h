@@ -30,20 +30,26 @@ public:
     // The whole packet of the chunk at start (start < size()), its header written: prepared ahead
     // when it was, else read now. Empty when the file could not be read to the chunk's end.
     QByteArray take(qint64 start);
-    // Prepares the chunks from start on, up to kAhead of them, none past the file's end.
+    // Prepares the chunks from start on, up to kAhead of them, none past the file's end; while
+    // some are prepared, new ones are launched two or more at a time.
     void prefetch(qint64 start);
     // Forgets every prepared chunk (a chunk still being read is left to finish on its own).
     void drop();
+    // A packet handed to the link: once the link has let go of it, its buffer is read into again
+    // (no fresh pages per chunk).
+    void recycle(QByteArray packet);
     int preparedCount() const { return static_cast<int>(m_queue.size()); }
 
 private:
     struct Source;
     struct Job;
-    std::shared_ptr<Job> launch(qint64 start, qint64 total);
+    void launch(qint64 start, qint64 total, int count);   // up to count chunks from start, one task
+    QByteArray spareBuffer();
 
     const qint64 m_uploadFileId;
     const int m_cmd;
     const qint64 m_chunkSize;
     std::shared_ptr<Source> m_source;
     std::deque<std::shared_ptr<Job>> m_queue;   // consecutive chunks, the next one to leave first
+    std::deque<QByteArray> m_sent;              // packets handed on, oldest first: later buffers
 };

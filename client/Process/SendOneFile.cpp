@@ -43,7 +43,9 @@ SendOneFile::SendOneFile(FileUploadMsg_c msg, int numtype, int linkIndex, QStrin
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &SendOneFile::onStall);
     if (m_link) {
-        connect(this, &SendOneFile::signalSendData, m_link, &IOByTcp_Upload::slotSendData, Qt::BlockingQueuedConnection);
+        // Queued, not blocking: the worker reads and checks the chunks after it while the link
+        // writes this one.
+        connect(this, &SendOneFile::signalSendData, m_link, &IOByTcp_Upload::slotSendData, Qt::QueuedConnection);
         m_nextConnection = connect(m_link, &IOByTcp_Upload::signalSendNext, this, &SendOneFile::slotSendFile);
         connect(this, &SendOneFile::signalSendOneFileError, m_link, &IOByTcp_Upload::slotSendFileThreadError);
         connect(this, &SendOneFile::signalSendOneFileFinished, m_link, &IOByTcp_Upload::slotSendFileIsFinished);
@@ -130,6 +132,9 @@ void SendOneFile::emitPacket(QByteArray packet)
     if (m_link)
         m_stallTimer.start(g_stallTimeoutMs.load());
     emit signalSendData(packet, length, SEND_TYPE_FILE_DATA, m_farmId, m_linkIndex, FARM_LINK_UPLOAD);
+    // Once the link has let go of its bytes, the buffer serves a later chunk read.
+    if (m_prefetch)
+        m_prefetch->recycle(std::move(packet));
 }
 
 void SendOneFile::fail(ErrorType type)

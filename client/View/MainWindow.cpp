@@ -213,6 +213,8 @@ void MainWindow::buildMenus()
             action->setMenu(QLatin1String(entry.text) == QLatin1String("帮助") ? m_helpMenu : m_netMenu);
     }
     ui->m_mainMenuButton->setMenu(m_mainMenu);
+    // A button with a menu gets a drop-down arrow drawn over its picture: the picture says it all.
+    ui->m_mainMenuButton->setStyleSheet(QStringLiteral("#m_mainMenuButton::menu-indicator{image:none;width:0px;}"));
 }
 
 void MainWindow::applyLanguage()

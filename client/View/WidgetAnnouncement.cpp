@@ -98,6 +98,17 @@ private:
     QString m_cacheText;
 };
 
+// The strip's frame: no title and no border, so it has nothing to draw. Skipping its style
+// sheet paint keeps a scrolling step to the strip's own white and the label.
+class AnnouncementPanel : public QGroupBox
+{
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
 } // namespace
 
 WidgetAnnouncement::WidgetAnnouncement(QWidget *parent)
@@ -111,7 +122,7 @@ WidgetAnnouncement::WidgetAnnouncement(QWidget *parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    panel = new QGroupBox(this);
+    panel = new AnnouncementPanel(this);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setGeometry(0, 0, kStripWidth, kStripHeight);
     panel->setFixedSize(kStripWidth, kStripHeight);

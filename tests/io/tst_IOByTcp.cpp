@@ -440,7 +440,8 @@ void tst_IOByTcp::uploadKindAndSpeedReport()
     const QByteArray p = chunkPacket(11, 0, QByteArray(5000, 'p'), 5000, 1107);
     link.slotSendData(p, p.size(), SEND_TYPE_FILE_DATA, 2, 0, FARM_LINK_UPLOAD);
     QCOMPARE(link.currentKind(), 1);
-    QVERIFY(next.wait(5000));
+    // Asked at once when this is the only packet waiting, else when the socket reports it written.
+    QVERIFY(next.count() > 0 || next.wait(5000));
     QCOMPARE(next.first().at(1).toInt(), 1);
     QCOMPARE(next.first().at(3).toLongLong(), qint64(5000));
 

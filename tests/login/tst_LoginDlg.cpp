@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -36,6 +37,19 @@
 
 #include <csignal>
 #include <sys/resource.h>
+
+namespace {
+
+int receiverCount(const QObject *o, const char *signal)
+{
+    struct Peek : QObject
+    {
+        using QObject::receivers;
+    };
+    return static_cast<const Peek *>(o)->receivers(signal);
+}
+
+} // namespace
 
 class tst_LoginDlg : public QObject
 {
@@ -241,6 +255,17 @@ void tst_LoginDlg::businessLinkLossAndReturn()
     click(dlg, "m_pushButtonLogin");
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->getFarmIds().isEmpty(), 5000);
+    // The first login handed the window everything before its start: the login's account, its
+    // token, the workers (the window is wired and started its timers and plug-in port).
+    QPointer<MainWindow> first = dlg.mainWindow();
+    QCOMPARE(first->userName(), dlg.recvLogin().nickname);
+    QCOMPARE(first->partnerToken(), dlg.session()->partnerToken());
+    QCOMPARE(first->userType(), dlg.recvLogin().user_type);
+    QVERIFY(first->accountTimer().isActive() && first->transListTimer().isActive());
+    QVERIFY(first->tcpServer());
+    QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
+    QSignalSpy init(first.data(), &MainWindow::signalSendInitFinished);
+    const int windowWires = receiverCount(first.data(), SIGNAL(signalSendGetAnnouncements(int,int)));
     for (FarmSession *s : rig.farm.business().sessions())
         s->close();
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 5000);
@@ -252,6 +277,12 @@ void tst_LoginDlg::businessLinkLossAndReturn()
     QVERIFY(dlg.mainWindow()->isOnline());
     QCOMPARE(rig.farm.business().framesFor(255, 1).size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->getFarmIds().isEmpty(), 5000);   // farms reopened
+    // The later login keeps the window: state and token only, no second start, no new wires.
+    QCOMPARE(dlg.mainWindow(), first.data());
+    QCOMPARE(first->partnerToken(), dlg.session()->partnerToken());
+    QCOMPARE(init.count(), 0);
+    QCOMPARE(receiverCount(first.data(), SIGNAL(signalSendGetAnnouncements(int,int))), windowWires);
+    QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
     dlg.slotShutdown();
 }
 

@@ -10,6 +10,8 @@ private slots:
     void checkValue_data();
     void checkValue();
     void bodyHashCoversSignedBytes();
+    void severalAtOnceAsOneByOne_data();
+    void severalAtOnceAsOneByOne();
     void headerOnlyRequest();
     void sequenceNumbers();
     void replyHeader();
@@ -43,6 +45,78 @@ void tst_PackageHead::bodyHashCoversSignedBytes()
     QVERIFY(getHash(1, 2, body) != getHash(1, 2));
     QVERIFY(getHash(1, 2, body) != getHash(1, 2, body + ' '));
     QCOMPARE(getHash(1, 2, body), getHash(1, 2, body));
+}
+
+namespace {
+
+// The check value as the protocol defines it, one byte after the other: what every faster form
+// must give bit for bit.
+int referenceCheck(int module, int cmd, const QByteArray &body)
+{
+    QByteArray bytes(8, '\0');
+    qToBigEndian<qint32>(module, bytes.data());
+    qToBigEndian<qint32>(cmd, bytes.data() + 4);
+    bytes += body;
+    quint32 h = 2166136261u;
+    for (char c : bytes) {
+        h ^= static_cast<quint32>(static_cast<qint32>(static_cast<qint8>(c)));
+        h *= 16777619u;
+    }
+    h += h << 13;
+    h = h ^ static_cast<quint32>(static_cast<qint32>(h) >> 7);
+    h += h << 3;
+    h = h ^ static_cast<quint32>(static_cast<qint32>(h) >> 17);
+    h += h << 5;
+    return static_cast<qint32>(h);
+}
+
+QByteArray noise(int size, quint32 seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        out[i] = static_cast<char>(seed >> 24);   // high bytes too: they enter with their sign
+    }
+    return out;
+}
+
+} // namespace
+
+void tst_PackageHead::severalAtOnceAsOneByOne_data()
+{
+    QTest::addColumn<QList<int>>("sizes");
+    const int chunk = 522240 + 24;   // a file-data body: the three fields and a whole chunk
+    QTest::newRow("one empty") << QList<int>{0};
+    QTest::newRow("one chunk") << QList<int>{chunk};
+    QTest::newRow("two equal") << QList<int>{chunk, chunk};
+    QTest::newRow("two, the last chunk shorter") << QList<int>{chunk, 25};
+    QTest::newRow("three") << QList<int>{chunk, chunk, 1000};
+    QTest::newRow("four equal") << QList<int>{chunk, chunk, chunk, chunk};
+    QTest::newRow("four, one empty") << QList<int>{7, 0, 7, 3};
+    QTest::newRow("four, each its own length") << QList<int>{1, 4096, 3, 65537};
+    QTest::newRow("five") << QList<int>{100, 100, 100, 100, 99};
+}
+
+void tst_PackageHead::severalAtOnceAsOneByOne()
+{
+    QFETCH(QList<int>, sizes);
+    QList<QByteArray> bodies;
+    std::vector<const char *> data;
+    std::vector<qint64> lengths;
+    for (int i = 0; i < sizes.size(); ++i)
+        bodies.append(noise(sizes.at(i), 17u + quint32(i)));
+    for (const QByteArray &b : qAsConst(bodies)) {
+        data.push_back(b.constData());
+        lengths.push_back(b.size());
+    }
+    std::vector<int> checks(bodies.size(), 0);
+    getHashes(11, 1107, data.data(), lengths.data(), checks.data(), int(bodies.size()));
+    for (int i = 0; i < bodies.size(); ++i) {
+        const int expected = referenceCheck(11, 1107, bodies.at(i));
+        QCOMPARE(getHash(11, 1107, bodies.at(i)), expected);
+        QCOMPARE(getHash(11, 1107, bodies.at(i).constData(), bodies.at(i).size()), expected);
+        QCOMPARE(checks.at(size_t(i)), expected);
+    }
 }
 
 void tst_PackageHead::headerOnlyRequest()

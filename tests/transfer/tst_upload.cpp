@@ -560,13 +560,15 @@ void TestUpload::badStartPoints()
 void TestUpload::farmDisabledMidTransfer()
 {
     const qint64 id = 9301;
-    // More than the socket buffers and the read-ahead hold, so the farm cannot have it all when it goes.
-    const QString path = localFile(QStringLiteral("gone.max"), 80 * 522240, 11);
+    // Large enough that the chunks already in the socket buffers when the farm goes away can't
+    // be the whole file, however fast the link sends.
+    const qint64 chunks = 200;
+    const QString path = localFile(QStringLiteral("gone.max"), chunks * 522240, 11);
     m_rig->queueProjectUpload(path, id);
     // The farm goes away while its second chunk arrives.
-    int chunks = 0;
+    int arrived = 0;
     auto hook = connect(&m_rig->farm().upload(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
-        if (f.cmd == 1107 && ++chunks == 2)
+        if (f.cmd == 1107 && ++arrived == 2)
             m_rig->scheduler()->slotOfflineSet_farm(TransferRig::kFarm);
     });
     m_rig->goOnline();
@@ -579,7 +581,7 @@ void TestUpload::farmDisabledMidTransfer()
     const int seen = m_rig->farm().upload().framesFor(11, 1107).size();
     QTest::qWait(300);
     QCOMPARE(m_rig->farm().upload().framesFor(11, 1107).size(), seen);
-    QVERIFY(m_rig->store().uploadedBytes(id, 1) < 80 * 522240);
+    QVERIFY(m_rig->store().uploadedBytes(id, 1) < chunks * 522240);
     // Back online: the upload goes on from what the farm holds and completes.
     m_rig->scheduler()->slotOnlineSet_farm(TransferRig::kFarm);
     QVERIFY(waitStored(id, 1, 4));
@@ -593,9 +595,9 @@ void TestUpload::pauseAndResume()
     const QString path = localFile(QStringLiteral("pause.max"), 80 * 522240, 12);   // more than the socket buffers hold
     const int localId = m_rig->queueProjectUpload(path, id);
     // The user pauses while the second chunk arrives.
-    int chunks = 0;
+    int arrived = 0;
     auto hook = connect(&m_rig->farm().upload(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
-        if (f.cmd == 1107 && ++chunks == 2)
+        if (f.cmd == 1107 && ++arrived == 2)
             m_rig->sendUpload()->slotSendFileUploadSuspend(localId);
     });
     m_rig->goOnline();

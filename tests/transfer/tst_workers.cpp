@@ -200,7 +200,8 @@ void TestWorkers::preparedChunksDropped()
     worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, 0);
     worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, c);
     QCOMPARE(data.count(), 2);
-    QCOMPARE(worker->preparedChunks(), 4);
+    // Read ahead in groups of two or more: three or four chunks wait.
+    QVERIFY(worker->preparedChunks() >= ChunkPrefetcher::kAhead - 1 && worker->preparedChunks() <= ChunkPrefetcher::kAhead);
     if (stop) {
         worker->slotRecvDeleteRequire();
         QCOMPARE(worker->preparedChunks(), 0);

@@ -195,8 +195,13 @@ void FarmServer::noteBadHeader(FarmSession &session)
 
 void FarmServer::handleFrame(FarmSession &session, const QByteArray &raw, int checked)
 {
+    handleFrame(session, raw.left(ParsedRequestHead_c::kSize), raw.mid(ParsedRequestHead_c::kSize), checked);
+}
+
+void FarmServer::handleFrame(FarmSession &session, const QByteArray &headBytes, const QByteArray &body, int checked)
+{
     ParsedRequestHead_c head;
-    if (!head.fromByteArray(raw))
+    if (!head.fromByteArray(headBytes))
         return;   // the cutter emits no frame shorter than the request header
 
     ReceivedFrame f;
@@ -206,9 +211,9 @@ void FarmServer::handleFrame(FarmSession &session, const QByteArray &raw, int ch
     f.sn = head.nSn;
     f.type = head.nType;
     f.check = head.nHash;
-    f.checkOk = checked >= 0 ? checked == 1 : head.checkMatches(raw);
-    f.length = raw.size();
-    f.body = raw.mid(ParsedRequestHead_c::kSize, m_recordBodies ? -1 : 64);
+    f.checkOk = checked >= 0 ? checked == 1 : getHash(head.nModule, head.nCmd, body) == head.nHash;
+    f.length = ParsedRequestHead_c::kSize + body.size();
+    f.body = m_recordBodies ? body : body.left(64);
     m_frames.append(f);
     emit frameReceived(f);
 

@@ -121,6 +121,8 @@ private:
     void onNewConnection();
     // checked: 1 / 0 when the check value was already compared (off the socket's thread), -1 not yet.
     void handleFrame(FarmSession &session, const QByteArray &raw, int checked = -1);
+    // The same over a frame read as its 28-byte header and its body (the body is kept, not copied).
+    void handleFrame(FarmSession &session, const QByteArray &head, const QByteArray &body, int checked);
     void noteBadHeader(FarmSession &session);
     void noteReceived(qint64 bytes) { m_bytesReceived += bytes; }
     void onSessionGone(FarmSession *session);

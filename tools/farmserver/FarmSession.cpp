@@ -2,6 +2,7 @@
 
 #include "FarmServer.h"
 #include "PackageHead.h"
+#include "Platform.h"
 
 #include <QJsonDocument>
 #include <QMutex>
@@ -20,7 +21,8 @@
  *     |  \--received or sent more than the drop limit--> [closing]
  *     +--client closes / close()--> [closing] --socket gone--> deleted later
  *
- * Frames: cut --> queued (a large frame's check value compared on the pool meanwhile)
+ * Frames: read whole, or cut --> queued (the check values of large frames compared on the pool
+ *   meanwhile, up to four of one read per task)
  *   --> handled in the order they came, each once its check is known; a session gone from its
  *   server is deleted once the frames it had read are handled.
  */
@@ -93,6 +95,8 @@ void FarmSession::holdReading(int ms)
 void FarmSession::onReadyRead()
 {
     while (!m_closing && !m_readHeld && m_socket->bytesAvailable() > 0) {
+        if (readWholeFrames())
+            break;
         QByteArray chunk = m_socket->readAll();
         const bool drop = m_dropAfterReceived >= 0 && m_received + chunk.size() >= m_dropAfterReceived;
         if (drop)   // take exactly the allowed bytes, then hang up as a broken peer would
@@ -105,6 +109,48 @@ void FarmSession::onReadyRead()
     }
 }
 
+bool FarmSession::readWholeFrames()
+{
+    // Frames that lie whole in the socket's buffer are read from it as their header and their
+    // body, straight into buffers of their own: a chunk of an upload is copied once here, not
+    // three times through a read-all buffer, the cutter's buffer and the body's. A frame not yet
+    // whole stays in the socket's buffer until it is. Anything else (bytes that are no frame
+    // start, a frame beyond the cap, a drop limit set, a bounded read buffer that may never
+    // hold a whole frame) goes through the cutter.
+    if (m_dropAfterReceived >= 0 || m_cutter.isPending() || m_socket->readBufferSize() > 0)
+        return false;
+    bool done = false;
+    int frames = 0;
+    while (!m_closing && !m_readHeld) {
+        const qint64 available = m_socket->bytesAvailable();
+        if (available == 0) {
+            done = true;
+            break;
+        }
+        char start[8];
+        if (available < 8 || m_socket->peek(start, 8) != 8)
+            break;
+        const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kRequestHeaderSize);
+        if (c.kind != FrameCutter::NeedMore || c.length < FrameCutter::kRequestHeaderSize)
+            break;
+        if (available < c.length) {
+            done = true;   // the rest of it is on its way
+            break;
+        }
+        QByteArray head = m_socket->read(FrameCutter::kRequestHeaderSize);
+        QByteArray body = m_socket->read(c.length - FrameCutter::kRequestHeaderSize);
+        m_received += c.length;
+        m_server->noteReceived(c.length);
+        queueFrame(std::move(head), std::move(body));
+        ++frames;
+    }
+    if (frames > 0) {
+        startChecks();
+        handleReadyFrames();
+    }
+    return done;
+}
+
 bool FarmSession::feedChunk(const QByteArray &chunk)
 {
     m_received += chunk.size();
@@ -114,6 +160,7 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
         m_cutter.feed(chunk, [this](const QByteArray &f) { queueFrame(f); });
     for (qint64 i = badBefore; i < m_cutter.badHeaders(); ++i)
         m_server->noteBadHeader(*this);
+    startChecks();
     handleReadyFrames();
     if (st == FrameCutter::Overflow) {
         emit m_server->badFrame(m_id, QStringLiteral("frame of %1 bytes beyond the cap").arg(m_cutter.lastTooLongLength()));
@@ -124,21 +171,59 @@ bool FarmSession::feedChunk(const QByteArray &chunk)
 
 void FarmSession::queueFrame(const QByteArray &raw)
 {
-    Pending p{raw, nullptr};
+    queueFrame(raw.left(ParsedRequestHead_c::kSize), raw.mid(ParsedRequestHead_c::kSize));
+}
+
+void FarmSession::queueFrame(QByteArray head, QByteArray body)
+{
+    Pending p{std::move(head), std::move(body), nullptr};
+    const bool large = ParsedRequestHead_c::kSize + p.body.size() >= kPoolCheckBytes;
     // Held at once, not when the frame's turn comes: frames wait for their checks meanwhile.
-    if (raw.size() >= kPoolCheckBytes && m_server->readPace() > 0 && !m_readHeld)
+    if (large && m_server->readPace() > 0 && !m_readHeld)
         holdReading(m_server->readPace());
-    if (raw.size() >= kPoolCheckBytes) {
+    if (large) {
         p.check = std::make_shared<Check>();
-        checkPool().start([raw, check = p.check, guard = m_guard] {
-            ParsedRequestHead_c head;
-            check->result = head.fromByteArray(raw) && head.checkMatches(raw) ? 1 : 0;
+        m_toCheck.push_back(p);
+    }
+    m_pending.push_back(std::move(p));
+}
+
+void FarmSession::startChecks()
+{
+    // Up to four frames of one command per pool task: their check values are computed side by
+    // side, in about the time of one.
+    for (size_t first = 0; first < m_toCheck.size();) {
+        ParsedRequestHead_c lead;
+        lead.fromByteArray(m_toCheck[first].head);
+        size_t end = first + 1;
+        while (end < m_toCheck.size() && end - first < 4) {
+            ParsedRequestHead_c h;
+            h.fromByteArray(m_toCheck[end].head);
+            if (h.nModule != lead.nModule || h.nCmd != lead.nCmd)
+                break;
+            ++end;
+        }
+        std::vector<Pending> group(m_toCheck.begin() + static_cast<std::ptrdiff_t>(first), m_toCheck.begin() + static_cast<std::ptrdiff_t>(end));
+        checkPool().start([group = std::move(group), guard = m_guard] {
+            std::vector<const char *> bodies;
+            std::vector<qint64> sizes;
+            std::vector<ParsedRequestHead_c> heads(group.size());
+            for (size_t i = 0; i < group.size(); ++i) {
+                heads[i].fromByteArray(group[i].head);
+                bodies.push_back(group[i].body.constData());
+                sizes.push_back(group[i].body.size());
+            }
+            std::vector<int> checks(group.size());
+            getHashes(heads[0].nModule, heads[0].nCmd, bodies.data(), sizes.data(), checks.data(), static_cast<int>(group.size()));
+            for (size_t i = 0; i < group.size(); ++i)
+                group[i].check->result = checks[i] == heads[i].nHash ? 1 : 0;
             QMutexLocker lock(&guard->mutex);
             if (guard->session)
                 QMetaObject::invokeMethod(guard->session, [s = guard->session] { s->handleReadyFrames(); }, Qt::QueuedConnection);
         });
+        first = end;
     }
-    m_pending.push_back(std::move(p));
+    m_toCheck.clear();
 }
 
 void FarmSession::handleReadyFrames()
@@ -151,9 +236,9 @@ void FarmSession::handleReadyFrames()
             if (checked < 0)
                 return;   // its pool job calls again
         }
-        const QByteArray raw = std::move(m_pending.front().raw);
+        const Pending p = std::move(m_pending.front());
         m_pending.pop_front();
-        m_server->handleFrame(*this, raw, checked);
+        m_server->handleFrame(*this, p.head, p.body, checked);
     }
     if (m_retired)
         deleteLater();
@@ -181,6 +266,11 @@ void FarmSession::replyJson(const ReceivedFrame &req, int state, const QJsonObje
     replyJson(req.sn, req.module, req.cmd, state, body, value);
 }
 
+void FarmSession::replyFrame(const QByteArray &frame)
+{
+    writeFrame(frame);
+}
+
 void FarmSession::sendRaw(const QByteArray &bytes)
 {
     writeNow(bytes);
@@ -198,7 +288,7 @@ void FarmSession::close()
 
 void FarmSession::writeFrame(const QByteArray &frame)
 {
-    const QByteArray bytes = m_delivery.garbageBefore + frame;
+    const QByteArray bytes = m_delivery.garbageBefore.isEmpty() ? frame : m_delivery.garbageBefore + frame;
     if (m_delivery.coalesce) {
         m_coalesced += bytes;
         if (!m_coalesceTimer) {
@@ -262,6 +352,12 @@ void FarmSession::writeNow(const QByteArray &bytes)
         m_socket->disconnectFromHost();
         return;
     }
-    m_socket->write(bytes);
+    // A large frame with nothing waiting before it goes to the system straight from its buffer;
+    // only what the system cannot take yet is copied into the socket's own.
+    qint64 direct = 0;
+    if (bytes.size() >= kDirectWriteBytes && m_socket->bytesToWrite() == 0)
+        direct = qMax<qint64>(0, platform::sendWithoutWaiting(m_socket->socketDescriptor(), bytes.constData(), bytes.size()));
+    if (direct < bytes.size())
+        m_socket->write(bytes.constData() + direct, bytes.size() - direct);
     m_sent += bytes.size();
 }

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <deque>
+#include <vector>
 #include <memory>
 
 class FarmServer;
@@ -38,6 +39,7 @@ public:
     void replyJson(int sn, int module, int cmd, int state, const QJsonObject &body, qint64 value = 0);
     // The same, answering a received request with its own sn, module and command.
     void replyJson(const ReceivedFrame &req, int state, const QJsonObject &body, qint64 value = 0);
+    void replyFrame(const QByteArray &frame);  // a whole reply frame built by the caller
     void sendRaw(const QByteArray &bytes);     // exactly these bytes, no delivery options
     void close();                               // closes the connection after what is written
     void retire();                              // deleted once the frames it read are handled
@@ -60,14 +62,19 @@ private:
     struct Guard;
     struct Pending
     {
-        QByteArray raw;
+        QByteArray head;                // the 28-byte request header
+        QByteArray body;
         std::shared_ptr<Check> check;   // null: compared when the frame's turn comes
     };
     // Frames of this size and more have their check value compared on the pool.
     static constexpr int kPoolCheckBytes = 64 * 1024;
+    static constexpr int kDirectWriteBytes = 64 * 1024;
 
     void onReadyRead();
     void queueFrame(const QByteArray &raw);
+    void queueFrame(QByteArray head, QByteArray body);
+    bool readWholeFrames();
+    void startChecks();
     void handleReadyFrames();
     bool feedChunk(const QByteArray &chunk);
     void writeNextPiece();
@@ -94,5 +101,6 @@ private:
     bool m_closing = false;
     bool m_retired = false;
     std::deque<Pending> m_pending;    // cut frames, handled in the order they came
+    std::vector<Pending> m_toCheck;   // large frames of this read whose check is not started yet
     std::shared_ptr<Guard> m_guard;   // lets the pool reach this session while it lives
 };

@@ -3,6 +3,7 @@
 #include "FarmCluster.h"
 #include "FarmSession.h"
 #include "FarmZipReader.h"
+#include "PackageHead.h"
 #include "UploadWriter.h"
 
 #include <QCryptographicHash>
@@ -233,7 +234,8 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
     const qint64 fileId = be64(req.body, 0);
     const qint64 start = be64(req.body, 8);
     const qint64 total = be64(req.body, 16);
-    const QByteArray data = req.body.mid(24);
+    // The data: the body from its 25th byte on, written from the body itself (no copy of a chunk).
+    const qint64 size = qMax(0, req.body.size() - 24);
     const qint64 k = key(fileId, kind);
     const int cmd = kind == 0 ? kChunkOnline : kChunkProject;
     Upload *u = m_uploads.value(k);
@@ -255,16 +257,15 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
         failure(m_chunkFailures.take(k));
         return;
     }
-    if (start > u->accepted || start + data.size() > total) {
+    if (start > u->accepted || start + size > total) {
         failure(kind == 0 ? proto::state::kChunkBadOffset : proto::state::kChunkBadOffsetOffline);
         return;
     }
-    u->accepted = start + data.size();
+    u->accepted = start + size;
     const int generation = u->generation;
     const QPointer<FarmSession> from(&session);
     const int sn = req.sn;
-    const qint64 size = data.size();
-    m_writer->write(k, u->zipPath, start, data, this, [=](bool ok) { onChunkWritten(k, generation, from, sn, start, size, total, ok); });
+    m_writer->write(k, u->zipPath, start, req.body, qMin(24, req.body.size()), this, [=](bool ok) { onChunkWritten(k, generation, from, sn, start, size, total, ok); });
     if (m_forgetChunkFrames)
         server.clearFrames();
 }
@@ -499,13 +500,22 @@ void FarmFileStore::pump(Stream *stream)
         }
         if (!f.seek(stream->pos))
             break;
-        const QByteArray data = f.read(qMin<qint64>(m_dataChunkSize, stream->size - stream->pos));
-        if (data.isEmpty())
+        // The reply frame in one buffer: the header, file id and position, and the data read
+        // straight into it.
+        const qint64 want = qMin<qint64>(m_dataChunkSize, stream->size - stream->pos);
+        QByteArray frame = buildReplyPacket(stream->sn, 3, proto::download::kModule, cmd,
+                                            0, stream->offline ? proto::state::kDataChunkOffline : proto::state::kDataChunk,
+                                            be64Bytes(stream->fileId) + be64Bytes(stream->pos));
+        const int fields = frame.size();
+        frame.resize(fields + static_cast<int>(want));
+        const qint64 got = f.read(frame.data() + fields, want);
+        if (got <= 0)
             break;
-        stream->session->reply(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataChunkOffline : proto::state::kDataChunk,
-                               be64Bytes(stream->fileId) + be64Bytes(stream->pos) + data, 0, 3);
-        emit downloadStreamed(stream->fileId, stream->pos, data.size());
-        stream->pos += data.size();
+        frame.resize(fields + static_cast<int>(got));
+        qToBigEndian<qint32>(frame.size() - 8, frame.data() + 4);
+        stream->session->replyFrame(frame);
+        emit downloadStreamed(stream->fileId, stream->pos, got);
+        stream->pos += got;
         ++stream->chunks;
         if (!stream->session || !stream->session->isOpen()) {
             finish();

@@ -21,10 +21,10 @@ UploadWriter::~UploadWriter()
     m_thread.wait();
 }
 
-void UploadWriter::write(qint64 key, const QString &path, qint64 start, const QByteArray &data, QObject *receiver,
+void UploadWriter::write(qint64 key, const QString &path, qint64 start, const QByteArray &data, int offset, QObject *receiver,
                          std::function<void(bool)> done)
 {
-    QMetaObject::invokeMethod(m_home, [this, key, path, start, data, receiver, done = std::move(done)] {
+    QMetaObject::invokeMethod(m_home, [this, key, path, start, data, offset, receiver, done = std::move(done)] {
         QFile *&f = m_files[key];
         if (!f) {
             f = new QFile(path);
@@ -36,7 +36,9 @@ void UploadWriter::write(qint64 key, const QString &path, qint64 start, const QB
         bool ok = false;
         if (f) {
             const qint64 size = f->size();
-            ok = start <= size && (start == size || f->resize(start)) && f->seek(start) && f->write(data) == data.size();
+            const qint64 bytes = data.size() - offset;
+            ok = start <= size && (start == size || f->resize(start)) && f->seek(start)
+                 && f->write(data.constData() + offset, bytes) == bytes;
         }
         if (!ok && f) {   // opened afresh at the next chunk
             delete f;

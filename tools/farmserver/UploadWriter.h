@@ -21,9 +21,10 @@ public:
     UploadWriter(const UploadWriter &) = delete;
     UploadWriter &operator=(const UploadWriter &) = delete;
 
-    // Writes data at start of the file (cut there first: a chunk sent again replaces what
-    // followed). A start past the file's end fails. done(ok) runs on receiver's thread.
-    void write(qint64 key, const QString &path, qint64 start, const QByteArray &data, QObject *receiver,
+    // Writes the bytes of data from offset on at start of the file (cut there first: a chunk sent
+    // again replaces what followed). A start past the file's end fails. done(ok) runs on
+    // receiver's thread.
+    void write(qint64 key, const QString &path, qint64 start, const QByteArray &data, int offset, QObject *receiver,
                std::function<void(bool)> done);
     // Waits for the writes handed over before, then closes the file: the caller may remove,
     // replace or read it.
