@@ -1,5 +1,6 @@
 #include "FormOrderList_online.h"
 
+#include "ClientSettings.h"
 #include "FormSubJobList_online.h"
 #include "HeaderViewOrder.h"
 #include "LineEditPageNum.h"
@@ -86,7 +87,7 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
     m_tableWidget->setModel(m_model);
     const int widths[] = {34, 130, 145, 90, 85, 130, 50, 85, 90, 70};
     for (int c = 0; c < OrderListModel::ColumnCount; ++c)
-        m_tableWidget->setColumnWidth(c, widths[c]);
+        m_tableWidget->setColumnWidth(c, columnWidth(c, widths[c]));
     m_header->setStretchLastSection(true);
     m_header->setSectionResizeMode(0, QHeaderView::Fixed);
     m_tableWidget->verticalHeader()->setDefaultSectionSize(40);
@@ -341,6 +342,12 @@ void FormOrderList_online::updateSelectState()
     setBtnsEnable(2, false);
 }
 
+// The widths fit the Chinese labels; an English label may need more.
+int FormOrderList_online::columnWidth(int column, int width) const
+{
+    return ClientSettings::isEnglish() ? qMax(width, m_header->sectionSizeHint(column)) : width;
+}
+
 void FormOrderList_online::setUserType(int type)
 {
     m_userType = type;
@@ -349,7 +356,7 @@ void FormOrderList_online::setUserType(int type)
     m_tableWidget->setColumnHidden(OrderListModel::ColSubmitter, true);
     const int widths[] = {34, 130, 145, 90, 85, 130, 50, 85, 90};
     for (int c = 0; c < 9; ++c)
-        m_tableWidget->setColumnWidth(c, widths[c]);
+        m_tableWidget->setColumnWidth(c, columnWidth(c, widths[c]));
 }
 
 void FormOrderList_online::showSubJobList(bool)

@@ -586,7 +586,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>上传进度</source>
-        <translation>Upload progress</translation>
+        <translation>Progress</translation>
     </message>
     <message>
         <source>渲染状态</source>
@@ -594,7 +594,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>成功/失败/放弃/总帧数</source>
-        <translation>Done/Failed/Given up/Total frames</translation>
+        <translation>OK/Fail/Drop/Total</translation>
     </message>
     <message>
         <source>已下载</source>
@@ -614,23 +614,23 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>任务名/订单号</source>
-        <translation>Order name/number</translation>
+        <translation>Name or order no.</translation>
     </message>
     <message>
         <source>查看子任务</source>
-        <translation>View subjobs</translation>
+        <translation>Subjobs</translation>
     </message>
     <message>
         <source>打开本地目录</source>
-        <translation>Open local folder</translation>
+        <translation>Open folder</translation>
     </message>
     <message>
         <source>取消渲染</source>
-        <translation>Cancel rendering</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>删除记录</source>
-        <translation>Delete records</translation>
+        <translation>Delete</translation>
     </message>
     <message>
         <source>刷新</source>
@@ -690,7 +690,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>传输列表</source>
-        <translation>Transfer list</translation>
+        <translation>Transfers</translation>
     </message>
     <message>
         <source>首页</source>
@@ -1328,7 +1328,7 @@ To go on using it, please update the client to the latest version: </translation
     </message>
     <message>
         <source>剩余渲染币：</source>
-        <translation>Render coins left:</translation>
+        <translation>Balance:</translation>
     </message>
     <message>
         <source>0</source>
@@ -1336,15 +1336,15 @@ To go on using it, please update the client to the latest version: </translation
     </message>
     <message>
         <source>充值</source>
-        <translation>Recharge</translation>
+        <translation>Top up</translation>
     </message>
     <message>
         <source>上传中</source>
-        <translation>Uploading</translation>
+        <translation>Uploads</translation>
     </message>
     <message>
         <source>下载中</source>
-        <translation>Downloading</translation>
+        <translation>Downloads</translation>
     </message>
     <message>
         <source>传输完成</source>

@@ -264,8 +264,8 @@ void tst_EnglishScreens::screens()
         const char *button;
         const char *english;
         const char *chinese;
-    } tabs[] = {{"uploadingTabBtn", "Uploading", "上传中"},
-                {"downloadingTabBtn", "Downloading", "下载中"},
+    } tabs[] = {{"uploadingTabBtn", "Uploads", "上传中"},
+                {"downloadingTabBtn", "Downloads", "下载中"},
                 {"transferCompleteTabBtn", "Completed", "传输完成"}};
     for (const auto &tab : tabs) {
         auto *button = w->findChild<QPushButton *>(QLatin1String(tab.button));
