@@ -107,8 +107,11 @@ Timing timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter
     counter->frames = 0;
     QElapsedTimer t;
     t.start();
-    for (const QByteArray &c : chunks)
+    // Each chunk is one read of the socket, after which the link's thread is back in its event loop.
+    for (const QByteArray &c : chunks) {
         link.myTcp()->makePackage(c, c.size());
+        QCoreApplication::sendPostedEvents();
+    }
     const double sec = t.nsecsElapsed() / 1e9;
     while (counter->frames.load() < expect)
         QThread::usleep(200);

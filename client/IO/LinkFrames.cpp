@@ -30,17 +30,54 @@ public:
         if (m_posted)
             return;
         m_posted = true;
-        // Posted under the lock: close() waits for it, so the receiver is alive while it is posted.
-        QMetaObject::invokeMethod(m_receiver, [self = shared_from_this()] { self->drain(); }, Qt::QueuedConnection);
+        // The wake-up leaves once the link's thread is back in its event loop, after every frame
+        // of the read it is cutting: one wake-up a read, not one a frame, for a receiver that
+        // drains as fast as the link fills.
+        QObject *link = m_link.data();
+        if (link && link->thread() == QThread::currentThread())
+            QMetaObject::invokeMethod(link, [self = shared_from_this()] { self->wake(); }, Qt::QueuedConnection);
+        else
+            wakeLocked();
     }
 
+    // The link is going away: a wake-up still waiting on its thread goes with it, so it leaves now.
+    void linkGone() { wake(); }
+
+    // The receiver's end: nothing more reaches it.
     void close()
     {
         QMutexLocker lock(&m_mutex);
         m_open = false;
     }
 
+    // A detach: frames already taken in are still delivered, none after.
+    void closeAfterWaking()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_posted && !m_woken)
+            wakeLocked();
+        m_open = false;
+    }
+
+    void setLink(QObject *link) { m_link = link; }
+
 private:
+    void wake()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_posted && !m_woken)
+            wakeLocked();
+    }
+
+    void wakeLocked()
+    {
+        if (!m_open)
+            return;
+        m_woken = true;
+        // Posted under the lock: close() waits for it, so the receiver is alive while it is posted.
+        QMetaObject::invokeMethod(m_receiver, [self = shared_from_this()] { self->drain(); }, Qt::QueuedConnection);
+    }
+
     struct Frame
     {
         QByteArray data;
@@ -57,6 +94,7 @@ private:
             batch.swap(m_queue);
             m_queue.swap(m_spare);
             m_posted = false;
+            m_woken = false;
         }
         for (Frame &f : batch) {
             // Each frame leaves the batch as it is handed on: a download's bytes are not kept here.
@@ -74,7 +112,9 @@ private:
     QMutex m_mutex;
     std::vector<Frame> m_queue;
     std::vector<Frame> m_spare;   // an emptied batch, its room kept for the next one
-    bool m_posted = false;
+    QPointer<QObject> m_link;   // whose thread sends the wake-up
+    bool m_posted = false;      // frames wait, a wake-up is on its way
+    bool m_woken = false;       // the receiver's drain is posted
     bool m_open = true;
 };
 
@@ -85,6 +125,7 @@ LinkFrames::~LinkFrames()
     for (Attached &a : m_attached) {
         a.inbox->close();
         QObject::disconnect(a.connection);
+        QObject::disconnect(a.gone);
     }
 }
 
@@ -100,12 +141,15 @@ bool LinkFrames::attach(IOByTcp *link)
     if (!link || isAttached(link))
         return false;
     auto inbox = std::make_shared<Inbox>(m_receiver, m_deliver);
+    inbox->setLink(link);
     // Runs on the link's thread as the frame is emitted; the inbox outlives a late call.
     const QMetaObject::Connection c = QObject::connect(
         link, &IOByTcp::signalRecvPackage, link,
         [inbox](const QByteArray &data, qlonglong length, int farmid, int index) { inbox->push(data, length, farmid, index); },
         Qt::DirectConnection);
-    m_attached.push_back(Attached{link, c, std::move(inbox)});
+    const QMetaObject::Connection gone =
+        QObject::connect(link, &QObject::destroyed, [inbox] { inbox->linkGone(); });
+    m_attached.push_back(Attached{link, c, gone, std::move(inbox)});
     return true;
 }
 
@@ -113,8 +157,9 @@ void LinkFrames::detach(IOByTcp *link)
 {
     for (auto it = m_attached.begin(); it != m_attached.end(); ++it) {
         if (it->link == link) {
-            it->inbox->close();
+            it->inbox->closeAfterWaking();
             QObject::disconnect(it->connection);
+            QObject::disconnect(it->gone);
             m_attached.erase(it);
             break;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // Hands the frames of links to one receiver on its own thread in batches. The link's thread
-// appends each frame (`IOByTcp::signalRecvPackage`) to a locked queue and posts one wake-up to
-// the receiver while that queue holds frames; the receiver's thread then takes them all and calls
+// appends each frame (`IOByTcp::signalRecvPackage`) to a locked queue and, once it is back in its
+// event loop after the read it cut them from, posts one wake-up to the receiver while that queue
+// holds frames; the receiver's thread then takes them all and calls
 // the receiver's per-frame slot for each, in the order they arrived. A queued signal per small
 // reply cost forty times the link's own work on it.
 //
@@ -50,6 +51,7 @@ private:
     {
         QPointer<IOByTcp> link;
         QMetaObject::Connection connection;
+        QMetaObject::Connection gone;
         std::shared_ptr<Inbox> inbox;
     };
     void dropGone();

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -36,6 +37,7 @@ public:
     QList<QPair<int, int>> from;   // farm id and index of each frame
     int wakeUps = 0;
     QThread *calledOn = nullptr;
+    std::function<void()> afterTake;
 
     bool event(QEvent *e) override
     {
@@ -51,6 +53,8 @@ public slots:
         sns.append(snOf(frame));
         from.append({farmid, index});
         calledOn = QThread::currentThread();
+        if (afterTake)
+            afterTake();
     }
 };
 
@@ -78,7 +82,8 @@ public:
     {
         if (!m_thread.isRunning())
             return;
-        QMetaObject::invokeMethod(link, [l = link] { delete l; }, Qt::BlockingQueuedConnection);
+        if (link)
+            QMetaObject::invokeMethod(link, [l = link] { delete l; }, Qt::BlockingQueuedConnection);
         link = nullptr;
         m_thread.quit();
         m_thread.wait();
@@ -109,6 +114,8 @@ private slots:
     void orderKeptAcrossManyFrames();
     void framesWaitingAreBatched();
     void noFrameLostWhenTheLinkStops();
+    void oneWakeUpPerRead();
+    void linkDeletedRightAfterItsRead();
     void framesAfterDetachNotDelivered();
     void receiverGoneWithFramesWaiting();
     void attachedOnce();
@@ -162,6 +169,50 @@ void tst_LinkFrames::noFrameLostWhenTheLinkStops()
     QVERIFY(!frames.isAttached(nullptr));
     QTRY_COMPARE(sink.sns.size(), 300);
     QCOMPARE(sink.sns, range(0, 300));
+}
+
+void tst_LinkFrames::oneWakeUpPerRead()
+{
+    // The receiver waits in its event loop all the while: each read still wakes it once, after
+    // the link has cut every frame of it, not once per frame it could catch in between.
+    LinkOnThread l;
+    Sink sink;
+    LinkFrames frames(&sink, &Sink::take);
+    frames.attach(l.link);
+    std::unique_ptr<QThread> feeder(QThread::create([&] {
+        for (int read = 0; read < 4; ++read)
+            l.feed(replies(read * 2000, 2000));
+    }));
+    // An event loop that takes each wake-up the moment it comes (a test wait would sleep between).
+    QEventLoop loop;
+    sink.afterTake = [&] {
+        if (sink.sns.size() == 8000)
+            loop.quit();
+    };
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    feeder->start();
+    loop.exec();
+    QVERIFY(feeder->wait(5000));
+    QCOMPARE(sink.sns, range(0, 8000));
+    QVERIFY2(sink.wakeUps <= 4, qPrintable(QString::number(sink.wakeUps)));
+}
+
+void tst_LinkFrames::linkDeletedRightAfterItsRead()
+{
+    // The wake-up that waited on the link's thread goes with the link: the frames still come.
+    LinkOnThread l;
+    Sink sink;
+    LinkFrames frames(&sink, &Sink::take);
+    frames.attach(l.link);
+    const QByteArray bytes = replies(0, 200);
+    QMetaObject::invokeMethod(l.link, [link = l.link, bytes] {
+        link->myTcp()->makePackage(bytes, bytes.size());
+        delete link;
+    }, Qt::BlockingQueuedConnection);
+    l.link = nullptr;
+    l.stop();
+    QTRY_COMPARE(sink.sns.size(), 200);
+    QCOMPARE(sink.sns, range(0, 200));
 }
 
 void tst_LinkFrames::framesAfterDetachNotDelivered()
