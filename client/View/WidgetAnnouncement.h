@@ -19,9 +19,9 @@ class WidgetAnnouncement : public QWidget
 {
     Q_OBJECT
 public:
-    // One pixel a step: smooth, and ten steps a second keep an idle client's share of a core low
-    // (every step is a paint and a flush to the display, whatever its size).
-    static constexpr int kTickMs = 100;
+    // One pixel every 50 ms: a text takes about 3.7 s through the strip. Each step is a paint and a
+    // flush to the display, so a step draws only the label from its cached picture.
+    static constexpr int kTickMs = 50;
 
     explicit WidgetAnnouncement(QWidget *parent = nullptr);
     ~WidgetAnnouncement() override;
