@@ -1,7 +1,8 @@
 #pragma once
 // What the business server's login replies mean to the login window, as tables: the refusals of a
 // login (255/1), the ends of a session the server announces (255/30) and the answers about the
-// result clean-up days (255/40, 255/41). Texts are UTF-8 and shown or logged as they are.
+// result clean-up days (255/40, 255/41). Shown texts are translation sources in the context of the
+// window that shows them; logged texts stay as they are.
 
 #include "LoginRecords.h"
 

@@ -1,5 +1,6 @@
 #include "FormOrderList_online.h"
 
+#include "ClientSettings.h"
 #include "FormSubJobList_online.h"
 #include "HeaderViewOrder.h"
 #include "LineEditPageNum.h"
@@ -9,6 +10,7 @@
 #include "WidgetAnnouncement.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -50,6 +52,15 @@ QPushButton *toolButton(QWidget *parent, const char *objectName, const QString &
     return button;
 }
 
+// One text, not pieces: a translation can put the numbers where its language wants them.
+QString pageInfo(qlonglong total, int pageSize, int pages)
+{
+    return QCoreApplication::translate("FormOrderList_online", "共%1条记录，每页%2条，共%3页")
+        .arg(total)
+        .arg(pageSize)
+        .arg(pages);
+}
+
 } // namespace
 
 FormOrderList_online::FormOrderList_online(QWidget *parent)
@@ -76,15 +87,14 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
     m_tableWidget->setModel(m_model);
     const int widths[] = {34, 130, 145, 90, 85, 130, 50, 85, 90, 70};
     for (int c = 0; c < OrderListModel::ColumnCount; ++c)
-        m_tableWidget->setColumnWidth(c, widths[c]);
+        m_tableWidget->setColumnWidth(c, columnWidth(c, widths[c]));
     m_header->setStretchLastSection(true);
     m_header->setSectionResizeMode(0, QHeaderView::Fixed);
     m_tableWidget->verticalHeader()->setDefaultSectionSize(40);
     m_tableWidget->setItemDelegateForColumn(OrderListModel::ColProgress,
                                             new ListProgressDelegate(OrderListModel::ProgressRole, 0, m_tableWidget));
 
-    m_labelPageInfo->setText(tr("共") + QLatin1Char('0') + tr("条记录，") + tr("每页") + QString::number(kPageSize)
-                             + tr("条，") + tr("共") + QLatin1Char('0') + tr("页"));
+    m_labelPageInfo->setText(pageInfo(0, kPageSize, 0));
     m_lineEditPageIndex->setText(QStringLiteral("1"));
 
     connect(m_pushButtonPrePage, &QPushButton::clicked, this, &FormOrderList_online::slotGetPreviousPage);
@@ -332,6 +342,12 @@ void FormOrderList_online::updateSelectState()
     setBtnsEnable(2, false);
 }
 
+// The widths fit the Chinese labels; an English label may need more.
+int FormOrderList_online::columnWidth(int column, int width) const
+{
+    return ClientSettings::isEnglish() ? qMax(width, m_header->sectionSizeHint(column)) : width;
+}
+
 void FormOrderList_online::setUserType(int type)
 {
     m_userType = type;
@@ -340,7 +356,7 @@ void FormOrderList_online::setUserType(int type)
     m_tableWidget->setColumnHidden(OrderListModel::ColSubmitter, true);
     const int widths[] = {34, 130, 145, 90, 85, 130, 50, 85, 90};
     for (int c = 0; c < 9; ++c)
-        m_tableWidget->setColumnWidth(c, widths[c]);
+        m_tableWidget->setColumnWidth(c, columnWidth(c, widths[c]));
 }
 
 void FormOrderList_online::showSubJobList(bool)
@@ -509,8 +525,7 @@ void FormOrderList_online::slotRecvData(QList<OrderMsg_c> list, qlonglong total,
     m_pageCount = pages == 0 ? 1 : int(qMin<qlonglong>(pages, INT_MAX));
     updatePageBtns();
     m_lineEditPageIndex->setText(QString::number(page));
-    m_labelPageInfo->setText(tr("共") + QString::number(total) + tr("条记录，") + tr("每页") + QString::number(kPageSize)
-                             + tr("条，") + tr("共") + QString::number(m_pageCount) + tr("页"));
+    m_labelPageInfo->setText(pageInfo(total, kPageSize, m_pageCount));
     m_serverDate = strDateTime;
     m_model->setRows(incoming, m_serverDate);
     fillTable();

@@ -110,6 +110,7 @@ public slots:
     void slotAnnounceTimerState(bool state);
 
 private:
+    int columnWidth(int column, int width) const;
     void setupUi();
     void fillTable();
     void showRefreshing();

@@ -452,7 +452,7 @@ QString FormPluginManage::hostDisplayName(int hostType, const QString &version, 
                                            QStringLiteral("2016")};
     if (unlabelled.contains(version)) {
         if (label.contains(QLatin1String("Design")))
-            name += QStringLiteral(" Design版");
+            name += tr(" Design版");
     } else {
         name += label;
     }

@@ -48,12 +48,12 @@ void LoginDlg::on_m_pushButtonLogin_clicked()
     m_pSession->setUserName(ui->m_lineEditUserName->text());
     if (ui->m_lineEditUserName->text().isEmpty()) {
         ui->m_lineEditUserName->setFocus();
-        showError(QStringLiteral("请输入您的账号后再登录"));
+        showError(tr("请输入您的账号后再登录"));
         return;
     }
     if (m_pSession->password().isEmpty()) {
         ui->m_lineEditPassWord->setFocus();
-        showError(QStringLiteral("请输入您的密码后再登录"));
+        showError(tr("请输入您的密码后再登录"));
         return;
     }
     ui->m_labelErrorMsg->hide();
@@ -71,7 +71,7 @@ void LoginDlg::on_m_pushButtonDetermine_clicked()
 {
     const QString captcha = ui->m_lineEditCaptcha->text();
     if (captcha.isEmpty()) {
-        ui->m_labelCaptchaErrMsg->setText(QStringLiteral("尚未输入验证码!"));
+        ui->m_labelCaptchaErrMsg->setText(tr("尚未输入验证码!"));
         return;
     }
     if (!m_pSession->readyToLogin(QStringLiteral("点击确认，网络未连接，尝试连接网络"))
@@ -139,7 +139,7 @@ void LoginDlg::showCaptchaPicture(const QByteArray &body)
 void LoginDlg::slotReceiveData(QByteArray DATA, qlonglong LENGTH)
 {
     if (LENGTH < RecvPackageHead_c::kSize || DATA.size() < RecvPackageHead_c::kSize) {
-        showError(QStringLiteral("登录返回信息长度错误！"));
+        showError(tr("登录返回信息长度错误！"));
         return;
     }
     RecvPackageHead_c head;
@@ -149,7 +149,7 @@ void LoginDlg::slotReceiveData(QByteArray DATA, qlonglong LENGTH)
     case proto::user::kNewCaptcha.cmd:
         m_pCaptchaAnimation->stop();
         showCaptchaPicture(body);
-        showError(QStringLiteral("错误次数过多（请输入验证码）"));
+        showError(tr("错误次数过多（请输入验证码）"));
         break;
     case proto::user::kLogin.cmd:
         m_pSession->loginReplyArrived();
@@ -191,7 +191,7 @@ void LoginDlg::handleLoginReply(const RecvPackageHead_c &head, const QByteArray 
         if (!m_pSession->takeLoginRecord(body)) {
             // A success without the login record cannot be handed over.
             stopLoginTimer();
-            showError(QStringLiteral("登录返回信息格式错误！"));
+            showError(tr("登录返回信息格式错误！"));
             return;
         }
         Accelerator::startAfterLogin();
@@ -204,17 +204,17 @@ void LoginDlg::handleLoginReply(const RecvPackageHead_c &head, const QByteArray 
         if (refusal->newCaptcha)
             showCaptchaPicture(body);
         if (refusal->loggedOutText && m_pSession->isLoggedIn())
-            loggedOut(QString::fromUtf8(refusal->loggedOutText));
+            loggedOut(tr(refusal->loggedOutText));
         else
-            showError(QString::fromUtf8(refusal->text));
+            showError(tr(refusal->text));
         if (refusal->newCaptcha)
-            ui->m_labelCaptchaErrMsg->setText(QStringLiteral("错误次数过多（请输入验证码）"));
+            ui->m_labelCaptchaErrMsg->setText(tr("错误次数过多（请输入验证码）"));
         return;
     }
     if (state == proto::state::kLoginWrongCaptcha) {
         stopLoginTimer();
         showCaptchaPicture(body);
-        ui->m_labelCaptchaErrMsg->setText(QStringLiteral("验证码错误（请输入新的验证码）"));
+        ui->m_labelCaptchaErrMsg->setText(tr("验证码错误（请输入新的验证码）"));
         ui->stackedWidget->setCurrentWidget(ui->m_pageCaptcha);
         return;
     }
@@ -237,7 +237,7 @@ void LoginDlg::handleVersionReply(int state, const QJsonObject &obj)
             slotChangeUser();
         showNewVersionNotice(version, link);
     } else {
-        showError(QStringLiteral("请更新客户端至当前最新版本:") + version);
+        showError(tr("请更新客户端至当前最新版本:") + version);
     }
 }
 
@@ -252,7 +252,7 @@ void LoginDlg::showNewVersionNotice(const QString &version, const QString &link)
 void LoginDlg::showNewVersionRequired(const QString &version)
 {
     showNewVersionNotice(version, QString());
-    showError(QStringLiteral("请更新客户端至当前最新版本:") + version);
+    showError(tr("请更新客户端至当前最新版本:") + version);
 }
 
 void LoginDlg::handleSessionEnd(int state)
@@ -262,7 +262,7 @@ void LoginDlg::handleSessionEnd(int state)
         return;
     CommonFunc::outputLog_Info(QString::fromUtf8(end->log));
     if (end->message)
-        LoginNotices::showMessage(this, QString::fromUtf8(end->message));
+        LoginNotices::showMessage(this, tr(end->message));
     else if (state == 302)
         m_pDialogs->showLoggedInElsewhere(BusinessAddress::findPasswordPage(m_bThirdPart));
 }

@@ -17,9 +17,9 @@ QString text(const char *source)
 FormNewVersionMessage *LoginNotices::showNewVersion(QWidget *window, const QString &version, const QString &link)
 {
     auto *page = new FormNewVersionMessage(window);
-    page->setBtnText(QStringLiteral("知道了"));
-    page->setMessage(QStringLiteral("客户端版本已经更新。\r\n为了正常使用，请更新客户端至当前最新版本:") + version, link);
-    auto *dialog = new Dialog(page, QStringLiteral("提示"), false, false, false, window);
+    page->setBtnText(text("知道了"));
+    page->setMessage(text("客户端版本已经更新。\r\n为了正常使用，请更新客户端至当前最新版本:") + version, link);
+    auto *dialog = new Dialog(page, text("提示"), false, false, false, window);
     dialog->hideCloseBtn();
     dialog->showDialogCenterOf(true, window->x(), window->y(), window->width(), window->height());
     return page;
@@ -29,8 +29,8 @@ void LoginNotices::showMessage(QWidget *window, const QString &message)
 {
     auto *form = new Form(window);
     form->setText(message);
-    form->setBtnText(QStringLiteral("知道了"), QString(), QString());
-    auto *dialog = new Dialog(form, QStringLiteral("提示"), false, false, true, window);
+    form->setBtnText(text("知道了"), QString(), QString());
+    auto *dialog = new Dialog(form, text("提示"), false, false, true, window);
     dialog->showDialogCenterOf(true, window->x(), window->y(), window->width(), window->height());
 }
 

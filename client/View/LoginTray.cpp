@@ -30,11 +30,11 @@ LoginTray::LoginTray(const QString &title, bool partner, QWidget *window)
 {
     m_pIcon->setVisible(true);
     connect(m_pIcon, &QSystemTrayIcon::activated, this, &LoginTray::activated);
-    QAction *restore = addAction("还原(&R)", &LoginTray::restoreAsked);
-    QAction *quit = addAction("退出(&Q)", &LoginTray::quitAsked);
-    QAction *settings = addAction("设置(&S)", &LoginTray::settingsAsked);
-    QAction *changeUser = addAction("切换用户(&C)", &LoginTray::changeUserAsked);
-    QAction *reLogin = addAction("重新登录(&L)", &LoginTray::reLoginAsked);
+    QAction *restore = addAction(QT_TRANSLATE_NOOP("LoginDlg", "还原(&R)"), &LoginTray::restoreAsked);
+    QAction *quit = addAction(QT_TRANSLATE_NOOP("LoginDlg", "退出(&Q)"), &LoginTray::quitAsked);
+    QAction *settings = addAction(QT_TRANSLATE_NOOP("LoginDlg", "设置(&S)"), &LoginTray::settingsAsked);
+    QAction *changeUser = addAction(QT_TRANSLATE_NOOP("LoginDlg", "切换用户(&C)"), &LoginTray::changeUserAsked);
+    QAction *reLogin = addAction(QT_TRANSLATE_NOOP("LoginDlg", "重新登录(&L)"), &LoginTray::reLoginAsked);
     m_pMenuOnline->addActions({restore, settings, changeUser, quit});
     m_pMenuOffline->addActions({reLogin, restore, settings, quit});
     m_pMenuLogin->addActions({restore, settings, quit});

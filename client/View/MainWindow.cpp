@@ -189,20 +189,20 @@ void MainWindow::buildMenus()
         void (MainWindow::*slot)();
     };
     const Entry entries[] = {
-        {m_mainMenu, "设置", menuIcon("0-客户端弹框_设置.png"), &MainWindow::slotShowSettings},
-        {m_mainMenu, "消息", menuIcon("0-客户端弹框_消息.png"), &MainWindow::slotShowMessageCenter},
-        {m_mainMenu, "帮助", menuIcon("0-客户端弹框_帮助.png"), nullptr},
-        {m_mainMenu, "网络诊断", menuIcon("0-客户端弹框_网络.png"), nullptr},
-        {m_mainMenu, "意见反馈", menuIcon("0-客户端弹框_意见反馈.png"), &MainWindow::slotAnyIdea},
-        {m_mainMenu, "联系客服", QIcon(QStringLiteral(":/resources/4.5.3/0-客户端弹框_客服.png")), &MainWindow::slotContactService},
-        {m_mainMenu, "退出", menuIcon("0-客户端弹框_退出.png"), &MainWindow::slotQuit},
-        {m_helpMenu, "Korvane首页", QIcon(), &MainWindow::slotIndexBtn_clicked},
-        {m_helpMenu, "Korvane指南", QIcon(), &MainWindow::slotGuideBtn_clicked},
-        {m_helpMenu, "Korvane价格", QIcon(), &MainWindow::slotPriceBtn_clicked},
-        {m_helpMenu, "Korvane社区", QIcon(), &MainWindow::slotCommunityBtn_clicked},
-        {m_helpMenu, "关于客户端", QIcon(), &MainWindow::slotShowAbout},
-        {m_netMenu, "网络监测", QIcon(), &MainWindow::slotNetPing_clicked},
-        {m_netMenu, "网速测试", QIcon(), &MainWindow::slotNetUrl_clicked},
+        {m_mainMenu, QT_TR_NOOP("设置"), menuIcon("0-客户端弹框_设置.png"), &MainWindow::slotShowSettings},
+        {m_mainMenu, QT_TR_NOOP("消息"), menuIcon("0-客户端弹框_消息.png"), &MainWindow::slotShowMessageCenter},
+        {m_mainMenu, QT_TR_NOOP("帮助"), menuIcon("0-客户端弹框_帮助.png"), nullptr},
+        {m_mainMenu, QT_TR_NOOP("网络诊断"), menuIcon("0-客户端弹框_网络.png"), nullptr},
+        {m_mainMenu, QT_TR_NOOP("意见反馈"), menuIcon("0-客户端弹框_意见反馈.png"), &MainWindow::slotAnyIdea},
+        {m_mainMenu, QT_TR_NOOP("联系客服"), QIcon(QStringLiteral(":/resources/4.5.3/0-客户端弹框_客服.png")), &MainWindow::slotContactService},
+        {m_mainMenu, QT_TR_NOOP("退出"), menuIcon("0-客户端弹框_退出.png"), &MainWindow::slotQuit},
+        {m_helpMenu, QT_TR_NOOP("Korvane首页"), QIcon(), &MainWindow::slotIndexBtn_clicked},
+        {m_helpMenu, QT_TR_NOOP("Korvane指南"), QIcon(), &MainWindow::slotGuideBtn_clicked},
+        {m_helpMenu, QT_TR_NOOP("Korvane价格"), QIcon(), &MainWindow::slotPriceBtn_clicked},
+        {m_helpMenu, QT_TR_NOOP("Korvane社区"), QIcon(), &MainWindow::slotCommunityBtn_clicked},
+        {m_helpMenu, QT_TR_NOOP("关于客户端"), QIcon(), &MainWindow::slotShowAbout},
+        {m_netMenu, QT_TR_NOOP("网络监测"), QIcon(), &MainWindow::slotNetPing_clicked},
+        {m_netMenu, QT_TR_NOOP("网速测试"), QIcon(), &MainWindow::slotNetUrl_clicked},
     };
     for (const Entry &entry : entries) {
         auto *action = new QAction(entry.icon, tr(entry.text), this);

@@ -11,7 +11,7 @@ SetParamDlg::SetParamDlg(QWidget *parent)
     , ui(new Ui::SetParamDlg)
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("参数设置"));
+    setWindowTitle(tr("参数设置"));
     ui->m_buttonGroupWinClose->setId(ui->m_radioButtonHide, 0);
     ui->m_buttonGroupWinClose->setId(ui->m_radioButtonQuit, 1);
 }

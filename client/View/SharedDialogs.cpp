@@ -53,8 +53,8 @@ void SharedDialogs::showPluginList()
 void SharedDialogs::showLoggedInElsewhere(const QString &passwordPage)
 {
     m_pFormLoginByOtherMsg->setText(
-        QStringLiteral("您的账户在另一地点登录，您已被迫下线，如果这不是您本人操作，那么您的密码很可能泄露。"),
-        QStringLiteral("建议您<a href = '%1'>修改密码</a>，如有疑问请联系客服").arg(passwordPage));
+        QCoreApplication::translate("LoginDlg", "您的账户在另一地点登录，您已被迫下线，如果这不是您本人操作，那么您的密码很可能泄露。"),
+        QCoreApplication::translate("LoginDlg", "建议您<a href = '%1'>修改密码</a>，如有疑问请联系客服").arg(passwordPage));
     m_pLoginByOtherDialog->showDialogCenterOf(true, m_pOwner->x(), m_pOwner->y(), m_pOwner->width(), m_pOwner->height());
 }
 
@@ -73,5 +73,5 @@ void SharedDialogs::slotRecvAutoClearDays(QByteArray DATA)
     if (answer->setsDay)
         m_pFormMySettings->slotSetAutoClearDays(day.toInt());
     if (answer->result)
-        m_pFormMySettings->showAutoClearResult(QString::fromUtf8(answer->result));
+        m_pFormMySettings->showAutoClearResult(QCoreApplication::translate("FormMySettings", answer->result));
 }

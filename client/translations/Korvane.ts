@@ -1,6 +1,13 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AnnouncementPage</name>
+    <message>
+        <source>传输列表</source>
+        <translation>Transfer list</translation>
+    </message>
+</context>
+<context>
     <name>CommonFunc</name>
     <message>
         <source>路径为空无法创建！</source>
@@ -13,6 +20,70 @@
     <message>
         <source> 无法创建！</source>
         <translation> cannot be created!</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlMainWindow</name>
+    <message>
+        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
+        <translation>The file was added to the download list, where you can follow its progress.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>文件:</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>已经在下载列表中！<byte value="xd"/>
+请耐心等待下载结束。</source>
+        <translation> is already in the download list!<byte value="xd"/>
+Please wait until the download ends.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>订单文件已经加入上传列表，您可以在上传列表中查看上传进度。</source>
+        <translation>The order&apos;s files were added to the upload list, where you can follow their progress.</translation>
+    </message>
+    <message>
+        <source>您的渲染币不足，订单提交失败，去充值？</source>
+        <translation>Not enough render coins: the order was not submitted. Recharge now?</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请提交大于%1帧的动画任务</source>
+        <translation>Please submit an animation job of more than %1 frames</translation>
+    </message>
+    <message>
+        <source>生成订单失败（错误码%1）</source>
+        <translation>The order could not be created (error code %1)</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlMsgCenter</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -50,6 +121,13 @@
     </message>
 </context>
 <context>
+    <name>DialogFlyPic</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloadTable</name>
     <message>
         <source>加入到表中，%1</source>
@@ -64,10 +142,243 @@
     </message>
 </context>
 <context>
+    <name>FormAbout</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>版本：V%1</source>
+        <translation>Version: V%1</translation>
+    </message>
+</context>
+<context>
+    <name>FormAlipay</name>
+    <message>
+        <source>渲染币不足，请扫码付款</source>
+        <translation>Not enough render coins, please scan the code to pay</translation>
+    </message>
+    <message>
+        <source>¥0</source>
+        <translation>¥0</translation>
+    </message>
+    <message>
+        <source>支付成功</source>
+        <translation>Payment successful</translation>
+    </message>
+    <message>
+        <source>请重新提交任务
+%1秒后自动关闭</source>
+        <translation>Please submit the job again
+Closing in %1 s</translation>
+    </message>
+    <message>
+        <source>网站充值享更多优惠&gt;</source>
+        <translation>Recharge on the web site for more offers &gt;</translation>
+    </message>
+    <message>
+        <source>¥%1</source>
+        <translation>¥%1</translation>
+    </message>
+</context>
+<context>
+    <name>FormBatchAdded</name>
+    <message>
+        <source>已有批次</source>
+        <translation>Existing batches</translation>
+    </message>
+</context>
+<context>
+    <name>FormCancelOrderCharge</name>
+    <message>
+        <source>取消扣费</source>
+        <translation>Cancellation charge</translation>
+    </message>
+</context>
+<context>
+    <name>FormCancelReason</name>
+    <message>
+        <source>取消原因</source>
+        <translation>Cancellation reason</translation>
+    </message>
+</context>
+<context>
+    <name>FormChangeDownloadPath_LessDiskFreeSpace</name>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;当前下载路径的剩余磁盘空间不足，请更换新的下载路径！&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;There is not enough free disk space at the current download path. Please choose another download path!&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>选择目录</source>
+        <translation>Choose folder</translation>
+    </message>
+    <message>
+        <source>该目录不存在，请重新选择！</source>
+        <translation>This folder does not exist, please choose again!</translation>
+    </message>
+    <message>
+        <source>该目录无法写入，请重新选择！</source>
+        <translation>This folder cannot be written to, please choose again!</translation>
+    </message>
+    <message>
+        <source>下载路径保存失败，请重试！</source>
+        <translation>The download path could not be saved, please try again!</translation>
+    </message>
+</context>
+<context>
+    <name>FormCheckBox</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>FormCreateProjectJob</name>
+    <message>
+        <source>Max任务提交</source>
+        <translation>Max job submission</translation>
+    </message>
+</context>
+<context>
+    <name>FormDelOrderRecord</name>
+    <message>
+        <source>删除订单记录</source>
+        <translation>Delete order records</translation>
+    </message>
+</context>
+<context>
+    <name>FormDownloading</name>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>下载进度</source>
+        <translation>Download progress</translation>
+    </message>
+    <message>
+        <source>网速</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>下载状态</source>
+        <translation>Download state</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Action</translation>
+    </message>
+</context>
+<context>
+    <name>FormJobList_offline</name>
+    <message>
+        <source>任务列表</source>
+        <translation>Job list</translation>
+    </message>
+</context>
+<context>
     <name>FormLoginByOtherMsg</name>
     <message>
         <source>知道了</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FormMsgCenter</name>
+    <message>
+        <source>消息类别</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>共0条记录，每页0条，共0页</source>
+        <translation>0 records, 0 per page, 0 pages</translation>
+    </message>
+    <message>
+        <source>Korvane•Lumeno渲版</source>
+        <translation>Korvane • Lumeno Render edition</translation>
+    </message>
+    <message>
+        <source>Korvane</source>
+        <translation>Korvane</translation>
+    </message>
+    <message>
+        <source>共%1条记录，每页%2条，共%3页</source>
+        <translation>%1 records, %2 per page, %3 pages</translation>
+    </message>
+    <message>
+        <source>%1消息</source>
+        <translation>%1 message</translation>
+    </message>
+    <message>
+        <source>你确定要删除该条消息吗？</source>
+        <translation>Are you sure you want to delete this message?</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1提示</source>
+        <translation>%1 notice</translation>
+    </message>
+    <message>
+        <source>确定要删除这些消息吗？</source>
+        <translation>Delete these messages?</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>您当前没有选择任何需要删除的消息！</source>
+        <translation>You have not selected any message to delete!</translation>
+    </message>
+</context>
+<context>
+    <name>FormMyProgress</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>上传异常</source>
+        <translation>Upload failed</translation>
     </message>
 </context>
 <context>
@@ -104,6 +415,347 @@
         <source>未安装</source>
         <translation>Not installed</translation>
     </message>
+    <message>
+        <source>设置成功</source>
+        <translation>Set successfully</translation>
+    </message>
+    <message>
+        <source>“自动清理天数”设置失败</source>
+        <translation>Setting the automatic clean-up days failed</translation>
+    </message>
+    <message>
+        <source>“自动清理天数”查询失败</source>
+        <translation>Querying the automatic clean-up days failed</translation>
+    </message>
+    <message>
+        <source>错误信息</source>
+        <translation>Error message</translation>
+    </message>
+    <message>
+        <source>结果路径</source>
+        <translation>Result path</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>网盘设置：</source>
+        <translation>Web disk settings:</translation>
+    </message>
+    <message>
+        <source>定期删除渲染源文件及结果文件</source>
+        <translation>Delete render source files and result files periodically</translation>
+    </message>
+    <message>
+        <source>每3天清理一次</source>
+        <translation>Clean up every 3 days</translation>
+    </message>
+    <message>
+        <source>每7天清理一次</source>
+        <translation>Clean up every 7 days</translation>
+    </message>
+    <message>
+        <source>每15天清理一次</source>
+        <translation>Clean up every 15 days</translation>
+    </message>
+    <message>
+        <source>每30天清理一次</source>
+        <translation>Clean up every 30 days</translation>
+    </message>
+    <message>
+        <source>渲染结果自动推送（推荐）                        </source>
+        <translation>Push render results automatically (recommended)</translation>
+    </message>
+    <message>
+        <source>启动设置</source>
+        <translation>Start-up</translation>
+    </message>
+    <message>
+        <source>开机自动启动Korvane客户端</source>
+        <translation>Start the Korvane client when Windows starts</translation>
+    </message>
+    <message>
+        <source>插件设置</source>
+        <translation>Plug-ins</translation>
+    </message>
+    <message>
+        <source>检测插件</source>
+        <translation>Check plug-ins</translation>
+    </message>
+    <message>
+        <source>查看插件列表</source>
+        <translation>View plug-in list</translation>
+    </message>
+    <message>
+        <source>插件检测正常    </source>
+        <translation>Plug-ins are fine    </translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>选择目录</source>
+        <translation>Choose folder</translation>
+    </message>
+    <message>
+        <source>您今后渲染任务的结果文件将不会被推送，确认关闭自动推送吗？</source>
+        <translation>The result files of your render jobs will no longer be pushed to you. Turn automatic push off?</translation>
+    </message>
+    <message>
+        <source>关闭推送</source>
+        <translation>Turn push off</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>正在保存设置。。。</source>
+        <translation>Saving settings...</translation>
+    </message>
+    <message>
+        <source>下载路径</source>
+        <translation>Download path</translation>
+    </message>
+    <message>
+        <source>开机自启动</source>
+        <translation>Start with Windows</translation>
+    </message>
+    <message>
+        <source>渲染结果自动推送</source>
+        <translation>Automatic push of render results</translation>
+    </message>
+    <message>
+        <source>“下载路径”、“开机自启动”、“渲染结果自动推送”设置成功。</source>
+        <translation>&quot;Download path&quot;, &quot;Start with Windows&quot; and &quot;Automatic push of render results&quot; were saved.</translation>
+    </message>
+    <message>
+        <source>%1设置失败，请检查配置文件夹是否可写。</source>
+        <translation>%1 could not be saved. Please check that the settings folder is writable.</translation>
+    </message>
+    <message>
+        <source>插件检测正常</source>
+        <translation>Plug-ins are fine</translation>
+    </message>
+    <message>
+        <source>插件已经全部添加</source>
+        <translation>All plug-ins added</translation>
+    </message>
+    <message>
+        <source>已修复插件</source>
+        <translation>Plug-ins repaired</translation>
+    </message>
+    <message>
+        <source>插件更新失败</source>
+        <translation>Plug-in update failed</translation>
+    </message>
+</context>
+<context>
+    <name>FormOperate</name>
+    <message>
+        <source>运营项目列表</source>
+        <translation>Operations project list</translation>
+    </message>
+</context>
+<context>
+    <name>FormOrderDetail</name>
+    <message>
+        <source>订单详情</source>
+        <translation>Order details</translation>
+    </message>
+</context>
+<context>
+    <name>FormOrderList_online</name>
+    <message>
+        <source>共%1条记录，每页%2条，共%3页</source>
+        <translation>%1 records in all, %2 per page, %3 pages</translation>
+    </message>
+    <message>
+        <source>任务名</source>
+        <translation>Order name</translation>
+    </message>
+    <message>
+        <source>订单号</source>
+        <translation>Order number</translation>
+    </message>
+    <message>
+        <source>上传进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>渲染状态</source>
+        <translation>Render state</translation>
+    </message>
+    <message>
+        <source>成功/失败/放弃/总帧数</source>
+        <translation>OK/Fail/Drop/Total</translation>
+    </message>
+    <message>
+        <source>已下载</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>费用</source>
+        <translation>Cost</translation>
+    </message>
+    <message>
+        <source>提交时间</source>
+        <translation>Submitted at</translation>
+    </message>
+    <message>
+        <source>提交人</source>
+        <translation>Submitted by</translation>
+    </message>
+    <message>
+        <source>任务名/订单号</source>
+        <translation>Name or order no.</translation>
+    </message>
+    <message>
+        <source>查看子任务</source>
+        <translation>Subjobs</translation>
+    </message>
+    <message>
+        <source>打开本地目录</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>取消渲染</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>删除记录</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>渲染队列</source>
+        <translation>Render queue</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>今天</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>本周</source>
+        <translation>This week</translation>
+    </message>
+    <message>
+        <source>本月</source>
+        <translation>This month</translation>
+    </message>
+    <message>
+        <source>全部状态</source>
+        <translation>All states</translation>
+    </message>
+    <message>
+        <source>上传中</source>
+        <translation>Uploading</translation>
+    </message>
+    <message>
+        <source>等待渲染</source>
+        <translation>Waiting to render</translation>
+    </message>
+    <message>
+        <source>渲染中</source>
+        <translation>Rendering</translation>
+    </message>
+    <message>
+        <source>渲染完成</source>
+        <translation>Rendered</translation>
+    </message>
+    <message>
+        <source>渲染失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>传输列表</source>
+        <translation>Transfers</translation>
+    </message>
+    <message>
+        <source>首页</source>
+        <translation>First</translation>
+    </message>
+    <message>
+        <source>尾页</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>没有查询到符合条件的记录</source>
+        <translation>No records match the search</translation>
+    </message>
+    <message>
+        <source>暂无任务</source>
+        <translation>No jobs yet</translation>
+    </message>
+    <message>
+        <source>正在刷新……</source>
+        <translation>Refreshing...</translation>
+    </message>
+    <message>
+        <source>待上传</source>
+        <translation>Waiting to upload</translation>
+    </message>
+    <message>
+        <source>上传完成</source>
+        <translation>Upload complete</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>上传中断</source>
+        <translation>Upload interrupted</translation>
+    </message>
+    <message>
+        <source>准备中</source>
+        <translation>Preparing</translation>
+    </message>
+    <message>
+        <source>准备失败</source>
+        <translation>Preparation failed</translation>
+    </message>
+    <message>
+        <source>排队中</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>渲染成功</source>
+        <translation>Rendered</translation>
+    </message>
+    <message>
+        <source>部分失败</source>
+        <translation>Partly failed</translation>
+    </message>
+    <message>
+        <source>任务异常</source>
+        <translation>Job error</translation>
+    </message>
+    <message>
+        <source>内部错误码：ERR</source>
+        <translation>Internal error code: ERR</translation>
+    </message>
 </context>
 <context>
     <name>FormPluginManage</name>
@@ -114,6 +766,265 @@
     <message>
         <source>无</source>
         <translation>None</translation>
+    </message>
+    <message>
+        <source>一键修复</source>
+        <translation>Repair all</translation>
+    </message>
+    <message>
+        <source>一键添加</source>
+        <translation>Add all</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>检测到本地有%1渲染软件正在运行，请关闭后重试。</source>
+        <translation>%1 is running on this computer. Please close it and retry.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>英文版</source>
+        <translation> English</translation>
+    </message>
+    <message>
+        <source>简体中文版</source>
+        <translation> Simplified Chinese</translation>
+    </message>
+    <message>
+        <source>Design英文版</source>
+        <translation> Design English</translation>
+    </message>
+    <message>
+        <source>Design简体中文版</source>
+        <translation> Design Simplified Chinese</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>插件异常</source>
+        <translation>Plug-in faulty</translation>
+    </message>
+    <message>
+        <source>---成功修复</source>
+        <translation>---Repaired the </translation>
+    </message>
+    <message>
+        <source>插件</source>
+        <translation> plug-in</translation>
+    </message>
+    <message>
+        <source>---成功添加</source>
+        <translation>---Added the </translation>
+    </message>
+    <message>
+        <source>一键添加中...</source>
+        <translation>Adding...</translation>
+    </message>
+    <message>
+        <source>一键修复中...</source>
+        <translation>Repairing...</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source> Design版</source>
+        <translation> Design</translation>
+    </message>
+</context>
+<context>
+    <name>FormProject</name>
+    <message>
+        <source>项目列表</source>
+        <translation>Project list</translation>
+    </message>
+</context>
+<context>
+    <name>FormProjectDetail</name>
+    <message>
+        <source>项目详情</source>
+        <translation>Project details</translation>
+    </message>
+</context>
+<context>
+    <name>FormProjectDrivers</name>
+    <message>
+        <source>云盘列表</source>
+        <translation>Cloud drive list</translation>
+    </message>
+</context>
+<context>
+    <name>FormRecycle</name>
+    <message>
+        <source>回收站</source>
+        <translation>Recycle bin</translation>
+    </message>
+</context>
+<context>
+    <name>FormRequestNewProject</name>
+    <message>
+        <source>新的项目</source>
+        <translation>New project</translation>
+    </message>
+</context>
+<context>
+    <name>FormRerenderManual_Max</name>
+    <message>
+        <source>补帧</source>
+        <translation>Render missing frames</translation>
+    </message>
+</context>
+<context>
+    <name>FormRerenderManual_Maya</name>
+    <message>
+        <source>补帧</source>
+        <translation>Render missing frames</translation>
+    </message>
+</context>
+<context>
+    <name>FormSearchOfflineOrders</name>
+    <message>
+        <source>搜索线下订单</source>
+        <translation>Search offline orders</translation>
+    </message>
+</context>
+<context>
+    <name>FormSelectFile</name>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose files</translation>
+    </message>
+</context>
+<context>
+    <name>FormSelectFolder</name>
+    <message>
+        <source>选择文件夹</source>
+        <translation>Choose folder</translation>
+    </message>
+</context>
+<context>
+    <name>FormSelectPath</name>
+    <message>
+        <source>选择上传路径</source>
+        <translation>Choose upload path</translation>
+    </message>
+</context>
+<context>
+    <name>FormSkyDrive_offline</name>
+    <message>
+        <source>渲染文件</source>
+        <translation>Render files</translation>
+    </message>
+</context>
+<context>
+    <name>FormSkyDrive_offline_result</name>
+    <message>
+        <source>结果下载</source>
+        <translation>Result download</translation>
+    </message>
+</context>
+<context>
+    <name>FormSkyDrive_online</name>
+    <message>
+        <source>自助网盘</source>
+        <translation>Self-service web disk</translation>
+    </message>
+    <message>
+        <source>回收站</source>
+        <translation>Recycle bin</translation>
+    </message>
+</context>
+<context>
+    <name>FormSubJobList_offline</name>
+    <message>
+        <source>子任务</source>
+        <translation>Subjobs</translation>
+    </message>
+</context>
+<context>
+    <name>FormSubJobList_online</name>
+    <message>
+        <source>子任务</source>
+        <translation>Subjobs</translation>
+    </message>
+</context>
+<context>
+    <name>FormSubJobPreview</name>
+    <message>
+        <source>子任务预览</source>
+        <translation>Subjob preview</translation>
+    </message>
+</context>
+<context>
+    <name>FormTaskArrangement</name>
+    <message>
+        <source>任务调度</source>
+        <translation>Task scheduling</translation>
+    </message>
+</context>
+<context>
+    <name>FormTransferComplete</name>
+    <message>
+        <source>删除记录</source>
+        <translation>Delete records</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Action</translation>
+    </message>
+</context>
+<context>
+    <name>FormUploadProjectFile</name>
+    <message>
+        <source>项目文件上传</source>
+        <translation>Project file upload</translation>
+    </message>
+</context>
+<context>
+    <name>LineEditPassword</name>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>大写已锁定</source>
+        <translation>Caps Lock is on</translation>
     </message>
 </context>
 <context>
@@ -282,6 +1193,108 @@
         <source>%1%2</source>
         <translation>%1%2</translation>
     </message>
+    <message>
+        <source>用户名密码不正确</source>
+        <translation>Wrong user name or password</translation>
+    </message>
+    <message>
+        <source>网站无法访问</source>
+        <translation>The web site cannot be reached</translation>
+    </message>
+    <message>
+        <source>用户被冻结</source>
+        <translation>The account is frozen</translation>
+    </message>
+    <message>
+        <source>用户账户被冻结，退出登录状态</source>
+        <translation>The account is frozen; you were logged out</translation>
+    </message>
+    <message>
+        <source>运营账号登录IP异常</source>
+        <translation>Operator account logged in from an unexpected IP address</translation>
+    </message>
+    <message>
+        <source>未知原因导致登录失败，请联系客服</source>
+        <translation>The login failed for an unknown reason, please contact customer service</translation>
+    </message>
+    <message>
+        <source>未知原因导致退出登录状态</source>
+        <translation>You were logged out for an unknown reason</translation>
+    </message>
+    <message>
+        <source>服务器异常导致登录失败，请联系客服</source>
+        <translation>The login failed because of a server fault, please contact customer service</translation>
+    </message>
+    <message>
+        <source>服务器异常导致退出登录状态</source>
+        <translation>You were logged out because of a server fault</translation>
+    </message>
+    <message>
+        <source>服务器未启动，请联系客服</source>
+        <translation>The server is not running, please contact customer service</translation>
+    </message>
+    <message>
+        <source>您的账户被冻结，如有疑问请联系客服</source>
+        <translation>Your account is frozen. If you have questions, please contact customer service.</translation>
+    </message>
+    <message>
+        <source>您的账户密码被修改了，请重新登录</source>
+        <translation>Your password was changed, please log in again</translation>
+    </message>
+    <message>
+        <source>您的账户出现异常，请尝试重新登录，如有疑问请联系客服</source>
+        <translation>There is a problem with your account. Please log in again; if you have questions, contact customer service.</translation>
+    </message>
+    <message>
+        <source>尚未输入验证码!</source>
+        <translation>Please enter the captcha!</translation>
+    </message>
+    <message>
+        <source>错误次数过多（请输入验证码）</source>
+        <translation>Too many failed attempts (please enter the captcha)</translation>
+    </message>
+    <message>
+        <source>验证码错误（请输入新的验证码）</source>
+        <translation>Wrong captcha (please enter the new captcha)</translation>
+    </message>
+    <message>
+        <source>请输入您的账号后再登录</source>
+        <translation>Please enter your account to log in</translation>
+    </message>
+    <message>
+        <source>请输入您的密码后再登录</source>
+        <translation>Please enter your password to log in</translation>
+    </message>
+    <message>
+        <source>登录返回信息长度错误！</source>
+        <translation>The login reply has a wrong length!</translation>
+    </message>
+    <message>
+        <source>登录返回信息格式错误！</source>
+        <translation>The login reply is malformed!</translation>
+    </message>
+    <message>
+        <source>请更新客户端至当前最新版本:</source>
+        <translation>Please update the client to the latest version: </translation>
+    </message>
+    <message>
+        <source>您的账户在另一地点登录，您已被迫下线，如果这不是您本人操作，那么您的密码很可能泄露。</source>
+        <translation>Your account was logged in from another place and you were logged out. If that was not you, your password has probably been leaked.</translation>
+    </message>
+    <message>
+        <source>建议您&lt;a href = &apos;%1&apos;&gt;修改密码&lt;/a&gt;，如有疑问请联系客服</source>
+        <translation>We recommend that you &lt;a href = &apos;%1&apos;&gt;change your password&lt;/a&gt;. If you have questions, please contact customer service</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>客户端版本已经更新。<byte value="xd"/>
+为了正常使用，请更新客户端至当前最新版本:</source>
+        <translation>The client has been updated.<byte value="xd"/>
+To go on using it, please update the client to the latest version: </translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -305,6 +1318,398 @@
         <source>离线</source>
         <translation>Offline</translation>
     </message>
+    <message>
+        <source>自助渲染</source>
+        <translation>Self-service</translation>
+    </message>
+    <message>
+        <source>超级服务</source>
+        <translation>Super service</translation>
+    </message>
+    <message>
+        <source>剩余渲染币：</source>
+        <translation>Balance:</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>充值</source>
+        <translation>Top up</translation>
+    </message>
+    <message>
+        <source>上传中</source>
+        <translation>Uploads</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>传输完成</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <source>订单管理</source>
+        <translation>Orders</translation>
+    </message>
+    <message>
+        <source>自助网盘</source>
+        <translation>Self-service web disk</translation>
+    </message>
+    <message>
+        <source>网盘空间：</source>
+        <translation>Web disk space:</translation>
+    </message>
+    <message>
+        <source>项目列表＞</source>
+        <translation>Project list &gt;</translation>
+    </message>
+    <message>
+        <source>渲染文件</source>
+        <translation>Render files</translation>
+    </message>
+    <message>
+        <source>任务列表</source>
+        <translation>Job list</translation>
+    </message>
+    <message>
+        <source>结果下载</source>
+        <translation>Result download</translation>
+    </message>
+    <message>
+        <source>background-image:url(%1)</source>
+        <translation>background-image:url(%1)</translation>
+    </message>
+    <message>
+        <source>子任务预览</source>
+        <translation>Subjob preview</translation>
+    </message>
+    <message>
+        <source>项目文件上传</source>
+        <translation>Project file upload</translation>
+    </message>
+    <message>
+        <source>项目文件上传路径选择</source>
+        <translation>Choose the project file upload path</translation>
+    </message>
+    <message>
+        <source>关于客户端</source>
+        <translation>About the client</translation>
+    </message>
+    <message>
+        <source>项目详情</source>
+        <translation>Project details</translation>
+    </message>
+    <message>
+        <source>订单详情</source>
+        <translation>Order details</translation>
+    </message>
+    <message>
+        <source>取消扣费</source>
+        <translation>Cancellation charge</translation>
+    </message>
+    <message>
+        <source>取消原因</source>
+        <translation>Cancellation reason</translation>
+    </message>
+    <message>
+        <source>搜索线下订单</source>
+        <translation>Search offline orders</translation>
+    </message>
+    <message>
+        <source>任务调度</source>
+        <translation>Task scheduling</translation>
+    </message>
+    <message>
+        <source>Max任务提交</source>
+        <translation>Max job submission</translation>
+    </message>
+    <message>
+        <source>已有批次</source>
+        <translation>Existing batches</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose files</translation>
+    </message>
+    <message>
+        <source>新的项目</source>
+        <translation>New project</translation>
+    </message>
+    <message>
+        <source>修改下载路径</source>
+        <translation>Change download path</translation>
+    </message>
+    <message>
+        <source>补帧</source>
+        <translation>Render missing frames</translation>
+    </message>
+    <message>
+        <source>消息中心</source>
+        <translation>Message centre</translation>
+    </message>
+    <message>
+        <source>%1提示</source>
+        <translation>%1 notice</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>网络诊断</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>消息</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>意见反馈</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>联系客服</source>
+        <translation>Customer service</translation>
+    </message>
+    <message>
+        <source>Korvane首页</source>
+        <translation>Korvane home page</translation>
+    </message>
+    <message>
+        <source>Korvane指南</source>
+        <translation>Korvane guide</translation>
+    </message>
+    <message>
+        <source>Korvane价格</source>
+        <translation>Korvane prices</translation>
+    </message>
+    <message>
+        <source>Korvane社区</source>
+        <translation>Korvane community</translation>
+    </message>
+    <message>
+        <source>网络监测</source>
+        <translation>Network monitor</translation>
+    </message>
+    <message>
+        <source>网速测试</source>
+        <translation>Speed test</translation>
+    </message>
+    <message>
+        <source>总渲染币：%1
+可用渲染币：%2
+在途渲染币：%3</source>
+        <translation>Total render coins: %1
+Available render coins: %2
+Reserved render coins: %3</translation>
+    </message>
+    <message>
+        <source>套餐：</source>
+        <translation>Plan: </translation>
+    </message>
+    <message>
+        <source>（剩余：</source>
+        <translation> (left: </translation>
+    </message>
+    <message>
+        <source>天</source>
+        <translation> days</translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation>%1%2</translation>
+    </message>
+    <message>
+        <source>此位置已经存在名称为“%1”的文件，您要使用正在移动的文件来替换它吗？</source>
+        <translation>A file named &quot;%1&quot; already exists here. Replace it with the file being moved?</translation>
+    </message>
+    <message>
+        <source>此位置已经存在名称为“%1”的文件夹，您要使用正在移动的文件夹来替换它吗？</source>
+        <translation>A folder named &quot;%1&quot; already exists here. Replace it with the folder being moved?</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>获取取消扣费信息失败，如有疑问请联系客服！<byte value="xd"/>
+详细信息：%1</source>
+        <translation>The cancellation charge could not be fetched. If you have questions, please contact customer service!<byte value="xd"/>
+Details: %1</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>请先登录QQ后再试！</source>
+        <translation>Please log in to QQ first and try again!</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>文件:</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>已经下载！<byte value="xd"/>
+您可以选择重新下载或者取消本次下载。</source>
+        <translation> has already been downloaded!<byte value="xd"/>
+You can download it again or cancel this download.</translation>
+    </message>
+    <message>
+        <source>重新下载</source>
+        <translation>Download again</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>的下载被暂停了！<byte value="xd"/>
+您可以选择继续下载或者重新下载。</source>
+        <translation> download is paused!<byte value="xd"/>
+You can resume it or download it again.</translation>
+    </message>
+    <message>
+        <source>继续下载</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>本地存在文件:</source>
+        <translation>The file exists on this computer: </translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+您可以选择覆盖本地文件，或者取消本次下载。</source>
+        <translation><byte value="xd"/>
+You can overwrite the local file or cancel this download.</translation>
+    </message>
+    <message>
+        <source>覆盖</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
+        <translation>The file was added to the download list, where you can follow its progress.</translation>
+    </message>
+    <message>
+        <source>本次下载文件中，有%1个文件已经在电脑中存在，请选择下列操作：</source>
+        <translation>%1 of the files to download already exist on this computer. Please choose:</translation>
+    </message>
+    <message>
+        <source>全部跳过</source>
+        <translation>Skip all</translation>
+    </message>
+    <message>
+        <source>全部覆盖</source>
+        <translation>Overwrite all</translation>
+    </message>
+    <message>
+        <source>取消下载</source>
+        <translation>Cancel download</translation>
+    </message>
+    <message>
+        <source>您的线上网盘已经超过容量，订单</source>
+        <translation>Your online web disk is over its capacity; order </translation>
+    </message>
+    <message>
+        <source>已经被取消。<byte value="xd"/>
+请联系客服增加容量，或删除部分网盘内容。<byte value="xd"/>
+待网盘有剩余空间后，再提交订单。</source>
+        <translation> was cancelled.<byte value="xd"/>
+Please contact customer service for more space, or delete some of the web disk contents.<byte value="xd"/>
+Submit the order again once the web disk has free space.</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Project </translation>
+    </message>
+    <message>
+        <source>已经结案，该项目的文件上传将被取消。<byte value="xd"/>
+如有疑问，请联系客服。</source>
+        <translation> is closed; its file uploads are cancelled.<byte value="xd"/>
+If you have questions, please contact customer service.</translation>
+    </message>
+    <message>
+        <source>文件已经加入上传列表，您可以在上传列表中查看上传进度。</source>
+        <translation>The file was added to the upload list, where you can follow its progress.</translation>
+    </message>
+    <message>
+        <source>文件添加到上传列表失败，错误码：</source>
+        <translation>The file could not be added to the upload list, error code: </translation>
+    </message>
+    <message>
+        <source>订单已经成功提交！</source>
+        <translation>The order was submitted!</translation>
+    </message>
+    <message>
+        <source>订单提交失败，解析文件不存在</source>
+        <translation>The order was not submitted: the analysis file does not exist</translation>
+    </message>
+    <message>
+        <source>订单提交失败，请求监控中心失败</source>
+        <translation>The order was not submitted: the monitoring centre did not answer</translation>
+    </message>
+    <message>
+        <source>订单提交失败，请求解析服务器失败</source>
+        <translation>The order was not submitted: the analysis server did not answer</translation>
+    </message>
+    <message>
+        <source>订单提交失败，解析失败</source>
+        <translation>The order was not submitted: the analysis failed</translation>
+    </message>
+    <message>
+        <source>提交订单失败，项目还没开始</source>
+        <translation>The order was not submitted: the project has not started yet</translation>
+    </message>
+    <message>
+        <source>订单提交失败，该项目已经结案！<byte value="xd"/>
+如有疑问，请联系客服。</source>
+        <translation>The order was not submitted: the project is closed!<byte value="xd"/>
+If you have questions, please contact customer service.</translation>
+    </message>
+    <message>
+        <source>网络发生故障，现在处于离线状态，订单提交失败！</source>
+        <translation>The network failed and you are offline: the order was not submitted!</translation>
+    </message>
+    <message>
+        <source>订单调度失败：%1，是否刷新列表？</source>
+        <translation>The order could not be scheduled: %1. Refresh the list?</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>运营专线</source>
+        <translation>Operations line</translation>
+    </message>
+    <message>
+        <source>监听无法启动: %1</source>
+        <translation>Cannot start listening: %1</translation>
+    </message>
 </context>
 <context>
     <name>MyLineEdit</name>
@@ -323,6 +1728,30 @@
     <message>
         <source>全选</source>
         <translation>Select all</translation>
+    </message>
+    <message>
+        <source>撤销(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>剪切(&amp;T)</source>
+        <translation>Cu&amp;t</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>删除(&amp;D)</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>全选(&amp;A)</source>
+        <translation>Select &amp;All</translation>
     </message>
 </context>
 <context>
@@ -393,6 +1822,10 @@
         <source>隐藏到托盘</source>
         <translation>Hide in the tray</translation>
     </message>
+    <message>
+        <source>参数设置</source>
+        <translation>Parameters</translation>
+    </message>
 </context>
 <context>
     <name>TransCompleteTable</name>
@@ -403,6 +1836,13 @@
     <message>
         <source>下载完成</source>
         <translation>Download complete</translation>
+    </message>
+</context>
+<context>
+    <name>TransferList</name>
+    <message>
+        <source>暂无传输记录</source>
+        <translation>No transfer records</translation>
     </message>
 </context>
 <context>
@@ -469,6 +1909,17 @@
     <message>
         <source>客户端更新失败！</source>
         <translation>The client update failed! </translation>
+    </message>
+</context>
+<context>
+    <name>WidgetAnnouncement</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>暂无公告</source>
+        <translation>No announcements</translation>
     </message>
 </context>
 <context>

@@ -156,7 +156,9 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
     QVERIFY(rig.store);
     rig.store->setPace(150);
     rig.store->setDataChunkSize(64 * 1024);
-    const QByteArray upContent = pattern(12 * 1024 * 1024);
+    // Larger than what the loopback socket buffers hold between the client and the paced farm:
+    // the client's progress counts what it has sent.
+    const QByteArray upContent = pattern(32 * 1024 * 1024);
     const QByteArray downContent = pattern(40 * 64 * 1024 + 5);
     const QString upLocal = rig.local.path() + QStringLiteral("/scenes/shot1.max");
     const QString downLocal = rig.local.path() + QStringLiteral("/results/job1/frame0001.exr");

@@ -1,0 +1,284 @@
+// With Language "en-us" the login window and the logged-in main window (order list and transfer
+// lists) show no Chinese of their own: every text a user sees on a widget is English. Only what the
+// farm sends stays as sent; those places are listed one by one. With "zh-cn" the same screens keep
+// their Chinese texts.
+
+#include "CommonFunc.h"
+#include "CoverStackedWidget.h"
+#include "FormOrderList_online.h"
+#include "LoginDlg.h"
+#include "MainWindow.h"
+#include "OrderListModel.h"
+#include "QtRegistry.h"
+#include "StackRig.h"
+#include "StartUp.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+// Han, kana, hangul, CJK punctuation and full-width forms.
+bool hasCjk(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF)
+            || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+QString nameOf(const QObject *o)
+{
+    return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+}
+
+// The widget's name with its named ancestors: "FormOrderList_online/m_tableWidget".
+QString pathOf(const QWidget *w, const QWidget *top)
+{
+    QStringList parts;
+    for (const QWidget *p = w; p && p != top; p = p->parentWidget()) {
+        if (!p->objectName().isEmpty() || p == w)
+            parts.prepend(nameOf(p));
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+// Farm data, not texts of the client: a widget by object name, or a column of a view ("name:col").
+struct Exceptions
+{
+    QStringList widgets;
+    QStringList columns;
+    bool widget(const QWidget *w) const
+    {
+        for (const QWidget *p = w; p; p = p->parentWidget()) {
+            if (widgets.contains(p->objectName()))
+                return true;
+        }
+        return false;
+    }
+    bool column(const QWidget *view, int col) const
+    {
+        return columns.contains(view->objectName() + QLatin1Char(':') + QString::number(col));
+    }
+};
+
+// Every user-facing text of the visible widgets under top, "path [kind]: text".
+QStringList visibleTexts(QWidget *top, const Exceptions &farm)
+{
+    QStringList out;
+    auto add = [&out](const QWidget *w, const QWidget *topWidget, const char *kind, const QString &text) {
+        if (!text.isEmpty())
+            out << pathOf(w, topWidget) + QStringLiteral(" [") + QLatin1String(kind) + QStringLiteral("]: ") + text;
+    };
+    add(top, top, "window title", top->windowTitle());
+    QList<QWidget *> widgets = top->findChildren<QWidget *>();
+    widgets.prepend(top);
+    for (QWidget *w : qAsConst(widgets)) {
+        if (w != top && !w->isVisibleTo(top))
+            continue;
+        if (farm.widget(w))
+            continue;
+        add(w, top, "tooltip", w->toolTip());
+        if (auto *label = qobject_cast<QLabel *>(w))
+            add(w, top, "label", label->text());
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            add(w, top, "button", button->text());
+            if (auto *push = qobject_cast<QPushButton *>(w); push && push->menu()) {
+                QList<QMenu *> menus{push->menu()};
+                while (!menus.isEmpty()) {
+                    QMenu *menu = menus.takeFirst();
+                    for (QAction *a : menu->actions()) {
+                        add(w, top, "menu", a->text());
+                        if (a->menu())
+                            menus << a->menu();
+                    }
+                }
+            }
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            add(w, top, "placeholder", edit->placeholderText());
+        if (auto *box = qobject_cast<QGroupBox *>(w))
+            add(w, top, "group", box->title());
+        if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                add(w, top, "item", combo->itemText(i));
+        }
+        if (auto *bar = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                add(w, top, "tab", bar->tabText(i));
+                add(w, top, "tab tooltip", bar->tabToolTip(i));
+            }
+        }
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                add(w, top, "tab", tabs->tabText(i));
+        }
+        // A header shares its table's model: the table reads both.
+        if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model() && !qobject_cast<QHeaderView *>(w)) {
+            const QAbstractItemModel *m = view->model();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                add(w, top, "header", m->headerData(c, Qt::Horizontal).toString());
+                add(w, top, "header tooltip", m->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString());
+                if (farm.column(view, c))
+                    continue;
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    add(w, top, "cell", m->index(r, c).data().toString());
+                    add(w, top, "cell tooltip", m->index(r, c).data(Qt::ToolTipRole).toString());
+                }
+            }
+        }
+    }
+    return out;
+}
+
+QStringList withCjk(const QStringList &texts)
+{
+    QStringList found;
+    for (const QString &t : texts) {
+        if (hasCjk(t.section(QStringLiteral("]: "), 1)))
+            found << t;
+    }
+    return found;
+}
+
+// Whether a widget named name shows text as kind.
+bool shows(const QStringList &texts, const QString &name, const char *kind, const QString &text)
+{
+    const QString tail = name + QStringLiteral(" [") + QLatin1String(kind) + QStringLiteral("]: ") + text;
+    for (const QString &t : texts) {
+        if (t == tail || t.endsWith(QLatin1Char('/') + tail))
+            return true;
+    }
+    return false;
+}
+
+void save(QWidget *w, const QString &language, const char *name)
+{
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(200);
+    w->grab().save(folder + QStringLiteral("/%1-%2.png").arg(QLatin1String(name), language));
+}
+
+} // namespace
+
+class tst_EnglishScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void screens_data();
+    void screens();
+};
+
+void tst_EnglishScreens::screens_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en-us") << QStringLiteral("en-us");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn");
+}
+
+void tst_EnglishScreens::screens()
+{
+    QFETCH(QString, language);
+    const bool english = language == QLatin1String("en-us");
+    stackrig::LocalFarm rig;
+    const QString key = CommonFunc::settingsKey();
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("InstallDir"),
+                             qEnvironmentVariable("KORVANE_TEST_BIN"));
+    // The install folder holds the first-start guide too: not this time.
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("IsFirstStart"), QStringLiteral("0"));
+    QTranslator translator;
+    QCOMPARE(StartUp::installTranslator(translator), english);
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+
+    // Farm data shown as sent: the user's nickname, the order names and the announcement strips.
+    Exceptions farm;
+    farm.widgets << QStringLiteral("userLabel") << QStringLiteral("m_widgetAnnouncement");
+    farm.columns << QStringLiteral("m_tableWidget:%1").arg(int(OrderListModel::ColName));
+
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QStringList loginTexts = visibleTexts(&dlg, farm);
+    save(&dlg, language, "login");
+    if (english) {
+        QVERIFY2(withCjk(loginTexts).isEmpty(), qPrintable(withCjk(loginTexts).join(QLatin1Char('\n'))));
+    }
+    QVERIFY2(shows(loginTexts, QStringLiteral("m_lineEditPassWord"), "placeholder",
+                   english ? QStringLiteral("Password") : QStringLiteral("密码")),
+             qPrintable(loginTexts.join(QLatin1Char('\n'))));
+
+    stackrig::loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow *w = dlg.mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *orders = w->findChild<FormOrderList_online *>();
+    QVERIFY(orders);
+    auto *table = orders->findChild<QAbstractItemView *>(QStringLiteral("m_tableWidget"));
+    QVERIFY(table);
+    QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() >= 2, 20000);
+    auto *pageInfo = orders->findChild<QLabel *>(QStringLiteral("m_labelPageInfo"));
+    QVERIFY(pageInfo);
+    const int rows = table->model()->rowCount();
+    QCOMPARE(pageInfo->text(), english ? QStringLiteral("%1 records in all, 30 per page, 1 pages").arg(rows)
+                                       : QStringLiteral("共%1条记录，每页30条，共1页").arg(rows));
+    const QStringList orderTexts = visibleTexts(w, farm);
+    save(w, language, "orders");
+    if (english)
+        QVERIFY2(withCjk(orderTexts).isEmpty(), qPrintable(withCjk(orderTexts).join(QLatin1Char('\n'))));
+    QVERIFY2(shows(orderTexts, QStringLiteral("m_tableWidget"), "header",
+                   english ? QStringLiteral("Order name") : QStringLiteral("任务名")),
+             qPrintable(orderTexts.join(QLatin1Char('\n'))));
+
+    // The transfer lists, each tab in turn.
+    auto *cover = w->findChild<CoverStackedWidget *>(QStringLiteral("mainStackedWidget"));
+    QVERIFY(cover);
+    w->findChild<QPushButton *>(QStringLiteral("coverBtn"))->click();
+    QWidget *coverPage = w->findChild<QWidget *>(QStringLiteral("coverPage"));
+    QTRY_VERIFY_WITH_TIMEOUT(coverPage->isVisible(), 5000);
+    const struct
+    {
+        const char *button;
+        const char *english;
+        const char *chinese;
+    } tabs[] = {{"uploadingTabBtn", "Uploads", "上传中"},
+                {"downloadingTabBtn", "Downloads", "下载中"},
+                {"transferCompleteTabBtn", "Completed", "传输完成"}};
+    for (const auto &tab : tabs) {
+        auto *button = w->findChild<QPushButton *>(QLatin1String(tab.button));
+        QVERIFY(button);
+        QCOMPARE(button->text(), english ? QString::fromUtf8(tab.english) : QString::fromUtf8(tab.chinese));
+        button->click();
+        QTest::qWait(100);
+        const QStringList texts = visibleTexts(coverPage, farm);
+        save(w, language, tab.button);
+        if (english)
+            QVERIFY2(withCjk(texts).isEmpty(), qPrintable(withCjk(texts).join(QLatin1Char('\n'))));
+    }
+}
+
+QTEST_MAIN(tst_EnglishScreens)
+#include "tst_EnglishScreens.moc"
