@@ -582,7 +582,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>订单号</source>
-        <translation>Order number</translation>
+        <translation>Order no.</translation>
     </message>
     <message>
         <source>上传进度</source>
@@ -590,15 +590,15 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>渲染状态</source>
-        <translation>Render state</translation>
+        <translation>State</translation>
     </message>
     <message>
         <source>成功/失败/放弃/总帧数</source>
-        <translation>OK/Fail/Drop/Total</translation>
+        <translation>Frames</translation>
     </message>
     <message>
         <source>已下载</source>
-        <translation>Downloaded</translation>
+        <translation>Fetched</translation>
     </message>
     <message>
         <source>费用</source>
@@ -606,7 +606,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>提交时间</source>
-        <translation>Submitted at</translation>
+        <translation>Submitted</translation>
     </message>
     <message>
         <source>提交人</source>
@@ -614,7 +614,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>任务名/订单号</source>
-        <translation>Name or order no.</translation>
+        <translation>Search orders</translation>
     </message>
     <message>
         <source>查看子任务</source>
@@ -622,7 +622,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>打开本地目录</source>
-        <translation>Open folder</translation>
+        <translation>Folder</translation>
     </message>
     <message>
         <source>取消渲染</source>
