@@ -83,6 +83,19 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+FileDownloadMsg_c queuedDownload(LoginDlg &dlg, qint64 fileId, const QString &local, qint64 size)
+{
+    FileDownloadMsg_c msg;
+    msg.username = dlg.recvLogin().nickname;
+    msg.id = fileId;
+    msg.status = DOWNLOAD_WAITING;
+    msg.filename = QFileInfo(local).fileName();
+    msg.localpath = local;
+    msg.filesize = size;
+    msg.farmId = kFarm;
+    return msg;
+}
+
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

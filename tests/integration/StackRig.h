@@ -4,6 +4,7 @@
 
 #include "FarmCluster.h"
 #include "TempEnv.h"
+#include "TransferRecords.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,6 +38,9 @@ void sendDemoLogin(LoginDlg &dlg);
 void waitAllLinksLoggedIn();
 // The window connected, the demo login, the main window and every link of the farm.
 void loginAsDemo(LoginDlg &dlg);
+
+// A download row of the logged-in user, waiting, for the farm's file fileId.
+FileDownloadMsg_c queuedDownload(LoginDlg &dlg, qint64 fileId, const QString &local, qint64 size);
 
 // Bytes that no two chunks share (xorshift).
 QByteArray pattern(int size, quint32 seed = 2463534242u);

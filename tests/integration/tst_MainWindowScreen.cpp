@@ -86,18 +86,6 @@ void keep(QWidget *w, const QString &name)
     QVERIFY(w->grab().save(dir + QLatin1Char('/') + name));
 }
 
-FileDownloadMsg_c download(LoginDlg &dlg, qint64 fileId, const QString &local, qint64 size)
-{
-    FileDownloadMsg_c msg;
-    msg.username = dlg.recvLogin().nickname;
-    msg.id = fileId;
-    msg.status = DOWNLOAD_WAITING;
-    msg.filename = QFileInfo(local).fileName();
-    msg.localpath = local;
-    msg.filesize = size;
-    msg.farmId = stackrig::kFarm;
-    return msg;
-}
 
 // The render state the order list shows in its first row (column "渲染状态"), empty while it
 // has no rows.
@@ -180,7 +168,7 @@ void tst_MainWindowScreen::firstLookAfterLogin()
 
     // A download runs: the button turns blue.
     const QString target = local.filePath(QStringLiteral("results/job9/frame0001.exr"));
-    dlg.tablesProcess()->getFileDownloadTable()->addMsg(download(dlg, 81, target, content.size()));
+    dlg.tablesProcess()->getFileDownloadTable()->addMsg(stackrig::queuedDownload(dlg, 81, target, content.size()));
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.tablesProcess()->getFileDownloadTable()->getMsgList().isEmpty(), 10000);
     w->slotCheckTransList();
     QCOMPARE(w->transBtnState(), 1);

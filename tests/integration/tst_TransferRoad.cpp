@@ -133,19 +133,6 @@ private:
         msg.farmId = kFarm;
         return msg;
     }
-
-    static FileDownloadMsg_c download(LoginDlg &dlg, qint64 fileId, const QString &local, qint64 size)
-    {
-        FileDownloadMsg_c msg;
-        msg.username = dlg.recvLogin().nickname;
-        msg.id = fileId;
-        msg.status = DOWNLOAD_WAITING;
-        msg.filename = QFileInfo(local).fileName();
-        msg.localpath = local;
-        msg.filesize = size;
-        msg.farmId = kFarm;
-        return msg;
-    }
 };
 
 void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
@@ -173,7 +160,7 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
     dlg.mainWindow()->resize(1200, 800);
     // The upload is queued once the download's buttons were tried: on a loaded machine it could
     // otherwise be over before the test looks at it.
-    dlg.tablesProcess()->getFileDownloadTable()->addMsg(download(dlg, 78, downLocal, downContent.size()));
+    dlg.tablesProcess()->getFileDownloadTable()->addMsg(stackrig::queuedDownload(dlg, 78, downLocal, downContent.size()));
 
     // Each list shows its row through its controller.
     QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 1, 20000);
@@ -236,7 +223,7 @@ void tst_TransferRoad::removedFromTheirRowButtons()
     if (QTest::currentTestFailed())
         return;
     dlg.tablesProcess()->getFileUploadTable()->addMsg(projectUpload(dlg, upLocal, upContent.size(), 9102));
-    dlg.tablesProcess()->getFileDownloadTable()->addMsg(download(dlg, 79, downLocal, downContent.size()));
+    dlg.tablesProcess()->getFileDownloadTable()->addMsg(stackrig::queuedDownload(dlg, 79, downLocal, downContent.size()));
     QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 1, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 1, 20000);
 
