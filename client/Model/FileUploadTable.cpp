@@ -558,6 +558,17 @@ bool FileUploadTable::changeMsgStateByFileUploadId(qint64 uploadFileId, int numt
     return true;
 }
 
+bool FileUploadTable::changeMsgStateByFileUploadIdFrom(qint64 uploadFileId, int numtype, int farmId, int from, int state)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexByUploadIdLocked(uploadFileId, numtype, farmId);
+    if (i < 0 || m_msgs.at(i).status != from)
+        return false;
+    if (applyStateLocked(i, state))
+        refillCheckLocked();
+    return true;
+}
+
 bool FileUploadTable::changeStateWhereLocked(QString FileUploadMsg_c::*field, const QString &value, int state)
 {
     bool any = false, left = false;

@@ -97,6 +97,9 @@ public:
     bool updateMsg(FileUploadMsg_c msg);
     bool changeMsgState(int id, int state);
     bool changeMsgStateByFileUploadId(qint64 uploadFileId, int numtype, int farmId, int state);
+    // The same, only while the record is in state `from` (false otherwise): a record the farm has
+    // failed meanwhile keeps its state and reason.
+    bool changeMsgStateByFileUploadIdFrom(qint64 uploadFileId, int numtype, int farmId, int from, int state);
     bool changeMsgStateByOrderNum(QString ordernum, int state);
     bool changeMsgStateByProjectNum(QString projectnum, int state);
     void changeOrderStateToState(QString ordernum, int fromState, int toState);

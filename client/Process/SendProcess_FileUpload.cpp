@@ -190,7 +190,8 @@ void SendProcess_FileUpload::slotSendFileIsFinished(FileUploadMsg_c msg)
 {
     if (!m_uploadTable)
         return;
-    m_uploadTable->changeMsgStateByFileUploadId(msg.uploadFileId, msg.numtype, msg.farmId, UPLOAD_AWAITING_CHECK);
+    // Every chunk is on its way; a farm that refused one meanwhile has already failed the row.
+    m_uploadTable->changeMsgStateByFileUploadIdFrom(msg.uploadFileId, msg.numtype, msg.farmId, UPLOAD_SENDING, UPLOAD_AWAITING_CHECK);
     slotDeleteFileUploadThread(msg.localId);
     releaseLink(msg);
     emit signalCheckUploadList();

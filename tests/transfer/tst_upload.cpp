@@ -53,6 +53,8 @@ private slots:
     void packing_data();
     void packing();
     void droppedLinkContinuesAfterReconnect();
+    void finishAfterRefusalKeepsTheRefusal_data();
+    void finishAfterRefusalKeepsTheRefusal();
     void missingLocalFileIsError();
     void badStartPoints_data();
     void badStartPoints();
@@ -520,6 +522,36 @@ void TestUpload::droppedLinkContinuesAfterReconnect()
     QVERIFY(starts.contains(held));                     // went on where the farm stood
     QCOMPARE(starts.count(qint64(0)), 1);               // never started over
     QCOMPARE(TransferRig::readFile(store.uploadedFilePath(id, 1)), TransferRig::readFile(path));
+}
+
+// The worker has handed its last chunk to the link when the farm's refusal of an earlier one is
+// already in: the row stays failed with the farm's reason (later refusals of the chunks still on
+// their way would otherwise find it waiting for the check and fail it again with another reason).
+void TestUpload::finishAfterRefusalKeepsTheRefusal_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("after");
+    QTest::newRow("still sending") << int(UPLOAD_SENDING) << 0 << int(UPLOAD_AWAITING_CHECK);
+    QTest::newRow("refused meanwhile") << int(UPLOAD_FAILED) << 110703 << int(UPLOAD_FAILED);
+    QTest::newRow("paused meanwhile") << int(UPLOAD_PAUSED) << 0 << int(UPLOAD_PAUSED);
+}
+
+void TestUpload::finishAfterRefusalKeepsTheRefusal()
+{
+    QFETCH(int, before);
+    QFETCH(int, error);
+    QFETCH(int, after);
+    const qint64 id = 9051;
+    const int localId = m_rig->queueProjectUpload(localFile(QStringLiteral("late.max"), 1000), id);
+    FileUploadMsg_c msg = m_rig->uploads()->getMsg(localId);
+    msg.status = before;
+    msg.error = error;
+    QVERIFY(m_rig->uploads()->updateMsg(msg));
+    m_rig->sendUpload()->slotSendFileIsFinished(msg);
+    const FileUploadMsg_c now = m_rig->uploads()->getMsg(localId);
+    QCOMPARE(now.status, after);
+    QCOMPARE(now.error, error);
 }
 
 void TestUpload::missingLocalFileIsError()
