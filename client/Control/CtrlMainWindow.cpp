@@ -1,5 +1,7 @@
 #include "CtrlMainWindow.h"
 
+#include "Protocol.h"
+
 #include "CommonFunc.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
@@ -22,14 +24,6 @@
 
 namespace {
 
-constexpr int kModuleOrder = 1;
-constexpr int kModuleSystem = 20;
-constexpr int kCmdCreateOrder = 1;
-constexpr int kCmdResultPush = 100;
-constexpr int kCmdMissingFile = 196;
-constexpr int kCmdStartUpload = 198;
-constexpr int kCmdNetTestUrl = 2013;
-constexpr int kCmdRechargeSuccess = 2014;
 constexpr int kStatusNoBalance = 6;
 constexpr int kStatusTooFewFrames = 16;
 
@@ -196,20 +190,20 @@ void CtrlMainWindow::slotDownload_batch_fromMainWindow(QList<FileDownloadMsg_c> 
 void CtrlMainWindow::slotRecvData(QByteArray data)
 {
     RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nModule != kModuleOrder)
+    if (!head.fromByteArray(data) || head.nModule != proto::order::kModule)
         return;
     const QByteArray body = data.mid(RecvPackageHead_c::kSize);
     switch (head.nCmd) {
-    case kCmdCreateOrder:
+    case proto::order::kCreate.cmd:
         onOrderCreated(head.nState, head.nSn, body);
         break;
-    case kCmdStartUpload:
+    case proto::order::kUploadStarted.cmd:
         onStartUpload(body);
         break;
-    case kCmdMissingFile:
+    case proto::order::kFileNotFound.cmd:
         onMissingFile(head.nState, body);
         break;
-    case kCmdResultPush:
+    case proto::order::kStatePush.cmd:
         onResultPush(head.nState, body);
         break;
     default:
@@ -220,12 +214,12 @@ void CtrlMainWindow::slotRecvData(QByteArray data)
 void CtrlMainWindow::slotRecvSystemData(QByteArray data)
 {
     RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nModule != kModuleSystem)
+    if (!head.fromByteArray(data) || head.nModule != proto::farmSystem::kModule)
         return;
     const QByteArray body = data.mid(RecvPackageHead_c::kSize);
-    if (head.nCmd == kCmdNetTestUrl)
+    if (head.nCmd == proto::farmSystem::kSpeedTestUrl.cmd)
         onNetTestUrl(body);
-    else if (head.nCmd == kCmdRechargeSuccess)
+    else if (head.nCmd == proto::farmSystem::kSystemLast.cmd /* the recharge-success push */)
         onRechargeSuccess(body);
 }
 

@@ -96,6 +96,13 @@ FileDownloadMsg_c queuedDownload(LoginDlg &dlg, qint64 fileId, const QString &lo
     return msg;
 }
 
+QStringList withoutWarningLimit(QStringList args)
+{
+    if (!args.contains(QStringLiteral("-maxwarnings")))
+        args << QStringLiteral("-maxwarnings") << QStringLiteral("0");
+    return args;
+}
+
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

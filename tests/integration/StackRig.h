@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class FarmFileStore;
@@ -41,6 +42,10 @@ void loginAsDemo(LoginDlg &dlg);
 
 // A download row of the logged-in user, waiting, for the farm's file fileId.
 FileDownloadMsg_c queuedDownload(LoginDlg &dlg, qint64 fileId, const QString &local, qint64 size);
+
+// The test's arguments with no limit on warnings, unless they set one: a whole client logs more
+// than Qt Test's default allows.
+QStringList withoutWarningLimit(QStringList args);
 
 // Bytes that no two chunks share (xorshift).
 QByteArray pattern(int size, quint32 seed = 2463534242u);

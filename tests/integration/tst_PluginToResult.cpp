@@ -265,10 +265,7 @@ void tst_PluginToResult::jobFromThePlugInComesBackAsResults()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QStringList args = app.arguments();
-    if (!args.contains(QStringLiteral("-maxwarnings")))
-        args << QStringLiteral("-maxwarnings") << QStringLiteral("0");
     tst_PluginToResult tc;
-    return QTest::qExec(&tc, args);
+    return QTest::qExec(&tc, stackrig::withoutWarningLimit(app.arguments()));
 }
 #include "tst_PluginToResult.moc"

@@ -856,10 +856,7 @@ void tst_Stack::unreadMessagesPopUp()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QStringList args = app.arguments();
-    if (!args.contains(QStringLiteral("-maxwarnings")))
-        args << QStringLiteral("-maxwarnings") << QStringLiteral("0");
     tst_Stack tc;
-    return QTest::qExec(&tc, args);
+    return QTest::qExec(&tc, stackrig::withoutWarningLimit(app.arguments()));
 }
 #include "tst_Stack.moc"

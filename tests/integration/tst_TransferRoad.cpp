@@ -245,10 +245,7 @@ void tst_TransferRoad::removedFromTheirRowButtons()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QStringList args = app.arguments();
-    if (!args.contains(QStringLiteral("-maxwarnings")))
-        args << QStringLiteral("-maxwarnings") << QStringLiteral("0");
     tst_TransferRoad tc;
-    return QTest::qExec(&tc, args);
+    return QTest::qExec(&tc, stackrig::withoutWarningLimit(app.arguments()));
 }
 #include "tst_TransferRoad.moc"
