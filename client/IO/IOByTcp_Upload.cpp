@@ -16,7 +16,7 @@
  *
  * So one chunk is in the socket while the next is on its way from the worker. The socket reports
  * one large write in several pieces (a write the system took at once, in one); a position already
- * asked is never asked again.
+ * asked is never asked again within one worker's chain.
  */
 
 IOByTcp_Upload::IOByTcp_Upload(int farmid, farmLinkType_e type, int index, QObject *parent)
@@ -142,6 +142,12 @@ void IOByTcp_Upload::askNext()
     CommonFunc::outputLog_Info(QStringLiteral("文件上次起始位置= ") + QString::number(m_i64StartPos)
                                + QStringLiteral(" 发送下一个包 文件起始位置=") + QString::number(next));
     emit signalSendNext(m_i64UploadFileId, m_nOnOrOff, m_nFarmId, next);
+}
+
+void IOByTcp_Upload::slotChainStarts(qlonglong uploadfileid, int onoroff)
+{
+    if (uploadfileid == m_i64LastAskedId && onoroff == m_nLastAskedKind)
+        m_i64LastAskedPos = -1;
 }
 
 void IOByTcp_Upload::slotSendFileIsFinished(FileUploadMsg_c msg)

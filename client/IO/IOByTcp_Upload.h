@@ -32,6 +32,9 @@ public slots:
     void slotSendFileThreadError(FileUploadMsg_c msg, int nType);
     void slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type);
     void slotTimeoutUpload();
+    // A new worker's first chunk follows: positions asked of an earlier worker of this file (one
+    // paused or stopped before it answered) may be asked again.
+    void slotChainStarts(qlonglong uploadfileid, int onoroff);
 
 private:
     void clearChunkInFlight();

@@ -46,6 +46,8 @@ SendOneFile::SendOneFile(FileUploadMsg_c msg, int numtype, int linkIndex, QStrin
         // Queued, not blocking: the worker reads and checks the chunks after it while the link
         // writes this one.
         connect(this, &SendOneFile::signalSendData, m_link, &IOByTcp_Upload::slotSendData, Qt::QueuedConnection);
+        // Queued on the same path as the chunks, so the link reads it before the first one.
+        connect(this, &SendOneFile::signalChainStarts, m_link, &IOByTcp_Upload::slotChainStarts, Qt::QueuedConnection);
         m_nextConnection = connect(m_link, &IOByTcp_Upload::signalSendNext, this, &SendOneFile::slotSendFile);
         connect(this, &SendOneFile::signalSendOneFileError, m_link, &IOByTcp_Upload::slotSendFileThreadError);
         connect(this, &SendOneFile::signalSendOneFileFinished, m_link, &IOByTcp_Upload::slotSendFileIsFinished);
@@ -131,6 +133,10 @@ void SendOneFile::emitPacket(QByteArray packet)
     const qlonglong length = packet.size();
     if (m_link)
         m_stallTimer.start(g_stallTimeoutMs.load());
+    if (!m_chainStarted) {
+        m_chainStarted = true;
+        emit signalChainStarts(m_uploadFileId, m_numtype);
+    }
     emit signalSendData(packet, length, SEND_TYPE_FILE_DATA, m_farmId, m_linkIndex, FARM_LINK_UPLOAD);
     // Once the link has let go of its bytes, the buffer serves a later chunk read.
     if (m_prefetch)

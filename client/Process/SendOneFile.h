@@ -42,6 +42,7 @@ signals:
     void signalSendOneFileFinished(FileUploadMsg_c msg);
     void signalSendOneFileError(FileUploadMsg_c msg, int nErrorType);
     void signalReadyToBeDeleted();
+    void signalChainStarts(qlonglong uploadfileid, int onoroff);
 
 public slots:
     void slotSendFile(qlonglong i64FileID, int onoroff, int farmid, qlonglong i64StartPos);
@@ -64,6 +65,7 @@ private:
     bool m_finished = false;
     bool m_deleteRequested = false;
     bool m_failed = false;
+    bool m_chainStarted = false;
     QTimer m_stallTimer;
     std::unique_ptr<ChunkPrefetcher> m_prefetch;
 };

@@ -183,14 +183,15 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
     Watch up;
     QTRY_VERIFY_WITH_TIMEOUT((up.sample(lists.up->model(), 0, UploadRowTraits::ColProgress, UploadRowTraits::ColSpeed),
                               up.midway && up.speed),
-                             60000);
+                             30000);
     QVERIFY(clickWhenShown(lists.up->table(), 0, "m_pushButtonPause"));
     QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->index(0, UploadRowTraits::ColState).data().toString(), QStringLiteral("暂停上传"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(clickWhenShown(lists.up->table(), 0, "m_pushButtonRun"), 5000);
 
-    // Both finish, leave their lists and stand at the top of the completed list.
-    QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 0, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 0, 120000);
+    // Both finish, leave their lists and stand at the top of the completed list. (A stalled
+    // transfer fails here, well within the test's time limit.)
+    QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 0, 45000);
     QVERIFY(!lists.up->showsTable());
     QVERIFY(!lists.down->showsTable());
     QTRY_COMPARE_WITH_TIMEOUT(lists.done->model()->rowCount(), 2, 10000);

@@ -5,6 +5,7 @@
 #include "TransferRig.h"
 
 #include "DownloadPaths.h"
+#include "FarmServer.h"
 #include "FarmSession.h"
 #include "FileUploadTable.h"
 #include "GetFileZipThread.h"
@@ -19,6 +20,7 @@
 #include "PackageHead.h"
 
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QDateTime>
@@ -60,6 +62,7 @@ private slots:
     void badStartPoints();
     void farmDisabledMidTransfer();
     void pauseAndResume();
+    void resumedWorkerIsAskedAgain();
     void lateHashChangesNothing_data();
     void lateHashChangesNothing();
     void idleLinksTakeWaitingFilesAtOnce();
@@ -645,6 +648,44 @@ void TestUpload::pauseAndResume()
     QVERIFY(m_rig->store().chunkStarts(id, 1).contains(held));
     QCOMPARE(m_rig->store().chunkStarts(id, 1).count(qint64(0)), 1);
     QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), TransferRig::readFile(path));
+}
+
+void TestUpload::resumedWorkerIsAskedAgain()
+{
+    // A paused upload whose last chunk the farm had not taken yet resumes at that chunk: the link
+    // had asked the paused worker for the one after it, and must ask the new worker again.
+    FarmServer farm(FarmRole::Upload);
+    QVERIFY(farm.listen(0));
+    IOByTcp_Upload link(TransferRig::kFarm, FARM_LINK_UPLOAD, 0);
+    QSignalSpy connected(&link, &IOByTcp::signalConnectedToServer);
+    link.slotStartConnect(QHostAddress::LocalHost, farm.serverPort(), link.farmId(), link.index(), link.linkType());
+    QVERIFY(connected.wait(5000));
+
+    const qint64 chunk = link.getPackageSize();
+    const qint64 size = 3 * chunk + 77;
+    FileUploadMsg_c msg;
+    msg.uploadFileId = 9402;
+    msg.numtype = 1;
+    msg.farmId = TransferRig::kFarm;
+    msg.localId = 3;
+    msg.filename = QStringLiteral("resume.max");
+    msg.zipPath = localFile(QStringLiteral("resume.zip"), size, 5);
+
+    // The first worker sends the first chunk and is paused before it answers the link's ask.
+    auto *paused = new SendOneFile(msg, msg.numtype, 0, msg.filename, &link);
+    paused->slotSendFile(msg.uploadFileId, msg.numtype, msg.farmId, 0);
+    paused->slotRecvDeleteRequire();
+    QTRY_COMPARE(farm.frameCount(), 1);
+
+    SendOneFile resumed(msg, msg.numtype, 0, msg.filename, &link);
+    QSignalSpy finished(&resumed, &SendOneFile::signalSendOneFileFinished);
+    resumed.slotSendFile(msg.uploadFileId, msg.numtype, msg.farmId, 0);
+    QVERIFY(finished.wait(10000));
+    QTRY_COMPARE(farm.frameCount(), 5);
+    QList<qint64> starts;
+    for (const ReceivedFrame &f : farm.frames())
+        starts.append(f.chunkField(1));
+    QCOMPARE(starts, (QList<qint64>{0, 0, chunk, 2 * chunk, 3 * chunk}));
 }
 
 void TestUpload::lateHashChangesNothing_data()
