@@ -12,7 +12,7 @@ for i in "${!layers[@]}"; do
   [ -d "${layers[$i]}" ] || continue
   for header in "${layers[$i]}"/*.h; do
     [ -e "$header" ] || continue
-    name=$(basename "$header")
+    name=${header##*/}
     # A name in two folders counts at the lower one.
     [ -n "${level[$name]:-}" ] || level[$name]=$i
   done
@@ -21,25 +21,28 @@ status=0
 for i in "${!layers[@]}"; do
   folder=${layers[$i]}
   [ -d "$folder" ] || continue
+  files=()
   for file in "$folder"/*.h "$folder"/*.cpp; do
-    [ -e "$file" ] || continue
-    while IFS=: read -r line included; do
-      name=$(basename "$included")
-      if [[ "$name" == ui_* ]]; then
-        if [ "$folder" != View ]; then
-          echo "client/$file:$line: includes the form header $name below View" >&2
-          status=1
-        fi
-        continue
-      fi
-      at=${level[$name]:-}
-      if [ -n "$at" ] && [ "$at" -gt "$i" ]; then
-        echo "client/$file:$line: includes $name of the higher folder ${layers[$at]}" >&2
+    if [ -e "$file" ]; then files+=("$file"); fi
+  done
+  [ "${#files[@]}" -gt 0 ] || continue
+  # One grep for the whole folder: file:line:included header.
+  while IFS=: read -r file line included; do
+    name=${included##*/}
+    if [[ "$name" == ui_* ]]; then
+      if [ "$folder" != View ]; then
+        echo "client/$file:$line: includes the form header $name below View" >&2
         status=1
       fi
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" \
-               | sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/' || true)
-  done
+      continue
+    fi
+    at=${level[$name]:-}
+    if [ -n "$at" ] && [ "$at" -gt "$i" ]; then
+      echo "client/$file:$line: includes $name of the higher folder ${layers[$at]}" >&2
+      status=1
+    fi
+  done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${files[@]}" \
+             | sed -E 's/^([^:]+):([0-9]+):[^"]*"([^"]+)".*/\1:\2:\3/' || true)
 done
 if [ "$status" -eq 0 ]; then
   echo "layer check: no client folder includes a header of a higher one"

@@ -19,7 +19,8 @@ while IFS= read -r -d '' file; do
     status=1
   fi
 done < <(find . \( -path ./build -o -path './build-*' -o -path ./.git \) -prune -o \
-              -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print0)
+              -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print0 \
+         | xargs -0 -r grep -lZE '\bQSettings\b' || true)   # only files that name it at all are read line by line
 if [ "$status" -eq 0 ]; then
   echo "settings check: no QSettings outside the registry wrapper"
 fi
