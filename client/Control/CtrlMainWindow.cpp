@@ -219,7 +219,7 @@ void CtrlMainWindow::slotRecvSystemData(QByteArray data)
     const QByteArray body = data.mid(RecvPackageHead_c::kSize);
     if (head.nCmd == proto::farmSystem::kSpeedTestUrl.cmd)
         onNetTestUrl(body);
-    else if (head.nCmd == proto::farmSystem::kSystemLast.cmd /* the recharge-success push */)
+    else if (head.nCmd == proto::farmSystem::kRechargeSuccess.cmd)
         onRechargeSuccess(body);
 }
 

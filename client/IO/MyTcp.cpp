@@ -89,8 +89,7 @@ void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
 {
     if (!m_pTcpSocket) {
         m_pTcpSocket = new QTcpSocket(this);   // moves with its owner between threads
-        m_i64Queued = 0;
-        m_i64Reported = 0;
+        restartWriteCounts();
         m_socketError = static_cast<int>(QAbstractSocket::UnknownSocketError);
         connect(m_pTcpSocket, &QTcpSocket::readyRead, this, &MyTcp::slotRecvData, Qt::DirectConnection);
         qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
@@ -103,16 +102,12 @@ void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
         // reported written went with the old one, and the write marks of the next start from zero.
         connect(m_pTcpSocket, &QTcpSocket::connected, this, [this] {
             m_cutter.restart();
-            dropUnsent();
-            m_i64Queued = 0;
-            m_i64Reported = 0;
+            restartWriteCounts();
             emit signalConnectedToServer();
         });
         connect(m_pTcpSocket, &QTcpSocket::disconnected, this, [this] {
             dropPendingFrame();
-            dropUnsent();
-            m_i64Queued = 0;
-            m_i64Reported = 0;
+            restartWriteCounts();
             emit signalDisconnectedToServer();
         });
         connect(m_pTcpSocket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
@@ -236,6 +231,13 @@ void MyTcp::dropUnsent()
 {
     m_unsent.clear();
     m_unsentOffset = 0;
+}
+
+void MyTcp::restartWriteCounts()
+{
+    dropUnsent();
+    m_i64Queued = 0;
+    m_i64Reported = 0;
 }
 
 void MyTcp::disconnect()

@@ -86,6 +86,7 @@ private:
     // from the event loop).
     qint64 writeDirect(const char *data, qint64 len);
     void dropUnsent();
+    void restartWriteCounts();   // a new connection, or none: nothing queued, nothing reported
 
     QTcpSocket *m_pTcpSocket = nullptr;
     int m_nPort = 0;

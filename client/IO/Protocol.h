@@ -134,7 +134,7 @@ constexpr Command_c kEnable{kModule, 2010, "启用农场"};
 constexpr Command_c kDisable{kModule, 2011, "禁用农场"};
 constexpr Command_c kFarmInfo{kModule, 2012, "询问农场信息"};
 constexpr Command_c kSpeedTestUrl{kModule, 2013, "查询测试网速的网址"};
-constexpr Command_c kSystemLast{kModule, 2014, nullptr};
+constexpr Command_c kRechargeSuccess{kModule, 2014, nullptr};   // a push; the last farm-system command
 } // namespace farmSystem
 
 namespace project {
@@ -196,7 +196,7 @@ constexpr Command_c kAllCommands[] = {
     download::kDone, download::kDoneOffline, download::kFileAsk, download::kFolderAsk, download::kData, download::kFileAskOffline, download::kFolderAskOffline, download::kDataOffline, download::kPauseOffline,
     webDisk::kRecycleDelete, webDisk::kListOffline, webDisk::kParentOffline, webDisk::kProjectDiskId, webDisk::kResultDiskId, webDisk::kList, webDisk::kDelete, webDisk::kParent, webDisk::kRestore, webDisk::kListBs, webDisk::kListBsPage, webDisk::kRecycleList, webDisk::kCapacity,
     mayaDrive::kQuery, mayaDrive::kCreate, mayaDrive::kDelete, mayaDrive::kDeleteFile,
-    farmSystem::kConnectFailed, farmSystem::kConnectLost, farmSystem::kLoginFailed, farmSystem::kEnable, farmSystem::kDisable, farmSystem::kFarmInfo, farmSystem::kSpeedTestUrl, farmSystem::kSystemLast,
+    farmSystem::kConnectFailed, farmSystem::kConnectLost, farmSystem::kLoginFailed, farmSystem::kEnable, farmSystem::kDisable, farmSystem::kFarmInfo, farmSystem::kSpeedTestUrl, farmSystem::kRechargeSuccess,
     project::kCancel, project::kCancelSubJob, project::kSubJobList, project::kPreview, project::kDetail, project::kMayaCommit, project::kMayaBatchCommit, project::kPriorityChoice, project::kMaxCommit, project::kMaxBatchCommit, project::kMaxManualRerender, project::kMaxAutoRerender, project::kMayaManualRerender, project::kMayaAutoRerender, project::kBatchChange, project::kBatchQuery, project::kProjectList, project::kProjectOrders, project::kProjectDetail, project::kRerenderQuery, project::kContinueChoice, project::kContinueChoiceReply,
     user::kHeartbeat, user::kLogin, user::kNewCaptcha, user::kMessages, user::kDeleteMessages, user::kAnnouncements, user::kBalance, user::kWebToken, user::kOfflinePackage, user::kClientReady, user::kUploadSpeed, user::kSessionEnd, user::kSetClearDays, user::kAskClearDays, user::kPartnerSessionId,
 };
@@ -228,6 +228,8 @@ constexpr Module_c kAllModules[] = {
 namespace orderStatus {
 constexpr int kWaitingUpload = 1;
 constexpr int kRendering = 2;
+constexpr int kUploading = 3;
+constexpr int kQueued = 4;
 constexpr int kCancelled = 7;
 constexpr int kAbnormal = 9;
 // A sub-job's "status" once its frames are rendered.

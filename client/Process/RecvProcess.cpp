@@ -122,7 +122,7 @@ void RecvProcess::processPackage(QByteArray package, qint64 length, int farmid)
         dispatchSkyDrive(package, cmd, sn, farmid);
         break;
     case proto::farmSystem::kModule:
-        if (cmd >= proto::farmSystem::kEnable.cmd && cmd <= proto::farmSystem::kSystemLast.cmd)
+        if (cmd >= proto::farmSystem::kEnable.cmd && cmd <= proto::farmSystem::kRechargeSuccess.cmd)
             emit signalRecvSystemData(package);
         break;
     case proto::project::kModule:

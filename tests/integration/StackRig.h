@@ -4,6 +4,7 @@
 
 #include "FarmCluster.h"
 #include "TempEnv.h"
+#include "TestFiles.h"   // writeTestFile for the fixtures
 #include "TransferRecords.h"
 
 #include <QByteArray>
@@ -50,6 +51,5 @@ QStringList withoutWarningLimit(QStringList args);
 // Bytes that no two chunks share (xorshift).
 QByteArray pattern(int size, quint32 seed = 2463534242u);
 QByteArray readAll(const QString &path);
-bool writeFile(const QString &path, const QByteArray &content);
 
 } // namespace stackrig

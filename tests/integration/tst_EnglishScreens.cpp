@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "OrderListModel.h"
 #include "QtRegistry.h"
+#include "Screenshots.h"
 #include "StackRig.h"
 #include "StartUp.h"
 
@@ -170,12 +171,7 @@ bool shows(const QStringList &texts, const QString &name, const char *kind, cons
 
 void save(QWidget *w, const QString &language, const char *name)
 {
-    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(200);
-    w->grab().save(folder + QStringLiteral("/%1-%2.png").arg(QLatin1String(name), language));
+    QVERIFY(keepScreenshot(w, QStringLiteral("%1-%2.png").arg(QLatin1String(name), language)));
 }
 
 } // namespace

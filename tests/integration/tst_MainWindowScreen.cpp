@@ -12,6 +12,7 @@
 #include "MainWindow.h"
 #include "OrderListModel.h"
 #include "Protocol.h"
+#include "Screenshots.h"
 #include "StackRig.h"
 #include "TablesProcess.h"
 #include "WidgetAnnouncement.h"
@@ -77,14 +78,6 @@ QStringList clippedTexts(QWidget *root)
     return clipped;
 }
 
-void keep(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(w->grab().save(dir + QLatin1Char('/') + name));
-}
 
 
 // The render state the order list shows in its first row (column "渲染状态"), empty while it
@@ -119,7 +112,7 @@ void tst_MainWindowScreen::firstLookAfterLogin()
     QTemporaryDir local;
     const QByteArray content = stackrig::pattern(200 * 16 * 1024);
     const QString offered = rig.serverFiles.path() + QStringLiteral("/offer/81");
-    QVERIFY(stackrig::writeFile(offered, content));
+    QVERIFY(writeTestFile(offered, content));
     rig.store->addDownloadFile(81, offered);
 
     LoginDlg dlg;
@@ -164,7 +157,7 @@ void tst_MainWindowScreen::firstLookAfterLogin()
     QVERIFY2(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))));
     // The picture with an announcement wholly inside its strip.
     QTRY_VERIFY_WITH_TIMEOUT(strip->textPosition() >= 2 && strip->textPosition() <= 14, 15000);
-    keep(w, QStringLiteral("mainwindow-idle.png"));
+    QVERIFY(keepScreenshot(w, QStringLiteral("mainwindow-idle.png")));
 
     // A download runs: the button turns blue.
     const QString target = local.filePath(QStringLiteral("results/job9/frame0001.exr"));
@@ -176,7 +169,7 @@ void tst_MainWindowScreen::firstLookAfterLogin()
     QVERIFY(pictureOf(QIcon(QString::fromUtf8(kActivePicture)), iconSize) != pictureOf(QIcon(QString::fromUtf8(kIdlePicture)), iconSize));
     QVERIFY2(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))));
     QTRY_VERIFY_WITH_TIMEOUT(strip->textPosition() >= 2 && strip->textPosition() <= 14, 15000);
-    keep(w, QStringLiteral("mainwindow-transferring.png"));
+    QVERIFY(keepScreenshot(w, QStringLiteral("mainwindow-transferring.png")));
     QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
     dlg.slotShutdown();
 }

@@ -108,7 +108,7 @@ void tst_PluginToResult::jobFromThePlugInComesBackAsResults()
     FarmFileStore *store = farm.findChild<FarmFileStore *>();
     QVERIFY(store);
     const QString iniPath = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
-    QVERIFY(writeFile(iniPath, QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8()));
+    QVERIFY(writeTestFile(iniPath, QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8()));
     const auto removeIni = qScopeGuard([&iniPath] { QFile::remove(iniPath); });
 
     // The client takes jobs on any free port, queues pushed results, below its result folder.
@@ -132,7 +132,7 @@ void tst_PluginToResult::jobFromThePlugInComesBackAsResults()
     // The scene and its texture where 3ds Max has them (D:\work\...).
     const QString drive = env.dataHome() + QStringLiteral("/halvorn/drives/D/work");
     const QByteArray texture = pattern(300000, 7);
-    QVERIFY(writeFile(drive + QStringLiteral("/maps/wood.jpg"), texture));
+    QVERIFY(writeTestFile(drive + QStringLiteral("/maps/wood.jpg"), texture));
     QDir().mkpath(env.dataHome() + QStringLiteral("/halvorn/PX"));
 
     // The plug-in hands its frame to a recorder of the test's own, which passes it to the client
@@ -156,7 +156,7 @@ void tst_PluginToResult::jobFromThePlugInComesBackAsResults()
                                                                   {QStringLiteral("found"), true},
                                                                   {QStringLiteral("type"), 1}}});
     const QString scenePath = env.root() + QStringLiteral("/scene.json");
-    QVERIFY(writeFile(scenePath, QJsonDocument(scene).toJson()));
+    QVERIFY(writeTestFile(scenePath, QJsonDocument(scene).toJson()));
 
     QProcess host;
     host.setProgram(QStringLiteral(TRELVIX_HOST));
@@ -237,7 +237,7 @@ void tst_PluginToResult::jobFromThePlugInComesBackAsResults()
     // The farm pushes a rendered frame; it comes down below the user's result folder.
     const QByteArray frameResult = pattern(200000, 11);
     const QString offered = serverFiles.path() + QStringLiteral("/offer/90001");
-    QVERIFY(writeFile(offered, frameResult));
+    QVERIFY(writeTestFile(offered, frameResult));
     store->addDownloadFile(90001, offered);
     farmorder::pushResults(business, kFarm, {{90001, order + QStringLiteral("/0001.png")}});
     const QString local = results + QLatin1Char('/') + dlg.recvLogin().nickname + QLatin1Char('/') + order + QStringLiteral("/0001.png");

@@ -31,7 +31,6 @@ namespace {
 
 using stackrig::kFarm;
 using stackrig::pattern;
-using stackrig::writeFile;
 
 // What a list row showed while it was watched.
 struct Watch
@@ -93,7 +92,7 @@ private:
         bool offer(qint64 fileId, const QByteArray &content)
         {
             const QString path = serverFiles.path() + QStringLiteral("/offer/") + QString::number(fileId);
-            if (!writeFile(path, content))
+            if (!writeTestFile(path, content))
                 return false;
             store->addDownloadFile(fileId, path);
             return true;
@@ -149,7 +148,7 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
     const QByteArray downContent = pattern(40 * 64 * 1024 + 5);
     const QString upLocal = rig.local.path() + QStringLiteral("/scenes/shot1.max");
     const QString downLocal = rig.local.path() + QStringLiteral("/results/job1/frame0001.exr");
-    QVERIFY(writeFile(upLocal, upContent));
+    QVERIFY(writeTestFile(upLocal, upContent));
     QVERIFY(rig.offer(78, downContent));
 
     LoginDlg dlg;
@@ -215,7 +214,7 @@ void tst_TransferRoad::removedFromTheirRowButtons()
     const QByteArray downContent = pattern(200 * 16 * 1024);
     const QString upLocal = rig.local.path() + QStringLiteral("/scenes/long.max");
     const QString downLocal = rig.local.path() + QStringLiteral("/results/job2/long.exr");
-    QVERIFY(writeFile(upLocal, upContent));
+    QVERIFY(writeTestFile(upLocal, upContent));
     QVERIFY(rig.offer(79, downContent));
 
     LoginDlg dlg;

@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "QtUpdateNetwork.h"
+#include "Screenshots.h"
 #include "UpdateFixture.h"
 
 #include <QApplication>
@@ -32,12 +33,9 @@ QString text(MainWindow &w, const char *name)
     return w.findChild<QLabel *>(QString::fromLatin1(name))->text();
 }
 
-// Saved when KORVANE_SCREENSHOTS names a folder (a person looks at them; tests do not).
 void screenshot(QWidget *w, const QString &name)
 {
-    const QString dir = QString::fromLocal8Bit(qgetenv("KORVANE_SCREENSHOTS"));
-    if (!dir.isEmpty())
-        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    QVERIFY(keepScreenshot(w, name + QStringLiteral(".png")));
 }
 
 } // namespace

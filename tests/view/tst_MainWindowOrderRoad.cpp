@@ -21,6 +21,7 @@
 #include "RecvProcess_FileUpload.h"
 #include "RecvProcess_WebDisk.h"
 #include "RendingOrderTable.h"
+#include "Screenshots.h"
 #include "SendProcess.h"
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
@@ -802,16 +803,15 @@ void tst_MainWindowOrderRoad::rechargeDialog()
     QVERIFY(code->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(w.alipayDialog()->pos(), where);   // already shown: left where it was
     // For a person to look at: KORVANE_SCREENSHOT_DIR names where the dialog's picture goes.
-    const QString shots = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) {
+    if (!screenshotDir().isEmpty()) {
         FarmHttpServer demo;   // the farm's own QR again
         QVERIFY(demo.listen(0));
         w.httpSender()->setWebBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(demo.serverPort()));
         w.slotShowAlipayDlg(QStringLiteral("12.5"));
         QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 5000);
-        QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-qr.png")));
+        QVERIFY(keepScreenshot(w.alipayDialog(), QStringLiteral("alipay-qr.png")));
         w.slotAlipaySuccess(QStringLiteral("12.5"));
-        QVERIFY(w.alipayDialog()->grab().save(shots + QStringLiteral("/alipay-success.png")));
+        QVERIFY(keepScreenshot(w.alipayDialog(), QStringLiteral("alipay-success.png")));
     }
 }
 

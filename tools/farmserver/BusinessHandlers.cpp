@@ -144,20 +144,6 @@ QVariantMap findOrder(FarmServer &server, const QString &transId, bool projects 
     return QVariantMap();
 }
 
-void setOrderStatus(FarmServer &server, const QString &transId, int status, bool projects)
-{
-    const QString name = key(projects ? "business.projectOrders" : "business.orders");
-    QVariantList rows = data(server).value(name).toList();
-    for (QVariant &row : rows) {
-        QVariantMap map = row.toMap();
-        if (map.value(key("TRANS_ID")).toString() == transId) {
-            setOrderState(map, status);
-            row = map;
-        }
-    }
-    data(server).insert(name, rows);
-}
-
 QVariantMap ok(const QString &detail = QString())
 {
     QVariantMap body;
@@ -226,7 +212,7 @@ void handleCancelOrder(FarmSession &s, const ReceivedFrame &req)
         replyMap(s, req, 0, failed(key("订单不存在")));
         return;
     }
-    setOrderStatus(s.server(), transId, proto::orderStatus::kCancelled, projects);
+    farmorder::setOrderStatus(s.server(), transId, proto::orderStatus::kCancelled, projects);
     QVariantMap reply = ok(key("订单已取消"));
     reply.insert(key("trans_id"), transId);
     replyMap(s, req, 0, reply);

@@ -71,17 +71,10 @@ void DemoRender::render(const QString &orderId)
     file.close();
     m_store.addDownloadFile(id, path);
     // Its one frame is done.
-    QVariantMap &world = m_business.world().data;
-    QVariantList orders = world.value(QStringLiteral("business.orders")).toList();
-    for (QVariant &row : orders) {
-        QVariantMap map = row.toMap();
-        if (map.value(QStringLiteral("TRANS_ID")).toString() != orderId)
-            continue;
-        map.insert(QStringLiteral("SUCCESS_FRAME"), 1);
-        map.insert(QStringLiteral("UNTREATED_FRAME"), 0);
-        map.insert(QStringLiteral("RENDER_STATUS_TEXT"), QStringLiteral("渲染完成"));
-        row = map;
-    }
-    world.insert(QStringLiteral("business.orders"), orders);
+    farmorder::updateOrder(m_business, orderId, [](QVariantMap &row) {
+        row.insert(QStringLiteral("SUCCESS_FRAME"), 1);
+        row.insert(QStringLiteral("UNTREATED_FRAME"), 0);
+        row.insert(QStringLiteral("RENDER_STATUS_TEXT"), QStringLiteral("渲染完成"));
+    });
     farmorder::pushResults(m_business, 1, {{id, orderId + QStringLiteral("/0001.png")}});
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Plain values of the local farm server: what it received, what a test scripts, shared state.
 
+#include "Protocol.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,12 +68,12 @@ inline void setOrderState(QVariantMap &row, int ywStatus)
     int stage = row.value(QStringLiteral("onlineStage"), 1).toInt();
     int status = 2, result = 1;
     switch (ywStatus) {
-    case 1: stage = 1; break;
-    case 2: stage = 6; status = 1; result = 0; break;
-    case 3: stage = 2; status = 1; result = 0; break;
-    case 4: stage = 5; break;
-    case 7: stage = qBound(1, stage, 6); result = 3; break;
-    case 9: stage = 2; result = 2; break;
+    case proto::orderStatus::kWaitingUpload: stage = 1; break;
+    case proto::orderStatus::kRendering: stage = 6; status = 1; result = 0; break;
+    case proto::orderStatus::kUploading: stage = 2; status = 1; result = 0; break;
+    case proto::orderStatus::kQueued: stage = 5; break;
+    case proto::orderStatus::kCancelled: stage = qBound(1, stage, 6); result = 3; break;
+    case proto::orderStatus::kAbnormal: stage = 2; result = 2; break;
     default: break;
     }
     row.insert(QStringLiteral("YW_STATUS"), ywStatus);

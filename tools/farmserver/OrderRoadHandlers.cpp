@@ -66,17 +66,23 @@ qint64 nextId(FarmServer &server)
     return id;
 }
 
-void setOrderStatus(FarmServer &server, const QString &transId, int status)
+void updateOrder(FarmServer &server, const QString &transId, const std::function<void(QVariantMap &)> &change, bool projects)
 {
-    QVariantList rows = orders(server);
+    const QString list = key(projects ? "business.projectOrders" : "business.orders");
+    QVariantList rows = world(server).value(list).toList();
     for (QVariant &row : rows) {
         QVariantMap map = row.toMap();
         if (map.value(key("TRANS_ID")).toString() == transId) {
-            setOrderState(map, status);
+            change(map);
             row = map;
         }
     }
-    world(server).insert(key("business.orders"), rows);
+    world(server).insert(list, rows);
+}
+
+void setOrderStatus(FarmServer &server, const QString &transId, int status, bool projects)
+{
+    updateOrder(server, transId, [status](QVariantMap &row) { setOrderState(row, status); }, projects);
 }
 
 QStringList uploadRowsOf(FarmServer &server, const QString &transId)
@@ -175,7 +181,7 @@ void handleStartUpload(FarmSession &s, const ReceivedFrame &req)
     const qint64 total = qint64(body.value(key("totalSize")).toDouble());
     const bool refused = world(server).value(key("orders.refuseUpload")).toStringList().contains(orderId);
     if (!refused && hasOrder(server, orderId))
-        setOrderStatus(server, orderId, 3);   // its files are on their way
+        setOrderStatus(server, orderId, proto::orderStatus::kUploading);   // its files are on their way
     const int farm = world(server).value(key("orders.uploadFarm"), 1).toInt();
     reply(s, req, 0, "{" + field("orderId", quoted(orderId)) + "," + field("farmID", number(farm)) + ","
                          + field("uploadable", refused ? "0" : "1") + "," + field("capacity", "1099511627776") + ","

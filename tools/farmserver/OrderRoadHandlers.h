@@ -17,7 +17,10 @@
 
 #include "JsonShape.h"
 
+#include <functional>
+
 #include <QByteArray>
+#include <QVariantMap>
 #include <QList>
 #include <QString>
 
@@ -33,8 +36,11 @@ struct ResultFile_c
 
 // The next id the business server hands out (orders, upload rows, results).
 qint64 nextId(FarmServer &server);
+// Changes the order rows (online, or the project list's) with this number.
+void updateOrder(FarmServer &server, const QString &transId, const std::function<void(QVariantMap &)> &change,
+                 bool projects = false);
 // Sets an order row's status (and the render state shown beside it).
-void setOrderStatus(FarmServer &server, const QString &transId, int status);
+void setOrderStatus(FarmServer &server, const QString &transId, int status, bool projects = false);
 // The ids of the upload rows 1/1 gave an order, and the order an upload row belongs to ("" if none).
 QStringList uploadRowsOf(FarmServer &server, const QString &transId);
 QString orderOfUploadRow(FarmServer &server, qint64 fileId);
