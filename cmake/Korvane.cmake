@@ -6,6 +6,26 @@ option(KORVANE_WERROR "Treat compiler warnings as errors" OFF)
 add_library(korvane_cxx INTERFACE)
 target_compile_features(korvane_cxx INTERFACE cxx_std_17)
 target_compile_options(korvane_cxx INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
+# How much debug information optimised builds carry: "full" (-g, the default), "lines" (-g1: line
+# tables, enough for gdb and sanitizer stack traces at a fraction of the disk) or "none". The test run
+# uses "lines": some CI machines have little disk, and full debug information in every test binary
+# comes to several gigabytes.
+set(KORVANE_DEBUG_INFO "full" CACHE STRING "Debug information: full, lines or none")
+set_property(CACHE KORVANE_DEBUG_INFO PROPERTY STRINGS full lines none)
+if(NOT KORVANE_DEBUG_INFO MATCHES "^(full|lines|none)$")
+  message(FATAL_ERROR "KORVANE_DEBUG_INFO must be full, lines or none, not '${KORVANE_DEBUG_INFO}'")
+endif()
+if(NOT KORVANE_DEBUG_INFO STREQUAL "full")
+  set(_g "")
+  if(KORVANE_DEBUG_INFO STREQUAL "lines")
+    set(_g "-g1")
+  endif()
+  foreach(_lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1${_g}\\2" CMAKE_${_lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1${_g}\\2" CMAKE_${_lang}_FLAGS_DEBUG "${CMAKE_${_lang}_FLAGS_DEBUG}")
+  endforeach()
+endif()
+
 # The sanitizer build (CI): AddressSanitizer and UndefinedBehaviorSanitizer, every finding fatal.
 option(KORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(KORVANE_SANITIZE)

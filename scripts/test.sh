@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# Line tables only (KORVANE_DEBUG_INFO=full keeps everything): full debug information in every test
+# binary of both builds takes several gigabytes, more than some machines have free.
+export KORVANE_CMAKE_ARGS="-DKORVANE_DEBUG_INFO=${KORVANE_DEBUG_INFO:-lines} ${KORVANE_CMAKE_ARGS:-}"
 scripts/build.sh
 (
   export QT_QPA_PLATFORM=offscreen
