@@ -323,7 +323,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>共0条记录，每页0条，共0页</source>
-        <translation>0 records, 0 per page, 0 pages</translation>
+        <translation>Records: 0, per page: 0, pages: 0</translation>
     </message>
     <message>
         <source>Korvane•Lumeno渲版</source>
@@ -335,7 +335,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>共%1条记录，每页%2条，共%3页</source>
-        <translation>%1 records, %2 per page, %3 pages</translation>
+        <translation>Records: %1, per page: %2, pages: %3</translation>
     </message>
     <message>
         <source>%1消息</source>
@@ -574,7 +574,7 @@ Closing in %1 s</translation>
     <name>FormOrderList_online</name>
     <message>
         <source>共%1条记录，每页%2条，共%3页</source>
-        <translation>%1 records in all, %2 per page, %3 pages</translation>
+        <translation>Records: %1, per page: %2, pages: %3</translation>
     </message>
     <message>
         <source>任务名</source>

@@ -239,7 +239,7 @@ void tst_EnglishScreens::screens()
     auto *pageInfo = orders->findChild<QLabel *>(QStringLiteral("m_labelPageInfo"));
     QVERIFY(pageInfo);
     const int rows = table->model()->rowCount();
-    QCOMPARE(pageInfo->text(), english ? QStringLiteral("%1 records in all, 30 per page, 1 pages").arg(rows)
+    QCOMPARE(pageInfo->text(), english ? QStringLiteral("Records: %1, per page: 30, pages: 1").arg(rows)
                                        : QStringLiteral("共%1条记录，每页30条，共1页").arg(rows));
     const QStringList orderTexts = visibleTexts(w, farm);
     save(w, language, "orders");
