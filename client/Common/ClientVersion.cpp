@@ -11,7 +11,8 @@ QString g_version;
 QString ClientVersion::current()
 {
     QMutexLocker lock(&g_versionMutex);
-    return g_version;
+    // Until start-up stores one, the built-in version (never an empty "V").
+    return g_version.isEmpty() ? builtIn() : g_version;
 }
 
 void ClientVersion::setCurrent(const QString &version)

@@ -80,7 +80,16 @@ FormMySettings::FormMySettings(QWidget *parent)
         m_labelTitle1->setFixedWidth(110);
         m_labelTitle2->setFixedWidth(100);
         m_labelTitle3->setFixedWidth(115);
-        m_checkBoxAutoGetResult->setFixedWidth(300);
+    }
+    // Widths were set for the Chinese texts: a longer translation widens its widget instead of being
+    // cut off.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_checkBoxAutoGetResult, m_checkBoxAutoRun, m_pbPlugin, m_pbPlgList}) {
+        w->ensurePolished();
+        const int need = w->sizeHint().width();
+        if (need > w->maximumWidth())
+            w->setMaximumWidth(need);
+        if (need > w->minimumWidth())
+            w->setMinimumWidth(need);
     }
     m_strAutoSendResult = QStringLiteral("0");
 }

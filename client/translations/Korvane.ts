@@ -465,7 +465,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>渲染结果自动推送（推荐）                        </source>
-        <translation>Push render results automatically (recommended)</translation>
+        <translation>Push results automatically (recommended)</translation>
     </message>
     <message>
         <source>启动设置</source>
@@ -473,7 +473,7 @@ Closing in %1 s</translation>
     </message>
     <message>
         <source>开机自动启动Korvane客户端</source>
-        <translation>Start the Korvane client when Windows starts</translation>
+        <translation>Start the Korvane client automatically</translation>
     </message>
     <message>
         <source>插件设置</source>

@@ -5,6 +5,8 @@
 
 #include "CommonFunc.h"
 #include "CoverStackedWidget.h"
+#include "Dialog.h"
+#include "FormFloatMessage.h"
 #include "FormOrderList_online.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
@@ -15,6 +17,7 @@
 #include "StartUp.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
@@ -207,10 +210,13 @@ void tst_EnglishScreens::screens()
     QCOMPARE(StartUp::installTranslator(translator), english);
     const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
 
-    // Farm data shown as sent: the user's nickname, the order names and the announcement strips.
+    // Farm data shown as sent: the user's nickname, the order names, the announcement strips and the
+    // messages.
     Exceptions farm;
     farm.widgets << QStringLiteral("userLabel") << QStringLiteral("m_widgetAnnouncement");
     farm.columns << QStringLiteral("m_tableWidget:%1").arg(int(OrderListModel::ColName));
+    // The message centre's type and text columns.
+    farm.columns << QStringLiteral("tw:1") << QStringLiteral("tw:2");
 
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
@@ -273,6 +279,49 @@ void tst_EnglishScreens::screens()
         save(w, language, tab.button);
         if (english)
             QVERIFY2(withCjk(texts).isEmpty(), qPrintable(withCjk(texts).join(QLatin1Char('\n'))));
+    }
+
+    // The tray's menu while logged in.
+    QMenu *tray = dlg.trayMenu();
+    QVERIFY(tray);
+    QStringList trayTexts;
+    for (const QAction *a : tray->actions())
+        trayTexts << QStringLiteral("tray [menu]: ") + a->text();
+    QVERIFY2(shows(trayTexts, QStringLiteral("tray"), "menu", english ? QStringLiteral("&Quit") : QStringLiteral("退出(&Q)")),
+             qPrintable(trayTexts.join(QLatin1Char('\n'))));
+    if (english)
+        QVERIFY2(withCjk(trayTexts).isEmpty(), qPrintable(withCjk(trayTexts).join(QLatin1Char('\n'))));
+
+    // The dialogs of the main menu, each shown in turn over the window.
+    const struct
+    {
+        const char *name;
+        void (MainWindow::*show)();
+        const char *shows; // a text the dialog must show, in both languages
+    } dialogs[] = {{"settings", &MainWindow::slotShowSettings, nullptr},
+                   {"messages", &MainWindow::slotShowMessageCenter, nullptr},
+                   {"about", &MainWindow::slotShowAbout, "V4.5.3.17"},
+                   {"plugins", &MainWindow::slotShowPluginManageForm, nullptr}};
+    for (const auto &d : dialogs) {
+        (w->*d.show)();
+        QWidget *shown = nullptr;
+        // The dialog frame, not a pushed message that may float over the window meanwhile.
+        QTRY_VERIFY2_WITH_TIMEOUT((shown = [] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && qobject_cast<Dialog *>(top) && !top->findChild<FormFloatMessage *>())
+                    return top;
+            }
+            return static_cast<QWidget *>(nullptr);
+        }()) != nullptr, d.name, 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QTest::qWait(100);
+        const QStringList texts = visibleTexts(shown, farm);
+        save(shown, language, d.name);
+        if (d.shows)
+            QVERIFY2(texts.join(QLatin1Char('\n')).contains(QLatin1String(d.shows)), qPrintable(texts.join(QLatin1Char('\n'))));
+        if (english)
+            QVERIFY2(withCjk(texts).isEmpty(), qPrintable(QLatin1String(d.name) + QLatin1Char('\n') + withCjk(texts).join(QLatin1Char('\n'))));
+        shown->hide();
     }
 }
 
