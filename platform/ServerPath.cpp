@@ -1,12 +1,10 @@
 #include "ServerPath.h"
 
+#include "PathChars.h"
+
 namespace platform {
 
 namespace {
-
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Absolute segments with "." and ".." folded; false for a relative path or ".." above the root.
 bool normalise(const std::string &path, std::vector<std::string> *out)
@@ -49,7 +47,7 @@ bool isSafeServerSegment(const std::string &segment)
     if (segment.empty() || segment == "." || segment == "..")
         return false;
     for (char c : segment) {
-        if (c == '\0' || isSeparator(c))
+        if (c == '\0' || isPathSeparator(c))
             return false;
     }
     if (segment.size() >= 2 && isAsciiLetter(segment[0]) && segment[1] == ':')
@@ -60,12 +58,12 @@ bool isSafeServerSegment(const std::string &segment)
 bool splitServerPath(const std::string &path, std::vector<std::string> *segments)
 {
     segments->clear();
-    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]))
+    if (path.size() >= 2 && isPathSeparator(path[0]) && isPathSeparator(path[1]))
         return false; // "\\server\share"
     std::string current;
     std::vector<std::string> parts;
     for (char c : path) {
-        if (isSeparator(c)) {
+        if (isPathSeparator(c)) {
             if (!current.empty())
                 parts.push_back(current);
             current.clear();

@@ -1,5 +1,6 @@
 #include "WinPath.h"
 
+#include "PathChars.h"
 #include "Registry.h"
 
 #include <vector>
@@ -7,10 +8,6 @@
 namespace platform {
 
 namespace {
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -29,7 +26,7 @@ std::vector<std::string> splitSegments(const std::string &path, std::size_t from
     std::vector<std::string> segments;
     std::string current;
     for (std::size_t i = from; i < path.size(); ++i) {
-        if (isSeparator(path[i])) {
+        if (isPathSeparator(path[i])) {
             if (!current.empty())
                 segments.push_back(current);
             current.clear();
@@ -115,7 +112,7 @@ std::string dataHome()
 bool hasDrivePrefix(const std::string &path)
 {
     return path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':'
-           && (path.size() == 2 || isSeparator(path[2]));
+           && (path.size() == 2 || isPathSeparator(path[2]));
 }
 
 WinPathRoots currentWinPathRoots()
@@ -136,7 +133,7 @@ std::string windowsToHostPath(const std::string &path, const WinPathRoots &roots
 {
     if (path.empty() || path.find('\0') != std::string::npos)
         return std::string();
-    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]))
+    if (path.size() >= 2 && isPathSeparator(path[0]) && isPathSeparator(path[1]))
         return std::string(); // UNC: no counterpart here
     if (path[0] == '/') {
         std::vector<std::string> segments = splitSegments(path, 0);

@@ -20,11 +20,6 @@
 
 namespace {
 
-std::string gbk(const char *utf8)
-{
-    return wideToCodePage(utf8ToWide(utf8), 936);
-}
-
 double number(const Json::Value &object, const char *key, double missing)
 {
     const Json::Value &v = object[key];
@@ -128,16 +123,16 @@ std::wstring Trelvix::updatePriceDisplay(const TrelvixMessageTable &texts, const
     const std::string answer = net.requestPrice(params, request.speed, request.render.frames.sequenceType == 1 ? 1 : 0);
     if (!net.errorText.empty())
         return net.errorText;
-    std::string log = "GetPrice String\r\n" + answer + "\r\n" + gbk("开始转换JSON\r\n");
+    std::string log = "GetPrice String\r\n" + answer + "\r\n" + utf8ToGbk("开始转换JSON\r\n");
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string why;
     if (answer.empty() || !reader->parse(answer.data(), answer.data() + answer.size(), &value, &why) || !value.isObject()) {
-        appendPriceLog(log + gbk("转换失败\r\n"));
+        appendPriceLog(log + utf8ToGbk("转换失败\r\n"));
         return texts.netReplyFormatError;
     }
-    appendPriceLog(log + gbk("转换成功\r\n"));
+    appendPriceLog(log + utf8ToGbk("转换成功\r\n"));
     const std::string status = value["status"].isString() ? value["status"].asString() : std::string();
     std::string line;
     if (status == "00") {
@@ -147,7 +142,7 @@ std::wstring Trelvix::updatePriceDisplay(const TrelvixMessageTable &texts, const
         line = texts.priceFeeLabel + formatPrice(total);
         // Without a discount the price is not discounted.
         if (number(value, "discount", 1.0) < 1.0)
-            line += gbk("  (原价:") + formatPrice(original) + ")";
+            line += utf8ToGbk("  (原价:") + formatPrice(original) + ")";
     } else if (status == "10") {
         line = texts.pricePluginVersionWrong;
     } else {

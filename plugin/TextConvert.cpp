@@ -53,3 +53,8 @@ std::wstring ansiToWide(std::string text)
 {
     return codePageToWide(std::move(text), 936);
 }
+
+std::string utf8ToGbk(const char *utf8)
+{
+    return wideToCodePage(utf8ToWide(utf8), 936);
+}

@@ -16,3 +16,5 @@ std::wstring ansiToWide(std::string text);
 std::wstring utf8ToWide(std::string text);
 std::string wideToCodePage(std::wstring text, UINT codePage);
 std::wstring codePageToWide(std::string text, UINT codePage);
+// UTF-8 as code page 936 (the plug-in's Chinese texts), whatever the ANSI code page is.
+std::string utf8ToGbk(const char *utf8);

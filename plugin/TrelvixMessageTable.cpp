@@ -7,14 +7,8 @@
 
 #include <vector>
 
+// The narrow texts are kept in code page 936 whatever the system's code page is (utf8ToGbk).
 namespace {
-
-
-// The narrow texts are kept in code page 936 whatever the system's code page is.
-std::string gbk(const char *utf8)
-{
-    return wideToCodePage(utf8ToWide(utf8), 936);
-}
 
 std::wstring readLanguage()
 {
@@ -177,18 +171,18 @@ void TrelvixMessageTable::fillEnglish()
     priceModelParamsHeader = L"Model Params";
     pricePhotonParamsHeader = L"Photo Params";
     priceParamsException = L"Params exception";
-    priceFeeLabel = gbk("Total price of parameters：");
-    priceSpeedText = gbk("Rendering speed：");
-    pricePerFrame = gbk(" ￥/Frame)");
-    pricePerPicture = gbk(" ￥/Picture)");
-    priceCurrency = gbk(" ￥");
-    priceTotalOpen = gbk("Total price：[");
-    priceModelTotalOpen = gbk("Model total price：(");
-    pricePhotonParams = gbk("Photon parameters price：");
-    priceTotalText = gbk("Total price： ");
-    priceBaseText = gbk("Base price：");
-    priceParamsWrong = gbk("Model parameters or photon parameters error");
-    pricePluginVersionWrong = gbk("Plug-in version error."); // the price line needs a text
+    priceFeeLabel = utf8ToGbk("Total price of parameters：");
+    priceSpeedText = utf8ToGbk("Rendering speed：");
+    pricePerFrame = utf8ToGbk(" ￥/Frame)");
+    pricePerPicture = utf8ToGbk(" ￥/Picture)");
+    priceCurrency = utf8ToGbk(" ￥");
+    priceTotalOpen = utf8ToGbk("Total price：[");
+    priceModelTotalOpen = utf8ToGbk("Model total price：(");
+    pricePhotonParams = utf8ToGbk("Photon parameters price：");
+    priceTotalText = utf8ToGbk("Total price： ");
+    priceBaseText = utf8ToGbk("Base price：");
+    priceParamsWrong = utf8ToGbk("Model parameters or photon parameters error");
+    pricePluginVersionWrong = utf8ToGbk("Plug-in version error."); // the price line needs a text
 }
 
 void TrelvixMessageTable::fillChinese()
@@ -314,17 +308,17 @@ void TrelvixMessageTable::fillChinese()
     priceModelParamsHeader = L"模型各项参数价格如下：";
     pricePhotonParamsHeader = L"光子各项参数价格如下：";
     priceParamsException = L"参数异常导致总价异常";
-    priceFeeLabel = gbk("费用(渲染币)：");
-    priceSpeedText = gbk("渲 染 速 度：");
-    pricePerFrame = gbk(" 元/帧)");
-    pricePerPicture = gbk(" 元/张)");
-    priceCurrency = gbk(" 元");
-    priceTotalOpen = gbk("总价格为：");
-    priceModelTotalOpen = gbk("模型总价：(");
-    pricePhotonParams = gbk("光子参数价格：");
-    priceTotalText = gbk("总价格为： ");
-    priceBaseText = gbk("基价：");
-    priceParamsWrong = gbk("模型参数或光子参数有误。");
-    priceFramePriceLabel = gbk("综合运算单帧价格为:");
-    pricePluginVersionWrong = gbk("插件版本错误。");
+    priceFeeLabel = utf8ToGbk("费用(渲染币)：");
+    priceSpeedText = utf8ToGbk("渲 染 速 度：");
+    pricePerFrame = utf8ToGbk(" 元/帧)");
+    pricePerPicture = utf8ToGbk(" 元/张)");
+    priceCurrency = utf8ToGbk(" 元");
+    priceTotalOpen = utf8ToGbk("总价格为：");
+    priceModelTotalOpen = utf8ToGbk("模型总价：(");
+    pricePhotonParams = utf8ToGbk("光子参数价格：");
+    priceTotalText = utf8ToGbk("总价格为： ");
+    priceBaseText = utf8ToGbk("基价：");
+    priceParamsWrong = utf8ToGbk("模型参数或光子参数有误。");
+    priceFramePriceLabel = utf8ToGbk("综合运算单帧价格为:");
+    pricePluginVersionWrong = utf8ToGbk("插件版本错误。");
 }

@@ -25,11 +25,6 @@ const char kDefaultPriceServer[] = "127.0.0.1:8081";
 constexpr int kDefaultJobPort = 46157;
 constexpr std::size_t kReplyBuffer = 102400;
 
-std::string gbk(const char *utf8)
-{
-    return wideToCodePage(utf8ToWide(utf8), 936);
-}
-
 std::string compact(const Json::Value &value)
 {
     Json::StreamWriterBuilder builder;
@@ -66,7 +61,7 @@ std::string localTimeText()
     const std::string text = std::to_string(t.tm_year + 1900) + "年" + std::to_string(t.tm_mon + 1) + "月"
         + std::to_string(t.tm_mday) + "日" + std::to_string(t.tm_hour) + "时" + std::to_string(t.tm_min) + "分"
         + std::to_string(t.tm_sec) + "秒\n";
-    return gbk(text.c_str());
+    return utf8ToGbk(text.c_str());
 }
 
 // 64-bit size of a file, -1 when it does not exist.
@@ -248,9 +243,9 @@ void TrelvixNet::sendJobToClient(Json::Value &job, const Json::Value &priceParam
     const std::string json = compact(job);
 
     std::string record = localTimeText();
-    record += gbk("插件发送给客户端的数据流\n∨∨∨∨∨∨\n");
+    record += utf8ToGbk("插件发送给客户端的数据流\n∨∨∨∨∨∨\n");
     record += utf8ToAnsi(json);
-    record += gbk("\n∧∧∧∧∧∧\n----------------------------------------------\n");
+    record += utf8ToGbk("\n∧∧∧∧∧∧\n----------------------------------------------\n");
     writeLog(kSendLog, record, 30000);
 
     const std::string header = pluginFrameHeader(json.size());
@@ -308,9 +303,9 @@ std::string TrelvixNet::requestPrice(Json::Value &priceParams, int speed, int ra
             priceParams["render_rate"] = "0";
     }
     const std::string body = "params=" + formEncode(compact(priceParams));
-    log += gbk("请求参数\r\n") + body + "\r\n" + gbk("准备连接服务器");
+    log += utf8ToGbk("请求参数\r\n") + body + "\r\n" + utf8ToGbk("准备连接服务器");
     const std::string reply = utf8ToAnsi(httpPost(body, log));
-    log += gbk("接收的数据\r\n") + reply + "\r\n";
+    log += utf8ToGbk("接收的数据\r\n") + reply + "\r\n";
     appendPriceLog(log, true);
     const std::size_t open = reply.find('{');
     const std::size_t close = reply.rfind('}');
@@ -334,7 +329,7 @@ std::string TrelvixNet::buildRequest(const std::string &body) const
 std::string TrelvixNet::httpPost(const std::string &body, std::string &log)
 {
     const std::string request = buildRequest(body);
-    log += gbk("请求头组装完毕\r\n开始请求服务器\r\n");
+    log += utf8ToGbk("请求头组装完毕\r\n开始请求服务器\r\n");
     std::vector<char> reply(kReplyBuffer, '\0');
     std::size_t size = reply.size();
     if (connectAndSendData(hostName, hostPort, request.data(), request.size(), log, reply.data(), &size) != 0)

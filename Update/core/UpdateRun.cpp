@@ -36,11 +36,6 @@ constexpr int kMaxListBytes = 64 * 1024 * 1024;
 // Read size of the comparison pass.
 constexpr int kHashBlock = 64 * 1024;
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 QByteArray localHash(const QString &path)
 {
     return FileHasher::sha1OfFile(path, nullptr, kHashBlock).hex;
@@ -154,7 +149,7 @@ int UpdateRun::checkFileList()
     for (const FileItem &item : qAsConst(m_serverList.files)) {
         QString target;
         if (m_targets.clientFile(item, &target) != UpdateTargets::Target) {
-            qWarning().noquote() << "refused client file:" << quoted(item.path) << quoted(item.name);
+            qWarning().noquote() << "refused client file:" << quotedName(item.path) << quotedName(item.name);
             return UpdatePathRefused;
         }
         clientTargets << target;
@@ -163,7 +158,7 @@ int UpdateRun::checkFileList()
     for (PluginItem item : qAsConst(m_serverList.plugins)) {
         const UpdateTargets::Outcome outcome = m_targets.pluginFile(item, &item.localPath);
         if (outcome == UpdateTargets::Refused) {
-            qWarning().noquote() << "refused plug-in file:" << quoted(item.path) << quoted(item.name);
+            qWarning().noquote() << "refused plug-in file:" << quotedName(item.path) << quotedName(item.name);
             return UpdatePathRefused;
         }
         if (outcome == UpdateTargets::HostMissing)
@@ -176,7 +171,7 @@ int UpdateRun::checkFileList()
     for (const RegItem &item : qAsConst(m_serverList.regs)) {
         QString target;
         if (m_targets.updateFile(item.name, &target) != UpdateTargets::Target) {
-            qWarning().noquote() << "refused registry file:" << quoted(item.name);
+            qWarning().noquote() << "refused registry file:" << quotedName(item.name);
             return UpdatePathRefused;
         }
         regTargets << target;
@@ -184,7 +179,7 @@ int UpdateRun::checkFileList()
     for (const BatItem &item : qAsConst(m_serverList.bats)) {
         QString target;
         if (m_targets.updateFile(item.name, &target) != UpdateTargets::Target) {
-            qWarning().noquote() << "refused batch file:" << quoted(item.name);
+            qWarning().noquote() << "refused batch file:" << quotedName(item.name);
             return UpdatePathRefused;
         }
         batTargets << target;
@@ -195,29 +190,29 @@ int UpdateRun::checkFileList()
         const FileItem &item = m_serverList.files[i];
         const QString &local = clientTargets[i];
         if (!QFileInfo::exists(local)) {
-            qDebug().noquote() << quoted(local) + QStringLiteral("---not found !");
+            qDebug().noquote() << quotedName(local) + QStringLiteral("---not found !");
             m_updateList.files << item;
             changedTargets << local;
             continue;
         }
         const QByteArray hash = localHash(local);
         if (sameHash(hash, item.hashCode)) {
-            qDebug().noquote() << quoted(local) + QStringLiteral("---found ~");
+            qDebug().noquote() << quotedName(local) + QStringLiteral("---found ~");
             continue;
         }
-        qDebug().noquote() << quoted(local) + QStringLiteral("---hashCode is different !!");
+        qDebug().noquote() << quotedName(local) + QStringLiteral("---hashCode is different !!");
         qDebug().noquote() << QString::fromLatin1(hash);
         m_updateList.files << item;
         changedTargets << local;
     }
     for (const PluginItem &item : qAsConst(plugins)) {
         if (!QFileInfo::exists(item.localPath)) {
-            qDebug().noquote() << quoted(item.localPath) + QStringLiteral("---not found !");
+            qDebug().noquote() << quotedName(item.localPath) + QStringLiteral("---not found !");
             m_updateList.plugins << item;
         } else if (sameHash(localHash(item.localPath), item.hashCode)) {
-            qDebug().noquote() << quoted(item.localPath) + QStringLiteral("---found ~");
+            qDebug().noquote() << quotedName(item.localPath) + QStringLiteral("---found ~");
         } else {
-            qDebug().noquote() << quoted(item.localPath) + QStringLiteral("---old version !");
+            qDebug().noquote() << quotedName(item.localPath) + QStringLiteral("---old version !");
             m_updateList.plugins << item;
         }
     }
@@ -303,19 +298,19 @@ void UpdateRun::downloadFile()
     Download &d = m_downloads[m_next];
     const QFileInfo targetInfo(d.target);
     if (targetInfo.exists() && !targetInfo.isFile()) {
-        qWarning().noquote() << "cannot replace" << quoted(d.target) << ": not a file";
+        qWarning().noquote() << "cannot replace" << quotedName(d.target) << ": not a file";
         fail(UpdateWriteFailed);
         return;
     }
     if (!makeFolderFor(d.target)) {
-        qWarning().noquote() << "cannot make the folder of" << quoted(d.target);
+        qWarning().noquote() << "cannot make the folder of" << quotedName(d.target);
         fail(UpdateWriteFailed);
         return;
     }
     d.temp = d.target + QStringLiteral(".%1.kvupdate").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     m_tempFile = std::make_unique<QFile>(d.temp);
     if (!m_tempFile->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        qWarning().noquote() << "cannot write" << quoted(d.temp) << ':' << m_tempFile->errorString();
+        qWarning().noquote() << "cannot write" << quotedName(d.temp) << ':' << m_tempFile->errorString();
         m_tempFile.reset();
         d.temp.clear();
         fail(UpdateWriteFailed);
@@ -325,7 +320,7 @@ void UpdateRun::downloadFile()
         qDebug().noquote() << d.target;
     m_hash.reset();
     const QString address = m_config.fileUrl(d.request);
-    qDebug().noquote() << quoted(address);
+    qDebug().noquote() << quotedName(address);
     m_fetch = m_ports.network->get(address, this);
     connect(m_fetch, &UpdateFetch::data, this, &UpdateRun::onFileData);
     connect(m_fetch, &UpdateFetch::finished, this, &UpdateRun::onFileFinished);
@@ -336,7 +331,7 @@ void UpdateRun::onFileData(const QByteArray &bytes)
     if (!m_tempFile)
         return;
     if (m_tempFile->write(bytes) != bytes.size()) {
-        qWarning().noquote() << "cannot write" << quoted(m_tempFile->fileName()) << ':' << m_tempFile->errorString();
+        qWarning().noquote() << "cannot write" << quotedName(m_tempFile->fileName()) << ':' << m_tempFile->errorString();
         fail(UpdateWriteFailed);
         return;
     }
@@ -358,13 +353,13 @@ void UpdateRun::onFileFinished(int error)
     const bool written = flushed && m_tempFile->error() == QFileDevice::NoError;
     m_tempFile.reset();
     if (!written) {
-        qWarning().noquote() << "cannot write" << quoted(d.temp);
+        qWarning().noquote() << "cannot write" << quotedName(d.temp);
         fail(UpdateWriteFailed);
         return;
     }
     const QByteArray got = m_hash.result().toHex();
     if (!sameHash(got, d.hashCode)) {
-        qWarning().noquote() << "hash check failed for" << quoted(d.request) << ": got" << got << "listed" << d.hashCode;
+        qWarning().noquote() << "hash check failed for" << quotedName(d.request) << ": got" << got << "listed" << d.hashCode;
         fail(UpdateHashMismatch);
         return;
     }
@@ -385,13 +380,13 @@ int UpdateRun::putInPlace()
             r.backup = backupName(d.target);
             QFile::remove(r.backup);
             if (!QFile::rename(d.target, r.backup)) {
-                qWarning().noquote() << "cannot replace" << quoted(d.target);
+                qWarning().noquote() << "cannot replace" << quotedName(d.target);
                 rollBack(done);
                 return UpdateWriteFailed;
             }
         }
         if (!QFile::rename(d.temp, d.target)) {
-            qWarning().noquote() << "cannot put" << quoted(d.target) << "in place";
+            qWarning().noquote() << "cannot put" << quotedName(d.target) << "in place";
             if (!r.backup.isEmpty())
                 QFile::rename(r.backup, d.target);
             rollBack(done);
@@ -416,7 +411,7 @@ void UpdateRun::rollBack(const QList<Replaced> &done)
         const Replaced &r = done[i];
         QFile::remove(r.target);
         if (!r.backup.isEmpty() && !QFile::rename(r.backup, r.target))
-            qWarning().noquote() << "cannot restore" << quoted(r.target) << "from" << quoted(r.backup);
+            qWarning().noquote() << "cannot restore" << quotedName(r.target) << "from" << quotedName(r.backup);
     }
 }
 
@@ -450,7 +445,7 @@ void UpdateRun::runNextInstallStep()
     const QString file = m_installSteps[m_next];
     // What runs is exactly what the list named, even if the folder changed since the download.
     if (!sameHash(localHash(file), m_installHashes[m_next])) {
-        qWarning().noquote() << "staged file changed before it ran:" << quoted(file);
+        qWarning().noquote() << "staged file changed before it ran:" << quotedName(file);
         fail(UpdateHashMismatch);
         return;
     }
@@ -460,7 +455,7 @@ void UpdateRun::runNextInstallStep()
     m_ports.system->run(program, {file}, m_config.currentDir, [self, file](int exitCode) {
         if (!self || !self->m_running)
             return;
-        qDebug().noquote() << quoted(file) << "ended with" << exitCode;
+        qDebug().noquote() << quotedName(file) << "ended with" << exitCode;
         ++self->m_next;
         self->runNextInstallStep();
     });
@@ -470,7 +465,7 @@ void UpdateRun::startClient()
 {
     const QString program = clientProgram();
     if (!m_ports.system->startDetached(program, QStringList(), m_config.currentDir))
-        qWarning().noquote() << "cannot start the client:" << quoted(program);
+        qWarning().noquote() << "cannot start the client:" << quotedName(program);
     m_running = false;
     emit quit();
     emit ended();

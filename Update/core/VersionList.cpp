@@ -5,11 +5,6 @@
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // The attributes of one item, each logged quoted on a line of its own.
 QStringList readAttributes(const QDomElement &item, const QStringList &names, QStringList *log)
 {
@@ -17,7 +12,7 @@ QStringList readAttributes(const QDomElement &item, const QStringList &names, QS
     for (const QString &name : names) {
         values << item.attribute(name);
         if (log)
-            *log << name + QLatin1Char(':') + quoted(values.last());
+            *log << name + QLatin1Char(':') + quotedName(values.last());
     }
     return values;
 }
@@ -35,7 +30,7 @@ bool VersionList::parse(const QByteArray &body, VersionList *list, QStringList *
     }
     const QDomElement root = doc.documentElement();
     if (log)
-        *log << QStringLiteral("version:") + quoted(root.attribute(QStringLiteral("version")));
+        *log << QStringLiteral("version:") + quotedName(root.attribute(QStringLiteral("version")));
 
     const QString name = QStringLiteral("name");
     const QString path = QStringLiteral("path");

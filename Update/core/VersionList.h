@@ -18,6 +18,12 @@
 #include <QString>
 #include <QStringList>
 
+// A name in double quotes, as the update log lines write them.
+inline QString quotedName(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 struct FileItem
 {
     QString name;

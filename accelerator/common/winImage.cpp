@@ -6,7 +6,6 @@
 #include <QFile>
 
 namespace {
-constexpr std::uint32_t kErrorResourceNotFound = 1814; // ERROR_RESOURCE_NAME_NOT_FOUND
 constexpr std::int32_t kInvalidData = static_cast<std::int32_t>(0x8007000Du);
 } // namespace
 
@@ -32,7 +31,7 @@ void CImageResource::Load(QImage *image, int id, Type type)
 {
     const QString path = Path(id, type);
     if (!QFile::exists(path))
-        QZV_THROW_WIN32(kErrorResourceNotFound, "CImageResource::Load");
+        QZV_THROW_WIN32(wincode::ERROR_RESOURCE_NAME_NOT_FOUND_, "CImageResource::Load");
     QImage loaded(path);
     if (loaded.isNull())
         QZV_THROW(kInvalidData, "CImageResource::Load");

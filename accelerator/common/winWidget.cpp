@@ -10,7 +10,6 @@
 #include <QPalette>
 
 namespace {
-constexpr std::uint32_t kErrorResourceNotFound = 1814;
 constexpr qreal kCorner = 3.5; // 7 x 7 corner ellipses
 } // namespace
 
@@ -78,7 +77,7 @@ void CImageButton::AddIcon(int id)
 {
     const QPixmap icon = CImageResource::Pixmap(id, CImageResource::Icon);
     if (icon.isNull())
-        QZV_THROW_WIN32(kErrorResourceNotFound, "CImageButton::AddIcon");
+        QZV_THROW_WIN32(wincode::ERROR_RESOURCE_NAME_NOT_FOUND_, "CImageButton::AddIcon");
     m_images.append(icon);
     update();
 }
@@ -87,7 +86,7 @@ void CImageButton::AddBitmap(int id)
 {
     QPixmap bitmap = CImageResource::Pixmap(id, CImageResource::Bitmap);
     if (bitmap.isNull())
-        QZV_THROW_WIN32(kErrorResourceNotFound, "CImageButton::AddBitmap");
+        QZV_THROW_WIN32(wincode::ERROR_RESOURCE_NAME_NOT_FOUND_, "CImageButton::AddBitmap");
     if (!m_sizeImage.isEmpty())
         bitmap = bitmap.scaled(m_sizeImage);
     bitmap.setMask(bitmap.createMaskFromColor(kNone, Qt::MaskInColor));

@@ -10,7 +10,7 @@
 #include <QPainter>
 
 namespace {
-const QColor kTitle(0xEC, 0xF0, 0xE5);
+const QColor kStandardTitle(0xEC, 0xF0, 0xE5);
 }
 
 CStandardDialog::CStandardDialog(int templateId, const QSize &templateSize, const QColor &colorKey, quint32 flags,
@@ -83,7 +83,7 @@ void CStandardDialog::PaintTitle(QPainter &p)
     if (!m_hTitleIcon.isNull())
         p.drawPixmap(QRect(10, 12, 21, 19), m_hTitleIcon);
     p.setFont(m_fontTitle);
-    p.setPen(kTitle);
+    p.setPen(kStandardTitle);
     const QRect r = TitleRect();
     p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetrics(m_fontTitle).elidedText(windowTitle(), Qt::ElideRight, r.width()));

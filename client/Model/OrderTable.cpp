@@ -11,7 +11,7 @@
 namespace {
 // Row ids, process-wide: one counter for the online and the committed lists, one for projects.
 QAtomicInt s_onlineCounter;
-QAtomicInt s_projectCounter;
+QAtomicInt s_offlineCounter;
 
 void readPaging(const QJsonObject &obj, QString *targetId, int *page, qint64 *total)
 {
@@ -156,7 +156,7 @@ void OrderTable::parseOrderList_Offline(QJsonObject obj)
     }
     for (OrderMsg_c &order : rows)
         order.uploadProgress = 100;
-    merge(m_offline, s_projectCounter, rows);
+    merge(m_offline, s_offlineCounter, rows);
 }
 
 QList<OrderMsg_c> OrderTable::getOrderList_Online()

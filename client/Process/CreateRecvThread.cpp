@@ -7,17 +7,17 @@
 
 namespace {
 
-const char *const kNames[] = {"RecvProcess", "RecvProcess_FileUpload", "RecvProcess_FileDownload", "RecvProcess_WebDisk"};
+const char *const kRecvNames[] = {"RecvProcess", "RecvProcess_FileUpload", "RecvProcess_FileDownload", "RecvProcess_WebDisk"};
 
-QString threadName(int kind)
+QString recvThreadName(int kind)
 {
-    return QString::fromLatin1(kind >= 0 && kind <= 3 ? kNames[kind] : "RecvProcess_none");
+    return QString::fromLatin1(kind >= 0 && kind <= 3 ? kRecvNames[kind] : "RecvProcess_none");
 }
 
 } // namespace
 
 CreateRecvThread::CreateRecvThread(TablesProcess *tables, int kind, QObject *parent)
-    : WorkerThreadBase(threadName(kind), parent)
+    : WorkerThreadBase(recvThreadName(kind), parent)
     , m_pTablesProcess(tables)
     , m_nKind(kind)
 {

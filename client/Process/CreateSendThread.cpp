@@ -7,17 +7,17 @@
 
 namespace {
 
-const char *const kNames[] = {"SendProcess", "SendProcess_FileUpload", "SendProcess_FileDownload", "SendProcess_WebDisk"};
+const char *const kSendNames[] = {"SendProcess", "SendProcess_FileUpload", "SendProcess_FileDownload", "SendProcess_WebDisk"};
 
-QString threadName(int kind)
+QString sendThreadName(int kind)
 {
-    return QString::fromLatin1(kind >= 0 && kind <= 3 ? kNames[kind] : "SendProcess_none");
+    return QString::fromLatin1(kind >= 0 && kind <= 3 ? kSendNames[kind] : "SendProcess_none");
 }
 
 } // namespace
 
 CreateSendThread::CreateSendThread(TablesProcess *tables, int kind, QObject *parent)
-    : WorkerThreadBase(threadName(kind), parent)
+    : WorkerThreadBase(sendThreadName(kind), parent)
     , m_pTablesProcess(tables)
     , m_nKind(kind)
 {

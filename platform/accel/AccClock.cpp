@@ -9,8 +9,8 @@ namespace platform::acc {
 namespace {
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
 constexpr std::uint64_t kEpochShift = 116444736000000000ull;
-SystemClock g_system;
-Clock *g_clock = &g_system;
+SystemClock g_systemClock;
+Clock *g_clock = &g_systemClock;
 } // namespace
 
 std::uint64_t SystemClock::systemTime()
@@ -40,7 +40,7 @@ Clock &clock()
 
 void setClock(Clock *c)
 {
-    g_clock = c ? c : &g_system;
+    g_clock = c ? c : &g_systemClock;
 }
 
 } // namespace platform::acc

@@ -27,7 +27,7 @@ bool samePathIgnoringCase(const std::string &a, const char *b)
     return i == a.size() && !b[i];
 }
 
-DevicePort *g_port = nullptr;
+DevicePort *g_devicePort = nullptr;
 
 } // namespace
 
@@ -129,16 +129,16 @@ void DevicePort::complete(Overlapped *overlapped, std::uint32_t status, std::uin
 
 DevicePort &devicePort()
 {
-    if (!g_port) {
+    if (!g_devicePort) {
         static DaemonDevice daemon;
-        g_port = &daemon;
+        g_devicePort = &daemon;
     }
-    return *g_port;
+    return *g_devicePort;
 }
 
 void setDevicePort(DevicePort *port)
 {
-    g_port = port;
+    g_devicePort = port;
 }
 
 const char *controlCodeName(std::uint32_t code)

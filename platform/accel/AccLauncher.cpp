@@ -19,8 +19,8 @@ namespace platform::acc {
 
 namespace {
 
-Launcher g_system;
-Launcher *g_current = nullptr;
+Launcher g_systemLauncher;
+Launcher *g_launcher = nullptr;
 
 // pidfd -> pid of the processes startElevated handed out.
 std::mutex g_lock;
@@ -222,12 +222,12 @@ void Launcher::closeHandle(int processHandle)
 
 Launcher &launcher()
 {
-    return g_current ? *g_current : g_system;
+    return g_launcher ? *g_launcher : g_systemLauncher;
 }
 
 void setLauncher(Launcher *l)
 {
-    g_current = l;
+    g_launcher = l;
 }
 
 } // namespace platform::acc

@@ -14,8 +14,8 @@
 namespace platform::acc {
 
 namespace {
-LinuxNetConfig g_linux;
-NetConfigPort *g_port = &g_linux;
+LinuxNetConfig g_linuxNetConfig;
+NetConfigPort *g_netConfigPort = &g_linuxNetConfig;
 
 std::uint32_t ifTypeForHardware(unsigned short hatype, unsigned flags)
 {
@@ -137,12 +137,12 @@ bool LinuxNetConfig::guidToLuid(const std::string &guid, std::uint64_t *luid)
 
 NetConfigPort &netConfig()
 {
-    return *g_port;
+    return *g_netConfigPort;
 }
 
 void setNetConfig(NetConfigPort *port)
 {
-    g_port = port ? port : &g_linux;
+    g_netConfigPort = port ? port : &g_linuxNetConfig;
 }
 
 } // namespace platform::acc

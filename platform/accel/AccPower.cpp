@@ -8,8 +8,8 @@
 namespace platform::acc {
 
 namespace {
-Power g_system;
-Power *g_current = nullptr;
+Power g_systemPower;
+Power *g_power = nullptr;
 const char kSystemctl[] = "/usr/bin/systemctl";
 } // namespace
 
@@ -29,12 +29,12 @@ bool Power::restart()
 
 Power &power()
 {
-    return g_current ? *g_current : g_system;
+    return g_power ? *g_power : g_systemPower;
 }
 
 void setPower(Power *p)
 {
-    g_current = p;
+    g_power = p;
 }
 
 } // namespace platform::acc

@@ -14,8 +14,8 @@
 namespace platform::acc {
 
 namespace {
-LinuxProcesses g_linux;
-ProcessPort *g_port = &g_linux;
+LinuxProcesses g_linuxProcesses;
+ProcessPort *g_processPort = &g_linuxProcesses;
 
 bool readFile(const std::string &path, std::string *text)
 {
@@ -272,12 +272,12 @@ bool ProcessesFake::setPriorityClass(std::uint32_t pid, std::uint32_t cls)
 
 ProcessPort &processes()
 {
-    return *g_port;
+    return *g_processPort;
 }
 
 void setProcesses(ProcessPort *port)
 {
-    g_port = port ? port : &g_linux;
+    g_processPort = port ? port : &g_linuxProcesses;
 }
 
 } // namespace platform::acc

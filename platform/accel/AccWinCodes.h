@@ -46,6 +46,7 @@ constexpr std::uint32_t ERROR_OPERATION_ABORTED_ = 995;
 constexpr std::uint32_t ERROR_IO_PENDING_ = 997;
 constexpr std::uint32_t ERROR_CANCELLED_ = 1223;
 constexpr std::uint32_t ERROR_INTERNAL_ERROR_ = 1359;
+constexpr std::uint32_t ERROR_RESOURCE_NAME_NOT_FOUND_ = 1814;
 
 // NTSTATUS words an OVERLAPPED's Internal carries
 constexpr std::uint32_t STATUS_SUCCESS_ = 0;

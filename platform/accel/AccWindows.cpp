@@ -6,7 +6,7 @@ namespace platform::acc {
 
 namespace {
 NoWindows g_none;
-WindowPort *g_port = &g_none;
+WindowPort *g_windowPort = &g_none;
 } // namespace
 
 WindowId WindowsFake::add(const WindowInfo &w)
@@ -122,12 +122,12 @@ bool WindowsFake::simpleDomUrl(AccNodeId node, std::string *url)
 
 WindowPort &windows()
 {
-    return *g_port;
+    return *g_windowPort;
 }
 
 void setWindows(WindowPort *port)
 {
-    g_port = port ? port : &g_none;
+    g_windowPort = port ? port : &g_none;
 }
 
 } // namespace platform::acc

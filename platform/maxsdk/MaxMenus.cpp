@@ -11,18 +11,6 @@ using namespace maxsdk;
 
 namespace {
 
-std::wstring fromAnsi(const char *text)
-{
-    if (!text || !*text)
-        return std::wstring();
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
-    out.resize(std::wcslen(out.c_str()));
-    return out;
-}
-
 void dropItemsShowing(IMenu *container, IMenu *menu)
 {
     for (int i = container->NumItems() - 1; i >= 0; --i) {

@@ -5,6 +5,7 @@
 #include "Win32Host.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace maxsdk {
 
@@ -244,8 +245,7 @@ std::wstring Interface::curFileNameW()
     return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
-namespace {
-std::string toAnsi(const std::wstring &w)
+std::string maxsdk::toAnsi(const std::wstring &w)
 {
     if (w.empty())
         return std::string();
@@ -255,7 +255,18 @@ std::string toAnsi(const std::wstring &w)
         WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
     return out;
 }
-} // namespace
+
+std::wstring maxsdk::fromAnsi(const char *text)
+{
+    if (!text || !*text)
+        return std::wstring();
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    out.resize(std::wcslen(out.c_str()));
+    return out;
+}
 
 std::string Interface::curFileNameA() { return toAnsi(curFileNameW()); }
 std::string Interface::curFilePathA() { return toAnsi(curFilePathW()); }

@@ -53,4 +53,8 @@ struct Session
 
 Session &session();
 
+// Text in the ANSI code page and wide text, as the narrow and the wide SDK calls take them.
+std::string toAnsi(const std::wstring &w);
+std::wstring fromAnsi(const char *text);
+
 } // namespace maxsdk

@@ -13,17 +13,6 @@ using namespace maxsdk;
 
 namespace {
 
-std::string toAnsi(const std::wstring &w)
-{
-    if (w.empty())
-        return std::string();
-    const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
 void traceHost(const char *kind, Json::Value event)
 {
     event["kind"] = kind;
