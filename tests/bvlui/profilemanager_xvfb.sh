@@ -62,8 +62,10 @@ done
 [ -n "${DISPNUM:-}" ] || fail "Xvfb did not start"
 export DISPLAY=:$DISPNUM
 
+# Only ever started in the background: exec makes $! the program itself, so that the clean-up stops
+# it (a backgrounded function is a subshell of its own, and killing that left the program running).
 run() {
-  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$T" XDG_RUNTIME_DIR="$T/run" XDG_DATA_HOME="$T/data" \
+  exec env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$T" XDG_RUNTIME_DIR="$T/run" XDG_DATA_HOME="$T/data" \
     XDG_CONFIG_HOME="$T/config" KORVANE_REGISTRY_DIR="$T/registry" VELOCAST_MESSAGE_LOG="$T/boxes.txt" \
     QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "${AS[@]}" "$@"
 }

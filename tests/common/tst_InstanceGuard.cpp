@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
@@ -126,6 +127,7 @@ void tst_InstanceGuard::startAgainstRunningClient()
 
     server.kill();
     server.waitForFinished(5000);
+    QLocalServer::removeServer(name); // the killed server leaves its socket file behind
 }
 
 void tst_InstanceGuard::nameLeftByCrashedClientIsTaken()
