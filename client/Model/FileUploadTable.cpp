@@ -549,20 +549,19 @@ bool FileUploadTable::changeMsgState(int id, int state)
 
 bool FileUploadTable::changeMsgStateByFileUploadId(qint64 uploadFileId, int numtype, int farmId, int state)
 {
-    QMutexLocker lock(&m_mutex);
-    const int i = indexByUploadIdLocked(uploadFileId, numtype, farmId);
-    if (i < 0)
-        return false;
-    if (applyStateLocked(i, state))
-        refillCheckLocked();
-    return true;
+    return changeByUploadId(uploadFileId, numtype, farmId, std::nullopt, state);
 }
 
 bool FileUploadTable::changeMsgStateByFileUploadIdFrom(qint64 uploadFileId, int numtype, int farmId, int from, int state)
 {
+    return changeByUploadId(uploadFileId, numtype, farmId, from, state);
+}
+
+bool FileUploadTable::changeByUploadId(qint64 uploadFileId, int numtype, int farmId, std::optional<int> from, int state)
+{
     QMutexLocker lock(&m_mutex);
     const int i = indexByUploadIdLocked(uploadFileId, numtype, farmId);
-    if (i < 0 || m_msgs.at(i).status != from)
+    if (i < 0 || (from && m_msgs.at(i).status != *from))
         return false;
     if (applyStateLocked(i, state))
         refillCheckLocked();

@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
 class DataBase;
 class FileIDTable;
 
@@ -189,6 +191,8 @@ private:
     // Sets state on every held record whose text field equals value; true when any matched.
     bool changeStateWhereLocked(QString FileUploadMsg_c::*field, const QString &value, int state);
     bool applyStateLocked(int index, int state);
+    // The record by upload-file id takes state, when it is in state from (any, without one).
+    bool changeByUploadId(qint64 uploadFileId, int numtype, int farmId, std::optional<int> from, int state);
     void startScan(const QString &folder, bool zip);
 
     QMutex m_mutex;             // the list lock

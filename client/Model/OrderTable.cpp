@@ -9,7 +9,7 @@
 #include <QMutexLocker>
 
 namespace {
-// Row ids, process-wide: one counter for the online and the committed lists, one for projects.
+// Row ids, process-wide: one counter for the online and the committed lists, one for the offline list.
 QAtomicInt s_onlineCounter;
 QAtomicInt s_offlineCounter;
 
