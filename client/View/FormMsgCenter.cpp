@@ -88,7 +88,13 @@ FormMsgCenter::FormMsgCenter(QWidget *parent)
     setThirdPart(false);
 }
 
-FormMsgCenter::~FormMsgCenter() = default;
+// The pop-ups are windows of their own: they go with the session's message centre, so a user who
+// logs out leaves none of their messages on the screen.
+FormMsgCenter::~FormMsgCenter()
+{
+    for (const QPointer<Dialog> &d : qAsConst(m_popups))
+        delete d.data();
+}
 
 void FormMsgCenter::setupUi()
 {

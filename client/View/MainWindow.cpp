@@ -2,7 +2,6 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "DialogFlyPic.h"
@@ -74,11 +73,6 @@ MainWindow::MainWindow(QWidget *parent)
     buildMenus();
     m_networkManager = new QNetworkAccessManager;
     applyLanguage();
-    // The plug-ins hand their jobs to the port their settings name ("PluginJobPort"): listen there.
-    bool ok = false;
-    const int port = ClientSettings::read(QStringLiteral("PluginJobPort")).toInt(&ok);
-    if (ok && port > 0 && port <= 65535)
-        m_pluginPort = quint16(port);
 }
 
 void MainWindow::adjustForm()

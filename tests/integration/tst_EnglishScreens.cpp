@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTranslator>
@@ -303,12 +304,19 @@ void tst_EnglishScreens::screens()
                    {"about", &MainWindow::slotShowAbout, "V4.5.3.17"},
                    {"plugins", &MainWindow::slotShowPluginManageForm, nullptr}};
     for (const auto &d : dialogs) {
+        // The dialog this step opens: not one already up (a notice), nor a pushed message that may
+        // float over the window meanwhile.
+        QSet<QWidget *> before;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                before.insert(top);
+        }
         (w->*d.show)();
         QWidget *shown = nullptr;
-        // The dialog frame, not a pushed message that may float over the window meanwhile.
-        QTRY_VERIFY2_WITH_TIMEOUT((shown = [] {
+        QTRY_VERIFY2_WITH_TIMEOUT((shown = [&before] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
-                if (top->isVisible() && qobject_cast<Dialog *>(top) && !top->findChild<FormFloatMessage *>())
+                if (top->isVisible() && !before.contains(top) && qobject_cast<Dialog *>(top)
+                    && !top->findChild<FormFloatMessage *>())
                     return top;
             }
             return static_cast<QWidget *>(nullptr);

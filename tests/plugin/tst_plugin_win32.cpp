@@ -58,7 +58,7 @@ private slots:
 
 void TestPluginWin32::registryKeyAndValue()
 {
-    TempEnv env;
+    TempEnv env(TempEnv::Registry::Empty);
     HKEY key = nullptr;
     QCOMPARE(RegOpenKeyExW(HKEY_CURRENT_USER, kSettings, 0, KEY_READ, &key), LSTATUS(ERROR_FILE_NOT_FOUND));
     setSetting("InstallDir", "D:\\Korvane");

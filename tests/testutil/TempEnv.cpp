@@ -1,8 +1,11 @@
 #include "TempEnv.h"
 
+#include "QtRegistry.h"
+#include "SettingsKey.h"
+
 #include <QDir>
 
-TempEnv::TempEnv()
+TempEnv::TempEnv(Registry registry)
     : m_oldRegistry(qgetenv("KORVANE_REGISTRY_DIR"))
     , m_oldDataHome(qgetenv("XDG_DATA_HOME"))
     , m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
@@ -14,6 +17,9 @@ TempEnv::TempEnv()
     // Autostart entries and anything else below the user's config folder stay in the test too.
     QDir().mkpath(configHome());
     qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
+    if (registry == Registry::AnyPluginPort)
+        platform::regWriteString(platform::RegHive::CurrentUser, QString::fromLatin1(platform::kClientSettingsKey),
+                                 QStringLiteral("PluginJobPort"), QStringLiteral("0"));
 }
 
 TempEnv::~TempEnv()

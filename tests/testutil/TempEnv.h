@@ -7,7 +7,11 @@
 class TempEnv
 {
 public:
-    TempEnv();
+    // AnyPluginPort: the client's plug-in job port is "0" (any free port), so two tests that log
+    // in at once never meet on the fixed one. Empty: not even the client's settings key exists.
+    enum class Registry { AnyPluginPort, Empty };
+
+    explicit TempEnv(Registry registry = Registry::AnyPluginPort);
     ~TempEnv();
 
     QString root() const { return m_dir.path(); }

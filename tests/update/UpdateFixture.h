@@ -62,7 +62,7 @@ public:
     static QByteArray sha1(const QByteArray &bytes);
 
     // The log lines of the run (debug and warnings), collected while the fixture lives.
-    static QStringList &logLines();
+    static QStringList logLines();
 
 private:
     TempEnv m_env;

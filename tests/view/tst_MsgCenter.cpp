@@ -77,6 +77,7 @@ private slots:
     void batchDeleteSendsCheckedIds();
     void rowDeleteSendsItsOwnId();
     void popupsOncePerIdAtMostFive();
+    void popupsGoWithTheCentre();
     void otherKindKeepsTheListAndPopsUp();
     void floatMessageWraps();
     void fullPageHasNoSideScroll();
@@ -387,6 +388,19 @@ void TestMsgCenter::popupsOncePerIdAtMostFive()
     form.slotShowMessage(rows(200, 4, 0), 4, 0, QString());
     QCOMPARE(form.openPopups(), 5);
     closePopups(form);
+}
+
+void TestMsgCenter::popupsGoWithTheCentre()
+{
+    QList<QPointer<Dialog>> open;
+    {
+        FormMsgCenter form;
+        form.slotShowMessage(rows(100, 2, 0), 2, 0, QString());
+        open = form.popups();
+        QCOMPARE(open.size(), 2);
+    }
+    for (const QPointer<Dialog> &d : open)
+        QVERIFY(!d);
 }
 
 void TestMsgCenter::otherKindKeepsTheListAndPopsUp()
