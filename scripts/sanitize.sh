@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The sanitizer run: AddressSanitizer and UndefinedBehaviorSanitizer over the tests that touch
-# threads and transfers. Builds only those tests (and the libraries they link) into build-asan/;
+# threads and transfers, and the accelerator's reading of the kernel's socket tables. Builds only those tests (and the libraries they link) into build-asan/;
 # KORVANE_JOBS caps the parallel jobs (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +8,7 @@ tests=(
   tst_Wiring tst_WorkerThread tst_LinkFrames tst_CreateNewThread tst_CreateThreads tst_LoginProcess tst_modelthreads tst_ClientRoot
   tst_transfer_hashing tst_transfer_folderscan tst_transfer_packing tst_transfer_workers
   tst_transfer_upload tst_transfer_download tst_transfer_storehandover
+  tst_accbinding
 )
 # shellcheck disable=SC2086
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON ${KORVANE_CMAKE_ARGS:-} >/dev/null

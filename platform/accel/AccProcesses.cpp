@@ -75,8 +75,10 @@ std::vector<LinuxProcesses::InodeRow> LinuxProcesses::parseTable(const std::stri
         const char *colon = std::strchr(local, ':');
         if (!colon || colon - local != 8)
             continue; // not an IPv4 row
+        // Named: the end pointer points into it.
+        const std::string hex(local, 8);
         char *end = nullptr;
-        const unsigned long addr = std::strtoul(std::string(local, 8).c_str(), &end, 16);
+        const unsigned long addr = std::strtoul(hex.c_str(), &end, 16);
         if (!end || *end)
             continue;
         InodeRow r;

@@ -154,7 +154,8 @@ void tst_MainWindowScreen::firstLookAfterLogin()
     QVERIFY(!transfers->icon().isNull());
     QVERIFY(!pictureOf(QIcon(QString::fromUtf8(kIdlePicture)), iconSize).isNull());
     QCOMPARE(pictureOf(transfers->icon(), iconSize), pictureOf(QIcon(QString::fromUtf8(kIdlePicture)), iconSize));
-    QVERIFY2(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))));
+    // A text the farm just sent (the balance) is laid out at the next turn of the event loop.
+    QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))), 5000);
     // The picture with an announcement wholly inside its strip.
     QTRY_VERIFY_WITH_TIMEOUT(strip->textPosition() >= 2 && strip->textPosition() <= 14, 15000);
     QVERIFY(keepScreenshot(w, QStringLiteral("mainwindow-idle.png")));
@@ -167,7 +168,7 @@ void tst_MainWindowScreen::firstLookAfterLogin()
     QCOMPARE(w->transBtnState(), 1);
     QCOMPARE(pictureOf(transfers->icon(), iconSize), pictureOf(QIcon(QString::fromUtf8(kActivePicture)), iconSize));
     QVERIFY(pictureOf(QIcon(QString::fromUtf8(kActivePicture)), iconSize) != pictureOf(QIcon(QString::fromUtf8(kIdlePicture)), iconSize));
-    QVERIFY2(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(strip->textPosition() >= 2 && strip->textPosition() <= 14, 15000);
     QVERIFY(keepScreenshot(w, QStringLiteral("mainwindow-transferring.png")));
     QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);

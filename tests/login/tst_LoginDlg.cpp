@@ -12,6 +12,7 @@
 #include "RecvProcess.h"
 #include "SendProcess.h"
 #include "StartUp.h"
+#include "Receivers.h"
 #include "TempEnv.h"
 #include "CommonFunc.h"
 #include "QtRegistry.h"
@@ -37,19 +38,6 @@
 
 #include <csignal>
 #include <sys/resource.h>
-
-namespace {
-
-int receiverCount(const QObject *o, const char *signal)
-{
-    struct Peek : QObject
-    {
-        using QObject::receivers;
-    };
-    return static_cast<const Peek *>(o)->receivers(signal);
-}
-
-} // namespace
 
 class tst_LoginDlg : public QObject
 {

@@ -709,6 +709,7 @@ void tst_SendProcess::checkedPacketMatchesTheHashedOne_data()
 {
     QTest::addColumn<QByteArray>("body");
     QByteArray job = "{\"name\":\"渲染\",\"scene\":[";
+    job.reserve(2 * 1024 * 1024 + 64); // else each append may copy the whole job
     while (job.size() < 2 * 1024 * 1024)
         job += "{\"node\":\"Box\",\"verts\":" + QByteArray::number(job.size()) + "},";
     job += "0]}";

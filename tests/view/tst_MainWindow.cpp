@@ -26,6 +26,7 @@
 #include "SendProcess_WebDisk.h"
 #include "TablesProcess.h"
 #include "TcpServer.h"
+#include "Receivers.h"
 #include "TempEnv.h"
 #include "ThreadForCreateCtrl.h"
 #include "CtrlMainWindow.h"
@@ -90,15 +91,6 @@ void firstLogin(MainWindow &w, Partners &p, int userType = 1, bool partner = fal
     w.setPeriods(fastPeriods());
     w.setPluginPort(0);
     w.initView(nullptr, QStringLiteral("10001"), userType, 7, partner);
-}
-
-int receiverCount(const QObject *o, const char *signal)
-{
-    struct Peek : QObject
-    {
-        using QObject::receivers;
-    };
-    return static_cast<const Peek *>(o)->receivers(signal);
 }
 
 } // namespace
