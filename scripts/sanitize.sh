@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sanitizer run: AddressSanitizer and UndefinedBehaviorSanitizer over the tests that touch
-# threads and transfers, and the accelerator's reading of the kernel's socket tables. Builds only those tests (and the libraries they link) into build-asan/;
-# KORVANE_JOBS caps the parallel jobs (all cores by default).
+# threads and transfers, and the accelerator's reading of the kernel's socket tables. Builds only
+# those tests (and the libraries they link) into build-asan/; KORVANE_JOBS caps the parallel jobs
+# (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=(

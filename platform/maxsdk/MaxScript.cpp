@@ -99,13 +99,7 @@ void setValue(const Json::Value &json, FPValue *value, bool wideText)
     } else if (json.isString()) {
         value->type = TYPE_STRING;
         value->wideText = wide(json.asString());
-        const std::wstring &w = value->wideText;
-        if (!w.empty()) {
-            const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-            value->narrowText.assign(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-            if (n > 0)
-                WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &value->narrowText[0], n, nullptr, nullptr);
-        }
+        value->narrowText = win32::toAnsi(value->wideText);
     }
     value->wide = wideText;
     value->bindText();
@@ -476,13 +470,5 @@ BOOL ExecuteMAXScriptScript(const wchar_t *script, BOOL, FPValue *result)
 
 BOOL ExecuteMAXScriptScript(const char *script, BOOL, FPValue *result)
 {
-    std::wstring text;
-    if (script && *script) {
-        const int n = MultiByteToWideChar(CP_ACP, 0, script, -1, nullptr, 0);
-        text.assign(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-        if (n > 0)
-            MultiByteToWideChar(CP_ACP, 0, script, -1, &text[0], n);
-        text.resize(std::wcslen(text.c_str()));
-    }
-    return run(text, result, false);
+    return run(win32::fromAnsi(script), result, false);
 }

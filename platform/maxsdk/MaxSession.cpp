@@ -5,7 +5,6 @@
 #include "Win32Host.h"
 
 #include <algorithm>
-#include <cwchar>
 
 namespace maxsdk {
 
@@ -40,13 +39,7 @@ Session &session()
 
 std::string utf8(const std::wstring &w)
 {
-    if (w.empty())
-        return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
-    return out;
+    return win32::toCodePage(w, CP_UTF8);
 }
 
 std::wstring wide(const std::string &u)
@@ -243,29 +236,6 @@ std::wstring Interface::curFileNameW()
     const std::wstring path = curFilePathW();
     const std::size_t cut = path.find_last_of(L"\\/");
     return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
-
-std::string maxsdk::toAnsi(const std::wstring &w)
-{
-    if (w.empty())
-        return std::string();
-    const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring maxsdk::fromAnsi(const char *text)
-{
-    if (!text || !*text)
-        return std::wstring();
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
-    out.resize(std::wcslen(out.c_str()));
-    return out;
 }
 
 std::string Interface::curFileNameA() { return toAnsi(curFileNameW()); }

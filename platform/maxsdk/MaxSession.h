@@ -6,6 +6,7 @@
 #include "Interface.h"
 #include "MaxSdkHost.h"
 #include "Menus.h"
+#include "Win32Host.h"
 
 #include <map>
 #include <memory>
@@ -54,7 +55,7 @@ struct Session
 Session &session();
 
 // Text in the ANSI code page and wide text, as the narrow and the wide SDK calls take them.
-std::string toAnsi(const std::wstring &w);
-std::wstring fromAnsi(const char *text);
+using win32::fromAnsi;
+using win32::toAnsi;
 
 } // namespace maxsdk

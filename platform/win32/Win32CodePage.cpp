@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 using namespace win32;
@@ -163,4 +164,27 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR multi, int multiCount, LPWS
     }
     std::wmemcpy(wide, out.data(), out.size());
     return static_cast<int>(out.size());
+}
+
+std::wstring win32::fromAnsi(const char *text)
+{
+    if (!text || !*text)
+        return std::wstring();
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    out.resize(std::wcslen(out.c_str()));
+    return out;
+}
+
+std::string win32::toCodePage(const std::wstring &text, UINT codePage)
+{
+    if (text.empty())
+        return std::string();
+    const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
 }

@@ -142,6 +142,11 @@ void setDiskSpaceOverride(DiskSpaceOverride override);
 // What CP_ACP means (936 by default). Only 936 and 65001 are known.
 void setAnsiCodePage(UINT codePage);
 UINT ansiCodePage();
+// Text in that code page and wide text, as the narrow and the wide calls take them (null or empty
+// gives empty); toCodePage takes any code page the layer knows.
+std::wstring fromAnsi(const char *text);
+std::string toCodePage(const std::wstring &text, UINT codePage);
+inline std::string toAnsi(const std::wstring &text) { return toCodePage(text, CP_ACP); }
 
 // Sleep waits period * scale (1 by default, 0: no wait at all).
 void setTimeScale(double scale);

@@ -95,13 +95,7 @@ std::string valueBytes(const platform::RegValue &value, bool wide)
     }
     if (wide)
         return std::string(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(wchar_t));
-    if (text.empty())
-        return std::string();
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
+    return toAnsi(text);
 }
 
 LSTATUS queryValue(HKEY key, const std::string &name, LPDWORD type, LPBYTE data, LPDWORD size, bool wide)
@@ -137,14 +131,7 @@ LSTATUS queryValue(HKEY key, const std::string &name, LPDWORD type, LPBYTE data,
 
 std::string narrowName(LPCSTR text)
 {
-    if (!text || !*text)
-        return std::string();
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
-    wide.resize(std::wcslen(wide.c_str()));
-    return detail::toUtf8(wide);
+    return detail::toUtf8(fromAnsi(text));
 }
 
 } // namespace

@@ -64,19 +64,6 @@ int showBox(const MessageBoxCall &box)
     return answer;
 }
 
-std::wstring fromAnsi(LPCSTR text)
-{
-    if (!text)
-        return std::wstring();
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring out(n > 0 ? static_cast<std::size_t>(n) : 0, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
-    if (!out.empty())
-        out.pop_back();
-    return out;
-}
-
 const wchar_t *findString(HINSTANCE instance, UINT id)
 {
     if (!instance)

@@ -236,13 +236,7 @@ bool MaxHost::loadPlugin(const std::string &path, std::string *error)
             return Json::Value();
         if (unicode())
             return maxsdk::utf8(static_cast<const wchar_t *>(p));
-        std::string narrow(static_cast<const char *>(p));
-        const int n = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
-        std::wstring w(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-        if (n > 0)
-            MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, &w[0], n);
-        w.resize(std::wcslen(w.c_str()));
-        return maxsdk::utf8(w);
+        return maxsdk::utf8(win32::fromAnsi(static_cast<const char *>(p)));
     };
     event["className"] = text(m_classDesc->ClassName());
     event["category"] = text(m_classDesc->Category());
