@@ -100,6 +100,10 @@ TransferRig::~TransferRig()
     m_tables->setLoginTable(nullptr);
 }
 
+// Each step of bringing the links up is bounded, with room for a machine that runs the whole
+// suite in parallel (five seconds timed out there).
+static constexpr int kStepWaitMs = 20000;
+
 bool TransferRig::wait(const std::function<bool()> &done, int ms, const QString &what)
 {
     QDeadlineTimer deadline(ms);
@@ -120,14 +124,14 @@ bool TransferRig::openLink(CreateIOThread *thread, int type, int index, quint16 
     QSignalSpy announced(thread, &CreateIOThread::signalGetIOByTcp);
     QSignalSpy announcedUpload(thread, &CreateIOThread::signalGetIOByTcp_upload);
     thread->start();
-    if (!wait([&] { return thread->link() != nullptr && (announced.count() + announcedUpload.count()) > 0; }, 5000,
+    if (!wait([&] { return thread->link() != nullptr && (announced.count() + announcedUpload.count()) > 0; }, kStepWaitMs,
               QStringLiteral("link object")))
         return false;
     IOByTcp *link = thread->link();
     QSignalSpy connected(link, &IOByTcp::signalConnectedToServer);
     QMetaObject::invokeMethod(link, "slotStartConnect", Qt::QueuedConnection, Q_ARG(QHostAddress, QHostAddress(QHostAddress::LocalHost)),
                               Q_ARG(int, port), Q_ARG(int, kFarm), Q_ARG(int, index), Q_ARG(farmLinkType_e, farmLinkType_e(type)));
-    return wait([&] { return connected.count() > 0; }, 5000, QStringLiteral("connection of link type ") + QString::number(type));
+    return wait([&] { return connected.count() > 0; }, kStepWaitMs, QStringLiteral("connection of link type ") + QString::number(type));
 }
 
 bool TransferRig::start()
@@ -153,7 +157,7 @@ bool TransferRig::start()
     m_recvDownload->slotSetLink(kFarm);
     QSignalSpy downLogin(m_recvDownload.get(), &RecvProcess_FileDownload::signalRecvLoginData_FileDownload);
     m_sendDownload->slotFileDownLoadLogin(QStringLiteral("code-1"), kFarm);
-    if (!wait([&] { return downLogin.count() > 0; }, 5000, QStringLiteral("download link login")))
+    if (!wait([&] { return downLogin.count() > 0; }, kStepWaitMs, QStringLiteral("download link login")))
         return false;
     m_loginTable->setLoggedIn_FileDownload(true, kFarm);
 
@@ -168,7 +172,7 @@ bool TransferRig::start()
     m_recvWebDisk->slotSetLink(kFarm);
     QSignalSpy webLogin(m_recvWebDisk.get(), &RecvProcess_WebDisk::signalRecvLoginData_WebDisk);
     m_webDisk->slotFileDiskLogin(QStringLiteral("code-1"), kFarm);
-    if (!wait([&] { return webLogin.count() > 0; }, 5000, QStringLiteral("web-disk link login")))
+    if (!wait([&] { return webLogin.count() > 0; }, kStepWaitMs, QStringLiteral("web-disk link login")))
         return false;
     m_loginTable->setLoggedIn_WebDisk(true, kFarm);
 
@@ -184,7 +188,7 @@ bool TransferRig::start()
         m_recvUpload->slotSetLink(kFarm, index);
         QSignalSpy upLogin(m_recvUpload.get(), &RecvProcess_FileUpload::signalRecvLoginData_FileUpload);
         m_sendUpload->slotFileUploadLogin(QStringLiteral("code-1"), kFarm, index);
-        if (!wait([&] { return upLogin.count() > 0; }, 5000, QStringLiteral("upload link login")))
+        if (!wait([&] { return upLogin.count() > 0; }, kStepWaitMs, QStringLiteral("upload link login")))
             return false;
         m_loginTable->setLoggedIn_FileUpload(true, kFarm, index);
         m_uploadIndexes.append(index);
@@ -202,12 +206,12 @@ bool TransferRig::reconnectUploadLink(int which)
     QMetaObject::invokeMethod(link, "slotStartConnect", Qt::QueuedConnection, Q_ARG(QHostAddress, QHostAddress(QHostAddress::LocalHost)),
                               Q_ARG(int, m_farm.ports().upload), Q_ARG(int, kFarm), Q_ARG(int, index),
                               Q_ARG(farmLinkType_e, FARM_LINK_UPLOAD));
-    if (!wait([&] { return connected.count() > 0; }, 5000, QStringLiteral("reconnection")))
+    if (!wait([&] { return connected.count() > 0; }, kStepWaitMs, QStringLiteral("reconnection")))
         return false;
     m_loginTable->setConnected_FileUpload(true, kFarm, index);
     QSignalSpy upLogin(m_recvUpload.get(), &RecvProcess_FileUpload::signalRecvLoginData_FileUpload);
     m_sendUpload->slotFileUploadLogin(QStringLiteral("code-1"), kFarm, index);
-    if (!wait([&] { return upLogin.count() > 0; }, 5000, QStringLiteral("upload link login again")))
+    if (!wait([&] { return upLogin.count() > 0; }, kStepWaitMs, QStringLiteral("upload link login again")))
         return false;
     m_loginTable->setLoggedIn_FileUpload(true, kFarm, index);
     m_webDisk->slotOnlineSet_farm(kFarm);
