@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace platform {
@@ -297,6 +298,16 @@ QString cpuDescriptionFrom(const QByteArray &cpuinfo, int logicalProcessors)
     }
     endBlock();
     return QStringLiteral("number%1-name[%2]").arg(logicalProcessors).arg(names.join(QLatin1Char(',')));
+}
+
+int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return count < 1 ? 1 : static_cast<int>(count);
 }
 
 QString cpuDescription()

@@ -69,6 +69,9 @@ struct NetworkInterfaceInfo
 // The choice macAddress() makes, over a given interface list.
 QString pickMacAddress(const QList<NetworkInterfaceInfo> &interfaces);
 
+// Processors this process may run on (its affinity, as taskset or a container sets it); at least 1.
+int usableProcessors();
+
 // "number<N>-name[<model>,...]" from /proc/cpuinfo: N logical processors, one name per package
 // ("physical id"). Answered at once; "number<N>-name[]" when /proc/cpuinfo cannot be read.
 QString cpuDescription();

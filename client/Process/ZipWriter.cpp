@@ -1,5 +1,7 @@
 #include "ZipWriter.h"
 
+#include "Platform.h"
+
 // Layout of the archive, one entry at offset 0:
 //
 //   local header [zip64 extra] | entry data | central header [zip64 extra]
@@ -12,6 +14,15 @@
 // Deflate road: the calling thread reads blocks in order, worker threads deflate them, the calling
 // thread writes the results in order. Each block is a raw deflate run primed with the 32 KiB that
 // precede it and ended by a sync flush (byte-aligned, not final); the last one ends the stream.
+//
+// Every byte is read, check-summed and written once. A block whose sample does not shrink is
+// written as it was read; which form it takes depends on the blocks before it:
+//
+//   first block --does not shrink--> raw: the entry is stored; every later block is written as
+//        |                           read (a later block that would shrink is stored too)
+//        +--shrinks--> deflate: a later block that does not shrink goes in as stored deflate
+//                      blocks; only a stream that ends no smaller than the file is stored again
+//                      in a second pass (rare: its gains must be under five bytes per 64 KiB)
 
 #include <QDateTime>
 #include <QFile>
@@ -219,6 +230,7 @@ struct Block {
     bool last = false;
     Bytes output;
     quint32 crc = 0;
+    bool incompressible = false;   // its sample did not shrink: no output, the input is the data
     bool done = false;
     bool failed = false;
 
@@ -226,10 +238,9 @@ struct Block {
 };
 
 // Data that does not shrink (already compressed scenes, textures, archives) is not worth a full
-// deflate pass: a sample of each block decides, and a block whose sample does not shrink goes
-// into the stream as stored deflate blocks, a copy. The entry as a whole is still stored only
-// when the joined stream is not smaller than the file.
-constexpr int kSample = 64 * 1024;
+// deflate pass: a sample of each block decides. The writer then puts such a block in as it was
+// read, or as stored deflate blocks inside a deflated entry.
+constexpr int kSample = 16 * 1024;
 constexpr int kStoredMax = 65535;
 
 void appendStored(Block &b)
@@ -279,7 +290,7 @@ public:
         if (!sampleShrinks(data + b.dictionary, std::min<uLong>(length, kSample), &shrinks))
             return false;
         if (!shrinks) {
-            appendStored(b);
+            b.incompressible = true;
             return true;
         }
         if (deflateReset(&m_zs) != Z_OK)
@@ -403,6 +414,32 @@ bool aborted(const std::atomic_bool *abort)
     return abort && abort->load(std::memory_order_relaxed);
 }
 
+qint64 framedLength(qint64 length)
+{
+    return length + 5 * std::max<qint64>(1, (length + kStoredMax - 1) / kStoredMax);
+}
+
+// The first `count` blocks (each `blockSize` long, none the last) went into the archive as read;
+// a later block shrinks, so the entry is deflated after all and they become stored deflate blocks,
+// moved from the last to the first so that none is overwritten before it is read.
+ZipWriter::Result frameRawBlocks(QFile &out, qint64 dataOffset, qint64 blockSize, qint64 count,
+                                 const std::atomic_bool *abort)
+{
+    Block b;
+    for (qint64 i = count - 1; i >= 0; --i) {
+        if (aborted(abort))
+            return ZipWriter::Aborted;
+        b.input.resize(size_t(blockSize));
+        if (!out.seek(dataOffset + i * blockSize) || !readFully(out, b.input.data.get(), blockSize))
+            return ZipWriter::WriteFailed;
+        appendStored(b);
+        if (!out.seek(dataOffset + i * framedLength(blockSize))
+            || !writeFully(out, b.output.data.get(), qint64(b.output.size)))
+            return ZipWriter::WriteFailed;
+    }
+    return out.seek(dataOffset + count * framedLength(blockSize)) ? ZipWriter::Ok : ZipWriter::WriteFailed;
+}
+
 // Deflates `size` bytes of `in` into `out` after the header; fills crc and compressed size.
 ZipWriter::Result deflateEntry(QFile &in, QFile &out, EntryFacts &e, int threads, const std::atomic_bool *abort)
 {
@@ -413,11 +450,15 @@ ZipWriter::Result deflateEntry(QFile &in, QFile &out, EntryFacts &e, int threads
 
     DeflatePool pool(threads);
     std::deque<std::unique_ptr<Block>> pending;
+    std::vector<std::unique_ptr<Block>> spare;
     std::vector<char> tail;   // the last 32 KiB read, the next block's dictionary
     qint64 readSoFar = 0;
     qint64 nextBlock = 0;
     e.crc = 0;
     e.compressed = 0;
+    const qint64 dataOffset = out.pos();
+    bool raw = true;         // every block so far was incompressible and went in as read
+    qint64 rawBlocks = 0;
     ZipWriter::Result result = ZipWriter::Ok;
 
     while (result == ZipWriter::Ok && (nextBlock < blocks || !pending.empty())) {
@@ -426,7 +467,18 @@ ZipWriter::Result deflateEntry(QFile &in, QFile &out, EntryFacts &e, int threads
             break;
         }
         if (nextBlock < blocks && pending.size() < inFlight) {
-            auto b = std::make_unique<Block>();
+            // Blocks are used again: fresh memory for every megabyte costs a page fault per page.
+            std::unique_ptr<Block> b;
+            if (spare.empty()) {
+                b = std::make_unique<Block>();
+            } else {
+                b = std::move(spare.back());
+                spare.pop_back();
+                b->incompressible = false;
+                b->done = false;
+                b->failed = false;
+                b->crc = 0;
+            }
             const qint64 length = std::min<qint64>(blockSize, qint64(e.size) - readSoFar);
             b->dictionary = int(tail.size());
             b->input.resize(size_t(b->dictionary + length));
@@ -451,17 +503,38 @@ ZipWriter::Result deflateEntry(QFile &in, QFile &out, EntryFacts &e, int threads
             result = ZipWriter::DeflateFailed;
             break;
         }
-        if (!writeFully(out, front->output.data.get(), qint64(front->output.size))) {
+        if (raw && !front->incompressible && rawBlocks > 0) {
+            result = frameRawBlocks(out, dataOffset, blockSize, rawBlocks, abort);
+            if (result != ZipWriter::Ok)
+                break;
+            e.compressed = quint64(rawBlocks) * quint64(framedLength(blockSize));
+        }
+        raw = raw && front->incompressible;
+        const char *data = front->output.data.get();
+        qint64 length = qint64(front->output.size);
+        if (raw) {
+            data = front->input.data.get() + front->dictionary;
+            length = front->length();
+            ++rawBlocks;
+        } else if (front->incompressible) {
+            appendStored(*front);
+            data = front->output.data.get();
+            length = qint64(front->output.size);
+        }
+        if (!writeFully(out, data, length)) {
             result = ZipWriter::WriteFailed;
             break;
         }
         e.crc = quint32(crc32_combine64(e.crc, front->crc, front->length()));
-        e.compressed += front->output.size;
+        e.compressed += quint64(length);
+        spare.push_back(std::move(pending.front()));
         pending.pop_front();
     }
     // Blocks still queued must finish before the pool and the blocks go away.
     for (auto &b : pending)
         pool.waitFor(b.get());
+    if (result == ZipWriter::Ok && raw)
+        e.method = kMethodStore;
     return result;
 }
 
@@ -528,10 +601,10 @@ ZipWriter::Result ZipWriter::writeSingleEntry(const QString &source, const QStri
     if (!writeFully(out, blank.constData(), blank.size()))
         return WriteFailed;
     if (threads <= 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        threads = platform::usableProcessors();
 
     Result result = deflateEntry(in, out, e, threads, abort);
-    if (result == Ok && e.compressed >= e.size)
+    if (result == Ok && e.method == kMethodDeflate && e.compressed >= e.size)
         result = storeEntry(in, out, blank.size(), e, abort);
     if (result != Ok)
         return result;

@@ -20,7 +20,8 @@ public:
         Aborted = -1        // the abort flag was raised
     };
 
-    // Writes `archive` (created or truncated). `threads` 0 = one per core. `abort` may be null.
+    // Writes `archive` (created or truncated). `threads` 0 = one per core this process may use.
+    // `abort` may be null.
     static Result writeSingleEntry(const QString &source, const QString &archive, const QString &entryName,
                                    const std::atomic_bool *abort = nullptr, int threads = 0);
 

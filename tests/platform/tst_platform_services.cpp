@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,7 @@ private slots:
     void cpuDescriptionFromText_data();
     void cpuDescriptionFromText();
     void cpuDescriptionOfThisMachine();
+    void usableProcessorsFollowTheAffinity();
     void volumeIdIsStable();
 };
 
@@ -346,6 +348,24 @@ void tst_platform_services::cpuDescriptionFromText()
     QFETCH(int, count);
     QFETCH(QString, expected);
     QCOMPARE(cpuDescriptionFrom(cpuinfo, count), expected);
+}
+
+// A process pinned to some cores (taskset, a container) sizes its thread pools to those.
+void tst_platform_services::usableProcessorsFollowTheAffinity()
+{
+    cpu_set_t before;
+    QCOMPARE(::sched_getaffinity(0, sizeof(before), &before), 0);
+    QCOMPARE(platform::usableProcessors(), CPU_COUNT(&before));
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QCOMPARE(::sched_setaffinity(0, sizeof(one), &one), 0);
+    const int pinned = platform::usableProcessors();
+    QCOMPARE(::sched_setaffinity(0, sizeof(before), &before), 0);
+    QCOMPARE(pinned, 1);
 }
 
 void tst_platform_services::cpuDescriptionOfThisMachine()

@@ -183,6 +183,9 @@ void TestZipWriter::archivesOpenInBothTools_data()
     QTest::newRow("incompressible") << noise << 0 << false << QStringLiteral("Store");
     QTest::newRow("incompressible, 4 KiB blocks") << noise << 4096 << false << QStringLiteral("Store");
     QTest::newRow("noise then text") << noise + text << 65536 << false << QStringLiteral("Deflate");
+    QTest::newRow("text then noise") << text + noise << 65536 << false << QStringLiteral("Deflate");
+    QTest::newRow("noise, text, noise") << noise + text + noise << 65536 << false << QStringLiteral("Deflate");
+    QTest::newRow("noise then text, blocks of a prime size") << noise + text << 65521 << false << QStringLiteral("Deflate");
     QTest::newRow("zip64 records, text") << text << 65536 << true << QStringLiteral("Deflate");
     QTest::newRow("zip64 records, empty") << QByteArray() << 0 << true << QStringLiteral("Store");
     QTest::newRow("zip64 records, incompressible") << noise << 0 << true << QStringLiteral("Store");
