@@ -99,6 +99,8 @@ private slots:
     void exitedProcessLeaves();
     void flag80RisingAndFalling();
     void cpuClassRestored();
+    void cpuClassKeyedByStartTime_data();
+    void cpuClassKeyedByStartTime();
     void ticks();
     void withoutWriteAccess();
 };
@@ -241,6 +243,54 @@ void TestAccCollector::cpuClassRestored()
     c->SetEngineFlags(0x04, false);
     QCOMPARE(procs->processes[40].cls, std::uint32_t(platform::acc::HIGH_PRIORITY_CLASS_));
     QCOMPARE(procs->processes[41].cls, std::uint32_t(platform::acc::IDLE_PRIORITY_CLASS_)); // refused: untouched
+}
+
+void TestAccCollector::cpuClassKeyedByStartTime_data()
+{
+    QTest::addColumn<QString>("next");      // what has pid 40 after the first tool ended
+    QTest::addColumn<bool>("restored");     // the fall of 0x80 sets a class on pid 40
+    QTest::addColumn<std::uint32_t>("cls"); // and which
+    QTest::newRow("the same program reuses the id") << "tool" << true << std::uint32_t(platform::acc::IDLE_PRIORITY_CLASS_);
+    QTest::newRow("another program reuses the id") << "other" << false << std::uint32_t(0);
+    QTest::newRow("nothing reuses the id") << "" << false << std::uint32_t(0);
+}
+
+void TestAccCollector::cpuClassKeyedByStartTime()
+{
+    QFETCH(QString, next);
+    QFETCH(bool, restored);
+    QFETCH(std::uint32_t, cls);
+    process(40, "/usr/bin/tool");
+    procs->processes[40].cls = platform::acc::HIGH_PRIORITY_CLASS_;
+    procs->processes[40].start = 1000;
+    procs->tcp = {{kLan, ESTABLISHED, 40}};
+    rules(QStringLiteral("<treat target=\"tool.exe\" priority=\"0\" proc-use=\"1\"/>"));
+    start();
+    QCOMPARE(procs->processes[40].cls, std::uint32_t(platform::acc::BELOW_NORMAL_PRIORITY_CLASS_));
+    QCOMPARE(c->SavedClassCount(), std::size_t(1));
+
+    // The tool ends; a new process may take its id, started later and at its own class. A Korvane
+    // that comes with it makes the scan push (and set classes) again.
+    procs->processes.erase(40);
+    process(50, "/opt/farm/Korvane");
+    procs->tcp = {{kLan, ESTABLISHED, 50}};
+    if (!next.isEmpty()) {
+        process(40, next == QLatin1String("tool") ? "/usr/bin/tool" : "/usr/bin/other");
+        procs->processes[40].cls = platform::acc::IDLE_PRIORITY_CLASS_;
+        procs->processes[40].start = 2000;
+        procs->tcp.push_back({kLan, ESTABLISHED, 40});
+    }
+    f.clock->advanceMs(12000);
+    c->OnSignaled(false);
+    // The ended tool's saved class is gone; only a new tool has one of its own.
+    QCOMPARE(c->SavedClassCount(), std::size_t(restored ? 1 : 0));
+    procs->classChanges.clear();
+    c->SetEngineFlags(0x04, false);
+    QVERIFY(c->SavedClassCount() == 0);
+    if (restored)
+        QCOMPARE(procs->classChanges, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{40u, cls}}));
+    else
+        QVERIFY(procs->classChanges.empty()); // never HIGH, the ended tool's class
 }
 
 void TestAccCollector::ticks()
