@@ -1,11 +1,13 @@
 // The twelve exports of the GUI library. Each is a thin door onto the model: it gets the model,
-// calls its operation and lets no exception cross the boundary (an HRESULT export answers
-// E_OUTOFMEMORY, BVL_IsVisible FALSE, the others return).
+// calls its operation and lets no exception cross the boundary (an HRESULT export answers the
+// failure record's code, E_OUTOFMEMORY for a failed allocation; BVL_IsVisible FALSE; the others
+// return).
 
 #include "BvlApi.h"
 
 #include "CHomeDlg.h"
 #include "CMainControl.h"
+#include "CQzvException.h"
 
 #include <QApplication>
 #include <QString>
@@ -17,13 +19,16 @@ QString fromHost(const char16_t *text)
     return text ? QString::fromUtf16(text) : QString();
 }
 
+// A failure record answers its own code; only a failed allocation is E_OUTOFMEMORY.
 template <typename F>
 BVL_HRESULT guarded(F &&f)
 {
     try {
         return f();
+    } catch (const std::exception &e) {
+        return HResultFromException(e);
     } catch (...) {
-        return BVL_E_OUTOFMEMORY;
+        return wincode::E_UNEXPECTED_;
     }
 }
 

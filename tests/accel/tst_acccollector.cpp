@@ -269,10 +269,10 @@ void TestAccCollector::cpuClassKeyedByStartTime()
     QCOMPARE(procs->processes[40].cls, std::uint32_t(platform::acc::BELOW_NORMAL_PRIORITY_CLASS_));
     QCOMPARE(c->SavedClassCount(), std::size_t(1));
 
-    // The tool ends; a new process may take its id, started later and at its own class. A Korvane
-    // that comes with it makes the scan push (and set classes) again.
+    // The tool ends; a new process may take its id, started later and at its own class. A second
+    // tool that comes with it makes the scan push (and set classes) again.
     procs->processes.erase(40);
-    process(50, "/opt/farm/Korvane");
+    process(50, "/usr/bin/tool");
     procs->tcp = {{kLan, ESTABLISHED, 50}};
     if (!next.isEmpty()) {
         process(40, next == QLatin1String("tool") ? "/usr/bin/tool" : "/usr/bin/other");
@@ -282,15 +282,17 @@ void TestAccCollector::cpuClassKeyedByStartTime()
     }
     f.clock->advanceMs(12000);
     c->OnSignaled(false);
-    // The ended tool's saved class is gone; only a new tool has one of its own.
-    QCOMPARE(c->SavedClassCount(), std::size_t(restored ? 1 : 0));
+    // The ended tool's saved class is gone; a new tool under its id has one of its own.
+    QCOMPARE(c->SavedClassCount(), std::size_t(restored ? 2 : 1));
     procs->classChanges.clear();
     c->SetEngineFlags(0x04, false);
     QVERIFY(c->SavedClassCount() == 0);
-    if (restored)
-        QCOMPARE(procs->classChanges, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{40u, cls}}));
-    else
-        QVERIFY(procs->classChanges.empty()); // never HIGH, the ended tool's class
+    std::vector<std::uint32_t> to40;
+    for (const auto &change : procs->classChanges)
+        if (change.first == 40)
+            to40.push_back(change.second);
+    // Never HIGH, the ended tool's class.
+    QCOMPARE(to40, restored ? std::vector<std::uint32_t>{cls} : std::vector<std::uint32_t>{});
 }
 
 void TestAccCollector::ticks()
