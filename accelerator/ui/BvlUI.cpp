@@ -7,10 +7,12 @@
 
 #include "CHomeDlg.h"
 #include "CMainControl.h"
-#include "CQzvException.h"
+#include "ExportResult.h"
 
 #include <QApplication>
 #include <QString>
+
+#include <utility>
 
 namespace {
 
@@ -19,17 +21,10 @@ QString fromHost(const char16_t *text)
     return text ? QString::fromUtf16(text) : QString();
 }
 
-// A failure record answers its own code; only a failed allocation is E_OUTOFMEMORY.
 template <typename F>
 BVL_HRESULT guarded(F &&f)
 {
-    try {
-        return f();
-    } catch (const std::exception &e) {
-        return HResultFromException(e);
-    } catch (...) {
-        return wincode::E_UNEXPECTED_;
-    }
+    return ResultOfCall(std::forward<F>(f));
 }
 
 // Windows need a GUI application object, which only the host makes.
