@@ -3,6 +3,7 @@
 // running copy for a second start), with the named teaming rows, the repair offer when the driver is missing, and no window at all when the
 // offer was turned off. BVL_SCREENSHOT_DIR keeps the pictures.
 
+#include "XvfbServer.h"
 #include "winImage.h"
 #include "Registry.h"
 #include "TempEnv.h"
@@ -15,11 +16,7 @@
 #include <QScreen>
 #include <QtTest>
 
-#include <csignal>
 #include <cstdio>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,40 +31,7 @@ const char kProfile[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<profiles>\
 const char kSettings[] = "Software\\Brannic Networks\\Accelerator\\Settings";
 const char kBvl[] = "Software\\Brannic Networks\\Accelerator\\Settings\\BVL";
 
-// Our own X server: Xvfb picks a free display and writes its number to a pipe.
-pid_t g_xvfb = -1;
-
-QByteArray startXvfb()
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    g_xvfb = ::fork();
-    if (g_xvfb == 0) {
-        ::close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                 static_cast<char *>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    QByteArray number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (g_xvfb > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(fds[0]);
-    return number.isEmpty() ? QByteArray() : ':' + number;
-}
-
-void stopXvfb()
-{
-    if (g_xvfb > 0) {
-        ::kill(g_xvfb, SIGTERM);
-        ::waitpid(g_xvfb, nullptr, 0);
-        g_xvfb = -1;
-    }
-}
+XvfbServer g_xvfb;
 
 // xdotool's answer, one line per window; empty when it finds none or is missing.
 QStringList xdotool(const QStringList &args)
@@ -369,10 +333,10 @@ void TestVelocastScreen::noEngineLightNoWindow()
 
 int main(int argc, char **argv)
 {
-    const QByteArray display = startXvfb();
+    const QByteArray display = g_xvfb.start();
     if (display.isEmpty()) {
         std::fprintf(stderr, "tst_velocastscreen: Xvfb did not start (scripts/install-deps.sh installs it)\n");
-        stopXvfb();
+        g_xvfb.stop();
         return 1;
     }
     qputenv("DISPLAY", display);
@@ -383,7 +347,7 @@ int main(int argc, char **argv)
         TestVelocastScreen test;
         result = QTest::qExec(&test, argc, argv);
     }
-    stopXvfb();
+    g_xvfb.stop();
     return result;
 }
 
