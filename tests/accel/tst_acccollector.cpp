@@ -101,6 +101,8 @@ private slots:
     void cpuClassRestored();
     void cpuClassKeyedByStartTime_data();
     void cpuClassKeyedByStartTime();
+    void startTimeFromProc_data();
+    void startTimeFromProc();
     void ticks();
     void withoutWriteAccess();
 };
@@ -293,6 +295,41 @@ void TestAccCollector::cpuClassKeyedByStartTime()
             to40.push_back(change.second);
     // Never HIGH, the ended tool's class.
     QCOMPARE(to40, restored ? std::vector<std::uint32_t>{cls} : std::vector<std::uint32_t>{});
+}
+
+void TestAccCollector::startTimeFromProc_data()
+{
+    // Field 22 of /proc/<pid>/stat, after a name that may hold blanks and parentheses.
+    QString tail;
+    for (int field = 4; field <= 21; ++field)
+        tail += QStringLiteral(" %1").arg(field);
+    QTest::addColumn<QString>("stat"); // "" : no such process
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<quint64>("start");
+    QTest::newRow("plain") << QStringLiteral("77 (tool) S") + tail + QStringLiteral(" 123456789 23 24\n") << true
+                           << quint64(123456789);
+    QTest::newRow("name with blanks and parentheses") << QStringLiteral("77 (a) b (c) S") + tail + QStringLiteral(" 42 23\n")
+                                                      << true << quint64(42);
+    QTest::newRow("cut short") << QStringLiteral("77 (tool) S 4 5 6") << false << quint64(0);
+    QTest::newRow("gone") << QString() << false << quint64(0);
+}
+
+void TestAccCollector::startTimeFromProc()
+{
+    QFETCH(QString, stat);
+    QFETCH(bool, ok);
+    QFETCH(quint64, start);
+    const QString root = f.env->root() + QStringLiteral("/proc");
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/77")));
+    if (!stat.isEmpty()) {
+        QFile file(root + QStringLiteral("/77/stat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stat.toUtf8());
+    }
+    platform::acc::LinuxProcesses fromProc(root.toStdString());
+    std::uint64_t got = 0;
+    QCOMPARE(fromProc.startTime(77, &got), ok);
+    QCOMPARE(quint64(got), start);
 }
 
 void TestAccCollector::ticks()
