@@ -24,6 +24,10 @@ ACC="$DATA_HOME/QzvAccelerator"
 mkdir -p "$ACC" "$DATA_HOME/halvorn/drives/C/Windows/System32/drivers"
 cp build/bin/Velocast build/bin/libBvlUI.so "$ACC/"
 [ -f "$ACC/Profile-Default.xml" ] || cp accelerator/app/Profile-Default.xml "$ACC/"
+# Its desktop entry: the way a user opens Velocast's home window (the client's start shows none).
+mkdir -p "$DATA_HOME/applications"
+printf '[Desktop Entry]\nType=Application\nName=Velocast\nExec="%s/Velocast" -show\nTerminal=false\n' "$ACC" \
+  > "$DATA_HOME/applications/brannic-velocast.desktop"
 printf '\xbd\x04\xef\xfe\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00' \
   > "$DATA_HOME/halvorn/drives/C/Windows/System32/drivers/brannicDrv.sys"
 build/bin/fakedriver &

@@ -7,10 +7,11 @@
 // Failure codes beyond Qt's network error numbers (QNetworkReply::NetworkError).
 enum UpdateError {
     UpdateHashMismatch = 1000, // a downloaded or staged file is not the one the list names
-    UpdatePathRefused = 1001,  // the list names a path outside its root, or an unsafe name
+    UpdatePathRefused = 1001,  // the list names a path outside its root, an unsafe name, or one target twice
     UpdateWriteFailed = 1002,  // a temporary file or a target could not be written or replaced
     UpdateListUnreadable = 1003,
     UpdateHostRefused = 1004,  // neither https nor a loopback host: nothing is fetched
+    UpdateStepFailed = 1005,   // a registry import or a batch file ended with a non-zero exit code
 };
 
 struct UpdateConfig

@@ -44,7 +44,8 @@ void updaterMessageHandler(QtMsgType type, const QMessageLogContext &context, co
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString path = updaterLogFile(now);
+    // One file per run: named after the moment of the run's first message.
+    static const QString path = updaterLogFile(now);
     if (path.isEmpty())
         return;
     // Windows always has its C:\; here the folder that stands for it may still be missing.

@@ -1,6 +1,7 @@
 #pragma once
 // The updater's optional log: every message of the run appended to "C:\Ulog-<yyyyMMdd hhmmss>.txt"
-// (through the one Windows-path map), one file per second that logs, each line ended by CR LF.
+// (through the one Windows-path map), one file per run named after its first message, each line
+// ended by CR LF.
 
 #include <QDateTime>
 #include <QString>

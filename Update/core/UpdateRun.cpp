@@ -6,7 +6,7 @@
 //      │ body
 //   httpFinished ── not XML ──────────────────────────────────────────> fail 1003
 //      │ "正在校验文件..."
-//   checkFileList ── unsafe path / target outside its root ───────────> fail 1001
+//   checkFileList ── unsafe path / target outside its root / twice ───> fail 1001
 //      │ "正在下载更新包..."          (every target known before any download)
 //   downloadFile ×N ── error / wrong hash / cannot write ─────────────> fail <code> / 1000 / 1002
 //      │ all staged beside their targets, every hash checked            (temporaries removed)
@@ -14,6 +14,7 @@
 //      │ "正在安装更新包..."
 //   install: each .reg (importer), then each .bat (/bin/sh), hashed again just before it runs
 //      │                                      ── staged file changed ─> fail 1000
+//      │                                      ── non-zero exit ───────> fail 1005
 //   startClient ──> quit
 //
 // After quit or a failure the run emits ended() and does nothing more.
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -183,6 +185,19 @@ int UpdateRun::checkFileList()
             return UpdatePathRefused;
         }
         batTargets << target;
+    }
+    // One target named twice would be fetched twice and the last would win unseen: refuse the list.
+    QSet<QString> seen;
+    QStringList all = clientTargets + regTargets + batTargets;
+    for (const PluginItem &item : qAsConst(plugins))
+        all << item.localPath;
+    for (const QString &target : qAsConst(all)) {
+        const QString key = QDir::cleanPath(target);
+        if (seen.contains(key)) {
+            qWarning().noquote() << "refused list: it names one target twice:" << quotedName(target);
+            return UpdatePathRefused;
+        }
+        seen.insert(key);
     }
 
     QStringList changedTargets;
@@ -456,6 +471,12 @@ void UpdateRun::runNextInstallStep()
         if (!self || !self->m_running)
             return;
         qDebug().noquote() << quotedName(file) << "ended with" << exitCode;
+        if (exitCode != 0) {
+            // A registry import or batch file that failed leaves the install unfinished.
+            qWarning().noquote() << "install step failed:" << quotedName(file) << "exit code" << exitCode;
+            self->fail(UpdateStepFailed);
+            return;
+        }
         ++self->m_next;
         self->runNextInstallStep();
     });

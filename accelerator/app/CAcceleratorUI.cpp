@@ -45,11 +45,11 @@ CAcceleratorUI::CommandLine CAcceleratorUI::ParseCommandLine(const QStringList &
     struct Switch
     {
         const char *text;
-        int what; // 0 hidden, 1.. ui mode + 1, 10+ run mode
+        int what; // 0 hidden, 1.. ui mode + 1, 10+ run mode, 20 show
     };
     static const Switch switches[] = {
         {"-h", 0}, {"-basic", 1}, {"-advanced", 2}, {"-professional", 3}, {"-fix-driver", 10 + RUN_FIX_DRIVER},
-        {"-test-fix", 10 + RUN_TEST_FIX},
+        {"-test-fix", 10 + RUN_TEST_FIX}, {"-show", 20},
     };
     CommandLine cmd;
     for (const QString &arg : arguments)
@@ -62,9 +62,10 @@ CAcceleratorUI::CommandLine CAcceleratorUI::ParseCommandLine(const QStringList &
                 ascii = ascii && c.unicode() < 0x80;
             if (!ascii)
                 continue;
-            if (s.what == 0)
-                cmd.hidden = true;
-            else if (s.what < 10)
+            if (s.what == 0 || s.what == 20) {
+                cmd.hidden = s.what == 0;
+                cmd.show = s.what == 20;
+            } else if (s.what < 10)
                 cmd.uiMode = s.what - 1;
             else
                 cmd.runMode = s.what - 10;
@@ -122,9 +123,12 @@ bool CAcceleratorUI::InitInstanceGUI()
     try {
         if (!AcquireSingleInstance()) {
             m_second = true;
-            // A second start greets the first (unless hidden) and ends with 0.
+            // A second start greets the first (unless hidden), asks it for the home window with
+            // -show, and ends with 0.
             if (!m_cmd.hidden)
                 CTrayNotifyWnd::Send(CTrayNotifyWnd::kInterprocessMessage, 0, 0, nullptr);
+            if (m_cmd.show)
+                CTrayNotifyWnd::Send(CTrayNotifyWnd::kShowHomeMessage, 0, 0, nullptr);
             m_exitCode = 0;
             return false;
         }
@@ -152,11 +156,21 @@ bool CAcceleratorUI::InitInstanceGUI()
         connect(m_window.data(), &CTrayNotifyWnd::destroyed_, qApp, [] { QCoreApplication::exit(0); },
                 Qt::QueuedConnection);
         m_window->Create();
-        if (CMeta::IsAutoStart(false) != CMeta::IsAutoStart(true))
-            CMeta::SetAutoStart(CMeta::IsAutoStart(false));
+        if (CMeta::IsAutoStart(false) != CMeta::IsAutoStart(true)) {
+            const bool on = CMeta::IsAutoStart(false);
+            CMeta::SetAutoStart(on);
+            // Said where it happens: the first start turns autostart on without asking.
+            if (on && CMeta::IsAutoStart(true))
+                qInfo("velocast: from now on started at each login (autostart entry brannic-accelerator.desktop); "
+                      "NoAutoStart = 1 under HKCU\\Software\\Brannic Networks\\Accelerator\\Settings turns "
+                      "it off");
+        }
         CWinWaitableSet::Instance().Wait();
+        // A start without a switch shows nothing (the greeting does nothing); -show opens the home window.
         if (!m_cmd.hidden)
             m_window->Dispatch(CTrayNotifyWnd::kInterprocessMessage, 0, 0);
+        if (m_cmd.show)
+            m_window->Dispatch(CTrayNotifyWnd::kShowHomeMessage, 0, 0);
         return true;
     } catch (const std::exception &e) {
         OnStartupException(e);

@@ -23,6 +23,7 @@ public:
     struct CommandLine
     {
         bool hidden = false;
+        bool show = false; // -show: the library's home window (in the running copy for a second start)
         std::int32_t runMode = RUN_NORMAL;
         std::int32_t uiMode = -1;
     };
@@ -32,7 +33,7 @@ public:
     // byte is 0 (so that a failure such as 0x80070100 never reads as success).
     static int ExitStatus(std::int32_t code);
     // Every argument after the program's name; switches compared ignoring the case of A to Z,
-    // the last repeated one wins, others ignored.
+    // the last repeated one wins (-h and -show are one choice), others ignored.
     static CommandLine ParseCommandLine(const QStringList &arguments);
 
     // False: end at once with ExitCode().

@@ -89,6 +89,8 @@ std::int64_t CTrayNotifyWnd::Dispatch(std::uint32_t message, std::uint64_t wPara
             OnClose();
             return 0;
         }
+        if (message == kShowHomeMessage)
+            return ShowHomeWindow();
         return 0;
     } catch (const std::exception &e) {
         return CAcceleratorUI::Instance().ProcessWndProcException(e, message);
@@ -134,10 +136,7 @@ std::int64_t CTrayNotifyWnd::OnInterprocessMessage(std::uint64_t wParam, std::in
             const std::uint32_t word = engine.GetFlags();
             return (word != 0 && word != CEngine::IdleFlags()) ? 0 : 1;
         }
-        case 0:
-            // A second start's greeting: the library's home window.
-            m_dll.ShowMainWindow(CMeta::Language());
-            return 0;
+        case 0: // a start's greeting: nothing to do (the home window waits for -show)
         default:
             return 0;
         }
@@ -147,6 +146,17 @@ std::int64_t CTrayNotifyWnd::OnInterprocessMessage(std::uint64_t wParam, std::in
         return HResultFromException(e);
     } catch (...) {
         return wincode::E_FAIL_;
+    }
+}
+
+std::int64_t CTrayNotifyWnd::ShowHomeWindow()
+{
+    try {
+        return m_dll.ShowMainWindow(CMeta::Language()) ? 0 : wincode::E_FAIL_;
+    } catch (const CQzvException &e) {
+        return e.Code();
+    } catch (const std::exception &e) {
+        return HResultFromException(e);
     }
 }
 

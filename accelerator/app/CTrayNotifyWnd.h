@@ -1,8 +1,8 @@
 #pragma once
 // The program's hidden window: a local socket server ("Brannic-Accelerator-Main" in the runtime
 // folder, mode 0600) that other programs reach with a 20-byte message, little-endian
-// {u32 message (0 the interprocess message, 0x10 WM_CLOSE), u64 wParam, i64 lParam}, answered
-// with an i64. It holds the binding of the GUI library.
+// {u32 message (0 the interprocess message, 0x10 WM_CLOSE, 0x8002 show the home window), u64 wParam,
+// i64 lParam}, answered with an i64. It holds the binding of the GUI library.
 
 #include "CBvlUI.h"
 
@@ -21,6 +21,8 @@ class CTrayNotifyWnd : public QObject
 public:
     static constexpr std::uint32_t kInterprocessMessage = 0;
     static constexpr std::uint32_t WM_CLOSE_ = 0x10;
+    // Velocast's own: a start with -show asks the running copy for the library's home window.
+    static constexpr std::uint32_t kShowHomeMessage = 0x8002; // WM_APP + 2
     static const char kServerName[]; // "Brannic-Accelerator-Main"
 
     CTrayNotifyWnd();
@@ -30,6 +32,8 @@ public:
     void Create();
     void OnClose();
     std::int64_t OnInterprocessMessage(std::uint64_t wParam, std::int64_t lParam);
+    // The library's home window; 0, or the library's failure (nothing shown).
+    std::int64_t ShowHomeWindow();
     // One message as the socket delivers it; exceptions that escape go to the application.
     std::int64_t Dispatch(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
 

@@ -254,6 +254,7 @@ bool CProcInfoCollector::UpdateAll(std::uint32_t nowMs, bool force)
         }
     }
     m_processes = std::move(merged);
+    ForgetEnded();
     changed |= ResolveHosts();
     return changed;
 }
@@ -353,11 +354,15 @@ void CProcInfoCollector::PushProcessProfiles()
 
 void CProcInfoCollector::SetClass(const CProcess &p, std::uint32_t cls)
 {
-    if (!m_originalClass.count(p.pid)) {
+    std::uint64_t start = 0;
+    if (!processes().startTime(p.pid, &start))
+        return; // gone: skipped
+    const auto key = std::make_pair(p.pid, start);
+    if (!m_originalClass.count(key)) {
         std::uint32_t before = 0;
         if (!processes().priorityClass(p.pid, &before))
             return; // it does not open: skipped
-        m_originalClass[p.pid] = before;
+        m_originalClass[key] = before;
     }
     processes().setPriorityClass(p.pid, cls);
 }
@@ -376,17 +381,26 @@ void CProcInfoCollector::ApplyCpuPriorities(std::uint32_t cls)
 
 void CProcInfoCollector::Forget(std::uint32_t pid)
 {
-    m_originalClass.erase(pid);
+    m_originalClass.erase(m_originalClass.lower_bound({pid, 0}), m_originalClass.upper_bound({pid, UINT64_MAX}));
+}
+
+void CProcInfoCollector::ForgetEnded()
+{
+    for (auto it = m_originalClass.begin(); it != m_originalClass.end();) {
+        std::uint64_t start = 0;
+        if (processes().startTime(it->first.first, &start) && start == it->first.second)
+            ++it;
+        else
+            it = m_originalClass.erase(it);
+    }
 }
 
 void CProcInfoCollector::Reset()
 {
-    // Every process this program changed gets back the class it ran at before.
-    for (const CProcess &p : m_processes) {
-        const auto it = m_originalClass.find(p.pid);
-        if (it != m_originalClass.end() && p.pid != 4 && !p.path.isEmpty())
-            processes().setPriorityClass(p.pid, it->second);
-    }
+    // Every process this program changed, and that still runs, gets back the class it ran at before.
+    ForgetEnded();
+    for (const auto &saved : m_originalClass)
+        processes().setPriorityClass(saved.first.first, saved.second);
     m_originalClass.clear();
     m_processes.clear();
     m_teaming.Stop();

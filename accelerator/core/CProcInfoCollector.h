@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 class CProcInfoCollector : public IWinWaitable
@@ -112,6 +113,7 @@ public:
     void PushProcessProfiles();
     void ApplyCpuPriorities(std::uint32_t cls);
     void Reset();
+    std::size_t SavedClassCount() const { return m_originalClass.size(); }
 
     const std::vector<CProcess> &Processes() const { return m_processes; }
     std::uint32_t FlagWord() const { return m_flagWord; }
@@ -133,6 +135,8 @@ private:
     std::uint32_t TickPeriod() const;
     void SetClass(const CProcess &p, std::uint32_t cls);
     void Forget(std::uint32_t pid);
+    // Drops the saved classes of processes that have ended.
+    void ForgetEnded();
 
     std::vector<CProcess> m_processes;
     CEngine m_engine;
@@ -142,8 +146,9 @@ private:
     std::uint32_t m_lastFull = 0;
     std::uint32_t m_refreshSetting = kRefreshPeriodMs, m_minScan = kMinScanDistanceMs, m_overdue = kOverdueWaitMs;
     bool m_writeAccess = false, m_pidsUnsupported = false, m_pidsArmed = false;
-    // Each process's CPU class from before this program first changed it, to restore it.
-    std::map<std::uint32_t, std::uint32_t> m_originalClass;
+    // Each process's CPU class from before this program first changed it, to restore it; keyed by
+    // pid and start time, so that a reused id never gets another program's class.
+    std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint32_t> m_originalClass;
     CEngine::WanStatsBuffer m_wanStats;
     bool m_wanFresh = false;
     std::uint32_t m_teamingCounter = 0;

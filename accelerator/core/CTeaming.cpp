@@ -3,7 +3,8 @@
 //   stopped --Start (option bit 0x10000 set, first sample)--> running --Stop--> stopped
 // While running, every 4000 ms: read the WAN statistics -> rates since the last sample ->
 // choose an interface by the mode -> write it to the driver when it changed (a failed write is
-// retried once per sample, at most 128 times) -> report the list to the GUI library.
+// retried once per sample, at most 128 times; with no interface nothing is written) -> report the
+// list to the GUI library.
 
 #include "CProcInfoCollector.h"
 
@@ -247,7 +248,10 @@ void CProcInfoCollector::CTeaming::UpdateRates(std::uint64_t now)
         }
     }
 
-    if (chosen == m_current && !changed) {
+    if (m_count == 0) {
+        // No interface: nothing to choose, so nothing goes to the driver (and nothing waits to).
+        m_resend = 0;
+    } else if (chosen == m_current && !changed) {
         if (m_resend != 0) {
             --m_resend;
             Send();

@@ -239,6 +239,24 @@ bool CWinEnum::GetChromeAddress(WindowId window, QString *address)
     return true;
 }
 
+QString CWinEnum::AddressFromTitle(WindowId window)
+{
+    WindowInfo w;
+    if (!platform::acc::windows().info(window, &w) || !w.visible)
+        return QString();
+    // "<page> - <browser>": the page part, read as the address bar's text would be.
+    QString text = QString::fromStdString(w.title);
+    int cut = -1;
+    for (const QString &separator : {QStringLiteral(" - "), QString::fromUtf8(" \xE2\x80\x94 "), QString::fromUtf8(" \xE2\x80\x93 ")})
+        cut = std::max(cut, text.lastIndexOf(separator));
+    if (cut > 0)
+        text = text.left(cut);
+    text = text.trimmed();
+    if (text.isEmpty() || text.contains(QLatin1Char(' ')))
+        return QString(); // a page title, not an address
+    return text.contains(QLatin1String("://")) ? text : QStringLiteral("http://") + text;
+}
+
 QString CWinEnum::HostFromAddress(const QString &address)
 {
     // scheme ":" ["//"] [user[:password] "@"] host [":" port] [path and the rest]
@@ -296,6 +314,8 @@ bool CWinEnum::GetTargetName(std::uint32_t pid, const QString &fileName, QString
         } else if (info.kind == KIND_FIREFOX || info.kind == KIND_CHROME) {
             if (info.kind == KIND_FIREFOX ? GetFirefoxAddress(info.hwnd, &address) : GetChromeAddress(info.hwnd, &address))
                 *target = HostFromAddress(address);
+            else if (platform::acc::windows().titleStandsForAddress())
+                *target = HostFromAddress(AddressFromTitle(info.hwnd));
             *target = target->trimmed().toLower();
             return true;
         }

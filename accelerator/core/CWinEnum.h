@@ -42,6 +42,9 @@ private:
     bool GetIEAddress(platform::acc::WindowId window, QString *address);
     bool GetFirefoxAddress(platform::acc::WindowId window, QString *address);
     bool GetChromeAddress(platform::acc::WindowId window, QString *address);
+    // Where no address can be read: the page part of a shown window's title as the address
+    // bar's text ("example.com/a - Chromium" -> "http://example.com/a"); "" for a page title.
+    static QString AddressFromTitle(platform::acc::WindowId window);
     platform::acc::AccNodeId NavigateByRole(std::uint32_t direction, platform::acc::AccNodeId from, std::uint32_t role);
     static bool IsUsableWindow(const platform::acc::WindowInfo &w);
     static bool HasMinimumSize(const platform::acc::WindowInfo &w);

@@ -1,14 +1,18 @@
 // The twelve exports of the GUI library. Each is a thin door onto the model: it gets the model,
-// calls its operation and lets no exception cross the boundary (an HRESULT export answers
-// E_OUTOFMEMORY, BVL_IsVisible FALSE, the others return).
+// calls its operation and lets no exception cross the boundary (an HRESULT export answers the
+// failure record's code, E_OUTOFMEMORY for a failed allocation; BVL_IsVisible FALSE; the others
+// return).
 
 #include "BvlApi.h"
 
 #include "CHomeDlg.h"
 #include "CMainControl.h"
+#include "ExportResult.h"
 
 #include <QApplication>
 #include <QString>
+
+#include <utility>
 
 namespace {
 
@@ -20,11 +24,7 @@ QString fromHost(const char16_t *text)
 template <typename F>
 BVL_HRESULT guarded(F &&f)
 {
-    try {
-        return f();
-    } catch (...) {
-        return BVL_E_OUTOFMEMORY;
-    }
+    return ResultOfCall(std::forward<F>(f));
 }
 
 // Windows need a GUI application object, which only the host makes.

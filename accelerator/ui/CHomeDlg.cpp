@@ -521,34 +521,33 @@ void CHomeDlg::OnSettingChange(quint32 flags, const QString &section)
     m_model->callHostCallback();
 }
 
-QStringList CHomeDlg::HelpCandidates() const
+QString CHomeDlg::FindHelpFile(const QString &program, quint16 language, const QStringList &uiLanguages)
 {
-    // The host program's path with ".chm" appended, in the folders of the preferred languages.
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     if (program.isEmpty())
-        return {};
+        return QString();
     const QFileInfo file(program + QStringLiteral(".chm"));
     QStringList languages;
-    const QString own = languageName(m_model->uiLanguage());
+    const QString own = languageName(language);
     if (!own.isEmpty())
         languages << own;
-    for (const QString &l : QLocale::system().uiLanguages())
-        if (!languages.contains(l, Qt::CaseInsensitive))
+    for (const QString &l : uiLanguages)
+        if (!l.isEmpty() && !languages.contains(l, Qt::CaseInsensitive))
             languages << l;
-    QStringList candidates;
-    for (const QString &l : languages)
-        candidates << file.absolutePath() + QLatin1Char('/') + l + QLatin1Char('/') + file.fileName();
-    return candidates;
+    for (const QString &l : qAsConst(languages)) {
+        const QString path = file.absolutePath() + QLatin1Char('/') + l + QLatin1Char('/') + file.fileName();
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
 }
 
 void CHomeDlg::OnHelp()
 {
-    for (const QString &path : HelpCandidates()) {
-        if (QFileInfo(path).isFile()) {
-            platform::openLocalFile(path);
-            return;
-        }
-    }
+    // The host program's file (the process's, not the library's).
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString path = FindHelpFile(program, m_model->uiLanguage(), QLocale::system().uiLanguages());
+    if (!path.isEmpty())
+        platform::openLocalFile(path);
 }
 
 void CHomeDlg::OnManageProfiles()

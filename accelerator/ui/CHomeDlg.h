@@ -48,8 +48,9 @@ public:
     void OnSettingChange(quint32 flags, const QString &section);
     // The tooltip text of a control as it would show now.
     QString ToolTipText(int id) const;
-    // The folders searched for the localized help file, most preferred first, and what OnHelp opens.
-    QStringList HelpCandidates() const;
+    // The localized help file OnHelp opens: "<program>.chm" in the folder of the first of the
+    // languages (the library's own, then the user's preferred ones) that has it as a file; "" for none.
+    static QString FindHelpFile(const QString &program, quint16 language, const QStringList &uiLanguages);
     CPolicyWatch *policyWatch() { return &m_policyWatch; }
     static bool ProfileManagerOpen();
 

@@ -220,6 +220,29 @@ bool DaemonDevice::notifyPids(const std::vector<std::uint32_t> &pids)
     return ok;
 }
 
+bool DaemonDevice::adapters(std::vector<std::pair<std::uint64_t, std::string>> *out)
+{
+    out->clear();
+    const int fd = connectTo(path(), kReplyTimeoutMs);
+    if (fd < 0)
+        return false;
+    std::string buffer, line;
+    QJsonObject o;
+    const bool ok = writeLine(fd, "{\"op\":\"adapters\"}") && readLine(fd, &buffer, &line) && parseLine(line, &o) &&
+                    o.value(QStringLiteral("adapters")).isArray();
+    ::close(fd);
+    if (!ok)
+        return false;
+    for (const QJsonValue &v : o.value(QStringLiteral("adapters")).toArray()) {
+        const QJsonObject a = v.toObject();
+        const double luid = a.value(QStringLiteral("luid")).toDouble(0);
+        const QString name = a.value(QStringLiteral("name")).toString();
+        if (luid >= 1 && luid < 9007199254740992.0 && !name.isEmpty())
+            out->emplace_back(std::uint64_t(luid), name.toStdString());
+    }
+    return true;
+}
+
 std::uint32_t DaemonDevice::backendOpen(DeviceHandle handle)
 {
     const int fd = connectTo(path(), kReplyTimeoutMs);

@@ -9,6 +9,8 @@
 //                                                             (or at once {"error":E} for a refusal)
 //   {"op":"status"}                                     -> {"running":true,...}
 //   {"op":"notify","pids":[...]}                        -> {"ok":true} (process ids to report)
+//   {"op":"adapters"}                                   -> {"adapters":[{"luid":N,"name":"..."},...]}
+//                                                          (the adapters behind the WAN records)
 // Each open handle is one connection; each overlapped request has a connection of its own, read
 // by a thread that completes the request (the kernel's part); closing that connection cancels it.
 
@@ -34,6 +36,8 @@ public:
     bool serviceRunning();
     // Asks the daemon to report these process ids (tests and demos).
     bool notifyPids(const std::vector<std::uint32_t> &pids);
+    // The adapters the daemon's WAN interfaces stand for (LUID, name); false when it does not answer.
+    bool adapters(std::vector<std::pair<std::uint64_t, std::string>> *out);
 
     static int connectTo(const std::string &path, int timeoutMs);
     static bool writeLine(int fd, const std::string &line);

@@ -27,6 +27,8 @@ struct FakeDriverScript
     std::uint32_t flags = 0;
     std::uint32_t options = 0;
     std::vector<std::vector<std::uint8_t>> wanRecords; // 64 bytes each
+    // The adapters the WAN records stand for, by LUID: the names the interfaces are shown with.
+    std::vector<std::pair<std::uint64_t, std::string>> adapters;
     // Received bytes per second of the first record (the k-th moves k times as much, sends a
     // quarter of it): the counters follow the daemon's clock. 0: the counters stand still.
     std::uint32_t wanBytesPerSecond = 0;

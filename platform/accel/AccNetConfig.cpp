@@ -1,5 +1,6 @@
 #include "AccNetConfig.h"
 
+#include "AccDaemonDevice.h"
 #include "AccWinCodes.h"
 
 #include <QCryptographicHash>
@@ -102,6 +103,21 @@ std::uint32_t LinuxNetConfig::adapters(std::vector<AdapterAddresses> *out)
         out->push_back(adapter);
     }
     ::freeifaddrs(list);
+    // The fake driver's WAN interfaces stand for adapters of their own: listed too, so that
+    // they have names.
+    if (auto *daemon = dynamic_cast<DaemonDevice *>(&devicePort())) {
+        std::vector<std::pair<std::uint64_t, std::string>> fake;
+        if (daemon->adapters(&fake))
+            for (const auto &a : fake) {
+                AdapterAddresses adapter;
+                adapter.adapterName = guidForName("fakedriver:" + std::to_string(a.first));
+                adapter.friendlyName = a.second;
+                adapter.ifType = wincode::IF_TYPE_ETHERNET;
+                adapter.operStatus = wincode::IF_OPER_STATUS_UP;
+                adapter.luid = a.first;
+                out->push_back(adapter);
+            }
+    }
     return out->empty() ? wincode::ERROR_NO_DATA_ : 0;
 }
 

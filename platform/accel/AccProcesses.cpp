@@ -172,6 +172,29 @@ std::int32_t LinuxProcesses::parentPid(std::uint32_t pid)
     return ppid;
 }
 
+bool LinuxProcesses::startTime(std::uint32_t pid, std::uint64_t *start)
+{
+    std::string text;
+    if (!readFile(m_root + "/" + std::to_string(pid) + "/stat", &text))
+        return false;
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    // After the name: state (field 3) ... starttime (field 22).
+    std::size_t at = close + 1;
+    for (int field = 3; field < 22; ++field) {
+        at = text.find_first_not_of(' ', at);
+        at = at == std::string::npos ? at : text.find(' ', at);
+        if (at == std::string::npos)
+            return false;
+    }
+    unsigned long long ticks = 0;
+    if (std::sscanf(text.c_str() + at, " %llu", &ticks) != 1)
+        return false;
+    *start = ticks;
+    return true;
+}
+
 int LinuxProcesses::niceForClass(std::uint32_t cls)
 {
     switch (cls) {
@@ -280,6 +303,15 @@ ProcessPort &processes()
 void setProcesses(ProcessPort *port)
 {
     g_processPort = port ? port : &g_linuxProcesses;
+}
+
+bool ProcessesFake::startTime(std::uint32_t pid, std::uint64_t *start)
+{
+    const auto it = processes.find(pid);
+    if (it == processes.end())
+        return false;
+    *start = it->second.start;
+    return true;
 }
 
 } // namespace platform::acc

@@ -42,6 +42,9 @@ public:
     virtual bool packageName(std::uint32_t pid, std::string *name) = 0;
     virtual bool priorityClass(std::uint32_t pid, std::uint32_t *cls) = 0;
     virtual bool setPriorityClass(std::uint32_t pid, std::uint32_t cls) = 0;
+    // When the process started (any unit, the same for the run): with the pid it names one
+    // process, as an id alone does not once it is reused. False when there is no such process.
+    virtual bool startTime(std::uint32_t pid, std::uint64_t *start) = 0;
 };
 
 class LinuxProcesses : public ProcessPort
@@ -56,6 +59,8 @@ public:
     bool packageName(std::uint32_t, std::string *) override { return false; }
     bool priorityClass(std::uint32_t pid, std::uint32_t *cls) override;
     bool setPriorityClass(std::uint32_t pid, std::uint32_t cls) override;
+    // Field 22 of /proc/<pid>/stat (clock ticks after boot).
+    bool startTime(std::uint32_t pid, std::uint64_t *start) override;
 
     // One /proc/net/tcp or udp text: rows with the inode of each socket.
     struct InodeRow
@@ -85,6 +90,7 @@ public:
         std::string package;
         std::uint32_t cls = NORMAL_PRIORITY_CLASS_;
         bool refuseClass = false;
+        std::uint64_t start = 1;
     };
     std::vector<SocketRow> tcp, udp;
     bool tcpFails = false, udpFails = false;
@@ -98,6 +104,7 @@ public:
     bool packageName(std::uint32_t pid, std::string *name) override;
     bool priorityClass(std::uint32_t pid, std::uint32_t *cls) override;
     bool setPriorityClass(std::uint32_t pid, std::uint32_t cls) override;
+    bool startTime(std::uint32_t pid, std::uint64_t *start) override;
 
     // An IPv4 address a.b.c.d in network order.
     static std::uint32_t ipv4(unsigned a, unsigned b, unsigned c, unsigned d)

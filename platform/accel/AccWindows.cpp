@@ -1,12 +1,24 @@
 #include "AccWindows.h"
 
+#include "AccX11Windows.h"
+
+#include <QtGlobal>
+
 #include <strings.h>
 
 namespace platform::acc {
 
 namespace {
 NoWindows g_none;
-WindowPort *g_windowPort = &g_none;
+WindowPort *g_windowPort = nullptr; // the display's windows, or none
+
+// The X server of $DISPLAY when it answers at the first look; no windows otherwise.
+WindowPort &displayWindows()
+{
+    static X11Windows x11;
+    static const bool reachable = !qEnvironmentVariableIsEmpty("DISPLAY") && x11.connected();
+    return reachable ? static_cast<WindowPort &>(x11) : g_none;
+}
 } // namespace
 
 WindowId WindowsFake::add(const WindowInfo &w)
@@ -122,12 +134,12 @@ bool WindowsFake::simpleDomUrl(AccNodeId node, std::string *url)
 
 WindowPort &windows()
 {
-    return *g_windowPort;
+    return g_windowPort ? *g_windowPort : displayWindows();
 }
 
 void setWindows(WindowPort *port)
 {
-    g_windowPort = port ? port : &g_none;
+    g_windowPort = port;
 }
 
 } // namespace platform::acc

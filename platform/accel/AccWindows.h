@@ -4,8 +4,9 @@
 // WM_HTML_GETOBJECT (with a time-out), and accessibility nodes (role, help, value, navigate,
 // accChild, the embeds relation 0x1009 and the document URL behind it).
 //
-// Only a scripted fake: X11 and AT-SPI do not carry the browser window classes and toolbar
-// names these rules walk, so on Linux no window is found and every process goes by its file name.
+// WindowsFake is scripted; X11Windows (AccX11Windows.h) reads the X server's top-level windows,
+// with no accessibility tree: there the window title stands for the address bar. Without a
+// display NoWindows finds no window and every process goes by its file name.
 
 #include <cstdint>
 #include <map>
@@ -63,6 +64,9 @@ public:
     virtual bool value(AccNodeId node, std::string *value) = 0;
     // ISimpleDOMDocument's URL through the node's service provider.
     virtual bool simpleDomUrl(AccNodeId node, std::string *url) = 0;
+    // True where no address can be read at all and a browser window's title is the nearest
+    // thing to its address bar.
+    virtual bool titleStandsForAddress() const { return false; }
 };
 
 // No windows at all (Linux).

@@ -99,6 +99,10 @@ private slots:
     void exitedProcessLeaves();
     void flag80RisingAndFalling();
     void cpuClassRestored();
+    void cpuClassKeyedByStartTime_data();
+    void cpuClassKeyedByStartTime();
+    void startTimeFromProc_data();
+    void startTimeFromProc();
     void ticks();
     void withoutWriteAccess();
 };
@@ -241,6 +245,91 @@ void TestAccCollector::cpuClassRestored()
     c->SetEngineFlags(0x04, false);
     QCOMPARE(procs->processes[40].cls, std::uint32_t(platform::acc::HIGH_PRIORITY_CLASS_));
     QCOMPARE(procs->processes[41].cls, std::uint32_t(platform::acc::IDLE_PRIORITY_CLASS_)); // refused: untouched
+}
+
+void TestAccCollector::cpuClassKeyedByStartTime_data()
+{
+    QTest::addColumn<QString>("next");      // what has pid 40 after the first tool ended
+    QTest::addColumn<bool>("restored");     // the fall of 0x80 sets a class on pid 40
+    QTest::addColumn<std::uint32_t>("cls"); // and which
+    QTest::newRow("the same program reuses the id") << "tool" << true << std::uint32_t(platform::acc::IDLE_PRIORITY_CLASS_);
+    QTest::newRow("another program reuses the id") << "other" << false << std::uint32_t(0);
+    QTest::newRow("nothing reuses the id") << "" << false << std::uint32_t(0);
+}
+
+void TestAccCollector::cpuClassKeyedByStartTime()
+{
+    QFETCH(QString, next);
+    QFETCH(bool, restored);
+    QFETCH(std::uint32_t, cls);
+    process(40, "/usr/bin/tool");
+    procs->processes[40].cls = platform::acc::HIGH_PRIORITY_CLASS_;
+    procs->processes[40].start = 1000;
+    procs->tcp = {{kLan, ESTABLISHED, 40}};
+    rules(QStringLiteral("<treat target=\"tool.exe\" priority=\"0\" proc-use=\"1\"/>"));
+    start();
+    QCOMPARE(procs->processes[40].cls, std::uint32_t(platform::acc::BELOW_NORMAL_PRIORITY_CLASS_));
+    QCOMPARE(c->SavedClassCount(), std::size_t(1));
+
+    // The tool ends; a new process may take its id, started later and at its own class. A second
+    // tool that comes with it makes the scan push (and set classes) again.
+    procs->processes.erase(40);
+    process(50, "/usr/bin/tool");
+    procs->tcp = {{kLan, ESTABLISHED, 50}};
+    if (!next.isEmpty()) {
+        process(40, next == QLatin1String("tool") ? "/usr/bin/tool" : "/usr/bin/other");
+        procs->processes[40].cls = platform::acc::IDLE_PRIORITY_CLASS_;
+        procs->processes[40].start = 2000;
+        procs->tcp.push_back({kLan, ESTABLISHED, 40});
+    }
+    f.clock->advanceMs(12000);
+    c->OnSignaled(false);
+    // The ended tool's saved class is gone; a new tool under its id has one of its own.
+    QCOMPARE(c->SavedClassCount(), std::size_t(restored ? 2 : 1));
+    procs->classChanges.clear();
+    c->SetEngineFlags(0x04, false);
+    QVERIFY(c->SavedClassCount() == 0);
+    std::vector<std::uint32_t> to40;
+    for (const auto &change : procs->classChanges)
+        if (change.first == 40)
+            to40.push_back(change.second);
+    // Never HIGH, the ended tool's class.
+    QCOMPARE(to40, restored ? std::vector<std::uint32_t>{cls} : std::vector<std::uint32_t>{});
+}
+
+void TestAccCollector::startTimeFromProc_data()
+{
+    // Field 22 of /proc/<pid>/stat, after a name that may hold blanks and parentheses.
+    QString tail;
+    for (int field = 4; field <= 21; ++field)
+        tail += QStringLiteral(" %1").arg(field);
+    QTest::addColumn<QString>("stat"); // "" : no such process
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<quint64>("start");
+    QTest::newRow("plain") << QStringLiteral("77 (tool) S") + tail + QStringLiteral(" 123456789 23 24\n") << true
+                           << quint64(123456789);
+    QTest::newRow("name with blanks and parentheses") << QStringLiteral("77 (a) b (c) S") + tail + QStringLiteral(" 42 23\n")
+                                                      << true << quint64(42);
+    QTest::newRow("cut short") << QStringLiteral("77 (tool) S 4 5 6") << false << quint64(0);
+    QTest::newRow("gone") << QString() << false << quint64(0);
+}
+
+void TestAccCollector::startTimeFromProc()
+{
+    QFETCH(QString, stat);
+    QFETCH(bool, ok);
+    QFETCH(quint64, start);
+    const QString root = f.env->root() + QStringLiteral("/proc");
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/77")));
+    if (!stat.isEmpty()) {
+        QFile file(root + QStringLiteral("/77/stat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stat.toUtf8());
+    }
+    platform::acc::LinuxProcesses fromProc(root.toStdString());
+    std::uint64_t got = 0;
+    QCOMPARE(fromProc.startTime(77, &got), ok);
+    QCOMPARE(quint64(got), start);
 }
 
 void TestAccCollector::ticks()

@@ -5,6 +5,8 @@
 #include "AccEvent.h"
 #include "AccFixture.h"
 #include "AccSystem.h"
+#include "AccNetConfig.h"
+#include "CEngine.h"
 #include "CQzvException.h"
 
 #include <QJsonDocument>
@@ -73,6 +75,8 @@ private slots:
     void socketIsPrivate();
     void notificationAcrossTheSocket();
     void grantNeverAnsweredStillClosesCleanly();
+    void interfacesNamedAfterTheDaemonsAdapters_data();
+    void interfacesNamedAfterTheDaemonsAdapters();
 };
 
 void TestAccDaemon::initAndUninitRecorded()
@@ -161,6 +165,33 @@ void TestAccDaemon::grantNeverAnsweredStillClosesCleanly()
     platform::acc::setClock(nullptr);
     CEngine::Uninit();
     QCOMPARE(device->openHandles(), std::size_t(0));
+}
+
+
+void TestAccDaemon::interfacesNamedAfterTheDaemonsAdapters_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("names"); // of LUIDs 1, 2 and 7
+    const QString unknown = QStringLiteral("[LUID: 0x7]");
+    QTest::newRow("default names") << QStringList{QStringLiteral("--wan-metrics"), QStringLiteral("20,10")}
+                                   << QStringList{QStringLiteral("Fake WAN 1"), QStringLiteral("Fake WAN 2"), unknown};
+    QTest::newRow("given names, fewer than records")
+        << QStringList{QStringLiteral("--wan-records"), QStringLiteral("2"), QStringLiteral("--wan-names"), QStringLiteral("以太网")}
+        << QStringList{QString::fromUtf8("以太网"), QStringLiteral("Fake WAN 2"), unknown};
+    QTest::newRow("no records") << QStringList()
+                                << QStringList{QStringLiteral("[LUID: 0x1]"), QStringLiteral("[LUID: 0x2]"), unknown};
+}
+
+void TestAccDaemon::interfacesNamedAfterTheDaemonsAdapters()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, names);
+    startDaemon(args);
+    platform::acc::setNetConfig(nullptr); // the machine's adapters and the daemon's
+    QStringList got;
+    for (const std::uint64_t luid : {1ull, 2ull, 7ull})
+        got << CEngine::GetInterfaceName(luid);
+    QCOMPARE(got, names);
 }
 
 QTEST_GUILESS_MAIN(TestAccDaemon)

@@ -1,6 +1,10 @@
-// The failure record: the Win32-to-HRESULT rule, the message layout, truncation.
+// The failure record: the Win32-to-HRESULT rule, the message layout, truncation, and what an
+// export answers for each failure that reaches it.
 
 #include "CQzvException.h"
+#include "ExportResult.h"
+
+#include <stdexcept>
 
 #include <QtTest>
 
@@ -15,6 +19,8 @@ private slots:
     void truncation_data();
     void truncation();
     void otherExceptions();
+    void exportResult_data();
+    void exportResult();
 };
 
 void TestAccException::win32Rule_data()
@@ -96,6 +102,41 @@ void TestAccException::otherExceptions()
     QCOMPARE(quint32(HResultFromException(std::bad_alloc())), 0x8007000Eu);
     QCOMPARE(quint32(HResultFromException(std::runtime_error("x"))), 0x8000FFFFu);
     QCOMPARE(quint32(HResultFromException(CQzvException(5, 1, "a", "b"))), 5u);
+}
+
+void TestAccException::exportResult_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<quint32>("result");
+    QTest::newRow("none: the call's own answer") << "none" << 0x00000001u;
+    QTest::newRow("record: file not found") << "notFound" << 0x80070002u;
+    QTest::newRow("record: invalid data") << "invalid" << 0x8007000Du;
+    QTest::newRow("record of E_OUTOFMEMORY") << "recordOom" << 0x8007000Eu;
+    QTest::newRow("allocation failed") << "badAlloc" << 0x8007000Eu;
+    QTest::newRow("another exception") << "runtime" << 0x8000FFFFu;
+    QTest::newRow("not an exception") << "int" << 0x8000FFFFu;
+}
+
+void TestAccException::exportResult()
+{
+    QFETCH(QString, failure);
+    QFETCH(quint32, result);
+    const std::int32_t got = ResultOfCall([&]() -> std::int32_t {
+        if (failure == QLatin1String("notFound"))
+            QZV_THROW_WIN32(2, "Export");
+        if (failure == QLatin1String("invalid"))
+            QZV_THROW_WIN32(13, "Export");
+        if (failure == QLatin1String("recordOom"))
+            QZV_THROW(wincode::E_OUTOFMEMORY_, "Export");
+        if (failure == QLatin1String("badAlloc"))
+            throw std::bad_alloc();
+        if (failure == QLatin1String("runtime"))
+            throw std::runtime_error("x");
+        if (failure == QLatin1String("int"))
+            throw 7;
+        return 1;
+    });
+    QCOMPARE(quint32(got), result);
 }
 
 QTEST_GUILESS_MAIN(TestAccException)

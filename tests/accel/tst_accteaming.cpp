@@ -150,6 +150,8 @@ private slots:
     void holdOffSixteen();
     void failingWriteRetriedAtMost128Times();
     void statisticsUnreadable();
+    void noInterfaceWritesNothing_data();
+    void noInterfaceWritesNothing();
     void stop();
     void failedOptionWriteStartsAgain();
     void withoutWriteAccess();
@@ -308,6 +310,38 @@ void TestAccTeaming::statisticsUnreadable()
     f.driver->script().failures.clear();
     tick();
     QCOMPARE(updates(), before + 1);
+}
+
+void TestAccTeaming::noInterfaceWritesNothing_data()
+{
+    QTest::addColumn<bool>("hadOne");      // an interface was chosen first
+    QTest::addColumn<bool>("writeFailing"); // and its write is still being retried when it goes
+    QTest::newRow("none from the start") << false << false;
+    QTest::newRow("the only one goes away") << true << false;
+    QTest::newRow("it goes away while its write is retried") << true << true;
+}
+
+void TestAccTeaming::noInterfaceWritesNothing()
+{
+    QFETCH(bool, hadOne);
+    QFETCH(bool, writeFailing);
+    if (hadOne)
+        wan({{9, 0, 0}});
+    else
+        wan({});
+    startTeaming();
+    if (hadOne) {
+        if (writeFailing)
+            f.driver->script().failures[CEngine::IOCTL_SET_TEAMING] = 31;
+        tick();
+        QCOMPARE(c->Teaming().CurrentInterface(), 9ull);
+        wan({});
+    }
+    f.driver->logic.clearCalls();
+    for (int i = 0; i < 10; ++i)
+        tick();
+    QCOMPARE(teamingWrites(), 0);
+    QCOMPARE(reported(), 0u);
 }
 
 void TestAccTeaming::stop()

@@ -35,6 +35,7 @@ class TestVelocast : public QObject
     QString periods = QStringLiteral("200,0,50");
     QProcess daemon;
     QList<QProcess *> running;
+    bool captureErrors = false; // stderr kept for the test instead of shown
 
     QProcessEnvironment environment() const
     {
@@ -48,7 +49,7 @@ class TestVelocast : public QObject
     {
         auto *p = new QProcess(this);
         p->setProcessEnvironment(environment());
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         p->start(program, args);
         running << p;
         return p;
@@ -92,6 +93,7 @@ class TestVelocast : public QObject
 private slots:
     void init()
     {
+        captureErrors = false;
         env = std::make_unique<TempEnv>();
         const QString run = env->root() + QStringLiteral("/run");
         QDir().mkpath(run);
@@ -142,6 +144,7 @@ private slots:
     void switches();
     void runWithoutLibrary();
     void secondStart();
+    void autostartSaidOnce();
     void messagesWithLibrary();
     void noDriver();
     void teamingThroughTheDaemon();
@@ -157,13 +160,17 @@ void TestVelocast::switches_data()
     QTest::addColumn<bool>("hidden");
     QTest::addColumn<int>("runMode");
     QTest::addColumn<int>("uiMode");
-    QTest::newRow("none") << QStringList() << false << 0 << -1;
-    QTest::newRow("-H") << QStringList{QStringLiteral("-H")} << true << 0 << -1;
-    QTest::newRow("-ADVANCED") << QStringList{QStringLiteral("-ADVANCED")} << false << 0 << 1;
-    QTest::newRow("-advanced -Basic") << QStringList{QStringLiteral("-advanced"), QStringLiteral("-Basic")} << false << 0 << 0;
-    QTest::newRow("-Fix-Driver") << QStringList{QStringLiteral("-Fix-Driver")} << false << 2 << -1;
-    QTest::newRow("-test-fix, others ignored") << QStringList{QStringLiteral("x"), QStringLiteral("-test-fix"), QStringLiteral("-hh")} << false << 3 << -1;
-    QTest::newRow("only A-Z fold") << QStringList{QString::fromUtf8("-\xC4\xB1")} << false << 0 << -1; // dotless i: not -h
+    QTest::addColumn<bool>("show");
+    QTest::newRow("none") << QStringList() << false << 0 << -1 << false;
+    QTest::newRow("-H") << QStringList{QStringLiteral("-H")} << true << 0 << -1 << false;
+    QTest::newRow("-ADVANCED") << QStringList{QStringLiteral("-ADVANCED")} << false << 0 << 1 << false;
+    QTest::newRow("-advanced -Basic") << QStringList{QStringLiteral("-advanced"), QStringLiteral("-Basic")} << false << 0 << 0 << false;
+    QTest::newRow("-Fix-Driver") << QStringList{QStringLiteral("-Fix-Driver")} << false << 2 << -1 << false;
+    QTest::newRow("-test-fix, others ignored") << QStringList{QStringLiteral("x"), QStringLiteral("-test-fix"), QStringLiteral("-hh")} << false << 3 << -1 << false;
+    QTest::newRow("only A-Z fold") << QStringList{QString::fromUtf8("-\xC4\xB1")} << false << 0 << -1 << false; // dotless i: not -h
+    QTest::newRow("-Show") << QStringList{QStringLiteral("-Show")} << false << 0 << -1 << true;
+    QTest::newRow("-h -show: the last wins") << QStringList{QStringLiteral("-h"), QStringLiteral("-show")} << false << 0 << -1 << true;
+    QTest::newRow("-show -h: the last wins") << QStringList{QStringLiteral("-show"), QStringLiteral("-h")} << true << 0 << -1 << false;
 }
 
 void TestVelocast::switches()
@@ -172,7 +179,9 @@ void TestVelocast::switches()
     QFETCH(bool, hidden);
     QFETCH(int, runMode);
     QFETCH(int, uiMode);
+    QFETCH(bool, show);
     const CAcceleratorUI::CommandLine c = CAcceleratorUI::ParseCommandLine(args);
+    QCOMPARE(c.show, show);
     QCOMPARE(c.hidden, hidden);
     QCOMPARE(c.runMode, runMode);
     QCOMPARE(c.uiMode, uiMode);
@@ -255,6 +264,25 @@ void TestVelocast::secondStart()
     }
     QVERIFY(first->state() == QProcess::Running);
     closeAndWait(first);
+}
+
+void TestVelocast::autostartSaidOnce()
+{
+    // The first start turns autostart on and says so on stderr, with the setting that turns it
+    // off; the next start finds it on and says nothing.
+    captureErrors = true;
+    for (const bool first : {true, false}) {
+        QProcess *v = velocast();
+        v->setReadChannel(QProcess::StandardError);
+        QVERIFY(v->state() == QProcess::Running);
+        std::int64_t answer = -1;
+        QVERIFY(CTrayNotifyWnd::Send(0, 7, 0, &answer)); // start-up is over
+        closeAndWait(v);
+        const QByteArray err = v->readAllStandardError();
+        QCOMPARE(err.contains("velocast: from now on started at each login"), first);
+        QCOMPARE(err.contains("NoAutoStart = 1"), first);
+    }
+    captureErrors = false;
 }
 
 void TestVelocast::messagesWithLibrary()

@@ -1,8 +1,9 @@
 // Velocast's windows on a real X server of the test's own (Xvfb, display chosen by the server),
-// found with xdotool by the program's process id: the home window that a second start shows with
-// the teaming rates, the repair offer when the driver is missing, and no window at all when the
+// found with xdotool by the program's process id: the home window that only -show opens (in the
+// running copy for a second start), with the named teaming rows, the repair offer when the driver is missing, and no window at all when the
 // offer was turned off. BVL_SCREENSHOT_DIR keeps the pictures.
 
+#include "XvfbServer.h"
 #include "winImage.h"
 #include "Registry.h"
 #include "TempEnv.h"
@@ -10,15 +11,12 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QScreen>
 #include <QtTest>
 
-#include <csignal>
 #include <cstdio>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,40 +31,7 @@ const char kProfile[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<profiles>\
 const char kSettings[] = "Software\\Brannic Networks\\Accelerator\\Settings";
 const char kBvl[] = "Software\\Brannic Networks\\Accelerator\\Settings\\BVL";
 
-// Our own X server: Xvfb picks a free display and writes its number to a pipe.
-pid_t g_xvfb = -1;
-
-QByteArray startXvfb()
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    g_xvfb = ::fork();
-    if (g_xvfb == 0) {
-        ::close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                 static_cast<char *>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    QByteArray number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (g_xvfb > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(fds[0]);
-    return number.isEmpty() ? QByteArray() : ':' + number;
-}
-
-void stopXvfb()
-{
-    if (g_xvfb > 0) {
-        ::kill(g_xvfb, SIGTERM);
-        ::waitpid(g_xvfb, nullptr, 0);
-        g_xvfb = -1;
-    }
-}
+XvfbServer g_xvfb;
 
 // xdotool's answer, one line per window; empty when it finds none or is missing.
 QStringList xdotool(const QStringList &args)
@@ -171,6 +136,21 @@ class TestVelocastScreen : public QObject
                 }
         return calls;
     }
+    // One message to the running copy's hidden window, answered: it has done all before it.
+    bool answered() const
+    {
+        QLocalSocket socket;
+        socket.connectToServer(env->root() + QStringLiteral("/run/Brannic-Accelerator-Main"));
+        if (!socket.waitForConnected(5000))
+            return false;
+        QByteArray m(20, '\0');
+        m[4] = 7; // the interprocess message with a wParam that does nothing
+        socket.write(m);
+        while (socket.bytesAvailable() < 8)
+            if (!socket.waitForReadyRead(5000))
+                return false;
+        return socket.read(8) == QByteArray(8, '\0');
+    }
     QImage grab(const QString &id)
     {
         return QGuiApplication::primaryScreen()->grabWindow(WId(id.toULongLong())).toImage();
@@ -226,53 +206,78 @@ private slots:
         env.reset();
     }
 
-    void secondStartShowsTheHomeWindow();
+    void startSwitches_data();
+    void startSwitches();
     void repairOfferWithoutTheDriver_data();
     void repairOfferWithoutTheDriver();
     void noEngineLightNoWindow();
 };
 
-void TestVelocastScreen::secondStartShowsTheHomeWindow()
+void TestVelocastScreen::startSwitches_data()
 {
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<int>("shownByFirst"); // home windows after the first start
+    QTest::addColumn<QStringList>("second");
+    QTest::addColumn<int>("shownAfterSecond");
+    const QStringList none, hidden{QStringLiteral("-h")}, show{QStringLiteral("-show")};
+    QTest::newRow("no switch (the client's start), then again") << none << 0 << none << 0;
+    QTest::newRow("-h (the login's start), then again") << hidden << 0 << hidden << 0;
+    QTest::newRow("-show, then again: still one") << show << 1 << show << 1;
+    QTest::newRow("no switch, then -SHOW") << none << 0 << QStringList{QStringLiteral("-SHOW")} << 1;
+    QTest::newRow("-h, then -show") << hidden << 0 << show << 1;
+    QTest::newRow("-show, then no switch") << show << 1 << none << 1;
+}
+
+void TestVelocastScreen::startSwitches()
+{
+    QFETCH(QStringList, first);
+    QFETCH(int, shownByFirst);
+    QFETCH(QStringList, second);
+    QFETCH(int, shownAfterSecond);
     startDaemon({QStringLiteral("--wan-metrics"), QStringLiteral("20,10"), QStringLiteral("--wan-traffic"),
-                 QStringLiteral("125000")});
+                 QStringLiteral("125000"), QStringLiteral("--wan-names"), QStringLiteral("Ethernet,Wi-Fi")});
     platform::RegistryStore store;
     QCOMPARE(store.setValue(platform::RegHive::CurrentUser, kBvl, "TeamingOn", platform::RegValue::fromDword(1)),
              platform::RegResult::Ok);
     QCOMPARE(store.setValue(platform::RegHive::CurrentUser, kBvl, "TeamingProfile", platform::RegValue::fromDword(2)),
              platform::RegResult::Ok);
-    QProcess *first = start({QStringLiteral("-h")}, QStringLiteral("200,0,50,300"));
-    QVERIFY(first->waitForStarted(5000));
-    // Teaming runs: the rates reach the library before anyone shows it.
+    QProcess *v = start(first, QStringLiteral("200,0,50,300"));
+    QVERIFY(v->waitForStarted(5000));
+    // Teaming runs: the rates reach the library whether it shows or not.
     QTRY_VERIFY_WITH_TIMEOUT(recorded().contains(QStringLiteral("SetTeamingInterface 0200000000000000")), 9000);
-    QVERIFY(visibleWindowsOf(first).isEmpty()); // -h: hidden
+    const auto expectShown = [&](int n) {
+        QVERIFY(answered()); // start-up and every message before this one are done
+        if (n)
+            QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(v).size(), n, 5000);
+        else
+            QVERIFY(visibleWindowsOf(v).isEmpty());
+    };
+    expectShown(shownByFirst);
+    QProcess *again = start(second);
+    QVERIFY(again->waitForFinished(5000));
+    QCOMPARE(again->exitCode(), 0);
+    QVERIFY(visibleWindowsOf(again).isEmpty());
+    expectShown(shownAfterSecond);
 
-    QProcess *second = start({});
-    QVERIFY(second->waitForFinished(5000));
-    QCOMPARE(second->exitCode(), 0);
-    QStringList windows;
-    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindowsOf(first)).isEmpty(), 5000);
-    QCOMPARE(windows.size(), 1);
-    const QString home = windows.first();
-    QVERIFY(xdotool({QStringLiteral("getwindowname"), home}).value(0).endsWith(QLatin1String(" Pro")));
-    // Two interfaces: two rows, the window ends 24 pixels below the top of the third row.
-    QTRY_COMPARE_WITH_TIMEOUT(windowSize(home), QSize(294, 250 + 2 * 26 + 24), 5000);
-    // Both switches show the "on" picture; the rates area has its own background.
-    QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT(occurrences(shot = grab(home), CImageResource::Pixmap(1045, CImageResource::Icon).toImage()) == 2,
-                             5000);
-    QCOMPARE(occurrences(shot, CImageResource::Pixmap(1046, CImageResource::Icon).toImage()), 0);
-    QCOMPARE(shot.pixelColor(20, 250 - 3), QColor(0xF1, 0xF7, 0xEC));
-    QTest::qWait(1000); // a few samples with moving counters
-    save(grab(home), "home-window.png");
-
-    // A third start brings the same window up again: still one.
-    QProcess *third = start({});
-    QVERIFY(third->waitForFinished(5000));
-    QCOMPARE(visibleWindowsOf(first).size(), 1);
-    first->terminate();
-    QVERIFY(first->waitForFinished(10000));
-    QCOMPARE(first->exitCode(), 0);
+    if (shownAfterSecond) {
+        const QString home = visibleWindowsOf(v).value(0);
+        QVERIFY(xdotool({QStringLiteral("getwindowname"), home}).value(0).endsWith(QLatin1String(" Pro")));
+        // Two interfaces: two rows, the window ends 24 pixels below the top of the third row.
+        QTRY_COMPARE_WITH_TIMEOUT(windowSize(home), QSize(294, 250 + 2 * 26 + 24), 5000);
+        // Both switches show the "on" picture; the rates area has its own background.
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            occurrences(shot = grab(home), CImageResource::Pixmap(1045, CImageResource::Icon).toImage()) == 2, 5000);
+        QCOMPARE(occurrences(shot, CImageResource::Pixmap(1046, CImageResource::Icon).toImage()), 0);
+        QCOMPARE(shot.pixelColor(20, 250 - 3), QColor(0xF1, 0xF7, 0xEC));
+        if (qstrcmp(QTest::currentDataTag(), "-h, then -show") == 0) {
+            QTest::qWait(1000); // a few samples with moving counters
+            save(grab(home), "home-window.png");
+        }
+    }
+    v->terminate();
+    QVERIFY(v->waitForFinished(10000));
+    QCOMPARE(v->exitCode(), 0);
     QVERIFY(recorded().contains(QStringLiteral("SetTeamingInterface 0000000000000000")));
 }
 
@@ -328,10 +333,10 @@ void TestVelocastScreen::noEngineLightNoWindow()
 
 int main(int argc, char **argv)
 {
-    const QByteArray display = startXvfb();
+    const QByteArray display = g_xvfb.start();
     if (display.isEmpty()) {
         std::fprintf(stderr, "tst_velocastscreen: Xvfb did not start (scripts/install-deps.sh installs it)\n");
-        stopXvfb();
+        g_xvfb.stop();
         return 1;
     }
     qputenv("DISPLAY", display);
@@ -342,7 +347,7 @@ int main(int argc, char **argv)
         TestVelocastScreen test;
         result = QTest::qExec(&test, argc, argv);
     }
-    stopXvfb();
+    g_xvfb.stop();
     return result;
 }
 

@@ -107,7 +107,7 @@ press() { xdotool key "$@"; sleep 0.3; }
 run "$BIN/fakedriver" >"$T/fakedriver.log" 2>&1 &
 PIDS+=($!)
 sleep 0.5
-run "$APP/Velocast" >"$T/velocast.log" 2>&1 &
+run "$APP/Velocast" -show >"$T/velocast.log" 2>&1 &
 PIDS+=($!)
 
 # The home window, and its profile-manager button (46 x 46 at 228, 63).

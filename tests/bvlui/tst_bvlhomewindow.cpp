@@ -1,6 +1,6 @@
 // The home window in process on the settings model: rows and height by the number of
 // interfaces, HideTeaming, the policy, the switches' tooltips, the setting-change section and the
-// stored position.
+// stored position, the help file it opens.
 
 #include "BvlStrings.h"
 #include "CHomeDlg.h"
@@ -92,6 +92,8 @@ private slots:
     void switchesCallTheHost();
     void storedPosition_data();
     void storedPosition();
+    void helpFile_data();
+    void helpFile();
 };
 
 void TestBvlHomeWindow::rowsAndHeight_data()
@@ -261,6 +263,45 @@ void TestBvlHomeWindow::storedPosition()
              platform::RegResult::Ok);
     QVERIFY(v.toDword(&stored));
     QCOMPARE(qint32(stored), screen.left() + 12);
+}
+
+void TestBvlHomeWindow::helpFile_data()
+{
+    QTest::addColumn<QStringList>("files");     // below the program's folder
+    QTest::addColumn<int>("language");          // the library's
+    QTest::addColumn<QStringList>("preferred"); // the user's languages
+    QTest::addColumn<QString>("found");         // "" for none
+    const QStringList enUs{QStringLiteral("en-US")};
+    QTest::newRow("own language first") << QStringList{QStringLiteral("zh-CN/Velocast.chm"), QStringLiteral("en-US/Velocast.chm")}
+                                        << 2052 << enUs << "zh-CN/Velocast.chm";
+    QTest::newRow("own language missing: a preferred one") << QStringList{QStringLiteral("en-US/Velocast.chm")} << 2052
+                                                           << enUs << "en-US/Velocast.chm";
+    QTest::newRow("preferred in order") << QStringList{QStringLiteral("de-DE/Velocast.chm"), QStringLiteral("fr-FR/Velocast.chm")}
+                                        << 0 << QStringList{QStringLiteral("fr-FR"), QStringLiteral("de-DE")}
+                                        << "fr-FR/Velocast.chm";
+    QTest::newRow("beside the program only: not localized") << QStringList{QStringLiteral("Velocast.chm")} << 1033 << enUs << "";
+    QTest::newRow("another program's file") << QStringList{QStringLiteral("en-US/Korvane.chm")} << 1033 << enUs << "";
+    QTest::newRow("a folder of that name") << QStringList{QStringLiteral("en-US/Velocast.chm/")} << 1033 << enUs << "";
+}
+
+void TestBvlHomeWindow::helpFile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, language);
+    QFETCH(QStringList, preferred);
+    QFETCH(QString, found);
+    const QString folder = env->root() + QStringLiteral("/QzvAccelerator");
+    for (const QString &f : files) {
+        if (f.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(folder + QLatin1Char('/') + f));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + f).path()));
+        QFile file(folder + QLatin1Char('/') + f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(CHomeDlg::FindHelpFile(folder + QStringLiteral("/Velocast"), quint16(language), preferred),
+             found.isEmpty() ? QString() : folder + QLatin1Char('/') + found);
 }
 
 QTEST_MAIN(TestBvlHomeWindow)

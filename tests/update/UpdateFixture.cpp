@@ -1,4 +1,6 @@
 #include "UpdateFixture.h"
+
+#include "ProcessUpdateSystem.h"
 #include "TestFiles.h"
 
 #include <QCryptographicHash>
@@ -32,6 +34,10 @@ void RecordingSystem::run(const QString &program, const QStringList &arguments, 
     calls->append(call);
     if (onRun)
         onRun(call);
+    if (realRuns) {
+        ProcessUpdateSystem().run(program, arguments, workingDirectory, std::move(done));
+        return;
+    }
     QTimer::singleShot(0, [done] { done(0); });
 }
 

@@ -16,10 +16,12 @@
 
 #include <memory>
 
-// Records every program the run asks for; each run ends at once with exit code 0.
+// Records every program the run asks for; each run ends at once with exit code 0, or with
+// realRuns the program really runs (detached starts are only recorded either way).
 class RecordingSystem : public UpdateSystem
 {
 public:
+    bool realRuns = false;
     struct Call
     {
         QString program;

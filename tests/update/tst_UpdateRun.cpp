@@ -196,6 +196,9 @@ void tst_UpdateRun::failuresLeaveTheFolderAsItWas_data()
                                  << strs({"list", "files//bin/a.dll", "files//bin/b.dll"});
     QTest::newRow("hostile path") << "hostile" << int(UpdatePathRefused) << strs({"list"});
     QTest::newRow("hostile reg name") << "hostileReg" << int(UpdatePathRefused) << strs({"list"});
+    QTest::newRow("one target twice") << "twice" << int(UpdatePathRefused) << strs({"list"});
+    QTest::newRow("one target twice, once by another spelling") << "twiceSpelt" << int(UpdatePathRefused)
+                                                               << strs({"list"});
     QTest::newRow("folder in the way") << "unwritable" << int(UpdateWriteFailed) << strs({"list"});
     QTest::newRow("target is a folder") << "dirTarget" << int(UpdateWriteFailed) << strs({"list"});
     QTest::newRow("second target cannot be replaced: the first is put back") << "unreplaceable" << int(UpdateWriteFailed)
@@ -235,6 +238,12 @@ void tst_UpdateRun::failuresLeaveTheFolderAsItWas()
                           "<f name=\"passwd\" path=\"/../../etc\" hashCode=\"x\"/></files></r>");
     else if (fault == QLatin1String("hostileReg"))
         fx.site().setList("<r><regs><f name=\"../k.reg\" hashCode=\"x\"/></regs></r>");
+    else if (fault == QLatin1String("twice"))
+        fx.site().setList("<r><files><f name=\"a.dll\" path=\"/bin\" hashCode=\"x\"/>"
+                          "<f name=\"a.dll\" path=\"/bin\" hashCode=\"y\"/></files></r>");
+    else if (fault == QLatin1String("twiceSpelt"))
+        fx.site().setList("<r><files><f name=\"a.dll\" path=\"/bin\" hashCode=\"x\"/>"
+                          "<f name=\"a.dll\" path=\"\\bin\\\" hashCode=\"y\"/></files></r>");
     else if (fault == QLatin1String("unwritable")) {
         QDir(fx.installDir() + QStringLiteral("/bin")).removeRecursively();
         fx.installed(QStringLiteral("bin"), "a file where the folder should be");

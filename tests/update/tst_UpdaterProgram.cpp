@@ -117,7 +117,7 @@ void tst_UpdaterProgram::logFileWithOneMoreArgument()
     install(fx);
     QCOMPARE(runUpdater(fx, {QStringLiteral("4.5.3.18"), QStringLiteral("log")}), 0);
     const QStringList files = logFiles();
-    QVERIFY(!files.isEmpty());
+    QCOMPARE(files.size(), 1); // one file for the whole run, whatever seconds it spans
     QByteArray all;
     for (const QString &f : files) {
         QVERIFY(QRegularExpression(QStringLiteral("^Ulog-\\d{8} \\d{6}\\.txt$")).match(f).hasMatch());

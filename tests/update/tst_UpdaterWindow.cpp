@@ -6,6 +6,7 @@
 #include "UpdateFixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -14,15 +15,16 @@
 
 namespace {
 
-UpdatePortsFactory recordedPorts(std::shared_ptr<QList<RecordingSystem::Call>> *calls)
+UpdatePortsFactory recordedPorts(std::shared_ptr<QList<RecordingSystem::Call>> *calls, bool realRuns = false)
 {
     auto shared = std::make_shared<QList<RecordingSystem::Call>>();
     *calls = shared;
-    return [shared](const UpdateConfig &config) {
+    return [shared, realRuns](const UpdateConfig &config) {
         UpdatePorts ports;
         ports.network = std::make_unique<QtUpdateNetwork>(config.transferTimeoutMs);
         auto system = std::make_unique<RecordingSystem>();
         system->calls = shared;
+        system->realRuns = realRuns;
         ports.system = std::move(system);
         return ports;
     };
@@ -49,6 +51,8 @@ private slots:
     void successClosesByItself();
     void failureShowsTheCode_data();
     void failureShowsTheCode();
+    void failedInstallStepShowsItsCode_data();
+    void failedInstallStepShowsItsCode();
     void closeIsIgnoredWhileRunning();
 };
 
@@ -133,6 +137,51 @@ void tst_UpdaterWindow::failureShowsTheCode()
     QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
     QVERIFY(calls->isEmpty());
     QCOMPARE(fx.snapshot(), before);
+}
+
+void tst_UpdaterWindow::failedInstallStepShowsItsCode_data()
+{
+    QTest::addColumn<QByteArray>("reg");
+    QTest::addColumn<QByteArray>("bat");
+    QTest::addColumn<QStringList>("ran"); // the install steps started, in order
+    const QByteArray goodReg = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Halvorn\\ZUDuvizi\\Settings]\r\n"
+                               "\"Imported\"=\"yes\"\r\n";
+    QTest::newRow("registry file the importer refuses") << QByteArray("not a registry file\r\n") << QByteArray("echo ran > ran.txt\n")
+                                                        << QStringList{QStringLiteral("k.reg")};
+    QTest::newRow("batch file exits 1") << goodReg << QByteArray("exit 1\n")
+                                        << QStringList{QStringLiteral("k.reg"), QStringLiteral("b.bat")};
+    QTest::newRow("batch file killed") << goodReg << QByteArray("kill -9 $$\n")
+                                       << QStringList{QStringLiteral("k.reg"), QStringLiteral("b.bat")};
+}
+
+void tst_UpdaterWindow::failedInstallStepShowsItsCode()
+{
+    QFETCH(QByteArray, reg);
+    QFETCH(QByteArray, bat);
+    QFETCH(QStringList, ran);
+    UpdateFixture fx;
+    QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("KORVANE_TEST_BIN")) + QStringLiteral("/regimport"),
+                        fx.installDir() + QStringLiteral("/regimport")));
+    fx.release(QStringLiteral("regs/k.reg"), reg);
+    fx.release(QStringLiteral("bats/b.bat"), bat);
+    std::shared_ptr<QList<RecordingSystem::Call>> calls;
+    MainWindow w(fx.config(), recordedPorts(&calls, true));
+    w.show();
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = w.findChild<QMessageBox *>()) && box->isVisible(), 10000);
+    QCOMPARE(box->text(), QStringLiteral("更新失败：1005"));
+    QStringList started;
+    for (const RecordingSystem::Call &call : qAsConst(*calls)) {
+        QVERIFY2(!call.detached, "the client is not started after a failed step");
+        started << QFileInfo(call.arguments.value(0)).fileName();
+    }
+    QCOMPARE(started, ran);
+    QVERIFY(!QFile::exists(fx.installDir() + QStringLiteral("/ran.txt"))); // nothing runs after the failure
+    QVERIFY(!UpdateFixture::logLines().filter(QStringLiteral("install step failed:")).isEmpty());
+    screenshot(box, QStringLiteral("updater-failure-step"));
+    box->buttons().first()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+    QVERIFY(calls->size() == ran.size());
 }
 
 void tst_UpdaterWindow::closeIsIgnoredWhileRunning()

@@ -174,6 +174,12 @@ void FakeDriverDaemon::handleLine(QLocalSocket *socket, const QByteArray &line)
             pids.push_back(std::uint32_t(v.toDouble()));
         m_logic.reportPids(pids);
         reply(socket, QJsonObject{{QStringLiteral("ok"), true}});
+    } else if (op == QLatin1String("adapters")) {
+        QJsonArray list;
+        for (const auto &a : m_logic.script.adapters)
+            list.append(QJsonObject{{QStringLiteral("luid"), double(a.first)},
+                                    {QStringLiteral("name"), QString::fromStdString(a.second)}});
+        reply(socket, QJsonObject{{QStringLiteral("adapters"), list}});
     } else if (op == QLatin1String("ioctl")) {
         const double inBytes = request.value(QStringLiteral("inBytes")).toDouble(0);
         if (inBytes < 0 || inBytes > kMaxLine) {

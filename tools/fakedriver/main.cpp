@@ -2,7 +2,7 @@
 //
 //   fakedriver [--socket PATH] [--record FILE] [--levels N] [--grant yes|no|never|wrong-size]
 //              [--flags N] [--options N] [--no-pids] [--wan-records N] [--wan-metrics M,M,...]
-//              [--wan-traffic BYTES-PER-SECOND]
+//              [--wan-traffic BYTES-PER-SECOND] [--wan-names NAME,NAME,...]
 
 #include "AccSystem.h"
 #include "FakeDriverDaemon.h"
@@ -60,8 +60,11 @@ int main(int argc, char **argv)
     const QCommandLineOption trafficOpt(QStringLiteral("wan-traffic"),
                                         QStringLiteral("Received bytes per second of the first WAN record."),
                                         QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption namesOpt(QStringLiteral("wan-names"),
+                                      QStringLiteral("Names of the WAN records' adapters (\"Fake WAN 1\", ... by default)."),
+                                      QStringLiteral("list"));
     parser.addOptions({socketOpt, recordOpt, levelsOpt, grantOpt, flagsOpt, optionsOpt, noPidsOpt, wanOpt, metricsOpt,
-                       trafficOpt});
+                       trafficOpt, namesOpt});
     parser.process(app);
 
     platform::acc::FakeDriverScript script;
@@ -99,7 +102,10 @@ int main(int argc, char **argv)
             metrics.push_back(m);
         }
     }
+    const QStringList names = parser.value(namesOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (std::size_t i = 0; i < metrics.size(); ++i) {
+        const QString name = int(i) < names.size() ? names[int(i)].trimmed() : QStringLiteral("Fake WAN %1").arg(i + 1);
+        script.adapters.emplace_back(i + 1, name.toStdString());
         std::vector<std::uint8_t> record(64, 0);
         record[0] = std::uint8_t(i + 1); // LUID
         record[50] = 3;                  // kind
