@@ -6,7 +6,8 @@
 
 #include "CommonFunc.h"
 #include "MessageRecords.h"
-#include "PackageHead.h"
+#include "Protocol.h"
+#include "ReplyReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,16 +15,13 @@
 
 namespace {
 
-// The JSON object after the reply header of cmd with state 0; empty otherwise.
-bool replyBody(const QByteArray &data, int cmd, QJsonObject *body)
+// The JSON object after the reply header of command with state 0; false otherwise.
+bool replyBody(const QByteArray &data, const proto::Command_c &command, QJsonObject *body)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nCmd != cmd || head.nState != 0)
+    const Reply_c reply = readReply(data);
+    if (!reply.ok || reply.cmd() != command.cmd || reply.state() != 0 || !reply.json.isObject)
         return false;
-    const QJsonDocument doc = QJsonDocument::fromJson(data.mid(RecvPackageHead_c::kSize));
-    if (!doc.isObject())
-        return false;
-    *body = doc.object();
+    *body = reply.json.object;
     return true;
 }
 
@@ -37,7 +35,7 @@ void notYet(const char *what)
 void MainWindow::slotRecvAnnouncementData(QByteArray data)
 {
     QJsonObject body;
-    if (!replyBody(data, 5, &body))
+    if (!replyBody(data, proto::user::kAnnouncements, &body))
         return;
     const QJsonValue total = body.value(QLatin1String("total"));
     QList<QString> texts;
