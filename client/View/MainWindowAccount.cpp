@@ -283,8 +283,8 @@ void MainWindow::askChargeLink()
 // The charge address is opened only as the answer to a request of ours.
 void MainWindow::slotRecvPartnerData(QByteArray data)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nState != 0)
+    const Reply_c reply = readReply(data);
+    if (!reply.ok || reply.state() != 0)
         return;
     if (m_chargeLinksAsked <= 0) {
         CommonFunc::outputLog_Info(QStringLiteral("收到未请求的充值链接，已忽略"));

@@ -84,10 +84,10 @@ void MainWindow::slotCommitJob(QByteArray baJson, int orderid)
 
 void MainWindow::slotRecvCommitJobData(QByteArray data)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data))
+    const Reply_c reply = readReply(data);
+    if (!reply.ok)
         return;
-    const QString text = commitOutcomeText(head.nCmd, head.nState);
+    const QString text = commitOutcomeText(reply.cmd(), reply.state());
     if (text.isEmpty())
         return;
     execMessage(tr("提示"), text, tr("知道了"));
