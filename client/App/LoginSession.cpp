@@ -21,7 +21,7 @@
 #include "CommonFunc.h"
 #include "DataBase.h"
 #include "LoginReplies.h"
-#include "PackageHead.h"
+#include "ReplyReader.h"
 #include "PartnerLogin.h"
 #include "Protocol.h"
 #include "QtRegistry.h"
@@ -315,25 +315,23 @@ Login_c LoginSession::rememberLogin(const QString &userName, bool autoLogin, boo
 
 void LoginSession::slotRecvSessionId(QByteArray DATA)
 {
-    RecvPackageHead_c head;
-    head.fromByteArray(DATA);
-    if (head.nCmd != proto::user::kPartnerSessionId.cmd)
+    const Reply_c reply = readReply(DATA);
+    if (!reply.ok || reply.cmd() != proto::user::kPartnerSessionId.cmd)
         return;
-    const QJsonObject obj = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize)).object();
-    if (head.nState == 0) {
+    const QJsonObject &obj = reply.json.object;
+    if (reply.state() == 0) {
+        // Every digit: a session id above 2^53 would change as a double.
         if (obj.value(QStringLiteral("sessionID")).isDouble())
-            m_strSessionId = QString::number(qint64(obj.value(QStringLiteral("sessionID")).toDouble()));
+            m_strSessionId = QString::number(replyfield::int64Of(obj, "sessionID", 0));
         if (!mainCurrent()) {
             if (m_state == LOGIN_STATE_CONNECTED && m_bAutoLogin)
                 emit autoLoginDue();
         } else if (m_state == LOGIN_STATE_RELOGIN && m_bThirdPart) {
             sendPartnerLogin(QString());
         }
-    } else if (head.nState == 1) {
+    } else if (reply.state() == 1) {
         m_timerReLogin.stop();
-        const QString version = obj.value(QStringLiteral("newVersion")).isString()
-                                    ? obj.value(QStringLiteral("newVersion")).toString() : QString();
-        emit newVersionRequired(version);
+        emit newVersionRequired(replyfield::stringOf(obj, "newVersion"));
     }
 }
 
@@ -359,16 +357,15 @@ void LoginSession::onPartnerLoginFinished(const PartnerLoginResult_c &result)
 
 void LoginSession::slotRecvLumenoLogin(QByteArray DATA)
 {
-    RecvPackageHead_c head;
-    head.fromByteArray(DATA);
-    if (head.nState == 0) {
-        if (readLoginRecord(DATA.mid(RecvPackageHead_c::kSize), &m_recvLogin)) {
+    const Reply_c reply = readReply(DATA);
+    if (reply.state() == 0) {
+        if (readLoginRecord(reply.body, &m_recvLogin)) {
             emit signalSendMachineInfo(int(m_recvLogin.logID), m_strMaxVersions);
             emit loginAccepted();
         } else {
             emit errorShown(QStringLiteral("登录返回信息格式错误！"));
         }
-    } else if (head.nState == 3) {
+    } else if (reply.state() == 3) {
         emit errorShown(QStringLiteral("用户被冻结"));
     } else {
         emit errorShown(QStringLiteral("登录失败，未知原因"));

@@ -37,23 +37,38 @@ QString unqueueableArgument(const QMetaMethod &signal);
 
 } // namespace wiring
 
+namespace wiring {
+// Made: a new connection; AlreadyHeld: the same join was there (the unique rule keeps it).
+enum class Outcome { Made, AlreadyHeld, Failed };
+} // namespace wiring
+
+// wire() that also tells a new connection from one already in place.
 template <typename Src, typename Signal, typename Dst, typename Slot>
-bool wire(const Src *src, Signal signal, const Dst *dst, Slot slot, Qt::ConnectionType type, const char *where)
+wiring::Outcome wireOnce(const Src *src, Signal signal, const Dst *dst, Slot slot, Qt::ConnectionType type,
+                         const char *where)
 {
     static_assert(std::is_base_of<QObject, Src>::value && std::is_base_of<QObject, Dst>::value,
                   "wire joins two QObjects");
     static_assert(std::is_member_function_pointer<Signal>::value && std::is_member_function_pointer<Slot>::value,
                   "wire joins a signal to a member slot or signal (no functors: they cannot be unique)");
-    if (!src || !dst)
-        return wiring::record(false, where, QStringLiteral("sender or receiver missing"));
+    using wiring::Outcome;
+    if (!src || !dst) {
+        wiring::record(false, where, QStringLiteral("sender or receiver missing"));
+        return Outcome::Failed;
+    }
     const QMetaMethod sig = QMetaMethod::fromSignal(signal);
-    if (!sig.isValid())
-        return wiring::record(false, where, QStringLiteral("not a signal"));
+    if (!sig.isValid()) {
+        wiring::record(false, where, QStringLiteral("not a signal"));
+        return Outcome::Failed;
+    }
     const bool crossThread = src->thread() != dst->thread();
-    if (type == Qt::BlockingQueuedConnection && !crossThread)
-        return wiring::record(false, where, QStringLiteral("blocking connection within one thread"));
+    if (type == Qt::BlockingQueuedConnection && !crossThread) {
+        wiring::record(false, where, QStringLiteral("blocking connection within one thread"));
+        return Outcome::Failed;
+    }
     // UniqueConnection refuses a second copy of a join that exists: the first one still holds.
-    QObject::connect(src, signal, dst, slot, static_cast<Qt::ConnectionType>(type | Qt::UniqueConnection));
+    const QMetaObject::Connection made =
+        QObject::connect(src, signal, dst, slot, static_cast<Qt::ConnectionType>(type | Qt::UniqueConnection));
     const bool queued = type == Qt::QueuedConnection || type == Qt::BlockingQueuedConnection
                         || (type == Qt::AutoConnection && crossThread);
     if (queued) {
@@ -61,22 +76,20 @@ bool wire(const Src *src, Signal signal, const Dst *dst, Slot slot, Qt::Connecti
         // connect does, so that only types nobody declared are reported.
         QtPrivate::ConnectionTypes<typename QtPrivate::FunctionPointer<Signal>::Arguments>::types();
         const QString bad = wiring::unqueueableArgument(sig);
-        if (!bad.isEmpty())
-            return wiring::record(false, where, QStringLiteral("argument type not registered: ") + bad);
+        if (!bad.isEmpty()) {
+            wiring::record(false, where, QStringLiteral("argument type not registered: ") + bad);
+            return Outcome::Failed;
+        }
     }
-    return wiring::record(true, where);
+    wiring::record(true, where);
+    return made ? Outcome::Made : Outcome::AlreadyHeld;
 }
 
-// Joins by name, for a table whose two ends a library cannot name as types (the controllers'
-// factory meets the screens only as QObjects). The signal is found by its name and argument types
-// ("QString,qint64"; aliases such as qint64/qlonglong are one type), the receiver's slot (or
-// signal) by its name and the same arguments. Unique like wire(); every miss is recorded as a
-// failure with the reason.
-namespace wiring {
-enum class Outcome { Made, AlreadyHeld, Failed };
-Outcome wireNamed(const QObject *src, const char *signal, const char *argumentTypes, const QObject *dst,
-                  const char *slot, Qt::ConnectionType type, const char *where);
-} // namespace wiring
+template <typename Src, typename Signal, typename Dst, typename Slot>
+bool wire(const Src *src, Signal signal, const Dst *dst, Slot slot, Qt::ConnectionType type, const char *where)
+{
+    return wireOnce(src, signal, dst, slot, type, where) != wiring::Outcome::Failed;
+}
 
 // Runs a table of wire() rows; returns how many did not hold.
 inline int wireTable(std::initializer_list<bool> rows)

@@ -2,8 +2,43 @@
 // The controllers' wiring as data. Every participant has a role; a wiring function names the
 // roles it joins and lists its rows. The hub runs a function once all of its members are there,
 // and again whenever one of them is handed over anew (unique connections: nothing doubles).
+// Rows are typed: CTRL_ROW names a signal and a slot as pointers to members of the roles'
+// classes, so a misspelt name or a mismatched argument list fails to compile. Rows that reach
+// the main window or a screen are written in View (ScreenWiring.h), which knows those classes.
+
+#include "Wiring.h"
 
 #include <QVector>
+
+class TablesProcess;
+class FileUploadTable;
+class SendProcess;
+class SendProcess_FileUpload;
+class SendProcess_FileDownload;
+class SendProcess_WebDisk;
+class RecvProcess;
+class RecvProcess_FileUpload;
+class RecvProcess_FileDownload;
+class RecvProcess_WebDisk;
+class CtrlMainWindow;
+class CtrlOrderList_online;
+class CtrlSubJobList_online;
+class CtrlSubJobPreview_online;
+class CtrlOrderDetail_online;
+class CtrlJobCancelCharge;
+class CtrlSubJobCancelCharge;
+class CtrlCancelReason;
+class CtrlAlipay;
+class CtrlUploadProjectFile;
+class CtrlMsgCenter;
+class CtrlUploading;
+class CtrlDownloading;
+class CtrlTransferComplete;
+class CtrlSkyDrive_online;
+class CtrlSkyDrive_offline_result;
+class CtrlSkyDrive_offline;
+class CtrlSubJobList_offline;
+class CtrlSubJobPreview_offline;
 
 namespace ctrlwiring {
 
@@ -70,13 +105,76 @@ constexpr int kFirstView = int(Role::FormOrderList_online);
 // The role's name as the logs and tests show it.
 const char *roleName(Role role);
 
+// The class that plays a role; specialised next to each role's table (Control for the builders,
+// dispatchers and controllers, View for the main window and its screens).
+template <Role R>
+struct ClassOf;
+
+#define CTRL_ROLE_CLASS(RoleName, Class) \
+    template <>                          \
+    struct ClassOf<Role::RoleName>       \
+    {                                    \
+        using type = Class;              \
+    };
+
+CTRL_ROLE_CLASS(TablesProcess, ::TablesProcess)
+CTRL_ROLE_CLASS(FileUploadTable, ::FileUploadTable)
+CTRL_ROLE_CLASS(SendProcess, ::SendProcess)
+CTRL_ROLE_CLASS(SendProcess_FileUpload, ::SendProcess_FileUpload)
+CTRL_ROLE_CLASS(SendProcess_FileDownload, ::SendProcess_FileDownload)
+CTRL_ROLE_CLASS(SendProcess_WebDisk, ::SendProcess_WebDisk)
+CTRL_ROLE_CLASS(RecvProcess, ::RecvProcess)
+CTRL_ROLE_CLASS(RecvProcess_FileUpload, ::RecvProcess_FileUpload)
+CTRL_ROLE_CLASS(RecvProcess_FileDownload, ::RecvProcess_FileDownload)
+CTRL_ROLE_CLASS(RecvProcess_WebDisk, ::RecvProcess_WebDisk)
+CTRL_ROLE_CLASS(CtrlMainWindow, ::CtrlMainWindow)
+CTRL_ROLE_CLASS(CtrlOrderList_online, ::CtrlOrderList_online)
+CTRL_ROLE_CLASS(CtrlSubJobList_online, ::CtrlSubJobList_online)
+CTRL_ROLE_CLASS(CtrlSubJobPreview_online, ::CtrlSubJobPreview_online)
+CTRL_ROLE_CLASS(CtrlOrderDetail_online, ::CtrlOrderDetail_online)
+CTRL_ROLE_CLASS(CtrlJobCancelCharge, ::CtrlJobCancelCharge)
+CTRL_ROLE_CLASS(CtrlSubJobCancelCharge, ::CtrlSubJobCancelCharge)
+CTRL_ROLE_CLASS(CtrlCancelReason, ::CtrlCancelReason)
+CTRL_ROLE_CLASS(CtrlAlipay, ::CtrlAlipay)
+CTRL_ROLE_CLASS(CtrlUploadProjectFile, ::CtrlUploadProjectFile)
+CTRL_ROLE_CLASS(CtrlMsgCenter, ::CtrlMsgCenter)
+CTRL_ROLE_CLASS(CtrlUploading, ::CtrlUploading)
+CTRL_ROLE_CLASS(CtrlDownloading, ::CtrlDownloading)
+CTRL_ROLE_CLASS(CtrlTransferComplete, ::CtrlTransferComplete)
+CTRL_ROLE_CLASS(CtrlSkyDrive_online, ::CtrlSkyDrive_online)
+CTRL_ROLE_CLASS(CtrlSkyDrive_offline_result, ::CtrlSkyDrive_offline_result)
+CTRL_ROLE_CLASS(CtrlSkyDrive_offline, ::CtrlSkyDrive_offline)
+CTRL_ROLE_CLASS(CtrlSubJobList_offline, ::CtrlSubJobList_offline)
+CTRL_ROLE_CLASS(CtrlSubJobPreview_offline, ::CtrlSubJobPreview_offline)
+
+// Joins one typed row; the hub has already checked that both ends are there.
+using JoinFn = wiring::Outcome (*)(QObject *from, QObject *to, const char *where);
+
+template <auto Signal, auto Slot>
+wiring::Outcome joinRow(QObject *from, QObject *to, const char *where)
+{
+    using Src = typename QtPrivate::FunctionPointer<decltype(Signal)>::Object;
+    using Dst = typename QtPrivate::FunctionPointer<decltype(Slot)>::Object;
+    Src *src = qobject_cast<Src *>(from);
+    Dst *dst = qobject_cast<Dst *>(to);
+    // A participant handed over under the wrong role must not be joined as if it were the right one.
+    if (from && !src) {
+        wiring::record(false, where, QStringLiteral("sender is not a ") + QLatin1String(Src::staticMetaObject.className()));
+        return wiring::Outcome::Failed;
+    }
+    if (to && !dst) {
+        wiring::record(false, where, QStringLiteral("receiver is not a ") + QLatin1String(Dst::staticMetaObject.className()));
+        return wiring::Outcome::Failed;
+    }
+    return ::wireOnce(src, Signal, dst, Slot, Qt::AutoConnection, where);
+}
+
 struct Row_c
 {
     Role from;
-    const char *signal;
-    const char *argumentTypes;  // "QString,int"; empty for none
     Role to;
-    const char *slot;
+    const char *text;  // "From::signal -> To::slot", for the record
+    JoinFn join;
 };
 
 struct Function_c
@@ -87,7 +185,29 @@ struct Function_c
     int rowCount;
 };
 
-// The whole table, in the order the functions are listed.
+// The builders', dispatchers' and controllers' own table, in the order the functions are listed.
+// The hub runs it and every table added to it (the screens' one).
 const QVector<Function_c> &functions();
+
+#define CTRL_ROW_TEXT(From, signal, To, slot) #From "::" #signal " -> " #To "::" #slot
+
+// One row from a signal of the role From to a slot (or signal) of the role To.
+#define CTRL_ROW(From, signal, To, slot)                                                           \
+    ::ctrlwiring::Row_c                                                                            \
+    {                                                                                              \
+        ::ctrlwiring::Role::From, ::ctrlwiring::Role::To, CTRL_ROW_TEXT(From, signal, To, slot),   \
+            &::ctrlwiring::joinRow<&::ctrlwiring::ClassOf<::ctrlwiring::Role::From>::type::signal, \
+                                   &::ctrlwiring::ClassOf<::ctrlwiring::Role::To>::type::slot>     \
+    }
+
+// The same for an overloaded signal and slot: the argument types pick the pair.
+#define CTRL_ROW_OF(From, signal, To, slot, ...)                                                               \
+    ::ctrlwiring::Row_c                                                                                        \
+    {                                                                                                          \
+        ::ctrlwiring::Role::From, ::ctrlwiring::Role::To, CTRL_ROW_TEXT(From, signal, To, slot),               \
+            &::ctrlwiring::joinRow<                                                                            \
+                QOverload<__VA_ARGS__>::of(&::ctrlwiring::ClassOf<::ctrlwiring::Role::From>::type::signal),    \
+                QOverload<__VA_ARGS__>::of(&::ctrlwiring::ClassOf<::ctrlwiring::Role::To>::type::slot)>        \
+    }
 
 } // namespace ctrlwiring

@@ -6,7 +6,7 @@
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
 #include "OrderTable.h"
-#include "PackageHead.h"
+#include "ReplyReader.h"
 #include "ServerPath.h"
 #include "TablesProcess.h"
 #include "UrlOpener.h"
@@ -35,34 +35,8 @@ qint64 steadyMs()
     return clock.elapsed();
 }
 
-// The body as an object; false when it is not JSON or not an object.
-bool bodyObject(const QByteArray &body, QJsonObject *out, bool *isJson = nullptr)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (isJson)
-        *isJson = error.error == QJsonParseError::NoError;
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
-    *out = doc.object();
-    return true;
-}
-
-QString stringOf(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
-// Ids above 2^53 keep every digit: the parser keeps integers as integers, toDouble() would not.
-qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble())
-        return fallback;
-    const QVariant exact = v.toVariant();
-    return exact.type() == QVariant::LongLong ? exact.toLongLong() : qint64(v.toDouble());
-}
+using replyfield::int64Of;
+using replyfield::stringOf;
 
 } // namespace
 
@@ -189,22 +163,21 @@ void CtrlMainWindow::slotDownload_batch_fromMainWindow(QList<FileDownloadMsg_c> 
 
 void CtrlMainWindow::slotRecvData(QByteArray data)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nModule != proto::order::kModule)
+    const Reply_c reply = readReply(data);
+    if (!reply.ok || reply.module() != proto::order::kModule)
         return;
-    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
-    switch (head.nCmd) {
+    switch (reply.cmd()) {
     case proto::order::kCreate.cmd:
-        onOrderCreated(head.nState, head.nSn, body);
+        onOrderCreated(reply.state(), reply.sn(), reply.body);
         break;
     case proto::order::kUploadStarted.cmd:
-        onStartUpload(body);
+        onStartUpload(reply.body);
         break;
     case proto::order::kFileNotFound.cmd:
-        onMissingFile(head.nState, body);
+        onMissingFile(reply.state(), reply.body);
         break;
     case proto::order::kStatePush.cmd:
-        onResultPush(head.nState, body);
+        onResultPush(reply.state(), reply.body);
         break;
     default:
         break;
@@ -213,30 +186,28 @@ void CtrlMainWindow::slotRecvData(QByteArray data)
 
 void CtrlMainWindow::slotRecvSystemData(QByteArray data)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nModule != proto::farmSystem::kModule)
+    const Reply_c reply = readReply(data);
+    if (!reply.ok || reply.module() != proto::farmSystem::kModule)
         return;
-    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
-    if (head.nCmd == proto::farmSystem::kSpeedTestUrl.cmd)
-        onNetTestUrl(body);
-    else if (head.nCmd == proto::farmSystem::kRechargeSuccess.cmd)
-        onRechargeSuccess(body);
+    if (reply.cmd() == proto::farmSystem::kSpeedTestUrl.cmd)
+        onNetTestUrl(reply.body);
+    else if (reply.cmd() == proto::farmSystem::kRechargeSuccess.cmd)
+        onRechargeSuccess(reply.body);
 }
 
 void CtrlMainWindow::onOrderCreated(int state, int sn, const QByteArray &body)
 {
-    QJsonObject obj;
-    bool isJson = false;
-    const bool isObject = bodyObject(body, &obj, &isJson);
+    const ReplyBody_c json = readReplyBody(body);
+    const QJsonObject &obj = json.object;
     if (state == 0) {
         // The sequence number tells the intake which committed job this order is; a reply to no
         // request of ours is logged there and queues nothing.
-        if (isObject && m_pFileUploadTable && m_pFileUploadTable->takeOrderReply(body, sn))
+        if (json.isObject && m_pFileUploadTable && m_pFileUploadTable->takeOrderReply(body, sn))
             emit signalTrayIconShowMessage(tr("订单文件已经加入上传列表，您可以在上传列表中查看上传进度。"));
         emit signalClearQueryConditions();
         return;
     }
-    if (!isJson)
+    if (!json.isJson)
         return;
     const qint64 status = int64Of(obj, "status", 0);
     if (status == kStatusNoBalance) {
@@ -255,9 +226,10 @@ void CtrlMainWindow::onOrderCreated(int state, int sn, const QByteArray &body)
 // The state word is not looked at: the body says what the farm decided.
 void CtrlMainWindow::onStartUpload(const QByteArray &body)
 {
-    QJsonObject obj;
-    if (!bodyObject(body, &obj))
+    const ReplyBody_c json = readReplyBody(body);
+    if (!json.isObject)
         return;
+    const QJsonObject &obj = json.object;
     const QString orderId = stringOf(obj, "orderId");
     const qint64 farmId = int64Of(obj, "farmID", -1);
     const qint64 uploadable = int64Of(obj, "uploadable", -1);
@@ -279,8 +251,7 @@ void CtrlMainWindow::onMissingFile(int state, const QByteArray &body)
         return;
     }
     qDebug().noquote() << QString::fromUtf8(body);
-    QJsonObject obj;
-    const QString orderId = bodyObject(body, &obj) ? stringOf(obj, "orderId") : QString();
+    const QString orderId = stringOf(readReplyBody(body).object, "orderId");
     if (!orderId.isEmpty()) {
         qDebug().noquote() << QStringLiteral("订单异常标记成功：") << orderId;
         qDebug().noquote() << QStringLiteral("开始删除订单相关上传信息");
@@ -298,9 +269,10 @@ void CtrlMainWindow::onResultPush(int state, const QByteArray &body)
     if (state != 0)
         return;
     CommonFunc::outputLog_Info(QString::fromUtf8(body));
-    QJsonObject push;
-    if (!bodyObject(body, &push))
+    const ReplyBody_c json = readReplyBody(body);
+    if (!json.isObject)
         return;
+    QJsonObject push = json.object;
     if (CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("AutoSendResult")) != QLatin1String("1")) {
         push.insert(QStringLiteral("isRefuse"), 1);
         emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(push).toJson(QJsonDocument::Compact)));
@@ -422,10 +394,10 @@ void CtrlMainWindow::onNetTestUrl(const QByteArray &body)
         return;
     }
     --m_nNetTestAsked;
-    QJsonObject obj;
-    if (!bodyObject(body, &obj))
+    const ReplyBody_c json = readReplyBody(body);
+    if (!json.isObject)
         return;
-    const QString url = stringOf(obj, "netTestServerUrl");
+    const QString url = stringOf(json.object, "netTestServerUrl");
     if (url.isEmpty())
         return;
     // Only http and https leave the client; the opener logs and drops anything else.
@@ -434,10 +406,10 @@ void CtrlMainWindow::onNetTestUrl(const QByteArray &body)
 
 void CtrlMainWindow::onRechargeSuccess(const QByteArray &body)
 {
-    QJsonObject obj;
-    if (!bodyObject(body, &obj))
+    const ReplyBody_c json = readReplyBody(body);
+    if (!json.isObject)
         return;
-    const QJsonValue amount = obj.value(QStringLiteral("amount"));
+    const QJsonValue amount = json.object.value(QStringLiteral("amount"));
     if (amount.isString())
         emit signalAlipaySuccess(amount.toString());
 }

@@ -1,12 +1,11 @@
 #include "CtrlMsgCenter.h"
 
-#include "PackageHead.h"
+#include "Protocol.h"
+#include "ReplyReader.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 #include <atomic>
 
@@ -76,39 +75,36 @@ void CtrlMsgCenter::slotRefreshMsgCenter()
 
 void CtrlMsgCenter::slotRecvData(QByteArray DATA)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(DATA) || head.nState != 0)
+    const Reply_c reply = readReply(DATA);
+    if (!reply.ok || reply.state() != 0)
         return;
-    const QByteArray body = DATA.mid(RecvPackageHead_c::kSize);
-    if (head.nCmd == 3)
-        onMessageList(body, head.i64Value);
-    else if (head.nCmd == 4)
-        onDeleted(body);
+    if (reply.cmd() == proto::user::kMessages.cmd)
+        onMessageList(reply.body, reply.head.i64Value);
+    else if (reply.cmd() == proto::user::kDeleteMessages.cmd)
+        onDeleted(reply.body);
 }
 
 void CtrlMsgCenter::onMessageList(const QByteArray &body, qint64 stamp)
 {
     qDebug() << "message list time stamp" << stamp;
     const QString date = QDateTime::fromMSecsSinceEpoch(stamp).toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    const ReplyBody_c json = readReplyBody(body);
     qDebug().noquote() << QString::fromUtf8(body);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (!json.isObject)
         return;
     MsgCenterPage_c page;
-    page.readJson(doc.object());
+    page.readJson(json.object);
     emit signalShowMessage(page.rows, page.total, page.status, date);
 }
 
 void CtrlMsgCenter::onDeleted(const QByteArray &body)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    const ReplyBody_c json = readReplyBody(body);
     qDebug().noquote() << QString::fromUtf8(body);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (!json.isObject)
         return;
     MsgDel_c result;
-    result.readJson(doc.object());
+    result.readJson(json.object);
     qDebug().noquote() << "message deletion:" << result.detail << result.status;
     if (result.status != QLatin1String("00"))
         return;

@@ -3,23 +3,14 @@
 #include "CommonFunc.h"
 #include "FileUploadTable.h"
 #include "OrderTable.h"
-#include "PackageHead.h"
+#include "Protocol.h"
+#include "ReplyReader.h"
 #include "TablesProcess.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
-
-namespace {
-
-constexpr int kCmdOrderList = 0;
-constexpr int kCmdCancelOrder = 2;
-constexpr int kCmdDeleteOrders = 197;
-
-} // namespace
 
 CtrlOrderList_online::CtrlOrderList_online(QObject *parent)
     : QObject(parent)
@@ -69,18 +60,17 @@ void CtrlOrderList_online::slotMoveToSkyDrive(QString ordernum, int farmid)
 
 void CtrlOrderList_online::slotRecvOrderData(QByteArray data)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data))
+    const Reply_c reply = readReply(data);
+    if (!reply.ok)
         return;
-    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
-    switch (head.nCmd) {
-    case kCmdOrderList:
-        onOrderList(head.nState, head.i64Value, body);
+    switch (reply.cmd()) {
+    case proto::order::kList.cmd:
+        onOrderList(reply.state(), reply.head.i64Value, reply.body);
         break;
-    case kCmdCancelOrder:
-        onCancelled(head.nState, body);
+    case proto::order::kCancel.cmd:
+        onCancelled(reply.state(), reply.body);
         break;
-    case kCmdDeleteOrders:
+    case proto::order::kDeleteOnline.cmd:
         emit signalNeedUpdateData_OrderOnline();
         break;
     default:
@@ -96,11 +86,10 @@ void CtrlOrderList_online::onOrderList(int state, qint64 stamp, const QByteArray
     }
     const QString date =
         QDateTime::fromMSecsSinceEpoch(stamp).toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject() || !m_pOrderTable)
+    const ReplyBody_c json = readReplyBody(body);
+    if (!json.isObject || !m_pOrderTable)
         return;
-    m_pOrderTable->parseOrderList_Online(doc.object());
+    m_pOrderTable->parseOrderList_Online(json.object);
     emit signalRecvData_OrderOnline(m_pOrderTable->getOrderList_Online(), m_pOrderTable->total_Online,
                                     m_pOrderTable->page_Online, 0, -1, date);
 }
@@ -112,15 +101,12 @@ void CtrlOrderList_online::onCancelled(int state, const QByteArray &body)
         return;
     }
     qDebug() << QString::fromUtf8(body);
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error == QJsonParseError::NoError && doc.isObject()) {
-        const QJsonObject obj = doc.object();
-        const QJsonValue status = obj.value(QStringLiteral("status"));
-        if (status.isString() && status.toString() == QLatin1String("00")) {
+    const ReplyBody_c json = readReplyBody(body);
+    if (json.isObject) {
+        const QJsonObject &obj = json.object;
+        if (replyfield::stringOf(obj, "status") == QLatin1String("00")) {
             qDebug().noquote() << QStringLiteral("取消订单成功：");
-            const QJsonValue num = obj.value(QStringLiteral("orderNum"));
-            const QString ordernum = num.isString() ? num.toString() : QString();
+            const QString ordernum = replyfield::stringOf(obj, "orderNum");
             // Without an order number there is nothing to clean up: an empty number would match
             // every project upload in the table.
             if (!ordernum.isEmpty()) {

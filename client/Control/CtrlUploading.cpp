@@ -2,14 +2,12 @@
 
 #include "CommonFunc.h"
 #include "FileUploadTable.h"
-#include "PackageHead.h"
+#include "ReplyReader.h"
 #include "Protocol.h"
 #include "TablesProcess.h"
 
 #include <QDebug>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 CtrlUploading::CtrlUploading(QObject *parent)
     : QObject(parent)
@@ -87,26 +85,15 @@ void CtrlUploading::slotUploadChanged(FileUploadMsg_c msg)
 
 void CtrlUploading::slotRecvUploadCancel(QByteArray data, int farmid)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nCmd != proto::upload::kCancel.cmd
-        || head.nState != proto::state::kUploadCancelled)
+    const Reply_c reply = readReply(data);
+    if (!reply.ok || reply.cmd() != proto::upload::kCancel.cmd || reply.state() != proto::state::kUploadCancelled)
         return;
     CommonFunc::outputLog_Info(QStringLiteral("取消成功"));
-    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
-    qDebug().noquote() << QString::fromUtf8(body);
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    qDebug().noquote() << QString::fromUtf8(reply.body);
+    if (!reply.json.isObject || !reply.json.object.value(QStringLiteral("fileId")).isDouble())
         return;
-    const QJsonValue fileId = doc.object().value(QStringLiteral("fileId"));
-    if (!fileId.isDouble())
-        return;
-    // The digits themselves: a double keeps only 53 bits of a 64-bit id.
-    static const QRegularExpression digits(QStringLiteral("\"fileId\"\\s*:\\s*(-?\\d+)\\s*[,}]"));
-    const QRegularExpressionMatch m = digits.match(QString::fromUtf8(body));
-    bool exact = false;
-    const qint64 id = m.hasMatch() ? m.captured(1).toLongLong(&exact) : 0;
-    const FileUploadMsg_c msg = recordForConfirmation(exact ? id : qint64(fileId.toDouble()), farmid);
+    // Every digit of a 64-bit id, as the reader keeps it.
+    const FileUploadMsg_c msg = recordForConfirmation(replyfield::int64Of(reply.json.object, "fileId", 0), farmid);
     if (msg.localId == -1)
         return;
     m_cancelAsked.remove(msg.localId);

@@ -119,11 +119,30 @@ void ThreadForCreateCtrl::keep(Role role, QObject *object)
     runWiringOf(role);
 }
 
+void ThreadForCreateCtrl::addWiring(const QVector<ctrlwiring::Function_c> &table)
+{
+    if (m_tables.contains(&table))
+        return;
+    m_tables.append(&table);
+    for (const ctrlwiring::Function_c &function : table)
+        runWiring(function);
+}
+
 void ThreadForCreateCtrl::runWiringOf(Role role)
 {
-    for (const ctrlwiring::Function_c &function : ctrlwiring::functions()) {
-        if (function.members.contains(role))
+    bool listed = false;
+    for (const QVector<ctrlwiring::Function_c> *table : qAsConst(m_tables)) {
+        for (const ctrlwiring::Function_c &function : *table) {
+            if (!function.members.contains(role))
+                continue;
+            listed = true;
             runWiring(function);
+        }
+    }
+    // A screen handed over before the screens' rows were added would otherwise stay unjoined.
+    if (!listed && object(role) && int(role) >= int(Role::MainWindow)) {
+        const QByteArray where = QByteArray("controllers: ") + ctrlwiring::roleName(role);
+        wiring::record(false, where.constData(), QStringLiteral("no wiring rows for this role (screen rows not added)"));
     }
 }
 
@@ -136,12 +155,8 @@ void ThreadForCreateCtrl::runWiring(const ctrlwiring::Function_c &function)
     int made = 0;
     for (int i = 0; i < function.rowCount; ++i) {
         const ctrlwiring::Row_c &row = function.rows[i];
-        const QByteArray where = QByteArray("controllers: ") + function.name + ": " + ctrlwiring::roleName(row.from)
-                                 + "::" + row.signal + " -> " + ctrlwiring::roleName(row.to) + "::" + row.slot;
-        const wiring::Outcome outcome = wiring::wireNamed(object(row.from), row.signal, row.argumentTypes,
-                                                          object(row.to), row.slot, Qt::AutoConnection,
-                                                          where.constData());
-        if (outcome == wiring::Outcome::Made)
+        const QByteArray where = QByteArray("controllers: ") + function.name + ": " + row.text;
+        if (row.join(object(row.from), object(row.to), where.constData()) == wiring::Outcome::Made)
             ++made;
     }
     m_made[QString::fromLatin1(function.name)] += made;

@@ -5,6 +5,7 @@
 //
 //   [created] --start--> CreateCtrls made, controllers reported --> signalCtrlCreatorIsReady
 //        every setter / ready slot: keep the object, run each wiring function that joins it
+//        (its own table and each one added, e.g. the screens' rows)
 //        (one that still misses a member does nothing; unique connections: a second run adds nothing)
 //   --stop (quit, wait)--> controllers deleted on their thread --> [finished]; start again makes
 //        new controllers, which are wired to whatever is still here.
@@ -89,6 +90,9 @@ public:
     void setFormSubJobList_offline(QObject *form);
     void setFormJobList_offline(QObject *form);
     void setFormSubJobPreview_offline(QObject *form);
+    // A further wiring table (the screens' rows, which View writes); its functions run now and
+    // whenever one of their members is handed over. Adding the same table again does nothing.
+    void addWiring(const QVector<ctrlwiring::Function_c> &table);
     // The logged-in user's name, id and type reach the controllers that take them.
     void setLoginInfo(RecvLogin_c login);
 
@@ -150,6 +154,7 @@ private:
     bool m_bLoggedIn = false;
     std::array<QPointer<QObject>, ctrlwiring::kRoleCount> m_objects;
     QHash<QString, int> m_made;
+    QVector<const QVector<ctrlwiring::Function_c> *> m_tables{&ctrlwiring::functions()};
     mutable QMutex m_mutex;
     RecvLogin_c m_loginInfo;
 };

@@ -23,6 +23,7 @@
 #include "RecvProcess_FileDownload.h"
 #include "RecvProcess_FileUpload.h"
 #include "RecvProcess_WebDisk.h"
+#include "ReplyReader.h"
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_WebDisk.h"
@@ -538,10 +539,9 @@ void LoginProcess::onConnected(Kind kind, int farmid, int index)
 void LoginProcess::onLoginReply(Kind kind, const QByteArray &data, int farmid, int index)
 {
     disarmLoginWait(kind, farmid, index);
-    RecvPackageHead_c head;
-    head.fromByteArray(data);
+    const Reply_c reply = readReply(data);
     const QString prefix = kind == KindUpload ? linkText(farmid, index) : farmText(farmid);
-    if (head.nState == kLinkLoginAccepted) {
+    if (reply.state() == kLinkLoginAccepted) {
         CommonFunc::outputLog_Info(prefix + QString::fromUtf8(kKindText[kind].accepted));
         switch (kind) {
         case KindUpload:
@@ -808,17 +808,17 @@ void LoginProcess::onLoginWaitExpired(Kind kind, int farmid, int index)
 
 void LoginProcess::slotRecvSystemData(QByteArray DATA)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(DATA))
+    const Reply_c reply = readReply(DATA);
+    if (!reply.ok)
         return;
+    const RecvPackageHead_c &head = reply.head;
     if (head.nCmd != proto::farmSystem::kEnable.cmd && head.nCmd != proto::farmSystem::kDisable.cmd
         && head.nCmd != proto::farmSystem::kFarmInfo.cmd)
         return;
     FarmLogin_c farm;
-    const QJsonDocument doc = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize));
-    if (doc.isObject())
-        farm.readJson(doc.object());
-    if (!doc.isObject() || farm.farmID < 0) {
+    if (reply.json.isObject)
+        farm.readJson(reply.json.object);
+    if (!reply.json.isObject || farm.farmID < 0) {
         // Acting on the default record would open links for a farm -1 that has no address.
         CommonFunc::outputLog_Info(QStringLiteral("农场推送的内容不是农场信息，忽略 cmd=") + QString::number(head.nCmd)
                                    + QStringLiteral(" length=") + QString::number(DATA.size()));

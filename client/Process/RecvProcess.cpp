@@ -18,6 +18,8 @@
 #include "PackageHead.h"
 #include "ProjectTable.h"
 #include "LogMask.h"
+#include "Protocol.h"
+#include "ReplyReader.h"
 #include "RequestFrame.h"
 #include "RendingOrderTable.h"
 #include "SkyDriveTable.h"
@@ -280,23 +282,15 @@ void RecvProcess::dispatchUser(const QByteArray &package, qint64 length, int cmd
 void RecvProcess::processRecvWebToken(QByteArray package)
 {
     CommonFunc::outputLog_Info(QStringLiteral("RecvProcess::processRecvWebToken"));
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(package.left(RecvPackageHead_c::kSize)))
+    const Reply_c reply = readReply(package);
+    if (!reply.ok || reply.cmd() != proto::user::kWebToken.cmd || reply.state() != 0)
         return;
-    if (head.nCmd != 10 || head.nState != 0)
-        return;
-    const QByteArray body = package.mid(RecvPackageHead_c::kSize);
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qDebug().noquote() << QStringLiteral("web token reply is no JSON object (%1 bytes)").arg(body.size());
+    if (!reply.json.isObject) {
+        qDebug().noquote() << QStringLiteral("web token reply is no JSON object (%1 bytes)").arg(reply.body.size());
         return;
     }
     // The token is a secret: the console trace shows the body with it masked.
-    qDebug().noquote() << maskSecrets(QString::fromUtf8(body));
-    const QJsonObject object = doc.object();
-    const QJsonValue token = object.value(QStringLiteral("token"));
-    const QJsonValue message = object.value(QStringLiteral("error"));
-    emit signalSendWebTokenRequest(token.isString() ? token.toString() : QString(),
-                                   message.isString() ? message.toString() : QString());
+    qDebug().noquote() << maskSecrets(QString::fromUtf8(reply.body));
+    emit signalSendWebTokenRequest(replyfield::stringOf(reply.json.object, "token"),
+                                   replyfield::stringOf(reply.json.object, "error"));
 }

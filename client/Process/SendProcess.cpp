@@ -10,12 +10,19 @@
 #include "RendingOrderTable.h"
 #include "SkyDriveTable.h"
 #include "SubJobTable.h"
+#include "SequenceNote.h"
 #include "TablesProcess.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <future>
+
+using seqnote::both;
+using seqnote::kSn;
+using seqnote::Note;
+using seqnote::noteSn;
+using seqnote::noteValues;
 
 namespace {
 
@@ -63,62 +70,31 @@ SendSubJobPreview_c subJobPreviewRecord(const QString &orderNum, qlonglong jobId
 
 // What the sub-job screens note when a request goes out: its number, on the online (business module)
 // or the project (offline) side of the table.
-std::function<void(int)> noteSubJobListByNum(SubJobTable *subJobs, bool offline, const QString &orderNum)
+Note noteSubJobListByNum(SubJobTable *subJobs, bool offline, const QString &orderNum)
 {
-    return [subJobs, offline, orderNum](int sn) {
-        if (!subJobs)
-            return;
-        if (offline) {
-            subJobs->setSn_SubJobList_Offline(sn);
-            subJobs->setOrderNum_Offline(orderNum);
-        } else {
-            subJobs->setSn_SubJobList_Online(sn);
-            subJobs->setOrderNum_Online(orderNum);
-        }
-    };
+    return both(noteSn(subJobs, offline ? &SubJobTable::setSn_SubJobList_Offline : &SubJobTable::setSn_SubJobList_Online),
+                noteValues(subJobs, offline ? &SubJobTable::setOrderNum_Offline : &SubJobTable::setOrderNum_Online,
+                           orderNum));
 }
 
-std::function<void(int)> noteSubJobListById(SubJobTable *subJobs, bool offline, int orderId)
+Note noteSubJobListById(SubJobTable *subJobs, bool offline, int orderId)
 {
-    return [subJobs, offline, orderId](int sn) {
-        if (!subJobs)
-            return;
-        if (offline) {
-            subJobs->setSn_SubJobList_Offline(sn);
-            subJobs->setOrderId_Offline(orderId);
-        } else {
-            subJobs->setSn_SubJobList_Online(sn);
-            subJobs->setOrderId_Online(orderId);
-        }
-    };
+    return both(noteSn(subJobs, offline ? &SubJobTable::setSn_SubJobList_Offline : &SubJobTable::setSn_SubJobList_Online),
+                noteValues(subJobs, offline ? &SubJobTable::setOrderId_Offline : &SubJobTable::setOrderId_Online,
+                           orderId));
 }
 
-std::function<void(int)> noteSubJobCancel(SubJobTable *subJobs, bool offline, qlonglong subJobId)
+Note noteSubJobCancel(SubJobTable *subJobs, bool offline, qlonglong subJobId)
 {
-    return [subJobs, offline, subJobId](int sn) {
-        if (!subJobs)
-            return;
-        if (offline)
-            subJobs->setSn_CancelSubJob_Offline(subJobId, sn);
-        else
-            subJobs->setSn_CancelSubJob(subJobId, sn);
-    };
+    return noteSn(subJobs, offline ? &SubJobTable::setSn_CancelSubJob_Offline : &SubJobTable::setSn_CancelSubJob,
+                  qint64(subJobId));
 }
 
-std::function<void(int)> noteSubJobPreview(SubJobTable *subJobs, bool offline, const QString &orderNum,
-                                           qlonglong jobId, qlonglong subJobId)
+Note noteSubJobPreview(SubJobTable *subJobs, bool offline, const QString &orderNum, qlonglong jobId, qlonglong subJobId)
 {
-    return [subJobs, offline, orderNum, jobId, subJobId](int sn) {
-        if (!subJobs)
-            return;
-        if (offline) {
-            subJobs->setSn_Previw_Offline(subJobId, sn);
-            subJobs->setPreview_Offline(orderNum, jobId, subJobId, sn);
-        } else {
-            subJobs->setSn_Previw(subJobId, sn);
-            subJobs->setPreview_Online(orderNum, jobId, subJobId, sn);
-        }
-    };
+    return both(noteSn(subJobs, offline ? &SubJobTable::setSn_Previw_Offline : &SubJobTable::setSn_Previw, qint64(subJobId)),
+                noteSn(subJobs, offline ? &SubJobTable::setPreview_Offline : &SubJobTable::setPreview_Online, orderNum,
+                       qint64(jobId), qint64(subJobId)));
 }
 
 // What cancelling an order, or one sub-job of it (-1: the whole order), would cost.
@@ -429,12 +405,12 @@ void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
     const std::shared_future<QHash<QString, QString>> sources =
         std::async(launch, [baData] { return FileUploadTable::committedJobSources(baData); }).share();
     // Recorded before the request leaves: the reply names the job by this sequence number.
-    sendBytes(proto::order::kCreate, baData, [orders, uploads, orderid, sources](int sn) {
-        if (orders)
-            orders->setSn_CommitOrder(orderid, sn);
-        if (uploads)
-            uploads->addCommittedSources(sources.get(), sn);
-    });
+    sendBytes(proto::order::kCreate, baData,
+              both(noteSn(orders, &OrderTable::setSn_CommitOrder, orderid), [uploads, sources](int sn) {
+                  // The sources are read off the future only now, while the request is built.
+                  if (uploads)
+                      uploads->addCommittedSources(sources.get(), sn);
+              }));
 }
 
 void SendProcess::slotSendGetRenderResult(QString result_fileids)
@@ -462,12 +438,8 @@ void SendProcess::sendSkyDriveListing(int cmd, qlonglong fileid, int sortfield, 
     record.searchField = searchfield;
     record.searchValue = searchvalue;
     SkyDriveTable *disk = m_pSkyDriveTable;
-    sendJson(proto::webDisk::kModule, cmd, QStringLiteral("线上网盘查询（根目录查询）"), record.toJson(), [disk, strpath](int sn) {
-        if (disk) {
-            disk->setSn_Online(sn);
-            disk->setPath_Online(strpath);
-        }
-    });
+    sendJson(proto::webDisk::kModule, cmd, QStringLiteral("线上网盘查询（根目录查询）"), record.toJson(),
+             both(noteSn(disk, &SkyDriveTable::setSn_Online), noteValues(disk, &SkyDriveTable::setPath_Online, strpath)));
 }
 
 void SendProcess::slotSendSkyDriveRootRequest_Online(qlonglong fileid, int fileordir, int usertype, int filetype,
@@ -519,11 +491,8 @@ void SendProcess::slotSendOrderRequest(QString trans_id, int page, int pagesize,
     record.desc = desc;
     record.currentDays = currentDays;
     record.orderStatus = orderStatus;
-    OrderTable *orders = m_pOrderTable;
-    sendJson(proto::order::kList, QStringLiteral("订单查询"), record.toJson(), [orders](int sn) {
-        if (orders)
-            orders->setSn_OrderList_Online(sn);
-    });
+    sendJson(proto::order::kList, QStringLiteral("订单查询"), record.toJson(),
+             noteSn(m_pOrderTable, &OrderTable::setSn_OrderList_Online));
 }
 
 void SendProcess::slotSendRendingOrderRequest(QString projectID, int render_flag, int page, int pagesize)
@@ -534,11 +503,8 @@ void SendProcess::slotSendRendingOrderRequest(QString projectID, int render_flag
     record.pagesize = pagesize;
     record.project_seq_id = projectID;
     record.render_flag = render_flag;
-    RendingOrderTable *queue = m_pRendingOrderTable;
-    sendJson(proto::order::kDispatchList, QStringLiteral("调度查询"), record.toJson(), [queue](int sn) {
-        if (queue)
-            queue->setSn_RendingOrder(sn);
-    });
+    sendJson(proto::order::kDispatchList, QStringLiteral("调度查询"), record.toJson(),
+             noteSn(m_pRendingOrderTable, &RendingOrderTable::setSn_RendingOrder));
 }
 
 void SendProcess::slotMyTaskArrange(qlonglong job_id_to, QString Ids, bool isMoveAfter)
@@ -635,15 +601,10 @@ void SendProcess::sendSubJobListInfo(int module, const QString &description, con
     record.onOrOff = onOrOff;
     const QString json = record.toJson();
     const int check = checkFromRecord ? record.getHash(module, 10) : getHash(module, 10, json.toUtf8());
-    SubJobTable *subJobs = m_pSubJobTable;
-    sendJson(module, 10, description, json, [subJobs, offline](int sn) {
-        if (!subJobs)
-            return;
-        if (offline)
-            subJobs->setSn_SubJobListInfo_Offline(sn);
-        else
-            subJobs->setSn_SubJobListInfo_Online(sn);
-    }, &check);
+    sendJson(module, 10, description, json,
+             noteSn(m_pSubJobTable,
+                    offline ? &SubJobTable::setSn_SubJobListInfo_Offline : &SubJobTable::setSn_SubJobListInfo_Online),
+             &check);
 }
 
 void SendProcess::slotSendGetSubJobListInfo_Online(QString ordernum)
@@ -742,11 +703,8 @@ void SendProcess::slotSendProjectList(int status, int page, int pagesize, QStrin
     record.project_type = type;
     record.project_fromdate = from;
     record.project_todate = to;
-    ProjectTable *projects = m_pProjectTable;
-    sendJson(proto::project::kProjectList, QStringLiteral("项目列表查询"), record.toJson(), [projects](int sn) {
-        if (projects)
-            projects->setSn_ProjectList(sn);
-    });
+    sendJson(proto::project::kProjectList, QStringLiteral("项目列表查询"), record.toJson(),
+             noteSn(m_pProjectTable, &ProjectTable::setSn_ProjectList));
 }
 
 void SendProcess::slotSendProjectDetail(QString projectnum)
@@ -756,11 +714,8 @@ void SendProcess::slotSendProjectDetail(QString projectnum)
                              .setText(QStringLiteral("targetId"), QStringLiteral("-1"))
                              .setText(QStringLiteral("project_seq_id"), projectnum)
                              .toText();
-    ProjectTable *projects = m_pProjectTable;
-    sendJson(proto::project::kProjectDetail, QStringLiteral("查询项目详情"), json, [projects](int sn) {
-        if (projects)
-            projects->setSn_ProjectDetail(sn);
-    });
+    sendJson(proto::project::kProjectDetail, QStringLiteral("查询项目详情"), json,
+             noteSn(m_pProjectTable, &ProjectTable::setSn_ProjectDetail));
 }
 
 void SendProcess::slotQueryBatch(QString projectnum)
@@ -864,11 +819,8 @@ void SendProcess::slotSendOrderRequest_Offline(QString projectnum, int state, in
     record.batch = batch_search;
     record.commitTime_start = committime_start_search;
     record.commitTime_end = committime_end_search;
-    OrderTable *orders = m_pOrderTable;
-    sendJson(proto::project::kProjectOrders, QStringLiteral("查询项目订单列表"), record.toJson(), [orders](int sn) {
-        if (orders)
-            orders->setSn_OrderList_Offline(sn);
-    });
+    sendJson(proto::project::kProjectOrders, QStringLiteral("查询项目订单列表"), record.toJson(),
+             noteSn(m_pOrderTable, &OrderTable::setSn_OrderList_Offline));
 }
 
 void SendProcess::slotSendChangeOrderStateRequest_Offline(QString ordernum)
@@ -887,11 +839,8 @@ void SendProcess::slotSendOrderDetail_Offline(int orderid)
     record.trans_id = order.TRANS_ID;
     record.onOrOff = 1;
     const int check = record.getHash(proto::project::kDetail.module, proto::project::kDetail.cmd);
-    OrderTable *orders = m_pOrderTable;
-    sendJson(proto::project::kDetail, QStringLiteral("线下查询订单详情"), record.toJson(), [orders, orderid](int sn) {
-        if (orders)
-            orders->setSn_OrderDetail_Offline(orderid, sn);
-    }, &check);
+    sendJson(proto::project::kDetail, QStringLiteral("线下查询订单详情"), record.toJson(),
+             noteSn(m_pOrderTable, &OrderTable::setSn_OrderDetail_Offline, orderid), &check);
 }
 
 void SendProcess::slotSendGetSubJobListInfo_Offline(QString ordernum)
@@ -951,11 +900,8 @@ void SendProcess::slotSendRerenderRequest(QString projectnum, QString ordernum)
 {
     log(QStringLiteral("sendprocess slotSendRerenderRequest"));
     const QString json = JsonBody().setText(QStringLiteral("trans_id"), ordernum).toText();
-    OrderTable *orders = m_pOrderTable;
-    sendJson(proto::project::kRerenderQuery, QStringLiteral("补帧查询"), json, [orders, projectnum, ordernum](int sn) {
-        if (orders)
-            orders->setSn_Rerender(sn, projectnum, ordernum);
-    });
+    sendJson(proto::project::kRerenderQuery, QStringLiteral("补帧查询"), json,
+             noteSn(m_pOrderTable, &OrderTable::setSn_Rerender, kSn, projectnum, ordernum));
 }
 
 void SendProcess::slotSendRerenderManual_max(int type, QString projectnum, QString ordernum, QString frames,

@@ -13,7 +13,7 @@
 #include "LoginNotices.h"
 #include "LoginReplies.h"
 #include "MainWindow.h"
-#include "PackageHead.h"
+#include "ReplyReader.h"
 #include "Protocol.h"
 #include "UrlOpener.h"
 
@@ -142,9 +142,9 @@ void LoginDlg::slotReceiveData(QByteArray DATA, qlonglong LENGTH)
         showError(tr("登录返回信息长度错误！"));
         return;
     }
-    RecvPackageHead_c head;
-    head.fromByteArray(DATA);
-    const QByteArray body = DATA.mid(RecvPackageHead_c::kSize);
+    const Reply_c reply = readReply(DATA);
+    const RecvPackageHead_c &head = reply.head;
+    const QByteArray &body = reply.body;
     switch (head.nCmd) {
     case proto::user::kNewCaptcha.cmd:
         m_pCaptchaAnimation->stop();

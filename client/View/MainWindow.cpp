@@ -1,6 +1,8 @@
 // Construction, the setters and the destructor of the main window.
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
+#include "ProjectMode.h"
+#include "WebDiskMode.h"
 
 #include "CommonFunc.h"
 #include "Dialog.h"
@@ -56,6 +58,8 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui::MainWindow)
     , m_pluginPort(configuredPluginPort())
 {
+    m_projectMode = std::make_unique<ProjectMode>(*this);
+    m_webDiskMode = std::make_unique<WebDiskMode>(*this);
     ui->setupUi(this);
     adjustForm();
     m_currentOfflinePage = ui->offlineProjectPage;

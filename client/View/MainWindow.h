@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 namespace Ui {
 class MainWindow;
 }
@@ -29,6 +31,8 @@ class FileUploadTable;
 class Form;
 class FormAbout;
 class FormAlipay;
+class ProjectMode;
+class WebDiskMode;
 class FormBatchAdded;
 class FormCancelOrderCharge;
 class FormCancelReason;
@@ -264,15 +268,17 @@ public slots:
     void slotRecvSkyDriveData(QByteArray data, int farmid);
     void slotCommitJob(QByteArray baJson, int orderid);
     void slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir);
-    void slotTaskArrangement(QString projectnum, int flag, int page, int pagesize);
-    void slotMyTaskArrange(qint64 jobIdTo, QString ids, bool isMoveAfter);
+    void slotTaskArrangement(QString projectID, int render_flag, int page, int pagesize);
+    void slotMyTaskArrange(qint64 job_id_to, QString Ids, bool isMoveAfter);
     void slotOpenOrderDir(int orderid);
     void slotOpenResultDir();
     void slotChangeOrderState_offline(QString ordernum);
-    void slotRefreshOrder_offline(QString projectnum, QString a, QString b, int state, QString c, QString d,
-                                  QString e, QString f, QString g, QString h);
+    void slotRefreshOrder_offline(QString projectnum, QString column, QString desc, int prostate,
+                                  QString ordernum_search, QString ordername_search, QString commitperson_search,
+                                  QString batch_search, QString committime_start_search,
+                                  QString committime_end_search);
     void slotReturnToProject(QString projectnum, QString projectname);
-    void slotCreateJob(QString projectnum, int type, int maxnode, QString version);
+    void slotCreateJob(QString projectnum, int maxnode, int maxOrMaya, QString projectname);
     void slotOrderDetail_offline(int orderid);
     void slotOpenOrderDir_offline(int orderid, QString projectnum);
     void slotOpenResultDir_offline(QString projectnum);
@@ -281,7 +287,7 @@ public slots:
     void slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, QString path);
     void slotSelectFolder_OfflineSkyDrive(QString path, int farmid);
     void slotCancelSelectFile();
-    void slotProjectFileUpload_RecvSelectPath(qint64 fileid, int farmid, QString path);
+    void slotProjectFileUpload_RecvSelectPath(qint64 id, int fileordir, QString strPath);
     void slotCancelSelectUploadPath();
     void slotRerenderAuto_offline(QString projectnum, QString ordernum);
     void slotBack_Recycle_online();
@@ -289,26 +295,29 @@ public slots:
     void slotDelete_Recycle(qint64 fileid);
     void slotSendSkyDriveRequest_Recycle(QString column, QString desc);
     void slotCheckProject(QString projectnum);
-    void slotDetail_Project(QString projectnum);
+    void slotDetail_Project(QString strProjectNum);
     void slotUpdateData_Project(int status, int page, int pagesize, QString column, QString desc, QString projectnum,
-                                QString projectname, QString start, QString end, int type, QString a, QString b);
+                                QString projectname, QString owner, QString creator, int type, QString from,
+                                QString to);
     void slotUpdateData_Project_Operate(int status, int page, int pagesize, QString column, QString desc,
-                                        QString projectnum, QString projectname, QString start, QString end, int type,
-                                        QString a, QString b);
+                                        QString projectnum, QString projectname, QString owner, QString creator,
+                                        int type, QString from, QString to);
     void slotSendProjectChangeData(QList<ProjectBatch_c> list);
-    void slotSelectUploadPath(QString projectnum);
+    void slotSelectUploadPath(QString strProjectNum);
     void slotGetSelectFileDialog(QString projectnum);
     void slotGetSelectFolderDialog(QString projectnum);
-    void slotCommitNewJob(int a, QString b, int c, QString d, qint64 e, QString f, int g, QString h, int i, QString j,
-                          int k, QString l);
-    void slotCommitBatchNewJob(QString a, int b, QString c, QString d, int e, QString f);
+    void slotCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qint64 fileid, QString batchId,
+                          int picOrAnimation, QString cameras, int isFirstFrameSet, QString firstframes,
+                          int isRenderLeftChecked, QString batchName);
+    void slotCommitBatchNewJob(QString projectnum, int jobtype, QString version, QString fileids, int batchid,
+                               QString batchName);
     void slotCancelCommitNewJob();
     void slotHideAddBatchDlg();
     void slotShowBatchWindow(QString projectnum);
     void slotCancelRerenderManual_offline();
     void slotRerenderManual_offline_max(int type, QString projectnum, QString ordernum, QString frames, QString camera);
-    void slotRerenderManual_offline_maya(int type, QString projectnum, QString ordernum, QString frames, QString a,
-                                         QString b);
+    void slotRerenderManual_offline_maya(int type, QString projectnum, QString ordernum, QString frames,
+                                         QString camera, QString layer);
     void slotRequestSkyDrive_mayaDrivers(QString projectnum, qint64 driverid);
     void on_chargeBtn_clicked();
     void on_m_offlineSkyDriverBtn_clicked();
@@ -318,8 +327,8 @@ public slots:
     void on_m_pushButtonOnlineSkyDriveRecycle_clicked();
     void slotUpdate_OfflineSkyDrive();
     void slotCommitJob_offline(RecvProjectList_c project, qint64 fileid);
-    void slotCommitJob_multi_offline(RecvProjectList_c project, QList<qint64> fileids);
-    void slotUpload_offlineSkyDrive(QString path, RecvProjectList_c project);
+    void slotCommitJob_multi_offline(RecvProjectList_c project, QList<qint64> list_fileid);
+    void slotUpload_offlineSkyDrive(QString uploadPath, RecvProjectList_c project);
     void slotDialogShowMessage_askDownload(QString text, int a, int b);
     void slotDialogShowMessage_askDownload1(QString text, int a, int b);
     void slotDialogShowMessage_askDownload2(qint64 id, int a, QString text, int b, int c);
@@ -572,6 +581,9 @@ private:
     FormCancelReason *m_pFormCancelReason = nullptr;
     Dialog *m_pCancelReasonDialog = nullptr;
     FormAlipay *m_pFormAlipay = nullptr;
+    // The offline-project mode and the web disks: their slots above forward to these.
+    std::unique_ptr<ProjectMode> m_projectMode;
+    std::unique_ptr<WebDiskMode> m_webDiskMode;
     Dialog *m_pAlipayDialog = nullptr;
     FormSearchOfflineOrders *m_pFormSearchOrders = nullptr;
     Dialog *m_pSearchOrdersDialog = nullptr;

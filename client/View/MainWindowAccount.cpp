@@ -15,7 +15,8 @@
 #include "FormAlipay.h"
 #include "HttpSender.h"
 #include "LogMask.h"
-#include "PackageHead.h"
+#include "Protocol.h"
+#include "ReplyReader.h"
 #include "PartnerLogin.h"
 #include "UrlOpener.h"
 
@@ -51,18 +52,17 @@ double numberOf(const QJsonObject &o, const char *key)
     return ok ? n : 0;
 }
 
-// The JSON object after the header of a state-0 reply (any command when cmd is -1).
+// The JSON object after the header of a state-0 reply (any command when cmd is -1). The body is
+// printed with its secrets masked.
 bool replyObject(const QByteArray &data, int cmd, QJsonObject *body)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nState != 0 || (cmd >= 0 && head.nCmd != cmd))
+    const Reply_c reply = readReply(data);
+    if (!reply.ok || reply.state() != 0 || (cmd >= 0 && reply.cmd() != cmd))
         return false;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data.mid(RecvPackageHead_c::kSize), &error);
-    qDebug().noquote() << QString::fromUtf8(data.mid(RecvPackageHead_c::kSize));
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    qDebug().noquote() << maskSecrets(QString::fromUtf8(reply.body));
+    if (!reply.json.isObject)
         return false;
-    *body = doc.object();
+    *body = reply.json.object;
     return true;
 }
 
@@ -142,7 +142,7 @@ void MainWindow::onPartnerLogin(const PartnerLoginResult_c &result)
 void MainWindow::slotRecvAccountData(QByteArray data)
 {
     QJsonObject body;
-    if (!replyObject(data, 6, &body))
+    if (!replyObject(data, proto::user::kBalance.cmd, &body))
         return;
     const double balance = numberOf(body, "balance");
     const double inTransit = numberOf(body, "fee_dj");
@@ -283,8 +283,8 @@ void MainWindow::askChargeLink()
 // The charge address is opened only as the answer to a request of ours.
 void MainWindow::slotRecvPartnerData(QByteArray data)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nState != 0)
+    const Reply_c reply = readReply(data);
+    if (!reply.ok || reply.state() != 0)
         return;
     if (m_chargeLinksAsked <= 0) {
         CommonFunc::outputLog_Info(QStringLiteral("收到未请求的充值链接，已忽略"));

@@ -10,7 +10,8 @@
 #include "CommonFunc.h"
 #include "FormTaskArrangement.h"
 #include "OrderTable.h"
-#include "PackageHead.h"
+#include "Protocol.h"
+#include "ReplyReader.h"
 #include "RendingOrderTable.h"
 #include "TcpServer.h"
 
@@ -22,9 +23,6 @@
 #include <QJsonParseError>
 
 namespace {
-
-constexpr int kCmdQueueArranged = 20;
-constexpr int kCmdQueueList = 21;
 
 // The known outcomes of a project-order commit, by (command, state).
 QString commitOutcomeText(int cmd, int state)
@@ -49,12 +47,6 @@ QString commitOutcomeText(int cmd, int state)
             return MainWindow::tr(o.text);
     }
     return QString();
-}
-
-QString stringField(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
 }
 
 } // namespace
@@ -92,10 +84,10 @@ void MainWindow::slotCommitJob(QByteArray baJson, int orderid)
 
 void MainWindow::slotRecvCommitJobData(QByteArray data)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data))
+    const Reply_c reply = readReply(data);
+    if (!reply.ok)
         return;
-    const QString text = commitOutcomeText(head.nCmd, head.nState);
+    const QString text = commitOutcomeText(reply.cmd(), reply.state());
     if (text.isEmpty())
         return;
     execMessage(tr("提示"), text, tr("知道了"));
@@ -118,35 +110,31 @@ void MainWindow::reloadRenderingQueue()
 
 void MainWindow::slotRecvOrderData(QByteArray data)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data))
+    const Reply_c reply = readReply(data);
+    if (!reply.ok)
         return;
+    const RecvPackageHead_c &head = reply.head;
     qDebug() << "cmd:" << head.nCmd << "value:" << head.nState << "length:" << data.size();
-    if (head.nState != 0 || head.nModule != 1)
+    if (head.nState != 0 || head.nModule != proto::order::kModule)
         return;
-    const QByteArray body = data.mid(RecvPackageHead_c::kSize);
-    QJsonParseError error{};
-    if (head.nCmd == kCmdQueueList) {
+    if (head.nCmd == proto::order::kDispatchList.cmd) {
         qDebug() << head.i64Value;
         const QString date = QDateTime::fromMSecsSinceEpoch(head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-        qDebug().noquote() << QString::fromUtf8(body);
+        qDebug().noquote() << QString::fromUtf8(reply.body);
         // Only the answer to the latest request fills the page.
-        if (error.error != QJsonParseError::NoError || !doc.isObject() || !m_pRendingOrderTable
-            || head.nSn != m_pRendingOrderTable->getSn_RendingOrder())
+        if (!reply.json.isObject || !m_pRendingOrderTable || head.nSn != m_pRendingOrderTable->getSn_RendingOrder())
             return;
-        m_pRendingOrderTable->parseRendingOrderList(doc.object());
+        m_pRendingOrderTable->parseRendingOrderList(reply.json.object);
         emitRendingOrderData(date);
         return;
     }
-    if (head.nCmd != kCmdQueueArranged)
+    if (head.nCmd != proto::order::kDispatch.cmd)
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    qDebug().noquote() << QString::fromUtf8(body);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    qDebug().noquote() << QString::fromUtf8(reply.body);
+    if (!reply.json.isObject)
         return;
-    const QString detail = stringField(doc.object(), "detail");
-    if (stringField(doc.object(), "status") == QLatin1String("00")) {
+    const QString detail = replyfield::stringOf(reply.json.object, "detail");
+    if (replyfield::stringOf(reply.json.object, "status") == QLatin1String("00")) {
         qDebug().noquote() << QStringLiteral("调度结果（成功）：") + detail;
         reloadRenderingQueue();
         return;

@@ -1,12 +1,14 @@
-// Replies that reach the main window, and the commands of the screens that come later (projects,
-// the web disk, order commands, recharge and web links). The balance and the announcements are
-// read here; the others have no screen to go to yet and are only logged.
+// Replies that reach the main window: the announcements are read here; the offline-project mode
+// and the web disks' slots forward to the objects that own those modes (ProjectMode, WebDiskMode).
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
 #include "CommonFunc.h"
 #include "MessageRecords.h"
-#include "PackageHead.h"
+#include "ProjectMode.h"
+#include "WebDiskMode.h"
+#include "Protocol.h"
+#include "ReplyReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,22 +16,14 @@
 
 namespace {
 
-// The JSON object after the reply header of cmd with state 0; empty otherwise.
-bool replyBody(const QByteArray &data, int cmd, QJsonObject *body)
+// The JSON object after the reply header of command with state 0; false otherwise.
+bool replyBody(const QByteArray &data, const proto::Command_c &command, QJsonObject *body)
 {
-    RecvPackageHead_c head;
-    if (!head.fromByteArray(data) || head.nCmd != cmd || head.nState != 0)
+    const Reply_c reply = readReply(data);
+    if (!reply.ok || reply.cmd() != command.cmd || reply.state() != 0 || !reply.json.isObject)
         return false;
-    const QJsonDocument doc = QJsonDocument::fromJson(data.mid(RecvPackageHead_c::kSize));
-    if (!doc.isObject())
-        return false;
-    *body = doc.object();
+    *body = reply.json.object;
     return true;
-}
-
-void notYet(const char *what)
-{
-    CommonFunc::outputLog_Info(QStringLiteral("主窗口未处理: ") + QString::fromUtf8(what));
 }
 
 } // namespace
@@ -37,7 +31,7 @@ void notYet(const char *what)
 void MainWindow::slotRecvAnnouncementData(QByteArray data)
 {
     QJsonObject body;
-    if (!replyBody(data, 5, &body))
+    if (!replyBody(data, proto::user::kAnnouncements, &body))
         return;
     const QJsonValue total = body.value(QLatin1String("total"));
     QList<QString> texts;
@@ -52,87 +46,130 @@ void MainWindow::slotRecvAnnouncementData(QByteArray data)
     emit signalShowAnnouncement(texts.isEmpty() ? -1 : 0);
 }
 
-void MainWindow::slotRecvProjectData(QByteArray data) { Q_UNUSED(data) notYet("project reply"); }
-void MainWindow::slotRecvSkyDriveData(QByteArray data, int farmid) { Q_UNUSED(data) Q_UNUSED(farmid) }
-void MainWindow::slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir) { Q_UNUSED(fileid) Q_UNUSED(fileordir) }
-void MainWindow::slotTaskArrangement(QString projectnum, int flag, int page, int pagesize)
+// The offline-project mode and the web disks: each slot is the mode object's.
+void MainWindow::slotRecvProjectData(QByteArray data) { m_projectMode->slotRecvProjectData(data); }
+void MainWindow::slotCheckProject(QString projectnum) { m_projectMode->slotCheckProject(projectnum); }
+void MainWindow::slotDetail_Project(QString strProjectNum) { m_projectMode->slotDetail_Project(strProjectNum); }
+void MainWindow::slotReturnToProject(QString projectnum, QString projectname)
 {
-    Q_UNUSED(projectnum) Q_UNUSED(flag) Q_UNUSED(page) Q_UNUSED(pagesize)
+    m_projectMode->slotReturnToProject(projectnum, projectname);
 }
-void MainWindow::slotMyTaskArrange(qint64 jobIdTo, QString ids, bool isMoveAfter) { Q_UNUSED(jobIdTo) Q_UNUSED(ids) Q_UNUSED(isMoveAfter) }
-void MainWindow::slotChangeOrderState_offline(QString ordernum) { Q_UNUSED(ordernum) }
-void MainWindow::slotRefreshOrder_offline(QString projectnum, QString a, QString b, int state, QString c, QString d,
-                                          QString e, QString f, QString g, QString h)
-{
-    Q_UNUSED(projectnum) Q_UNUSED(a) Q_UNUSED(b) Q_UNUSED(state) Q_UNUSED(c) Q_UNUSED(d) Q_UNUSED(e) Q_UNUSED(f)
-    Q_UNUSED(g) Q_UNUSED(h)
-}
-void MainWindow::slotReturnToProject(QString projectnum, QString projectname) { Q_UNUSED(projectnum) Q_UNUSED(projectname) }
-void MainWindow::slotCreateJob(QString projectnum, int type, int maxnode, QString version)
-{
-    Q_UNUSED(projectnum) Q_UNUSED(type) Q_UNUSED(maxnode) Q_UNUSED(version)
-}
-void MainWindow::slotOrderDetail_offline(int orderid) { Q_UNUSED(orderid) }
-void MainWindow::slotRerenderRequest(QString projectnum, QString ordernum) { Q_UNUSED(projectnum) Q_UNUSED(ordernum) }
-void MainWindow::slotGetMyOrderDetail_offline(int orderid) { Q_UNUSED(orderid) }
-void MainWindow::slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, QString path) { Q_UNUSED(fileid) Q_UNUSED(farmid) Q_UNUSED(path) }
-void MainWindow::slotSelectFolder_OfflineSkyDrive(QString path, int farmid) { Q_UNUSED(path) Q_UNUSED(farmid) }
-void MainWindow::slotCancelSelectFile() {}
-void MainWindow::slotProjectFileUpload_RecvSelectPath(qint64 fileid, int farmid, QString path)
-{
-    Q_UNUSED(fileid) Q_UNUSED(farmid) Q_UNUSED(path)
-}
-void MainWindow::slotCancelSelectUploadPath() {}
-void MainWindow::slotRerenderAuto_offline(QString projectnum, QString ordernum) { Q_UNUSED(projectnum) Q_UNUSED(ordernum) }
-void MainWindow::slotRestore_Recycle(qint64 fileid, int fileordir) { Q_UNUSED(fileid) Q_UNUSED(fileordir) }
-void MainWindow::slotDelete_Recycle(qint64 fileid) { Q_UNUSED(fileid) }
-void MainWindow::slotSendSkyDriveRequest_Recycle(QString column, QString desc) { Q_UNUSED(column) Q_UNUSED(desc) }
-void MainWindow::slotCheckProject(QString projectnum) { Q_UNUSED(projectnum) }
-void MainWindow::slotDetail_Project(QString projectnum) { Q_UNUSED(projectnum) }
 void MainWindow::slotUpdateData_Project(int status, int page, int pagesize, QString column, QString desc,
-                                        QString projectnum, QString projectname, QString start, QString end, int type,
-                                        QString a, QString b)
+                                        QString projectnum, QString projectname, QString owner, QString creator,
+                                        int type, QString from, QString to)
 {
-    Q_UNUSED(status) Q_UNUSED(page) Q_UNUSED(pagesize) Q_UNUSED(column) Q_UNUSED(desc) Q_UNUSED(projectnum)
-    Q_UNUSED(projectname) Q_UNUSED(start) Q_UNUSED(end) Q_UNUSED(type) Q_UNUSED(a) Q_UNUSED(b)
+    m_projectMode->slotUpdateData_Project(status, page, pagesize, column, desc, projectnum, projectname, owner, creator,
+                                          type, from, to);
 }
 void MainWindow::slotUpdateData_Project_Operate(int status, int page, int pagesize, QString column, QString desc,
-                                                QString projectnum, QString projectname, QString start, QString end,
-                                                int type, QString a, QString b)
+                                                QString projectnum, QString projectname, QString owner,
+                                                QString creator, int type, QString from, QString to)
 {
-    Q_UNUSED(status) Q_UNUSED(page) Q_UNUSED(pagesize) Q_UNUSED(column) Q_UNUSED(desc) Q_UNUSED(projectnum)
-    Q_UNUSED(projectname) Q_UNUSED(start) Q_UNUSED(end) Q_UNUSED(type) Q_UNUSED(a) Q_UNUSED(b)
+    m_projectMode->slotUpdateData_Project_Operate(status, page, pagesize, column, desc, projectnum, projectname, owner,
+                                                  creator, type, from, to);
 }
-void MainWindow::slotSendProjectChangeData(QList<ProjectBatch_c> list) { Q_UNUSED(list) }
-void MainWindow::slotSelectUploadPath(QString projectnum) { Q_UNUSED(projectnum) }
-void MainWindow::slotGetSelectFileDialog(QString projectnum) { Q_UNUSED(projectnum) }
-void MainWindow::slotGetSelectFolderDialog(QString projectnum) { Q_UNUSED(projectnum) }
-void MainWindow::slotCommitNewJob(int a, QString b, int c, QString d, qint64 e, QString f, int g, QString h, int i,
-                                  QString j, int k, QString l)
+void MainWindow::slotRefreshOrder_offline(QString projectnum, QString column, QString desc, int prostate,
+                                          QString ordernum_search, QString ordername_search,
+                                          QString commitperson_search, QString batch_search,
+                                          QString committime_start_search, QString committime_end_search)
 {
-    Q_UNUSED(a) Q_UNUSED(b) Q_UNUSED(c) Q_UNUSED(d) Q_UNUSED(e) Q_UNUSED(f) Q_UNUSED(g) Q_UNUSED(h) Q_UNUSED(i)
-    Q_UNUSED(j) Q_UNUSED(k) Q_UNUSED(l)
+    m_projectMode->slotRefreshOrder_offline(projectnum, column, desc, prostate, ordernum_search, ordername_search,
+                                            commitperson_search, batch_search, committime_start_search,
+                                            committime_end_search);
 }
-void MainWindow::slotCommitBatchNewJob(QString a, int b, QString c, QString d, int e, QString f)
+void MainWindow::slotChangeOrderState_offline(QString ordernum) { m_projectMode->slotChangeOrderState_offline(ordernum); }
+void MainWindow::slotOrderDetail_offline(int orderid) { m_projectMode->slotOrderDetail_offline(orderid); }
+void MainWindow::slotGetMyOrderDetail_offline(int orderid) { m_projectMode->slotGetMyOrderDetail_offline(orderid); }
+void MainWindow::slotTaskArrangement(QString projectID, int render_flag, int page, int pagesize)
 {
-    Q_UNUSED(a) Q_UNUSED(b) Q_UNUSED(c) Q_UNUSED(d) Q_UNUSED(e) Q_UNUSED(f)
+    m_projectMode->slotTaskArrangement(projectID, render_flag, page, pagesize);
 }
-void MainWindow::slotCancelCommitNewJob() {}
-void MainWindow::slotHideAddBatchDlg() {}
-void MainWindow::slotShowBatchWindow(QString projectnum) { Q_UNUSED(projectnum) }
-void MainWindow::slotCancelRerenderManual_offline() {}
+void MainWindow::slotMyTaskArrange(qint64 job_id_to, QString Ids, bool isMoveAfter)
+{
+    m_projectMode->slotMyTaskArrange(job_id_to, Ids, isMoveAfter);
+}
+void MainWindow::slotRerenderRequest(QString projectnum, QString ordernum)
+{
+    m_projectMode->slotRerenderRequest(projectnum, ordernum);
+}
+void MainWindow::slotRerenderAuto_offline(QString projectnum, QString ordernum)
+{
+    m_projectMode->slotRerenderAuto_offline(projectnum, ordernum);
+}
 void MainWindow::slotRerenderManual_offline_max(int type, QString projectnum, QString ordernum, QString frames,
                                                 QString camera)
 {
-    Q_UNUSED(type) Q_UNUSED(projectnum) Q_UNUSED(ordernum) Q_UNUSED(frames) Q_UNUSED(camera)
+    m_projectMode->slotRerenderManual_offline_max(type, projectnum, ordernum, frames, camera);
 }
 void MainWindow::slotRerenderManual_offline_maya(int type, QString projectnum, QString ordernum, QString frames,
-                                                 QString a, QString b)
+                                                 QString camera, QString layer)
 {
-    Q_UNUSED(type) Q_UNUSED(projectnum) Q_UNUSED(ordernum) Q_UNUSED(frames) Q_UNUSED(a) Q_UNUSED(b)
+    m_projectMode->slotRerenderManual_offline_maya(type, projectnum, ordernum, frames, camera, layer);
 }
-void MainWindow::slotRequestSkyDrive_mayaDrivers(QString projectnum, qint64 driverid) { Q_UNUSED(projectnum) Q_UNUSED(driverid) }
-void MainWindow::slotUpdate_OfflineSkyDrive() {}
-void MainWindow::slotCommitJob_offline(RecvProjectList_c project, qint64 fileid) { Q_UNUSED(project) Q_UNUSED(fileid) }
-void MainWindow::slotCommitJob_multi_offline(RecvProjectList_c project, QList<qint64> fileids) { Q_UNUSED(project) Q_UNUSED(fileids) }
-void MainWindow::slotUpload_offlineSkyDrive(QString path, RecvProjectList_c project) { Q_UNUSED(path) Q_UNUSED(project) }
+void MainWindow::slotCancelRerenderManual_offline() { m_projectMode->slotCancelRerenderManual_offline(); }
+void MainWindow::slotCreateJob(QString projectnum, int maxnode, int maxOrMaya, QString projectname)
+{
+    m_projectMode->slotCreateJob(projectnum, maxnode, maxOrMaya, projectname);
+}
+void MainWindow::slotCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qint64 fileid,
+                                  QString batchId, int picOrAnimation, QString cameras, int isFirstFrameSet,
+                                  QString firstframes, int isRenderLeftChecked, QString batchName)
+{
+    m_projectMode->slotCommitNewJob(maxnode, projectnum, jobtype, version, fileid, batchId, picOrAnimation, cameras,
+                                    isFirstFrameSet, firstframes, isRenderLeftChecked, batchName);
+}
+void MainWindow::slotCommitBatchNewJob(QString projectnum, int jobtype, QString version, QString fileids, int batchid,
+                                       QString batchName)
+{
+    m_projectMode->slotCommitBatchNewJob(projectnum, jobtype, version, fileids, batchid, batchName);
+}
+void MainWindow::slotCancelCommitNewJob() { m_projectMode->slotCancelCommitNewJob(); }
+void MainWindow::slotShowBatchWindow(QString projectnum) { m_projectMode->slotShowBatchWindow(projectnum); }
+void MainWindow::slotHideAddBatchDlg() { m_projectMode->slotHideAddBatchDlg(); }
+void MainWindow::slotSendProjectChangeData(QList<ProjectBatch_c> list) { m_projectMode->slotSendProjectChangeData(list); }
+
+void MainWindow::slotRecvSkyDriveData(QByteArray data, int farmid) { m_webDiskMode->slotRecvSkyDriveData(data, farmid); }
+void MainWindow::slotRestore_Recycle(qint64 fileid, int fileordir) { m_webDiskMode->slotRestore_Recycle(fileid, fileordir); }
+void MainWindow::slotDelete_Recycle(qint64 fileid) { m_webDiskMode->slotDelete_Recycle(fileid); }
+void MainWindow::slotSendSkyDriveRequest_Recycle(QString column, QString desc)
+{
+    m_webDiskMode->slotSendSkyDriveRequest_Recycle(column, desc);
+}
+void MainWindow::slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir)
+{
+    m_webDiskMode->slotJumpToParent_OfflineSkyDrive(fileid, fileordir);
+}
+void MainWindow::slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, QString path)
+{
+    m_webDiskMode->slotSelectFile_OfflineSkyDrive(fileid, farmid, path);
+}
+void MainWindow::slotSelectFolder_OfflineSkyDrive(QString path, int farmid)
+{
+    m_webDiskMode->slotSelectFolder_OfflineSkyDrive(path, farmid);
+}
+void MainWindow::slotCancelSelectFile() { m_webDiskMode->slotCancelSelectFile(); }
+void MainWindow::slotGetSelectFileDialog(QString projectnum) { m_webDiskMode->slotGetSelectFileDialog(projectnum); }
+void MainWindow::slotGetSelectFolderDialog(QString projectnum) { m_webDiskMode->slotGetSelectFolderDialog(projectnum); }
+void MainWindow::slotSelectUploadPath(QString strProjectNum) { m_webDiskMode->slotSelectUploadPath(strProjectNum); }
+void MainWindow::slotProjectFileUpload_RecvSelectPath(qint64 id, int fileordir, QString strPath)
+{
+    m_webDiskMode->slotProjectFileUpload_RecvSelectPath(id, fileordir, strPath);
+}
+void MainWindow::slotCancelSelectUploadPath() { m_webDiskMode->slotCancelSelectUploadPath(); }
+void MainWindow::slotUpdate_OfflineSkyDrive() { m_webDiskMode->slotUpdate_OfflineSkyDrive(); }
+void MainWindow::slotUpload_offlineSkyDrive(QString uploadPath, RecvProjectList_c project)
+{
+    m_webDiskMode->slotUpload_offlineSkyDrive(uploadPath, project);
+}
+void MainWindow::slotCommitJob_offline(RecvProjectList_c project, qint64 fileid)
+{
+    m_webDiskMode->slotCommitJob_offline(project, fileid);
+}
+void MainWindow::slotCommitJob_multi_offline(RecvProjectList_c project, QList<qint64> list_fileid)
+{
+    m_webDiskMode->slotCommitJob_multi_offline(project, list_fileid);
+}
+void MainWindow::slotRequestSkyDrive_mayaDrivers(QString projectnum, qint64 driverid)
+{
+    m_webDiskMode->slotRequestSkyDrive_mayaDrivers(projectnum, driverid);
+}

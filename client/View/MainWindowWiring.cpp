@@ -47,6 +47,7 @@
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_WebDisk.h"
+#include "ScreenWiring.h"
 #include "ThreadForCreateCtrl.h"
 #include "Wiring.h"
 
@@ -316,15 +317,17 @@ void MainWindow::setRecvProcess(RecvProcess *business, RecvProcess_FileUpload *u
     wireReplyDispatchers();
 }
 
-// The controllers' side of the window goes through the factory's table: the window and the
-// pages its controllers serve are handed over in this order, and the factory joins each to its
-// controllers by name, now or when a controller arrives. A second hand-over adds nothing.
+// The controllers' side of the window goes through the factory's tables: the screens' typed rows
+// are added, then the window and the pages its controllers serve are handed over in this order,
+// and the factory joins each to its controllers, now or when a controller arrives. A second
+// hand-over adds nothing.
 int MainWindow::wireControllers()
 {
     ThreadForCreateCtrl *hub = m_pThreadForCreateCtrl;
     if (!hub)
         return 0;
     const int failedBefore = wiring::failureCount();
+    hub->addWiring(screenwiring::functions());
     hub->setMainWindow(this);
     hub->setFormOrderList_online(ui->onlineTaskWidget);
     hub->setFormSubJobList_online(ui->onlineTaskWidget->getSubJobListForm());

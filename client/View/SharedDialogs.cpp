@@ -5,7 +5,7 @@
 #include "FormMySettings.h"
 #include "FormPluginManage.h"
 #include "LoginReplies.h"
-#include "PackageHead.h"
+#include "ReplyReader.h"
 #include "Protocol.h"
 
 #include <QCoreApplication>
@@ -60,14 +60,12 @@ void SharedDialogs::showLoggedInElsewhere(const QString &passwordPage)
 
 void SharedDialogs::slotRecvAutoClearDays(QByteArray DATA)
 {
-    RecvPackageHead_c head;
-    head.fromByteArray(DATA);
-    if (head.nCmd != proto::user::kSetClearDays.cmd && head.nCmd != proto::user::kAskClearDays.cmd)
+    const Reply_c reply = readReply(DATA);
+    if (!reply.ok || (reply.cmd() != proto::user::kSetClearDays.cmd && reply.cmd() != proto::user::kAskClearDays.cmd))
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(DATA.mid(RecvPackageHead_c::kSize));
-    const QJsonValue day = doc.object().value(QStringLiteral("day"));
-    const bool haveDay = doc.isObject() && day.isDouble();
-    const ClearDaysAnswer_c *answer = clearDaysAnswer(head.nState);
+    const QJsonValue day = reply.json.object.value(QStringLiteral("day"));
+    const bool haveDay = reply.json.isObject && day.isDouble();
+    const ClearDaysAnswer_c *answer = clearDaysAnswer(reply.state());
     if (!answer || (answer->needsDay && !haveDay))
         return;
     if (answer->setsDay)

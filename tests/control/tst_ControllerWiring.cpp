@@ -1,6 +1,6 @@
-// The controllers' factory and its wiring: every arrival order gives the same connections, each
-// once; a connect that cannot hold is recorded; a second main window (a user switch) and a restarted
-// controllers' thread leave no duplicate.
+// The controllers' factory and its own wiring (builders, dispatchers, controllers): every arrival
+// order gives the same connections, each once; a screen handed over with no rows for it is
+// recorded; a restarted controllers' thread is wired anew. The screens' rows are tested in View.
 
 #include "ControllerWiring.h"
 #include "CreateCtrls.h"
@@ -15,7 +15,6 @@
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_WebDisk.h"
-#include "StandInViews.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
 #include "ThreadForCreateCtrl.h"
@@ -30,56 +29,6 @@
 using ctrlwiring::Role;
 
 namespace {
-
-// The screens and the main window of one login.
-struct Screens
-{
-    StandInMainWindow mainWindow;
-    StandInFormOrderList_online orderList;
-    StandInFormSubJobList_online subJobList;
-    StandInFormSubJobPreview_online previewOnline;
-    StandInFormOrderDetail orderDetail;
-    StandInFormJobCancelCharge jobCharge;
-    StandInFormSubJobCancelCharge subJobCharge;
-    StandInFormCancelReason cancelReason;
-    StandInFormAlipay alipay;
-    StandInFormUploadProjectFile uploadProjectFile;
-    StandInFormMsgCenter msgCenter;
-    StandInFormUploading uploading;
-    StandInFormDownloading downloading;
-    StandInFormTransferComplete transferComplete;
-    StandInFormSkyDrive_online skyDriveOnline;
-    StandInFormSkyDrive_offline_result skyDriveResult;
-    StandInFormSkyDrive_offline skyDriveOffline;
-    StandInFormSubJobList_offline subJobListOffline;
-    StandInFormJobList_offline jobListOffline;
-    StandInFormSubJobPreview_offline previewOffline;
-
-    // As the main window hands them over: itself first, then the screens in their order.
-    void handTo(ThreadForCreateCtrl &hub)
-    {
-        hub.setMainWindow(&mainWindow);
-        hub.setFormOrderList_online(&orderList);
-        hub.setFormSubJobList_online(&subJobList);
-        hub.setFormSubJobPreview_online(&previewOnline);
-        hub.setFormOrderDetail(&orderDetail);
-        hub.setFormJobCancelCharge(&jobCharge);
-        hub.setFormSubJobCancelCharge(&subJobCharge);
-        hub.setFormCancelReason(&cancelReason);
-        hub.setFormAlipay(&alipay);
-        hub.setFormUploadProjectFile(&uploadProjectFile);
-        hub.setFormMsgCenter(&msgCenter);
-        hub.setFormUploading(&uploading);
-        hub.setFormDownloading(&downloading);
-        hub.setFormTransferComplete(&transferComplete);
-        hub.setFormSkyDrive_online(&skyDriveOnline);
-        hub.setFormSkyDrive_offline_result(&skyDriveResult);
-        hub.setFormSkyDrive_offline(&skyDriveOffline);
-        hub.setFormSubJobList_offline(&subJobListOffline);
-        hub.setFormJobList_offline(&jobListOffline);
-        hub.setFormSubJobPreview_offline(&previewOffline);
-    }
-};
 
 // The builders and dispatchers, made here on the test's thread.
 struct Transport
@@ -143,8 +92,7 @@ private slots:
     void init();
     void theTableIsWhole();
     void everyArrivalOrderGivesTheSameSet();
-    void aConnectThatCannotHoldIsRecorded();
-    void aUserSwitchLeavesNoDuplicate();
+    void aScreenWithoutRowsIsRecorded();
     void aRestartedThreadWiresNewControllers();
     void tablesAndUserReachTheirControllers();
 
@@ -160,8 +108,8 @@ void TestControllerWiring::init()
 
 void TestControllerWiring::theTableIsWhole()
 {
-    QCOMPARE(ctrlwiring::functions().size(), 79);
-    QCOMPARE(listedTotal(), 240);
+    QCOMPARE(ctrlwiring::functions().size(), 39);
+    QCOMPARE(listedTotal(), 57);
     QStringList names;
     for (const ctrlwiring::Function_c &f : ctrlwiring::functions()) {
         QVERIFY2(!names.contains(QLatin1String(f.name)), f.name);
@@ -169,18 +117,21 @@ void TestControllerWiring::theTableIsWhole()
         for (int i = 0; i < f.rowCount; ++i) {
             QVERIFY2(f.members.contains(f.rows[i].from) && f.members.contains(f.rows[i].to), f.name);
         }
+        // The main window and the screens are View's: their rows are not in this table.
+        for (Role member : f.members)
+            QVERIFY2(int(member) < int(Role::MainWindow), f.name);
     }
 }
 
-// Tables, senders, receivers, controllers and the screens arrive in all 120 orders.
+// Tables, senders, receivers and controllers arrive in all 24 orders.
 void TestControllerWiring::everyArrivalOrderGivesTheSameSet()
 {
-    QList<int> order = {0, 1, 2, 3, 4};
+    QList<int> order = {0, 1, 2, 3};
+    const int listed = listedTotal();
     int orders = 0;
     do {
         TablesProcess tables;
         Transport transport(&tables);
-        Screens screens;
         ThreadForCreateCtrl hub;
         for (int step : qAsConst(order)) {
             switch (step) {
@@ -188,73 +139,37 @@ void TestControllerWiring::everyArrivalOrderGivesTheSameSet()
             case 1: transport.handSendersTo(hub); break;
             case 2: transport.handReceiversTo(hub); break;
             case 3: QVERIFY(startControllers(hub)); break;
-            case 4: screens.handTo(hub); break;
             }
         }
         for (const ctrlwiring::Function_c &f : ctrlwiring::functions())
             QVERIFY2(hub.madeBy(QLatin1String(f.name)) == f.rowCount, f.name);
-        QCOMPARE(hub.madeTotal(), 240);
+        QCOMPARE(hub.madeTotal(), listed);
         // Handing everything over again adds nothing.
         hub.setTable(&tables);
         transport.handSendersTo(hub);
         transport.handReceiversTo(hub);
-        screens.handTo(hub);
-        QCOMPARE(hub.madeTotal(), 240);
+        QCOMPARE(hub.madeTotal(), listed);
         QVERIFY2(wiring::failures().isEmpty(), qPrintable(wiring::failures().join(QLatin1Char('\n'))));
         hub.stop();
         ++orders;
     } while (std::next_permutation(order.begin(), order.end()));
-    QCOMPARE(orders, 120);
+    QCOMPARE(orders, 24);
 }
 
-// A screen without the named slots: its rows fail, are logged and counted.
-void TestControllerWiring::aConnectThatCannotHoldIsRecorded()
+// The screens' rows come from View; a screen handed to a hub that has none for it is not left
+// unjoined in silence.
+void TestControllerWiring::aScreenWithoutRowsIsRecorded()
 {
     ThreadForCreateCtrl hub;
     QVERIFY(startControllers(hub));
     QObject notADetailView;
     const int failedBefore = wiring::failureCount();
     hub.setFormOrderDetail(&notADetailView);
-    QCOMPARE(wiring::failureCount() - failedBefore, 2);
+    QCOMPARE(wiring::failureCount() - failedBefore, 1);
     QCOMPARE(hub.madeBy(QStringLiteral("connectCtrlOrderDetail_onlineToFormOrderDetail")), 0);
-    QVERIFY(wiring::failures().join(QLatin1Char('\n')).contains(QLatin1String("no slot slotClearOrderDetail")));
+    QVERIFY(wiring::failures().join(QLatin1Char('\n')).contains(QLatin1String("controllers: FormOrderDetail: no wiring rows")));
     hub.stop();
     wiring::clearFailures();
-}
-
-void TestControllerWiring::aUserSwitchLeavesNoDuplicate()
-{
-    TablesProcess tables;
-    Transport transport(&tables);
-    ThreadForCreateCtrl hub;
-    hub.setTable(&tables);
-    transport.handSendersTo(hub);
-    transport.handReceiversTo(hub);
-    QVERIFY(startControllers(hub));
-    auto first = std::make_unique<Screens>();
-    first->handTo(hub);
-    QCOMPARE(hub.madeTotal(), 240);
-    first.reset();  // the main window goes with its screens
-    QVERIFY(!hub.participant(Role::MainWindow));
-
-    Screens second;
-    second.handTo(hub);
-    second.handTo(hub);
-    // Each screen's signal reaches its controller once.
-    QCOMPARE(second.orderList.receiversOf(SIGNAL(signalRefreshOrderList(QString, int, int, QString, int, int))), 1);
-    QCOMPARE(second.mainWindow.receiversOf(SIGNAL(signalSendQueryAccount())), 1);
-    QCOMPARE(second.msgCenter.receiversOf(SIGNAL(signalRefreshMsg(int))), 1);
-    // And a controller's signal reaches the new screen once.
-    CtrlMainWindow *ctrl = hub.ctrlMainWindow();
-    QVERIFY(ctrl);
-    emit ctrl->signalClearQueryConditions();
-    QTRY_COMPARE(second.orderList.calls.value(QStringLiteral("slotClearQueryConditions")), 1);
-    emit hub.ctrlMsgCenter()->signalDialogShowMessage1(QString(), QString(), QString(), -1);
-    QTRY_COMPARE(second.mainWindow.calls.value(QStringLiteral("slotDialogShowMessage1")), 1);
-    QTest::qWait(20);
-    QCOMPARE(second.orderList.calls.value(QStringLiteral("slotClearQueryConditions")), 1);
-    QVERIFY2(wiring::failures().isEmpty(), qPrintable(wiring::failures().join(QLatin1Char('\n'))));
-    hub.stop();
 }
 
 // Quit and wait at a user switch or exit: the controllers go with their thread; a new start makes
@@ -263,22 +178,19 @@ void TestControllerWiring::aRestartedThreadWiresNewControllers()
 {
     TablesProcess tables;
     Transport transport(&tables);
-    Screens screens;
     ThreadForCreateCtrl hub;
     hub.setTable(&tables);
     transport.handSendersTo(hub);
     transport.handReceiversTo(hub);
     QVERIFY(startControllers(hub));
-    screens.handTo(hub);
     QPointer<QObject> old = hub.ctrlMainWindow();
     QVERIFY(hub.stop(5000));
     QVERIFY(old.isNull());
     QVERIFY(!hub.participant(Role::CtrlOrderList_online));
-    QCOMPARE(screens.orderList.receiversOf(SIGNAL(signalRefreshOrderList(QString, int, int, QString, int, int))), 0);
 
     QVERIFY(startControllers(hub));
-    QCOMPARE(hub.madeTotal(), 2 * 240 - hub.madeBy(QStringLiteral("connectFileUploadTableToSendProcess")));
-    QCOMPARE(screens.orderList.receiversOf(SIGNAL(signalRefreshOrderList(QString, int, int, QString, int, int))), 1);
+    // Only the one row without a controller is not made a second time.
+    QCOMPARE(hub.madeTotal(), 2 * listedTotal() - hub.madeBy(QStringLiteral("connectFileUploadTableToSendProcess")));
     // The new controllers got the tables again.
     QTRY_VERIFY(hub.ctrlOrderList_online()->isProgressRunning());
     QVERIFY2(wiring::failures().isEmpty(), qPrintable(wiring::failures().join(QLatin1Char('\n'))));

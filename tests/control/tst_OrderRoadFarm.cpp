@@ -1,5 +1,6 @@
 // The order road against the local farm server: the client's builder and dispatcher on a link to
-// the farm, the controllers made and wired by their factory, stand-ins for the screens.
+// the farm, the controllers made and wired by their factory; what the controllers tell the
+// screens is heard on their signals (the screens' own rows are View's).
 //   a plug-in job with one present and one missing file -> upload rows in states 1 and 7, one
 //   1/196 report, the order list told to refresh (and its page fetched);
 //   a 1/100 push with AutoSendResult "1" -> the rows queued under ResultDir/<user>/, the 1/199
@@ -7,6 +8,8 @@
 
 #include "BusinessHandlers.h"
 #include "CommonFunc.h"
+#include "CtrlMainWindow.h"
+#include "CtrlOrderList_online.h"
 #include "DataBase.h"
 #include "FarmServer.h"
 #include "FileDownloadTable.h"
@@ -18,7 +21,6 @@
 #include "QtRegistry.h"
 #include "RecvProcess.h"
 #include "SendProcess.h"
-#include "StandInViews.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
 #include "UploadFolders.h"
@@ -55,8 +57,9 @@ private:
     SendProcess *m_send = nullptr;
     RecvProcess *m_recv = nullptr;
     ThreadForCreateCtrl *m_hub = nullptr;
-    StandInMainWindow m_mainWindow;
-    StandInFormOrderList_online m_orderList;
+    // How often each controller signal a screen listens to was heard, on this thread.
+    QHash<QString, int> m_heard;
+    void hear(const QString &what) { ++m_heard[what]; }
 };
 
 void TestOrderRoadFarm::initTestCase()
@@ -89,8 +92,18 @@ void TestOrderRoadFarm::initTestCase()
     m_hub->setSendProcess(m_send);
     m_hub->setRecvProcess(m_recv);
     QTRY_VERIFY(m_hub->ctrlMainWindow() && m_hub->ctrlOrderList_online());
-    m_hub->setMainWindow(&m_mainWindow);
-    m_hub->setFormOrderList_online(&m_orderList);
+    CtrlMainWindow *ctrlMain = m_hub->ctrlMainWindow();
+    CtrlOrderList_online *ctrlList = m_hub->ctrlOrderList_online();
+    connect(ctrlMain, &CtrlMainWindow::signalClearQueryConditions, this,
+            [this] { hear(QStringLiteral("clear conditions")); }, Qt::QueuedConnection);
+    connect(ctrlMain, &CtrlMainWindow::signalNeedUpdateData_OrderOnline, this,
+            [this] { hear(QStringLiteral("refresh list")); }, Qt::QueuedConnection);
+    connect(ctrlList, &CtrlOrderList_online::signalNeedUpdateData_OrderOnline, this,
+            [this] { hear(QStringLiteral("refresh list")); }, Qt::QueuedConnection);
+    connect(ctrlList, &CtrlOrderList_online::signalRecvData_OrderOnline, this,
+            [this] { hear(QStringLiteral("page")); }, Qt::QueuedConnection);
+    connect(ctrlMain, &CtrlMainWindow::signalTrayIconShowMessage, this,
+            [this] { hear(QStringLiteral("tray message")); }, Qt::QueuedConnection);
     RecvLogin_c login;
     login.nickname = QStringLiteral("u1");
     m_hub->setLoginInfo(login);
@@ -141,17 +154,20 @@ void TestOrderRoadFarm::jobBecomesUploadRowsAndAReport()
     QTest::qWait(50);
     QCOMPARE(m_server.framesFor(1, 196).size(), 1);
     // The new order shows: the list's query conditions are cleared.
-    QTRY_COMPARE_WITH_TIMEOUT(m_orderList.calls.value(QStringLiteral("slotClearQueryConditions")), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_heard.value(QStringLiteral("clear conditions")), 1, 5000);
 
     // Answered now: the order is abnormal, its uploads dropped, the list refreshed.
     m_server.hangCommand(1, 196, false);
     m_send->slotOrderUploadFileNotFound(order, qlonglong(report.value(QStringLiteral("uploadFileId")).toDouble()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_orderList.calls.value(QStringLiteral("slotRefreshOrderList")), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_heard.value(QStringLiteral("refresh list")), 1, 5000);
     QTRY_COMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = ?"), {order}), 0);
 
     // The refreshed page comes from the farm through the order list's controller.
-    emit m_orderList.signalRefreshOrderList(QString(), 1, 1, QString(), 30, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_orderList.calls.value(QStringLiteral("slotRecvData")), 1, 5000);
+    // As the list's refresh asks it (the list's signal reaches this slot).
+    QMetaObject::invokeMethod(m_hub->ctrlOrderList_online(), "slotRefreshOrder", Qt::QueuedConnection,
+                              Q_ARG(QString, QString()), Q_ARG(int, 1), Q_ARG(int, 1), Q_ARG(QString, QString()),
+                              Q_ARG(int, 30), Q_ARG(int, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(m_heard.value(QStringLiteral("page")), 1, 5000);
     QCOMPARE(m_server.framesFor(1, 0).last().json().value(QStringLiteral("pageSize")).toInt(), 30);
 }
 
@@ -171,7 +187,7 @@ void TestOrderRoadFarm::pushedResultsQueueBelowTheUsersFolder()
     QCOMPARE(m_db->getDownloadState(QStringLiteral("u1"), results + QStringLiteral("/u1/house/0002.png"), 1), 0);
     QVERIFY(m_db->existsInDataBase_Download(QStringLiteral("u1"), 9007199254740993LL, 0, 1));
     QVERIFY(!m_db->existsInDataBase_Download(QStringLiteral("u1"), 78, 0, 1));
-    QTRY_VERIFY(m_mainWindow.calls.value(QStringLiteral("slotTrayIconShowMessage")) >= 1);
+    QTRY_VERIFY(m_heard.value(QStringLiteral("tray message")) >= 1);
 }
 
 QTEST_MAIN(TestOrderRoadFarm)

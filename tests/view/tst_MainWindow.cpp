@@ -28,6 +28,7 @@
 #include "TcpServer.h"
 #include "Receivers.h"
 #include "TempEnv.h"
+#include "ScreenWiring.h"
 #include "ThreadForCreateCtrl.h"
 #include "CtrlMainWindow.h"
 #include "CtrlMsgCenter.h"
@@ -354,9 +355,11 @@ void tst_MainWindow::controllersMeetTheWindowThroughTheirTable()
         firstLogin(w, p, 1, false, &hub);
         QCOMPARE(wiring::failures(), QStringList());
         int listed = 0;
-        for (const ctrlwiring::Function_c &f : ctrlwiring::functions()) {
-            QVERIFY2(hub.madeBy(QLatin1String(f.name)) == f.rowCount, f.name);
-            listed += f.rowCount;
+        for (const auto *table : {&ctrlwiring::functions(), &screenwiring::functions()}) {
+            for (const ctrlwiring::Function_c &f : *table) {
+                QVERIFY2(hub.madeBy(QLatin1String(f.name)) == f.rowCount, f.name);
+                listed += f.rowCount;
+            }
         }
         QCOMPARE(hub.madeTotal(), listed);
         QCOMPARE(hub.participant(ctrlwiring::Role::FormSubJobList_online),

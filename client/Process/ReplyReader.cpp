@@ -1,0 +1,49 @@
+#include "ReplyReader.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QVariant>
+
+ReplyBody_c readReplyBody(const QByteArray &body)
+{
+    ReplyBody_c out;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    out.isJson = error.error == QJsonParseError::NoError;
+    out.isObject = out.isJson && doc.isObject();
+    if (out.isObject)
+        out.object = doc.object();
+    return out;
+}
+
+Reply_c readReply(const QByteArray &frame)
+{
+    Reply_c reply;
+    if (!reply.head.fromByteArray(frame))
+        return Reply_c();
+    reply.ok = true;
+    reply.body = frame.mid(RecvPackageHead_c::kSize);
+    reply.json = readReplyBody(reply.body);
+    return reply;
+}
+
+namespace replyfield {
+
+QString stringOf(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+// The parser keeps integers as integers; toDouble() would lose digits above 2^53.
+qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isDouble())
+        return fallback;
+    const QVariant exact = v.toVariant();
+    return exact.type() == QVariant::LongLong ? exact.toLongLong() : qint64(v.toDouble());
+}
+
+} // namespace replyfield

@@ -1,0 +1,45 @@
+#pragma once
+// One reader for a reply frame: the 36-byte header, the body after it, and the body's JSON
+// object when it is one; typed getters for the fields. Pure: nothing is logged or printed here
+// (a body may hold secrets; a caller that logs one masks it).
+
+#include "PackageHead.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+struct ReplyBody_c
+{
+    bool isJson = false;    // the body parses as JSON (an object or an array)
+    bool isObject = false;  // ... and it is an object, held in object
+    QJsonObject object;
+};
+
+struct Reply_c
+{
+    bool ok = false;  // a whole header was there
+    RecvPackageHead_c head;
+    QByteArray body;
+    ReplyBody_c json;
+
+    int module() const { return head.nModule; }
+    int cmd() const { return head.nCmd; }
+    int state() const { return head.nState; }
+    int sn() const { return head.nSn; }
+};
+
+// The body on its own: JSON or not, object or not.
+ReplyBody_c readReplyBody(const QByteArray &body);
+// The frame: header, body, JSON object. ok is false (and nothing else set) for a short frame.
+Reply_c readReply(const QByteArray &frame);
+
+namespace replyfield {
+
+// The string at key; empty for a missing key or a value of another kind.
+QString stringOf(const QJsonObject &o, const char *key);
+// The integer at key, every digit kept (ids above 2^53 too); fallback for a missing key or a
+// value that is not a number.
+qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback);
+
+} // namespace replyfield

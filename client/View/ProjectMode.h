@@ -1,0 +1,82 @@
+#pragma once
+// The offline-project mode of the main window: the project and offline-job commands its slots
+// forward here, and the replies of the project module (247), routed by command. What is still
+// empty here is filled by the screens that come later; the names stay those of the window's slots.
+
+#include "ReplyReader.h"
+#include "SendRecords.h"
+#include "WebDiskRecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class MainWindow;
+
+class ProjectMode
+{
+public:
+    explicit ProjectMode(MainWindow &window);
+
+    // Replies of module 247 (the whole packet).
+    void slotRecvProjectData(const QByteArray &data);
+
+    // Project lists and opening a project.
+    void slotCheckProject(const QString &projectnum);
+    void slotDetail_Project(const QString &strProjectNum);
+    void slotReturnToProject(const QString &projectnum, const QString &projectname);
+    void slotUpdateData_Project(int status, int page, int pagesize, const QString &column, const QString &desc,
+                                const QString &projectnum, const QString &projectname, const QString &owner,
+                                const QString &creator, int type, const QString &from, const QString &to);
+    void slotUpdateData_Project_Operate(int status, int page, int pagesize, const QString &column,
+                                        const QString &desc, const QString &projectnum, const QString &projectname,
+                                        const QString &owner, const QString &creator, int type, const QString &from,
+                                        const QString &to);
+    // Offline jobs.
+    void slotRefreshOrder_offline(const QString &projectnum, const QString &column, const QString &desc, int prostate,
+                                  const QString &ordernum_search, const QString &ordername_search,
+                                  const QString &commitperson_search, const QString &batch_search,
+                                  const QString &committime_start_search, const QString &committime_end_search);
+    void slotChangeOrderState_offline(const QString &ordernum);
+    void slotOrderDetail_offline(int orderid);
+    void slotGetMyOrderDetail_offline(int orderid);
+    void slotTaskArrangement(const QString &projectID, int render_flag, int page, int pagesize);
+    void slotMyTaskArrange(qint64 job_id_to, const QString &Ids, bool isMoveAfter);
+    // Re-rendering.
+    void slotRerenderRequest(const QString &projectnum, const QString &ordernum);
+    void slotRerenderAuto_offline(const QString &projectnum, const QString &ordernum);
+    void slotRerenderManual_offline_max(int type, const QString &projectnum, const QString &ordernum,
+                                        const QString &frames, const QString &camera);
+    void slotRerenderManual_offline_maya(int type, const QString &projectnum, const QString &ordernum,
+                                         const QString &frames, const QString &camera, const QString &layer);
+    void slotCancelRerenderManual_offline();
+    // Creating jobs and batches.
+    void slotCreateJob(const QString &projectnum, int maxnode, int maxOrMaya, const QString &projectname);
+    void slotCommitNewJob(int maxnode, const QString &projectnum, int jobtype, const QString &version, qint64 fileid,
+                          const QString &batchId, int picOrAnimation, const QString &cameras, int isFirstFrameSet,
+                          const QString &firstframes, int isRenderLeftChecked, const QString &batchName);
+    void slotCommitBatchNewJob(const QString &projectnum, int jobtype, const QString &version, const QString &fileids,
+                               int batchid, const QString &batchName);
+    void slotCancelCommitNewJob();
+    void slotShowBatchWindow(const QString &projectnum);
+    void slotHideAddBatchDlg();
+    void slotSendProjectChangeData(const QList<ProjectBatch_c> &list);
+
+private:
+    // One member per command of module 247 that the main window answers.
+    void onProjectList(const Reply_c &reply);
+    void onProjectOrders(const Reply_c &reply);
+    void onOrderDetail(const Reply_c &reply);
+    void onCancelOrder(const Reply_c &reply);
+    void onProjectDetail(const Reply_c &reply);
+    void onRerenderQuery(const Reply_c &reply);
+    void onManualRerender(const Reply_c &reply);
+    void onAutoRerender(const Reply_c &reply);
+    void onBatchQuery(const Reply_c &reply);
+    void onBatchChange(const Reply_c &reply);
+    void onJobCommit(const Reply_c &reply);
+    void onPriorityFramesDone(const Reply_c &reply);
+    void onContinueChoiceReply(const Reply_c &reply);
+
+    MainWindow &m_window;
+};

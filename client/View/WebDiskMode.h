@@ -1,0 +1,56 @@
+#pragma once
+// The web disks of the main window (the online disk with its recycle bin, the project disk and
+// its pickers, the Maya cloud drives): the slots the window forwards here, and the replies of the
+// web-disk (13) and Maya-drive (14) modules that the window answers, routed by command. What is
+// still empty here is filled by the screens that come later; the names stay those of the window's slots.
+
+#include "ReplyReader.h"
+#include "WebDiskRecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class MainWindow;
+
+class WebDiskMode
+{
+public:
+    explicit WebDiskMode(MainWindow &window);
+
+    // Replies of modules 13 and 14 (the whole packet) and the farm of the link that carried them.
+    void slotRecvSkyDriveData(const QByteArray &data, int farmid);
+
+    // The online disk's recycle bin.
+    void slotRestore_Recycle(qint64 fileid, int fileordir);
+    void slotDelete_Recycle(qint64 fileid);
+    void slotSendSkyDriveRequest_Recycle(const QString &column, const QString &desc);
+    // The project disk, its pickers and its uploads.
+    void slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir);
+    void slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, const QString &path);
+    void slotSelectFolder_OfflineSkyDrive(const QString &path, int farmid);
+    void slotCancelSelectFile();
+    void slotGetSelectFileDialog(const QString &projectnum);
+    void slotGetSelectFolderDialog(const QString &projectnum);
+    void slotSelectUploadPath(const QString &strProjectNum);
+    void slotProjectFileUpload_RecvSelectPath(qint64 id, int fileordir, const QString &strPath);
+    void slotCancelSelectUploadPath();
+    void slotUpdate_OfflineSkyDrive();
+    void slotUpload_offlineSkyDrive(const QString &uploadPath, const RecvProjectList_c &project);
+    void slotCommitJob_offline(const RecvProjectList_c &project, qint64 fileid);
+    void slotCommitJob_multi_offline(const RecvProjectList_c &project, const QList<qint64> &list_fileid);
+    // The Maya cloud drives.
+    void slotRequestSkyDrive_mayaDrivers(const QString &projectnum, qint64 driverid);
+
+private:
+    // One member per command of modules 13 and 14 that the main window answers.
+    void onParentPath(const Reply_c &reply, int farmid);
+    void onRecycleList(const Reply_c &reply, int farmid);
+    void onRestore(const Reply_c &reply, int farmid);
+    void onRecycleDelete(const Reply_c &reply, int farmid);
+    void onMayaDrives(const Reply_c &reply, int farmid);
+    void onMayaDriveCreated(const Reply_c &reply, int farmid);
+    void onMayaDriveDeleted(const Reply_c &reply, int farmid);
+
+    MainWindow &m_window;
+};
