@@ -1,6 +1,6 @@
 // The online order page: page summary and paging, render-state texts, check marks kept across
-// refreshes, commit date or time, cost texts, empty and refreshing looks, sorting from the
-// header, the requests it sends, and the model under the model tester.
+// refreshes, commit date or time, cost texts, empty, refreshing and timed-out looks, sorting from
+// the header, the requests it sends, and the model under the model tester.
 
 #include "BusinessHandlers.h"
 #include "FarmServer.h"
@@ -107,6 +107,7 @@ private slots:
     void costTexts_data();
     void costTexts();
     void emptyAndRefreshingLooks();
+    void refreshingRowTimesOut();
     void requestsAndPaging();
     void headerSorting();
     void refreshAnnouncesChangesOnly();
@@ -311,6 +312,37 @@ void TestOrderList::emptyAndRefreshingLooks()
     QCOMPARE(page.emptyText(), QString());
     QCOMPARE(noRows.last().at(0).toBool(), false);
     QCOMPARE(page.table()->columnSpan(0, 0), 1);
+}
+
+// An unanswered request ends in a visible error after 30 s on the page's clock; the next page
+// replaces it, and a new request shows the refreshing row again.
+void TestOrderList::refreshingRowTimesOut()
+{
+    FormOrderList_online page;
+    qint64 now = 0;
+    page.statusRow()->setClock([&now] { return now; });
+    page.slotRecvData(orders(1, 2), 2, 1, 0, -1, QString());
+    page.slotRefreshOrderList();
+    now = ListStatusRow::kTimeoutMs - 1;
+    page.statusRow()->checkTimeout();
+    QVERIFY(page.isRefreshing());
+    now = ListStatusRow::kTimeoutMs;
+    page.statusRow()->checkTimeout();
+    QVERIFY(!page.isRefreshing());
+    QCOMPARE(page.emptyText(), QStringLiteral("刷新超时，请检查网络后重试"));
+    QCOMPARE(page.table()->columnSpan(0, 0), OrderListModel::ColumnCount);
+    QCOMPARE(page.model()->rowCount(), 1);
+    page.slotCellClicked(0, 0);  // the error row takes no clicks
+    page.slotSelectAll(true);
+    QVERIFY(!page.headerView()->isChecked());
+
+    page.slotRecvData(orders(1, 2), 2, 1, 0, -1, QString());
+    QCOMPARE(page.emptyText(), QString());
+    QCOMPARE(page.model()->orderCount(), 2);
+    QCOMPARE(page.table()->columnSpan(0, 0), 1);
+    page.slotGetNextPage();
+    QVERIFY(page.isRefreshing());
+    QCOMPARE(page.emptyText(), QStringLiteral("正在刷新……"));
 }
 
 void TestOrderList::requestsAndPaging()
