@@ -396,8 +396,16 @@ void FormOrderList_online::requestPage(int page, bool visible)
     emit signalRefreshOrderList(m_sortColumn, m_sortDesc, page, m_searchText, m_daysFilter, m_stateFilter);
 }
 
+void FormOrderList_online::setOnline(bool online)
+{
+    m_online = online;
+}
+
+// The silent refresh asks only for a list someone can see, over a link that is up.
 void FormOrderList_online::slotTimeOut()
 {
+    if (!isVisible() || !m_online)
+        return;
     emit signalRefreshOrderList(m_sortColumn, m_sortDesc, m_currentPage, m_searchText, m_daysFilter, m_stateFilter);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The online order page: the user's render orders, 30 a page, with name, order number, upload
 // progress, render state, frame counts, downloaded amount, cost, commit time and (account type 2)
-// submitter. Refreshes itself every 10 s, pages, sorts by order number or commit time, searches
-// and filters by state; the sub-job panel sits at its right. Talks only through signals.
+// submitter. Refreshes itself every 10 s while shown and online, pages, sorts by order number or
+// commit time, searches and filters by state; the sub-job panel sits at its right. Talks only
+// through signals.
 
 #include "ListStatusRow.h"
 #include "OrderRecords.h"
@@ -44,6 +45,8 @@ public:
 
     // The refresh period (tests shorten it).
     void setRefreshInterval(int ms);
+    // The business link is up; while it is down the silent refresh asks for nothing.
+    void setOnline(bool online);
 
     // For the main window and the tests.
     OrderListModel *model() const { return m_model; }
@@ -163,6 +166,7 @@ private:
     QString m_serverDate;
     Paging_c m_paging;
     QTimer m_refreshTimer;
+    bool m_online = true;
     int m_userType = 0;
     bool m_searchActive = false;
     int m_currentPage = 1;

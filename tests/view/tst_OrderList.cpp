@@ -1,6 +1,7 @@
 // The online order page: page summary and paging, render-state texts, check marks kept across
 // refreshes, commit date or time, cost texts, empty, refreshing and timed-out looks, sorting from
-// the header, the requests it sends, and the model under the model tester.
+// the header, the requests it sends (the silent refresh only while shown and online), and the
+// model under the model tester.
 
 #include "BusinessHandlers.h"
 #include "FarmServer.h"
@@ -109,6 +110,8 @@ private slots:
     void emptyAndRefreshingLooks();
     void refreshingRowTimesOut();
     void requestsAndPaging();
+    void silentRefreshOnlyWhenSeen_data();
+    void silentRefreshOnlyWhenSeen();
     void headerSorting();
     void refreshAnnouncesChangesOnly();
     void modelPassesTester();
@@ -348,6 +351,8 @@ void TestOrderList::refreshingRowTimesOut()
 void TestOrderList::requestsAndPaging()
 {
     FormOrderList_online page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QSignalSpy refresh(&page, &FormOrderList_online::signalRefreshOrderList);
     QSignalSpy search(&page, &FormOrderList_online::signalSearchOrder);
     page.slotRecvData(orders(31, 30), 95, 2, 0, -1, QString());
@@ -379,6 +384,42 @@ void TestOrderList::requestsAndPaging()
     page.setRefreshInterval(5);
     const int before = refresh.count();
     QTRY_VERIFY_WITH_TIMEOUT(refresh.count() > before, 5000);
+}
+
+void TestOrderList::silentRefreshOnlyWhenSeen_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("shown, online") << true << true << true;
+    QTest::newRow("hidden") << false << true << false;
+    QTest::newRow("link down") << true << false << false;
+    QTest::newRow("hidden, link down") << false << false << false;
+}
+
+void TestOrderList::silentRefreshOnlyWhenSeen()
+{
+    QFETCH(bool, shown);
+    QFETCH(bool, online);
+    QWidget window;
+    auto *page = new FormOrderList_online(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    page->setVisible(shown);
+    page->setOnline(online);
+    QSignalSpy refresh(page, &FormOrderList_online::signalRefreshOrderList);
+    page->slotTimeOut();
+    QTEST(!refresh.isEmpty(), "asks");
+    // The link back up and the page shown again: the next tick asks.
+    page->setOnline(true);
+    page->show();
+    page->slotTimeOut();
+    QVERIFY(!refresh.isEmpty());
+    // A visible request goes out whatever the link: the user sees it wait, then time out.
+    refresh.clear();
+    page->setOnline(false);
+    page->slotRefreshOrderList();
+    QCOMPARE(refresh.count(), 1);
 }
 
 void TestOrderList::headerSorting()
