@@ -515,18 +515,19 @@ void FormOrderList_online::slotRecvData(QList<OrderMsg_c> list, qlonglong total,
 {
     if (m_status->waitsForPage())
         clearTable();
-    const QList<OrderListRow_c> current = m_model->rows();
+    // The check marks of the rows shown before the request, the text row having replaced them.
+    QSet<QString> checked = m_checkedBeforeRequest;
+    m_checkedBeforeRequest.clear();
+    for (const OrderListRow_c &old : m_model->rows()) {
+        if (old.isChecked)
+            checked.insert(old.order.TRANS_ID);
+    }
     QList<OrderListRow_c> incoming;
     incoming.reserve(list.size());
     for (const OrderMsg_c &order : list) {
         OrderListRow_c row;
         row.order = order;
-        for (const OrderListRow_c &old : current) {
-            if (old.order.TRANS_ID == order.TRANS_ID) {
-                row.isChecked = old.isChecked;
-                break;
-            }
-        }
+        row.isChecked = checked.contains(order.TRANS_ID);
         incoming.append(row);
     }
     m_currentPage = page;
@@ -618,6 +619,10 @@ void FormOrderList_online::hideTip()
 
 void FormOrderList_online::showRefreshing()
 {
+    for (const OrderListRow_c &row : m_model->rows()) {
+        if (row.isChecked)
+            m_checkedBeforeRequest.insert(row.order.TRANS_ID);
+    }
     {
         const QSignalBlocker painted(m_status);
         m_status->showRefreshing();

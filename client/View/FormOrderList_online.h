@@ -10,6 +10,7 @@
 #include "Paging.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -167,6 +168,8 @@ private:
     Paging_c m_paging;
     QTimer m_refreshTimer;
     bool m_online = true;
+    // Check marks of the rows the refreshing row replaced, until the page arrives.
+    QSet<QString> m_checkedBeforeRequest;
     int m_userType = 0;
     bool m_searchActive = false;
     int m_currentPage = 1;

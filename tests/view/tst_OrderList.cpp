@@ -245,6 +245,14 @@ void TestOrderList::checksKeptAcrossRefreshes()
     QCOMPARE(page.rows().at(1).isChecked, true);
     QCOMPARE(page.rows().at(2).isChecked, true);
     QCOMPARE(page.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#d3e2f4")));
+    // The refresh button's refreshing row keeps the marks for the page it asks for.
+    page.slotRefreshOrderList();
+    QCOMPARE(page.rows().size(), 0);
+    page.slotRecvData({order(QStringLiteral("1")), order(QStringLiteral("5"))}, 2, 1, 0, -1, QString());
+    QCOMPARE(page.rows().at(0).isChecked, true);
+    QCOMPARE(page.rows().at(1).isChecked, false);
+    page.slotRecvData(next, 3, 1, 0, -1, QString());
+    QCOMPARE(page.rows().at(1).isChecked, false);
     // Select all from the header, and off again.
     page.slotSelectAll(true);
     QVERIFY(page.headerView()->isChecked());
