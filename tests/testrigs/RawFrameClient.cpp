@@ -1,8 +1,13 @@
 #include "RawFrameClient.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QtTest>
+
+RawFrameClient::RawFrameClient()
+{
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { readFrames(); });
+}
 
 bool RawFrameClient::connectTo(quint16 port)
 {
@@ -10,19 +15,38 @@ bool RawFrameClient::connectTo(quint16 port)
     return m_socket.waitForConnected(5000);
 }
 
+void RawFrameClient::send(const QByteArray &bytes)
+{
+    m_socket.write(bytes);
+    m_socket.flush();
+}
+
 QList<QByteArray> RawFrameClient::exchange(const QByteArray &request, int n, int waitMs)
 {
     m_frames.clear();
-    if (!request.isEmpty()) {
-        m_socket.write(request);
-        m_socket.flush();
-    }
-    QElapsedTimer t;
-    t.start();
-    while (m_frames.size() < n && t.elapsed() < waitMs) {
+    if (!request.isEmpty())
+        send(request);
+    const QDeadlineTimer deadline(waitMs);
+    while (m_frames.size() < n && !deadline.hasExpired()) {
         QTest::qWait(5);
-        if (m_socket.bytesAvailable() > 0)
-            m_cutter.feed(m_socket.readAll(), [this](const QByteArray &f) { m_frames.append(f); });
+        readFrames();
     }
     return m_frames;
+}
+
+void RawFrameClient::routeFrames(std::function<void(const QByteArray &)> handler)
+{
+    m_handler = std::move(handler);
+}
+
+void RawFrameClient::readFrames()
+{
+    if (m_socket.bytesAvailable() <= 0)
+        return;
+    m_cutter.feed(m_socket.readAll(), [this](const QByteArray &frame) {
+        if (m_handler)
+            m_handler(frame);
+        else
+            m_frames.append(frame);
+    });
 }

@@ -6,12 +6,13 @@
 #include "BusinessHandlers.h"
 #include "FarmServer.h"
 #include "FormOrderList_online.h"
-#include "FrameCutter.h"
 #include "HeaderViewOrder.h"
 #include "LineEditPageNum.h"
 #include "OrderListModel.h"
 #include "OrderRoadHandlers.h"
 #include "PackageHead.h"
+#include "RawFrameClient.h"
+#include "Screenshots.h"
 
 #include <QAbstractItemModelTester>
 #include <QPushButton>
@@ -19,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTableView>
-#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -56,24 +56,16 @@ OrderMsg_c frames(int stage, int status, int result, int total, int ok, int fail
 }
 
 // One request to the farm and its reply's body.
-QJsonObject ask(QTcpSocket &socket, int module, int cmd, const QByteArray &body)
+QJsonObject ask(RawFrameClient &farm, int module, int cmd, const QByteArray &body)
 {
-    socket.write(buildRequestPacket(module, cmd, body));
-    FrameCutter cutter;
-    QByteArray frame;
-    QElapsedTimer t;
-    t.start();
-    // The farm answers on this thread: wait with the event loop running.
-    while (frame.isEmpty() && t.elapsed() < 5000) {
-        QTest::qWait(5);
-        if (socket.bytesAvailable() > 0)
-            cutter.feed(socket.readAll(), [&frame](const QByteArray &f) { frame = f; });
-    }
-    return QJsonDocument::fromJson(frame.mid(FrameCutter::kReplyHeaderSize)).object();
+    const QList<QByteArray> frames = farm.exchange(buildRequestPacket(module, cmd, body));
+    if (frames.isEmpty())
+        return QJsonObject();
+    return QJsonDocument::fromJson(frames.first().mid(FrameCutter::kReplyHeaderSize)).object();
 }
 
 // The render-state cell of every order the farm lists, by order number.
-QMap<QString, QString> farmStates(QTcpSocket &socket)
+QMap<QString, QString> farmStates(RawFrameClient &socket)
 {
     QList<OrderListRow_c> rows;
     for (const QJsonValue &v : ask(socket, 1, 0, R"({"targetId":"-1","page":1,"pageSize":30})").value(QStringLiteral("rows")).toArray()) {
@@ -202,9 +194,8 @@ void TestOrderList::farmOrdersShowTheirState()
     installBusinessHandlers(farm);
     farmorder::installOrderRoadHandlers(farm);
     QVERIFY(farm.listen(0));
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, farm.serverPort());
-    QVERIFY(socket.waitForConnected(5000));
+    RawFrameClient socket;
+    QVERIFY(socket.connectTo(farm.serverPort()));
 
     const QString demo = QString::fromLatin1(farmbusiness::kDemoOrder);
     QMap<QString, QString> states = farmStates(socket);
@@ -330,6 +321,9 @@ void TestOrderList::emptyAndRefreshingLooks()
 void TestOrderList::refreshingRowTimesOut()
 {
     FormOrderList_online page;
+    page.resize(1200, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     qint64 now = 0;
     page.statusRow()->setClock([&now] { return now; });
     page.slotRecvData(orders(1, 2), 2, 1, 0, -1, QString());
@@ -341,6 +335,7 @@ void TestOrderList::refreshingRowTimesOut()
     page.statusRow()->checkTimeout();
     QVERIFY(!page.isRefreshing());
     QCOMPARE(page.emptyText(), QStringLiteral("刷新超时，请检查网络后重试"));
+    QVERIFY(keepScreenshot(&page, QStringLiteral("orderlist-timed-out.png")));
     QCOMPARE(page.table()->columnSpan(0, 0), OrderListModel::ColumnCount);
     QCOMPARE(page.model()->rowCount(), 1);
     page.slotCellClicked(0, 0);  // the error row takes no clicks
