@@ -26,6 +26,11 @@ QList<QByteArray> RawFrameClient::exchange(const QByteArray &request, int n, int
     m_frames.clear();
     if (!request.isEmpty())
         send(request);
+    return waitForFrames(n, waitMs);
+}
+
+QList<QByteArray> RawFrameClient::waitForFrames(int n, int waitMs)
+{
     const QDeadlineTimer deadline(waitMs);
     while (m_frames.size() < n && !deadline.hasExpired()) {
         QTest::qWait(5);

@@ -21,6 +21,10 @@ public:
     // Sends `request` (nothing when empty: a push is awaited) and collects frames until `n` came
     // or `waitMs` passed; frames that came before are dropped.
     QList<QByteArray> exchange(const QByteArray &request, int n = 1, int waitMs = 5000);
+    // Waits until `n` frames came since the last exchange (or since connecting), or `waitMs`
+    // passed, and returns them all: a wait for more than must come shows that none did.
+    QList<QByteArray> waitForFrames(int n, int waitMs = 5000);
+    QList<QByteArray> frames() const { return m_frames; }
     // From now on each frame goes to `handler` as it arrives, and exchange collects nothing.
     void routeFrames(std::function<void(const QByteArray &)> handler);
     QTcpSocket &socket() { return m_socket; }
