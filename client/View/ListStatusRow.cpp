@@ -68,8 +68,8 @@ void ListStatusRow::checkTimeout()
         moveTo(TimedOut);
         return;
     }
-    // The timer ran ahead of the clock: wait for the rest.
-    m_timer.start(int(m_timeoutMs - waited));
+    // The timer ran ahead of the clock: wait for the rest (a clock set back waits once more in full).
+    m_timer.start(int(qBound<qint64>(1, m_timeoutMs - waited, m_timeoutMs)));
 }
 
 void ListStatusRow::setClock(std::function<qint64()> clock)
