@@ -5,6 +5,8 @@
 #include "FormFloatMessage.h"
 #include "FormMsgCenterBtn.h"
 #include "HeaderViewMsgCenter.h"
+#include "ListStatusRow.h"
+#include "Paging.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -42,6 +44,7 @@ FormMsgCenter::FormMsgCenter(QWidget *parent)
     : QWidget(parent)
 {
     setupUi();
+    m_status = new ListStatusRow(QString(), this);
     m_colorEven = QColor(QStringLiteral("#f0f4f8"));
     m_colorOdd = QColor(QStringLiteral("#ffffff"));
     m_colorChecked = QColor(QStringLiteral("#e3ebf1"));
@@ -205,15 +208,23 @@ void FormMsgCenter::showEmptyPage(qlonglong total)
     tw->clearContents();
     tw->setRowCount(0);
     m_listRows.clear();
-    emit signalNoRows(true);
+    showListState();
     m_headerView->setChecked(false);
-    const qlonglong pages = total / kPageSize + (total % kPageSize ? 1 : 0);
-    lbl_PageInfo->setText(tr("共%1条记录，每页%2条，共%3页").arg(total).arg(kPageSize).arg(total ? pages : 0));
+    const Paging_c paging(total, kPageSize, 0);
+    lbl_PageInfo->setText(paging.summary());
     m_nCurPage = pageBoxNumber();
     m_nFirstPage = total ? 1 : m_nCurPage;
-    m_nLastPage = total ? int(pages) : m_nCurPage;
+    m_nLastPage = total ? paging.pageCount() : m_nCurPage;
     setPageBtnsEnabled();
     setBtnsEnable();
+}
+
+// The page has no text row of its own: an empty page is an empty table, and the header's box
+// follows whether there are rows.
+void FormMsgCenter::showListState()
+{
+    m_status->showPage(m_listRows.size(), false);
+    emit signalNoRows(m_status->showsNoRows());
 }
 
 void FormMsgCenter::slotShowMessage(QList<MsgCenterRow_c> list, qlonglong total, int status, QString strDate)
@@ -254,13 +265,11 @@ void FormMsgCenter::slotShowMessage(QList<MsgCenterRow_c> list, qlonglong total,
                 m_listRows = m_listNewRows;
                 tw->clearContents();
             }
-            if (m_listRows.isEmpty()) {
-                emit signalNoRows(true);
+            showListState();
+            if (m_listRows.isEmpty())
                 return;
-            }
-            emit signalNoRows(false);
             tw->setRowCount(0);
-            const qlonglong pages = total / kPageSize + (total % kPageSize ? 1 : 0);
+            const Paging_c paging(total, kPageSize, 0);
             for (int i = 0; i < m_listRows.size(); ++i) {
                 const MsgCenterListRow_c &entry = m_listRows.at(i);
                 tw->setRowCount(i + 1);
@@ -281,9 +290,9 @@ void FormMsgCenter::slotShowMessage(QList<MsgCenterRow_c> list, qlonglong total,
                 auto *button = new FormMsgCenterBtn(entry.row.ID);
                 connect(button, &FormMsgCenterBtn::signalRemove, this, &FormMsgCenter::slotRemove);
                 tw->setCellWidget(i, 4, button);
-                lbl_PageInfo->setText(tr("共%1条记录，每页%2条，共%3页").arg(total).arg(kPageSize).arg(pages));
+                lbl_PageInfo->setText(paging.summary());
                 m_nFirstPage = 1;
-                m_nLastPage = pages == 0 ? 1 : int(pages);
+                m_nLastPage = paging.lastPage();
                 m_nCurPage = pageBoxNumber();
                 setPageBtnsEnabled();
                 setRowColor(i, entry.checked ? 2 : (i % 2 ? 1 : 0));

@@ -16,6 +16,7 @@
 class Dialog;
 class FormFloatMessage;
 class HeaderViewMsgCenter;
+class ListStatusRow;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -75,6 +76,7 @@ private:
     void setupUi();
     void showPopups(const QList<MsgCenterRow_c> &list);
     void showEmptyPage(qlonglong total);
+    void showListState();
     int pageBoxNumber() const;
     bool askDelete(const QString &text, const QString &btn0, const QString &btn1, const QString &title);
 
@@ -85,6 +87,7 @@ private:
     int m_nFirstPage = 0;
     int m_nCurPage = 0;
     HeaderViewMsgCenter *m_headerView = nullptr;
+    ListStatusRow *m_status = nullptr;
     QPointer<Dialog> m_dialogFloat;
     QPointer<FormFloatMessage> m_formFloat;
     QList<QPointer<Dialog>> m_popups;

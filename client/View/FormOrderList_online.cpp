@@ -5,18 +5,20 @@
 #include "HeaderViewOrder.h"
 #include "LineEditPageNum.h"
 #include "ListProgressDelegate.h"
+#include "ListStatusRow.h"
 #include "MyLineEdit.h"
 #include "OrderListModel.h"
+#include "Paging.h"
 #include "WidgetAnnouncement.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -52,21 +54,16 @@ QPushButton *toolButton(QWidget *parent, const char *objectName, const QString &
     return button;
 }
 
-// One text, not pieces: a translation can put the numbers where its language wants them.
-QString pageInfo(qlonglong total, int pageSize, int pages)
-{
-    return QCoreApplication::translate("FormOrderList_online", "共%1条记录，每页%2条，共%3页")
-        .arg(total)
-        .arg(pageSize)
-        .arg(pages);
-}
-
 } // namespace
 
 FormOrderList_online::FormOrderList_online(QWidget *parent)
     : QWidget(parent)
+    , m_paging(0, kPageSize, 1)
 {
     setupUi();
+    m_status = new ListStatusRow(tr("暂无任务"), this);
+    // Only the time-out arrives on its own; the page paints every other state as it sets it.
+    connect(m_status, &ListStatusRow::stateChanged, this, &FormOrderList_online::applyStatus);
     m_pushButtonOrderDispatch->hide();
     m_pushButtonFirstPage->hide();
     m_pushButtonLastPage->hide();
@@ -94,7 +91,8 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
     m_tableWidget->setItemDelegateForColumn(OrderListModel::ColProgress,
                                             new ListProgressDelegate(OrderListModel::ProgressRole, 0, m_tableWidget));
 
-    m_labelPageInfo->setText(pageInfo(0, kPageSize, 0));
+    // Before the first page: no page count yet.
+    m_labelPageInfo->setText(Paging_c::summary(0, kPageSize, 0));
     m_lineEditPageIndex->setText(QStringLiteral("1"));
 
     connect(m_pushButtonPrePage, &QPushButton::clicked, this, &FormOrderList_online::slotGetPreviousPage);
@@ -123,8 +121,6 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
     m_widgetRight->hide();
     le_SearchContent->setPlaceholderText(tr("任务名/订单号"));
     le_SearchContent->setMaxLength(50);
-    m_refreshing = false;
-    m_noRows = false;
     updateSelectState();
     m_comboBoxCurrentDays->setCurrentIndex(0);
     m_comboBoxCurrentDays->hide();
@@ -301,6 +297,16 @@ QString FormOrderList_online::pageSummary() const
     return m_labelPageInfo->text();
 }
 
+bool FormOrderList_online::isRefreshing() const
+{
+    return m_status->state() == ListStatusRow::Refreshing;
+}
+
+bool FormOrderList_online::hasNoRows() const
+{
+    return m_status->showsNoRows();
+}
+
 QString FormOrderList_online::emptyText() const
 {
     if (m_model->showsSpan())
@@ -390,8 +396,16 @@ void FormOrderList_online::requestPage(int page, bool visible)
     emit signalRefreshOrderList(m_sortColumn, m_sortDesc, page, m_searchText, m_daysFilter, m_stateFilter);
 }
 
+void FormOrderList_online::setOnline(bool online)
+{
+    m_online = online;
+}
+
+// The silent refresh asks only for a list someone can see, over a link that is up.
 void FormOrderList_online::slotTimeOut()
 {
+    if (!isVisible() || !m_online)
+        return;
     emit signalRefreshOrderList(m_sortColumn, m_sortDesc, m_currentPage, m_searchText, m_daysFilter, m_stateFilter);
 }
 
@@ -423,30 +437,26 @@ void FormOrderList_online::slotGetPreviousPage()
 {
     showRefreshing();
     updateSortOrder();
-    requestPage(qMax(m_firstPage, pageBoxNumber() - 1), false);
+    requestPage(m_paging.clamp(pageBoxNumber() - 1), false);
 }
 
 void FormOrderList_online::slotGetNextPage()
 {
     showRefreshing();
     updateSortOrder();
-    requestPage(qMin(m_pageCount, pageBoxNumber() + 1), false);
+    requestPage(m_paging.clamp(pageBoxNumber() + 1), false);
 }
 
 void FormOrderList_online::slotGetLastPage()
 {
     showRefreshing();
     updateSortOrder();
-    requestPage(m_pageCount, false);
+    requestPage(m_paging.lastPage(), false);
 }
 
 void FormOrderList_online::slotGotoPage(int page)
 {
-    if (page < m_firstPage)
-        page = m_firstPage;
-    else if (page > m_pageCount)
-        page = m_pageCount;
-    requestPage(page, true);
+    requestPage(m_paging.clamp(page), true);
 }
 
 void FormOrderList_online::slotHeaderClicked(int index, int orderby)
@@ -503,29 +513,28 @@ void FormOrderList_online::slotOrderStatusChanged(int orderStatus)
 
 void FormOrderList_online::slotRecvData(QList<OrderMsg_c> list, qlonglong total, int page, int, int, QString strDateTime)
 {
-    if (m_refreshing)
+    if (m_status->waitsForPage())
         clearTable();
-    const QList<OrderListRow_c> current = m_model->rows();
+    // The check marks of the rows shown before the request, the text row having replaced them.
+    QSet<QString> checked = m_checkedBeforeRequest;
+    m_checkedBeforeRequest.clear();
+    for (const OrderListRow_c &old : m_model->rows()) {
+        if (old.isChecked)
+            checked.insert(old.order.TRANS_ID);
+    }
     QList<OrderListRow_c> incoming;
     incoming.reserve(list.size());
     for (const OrderMsg_c &order : list) {
         OrderListRow_c row;
         row.order = order;
-        for (const OrderListRow_c &old : current) {
-            if (old.order.TRANS_ID == order.TRANS_ID) {
-                row.isChecked = old.isChecked;
-                break;
-            }
-        }
+        row.isChecked = checked.contains(order.TRANS_ID);
         incoming.append(row);
     }
-    m_firstPage = 1;
     m_currentPage = page;
-    const qlonglong pages = (qMax<qlonglong>(total, 0) + kPageSize - 1) / kPageSize;
-    m_pageCount = pages == 0 ? 1 : int(qMin<qlonglong>(pages, INT_MAX));
+    m_paging = Paging_c(total, kPageSize, 1);
     updatePageBtns();
     m_lineEditPageIndex->setText(QString::number(page));
-    m_labelPageInfo->setText(pageInfo(total, kPageSize, m_pageCount));
+    m_labelPageInfo->setText(m_paging.summary());
     m_serverDate = strDateTime;
     m_model->setRows(incoming, m_serverDate);
     fillTable();
@@ -537,11 +546,11 @@ void FormOrderList_online::updatePageBtns()
     setBtnsEnable(5, false);
     setBtnsEnable(6, false);
     m_pushButtonLastPage->setEnabled(false);
-    if (m_currentPage > m_firstPage) {
+    if (m_paging.hasPrevious(m_currentPage)) {
         m_pushButtonFirstPage->setEnabled(true);
         setBtnsEnable(5, true);
     }
-    if (m_currentPage < m_pageCount) {
+    if (m_paging.hasNext(m_currentPage)) {
         setBtnsEnable(6, true);
         m_pushButtonLastPage->setEnabled(true);
     }
@@ -550,24 +559,39 @@ void FormOrderList_online::updatePageBtns()
 void FormOrderList_online::fillTable()
 {
     m_tableWidget->clearSpans();
-    if (m_model->orderCount() == 0) {
-        emit signalNoRows(true);
-        m_noRows = true;
-        if (m_searchActive) {
-            hideTip();
-            m_model->setSpanText(tr("没有查询到符合条件的记录"));
-            m_tableWidget->setSpan(0, 0, 1, OrderListModel::ColumnCount);
-        } else {
-            m_model->setSpanText(QString());
-            showTip(tr("暂无任务"), res("spaceTip/客户端新版界面-暂无任务.png"));
-        }
-        updateSelectState();
-        return;
+    const int rows = m_model->orderCount();
+    emit signalNoRows(rows == 0);
+    {
+        const QSignalBlocker painted(m_status);
+        m_status->showPage(rows, m_searchActive);
     }
-    emit signalNoRows(false);
-    m_noRows = false;
-    hideTip();
+    applyStatus(m_status->state());
     updateSelectState();
+}
+
+// The look of each state: rows; the empty tip under the header; one text row spanning the table;
+// the refreshing or timed-out row, also as a tip with the refresh picture.
+void FormOrderList_online::applyStatus(ListStatusRow::State state)
+{
+    switch (state) {
+    case ListStatusRow::Rows:
+        hideTip();
+        break;
+    case ListStatusRow::Empty:
+        m_tableWidget->clearSpans();
+        m_model->setSpanText(QString());
+        showTip(m_status->text(), res("spaceTip/客户端新版界面-暂无任务.png"));
+        break;
+    case ListStatusRow::NotFound:
+        hideTip();
+        showSpanText(m_status->text());
+        break;
+    case ListStatusRow::Refreshing:
+    case ListStatusRow::TimedOut:
+        showSpanText(m_status->text());
+        showTip(m_status->text(), res("spaceTip/客户端新版界面-刷新失败.png"));
+        break;
+    }
 }
 
 void FormOrderList_online::showSpanText(const QString &text)
@@ -595,16 +619,21 @@ void FormOrderList_online::hideTip()
 
 void FormOrderList_online::showRefreshing()
 {
-    showSpanText(tr("正在刷新……"));
-    m_refreshing = true;
-    showTip(tr("正在刷新……"), res("spaceTip/客户端新版界面-刷新失败.png"));
+    for (const OrderListRow_c &row : m_model->rows()) {
+        if (row.isChecked)
+            m_checkedBeforeRequest.insert(row.order.TRANS_ID);
+    }
+    {
+        const QSignalBlocker painted(m_status);
+        m_status->showRefreshing();
+    }
+    applyStatus(m_status->state());
 }
 
 void FormOrderList_online::clearTable()
 {
     m_tableWidget->clearSpans();
     m_model->setSpanText(QString());
-    m_refreshing = false;
 }
 
 void FormOrderList_online::slotUpdateProgress(OrderMsg_c order)
@@ -616,7 +645,7 @@ void FormOrderList_online::slotUpdateProgress(OrderMsg_c order)
 
 void FormOrderList_online::onRowClicked(int row)
 {
-    if (row < 0 || row >= m_model->orderCount() || m_noRows || m_refreshing)
+    if (row < 0 || row >= m_model->orderCount() || m_status->state() != ListStatusRow::Rows)
         return;
     m_model->setChecked(row, !m_model->rowAt(row).isChecked);
     updateSelectState();
@@ -633,14 +662,14 @@ void FormOrderList_online::slotCellClicked(int row, int column)
 
 void FormOrderList_online::slotCellEnter(int row, int)
 {
-    if (m_noRows || m_refreshing)
+    if (m_status->state() != ListStatusRow::Rows)
         return;
     m_model->setHoverRow(row);
 }
 
 void FormOrderList_online::slotSelectAll(bool b)
 {
-    if (m_noRows || m_refreshing || m_subJobPanelOpen)
+    if (m_status->state() != ListStatusRow::Rows || m_subJobPanelOpen)
         return;
     for (int row = 0; row < m_model->orderCount(); ++row)
         m_model->setChecked(row, b);

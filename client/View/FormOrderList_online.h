@@ -1,12 +1,16 @@
 #pragma once
 // The online order page: the user's render orders, 30 a page, with name, order number, upload
 // progress, render state, frame counts, downloaded amount, cost, commit time and (account type 2)
-// submitter. Refreshes itself every 10 s, pages, sorts by order number or commit time, searches
-// and filters by state; the sub-job panel sits at its right. Talks only through signals.
+// submitter. Refreshes itself every 10 s while shown and online, pages, sorts by order number or
+// commit time, searches and filters by state; the sub-job panel sits at its right. Talks only
+// through signals.
 
+#include "ListStatusRow.h"
 #include "OrderRecords.h"
+#include "Paging.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -42,6 +46,8 @@ public:
 
     // The refresh period (tests shorten it).
     void setRefreshInterval(int ms);
+    // The business link is up; while it is down the silent refresh asks for nothing.
+    void setOnline(bool online);
 
     // For the main window and the tests.
     OrderListModel *model() const { return m_model; }
@@ -49,11 +55,12 @@ public:
     HeaderViewOrder *headerView() const { return m_header; }
     QString pageSummary() const;
     int currentPage() const { return m_currentPage; }
-    int pageCount() const { return m_pageCount; }
+    int pageCount() const { return m_paging.pageCount(); }
     QString sortColumn() const { return m_sortColumn; }
     int sortDescending() const { return m_sortDesc; }
-    bool isRefreshing() const { return m_refreshing; }
-    bool hasNoRows() const { return m_noRows; }
+    bool isRefreshing() const;
+    bool hasNoRows() const;
+    ListStatusRow *statusRow() const { return m_status; }
     QString emptyText() const;
     QList<OrderListRow_c> rows() const;
     QPushButton *button(const char *objectName) const;
@@ -113,6 +120,7 @@ private:
     int columnWidth(int column, int width) const;
     void setupUi();
     void fillTable();
+    void applyStatus(ListStatusRow::State state);
     void showRefreshing();
     void clearTable();
     void updateSortOrder();
@@ -154,13 +162,14 @@ private:
     QPushButton *m_pushButtonLastPage = nullptr;
     QPushButton *pb_SearchBtn = nullptr;
 
+    ListStatusRow *m_status = nullptr;
     bool m_oneChecked = false;
     QString m_serverDate;
-    int m_pageCount = 1;
-    int m_firstPage = 1;
+    Paging_c m_paging;
     QTimer m_refreshTimer;
-    bool m_refreshing = false;
-    bool m_noRows = false;
+    bool m_online = true;
+    // Check marks of the rows the refreshing row replaced, until the page arrives.
+    QSet<QString> m_checkedBeforeRequest;
     int m_userType = 0;
     bool m_searchActive = false;
     int m_currentPage = 1;

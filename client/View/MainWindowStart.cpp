@@ -121,6 +121,7 @@ void MainWindow::setOfflineState()
 {
     CommonFunc::outputLog_Info(QStringLiteral("设置离线状态"));
     m_offlineFlag = 1;
+    ui->onlineTaskWidget->setOnline(false);
     ui->uploadingPage->setOffline();
     ui->downloadingPage->setOffline();
     emit signalMsgCenterPolling(false);
@@ -129,6 +130,7 @@ void MainWindow::setOfflineState()
 void MainWindow::setOnlineState()
 {
     m_offlineFlag = 0;
+    ui->onlineTaskWidget->setOnline(true);
     ui->uploadingPage->setOnline();
     ui->downloadingPage->setOnline();
     qDebug() << "！！！重新在线！！！";

@@ -334,10 +334,6 @@ Closing in %1 s</translation>
         <translation>Korvane</translation>
     </message>
     <message>
-        <source>共%1条记录，每页%2条，共%3页</source>
-        <translation>Records: %1, per page: %2, pages: %3</translation>
-    </message>
-    <message>
         <source>%1消息</source>
         <translation>%1 message</translation>
     </message>
@@ -573,10 +569,6 @@ Closing in %1 s</translation>
 <context>
     <name>FormOrderList_online</name>
     <message>
-        <source>共%1条记录，每页%2条，共%3页</source>
-        <translation>Records: %1, per page: %2, pages: %3</translation>
-    </message>
-    <message>
         <source>任务名</source>
         <translation>Order name</translation>
     </message>
@@ -701,16 +693,8 @@ Closing in %1 s</translation>
         <translation>Last</translation>
     </message>
     <message>
-        <source>没有查询到符合条件的记录</source>
-        <translation>No records match the search</translation>
-    </message>
-    <message>
         <source>暂无任务</source>
         <translation>No jobs yet</translation>
-    </message>
-    <message>
-        <source>正在刷新……</source>
-        <translation>Refreshing...</translation>
     </message>
     <message>
         <source>待上传</source>
@@ -1025,6 +1009,21 @@ Closing in %1 s</translation>
     <message>
         <source>大写已锁定</source>
         <translation>Caps Lock is on</translation>
+    </message>
+</context>
+<context>
+    <name>ListStatusRow</name>
+    <message>
+        <source>正在刷新……</source>
+        <translation>Refreshing...</translation>
+    </message>
+    <message>
+        <source>没有查询到符合条件的记录</source>
+        <translation>No records match the search</translation>
+    </message>
+    <message>
+        <source>刷新超时，请检查网络后重试</source>
+        <translation>Refreshing timed out. Check the network and try again.</translation>
     </message>
 </context>
 <context>
@@ -1759,6 +1758,13 @@ If you have questions, please contact customer service.</translation>
     <message>
         <source>current socketDescriptor is %1</source>
         <translation>current socketDescriptor is %1</translation>
+    </message>
+</context>
+<context>
+    <name>Paging_c</name>
+    <message>
+        <source>共%1条记录，每页%2条，共%3页</source>
+        <translation>Records: %1, per page: %2, pages: %3</translation>
     </message>
 </context>
 <context>

@@ -14,11 +14,11 @@
 #include "FarmServer.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
-#include "FrameCutter.h"
 #include "ModelTestKit.h"
 #include "OrderRoadHandlers.h"
 #include "OrderTable.h"
 #include "QtRegistry.h"
+#include "RawFrameClient.h"
 #include "RecvProcess.h"
 #include "SendProcess.h"
 #include "TablesProcess.h"
@@ -29,12 +29,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTcpSocket>
 #include <QTest>
 
 class TestOrderRoadFarm : public QObject
@@ -50,8 +48,7 @@ private slots:
 private:
     TempEnv m_env;
     FarmServer m_server{FarmRole::Business};
-    QTcpSocket m_socket;
-    FrameCutter m_cutter{FrameCutter::kReplyHeaderSize};
+    RawFrameClient m_farm;
     DataBase *m_db = nullptr;
     TablesProcess *m_tables = nullptr;
     SendProcess *m_send = nullptr;
@@ -68,8 +65,7 @@ void TestOrderRoadFarm::initTestCase()
     installBusinessHandlers(m_server);
     farmorder::installOrderRoadHandlers(m_server);
     QVERIFY(m_server.listen(0));
-    m_socket.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
-    QVERIFY(m_socket.waitForConnected(5000));
+    QVERIFY(m_farm.connectTo(m_server.serverPort()));
 
     m_db = new DataBase(m_env.root() + QStringLiteral("/qd4_2.db"));
     m_tables = new TablesProcess;
@@ -78,10 +74,8 @@ void TestOrderRoadFarm::initTestCase()
     m_tables->getFileDownloadTable()->setUserName(QStringLiteral("u1"));
     m_send = new SendProcess(m_tables);
     m_recv = new RecvProcess(m_tables);
-    connect(m_send, &SendProcess::signalSendData, this, [this](QByteArray data) { m_socket.write(data); });
-    connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
-        m_cutter.feed(m_socket.readAll(), [this](const QByteArray &f) { m_recv->processPackage(f, f.size(), -1); });
-    });
+    connect(m_send, &SendProcess::signalSendData, this, [this](QByteArray data) { m_farm.send(data); });
+    m_farm.routeFrames([this](const QByteArray &f) { m_recv->processPackage(f, f.size(), -1); });
     m_send->slotOnlineSet_business();
 
     m_hub = new ThreadForCreateCtrl;

@@ -1,50 +1,17 @@
 #include "FarmCluster.h"
 #include "FarmServer.h"
-#include "FrameCutter.h"
 #include "PackageHead.h"
+#include "RawFrameClient.h"
 #include "TempEnv.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTcpSocket>
 #include <QtEndian>
 #include <QtTest>
 
 namespace {
-
-// A raw client: writes bytes, cuts the server's reply frames.
-class RawClient
-{
-public:
-    bool connectTo(quint16 port)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(5000);
-    }
-    void write(const QByteArray &b)
-    {
-        socket.write(b);
-        socket.flush();
-    }
-    // Waits (bounded, events running: the server is in this thread) for n reply frames; a wait for
-    // more than arrive ends after waitMs.
-    QList<QByteArray> replies(int n, int waitMs = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (frames.size() < n && t.elapsed() < waitMs) {
-            QTest::qWait(5);
-            if (socket.bytesAvailable() > 0)
-                cutter.feed(socket.readAll(), [this](const QByteArray &f) { frames.append(f); });
-        }
-        return frames;
-    }
-    QTcpSocket socket;
-    FrameCutter cutter{FrameCutter::kReplyHeaderSize};
-    QList<QByteArray> frames;
-};
 
 int stateOf(const QByteArray &frame)
 {
@@ -91,11 +58,11 @@ void tst_FarmServer::recordsAndAnswers()
         s.replyJson(req, 0, QJsonObject{{QStringLiteral("nickname"), QStringLiteral("演示")}}, 99);
     });
     QSignalSpy seen(&server, &FarmServer::frameReceived);
-    RawClient c;
+    RawFrameClient c;
     QVERIFY(c.connectTo(server.serverPort()));
     const QByteArray body = QStringLiteral(R"({"username":"demo"})").toUtf8();
-    c.write(buildRequestPacket(255, 1, body, 31) + buildRequestPacket(255, 0, QByteArray(), 32));
-    const QList<QByteArray> replies = c.replies(2);
+    c.send(buildRequestPacket(255, 1, body, 31) + buildRequestPacket(255, 0, QByteArray(), 32));
+    const QList<QByteArray> replies = c.waitForFrames(2);
     QCOMPARE(replies.size(), 2);
     RecvPackageHead_c h;
     QVERIFY(h.fromByteArray(replies.at(0)));
@@ -129,19 +96,19 @@ void tst_FarmServer::wrongCheckValueIsNotAnswered()
     FarmServer server;
     QVERIFY(server.listen(0));
     server.setCloseOnBadCheck(closeOnBadCheck);
-    RawClient c;
+    RawFrameClient c;
     QVERIFY(c.connectTo(server.serverPort()));
     QByteArray bad = buildRequestPacket(255, 0, QByteArray(), 5);
     bad[19] = char(bad[19] ^ 0x01);   // one bit of the check value
-    c.write(bad);
+    c.send(bad);
     QTRY_COMPARE(server.badCheckCount(), 1);
     QCOMPARE(server.frames().first().checkOk, false);
     if (closeOnBadCheck) {
-        QTRY_COMPARE(c.socket.state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(c.socket().state(), QAbstractSocket::UnconnectedState);
     } else {
-        c.write(buildRequestPacket(255, 0, QByteArray(), 6));
-        c.replies(1);   // the answer that must come, however slow the machine
-        const QList<QByteArray> r = c.replies(2, 300);
+        c.send(buildRequestPacket(255, 0, QByteArray(), 6));
+        c.waitForFrames(1);   // the answer that must come, however slow the machine
+        const QList<QByteArray> r = c.waitForFrames(2, 300);
         QCOMPARE(r.size(), 1);   // only the good one is answered
         RecvPackageHead_c h;
         h.fromByteArray(r.first());
@@ -153,12 +120,12 @@ void tst_FarmServer::requestSplitAndWithGarbage()
 {
     FarmServer server;
     QVERIFY(server.listen(0));
-    RawClient c;
+    RawFrameClient c;
     QVERIFY(c.connectTo(server.serverPort()));
     const QByteArray p = buildRequestPacket(1, 0, "{\"page\":1}", 40);
-    c.write(QByteArray("noise") + p.left(3));
+    c.send(QByteArray("noise") + p.left(3));
     QTest::qWait(20);
-    c.write(p.mid(3));
+    c.send(p.mid(3));
     QTRY_COMPARE(server.frameCount(), 1);
     QVERIFY(server.frames().first().checkOk);
     QCOMPARE(server.badHeaderCount(), 1);
@@ -182,7 +149,7 @@ void tst_FarmServer::largeFrameInParts()
     QFETCH(bool, good);
     FarmServer server;
     QVERIFY(server.listen(0));
-    RawClient c;
+    RawFrameClient c;
     QVERIFY(c.connectTo(server.serverPort()));
     QByteArray body(5000000 - 28, '\0');   // beyond what the farm waits for whole
     for (int i = 0; i < body.size(); ++i)
@@ -194,7 +161,7 @@ void tst_FarmServer::largeFrameInParts()
     const QList<int> cuts{0, 20, 100, 70000, 2500000, 4999000, frame.size()};
     for (int i = 0; i + 1 < cuts.size(); ++i) {
         const bool last = i + 2 == cuts.size();
-        c.write(frame.mid(cuts.at(i), cuts.at(i + 1) - cuts.at(i)) + (last ? after : QByteArray()));
+        c.send(frame.mid(cuts.at(i), cuts.at(i + 1) - cuts.at(i)) + (last ? after : QByteArray()));
         QTest::qWait(15);   // each part a read of its own
     }
     QTRY_COMPARE(server.frameCount(), 2);
@@ -238,26 +205,26 @@ void tst_FarmServer::scripting()
     if (mode == QLatin1String("hang"))
         server.setHang(true);
 
-    RawClient c;
+    RawFrameClient c;
     QVERIFY(c.connectTo(server.serverPort()));
-    c.write(buildRequestPacket(1, 0, "{}", 1));
+    c.send(buildRequestPacket(1, 0, "{}", 1));
     if (expectedState < 0) {
-        c.write(buildRequestPacket(255, 0, QByteArray(), 2));   // the heartbeat shows the link is alive
+        c.send(buildRequestPacket(255, 0, QByteArray(), 2));   // the heartbeat shows the link is alive
         QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 2, 5000);
         if (mode != QLatin1String("hang"))
-            c.replies(1);   // the heartbeat's answer, however slow the machine
-        const QList<QByteArray> r = c.replies(2, 300);   // waits out a second answer that must not come
+            c.waitForFrames(1);   // the heartbeat's answer, however slow the machine
+        const QList<QByteArray> r = c.waitForFrames(2, 300);   // waits out a second answer that must not come
         QCOMPARE(r.size(), mode == QLatin1String("hang") ? 0 : 1);
         QCOMPARE(server.frameCount(), 2);   // recorded all the same
         return;
     }
-    const QList<QByteArray> r = c.replies(1);
+    const QList<QByteArray> r = c.waitForFrames(1);
     QCOMPARE(r.size(), 1);
     QCOMPARE(stateOf(r.first()), expectedState);
     if (mode == QLatin1String("error")) {   // once only: the handler answers the next
-        c.write(buildRequestPacket(1, 0, "{}", 3));
-        QCOMPARE(c.replies(2).size(), 2);
-        QCOMPARE(stateOf(c.frames.at(1)), 0);
+        c.send(buildRequestPacket(1, 0, "{}", 3));
+        QCOMPARE(c.waitForFrames(2).size(), 2);
+        QCOMPARE(stateOf(c.frames().at(1)), 0);
     }
 }
 
@@ -266,10 +233,10 @@ void tst_FarmServer::dropAfterReceived()
     FarmServer server(FarmRole::Upload);
     QVERIFY(server.listen(0));
     server.setDropAfterReceived(100);
-    RawClient c;
+    RawFrameClient c;
     QVERIFY(c.connectTo(server.serverPort()));
-    c.write(buildRequestPacket(11, 1101, QByteArray(500, 'd'), 1));
-    QTRY_COMPARE(c.socket.state(), QAbstractSocket::UnconnectedState);
+    c.send(buildRequestPacket(11, 1101, QByteArray(500, 'd'), 1));
+    QTRY_COMPARE(c.socket().state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(server.bytesReceived(), qint64(100));
     QCOMPARE(server.frameCount(), 0);
 }

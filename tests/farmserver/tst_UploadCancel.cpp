@@ -3,15 +3,14 @@
 
 #include "FarmServer.h"
 #include "FileHandlers.h"
-#include "FrameCutter.h"
 #include "PackageHead.h"
 #include "Protocol.h"
+#include "RawFrameClient.h"
 #include "TempEnv.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpSocket>
 #include <QtTest>
 
 class tst_UploadCancel : public QObject
@@ -52,14 +51,11 @@ void tst_UploadCancel::answersBothKinds()
     store.install(server);
     QVERIFY(server.listen(0));
 
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    QVERIFY(socket.waitForConnected(5000));
-    socket.write(buildRequestPacket(proto::upload::kCancel.module, proto::upload::kCancel.cmd, request, 5));
-    QList<QByteArray> frames;
-    FrameCutter cutter(FrameCutter::kReplyHeaderSize);
-    QTRY_VERIFY_WITH_TIMEOUT((cutter.feed(socket.readAll(), [&](const QByteArray &f) { frames.append(f); }), !frames.isEmpty()),
-                             5000);
+    RawFrameClient client;
+    QVERIFY(client.connectTo(server.serverPort()));
+    const QList<QByteArray> frames =
+        client.exchange(buildRequestPacket(proto::upload::kCancel.module, proto::upload::kCancel.cmd, request, 5));
+    QCOMPARE(frames.size(), 1);
     QCOMPARE(frames.first().toHex(), reply.toHex());
     const qint64 fileId = QJsonDocument::fromJson(request).object().value(QStringLiteral("fileId")).toVariant().toLongLong();
     QCOMPARE(store.cancelledUploads(), (QList<QPair<qint64, int>>{qMakePair(fileId, kind)}));

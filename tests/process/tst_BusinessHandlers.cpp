@@ -4,19 +4,16 @@
 
 #include "BusinessHandlers.h"
 #include "FarmServer.h"
-#include "FrameCutter.h"
+#include "RawFrameClient.h"
 #include "RecvProcess.h"
 #include "SendProcess.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
 
-#include <QDeadlineTimer>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <functional>
@@ -59,12 +56,10 @@ private:
 
     TempEnv *m_env = nullptr;
     FarmServer *m_server = nullptr;
-    QTcpSocket *m_socket = nullptr;
+    RawFrameClient *m_farm = nullptr;
     TablesProcess *m_tables = nullptr;
     SendProcess *m_builder = nullptr;
     RecvProcess *m_recv = nullptr;
-    FrameCutter m_cutter{FrameCutter::kReplyHeaderSize};
-    QList<QByteArray> m_replies;
 };
 
 void tst_BusinessHandlers::initTestCase()
@@ -73,16 +68,12 @@ void tst_BusinessHandlers::initTestCase()
     m_server = new FarmServer(FarmRole::Business);
     installBusinessHandlers(*m_server);
     QVERIFY(m_server->listen(0));
-    m_socket = new QTcpSocket;
-    m_socket->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
-    QVERIFY(m_socket->waitForConnected(5000));
-    connect(m_socket, &QTcpSocket::readyRead, this, [this]() {
-        m_cutter.feed(m_socket->readAll(), [this](const QByteArray &frame) { m_replies.append(frame); });
-    });
+    m_farm = new RawFrameClient;
+    QVERIFY(m_farm->connectTo(m_server->serverPort()));
     m_tables = new TablesProcess;
     m_builder = new SendProcess(m_tables);
     m_recv = new RecvProcess(m_tables);
-    connect(m_builder, &SendProcess::signalSendData, this, [this](QByteArray data) { m_socket->write(data); });
+    connect(m_builder, &SendProcess::signalSendData, this, [this](QByteArray data) { m_farm->send(data); });
     m_builder->slotOnlineSet_business();
 }
 
@@ -90,19 +81,16 @@ void tst_BusinessHandlers::cleanupTestCase()
 {
     delete m_recv;
     delete m_builder;
-    delete m_socket;
+    delete m_farm;
     delete m_server;
     delete m_env;
 }
 
 QList<QByteArray> tst_BusinessHandlers::roundTrip(const Call &call)
 {
-    m_replies.clear();
+    // The builder writes at once; the farm answers only once the wait runs its event loop.
     call(*m_builder);
-    QDeadlineTimer deadline(5000);
-    while (m_replies.isEmpty() && !deadline.hasExpired())
-        QTest::qWait(5);
-    return m_replies;
+    return m_farm->exchange(QByteArray());
 }
 
 void tst_BusinessHandlers::exchange_data()

@@ -1,16 +1,18 @@
 // The online order page: page summary and paging, render-state texts, check marks kept across
-// refreshes, commit date or time, cost texts, empty and refreshing looks, sorting from the
-// header, the requests it sends, and the model under the model tester.
+// refreshes, commit date or time, cost texts, empty, refreshing and timed-out looks, sorting from
+// the header, the requests it sends (the silent refresh only while shown and online), and the
+// model under the model tester.
 
 #include "BusinessHandlers.h"
 #include "FarmServer.h"
 #include "FormOrderList_online.h"
-#include "FrameCutter.h"
 #include "HeaderViewOrder.h"
 #include "LineEditPageNum.h"
 #include "OrderListModel.h"
 #include "OrderRoadHandlers.h"
 #include "PackageHead.h"
+#include "RawFrameClient.h"
+#include "Screenshots.h"
 
 #include <QAbstractItemModelTester>
 #include <QPushButton>
@@ -18,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTableView>
-#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -55,24 +56,16 @@ OrderMsg_c frames(int stage, int status, int result, int total, int ok, int fail
 }
 
 // One request to the farm and its reply's body.
-QJsonObject ask(QTcpSocket &socket, int module, int cmd, const QByteArray &body)
+QJsonObject ask(RawFrameClient &farm, int module, int cmd, const QByteArray &body)
 {
-    socket.write(buildRequestPacket(module, cmd, body));
-    FrameCutter cutter;
-    QByteArray frame;
-    QElapsedTimer t;
-    t.start();
-    // The farm answers on this thread: wait with the event loop running.
-    while (frame.isEmpty() && t.elapsed() < 5000) {
-        QTest::qWait(5);
-        if (socket.bytesAvailable() > 0)
-            cutter.feed(socket.readAll(), [&frame](const QByteArray &f) { frame = f; });
-    }
-    return QJsonDocument::fromJson(frame.mid(FrameCutter::kReplyHeaderSize)).object();
+    const QList<QByteArray> frames = farm.exchange(buildRequestPacket(module, cmd, body));
+    if (frames.isEmpty())
+        return QJsonObject();
+    return QJsonDocument::fromJson(frames.first().mid(FrameCutter::kReplyHeaderSize)).object();
 }
 
 // The render-state cell of every order the farm lists, by order number.
-QMap<QString, QString> farmStates(QTcpSocket &socket)
+QMap<QString, QString> farmStates(RawFrameClient &socket)
 {
     QList<OrderListRow_c> rows;
     for (const QJsonValue &v : ask(socket, 1, 0, R"({"targetId":"-1","page":1,"pageSize":30})").value(QStringLiteral("rows")).toArray()) {
@@ -107,7 +100,10 @@ private slots:
     void costTexts_data();
     void costTexts();
     void emptyAndRefreshingLooks();
+    void refreshingRowTimesOut();
     void requestsAndPaging();
+    void silentRefreshOnlyWhenSeen_data();
+    void silentRefreshOnlyWhenSeen();
     void headerSorting();
     void refreshAnnouncesChangesOnly();
     void modelPassesTester();
@@ -198,9 +194,8 @@ void TestOrderList::farmOrdersShowTheirState()
     installBusinessHandlers(farm);
     farmorder::installOrderRoadHandlers(farm);
     QVERIFY(farm.listen(0));
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, farm.serverPort());
-    QVERIFY(socket.waitForConnected(5000));
+    RawFrameClient socket;
+    QVERIFY(socket.connectTo(farm.serverPort()));
 
     const QString demo = QString::fromLatin1(farmbusiness::kDemoOrder);
     QMap<QString, QString> states = farmStates(socket);
@@ -241,6 +236,14 @@ void TestOrderList::checksKeptAcrossRefreshes()
     QCOMPARE(page.rows().at(1).isChecked, true);
     QCOMPARE(page.rows().at(2).isChecked, true);
     QCOMPARE(page.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#d3e2f4")));
+    // The refresh button's refreshing row keeps the marks for the page it asks for.
+    page.slotRefreshOrderList();
+    QCOMPARE(page.rows().size(), 0);
+    page.slotRecvData({order(QStringLiteral("1")), order(QStringLiteral("5"))}, 2, 1, 0, -1, QString());
+    QCOMPARE(page.rows().at(0).isChecked, true);
+    QCOMPARE(page.rows().at(1).isChecked, false);
+    page.slotRecvData(next, 3, 1, 0, -1, QString());
+    QCOMPARE(page.rows().at(1).isChecked, false);
     // Select all from the header, and off again.
     page.slotSelectAll(true);
     QVERIFY(page.headerView()->isChecked());
@@ -313,9 +316,46 @@ void TestOrderList::emptyAndRefreshingLooks()
     QCOMPARE(page.table()->columnSpan(0, 0), 1);
 }
 
+// An unanswered request ends in a visible error after 30 s on the page's clock; the next page
+// replaces it, and a new request shows the refreshing row again.
+void TestOrderList::refreshingRowTimesOut()
+{
+    FormOrderList_online page;
+    page.resize(1200, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    qint64 now = 0;
+    page.statusRow()->setClock([&now] { return now; });
+    page.slotRecvData(orders(1, 2), 2, 1, 0, -1, QString());
+    page.slotRefreshOrderList();
+    now = ListStatusRow::kTimeoutMs - 1;
+    page.statusRow()->checkTimeout();
+    QVERIFY(page.isRefreshing());
+    now = ListStatusRow::kTimeoutMs;
+    page.statusRow()->checkTimeout();
+    QVERIFY(!page.isRefreshing());
+    QCOMPARE(page.emptyText(), QStringLiteral("刷新超时，请检查网络后重试"));
+    QVERIFY(keepScreenshot(&page, QStringLiteral("orderlist-timed-out.png")));
+    QCOMPARE(page.table()->columnSpan(0, 0), OrderListModel::ColumnCount);
+    QCOMPARE(page.model()->rowCount(), 1);
+    page.slotCellClicked(0, 0);  // the error row takes no clicks
+    page.slotSelectAll(true);
+    QVERIFY(!page.headerView()->isChecked());
+
+    page.slotRecvData(orders(1, 2), 2, 1, 0, -1, QString());
+    QCOMPARE(page.emptyText(), QString());
+    QCOMPARE(page.model()->orderCount(), 2);
+    QCOMPARE(page.table()->columnSpan(0, 0), 1);
+    page.slotGetNextPage();
+    QVERIFY(page.isRefreshing());
+    QCOMPARE(page.emptyText(), QStringLiteral("正在刷新……"));
+}
+
 void TestOrderList::requestsAndPaging()
 {
     FormOrderList_online page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QSignalSpy refresh(&page, &FormOrderList_online::signalRefreshOrderList);
     QSignalSpy search(&page, &FormOrderList_online::signalSearchOrder);
     page.slotRecvData(orders(31, 30), 95, 2, 0, -1, QString());
@@ -347,6 +387,42 @@ void TestOrderList::requestsAndPaging()
     page.setRefreshInterval(5);
     const int before = refresh.count();
     QTRY_VERIFY_WITH_TIMEOUT(refresh.count() > before, 5000);
+}
+
+void TestOrderList::silentRefreshOnlyWhenSeen_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("shown, online") << true << true << true;
+    QTest::newRow("hidden") << false << true << false;
+    QTest::newRow("link down") << true << false << false;
+    QTest::newRow("hidden, link down") << false << false << false;
+}
+
+void TestOrderList::silentRefreshOnlyWhenSeen()
+{
+    QFETCH(bool, shown);
+    QFETCH(bool, online);
+    QWidget window;
+    auto *page = new FormOrderList_online(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    page->setVisible(shown);
+    page->setOnline(online);
+    QSignalSpy refresh(page, &FormOrderList_online::signalRefreshOrderList);
+    page->slotTimeOut();
+    QTEST(!refresh.isEmpty(), "asks");
+    // The link back up and the page shown again: the next tick asks.
+    page->setOnline(true);
+    page->show();
+    page->slotTimeOut();
+    QVERIFY(!refresh.isEmpty());
+    // A visible request goes out whatever the link: the user sees it wait, then time out.
+    refresh.clear();
+    page->setOnline(false);
+    page->slotRefreshOrderList();
+    QCOMPARE(refresh.count(), 1);
 }
 
 void TestOrderList::headerSorting()

@@ -1,0 +1,56 @@
+#pragma once
+// What a list shows instead of its rows: the refreshing row while a page request is out, the
+// empty list, nothing found for a search or filter, and a time-out when a request has gone
+// unanswered for 30 s. The list paints the state; this object keeps it, its texts and the clock.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class ListStatusRow : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Rows, Refreshing, Empty, NotFound, TimedOut };
+    Q_ENUM(State)
+
+    static constexpr int kTimeoutMs = 30000;
+
+    // emptyText: what the list says when it has nothing (the lists word it differently).
+    explicit ListStatusRow(const QString &emptyText, QObject *parent = nullptr);
+
+    State state() const { return m_state; }
+    // Refreshing or timed out: the table holds one text row and takes no clicks.
+    bool waitsForPage() const { return m_state == Refreshing || m_state == TimedOut; }
+    bool showsNoRows() const { return m_state == Empty || m_state == NotFound; }
+    // The text of the state; empty for rows.
+    QString text() const { return text(m_state); }
+    QString text(State state) const;
+
+    // A page request went out: the refreshing row, and the time-out starts again.
+    void showRefreshing();
+    // A page arrived with this many rows; searched: a search or filter chose them.
+    void showPage(int rows, bool searched);
+    // A refreshing row older than the time-out on the clock becomes the time-out text.
+    void checkTimeout();
+
+    // Milliseconds of a steady clock and the time-out; tests pass their own.
+    void setClock(std::function<qint64()> clock);
+    void setTimeout(int ms);
+
+signals:
+    void stateChanged(ListStatusRow::State state);
+
+private:
+    void moveTo(State state);
+    qint64 now() const;
+
+    State m_state = Rows;
+    QString m_emptyText;
+    std::function<qint64()> m_clock;
+    int m_timeoutMs = kTimeoutMs;
+    qint64 m_requestedAt = 0;
+    QTimer m_timer;
+};
