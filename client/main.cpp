@@ -139,6 +139,8 @@ int main(int argc, char *argv[])
 
     QTranslator translator;
     StartUp::installTranslator(translator);
+    QTranslator qtTranslator;
+    StartUp::installQtTranslator(qtTranslator);
 
     QSplashScreen splash(QPixmap(QStringLiteral(":/resources/4.5.3/logo/startLogo.png")));
     splash.setEnabled(false);

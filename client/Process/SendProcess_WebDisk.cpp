@@ -248,6 +248,8 @@ void SendProcess_WebDisk::slotTimeOut()
     if (++m_tickCount <= 2)
         return;
     m_tickCount = 0;
+    // An idle queue answers every pass alike: its lines are logged once until something changes.
+    QuietPass pass(m_lastPassLines);
     slotCheckUploadList();
     sweepFalselyTakenLinks();
 }

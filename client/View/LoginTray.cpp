@@ -1,5 +1,7 @@
 #include "LoginTray.h"
 
+#include "DrawnIcon.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QIcon>
@@ -50,7 +52,7 @@ QAction *LoginTray::addAction(const char *text, void (LoginTray::*asked)())
 
 void LoginTray::setOnline(QWidget *window)
 {
-    const QIcon icon(m_strOnlineIcon);
+    const QIcon icon = DrawnIcon::fromResource(m_strOnlineIcon);
     m_pIcon->setIcon(icon);
     if (window)
         window->setWindowIcon(icon);
@@ -61,7 +63,7 @@ void LoginTray::setOnline(QWidget *window)
 
 void LoginTray::setOffline(QWidget *window, bool atLoginWindow)
 {
-    const QIcon icon(m_strOfflineIcon);
+    const QIcon icon = DrawnIcon::fromResource(m_strOfflineIcon);
     m_pIcon->setIcon(icon);
     if (window)
         window->setWindowIcon(icon);
@@ -71,7 +73,7 @@ void LoginTray::setOffline(QWidget *window, bool atLoginWindow)
 
 void LoginTray::setLoggingIn()
 {
-    m_pIcon->setIcon(QIcon(m_strOfflineIcon));
+    m_pIcon->setIcon(DrawnIcon::fromResource(m_strOfflineIcon));
     m_pIcon->setToolTip(trText("%1（正在登录）").arg(m_strTitle));
     m_pIcon->setContextMenu(m_pMenuLoggingIn);
 }

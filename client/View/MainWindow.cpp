@@ -5,6 +5,7 @@
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "DialogFlyPic.h"
+#include "DrawnIcon.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
 #include "FormAbout.h"
@@ -159,7 +160,7 @@ void MainWindow::createPages()
 void MainWindow::buildMenus()
 {
     const auto menuIcon = [](const char *name) {
-        return QIcon(QString::fromUtf8(kMenuIcons) + QString::fromUtf8(name));
+        return DrawnIcon::fromResource(QString::fromUtf8(kMenuIcons) + QString::fromUtf8(name));
     };
     m_mainMenu = new QMenu(this);
     m_mainMenu->setObjectName(QStringLiteral("m_mainMenu"));
