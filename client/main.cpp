@@ -108,6 +108,7 @@ bool databaseOpens(const QString &dataFolder)
 
 int main(int argc, char *argv[])
 {
+    installStartMessageHandler();
     SingleApplication app(argc, argv);
     if (app.anotherInstanceAnswered()) {
         StartUp::logAnotherClientRuns(QStringLiteral("单实例检查"));

@@ -235,3 +235,20 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     }
     t_inHandler = false;
 }
+
+namespace {
+QtMessageHandler g_qtHandler = nullptr;
+
+void startMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && !lcEcho().isDebugEnabled())
+        return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, message);
+}
+} // namespace
+
+void installStartMessageHandler()
+{
+    g_qtHandler = qInstallMessageHandler(startMessageHandler);
+}

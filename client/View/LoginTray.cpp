@@ -30,6 +30,8 @@ LoginTray::LoginTray(const QString &title, bool partner, QWidget *window)
     , m_pMenuLogin(new QMenu(window))
     , m_pMenuLoggingIn(new QMenu(window))
 {
+    // An icon before it shows: a tray entry without one is refused with a warning.
+    m_pIcon->setIcon(DrawnIcon::fromResource(m_strOfflineIcon));
     m_pIcon->setVisible(true);
     connect(m_pIcon, &QSystemTrayIcon::activated, this, &LoginTray::activated);
     QAction *restore = addAction(QT_TRANSLATE_NOOP("LoginDlg", "还原(&R)"), &LoginTray::restoreAsked);
