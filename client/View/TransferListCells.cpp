@@ -2,9 +2,6 @@
 
 #include "CommonFunc.h"
 #include "IdAndSpeed_c.h"
-#include "StartUp.h"
-
-#include <QTranslator>
 
 namespace TransferListCells {
 
@@ -158,14 +155,9 @@ QString completeStateText(const QString &stored)
 {
     static const char *const kTexts[] = {QT_TRANSLATE_NOOP("TransferStatus", "上传完成"),
                                          QT_TRANSLATE_NOOP("TransferStatus", "下载完成")};
-    // The English forms, whichever language this run has.
-    static QTranslator english;
-    static const bool englishLoaded = english.load(StartUp::translationFile());
     for (const char *text : kTexts) {
-        const QString shown = QCoreApplication::translate("TransferStatus", text);
-        if (stored == QString::fromUtf8(text) || stored == shown
-            || (englishLoaded && stored == english.translate("TransferStatus", text)))
-            return shown;
+        if (stored == QString::fromUtf8(text))
+            return QCoreApplication::translate("TransferStatus", text);
     }
     return stored;
 }
