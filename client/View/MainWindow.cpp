@@ -214,6 +214,14 @@ void MainWindow::buildMenus()
 
 void MainWindow::applyLanguage()
 {
+    // The transfer tabs were sized for the Chinese texts: a longer text gets its width and room on
+    // both sides instead of touching the frame.
+    for (QPushButton *tab : {ui->uploadingTabBtn, ui->downloadingTabBtn, ui->transferCompleteTabBtn}) {
+        tab->ensurePolished();
+        const int need = tab->fontMetrics().horizontalAdvance(tab->text()) + 20;
+        if (need > tab->maximumWidth())
+            tab->setFixedWidth(need);
+    }
     m_language = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("Language"));
     if (m_language != QLatin1String("en-us")) {
         ui->chargeBtn->setStyleSheet(QStringLiteral(

@@ -570,11 +570,11 @@ void TestTransferLists::completedStateInTodaysLanguage_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("download, English") << true << QStringLiteral("下载完成") << QStringLiteral("Download complete");
-    QTest::newRow("upload, English") << true << QStringLiteral("上传完成") << QStringLiteral("Upload complete");
+    QTest::newRow("download, English") << true << QStringLiteral("下载完成") << QStringLiteral("Downloaded");
+    QTest::newRow("upload, English") << true << QStringLiteral("上传完成") << QStringLiteral("Uploaded");
     QTest::newRow("download, Chinese") << false << QStringLiteral("下载完成") << QStringLiteral("下载完成");
     QTest::newRow("upload, Chinese") << false << QStringLiteral("上传完成") << QStringLiteral("上传完成");
-    QTest::newRow("stored in English, English") << true << QStringLiteral("Upload complete") << QStringLiteral("Upload complete");
+    QTest::newRow("stored in English, English") << true << QStringLiteral("Uploaded") << QStringLiteral("Uploaded");
     QTest::newRow("another text") << true << QStringLiteral("已同步") << QStringLiteral("已同步");
 }
 
