@@ -178,7 +178,7 @@ bool shows(const QStringList &texts, const QString &name, const char *kind, cons
     return false;
 }
 
-// Qt's warnings about style sheets, gathered while the walk runs; everything goes on to the
+// Qt's complaints about style sheets, gathered while the walk runs; everything goes on to the
 // handler before.
 QMutex g_styleMutex;
 QStringList g_styleWarnings;
@@ -186,7 +186,8 @@ QtMessageHandler g_previousHandler = nullptr;
 
 void styleWarningCatcher(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && message.contains(QLatin1String("Unknown property"))) {
+    // Qt reports them as debug output.
+    if (message.startsWith(QLatin1String("Unknown property"))) {
         QMutexLocker lock(&g_styleMutex);
         g_styleWarnings << message;
     }
