@@ -108,6 +108,7 @@ bool databaseOpens(const QString &dataFolder)
 
 int main(int argc, char *argv[])
 {
+    installStartMessageHandler();
     SingleApplication app(argc, argv);
     if (app.anotherInstanceAnswered()) {
         StartUp::logAnotherClientRuns(QStringLiteral("单实例检查"));
@@ -139,6 +140,8 @@ int main(int argc, char *argv[])
 
     QTranslator translator;
     StartUp::installTranslator(translator);
+    QTranslator qtTranslator;
+    StartUp::installQtTranslator(qtTranslator);
 
     QSplashScreen splash(QPixmap(QStringLiteral(":/resources/4.5.3/logo/startLogo.png")));
     splash.setEnabled(false);

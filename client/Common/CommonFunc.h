@@ -5,6 +5,7 @@
 #include "ClientSettings.h"
 #include "Platform.h"
 #include "QtRegistry.h"
+#include "QuietPass.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -27,6 +28,8 @@ public:
     // The text goes out unescaped, so Chinese texts and quotes inside reach the file as they are.
     static void outputLog_Info(const QString &text)
     {
+        if (QuietPass::hold(text))
+            return;
         if (logOn())
             qDebug().noquote() << (QLatin1Char('"') + logMarker() + text + QLatin1Char('"'));
     }

@@ -6,10 +6,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <cstdarg>
+
+// Debug output on standard error is for developers: a debug build shows it, a release build only
+// with QT_LOGGING_RULES="korvane.echo.debug=true". The daily file is written either way.
+#ifdef QT_NO_DEBUG
+Q_LOGGING_CATEGORY(lcEcho, "korvane.echo", QtInfoMsg)
+#else
+Q_LOGGING_CATEGORY(lcEcho, "korvane.echo")
+#endif
 
 namespace {
 
@@ -200,7 +209,9 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
             text.remove(CommonFunc::logMarker());
             label = QStringLiteral("Debug:");
         }
-        printToStderr(DailyLog::echoStream(), " %s \n", message.toLocal8Bit().constData());
+        // A stream a test set is always written.
+        if (g_echo || lcEcho().isDebugEnabled())
+            printToStderr(DailyLog::echoStream(), " %s \n", message.toLocal8Bit().constData());
         break;
     case QtWarningMsg:
         label = QStringLiteral("Warning:");
@@ -223,4 +234,21 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
             switchDateLocked();
     }
     t_inHandler = false;
+}
+
+namespace {
+QtMessageHandler g_qtHandler = nullptr;
+
+void startMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && !lcEcho().isDebugEnabled())
+        return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, message);
+}
+} // namespace
+
+void installStartMessageHandler()
+{
+    g_qtHandler = qInstallMessageHandler(startMessageHandler);
 }

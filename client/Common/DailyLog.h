@@ -54,5 +54,9 @@ public:
 // Installed once by start-up with qInstallMessageHandler.
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
+// Before the daily log is open: Qt's own handler, but debug output only when "korvane.echo" asks
+// for it (as logMessageHandler echoes it later). Installed first thing in main().
+void installStartMessageHandler();
+
 // printf-style output to a C stream.
 void printToStderr(FILE *stream, const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(2, 3);

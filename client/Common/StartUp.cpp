@@ -8,6 +8,7 @@
 #include "QtRegistry.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -178,4 +179,20 @@ bool StartUp::installTranslator(QTranslator &translator)
     }
     QCoreApplication::installTranslator(&translator);
     return true;
+}
+
+bool StartUp::installQtTranslator(QTranslator &translator)
+{
+    if (ClientSettings::isEnglish())
+        return false;
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    // "qt_" gathers every module's file; some systems ship only the base module's.
+    for (const char *name : {"qt_zh_CN", "qtbase_zh_CN"}) {
+        if (translator.load(QLatin1String(name), folder)) {
+            QCoreApplication::installTranslator(&translator);
+            return true;
+        }
+    }
+    CommonFunc::outputLog_Info(QStringLiteral("无法加载Qt的中文翻译：") + folder);
+    return false;
 }

@@ -58,4 +58,8 @@ public:
     // With Language "en-us": loads translationFile() into translator and installs it. False when
     // English is not chosen or the file cannot be loaded (logged; the texts stay Chinese).
     static bool installTranslator(QTranslator &translator);
+    // Qt's own texts (file dialogs, the buttons of message boxes) in the client's language: with
+    // Chinese, the system's Qt translation is loaded into translator and installed. False with
+    // English (Qt's own language) or when no translation is installed (logged; Qt stays English).
+    static bool installQtTranslator(QTranslator &translator);
 };

@@ -161,6 +161,8 @@ void SendProcess_FileDownload::slotStopTime()
 void SendProcess_FileDownload::slotTimeOut()
 {
     if (++tickCount > 2) {
+        // An idle queue answers every pass alike: its lines are logged once until something changes.
+        QuietPass pass(m_lastPassLines);
         slotCheckDownloadList();
         tickCount = 0;
     }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class FarmLink_c;
 class FileDownloadTable;
@@ -90,6 +91,7 @@ private:
     LoginTable *m_loginTable = nullptr;
     QTimer *checkTimer = nullptr;
     int tickCount = 0;
+    QStringList m_lastPassLines;   // the log lines of the last timed pass
     int ticksSinceAsk = 0;
     int m_tickMs = 1000;
     static QString reportKey(qint64 fileid, int onoroff, int farmid);

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 class FarmLink_c;
@@ -133,6 +134,7 @@ private:
     int m_businessOnline = 0;
     QTimer *m_uploadTimer = nullptr;
     int m_tickCount = 0;
+    QStringList m_lastPassLines;   // the log lines of the last timed pass
     int m_tickMs = 1000;
     QTimer m_orderSpeedTimer;
     qint64 m_lastUploadedSize = 0;

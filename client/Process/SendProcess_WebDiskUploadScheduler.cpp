@@ -14,6 +14,7 @@
 #include "LoginTable.h"
 #include "OrderTable.h"
 #include "ProjectTable.h"
+#include "QuietPass.h"
 #include "RequestFrame.h"
 #include "SendOneFile.h"
 #include "SendProcess_FileUpload.h"
@@ -162,6 +163,8 @@ void SendProcess_WebDisk::slotTimeOut()
     if (++m_tickCount <= 2)
         return;
     m_tickCount = 0;
+    // An idle queue answers every pass alike: its lines are logged once until something changes.
+    QuietPass pass(m_lastPassLines);
     slotCheckUploadList();
     sweepFalselyTakenLinks();
 }

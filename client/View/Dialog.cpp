@@ -56,7 +56,7 @@ void Dialog::build(QWidget *page, const QString &title)
         page->setParent(ui->bodyWidget);
         ui->gridLayout->addWidget(page, 0, 0, 1, 1);
     }
-    ui->titleLabel->setText(title);
+    setTitle(title);
     if (!showMinBtn)
         ui->minimizeBtn->hide();
     if (resizable)
@@ -68,6 +68,8 @@ void Dialog::build(QWidget *page, const QString &title)
 void Dialog::setTitle(const QString &title)
 {
     ui->titleLabel->setText(title);
+    // The task bar and the window switcher name the window by it, even with the frame drawn by us.
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Korvane") : title);
 }
 
 QString Dialog::getTitle() const

@@ -82,10 +82,10 @@ FormMySettings::FormMySettings(QWidget *parent)
         m_labelTitle3->setFixedWidth(115);
     }
     // Widths were set for the Chinese texts: a longer translation widens its widget instead of being
-    // cut off.
+    // cut off, and a button keeps room on both sides of its text.
     for (QWidget *w : std::initializer_list<QWidget *>{m_checkBoxAutoGetResult, m_checkBoxAutoRun, m_pbPlugin, m_pbPlgList}) {
         w->ensurePolished();
-        const int need = w->sizeHint().width();
+        const int need = w->sizeHint().width() + (qobject_cast<QPushButton *>(w) ? 12 : 0);
         if (need > w->maximumWidth())
             w->setMaximumWidth(need);
         if (need > w->minimumWidth())

@@ -9,6 +9,7 @@
 #include "MyLineEdit.h"
 #include "OrderListModel.h"
 #include "Paging.h"
+#include "StretchedColumn.h"
 #include "WidgetAnnouncement.h"
 
 #include <QComboBox>
@@ -85,7 +86,10 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
     const int widths[] = {34, 130, 145, 90, 85, 130, 50, 85, 90, 70};
     for (int c = 0; c < OrderListModel::ColumnCount; ++c)
         m_tableWidget->setColumnWidth(c, columnWidth(c, widths[c]));
-    m_header->setStretchLastSection(true);
+    // The name takes the room a wide window leaves; the other columns keep their widths.
+    m_header->setStretchLastSection(false);
+    m_nameColumn = new StretchedColumn(m_tableWidget, OrderListModel::ColName,
+                                       columnWidth(OrderListModel::ColName, widths[OrderListModel::ColName]));
     m_header->setSectionResizeMode(0, QHeaderView::Fixed);
     m_tableWidget->verticalHeader()->setDefaultSectionSize(40);
     m_tableWidget->setItemDelegateForColumn(OrderListModel::ColProgress,
@@ -363,6 +367,7 @@ void FormOrderList_online::setUserType(int type)
     const int widths[] = {34, 130, 145, 90, 85, 130, 50, 85, 90};
     for (int c = 0; c < 9; ++c)
         m_tableWidget->setColumnWidth(c, columnWidth(c, widths[c]));
+    m_nameColumn->fit();
 }
 
 void FormOrderList_online::showSubJobList(bool)

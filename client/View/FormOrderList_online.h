@@ -25,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class StretchedColumn;
 class WidgetAnnouncement;
 
 class FormOrderList_online : public QWidget
@@ -136,6 +137,7 @@ private:
 
     WidgetAnnouncement *m_announcement = nullptr;
     HeaderViewOrder *m_header = nullptr;
+    StretchedColumn *m_nameColumn = nullptr;
     OrderListModel *m_model = nullptr;
     QTableView *m_tableWidget = nullptr;
     QWidget *m_widgetSpace = nullptr;

@@ -1,5 +1,7 @@
 #include "LoginTray.h"
 
+#include "DrawnIcon.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QIcon>
@@ -28,6 +30,8 @@ LoginTray::LoginTray(const QString &title, bool partner, QWidget *window)
     , m_pMenuLogin(new QMenu(window))
     , m_pMenuLoggingIn(new QMenu(window))
 {
+    // An icon before it shows: a tray entry without one is refused with a warning.
+    m_pIcon->setIcon(DrawnIcon::fromResource(m_strOfflineIcon));
     m_pIcon->setVisible(true);
     connect(m_pIcon, &QSystemTrayIcon::activated, this, &LoginTray::activated);
     QAction *restore = addAction(QT_TRANSLATE_NOOP("LoginDlg", "还原(&R)"), &LoginTray::restoreAsked);
@@ -50,7 +54,7 @@ QAction *LoginTray::addAction(const char *text, void (LoginTray::*asked)())
 
 void LoginTray::setOnline(QWidget *window)
 {
-    const QIcon icon(m_strOnlineIcon);
+    const QIcon icon = DrawnIcon::fromResource(m_strOnlineIcon);
     m_pIcon->setIcon(icon);
     if (window)
         window->setWindowIcon(icon);
@@ -61,7 +65,7 @@ void LoginTray::setOnline(QWidget *window)
 
 void LoginTray::setOffline(QWidget *window, bool atLoginWindow)
 {
-    const QIcon icon(m_strOfflineIcon);
+    const QIcon icon = DrawnIcon::fromResource(m_strOfflineIcon);
     m_pIcon->setIcon(icon);
     if (window)
         window->setWindowIcon(icon);
@@ -71,7 +75,7 @@ void LoginTray::setOffline(QWidget *window, bool atLoginWindow)
 
 void LoginTray::setLoggingIn()
 {
-    m_pIcon->setIcon(QIcon(m_strOfflineIcon));
+    m_pIcon->setIcon(DrawnIcon::fromResource(m_strOfflineIcon));
     m_pIcon->setToolTip(trText("%1（正在登录）").arg(m_strTitle));
     m_pIcon->setContextMenu(m_pMenuLoggingIn);
 }

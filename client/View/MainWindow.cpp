@@ -7,6 +7,7 @@
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "DialogFlyPic.h"
+#include "DrawnIcon.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
 #include "FormAbout.h"
@@ -163,7 +164,7 @@ void MainWindow::createPages()
 void MainWindow::buildMenus()
 {
     const auto menuIcon = [](const char *name) {
-        return QIcon(QString::fromUtf8(kMenuIcons) + QString::fromUtf8(name));
+        return DrawnIcon::fromResource(QString::fromUtf8(kMenuIcons) + QString::fromUtf8(name));
     };
     m_mainMenu = new QMenu(this);
     m_mainMenu->setObjectName(QStringLiteral("m_mainMenu"));
@@ -217,6 +218,14 @@ void MainWindow::buildMenus()
 
 void MainWindow::applyLanguage()
 {
+    // The transfer tabs were sized for the Chinese texts: a longer text gets its width and room on
+    // both sides instead of touching the frame.
+    for (QPushButton *tab : {ui->uploadingTabBtn, ui->downloadingTabBtn, ui->transferCompleteTabBtn}) {
+        tab->ensurePolished();
+        const int need = tab->fontMetrics().horizontalAdvance(tab->text()) + 20;
+        if (need > tab->maximumWidth())
+            tab->setFixedWidth(need);
+    }
     m_language = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("Language"));
     if (m_language != QLatin1String("en-us")) {
         ui->chargeBtn->setStyleSheet(QStringLiteral(

@@ -151,4 +151,15 @@ QString downloadStateText(int state, int error)
     }
 }
 
+QString completeStateText(const QString &stored)
+{
+    static const char *const kTexts[] = {QT_TRANSLATE_NOOP("TransferStatus", "上传完成"),
+                                         QT_TRANSLATE_NOOP("TransferStatus", "下载完成")};
+    for (const char *text : kTexts) {
+        if (stored == QString::fromUtf8(text))
+            return QCoreApplication::translate("TransferStatus", text);
+    }
+    return stored;
+}
+
 } // namespace TransferListCells

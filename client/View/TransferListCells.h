@@ -40,5 +40,8 @@ int downloadPercent(const FileDownloadMsg_c &msg);
 QString downloadSizeText(const FileDownloadMsg_c &msg);
 QString downloadSpeedText(const FileDownloadMsg_c &msg, const QList<IdAndSpeed_c> &speeds);
 QString downloadStateText(int state, int error);
+// A completed record keeps the state text of the run that finished it: the Chinese "上传完成" and
+// "下载完成" are shown in the language of this run, any other text as stored.
+QString completeStateText(const QString &stored);
 
 } // namespace TransferListCells

@@ -27,6 +27,6 @@ TransferCells_c DownloadRowTraits::cells(const Msg &m, const QList<IdAndSpeed_c>
 TransferCells_c CompleteRowTraits::cells(const Msg &m, const QList<IdAndSpeed_c> &)
 {
     TransferCells_c c;
-    c.texts = QStringList{m.filename, CommonFunc::sizeToString(m.filesize), m.status, m.completetime, QString()};
+    c.texts = QStringList{m.filename, CommonFunc::sizeToString(m.filesize), completeStateText(m.status), m.completetime, QString()};
     return c;
 }

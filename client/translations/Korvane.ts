@@ -1855,7 +1855,7 @@ If you have questions, please contact customer service.</translation>
     <name>TransferStatus</name>
     <message>
         <source>等待上传</source>
-        <translation>Waiting to upload</translation>
+        <translation>Queued</translation>
     </message>
     <message>
         <source>正在上传</source>
@@ -1863,27 +1863,27 @@ If you have questions, please contact customer service.</translation>
     </message>
     <message>
         <source>等待校验</source>
-        <translation>Waiting for the check</translation>
+        <translation>Awaiting check</translation>
     </message>
     <message>
         <source>上传完成</source>
-        <translation>Upload complete</translation>
+        <translation>Uploaded</translation>
     </message>
     <message>
         <source>暂停上传</source>
-        <translation>Upload paused</translation>
+        <translation>Paused</translation>
     </message>
     <message>
         <source>同步到渲染成功</source>
-        <translation>Handed to rendering</translation>
+        <translation>Sent to render</translation>
     </message>
     <message>
         <source>异常</source>
-        <translation>Error</translation>
+        <translation>Error </translation>
     </message>
     <message>
         <source>等待下载</source>
-        <translation>Waiting to download</translation>
+        <translation>Queued</translation>
     </message>
     <message>
         <source>正在下载</source>
@@ -1891,11 +1891,11 @@ If you have questions, please contact customer service.</translation>
     </message>
     <message>
         <source>下载暂停</source>
-        <translation>Download paused</translation>
+        <translation>Paused</translation>
     </message>
     <message>
         <source>下载异常</source>
-        <translation>Download error</translation>
+        <translation>Error </translation>
     </message>
     <message>
         <source>未知</source>
@@ -1903,7 +1903,7 @@ If you have questions, please contact customer service.</translation>
     </message>
     <message>
         <source>下载完成</source>
-        <translation>Download complete</translation>
+        <translation>Downloaded</translation>
     </message>
 </context>
 <context>

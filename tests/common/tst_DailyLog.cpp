@@ -3,9 +3,11 @@
 
 #include "CommonFunc.h"
 #include "DailyLog.h"
+#include "QuietPass.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QDateTime g_now;
@@ -50,6 +53,10 @@ private slots:
     void lineFormat();
     void whatGoesWhere_data();
     void whatGoesWhere();
+    void standardErrorOnlyWhenAsked_data();
+    void standardErrorOnlyWhenAsked();
+    void repeatedPassesLogOnce_data();
+    void repeatedPassesLogOnce();
     void dateSwitch();
     void threadsWriteWholeLines();
     void fileIsTheOwnersOnly();
@@ -136,6 +143,79 @@ void tst_DailyLog::whatGoesWhere()
         QCOMPARE(file, fileLine + QStringLiteral(" (2016-04-01 09:15:02:047 ") + day + QStringLiteral(")\r\n"));
     }
     QCOMPARE(readStream(m_echo), echoed ? QLatin1Char(' ') + message + QStringLiteral(" \n") : QString());
+}
+
+// Without a stream of its own the echo goes to standard error, and only when the "korvane.echo"
+// category asks for it; the daily file gets its lines either way.
+void tst_DailyLog::standardErrorOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("echoed");
+    QTest::newRow("off") << QStringLiteral("korvane.echo.debug=false") << false;
+    QTest::newRow("asked for") << QStringLiteral("korvane.echo.debug=true") << true;
+}
+
+void tst_DailyLog::standardErrorOnlyWhenAsked()
+{
+    QFETCH(QString, rule);
+    QFETCH(bool, echoed);
+    DailyLog::setEchoStream(nullptr);
+    QLoggingCategory::setFilterRules(rule);
+    FILE *captured = std::tmpfile();
+    QVERIFY(captured);
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    QVERIFY(saved >= 0);
+    ::dup2(::fileno(captured), STDERR_FILENO);
+    const QString marked = QLatin1Char('"') + CommonFunc::logMarker() + QStringLiteral("queue state\"");
+    logMessageHandler(QtDebugMsg, QMessageLogContext(), marked);
+    logMessageHandler(QtDebugMsg, QMessageLogContext(), QStringLiteral("get db lock"));
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QLoggingCategory::setFilterRules(QString());
+    const QString err = readStream(captured);
+    std::fclose(captured);
+    QCOMPARE(err, echoed ? QLatin1Char(' ') + marked + QStringLiteral(" \n get db lock \n") : QString());
+    QVERIFY(readAll(DailyLog::currentFileName()).startsWith(QStringLiteral("Debug: \"queue state\"")));
+}
+
+// A poller's passes, each a list of lines ("|" between lines, "" an empty pass): what the daily
+// file gets, in order.
+void tst_DailyLog::repeatedPassesLogOnce_data()
+{
+    QTest::addColumn<QStringList>("passes");
+    QTest::addColumn<QStringList>("logged");
+    const auto L = [](std::initializer_list<const char *> texts) {
+        QStringList out;
+        for (const char *text : texts)
+            out << QString::fromUtf8(text);
+        return out;
+    };
+    QTest::newRow("idle queue") << L({"a|b", "a|b", "a|b"}) << L({"a", "b"});
+    QTest::newRow("a change is logged whole") << L({"a|b", "a|c", "a|c"}) << L({"a", "b", "a", "c"});
+    QTest::newRow("back to idle") << L({"a|b", "a|c", "a|b"}) << L({"a", "b", "a", "c", "a", "b"});
+    QTest::newRow("a pass without lines") << L({"a", "", "a"}) << L({"a", "a"});
+}
+
+void tst_DailyLog::repeatedPassesLogOnce()
+{
+    QFETCH(QStringList, passes);
+    QFETCH(QStringList, logged);
+    QStringList previous;
+    for (const QString &pass : passes) {
+        QuietPass quiet(previous);
+        for (const QString &line : pass.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            CommonFunc::outputLog_Info(line);
+    }
+    // Outside a pass every line goes straight to the file.
+    CommonFunc::outputLog_Info(QStringLiteral("end"));
+    CommonFunc::outputLog_Info(QStringLiteral("end"));
+    logged << QStringLiteral("end") << QStringLiteral("end");
+    QStringList lines;
+    for (const QString &line : readAll(DailyLog::currentFileName()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        lines << line.section(QLatin1Char('"'), 1, 1);
+    QCOMPARE(lines, logged);
 }
 
 void tst_DailyLog::dateSwitch()

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpSocket>
@@ -113,6 +114,8 @@ private slots:
     void hostsToClose_data();
     void hostsToClose();
     void dataFolderFollowsRegistry();
+    void qtTextsFollowTheLanguage_data();
+    void qtTextsFollowTheLanguage();
     void updaterNextToProgram();
     void processCountSeesOnlyThisSession_data();
     void processCountSeesOnlyThisSession();
@@ -233,6 +236,35 @@ void tst_StartUp::hostsToClose()
     QFETCH(bool, maya);
     QFETCH(QString, text);
     QCOMPARE(StartUp::hostsToCloseMessage(max, maya), text);
+}
+
+// Qt's own buttons and file dialogs speak the client's language: Chinese from the system's Qt
+// translation, English as Qt has it.
+void tst_StartUp::qtTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("fileDialogTitle");
+    QTest::newRow("unset") << QString() << true << QStringLiteral("取消") << QStringLiteral("查找目录");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn") << true << QStringLiteral("取消") << QStringLiteral("查找目录");
+    QTest::newRow("en-us") << QStringLiteral("en-us") << false << QStringLiteral("Cancel") << QStringLiteral("Find Directory");
+}
+
+void tst_StartUp::qtTextsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, installed);
+    QFETCH(QString, cancel);
+    QFETCH(QString, fileDialogTitle);
+    TempEnv env;
+    if (!language.isEmpty())
+        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("Language"), language);
+    QTranslator translator;
+    QCOMPARE(StartUp::installQtTranslator(translator), installed);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Find Directory"), fileDialogTitle);
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void tst_StartUp::dataFolderFollowsRegistry()

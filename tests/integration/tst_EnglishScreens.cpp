@@ -1,12 +1,15 @@
 // With Language "en-us" the login window and the logged-in main window (order list and transfer
 // lists) show no Chinese of their own: every text a user sees on a widget is English. Only what the
 // farm sends stays as sent; those places are listed one by one. With "zh-cn" the same screens keep
-// their Chinese texts.
+// their Chinese texts. In both, no style sheet on the way names a property Qt does not know.
 
 #include "CommonFunc.h"
 #include "CoverStackedWidget.h"
 #include "Dialog.h"
 #include "FormFloatMessage.h"
+#include "FormDownloading.h"
+#include "FormTransferComplete.h"
+#include "FormUploading.h"
 #include "FormOrderList_online.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QMutex>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +35,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTranslator>
 #include <QtTest>
 
@@ -173,6 +178,70 @@ bool shows(const QStringList &texts, const QString &name, const char *kind, cons
     return false;
 }
 
+// Qt's complaints about style sheets, gathered while the walk runs; everything goes on to the
+// handler before.
+QMutex g_styleMutex;
+QStringList g_styleWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void styleWarningCatcher(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // Qt reports them as debug output.
+    if (message.startsWith(QLatin1String("Unknown property"))) {
+        QMutexLocker lock(&g_styleMutex);
+        g_styleWarnings << message;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// One row of every state each transfer list can show, and both finished states of the completed
+// list as a Chinese run stored them.
+void fillTransferLists(MainWindow *w)
+{
+    auto *uploads = w->findChild<FormUploading *>();
+    auto *downloads = w->findChild<FormDownloading *>();
+    auto *completed = w->findChild<FormTransferComplete *>();
+    QVERIFY(uploads && downloads && completed);
+    for (int state = UPLOAD_WAITING; state <= UPLOAD_FAILED; ++state) {
+        FileUploadMsg_c m;
+        m.localId = 7000 + state;
+        m.uploadFileId = 7000 + state;
+        m.status = state;
+        m.error = state == UPLOAD_FAILED ? 12 : 0;
+        m.filename = QStringLiteral("scene%1.max").arg(state);
+        m.localpath = QStringLiteral("/nowhere/scene%1.max").arg(state);
+        m.filesize = 1000;
+        m.completeSize = 400;
+        m.numtype = 1;
+        m.farmId = 1;
+        uploads->slotRecvNewData(m);
+    }
+    for (const int state : {DOWNLOAD_WAITING, DOWNLOAD_RECEIVING, DOWNLOAD_PAUSED, DOWNLOAD_FAILED, DOWNLOAD_AWAITING_HASH}) {
+        FileDownloadMsg_c m;
+        m.localId = 8000 + state;
+        m.id = 8000 + state;
+        m.status = state;
+        m.error = state == DOWNLOAD_FAILED ? 500000 : 0;
+        m.filename = QStringLiteral("frame%1.png").arg(state);
+        m.localpath = QStringLiteral("/nowhere/frame%1.png").arg(state);
+        m.filesize = 2000;
+        m.completeSize = 500;
+        m.farmId = 1;
+        downloads->slotRecvNewData(m);
+    }
+    const char *finished[] = {"上传完成", "下载完成"};
+    for (int i = 0; i < 2; ++i) {
+        TransCompleteMsg_c m;
+        m.localId = 9000 + i;
+        m.filename = QStringLiteral("done%1.jpg").arg(i);
+        m.filesize = 2048;
+        m.status = QString::fromUtf8(finished[i]);
+        m.completetime = QStringLiteral("2016-04-01 10:00:0%1").arg(i);
+        completed->slotRecvNewData_append(m);
+    }
+}
+
 void save(QWidget *w, const QString &language, const char *name)
 {
     QVERIFY(keepScreenshot(w, QStringLiteral("%1-%2.png").arg(QLatin1String(name), language)));
@@ -200,6 +269,9 @@ void tst_EnglishScreens::screens()
 {
     QFETCH(QString, language);
     const bool english = language == QLatin1String("en-us");
+    g_styleWarnings.clear();
+    g_previousHandler = qInstallMessageHandler(styleWarningCatcher);
+    const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
     stackrig::LocalFarm rig;
     const QString key = CommonFunc::settingsKey();
     platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
@@ -255,8 +327,23 @@ void tst_EnglishScreens::screens()
     QVERIFY2(shows(orderTexts, QStringLiteral("m_tableWidget"), "header",
                    english ? QStringLiteral("Order name") : QStringLiteral("任务名")),
              qPrintable(orderTexts.join(QLatin1Char('\n'))));
+    // As large as a maximised window on a 1600 x 1000 screen (a bare X server has no window manager
+    // to maximise, the offscreen screen is smaller), the order names take the room.
+    auto *orderTable = qobject_cast<QTableView *>(table);
+    QVERIFY(orderTable);
+    const int normalName = orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName);
+    const QRect normalGeometry = w->geometry();
+    w->setGeometry(QRect(0, 0, 1600, 1000));
+    QTRY_VERIFY_WITH_TIMEOUT(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName) > normalName + 200, 5000);
+    QTest::qWait(100);
+    save(w, language, "orders-maximised");
+    w->setGeometry(normalGeometry);
+    QTRY_COMPARE_WITH_TIMEOUT(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName), normalName, 5000);
 
-    // The transfer lists, each tab in turn.
+    // The transfer lists, each tab in turn, with a row of every state.
+    fillTransferLists(w);
+    if (QTest::currentTestFailed())
+        return;
     auto *cover = w->findChild<CoverStackedWidget *>(QStringLiteral("mainStackedWidget"));
     QVERIFY(cover);
     w->findChild<QPushButton *>(QStringLiteral("coverBtn"))->click();
@@ -292,6 +379,17 @@ void tst_EnglishScreens::screens()
              qPrintable(trayTexts.join(QLatin1Char('\n'))));
     if (english)
         QVERIFY2(withCjk(trayTexts).isEmpty(), qPrintable(withCjk(trayTexts).join(QLatin1Char('\n'))));
+    // The main menu with its drawn pictures.
+    auto *mainMenu = w->findChild<QMenu *>(QStringLiteral("m_mainMenu"));
+    QVERIFY(mainMenu);
+    mainMenu->popup(w->mapToGlobal(QPoint(w->width() - 200, 50)));
+    QVERIFY(QTest::qWaitForWindowExposed(mainMenu));
+    save(mainMenu, language, "main-menu");
+    mainMenu->hide();
+    tray->popup(QPoint(200, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(tray));
+    save(tray, language, "tray-menu");
+    tray->hide();
 
     // The dialogs of the main menu, each shown in turn over the window.
     const struct
@@ -331,6 +429,8 @@ void tst_EnglishScreens::screens()
             QVERIFY2(withCjk(texts).isEmpty(), qPrintable(QLatin1String(d.name) + QLatin1Char('\n') + withCjk(texts).join(QLatin1Char('\n'))));
         shown->hide();
     }
+    QMutexLocker lock(&g_styleMutex);
+    QVERIFY2(g_styleWarnings.isEmpty(), qPrintable(g_styleWarnings.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_EnglishScreens)

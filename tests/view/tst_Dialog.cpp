@@ -68,6 +68,8 @@ private slots:
     void execResult_data();
     void execResult();
     void plainPageGivesMinusOne();
+    void windowTitleFollowsTitle_data();
+    void windowTitleFollowsTitle();
     void titleBarButtons_data();
     void titleBarButtons();
     void dragStartsOnTitleBarOnly_data();
@@ -82,6 +84,31 @@ private slots:
     void deleteOnClose();
     void shadowBounds();
 };
+
+// The title bar is drawn by the dialog; the window manager, the task bar and the window switcher
+// name it by the same title.
+void tst_Dialog::windowTitleFollowsTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("windowTitle");
+    QTest::newRow("settings") << QStringLiteral("设置") << QStringLiteral("设置");
+    QTest::newRow("notice") << QStringLiteral("提示") << QStringLiteral("提示");
+    QTest::newRow("untitled") << QString() << QStringLiteral("Korvane");
+}
+
+void tst_Dialog::windowTitleFollowsTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, windowTitle);
+    Dialog dialog(new QWidget, title, false, false, false, nullptr); // the dialog takes the page
+    QCOMPARE(dialog.getTitle(), title);
+    QCOMPARE(dialog.windowTitle(), windowTitle);
+    auto *form = new Form;
+    Dialog message(form, title, nullptr);
+    QCOMPARE(message.windowTitle(), windowTitle);
+    dialog.setTitle(QStringLiteral("消息中心"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("消息中心"));
+}
 
 void tst_Dialog::pageButtons_data()
 {

@@ -15,6 +15,7 @@
 #include "Screenshots.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QJsonArray>
@@ -105,6 +106,8 @@ private slots:
     void silentRefreshOnlyWhenSeen_data();
     void silentRefreshOnlyWhenSeen();
     void headerSorting();
+    void nameTakesTheRoomLeft_data();
+    void nameTakesTheRoomLeft();
     void refreshAnnouncesChangesOnly();
     void modelPassesTester();
     void actionButtonsStayOff();
@@ -160,6 +163,49 @@ void TestOrderList::stateTexts_data()
     QTest::newRow("stage 0") << order(QStringLiteral("1"), 0, 1, 1) << QString();
     QTest::newRow("status 0") << order(QStringLiteral("1"), 3, 0, 1) << QString();
     QTest::newRow("outside") << order(QStringLiteral("1"), 12, 9, -4) << QString();
+}
+
+// A wide (maximised) window gives the name column the room the other columns leave; in a window
+// too narrow for that it keeps its own width.
+void TestOrderList::nameTakesTheRoomLeft_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::newRow("with the submitter column") << 2;
+    QTest::newRow("without it") << 1;
+}
+
+void TestOrderList::nameTakesTheRoomLeft()
+{
+    QFETCH(int, userType);
+    FormOrderList_online page;
+    page.setUserType(userType);
+    auto *table = page.findChild<QTableView *>(QStringLiteral("m_tableWidget"));
+    QVERIFY(table);
+    const QHeaderView *header = table->horizontalHeader();
+    const int name = int(OrderListModel::ColName);
+    const auto roomLeft = [&] {
+        int others = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            if (c != name && !header->isSectionHidden(c))
+                others += header->sectionSize(c);
+        }
+        return table->viewport()->width() - others;
+    };
+    QCOMPARE(header->isSectionHidden(int(OrderListModel::ColSubmitter)), userType != 2);
+    page.resize(1600, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_COMPARE(header->sectionSize(name), roomLeft());
+    const int wide = header->sectionSize(name);
+    QVERIFY2(wide > 700, qPrintable(QString::number(wide)));
+    // Narrow again: never below its own width, never wider than the room.
+    page.resize(page.minimumSizeHint().width(), 600);
+    QTRY_COMPARE(header->sectionSize(name), qMax(130, roomLeft()));
+    QVERIFY(header->sectionSize(name) < wide);
+    // A column that gets wider takes its room from the name.
+    const int before = header->sectionSize(name);
+    table->horizontalHeader()->resizeSection(int(OrderListModel::ColTransId), header->sectionSize(int(OrderListModel::ColTransId)) + 20);
+    QCOMPARE(header->sectionSize(name), qMax(130, before - 20));
 }
 
 void TestOrderList::stateTexts()

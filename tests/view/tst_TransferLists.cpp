@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace TransferListCells;
@@ -118,6 +119,8 @@ private slots:
     void loadMoreCounts();
     void downloadingPage();
     void completedList();
+    void completedStateInTodaysLanguage_data();
+    void completedStateInTodaysLanguage();
     void openFolderThroughOpener();
     void progressDelegates();
     void pictureOfEachList();
@@ -558,6 +561,38 @@ void TestTransferLists::completedList()
     for (int id : {1, 2, 3, 9})
         page.slotRemoveData(complete(id));
     QVERIFY(!page.showsTable());
+}
+
+// A record keeps the state text of the run that finished it; the list shows it in this run's
+// language. Other texts (a farm's, a later client's) are shown as stored.
+void TestTransferLists::completedStateInTodaysLanguage_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("download, English") << true << QStringLiteral("下载完成") << QStringLiteral("Downloaded");
+    QTest::newRow("upload, English") << true << QStringLiteral("上传完成") << QStringLiteral("Uploaded");
+    QTest::newRow("download, Chinese") << false << QStringLiteral("下载完成") << QStringLiteral("下载完成");
+    QTest::newRow("upload, Chinese") << false << QStringLiteral("上传完成") << QStringLiteral("上传完成");
+    QTest::newRow("stored in English, English") << true << QStringLiteral("Uploaded") << QStringLiteral("Uploaded");
+    QTest::newRow("another text") << true << QStringLiteral("已同步") << QStringLiteral("已同步");
+}
+
+void TestTransferLists::completedStateInTodaysLanguage()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, stored);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(qEnvironmentVariable("KORVANE_TEST_BIN") + QStringLiteral("/Korvane.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    FormTransferComplete page;
+    TransCompleteMsg_c msg = complete(1);
+    msg.status = stored;
+    page.slotRecvNewData_append(msg);
+    QTEST(cell(page.model(), 0, CompleteRowTraits::ColState), "shown");
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestTransferLists::openFolderThroughOpener()

@@ -1,0 +1,49 @@
+#include "StretchedColumn.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QTableView>
+
+StretchedColumn::StretchedColumn(QTableView *view, int column, int minWidth)
+    : QObject(view)
+    , m_view(view)
+    , m_column(column)
+    , m_minWidth(minWidth)
+{
+    view->viewport()->installEventFilter(this);
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != m_column)
+            fit();
+    });
+}
+
+void StretchedColumn::setMinWidth(int minWidth)
+{
+    m_minWidth = minWidth;
+    fit();
+}
+
+void StretchedColumn::fit()
+{
+    if (m_fitting)
+        return;
+    QHeaderView *header = m_view->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (c != m_column && !header->isSectionHidden(c))
+            others += header->sectionSize(c);
+    }
+    const int width = qMax(m_minWidth, m_view->viewport()->width() - others);
+    if (width == header->sectionSize(m_column))
+        return;
+    m_fitting = true;
+    header->resizeSection(m_column, width);
+    m_fitting = false;
+}
+
+bool StretchedColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fit();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// One column of a table takes the room the other columns leave, never less than its own width: a
+// maximised window shows longer names instead of an empty band at the right.
+
+#include <QObject>
+
+class QTableView;
+
+class StretchedColumn : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Owned by the view; `minWidth` is the width the column keeps in a narrow window.
+    StretchedColumn(QTableView *view, int column, int minWidth);
+
+    void setMinWidth(int minWidth);
+    // Gives the column the room left now (after columns were hidden, shown or resized).
+    void fit();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTableView *m_view;
+    int m_column;
+    int m_minWidth;
+    bool m_fitting = false;
+};
