@@ -210,6 +210,7 @@ void Dialog::on_closeBtn_clicked()
     result = form ? form->getResult() : -1;
     hide();
     activateWindow();
+    emit signalEnded(result);
     // A message shown without waiting is deleted when it goes, whichever way it is closed.
     if (deleteOnClose || testAttribute(Qt::WA_DeleteOnClose))
         deleteLater();
@@ -311,17 +312,15 @@ void Dialog::mouseMoveEvent(QMouseEvent *event)
 
 void Dialog::closeEvent(QCloseEvent *event)
 {
-    if (getTitle() != tr("警告")) {
-        QWidget *ancestor = parentWidget() ? parentWidget()->parentWidget() : nullptr;
-        for (; ancestor; ancestor = ancestor->parentWidget()) {
-            if (ancestor->isHidden() && ancestor->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-                ancestor->show();
-                ancestor->activateWindow();
-            }
-        }
+    // The owner's window takes the focus back; a window the user hid (to the tray) stays hidden.
+    if (getTitle() != tr("警告") && parentWidget()) {
+        QWidget *owner = parentWidget()->window();
+        if (owner != this && owner->isVisible())
+            owner->activateWindow();
     }
     result = form ? form->getResult() : -1;
     event->accept();
+    emit signalEnded(result);
 }
 
 void Dialog::hideEvent(QHideEvent *event)

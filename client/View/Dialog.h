@@ -61,6 +61,11 @@ public slots:
     void on_normalBtn_clicked();
     void on_closeBtn_clicked();
 
+signals:
+    // The shell ended (a page button, the close button or a system close), with its result; a
+    // box shown without waiting carries out its answer here.
+    void signalEnded(int result);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

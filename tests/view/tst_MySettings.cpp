@@ -6,6 +6,7 @@
 #include "FormMySettings.h"
 #include "ModalAnswer.h"
 #include "QtRegistry.h"
+#include "ResultFolder.h"
 #include "TempEnv.h"
 
 #include <QCheckBox>
@@ -44,9 +45,7 @@ class TestMySettings : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { FormMySettings::setFolderPicker(nullptr); }
-    void defaultResultFolder_data();
-    void defaultResultFolder();
-    void firstShowingWritesTheDefault();
+    void emptySettingShowsTheDefaultUntilSaved();
     void pathLineTakesThePickerOnly();
     void saveTable_data();
     void saveTable();
@@ -63,34 +62,21 @@ private slots:
     void cleanUpDays();
 };
 
-void TestMySettings::defaultResultFolder_data()
-{
-    QTest::addColumn<QStringList>("drives");
-    QTest::addColumn<QStringList>("writable");
-    QTest::addColumn<QString>("chosen");
-    QTest::newRow("E: wins") << QStringList{QStringLiteral("C:\\"), QStringLiteral("E:\\")} << QStringList() << QStringLiteral("E:\\");
-    QTest::newRow("first writable") << QStringList{QStringLiteral("/"), QStringLiteral("/home")} << QStringList{QStringLiteral("/home")} << QStringLiteral("/home");
-    QTest::newRow("none writable: first") << QStringList{QStringLiteral("/"), QStringLiteral("/data")} << QStringList() << QStringLiteral("/");
-    QTest::newRow("no drive") << QStringList() << QStringList() << QString();
-}
-
-void TestMySettings::defaultResultFolder()
-{
-    QFETCH(QStringList, drives);
-    QFETCH(QStringList, writable);
-    QFETCH(QString, chosen);
-    QCOMPARE(FormMySettings::defaultResultFolder(drives, [&](const QString &d) { return writable.contains(d); }), chosen);
-}
-
-void TestMySettings::firstShowingWritesTheDefault()
+// Opening the page (and cancelling it) writes nothing; the default folder is shown, and a save
+// writes what is shown.
+void TestMySettings::emptySettingShowsTheDefaultUntilSaved()
 {
     TempEnv env;
     FormMySettings page;
     page.initSettings();
-    const QString shown = part<QLineEdit>(page, "lEdit_Path")->text();
-    QVERIFY(!shown.isEmpty());
-    QCOMPARE(setting(QStringLiteral("ResultDir")), shown);
-    QVERIFY(CommonFunc::getAllDrives().contains(shown));
+    QCOMPARE(part<QLineEdit>(page, "lEdit_Path")->text(), ResultFolder::defaultFolder());
+    QVERIFY(ResultFolder::defaultFolder().endsWith(QStringLiteral("/KorvaneResults")));
+    part<QPushButton>(page, "m_pbCancel")->click();
+    QCOMPARE(setting(QStringLiteral("ResultDir")), QString());
+    page.initSettings();
+    QCOMPARE(setting(QStringLiteral("ResultDir")), QString());
+    part<QPushButton>(page, "m_pbSave")->click();
+    QCOMPARE(setting(QStringLiteral("ResultDir")), ResultFolder::defaultFolder());
 }
 
 void TestMySettings::pathLineTakesThePickerOnly()
