@@ -154,7 +154,7 @@ void Dialog::moveDialogToCenter(int screenWidth, int screenHeight, int dialogWid
     setShadow();
 }
 
-void Dialog::showInCorner()
+void Dialog::showInCorner(int lift)
 {
     adjustSize();
     setWindowFlags(cornerFlags);
@@ -165,15 +165,17 @@ void Dialog::showInCorner()
     // The work area is the screen without the task bar; the shell's bottom edge rests on its end.
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, w, h);
     const int workHeight = work.y() + work.height();
-    move(screenWidth - w, workHeight - h);
+    // lift: the height of the notices already standing in the corner, which this one goes above.
+    const int bottom = workHeight - qMax(0, lift);
+    move(screenWidth - w, bottom - h);
     show();
     activateWindow();
 
     auto *animation = new QPropertyAnimation(this, "geometry", this);
     animation->setDuration(200);
     animation->setEasingCurve(QEasingCurve::OutSine);
-    animation->setStartValue(QRect(screenWidth - w, workHeight, w, h));
-    animation->setEndValue(QRect(screenWidth - w, workHeight - h, w, h));
+    animation->setStartValue(QRect(screenWidth - w, bottom, w, h));
+    animation->setEndValue(QRect(screenWidth - w, bottom - h, w, h));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -37,7 +37,7 @@ public:
     void showDialogCenter(bool isModal);
     void showDialogCenterOf(bool isModal, int x, int y, int width, int height);
     void moveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
-    void showInCorner();
+    void showInCorner(int lift = 0);
 
     void setShadow();
     void removeShadow();

@@ -406,10 +406,19 @@ void FormMySettings::slotPluginState(int nState)
     case 1: pic = ":/resources/4.5.3/plugin/right.png"; text = tr("插件已经全部添加"); break;
     case 2: pic = ":/resources/4.5.3/plugin/right.png"; text = tr("已修复插件"); break;
     case 3: pic = ":/resources/4.5.3/plugin/wrong.png"; text = tr("插件更新失败"); break;
+    case 4: pic = ":/resources/4.5.3/plugin/wrong.png"; text = tr("未找到3ds Max或Maya"); break;
     default: return;
     }
     m_labelIcon->setPixmap(QPixmap(QLatin1String(pic)));
     m_labelTip->setText(text);
+}
+
+void FormMySettings::slotPluginChecking(bool busy)
+{
+    // The plug-in files are being read: the check and the list wait for it.
+    m_pbPlugin->setEnabled(!busy);
+    m_pbPlgList->setEnabled(!busy);
+    m_pbPlugin->setText(busy ? tr("检测中...") : tr("检测插件"));
 }
 
 void FormMySettings::showAutoClearResult(const QString &text)

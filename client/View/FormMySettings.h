@@ -45,6 +45,7 @@ public slots:
     void on_m_pbPlgList_clicked();
     void on_m_pbCancel_clicked();
     void slotPluginState(int nState);
+    void slotPluginChecking(bool busy);
     void slotSetUIResultPath();
     void slotSetAutoClearDays(int days);
     void slotSetDays(int days);
