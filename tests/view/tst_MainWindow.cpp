@@ -9,6 +9,7 @@
 #include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "FormJobList_offline.h"
+#include "FormNetCheck.h"
 #include "FormMsgCenter.h"
 #include "FormOperate.h"
 #include "FormOrderList_online.h"
@@ -28,6 +29,7 @@
 #include "TablesProcess.h"
 #include "TcpServer.h"
 #include "Receivers.h"
+#include "Screenshots.h"
 #include "TempEnv.h"
 #include "ThreadForCreateCtrl.h"
 #include "CtrlMainWindow.h"
@@ -136,6 +138,7 @@ private slots:
     void messageBoxesAnswerTheirLastButton();
     void burstsShowOneBoxPerKind();
     void failedOpenShowsTheAddress();
+    void networkCheckRunsPingInItsWindow();
 
 private:
     // Made only by the tests that hand them to the window.
@@ -849,6 +852,39 @@ void tst_MainWindow::failedOpenShowsTheAddress()
     QVERIFY(failed.first().contains(address));
     box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
     QTRY_VERIFY(!w.findChild<Dialog *>(QStringLiteral("openFailedDialog")));
+}
+
+// "网络监测" runs ping itself (no terminal, no shell) and shows what it prints in a window of its
+// own; a host that is not a plain name or address starts nothing.
+void tst_MainWindow::networkCheckRunsPingInItsWindow()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    w.show();
+    auto setHost = [](const QString &host) {
+        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("BusinessHost"), host);
+    };
+    setHost(QStringLiteral("-c1;touch /tmp/x"));
+    w.slotNetPing_clicked();
+    auto *dialog = w.findChild<Dialog *>(QStringLiteral("netCheckDialog"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->getTitle(), QStringLiteral("网络监测"));
+    auto *page = dialog->findChild<FormNetCheck *>();
+    QVERIFY(!page->isRunning());
+    QCOMPARE(page->output(), QStringLiteral("服务器地址不合法：-c1;touch /tmp/x"));
+
+    setHost(QStringLiteral("127.0.0.1"));
+    w.slotNetPing_clicked();
+    QCOMPARE(page->output().split(QLatin1Char('\n')).first(), QStringLiteral("ping 127.0.0.1"));
+    if (!screenshotDir().isEmpty()) {
+        QTest::qWait(3500);
+        QVERIFY(keepScreenshot(dialog, QStringLiteral("network-check.png")));
+    }
+    // Closing the window ends the run.
+    dialog->findChild<QPushButton *>(QStringLiteral("m_pbClose"))->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!page->isRunning());
 }
 
 QTEST_MAIN(tst_MainWindow)
