@@ -271,6 +271,8 @@ void MainWindow::slotNetPing_clicked()
         m_pNetCheckDialog = new Dialog(m_pFormNetCheck, tr("网络监测"), false, false, false, this);
         m_pNetCheckDialog->setObjectName(QStringLiteral("netCheckDialog"));
         m_pNetCheckDialog->hide();
+        // The shell takes the size of its page: room for the lines ping prints.
+        m_pNetCheckDialog->resize(m_pNetCheckDialog->sizeHint().expandedTo(QSize(600, 400)));
         connect(m_pFormNetCheck, &FormNetCheck::signalHideNetCheck, m_pNetCheckDialog, &QWidget::hide);
         // Closed by its title bar: the run ends with the window.
         connect(m_pNetCheckDialog, &Dialog::signalEnded, m_pFormNetCheck, &FormNetCheck::stop);

@@ -870,6 +870,7 @@ void tst_MainWindow::networkCheckRunsPingInItsWindow()
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->getTitle(), QStringLiteral("网络监测"));
+    QVERIFY(dialog->width() >= 480 && dialog->height() >= 300);   // room for what ping prints
     auto *page = dialog->findChild<FormNetCheck *>();
     QVERIFY(!page->isRunning());
     QCOMPARE(page->output(), QStringLiteral("服务器地址不合法：-c1;touch /tmp/x"));
