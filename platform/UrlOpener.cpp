@@ -53,7 +53,11 @@ bool openWebAddress(const QString &url)
     const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
     if (!recorder.isEmpty())
         return record(recorder, url);
-    return startDetached(QStringLiteral("xdg-open"), {QUrl(url).toString(QUrl::FullyEncoded)});
+    if (startDetached(QStringLiteral("xdg-open"), {QUrl(url).toString(QUrl::FullyEncoded)}))
+        return true;
+    qWarning().noquote() << QStringLiteral("无法打开网页（没有可用的打开程序 xdg-open）：")
+                                + QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    return false;
 }
 
 bool openLocalFolder(const QString &folder)
@@ -85,7 +89,7 @@ bool showInFolder(const QString &path)
     return openLocalFolder(info.absolutePath());
 }
 
-bool startPingWindow(const QString &host)
+bool pingCommand(const QString &host, QString *program, QStringList *arguments)
 {
     // A name or an address only: nothing that could read as an option or reach a shell.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9.:-]{0,252}$"));
@@ -93,14 +97,10 @@ bool startPingWindow(const QString &host)
         qWarning().noquote() << QStringLiteral("网络监测的主机名不合法：") << host;
         return false;
     }
-    const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
-    if (!recorder.isEmpty()) {
-        QFile file(QFile::decodeName(recorder));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return false;
-        return file.write("ping:" + host.toUtf8() + '\n') > 0;
-    }
-    return startDetached(QStringLiteral("x-terminal-emulator"), {QStringLiteral("-e"), QStringLiteral("ping"), host});
+    // Linux's ping runs until it is stopped, as "ping -t" does elsewhere.
+    *program = QStringLiteral("ping");
+    *arguments = QStringList{host};
+    return true;
 }
 
 } // namespace platform

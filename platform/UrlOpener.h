@@ -5,13 +5,15 @@
 // as one line instead. Local folders go the same way, as "folder:" lines.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
 // True for an http or https address with a host.
 bool isWebAddress(const QString &url);
 
-// True when the address was handed on (or recorded).
+// True when the address was handed on (or recorded). When no opener could be started (no
+// xdg-open), one warning names the address without its query, which may carry a token.
 bool openWebAddress(const QString &url);
 
 // Opens an existing local folder in the desktop's file manager, detached; the recorder gets the
@@ -26,9 +28,8 @@ bool showInFolder(const QString &path);
 // detached; recorded as that address like a web address.
 bool openLocalFile(const QString &path);
 
-// Starts a continuous "ping" of host in a terminal window of its own (x-terminal-emulator -e ping
-// host), detached, arguments apart and never through a shell; the user closes it. The recorder gets
-// "ping:" and the host. False for a host that is not a plain name or address.
-bool startPingWindow(const QString &host);
+// The command of a continuous "ping" of host, arguments apart, for the caller to run without a
+// shell or a terminal and show its output. False for a host that is not a plain name or address.
+bool pingCommand(const QString &host, QString *program, QStringList *arguments);
 
 } // namespace platform

@@ -6,7 +6,9 @@
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
 #include "OrderTable.h"
+#include "PackageHead.h"
 #include "ReplyReader.h"
+#include "ResultFolder.h"
 #include "ServerPath.h"
 #include "TablesProcess.h"
 #include "UrlOpener.h"
@@ -326,24 +328,12 @@ void CtrlMainWindow::queueResultRows(const QJsonObject &push)
 
 QString CtrlMainWindow::defaultResultFolder()
 {
-    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (downloads.isEmpty())
-        downloads = QDir::homePath();
-    return QDir::cleanPath(downloads + QStringLiteral("/KorvaneResults"));
+    return ResultFolder::defaultFolder();
 }
 
 QString CtrlMainWindow::resultBaseFolder(const QString &folder)
 {
-    QString base = folder.trimmed();
-    if (base.isEmpty())
-        base = defaultResultFolder();
-    // A Windows form of the setting ("D:\Results") goes through the one path map.
-    if (platform::hasDrivePrefix(base.toStdString()))
-        base = QString::fromStdString(platform::windowsToHostPath(base.toStdString()));
-    base = QDir::cleanPath(QDir::fromNativeSeparators(base).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        return QString();
-    return base;
+    return ResultFolder::localBase(folder);
 }
 
 QString CtrlMainWindow::resultFolderOf(const QString &folder, const QString &user, const QStringList &segments)
@@ -400,8 +390,11 @@ void CtrlMainWindow::onNetTestUrl(const QByteArray &body)
     const QString url = stringOf(json.object, "netTestServerUrl");
     if (url.isEmpty())
         return;
-    // Only http and https leave the client; the opener logs and drops anything else.
-    platform::openWebAddress(url);
+    // Only http and https leave the client; the opener logs and drops anything else. When no
+    // browser can be started the user gets the address to copy.
+    if (!platform::openWebAddress(url) && platform::isWebAddress(url))
+        emit signalDialogShowMessage1(tr("提示"), tr("无法打开浏览器，请复制下面的地址到浏览器中打开：\n%1").arg(url),
+                                      tr("知道了"), 1);
 }
 
 void CtrlMainWindow::onRechargeSuccess(const QByteArray &body)

@@ -197,15 +197,24 @@ bool HttpSender::startQueryAccount(const QString &token)
     return true;
 }
 
-bool HttpSender::startGetBarcode(const QString &money, qint64 userId)
+quint64 HttpSender::startGetBarcode(const QString &money, qint64 userId)
 {
-    if (!m_pBarcodeReply.isNull())
-        return false;
+    if (QNetworkReply *old = m_pBarcodeReply.data()) {
+        // Its answer would belong to an amount no longer shown.
+        old->disconnect();
+        for (QTimer *timer : old->findChildren<QTimer *>())
+            timer->stop();
+        old->abort();
+        old->deleteLater();
+        m_pBarcodeReply = nullptr;
+    }
+    const quint64 request = ++m_lastBarcodeRequest;
     CommonFunc::outputLog_Info(QStringLiteral("HttpSender::sendGetBarcode"));
     const QUrl url = barcodeUrlFor(money, userId);
     CommonFunc::outputLog_Info(QStringLiteral("发送获取充值二维码http请求") + url.toString(QUrl::FullyEncoded));
-    m_pBarcodeReply = startGet(url, kMaxBarcodeBytes, [this](QNetworkReply *reply, bool timedOut) {
-        m_pBarcodeReply = nullptr;
+    m_pBarcodeReply = startGet(url, kMaxBarcodeBytes, [this, request](QNetworkReply *reply, bool timedOut) {
+        if (m_pBarcodeReply == reply)
+            m_pBarcodeReply = nullptr;
         const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         QByteArray picture;
         if (timedOut) {
@@ -222,9 +231,9 @@ bool HttpSender::startGetBarcode(const QString &money, qint64 userId)
                 CommonFunc::outputLog_Info(QStringLiteral("收到充值二维码结果：%1字节").arg(picture.size()));
             }
         }
-        emit barcodeReady(picture);
+        emit barcodeReady(request, picture);
     });
-    return true;
+    return request;
 }
 
 double HttpSender::sendQueryAccount(QString username, QString password, QString token, int *status)

@@ -37,7 +37,9 @@ public:
 
     // False (nothing sent) while a request of the same kind is waiting.
     bool startQueryAccount(const QString &token);
-    bool startGetBarcode(const QString &money, qint64 userId);
+    // A new picture replaces a waiting one (which is abandoned); returns the request's number,
+    // which its barcodeReady carries, so a late picture can be told from the one asked for.
+    quint64 startGetBarcode(const QString &money, qint64 userId);
     bool isQueryingAccount() const { return !m_pAccountReply.isNull(); }
     bool isGettingBarcode() const { return !m_pBarcodeReply.isNull(); }
 
@@ -60,8 +62,8 @@ public:
 signals:
     // balance 0 on any failure; status 1 when the partner no longer accepts the token.
     void accountQueried(double balance, int status);
-    // Empty on any failure.
-    void barcodeReady(QByteArray picture);
+    // Empty on any failure; request is the number startGetBarcode returned.
+    void barcodeReady(quint64 request, QByteArray picture);
 
 private:
     // The common procedure: GET, wait, classify. True with the body on a 2xx answer.
@@ -79,5 +81,6 @@ private:
     Outcome m_lastOutcome = NotSent;
     QPointer<QNetworkReply> m_pAccountReply;
     QPointer<QNetworkReply> m_pBarcodeReply;
+    quint64 m_lastBarcodeRequest = 0;
     int m_lastHttpStatus = 0;
 };

@@ -156,7 +156,7 @@ void Dialog::moveDialogToCenter(int screenWidth, int screenHeight, int dialogWid
     setShadow();
 }
 
-void Dialog::showInCorner()
+void Dialog::showInCorner(int lift)
 {
     adjustSize();
     setWindowFlags(cornerFlags);
@@ -167,15 +167,17 @@ void Dialog::showInCorner()
     // The work area is the screen without the task bar; the shell's bottom edge rests on its end.
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, w, h);
     const int workHeight = work.y() + work.height();
-    move(screenWidth - w, workHeight - h);
+    // lift: the height of the notices already standing in the corner, which this one goes above.
+    const int bottom = workHeight - qMax(0, lift);
+    move(screenWidth - w, bottom - h);
     show();
     activateWindow();
 
     auto *animation = new QPropertyAnimation(this, "geometry", this);
     animation->setDuration(200);
     animation->setEasingCurve(QEasingCurve::OutSine);
-    animation->setStartValue(QRect(screenWidth - w, workHeight, w, h));
-    animation->setEndValue(QRect(screenWidth - w, workHeight - h, w, h));
+    animation->setStartValue(QRect(screenWidth - w, bottom, w, h));
+    animation->setEndValue(QRect(screenWidth - w, bottom - h, w, h));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -212,6 +214,7 @@ void Dialog::on_closeBtn_clicked()
     result = form ? form->getResult() : -1;
     hide();
     activateWindow();
+    emit signalEnded(result);
     // A message shown without waiting is deleted when it goes, whichever way it is closed.
     if (deleteOnClose || testAttribute(Qt::WA_DeleteOnClose))
         deleteLater();
@@ -313,17 +316,15 @@ void Dialog::mouseMoveEvent(QMouseEvent *event)
 
 void Dialog::closeEvent(QCloseEvent *event)
 {
-    if (getTitle() != tr("警告")) {
-        QWidget *ancestor = parentWidget() ? parentWidget()->parentWidget() : nullptr;
-        for (; ancestor; ancestor = ancestor->parentWidget()) {
-            if (ancestor->isHidden() && ancestor->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-                ancestor->show();
-                ancestor->activateWindow();
-            }
-        }
+    // The owner's window takes the focus back; a window the user hid (to the tray) stays hidden.
+    if (getTitle() != tr("警告") && parentWidget()) {
+        QWidget *owner = parentWidget()->window();
+        if (owner != this && owner->isVisible())
+            owner->activateWindow();
     }
     result = form ? form->getResult() : -1;
     event->accept();
+    emit signalEnded(result);
 }
 
 void Dialog::hideEvent(QHideEvent *event)

@@ -37,7 +37,7 @@ public:
     void showDialogCenter(bool isModal);
     void showDialogCenterOf(bool isModal, int x, int y, int width, int height);
     void moveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
-    void showInCorner();
+    void showInCorner(int lift = 0);
 
     void setShadow();
     void removeShadow();
@@ -60,6 +60,11 @@ public slots:
     void on_minimizeBtn_clicked();
     void on_normalBtn_clicked();
     void on_closeBtn_clicked();
+
+signals:
+    // The shell ended (a page button, the close button or a system close), with its result; a
+    // box shown without waiting carries out its answer here.
+    void signalEnded(int result);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

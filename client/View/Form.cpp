@@ -20,7 +20,8 @@ Form::~Form()
 
 void Form::setText(const QString &text)
 {
-    ui->textBrowser->setText(text);
+    // Messages carry the farm's own texts (details, reasons): shown as written, never as markup.
+    ui->textBrowser->setPlainText(text);
 }
 
 void Form::setButton(int index, const QString &text)

@@ -1,5 +1,7 @@
 #include "FormAbout.h"
 
+#include "AddressOpener.h"
+
 #include "ClientVersion.h"
 #include "CommonFunc.h"
 #include "UrlOpener.h"
@@ -97,5 +99,5 @@ void FormAbout::on_pushButton_clicked()
 
 void FormAbout::openUrl(const QString &link)
 {
-    platform::openWebAddress(link);
+    AddressOpener::open(this, link);
 }

@@ -1,10 +1,10 @@
 #include "FormChangeDownloadPath_LessDiskFreeSpace.h"
 
 #include "CommonFunc.h"
-#include "FormMySettings.h"
+#include "FolderPicker.h"
+#include "ResultFolder.h"
 #include "QtRegistry.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,10 +108,8 @@ void FormChangeDownloadPath_LessDiskFreeSpace::setFolderPicker(std::function<QSt
 
 void FormChangeDownloadPath_LessDiskFreeSpace::initData()
 {
-    QString path = CommonFunc::readReg(CommonFunc::settingsKey(), resultDirName());
-    // Shown only: the setting is written by a save, never by opening the page.
-    if (path.isEmpty())
-        path = FormMySettings::defaultResultFolder(CommonFunc::getAllDrives(), writable);
+    // The same folder the downloads were queued under; shown only, a save writes it.
+    const QString path = ResultFolder::shown();
     lEdit_Path->setPlainText(path);
     m_oldPath = path;
     m_labelMessage->hide();
@@ -137,7 +135,7 @@ void FormChangeDownloadPath_LessDiskFreeSpace::pbOpenFolder_Click()
 {
     const QString start = shownPath();
     const QString chosen = g_picker ? g_picker(this, start)
-                                    : QFileDialog::getExistingDirectory(this, tr("选择目录"), start, QFileDialog::ShowDirsOnly);
+                                    : FolderPicker::choose(this, tr("选择目录"), start);
     if (chosen.isEmpty())
         return;
     lEdit_Path->setPlainText(chosen);

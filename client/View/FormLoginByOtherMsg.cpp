@@ -1,5 +1,7 @@
 #include "FormLoginByOtherMsg.h"
 
+#include "AddressOpener.h"
+
 #include "UrlOpener.h"
 
 #include <QHBoxLayout>
@@ -50,5 +52,5 @@ QString FormLoginByOtherMsg::linkLine() const
 
 void FormLoginByOtherMsg::openUrl(const QString &link)
 {
-    platform::openWebAddress(link);
+    AddressOpener::open(this, link);
 }

@@ -21,6 +21,12 @@
 
 namespace {
 
+// A tool tip takes markup it detects; the farm's text is escaped so it shows as written.
+QString plainToolTip(const QString &text)
+{
+    return text.isEmpty() ? QString() : QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+}
+
 const char *const kCheckBoxPictures[] = {
     ":/resources/4.5.3/客户端新版界面-复选框1-默认.png",
     ":/resources/4.5.3/客户端新版界面-复选框2-鼠标经过.png",
@@ -278,7 +284,7 @@ void FormMsgCenter::slotShowMessage(QList<MsgCenterRow_c> list, qlonglong total,
                 type->setTextAlignment(Qt::AlignCenter);
                 tw->setItem(i, 1, type);
                 auto *content = new QTableWidgetItem(entry.row.MESSAGE_CONTENT);
-                content->setToolTip(entry.row.MESSAGE_CONTENT);
+                content->setToolTip(plainToolTip(entry.row.MESSAGE_CONTENT));
                 tw->setItem(i, 2, content);
                 const QStringList parts = entry.row.TX_TIME.split(QLatin1Char(' '));
                 const QString shown = parts.size() < 2 ? entry.row.TX_TIME
@@ -319,8 +325,21 @@ void FormMsgCenter::showPopups(const QList<MsgCenterRow_c> &list)
         m_shownPopupIds.insert(row.ID);
         dialog->hide();
         page->showMessage(row.MESSAGE_CONTENT);
-        dialog->showInCorner();
+        // Stacked upward above the notices still open, never over them.
+        const int lift = popupStackHeight();
+        dialog->setProperty("cornerLift", lift);
+        dialog->showInCorner(lift);
     }
+}
+
+int FormMsgCenter::popupStackHeight() const
+{
+    int top = 0;
+    for (const QPointer<Dialog> &d : m_popups) {
+        if (d && d->isVisible())
+            top = qMax(top, d->property("cornerLift").toInt() + d->height());
+    }
+    return top;
 }
 
 int FormMsgCenter::openPopups() const

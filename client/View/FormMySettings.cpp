@@ -4,13 +4,14 @@
 #include "CommonFunc.h"
 #include "ProgramNames.h"
 #include "Dialog.h"
+#include "FolderPicker.h"
 #include "Form.h"
+#include "ResultFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,8 +21,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
-
-#include <unistd.h>
 
 namespace {
 
@@ -38,11 +37,6 @@ bool writeSetting(const QString &name, const QString &value)
     if (!ok)
         CommonFunc::outputLog_Info(QStringLiteral("设置写入失败：") + name);
     return ok;
-}
-
-bool canWrite(const QString &folder)
-{
-    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
 
 QFrame *sectionLine(QWidget *parent, const char *name, const QString &style)
@@ -290,18 +284,6 @@ QString FormMySettings::autostartProgramPath()
            + QString::fromStdString(platform::hostProgramName("Korvane.exe"));
 }
 
-QString FormMySettings::defaultResultFolder(const QStringList &drives,
-                                            const std::function<bool(const QString &)> &writable)
-{
-    if (drives.contains(QStringLiteral("E:\\")))
-        return QStringLiteral("E:\\");
-    for (const QString &drive : drives) {
-        if (writable && writable(drive))
-            return drive;
-    }
-    return drives.isEmpty() ? QString() : drives.first();
-}
-
 void FormMySettings::setFolderPicker(std::function<QString(QWidget *, const QString &)> picker)
 {
     g_folderPicker = std::move(picker);
@@ -312,11 +294,8 @@ void FormMySettings::initSettings()
     m_labelIcon->hide();
     m_labelTip->hide();
 
-    QString folder = CommonFunc::readReg(CommonFunc::settingsKey(), resultDirName());
-    if (folder.isEmpty()) {
-        folder = defaultResultFolder(CommonFunc::getAllDrives(), canWrite);
-        writeSetting(resultDirName(), folder);
-    }
+    // An empty setting shows the default folder; only a save writes it.
+    const QString folder = ResultFolder::shown();
     m_strResultPath = folder;
     lEdit_Path->setText(folder);
 
@@ -337,7 +316,7 @@ void FormMySettings::on_pB_OpenFolder_clicked()
     if (g_folderPicker)
         picked = g_folderPicker(this, lEdit_Path->text());
     else
-        picked = QFileDialog::getExistingDirectory(this, tr("选择目录"), lEdit_Path->text(), QFileDialog::ShowDirsOnly);
+        picked = FolderPicker::choose(this, tr("选择目录"), lEdit_Path->text());
     if (picked.isEmpty())
         return;
     m_strResultPath = QDir::toNativeSeparators(picked);
@@ -427,10 +406,19 @@ void FormMySettings::slotPluginState(int nState)
     case 1: pic = ":/resources/4.5.3/plugin/right.png"; text = tr("插件已经全部添加"); break;
     case 2: pic = ":/resources/4.5.3/plugin/right.png"; text = tr("已修复插件"); break;
     case 3: pic = ":/resources/4.5.3/plugin/wrong.png"; text = tr("插件更新失败"); break;
+    case 4: pic = ":/resources/4.5.3/plugin/wrong.png"; text = tr("未找到3ds Max或Maya"); break;
     default: return;
     }
     m_labelIcon->setPixmap(QPixmap(QLatin1String(pic)));
     m_labelTip->setText(text);
+}
+
+void FormMySettings::slotPluginChecking(bool busy)
+{
+    // The plug-in files are being read: the check and the list wait for it.
+    m_pbPlugin->setEnabled(!busy);
+    m_pbPlgList->setEnabled(!busy);
+    m_pbPlugin->setText(busy ? tr("检测中...") : tr("检测插件"));
 }
 
 void FormMySettings::showAutoClearResult(const QString &text)

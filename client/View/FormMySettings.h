@@ -31,9 +31,6 @@ public:
 
     // The program the autostart entry must start: this program's own file.
     static QString autostartProgramPath();
-    // "E:\" when listed, else the first root the user can write to, else the first root.
-    static QString defaultResultFolder(const QStringList &drives,
-                                       const std::function<bool(const QString &)> &writable);
     // Tests replace the folder picker; an empty function restores it.
     static void setFolderPicker(std::function<QString(QWidget *, const QString &)> picker);
 
@@ -48,6 +45,7 @@ public slots:
     void on_m_pbPlgList_clicked();
     void on_m_pbCancel_clicked();
     void slotPluginState(int nState);
+    void slotPluginChecking(bool busy);
     void slotSetUIResultPath();
     void slotSetAutoClearDays(int days);
     void slotSetDays(int days);

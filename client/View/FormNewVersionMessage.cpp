@@ -1,5 +1,7 @@
 #include "FormNewVersionMessage.h"
 
+#include "AddressOpener.h"
+
 #include "CommonFunc.h"
 #include "UrlOpener.h"
 
@@ -54,7 +56,7 @@ void FormNewVersionMessage::onButton()
     if (!m_strLink.isEmpty()) {
         if (isWebAddress(m_strLink)) {
             emit signalLinkOpened(m_strLink);
-            platform::openWebAddress(m_strLink);
+            AddressOpener::open(this, m_strLink);
         } else {
             CommonFunc::outputLog_Info(QStringLiteral("新版本地址不是网页地址，未打开"));
         }

@@ -22,12 +22,20 @@
 #include <QSaveFile>
 #include <QSpacerItem>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
 QString g_programFolder;
 std::function<quint32(const QString &)> g_processLookup;
+
+QString fileStamp(const QFileInfo &info)
+{
+    return QString::number(info.size()) + QLatin1Char(':') + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
 
 const char kRight[] = "right";
 const char kWrong[] = "wrong";
@@ -135,7 +143,15 @@ FormPluginManage::FormPluginManage(QWidget *parent)
     m_copyFailed = false;
 }
 
-FormPluginManage::~FormPluginManage() = default;
+FormPluginManage::~FormPluginManage()
+{
+    if (m_hashThread) {
+        m_abortHashing = true;
+        m_hashThread->disconnect(this);
+        m_hashThread->wait();
+        delete m_hashThread;
+    }
+}
 
 void FormPluginManage::setupUi()
 {
@@ -221,7 +237,6 @@ void FormPluginManage::LoadInfo(bool checkOnly)
     m_maxPluginRoot.clear();
     m_mayaPluginRoot.clear();
     m_resultMessage.clear();
-    m_shippedHashes.clear();
     m_tableWidget->setColumnWidth(0, 267);
     m_tableWidget->setColumnWidth(1, 25);
     m_tableWidget->setColumnWidth(2, 85);
@@ -234,10 +249,71 @@ void FormPluginManage::LoadInfo(bool checkOnly)
     m_pbOneFix->hide();
     m_maxPluginRoot = m_workPath + QStringLiteral("/plugins/1");
     m_mayaPluginRoot = m_workPath + QStringLiteral("/plugins/2");
+    // A check reads no file on this thread: files not read since they changed are read in the
+    // background, and the list is refreshed when they are done.
+    m_deferHashing = checkOnly;
+    m_toHash.clear();
     scanPluginRoot(m_maxPluginRoot, 1, checkOnly);
     scanPluginRoot(m_mayaPluginRoot, 2, checkOnly);
+    m_deferHashing = false;
     fillList();
     m_installedMaxVersions = m_foundMaxVersions.join(QLatin1Char(','));
+    if (!m_toHash.isEmpty() && !m_hashThread && m_followUpAllowed)
+        hashInBackground(m_toHash);
+}
+
+QByteArray FormPluginManage::cachedSha1(const QString &path, bool *pending)
+{
+    *pending = false;
+    const QFileInfo info(path);
+    const QString stamp = fileStamp(info);
+    auto known = m_shippedHashes.constFind(path);
+    if (known != m_shippedHashes.constEnd() && known->first == stamp)
+        return known->second;
+    if (m_deferHashing) {
+        if (!m_toHash.contains(path))
+            m_toHash.append(path);
+        *pending = true;
+        return QByteArray();
+    }
+    const FileHasher::Outcome outcome = FileHasher::sha1OfFile(path);
+    if (outcome.result != FileHasher::Ok)
+        return QByteArray();
+    m_shippedHashes.insert(path, {stamp, outcome.hex});
+    return outcome.hex;
+}
+
+void FormPluginManage::hashInBackground(const QStringList &files)
+{
+    using Results = QList<QPair<QString, QPair<QString, QByteArray>>>;
+    auto results = std::make_shared<Results>();
+    m_abortHashing = false;
+    std::atomic_bool *abort = &m_abortHashing;
+    m_hashThread = QThread::create([files, results, abort] {
+        for (const QString &path : files) {
+            if (*abort)
+                return;
+            const QString stamp = fileStamp(QFileInfo(path));
+            const FileHasher::Outcome outcome = FileHasher::sha1OfFile(path, abort);
+            // An unreadable file is stored too: it is not read again until it changes.
+            results->append({path, {stamp, outcome.result == FileHasher::Ok ? outcome.hex : QByteArray()}});
+        }
+    });
+    m_hashThread->setObjectName(QStringLiteral("PluginCheck"));
+    connect(m_hashThread, &QThread::finished, this, [this, results] {
+        m_hashThread->deleteLater();
+        m_hashThread = nullptr;
+        for (const auto &r : qAsConst(*results))
+            m_shippedHashes.insert(r.first, r.second);
+        // Once more with what was read; a file that changed meanwhile waits for the next check.
+        m_followUpAllowed = false;
+        LoadInfo(true);
+        m_followUpAllowed = true;
+        m_toHash.clear();
+        emit signalChecking(false);
+    });
+    emit signalChecking(true);
+    m_hashThread->start();
 }
 
 void FormPluginManage::fillList()
@@ -334,22 +410,19 @@ int FormPluginManage::compareFileSha1(const QString &setupFile, const QString &i
 }
 
 // One pass compares the same shipped file with every installation of its version: it is read once.
+// Each shipped and installed file is read once per change (size and time).
 int FormPluginManage::compareWithShipped(const QString &setupFile, const QString &installFile)
 {
-    const QFileInfo info(setupFile);
-    const QString stamp = QString::number(info.size()) + QLatin1Char(':')
-                          + QString::number(info.lastModified().toMSecsSinceEpoch());
-    auto known = m_shippedHashes.constFind(setupFile);
-    if (known == m_shippedHashes.constEnd() || known->first != stamp) {
-        const FileHasher::Outcome setup = FileHasher::sha1OfFile(setupFile);
-        if (setup.result != FileHasher::Ok)
-            return Different;
-        known = m_shippedHashes.insert(setupFile, {stamp, setup.hex});
-    }
-    const FileHasher::Outcome install = FileHasher::sha1OfFile(installFile);
-    if (install.result != FileHasher::Ok)
+    bool setupPending = false;
+    bool installPending = false;
+    const QByteArray setup = cachedSha1(setupFile, &setupPending);
+    const QByteArray install = cachedSha1(installFile, &installPending);
+    if (setupPending || installPending)
+        return Pending;
+    // A file that cannot be read is never taken for a current one.
+    if (setup.isEmpty() || install.isEmpty())
         return Different;
-    return known->second == install.hex ? Current : Different;
+    return setup == install ? Current : Different;
 }
 
 int FormPluginManage::replaceFile(const QString &setupFile, const QString &installFile)
@@ -387,14 +460,22 @@ int FormPluginManage::copyFileOrFix(const QString &versionInfo, const QString &s
     const bool copyAllowed = !checkOnly;
     if (!QFileInfo::exists(setupFile))
         return NotInstalled;
+    // A copied file holds what was shipped: it needs no reading to be known as current.
+    auto copied = [&](int state) {
+        bool pending = false;
+        const QByteArray shipped = cachedSha1(setupFile, &pending);
+        if (state == Current && !shipped.isEmpty())
+            m_shippedHashes.insert(installFile, {fileStamp(QFileInfo(installFile)), shipped});
+        return state;
+    };
     if (!QFileInfo::exists(installFile)) {
         if (!copyAllowed)
             return NotInstalled;
-        return copyThroughTemp(setupFile, installFile) ? Current : CopyFailed;
+        return copied(copyThroughTemp(setupFile, installFile) ? Current : CopyFailed);
     }
     int state = compareWithShipped(setupFile, installFile);
     if (state == Different && copyAllowed)
-        state = replaceFile(setupFile, installFile);
+        state = copied(replaceFile(setupFile, installFile));
     return state;
 }
 
@@ -425,6 +506,8 @@ int FormPluginManage::installHostFiles(const QString &root, const QString &versi
     }
     if (results[0] == NotInstalled && results[1] == NotInstalled && results[2] == NotInstalled)
         return NotInstalled;
+    if (results[0] == Pending || results[1] == Pending || results[2] == Pending)
+        return Pending;
     if (results[0] == Current && results[1] == Current && results[2] == Current)
         return Current;
     return Different;
@@ -470,6 +553,7 @@ void FormPluginManage::scanPluginRoot(const QString &root, int hostType, bool ch
         for (int i = 0; i < hosts.size(); ++i) {
             if (!QFileInfo(hosts.at(i).folder).isDir() || !hostExeExists(hostType, hosts.at(i).folder))
                 continue;
+            ++m_hostsSeen;
             if (hostType == 1 && !m_foundMaxVersions.contains(version))
                 m_foundMaxVersions.append(version);
             const QString name = hostDisplayName(hostType, version, hosts.at(i).key);
@@ -496,7 +580,7 @@ void FormPluginManage::scanPluginRoot(const QString &root, int hostType, bool ch
             }
             const bool right = result == Current;
             const QString state = QLatin1String(right ? kRight : kWrong);
-            const QString stateText = right ? tr("已安装") : tr("插件异常");
+            const QString stateText = right ? tr("已安装") : result == Pending ? tr("检测中...") : tr("插件异常");
             // After copying, only a current plug-in counts as added or repaired.
             if (!checkOnly && !right)
                 m_copyFailed = true;
@@ -525,6 +609,7 @@ void FormPluginManage::scanPluginRoot(const QString &root, int hostType, bool ch
 void FormPluginManage::slotOneAddPlugin()
 {
     m_pbOneAdd->setText(tr("一键添加中..."));
+    m_hostsSeen = 0;
     scanPluginRoot(m_maxPluginRoot, 1, false);
     scanPluginRoot(m_mayaPluginRoot, 2, false);
     bool reported = false;
@@ -545,7 +630,7 @@ void FormPluginManage::slotOneAddPlugin()
     else if (m_repaired)
         state = 2;
     else if (!reported)
-        state = 0;
+        state = m_hostsSeen > 0 ? 0 : 4;   // nothing to check is not "all is well"
     m_added = false;
     m_repaired = false;
     m_copyFailed = false;

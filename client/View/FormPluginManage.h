@@ -22,7 +22,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+
+class QThread;
 
 class PluginTable;
 class QPushButton;
@@ -50,7 +53,11 @@ public:
     // Tests replace the process lookup ("3dsmax.exe" -> id or 0); an empty function restores it.
     static void setProcessLookup(std::function<quint32(const QString &)> lookup);
 
-    enum PluginState { NotInstalled = 0, Current = 1, Different = 2, Cancelled = 3, CopyFailed = 4 };
+    enum PluginState { NotInstalled = 0, Current = 1, Different = 2, Cancelled = 3, CopyFailed = 4, Pending = 5 };
+
+    // True while installed plug-in files are being read off the GUI thread; the list is refreshed
+    // when they are done.
+    bool isChecking() const { return m_hashThread != nullptr; }
 
     // Building blocks, public for the tests and the benchmark.
     struct FoundHost
@@ -75,6 +82,8 @@ public slots:
 
 signals:
     void signalPluginState(int nState);
+    // The check reads files (true) or is done (false): the settings page's buttons wait meanwhile.
+    void signalChecking(bool busy);
 
 private:
     void setupUi();
@@ -102,8 +111,16 @@ private:
     QString m_mayaPluginRoot;
     QString m_resultMessage;
     QStringList m_foundMaxVersions;
-    // Shipped file -> (size:mtime, SHA-1) for the pass under way.
+    // File -> (size:mtime, SHA-1): each file is read again only after it changed.
     QHash<QString, QPair<QString, QByteArray>> m_shippedHashes;
+    QByteArray cachedSha1(const QString &path, bool *pending);
+    void hashInBackground(const QStringList &files);
+    bool m_deferHashing = false;
+    bool m_followUpAllowed = true;
+    int m_hostsSeen = 0;   // installations found by the last add pass
+    QStringList m_toHash;
+    QThread *m_hashThread = nullptr;
+    std::atomic_bool m_abortHashing{false};
     PluginTable *m_pluginTable = nullptr;
 
     QWidget *m_widget3 = nullptr;

@@ -29,7 +29,8 @@ void HeaderViewMsgCenter::mouseReleaseEvent(QMouseEvent *event)
     if (pos.y() > height() - 1)
         return;
     const int section = logicalIndexAt(orientation() == Qt::Horizontal ? pos.x() : pos.y());
-    if (section != 0)
+    // A greyed box (no rows) does nothing.
+    if (section != 0 || noRows)
         return;
     allChecked = !allChecked;
     updateSection(0);

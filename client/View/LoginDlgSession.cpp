@@ -1,5 +1,7 @@
 #include "LoginDlg.h"
 
+#include "AddressOpener.h"
+
 // The login page (user name, password, captcha, the wait animation) and the login replies. The
 // login state and what the business link does to it are the LoginSession's (client/App).
 
@@ -270,7 +272,7 @@ void LoginDlg::handleSessionEnd(int state)
 void LoginDlg::openUrl(const QString &url)
 {
     emit signalOpenedUrl(url);
-    platform::openWebAddress(url);
+    AddressOpener::open(this, url);
 }
 
 void LoginDlg::on_forgetPswBtn_clicked()

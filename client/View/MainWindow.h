@@ -11,6 +11,7 @@
 #include "TransferRecords.h"
 #include "WebDiskRecords.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -25,6 +27,7 @@ class MainWindow;
 }
 
 class Dialog;
+class FormNetCheck;
 class DialogFlyPic;
 class FileDownloadTable;
 class FileUploadTable;
@@ -466,6 +469,11 @@ private:
     int execMessage(const QString &title, const QString &text, const QString &b0, const QString &b1 = QString(),
                     const QString &b2 = QString(), const QString &icon = QString());
     void showMessageNoWait(const QString &title, const QString &text, const QString &button);
+    // One box of a kind at a time, shown without waiting: a later message of the same kind updates
+    // the open box (its text, buttons and what its answer does); answered gets the button index.
+    void showBoxOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0,
+                       const QString &b1 = QString(), std::function<void(int)> answered = {});
+
     void showTrayBalloon(const QString &text);
     void placeSearchPanel();
     void cancelChargeAnswer(bool subJob, int sign, const QString &detail, bool isTimeShot);
@@ -479,7 +487,7 @@ private:
     QUrl webPageUrl(const QString &token) const;
     void openPartnerPage(const QString &address);
     void askChargeLink();
-    void onBarcode(QByteArray picture);
+    void onBarcode(quint64 request, QByteArray picture);
     // Opens <result folder>/<user>/<segments...>, made when missing; nothing for an unsafe name.
     void openResultFolder(const QStringList &segments);
     // The rendering queue asked for again with the arrangement page's last parameters.
@@ -505,6 +513,11 @@ private:
     enum AccountStep { AccountIdle, AccountAsking, AccountLoggingIn };
     AccountStep m_accountStep = AccountIdle;
     bool m_accountReloginDone = false;
+    quint64 m_barcodeRequest = 0;
+    QHash<QString, QPointer<Dialog>> m_boxesByKind;
+    FormNetCheck *m_pFormNetCheck = nullptr;
+    Dialog *m_pNetCheckDialog = nullptr;
+    QHash<QString, std::function<void(int)>> m_boxAnswers;   // the QR picture the recharge dialog waits for
     PartnerLogin *m_partnerLogin = nullptr;
     QString m_pendingWebPage;
     QString m_webToken;

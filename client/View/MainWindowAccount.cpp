@@ -12,7 +12,9 @@
 #include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
+#include "AddressOpener.h"
 #include "FormAlipay.h"
+#include "FormNetCheck.h"
 #include "HttpSender.h"
 #include "LogMask.h"
 #include "Protocol.h"
@@ -200,13 +202,13 @@ void MainWindow::slotRecvWebToken(QString token, QString errorMsg)
         return;
     }
     const QUrl url = webPageUrl(token);
-    platform::openWebAddress(url.toString(QUrl::FullyEncoded));
+    AddressOpener::open(this, url.toString(QUrl::FullyEncoded));
     CommonFunc::outputLog_Info(QStringLiteral("链接到网站页面：") + webPageUrl(QStringLiteral("***")).toString(QUrl::FullyEncoded));
 }
 
 void MainWindow::openPartnerPage(const QString &address)
 {
-    platform::openWebAddress(address);
+    AddressOpener::open(this, address);
 }
 
 void MainWindow::slotIndexBtn_clicked()
@@ -254,9 +256,9 @@ void MainWindow::slotCommunityBtn_clicked()
 void MainWindow::slotAnyIdea()
 {
     if (english(m_language))
-        platform::openWebAddress(withoutTrailingSlash(ClientSettings::englishWebBaseUrl()) + QStringLiteral("/feedback.htm"));
+        AddressOpener::open(this, withoutTrailingSlash(ClientSettings::englishWebBaseUrl()) + QStringLiteral("/feedback.htm"));
     else
-        platform::openWebAddress(withoutTrailingSlash(ClientSettings::webBaseUrl()) + QStringLiteral("/client_feedback.htm"));
+        AddressOpener::open(this, withoutTrailingSlash(ClientSettings::webBaseUrl()) + QStringLiteral("/client_feedback.htm"));
 }
 
 void MainWindow::slotNetPing_clicked()
@@ -264,7 +266,19 @@ void MainWindow::slotNetPing_clicked()
     QString host = ClientSettings::read(english(m_language) ? QStringLiteral("BusinessHostEn") : QStringLiteral("BusinessHost")).trimmed();
     if (host.isEmpty())
         host = QStringLiteral("127.0.0.1");
-    platform::startPingWindow(host);
+    if (!m_pFormNetCheck) {
+        m_pFormNetCheck = new FormNetCheck(this);
+        m_pNetCheckDialog = new Dialog(m_pFormNetCheck, tr("网络监测"), false, false, false, this);
+        m_pNetCheckDialog->setObjectName(QStringLiteral("netCheckDialog"));
+        m_pNetCheckDialog->hide();
+        // The shell takes the size of its page: room for the lines ping prints.
+        m_pNetCheckDialog->resize(m_pNetCheckDialog->sizeHint().expandedTo(QSize(600, 400)));
+        connect(m_pFormNetCheck, &FormNetCheck::signalHideNetCheck, m_pNetCheckDialog, &QWidget::hide);
+        // Closed by its title bar: the run ends with the window.
+        connect(m_pNetCheckDialog, &Dialog::signalEnded, m_pFormNetCheck, &FormNetCheck::stop);
+    }
+    m_pFormNetCheck->start(host);
+    m_pNetCheckDialog->showDialogCenterOf(false, x(), y(), geometry().width(), geometry().height());
 }
 
 void MainWindow::slotNetUrl_clicked()
@@ -296,7 +310,7 @@ void MainWindow::slotRecvPartnerData(QByteArray data)
         return;
     const QJsonValue url = body.value(QLatin1String("chargeUrl"));
     if (url.isString() && !url.toString().isEmpty())
-        platform::openWebAddress(url.toString());
+        AddressOpener::open(this, url.toString());
 }
 
 void MainWindow::slotRecvOfflineTaocanMsg(QByteArray data)
@@ -333,14 +347,18 @@ void MainWindow::slotShowAlipayDlg(QString cost)
 {
     m_pFormAlipay->setMoney(cost);
     m_pFormAlipay->setBarcode(QByteArray());
-    // The picture follows when it comes; a dialog already shown stays where it is.
-    m_httpSender->startGetBarcode(cost, m_userId);
+    // Only the picture of this amount may fill the code area; an earlier one arriving late is dropped.
+    m_barcodeRequest = 0;
+    m_barcodeRequest = m_httpSender->startGetBarcode(cost, m_userId);
     if (!m_pAlipayDialog->isVisible())
         showCentred(m_pAlipayDialog);
 }
 
-void MainWindow::onBarcode(QByteArray picture)
+void MainWindow::onBarcode(quint64 request, QByteArray picture)
 {
+    if (request == 0 || request != m_barcodeRequest)
+        return;
+    m_barcodeRequest = 0;
     m_pFormAlipay->setBarcode(picture);
 }
 

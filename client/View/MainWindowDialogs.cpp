@@ -54,6 +54,39 @@ void MainWindow::showMessageNoWait(const QString &title, const QString &text, co
     showCentred(dialog);
 }
 
+void MainWindow::showBoxOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0,
+                               const QString &b1, std::function<void(int)> answered)
+{
+    m_boxAnswers.insert(kind, std::move(answered));
+    Dialog *open = m_boxesByKind.value(kind);
+    if (open && open->isVisible()) {
+        open->setTitle(title);
+        if (Form *form = open->findChild<Form *>()) {
+            form->setBtnText(b0, b1, QString());
+            form->setText(text);
+        }
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto *form = new Form(this);
+    form->setBtnText(b0, b1, QString());
+    form->setText(text);
+    auto *dialog = new Dialog(form, title, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("noticeDialog"));
+    m_boxesByKind.insert(kind, dialog);
+    connect(dialog, &Dialog::signalEnded, this, [this, kind, dialog](int answer) {
+        if (m_boxesByKind.value(kind) != dialog)
+            return;
+        m_boxesByKind.remove(kind);
+        const std::function<void(int)> act = m_boxAnswers.take(kind);
+        if (act)
+            act(answer);
+    });
+    showCentred(dialog);
+}
+
 void MainWindow::slotShowAbout()
 {
     showCentred(m_pAboutDialog);
@@ -119,15 +152,18 @@ void MainWindow::slotMoveDialogToCenter_Preview_offline(int screenWidth, int scr
 void MainWindow::slotDialogShowMessage(QString title, QString content, QString btnContent1, QString btnContent2,
                                        int dosomething)
 {
-    const int answer = execMessage(tr("%1%2").arg(m_productTitle, title), content, btnContent1, btnContent2);
-    if (answer == 0 && dosomething == 0)
-        askChargeLink();
+    // A burst of the same question shows one box; the last one's meaning holds.
+    showBoxOfKind(QStringLiteral("question:") + title, tr("%1%2").arg(m_productTitle, title), content, btnContent1,
+                  btnContent2, [this, dosomething](int answer) {
+                      if (answer == 0 && dosomething == 0)
+                          askChargeLink();
+                  });
 }
 
 void MainWindow::slotDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething)
 {
     Q_UNUSED(dosomething)
-    execMessage(tr("%1%2").arg(m_productTitle, title), content, btnContent);
+    showBoxOfKind(QStringLiteral("notice:") + title, tr("%1%2").arg(m_productTitle, title), content, btnContent);
 }
 
 void MainWindow::slotShowDialogAskOverride(QString name, int isFile, QString uploadDir, QByteArray baJson)

@@ -14,6 +14,7 @@
 #include "FileUploadTable.h"
 #include "OrderTable.h"
 #include "ProjectTable.h"
+#include "ResultFolder.h"
 #include "ServerPath.h"
 #include "UrlOpener.h"
 
@@ -164,15 +165,14 @@ void MainWindow::slotOpenOrderDir_offline(int orderid, QString projectnum)
 
 void MainWindow::slotDownloadPathChanged(QString oldpath, QString newpath)
 {
-    // The folder's own separator closes it: "\" for a Windows form, "/" for a host path.
-    auto closed = [](QString p) {
-        const QChar sep = p.contains(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
-        if (!p.endsWith(sep))
-            p += sep;
-        return p;
-    };
-    if (m_pFileDownloadTable)
-        m_pFileDownloadTable->changeDownloadPath(closed(oldpath), closed(newpath));
+    // The queued local paths were built from the local form of the folder (an empty setting being
+    // the default folder, a Windows form mapped), so both ends are compared in that form.
+    const QString from = ResultFolder::localBase(oldpath);
+    const QString to = ResultFolder::localBase(newpath);
+    if (from.isEmpty() || to.isEmpty() || !m_pFileDownloadTable)
+        return;
+    auto closed = [](const QString &p) { return p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/'); };
+    m_pFileDownloadTable->changeDownloadPath(closed(from), closed(to));
 }
 
 // ---- web disk full, project ended ----

@@ -75,7 +75,9 @@ void MainWindow::slotRecvDataFromPlugin(QByteArray data)
 void MainWindow::slotCommitJob(QByteArray baJson, int orderid)
 {
     if (m_offlineFlag == 1) {
-        execMessage(tr("提示"), tr("网络发生故障，现在处于离线状态，订单提交失败！"), tr("知道了"));
+        // Several jobs at once while offline: one box says it.
+        showBoxOfKind(QStringLiteral("offlineCommit"), tr("提示"), tr("网络发生故障，现在处于离线状态，订单提交失败！"),
+                      tr("知道了"));
         return;
     }
     qDebug().noquote() << QStringLiteral("提交生成订单申请 orderid=") + QString::number(orderid);
@@ -90,8 +92,9 @@ void MainWindow::slotRecvCommitJobData(QByteArray data)
     const QString text = commitOutcomeText(reply.cmd(), reply.state());
     if (text.isEmpty())
         return;
-    execMessage(tr("提示"), text, tr("知道了"));
-    emit signalNeedUpdateData_OrderOffline();
+    // The list is reloaded once the box goes; outcomes meanwhile update the open box.
+    showBoxOfKind(QStringLiteral("commitOutcome"), tr("提示"), text, tr("知道了"),
+                  QString(), [this](int) { emit signalNeedUpdateData_OrderOffline(); });
 }
 
 void MainWindow::emitRendingOrderData(QString strDate)

@@ -43,8 +43,8 @@ void MainWindow::initView(QSystemTrayIcon *trayIcon, const QString &serviceChatI
     m_webBaseUrl = (english ? ClientSettings::englishWebBaseUrl() : ClientSettings::webBaseUrl())
                    + (partnerEdition ? QStringLiteral("/") : QStringLiteral("/client/"));
     ui->userLabel->setText(m_userName);
-    if (!partnerEdition)
-        emit signalSendQueryAccount();
+    // The balance at once (the partner site too, when its token is known), then on the timer.
+    slotRefreshAccount();
     wireAnnouncementPages();
     emit signalSendGetAnnouncements(1, 10);
     emit signalNeedUpdateData_OrderOnline();

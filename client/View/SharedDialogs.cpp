@@ -28,6 +28,7 @@ SharedDialogs::SharedDialogs(QWidget *owner)
     connect(m_pFormMySettings, &FormMySettings::signalHideSettingDlg, m_pSettingsDialog, &QWidget::hide);
     connect(m_pFormMySettings, &FormMySettings::signalCheckPlugin, m_pFormPluginManage, &FormPluginManage::slotOneAddPlugin);
     connect(m_pFormPluginManage, &FormPluginManage::signalPluginState, m_pFormMySettings, &FormMySettings::slotPluginState);
+    connect(m_pFormPluginManage, &FormPluginManage::signalChecking, m_pFormMySettings, &FormMySettings::slotPluginChecking);
     connect(m_pFormMySettings, &FormMySettings::signalShowPlgList, this, &SharedDialogs::showPluginList);
     connect(m_pFormLoginByOtherMsg, &FormLoginByOtherMsg::signalHideLoginByOtherMsgDlg, m_pLoginByOtherDialog, &QWidget::hide);
 }

@@ -80,6 +80,9 @@ void SortableHeaderView::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (logicalIndexAt(orientation() == Qt::Horizontal ? pos.x() : pos.y()) != 0)
         return;
+    // A greyed box (no rows) does nothing.
+    if (m_noRows)
+        return;
     m_allChecked = !m_allChecked;
     updateSection(0);
     emit signalSelectAll(m_allChecked);

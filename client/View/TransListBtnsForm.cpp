@@ -13,7 +13,9 @@ QPushButton *pictureButton(QWidget *parent, const char *objectName, const char *
     const QString base = QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(picture);
     button->setStyleSheet(QStringLiteral("#%1{border:0px;background-image:url(%2.png);background-repeat:no-repeat;"
                                          "background-position:center;background-color:transparent;}"
-                                         "#%1:hover{background-image:url(%2-鼠标经过效果.png);}")
+                                         "#%1:hover{background-image:url(%2-鼠标经过效果.png);}"
+                                         // A button that cannot act looks so: its picture greyed.
+                                         "#%1:disabled{background-image:url(%2-置灰.png);}")
                               .arg(QLatin1String(objectName), base));
     return button;
 }

@@ -1,5 +1,7 @@
 #include "WidgetAnnouncement.h"
 
+#include "AddressOpener.h"
+
 #include "UrlOpener.h"
 
 #include <QDebug>
@@ -132,6 +134,8 @@ WidgetAnnouncement::WidgetAnnouncement(QWidget *parent)
     announcement->setGeometry(0, kStripHeight, kStripWidth, kLabelHeight);
     announcement->setMaximumSize(kStripWidth, kLabelHeight);
     announcement->setLineWidth(1);
+    // The farm's texts are shown as they are written, never read as markup.
+    announcement->setTextFormat(Qt::PlainText);
     announcement->setWordWrap(true);
     connect(&tickTimer, &QTimer::timeout, this, &WidgetAnnouncement::TimeOut);
     connect(this, &WidgetAnnouncement::signalGetUrlPage, this, &WidgetAnnouncement::openUrl);
@@ -282,7 +286,7 @@ void WidgetAnnouncement::slotAnnounceTimerState(bool state)
 void WidgetAnnouncement::openUrl(QString strUrl)
 {
     if (!strUrl.isEmpty())
-        platform::openWebAddress(strUrl);
+        AddressOpener::open(this, strUrl);
 }
 
 void WidgetAnnouncement::mouseReleaseEvent(QMouseEvent *event)

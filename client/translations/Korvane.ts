@@ -25,6 +25,12 @@
 <context>
     <name>CtrlMainWindow</name>
     <message>
+        <source>无法打开浏览器，请复制下面的地址到浏览器中打开：
+%1</source>
+        <translation>No browser could be opened. Copy this address into a browser:
+%1</translation>
+    </message>
+    <message>
         <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
         <translation>The file was added to the download list, where you can follow its progress.</translation>
     </message>
@@ -379,6 +385,14 @@ Closing in %1 s</translation>
 </context>
 <context>
     <name>FormMySettings</name>
+    <message>
+        <source>未找到3ds Max或Maya</source>
+        <translation>No 3ds Max or Maya found</translation>
+    </message>
+    <message>
+        <source>检测中...</source>
+        <translation>Checking...</translation>
+    </message>
     <message>
         <source>设置</source>
         <translation>Settings</translation>
@@ -743,6 +757,10 @@ Closing in %1 s</translation>
 </context>
 <context>
     <name>FormPluginManage</name>
+    <message>
+        <source>检测中...</source>
+        <translation>Checking...</translation>
+    </message>
     <message>
         <source>已安装的3ds Max版本：</source>
         <translation>Installed 3ds Max versions:</translation>
@@ -1933,6 +1951,50 @@ If you have questions, please contact customer service.</translation>
     <message>
         <source>错误</source>
         <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>AddressOpener</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请复制下面的地址到浏览器中打开：
+%1</source>
+        <translation>No browser could be opened. Copy this address into a browser:
+%1</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FormNetCheck</name>
+    <message>
+        <source>ping 已结束（退出码 %1）</source>
+        <translation>ping ended (exit code %1)</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>无法启动 ping：%1</source>
+        <translation>ping could not be started: %1</translation>
+    </message>
+    <message>
+        <source>服务器地址不合法：%1</source>
+        <translation>Not a valid server address: %1</translation>
     </message>
 </context>
 </TS>

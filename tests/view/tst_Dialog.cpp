@@ -4,6 +4,8 @@
 #include "CustomShadowEffect.h"
 #include "Dialog.h"
 #include "Form.h"
+#include "FormFloatMessage.h"
+#include "WidgetAnnouncement.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,10 +81,12 @@ private slots:
     void doubleClickOnTitle();
     void placement();
     void cornerNotice();
-    void closeShowsHiddenAncestors_data();
-    void closeShowsHiddenAncestors();
+    void closeLeavesHiddenWindowsHidden_data();
+    void closeLeavesHiddenWindowsHidden();
     void deleteOnClose();
     void shadowBounds();
+    void farmTextsArePlain_data();
+    void farmTextsArePlain();
 };
 
 // The title bar is drawn by the dialog; the window manager, the task bar and the window switcher
@@ -145,7 +149,7 @@ void tst_Dialog::pictureColumn()
 {
     Form form;
     form.setBtnText(QStringLiteral("确定"), QString(), QString());
-    form.setText(QStringLiteral("<b>注意</b>"));
+    form.setText(QStringLiteral("注意"));
     form.show();
     QWidget *picture = form.findChild<QWidget *>(QStringLiteral("m_widgetPic"));
     auto *text = form.findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
@@ -324,26 +328,29 @@ void tst_Dialog::cornerNotice()
     delete dialog;
 }
 
-void tst_Dialog::closeShowsHiddenAncestors_data()
+void tst_Dialog::closeLeavesHiddenWindowsHidden_data()
 {
     QTest::addColumn<QString>("title");
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("notice") << "提示" << true;
-    QTest::newRow("warning leaves them") << "警告" << false;
+    QTest::addColumn<bool>("hidden");   // the main window hidden to the tray before
+    QTest::newRow("notice, hidden") << "提示" << true;
+    QTest::newRow("warning, hidden") << "警告" << true;
+    QTest::newRow("notice, shown") << "提示" << false;
+    QTest::newRow("warning, shown") << "警告" << false;
 }
 
-void tst_Dialog::closeShowsHiddenAncestors()
+void tst_Dialog::closeLeavesHiddenWindowsHidden()
 {
     QFETCH(QString, title);
-    QFETCH(bool, shown);
+    QFETCH(bool, hidden);
 
     QWidget top;
     top.show();
-    top.hide(); // hidden to the tray, as the main window is
+    if (hidden)
+        top.hide();
     auto *owner = new QWidget(&top);
     Dialog *dialog = new Dialog(messagePage(QStringLiteral("确定"), QString(), QString()), title, owner);
-    execAndDo(dialog, [&] { button(dialog, "btn0")->click(); });
-    QCOMPARE(top.isVisible(), shown);
+    QCOMPARE(execAndDo(dialog, [&] { button(dialog, "btn0")->click(); }), 0);
+    QCOMPARE(top.isVisible(), !hidden);
 }
 
 void tst_Dialog::deleteOnClose()
@@ -364,6 +371,40 @@ void tst_Dialog::shadowBounds()
     effect.setBlurRadius(20.0);
     effect.setDistance(3.0);
     QCOMPARE(effect.boundingRectFor(QRectF(0, 0, 100, 50)), QRectF(-23, -23, 146, 96));
+}
+
+// Texts the farm sends (announcements, message details, pop-ups) are shown as written.
+void tst_Dialog::farmTextsArePlain_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold") << QStringLiteral("<b>停机维护</b> 今晚");
+    QTest::newRow("link") << QStringLiteral("<a href=\"http://example.invalid/\">点这里</a>");
+    QTest::newRow("picture") << QStringLiteral("<img src=\"file:///etc/passwd\">");
+    QTest::newRow("whole page") << QStringLiteral("<html><body><h1>大</h1></body></html>");
+    QTest::newRow("plain with <") << QStringLiteral("a < b & c > d");
+}
+
+void tst_Dialog::farmTextsArePlain()
+{
+    QFETCH(QString, text);
+
+    Form form;
+    form.setText(text);
+    auto *browser = form.findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+    QCOMPARE(browser->toPlainText(), text);
+
+    WidgetAnnouncement strip;
+    strip.slotRecvAnnounceData({text}, {QString()}, 1);
+    strip.slotShowAnnouncement(0);
+    auto *label = strip.findChild<QLabel *>(QStringLiteral("announcement"));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), text);
+
+    FormFloatMessage popup;
+    popup.showMessage(text);
+    auto *line = popup.findChild<QLabel *>(QStringLiteral("label_Msg"));
+    QCOMPARE(line->textFormat(), Qt::PlainText);
+    QCOMPARE(line->text(), text);
 }
 
 QTEST_MAIN(tst_Dialog)

@@ -117,7 +117,11 @@ void TestListWidgets::skyDriveBox()
     QSignalSpy all(header, &SortableHeaderView::signalSelectAll);
     QVERIFY(header->hasNoRows());
     const QPoint inBox(header->sectionViewportPosition(0) + 10, header->height() / 2);
-    // With no rows the greyed box still toggles.
+    // With no rows the greyed box does nothing.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, inBox);
+    QCOMPARE(all.count(), 0);
+    QVERIFY(!header->isChecked());
+    header->slotNoRows(false);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, inBox);
     QCOMPARE(all.count(), 1);
     QCOMPARE(all.at(0).at(0).toBool(), true);
@@ -127,7 +131,7 @@ void TestListWidgets::skyDriveBox()
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(inBox.x(), header->height() + 5));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, inBox.y()));
     QCOMPARE(all.count(), 1);
-    header->slotNoRows(false);
+    header->slotNoRows(true);
     QVERIFY(header->isChecked());
     header->setChecked(false);
     QVERIFY(!header->isChecked());

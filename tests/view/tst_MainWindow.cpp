@@ -2,12 +2,14 @@
 // the start of work by user type and edition, the transfer button, the frame's hit-test and a
 // failed plug-in listen.
 
+#include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "CoverStackedWidget.h"
 #include "DataBase.h"
 #include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "FormJobList_offline.h"
+#include "FormNetCheck.h"
 #include "FormMsgCenter.h"
 #include "FormOperate.h"
 #include "FormOrderList_online.h"
@@ -27,6 +29,7 @@
 #include "TablesProcess.h"
 #include "TcpServer.h"
 #include "Receivers.h"
+#include "Screenshots.h"
 #include "TempEnv.h"
 #include "ScreenWiring.h"
 #include "ThreadForCreateCtrl.h"
@@ -36,6 +39,7 @@
 #include "Wiring.h"
 #include "ui_MainWindow.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +48,9 @@
 #include <QSystemTrayIcon>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -130,6 +137,9 @@ private slots:
     void closeHidesQuitAsksNothing();
     void trayBalloonsWithoutTray();
     void messageBoxesAnswerTheirLastButton();
+    void burstsShowOneBoxPerKind();
+    void failedOpenShowsTheAddress();
+    void networkCheckRunsPingInItsWindow();
 
 private:
     // Made only by the tests that hand them to the window.
@@ -751,10 +761,14 @@ void tst_MainWindow::messageBoxesAnswerTheirLastButton()
     QSignalSpy override(&w, &MainWindow::signalUploadProjectFile_DoOverride);
     {
         ModalAnswer answers({0, -1, 0});
+        // The box does not wait for its answer; each is answered before the next arrives.
         w.slotDialogShowMessage(QStringLiteral("提示"), QStringLiteral("余额不足"), QStringLiteral("充值"),
                                 QStringLiteral("取消"), 0);
+        QTRY_COMPARE(charge.count(), 1);
         w.slotDialogShowMessage(QStringLiteral("提示"), QStringLiteral("余额不足"), QStringLiteral("充值"),
                                 QStringLiteral("取消"), 0);
+        QTRY_COMPARE(answers.seen.size(), 2);
+        QTRY_VERIFY(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")));
         w.slotShowDialogAskOverride(QStringLiteral("a.max"), 1, QStringLiteral("/p"), QByteArray("{}"));
         QCOMPARE(answers.seen.size(), 3);
         QCOMPARE(answers.seen.at(2).text, QStringLiteral("此位置已经存在名称为“a.max”的文件，您要使用正在移动的文件来替换它吗？"));
@@ -774,6 +788,107 @@ void tst_MainWindow::messageBoxesAnswerTheirLastButton()
     QTest::qWait(1);
     const int boxes = w.findChildren<Dialog *>(QStringLiteral("noticeDialog")).size();
     QCOMPARE(boxes, 0);
+}
+
+// A burst of messages of one kind (several jobs refused while offline, several notices from the
+// controllers) shows one box at a time: later ones update it, nothing waits in a nested loop.
+void tst_MainWindow::burstsShowOneBoxPerKind()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    w.setOfflineState();
+    for (int i = 0; i < 3; ++i)
+        w.slotCommitJob(QByteArray("{}"), -1);
+    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("一"), QStringLiteral("知道了"), 1);
+    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("二"), QStringLiteral("知道了"), 1);
+    const QList<Dialog *> boxes = w.findChildren<Dialog *>(QStringLiteral("noticeDialog"));
+    QCOMPARE(boxes.size(), 2);
+    QStringList texts;
+    for (Dialog *box : boxes)
+        texts << box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+    texts.sort();
+    QCOMPARE(texts, (QStringList{QStringLiteral("二"), QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！")}));
+    for (Dialog *box : boxes)
+        box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    QTRY_VERIFY(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")));
+    // Once answered, the next message opens a box of its own again.
+    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("三"), QStringLiteral("知道了"), 1);
+    QCOMPARE(w.findChildren<Dialog *>(QStringLiteral("noticeDialog")).size(), 1);
+}
+
+// A web address that nothing can open (no xdg-open on PATH) is shown in a box to copy, and the
+// log gets one line without the address's query.
+void tst_MainWindow::failedOpenShowsTheAddress()
+{
+    const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
+    const QByteArray path = qgetenv("PATH");
+    qunsetenv("KORVANE_URL_RECORDER");
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    MainWindow w;
+    firstLogin(w, *partners());
+    QStringList warnings;
+    {
+        static QStringList *sink = nullptr;
+        sink = &warnings;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg && sink)
+                sink->append(text);
+        });
+        w.slotAnyIdea();
+        qInstallMessageHandler(previous);
+        sink = nullptr;
+    }
+    qputenv("PATH", path);
+    if (!recorder.isEmpty())
+        qputenv("KORVANE_URL_RECORDER", recorder);
+    auto *box = w.findChild<Dialog *>(QStringLiteral("openFailedDialog"));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    const QString address = ClientSettings::webBaseUrl() + QStringLiteral("/client_feedback.htm");
+    const QString text = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+    QVERIFY2(text.endsWith(QLatin1Char('\n') + address), qPrintable(text));
+    QCOMPARE(box->getTitle(), QStringLiteral("提示"));
+    const QStringList failed = warnings.filter(QStringLiteral("xdg-open"));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed.first().contains(address));
+    box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    QTRY_VERIFY(!w.findChild<Dialog *>(QStringLiteral("openFailedDialog")));
+}
+
+// "网络监测" runs ping itself (no terminal, no shell) and shows what it prints in a window of its
+// own; a host that is not a plain name or address starts nothing.
+void tst_MainWindow::networkCheckRunsPingInItsWindow()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    w.show();
+    auto setHost = [](const QString &host) {
+        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("BusinessHost"), host);
+    };
+    setHost(QStringLiteral("-c1;touch /tmp/x"));
+    w.slotNetPing_clicked();
+    auto *dialog = w.findChild<Dialog *>(QStringLiteral("netCheckDialog"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->getTitle(), QStringLiteral("网络监测"));
+    QVERIFY(dialog->width() >= 480 && dialog->height() >= 300);   // room for what ping prints
+    auto *page = dialog->findChild<FormNetCheck *>();
+    QVERIFY(!page->isRunning());
+    QCOMPARE(page->output(), QStringLiteral("服务器地址不合法：-c1;touch /tmp/x"));
+
+    setHost(QStringLiteral("127.0.0.1"));
+    w.slotNetPing_clicked();
+    QCOMPARE(page->output().split(QLatin1Char('\n')).first(), QStringLiteral("ping 127.0.0.1"));
+    if (!screenshotDir().isEmpty()) {
+        QTest::qWait(3500);
+        QVERIFY(keepScreenshot(dialog, QStringLiteral("network-check.png")));
+    }
+    // Closing the window ends the run.
+    dialog->findChild<QPushButton *>(QStringLiteral("m_pbClose"))->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!page->isRunning());
 }
 
 QTEST_MAIN(tst_MainWindow)

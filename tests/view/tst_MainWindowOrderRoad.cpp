@@ -4,11 +4,14 @@
 
 #include "CommonFunc.h"
 #include "CtrlAlipay.h"
+#include "CtrlMainWindow.h"
 #include "DataBase.h"
 #include "Dialog.h"
 #include "FarmHttpServer.h"
 #include "FileDownloadTable.h"
 #include "FormAlipay.h"
+#include "FormChangeDownloadPath_LessDiskFreeSpace.h"
+#include "FormMySettings.h"
 #include "FormTaskArrangement.h"
 #include "HttpSender.h"
 #include "MainWindow.h"
@@ -21,6 +24,7 @@
 #include "RecvProcess_FileUpload.h"
 #include "RecvProcess_WebDisk.h"
 #include "RendingOrderTable.h"
+#include "ResultFolder.h"
 #include "Screenshots.h"
 #include "SendProcess.h"
 #include "SendProcess_FileDownload.h"
@@ -29,12 +33,17 @@
 #include "TablesProcess.h"
 #include "TcpServer.h"
 #include "TempEnv.h"
+#include "WinPath.h"
 #include "ui_MainWindow.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -200,6 +209,8 @@ private slots:
     void batchQuestion();
     void resultFolders_data();
     void resultFolders();
+    void resultFolderRule_data();
+    void resultFolderRule();
     void skyDriveFullCancelsTheOrder();
     void balance_data();
     void balance();
@@ -210,6 +221,7 @@ private slots:
     void rechargePictures();
     void rechargeDialog();
     void rechargeSuccessCountsDown();
+    void rechargePictureBelongsToItsRequest();
 
 private:
     Partners &partners()
@@ -278,7 +290,7 @@ void tst_MainWindowOrderRoad::intake()
     QTRY_COMPARE(countOf(sentRequests(sent), 1, 1), requests);
     if (requests)
         QCOMPARE(bodiesOf(sentRequests(sent), 1, 1).first(), job);   // every byte, the NUL included
-    QCOMPARE(answers.seen.size(), message ? 1 : 0);
+    QTRY_COMPARE(answers.seen.size(), message ? 1 : 0);
     if (message) {
         QCOMPARE(answers.seen.first().title, QStringLiteral("提示"));
         QCOMPARE(answers.seen.first().text, QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！"));
@@ -368,8 +380,9 @@ void tst_MainWindowOrderRoad::commitOutcome()
     QSignalSpy reload(&w, &MainWindow::signalNeedUpdateData_OrderOffline);
     ModalAnswer answers({0});
     w.slotRecvCommitJobData(buildReplyPacket(0, 0, 7, cmd, 0, state, "{}"));
-    QCOMPARE(answers.seen.size(), text.isEmpty() ? 0 : 1);
-    QCOMPARE(reload.count(), text.isEmpty() ? 0 : 1);
+    // The box does not wait: the list is reloaded once it is answered.
+    QTRY_COMPARE(answers.seen.size(), text.isEmpty() ? 0 : 1);
+    QTRY_COMPARE(reload.count(), text.isEmpty() ? 0 : 1);
     if (!text.isEmpty()) {
         QCOMPARE(answers.seen.first().text, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         QCOMPARE(answers.seen.first().title, QStringLiteral("提示"));
@@ -600,6 +613,81 @@ void tst_MainWindowOrderRoad::resultFolders()
     QCOMPARE(recorded(recorderFile()), QStringList{QStringLiteral("folder:") + expected});
 }
 
+// One rule for the result folder: the settings page and the low-disk dialog show the same folder,
+// the result push queues below its local form, and a change of folder moves what was queued.
+// Opening either page writes nothing.
+void tst_MainWindowOrderRoad::resultFolderRule_data()
+{
+    QTest::addColumn<QString>("stored");   // ResultDir; "<root>" stands for the test's folder
+    QTest::addColumn<QString>("shown");    // "<default>": the default folder
+    QTest::addColumn<bool>("locked");      // the folder cannot be written to
+    QTest::newRow("empty") << QString() << QStringLiteral("<default>") << false;
+    QTest::newRow("a folder") << QStringLiteral("<root>/results") << QStringLiteral("<root>/results") << false;
+    QTest::newRow("Windows form") << QStringLiteral("D:\\渲染结果") << QStringLiteral("D:\\渲染结果") << false;
+    QTest::newRow("unwritable") << QStringLiteral("<root>/locked") << QStringLiteral("<root>/locked") << true;
+}
+
+void tst_MainWindowOrderRoad::resultFolderRule()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(bool, locked);
+    const QString root = m_env->root();
+    stored.replace(QStringLiteral("<root>"), root);
+    shown.replace(QStringLiteral("<root>"), root).replace(QStringLiteral("<default>"), ResultFolder::defaultFolder());
+    if (locked) {
+        QVERIFY(QDir().mkpath(stored));
+        QVERIFY(QFile::setPermissions(stored, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    if (!stored.isEmpty())
+        setSetting("ResultDir", stored);
+    const QString local = stored.startsWith(QLatin1String("D:"))
+                              ? QString::fromStdString(platform::windowsToHostPath(stored.toStdString()))
+                              : shown;
+
+    FormMySettings settings;
+    settings.initSettings();
+    QCOMPARE(settings.findChild<QLineEdit *>(QStringLiteral("lEdit_Path"))->text(), shown);
+    settings.findChild<QPushButton *>(QStringLiteral("m_pbCancel"))->click();
+
+    MainWindow w;
+    startWork(w, partners());
+    FormChangeDownloadPath_LessDiskFreeSpace *lowDisk = w.findChild<FormChangeDownloadPath_LessDiskFreeSpace *>();
+    QVERIFY(lowDisk);
+    lowDisk->initData();
+    QCOMPARE(lowDisk->shownPath(), shown);
+    QCOMPARE(lowDisk->oldPath(), shown);
+    QCOMPARE(ResultFolder::setting(), stored);   // nothing written by showing
+
+    // The push queues below the local form of the same folder.
+    const QString queued = CtrlMainWindow::resultLocalPath(ResultFolder::setting(), QStringLiteral("demo"),
+                                                           QStringLiteral("p/a.png"));
+    QCOMPARE(queued, QDir::cleanPath(local) + QStringLiteral("/demo/p/a.png"));
+
+    // A new folder saved in the low-disk dialog moves the queued download there.
+    FileDownloadMsg_c msg;
+    msg.username = QStringLiteral("demo");
+    msg.id = 90;
+    msg.localpath = queued;
+    msg.filename = QStringLiteral("a.png");
+    msg.status = DOWNLOAD_WAITING;
+    msg.farmId = 1;
+    // Queued and held by the table, as the push leaves it.
+    partners().db.saveDownloadFileInfo(msg);
+    partners().tables.getFileDownloadTable()->addMsg_init(msg);
+    const QString bigger = root + QStringLiteral("/bigger");
+    QVERIFY(QDir().mkpath(bigger));
+    FormChangeDownloadPath_LessDiskFreeSpace::setFolderPicker([&](QWidget *, const QString &) { return bigger; });
+    lowDisk->pbOpenFolder_Click();
+    lowDisk->pbSave_Click();
+    FormChangeDownloadPath_LessDiskFreeSpace::setFolderPicker({});
+    QCOMPARE(ResultFolder::setting(), bigger);
+    QTRY_COMPARE(partners().db.getDownloadState(QStringLiteral("demo"), bigger + QStringLiteral("/demo/p/a.png"), 1),
+                 int(DOWNLOAD_WAITING));
+    if (locked)
+        QFile::setPermissions(stored, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 void tst_MainWindowOrderRoad::skyDriveFullCancelsTheOrder()
 {
     MainWindow w;
@@ -799,7 +887,7 @@ void tst_MainWindowOrderRoad::rechargeDialog()
     const QPoint where = w.alipayDialog()->pos();
     w.slotShowAlipayDlg(QStringLiteral("3"));
     QVERIFY(picture.wait(5000));
-    QVERIFY(picture.first().at(0).toByteArray().isEmpty());
+    QVERIFY(picture.first().at(1).toByteArray().isEmpty());
     QVERIFY(code->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(w.alipayDialog()->pos(), where);   // already shown: left where it was
     // For a person to look at: KORVANE_SCREENSHOT_DIR names where the dialog's picture goes.
@@ -845,6 +933,49 @@ void tst_MainWindowOrderRoad::rechargeSuccessCountsDown()
     QVERIFY(!ctrl.isCounting());
     w.slotAlipaySuccess(QStringLiteral("30"));
     QCOMPARE(page->leftTime(), 3);
+}
+
+// A second refused order while the first picture loads: the code area shows the new amount's
+// picture only, and a late picture of the earlier request is dropped.
+void tst_MainWindowOrderRoad::rechargePictureBelongsToItsRequest()
+{
+    auto png = [](int side) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    FarmHttpServer web;
+    QVERIFY(web.listen(0));
+    // The picture's side tells the amount it was made for.
+    web.setHttpHandler(QStringLiteral("/aliQR.htm"), [&png](const HttpRequest &r) {
+        HttpReply reply = HttpReply::text(png(r.query.queryItemValue(QStringLiteral("money")).toInt() * 10));
+        reply.contentType = QByteArrayLiteral("image/png");
+        return reply;
+    });
+    MainWindow w;
+    startWork(w, partners());
+    w.httpSender()->setWebBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(web.serverPort()));
+    w.show();
+    QSignalSpy ready(w.httpSender(), &HttpSender::barcodeReady);
+    w.slotShowAlipayDlg(QStringLiteral("3"));
+    w.slotShowAlipayDlg(QStringLiteral("5"));
+    auto *code = w.alipayPage()->findChild<QLabel *>(QStringLiteral("m_labelBarcode"));
+    QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 5000);
+    QCOMPARE(code->pixmap(Qt::ReturnByValue).size(), QSize(50, 50));
+    QCOMPARE(w.alipayPage()->findChild<QLabel *>(QStringLiteral("m_labelMoney"))->text(), QStringLiteral("¥5"));
+    // Only the picture asked for last was answered; the first request was abandoned.
+    QCOMPARE(ready.count(), 1);
+    const quint64 last = ready.first().at(0).value<quint64>();
+    // A picture of the earlier request, arriving now, changes nothing.
+    emit w.httpSender()->barcodeReady(last - 1, png(30));
+    QCOMPARE(code->pixmap(Qt::ReturnByValue).size(), QSize(50, 50));
+    // Nor does a second copy of the answered one.
+    emit w.httpSender()->barcodeReady(last, png(70));
+    QCOMPARE(code->pixmap(Qt::ReturnByValue).size(), QSize(50, 50));
 }
 
 QTEST_MAIN(tst_MainWindowOrderRoad)

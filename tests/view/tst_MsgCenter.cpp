@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -371,6 +373,12 @@ void TestMsgCenter::popupsOncePerIdAtMostFive()
     form.setThirdPart(true);
     form.slotShowMessage(rows(100, 3, 0), 3, 0, QString());
     QCOMPARE(form.openPopups(), 3);
+    // Stacked upward from the corner, each above the one before, none over another.
+    const QList<QPointer<Dialog>> shown = form.popups();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QTRY_COMPARE(shown.at(0)->geometry().bottom(), work.bottom());
+    for (int i = 1; i < shown.size(); ++i)
+        QTRY_COMPARE(shown.at(i)->geometry().bottom(), shown.at(i - 1)->geometry().top() - 1);
     QCOMPARE(form.popups().first()->getTitle(), QStringLiteral("Korvane•Lumeno渲版消息"));
     QCOMPARE(form.popups().first()->findChild<FormFloatMessage *>()->message(), QStringLiteral("消息100"));
     // The next poll brings the same messages: nothing new opens.

@@ -3,12 +3,21 @@
 
 #include "Autostart.h"
 #include "CommonFunc.h"
+#include "Dialog.h"
 #include "FormMySettings.h"
 #include "ModalAnswer.h"
 #include "QtRegistry.h"
+#include "Screenshots.h"
+#include "ResultFolder.h"
 #include "TempEnv.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,10 +53,9 @@ class TestMySettings : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { FormMySettings::setFolderPicker(nullptr); }
-    void defaultResultFolder_data();
-    void defaultResultFolder();
-    void firstShowingWritesTheDefault();
+    void emptySettingShowsTheDefaultUntilSaved();
     void pathLineTakesThePickerOnly();
+    void folderPickerOverTheSettings();
     void saveTable_data();
     void saveTable();
     void autostartOnAndOff();
@@ -63,34 +71,21 @@ private slots:
     void cleanUpDays();
 };
 
-void TestMySettings::defaultResultFolder_data()
-{
-    QTest::addColumn<QStringList>("drives");
-    QTest::addColumn<QStringList>("writable");
-    QTest::addColumn<QString>("chosen");
-    QTest::newRow("E: wins") << QStringList{QStringLiteral("C:\\"), QStringLiteral("E:\\")} << QStringList() << QStringLiteral("E:\\");
-    QTest::newRow("first writable") << QStringList{QStringLiteral("/"), QStringLiteral("/home")} << QStringList{QStringLiteral("/home")} << QStringLiteral("/home");
-    QTest::newRow("none writable: first") << QStringList{QStringLiteral("/"), QStringLiteral("/data")} << QStringList() << QStringLiteral("/");
-    QTest::newRow("no drive") << QStringList() << QStringList() << QString();
-}
-
-void TestMySettings::defaultResultFolder()
-{
-    QFETCH(QStringList, drives);
-    QFETCH(QStringList, writable);
-    QFETCH(QString, chosen);
-    QCOMPARE(FormMySettings::defaultResultFolder(drives, [&](const QString &d) { return writable.contains(d); }), chosen);
-}
-
-void TestMySettings::firstShowingWritesTheDefault()
+// Opening the page (and cancelling it) writes nothing; the default folder is shown, and a save
+// writes what is shown.
+void TestMySettings::emptySettingShowsTheDefaultUntilSaved()
 {
     TempEnv env;
     FormMySettings page;
     page.initSettings();
-    const QString shown = part<QLineEdit>(page, "lEdit_Path")->text();
-    QVERIFY(!shown.isEmpty());
-    QCOMPARE(setting(QStringLiteral("ResultDir")), shown);
-    QVERIFY(CommonFunc::getAllDrives().contains(shown));
+    QCOMPARE(part<QLineEdit>(page, "lEdit_Path")->text(), ResultFolder::defaultFolder());
+    QVERIFY(ResultFolder::defaultFolder().endsWith(QStringLiteral("/KorvaneResults")));
+    part<QPushButton>(page, "m_pbCancel")->click();
+    QCOMPARE(setting(QStringLiteral("ResultDir")), QString());
+    page.initSettings();
+    QCOMPARE(setting(QStringLiteral("ResultDir")), QString());
+    part<QPushButton>(page, "m_pbSave")->click();
+    QCOMPARE(setting(QStringLiteral("ResultDir")), ResultFolder::defaultFolder());
 }
 
 void TestMySettings::pathLineTakesThePickerOnly()
@@ -114,6 +109,51 @@ void TestMySettings::pathLineTakesThePickerOnly()
     QCOMPARE(line->text(), env.root() + QStringLiteral("/renders"));
     part<QPushButton>(page, "m_pbSave")->click();
     QCOMPARE(setting(QStringLiteral("ResultDir")), env.root() + QStringLiteral("/renders"));
+}
+
+// The folder chooser is the platform's dialog where there is one, a child of the settings window,
+// shown in front of it while that window is modal; cancelled, it changes nothing.
+void TestMySettings::folderPickerOverTheSettings()
+{
+    TempEnv env;
+    setSetting(QStringLiteral("ResultDir"), env.root());
+    QWidget owner;
+    owner.resize(1000, 700);
+    owner.show();
+    auto *page = new FormMySettings;
+    Dialog shell(page, QStringLiteral("设置"), false, false, false, &owner);
+    page->initSettings();
+    shell.showDialogCenterOf(true, owner.x(), owner.y(), owner.width(), owner.height());
+    bool seen = false;   // the chooser is deleted once it answers
+    QWidget *seenParent = nullptr;
+    bool native = false;
+    QString startedAt;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto *picker = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!picker || seen || !picker->isVisible())
+            return;
+        seen = true;
+        seenParent = picker->parentWidget();
+        native = !picker->testOption(QFileDialog::DontUseNativeDialog);
+        startedAt = picker->directory().absolutePath();
+        if (!screenshotDir().isEmpty()) {
+            QTest::qWait(300);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(screenshotDir() + QStringLiteral("/settings-folder-picker.png"));
+        }
+        picker->reject();
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, &shell, [] {
+        if (auto *picker = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+            picker->reject();
+    });
+    part<QPushButton>(*page, "pB_OpenFolder")->click();
+    QVERIFY(seen);
+    QCOMPARE(seenParent, static_cast<QWidget *>(&shell));
+    QVERIFY(native);
+    QCOMPARE(startedAt, QDir(env.root()).absolutePath());
+    QCOMPARE(part<QLineEdit>(*page, "lEdit_Path")->text(), env.root());
 }
 
 void TestMySettings::saveTable_data()

@@ -123,6 +123,7 @@ private slots:
     void completedStateInTodaysLanguage();
     void openFolderThroughOpener();
     void progressDelegates();
+    void disabledButtonsLookDisabled();
     void pictureOfEachList();
     void paintedStripTakesClicks();
 };
@@ -646,6 +647,27 @@ void TestTransferLists::progressDelegates()
 
 // Each list with rows in several states, as a person sees it: drawn into a PNG (into
 // KORVANE_SCREENSHOT_DIR when set, to be looked at), and every row takes its own colour band.
+// A button that cannot act shows a greyed picture, not the one of a working button.
+void TestTransferLists::disabledButtonsLookDisabled()
+{
+    FormTransListBtns_Uploading working(7, 1, false);   // pause and remove enabled
+    FormTransListBtns_Uploading checking(7, 3, false);  // both disabled
+    for (FormTransListBtns_Uploading *strip : {&working, &checking}) {
+        strip->resize(100, 40);
+        strip->show();
+        QVERIFY(QTest::qWaitForWindowExposed(strip));
+    }
+    const QPushButton *on[] = {working.form().m_pushButtonPause, working.form().m_pushButtonCancel};
+    const QPushButton *off[] = {checking.form().m_pushButtonPause, checking.form().m_pushButtonCancel};
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(on[i]->isEnabled() && !off[i]->isEnabled());
+        const QImage enabled = const_cast<QPushButton *>(on[i])->grab().toImage();
+        const QImage disabled = const_cast<QPushButton *>(off[i])->grab().toImage();
+        QVERIFY(!enabled.isNull() && enabled.size() == disabled.size());
+        QVERIFY2(enabled != disabled, qPrintable(off[i]->objectName()));
+    }
+}
+
 void TestTransferLists::pictureOfEachList()
 {
     TempEnv env;
