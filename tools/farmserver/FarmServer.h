@@ -34,6 +34,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <functional>
@@ -71,6 +72,12 @@ public:
     bool hasHandler(const proto::Command_c &c) const { return hasHandler(c.module, c.cmd); }
     // Called for a good frame no handler takes (none by default: such frames get no answer).
     void setDefaultHandler(Handler handler);
+    // How the handler files register their commands: a handler that replaces one already there is
+    // logged and noted, so a farm that answers a command twice is seen at start (tests script over
+    // installed handlers with setHandler, which replaces silently).
+    void install(const proto::Command_c &c, Handler handler);
+    // "module/cmd" of every installed handler that replaced another, in order.
+    QStringList replacedHandlers() const { return m_replaced; }
 
     // --- scripting hooks for tests -------------------------------------------------------------
     // Answer (module, cmd) with this reply instead of running its handler; times -1 = always.
@@ -132,6 +139,7 @@ private:
     std::shared_ptr<FarmWorld> m_world;
     QTcpServer m_server;
     QHash<qint64, Handler> m_handlers;
+    QStringList m_replaced;
     Handler m_defaultHandler;
     QHash<qint64, ScriptedReply> m_scripts;
     QHash<qint64, bool> m_hangs;

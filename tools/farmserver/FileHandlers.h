@@ -108,6 +108,8 @@ public:
 
 signals:
     void uploadChecked(qint64 fileId, int kind, int state);
+    // The client reported a download done (880 / 881).
+    void downloadReported(qint64 fileId);
     void downloadStreamed(qint64 fileId, qint64 startPosition, qint64 bytes);
 
 private:
