@@ -59,7 +59,7 @@ void tst_OrderRoad::createAnswersWithTheJobsFiles()
     const QByteArray job = R"({"name":"a","commitpath":{"renderfiles":"C:\\temp\\a_1\\a.max","externalfiles":[{"path":"","file":"C:\\temp\\a_1\\t.jpg"}]}})";
     const QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 1, job, 11));
     QCOMPARE(r.size(), 1);
-    const char body[] = R"({"status":"00","trans_id":"DD5000","rows":[{"id":5001,"path":"C:\\temp\\a_1\\a.max","farmID":1},{"id":5002,"path":"C:\\temp\\a_1\\t.jpg","farmID":1}]})";
+    const char body[] = R"({"rows":[{"farmID":1,"id":5001,"path":"C:\\temp\\a_1\\a.max"},{"farmID":1,"id":5002,"path":"C:\\temp\\a_1\\t.jpg"}],"status":"00","trans_id":"DD5000"})";
     QCOMPARE(r.first(), golden("11121314" "000000b2" "0000000b" "00000000" "00000001" "00000001" "0000000000000000" "00000000", body));
     // A job that names no file makes no order.
     const QList<QByteArray> none = m_client->exchange(buildRequestPacket(1, 1, "{}", 12));
@@ -72,10 +72,10 @@ void tst_OrderRoad::startUpload()
     m_server->world().data.insert(QStringLiteral("orders.refuseUpload"), QStringList{QStringLiteral("DD2")});
     QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 198, R"({"orderId":"DD1","totalSize":1024})", 21));
     QCOMPARE(r.first(), golden("11121314" "00000071" "00000015" "00000000" "00000001" "000000c6" "0000000000000000" "00000000",
-                               R"({"orderId":"DD1","farmID":1,"uploadable":1,"capacity":1099511627776,"totalSize":1024})"));
+                               R"({"capacity":1099511627776,"farmID":1,"orderId":"DD1","totalSize":1024,"uploadable":1})"));
     r = m_client->exchange(buildRequestPacket(1, 198, R"({"orderId":"DD2","totalSize":0})", 22));
     QCOMPARE(r.first(), golden("11121314" "0000006e" "00000016" "00000000" "00000001" "000000c6" "0000000000000000" "00000000",
-                               R"({"orderId":"DD2","farmID":1,"uploadable":0,"capacity":1099511627776,"totalSize":0})"));
+                               R"({"capacity":1099511627776,"farmID":1,"orderId":"DD2","totalSize":0,"uploadable":0})"));
 }
 
 void tst_OrderRoad::missingFile()
@@ -84,7 +84,7 @@ void tst_OrderRoad::missingFile()
                                   QVariantList{QVariantMap{{QStringLiteral("TRANS_ID"), QStringLiteral("DD7")}, {QStringLiteral("YW_STATUS"), 1}}});
     QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 196, R"({"orderId":"DD7","uploadFileId":9007199254740993})", 31));
     QCOMPARE(r.first(), golden("11121314" "0000005b" "0000001f" "00000000" "00000001" "000000c4" "0000000000000000" "00000000",
-                               R"({"status":"00","orderId":"DD7","fileUploadId":9007199254740993})"));
+                               R"({"fileUploadId":9007199254740993,"orderId":"DD7","status":"00"})"));
     QCOMPARE(m_server->world().data.value(QStringLiteral("business.orders")).toList().first().toMap().value(QStringLiteral("YW_STATUS")).toInt(), 9);
     r = m_client->exchange(buildRequestPacket(1, 196, R"({"orderId":"DD8","uploadFileId":1})", 32));
     QCOMPARE(r.first(), golden("11121314" "0000002b" "00000020" "00000000" "00000001" "000000c4" "0000000000000000" "00000001",
@@ -141,10 +141,28 @@ void tst_OrderRoad::demoRenderPushesOnceAllFilesPassed()
     QImage frame;
     QVERIFY(frame.loadFromData(DemoRender::framePicture(QStringLiteral("DD5000")), "PNG"));
     QCOMPARE(frame.size(), QSize(320, 180));
-    const QVariantMap order = m_server->world().data.value(QStringLiteral("business.orders")).toList().first().toMap();
-    QCOMPARE(order.value(QStringLiteral("YW_STATUS")).toInt(), int(proto::orderStatus::kRendering));
+    // The order ends rendered: every frame done and charged, none downloaded yet.
+    const auto demoOrder = [this] { return m_server->world().data.value(QStringLiteral("business.orders")).toList().first().toMap(); };
+    QVariantMap order = demoOrder();
+    QCOMPARE(order.value(QStringLiteral("YW_STATUS")).toInt(), int(proto::orderStatus::kRendered));
+    QCOMPARE(order.value(QStringLiteral("RENDER_STATUS_TEXT")).toString(), QStringLiteral("渲染完成"));
+    QCOMPARE(order.value(QStringLiteral("onlineStage")).toInt(), 7);
+    QCOMPARE(order.value(QStringLiteral("TOTAL_FRAME")).toInt(), 1);
     QCOMPARE(order.value(QStringLiteral("SUCCESS_FRAME")).toInt(), 1);
+    QCOMPARE(order.value(QStringLiteral("FAILURE_FRAME")).toInt(), 0);
+    QCOMPARE(order.value(QStringLiteral("RENDERING_FRAME")).toInt(), 0);
     QCOMPARE(order.value(QStringLiteral("UNTREATED_FRAME")).toInt(), 0);
+    QCOMPARE(order.value(QStringLiteral("CANCEL_FRAME")).toInt(), 0);
+    QCOMPARE(order.value(QStringLiteral("NATURE_MONEY")).toDouble(), DemoRender::kFramePrice);
+    QCOMPARE(order.value(QStringLiteral("DOWNLOADED_TASK_SIZE")).toInt(), 0);
+
+    // Its frame reported downloaded counts once, however often it is reported; other files not.
+    emit store.downloadReported(77);
+    emit store.downloadReported(resultId);
+    emit store.downloadReported(resultId);
+    order = demoOrder();
+    QCOMPARE(order.value(QStringLiteral("DOWNLOADED_TASK_SIZE")).toInt(), 1);
+    QCOMPARE(order.value(QStringLiteral("YW_STATUS")).toInt(), int(proto::orderStatus::kRendered));
 }
 
 void tst_OrderRoad::orderPage()
@@ -156,7 +174,7 @@ void tst_OrderRoad::orderPage()
     m_server->world().data.insert(QStringLiteral("orders.clock"), qint64(1700000000123LL));
     const QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 0, R"({"targetId":"-1","page":2,"pageSize":2})", 51));
     QCOMPARE(r.first(), golden("11121314" "0000005c" "00000033" "00000000" "00000001" "00000000" "0000018bcfe5687b" "00000000",
-                               R"({"targetId":"-1","page":2,"total":3,"rows":[{"TRANS_ID":"DD3"}]})"));
+                               R"({"page":2,"rows":[{"TRANS_ID":"DD3"}],"targetId":"-1","total":3})"));
 }
 
 void tst_OrderRoad::cancel()
@@ -165,11 +183,11 @@ void tst_OrderRoad::cancel()
                                   QVariantList{QVariantMap{{QStringLiteral("TRANS_ID"), QStringLiteral("DD4")}}});
     QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 2, R"({"trans_id":"DD4","targetId":"-1"})", 61));
     QCOMPARE(r.first(), golden("11121314" "00000096" "0000003d" "00000000" "00000001" "00000002" "0000000000000000" "00000000",
-                               "{\"status\":\"00\",\"orderNum\":\"DD4\",\"reasonRows\":[{\"id\":1,\"reason\":\"\xe4\xb8\x8d\xe6\x83\xb3\xe6\xb8\xb2\xe6\x9f\x93\xe4\xba\x86\"},"
-                               "{\"id\":2,\"reason\":\"\xe5\x8f\x82\xe6\x95\xb0\xe8\xae\xbe\xe7\xbd\xae\xe9\x94\x99\xe8\xaf\xaf\"}]}"));
+                               "{\"orderNum\":\"DD4\",\"reasonRows\":[{\"id\":1,\"reason\":\"\xe4\xb8\x8d\xe6\x83\xb3\xe6\xb8\xb2\xe6\x9f\x93\xe4\xba\x86\"},"
+                               "{\"id\":2,\"reason\":\"\xe5\x8f\x82\xe6\x95\xb0\xe8\xae\xbe\xe7\xbd\xae\xe9\x94\x99\xe8\xaf\xaf\"}],\"status\":\"00\"}"));
     r = m_client->exchange(buildRequestPacket(1, 2, R"({"trans_id":"DD9"})", 62));
     QCOMPARE(r.first(), golden("11121314" "00000046" "0000003e" "00000000" "00000001" "00000002" "0000000000000000" "00000000",
-                               "{\"status\":\"01\",\"detail\":\"\xe8\xae\xa2\xe5\x8d\x95\xe4\xb8\x8d\xe5\xad\x98\xe5\x9c\xa8\"}"));
+                               "{\"detail\":\"\xe8\xae\xa2\xe5\x8d\x95\xe4\xb8\x8d\xe5\xad\x98\xe5\x9c\xa8\",\"status\":\"01\"}"));
 }
 
 QTEST_MAIN(tst_OrderRoad)

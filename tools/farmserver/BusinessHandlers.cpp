@@ -6,6 +6,7 @@
 #include "OrderRoadHandlers.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -566,6 +567,38 @@ void seedDemoWorld(FarmServer &server)
         file.insert(key("farmID"), 1);
         d.insert(key("business.disk"), QVariantList{folder, file});
     }
+}
+
+void seedDemoHistory(FarmServer &server, const QDateTime &now, int count)
+{
+    static const char *const names[] = {"客厅效果图", "卧室夜景", "厨房日景", "书房全景", "餐厅效果图", "办公大堂", "酒店客房", "庭院鸟瞰"};
+    static const int statuses[] = {proto::orderStatus::kRendered, proto::orderStatus::kRendered, proto::orderStatus::kCancelled,
+                                   proto::orderStatus::kRendered, proto::orderStatus::kAbnormal, proto::orderStatus::kRendered,
+                                   proto::orderStatus::kQueued};
+    QVariantList orders = listOf(server, "business.orders");
+    for (int i = 0; i < count; ++i) {
+        const QDateTime created = now.addSecs(-qint64(i + 1) * 9 * 3600 - i * 137);
+        const QString transId = QStringLiteral("DD%1%2").arg(created.toString(QStringLiteral("yyyyMMdd"))).arg(100 + i);
+        const int status = statuses[i % int(sizeof statuses / sizeof *statuses)];
+        QVariantMap row = order(transId, QStringLiteral("%1 %2").arg(key(names[i % 8])).arg(i + 1), status);
+        const int frames = 10 + (i * 7) % 40;
+        const bool rendered = status == proto::orderStatus::kRendered;
+        row.insert(key("CREATE_TIME"), created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        row.insert(key("TOTAL_FRAME"), frames);
+        row.insert(key("SUCCESS_FRAME"), rendered ? frames : 0);
+        row.insert(key("FAILURE_FRAME"), status == proto::orderStatus::kAbnormal ? frames : 0);
+        row.insert(key("CANCEL_FRAME"), status == proto::orderStatus::kCancelled ? frames : 0);
+        row.insert(key("RENDERING_FRAME"), 0);
+        row.insert(key("UNTREATED_FRAME"), status == proto::orderStatus::kQueued ? frames : 0);
+        row.insert(key("DOWNLOADED_TASK_SIZE"), rendered && i % 3 ? frames : 0);
+        row.insert(key("NATURE_MONEY"), rendered ? frames * 0.5 + (i % 5) * 1.25 : 0.0);
+        row.insert(key("RENDER_STATUS_TEXT"), rendered ? key("渲染完成")
+                                              : status == proto::orderStatus::kCancelled ? key("已取消")
+                                              : status == proto::orderStatus::kAbnormal  ? key("任务异常")
+                                                                                         : key("排队中"));
+        orders.append(row);
+    }
+    data(server).insert(key("business.orders"), orders);
 }
 
 } // namespace farmbusiness

@@ -20,6 +20,8 @@
 
 #include <QtGlobal>
 
+class QDateTime;
+
 class FarmServer;
 class FarmCluster;
 
@@ -34,6 +36,9 @@ namespace farmbusiness {
 // Puts the demo orders, sub-jobs, projects, messages and announcements into the world when they
 // are missing (installBusinessHandlers calls it).
 void seedDemoWorld(FarmServer &server);
+// Adds count older orders (rendered, cancelled, failed, queued, over the weeks before now) after
+// the demo orders, so a person trying the client has a list to sort, filter and page through.
+void seedDemoHistory(FarmServer &server, const QDateTime &now, int count);
 
 // Demo values tests can rely on.
 extern const char *const kDemoOrder;         // an online order with sub-jobs

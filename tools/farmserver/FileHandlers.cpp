@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCheckOnline = proto::upload::kCheck.cmd, kCheckProject = proto::upload::kCheckOffline.cmd;
@@ -366,6 +368,31 @@ void FarmFileStore::onCancel(FarmSession &session, const ReceivedFrame &req)
 void FarmFileStore::addDownloadFile(qint64 fileId, const QString &diskPath, const QByteArray &hash)
 {
     m_downloadFiles.insert(fileId, DownloadFile{diskPath, hash.isEmpty() ? sha1OfFile(diskPath) : hash});
+}
+
+QList<QPair<qint64, int>> FarmFileStore::completeUploads() const
+{
+    QSet<qint64> keys = m_knownUploads;
+    for (const Upload *u : m_uploads) {
+        if (u->checkState == (u->kind == 0 ? proto::state::kCheckPassed : proto::state::kCheckPassedOffline))
+            keys.insert(key(u->fileId, u->kind));
+    }
+    QList<qint64> sorted = keys.values();
+    std::sort(sorted.begin(), sorted.end());
+    QList<QPair<qint64, int>> out;
+    for (qint64 k : sorted)
+        out.append(qMakePair(k / 2, int(k % 2)));
+    return out;
+}
+
+QList<QPair<qint64, QString>> FarmFileStore::offeredFiles() const
+{
+    QList<qint64> ids = m_downloadFiles.keys();
+    std::sort(ids.begin(), ids.end());
+    QList<QPair<qint64, QString>> out;
+    for (qint64 id : ids)
+        out.append(qMakePair(id, m_downloadFiles.value(id).path));
+    return out;
 }
 
 void FarmFileStore::addDownloadFolder(qint64 folderId, const QList<QPair<qint64, QString>> &entries)

@@ -103,6 +103,12 @@ public:
     QList<qint64> dataRequestStarts(qint64 fileId) const;
     QList<qint64> successReports() const { return m_successReports; }
 
+    // --- what the farm keeps across restarts ---------------------------------------------------
+    // Uploads held whole (known or passed their check), as (fileId, kind).
+    QList<QPair<qint64, int>> completeUploads() const;
+    // Files offered for download, as (fileId, path on disk).
+    QList<QPair<qint64, QString>> offeredFiles() const;
+
     // --- installing ----------------------------------------------------------------------------
     void install(FarmServer &server);   // by the server's role: WebDisk, Upload or Download
 

@@ -68,15 +68,38 @@ QStringList uploadRowsOf(FarmServer &server, const QString &transId)
     return world(server).value(key("orders.uploadRows")).toMap().value(transId).toStringList();
 }
 
-QString orderOfUploadRow(FarmServer &server, qint64 fileId)
+namespace {
+
+QString orderHolding(FarmServer &server, const char *listKey, qint64 fileId)
 {
     const QString id = QString::number(fileId);
-    const QVariantMap rows = world(server).value(key("orders.uploadRows")).toMap();
+    const QVariantMap rows = world(server).value(key(listKey)).toMap();
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         if (it.value().toStringList().contains(id))
             return it.key();
     }
     return QString();
+}
+
+} // namespace
+
+QString orderOfUploadRow(FarmServer &server, qint64 fileId)
+{
+    return orderHolding(server, "orders.uploadRows", fileId);
+}
+
+void addResultFile(FarmServer &server, const QString &transId, qint64 fileId)
+{
+    QVariantMap results = world(server).value(key("orders.results")).toMap();
+    QStringList ids = results.value(transId).toStringList();
+    ids.append(QString::number(fileId));
+    results.insert(transId, ids);
+    world(server).insert(key("orders.results"), results);
+}
+
+QString orderOfResultFile(FarmServer &server, qint64 fileId)
+{
+    return orderHolding(server, "orders.results", fileId);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 //   "orders.extraRows"      QStringList of paths 1/1 adds to the job's own rows (a file the farm
 //                           found referenced that the job did not send)
 //   "orders.uploadRows"     QVariantMap: order number -> QStringList of the ids of its 1/1 rows
+//   "orders.results"        QVariantMap: order number -> QStringList of the ids of its result files
 
 #include "JsonShape.h"
 
@@ -47,6 +48,9 @@ void setOrderStatus(FarmServer &server, const QString &transId, int status, bool
 // The ids of the upload rows 1/1 gave an order, and the order an upload row belongs to ("" if none).
 QStringList uploadRowsOf(FarmServer &server, const QString &transId);
 QString orderOfUploadRow(FarmServer &server, qint64 fileId);
+// A result file of an order, and the order a result file belongs to ("" if none).
+void addResultFile(FarmServer &server, const QString &transId, qint64 fileId);
+QString orderOfResultFile(FarmServer &server, qint64 fileId);
 
 // Installs the handlers on a business server (other roles are left alone).
 void installOrderRoadHandlers(FarmServer &server);
