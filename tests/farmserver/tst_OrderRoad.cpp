@@ -30,6 +30,7 @@ private slots:
     void missingFile();
     void resultPushAndAnswer();
     void demoRenderPushesOnceAllFilesPassed();
+    void demoRenderGoesOnAfterARestart();
     void orderPage();
     void cancel();
 
@@ -43,6 +44,8 @@ void tst_OrderRoad::init()
 {
     m_server = new FarmServer(FarmRole::Business);
     farmorder::installOrderRoadHandlers(*m_server);
+    // New orders are numbered by the farm's day.
+    m_server->world().data.insert(QStringLiteral("orders.clock"), QDateTime(QDate(2026, 12, 16), QTime(12, 0)).toMSecsSinceEpoch());
     QVERIFY(m_server->listen(0));
     m_client = new RawFrameClient;
     QVERIFY(m_client->connectTo(m_server->serverPort()));
@@ -59,8 +62,8 @@ void tst_OrderRoad::createAnswersWithTheJobsFiles()
     const QByteArray job = R"({"name":"a","commitpath":{"renderfiles":"C:\\temp\\a_1\\a.max","externalfiles":[{"path":"","file":"C:\\temp\\a_1\\t.jpg"}]}})";
     const QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 1, job, 11));
     QCOMPARE(r.size(), 1);
-    const char body[] = R"({"rows":[{"farmID":1,"id":5001,"path":"C:\\temp\\a_1\\a.max"},{"farmID":1,"id":5002,"path":"C:\\temp\\a_1\\t.jpg"}],"status":"00","trans_id":"DD5000"})";
-    QCOMPARE(r.first(), golden("11121314" "000000b2" "0000000b" "00000000" "00000001" "00000001" "0000000000000000" "00000000", body));
+    const char body[] = R"({"rows":[{"farmID":1,"id":5001,"path":"C:\\temp\\a_1\\a.max"},{"farmID":1,"id":5002,"path":"C:\\temp\\a_1\\t.jpg"}],"status":"00","trans_id":"DD202612165000"})";
+    QCOMPARE(r.first(), golden("11121314" "000000ba" "0000000b" "00000000" "00000001" "00000001" "0000000000000000" "00000000", body));
     // A job that names no file makes no order.
     const QList<QByteArray> none = m_client->exchange(buildRequestPacket(1, 1, "{}", 12));
     QCOMPARE(none.first(), golden("11121314" "00000028" "0000000c" "00000000" "00000001" "00000001" "0000000000000000" "00000001",
@@ -111,9 +114,9 @@ void tst_OrderRoad::demoRenderPushesOnceAllFilesPassed()
     FarmFileStore store(folder.path());
     DemoRender render(*m_server, store, folder.path(), 0);
     const QByteArray job = R"({"name":"a","commitpath":{"renderfiles":"C:\\temp\\a_1\\a.max","externalfiles":[{"path":"","file":"C:\\temp\\a_1\\t.jpg"}]}})";
-    QCOMPARE(m_client->exchange(buildRequestPacket(1, 1, job, 11)).size(), 1);   // DD5000, rows 5001 and 5002
-    QCOMPARE(farmorder::uploadRowsOf(*m_server, QStringLiteral("DD5000")), (QStringList{QStringLiteral("5001"), QStringLiteral("5002")}));
-    QCOMPARE(farmorder::orderOfUploadRow(*m_server, 5002), QStringLiteral("DD5000"));
+    QCOMPARE(m_client->exchange(buildRequestPacket(1, 1, job, 11)).size(), 1);   // DD202612165000, rows 5001 and 5002
+    QCOMPARE(farmorder::uploadRowsOf(*m_server, QStringLiteral("DD202612165000")), (QStringList{QStringLiteral("5001"), QStringLiteral("5002")}));
+    QCOMPARE(farmorder::orderOfUploadRow(*m_server, 5002), QStringLiteral("DD202612165000"));
     QCOMPARE(farmorder::orderOfUploadRow(*m_server, 77), QString());
 
     // One file in, one failed, a project upload of the same id and an unknown file: no render yet.
@@ -134,12 +137,12 @@ void tst_OrderRoad::demoRenderPushesOnceAllFilesPassed()
     QCOMPARE(body.value(QStringLiteral("farmID")).toInt(), 1);
     const QJsonArray rows = body.value(QStringLiteral("rows")).toArray();
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().toObject().value(QStringLiteral("path")).toString(), QStringLiteral("DD5000/0001.png"));
+    QCOMPARE(rows.first().toObject().value(QStringLiteral("path")).toString(), QStringLiteral("DD202612165000/0001.png"));
     const qint64 resultId = qint64(rows.first().toObject().value(QStringLiteral("id")).toDouble());
     QCOMPARE(resultId, qint64(5003));
     QVERIFY(QFileInfo(folder.path() + QStringLiteral("/rendered/5003.png")).size() > 0);
     QImage frame;
-    QVERIFY(frame.loadFromData(DemoRender::framePicture(QStringLiteral("DD5000")), "PNG"));
+    QVERIFY(frame.loadFromData(DemoRender::framePicture(QStringLiteral("DD202612165000")), "PNG"));
     QCOMPARE(frame.size(), QSize(320, 180));
     // The order ends rendered: every frame done and charged, none downloaded yet.
     const auto demoOrder = [this] { return m_server->world().data.value(QStringLiteral("business.orders")).toList().first().toMap(); };
@@ -163,6 +166,36 @@ void tst_OrderRoad::demoRenderPushesOnceAllFilesPassed()
     order = demoOrder();
     QCOMPARE(order.value(QStringLiteral("DOWNLOADED_TASK_SIZE")).toInt(), 1);
     QCOMPARE(order.value(QStringLiteral("YW_STATUS")).toInt(), int(proto::orderStatus::kRendered));
+}
+
+// A farm started again over its kept state: an order left rendering renders, and a file held whole
+// before counts as passed.
+void tst_OrderRoad::demoRenderGoesOnAfterARestart()
+{
+    QVariantMap rendering{{QStringLiteral("TRANS_ID"), QStringLiteral("DD1")}, {QStringLiteral("TOTAL_FRAME"), 1}};
+    setOrderState(rendering, proto::orderStatus::kRendering);
+    QVariantMap waiting{{QStringLiteral("TRANS_ID"), QStringLiteral("DD2")}, {QStringLiteral("TOTAL_FRAME"), 1}};
+    setOrderState(waiting, proto::orderStatus::kUploading);
+    m_server->world().data.insert(QStringLiteral("business.orders"), QVariantList{rendering, waiting});
+    m_server->world().data.insert(QStringLiteral("orders.uploadRows"),
+                                  QVariantMap{{QStringLiteral("DD1"), QStringList{QStringLiteral("11")}},
+                                              {QStringLiteral("DD2"), QStringList{QStringLiteral("21"), QStringLiteral("22")}}});
+    QTemporaryDir folder;
+    FarmFileStore store(folder.path());
+    store.addKnownUpload(21, 0);
+    QVERIFY(QTest::qWaitFor([this] { return !m_server->sessions().isEmpty(); }, 5000));
+    DemoRender render(*m_server, store, folder.path(), 0);
+    QList<QByteArray> pushed = m_client->exchange(QByteArray(), 1, 5000);
+    QCOMPARE(pushed.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(pushed.first().mid(36)).object().value(QStringLiteral("rows")).toArray().first().toObject()
+                 .value(QStringLiteral("path")).toString(), QStringLiteral("DD1/0001.png"));
+    emit store.uploadChecked(22, 0, proto::state::kCheckPassed);
+    pushed = m_client->exchange(QByteArray(), 1, 5000);
+    QCOMPARE(pushed.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(pushed.first().mid(36)).object().value(QStringLiteral("rows")).toArray().first().toObject()
+                 .value(QStringLiteral("path")).toString(), QStringLiteral("DD2/0001.png"));
+    for (const QVariant &row : m_server->world().data.value(QStringLiteral("business.orders")).toList())
+        QCOMPARE(row.toMap().value(QStringLiteral("YW_STATUS")).toInt(), int(proto::orderStatus::kRendered));
 }
 
 void tst_OrderRoad::orderPage()

@@ -16,6 +16,12 @@ DemoRender::DemoRender(FarmServer &business, FarmFileStore &store, const QString
 {
     connect(&m_store, &FarmFileStore::uploadChecked, this, &DemoRender::onChecked);
     connect(&m_store, &FarmFileStore::downloadReported, this, &DemoRender::onDownloaded);
+    // Files the farm held whole before a restart count as passed: the order's last file still
+    // starts it.
+    for (const auto &upload : m_store.completeUploads()) {
+        if (upload.second == 0)
+            m_passed.insert(QString::number(upload.first));
+    }
     // An order that was rendering when the farm last stopped renders again, rather than forever.
     for (const QVariant &entry : m_business.world().data.value(QStringLiteral("business.orders")).toList()) {
         const QVariantMap row = entry.toMap();

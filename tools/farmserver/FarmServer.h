@@ -7,9 +7,10 @@
 //   FarmServer server(FarmRole::Business);           // or Upload / Download / WebDisk
 //   server.listen(0);                                // 127.0.0.1 only; 0 = any free port
 //   server.serverPort();
-//   server.setHandler(255, 1, [](FarmSession &s, const ReceivedFrame &req) {
-//       s.replyJson(req, 0, QJsonObject{{"nickname", "demo"}});
+//   server.install(proto::user::kLogin, [](FarmSession &s, const ReceivedFrame &req) {
+//       farmreply::reply(s, req, 0, QVariantMap{{"nickname", "demo"}});   // FarmReply.h
 //   });
+//   server.setHandler(proto::user::kLogin, ...);     // a test's script over an installed handler
 //
 // Every frame a client sends is cut with the client's own frame cutter, its request header read
 // with the client's own header code and its check value recomputed; every frame is recorded

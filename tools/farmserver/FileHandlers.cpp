@@ -1,5 +1,6 @@
 #include "FileHandlers.h"
 
+#include "CompactJson.h"
 #include "FarmCluster.h"
 #include "FarmSession.h"
 #include "FarmZipReader.h"
@@ -455,7 +456,8 @@ void FarmFileStore::onFolderAsk(FarmSession &session, const ReceivedFrame &req, 
                                 {QStringLiteral("size"), QFileInfo(file.path).size()},
                                 {QStringLiteral("path"), entry.second}});
     }
-    session.reply(req.sn, proto::download::kModule, req.cmd, offline ? proto::state::kFolderAskOkOffline : proto::state::kFolderAskOk, QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    session.reply(req.sn, proto::download::kModule, req.cmd, offline ? proto::state::kFolderAskOkOffline : proto::state::kFolderAskOk,
+                  CompactJson::write(rows.toVariantList()));
 }
 
 void FarmFileStore::onDataRequest(FarmSession &session, const ReceivedFrame &req, int offline)

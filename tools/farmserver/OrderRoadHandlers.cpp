@@ -181,7 +181,9 @@ void handleCreate(FarmSession &s, const ReceivedFrame &req)
         farmreply::reply(s, req, 1, QVariantMap{{key("status"), 3}});
         return;
     }
-    const QString transId = QStringLiteral("DD%1").arg(nextId(server));
+    // Numbered by day, as the farm's own order numbers are, so the newest sort first by number.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(farmreply::farmClock(server));
+    const QString transId = QStringLiteral("DD%1%2").arg(now.toString(key("yyyyMMdd"))).arg(nextId(server));
     files += world(server).value(key("orders.extraRows")).toStringList();
     QVariantList rows;
     QStringList ids;
@@ -195,8 +197,7 @@ void handleCreate(FarmSession &s, const ReceivedFrame &req)
     world(server).insert(key("orders.uploadRows"), uploadRows);
     QVariantList list = orders(server);
     const QString name = jobMember(req.body, members, "name").toString();
-    const QString created = QDateTime::fromMSecsSinceEpoch(farmreply::farmClock(server)).toString(key("yyyy-MM-dd hh:mm:ss"));
-    list.prepend(orderRow(transId, name.isEmpty() ? key("插件订单") : name, created));
+    list.prepend(orderRow(transId, name.isEmpty() ? key("插件订单") : name, now.toString(key("yyyy-MM-dd hh:mm:ss"))));
     world(server).insert(key("business.orders"), list);
     farmreply::reply(s, req, 0, QVariantMap{{key("status"), key("00")}, {key("trans_id"), transId}, {key("rows"), rows}});
 }
