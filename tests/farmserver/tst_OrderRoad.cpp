@@ -62,8 +62,8 @@ void tst_OrderRoad::createAnswersWithTheJobsFiles()
     const QByteArray job = R"({"name":"a","commitpath":{"renderfiles":"C:\\temp\\a_1\\a.max","externalfiles":[{"path":"","file":"C:\\temp\\a_1\\t.jpg"}]}})";
     const QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 1, job, 11));
     QCOMPARE(r.size(), 1);
-    const char body[] = R"({"rows":[{"farmID":1,"id":5001,"path":"C:\\temp\\a_1\\a.max"},{"farmID":1,"id":5002,"path":"C:\\temp\\a_1\\t.jpg"}],"status":"00","trans_id":"DD202612165000"})";
-    QCOMPARE(r.first(), golden("11121314" "000000ba" "0000000b" "00000000" "00000001" "00000001" "0000000000000000" "00000000", body));
+    const char body[] = R"({"rows":[{"farmID":1,"id":5000,"path":"C:\\temp\\a_1\\a.max"},{"farmID":1,"id":5001,"path":"C:\\temp\\a_1\\t.jpg"}],"status":"00","trans_id":"DD20261216001"})";
+    QCOMPARE(r.first(), golden("11121314" "000000b9" "0000000b" "00000000" "00000001" "00000001" "0000000000000000" "00000000", body));
     // A job that names no file makes no order.
     const QList<QByteArray> none = m_client->exchange(buildRequestPacket(1, 1, "{}", 12));
     QCOMPARE(none.first(), golden("11121314" "00000028" "0000000c" "00000000" "00000001" "00000001" "0000000000000000" "00000001",
@@ -114,21 +114,21 @@ void tst_OrderRoad::demoRenderPushesOnceAllFilesPassed()
     FarmFileStore store(folder.path());
     DemoRender render(*m_server, store, folder.path(), 0);
     const QByteArray job = R"({"name":"a","commitpath":{"renderfiles":"C:\\temp\\a_1\\a.max","externalfiles":[{"path":"","file":"C:\\temp\\a_1\\t.jpg"}]}})";
-    QCOMPARE(m_client->exchange(buildRequestPacket(1, 1, job, 11)).size(), 1);   // DD202612165000, rows 5001 and 5002
-    QCOMPARE(farmorder::uploadRowsOf(*m_server, QStringLiteral("DD202612165000")), (QStringList{QStringLiteral("5001"), QStringLiteral("5002")}));
-    QCOMPARE(farmorder::orderOfUploadRow(*m_server, 5002), QStringLiteral("DD202612165000"));
+    QCOMPARE(m_client->exchange(buildRequestPacket(1, 1, job, 11)).size(), 1);   // DD20261216001, rows 5000 and 5001
+    QCOMPARE(farmorder::uploadRowsOf(*m_server, QStringLiteral("DD20261216001")), (QStringList{QStringLiteral("5000"), QStringLiteral("5001")}));
+    QCOMPARE(farmorder::orderOfUploadRow(*m_server, 5001), QStringLiteral("DD20261216001"));
     QCOMPARE(farmorder::orderOfUploadRow(*m_server, 77), QString());
 
     // One file in, one failed, a project upload of the same id and an unknown file: no render yet.
-    emit store.uploadChecked(5001, 0, proto::state::kCheckPassed);
-    emit store.uploadChecked(5002, 0, proto::state::kCheckFailed);
-    emit store.uploadChecked(5002, 1, proto::state::kCheckPassedOffline);
+    emit store.uploadChecked(5000, 0, proto::state::kCheckPassed);
+    emit store.uploadChecked(5001, 0, proto::state::kCheckFailed);
+    emit store.uploadChecked(5001, 1, proto::state::kCheckPassedOffline);
     emit store.uploadChecked(77, 0, proto::state::kCheckPassed);
     QCOMPARE(m_client->exchange(QByteArray(), 1, 300).size(), 0);
 
     // The last file in: the order renders and its frame is offered and pushed, once.
-    emit store.uploadChecked(5002, 0, proto::state::kCheckPassed);
-    emit store.uploadChecked(5002, 0, proto::state::kCheckPassed);
+    emit store.uploadChecked(5001, 0, proto::state::kCheckPassed);
+    emit store.uploadChecked(5001, 0, proto::state::kCheckPassed);
     const QList<QByteArray> pushed = m_client->exchange(QByteArray(), 2, 1000);
     QCOMPARE(pushed.size(), 1);
     // sn 0, type 0, module 1, command 100, value 0, state 0
@@ -137,12 +137,12 @@ void tst_OrderRoad::demoRenderPushesOnceAllFilesPassed()
     QCOMPARE(body.value(QStringLiteral("farmID")).toInt(), 1);
     const QJsonArray rows = body.value(QStringLiteral("rows")).toArray();
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().toObject().value(QStringLiteral("path")).toString(), QStringLiteral("DD202612165000/0001.png"));
+    QCOMPARE(rows.first().toObject().value(QStringLiteral("path")).toString(), QStringLiteral("DD20261216001/0001.png"));
     const qint64 resultId = qint64(rows.first().toObject().value(QStringLiteral("id")).toDouble());
-    QCOMPARE(resultId, qint64(5003));
-    QVERIFY(QFileInfo(folder.path() + QStringLiteral("/rendered/5003.png")).size() > 0);
+    QCOMPARE(resultId, qint64(5002));
+    QVERIFY(QFileInfo(folder.path() + QStringLiteral("/rendered/5002.png")).size() > 0);
     QImage frame;
-    QVERIFY(frame.loadFromData(DemoRender::framePicture(QStringLiteral("DD202612165000")), "PNG"));
+    QVERIFY(frame.loadFromData(DemoRender::framePicture(QStringLiteral("DD20261216001")), "PNG"));
     QCOMPARE(frame.size(), QSize(320, 180));
     // The order ends rendered: every frame done and charged, none downloaded yet.
     const auto demoOrder = [this] { return m_server->world().data.value(QStringLiteral("business.orders")).toList().first().toMap(); };

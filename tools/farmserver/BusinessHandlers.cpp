@@ -578,7 +578,8 @@ void seedDemoHistory(FarmServer &server, const QDateTime &now, int count)
     QVariantList orders = listOf(server, "business.orders");
     for (int i = 0; i < count; ++i) {
         const QDateTime created = now.addSecs(-qint64(i + 1) * 9 * 3600 - i * 137);
-        const QString transId = QStringLiteral("DD%1%2").arg(created.toString(QStringLiteral("yyyyMMdd"))).arg(100 + i);
+        // Older orders have lower numbers, as a farm hands them out.
+        const QString transId = QStringLiteral("DD%1%2").arg(created.toString(QStringLiteral("yyyyMMdd"))).arg(100 + count - i);
         const int status = statuses[i % int(sizeof statuses / sizeof *statuses)];
         QVariantMap row = order(transId, QStringLiteral("%1 %2").arg(key(names[i % 8])).arg(i + 1), status);
         const int frames = 10 + (i * 7) % 40;

@@ -181,9 +181,15 @@ void handleCreate(FarmSession &s, const ReceivedFrame &req)
         farmreply::reply(s, req, 1, QVariantMap{{key("status"), 3}});
         return;
     }
-    // Numbered by day, as the farm's own order numbers are, so the newest sort first by number.
+    // Numbered by day, as the farm's own order numbers are (DD, the date, the day's count), so
+    // the newest sort first by number.
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(farmreply::farmClock(server));
-    const QString transId = QStringLiteral("DD%1%2").arg(now.toString(key("yyyyMMdd"))).arg(nextId(server));
+    const QString day = now.toString(key("yyyyMMdd"));
+    QVariantMap counts = world(server).value(key("orders.dayCounts")).toMap();
+    const int count = counts.value(day, 0).toInt() + 1;
+    counts.insert(day, count);
+    world(server).insert(key("orders.dayCounts"), counts);
+    const QString transId = QStringLiteral("DD%1%2").arg(day).arg(count, 3, 10, QLatin1Char('0'));
     files += world(server).value(key("orders.extraRows")).toStringList();
     QVariantList rows;
     QStringList ids;

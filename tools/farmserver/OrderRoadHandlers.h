@@ -17,6 +17,7 @@
 //   "orders.extraRows"      QStringList of paths 1/1 adds to the job's own rows (a file the farm
 //                           found referenced that the job did not send)
 //   "orders.uploadRows"     QVariantMap: order number -> QStringList of the ids of its 1/1 rows
+//   "orders.dayCounts"      QVariantMap: day (yyyyMMdd) -> orders numbered that day
 //   "orders.results"        QVariantMap: order number -> QStringList of the ids of its result files
 
 #include "JsonShape.h"
