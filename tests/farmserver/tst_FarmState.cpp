@@ -120,6 +120,7 @@ void tst_FarmState::ordersAndFilesKeptAcrossRestart()
         lastId = made.value(QStringLiteral("rows")).toArray().first().toObject().value(QStringLiteral("id")).toVariant().toLongLong();
         QVERIFY(!transId.isEmpty());
         farm.store->addKnownUpload(lastId, 0);
+        farm.cluster.world().data.insert(QStringLiteral("login.codes"), QStringList{QStringLiteral("code-1")});
         farm.store->addDownloadFile(Q_INT64_C(9007199254740993), frame);
         QVERIFY(farm.state->save());
     }
@@ -127,6 +128,7 @@ void tst_FarmState::ordersAndFilesKeptAcrossRestart()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
     QVERIFY(!bytes.contains(farmlogin::kDemoPassword));   // accounts stay out of the file
+    QCOMPARE(saved.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
     Farm again(folder.path());
     QVERIFY(again.state->load());
@@ -134,6 +136,8 @@ void tst_FarmState::ordersAndFilesKeptAcrossRestart()
     QCOMPARE(listed.size(), 3);   // the two demo orders and the new one
     QVERIFY(listed.contains(transId));
     QCOMPARE(again.store->completeUploads(), (QList<QPair<qint64, int>>{{lastId, 0}}));
+    // A client logged in before the restart brings its file links back with its code.
+    QCOMPARE(again.cluster.world().data.value(QStringLiteral("login.codes")).toStringList(), QStringList{QStringLiteral("code-1")});
     QCOMPARE(again.store->offeredFiles(), (QList<QPair<qint64, QString>>{{Q_INT64_C(9007199254740993), frame}}));
     // Ids go on where they stopped.
     const QJsonObject next = again.ask(proto::order::kCreate, R"({"commitpath":{"renderfiles":"C:\\temp\\b\\b.max"}})");

@@ -18,7 +18,10 @@ bool kept(const QString &worldKey)
 {
     if (worldKey == QLatin1String("orders.clock"))
         return false;
-    return worldKey.startsWith(QLatin1String("business.")) || worldKey.startsWith(QLatin1String("orders."));
+    // The login codes too: a client logged in before a restart brings its file links back with
+    // the code it was given.
+    return worldKey.startsWith(QLatin1String("business.")) || worldKey.startsWith(QLatin1String("orders."))
+           || worldKey == QLatin1String("login.codes");
 }
 
 constexpr int kVersion = 1;
@@ -131,7 +134,10 @@ bool FarmState::save()
         return true;
     QDir().mkpath(m_folder);
     QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // It holds the login codes: for its owner only.
+    if (file.open(QIODevice::WriteOnly))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!file.isOpen() || file.write(bytes) != bytes.size() || !file.commit()) {
         if (!m_failing)
             qWarning().noquote() << QStringLiteral("farmserver: cannot write the state file %1: %2; the last one stays")
                                         .arg(path(), file.errorString());

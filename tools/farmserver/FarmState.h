@@ -11,7 +11,8 @@
 //   state.startSaving(1000);          // written when it changed, checked once a second
 //
 // Kept: the world keys beginning with "business." or "orders." ("orders.clock" aside, a test's
-// clock). Never kept: ports, login codes and accounts (passwords stay out of the file).
+// clock) and the login codes handed out ("login.codes"; the file is readable by its owner only).
+// Never kept: ports and accounts (passwords stay out of the file).
 
 #include <QObject>
 #include <QString>

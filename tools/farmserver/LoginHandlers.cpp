@@ -24,6 +24,8 @@ using proto::state::kLinkLoginRefused;
 using farmreply::key;
 using farmreply::md5Hex;
 
+constexpr int kKeptCodes = 200;
+
 int linkTypeOf(FarmRole role)
 {
     switch (role) {
@@ -105,6 +107,9 @@ void handleLogin(FarmSession &session, const ReceivedFrame &req)
     const QString code = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QStringList codes = data.value(key("login.codes")).toStringList();
     codes.append(code);
+    // The codes of the latest logins stay good; older ones lapse.
+    while (codes.size() > kKeptCodes)
+        codes.removeFirst();
     data.insert(key("login.codes"), codes);
     session.state().insert(key("user"), user);
 
