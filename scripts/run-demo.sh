@@ -4,12 +4,27 @@
 # the program, and starts the client. The farm stops when the client ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+PORT="${KORVANE_DEMO_PORT:-9909}"
+# Every port the demo listens on: the farm's business server, its upload, download and web-disk
+# servers, its web side, and the plug-in's price server. One in use stops the demo here.
+PORTS=("$PORT" 9910 9911 9912 8080 8081)
+for p in "${PORTS[@]}"; do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+    echo "run-demo: port $p on 127.0.0.1 is taken; the demo needs ports ${PORTS[*]}." >&2
+    echo "run-demo: stop the program that uses it (ss -ltnp 'sport = :$p' names it) and start again." >&2
+    exit 1
+  fi
+done
+
 scripts/install-deps.sh
 scripts/build.sh
 
-PORT="${KORVANE_DEMO_PORT:-9909}"
+DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}"
+# The farm keeps its orders and files here from one run to the next.
+FARM_DATA="$DATA_HOME/halvorn/farm"
 # Orders from the plug-in "render" for five seconds once their files are in; the frame comes back.
-build/bin/farmserver --port "$PORT" --render 5000 &
+build/bin/farmserver --port "$PORT" --data "$FARM_DATA" --render 5000 &
 FARM_PID=$!
 # The price server the plug-in asks (its default 127.0.0.1:8081).
 build/bin/priceserver &
@@ -19,7 +34,6 @@ printf '{"IP":"127.0.0.1","PORT":"%s"}' "$PORT" > build/bin/IPAndPort.ini
 
 # The accelerator: Velocast, its GUI library and the default profile in the accelerator folder the
 # client starts it from, the driver file's version, and the fake driver daemon as the driver.
-DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}"
 ACC="$DATA_HOME/QzvAccelerator"
 mkdir -p "$ACC" "$DATA_HOME/halvorn/drives/C/Windows/System32/drivers"
 cp build/bin/Velocast build/bin/libBvlUI.so "$ACC/"
@@ -42,4 +56,9 @@ stop_demo() {
 }
 trap stop_demo EXIT
 sleep 1
+# A farm that could not start (a port taken meanwhile, an unwritable data folder) has said why.
+if ! kill -0 "$FARM_PID" 2>/dev/null || ! kill -0 "$PRICE_PID" 2>/dev/null; then
+  echo "run-demo: the local farm or the price server did not start (see the message above)." >&2
+  exit 1
+fi
 build/bin/Korvane notupdate "$@"

@@ -224,12 +224,14 @@ constexpr Module_c kAllModules[] = {
 };
 
 // An order's status in the business server's order rows ("YW_STATUS"): a new order waits for its
-// files, then renders; a cancelled one leaves the rendering queue; a missing file makes it abnormal.
+// files, then renders until its frames are done; a cancelled one leaves the rendering queue; a
+// missing file makes it abnormal.
 namespace orderStatus {
 constexpr int kWaitingUpload = 1;
 constexpr int kRendering = 2;
 constexpr int kUploading = 3;
 constexpr int kQueued = 4;
+constexpr int kRendered = 5;
 constexpr int kCancelled = 7;
 constexpr int kAbnormal = 9;
 // A sub-job's "status" once its frames are rendered.

@@ -1,10 +1,9 @@
 #include "BusinessHandlers.h"
 
-#include "CompactJson.h"
+#include "FarmReply.h"
 #include "FarmCluster.h"
 #include "FarmServer.h"
 #include "OrderRoadHandlers.h"
-#include "PackageHead.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -21,43 +20,29 @@ const qint64 kDemoBigSubJobId = Q_INT64_C(9007199254740993);
 
 namespace {
 
-using Handler = FarmServer::Handler;
-
-QString key(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-// ---- reply bodies --------------------------------------------------------------------------------
-// Written by the client's own compact writer from QVariant trees, so that 64-bit ids keep every
-// digit.
-
-using CompactJson::write;
+using farmreply::bodyOf;
+using farmreply::failed;
+using farmreply::key;
+using farmreply::listOf;
+using farmreply::ok;
+using farmreply::world;
+using farmorder::nextId;   // one id counter for the whole business server
 
 void replyMap(FarmSession &session, const ReceivedFrame &req, int state, const QVariantMap &body)
 {
-    session.reply(req.sn, req.module, req.cmd, state, write(body));
+    farmreply::reply(session, req, state, body);
 }
-
-// A body as the client wrote it, with its 64-bit numbers exact (toVariant keeps them).
-QVariantMap bodyOf(const ReceivedFrame &req)
-{
-    return QJsonDocument::fromJson(req.body).object().toVariantMap();
-}
-
-// ---- world -----------------------------------------------------------------------------------
 
 QVariantMap &data(FarmServer &server)
 {
-    return server.world().data;
+    return world(server);
 }
 
-QVariantList listOf(FarmServer &server, const char *name)
+// A list page of the usual request keys ("page", "pageSize"), in the stored order.
+QVariantMap page(const QVariantList &rows, const QVariantMap &body, const char *pageKey = "page", const char *sizeKey = "pageSize")
 {
-    return data(server).value(key(name)).toList();
+    return farmreply::page(rows, farmreply::pageQueryOf(body, pageKey, sizeKey));
 }
-
-using farmorder::nextId;   // one id counter for the whole business server
 
 QVariantMap order(const QString &transId, const QString &name, int status, const QString &project = QString())
 {
@@ -117,22 +102,7 @@ QVariantMap project(const QString &number, const QString &name, int renderType, 
     return row;
 }
 
-// ---- paging and lookups ------------------------------------------------------------------------
-
-QVariantMap page(const QVariantList &rows, int pageNo, int pageSize)
-{
-    QVariantMap body;
-    body.insert(key("targetId"), key("-1"));
-    body.insert(key("total"), rows.size());
-    const int p = pageNo > 0 ? pageNo : 1;
-    body.insert(key("page"), p);
-    if (pageSize <= 0) {
-        body.insert(key("rows"), rows);
-        return body;
-    }
-    body.insert(key("rows"), rows.mid((p - 1) * pageSize, pageSize));
-    return body;
-}
+// ---- lookups ----------------------------------------------------------------------------------
 
 QVariantMap findOrder(FarmServer &server, const QString &transId, bool projects = false)
 {
@@ -144,75 +114,18 @@ QVariantMap findOrder(FarmServer &server, const QString &transId, bool projects 
     return QVariantMap();
 }
 
-QVariantMap ok(const QString &detail = QString())
-{
-    QVariantMap body;
-    body.insert(key("status"), key("00"));
-    body.insert(key("detail"), detail);
-    return body;
-}
-
-QVariantMap failed(const QString &detail)
-{
-    QVariantMap body;
-    body.insert(key("status"), key("01"));
-    body.insert(key("detail"), detail);
-    return body;
-}
-
 // ---- online orders -----------------------------------------------------------------------------
 
-void handleOrderList(FarmSession &s, const ReceivedFrame &req)
-{
-    const QVariantMap body = bodyOf(req);
-    const QString search = body.value(key("trans_id")).toString();
-    QVariantList rows;
-    for (const QVariant &row : listOf(s.server(), "business.orders")) {
-        if (search.isEmpty() || row.toMap().value(key("TRANS_ID")).toString().contains(search))
-            rows.append(row);
-    }
-    replyMap(s, req, 0, page(rows, body.value(key("page")).toInt(), body.value(key("pageSize")).toInt()));
-}
-
-// The plug-in's job document: the farm answers with a new order number and one upload row per
-// file the document names (a "files" array of paths or of objects with "path").
-void handleCommitOrder(FarmSession &s, const ReceivedFrame &req)
-{
-    FarmServer &server = s.server();
-    const QVariantMap job = bodyOf(req);
-    const QString transId = QStringLiteral("DD%1").arg(nextId(server));
-    QVariantList rows;
-    for (const QVariant &file : job.value(key("files")).toList()) {
-        const QString path = file.type() == QVariant::Map ? file.toMap().value(key("path")).toString()
-                                                          : file.toString();
-        if (path.isEmpty())
-            continue;
-        QVariantMap row;
-        row.insert(key("id"), nextId(server));
-        row.insert(key("farmID"), 1);
-        row.insert(key("path"), path);
-        rows.append(row);
-    }
-    QVariantList orders = listOf(server, "business.orders");
-    orders.prepend(order(transId, job.value(key("name"), key("插件订单")).toString(), proto::orderStatus::kWaitingUpload));
-    data(server).insert(key("business.orders"), orders);
-
-    QVariantMap reply = ok();
-    reply.insert(key("trans_id"), transId);
-    reply.insert(key("rows"), rows);
-    replyMap(s, req, 0, reply);
-}
-
-void handleCancelOrder(FarmSession &s, const ReceivedFrame &req)
+// A project order's cancellation (the online one is the order road's).
+void handleCancelProjectOrder(FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
     const QString transId = body.value(key("trans_id")).toString();
-    const bool projects = req.module == 247;
-    if (findOrder(s.server(), transId, projects).isEmpty()) {
+    if (findOrder(s.server(), transId, true).isEmpty()) {
         replyMap(s, req, 0, failed(key("订单不存在")));
         return;
     }
-    farmorder::setOrderStatus(s.server(), transId, proto::orderStatus::kCancelled, projects);
+    farmorder::setOrderStatus(s.server(), transId, proto::orderStatus::kCancelled, true);
     QVariantMap reply = ok(key("订单已取消"));
     reply.insert(key("trans_id"), transId);
     replyMap(s, req, 0, reply);
@@ -226,16 +139,16 @@ QVariantList subJobsOf(FarmServer &server, const QString &transId)
 void handleSubJobList(FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
-    const QVariantList all = subJobsOf(s.server(), body.value(key("trans_id")).toString());
-    QVariantList rows;
-    const bool filtered = body.contains(key("status"));
-    for (const QVariant &row : all) {
-        if (!filtered || row.toMap().value(key("status")).toInt() == body.value(key("status")).toInt())
-            rows.append(row);
+    farmreply::PageQuery query = farmreply::pageQueryOf(body);
+    if (body.contains(key("status"))) {
+        const int status = body.value(key("status")).toInt();
+        query.keep = [status](const QVariantMap &row) { return row.value(key("status")).toInt() == status; };
     }
-    const int pageNo = body.value(key("page"), 1).toInt();
-    const int pageSize = body.value(key("pageSize"), 0).toInt();
-    replyMap(s, req, 0, page(rows, pageNo, pageSize));
+    if (body.contains(key("column"))) {
+        query.column = body.value(key("column")).toString();
+        query.descending = body.value(key("desc")).toString() == key("desc");
+    }
+    replyMap(s, req, 0, farmreply::page(subJobsOf(s.server(), body.value(key("trans_id")).toString()), query));
 }
 
 void handleCancelSubJob(FarmSession &s, const ReceivedFrame &req)
@@ -257,11 +170,11 @@ void handlePreview(FarmSession &s, const ReceivedFrame &req)
 }
 
 // Order detail and frame statistics share the command: the reply carries both.
-void handleOrderDetail(FarmSession &s, const ReceivedFrame &req)
+void replyOrderDetail(FarmSession &s, const ReceivedFrame &req, bool projects)
 {
     const QVariantMap body = bodyOf(req);
     const QString transId = body.value(key("trans_id")).toString();
-    const QVariantMap row = findOrder(s.server(), transId, req.module == 247);
+    const QVariantMap row = findOrder(s.server(), transId, projects);
     if (row.isEmpty()) {
         replyMap(s, req, 0, failed(key("订单不存在")));
         return;
@@ -279,6 +192,16 @@ void handleOrderDetail(FarmSession &s, const ReceivedFrame &req)
     scene.insert(key("CAMERS"), key("Camera001"));
     reply.insert(key("rows"), QVariantList{scene});
     replyMap(s, req, 0, reply);
+}
+
+void handleOrderDetail(FarmSession &s, const ReceivedFrame &req)
+{
+    replyOrderDetail(s, req, false);
+}
+
+void handleProjectOrderDetail(FarmSession &s, const ReceivedFrame &req)
+{
+    replyOrderDetail(s, req, true);
 }
 
 void handleTaskArrange(FarmSession &s, const ReceivedFrame &req)
@@ -306,10 +229,8 @@ void handleRenderingQueue(FarmSession &s, const ReceivedFrame &req)
         row.insert(key("create_pople"), key("演示用户"));
         rows.append(row);
     }
-    // The header's value carries the server's time, as the order pages do (world "orders.clock").
-    const qint64 stamp = data(s.server()).value(key("orders.clock"), QDateTime::currentMSecsSinceEpoch()).toLongLong();
-    s.reply(req.sn, req.module, req.cmd, 0, write(page(rows, body.value(key("page")).toInt(), body.value(key("pagesize")).toInt())),
-            stamp);
+    // The header's value carries the farm's time, as the order pages do.
+    farmreply::reply(s, req, 0, page(rows, body, "page", "pagesize"), farmreply::farmClock(s.server()));
 }
 
 void handleCancelCharge(FarmSession &s, const ReceivedFrame &req)
@@ -342,7 +263,7 @@ void handleDiskListing(FarmSession &s, const ReceivedFrame &req)
             continue;
         rows.append(e);
     }
-    QVariantMap reply = page(rows, body.value(key("pageNum")).toInt(), body.value(key("pageSize")).toInt());
+    QVariantMap reply = page(rows, body, "pageNum");
     reply.insert(key("capacity"), Q_INT64_C(10737418240));
     reply.insert(key("totalSize"), Q_INT64_C(1073741824));
     replyMap(s, req, 0, reply);
@@ -377,7 +298,7 @@ void handleProjectList(FarmSession &s, const ReceivedFrame &req)
             continue;
         rows.append(p);
     }
-    QVariantMap reply = page(rows, body.value(key("page"), 1).toInt(), body.value(key("pageSize"), 0).toInt());
+    QVariantMap reply = page(rows, body);
     reply.insert(key("runProjectNum"), running);
     reply.insert(key("stopProjectNum"), stopped);
     replyMap(s, req, 0, reply);
@@ -397,7 +318,7 @@ void handleProjectOrders(FarmSession &s, const ReceivedFrame &req)
             continue;
         rows.append(o);
     }
-    replyMap(s, req, 0, page(rows, body.value(key("page")).toInt(), body.value(key("pageSize")).toInt()));
+    replyMap(s, req, 0, page(rows, body));
 }
 
 void handleProjectDetail(FarmSession &s, const ReceivedFrame &req)
@@ -471,8 +392,7 @@ void handleRerenderQuery(FarmSession &s, const ReceivedFrame &req)
 void handleMessages(FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
-    QVariantMap reply = page(listOf(s.server(), "business.messages"), body.value(key("page")).toInt(),
-                             body.value(key("pageSize")).toInt());
+    QVariantMap reply = page(listOf(s.server(), "business.messages"), body);
     reply.insert(key("status"), body.value(key("status"), 0).toInt());
     replyMap(s, req, 0, reply);
 }
@@ -492,8 +412,7 @@ void handleDeleteMessages(FarmSession &s, const ReceivedFrame &req)
 void handleAnnouncements(FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
-    replyMap(s, req, 0, page(listOf(s.server(), "business.announcements"), body.value(key("page")).toInt(),
-                             body.value(key("pageSize")).toInt()));
+    replyMap(s, req, 0, page(listOf(s.server(), "business.announcements"), body));
 }
 
 void handleAccount(FarmSession &s, const ReceivedFrame &req)
@@ -526,13 +445,17 @@ void handleOfflinePackage(FarmSession &s, const ReceivedFrame &req)
     replyMap(s, req, 0, reply);
 }
 
-void handleClearDays(FarmSession &s, const ReceivedFrame &req)
+void handleAskClearDays(FarmSession &s, const ReceivedFrame &req)
 {
-    if (req.cmd == 40)
-        data(s.server()).insert(key("business.clearDays"), bodyOf(req).value(key("day")).toInt());
     QVariantMap reply = ok();
     reply.insert(key("day"), data(s.server()).value(key("business.clearDays"), 7).toInt());
     replyMap(s, req, 0, reply);
+}
+
+void handleSetClearDays(FarmSession &s, const ReceivedFrame &req)
+{
+    data(s.server()).insert(key("business.clearDays"), bodyOf(req).value(key("day")).toInt());
+    handleAskClearDays(s, req);
 }
 
 void handleSessionId(FarmSession &s, const ReceivedFrame &req)
@@ -561,12 +484,6 @@ void handleChargeLink(FarmSession &s, const ReceivedFrame &req)
     replyMap(s, req, 0, reply);
 }
 
-void setIfFree(FarmServer &server, const proto::Command_c &c, Handler handler)
-{
-    if (!server.hasHandler(c))
-        server.setHandler(c, std::move(handler));
-}
-
 } // namespace
 
 namespace farmbusiness {
@@ -578,7 +495,7 @@ void seedDemoWorld(FarmServer &server)
     const QString demoProject = QString::fromUtf8(kDemoProject);
     if (!d.contains(key("business.orders"))) {
         d.insert(key("business.orders"), QVariantList{order(demoOrder, key("客厅效果图"), proto::orderStatus::kRendering),
-                                                     order(key("DD20240228007"), key("卧室动画"), 4)});
+                                                     order(key("DD20240228007"), key("卧室动画"), proto::orderStatus::kQueued)});
     }
     if (!d.contains(key("business.subjobs"))) {
         QVariantMap map;
@@ -652,6 +569,39 @@ void seedDemoWorld(FarmServer &server)
     }
 }
 
+void seedDemoHistory(FarmServer &server, const QDateTime &now, int count)
+{
+    static const char *const names[] = {"客厅效果图", "卧室夜景", "厨房日景", "书房全景", "餐厅效果图", "办公大堂", "酒店客房", "庭院鸟瞰"};
+    static const int statuses[] = {proto::orderStatus::kRendered, proto::orderStatus::kRendered, proto::orderStatus::kCancelled,
+                                   proto::orderStatus::kRendered, proto::orderStatus::kAbnormal, proto::orderStatus::kRendered,
+                                   proto::orderStatus::kQueued};
+    QVariantList orders = listOf(server, "business.orders");
+    for (int i = 0; i < count; ++i) {
+        const QDateTime created = now.addSecs(-qint64(i + 1) * 9 * 3600 - i * 137);
+        // Older orders have lower numbers, as a farm hands them out.
+        const QString transId = QStringLiteral("DD%1%2").arg(created.toString(QStringLiteral("yyyyMMdd"))).arg(100 + count - i);
+        const int status = statuses[i % int(sizeof statuses / sizeof *statuses)];
+        QVariantMap row = order(transId, QStringLiteral("%1 %2").arg(key(names[i % 8])).arg(i + 1), status);
+        const int frames = 10 + (i * 7) % 40;
+        const bool rendered = status == proto::orderStatus::kRendered;
+        row.insert(key("CREATE_TIME"), created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        row.insert(key("TOTAL_FRAME"), frames);
+        row.insert(key("SUCCESS_FRAME"), rendered ? frames : 0);
+        row.insert(key("FAILURE_FRAME"), status == proto::orderStatus::kAbnormal ? frames : 0);
+        row.insert(key("CANCEL_FRAME"), status == proto::orderStatus::kCancelled ? frames : 0);
+        row.insert(key("RENDERING_FRAME"), 0);
+        row.insert(key("UNTREATED_FRAME"), status == proto::orderStatus::kQueued ? frames : 0);
+        row.insert(key("DOWNLOADED_TASK_SIZE"), rendered && i % 3 ? frames : 0);
+        row.insert(key("NATURE_MONEY"), rendered ? frames * 0.5 + (i % 5) * 1.25 : 0.0);
+        row.insert(key("RENDER_STATUS_TEXT"), rendered ? key("渲染完成")
+                                              : status == proto::orderStatus::kCancelled ? key("已取消")
+                                              : status == proto::orderStatus::kAbnormal  ? key("任务异常")
+                                                                                         : key("排队中"));
+        orders.append(row);
+    }
+    data(server).insert(key("business.orders"), orders);
+}
+
 } // namespace farmbusiness
 
 void installBusinessHandlers(FarmServer &server)
@@ -660,59 +610,58 @@ void installBusinessHandlers(FarmServer &server)
         return;
     farmbusiness::seedDemoWorld(server);
 
-    // Online orders (module 1).
-    server.setHandler(proto::order::kList, handleOrderList);
-    server.setHandler(proto::order::kCreate, handleCommitOrder);
-    server.setHandler(proto::order::kCancel, handleCancelOrder);
-    server.setHandler(proto::order::kCancelSubJob, handleCancelSubJob);
-    server.setHandler(proto::order::kSubJobList, handleSubJobList);
-    server.setHandler(proto::order::kPreview, handlePreview);
-    server.setHandler(proto::order::kDetail, handleOrderDetail);
-    server.setHandler(proto::order::kDispatch, handleTaskArrange);
-    server.setHandler(proto::order::kDispatchList, handleRenderingQueue);
-    server.setHandler(proto::order::kSubJobCancelCharge, handleCancelCharge);
-    server.setHandler(proto::order::kCancelCharge, handleCancelCharge);
-    for (const proto::Command_c &c : {proto::order::kCancelReason, proto::order::kFileNotFound, proto::order::kDeleteOnline,
-                                      proto::order::kUploadStarted, proto::order::kResultPushAck})
-        server.setHandler(c, handlePlainOk);
+    // Online orders (module 1); the order road's file serves the list, the commit and the cancellation.
+    server.install(proto::order::kCancelSubJob, handleCancelSubJob);
+    server.install(proto::order::kSubJobList, handleSubJobList);
+    server.install(proto::order::kPreview, handlePreview);
+    server.install(proto::order::kDetail, handleOrderDetail);
+    server.install(proto::order::kDispatch, handleTaskArrange);
+    server.install(proto::order::kDispatchList, handleRenderingQueue);
+    server.install(proto::order::kSubJobCancelCharge, handleCancelCharge);
+    server.install(proto::order::kCancelCharge, handleCancelCharge);
+    server.install(proto::order::kCancelReason, handlePlainOk);
+    server.install(proto::order::kDeleteOnline, handlePlainOk);
 
     // Online web disk on the business link (module 13).
-    server.setHandler(proto::webDisk::kListBs, handleDiskListing);
-    server.setHandler(proto::webDisk::kListBsPage, handleDiskListing);
-    server.setHandler(proto::webDisk::kCapacity, handleDiskCapacity);
+    server.install(proto::webDisk::kListBs, handleDiskListing);
+    server.install(proto::webDisk::kListBsPage, handleDiskListing);
+    server.install(proto::webDisk::kCapacity, handleDiskCapacity);
 
     // Projects (module 247).
-    server.setHandler(proto::project::kCancel, handleCancelOrder);
-    server.setHandler(proto::project::kCancelSubJob, handleCancelSubJob);
-    server.setHandler(proto::project::kSubJobList, handleSubJobList);
-    server.setHandler(proto::project::kPreview, handlePreview);
-    server.setHandler(proto::project::kDetail, handleOrderDetail);
-    for (int cmd : {800, 801, 820, 821})
-        server.setHandler(proto::project::kModule, cmd, handleJobCommit);
-    for (int cmd : {828, 829, 830, 831, 872})
-        server.setHandler(proto::project::kModule, cmd, handlePlainOk);
-    server.setHandler(proto::project::kBatchChange, handleBatchChange);
-    server.setHandler(proto::project::kBatchQuery, handleBatchQuery);
-    server.setHandler(proto::project::kProjectList, handleProjectList);
-    server.setHandler(proto::project::kProjectOrders, handleProjectOrders);
-    server.setHandler(proto::project::kProjectDetail, handleProjectDetail);
-    server.setHandler(proto::project::kRerenderQuery, handleRerenderQuery);
+    server.install(proto::project::kCancel, handleCancelProjectOrder);
+    server.install(proto::project::kCancelSubJob, handleCancelSubJob);
+    server.install(proto::project::kSubJobList, handleSubJobList);
+    server.install(proto::project::kPreview, handlePreview);
+    server.install(proto::project::kDetail, handleProjectOrderDetail);
+    for (const proto::Command_c &c : {proto::project::kMayaCommit, proto::project::kMayaBatchCommit, proto::project::kMaxCommit,
+                                      proto::project::kMaxBatchCommit})
+        server.install(c, handleJobCommit);
+    for (const proto::Command_c &c : {proto::project::kMaxManualRerender, proto::project::kMaxAutoRerender,
+                                      proto::project::kMayaManualRerender, proto::project::kMayaAutoRerender,
+                                      proto::project::kContinueChoice})
+        server.install(c, handlePlainOk);
+    server.install(proto::project::kBatchChange, handleBatchChange);
+    server.install(proto::project::kBatchQuery, handleBatchQuery);
+    server.install(proto::project::kProjectList, handleProjectList);
+    server.install(proto::project::kProjectOrders, handleProjectOrders);
+    server.install(proto::project::kProjectDetail, handleProjectDetail);
+    server.install(proto::project::kRerenderQuery, handleRerenderQuery);
 
     // User module (255) and the small session requests.
-    server.setHandler(proto::user::kMessages, handleMessages);
-    server.setHandler(proto::user::kDeleteMessages, handleDeleteMessages);
-    server.setHandler(proto::user::kAnnouncements, handleAnnouncements);
-    server.setHandler(proto::user::kBalance, handleAccount);
-    server.setHandler(proto::user::kWebToken, handleWebToken);
-    server.setHandler(proto::user::kOfflinePackage, handleOfflinePackage);
-    server.setHandler(proto::user::kClientReady, handleNoAnswer);
-    server.setHandler(proto::user::kUploadSpeed, handleNoAnswer);
-    setIfFree(server, proto::user::kSetClearDays, handleClearDays);
-    setIfFree(server, proto::user::kAskClearDays, handleClearDays);
-    setIfFree(server, proto::partner::kSessionId, handleSessionId);
-    setIfFree(server, proto::partner::kMachineInfo, handleNoAnswer);
-    setIfFree(server, proto::farmSystem::kSpeedTestUrl, handleNetTestUrl);
-    server.setHandler(proto::thirdParty::kRechargeLink, handleChargeLink);
+    server.install(proto::user::kMessages, handleMessages);
+    server.install(proto::user::kDeleteMessages, handleDeleteMessages);
+    server.install(proto::user::kAnnouncements, handleAnnouncements);
+    server.install(proto::user::kBalance, handleAccount);
+    server.install(proto::user::kWebToken, handleWebToken);
+    server.install(proto::user::kOfflinePackage, handleOfflinePackage);
+    server.install(proto::user::kClientReady, handleNoAnswer);
+    server.install(proto::user::kUploadSpeed, handleNoAnswer);
+    server.install(proto::user::kSetClearDays, handleSetClearDays);
+    server.install(proto::user::kAskClearDays, handleAskClearDays);
+    server.install(proto::partner::kSessionId, handleSessionId);
+    server.install(proto::partner::kMachineInfo, handleNoAnswer);
+    server.install(proto::farmSystem::kSpeedTestUrl, handleNetTestUrl);
+    server.install(proto::thirdParty::kRechargeLink, handleChargeLink);
 }
 
 void installBusinessHandlers(FarmCluster &farm)

@@ -1,9 +1,15 @@
 #pragma once
-// The local farm's business requests beyond the login: order lists and orders, sub-jobs, the
-// rendering queue, projects with their orders, batches and job commits, re-renders, the online web
-// disk's business listings, messages, announcements, the account and the small session requests.
-// Replies carry the layouts the client's dispatcher and screens read ("rows", "total", "page",
-// "status" "00" for success), so screens can be tried against this server.
+// The local farm's business requests beyond the login and the order road: sub-jobs, previews,
+// order details, the rendering queue, cancellation charges, projects with their orders, batches
+// and job commits, re-renders, the online web disk's business listings, messages, announcements,
+// the account and the small session requests. Replies carry the layouts the client's dispatcher
+// and screens read ("rows", "total", "page", "status" "00" for success), so screens can be tried
+// against this server.
+//
+// Commands: 1/3, 1/4, 1/5, 1/10, 1/20, 1/21, 1/193, 1/194, 1/195, 1/197; 13/1311, 13/1312,
+// 13/1314; 247/2, 247/3, 247/4, 247/5, 247/10, 247/800, 247/801, 247/820, 247/821, 247/828-831,
+// 247/850, 247/851, 247/860-863, 247/872; 255/3-6, 255/10-12, 255/15, 255/40, 255/41; 0/50,
+// 0/71; 20/2013; 9/901.
 //
 // World keys (FarmWorld::data); installBusinessHandlers puts demo data in when a key is missing:
 //   "business.orders"         QVariantList of online orders (order-row keys: TRANS_ID, NAME, ...)
@@ -17,15 +23,16 @@
 //   "business.clearDays"      int, the automatic clean-up days (default 7)
 //   "business.nextId"         int, the next id handed out for orders and sub-jobs
 //   "business.disk"           QVariantList of online web-disk entries (fileId, name, fileOrDir...)
+//   "orders.clock"            the farm's time (FarmReply.h), in the rendering queue's header
 
 #include <QtGlobal>
+
+class QDateTime;
 
 class FarmServer;
 class FarmCluster;
 
-// Installs the handlers on a business server (other roles are left alone). Commands that the
-// login handlers answer (255/1, 255/2) are not touched; small session commands that another
-// handler set already answers keep that handler.
+// Installs the handlers on a business server (other roles are left alone).
 void installBusinessHandlers(FarmServer &server);
 void installBusinessHandlers(FarmCluster &farm);
 
@@ -34,6 +41,9 @@ namespace farmbusiness {
 // Puts the demo orders, sub-jobs, projects, messages and announcements into the world when they
 // are missing (installBusinessHandlers calls it).
 void seedDemoWorld(FarmServer &server);
+// Adds count older orders (rendered, cancelled, failed, queued, over the weeks before now) after
+// the demo orders, so a person trying the client has a list to sort, filter and page through.
+void seedDemoHistory(FarmServer &server, const QDateTime &now, int count);
 
 // Demo values tests can rely on.
 extern const char *const kDemoOrder;         // an online order with sub-jobs

@@ -15,6 +15,23 @@ DemoRender::DemoRender(FarmServer &business, FarmFileStore &store, const QString
     : QObject(parent), m_business(business), m_store(store), m_folder(folder), m_renderMs(renderMs > 0 ? renderMs : 0)
 {
     connect(&m_store, &FarmFileStore::uploadChecked, this, &DemoRender::onChecked);
+    connect(&m_store, &FarmFileStore::downloadReported, this, &DemoRender::onDownloaded);
+    // Files the farm held whole before a restart count as passed: the order's last file still
+    // starts it.
+    for (const auto &upload : m_store.completeUploads()) {
+        if (upload.second == 0)
+            m_passed.insert(QString::number(upload.first));
+    }
+    // An order that was rendering when the farm last stopped renders again, rather than forever.
+    for (const QVariant &entry : m_business.world().data.value(QStringLiteral("business.orders")).toList()) {
+        const QVariantMap row = entry.toMap();
+        const QString orderId = row.value(QStringLiteral("TRANS_ID")).toString();
+        if (row.value(QStringLiteral("YW_STATUS")).toInt() == proto::orderStatus::kRendering
+            && !farmorder::uploadRowsOf(m_business, orderId).isEmpty() && !m_started.contains(orderId)) {
+            m_started.insert(orderId);
+            QTimer::singleShot(m_renderMs, this, [this, orderId] { render(orderId); });
+        }
+    }
 }
 
 QByteArray DemoRender::framePicture(const QString &orderId)
@@ -53,7 +70,12 @@ void DemoRender::onChecked(qint64 fileId, int kind, int state)
             return;
     }
     m_started.insert(orderId);
-    farmorder::setOrderStatus(m_business, orderId, proto::orderStatus::kRendering);
+    farmorder::updateOrder(m_business, orderId, [](QVariantMap &row) {
+        setOrderState(row, proto::orderStatus::kRendering);
+        row.insert(QStringLiteral("RENDERING_FRAME"), row.value(QStringLiteral("UNTREATED_FRAME")));
+        row.insert(QStringLiteral("UNTREATED_FRAME"), 0);
+        row.insert(QStringLiteral("RENDER_STATUS_TEXT"), QStringLiteral("渲染中"));
+    });
     QTimer::singleShot(m_renderMs, this, [this, orderId] { render(orderId); });
 }
 
@@ -70,11 +92,38 @@ void DemoRender::render(const QString &orderId)
     }
     file.close();
     m_store.addDownloadFile(id, path);
-    // Its one frame is done.
+    // Every frame is done, and charged.
     farmorder::updateOrder(m_business, orderId, [](QVariantMap &row) {
-        row.insert(QStringLiteral("SUCCESS_FRAME"), 1);
+        const int frames = row.value(QStringLiteral("TOTAL_FRAME")).toInt();
+        setOrderState(row, proto::orderStatus::kRendered);
+        row.insert(QStringLiteral("SUCCESS_FRAME"), frames);
+        row.insert(QStringLiteral("FAILURE_FRAME"), 0);
+        row.insert(QStringLiteral("RENDERING_FRAME"), 0);
         row.insert(QStringLiteral("UNTREATED_FRAME"), 0);
+        row.insert(QStringLiteral("CANCEL_FRAME"), 0);
+        row.insert(QStringLiteral("DOWNLOADED_TASK_SIZE"), 0);
+        row.insert(QStringLiteral("NATURE_MONEY"), frames * kFramePrice);
         row.insert(QStringLiteral("RENDER_STATUS_TEXT"), QStringLiteral("渲染完成"));
     });
+    farmorder::addResultFile(m_business, orderId, id);
     farmorder::pushResults(m_business, 1, {{id, orderId + QStringLiteral("/0001.png")}});
+}
+
+void DemoRender::onDownloaded(qint64 fileId)
+{
+    const QString orderId = farmorder::orderOfResultFile(m_business, fileId);
+    if (orderId.isEmpty())
+        return;
+    // The order counts each of its result files once, however often the client reports it.
+    QVariantMap reported = m_business.world().data.value(QStringLiteral("orders.downloadedResults")).toMap();
+    QStringList ids = reported.value(orderId).toStringList();
+    if (ids.contains(QString::number(fileId)))
+        return;
+    ids.append(QString::number(fileId));
+    reported.insert(orderId, ids);
+    m_business.world().data.insert(QStringLiteral("orders.downloadedResults"), reported);
+    const int downloaded = ids.size();
+    farmorder::updateOrder(m_business, orderId, [downloaded](QVariantMap &row) {
+        row.insert(QStringLiteral("DOWNLOADED_TASK_SIZE"), downloaded);
+    });
 }

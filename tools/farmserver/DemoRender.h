@@ -1,8 +1,13 @@
 #pragma once
 // Plays the farm's render nodes for a person trying the client by hand: once every file of an
-// order made from a plug-in job has passed the farm's check, the order
-// renders for a while, then its one frame is offered for download and pushed as a result (1/100).
-// Only the farm program starts it; tests drive the result push themselves.
+// order made from a plug-in job has passed the farm's check, the order renders for a while, then
+// ends rendered (渲染完成, every frame done and charged) and its one frame is offered for download
+// and pushed as a result (1/100); each result file the client reports downloaded (12/880) counts
+// in the order's downloaded frames. Only the farm program starts it; tests drive the result push
+// themselves.
+//
+// World keys: "orders.results" (OrderRoadHandlers.h) and "orders.downloadedResults", a QVariantMap
+// order number -> QStringList of the result file ids reported downloaded.
 
 #include <QObject>
 #include <QSet>
@@ -20,10 +25,13 @@ public:
 
     // The frame a finished order gets: a small PNG picture.
     static QByteArray framePicture(const QString &orderId);
+    // What a rendered frame costs.
+    static constexpr double kFramePrice = 0.5;
 
 private:
     void onChecked(qint64 fileId, int kind, int state);
     void render(const QString &orderId);
+    void onDownloaded(qint64 fileId);
 
     FarmServer &m_business;
     FarmFileStore &m_store;

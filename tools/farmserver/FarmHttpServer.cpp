@@ -1,8 +1,9 @@
 #include "FarmHttpServer.h"
 
 #include "ClientSettings.h"
+#include "CompactJson.h"
+#include "FarmReply.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QDebug>
 #include <QHostAddress>
@@ -93,9 +94,7 @@ void FarmHttpServer::installDefaults()
     setHttpHandler(QStringLiteral("/api/balance.php"), [this](const HttpRequest &r) {
         const QString token = r.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
         const QString sign = r.query.queryItemValue(QStringLiteral("sign"), QUrl::FullyDecoded);
-        const QByteArray expected = QCryptographicHash::hash((QStringLiteral("token=") + token + m_signSuffix).toUtf8(),
-                                                             QCryptographicHash::Md5).toHex();
-        if (sign.toLatin1() != expected)
+        if (sign != farmreply::md5Hex(QStringLiteral("token=") + token + m_signSuffix))
             return HttpReply::json(QByteArrayLiteral("{\"status\":\"1001\"}"), 403);
         const QVariantMap balances = m_world->data.value(QStringLiteral("balances")).toMap();
         QJsonObject o;
@@ -103,7 +102,7 @@ void FarmHttpServer::installDefaults()
             o.insert(QStringLiteral("balance"), balances.value(token).toString());
         else
             o.insert(QStringLiteral("status"), QStringLiteral("1005"));
-        return HttpReply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        return HttpReply::json(CompactJson::write(o.toVariantMap()));
     });
     // The partner login: the sign covers the three signed values in key order and the suffix; a
     // known user with the right password digest gets a new token, which the balance then knows.
@@ -113,12 +112,11 @@ void FarmHttpServer::installDefaults()
         const QString user = value("username");
         const QString signedText = QStringLiteral("password=") + password + QStringLiteral("&sessionid=") + value("sessionid")
                                    + QStringLiteral("&username=") + user + m_signSuffix;
-        const QByteArray expected = QCryptographicHash::hash(signedText.toUtf8(), QCryptographicHash::Md5).toHex();
-        if (value("sign").toLatin1() != expected)
+        if (value("sign") != farmreply::md5Hex(signedText))
             return HttpReply::json(QByteArrayLiteral("{\"result\":\"0\",\"detail\":\"sign\"}"), 403);
         QVariantMap accounts = m_world->data.value(QStringLiteral("partner.accounts")).toMap();
         if (accounts.isEmpty())
-            accounts.insert(QStringLiteral("demo"), QString::fromLatin1(QCryptographicHash::hash("demo123", QCryptographicHash::Md5).toHex()));
+            accounts.insert(QStringLiteral("demo"), farmreply::md5Hex(QStringLiteral("demo123")));
         if (!accounts.contains(user) || accounts.value(user).toString() != password)
             return HttpReply::json(QByteArrayLiteral("{\"result\":\"0\",\"detail\":\"password\"}"));
         const int n = m_world->data.value(QStringLiteral("partner.logins")).toInt() + 1;
@@ -131,7 +129,7 @@ void FarmHttpServer::installDefaults()
         o.insert(QStringLiteral("result"), QStringLiteral("1"));
         o.insert(QStringLiteral("detail"), QStringLiteral("ok"));
         o.insert(QStringLiteral("token"), token);
-        return HttpReply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        return HttpReply::json(CompactJson::write(o.toVariantMap()));
     });
     setHttpHandler(QStringLiteral("/aliQR.htm"), [](const HttpRequest &r) {
         if (!r.query.hasQueryItem(QStringLiteral("money")) || !r.query.hasQueryItem(QStringLiteral("userId")))

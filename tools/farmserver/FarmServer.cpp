@@ -93,6 +93,16 @@ bool FarmServer::hasHandler(int module, int cmd) const
     return m_handlers.contains(key(module, cmd));
 }
 
+void FarmServer::install(const proto::Command_c &c, Handler handler)
+{
+    if (hasHandler(c)) {
+        const QString which = QStringLiteral("%1/%2").arg(c.module).arg(c.cmd);
+        qWarning().noquote() << QStringLiteral("farmserver: the %1 server's handler of %2 is replaced").arg(roleName(), which);
+        m_replaced.append(which);
+    }
+    setHandler(c, std::move(handler));
+}
+
 void FarmServer::setDefaultHandler(Handler handler)
 {
     m_defaultHandler = std::move(handler);

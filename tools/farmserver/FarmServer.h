@@ -7,9 +7,10 @@
 //   FarmServer server(FarmRole::Business);           // or Upload / Download / WebDisk
 //   server.listen(0);                                // 127.0.0.1 only; 0 = any free port
 //   server.serverPort();
-//   server.setHandler(255, 1, [](FarmSession &s, const ReceivedFrame &req) {
-//       s.replyJson(req, 0, QJsonObject{{"nickname", "demo"}});
+//   server.install(proto::user::kLogin, [](FarmSession &s, const ReceivedFrame &req) {
+//       farmreply::reply(s, req, 0, QVariantMap{{"nickname", "demo"}});   // FarmReply.h
 //   });
+//   server.setHandler(proto::user::kLogin, ...);     // a test's script over an installed handler
 //
 // Every frame a client sends is cut with the client's own frame cutter, its request header read
 // with the client's own header code and its check value recomputed; every frame is recorded
@@ -34,6 +35,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <functional>
@@ -71,6 +73,12 @@ public:
     bool hasHandler(const proto::Command_c &c) const { return hasHandler(c.module, c.cmd); }
     // Called for a good frame no handler takes (none by default: such frames get no answer).
     void setDefaultHandler(Handler handler);
+    // How the handler files register their commands: a handler that replaces one already there is
+    // logged and noted, so a farm that answers a command twice is seen at start (tests script over
+    // installed handlers with setHandler, which replaces silently).
+    void install(const proto::Command_c &c, Handler handler);
+    // "module/cmd" of every installed handler that replaced another, in order.
+    QStringList replacedHandlers() const { return m_replaced; }
 
     // --- scripting hooks for tests -------------------------------------------------------------
     // Answer (module, cmd) with this reply instead of running its handler; times -1 = always.
@@ -132,6 +140,7 @@ private:
     std::shared_ptr<FarmWorld> m_world;
     QTcpServer m_server;
     QHash<qint64, Handler> m_handlers;
+    QStringList m_replaced;
     Handler m_defaultHandler;
     QHash<qint64, ScriptedReply> m_scripts;
     QHash<qint64, bool> m_hangs;

@@ -1,5 +1,6 @@
 #include "FarmSession.h"
 
+#include "CompactJson.h"
 #include "FarmServer.h"
 #include "LargeBuffer.h"
 #include "PackageHead.h"
@@ -296,7 +297,8 @@ void FarmSession::reply(int sn, int module, int cmd, int state, const QByteArray
 
 void FarmSession::replyJson(int sn, int module, int cmd, int state, const QJsonObject &body, qint64 value)
 {
-    reply(sn, module, cmd, state, QJsonDocument(body).toJson(QJsonDocument::Compact), value);
+    // One writer for every reply of the farm: the client's own (64-bit ids exact, keys sorted).
+    reply(sn, module, cmd, state, CompactJson::write(body.toVariantMap()), value);
 }
 
 void FarmSession::replyJson(const ReceivedFrame &req, int state, const QJsonObject &body, qint64 value)

@@ -61,8 +61,8 @@ struct FarmWorld
 
 // An order row's business status and, beside it, the online stage, status and result that the
 // client's order list shows as its render state (a row without them shows an empty state).
-//   1 waiting for upload, 2 rendering, 3 uploading, 4 queued, 7 cancelled (keeps its stage),
-//   9 files missing.
+//   1 waiting for upload, 2 rendering, 3 uploading, 4 queued, 5 rendered, 7 cancelled (keeps its
+//   stage), 9 files missing.
 inline void setOrderState(QVariantMap &row, int ywStatus)
 {
     int stage = row.value(QStringLiteral("onlineStage"), 1).toInt();
@@ -72,6 +72,7 @@ inline void setOrderState(QVariantMap &row, int ywStatus)
     case proto::orderStatus::kRendering: stage = 6; status = 1; result = 0; break;
     case proto::orderStatus::kUploading: stage = 2; status = 1; result = 0; break;
     case proto::orderStatus::kQueued: stage = 5; break;
+    case proto::orderStatus::kRendered: stage = 7; break;
     case proto::orderStatus::kCancelled: stage = qBound(1, stage, 6); result = 3; break;
     case proto::orderStatus::kAbnormal: stage = 2; result = 2; break;
     default: break;

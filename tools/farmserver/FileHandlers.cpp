@@ -1,5 +1,6 @@
 #include "FileHandlers.h"
 
+#include "CompactJson.h"
 #include "FarmCluster.h"
 #include "FarmSession.h"
 #include "FarmZipReader.h"
@@ -18,10 +19,10 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kAskOnline = proto::upload::kAsk.cmd, kAskProject = proto::upload::kAskOffline.cmd;
-constexpr int kChunkOnline = proto::upload::kChunk.cmd, kChunkProject = proto::upload::kChunkOffline.cmd;
 constexpr int kCheckOnline = proto::upload::kCheck.cmd, kCheckProject = proto::upload::kCheckOffline.cmd;
 
 qint64 be64(const QByteArray &bytes, int at)
@@ -237,7 +238,7 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
     // The data: the body from its 25th byte on, written from the body itself (no copy of a chunk).
     const qint64 size = qMax(0, req.body.size() - 24);
     const qint64 k = key(fileId, kind);
-    const int cmd = kind == 0 ? kChunkOnline : kChunkProject;
+    const int cmd = kind == 0 ? proto::upload::kChunk.cmd : proto::upload::kChunkOffline.cmd;
     Upload *u = m_uploads.value(k);
 
     auto failure = [&](int state) {
@@ -276,7 +277,7 @@ void FarmFileStore::onChunkWritten(qint64 k, int generation, QPointer<FarmSessio
     Upload *u = m_uploads.value(k);
     if (!u || u->generation != generation)
         return;   // the file was started afresh meanwhile
-    const int cmd = u->kind == 0 ? kChunkOnline : kChunkProject;
+    const int cmd = u->kind == 0 ? proto::upload::kChunk.cmd : proto::upload::kChunkOffline.cmd;
     if (!ok) {
         u->accepted = u->held;
         const int state = u->kind == 0 ? proto::state::kChunkWriteFailed : proto::state::kChunkWriteFailedOffline;
@@ -370,6 +371,31 @@ void FarmFileStore::addDownloadFile(qint64 fileId, const QString &diskPath, cons
     m_downloadFiles.insert(fileId, DownloadFile{diskPath, hash.isEmpty() ? sha1OfFile(diskPath) : hash});
 }
 
+QList<QPair<qint64, int>> FarmFileStore::completeUploads() const
+{
+    QSet<qint64> keys = m_knownUploads;
+    for (const Upload *u : m_uploads) {
+        if (u->checkState == (u->kind == 0 ? proto::state::kCheckPassed : proto::state::kCheckPassedOffline))
+            keys.insert(key(u->fileId, u->kind));
+    }
+    QList<qint64> sorted = keys.values();
+    std::sort(sorted.begin(), sorted.end());
+    QList<QPair<qint64, int>> out;
+    for (qint64 k : sorted)
+        out.append(qMakePair(k / 2, int(k % 2)));
+    return out;
+}
+
+QList<QPair<qint64, QString>> FarmFileStore::offeredFiles() const
+{
+    QList<qint64> ids = m_downloadFiles.keys();
+    std::sort(ids.begin(), ids.end());
+    QList<QPair<qint64, QString>> out;
+    for (qint64 id : ids)
+        out.append(qMakePair(id, m_downloadFiles.value(id).path));
+    return out;
+}
+
 void FarmFileStore::addDownloadFolder(qint64 folderId, const QList<QPair<qint64, QString>> &entries)
 {
     m_downloadFolders.insert(folderId, entries);
@@ -430,7 +456,8 @@ void FarmFileStore::onFolderAsk(FarmSession &session, const ReceivedFrame &req, 
                                 {QStringLiteral("size"), QFileInfo(file.path).size()},
                                 {QStringLiteral("path"), entry.second}});
     }
-    session.reply(req.sn, proto::download::kModule, req.cmd, offline ? proto::state::kFolderAskOkOffline : proto::state::kFolderAskOk, QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    session.reply(req.sn, proto::download::kModule, req.cmd, offline ? proto::state::kFolderAskOkOffline : proto::state::kFolderAskOk,
+                  CompactJson::write(rows.toVariantList()));
 }
 
 void FarmFileStore::onDataRequest(FarmSession &session, const ReceivedFrame &req, int offline)
@@ -572,36 +599,38 @@ void FarmFileStore::setPace(int ms)
 
 void FarmFileStore::install(FarmServer &server)
 {
+    // A file server on its own (tests) takes any login; in a whole farm the login set answers it.
     if (!server.hasHandler(proto::fileLink::kLogin)) {
-        server.setHandler(proto::fileLink::kLogin, [](FarmSession &s, const ReceivedFrame &req) {
+        server.install(proto::fileLink::kLogin, [](FarmSession &s, const ReceivedFrame &req) {
             s.state().insert(QStringLiteral("loginCode"), req.json().value(QStringLiteral("code")).toString());
             s.replyJson(req, proto::state::kLinkLoginAccepted, QJsonObject());
         });
     }
     switch (server.role()) {
     case FarmRole::WebDisk:
-        server.setHandler(proto::upload::kModule, kAskOnline, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 0); });
-        server.setHandler(proto::upload::kModule, kAskProject, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 1); });
-        server.setHandler(proto::upload::kCancel, [this](FarmSession &s, const ReceivedFrame &r) { onCancel(s, r); });
+        server.install(proto::upload::kAsk, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 0); });
+        server.install(proto::upload::kAskOffline, [this](FarmSession &s, const ReceivedFrame &r) { onAsk(s, r, 1); });
+        server.install(proto::upload::kCancel, [this](FarmSession &s, const ReceivedFrame &r) { onCancel(s, r); });
         break;
     case FarmRole::Upload:
         m_uploadServers.append(QPointer<FarmServer>(&server));
         server.setReadPace(m_paceMs);
-        server.setHandler(proto::upload::kModule, kChunkOnline, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 0, server); });
-        server.setHandler(proto::upload::kModule, kChunkProject, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 1, server); });
+        server.install(proto::upload::kChunk, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 0, server); });
+        server.install(proto::upload::kChunkOffline, [this, &server](FarmSession &s, const ReceivedFrame &r) { onChunk(s, r, 1, server); });
         break;
     case FarmRole::Download:
-        server.setHandler(proto::download::kFileAsk, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 0); });
-        server.setHandler(proto::download::kFileAskOffline, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 1); });
-        server.setHandler(proto::download::kFolderAsk, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 0); });
-        server.setHandler(proto::download::kFolderAskOffline, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 1); });
-        server.setHandler(proto::download::kData, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 0); });
-        server.setHandler(proto::download::kDataOffline, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 1); });
-        server.setHandler(proto::download::kPauseOffline, [this](FarmSession &s, const ReceivedFrame &r) { onPause(s, r); });
-        for (int cmd : {proto::download::kDone.cmd, proto::download::kDoneOffline.cmd}) {
-            server.setHandler(proto::download::kModule, cmd, [this](FarmSession &s, const ReceivedFrame &r) {
+        server.install(proto::download::kFileAsk, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 0); });
+        server.install(proto::download::kFileAskOffline, [this](FarmSession &s, const ReceivedFrame &r) { onFileAsk(s, r, 1); });
+        server.install(proto::download::kFolderAsk, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 0); });
+        server.install(proto::download::kFolderAskOffline, [this](FarmSession &s, const ReceivedFrame &r) { onFolderAsk(s, r, 1); });
+        server.install(proto::download::kData, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 0); });
+        server.install(proto::download::kDataOffline, [this](FarmSession &s, const ReceivedFrame &r) { onDataRequest(s, r, 1); });
+        server.install(proto::download::kPauseOffline, [this](FarmSession &s, const ReceivedFrame &r) { onPause(s, r); });
+        for (const proto::Command_c &c : {proto::download::kDone, proto::download::kDoneOffline}) {
+            server.install(c, [this](FarmSession &s, const ReceivedFrame &r) {
                 const qint64 id = r.json().value(QStringLiteral("fileId")).toVariant().toLongLong();
                 m_successReports.append(id);
+                emit downloadReported(id);
                 if (m_acknowledgeSuccess)
                     s.replyJson(r, 0, QJsonObject{{QStringLiteral("fileId"), id}});
             });

@@ -103,11 +103,19 @@ public:
     QList<qint64> dataRequestStarts(qint64 fileId) const;
     QList<qint64> successReports() const { return m_successReports; }
 
+    // --- what the farm keeps across restarts ---------------------------------------------------
+    // Uploads held whole (known or passed their check), as (fileId, kind).
+    QList<QPair<qint64, int>> completeUploads() const;
+    // Files offered for download, as (fileId, path on disk).
+    QList<QPair<qint64, QString>> offeredFiles() const;
+
     // --- installing ----------------------------------------------------------------------------
     void install(FarmServer &server);   // by the server's role: WebDisk, Upload or Download
 
 signals:
     void uploadChecked(qint64 fileId, int kind, int state);
+    // The client reported a download done (880 / 881).
+    void downloadReported(qint64 fileId);
     void downloadStreamed(qint64 fileId, qint64 startPosition, qint64 bytes);
 
 private:

@@ -7,14 +7,14 @@
 #include "OrderRoadHandlers.h"
 #include "UpdateSite.h"
 
-// One line per handler set, each declared in its own file of this folder. Login first: the
-// business set leaves the commands it answers alone.
+// One line per handler set, each declared in its own file of this folder. Each command has one
+// handler: a set that replaces another's is logged (FarmServer::replacedHandlers).
 
 void installAllHandlers(FarmCluster &farm, const QString &fileFolder)
 {
     installLoginHandlers(farm);
     installBusinessHandlers(farm);
-    farmorder::installOrderRoadHandlers(farm.business());   // the order road, over the business set
+    farmorder::installOrderRoadHandlers(farm.business());
     installFileHandlers(farm, *new FarmFileStore(fileFolder, &farm));   // lives as long as the farm
     new UpdateSite(farm.http(), &farm);                                 // found with findChild
 }

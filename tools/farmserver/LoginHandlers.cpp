@@ -1,10 +1,11 @@
 #include "LoginHandlers.h"
 
+#include "CompactJson.h"
 #include "FarmCluster.h"
+#include "FarmReply.h"
 #include "FarmServer.h"
 #include "PackageHead.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -20,15 +21,10 @@ namespace {
 using proto::state::kLinkLoginAccepted;
 using proto::state::kLinkLoginRefused;
 
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
+using farmreply::key;
+using farmreply::md5Hex;
 
-QString md5Hex(const QString &text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
+constexpr int kKeptCodes = 200;
 
 int linkTypeOf(FarmRole role)
 {
@@ -111,6 +107,9 @@ void handleLogin(FarmSession &session, const ReceivedFrame &req)
     const QString code = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QStringList codes = data.value(key("login.codes")).toStringList();
     codes.append(code);
+    // The codes of the latest logins stay good; older ones lapse.
+    while (codes.size() > kKeptCodes)
+        codes.removeFirst();
     data.insert(key("login.codes"), codes);
     session.state().insert(key("user"), user);
 
@@ -159,7 +158,7 @@ void addAccount(FarmServer &server, const QString &user, const QString &password
 
 void pushFarm(FarmServer &business, int cmd, const QJsonObject &farm)
 {
-    business.broadcast(buildReplyPacket(0, 0, proto::farmSystem::kModule, cmd, 0, 0, QJsonDocument(farm).toJson(QJsonDocument::Compact)));
+    business.broadcast(buildReplyPacket(0, 0, proto::farmSystem::kModule, cmd, 0, 0, CompactJson::write(farm.toVariantMap())));
 }
 
 void pushSessionEnd(FarmServer &business, int state)
@@ -182,10 +181,10 @@ void installLoginHandlers(FarmServer &server)
     if (server.role() == FarmRole::Business) {
         if (!server.world().data.value(QStringLiteral("login.accounts")).toMap().contains(QLatin1String(kDemoUser)))
             addAccount(server, QLatin1String(kDemoUser), QLatin1String(kDemoPassword), QStringLiteral("演示用户"));
-        server.setHandler(proto::user::kLogin, handleLogin);
-        server.setHandler(proto::user::kNewCaptcha, handleNewCaptcha);
+        server.install(proto::user::kLogin, handleLogin);
+        server.install(proto::user::kNewCaptcha, handleNewCaptcha);
     } else if (server.role() != FarmRole::Http) {
-        server.setHandler(proto::fileLink::kLogin, handleLinkLogin);
+        server.install(proto::fileLink::kLogin, handleLinkLogin);
     }
 }
 

@@ -10,7 +10,8 @@
 //                     127.0.0.1 with the cluster's upload/download/web-disk ports
 //   "login.captchaAfter"  wrong passwords before a captcha is demanded (default 3)
 //   "login.captcha"   the text a captcha picture stands for (default "4321")
-//   "login.codes"     QStringList of login codes handed out (file servers accept only these)
+//   "login.codes"     QStringList of the login codes of the latest 200 logins (file servers accept
+//                     only these; kept across restarts, FarmState.h)
 //   "login.failures"  QVariantMap user -> wrong-password count
 
 #include <QJsonObject>

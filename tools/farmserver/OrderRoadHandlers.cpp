@@ -1,5 +1,7 @@
 #include "OrderRoadHandlers.h"
 
+#include "CompactJson.h"
+#include "FarmReply.h"
 #include "FarmServer.h"
 #include "FarmSession.h"
 #include "JsonShape.h"
@@ -9,29 +11,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
+
+using farmreply::key;
+using farmreply::world;
 
 namespace farmorder {
 
 namespace {
-
-QString key(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QVariantMap &world(FarmServer &server)
-{
-    return server.world().data;
-}
-
-QByteArray quoted(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
 
 // One top-level member of a job, parsed alone.
 QJsonValue jobMember(const QByteArray &job, const QVector<JsonShape::Member> &members, const char *name)
@@ -42,19 +30,9 @@ QJsonValue jobMember(const QByteArray &job, const QVector<JsonShape::Member> &me
     return QJsonDocument::fromJson("[" + text + "]").array().at(0);
 }
 
-QByteArray field(const char *name, const QByteArray &value)
-{
-    return QByteArray("\"") + name + "\":" + value;
-}
-
-QByteArray number(qint64 n)
-{
-    return QByteArray::number(n);
-}
-
 QVariantList orders(FarmServer &server)
 {
-    return world(server).value(key("business.orders")).toList();
+    return farmreply::listOf(server, "business.orders");
 }
 
 } // namespace
@@ -90,10 +68,12 @@ QStringList uploadRowsOf(FarmServer &server, const QString &transId)
     return world(server).value(key("orders.uploadRows")).toMap().value(transId).toStringList();
 }
 
-QString orderOfUploadRow(FarmServer &server, qint64 fileId)
+namespace {
+
+QString orderHolding(FarmServer &server, const char *listKey, qint64 fileId)
 {
     const QString id = QString::number(fileId);
-    const QVariantMap rows = world(server).value(key("orders.uploadRows")).toMap();
+    const QVariantMap rows = world(server).value(key(listKey)).toMap();
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         if (it.value().toStringList().contains(id))
             return it.key();
@@ -101,16 +81,71 @@ QString orderOfUploadRow(FarmServer &server, qint64 fileId)
     return QString();
 }
 
+} // namespace
+
+QString orderOfUploadRow(FarmServer &server, qint64 fileId)
+{
+    return orderHolding(server, "orders.uploadRows", fileId);
+}
+
+void addResultFile(FarmServer &server, const QString &transId, qint64 fileId)
+{
+    QVariantMap results = world(server).value(key("orders.results")).toMap();
+    QStringList ids = results.value(transId).toStringList();
+    ids.append(QString::number(fileId));
+    results.insert(transId, ids);
+    world(server).insert(key("orders.results"), results);
+}
+
+QString orderOfResultFile(FarmServer &server, qint64 fileId)
+{
+    return orderHolding(server, "orders.results", fileId);
+}
+
 namespace {
 
-QVariantMap orderRow(const QString &transId, const QString &name)
+// The order list's state filter: 0 all, 1 uploading (or waiting for its files), 2 waiting to
+// render, 3 rendering, 4 rendered, 5 failed (a file missing), 6 cancelled; any other number
+// matches nothing.
+bool matchesStateFilter(const QVariantMap &row, int filter)
+{
+    const int status = row.value(key("YW_STATUS")).toInt();
+    switch (filter) {
+    case 0: return true;
+    case 1: return status == proto::orderStatus::kWaitingUpload || status == proto::orderStatus::kUploading;
+    case 2: return status == proto::orderStatus::kQueued;
+    case 3: return status == proto::orderStatus::kRendering;
+    case 4: return status == proto::orderStatus::kRendered;
+    case 5: return status == proto::orderStatus::kAbnormal;
+    case 6: return status == proto::orderStatus::kCancelled;
+    default: return false;
+    }
+}
+
+// The days filter: 0 all, 1 created today, 2 this week (from Monday), 3 this month, by the farm's
+// clock.
+bool matchesDaysFilter(const QVariantMap &row, int filter, const QDateTime &now)
+{
+    if (filter == 0)
+        return true;
+    const QDate created = QDateTime::fromString(row.value(key("CREATE_TIME")).toString(), key("yyyy-MM-dd hh:mm:ss")).date();
+    const QDate today = now.date();
+    switch (filter) {
+    case 1: return created == today;
+    case 2: return created.isValid() && created <= today && created >= today.addDays(1 - today.dayOfWeek());
+    case 3: return created.isValid() && created.year() == today.year() && created.month() == today.month();
+    default: return false;
+    }
+}
+
+QVariantMap orderRow(const QString &transId, const QString &name, const QString &createTime)
 {
     QVariantMap row;
     row.insert(key("xh"), 1);
     row.insert(key("TRANS_ID"), transId);
     row.insert(key("NAME"), name);
     row.insert(key("SOFTWARE"), key("3ds Max 2015"));
-    row.insert(key("CREATE_TIME"), QDateTime::currentDateTime().toString(key("yyyy-MM-dd hh:mm:ss")));
+    row.insert(key("CREATE_TIME"), createTime);
     setOrderState(row, proto::orderStatus::kWaitingUpload);
     row.insert(key("TOTAL_FRAME"), 1);
     row.insert(key("SUCCESS_FRAME"), 0);
@@ -118,6 +153,7 @@ QVariantMap orderRow(const QString &transId, const QString &name)
     row.insert(key("RENDERING_FRAME"), 0);
     row.insert(key("UNTREATED_FRAME"), 1);
     row.insert(key("CANCEL_FRAME"), 0);
+    row.insert(key("DOWNLOADED_TASK_SIZE"), 0);
     row.insert(key("RENDER_STATUS_TEXT"), key("等待上传"));
     row.insert(key("NATURE_MONEY"), 0.0);
     row.insert(key("farmID"), 1);
@@ -133,11 +169,6 @@ bool hasOrder(FarmServer &server, const QString &transId)
     return false;
 }
 
-void reply(FarmSession &s, const ReceivedFrame &req, int state, const QByteArray &body, qint64 value = 0)
-{
-    s.reply(req.sn, req.module, req.cmd, state, body, value);
-}
-
 // 1/1: the order's upload rows are the files the job itself names.
 void handleCreate(FarmSession &s, const ReceivedFrame &req)
 {
@@ -147,67 +178,70 @@ void handleCreate(FarmSession &s, const ReceivedFrame &req)
     JsonShape::scanObject(req.body, &members);
     QStringList files = jobFiles(req.body, members);
     if (files.isEmpty()) {
-        reply(s, req, 1, "{" + field("status", "3") + "}");
+        farmreply::reply(s, req, 1, QVariantMap{{key("status"), 3}});
         return;
     }
-    const QString transId = QStringLiteral("DD%1").arg(nextId(server));
+    // Numbered by day, as the farm's own order numbers are (DD, the date, the day's count), so
+    // the newest sort first by number.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(farmreply::farmClock(server));
+    const QString day = now.toString(key("yyyyMMdd"));
+    QVariantMap counts = world(server).value(key("orders.dayCounts")).toMap();
+    const int count = counts.value(day, 0).toInt() + 1;
+    counts.insert(day, count);
+    world(server).insert(key("orders.dayCounts"), counts);
+    const QString transId = QStringLiteral("DD%1%2").arg(day).arg(count, 3, 10, QLatin1Char('0'));
     files += world(server).value(key("orders.extraRows")).toStringList();
-    QByteArray rows;
+    QVariantList rows;
     QStringList ids;
     for (const QString &path : files) {
-        if (!rows.isEmpty())
-            rows += ',';
         const qint64 id = nextId(server);
         ids += QString::number(id);
-        rows += "{" + field("id", number(id)) + "," + field("path", quoted(path)) + "," + field("farmID", "1") + "}";
+        rows.append(QVariantMap{{key("id"), id}, {key("path"), path}, {key("farmID"), 1}});
     }
     QVariantMap uploadRows = world(server).value(key("orders.uploadRows")).toMap();
     uploadRows.insert(transId, ids);
     world(server).insert(key("orders.uploadRows"), uploadRows);
     QVariantList list = orders(server);
     const QString name = jobMember(req.body, members, "name").toString();
-    list.prepend(orderRow(transId, name.isEmpty() ? key("插件订单") : name));
+    list.prepend(orderRow(transId, name.isEmpty() ? key("插件订单") : name, now.toString(key("yyyy-MM-dd hh:mm:ss"))));
     world(server).insert(key("business.orders"), list);
-    reply(s, req, 0, "{" + field("status", quoted(key("00"))) + "," + field("trans_id", quoted(transId)) + ","
-                         + field("rows", "[" + rows + "]") + "}");
+    farmreply::reply(s, req, 0, QVariantMap{{key("status"), key("00")}, {key("trans_id"), transId}, {key("rows"), rows}});
 }
 
 // 1/198: the go-ahead, or a refusal for an order the world lists.
 void handleStartUpload(FarmSession &s, const ReceivedFrame &req)
 {
     FarmServer &server = s.server();
-    const QJsonObject body = req.json();
+    const QVariantMap body = farmreply::bodyOf(req);
     const QString orderId = body.value(key("orderId")).toString();
-    const qint64 total = qint64(body.value(key("totalSize")).toDouble());
     const bool refused = world(server).value(key("orders.refuseUpload")).toStringList().contains(orderId);
     if (!refused && hasOrder(server, orderId))
         setOrderStatus(server, orderId, proto::orderStatus::kUploading);   // its files are on their way
-    const int farm = world(server).value(key("orders.uploadFarm"), 1).toInt();
-    reply(s, req, 0, "{" + field("orderId", quoted(orderId)) + "," + field("farmID", number(farm)) + ","
-                         + field("uploadable", refused ? "0" : "1") + "," + field("capacity", "1099511627776") + ","
-                         + field("totalSize", number(total)) + "}");
+    QVariantMap reply;
+    reply.insert(key("orderId"), orderId);
+    reply.insert(key("farmID"), world(server).value(key("orders.uploadFarm"), 1).toInt());
+    reply.insert(key("uploadable"), refused ? 0 : 1);
+    reply.insert(key("capacity"), Q_INT64_C(1099511627776));
+    reply.insert(key("totalSize"), body.value(key("totalSize")).toLongLong());
+    farmreply::reply(s, req, 0, reply);
 }
 
 // 1/196: the order turns abnormal (status 9); the report is kept.
 void handleMissingFile(FarmSession &s, const ReceivedFrame &req)
 {
     FarmServer &server = s.server();
-    const QJsonObject body = req.json();
+    const QVariantMap body = farmreply::bodyOf(req);
     const QString orderId = body.value(key("orderId")).toString();
-    // Read from the text: a 64-bit id keeps every digit.
-    static const QRegularExpression idPattern(QStringLiteral("\"uploadFileId\"\\s*:\\s*(-?\\d+)"));
-    const QRegularExpressionMatch m = idPattern.match(QString::fromUtf8(req.body));
-    const QVariant fileId = m.hasMatch() ? QVariant(m.captured(1).toLongLong()) : QVariant(qint64(-1));
+    const qint64 fileId = body.value(key("uploadFileId"), qint64(-1)).toLongLong();
     QVariantList missing = world(server).value(key("orders.missing")).toList();
     missing.append(QVariantMap{{key("orderId"), orderId}, {key("fileUploadId"), fileId}});
     world(server).insert(key("orders.missing"), missing);
     if (!hasOrder(server, orderId)) {
-        reply(s, req, 1, "{" + field("status", quoted(key("01"))) + "}");
+        farmreply::reply(s, req, 1, QVariantMap{{key("status"), key("01")}});
         return;
     }
     setOrderStatus(server, orderId, proto::orderStatus::kAbnormal);
-    reply(s, req, 0, "{" + field("status", quoted(key("00"))) + "," + field("orderId", quoted(orderId)) + ","
-                         + field("fileUploadId", number(fileId.toLongLong())) + "}");
+    farmreply::reply(s, req, 0, QVariantMap{{key("status"), key("00")}, {key("orderId"), orderId}, {key("fileUploadId"), fileId}});
 }
 
 // 1/199: the client's answer to a push is kept; the farm sends nothing back.
@@ -218,44 +252,42 @@ void handleResultAnswer(FarmSession &s, const ReceivedFrame &req)
     world(s.server()).insert(key("orders.resultAnswers"), answers);
 }
 
-// 1/0: one page of the online orders; the header carries the server's time stamp.
+// 1/0: one page of the online orders as the request asks: the search text against order number
+// and name, the state and days filters, the sort column and direction; the header carries the
+// farm's time stamp.
 void handleOrderPage(FarmSession &s, const ReceivedFrame &req)
 {
     FarmServer &server = s.server();
-    const QVariantMap body = QJsonDocument::fromJson(req.body).object().toVariantMap();
+    const QVariantMap body = farmreply::bodyOf(req);
     const QString search = body.value(key("trans_id")).toString();
-    QVariantList rows;
-    for (const QVariant &row : orders(server)) {
-        if (search.isEmpty() || row.toMap().value(key("TRANS_ID")).toString().contains(search))
-            rows.append(row);
-    }
-    const int page = qMax(1, body.value(key("page")).toInt());
-    const int size = body.value(key("pageSize")).toInt();
-    const QVariantList shown = size > 0 ? rows.mid((page - 1) * size, size) : rows;
-    QByteArray list;
-    for (const QVariant &row : shown) {
-        if (!list.isEmpty())
-            list += ',';
-        list += QJsonDocument(QJsonObject::fromVariantMap(row.toMap())).toJson(QJsonDocument::Compact);
-    }
-    const qint64 stamp = world(server).value(key("orders.clock"), QDateTime::currentMSecsSinceEpoch()).toLongLong();
-    reply(s, req, 0, "{" + field("targetId", quoted(key("-1"))) + "," + field("page", number(page)) + ","
-                         + field("total", number(rows.size())) + "," + field("rows", "[" + list + "]") + "}", stamp);
+    const int state = body.value(key("orderStatus"), 0).toInt();
+    const int days = body.value(key("currentDays"), 0).toInt();
+    const qint64 stamp = farmreply::farmClock(server);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(stamp);
+    farmreply::PageQuery query = farmreply::pageQueryOf(body);
+    query.column = body.value(key("column")).toString();
+    query.descending = body.value(key("desc")).toString() == key("desc");
+    query.keep = [search, state, days, now](const QVariantMap &row) {
+        const bool found = search.isEmpty() || row.value(key("TRANS_ID")).toString().contains(search, Qt::CaseInsensitive)
+                           || row.value(key("NAME")).toString().contains(search, Qt::CaseInsensitive);
+        return found && matchesStateFilter(row, state) && matchesDaysFilter(row, days, now);
+    };
+    farmreply::reply(s, req, 0, farmreply::page(orders(server), query), stamp);
 }
 
 // 1/2: the order is cancelled (status 7) and the reasons to choose from come back.
 void handleCancel(FarmSession &s, const ReceivedFrame &req)
 {
     FarmServer &server = s.server();
-    const QString transId = req.json().value(key("trans_id")).toString();
+    const QString transId = farmreply::bodyOf(req).value(key("trans_id")).toString();
     if (!hasOrder(server, transId)) {
-        reply(s, req, 0, "{" + field("status", quoted(key("01"))) + "," + field("detail", quoted(key("订单不存在"))) + "}");
+        farmreply::reply(s, req, 0, farmreply::failed(key("订单不存在")));
         return;
     }
     setOrderStatus(server, transId, proto::orderStatus::kCancelled);
-    reply(s, req, 0, "{" + field("status", quoted(key("00"))) + "," + field("orderNum", quoted(transId)) + ","
-                         + field("reasonRows", "[{\"id\":1,\"reason\":" + quoted(key("不想渲染了")) + "},{\"id\":2,\"reason\":"
-                                                   + quoted(key("参数设置错误")) + "}]") + "}");
+    const QVariantList reasons{QVariantMap{{key("id"), 1}, {key("reason"), key("不想渲染了")}},
+                               QVariantMap{{key("id"), 2}, {key("reason"), key("参数设置错误")}}};
+    farmreply::reply(s, req, 0, QVariantMap{{key("status"), key("00")}, {key("orderNum"), transId}, {key("reasonRows"), reasons}});
 }
 
 } // namespace
@@ -290,45 +322,44 @@ QStringList jobFiles(const QByteArray &job, const QVector<JsonShape::Member> &me
 
 QByteArray resultPushBody(int farmId, const QList<ResultFile_c> &rows)
 {
-    QByteArray list;
-    for (const ResultFile_c &r : rows) {
-        if (!list.isEmpty())
-            list += ',';
-        list += "{" + field("id", number(r.id)) + "," + field("path", quoted(r.path)) + "}";
-    }
-    return "{" + field("farmID", number(farmId)) + "," + field("rows", "[" + list + "]") + "}";
+    QVariantList list;
+    for (const ResultFile_c &r : rows)
+        list.append(QVariantMap{{key("id"), r.id}, {key("path"), r.path}});
+    return CompactJson::write(QVariantMap{{key("farmID"), farmId}, {key("rows"), list}});
 }
 
 void pushResults(FarmServer &server, int farmId, const QList<ResultFile_c> &rows)
 {
-    server.broadcast(buildReplyPacket(0, 0, 1, 100, 0, 0, resultPushBody(farmId, rows)));
+    server.broadcast(buildReplyPacket(0, 0, proto::order::kStatePush.module, proto::order::kStatePush.cmd, 0, 0,
+                                      resultPushBody(farmId, rows)));
 }
 
 void pushCommitOutcome(FarmServer &server, int cmd, int state)
 {
-    server.broadcast(buildReplyPacket(0, 0, 7, cmd, 0, state, "{}"));
+    server.broadcast(buildReplyPacket(0, 0, proto::projectOrder::kModule, cmd, 0, state, "{}"));
 }
 
 QByteArray rechargeSuccessBody(const QString &amount)
 {
-    return "{" + field("amount", quoted(amount)) + "}";
+    return CompactJson::write(QVariantMap{{key("amount"), amount}});
 }
 
 void pushRechargeSuccess(FarmServer &server, const QString &amount)
 {
-    server.broadcast(buildReplyPacket(0, 0, 20, 2014, 0, 0, rechargeSuccessBody(amount)));
+    server.broadcast(buildReplyPacket(0, 0, proto::farmSystem::kRechargeSuccess.module, proto::farmSystem::kRechargeSuccess.cmd, 0,
+                                      0, rechargeSuccessBody(amount)));
 }
 
 void installOrderRoadHandlers(FarmServer &server)
 {
     if (server.role() != FarmRole::Business)
         return;
-    server.setHandler(1, 0, handleOrderPage);
-    server.setHandler(1, 1, handleCreate);
-    server.setHandler(1, 2, handleCancel);
-    server.setHandler(1, 196, handleMissingFile);
-    server.setHandler(1, 198, handleStartUpload);
-    server.setHandler(1, 199, handleResultAnswer);
+    server.install(proto::order::kList, handleOrderPage);
+    server.install(proto::order::kCreate, handleCreate);
+    server.install(proto::order::kCancel, handleCancel);
+    server.install(proto::order::kFileNotFound, handleMissingFile);
+    server.install(proto::order::kUploadStarted, handleStartUpload);
+    server.install(proto::order::kResultPushAck, handleResultAnswer);
 }
 
 } // namespace farmorder

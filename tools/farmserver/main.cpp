@@ -1,7 +1,9 @@
 // farmserver: a local farm on 127.0.0.1 for trying the client without a farm.
 
+#include "BusinessHandlers.h"
 #include "DemoRender.h"
 #include "FarmCluster.h"
+#include "FarmState.h"
 #include "FileHandlers.h"
 #include "Handlers.h"
 #include "UpdateSite.h"
@@ -35,8 +37,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption download(QStringLiteral("download-port"), QStringLiteral("Download file server port."), QStringLiteral("port"), QStringLiteral("9911"));
     const QCommandLineOption webDisk(QStringLiteral("webdisk-port"), QStringLiteral("Web-disk file server port."), QStringLiteral("port"), QStringLiteral("9912"));
     const QCommandLineOption http(QStringLiteral("http-port"), QStringLiteral("Web server port."), QStringLiteral("port"), QStringLiteral("8080"));
-    const QCommandLineOption files(QStringLiteral("files"), QStringLiteral("Folder of the file servers' files."), QStringLiteral("folder"),
-                                   QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/files"));
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Data folder: the farm's state (orders, files) kept across restarts, and its files."),
+                                  QStringLiteral("folder"),
+                                  QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/halvorn/farm"));
+    const QCommandLineOption files(QStringLiteral("files"), QStringLiteral("Folder of the file servers' files (default: <data>/files)."),
+                                   QStringLiteral("folder"));
     const QCommandLineOption release(QStringLiteral("release"),
                                      QStringLiteral("Release folder the update pages serve (files/, plugins/, regs/, bats/)."),
                                      QStringLiteral("folder"));
@@ -47,7 +53,7 @@ int main(int argc, char *argv[])
                                     QStringLiteral("Milliseconds an order from a plug-in job renders once its files are checked; "
                                                    "then its frame is pushed as a result (-1: never)."),
                                     QStringLiteral("ms"), QStringLiteral("-1"));
-    parser.addOptions({port, upload, download, webDisk, http, files, release, pace, render});
+    parser.addOptions({port, upload, download, webDisk, http, data, files, release, pace, render});
     parser.process(app);
 
     FarmPorts ports;
@@ -60,25 +66,38 @@ int main(int argc, char *argv[])
     FarmCluster farm;
     QTextStream out(stdout);
     if (!farm.start(ports)) {
-        QTextStream(stderr) << "farmserver: " << farm.errorString() << '\n';
+        QTextStream(stderr) << "farmserver: cannot listen: " << farm.errorString()
+                            << " (is another farm or program using the port? choose others with --port, --upload-port, "
+                               "--download-port, --webdisk-port, --http-port)\n";
+        return 1;
+    }
+    const QString dataFolder = parser.value(data);
+    const QString fileFolder = parser.isSet(files) ? parser.value(files) : dataFolder + QStringLiteral("/files");
+    if (!QDir().mkpath(dataFolder) || !QDir().mkpath(fileFolder)) {
+        QTextStream(stderr) << "farmserver: cannot make the data folder " << dataFolder << " or " << fileFolder << '\n';
         return 1;
     }
     // After start: the handler sets read the ports the farm listens on.
-    QDir().mkpath(parser.value(files));
-    installAllHandlers(farm, parser.value(files));
+    installAllHandlers(farm, fileFolder);
     // Ids go on from one run to the next: the client keeps its transfer rows between runs, and a
     // new order's files must never meet the rows of an old one with the same ids.
-    farm.business().world().data.insert(QStringLiteral("business.nextId"), QDateTime::currentSecsSinceEpoch() * 100);
-    if (auto *store = farm.findChild<FarmFileStore *>()) {
-        store->setPace(parser.value(pace).toInt());
-        if (parser.value(render).toInt() >= 0)
-            new DemoRender(farm.business(), *store, parser.value(files), parser.value(render).toInt(), &farm);
-    }
+    QVariantMap &world = farm.business().world().data;
+    const qint64 firstId = QDateTime::currentSecsSinceEpoch() * 100;
+    world.insert(QStringLiteral("business.nextId"), firstId);
+    auto *store = farm.findChild<FarmFileStore *>();
+    FarmState state(farm, *store, dataFolder);   // after the farm: gone, with a last save, before it
+    if (!state.load())
+        farmbusiness::seedDemoHistory(farm.business(), QDateTime::currentDateTime(), 36);
+    world.insert(QStringLiteral("business.nextId"), qMax(firstId, world.value(QStringLiteral("business.nextId")).toLongLong()));
+    state.startSaving(1000);
+    store->setPace(parser.value(pace).toInt());
+    if (parser.value(render).toInt() >= 0)
+        new DemoRender(farm.business(), *store, fileFolder, parser.value(render).toInt(), &farm);
     if (parser.isSet(release))
         farm.findChild<UpdateSite *>()->setReleaseFolder(parser.value(release));
     const FarmPorts p = farm.ports();
     out << "farmserver on 127.0.0.1: business " << p.business << ", upload " << p.upload << ", download "
-        << p.download << ", web disk " << p.webDisk << ", http " << p.http << '\n';
+        << p.download << ", web disk " << p.webDisk << ", http " << p.http << "; state in " << state.path() << '\n';
     out.flush();
     return app.exec();
 }

@@ -1,0 +1,201 @@
+// The farm program's own state: one handler per command in a whole farm, and orders and files kept
+// across a restart in the data folder (a state file that cannot be read is set aside).
+
+#include "BusinessHandlers.h"
+#include "LoginHandlers.h"
+#include "FarmCluster.h"
+#include "FarmState.h"
+#include "FileHandlers.h"
+#include "Handlers.h"
+#include "PackageHead.h"
+#include "RawFrameClient.h"
+#include "TempEnv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A started farm with every handler set, as the farm program runs it.
+struct Farm
+{
+    explicit Farm(const QString &folder)
+    {
+        if (!cluster.start())
+            return;
+        installAllHandlers(cluster, folder + QStringLiteral("/files"));
+        store = cluster.findChild<FarmFileStore *>();
+        state = std::make_unique<FarmState>(cluster, *store, folder);
+    }
+    ~Farm() { state.reset(); }   // before the farm it saves
+
+    QJsonObject ask(const proto::Command_c &c, const QByteArray &body)
+    {
+        RawFrameClient client;
+        if (!client.connectTo(cluster.business().serverPort()))
+            return QJsonObject();
+        const QList<QByteArray> replies = client.exchange(buildRequestPacket(c.module, c.cmd, body, 7));
+        return replies.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(replies.first().mid(36)).object();
+    }
+
+    FarmCluster cluster;
+    FarmFileStore *store = nullptr;
+    std::unique_ptr<FarmState> state;
+};
+
+QStringList orderNumbers(const QJsonObject &page)
+{
+    QStringList out;
+    for (const QJsonValue &row : page.value(QStringLiteral("rows")).toArray())
+        out.append(row.toObject().value(QStringLiteral("TRANS_ID")).toString());
+    return out;
+}
+
+const QByteArray kListAll = R"({"targetId":"-1","page":1,"pageSize":30,"column":"TRANS_ID","desc":"desc","currentDays":0,"orderStatus":0})";
+
+} // namespace
+
+class tst_FarmState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wholeFarmReplacesNoHandler();
+    void replacedHandlerIsLogged();
+    void ordersAndFilesKeptAcrossRestart();
+    void savedWhenChanged();
+    void unreadableStateSetAside_data();
+    void unreadableStateSetAside();
+
+private:
+    TempEnv m_env;
+};
+
+void tst_FarmState::wholeFarmReplacesNoHandler()
+{
+    QTemporaryDir folder;
+    Farm farm(folder.path());
+    QVERIFY(farm.store);
+    for (FarmServer *server : {&farm.cluster.business(), &farm.cluster.upload(), &farm.cluster.download(), &farm.cluster.webDisk()})
+        QCOMPARE(server->replacedHandlers(), QStringList());
+    QVERIFY(farm.cluster.business().hasHandler(proto::order::kList));
+    QVERIFY(farm.cluster.business().hasHandler(proto::order::kSubJobList));
+}
+
+void tst_FarmState::replacedHandlerIsLogged()
+{
+    FarmServer server(FarmRole::Business);
+    installBusinessHandlers(server);
+    QTest::ignoreMessage(QtWarningMsg, "farmserver: the business server's handler of 1/4 is replaced");
+    server.install(proto::order::kSubJobList, [](FarmSession &, const ReceivedFrame &) {});
+    QCOMPARE(server.replacedHandlers(), QStringList{QStringLiteral("1/4")});
+    // A test's scripting replaces silently.
+    server.setHandler(proto::order::kSubJobList, [](FarmSession &, const ReceivedFrame &) {});
+    QCOMPARE(server.replacedHandlers().size(), 1);
+}
+
+void tst_FarmState::ordersAndFilesKeptAcrossRestart()
+{
+    QTemporaryDir folder;
+    const QString frame = folder.path() + QStringLiteral("/frame.png");
+    {
+        QFile file(frame);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
+    }
+    QString transId;
+    qint64 lastId = 0;
+    {
+        Farm farm(folder.path());
+        QVERIFY(farm.store);
+        QCOMPARE(farm.state->load(), false);   // nothing yet
+        const QJsonObject made = farm.ask(proto::order::kCreate, R"({"name":"客厅","commitpath":{"renderfiles":"C:\\temp\\a\\a.max"}})");
+        transId = made.value(QStringLiteral("trans_id")).toString();
+        lastId = made.value(QStringLiteral("rows")).toArray().first().toObject().value(QStringLiteral("id")).toVariant().toLongLong();
+        QVERIFY(!transId.isEmpty());
+        farm.store->addKnownUpload(lastId, 0);
+        farm.cluster.world().data.insert(QStringLiteral("login.codes"), QStringList{QStringLiteral("code-1")});
+        farm.store->addDownloadFile(Q_INT64_C(9007199254740993), frame);
+        QVERIFY(farm.state->save());
+    }
+    QFile saved(folder.path() + QLatin1Char('/') + FarmState::fileName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QVERIFY(!bytes.contains(farmlogin::kDemoPassword));   // accounts stay out of the file
+    QCOMPARE(saved.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    Farm again(folder.path());
+    QVERIFY(again.state->load());
+    const QStringList listed = orderNumbers(again.ask(proto::order::kList, kListAll));
+    QCOMPARE(listed.size(), 3);   // the two demo orders and the new one
+    QVERIFY(listed.contains(transId));
+    QCOMPARE(again.store->completeUploads(), (QList<QPair<qint64, int>>{{lastId, 0}}));
+    // A client logged in before the restart brings its file links back with its code.
+    QCOMPARE(again.cluster.world().data.value(QStringLiteral("login.codes")).toStringList(), QStringList{QStringLiteral("code-1")});
+    QCOMPARE(again.store->offeredFiles(), (QList<QPair<qint64, QString>>{{Q_INT64_C(9007199254740993), frame}}));
+    // Ids go on where they stopped.
+    const QJsonObject next = again.ask(proto::order::kCreate, R"({"commitpath":{"renderfiles":"C:\\temp\\b\\b.max"}})");
+    QVERIFY(next.value(QStringLiteral("rows")).toArray().first().toObject().value(QStringLiteral("id")).toVariant().toLongLong() > lastId);
+}
+
+void tst_FarmState::savedWhenChanged()
+{
+    QTemporaryDir folder;
+    Farm farm(folder.path());
+    QVERIFY(farm.store);
+    farm.state->startSaving(5);
+    const QString path = farm.state->path();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 5000);
+    QVERIFY(farm.ask(proto::order::kCreate, R"({"commitpath":{"renderfiles":"C:\\temp\\c\\c.max"}})").contains(QStringLiteral("trans_id")));
+    const auto orderCount = [&path] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QJsonObject world = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("world")).toObject();
+        return world.value(QStringLiteral("business.orders")).toArray().size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(orderCount(), 3, 5000);
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{FarmState::fileName()});
+}
+
+void tst_FarmState::unreadableStateSetAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("garbage") << QByteArray("\x00\xff not json", 13);
+    QTest::newRow("cut short") << QByteArray(R"({"version":1,"world":{"business.orders":[{"TRANS_ID":"DD1")");
+    QTest::newRow("a list") << QByteArray("[1,2]");
+    QTest::newRow("another version") << QByteArray(R"({"version":99,"world":{}})");
+    QTest::newRow("no world") << QByteArray(R"({"version":1})");
+}
+
+void tst_FarmState::unreadableStateSetAside()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1Char('/') + FarmState::fileName();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    Farm farm(folder.path());
+    QVERIFY(farm.store);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^farmserver: the state file .* cannot be read .*; kept aside as .*\\.corrupt, the farm starts fresh$")));
+    QCOMPARE(farm.state->load(), false);
+    // The bytes are kept as they were, and the farm goes on with its demo orders.
+    QFile aside(path + QStringLiteral(".corrupt"));
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), bytes);
+    QCOMPARE(orderNumbers(farm.ask(proto::order::kList, kListAll)).size(), 2);
+    QVERIFY(farm.state->save());
+    QVERIFY(QFileInfo::exists(path));
+}
+
+QTEST_MAIN(tst_FarmState)
+#include "tst_FarmState.moc"
