@@ -1,6 +1,7 @@
 #include "DailyLog.h"
 
 #include "CommonFunc.h"
+#include "LogMask.h"
 #include "Platform.h"
 
 #include <QFile>
@@ -192,7 +193,10 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     QMutexLocker lock(&logMutex());
     t_inHandler = true;
 
-    QString text = message;
+    // Every line, marked or not, on standard error or in the file, goes through the one masker:
+    // a body logged anywhere in the client never shows a secret's value.
+    const QString masked = maskSecrets(message);
+    QString text = masked;
     QString label;
     switch (type) {
     case QtDebugMsg:
@@ -200,7 +204,7 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
             text.remove(CommonFunc::logMarker());
             label = QStringLiteral("Debug:");
         }
-        printToStderr(DailyLog::echoStream(), " %s \n", message.toLocal8Bit().constData());
+        printToStderr(DailyLog::echoStream(), " %s \n", masked.toLocal8Bit().constData());
         break;
     case QtWarningMsg:
         label = QStringLiteral("Warning:");

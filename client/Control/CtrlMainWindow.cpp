@@ -9,6 +9,7 @@
 #include "PackageHead.h"
 #include "ServerPath.h"
 #include "TablesProcess.h"
+#include "TransCompleteTable.h"
 #include "UrlOpener.h"
 #include "WinPath.h"
 
@@ -306,17 +307,56 @@ void CtrlMainWindow::onResultPush(int state, const QByteArray &body)
         emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(push).toJson(QJsonDocument::Compact)));
         return;
     }
-    queueResultRows(push);
-    push.insert(QStringLiteral("isRefuse"), 0);
-    emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(push).toJson(QJsonDocument::Compact)));
+    answerResultPush(push, queueResultRows(push));
 }
 
-void CtrlMainWindow::queueResultRows(const QJsonObject &push)
+// The push is taken with the rows the client accepts ("isRefuse": 0); the rows it refused go back
+// in a push of their own with "isRefuse": 1, so the farm knows which files nobody will fetch.
+void CtrlMainWindow::answerResultPush(QJsonObject push, const QJsonArray &refused)
+{
+    auto answer = [this](QJsonObject body, int refuse) {
+        body.insert(QStringLiteral("isRefuse"), refuse);
+        emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    };
+    if (refused.isEmpty()) {
+        answer(push, 0);
+        return;
+    }
+    QJsonArray accepted;
+    for (const QJsonValue &row : push.value(QStringLiteral("rows")).toArray()) {
+        if (!refused.contains(row))
+            accepted.append(row);
+    }
+    if (!accepted.isEmpty()) {
+        push.insert(QStringLiteral("rows"), accepted);
+        answer(push, 0);
+    }
+    push.insert(QStringLiteral("rows"), refused);
+    answer(push, 1);
+}
+
+void CtrlMainWindow::showRefusedRow(const QJsonObject &row)
+{
+    if (!m_pTransCompleteTable)
+        return;
+    TransCompleteMsg_c entry;
+    entry.username = m_strUserName;
+    entry.localpath = stringOf(row, "path");
+    const int cut = qMax(entry.localpath.lastIndexOf(QLatin1Char('/')), entry.localpath.lastIndexOf(QLatin1Char('\\')));
+    entry.filename = entry.localpath.mid(cut + 1);
+    entry.filesize = int64Of(row, "size", 0);
+    entry.status = refusedResultText(unsafeResultPathText());
+    entry.completetime = transferTimeNow();
+    m_pTransCompleteTable->addFailedEntry(entry);
+}
+
+QJsonArray CtrlMainWindow::queueResultRows(const QJsonObject &push)
 {
     const int farmId = int(int64Of(push, "farmID", 0));
     const QJsonValue rowsValue = push.value(QStringLiteral("rows"));
+    QJsonArray refused;
     if (!rowsValue.isArray() || !m_pFileDownloadTable)
-        return;
+        return refused;
     const QJsonArray rows = rowsValue.toArray();
     CommonFunc::outputLog_Info(QStringLiteral("得到推送结果：%1个").arg(rows.size()));
     const QString folder = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("ResultDir"));
@@ -336,13 +376,15 @@ void CtrlMainWindow::queueResultRows(const QJsonObject &push)
             continue;
         const QString local = resultLocalPath(folder, m_strUserName, path);
         if (local.isEmpty()) {
-            CommonFunc::outputLog_Info(QStringLiteral("推送文件路径不安全，已跳过：id=%1").arg(id));
+            CommonFunc::outputLog_Info(QStringLiteral("推送文件路径不安全，已拒绝：id=%1").arg(id));
+            refused.append(row);
+            showRefusedRow(row);
             continue;
         }
         requests.append(downloadRecord(id, local, 0, farmId));
     }
     if (requests.isEmpty())
-        return;
+        return refused;
     // The whole push in one step on the table and one write to the store.
     const QList<int> answers = m_pFileDownloadTable->requestDownloads(requests);
     bool queued = false;
@@ -350,6 +392,7 @@ void CtrlMainWindow::queueResultRows(const QJsonObject &push)
         queued = answerDownloadRequest(answers.value(i, DOWNLOAD_WAITING), requests.at(i)) || queued;
     if (queued)
         showQueuedMessageThrottled();
+    return refused;
 }
 
 QString CtrlMainWindow::defaultResultFolder()

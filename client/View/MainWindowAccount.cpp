@@ -59,7 +59,7 @@ bool replyObject(const QByteArray &data, int cmd, QJsonObject *body)
         return false;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data.mid(RecvPackageHead_c::kSize), &error);
-    qDebug().noquote() << QString::fromUtf8(data.mid(RecvPackageHead_c::kSize));
+    qDebug().noquote() << maskSecrets(QString::fromUtf8(data.mid(RecvPackageHead_c::kSize)));
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return false;
     *body = doc.object();

@@ -472,8 +472,17 @@ void tst_LoginDlg::guideEndingUnwokenShowsTheClient()
 void tst_LoginDlg::pluginLocatorNamesTheProgram()
 {
     Rig rig;
+    // A file left world-readable by an older run is narrowed too.
+    QDir().mkpath(QFileInfo(PluginLocator::file()).absolutePath());
+    QFile old(PluginLocator::file());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup));
     LoginDlg dlg;
     QFile file(PluginLocator::file());
+    QCOMPARE(file.permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                   | QFileDevice::ReadOther | QFileDevice::WriteOther),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY(text.startsWith(QStringLiteral("[Settings]\r\nclientpath=")));
