@@ -35,6 +35,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -173,6 +174,14 @@ void LoginProcess::slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *p)
 
 void LoginProcess::initFarms(RecvLogin_c login)
 {
+    for (const FarmPush_c &push : qAsConst(m_pushesSinceReply)) {
+        const int farmid = push.farm.farmID;
+        login.rows.erase(std::remove_if(login.rows.begin(), login.rows.end(),
+                                        [farmid](const FarmLogin_c &row) { return row.farmID == farmid; }),
+                         login.rows.end());
+        if (push.cmd != proto::farmSystem::kDisable.cmd)
+            login.rows.append(push.farm);
+    }
     slotDisconnectToFileServer();
     m_pLoginTable->clear();
     m_pLoginTable->setFarms(login);
@@ -825,6 +834,11 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
         return;
     }
     const QString id = QString::number(farm.farmID);
+    // Remembered over a re-login whose reply came before this push.
+    m_pushesSinceReply.erase(std::remove_if(m_pushesSinceReply.begin(), m_pushesSinceReply.end(),
+                                            [&farm](const FarmPush_c &p) { return p.farm.farmID == farm.farmID; }),
+                             m_pushesSinceReply.end());
+    m_pushesSinceReply.append({head.nCmd, farm});
     switch (head.nCmd) {
     case proto::farmSystem::kEnable.cmd:
         CommonFunc::outputLog_Info(QStringLiteral("收到启用农场：") + id);
@@ -839,6 +853,15 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
         slotAddFarm(farm);
         break;
     }
+}
+
+void LoginProcess::slotRecvLoginData(QByteArray data, qlonglong length)
+{
+    Q_UNUSED(length)
+    RecvPackageHead_c head;
+    if (head.fromByteArray(data) && head.nModule == proto::user::kLogin.module && head.nCmd == proto::user::kLogin.cmd
+        && head.nState == proto::state::kLoginAccepted)
+        m_pushesSinceReply.clear();
 }
 
 void LoginProcess::slotAddFarm(FarmLogin_c farminfo)
