@@ -195,7 +195,18 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
 
     // Every line, marked or not, on standard error or in the file, goes through the one masker:
     // a body logged anywhere in the client never shows a secret's value.
-    const QString masked = maskSecrets(message);
+    // A marked line is its text in quotes: the text inside them is what gets masked.
+    const bool marked = message.startsWith(markedPrefix()) && message.endsWith(QLatin1Char('"'))
+                        && message.size() > markedPrefix().size();
+    QString masked = message;
+    if (marked) {
+        const QString inner = message.mid(markedPrefix().size(), message.size() - markedPrefix().size() - 1);
+        const QString maskedInner = maskSecrets(inner);
+        if (maskedInner.constData() != inner.constData())
+            masked = markedPrefix() + maskedInner + QLatin1Char('"');
+    } else {
+        masked = maskSecrets(message);
+    }
     QString text = masked;
     QString label;
     switch (type) {

@@ -3,6 +3,7 @@
 #include "Protocol.h"
 
 #include "CommonFunc.h"
+#include "CompactJson.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
 #include "OrderTable.h"
@@ -304,7 +305,7 @@ void CtrlMainWindow::onResultPush(int state, const QByteArray &body)
         return;
     if (CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("AutoSendResult")) != QLatin1String("1")) {
         push.insert(QStringLiteral("isRefuse"), 1);
-        emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(push).toJson(QJsonDocument::Compact)));
+        emit signalSendGetRenderResult(QString::fromUtf8(CompactJson::write(push.toVariantMap())));
         return;
     }
     answerResultPush(push, queueResultRows(push));
@@ -314,9 +315,10 @@ void CtrlMainWindow::onResultPush(int state, const QByteArray &body)
 // in a push of their own with "isRefuse": 1, so the farm knows which files nobody will fetch.
 void CtrlMainWindow::answerResultPush(QJsonObject push, const QJsonArray &refused)
 {
+    // Written by the compact writer: a file id beyond 2^53 goes back with every digit.
     auto answer = [this](QJsonObject body, int refuse) {
         body.insert(QStringLiteral("isRefuse"), refuse);
-        emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        emit signalSendGetRenderResult(QString::fromUtf8(CompactJson::write(body.toVariantMap())));
     };
     if (refused.isEmpty()) {
         answer(push, 0);

@@ -272,6 +272,10 @@ void LoginProcess::quitFarmThreads(int farmid)
         m_stoppingThreads.append(thread);
         if (info.link) {
             auto *link = static_cast<IOByTcp *>(info.link);
+            // It hears no more orders: its farm's new link has the same farm, index and kind, and
+            // a connect meant for that one, handled in the same pass as the quit, would open a
+            // connection too many.
+            QObject::disconnect(this, nullptr, link, nullptr);
             const int farmId = info.farmId, index = info.index;
             const farmLinkType_e type = linkType(info.kind);
             QMetaObject::invokeMethod(link, [link, farmId, index, type] { link->slotEndConnect(farmId, index, type); },

@@ -207,8 +207,9 @@ void tst_DailyLog::secretsNeverLeave()
     QFETCH(bool, marked);
     const QStringList secrets = {QStringLiteral("pw-1"), QStringLiteral("sid-2"), QStringLiteral("uu-3"), QStringLiteral("tk-4"),
                                  QStringLiteral("cd-5"), QStringLiteral("sg-6"), QStringLiteral("qt-7")};
-    const QString body = QStringLiteral(R"({"balance":1,"password":"pw-1","sessionId":"sid-2","uuid":"uu-3","token":"tk-4",)"
-                                        R"("code":"cd-5","sign":"sg-6","page":"http://h/p?u=a&token=qt-7"})");
+    const QString body = QString::fromUtf8("{\"balance\":1,\"password\":\"pw-1\",\"sessionId\":\"sid-2\",\"uuid\":\"uu-3\","
+                                           "\"token\":\"tk-4\",\"code\":\"cd-5\",\"sign\":\"sg-6\","
+                                           "\"page\":\"http://h/p?u=a&token=qt-7\"}");
     const QString message = marked ? QLatin1Char('"') + CommonFunc::logMarker() + body + QLatin1Char('"') : body;
     logMessageHandler(QtMsgType(type), QMessageLogContext(), message);
     qDebug().noquote() << body;
@@ -216,7 +217,7 @@ void tst_DailyLog::secretsNeverLeave()
     const QString file = readAll(DailyLog::currentFileName());
     const QString echo = readStream(m_echo);
     QVERIFY(file.contains(QStringLiteral("\"balance\":1")) || echo.contains(QStringLiteral("\"balance\":1")));
-    QVERIFY(echo.contains(QStringLiteral(R"("uuid":"***")")));
+    QVERIFY(echo.contains(QStringLiteral("\"uuid\":\"***\"")));
     for (const QString &secret : secrets) {
         QVERIFY2(!file.contains(secret), qPrintable(secret));
         QVERIFY2(!echo.contains(secret), qPrintable(secret));

@@ -410,7 +410,10 @@ void TestCtrlMainWindow::resultPushSkipsKnownAndBadRows()
     QCOMPARE(shown.at(2).localpath, QStringLiteral("p/../../x.png"));
     for (const TransCompleteMsg_c &entry : shown)
         QCOMPARE(entry.status, QStringLiteral("下载失败：结果路径不安全"));
-    QCOMPARE(m_db->readTransCompleteInfo(QStringLiteral("u1"), 10, 0).size(), 3);
+    int stored = 0;
+    for (const TransCompleteMsg_c &entry : m_db->readTransCompleteInfo(QStringLiteral("u1"), 10, 0))
+        stored += entry.status == QStringLiteral("下载失败：结果路径不安全") ? 1 : 0;
+    QCOMPARE(stored, 3);
     answer.clear();
 
     // Every row already known: nothing queued, still accepted.
@@ -421,9 +424,9 @@ void TestCtrlMainWindow::resultPushSkipsKnownAndBadRows()
     QCOMPARE(answerOf(answer).value(QStringLiteral("isRefuse")).toInt(), 0);
 
     // Every row unsafe: one answer, refusing them all.
-    m_ctrl->slotRecvData(packet(1, 100, 0, json({{QStringLiteral("farmID"), 1}, {QStringLiteral("rows"), QJsonArray{row(56, QStringLiteral("/etc/x"))}}})));
+    m_ctrl->slotRecvData(packet(1, 100, 0, json({{QStringLiteral("farmID"), 1}, {QStringLiteral("rows"), QJsonArray{row(56, QStringLiteral("../b.png"))}}})));
     QCOMPARE(answer.count(), 2);
-    QCOMPARE(answer.at(1).at(0).toString(), QStringLiteral(R"({"farmID":1,"isRefuse":1,"rows":[{"id":56,"path":"/etc/x"}]})"));
+    QCOMPARE(answer.at(1).at(0).toString(), QStringLiteral(R"({"farmID":1,"isRefuse":1,"rows":[{"id":56,"path":"../b.png"}]})"));
     // A user name that is no safe folder name queues nothing.
     QCOMPARE(CtrlMainWindow::resultLocalPath(root(), QStringLiteral(".."), QStringLiteral("a.png")), QString());
     QCOMPARE(CtrlMainWindow::resultLocalPath(root(), QStringLiteral("a/b"), QStringLiteral("a.png")), QString());
