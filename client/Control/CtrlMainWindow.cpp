@@ -341,11 +341,12 @@ void CtrlMainWindow::showRefusedRow(const QJsonObject &row)
 {
     if (!m_pTransCompleteTable)
         return;
+    // The name shows the path as the farm sent it; the folder is the user's result folder (the
+    // refused path itself names no place to open).
     TransCompleteMsg_c entry;
     entry.username = m_strUserName;
-    entry.localpath = stringOf(row, "path");
-    const int cut = qMax(entry.localpath.lastIndexOf(QLatin1Char('/')), entry.localpath.lastIndexOf(QLatin1Char('\\')));
-    entry.filename = entry.localpath.mid(cut + 1);
+    entry.filename = stringOf(row, "path");
+    entry.localpath = resultFolderOf(CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("ResultDir")), m_strUserName, {});
     entry.filesize = int64Of(row, "size", 0);
     entry.status = refusedResultText(unsafeResultPathText());
     entry.completetime = transferTimeNow();

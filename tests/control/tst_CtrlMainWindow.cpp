@@ -405,11 +405,13 @@ void TestCtrlMainWindow::resultPushSkipsKnownAndBadRows()
     // Each refused row is an error in the completed list, stored and shown newest first.
     const QList<TransCompleteMsg_c> shown = m_tables->getTransCompleteTable()->getMsgList();
     QCOMPARE(shown.size(), 3);
-    QCOMPARE(shown.at(0).localpath, QStringLiteral("dir/"));
-    QCOMPARE(shown.at(1).filename, QStringLiteral("x.png"));
-    QCOMPARE(shown.at(2).localpath, QStringLiteral("p/../../x.png"));
-    for (const TransCompleteMsg_c &entry : shown)
+    QCOMPARE(shown.at(0).filename, QStringLiteral("dir/"));
+    QCOMPARE(shown.at(1).filename, QStringLiteral("C:\\Windows\\x.png"));
+    QCOMPARE(shown.at(2).filename, QStringLiteral("p/../../x.png"));
+    for (const TransCompleteMsg_c &entry : shown) {
         QCOMPARE(entry.status, QStringLiteral("下载失败：结果路径不安全"));
+        QCOMPARE(entry.localpath, root() + QStringLiteral("/results/u1"));
+    }
     int stored = 0;
     for (const TransCompleteMsg_c &entry : m_db->readTransCompleteInfo(QStringLiteral("u1"), 10, 0))
         stored += entry.status == QStringLiteral("下载失败：结果路径不安全") ? 1 : 0;
