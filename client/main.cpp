@@ -9,7 +9,6 @@
 #include "DailyLog.h"
 #include "Dialog.h"
 #include "Form.h"
-#include "LargeBuffer.h"
 #include "LoginDlg.h"
 #include "SingleApplication.h"
 #include "StartUp.h"
@@ -111,8 +110,6 @@ bool databaseOpens(const QString &dataFolder)
 
 int main(int argc, char *argv[])
 {
-    // Large frames and jobs give their memory back when handled.
-    platform::returnLargeBlocksWhenFreed();
     SingleApplication app(argc, argv);
     if (app.anotherInstanceAnswered()) {
         StartUp::logAnotherClientRuns(QStringLiteral("单实例检查"));

@@ -47,13 +47,6 @@ QByteArray largeCopy(const char *data, int size)
     return bytes;
 }
 
-void returnLargeBlocksWhenFreed()
-{
-#ifdef Q_OS_LINUX
-    mallopt(M_MMAP_THRESHOLD, kLargeBufferBytes);
-#endif
-}
-
 void releaseFreeMemory()
 {
 #ifdef Q_OS_LINUX

@@ -19,10 +19,6 @@ void adviseLargePages(void *data, qint64 size);
 // A copy of size bytes at data, in such a buffer when large.
 QByteArray largeCopy(const char *data, int size);
 
-// Once at start: every block of kLargeBufferBytes or more gets memory of its own that goes back
-// to the system when it is freed. (The allocator would otherwise raise that bound after the
-// first large block and keep the next ones in its heap for good.)
-void returnLargeBlocksWhenFreed();
 // Hands the memory the allocator holds free in all its heaps back to the system.
 void releaseFreeMemory();
 // This process's resident memory in bytes; 0 where it cannot be read.

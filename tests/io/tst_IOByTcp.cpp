@@ -15,8 +15,12 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <QtTest>
+
+#include <atomic>
 
 
 
@@ -530,7 +534,6 @@ void tst_IOByTcp::heldFramesBoundTheReading()
 // do: within 10 s the process holds no more than 32 MiB above what it held before them.
 void tst_IOByTcp::largeFramesGiveTheirMemoryBack()
 {
-    platform::returnLargeBlocksWhenFreed();   // as the client does at start
     QByteArray rows;
     for (int i = 0; rows.size() < 10 * 1000 * 1000; ++i)
         rows += QByteArray(i ? "," : "") + R"({"farmID":)" + QByteArray::number(i) + R"(,"IP_U":"127.0.0.1","note":")"
@@ -545,24 +548,41 @@ void tst_IOByTcp::largeFramesGiveTheirMemoryBack()
     QTcpSocket *peer = nullptr;
     connect(&server, &QTcpServer::newConnection, this, [&] { peer = server.nextPendingConnection(); });
     MyTcp tcp;
-    int handled = 0;
-    connect(&tcp, &MyTcp::signalRecvPackage, this, [&](const QByteArray &frame, qlonglong) {
-        const QJsonDocument doc = QJsonDocument::fromJson(frame.mid(RecvPackageHead_c::kSize));
-        handled += doc.object().value(QStringLiteral("rows")).toArray().isEmpty() ? 0 : 1;
+    // Each kind is read on a thread of its own, as the receivers do.
+    std::atomic<int> handled{0};
+    QThread readers[2];
+    QObject reader[2];
+    for (int i = 0; i < 2; ++i) {
+        readers[i].setObjectName(QStringLiteral("reader %1").arg(i));
+        reader[i].moveToThread(&readers[i]);
+        readers[i].start();
+        connect(&tcp, &MyTcp::signalRecvPackage, &reader[i], [&handled, i](const QByteArray &frame, qlonglong) {
+            RecvPackageHead_c head;
+            if (!head.fromByteArray(frame) || (head.nModule == 255) != (i == 0))
+                return;
+            const QJsonDocument doc = QJsonDocument::fromJson(frame.mid(RecvPackageHead_c::kSize));
+            handled += doc.object().value(QStringLiteral("rows")).toArray().isEmpty() ? 0 : 1;
+        });
+    }
+    const auto stop = qScopeGuard([&] {
+        for (QThread &t : readers) {
+            t.quit();
+            t.wait();
+        }
     });
     tcp.slotStartConnect(QHostAddress(QHostAddress::LocalHost), server.serverPort());
     QTRY_VERIFY(peer);
     // One of each first: what a first large frame leaves behind for good is not counted.
     peer->write(login);
     peer->write(push);
-    QTRY_COMPARE_WITH_TIMEOUT(handled, 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handled.load(), 2, 20000);
     platform::releaseFreeMemory();
     const qint64 before = platform::residentBytes();
     QVERIFY(before > 0);
     for (int i = 0; i < 5; ++i) {
         peer->write(login);
         peer->write(push);
-        QTRY_COMPARE_WITH_TIMEOUT(handled, 4 + 2 * i, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(handled.load(), 4 + 2 * i, 20000);
     }
     QElapsedTimer since;
     since.start();
