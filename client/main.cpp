@@ -88,15 +88,17 @@ void reportStartupError(const QString &title, const QString &text)
 }
 
 // The database component opens its own connection later; this proves that the file opens and
-// reads whole, and that it is the client's. A damaged file is moved aside, never written over.
+// reads whole, and that it is the client's. A damaged file is moved aside, never written over;
+// a good file on a full or failing disk stays where it is, with its saved login and queues.
 bool databaseOpens(const QString &dataFolder)
 {
     const QString path = dataFolder + QStringLiteral("/qd4_2") + QStringLiteral(".db");
     QString problem;
-    if (DataBase::checkStoreFile(path, &problem))
+    bool damaged = false;
+    if (DataBase::checkStoreFile(path, &problem, &damaged))
         return true;
     const bool exists = QFileInfo(path).isFile() && QFileInfo(path).size() > 0;
-    const QString kept = exists ? DataBase::setAside(path) : QString();
+    const QString kept = exists && damaged ? DataBase::setAside(path) : QString();
     QString text = QStringLiteral("无法打开数据库：") + path + QLatin1Char(' ') + problem;
     if (!kept.isEmpty())
         text += QStringLiteral("\n原文件已保留为：") + kept;

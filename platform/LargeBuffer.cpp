@@ -3,10 +3,12 @@
 #include <cstring>
 
 #ifdef Q_OS_LINUX
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #endif
 
 namespace platform {
@@ -43,6 +45,28 @@ QByteArray largeCopy(const char *data, int size)
     QByteArray bytes = largeBuffer(size);
     std::memcpy(bytes.data(), data, static_cast<size_t>(size));
     return bytes;
+}
+
+void releaseFreeMemory()
+{
+#ifdef Q_OS_LINUX
+    malloc_trim(0);
+#endif
+}
+
+qint64 residentBytes()
+{
+#ifdef Q_OS_LINUX
+    FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    long long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%lld %lld", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? qint64(resident) * sysconf(_SC_PAGESIZE) : 0;
+#else
+    return 0;
+#endif
 }
 
 } // namespace platform

@@ -19,4 +19,9 @@ void adviseLargePages(void *data, qint64 size);
 // A copy of size bytes at data, in such a buffer when large.
 QByteArray largeCopy(const char *data, int size);
 
+// Hands the memory the allocator holds free in all its heaps back to the system.
+void releaseFreeMemory();
+// This process's resident memory in bytes; 0 where it cannot be read.
+qint64 residentBytes();
+
 } // namespace platform

@@ -95,6 +95,9 @@ public:
     LoginProcess *loginProcess() const { return m_workers.loginProcess; }
     IOByTcp *businessLink() const { return m_workers.business; }
     RecvLogin_c login() const { return m_login; }
+    // A later login of the same session (after the business link came back): its reply names
+    // the farms and addresses the links open at now, and the code they log in with.
+    void takeLaterLogin(const RecvLogin_c &login) { m_login = login; }
 
 signals:
     void signalStoreReady(DataBase *dataBase, TablesProcess *tables);

@@ -232,6 +232,7 @@ void CreateNewThread::wireWorkers()
     row(lp, &LoginProcess::signalOnlineSet_business, w.send, &SendProcess::slotOnlineSet_business, a, "LoginProcess: signalOnlineSet_business");
     row(lp, &LoginProcess::signalOfflineSet_business, w.send, &SendProcess::slotOfflineSet_business, a, "LoginProcess: signalOfflineSet_business");
     row(w.recv, &RecvProcess::signalRecvSystemData, lp, &LoginProcess::slotRecvSystemData, a, "LoginProcess: signalRecvSystemData");
+    row(w.recv, &RecvProcess::signalRecvLoginData, lp, &LoginProcess::slotRecvLoginData, a, "LoginProcess: signalRecvLoginData");
 
     // The supervisor and the upload builder and receiver.
     row(lp, &LoginProcess::signalSetLinks_SendProcess_FileUpload, w.sendUpload, &SendProcess_FileUpload::slotSetLink, a, "LoginProcess: signalSetLinks_SendProcess_FileUpload");

@@ -1,6 +1,7 @@
 #include "DailyLog.h"
 
 #include "CommonFunc.h"
+#include "LogMask.h"
 #include "Platform.h"
 
 #include <QFile>
@@ -201,7 +202,21 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     QMutexLocker lock(&logMutex());
     t_inHandler = true;
 
-    QString text = message;
+    // Every line, marked or not, on standard error or in the file, goes through the one masker:
+    // a body logged anywhere in the client never shows a secret's value.
+    // A marked line is its text in quotes: the text inside them is what gets masked.
+    const bool marked = message.startsWith(markedPrefix()) && message.endsWith(QLatin1Char('"'))
+                        && message.size() > markedPrefix().size();
+    QString masked = message;
+    if (marked) {
+        const QString inner = message.mid(markedPrefix().size(), message.size() - markedPrefix().size() - 1);
+        const QString maskedInner = maskSecrets(inner);
+        if (maskedInner.constData() != inner.constData())
+            masked = markedPrefix() + maskedInner + QLatin1Char('"');
+    } else {
+        masked = maskSecrets(message);
+    }
+    QString text = masked;
     QString label;
     switch (type) {
     case QtDebugMsg:
@@ -211,7 +226,7 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
         }
         // A stream a test set is always written.
         if (g_echo || lcEcho().isDebugEnabled())
-            printToStderr(DailyLog::echoStream(), " %s \n", message.toLocal8Bit().constData());
+            printToStderr(DailyLog::echoStream(), " %s \n", masked.toLocal8Bit().constData());
         break;
     case QtWarningMsg:
         label = QStringLiteral("Warning:");

@@ -21,7 +21,9 @@ bool write(const QString &programPath)
         CommonFunc::createPath(folder);
     const QByteArray data = (QStringLiteral("[Settings]\r\nclientpath=") + QFileInfo(programPath).absoluteFilePath()).toUtf8();
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+    // Owner only, like every other file of the data folders; an older file's wider mode goes too.
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || out.write(data) != data.size() || !out.commit()) {
         CommonFunc::outputLog_Info(QStringLiteral("无法写入：") + path);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "Protocol.h"
 
 #include "CommonFunc.h"
+#include "CompactJson.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
 #include "OrderTable.h"
@@ -11,6 +12,7 @@
 #include "ResultFolder.h"
 #include "ServerPath.h"
 #include "TablesProcess.h"
+#include "TransCompleteTable.h"
 #include "UrlOpener.h"
 #include "WinPath.h"
 
@@ -277,20 +279,61 @@ void CtrlMainWindow::onResultPush(int state, const QByteArray &body)
     QJsonObject push = json.object;
     if (CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("AutoSendResult")) != QLatin1String("1")) {
         push.insert(QStringLiteral("isRefuse"), 1);
-        emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(push).toJson(QJsonDocument::Compact)));
+        emit signalSendGetRenderResult(QString::fromUtf8(CompactJson::write(push.toVariantMap())));
         return;
     }
-    queueResultRows(push);
-    push.insert(QStringLiteral("isRefuse"), 0);
-    emit signalSendGetRenderResult(QString::fromUtf8(QJsonDocument(push).toJson(QJsonDocument::Compact)));
+    answerResultPush(push, queueResultRows(push));
 }
 
-void CtrlMainWindow::queueResultRows(const QJsonObject &push)
+// The push is taken with the rows the client accepts ("isRefuse": 0); the rows it refused go back
+// in a push of their own with "isRefuse": 1, so the farm knows which files nobody will fetch.
+void CtrlMainWindow::answerResultPush(QJsonObject push, const QJsonArray &refused)
+{
+    // Written by the compact writer: a file id beyond 2^53 goes back with every digit.
+    auto answer = [this](QJsonObject body, int refuse) {
+        body.insert(QStringLiteral("isRefuse"), refuse);
+        emit signalSendGetRenderResult(QString::fromUtf8(CompactJson::write(body.toVariantMap())));
+    };
+    if (refused.isEmpty()) {
+        answer(push, 0);
+        return;
+    }
+    QJsonArray accepted;
+    for (const QJsonValue &row : push.value(QStringLiteral("rows")).toArray()) {
+        if (!refused.contains(row))
+            accepted.append(row);
+    }
+    if (!accepted.isEmpty()) {
+        push.insert(QStringLiteral("rows"), accepted);
+        answer(push, 0);
+    }
+    push.insert(QStringLiteral("rows"), refused);
+    answer(push, 1);
+}
+
+void CtrlMainWindow::showRefusedRow(const QJsonObject &row)
+{
+    if (!m_pTransCompleteTable)
+        return;
+    // The name shows the path as the farm sent it; the folder is the user's result folder (the
+    // refused path itself names no place to open).
+    TransCompleteMsg_c entry;
+    entry.username = m_strUserName;
+    entry.filename = stringOf(row, "path");
+    entry.localpath = resultFolderOf(CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("ResultDir")), m_strUserName, {});
+    entry.filesize = int64Of(row, "size", 0);
+    entry.status = refusedResultText(unsafeResultPathText());
+    entry.completetime = transferTimeNow();
+    m_pTransCompleteTable->addFailedEntry(entry);
+}
+
+QJsonArray CtrlMainWindow::queueResultRows(const QJsonObject &push)
 {
     const int farmId = int(int64Of(push, "farmID", 0));
     const QJsonValue rowsValue = push.value(QStringLiteral("rows"));
+    QJsonArray refused;
     if (!rowsValue.isArray() || !m_pFileDownloadTable)
-        return;
+        return refused;
     const QJsonArray rows = rowsValue.toArray();
     CommonFunc::outputLog_Info(QStringLiteral("得到推送结果：%1个").arg(rows.size()));
     const QString folder = CommonFunc::readReg(CommonFunc::settingsKey(), QStringLiteral("ResultDir"));
@@ -310,13 +353,15 @@ void CtrlMainWindow::queueResultRows(const QJsonObject &push)
             continue;
         const QString local = resultLocalPath(folder, m_strUserName, path);
         if (local.isEmpty()) {
-            CommonFunc::outputLog_Info(QStringLiteral("推送文件路径不安全，已跳过：id=%1").arg(id));
+            CommonFunc::outputLog_Info(QStringLiteral("推送文件路径不安全，已拒绝：id=%1").arg(id));
+            refused.append(row);
+            showRefusedRow(row);
             continue;
         }
         requests.append(downloadRecord(id, local, 0, farmId));
     }
     if (requests.isEmpty())
-        return;
+        return refused;
     // The whole push in one step on the table and one write to the store.
     const QList<int> answers = m_pFileDownloadTable->requestDownloads(requests);
     bool queued = false;
@@ -324,6 +369,7 @@ void CtrlMainWindow::queueResultRows(const QJsonObject &push)
         queued = answerDownloadRequest(answers.value(i, DOWNLOAD_WAITING), requests.at(i)) || queued;
     if (queued)
         showQueuedMessageThrottled();
+    return refused;
 }
 
 QString CtrlMainWindow::defaultResultFolder()

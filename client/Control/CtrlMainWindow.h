@@ -9,10 +9,13 @@
 //   missing file reported --1/196--> uploads dropped, list and account refreshed
 //   frames rendered --1/100 push--> AutoSendResult "1": rows queued under ResultDir/<user>/, 1/199 accepts
 //                                   otherwise: 1/199 refuses ("isRefuse": 1)
+//                                   rows with unsafe paths: a second 1/199 refuses just those, and
+//                                   each shows in the completed list as an error
 
 #include "TransferRecords.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -91,7 +94,10 @@ private:
     void onStartUpload(const QByteArray &body);
     void onMissingFile(int state, const QByteArray &body);
     void onResultPush(int state, const QByteArray &body);
-    void queueResultRows(const QJsonObject &push);
+    // The rows refused (unsafe paths), as the push carried them.
+    QJsonArray queueResultRows(const QJsonObject &push);
+    void answerResultPush(QJsonObject push, const QJsonArray &refused);
+    void showRefusedRow(const QJsonObject &row);
     void onNetTestUrl(const QByteArray &body);
     void onRechargeSuccess(const QByteArray &body);
     void showQueuedMessageThrottled();

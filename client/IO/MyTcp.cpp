@@ -1,6 +1,7 @@
 #include "MyTcp.h"
 
 #include "CommonFunc.h"
+#include "LargeBuffer.h"
 #include "Platform.h"
 
 #include <QDebug>
@@ -318,6 +319,17 @@ void MyTcp::slotRecvData()
     }
 }
 
+void MyTcp::releaseMemoryLater()
+{
+    if (!m_release) {
+        m_release = new QTimer(this);
+        m_release->setSingleShot(true);
+        m_release->setInterval(kReleaseAfterLargeMs);
+        connect(m_release, &QTimer::timeout, this, [] { platform::releaseFreeMemory(); });
+    }
+    m_release->start();
+}
+
 void MyTcp::makePackage(QByteArray data, qint64 size)
 {
     if (size < data.size())
@@ -329,6 +341,8 @@ void MyTcp::makePackage(QByteArray data, qint64 size)
             if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))
                 m_peakHeld.store(m_heldBytes, std::memory_order_relaxed);
         }
+        if (frame.size() >= platform::kLargeBufferBytes)
+            releaseMemoryLater();
         emit signalRecvPackage(frame, frame.size());
     });
     if (st == FrameCutter::Overflow) {

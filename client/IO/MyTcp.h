@@ -56,6 +56,9 @@ public:
     qint64 peakHeldBytes() const { return m_peakHeld.load(); }
     static constexpr qint64 kHeldMs = 5000;
     static constexpr int kHeldMinFrame = 4096;   // small replies are not counted
+    // After a large frame, once the readers have had time to handle it, what the allocator holds
+    // free is handed back to the system (the frame's readers parse it into many small blocks).
+    static constexpr int kReleaseAfterLargeMs = 2000;
 
 signals:
     void signalConnectedToServer();
@@ -71,6 +74,7 @@ public slots:
     void slotRecvData();
 
 private:
+    void releaseMemoryLater();
     struct Held
     {
         QByteArray frame;   // shares the bytes with every copy handed on
@@ -101,5 +105,6 @@ private:
     QList<QByteArray> m_unsent;   // written, not yet handed to the socket
     qint64 m_unsentOffset = 0;    // of the first of them
     QTimer *m_resume = nullptr;
+    QTimer *m_release = nullptr;   // made at the first large frame
     QElapsedTimer m_clock;
 };

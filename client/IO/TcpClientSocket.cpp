@@ -12,6 +12,7 @@
  *                     |  body no JSON object --> [rejected: close]
  *                     +--the server's total cap reached --> [rejected: close]
  *   either waiting state --no byte for the idle time-out--> [rejected: close]
+ *   waiting for a large body --under 64 KiB in a second, after the first--> [rejected: close]
  */
 
 TcpClientSocket::TcpClientSocket(QObject *parent)
@@ -25,6 +26,7 @@ TcpClientSocket::TcpClientSocket(QObject *parent)
             reject(QStringLiteral("连接超时没有数据 length=%1 received=%2").arg(m_nLength).arg(bytesAvailable()));
     });
     m_idle.start(kIdleTimeoutMs);
+    connect(&m_progress, &QTimer::timeout, this, &TcpClientSocket::checkProgress);
 }
 
 TcpClientSocket::~TcpClientSocket()
@@ -50,10 +52,24 @@ void TcpClientSocket::releaseBooking()
     m_booked = 0;
 }
 
+// Every period after the first: the job must have grown by the minimum since the last check.
+void TcpClientSocket::checkProgress()
+{
+    if (m_bDone)
+        return;
+    const qint64 got = qint64(m_nFilled) + bytesAvailable();
+    if (++m_progressTicks > 1 && got - m_progressMark < kMinBytesPerPeriod) {
+        reject(QStringLiteral("任务数据接收太慢 length=%1 received=%2").arg(m_nLength).arg(got));
+        return;
+    }
+    m_progressMark = got;
+}
+
 void TcpClientSocket::reject(const QString &reason)
 {
     m_bDone = true;
     m_idle.stop();
+    m_progress.stop();
     m_body = QByteArray();
     releaseBooking();
     CommonFunc::outputLog_Info(QStringLiteral("插件任务被丢弃：") + reason);
@@ -89,6 +105,9 @@ void TcpClientSocket::slotDataReceived()
         // The job's own buffer, filled as its bytes come: the socket's buffer stays small.
         m_body = platform::largeBuffer(m_nLength);
         m_nFilled = 0;
+        // A job that one period's minimum carries whole needs no watch beyond the idle time-out.
+        if (m_nLength > kMinBytesPerPeriod)
+            m_progress.start(m_progressPeriodMs);
     }
     // At least the announced bytes: take exactly those; whatever follows is not part of the job.
     while (m_nFilled < m_nLength && bytesAvailable() > 0) {
@@ -108,6 +127,7 @@ void TcpClientSocket::slotDataReceived()
     }
     m_bDone = true;
     m_idle.stop();
+    m_progress.stop();
     releaseBooking();
     emit signalRecvData(body);
     disconnectFromHost();

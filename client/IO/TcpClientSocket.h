@@ -2,7 +2,9 @@
 // One plug-in connection: reads one job frame (a 32-bit little-endian length and the job's JSON),
 // hands the JSON on and closes. Nothing is ever sent back. A connection that makes no progress for
 // the idle time-out is closed; the bytes it announced are booked with its server, which refuses a
-// job when all connections together would hold more than its total cap.
+// job when all connections together would hold more than its total cap. A booking is held only
+// while bytes come: a large job that, after its first second, brings less than 64 KiB in a second
+// is closed (a trickle of single bytes must not keep the cap booked).
 
 #include "FrameCutter.h"
 
@@ -23,6 +25,8 @@ public:
         qint32(FrameCutter::kMaxFrameLength - FrameCutter::kRequestHeaderSize);
 
     static constexpr int kIdleTimeoutMs = 30000;
+    static constexpr int kProgressPeriodMs = 1000;
+    static constexpr qint64 kMinBytesPerPeriod = 64 * 1024;
 
     explicit TcpClientSocket(QObject *parent = nullptr);
     ~TcpClientSocket() override;
@@ -32,6 +36,8 @@ public:
     using Give = std::function<void(qint64)>;
     void setBudget(Take take, Give give);
     void setIdleTimeout(int ms);
+    // Tests shorten the period of the progress check; the bytes a period must bring stay.
+    void setProgressPeriod(int ms) { m_progressPeriodMs = ms; }
 
 signals:
     void signalRecvData(QByteArray data);
@@ -46,6 +52,7 @@ public slots:
 private:
     void reject(const QString &reason);
     void releaseBooking();
+    void checkProgress();
 
     bool m_bLengthRead = false;
     qint32 m_nLength = 0;
@@ -56,4 +63,8 @@ private:
     Take m_take;
     Give m_give;
     qint64 m_booked = 0;
+    QTimer m_progress;
+    int m_progressPeriodMs = kProgressPeriodMs;
+    int m_progressTicks = 0;
+    qint64 m_progressMark = 0;   // bytes of the job at the last check
 };

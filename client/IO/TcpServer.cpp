@@ -28,6 +28,7 @@ void TcpServer::incomingConnection(qintptr handle)
 {
     auto *socket = new TcpClientSocket(this);
     socket->setIdleTimeout(m_idleMs);
+    socket->setProgressPeriod(m_progressMs);
     socket->setBudget(
         [this](qint64 bytes) {
             if (m_booked + bytes > m_cap)

@@ -29,6 +29,7 @@ public:
     // Tests shorten the idle time-out and lower the cap (for connections accepted from now on).
     void setIdleTimeout(int ms) { m_idleMs = ms; }
     void setTotalCap(qint64 bytes) { m_cap = bytes; }
+    void setProgressPeriod(int ms) { m_progressMs = ms; }
 
 signals:
     void signalRecvData(QByteArray data);
@@ -47,4 +48,5 @@ private:
     qint64 m_booked = 0;
     qint64 m_cap = kTotalJobBytes;
     int m_idleMs = 30000;   // TcpClientSocket::kIdleTimeoutMs
+    int m_progressMs = 1000;   // TcpClientSocket::kProgressPeriodMs
 };

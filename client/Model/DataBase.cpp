@@ -164,11 +164,39 @@ bool DataBase::refusesDownloadWrites()
     return s_refuseDownloadWrites.loadAcquire() != 0;
 }
 
-bool DataBase::checkStoreFile(const QString &file, QString *problem)
+namespace {
+// SQLite's primary result codes that the start-up check tells apart.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteNotADb = 26;
+
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+} // namespace
+
+bool DataBase::isDamage(const QSqlError &error)
+{
+    const int code = primaryCode(error);
+    return code == kSqliteCorrupt || code == kSqliteNotADb;
+}
+
+QString DataBase::problemText(const QSqlError &error)
+{
+    if (primaryCode(error) == kSqliteFull)
+        return QStringLiteral("磁盘空间不足");
+    return error.text();
+}
+
+bool DataBase::checkStoreFile(const QString &file, QString *problem, bool *damaged)
 {
     static const QStringList ours = {QStringLiteral("login"), QStringLiteral("recentlogin"), QStringLiteral("uploadfile"),
                                      QStringLiteral("downloadfile"), QStringLiteral("transcomplete")};
     QString why;
+    bool bad = false;  // the file itself, not the disk
     if (QFileInfo(file).isDir())
         why = QStringLiteral("不是文件");
     else if (!platform::makePrivateFile(file))
@@ -179,26 +207,34 @@ bool DataBase::checkStoreFile(const QString &file, QString *problem)
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            why = db.lastError().text();
+            why = problemText(db.lastError());
+            bad = isDamage(db.lastError());
         } else {
             QSqlQuery q(db);
             // quick_check reads every page: a truncated or overwritten file fails here.
-            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-                why = q.lastError().text();
-            else if (q.value(0).toString() != QLatin1String("ok"))
+            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
+                why = problemText(q.lastError());
+                bad = isDamage(q.lastError());
+            } else if (q.value(0).toString() != QLatin1String("ok")) {
                 why = q.value(0).toString();
+                bad = true;
+            }
             QStringList tables;
             if (why.isEmpty()) {
-                if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-                    why = q.lastError().text();
+                if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+                    why = problemText(q.lastError());
+                    bad = isDamage(q.lastError());
+                }
                 while (q.next())
                     tables << q.value(0).toString().toLower();
             }
             bool anyOurs = false;
             for (const QString &t : qAsConst(tables))
                 anyOurs = anyOurs || ours.contains(t);
-            if (why.isEmpty() && !tables.isEmpty() && !anyOurs)
+            if (why.isEmpty() && !tables.isEmpty() && !anyOurs) {
                 why = QStringLiteral("不是客户端的数据库（表：%1）").arg(tables.join(QLatin1Char(',')));
+                bad = true;
+            }
             q.finish();
         }
         db.close();
@@ -206,6 +242,8 @@ bool DataBase::checkStoreFile(const QString &file, QString *problem)
     QSqlDatabase::removeDatabase(name);
     if (problem)
         *problem = why;
+    if (damaged)
+        *damaged = !why.isEmpty() && bad;
     return why.isEmpty();
 }
 

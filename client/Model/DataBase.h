@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+class QSqlError;
 class QSqlQuery;
 class QThread;
 
@@ -58,8 +59,16 @@ public:
     // Start-up's look at the file before anything writes to it: creates it owner-only (0600)
     // when missing, narrows it when present, and checks that SQLite reads it whole and that it is
     // the client's (a database whose tables are all someone else's is not). False with a
-    // readable *problem when it cannot be opened or read.
-    static bool checkStoreFile(const QString &file, QString *problem);
+    // readable *problem when it cannot be opened or read; *damaged then says whether the file
+    // itself is bad (SQLite finds it corrupt or no database, the check fails, it is someone
+    // else's) rather than the disk (full, read-only, an I/O error), which leaves the file good.
+    static bool checkStoreFile(const QString &file, QString *problem, bool *damaged = nullptr);
+    // For a failed statement or open: true when SQLite says the file is damaged
+    // (SQLITE_CORRUPT, SQLITE_NOTADB); a full disk, an I/O error or a lock is no damage.
+    static bool isDamage(const QSqlError &error);
+    // The text a user reads for a failed statement or open: "磁盘空间不足" for a full disk,
+    // SQLite's own text otherwise.
+    static QString problemText(const QSqlError &error);
     // Renames a file that failed the check out of the way (file + ".damaged-yyyyMMdd-hhmmss"),
     // never over another file; the new name, or "" when it could not be moved.
     static QString setAside(const QString &file);

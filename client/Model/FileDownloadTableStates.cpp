@@ -127,6 +127,8 @@ void FileDownloadTable::changeFarmStateToState(int farmId, int fromState, int to
 void FileDownloadTable::resetUnfinishedMsg()
 {
     QMutexLocker lock(&m_mutex);
+    // The downloads under way before the link went go first again, in the window's order.
+    int front = 0;
     for (FileDownloadMsg_c &m : m_msgs) {
         if (m.status != DOWNLOAD_RECEIVING)
             continue;
@@ -135,7 +137,8 @@ void FileDownloadTable::resetUnfinishedMsg()
         emit downloadChanged(copy);
         if (StoreRef::Use db{m_store})
             db->saveDownloadFileInfo(copy);
-        m_highPriority.append(copy.localId);
+        m_highPriority.removeAll(copy.localId);
+        m_highPriority.insert(front++, copy.localId);
     }
 }
 

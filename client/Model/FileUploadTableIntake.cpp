@@ -268,6 +268,9 @@ void FileUploadTable::resetUnfinishedMsg()
 {
     QMutexLocker lock(&m_mutex);
     // Only interrupted farm checks go back to waiting: a complete file is never sent again.
+    // They were under way before the link went, so they go first again, ahead of every other
+    // urgent row, in the window's order.
+    int front = 0;
     for (FileUploadMsg_c &m : m_msgs) {
         if (m.status != UPLOAD_AWAITING_CHECK)
             continue;
@@ -276,7 +279,8 @@ void FileUploadTable::resetUnfinishedMsg()
         emit uploadChanged(copy);
         if (StoreRef::Use db{m_store})
             db->saveUploadFileInfo(copy);
-        m_highPriority.append(copy.localId);
+        m_highPriority.removeAll(copy.localId);
+        m_highPriority.insert(front++, copy.localId);
     }
 }
 

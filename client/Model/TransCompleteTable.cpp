@@ -111,6 +111,18 @@ void TransCompleteTable::recvNewDataFromDownload(FileDownloadMsg_c msg)
     emit recvNewData_insert(entry);
 }
 
+void TransCompleteTable::addFailedEntry(TransCompleteMsg_c entry)
+{
+    if (StoreRef::Use db{m_store}) {
+        if (!db->saveTransCompleteInfo(entry))
+            qCWarning(lcDb).noquote() << "refused entry not stored:" << entry.localpath;
+    }
+    QMutexLocker lock(&m_mutex);
+    entry.localId = m_idTable->addId(4);
+    holdLocked(entry, true);
+    emit recvNewData_insert(entry);
+}
+
 bool TransCompleteTable::deleteMsg(int id)
 {
     bool found = false;

@@ -43,6 +43,9 @@ public slots:
     void slotClearAll();
     void recvNewDataFromUpload(FileUploadMsg_c msg);
     void recvNewDataFromDownload(FileDownloadMsg_c msg);
+    // An entry that never became a transfer (a pushed result refused, with its reason as the
+    // status): stored and shown first, like a transfer that ends now.
+    void addFailedEntry(TransCompleteMsg_c entry);
 
 private:
     // What makes two entries the same stored record (the store has no key of its own).

@@ -130,6 +130,16 @@ QString downloadCompleteText()
     return translated(QT_TRANSLATE_NOOP("TransferStatus", "下载完成"));
 }
 
+QString refusedResultText(const QString &reason)
+{
+    return translated(QT_TRANSLATE_NOOP("TransferStatus", "下载失败：%1")).arg(reason);
+}
+
+QString unsafeResultPathText()
+{
+    return translated(QT_TRANSLATE_NOOP("TransferStatus", "结果路径不安全"));
+}
+
 void registerTransferRecordMetaTypes()
 {
     registerWithList<FileUploadMsg_c>("FileUploadMsg_c");

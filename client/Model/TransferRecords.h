@@ -167,6 +167,9 @@ QString downloadStatusText(int status, int error);
 // The status texts of completed-list entries.
 QString uploadCompleteText();
 QString downloadCompleteText();
+// The status of a completed-list entry for a pushed result that was refused, with the reason.
+QString refusedResultText(const QString &reason);
+QString unsafeResultPathText();
 
 Q_DECLARE_METATYPE(FileUploadMsg_c)
 Q_DECLARE_METATYPE(FileDownloadMsg_c)

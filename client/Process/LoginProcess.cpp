@@ -36,6 +36,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -174,6 +175,14 @@ void LoginProcess::slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *p)
 
 void LoginProcess::initFarms(RecvLogin_c login)
 {
+    for (const FarmPush_c &push : qAsConst(m_pushesSinceReply)) {
+        const int farmid = push.farm.farmID;
+        login.rows.erase(std::remove_if(login.rows.begin(), login.rows.end(),
+                                        [farmid](const FarmLogin_c &row) { return row.farmID == farmid; }),
+                         login.rows.end());
+        if (push.cmd != proto::farmSystem::kDisable.cmd)
+            login.rows.append(push.farm);
+    }
     slotDisconnectToFileServer();
     m_pLoginTable->clear();
     m_pLoginTable->setFarms(login);
@@ -264,6 +273,10 @@ void LoginProcess::quitFarmThreads(int farmid)
         m_stoppingThreads.append(thread);
         if (info.link) {
             auto *link = static_cast<IOByTcp *>(info.link);
+            // It hears no more orders: its farm's new link has the same farm, index and kind, and
+            // a connect meant for that one, handled in the same pass as the quit, would open a
+            // connection too many.
+            QObject::disconnect(this, nullptr, link, nullptr);
             const int farmId = info.farmId, index = info.index;
             const farmLinkType_e type = linkType(info.kind);
             QMetaObject::invokeMethod(link, [link, farmId, index, type] { link->slotEndConnect(farmId, index, type); },
@@ -825,6 +838,11 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
         return;
     }
     const QString id = QString::number(farm.farmID);
+    // Remembered over a re-login whose reply came before this push.
+    m_pushesSinceReply.erase(std::remove_if(m_pushesSinceReply.begin(), m_pushesSinceReply.end(),
+                                            [&farm](const FarmPush_c &p) { return p.farm.farmID == farm.farmID; }),
+                             m_pushesSinceReply.end());
+    m_pushesSinceReply.append({head.nCmd, farm});
     switch (head.nCmd) {
     case proto::farmSystem::kEnable.cmd:
         CommonFunc::outputLog_Info(QStringLiteral("收到启用农场：") + id);
@@ -839,6 +857,15 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
         slotAddFarm(farm);
         break;
     }
+}
+
+void LoginProcess::slotRecvLoginData(QByteArray data, qlonglong length)
+{
+    Q_UNUSED(length)
+    RecvPackageHead_c head;
+    if (head.fromByteArray(data) && head.nModule == proto::user::kLogin.module && head.nCmd == proto::user::kLogin.cmd
+        && head.nState == proto::state::kLoginAccepted)
+        m_pushesSinceReply.clear();
 }
 
 void LoginProcess::slotAddFarm(FarmLogin_c farminfo)

@@ -52,7 +52,12 @@ public:
     int wiringFailures() const { return m_nWiringFailures; }
 
 public slots:
+    // Opens the links of every farm: those the login reply names, as changed by the farm pushes
+    // that came after that reply (the newer word on a farm's addresses wins).
     void initFarms(RecvLogin_c login);
+    // Every business reply of module 255 in the order it came: an accepted login reply makes
+    // the pushes before it old news.
+    void slotRecvLoginData(QByteArray data, qlonglong length);
     void slotAddLink_upload(int farmid);
     // Drops every farm, then stops every link thread and waits for it (quitting the client).
     void slotStopAllLinks();
@@ -198,5 +203,11 @@ private:
     QList<QPointer<CreateIOThread>> m_stoppingThreads;   // told to quit, not yet gone
     int m_nLoginReplyTimeoutMs = kLoginReplyTimeoutMs;
     QHash<QString, QTimer *> m_loginWaits;   // links whose file-server login is unanswered
+    struct FarmPush_c
+    {
+        int cmd = 0;
+        FarmLogin_c farm;
+    };
+    QList<FarmPush_c> m_pushesSinceReply;   // the last push per farm since the last login reply
     int m_nWiringFailures = 0;
 };

@@ -207,6 +207,7 @@ void LoginDlg::loginSuccess()
         m_pMainWindow->setOnlineState();
         m_pSession->setState(LOGIN_STATE_ONLINE);
         m_pTray->setOnline(m_pMainWindow);
+        m_pRoot->takeLaterLogin(login);
         m_pRoot->sessionOnline(false);
         m_pMainWindow->setPartnerToken(m_pSession->partnerToken());
         m_pMainWindow->afterLoginHook();

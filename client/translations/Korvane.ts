@@ -1872,6 +1872,14 @@ If you have questions, please contact customer service.</translation>
 <context>
     <name>TransferStatus</name>
     <message>
+        <source>下载失败：%1</source>
+        <translation>Download failed: %1</translation>
+    </message>
+    <message>
+        <source>结果路径不安全</source>
+        <translation>the result's path is unsafe</translation>
+    </message>
+    <message>
         <source>等待上传</source>
         <translation>Queued</translation>
     </message>

@@ -60,6 +60,8 @@ private slots:
     void dateSwitch();
     void threadsWriteWholeLines();
     void fileIsTheOwnersOnly();
+    void secretsNeverLeave_data();
+    void secretsNeverLeave();
     void dailyLimit_data();
     void dailyLimit();
 
@@ -266,6 +268,40 @@ void tst_DailyLog::fileIsTheOwnersOnly()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(DailyLog::currentFileName()).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 0777), 0600);
+}
+
+void tst_DailyLog::secretsNeverLeave_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("marked debug") << int(QtDebugMsg) << true;
+    QTest::newRow("plain debug") << int(QtDebugMsg) << false;
+    QTest::newRow("warning") << int(QtWarningMsg) << false;
+    QTest::newRow("critical") << int(QtCriticalMsg) << false;
+}
+
+// Whatever line carries a reply body, neither the file nor standard error shows a secret.
+void tst_DailyLog::secretsNeverLeave()
+{
+    QFETCH(int, type);
+    QFETCH(bool, marked);
+    const QStringList secrets = {QStringLiteral("pw-1"), QStringLiteral("sid-2"), QStringLiteral("uu-3"), QStringLiteral("tk-4"),
+                                 QStringLiteral("cd-5"), QStringLiteral("sg-6"), QStringLiteral("qt-7")};
+    const QString body = QString::fromUtf8("{\"balance\":1,\"password\":\"pw-1\",\"sessionId\":\"sid-2\",\"uuid\":\"uu-3\","
+                                           "\"token\":\"tk-4\",\"code\":\"cd-5\",\"sign\":\"sg-6\","
+                                           "\"page\":\"http://h/p?u=a&token=qt-7\"}");
+    const QString message = marked ? QLatin1Char('"') + CommonFunc::logMarker() + body + QLatin1Char('"') : body;
+    logMessageHandler(QtMsgType(type), QMessageLogContext(), message);
+    qDebug().noquote() << body;
+
+    const QString file = readAll(DailyLog::currentFileName());
+    const QString echo = readStream(m_echo);
+    QVERIFY(file.contains(QStringLiteral("\"balance\":1")) || echo.contains(QStringLiteral("\"balance\":1")));
+    QVERIFY(echo.contains(QStringLiteral("\"uuid\":\"***\"")));
+    for (const QString &secret : secrets) {
+        QVERIFY2(!file.contains(secret), qPrintable(secret));
+        QVERIFY2(!echo.contains(secret), qPrintable(secret));
+    }
 }
 
 void tst_DailyLog::dailyLimit_data()

@@ -21,9 +21,11 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -458,6 +460,7 @@ void tst_StartUp::databaseThatCannotOpenEndsClient_data()
     QTest::newRow("not a database") << 1;
     QTest::newRow("truncated") << 2;
     QTest::newRow("someone else's database") << 3;
+    QTest::newRow("a good store on a disk that cannot grow a file") << 4;
 }
 
 // A store that cannot be opened or read ends the launch with a message, a Critical line and a
@@ -484,7 +487,15 @@ void tst_StartUp::databaseThatCannotOpenEndsClient()
                 db.setDatabaseName(env.root() + QStringLiteral("/whole.db"));
                 QVERIFY(db.open());
                 QSqlQuery q(db);
-                if (kind == 2) {
+                if (kind == 4) {
+                    // The client's own kind of file: write-ahead log, the saved login and a queue.
+                    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+                    QVERIFY(q.exec(QStringLiteral("create table login (username varchar, password varchar)")));
+                    QVERIFY(q.exec(QStringLiteral("insert into login values ('u', 'p')")));
+                    QVERIFY(q.exec(QStringLiteral("create table uploadfile (username varchar, localpath varchar)")));
+                    for (int i = 0; i < 100; ++i)
+                        QVERIFY(q.exec(QStringLiteral("insert into uploadfile values ('u', '%1')").arg(i)));
+                } else if (kind == 2) {
                     QVERIFY(q.exec(QStringLiteral("create table uploadfile (username varchar, localpath varchar)")));
                     for (int i = 0; i < 400; ++i)
                         QVERIFY(q.exec(QStringLiteral("insert into uploadfile values ('u', '%1')").arg(QString(200, QLatin1Char('x')))));
@@ -504,7 +515,22 @@ void tst_StartUp::databaseThatCannotOpenEndsClient()
         QCOMPARE(f.write(damaged), qint64(damaged.size()));
     }
 
-    client.start(m_program, {QStringLiteral("notupdate")});
+    if (kind == 4) {
+        // The launched client may not grow a file past 16 KiB (inherited by the child): SQLite
+        // cannot build the store's 32 KiB shared-memory file and fails with an I/O error, as on a
+        // full disk.
+        struct rlimit before {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit small = before;
+        small.rlim_cur = 16 * 1024;
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        client.start(m_program, {QStringLiteral("notupdate")});
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
+    } else {
+        client.start(m_program, {QStringLiteral("notupdate")});
+    }
     QSignalSpy finished(&client, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     QVERIFY(finished.wait(15000));
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
@@ -514,6 +540,14 @@ void tst_StartUp::databaseThatCannotOpenEndsClient()
     QVERIFY(readText(env.root() + QStringLiteral("/messages.txt")).contains(QStringLiteral("无法打开数据库：")));
     if (kind == 0)
         return;
+    if (kind == 4) {
+        // The disk, not the file: the store stays in place, whole, with its login and queue.
+        QVERIFY2(log.contains(QStringLiteral("disk I/O error")), qPrintable(log));
+        QVERIFY(!log.contains(QStringLiteral("原文件已保留为")));
+        QCOMPARE(readBytes(store), damaged);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("qd4_2.db.damaged-*")}, QDir::Files), QStringList());
+        return;
+    }
     // Moved aside whole; nothing took its name.
     QVERIFY(!QFileInfo::exists(store));
     const QStringList aside = QDir(folder).entryList({QStringLiteral("qd4_2.db.damaged-*")}, QDir::Files);

@@ -12,6 +12,7 @@
 #include "PackageHead.h"
 #include "QtRegistry.h"
 #include "TablesProcess.h"
+#include "TransCompleteTable.h"
 #include "TempEnv.h"
 #include "UploadFolders.h"
 
@@ -393,14 +394,41 @@ void TestCtrlMainWindow::resultPushSkipsKnownAndBadRows()
     for (qint64 id : {51, 52, 53, 54})
         QVERIFY2(!m_db->existsInDataBase_Download(QStringLiteral("u1"), id, 0, 1), qPrintable(QString::number(id)));
     QCOMPARE(dbState(root() + QStringLiteral("/results/u1/ok.png")), 0);
-    QCOMPARE(answerOf(answer).value(QStringLiteral("isRefuse")).toInt(), 0);
+    // The push is taken without the rows of unsafe paths; those go back refused, as pushed.
+    QCOMPARE(answer.count(), 2);
+    QCOMPARE(answer.at(0).at(0).toString(),
+             QStringLiteral(R"({"farmID":1,"isRefuse":0,"rows":[{"id":50,"path":"known.png"},{"path":"noid.png"},{"id":51},)"
+                            R"({"id":55,"path":"ok.png"}]})"));
+    QCOMPARE(answer.at(1).at(0).toString(),
+             QStringLiteral(R"({"farmID":1,"isRefuse":1,"rows":[{"id":52,"path":"p/../../x.png"},{"id":53,"path":"C:\\Windows\\x.png"},)"
+                            R"({"id":54,"path":"dir/"}]})"));
+    // Each refused row is an error in the completed list, stored and shown newest first.
+    const QList<TransCompleteMsg_c> shown = m_tables->getTransCompleteTable()->getMsgList();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown.at(0).filename, QStringLiteral("dir/"));
+    QCOMPARE(shown.at(1).filename, QStringLiteral("C:\\Windows\\x.png"));
+    QCOMPARE(shown.at(2).filename, QStringLiteral("p/../../x.png"));
+    for (const TransCompleteMsg_c &entry : shown) {
+        QCOMPARE(entry.status, QStringLiteral("下载失败：结果路径不安全"));
+        QCOMPARE(entry.localpath, root() + QStringLiteral("/results/u1"));
+    }
+    int stored = 0;
+    for (const TransCompleteMsg_c &entry : m_db->readTransCompleteInfo(QStringLiteral("u1"), 10, 0))
+        stored += entry.status == QStringLiteral("下载失败：结果路径不安全") ? 1 : 0;
+    QCOMPARE(stored, 3);
+    answer.clear();
 
     // Every row already known: nothing queued, still accepted.
     QSignalSpy tray(m_ctrl, &CtrlMainWindow::signalTrayIconShowMessage);
     m_ctrl->slotRecvData(packet(1, 100, 0, json({{QStringLiteral("farmID"), 1}, {QStringLiteral("rows"), QJsonArray{row(50, QStringLiteral("a")), row(55, QStringLiteral("ok.png"))}}})));
     QCOMPARE(tray.count(), 0);
-    QCOMPARE(answer.count(), 2);
+    QCOMPARE(answer.count(), 1);
     QCOMPARE(answerOf(answer).value(QStringLiteral("isRefuse")).toInt(), 0);
+
+    // Every row unsafe: one answer, refusing them all.
+    m_ctrl->slotRecvData(packet(1, 100, 0, json({{QStringLiteral("farmID"), 1}, {QStringLiteral("rows"), QJsonArray{row(56, QStringLiteral("../b.png"))}}})));
+    QCOMPARE(answer.count(), 2);
+    QCOMPARE(answer.at(1).at(0).toString(), QStringLiteral(R"({"farmID":1,"isRefuse":1,"rows":[{"id":56,"path":"../b.png"}]})"));
     // A user name that is no safe folder name queues nothing.
     QCOMPARE(CtrlMainWindow::resultLocalPath(root(), QStringLiteral(".."), QStringLiteral("a.png")), QString());
     QCOMPARE(CtrlMainWindow::resultLocalPath(root(), QStringLiteral("a/b"), QStringLiteral("a.png")), QString());

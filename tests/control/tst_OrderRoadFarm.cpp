@@ -174,9 +174,13 @@ void TestOrderRoadFarm::pushedResultsQueueBelowTheUsersFolder()
                                          {77, QStringLiteral("house\\0002.png")},
                                          {78, QStringLiteral("../escape.png")}});
     const QString key = QStringLiteral("orders.resultAnswers");
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.world().data.value(key).toList().size(), 1, 5000);
-    const QJsonObject answer = QJsonDocument::fromJson(m_server.world().data.value(key).toList().first().toString().toUtf8()).object();
-    QCOMPARE(answer.value(QStringLiteral("isRefuse")).toInt(), 0);
+    // Taken without the row that would leave the folder; that row goes back refused.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.world().data.value(key).toList().size(), 2, 5000);
+    const QVariantList answers = m_server.world().data.value(key).toList();
+    QCOMPARE(answers.at(0).toString(),
+             QStringLiteral(R"({"farmID":1,"isRefuse":0,"rows":[{"id":9007199254740993,"path":"house/0001.png"},)"
+                            R"({"id":77,"path":"house\\0002.png"}]})"));
+    QCOMPARE(answers.at(1).toString(), QStringLiteral(R"({"farmID":1,"isRefuse":1,"rows":[{"id":78,"path":"../escape.png"}]})"));
     QCOMPARE(m_db->getDownloadState(QStringLiteral("u1"), results + QStringLiteral("/u1/house/0001.png"), 1), 0);
     QCOMPARE(m_db->getDownloadState(QStringLiteral("u1"), results + QStringLiteral("/u1/house/0002.png"), 1), 0);
     QVERIFY(m_db->existsInDataBase_Download(QStringLiteral("u1"), 9007199254740993LL, 0, 1));

@@ -3,16 +3,24 @@
 #include "FarmServer.h"
 #include "IOByTcp.h"
 #include "IOByTcp_Upload.h"
+#include "LargeBuffer.h"
 #include "MyTcp.h"
 #include "PackageHead.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <QtTest>
+
+#include <atomic>
 
 
 
@@ -65,6 +73,7 @@ private slots:
     void uploadKindAndSpeedReport();
     void heldFramesBoundTheReading();
     void largePacketKeepsItsPlaceInTheStream();
+    void largeFramesGiveTheirMemoryBack();
 };
 
 void tst_IOByTcp::initTestCase()
@@ -519,6 +528,68 @@ void tst_IOByTcp::heldFramesBoundTheReading()
     QTRY_COMPARE_WITH_TIMEOUT(total, kFrames, 10000);
     QVERIFY(inOrder);
     QCOMPARE(tcp.heldBytes(), qint64(0));
+}
+
+// Five large login replies and five large farm pushes, each parsed and dropped as the receivers
+// do: within 10 s the process holds no more than 32 MiB above what it held before them.
+void tst_IOByTcp::largeFramesGiveTheirMemoryBack()
+{
+    QByteArray rows;
+    for (int i = 0; rows.size() < 10 * 1000 * 1000; ++i)
+        rows += QByteArray(i ? "," : "") + R"({"farmID":)" + QByteArray::number(i) + R"(,"IP_U":"127.0.0.1","note":")"
+                + QByteArray(1000, 'x') + "\"}";
+    const QByteArray body = "{\"rows\":[" + rows + "]}";
+    rows.clear();
+    const QByteArray login = buildReplyPacket(1, 0, 255, 1, 0, 0, body);
+    const QByteArray push = buildReplyPacket(0, 0, 20, 2011, 0, 0, body);
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *peer = nullptr;
+    connect(&server, &QTcpServer::newConnection, this, [&] { peer = server.nextPendingConnection(); });
+    MyTcp tcp;
+    // Each kind is read on a thread of its own, as the receivers do.
+    std::atomic<int> handled{0};
+    QThread readers[2];
+    QObject reader[2];
+    for (int i = 0; i < 2; ++i) {
+        readers[i].setObjectName(QStringLiteral("reader %1").arg(i));
+        reader[i].moveToThread(&readers[i]);
+        readers[i].start();
+        connect(&tcp, &MyTcp::signalRecvPackage, &reader[i], [&handled, i](const QByteArray &frame, qlonglong) {
+            RecvPackageHead_c head;
+            if (!head.fromByteArray(frame) || (head.nModule == 255) != (i == 0))
+                return;
+            const QJsonDocument doc = QJsonDocument::fromJson(frame.mid(RecvPackageHead_c::kSize));
+            handled += doc.object().value(QStringLiteral("rows")).toArray().isEmpty() ? 0 : 1;
+        });
+    }
+    const auto stop = qScopeGuard([&] {
+        for (QThread &t : readers) {
+            t.quit();
+            t.wait();
+        }
+    });
+    tcp.slotStartConnect(QHostAddress(QHostAddress::LocalHost), server.serverPort());
+    QTRY_VERIFY(peer);
+    // One of each first: what a first large frame leaves behind for good is not counted.
+    peer->write(login);
+    peer->write(push);
+    QTRY_COMPARE_WITH_TIMEOUT(handled.load(), 2, 20000);
+    platform::releaseFreeMemory();
+    const qint64 before = platform::residentBytes();
+    QVERIFY(before > 0);
+    for (int i = 0; i < 5; ++i) {
+        peer->write(login);
+        peer->write(push);
+        QTRY_COMPARE_WITH_TIMEOUT(handled.load(), 4 + 2 * i, 20000);
+    }
+    QElapsedTimer since;
+    since.start();
+    QTRY_VERIFY2_WITH_TIMEOUT(platform::residentBytes() <= before + 32 * 1024 * 1024,
+                              qPrintable(QStringLiteral("%1 MiB before, %2 MiB now").arg(before >> 20).arg(platform::residentBytes() >> 20)),
+                              10000);
+    QVERIFY(since.elapsed() <= 10000);
 }
 
 QTEST_GUILESS_MAIN(tst_IOByTcp)

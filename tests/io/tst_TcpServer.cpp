@@ -35,6 +35,8 @@ private slots:
     void stalledConnections_data();
     void stalledConnections();
     void totalCapAcrossConnections();
+    void bookingHeldOnlyWhileBytesCome_data();
+    void bookingHeldOnlyWhileBytesCome();
     void largestJob_data();
     void largestJob();
 
@@ -192,6 +194,46 @@ void tst_TcpServer::totalCapAcrossConnections()
     QTRY_COMPARE(jobs.size(), 2);
     QTRY_COMPARE(m_server->bookedBytes(), qint64(0));
     QCOMPARE(TcpServer::kTotalJobBytes, qint64(128) * 1024 * 1024);
+}
+
+void tst_TcpServer::bookingHeldOnlyWhileBytesCome_data()
+{
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("large job, one byte at a time") << 1024 * 1024 << true;
+    // A job within one period's minimum is left to the idle time-out.
+    QTest::newRow("small job, one byte at a time") << 400 << false;
+}
+
+// A large job must keep coming (64 KiB a period after its first): a trickle that holds the booking
+// is closed and the booking given back.
+void tst_TcpServer::bookingHeldOnlyWhileBytesCome()
+{
+    QFETCH(int, announced);
+    QFETCH(bool, closed);
+    m_server->setProgressPeriod(40);
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    plugin.write(lengthWord(announced) + "{");
+    QTRY_COMPARE(m_server->bookedBytes(), qint64(announced));
+    QElapsedTimer t;
+    t.start();
+    // Ten periods of single bytes, far more than a first period and a second.
+    while (t.elapsed() < 400 && plugin.state() == QAbstractSocket::ConnectedState) {
+        plugin.write(" ");
+        plugin.flush();
+        QTest::qWait(10);
+    }
+    if (closed) {
+        QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
+        QTRY_COMPARE(m_server->bookedBytes(), qint64(0));
+    } else {
+        QCOMPARE(plugin.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(m_server->bookedBytes(), qint64(announced));
+    }
+    QCOMPARE(TcpClientSocket::kProgressPeriodMs, 1000);
+    QCOMPARE(TcpClientSocket::kMinBytesPerPeriod, qint64(64 * 1024));
 }
 
 void tst_TcpServer::loopbackOnly()

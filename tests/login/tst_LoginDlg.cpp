@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -88,6 +90,7 @@ private slots:
     void captcha();
     void savedAndAutomaticLogin();
     void businessLinkLossAndReturn();
+    void linksFollowMovedPortsAfterRelogin();
     void userSwitchAndSessionEnd();
     void cleanQuit();
     void acceleratorProfileRewrite();
@@ -271,6 +274,82 @@ void tst_LoginDlg::businessLinkLossAndReturn()
     QCOMPARE(init.count(), 0);
     QCOMPARE(receiverCount(first.data(), SIGNAL(signalSendGetAnnouncements(int,int))), windowWires);
     QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
+    dlg.slotShutdown();
+}
+
+// Every link of a farm is logged in (three uploads, the download, the web disk).
+static bool farmLoggedIn(int farmId)
+{
+    LoginTable *table = LoginTable::instance();
+    const QList<int> uploads = table->getUploadLinkIndexes(farmId);
+    if (uploads.size() != 3)
+        return false;
+    for (int index : uploads) {
+        if (!table->isLoggedIn_FileUpload(farmId, index))
+            return false;
+    }
+    return table->isLoggedIn_FileDownload(farmId) && table->isLoggedIn_WebDisk(farmId);
+}
+
+// As the farm does it: a push moves farm 1's file servers to new ports and adds farm 2 there; the
+// business link drops; the re-login's reply names both at the new ports. Every link logs in at the
+// new ports at its first attempt, none dials the old ones.
+void tst_LoginDlg::linksFollowMovedPortsAfterRelogin()
+{
+    LoginDlg::setWorkerKinds(CreateNewThread::kAllKinds);
+    const auto restore = qScopeGuard([] { LoginDlg::setWorkerKinds(1); });
+    Rig rig;
+    FarmServer upload(FarmRole::Upload, nullptr, rig.farm.worldPtr());
+    FarmServer download(FarmRole::Download, nullptr, rig.farm.worldPtr());
+    FarmServer disk(FarmRole::WebDisk, nullptr, rig.farm.worldPtr());
+    FarmServer *const moved[] = {&upload, &download, &disk};
+    for (FarmServer *s : moved) {
+        installLoginHandlers(*s);
+        QVERIFY(s->listen(0));
+    }
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(farmLoggedIn(1), 10000);
+
+    const QJsonObject farm1{{QStringLiteral("farmID"), 1}, {QStringLiteral("IP_U"), QStringLiteral("127.0.0.1")},
+                            {QStringLiteral("IP_D"), QStringLiteral("127.0.0.1")}, {QStringLiteral("IP_W"), QStringLiteral("127.0.0.1")},
+                            {QStringLiteral("PORT_U"), upload.serverPort()}, {QStringLiteral("PORT_D"), download.serverPort()},
+                            {QStringLiteral("PORT_W"), disk.serverPort()}, {QStringLiteral("isUsable"), 1},
+                            {QStringLiteral("isOfflineAble"), 1}};
+    QJsonObject farm2 = farm1;
+    farm2.insert(QStringLiteral("farmID"), 2);
+    farm2.insert(QStringLiteral("isOfflineAble"), 0);
+    // One new connection per link for the moved farm, and the added farm's five.
+    QSignalSpy uploadOpened(&upload, &FarmServer::sessionOpened), downloadOpened(&download, &FarmServer::sessionOpened),
+        diskOpened(&disk, &FarmServer::sessionOpened);
+    farmlogin::pushFarm(rig.farm.business(), 2012, farm1);
+    farmlogin::pushFarm(rig.farm.business(), 2010, farm2);
+    QTRY_VERIFY_WITH_TIMEOUT(farmLoggedIn(1) && farmLoggedIn(2) && upload.sessions().size() == 6, 10000);
+    QTest::qWait(100);   // room for a connection too many to show
+    QCOMPARE(uploadOpened.count(), 6);
+    QCOMPARE(downloadOpened.count(), 2);
+    QCOMPARE(diskOpened.count(), 2);
+
+    // The farm names both at the new ports now; the old file servers stay up, and must see no one.
+    rig.farm.world().data.insert(QStringLiteral("login.farms"), QVariantList{farm1.toVariantMap(), farm2.toVariantMap()});
+    QSignalSpy oldOpened(&rig.farm.upload(), &FarmServer::sessionOpened), oldDownload(&rig.farm.download(), &FarmServer::sessionOpened),
+        oldDisk(&rig.farm.webDisk(), &FarmServer::sessionOpened);
+    const int loginsBefore = upload.framesFor(10, 1001).size() + download.framesFor(10, 1001).size() + disk.framesFor(10, 1001).size();
+    for (FarmSession *s : rig.farm.business().sessions())
+        s->close();
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    QElapsedTimer online;
+    online.start();
+    QTRY_VERIFY_WITH_TIMEOUT(farmLoggedIn(1) && farmLoggedIn(2), 10000);
+    // Within the link back-off's first step (1 s): no link needed a second try.
+    QVERIFY2(online.elapsed() < 1000, qPrintable(QString::number(online.elapsed())));
+    const int loginsAfter = upload.framesFor(10, 1001).size() + download.framesFor(10, 1001).size() + disk.framesFor(10, 1001).size();
+    QCOMPARE(loginsAfter - loginsBefore, 10);
+    QCOMPARE(oldOpened.count() + oldDownload.count() + oldDisk.count(), 0);
     dlg.slotShutdown();
 }
 
@@ -472,8 +551,17 @@ void tst_LoginDlg::guideEndingUnwokenShowsTheClient()
 void tst_LoginDlg::pluginLocatorNamesTheProgram()
 {
     Rig rig;
+    // A file left world-readable by an older run is narrowed too.
+    QDir().mkpath(QFileInfo(PluginLocator::file()).absolutePath());
+    QFile old(PluginLocator::file());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup));
     LoginDlg dlg;
     QFile file(PluginLocator::file());
+    QCOMPARE(file.permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                   | QFileDevice::ReadOther | QFileDevice::WriteOther),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY(text.startsWith(QStringLiteral("[Settings]\r\nclientpath=")));

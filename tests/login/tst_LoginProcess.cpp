@@ -129,6 +129,8 @@ private slots:
     void unusableFarmNeverConnects();
     void farmPushes();
     void secondLoginReplacesLinks();
+    void newerWordOnAFarmWins_data();
+    void newerWordOnAFarmWins();
     void stopAllLinksLeavesNoThread();
 };
 
@@ -326,6 +328,52 @@ void tst_LoginProcess::secondLoginReplacesLinks()
     QCOMPARE(rig.table.getUploadLinkIndexes(60).first(), first.last() + 1);
     // The dropped links' connections are closed on the server side too.
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 3, 10000);
+}
+
+void tst_LoginProcess::newerWordOnAFarmWins_data()
+{
+    QTest::addColumn<bool>("pushAfterReply");
+    QTest::newRow("push after the login reply") << true;
+    QTest::newRow("login reply after the push") << false;
+}
+
+// The farms' addresses come from whichever came last, the login reply or a push: a push that
+// follows the reply moves the links even when the rows handed over are the reply's.
+void tst_LoginProcess::newerWordOnAFarmWins()
+{
+    QFETCH(bool, pushAfterReply);
+    Rig rig;
+    FarmServer upload(FarmRole::Upload, nullptr, rig.farm.worldPtr());
+    FarmServer download(FarmRole::Download, nullptr, rig.farm.worldPtr());
+    FarmServer disk(FarmRole::WebDisk, nullptr, rig.farm.worldPtr());
+    for (FarmServer *s : {&upload, &download, &disk}) {
+        installLoginHandlers(*s);
+        QVERIFY(s->listen(0));
+    }
+    FarmLogin_c moved = rig.farmRow(80);
+    moved.PORT_U = upload.serverPort();
+    moved.PORT_D = download.serverPort();
+    moved.PORT_W = disk.serverPort();
+    const QJsonObject pushed{{QStringLiteral("farmID"), 80}, {QStringLiteral("IP_U"), moved.IP_U}, {QStringLiteral("IP_D"), moved.IP_D},
+                             {QStringLiteral("IP_W"), moved.IP_W}, {QStringLiteral("PORT_U"), moved.PORT_U},
+                             {QStringLiteral("PORT_D"), moved.PORT_D}, {QStringLiteral("PORT_W"), moved.PORT_W},
+                             {QStringLiteral("isUsable"), 1}};
+    const QByteArray reply = buildReplyPacket(1, 0, 255, 1, 0, 0, QByteArray("{}"));
+    const QByteArray push = buildReplyPacket(0, 0, 20, 2012, 0, 0, QJsonDocument(pushed).toJson());
+    if (pushAfterReply) {
+        rig.process.slotRecvLoginData(reply, reply.size());
+        rig.process.slotRecvSystemData(push);
+    } else {
+        rig.process.slotRecvSystemData(push);
+        rig.process.slotRecvLoginData(reply, reply.size());
+    }
+    // The rows the login reply named: farm 80 at the first ports.
+    rig.process.initFarms(rig.login({rig.farmRow(80)}));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(80), 10000);
+    QCOMPARE(rig.table.getFarmLogin(80).PORT_D, pushAfterReply ? moved.PORT_D : rig.farmRow(80).PORT_D);
+    QTRY_COMPARE_WITH_TIMEOUT(download.sessions().size(), pushAfterReply ? 1 : 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().sessions().size(), pushAfterReply ? 0 : 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(upload.sessions().size(), pushAfterReply ? 3 : 0, 5000);
 }
 
 void tst_LoginProcess::stopAllLinksLeavesNoThread()

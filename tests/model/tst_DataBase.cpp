@@ -6,6 +6,7 @@
 #include "TempEnv.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QThread>
 #include <QtTest>
 
@@ -105,6 +106,9 @@ private slots:
 
     void awkwardTextsRoundTrip_data();
     void awkwardTextsRoundTrip();
+
+    void damageToldFromDiskTrouble_data();
+    void damageToldFromDiskTrouble();
 
 private:
     TempEnv *m_env = nullptr;
@@ -757,6 +761,35 @@ void tst_DataBase::awkwardTextsRoundTrip()
     QCOMPARE(db.readRecentUserInfo().username, text);
     Probe p(m_file);
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile")), 1);
+}
+
+void tst_DataBase::damageToldFromDiskTrouble_data()
+{
+    QTest::addColumn<QString>("code");    // SQLite's result code as the driver gives it
+    QTest::addColumn<bool>("damage");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("corrupt") << "11" << true << "database disk image is malformed";
+    QTest::newRow("corrupt, extended (vtab)") << "267" << true << "database disk image is malformed";
+    QTest::newRow("not a database") << "26" << true << "file is not a database";
+    QTest::newRow("full") << "13" << false << QStringLiteral("磁盘空间不足");
+    QTest::newRow("I/O error") << "10" << false << "disk I/O error";
+    QTest::newRow("I/O error, shared memory size") << "4874" << false << "disk I/O error";
+    QTest::newRow("read-only") << "8" << false << "attempt to write a readonly database";
+    QTest::newRow("cannot open") << "14" << false << "unable to open database file";
+    QTest::newRow("busy") << "5" << false << "database is locked";
+    QTest::newRow("no code") << "" << false << "database is locked";
+}
+
+// Only a file SQLite finds damaged is set aside at start; a full or failing disk keeps it.
+void tst_DataBase::damageToldFromDiskTrouble()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, damage);
+    QFETCH(QString, text);
+    const QString driverText = text == QStringLiteral("磁盘空间不足") ? QStringLiteral("database or disk is full") : text;
+    const QSqlError error(QStringLiteral("Unable to execute statement"), driverText, QSqlError::StatementError, code);
+    QCOMPARE(DataBase::isDamage(error), damage);
+    QVERIFY(DataBase::problemText(error).contains(text));
 }
 
 QTEST_GUILESS_MAIN(tst_DataBase)

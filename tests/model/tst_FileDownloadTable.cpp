@@ -509,9 +509,11 @@ void tst_FileDownloadTable::resetAfterReconnection()
     QList<int> ids;
     for (int i = 0; i < 4; ++i)
         ids << m_table->addMsg_init(held(QStringLiteral("/d/%1").arg(i), st[i]));
+    // A waiting row put first earlier yields to the downloads that were under way.
+    m_table->addHighPriority(ids.at(0));
     m_table->resetUnfinishedMsg();
     QCOMPARE(statuses(m_table), (QList<int>{0, 0, 3, 0}));
-    QCOMPARE(m_table->getHighPriority(), (QList<int>{ids.at(1), ids.at(3)}));
+    QCOMPARE(m_table->getHighPriority(), (QList<int>{ids.at(1), ids.at(3), ids.at(0)}));
     QCOMPARE(m_table->getFirstWaitingID(), ids.at(1));
     Probe p(m_db->fileName());
     QCOMPARE(p.count(QStringLiteral("select count(*) from downloadfile where status = 0")), 2);

@@ -84,6 +84,7 @@ private slots:
     void pathRules();
 
     void resetNeverResendsCompleteFiles();
+    void resetPutsTheInterruptedRowFirst();
     void cleanupOfJobCopies();
     void cleanupOfPackedFiles();
     void cleanupKeepsEverythingWhenQueriesFail();
@@ -600,6 +601,27 @@ void tst_FileUploadTable::resetNeverResendsCompleteFiles()
     Probe p(m_db->fileName());
     QCOMPARE(p.count(QStringLiteral("select status from uploadfile where uploadpath = 'w'")), 4);
     QCOMPARE(p.count(QStringLiteral("select status from uploadfile where uploadpath = 'c'")), 1);
+}
+
+// After a re-login the row whose farm check was under way (state 3) goes first again, ahead of a
+// waiting row that a reload had made urgent.
+void tst_FileUploadTable::resetPutsTheInterruptedRowFirst()
+{
+    m_db->saveUploadFilesInfo({makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("urgent"), 2, 1, 1),
+                               makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("sent"), 1, 2, 1)});
+    m_table->readFromDataBase();
+    int urgent = -1, sent = -1;
+    for (const FileUploadMsg_c &m : m_table->getMsgList())
+        (m.uploadpath == QLatin1String("urgent") ? urgent : sent) = m.localId;
+    QVERIFY(urgent != -1 && sent != -1);
+    QCOMPARE(m_table->getFirstWaitingID(), urgent);
+    m_table->changeMsgStateByFileUploadId(2, 0, 1, 3);
+    m_table->resetUnfinishedMsg();
+    QCOMPARE(m_table->getMsgState(sent), 1);
+    QCOMPARE(m_table->getFirstWaitingID(), sent);
+    // Once it moves on, the urgent row is next.
+    m_table->changeMsgStateByFileUploadId(2, 0, 1, 2);
+    QCOMPARE(m_table->getFirstWaitingID(), urgent);
 }
 
 void tst_FileUploadTable::cleanupOfJobCopies()

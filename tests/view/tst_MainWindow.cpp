@@ -5,6 +5,7 @@
 #include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "CoverStackedWidget.h"
+#include "DailyLog.h"
 #include "DataBase.h"
 #include "Dialog.h"
 #include "FileDownloadTable.h"
@@ -52,6 +53,8 @@
 #include <QTextBrowser>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -130,6 +133,7 @@ private slots:
     void transferButtonStates();
     void announcementsReachEveryStrip();
     void announcementsGoToTheEightPages();
+    void accountReplyLogsNoSecret();
     void failedListenStillStartsTheRest();
     void pluginPortFollowsItsSetting();
     void hitTest_data();
@@ -616,6 +620,46 @@ void tst_MainWindow::announcementsReachEveryStrip()
     QCOMPARE(w.form()->onlineTaskWidget->announcementStrip()->shownText(), QStringLiteral("暂无公告"));
     w.slotRecvAccountData(buildReplyPacket(4, 0, 255, 6, 0, 0, R"({"balance":120.5,"fee_dj":20})"));
     QCOMPARE(w.form()->balanceLabel->text(), QStringLiteral("100.50"));
+}
+
+// An account reply that carries secrets shows its balance and leaves no secret on standard error
+// or in the daily log.
+void tst_MainWindow::accountReplyLogsNoSecret()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    QTemporaryDir logs;
+    FILE *echo = std::tmpfile();
+    QVERIFY(echo);
+    DailyLog::setEchoStream(echo);
+    DailyLog::setDataFolder(logs.path());
+    QVERIFY(DailyLog::openToday());
+    const QtMessageHandler previous = qInstallMessageHandler(logMessageHandler);
+    w.slotRecvAccountData(buildReplyPacket(4, 0, 255, 6, 0, 0,
+        R"({"balance":120.5,"fee_dj":20,"password":"pw-1","sessionId":"sid-2","uuid":"uu-3","token":"tk-4",)"
+        R"("code":"cd-5","sign":"sg-6","page":"http://h/p?u=a&token=qt-7"})"));
+    CommonFunc::outputLog_Info(QStringLiteral(R"(收到{"uuid":"uu-3"})"));
+    qInstallMessageHandler(previous);
+    const QString logFile = DailyLog::currentFileName();
+    DailyLog::close();
+    DailyLog::setEchoStream(nullptr);
+    std::fflush(echo);
+    std::rewind(echo);
+    QByteArray echoed;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, echo)) > 0;)
+        echoed.append(buffer, int(n));
+    std::fclose(echo);
+    QFile file(logFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray logged = file.readAll();
+    QCOMPARE(w.form()->balanceLabel->text(), QStringLiteral("100.50"));
+    QVERIFY(echoed.contains(R"("balance":120.5)"));
+    QVERIFY(logged.contains(R"({"uuid":"***"})"));
+    for (const char *secret : {"pw-1", "sid-2", "uu-3", "tk-4", "cd-5", "sg-6", "qt-7"}) {
+        QVERIFY2(!echoed.contains(secret), secret);
+        QVERIFY2(!logged.contains(secret), secret);
+    }
 }
 
 // The eight list pages carry a strip each; the announcements and the show step reach those eight

@@ -703,6 +703,13 @@ void TestTransferLists::pictureOfEachList()
     up1.filename = QStringLiteral("scene.max");
     up1.status = QStringLiteral("上传完成");
     done.slotRecvNewData_insert(up1);
+    // A pushed result refused for its path: an error entry with the reason.
+    TransCompleteMsg_c refused = complete(6);
+    refused.filename = QStringLiteral("p/../../x.png");
+    refused.localpath = QStringLiteral("/results/u1");
+    refused.filesize = 0;
+    refused.status = refusedResultText(unsafeResultPathText());
+    done.slotRecvNewData_insert(refused);
 
     const QList<QPair<QWidget *, QString>> pages{{&up, QStringLiteral("uploading")},
                                                  {&down, QStringLiteral("downloading")},
