@@ -68,6 +68,8 @@ public:
     int UnRegisterDlgWnd(HWND dialog);
     // The host's save command: writes the open scene to its file.
     void FileSave();
+    // Writes the open scene to another file; the scene keeps its own file name and path.
+    BOOL SaveToFile(const wchar_t *fileName, BOOL useNewFile = FALSE, BOOL clearNeedSaveFlag = FALSE);
     // The host's plug-in directory.
     DllDir &GetDllDir();
 

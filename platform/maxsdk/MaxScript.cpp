@@ -286,6 +286,13 @@ bool scriptWithData(Session &s, const std::wstring &script, Json::Value *value)
         *value = literal;
         return true;
     }
+    if (startsWith(script, raytrace) && isName(script.substr(raytrace.size()))) {
+        const auto it = s.properties.find("raytrace." + utf8(lowerWide(script.substr(raytrace.size()))));
+        if (it == s.properties.end())
+            return false;
+        *value = it->second;
+        return true;
+    }
     if (startsWith(script, L"Elementinfo=\"\";")) {
         std::string text;
         if (s.scene["renderElementsActive"].asBool() || !s.scene.isMember("renderElementsActive")) {

@@ -118,6 +118,15 @@ struct DialogSession
         if (!host.loadScene(scene, &error) || !host.loadPlugin(kPlugin, &error))
             qFatal("cannot load the plug-in: %s", error.c_str());
     }
+    // Delivers posted messages and due timers until control id reads text (5 s at most).
+    bool pumpUntil(int id, const QString &wanted)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (text(id) != wanted && timer.elapsed() < 5000)
+            win32::pumpMessages(1, 50);
+        return text(id) == wanted;
+    }
     bool run(const char *steps)
     {
         error.clear();
@@ -287,14 +296,15 @@ void TestPluginDialog::moveThreeCameras()
     DialogSession s(submitScene());
     QVERIFY2(s.run(R"([{"action": 103}, {"pump": 1},
                        {"select": ["Camera02", "Camera03", "Camera04"], "control": 20}, {"read": 22},
-                       {"click": 22}, {"pump": 3}])"), s.error.c_str());
+                       {"click": 22}])"), s.error.c_str());
     QVERIFY(s.events("read")[0]["enabled"].asBool()); // a selection enables the move button
+    // One worker asks the price: the newest query wins, those nobody took yet are dropped.
+    QVERIFY(s.pumpUntil(43, QStringLiteral("费用(渲染币)：42.00  (原价:84.00)"))); // four cameras
     QCOMPARE(items(s.read(21)["items"]), (QStringList{QStringLiteral("Camera01"), QStringLiteral("Camera02"),
                                                       QStringLiteral("Camera03"), QStringLiteral("Camera04")}));
     QVERIFY(items(s.read(20)["items"]).isEmpty());
     QVERIFY(!s.read(22)["enabled"].asBool());
-    QCOMPARE(s.price.requestCount(), 4); // the opening fill and one per moved camera
-    QCOMPARE(s.text(43), QStringLiteral("费用(渲染币)：42.00  (原价:84.00)")); // four cameras
+    QVERIFY2(s.price.requestCount() >= 2 && s.price.requestCount() <= 4, qPrintable(QString::number(s.price.requestCount())));
     // And back: the active camera too.
     QVERIFY2(s.run(R"([{"select": ["Camera01"], "control": 21}, {"click": 23}, {"pump": 1}])"), s.error.c_str());
     QCOMPARE(items(s.read(20)["items"]), QStringList{QStringLiteral("Camera01")});
