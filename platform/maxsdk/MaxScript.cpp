@@ -450,6 +450,16 @@ Json::Value property(const std::string &name)
     return it == s.properties.end() ? Json::Value() : it->second;
 }
 
+Json::Value properties()
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    Json::Value all(Json::objectValue);
+    for (const auto &p : s.properties)
+        all[p.first] = p.second;
+    return all;
+}
+
 Json::Value scriptLog()
 {
     Session &s = session();
