@@ -332,10 +332,40 @@ void SceneInfo::readSplitOutputFile()
     findOutputSettings();
 }
 
+namespace {
+
+// What the bitmap I/O plug-in folder holds: each file's name, size and time, in listing order.
+std::wstring bitmapIoFolderStamp(Interface *core)
+{
+    const std::wstring pattern = hostText(core->GetDir(APP_MAX_SYS_ROOT_DIR).data()) + L"stdplugs\\*.bmi";
+    std::wstring stamp;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return stamp;
+    do {
+        stamp += std::wstring(entry.cFileName) + L"|" + std::to_wstring(entry.nFileSizeLow) + L"|"
+            + std::to_wstring(entry.ftLastWriteTime.dwHighDateTime) + L"." + std::to_wstring(entry.ftLastWriteTime.dwLowDateTime) + L";";
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return stamp;
+}
+
+} // namespace
+
 BitmapIO *findBitmapIo(Interface *core, const std::wstring &extension)
 {
     DllDir &dir = core->GetDllDir();
-    dir.LoadDlls(_M("*.bmi"));
+    // Loading every plug-in file is slow: once a session, and again only when their folder changed
+    // (or nothing is loaded).
+    static bool loaded = false;
+    static std::wstring loadedStamp;
+    const std::wstring stamp = bitmapIoFolderStamp(core);
+    if (!loaded || stamp != loadedStamp || dir.Count() == 0) {
+        dir.LoadDlls(_M("*.bmi"));
+        loaded = true;
+        loadedStamp = stamp;
+    }
     const std::wstring wanted = lower(extension);
     for (int i = dir.Count() - 1; i >= 0; --i) {
         DllDesc &dll = dir[i];

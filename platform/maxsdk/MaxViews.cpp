@@ -211,6 +211,9 @@ int DllDir::LoadDlls(const wchar_t *)
         }
     }
     s.loadedDlls = static_cast<int>(s.dlls.size());
+    Json::Value event;
+    event["count"] = s.loadedDlls;
+    traceHost("loaddlls", event);
     return s.loadedDlls;
 }
 

@@ -224,6 +224,7 @@ private slots:
     void sceneKeptAfterSubmit_data();
     void sceneKeptAfterSubmit();
     void hungPriceServer();
+    void bitmapIoLoadedOnce();
 };
 
 void TestPluginDialog::renderers_data()
@@ -989,6 +990,24 @@ void TestPluginDialog::hungPriceServer()
     unload.start();
     s.host.unloadPlugin(); // the hung query is abandoned, not waited for
     QVERIFY2(unload.elapsed() < 1000, qPrintable(QString::number(unload.elapsed())));
+}
+
+// Every analysis looks for the output format's plug-in; their files are loaded once a session
+// and again only when their folder changes.
+void TestPluginDialog::bitmapIoLoadedOnce()
+{
+    Json::Value scene = submitScene("en-us");
+    scene["bitmapIo"] = parse(R"([{"extensions": ["jpg"], "config": "01"}])");
+    scene["maxRoot"] = "C:\\max\\";
+    DialogSession s(scene);
+    writeFile(hostPath("C:\\max\\stdplugs\\bmmjpeg.bmi"), "jpeg");
+    QVERIFY2(s.run(R"([{"action": 103}, {"pump": 1}, {"click": 14}, {"click": 26}])"), s.error.c_str());
+    QCOMPARE(s.jobs().size(), 1);
+    QVERIFY(s.events("maxscript").size() > 0);
+    QCOMPARE(int(s.events("loaddlls").size()), 1); // four analyses, one load
+    writeFile(hostPath("C:\\max\\stdplugs\\bmmpng.bmi"), "png");
+    QVERIFY2(s.run(R"([{"click": 26}, {"click": 26}])"), s.error.c_str());
+    QCOMPARE(int(s.events("loaddlls").size()), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPluginDialog)
