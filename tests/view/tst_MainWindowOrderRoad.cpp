@@ -386,7 +386,10 @@ void tst_MainWindowOrderRoad::pluginJobSizes()
         texts << text->toPlainText();
     QVERIFY2(texts.contains(notice), qPrintable(texts.join(QLatin1Char('|'))));
     // For a person to look at: KORVANE_SCREENSHOT_DIR names where the notice's picture goes.
-    QVERIFY(keepScreenshot(const_cast<Dialog *>(shown), QStringLiteral("plugin-job-refused.png")));
+    if (!screenshotDir().isEmpty()) {
+        QVERIFY(QTest::qWaitForWindowExposed(const_cast<Dialog *>(shown)));
+        QVERIFY(keepScreenshot(const_cast<Dialog *>(shown), QStringLiteral("plugin-job-refused.png")));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
     QCOMPARE(countOf(sentRequests(sent), 1, 1), 0);
 }
