@@ -1,10 +1,12 @@
-// The price line of the submit dialog: background queries, one thread each, whose texts come back
-// to the dialog's thread as posted messages; only an answer newer than the one shown is shown.
+// The price line of the submit dialog: one worker thread per dialog asks the price server; its texts
+// come back to the dialog's thread as posted messages. Only the latest query's answer is shown.
 //
-//   refreshPrice: generation g, thread --answer--> pending[g], PostMessageW(dialog, g)
-//       post refused (dialog gone) --> pending[g] freed by the thread
-//   dialog thread: message g --> pending[g] taken; shown if g is newer than what control 43 shows
-//   dialog destroyed --> pending texts freed; later posts are refused
+//   refreshPrice: generation g, control 43 "querying", next query = g (replacing a waiting one)
+//   worker: idle --next query--> asking (10 s at most) --answer--> pending[g], PostMessageW(dialog, g)
+//           post refused (dialog gone) --> pending[g] freed by the worker
+//   dialog thread: message g --> pending[g] taken; shown only when g is the latest query
+//   dialog destroyed --> waiting query and pending texts dropped
+//   plug-in destroyed --> stop: the query in hand is abandoned, the worker joined
 
 #include "RendererSettings.h"
 #include "TextConvert.h"
@@ -35,12 +37,6 @@ int Trelvix::cameraCount()
     return std::max(n, 1);
 }
 
-unsigned long long Trelvix::nextPriceGeneration()
-{
-    std::lock_guard<std::mutex> lock(m_priceMutex);
-    return ++m_priceGeneration;
-}
-
 void Trelvix::refreshPrice()
 {
     SceneInfo fresh;
@@ -52,40 +48,60 @@ void Trelvix::refreshPrice()
     priceRequest.renderModeChoice = renderModeChoice;
     priceRequest.speed = speed;
 
-    joinPriceQueries(false);
-    const PriceRequest query = priceRequest;
-    const int cameras = cameraCount();
-    const unsigned long long generation = nextPriceGeneration();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    PriceQuery q;
-    q.done = done;
-    q.thread = std::thread([this, query, cameras, generation, done] {
-        TrelvixMessageTable texts;
-        const std::wstring text = updatePriceDisplay(texts, query, cameras);
-        {
-            std::lock_guard<std::mutex> lock(m_priceMutex);
-            m_pendingPrices[generation] = text;
-        }
-        if (!PostMessageW(query.dialog, kPriceTextMessage, static_cast<WPARAM>(generation), 0)) {
-            std::lock_guard<std::mutex> lock(m_priceMutex);
-            m_pendingPrices.erase(generation);
-        }
-        *done = true;
-    });
-    m_priceQueries.push_back(std::move(q));
-}
-
-void Trelvix::joinPriceQueries(bool all)
-{
-    for (auto it = m_priceQueries.begin(); it != m_priceQueries.end();) {
-        if (all || *it->done) {
-            if (it->thread.joinable())
-                it->thread.join();
-            it = m_priceQueries.erase(it);
-        } else {
-            ++it;
+    auto query = std::make_unique<PriceQuery>();
+    query->request = priceRequest;
+    query->cameras = cameraCount();
+    {
+        std::lock_guard<std::mutex> lock(m_priceMutex);
+        query->generation = ++m_priceGeneration;
+        m_nextQuery = std::move(query); // a query nobody took yet is no longer wanted
+        if (!m_priceWorker.joinable()) {
+            m_priceStop = false;
+            m_priceWorker = std::thread(&Trelvix::priceWorkerLoop, this);
         }
     }
+    m_priceWake.notify_all();
+    if (dialogWindow)
+        SetDlgItemTextW(dialogWindow, kPriceStatic, m_messageTable.dlgConnecting.c_str());
+}
+
+void Trelvix::priceWorkerLoop()
+{
+    TrelvixMessageTable texts;
+    for (;;) {
+        std::unique_ptr<PriceQuery> query;
+        {
+            std::unique_lock<std::mutex> lock(m_priceMutex);
+            m_priceWake.wait(lock, [this] { return m_priceStop || m_nextQuery; });
+            if (m_priceStop)
+                return;
+            query = std::move(m_nextQuery);
+        }
+        texts.loadLanguage();
+        const std::wstring text = updatePriceDisplay(texts, query->request, query->cameras, &m_priceStop);
+        if (m_priceStop)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_priceMutex);
+            m_pendingPrices[query->generation] = text;
+        }
+        if (!PostMessageW(query->request.dialog, kPriceTextMessage, static_cast<WPARAM>(query->generation), 0)) {
+            std::lock_guard<std::mutex> lock(m_priceMutex);
+            m_pendingPrices.erase(query->generation);
+        }
+    }
+}
+
+void Trelvix::stopPriceWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_priceMutex);
+        m_priceStop = true;
+        m_nextQuery.reset();
+    }
+    m_priceWake.notify_all();
+    if (m_priceWorker.joinable())
+        m_priceWorker.join();
 }
 
 void Trelvix::takePostedPrice(unsigned long long generation)
@@ -104,8 +120,12 @@ void Trelvix::takePostedPrice(unsigned long long generation)
 
 void Trelvix::showPrice(unsigned long long generation, const std::wstring &text)
 {
-    if (generation <= m_shownGeneration)
-        return; // an older query finished late: the newer price stands
+    {
+        std::lock_guard<std::mutex> lock(m_priceMutex);
+        // An older query finished late: a newer one was asked for, and its price is the one wanted.
+        if (generation != m_priceGeneration || generation <= m_shownGeneration)
+            return;
+    }
     m_shownGeneration = generation;
     SetDlgItemTextW(dialogWindow, kPriceStatic, text.c_str());
 }
@@ -116,10 +136,12 @@ std::size_t Trelvix::pendingPriceTexts()
     return m_pendingPrices.size();
 }
 
-std::wstring Trelvix::updatePriceDisplay(const TrelvixMessageTable &texts, const PriceRequest &request, int cameraCount)
+std::wstring Trelvix::updatePriceDisplay(const TrelvixMessageTable &texts, const PriceRequest &request, int cameraCount,
+                                         const std::atomic<bool> *abort)
 {
     Json::Value params = request.priceParams; // the query adds its own keys to a copy
     TrelvixNet net;
+    net.abort = abort;
     const std::string answer = net.requestPrice(params, request.speed, request.render.frames.sequenceType == 1 ? 1 : 0);
     if (!net.errorText.empty())
         return net.errorText;

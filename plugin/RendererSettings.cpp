@@ -59,21 +59,57 @@ std::wstring fpvText(const FPValue &value)
     return value.wideText;
 }
 
-void setUseFileSwitches(const std::wstring &value)
+std::vector<GiFileModeChange> vrayFromFileChanges()
+{
+    // The "from file" modes: the irradiance map's from file (2) and animation (6 prepass, 7
+    // rendering), the photon map's from file (1), the light cache's from file (2).
+    struct Engine
+    {
+        int engine;
+        const wchar_t *property;
+        std::vector<int> fromFile;
+        bool secondaryToo;
+    };
+    static const Engine engines[] = {
+        {0, L"renderers.production.adv_irradmap_mode", {2, 6, 7}, false},
+        {1, L"renderers.production.photonMap_mode", {1}, true},
+        {3, L"renderers.production.lightcache_mode", {2}, true},
+    };
+    const int primary = fpvInt(runMaxScript(L"renderers.production.gi_primary_type"));
+    const int secondary = fpvInt(runMaxScript(L"renderers.production.gi_secondary_type"));
+    std::vector<GiFileModeChange> changes;
+    for (const Engine &e : engines) {
+        if (primary != e.engine && !(e.secondaryToo && secondary == e.engine))
+            continue;
+        const int mode = fpvInt(runMaxScript(e.property));
+        if (std::find(e.fromFile.begin(), e.fromFile.end(), mode) != e.fromFile.end())
+            changes.push_back({e.engine, e.property, std::wstring(e.property) + L"=0"});
+    }
+    return changes;
+}
+
+void setUseFileSwitches(const std::wstring &value, const SettingEditor &edit)
 {
     Renderer *renderer = coreInterface()->GetCurrentRenderer();
     if (!renderer)
         return;
+    auto apply = [&edit](const std::wstring &property, const std::wstring &statement) {
+        if (edit)
+            edit(property, statement);
+        else
+            runMaxScript(statement);
+    };
     const Class_ID id = renderer->ClassID();
     if (id == Class_ID(kMentalRayClassA, kMentalRayClassB)) {
-        runMaxScript(L"renderers.production.PhotonMapUseFile=" + value);
-        runMaxScript(L"renderers.production.UseFinalGatherFile=" + value);
+        apply(L"renderers.production.PhotonMapUseFile", L"renderers.production.PhotonMapUseFile=" + value);
+        apply(L"renderers.production.UseFinalGatherFile", L"renderers.production.UseFinalGatherFile=" + value);
     } else if (id == Class_ID(kVRayClassA, kVRayClassB)) {
-        // V-Ray keeps GI on: only an irradiance map read from a file (mode 6) stops being read,
-        // by switching it to a single frame computed for this render (mode 0). Switching gi_on
-        // and caustics_on off would render without global illumination at all.
-        if (value == L"false" && fpvInt(runMaxScript(L"renderers.production.adv_irradmap_mode")) == 6)
-            runMaxScript(L"renderers.production.adv_irradmap_mode=0");
+        // V-Ray keeps GI on: each engine that reads its map from a file computes its own instead.
+        // Switching gi_on and caustics_on off would render without global illumination at all.
+        if (value == L"false") {
+            for (const GiFileModeChange &change : vrayFromFileChanges())
+                apply(change.property, change.statement);
+        }
     }
 }
 
@@ -142,6 +178,11 @@ void collapseParentDirs(std::wstring &path)
             return;
         path = before.substr(0, parent) + path.substr(step + 3);
     }
+}
+
+std::wstring checkText(const std::wstring &text, const wchar_t *name)
+{
+    return text.empty() ? std::wstring(name) + L"\r\n" : text;
 }
 
 std::string formatPrice(double value)

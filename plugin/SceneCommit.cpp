@@ -8,7 +8,9 @@
 #include "TrelvixNet.h"
 #include "TrelvixResources.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,18 @@ std::wstring fileNameOf(const std::wstring &path)
     return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
+// True when the commit root's drive keeps more than the margin free besides bytes still to write
+// (sizes compared in GiB at single precision, as the check has always been made).
+bool leavesMargin(unsigned long long bytesToWrite)
+{
+    ULARGE_INTEGER freeToCaller, total, totalFree;
+    totalFree.QuadPart = 0;
+    GetDiskFreeSpaceExW(kCommitRoot, &freeToCaller, &total, &totalFree);
+    const float neededGiB = static_cast<float>(static_cast<double>(bytesToWrite) / kGiB);
+    const float freeGiB = static_cast<float>(static_cast<double>(totalFree.QuadPart) / kGiB);
+    return static_cast<double>(freeGiB) > static_cast<double>(neededGiB) + kMarginGiB;
+}
+
 } // namespace
 
 bool Trelvix::commitScene(const std::wstring &rendererClassName)
@@ -44,11 +58,7 @@ bool Trelvix::commitScene(const std::wstring &rendererClassName)
         commitError(t.commitScenePathFailed);
         return false;
     }
-    // The free space where the commit folders go (the system drive's on Windows).
     CreateDirectoryW(kCommitRoot, nullptr);
-    ULARGE_INTEGER freeToCaller, total, totalFree;
-    totalFree.QuadPart = 0;
-    GetDiskFreeSpaceExW(kCommitRoot, &freeToCaller, &total, &totalFree);
     HANDLE file = CreateFileW(scenePath.c_str(), FILE_READ_EA, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         commitError(t.commitFileHandleFailed);
@@ -59,9 +69,9 @@ bool Trelvix::commitScene(const std::wstring &rendererClassName)
     size.QuadPart = 0;
     GetFileSizeEx(file, &size);
     CloseHandle(file);
-    const float sceneGiB = static_cast<float>(static_cast<double>(size.QuadPart) / kGiB);
-    const float freeGiB = static_cast<float>(static_cast<double>(totalFree.QuadPart) / kGiB);
-    if (!(static_cast<double>(freeGiB) > static_cast<double>(sceneGiB) + kMarginGiB)) {
+    // The Elara export is written (and measured) later; the scene copy needs its size now.
+    const bool elara = rendererClassName == L"Elara_Renderer";
+    if (!leavesMargin(elara ? 0 : static_cast<unsigned long long>(size.QuadPart))) {
         commitError(t.commitDiskFull);
         return false;
     }
@@ -79,31 +89,48 @@ bool Trelvix::commitScene(const std::wstring &rendererClassName)
         commitError(t.commitCopyFailed);
         return false;
     }
+    const std::wstring folderPath = folder;
     folder += L"\\";
+    // A commit that fails takes back everything it wrote: no half job is left behind.
+    std::vector<std::wstring> written;
+    auto failWith = [&](const std::wstring &text) {
+        for (auto it = written.rbegin(); it != written.rend(); ++it)
+            DeleteFileW(it->c_str());
+        RemoveDirectoryW(folderPath.c_str());
+        commitError(text);
+        return false;
+    };
 
     if (outputSettingsPath.size() < 2) {
         outputSettingsPath.clear();
     } else {
         const std::wstring copy = folder + fileNameOf(outputSettingsPath);
-        CopyFileW(outputSettingsPath.c_str(), copy.c_str(), TRUE); // a failure leaves a path to nothing
+        if (CopyFileW(outputSettingsPath.c_str(), copy.c_str(), TRUE)) // a failure leaves a path to nothing
+            written.push_back(copy);
         outputSettingsPath = copy;
     }
 
     std::wstring renderFile;
     if (rendererClassName == L"Elara_Renderer") {
+        renderFile = folder + L"test.ess";
         std::wstring script = L"renderers.current.export_ess \"" + folder + L"test.ess \"";
         std::replace(script.begin(), script.end(), L'\\', L'/');
-        if (!fpvBool(runMaxScript(script))) {
-            commitError(t.errElaraConvert);
-            return false;
-        }
-        renderFile = folder + L"test.ess";
+        const bool exported = fpvBool(runMaxScript(script));
+        if (exists(renderFile))
+            written.push_back(renderFile);
+        if (!exported)
+            return failWith(t.errElaraConvert);
+        // The export is the job's scene: it too must leave the margin free.
+        if (!leavesMargin(0))
+            return failWith(t.commitDiskFull);
     } else {
+        // The open scene, with this submit's edits, saved as the commit copy.
         renderFile = folder + sceneFile;
-        if (!CopyFileW(scenePath.c_str(), renderFile.c_str(), TRUE)) {
-            commitError(t.commitCopyFailed);
-            return false;
-        }
+        const bool saved = coreInterface()->SaveToFile(renderFile.c_str()) != FALSE;
+        if (exists(renderFile))
+            written.push_back(renderFile);
+        if (!saved)
+            return failWith(t.commitCopyFailed);
     }
 
     Json::Value &commit = commitObject();

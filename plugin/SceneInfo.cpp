@@ -166,7 +166,7 @@ void SceneInfo::readRenderer()
     if (Renderer *renderer = coreInterface()->GetCurrentRenderer())
         request.render.renderer = renderer->Name();
     else
-        request.render.errors += texts.errInvalidRenderer;
+        request.render.errors += checkText(texts.errInvalidRenderer, L"errInvalidRenderer");
 }
 
 void SceneInfo::readResolution()
@@ -197,19 +197,19 @@ void SceneInfo::readFrameRange()
     const int t = core->GetRendTimeType();
     const int ticks = GetTicksPerFrame();
     if (request.render.renderer == L"Elara Renderer" && t != 0) {
-        request.render.errors += texts.errElaraSingleFrame;
+        request.render.errors += checkText(texts.errElaraSingleFrame, L"errElaraSingleFrame");
         request.render.frames = f;
         return;
     }
-    // A step of 0 would divide by zero: it counts as 1.
+    // A reversed range renders the same frames: it is kept as start <= end, for the priority-frame
+    // check and for the job text alike. A step below 1 counts as 1, and is sent as 1.
     auto range = [&](int start, int end, int type) {
-        f.start = start;
-        f.end = end;
-        f.step = core->GetRendNThFrame();
+        f.start = std::min(start, end);
+        f.end = std::max(start, end);
+        f.step = std::max(core->GetRendNThFrame(), 1);
         f.sequenceType = type;
-        frameText = format(L"%d-%d:", start, end) + number(f.step);
-        const int span = end >= start ? end - start : start - end;
-        f.count = span / std::max(f.step, 1) + 1;
+        frameText = format(L"%d-%d:", f.start, f.end) + number(f.step);
+        f.count = static_cast<int>((static_cast<long long>(f.end) - f.start) / f.step + 1);
     };
     if (t == 0) {
         const int frame = core->GetTime() / ticks;
@@ -241,7 +241,7 @@ void SceneInfo::readFrameRange()
         }
         f.count = count;
     } else {
-        request.render.errors += texts.errUnknownSequence;
+        request.render.errors += checkText(texts.errUnknownSequence, L"errUnknownSequence");
     }
     f.atLeastThree = f.count > 2 ? 1 : 0;
     request.render.frames = f;
@@ -296,11 +296,11 @@ void SceneInfo::checkOutputSettings()
         if (w && !name.empty())
             readOutputFile();
         else
-            errors += texts.errNoOutputName;
+            errors += checkText(texts.errNoOutputName, L"errNoOutputName");
     } else if (!g) {
-        errors += texts.errSeparatePasses;
+        errors += checkText(texts.errSeparatePasses, L"errSeparatePasses");
     } else if (!s || f.empty()) {
-        errors += texts.errNoFrameBufferPath;
+        errors += checkText(texts.errNoFrameBufferPath, L"errNoFrameBufferPath");
     } else {
         if (w)
             runMaxScript(L"rendSaveFile=false;renderSceneDialog.update();");
@@ -311,12 +311,12 @@ void SceneInfo::checkOutputSettings()
 void SceneInfo::readOutputFile()
 {
     if (!coreInterface()->GetRendSaveFile()) {
-        request.render.errors += texts.errNoOutputName;
+        request.render.errors += checkText(texts.errNoOutputName, L"errNoOutputName");
         return;
     }
     const std::wstring file = coreInterface()->GetRendOutputFileW();
     if (file.empty()) {
-        request.render.errors += texts.errNoOutputName;
+        request.render.errors += checkText(texts.errNoOutputName, L"errNoOutputName");
         return;
     }
     const std::size_t cut = file.rfind(L'\\');
@@ -332,10 +332,40 @@ void SceneInfo::readSplitOutputFile()
     findOutputSettings();
 }
 
+namespace {
+
+// What the bitmap I/O plug-in folder holds: each file's name, size and time, in listing order.
+std::wstring bitmapIoFolderStamp(Interface *core)
+{
+    const std::wstring pattern = hostText(core->GetDir(APP_MAX_SYS_ROOT_DIR).data()) + L"stdplugs\\*.bmi";
+    std::wstring stamp;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return stamp;
+    do {
+        stamp += std::wstring(entry.cFileName) + L"|" + std::to_wstring(entry.nFileSizeLow) + L"|"
+            + std::to_wstring(entry.ftLastWriteTime.dwHighDateTime) + L"." + std::to_wstring(entry.ftLastWriteTime.dwLowDateTime) + L";";
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return stamp;
+}
+
+} // namespace
+
 BitmapIO *findBitmapIo(Interface *core, const std::wstring &extension)
 {
     DllDir &dir = core->GetDllDir();
-    dir.LoadDlls(_M("*.bmi"));
+    // Loading every plug-in file is slow: once a session, and again only when their folder changed
+    // (or nothing is loaded).
+    static bool loaded = false;
+    static std::wstring loadedStamp;
+    const std::wstring stamp = bitmapIoFolderStamp(core);
+    if (!loaded || stamp != loadedStamp || dir.Count() == 0) {
+        dir.LoadDlls(_M("*.bmi"));
+        loaded = true;
+        loadedStamp = stamp;
+    }
     const std::wstring wanted = lower(extension);
     for (int i = dir.Count() - 1; i >= 0; --i) {
         DllDesc &dll = dir[i];
@@ -403,7 +433,7 @@ void SceneInfo::findOutputSettings()
 void SceneInfo::checkSceneSaved()
 {
     if (coreInterface()->curFilePathW().empty())
-        request.render.warnings += texts.warnSceneNotSaved;
+        request.render.warnings += checkText(texts.warnSceneNotSaved, L"warnSceneNotSaved");
 }
 
 void SceneInfo::analyseGi()

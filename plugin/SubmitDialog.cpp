@@ -4,6 +4,14 @@
 //   open --action 103--> minimised --action 103--> open
 //   open --re-analysis or submit, another scene open--> destroyed, opened afresh for that scene
 //   open --close button--> closed
+//
+// A submit, inside one open dialog:
+//   idle --submit: checks fail or "No"--> idle (every renderer edit undone)
+//        --checks pass, client running--> commit + hand-off --> idle (edits undone)
+//        --checks pass, client started--> waiting (4 s timer) --timer--> commit + hand-off --> idle
+//   waiting --dialog destroyed--> closed (edits undone, nothing sent)
+// Renderer edits of a submit are journalled and put back when it ends: they reach the commit
+// copy, never the artist's open scene or his .max file.
 
 #include "RendererSettings.h"
 #include "TextConvert.h"
@@ -76,6 +84,30 @@ std::wstring cutToUnits(const std::wstring &text, std::size_t units)
     return out;
 }
 
+// A script value written back as MAXScript; empty when it cannot be (nothing was read).
+std::wstring literalOf(const FPValue &value)
+{
+    switch (value.type) {
+    case TYPE_BOOL: return value.i ? L"true" : L"false";
+    case TYPE_INT: return std::to_wstring(value.i);
+    case TYPE_FLOAT: {
+        wchar_t text[64];
+        std::swprintf(text, 64, L"%.9g", static_cast<double>(value.f));
+        return text;
+    }
+    case TYPE_STRING: {
+        std::wstring out = L"\"";
+        for (wchar_t c : fpvText(value)) {
+            if (c == L'"' || c == L'\\')
+                out += L'\\';
+            out += c;
+        }
+        return out + L"\"";
+    }
+    default: return std::wstring();
+    }
+}
+
 std::wstring joined(const std::vector<std::wstring> &parts)
 {
     std::wstring out;
@@ -137,13 +169,23 @@ INT_PTR Trelvix::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM)
         return 1;
     case WM_DESTROY: {
         coreInterface()->UnRegisterDlgWnd(window);
-        // Price texts that never reached this dialog go with it.
+        // A submit waiting for the client goes with its dialog; its edits are put back.
+        if (m_waitingForClient) {
+            m_waitingForClient = false;
+            m_submitting = false;
+            restoreSettings();
+        }
+        // Price texts (and a query nobody took yet) that never reached this dialog go with it.
         std::lock_guard<std::mutex> lock(m_priceMutex);
         m_pendingPrices.clear();
+        m_nextQuery.reset();
         return 1;
     }
     case kPriceTextMessage:
         takePostedPrice(static_cast<unsigned long long>(wParam));
+        return 1;
+    case WM_TIMER:
+        onTimer(static_cast<UINT_PTR>(wParam));
         return 1;
     case WM_COMMAND:
         break;
@@ -290,7 +332,7 @@ void Trelvix::initSubmitDialog(int mode)
         SetDlgItemTextW(d, counts[i], r.fileCountTexts[i].c_str());
 
     localPhotonStateCopy = r.gi.localPhotonState;
-    photonFileError = localPhotonStateCopy == 2 ? m_messageTable.errPhotonFileMissing : std::wstring();
+    photonFileError = localPhotonStateCopy == 2 ? checkText(m_messageTable.errPhotonFileMissing, L"errPhotonFileMissing") : std::wstring();
 
     if (mode == 0) {
         if (localPhotonStateCopy == 0) {
@@ -301,9 +343,13 @@ void Trelvix::initSubmitDialog(int mode)
             renderModeChoice = 0;
         }
     }
-    if (renderModeChoice == 0)
+    if (renderModeChoice == 0) {
+        for (const wchar_t *property : {L"renderers.production.lightcache_autoSave", L"renderers.production.photonMap_autoSave",
+                                        L"renderers.production.adv_irradmap_autoSave"})
+            editSetting(property, std::wstring());
         runMaxScript(L"renderers.production.lightcache_autoSave=false;renderers.production.photonMap_autoSave=false;"
                      L"renderers.production.adv_irradmap_autoSave=false");
+    }
 
     priceRequest.dialog = d;
     refreshPrice();
@@ -322,10 +368,45 @@ void Trelvix::askLocalPhotons()
     if (box(dialogWindow, t.photonFromFileHint, t.detectCaption, MB_YESNO) != IDYES)
         return;
     runMaxScript(L"actionMan.executeAction 0 \"60010\"");
-    Sleep(2000);
-    // Only a "Yes" is a setting that succeeded.
-    if (box(dialogWindow, t.photonAskHint, t.captionHint, MB_YESNO) == IDYES)
-        box(dialogWindow, t.settingSucceeded, t.captionHint, MB_OK);
+    // The render set-up gets its time to open on a timer: 3ds Max goes on meanwhile.
+    SetTimer(dialogWindow, kPhotonAskTimer, kPhotonAskMs, nullptr);
+}
+
+void Trelvix::onTimer(UINT_PTR id)
+{
+    KillTimer(dialogWindow, id);
+    if (id == kPhotonAskTimer) {
+        const TrelvixMessageTable &t = m_messageTable;
+        // Only a "Yes" is a setting that succeeded.
+        if (box(dialogWindow, t.photonAskHint, t.captionHint, MB_YESNO) == IDYES)
+            box(dialogWindow, t.settingSucceeded, t.captionHint, MB_OK);
+    } else if (id == kClientStartTimer && m_waitingForClient) {
+        m_waitingForClient = false;
+        finishSubmit();
+    }
+}
+
+void Trelvix::editSetting(const std::wstring &property, const std::wstring &statement)
+{
+    if (m_submitting) {
+        const std::wstring old = literalOf(runMaxScript(property));
+        const bool known = std::any_of(m_edits.begin(), m_edits.end(), [&](const SettingEdit &e) { return e.property == property; });
+        // The first value read is the artist's; a setting the renderer lacks has nothing to put back.
+        if (!old.empty() && !known)
+            m_edits.push_back({property, old});
+    }
+    if (!statement.empty())
+        runMaxScript(statement);
+}
+
+void Trelvix::restoreSettings()
+{
+    if (m_edits.empty())
+        return;
+    for (auto it = m_edits.rbegin(); it != m_edits.rend(); ++it)
+        runMaxScript(it->property + L"=" + it->oldValue);
+    m_edits.clear();
+    runMaxScript(L"renderSceneDialog.update()");
 }
 
 void Trelvix::fillCameraLists()
@@ -507,16 +588,16 @@ void Trelvix::applyTaskName()
     const std::size_t n = win32::utf16Units(taskName);
     if (n > kTaskNameUnits) {
         taskName = cutToUnits(taskName, kTaskNameUnits);
-        taskNameWarning = t.warnTaskNameCut;
+        taskNameWarning = checkText(t.warnTaskNameCut, L"warnTaskNameCut");
         SetDlgItemTextW(dialogWindow, kTaskNameEdit, taskName.c_str());
     }
     if (n == 0) {
-        taskNameEmptyError = t.errTaskNameEmpty;
+        taskNameEmptyError = checkText(t.errTaskNameEmpty, L"errTaskNameEmpty");
     } else if (taskName.find_first_of(L",<>") != std::wstring::npos) {
-        taskNameCharError = t.errTaskNameIllegal;
+        taskNameCharError = checkText(t.errTaskNameIllegal, L"errTaskNameIllegal");
         return; // the document keeps its earlier name
     } else if (taskName.find_first_not_of(L' ') == std::wstring::npos) {
-        taskNameSpacesError = t.errTaskNameSpaces;
+        taskNameSpacesError = checkText(t.errTaskNameSpaces, L"errTaskNameSpaces");
     }
     jobDocument()["name"] = wideToUtf8(taskName);
 }
@@ -550,10 +631,10 @@ void Trelvix::collectSettings()
 {
     if (!reanalyseSteps())
         return;
+    // The fill asked for the price in the background: control 43 says "querying" until it comes,
+    // and a submit never waits for the price server.
     priceRequest.dialog = dialogWindow;
     priceRequest.priceParams = priceParams;
-    const unsigned long long generation = nextPriceGeneration();
-    showPrice(generation, updatePriceDisplay(m_messageTable, priceRequest, cameraCount()));
     applyTaskName();
 }
 
@@ -561,19 +642,28 @@ void Trelvix::submit()
 {
     HWND d = dialogWindow;
     const TrelvixMessageTable &t = m_messageTable;
+    if (m_waitingForClient)
+        return; // the last submit is still under way
     enable(d, kSubmitButton, false);
+    restoreSettings();
+    m_submitting = true;
     collectSettings();
-    if (dialogWindow != d)
-        return; // another scene is open: its own dialog took over
+    if (dialogWindow != d) {
+        // another scene is open: its own dialog took over
+        m_submitting = false;
+        restoreSettings();
+        return;
+    }
 
     const std::wstring className = fpvText(runMaxScript(L"rendererCurrent=(classof renderers.current) as string"));
-    runMaxScript(L"renderers.production.options_dontRenderImage=false;renderSceneDialog.update();");
+    editSetting(L"renderers.production.options_dontRenderImage",
+                L"renderers.production.options_dontRenderImage=false;renderSceneDialog.update();");
     const bool vray = className.compare(0, 5, L"V_Ray") == 0;
     if (vray) {
         const std::size_t digit = className.find_first_of(L"0123456789");
         const int major = digit == std::wstring::npos ? 0 : className[digit] - L'0';
         if (major < 3)
-            runMaxScript(L"renderers.current.lightcache_numPasses=64;renderSceneDialog.update();");
+            editSetting(L"renderers.current.lightcache_numPasses", L"renderers.current.lightcache_numPasses=64;renderSceneDialog.update();");
     }
     if (vray || className == L"Default_Scanline_Renderer") {
         for (const wchar_t *statement : {L"(RaytraceGlobalSettings()).enable_raytracing=false",
@@ -582,8 +672,13 @@ void Trelvix::submit()
                                          L"(RaytraceGlobalSettings()).enable_material_id_rendering_support=false",
                                          L"(RaytraceGlobalSettings()).enable_objects_in_raytrace_objects=false",
                                          L"(RaytraceGlobalSettings()).enable_atmosphere_in_raytrace_objects =false",
-                                         L"(RaytraceGlobalSettings()).enable_refract_special_effects =false"})
-            runMaxScript(statement);
+                                         L"(RaytraceGlobalSettings()).enable_refract_special_effects =false"}) {
+            const std::wstring text = statement;
+            std::wstring property = text.substr(0, text.find(L'='));
+            while (!property.empty() && property.back() == L' ')
+                property.pop_back();
+            editSetting(property, text);
+        }
     }
 
     const RenderInfo &r = priceRequest.render;
@@ -594,23 +689,36 @@ void Trelvix::submit()
     };
     add(warnings, r.warnings);
     if (r.missingIesCount > 0)
-        add(warnings, t.warnIesMissing);
+        add(warnings, checkText(t.warnIesMissing, L"warnIesMissing"));
     if (fpvText(runMaxScript(L"vp=getRenderType() as string")) != L"view")
-        add(warnings, t.warnNotViewMode);
+        add(warnings, checkText(t.warnNotViewMode, L"warnNotViewMode"));
     add(warnings, taskNameWarning);
-
     add(errors, r.errors);
     add(errors, taskNameSpacesError);
     add(errors, taskNameEmptyError);
     add(errors, photonFileError);
     add(errors, taskNameCharError);
     if (renderingCameras.empty())
-        add(errors, t.errNoCamera);
+        add(errors, checkText(t.errNoCamera, L"errNoCamera"));
     std::size_t units = 0;
     for (const std::wstring &camera : renderingCameras)
         units += win32::utf16Units(camera) + 1;
     if (units > kCameraNamesUnits)
-        add(errors, t.errCameraNamesTooLong);
+        add(errors, checkText(t.errCameraNamesTooLong, L"errCameraNamesTooLong"));
+
+    // A direct rendering computes its own GI: each engine reading a map from a file is switched,
+    // and the artist is told which (a job that cannot go out changes nothing).
+    const bool switchFiles = renderModeChoice == 0 && localPhotonStateCopy >= 0;
+    if (switchFiles && vray && errors.empty()) {
+        for (const GiFileModeChange &change : vrayFromFileChanges()) {
+            if (change.engine == 0)
+                add(warnings, checkText(t.warnIrradianceFromFile, L"warnIrradianceFromFile"));
+            else if (change.engine == 1)
+                add(warnings, checkText(t.warnPhotonMapFromFile, L"warnPhotonMapFromFile"));
+            else
+                add(warnings, checkText(t.warnLightCacheFromFile, L"warnLightCacheFromFile"));
+        }
+    }
 
     bool go = true;
     if (!errors.empty()) {
@@ -618,22 +726,40 @@ void Trelvix::submit()
         go = false;
     } else if (!warnings.empty()) {
         go = box(d, t.submitWarningIntro + joined(warnings), t.captionWarning, MB_YESNO) == IDYES;
-        if (go && renderModeChoice == 0 && localPhotonStateCopy >= 0)
-            setUseFileSwitches(L"false");
+        if (go && switchFiles)
+            setUseFileSwitches(L"false", [this](const std::wstring &property, const std::wstring &statement) {
+                editSetting(property, statement);
+            });
     }
-    if (go) {
-        // The client starts only for a job that passed its checks, and never elevated.
-        if (!isClientRunning()) {
-            TrelvixNet net;
-            net.startClient();
-        }
-        collectSettings();
-        if (dialogWindow != d)
-            return;
-        if (className != L"Elara_Renderer")
-            Max()->FileSave();
-        if (commitScene(className))
-            sendJob(priceParams);
+    if (!go) {
+        m_submitting = false;
+        restoreSettings();
+        enable(d, kSubmitButton, true);
+        return;
     }
-    enable(d, kSubmitButton, true);
+    m_submitRenderer = className;
+    // The client starts only for a job that passed its checks, and never elevated; it gets its
+    // time to come up on a timer, so that 3ds Max goes on meanwhile.
+    if (!isClientRunning()) {
+        TrelvixNet net;
+        net.startClient();
+        m_waitingForClient = true;
+        SetTimer(d, kClientStartTimer, kClientStartMs, nullptr);
+        return;
+    }
+    finishSubmit();
+}
+
+void Trelvix::finishSubmit()
+{
+    HWND d = dialogWindow;
+    collectSettings();
+    // The commit saves the scene, with this submit's edits, into its own folder: the artist's
+    // .max file is never rewritten by a submit.
+    if (dialogWindow == d && commitScene(m_submitRenderer))
+        sendJob(priceParams);
+    m_submitting = false;
+    restoreSettings();
+    if (dialogWindow == d)
+        enable(d, kSubmitButton, true);
 }

@@ -16,8 +16,9 @@ Trelvix::Trelvix() = default;
 Trelvix::~Trelvix()
 {
 #if MAX_RELEASE >= 12000
-    // A query still running must not outlive the object it reports to.
-    joinPriceQueries(true);
+    // A query still running must not outlive the object it reports to: it is abandoned within
+    // its next slice of waiting, never after its time-out.
+    stopPriceWorker();
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "SceneInfo.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -67,17 +68,25 @@ public:
     void sendJob(Json::Value priceParams);
     void buildRenderSettings();
 
-    // The price line.
+    // The price line: one worker per dialog, the latest query wins.
     void refreshPrice();
-    static std::wstring updatePriceDisplay(const TrelvixMessageTable &texts, const PriceRequest &request, int cameraCount);
+    static std::wstring updatePriceDisplay(const TrelvixMessageTable &texts, const PriceRequest &request, int cameraCount,
+                                           const std::atomic<bool> *abort = nullptr);
     void showPrice(unsigned long long generation, const std::wstring &text);
     void takePostedPrice(unsigned long long generation);
     // Price texts waiting for the dialog's thread (by generation); the number left.
     std::size_t pendingPriceTexts();
-    void joinPriceQueries(bool all);
-    unsigned long long nextPriceGeneration();
+    // Ends the price worker (its query is abandoned at its next look at the clock).
+    void stopPriceWorker();
     // The rendering cameras of the job document, at least 1.
     static int cameraCount();
+
+    // Renderer edits made for a submit, undone when it is over: the artist's scene stays his.
+    void editSetting(const std::wstring &property, const std::wstring &statement);
+    void restoreSettings();
+    // Submit steps after the checks, once the client had time to start.
+    void finishSubmit();
+    void onTimer(UINT_PTR id);
 
     // Renderer settings as last read (1, 1, -1, -1, 0 before any read).
     void readGiSettings();
@@ -112,14 +121,30 @@ public:
 private:
     struct PriceQuery
     {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+        PriceRequest request;
+        int cameras = 1;
+        unsigned long long generation = 0;
     };
+    void priceWorkerLoop();
+
     std::mutex m_priceMutex;
+    std::condition_variable m_priceWake;
     std::map<unsigned long long, std::wstring> m_pendingPrices;
-    std::vector<PriceQuery> m_priceQueries;
+    std::unique_ptr<PriceQuery> m_nextQuery; // waiting for the worker; a newer one replaces it
+    std::thread m_priceWorker;
+    std::atomic<bool> m_priceStop{false};
     unsigned long long m_priceGeneration = 0;
     unsigned long long m_shownGeneration = 0;
+
+    struct SettingEdit
+    {
+        std::wstring property;
+        std::wstring oldValue; // as a MAXScript literal
+    };
+    std::vector<SettingEdit> m_edits;
+    bool m_submitting = false;     // edits are journalled while a submit runs
+    bool m_waitingForClient = false;
+    std::wstring m_submitRenderer;
 #endif
 
 private:

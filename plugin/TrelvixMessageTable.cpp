@@ -162,6 +162,11 @@ void TrelvixMessageTable::fillEnglish()
     errUnsavedFile = L"Unsaved file.\r\n";
     sendNotLoggedIn = L"Please try again after logging in";
     sendSucceeded = L"Success, please check the client.";
+    sendHandedOver = L"The job was handed to the client. Follow it there: the client shows whether it accepted the job.";
+    sendNetworkUnavailable = L"The network is not available (error %d).";
+    warnIrradianceFromFile = L"Warning: the irradiance map reads a map file that the farm does not have; this job computes it as a single frame.\r\n";
+    warnPhotonMapFromFile = L"Warning: the photon map reads a map file that the farm does not have; this job computes a new map.\r\n";
+    warnLightCacheFromFile = L"Warning: the light cache reads a map file that the farm does not have; this job computes it as a single frame.\r\n";
     labelOutputType = L"Output Type：";
     currencySign = L"￥";
     submitErrorIntro = L"Unable to sumbit rendering,Please check the following error：\r\n\r\n";
@@ -301,6 +306,11 @@ void TrelvixMessageTable::fillChinese()
     errUnsavedFile = L"场景文件未保存.\r\n";
     sendNotLoggedIn = L"请登录客户端后再试";
     sendSucceeded = L"提交成功,请至客户端查看";
+    sendHandedOver = L"任务已交给客户端，是否受理请至客户端查看";
+    sendNetworkUnavailable = L"网络不可用（错误代码:%d）。";
+    warnIrradianceFromFile = L"警告：发光贴图从文件读取，渲染农场没有该文件；本任务改为单帧计算。\r\n";
+    warnPhotonMapFromFile = L"警告：光子贴图从文件读取，渲染农场没有该文件；本任务改为新建贴图。\r\n";
+    warnLightCacheFromFile = L"警告：灯光缓存从文件读取，渲染农场没有该文件；本任务改为单帧计算。\r\n";
     submitErrorIntro = L"无法提交渲染,请检查以下错误：\r\n\r\n";
     submitWarningIntro = L"存在以下警告,是否继续渲染？\r\n\r\n";
     errPhotonFileMissing = L"错误：光子文件缺失,请设置或更换其它模式\r\n";

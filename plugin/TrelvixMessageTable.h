@@ -130,6 +130,11 @@ public:
     std::wstring errUnsavedFile; // scene not saved
     std::wstring sendNotLoggedIn; // hand-off: the client is not logged in
     std::wstring sendSucceeded; // hand-off: job handed over
+    std::wstring sendHandedOver; // hand-off: the job went to the client, which tells whether it took it
+    std::wstring sendNetworkUnavailable; // hand-off: Winsock did not start (%d: its error)
+    std::wstring warnIrradianceFromFile; // submit: the irradiance map read a file, now single frame
+    std::wstring warnPhotonMapFromFile; // submit: the photon map read a file, now a new map
+    std::wstring warnLightCacheFromFile; // submit: the light cache read a file, now single frame
     std::wstring labelOutputType; // scene summary: output type (English only)
     std::wstring currencySign; // currency sign (English only)
     std::wstring submitErrorIntro; // first lines of the submit error box

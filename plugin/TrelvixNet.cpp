@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -217,14 +218,15 @@ void TrelvixNet::startClient()
         info.nShow = SW_SHOWNORMAL;
         ShellExecuteExW(&info);
     }
-    Sleep(4000);
+    // The caller gives the client its 4 s to come up on a timer: 3ds Max never sleeps for it.
 }
 
 void TrelvixNet::sendJobToClient(Json::Value &job, const Json::Value &priceParams)
 {
     WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-        showMessage(messages.sendNotLoggedIn, L"WSAStartup failed!");
+    if (const int e = WSAStartup(MAKEWORD(2, 2), &data)) {
+        // Not a login matter: no connection of any kind can be made.
+        showMessage(formatted(withNumbers(messages.sendNetworkUnavailable), e), L"WSAStartup failed!");
         return;
     }
     const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -248,10 +250,13 @@ void TrelvixNet::sendJobToClient(Json::Value &job, const Json::Value &priceParam
     record += utf8ToGbk("\n∧∧∧∧∧∧\n----------------------------------------------\n");
     writeLog(kSendLog, record, 30000);
 
+    // Once the client has the length it decides, and says why in its own window when it refuses
+    // (it may then close before the rest is sent): the plug-in only knows the job was handed over.
     const std::string header = pluginFrameHeader(json.size());
-    const bool sent = send(s, header.data(), 4, 0) == 4
-        && send(s, json.data(), static_cast<int>(json.size()), 0) == static_cast<int>(json.size());
-    showMessage(sent ? messages.sendSucceeded : messages.sendNotLoggedIn, messages.captionHint);
+    const bool announced = send(s, header.data(), 4, 0) == 4;
+    if (announced)
+        send(s, json.data(), static_cast<int>(json.size()), 0);
+    showMessage(announced ? messages.sendHandedOver : messages.sendNotLoggedIn, messages.captionHint);
     closesocket(s);
     WSACleanup();
 }
@@ -398,12 +403,25 @@ int TrelvixNet::connectAndSendData(const std::string &host, int port, const char
         std::size_t bodyStart = std::string::npos;
         long long expected = -1; // unknown until the header end and what follows it are in
         bool decided = false;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(queryTimeoutMs);
+        const auto pieceWait = std::chrono::seconds(replyWaitSeconds) + std::chrono::microseconds(replyWaitMicroseconds);
         while (received < capacity) {
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(s, &readable);
-            timeval wait = {replyWaitSeconds, replyWaitMicroseconds};
-            if (select(0, &readable, nullptr, nullptr, &wait) <= 0)
+            // The wait for the next piece, in slices: an abandoned query ends within one.
+            const Clock::time_point pieceEnd = std::min(deadline, Clock::now() + pieceWait);
+            int ready = 0;
+            while (ready == 0 && !(abort && *abort)) {
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(pieceEnd - Clock::now());
+                if (left.count() <= 0)
+                    break;
+                const long slice = static_cast<long>(std::min<long long>(left.count(), 100000));
+                fd_set readable;
+                FD_ZERO(&readable);
+                FD_SET(s, &readable);
+                timeval wait = {slice / 1000000, slice % 1000000};
+                ready = select(0, &readable, nullptr, nullptr, &wait);
+            }
+            if (ready <= 0)
                 break;
             const int n = recv(s, reply + received, static_cast<int>(capacity - received), 0);
             if (n <= 0)

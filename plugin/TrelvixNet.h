@@ -8,6 +8,7 @@
 
 #include <json/value.h>
 
+#include <atomic>
 #include <string>
 
 // 1 when a process named exactly "Korvane.exe" runs, else 0.
@@ -25,7 +26,7 @@ class TrelvixNet
 public:
     TrelvixNet();
 
-    // Starts the client (never elevated, only the client's own program file) and waits 4 s.
+    // Starts the client (never elevated, only the client's own program file); the caller waits 4 s.
     void startClient();
     // Adds priceparams to the job, sends it to the client as one frame, logs it, tells the user.
     void sendJobToClient(Json::Value &job, const Json::Value &priceParams);
@@ -52,4 +53,8 @@ public:
     // The wait for each piece of the reply (10 s and 1000 us); tests shorten it.
     long replyWaitSeconds = 10;
     long replyWaitMicroseconds = 1000;
+    // The whole reply never takes longer than this, however the server dribbles.
+    long queryTimeoutMs = 10000;
+    // Set by the owner to abandon the query (looked at every 100 ms of waiting).
+    const std::atomic<bool> *abort = nullptr;
 };

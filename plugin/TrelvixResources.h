@@ -38,6 +38,11 @@ enum SubmitControl : int {
 
 // A finished price text for the submit dialog (wParam: its query's generation).
 constexpr UINT kPriceTextMessage = WM_APP + 43;
+// The submit dialog's timers: the client's time to come up, the render set-up's time to open.
+constexpr UINT_PTR kClientStartTimer = 1;
+constexpr UINT_PTR kPhotonAskTimer = 2;
+constexpr UINT kClientStartMs = 4000;
+constexpr UINT kPhotonAskMs = 2000;
 
 // Both templates, in the module's resource table.
 const Win32DialogTable &trelvixDialogTable();

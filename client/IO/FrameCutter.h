@@ -18,6 +18,8 @@ public:
     static constexpr int kRequestHeaderSize = 28;
     // Nothing legitimate comes near this; beyond it the peer is broken and the link is dropped.
     static constexpr qint64 kMaxFrameLength = Q_INT64_C(64) * 1024 * 1024;
+    // A request carries at most one plug-in job (512 MiB) behind its header: what the farm takes.
+    static constexpr qint64 kMaxRequestLength = Q_INT64_C(512) * 1024 * 1024 + kRequestHeaderSize;
 
     enum Kind {
         Frame,      // length: the whole frame is at the start of the bytes

@@ -8,12 +8,22 @@
 
 /*
  * [waiting for length] --4 bytes--> [waiting for body] --length bytes--> [done: close]
+ *   (the body's memory grows with the bytes that came; the length word only books them)
  *        \--length < 0 or beyond the cap--> [rejected: close]
  *                     |  body no JSON object --> [rejected: close]
  *                     +--the server's total cap reached --> [rejected: close]
  *   either waiting state --no byte for the idle time-out--> [rejected: close]
  *   waiting for a large body --under 64 KiB in a second, after the first--> [rejected: close]
  */
+
+namespace {
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
+
+} // namespace
 
 TcpClientSocket::TcpClientSocket(QObject *parent)
     : QTcpSocket(parent)
@@ -23,7 +33,7 @@ TcpClientSocket::TcpClientSocket(QObject *parent)
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, [this] {
         if (!m_bDone)
-            reject(QStringLiteral("连接超时没有数据 length=%1 received=%2").arg(m_nLength).arg(bytesAvailable()));
+            reject(tr("任务数据传输超时（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength));
     });
     m_idle.start(kIdleTimeoutMs);
     connect(&m_progress, &QTimer::timeout, this, &TcpClientSocket::checkProgress);
@@ -91,29 +101,43 @@ void TcpClientSocket::slotDataReceived()
         read(word, 4);
         m_nLength = qFromLittleEndian<qint32>(word);
         m_bLengthRead = true;
-        if (m_nLength < 0 || m_nLength > kMaxJobLength) {
-            reject(QStringLiteral("长度不正确 length=%1").arg(m_nLength));
+        if (m_nLength < 0) {
+            reject(tr("任务数据长度不正确（%1）").arg(m_nLength));
+            return;
+        }
+        if (m_nLength > kMaxJobLength) {
+            reject(tr("任务过大：%1 MB，单个任务最多 %2 MB").arg(megabytes(m_nLength)).arg(megabytes(kMaxJobLength)));
             return;
         }
         if (m_take && !m_take(m_nLength)) {
-            reject(QStringLiteral("同时接收的任务数据超过上限 length=%1").arg(m_nLength));
+            reject(tr("同时接收的任务数据超过上限，请稍后再提交（本任务 %1 MB）").arg(megabytes(m_nLength)));
             return;
         }
         m_booked = m_nLength;
         // Never hold more than the announced job in memory.
         setReadBufferSize(qMax<qint64>(m_nLength, 1));
-        // The job's own buffer, filled as its bytes come: the socket's buffer stays small.
-        m_body = platform::largeBuffer(m_nLength);
+        m_body = QByteArray();
         m_nFilled = 0;
         // A job that one period's minimum carries whole needs no watch beyond the idle time-out.
         if (m_nLength > kMinBytesPerPeriod)
             m_progress.start(m_progressPeriodMs);
     }
     // At least the announced bytes: take exactly those; whatever follows is not part of the job.
+    // The job's own buffer grows with what came (never at the length word's say-so), so that a
+    // peer announcing much and sending little holds little.
     while (m_nFilled < m_nLength && bytesAvailable() > 0) {
-        const qint64 n = read(m_body.data() + m_nFilled, m_nLength - m_nFilled);
-        if (n <= 0)
+        const qint64 want = qMin<qint64>(bytesAvailable(), m_nLength - m_nFilled);
+        if (m_body.capacity() < m_nFilled + want) {
+            const qint64 grown = qMin<qint64>(m_nLength, qMax<qint64>(m_nFilled + want, qint64(m_body.capacity()) * 2));
+            m_body.reserve(int(grown));
+            platform::adviseLargePages(m_body.data(), grown);
+        }
+        m_body.resize(int(m_nFilled + want));
+        const qint64 n = read(m_body.data() + m_nFilled, want);
+        if (n <= 0) {
+            m_body.resize(m_nFilled);
             break;
+        }
         m_nFilled += qint32(n);
     }
     if (m_nFilled < m_nLength)
@@ -122,7 +146,7 @@ void TcpClientSocket::slotDataReceived()
     m_body = QByteArray();
     // Only its shape is checked: the job goes on byte for byte.
     if (!JsonShape::scanObject(body)) {
-        reject(QStringLiteral("不是JSON对象 length=%1").arg(body.size()));
+        reject(tr("任务数据不是JSON对象（%1 字节）").arg(body.size()));
         return;
     }
     m_bDone = true;

@@ -20,9 +20,8 @@ class TcpClientSocket : public QTcpSocket
 
 public:
     // The job travels on as the body of one request: the largest the farm link carries. A scene
-    // with tens of thousands of external files reaches tens of megabytes.
-    static constexpr qint32 kMaxJobLength =
-        qint32(FrameCutter::kMaxFrameLength - FrameCutter::kRequestHeaderSize);
+    // with many assets makes jobs of 50 MB and more.
+    static constexpr qint32 kMaxJobLength = qint32(FrameCutter::kMaxRequestLength - FrameCutter::kRequestHeaderSize);
 
     static constexpr int kIdleTimeoutMs = 30000;
     static constexpr int kProgressPeriodMs = 1000;
@@ -38,11 +37,14 @@ public:
     void setIdleTimeout(int ms);
     // Tests shorten the period of the progress check; the bytes a period must bring stay.
     void setProgressPeriod(int ms) { m_progressPeriodMs = ms; }
+    // The memory the job holds so far: it grows with the bytes that came, not with the length word.
+    qint64 heldBytes() const { return m_body.capacity(); }
 
 signals:
     void signalRecvData(QByteArray data);
     void signalDisconnected(int descriptor);
-    // The connection ended without a job that could be handed on (logged already).
+    // The connection ended without a job that could be handed on (logged already); the reason is
+    // a sentence for the user.
     void signalRejected(QString reason);
 
 public slots:

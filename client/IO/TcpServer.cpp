@@ -39,6 +39,7 @@ void TcpServer::incomingConnection(qintptr handle)
         [this](qint64 bytes) { m_booked -= bytes; });
     qRegisterMetaType<QByteArray>("QByteArray");
     connect(socket, &TcpClientSocket::signalRecvData, this, &TcpServer::slotRecvData);
+    connect(socket, &TcpClientSocket::signalRejected, this, &TcpServer::signalJobRefused);
     // Finished sockets go: by pointer, since a closed socket's descriptor is -1 for all of them.
     connect(socket, &TcpClientSocket::signalDisconnected, this, [this, socket](int) {
         m_listSocket.removeOne(socket);
@@ -54,6 +55,14 @@ void TcpServer::incomingConnection(qintptr handle)
         return;
     }
     m_listSocket.append(socket);
+}
+
+qint64 TcpServer::heldBytes() const
+{
+    qint64 held = 0;
+    for (const TcpClientSocket *socket : m_listSocket)
+        held += socket->heldBytes();
+    return held;
 }
 
 void TcpServer::slotRecvData(QByteArray data)

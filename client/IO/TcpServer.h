@@ -17,7 +17,7 @@ class TcpServer : public QTcpServer
 public:
     static constexpr quint16 kPluginPort = 46157;
     // What all open connections together may announce and hold: two jobs of the largest size.
-    static constexpr qint64 kTotalJobBytes = Q_INT64_C(128) * 1024 * 1024;
+    static constexpr qint64 kTotalJobBytes = Q_INT64_C(1024) * 1024 * 1024;
 
     explicit TcpServer(QObject *parent = nullptr);
     ~TcpServer() override;
@@ -31,8 +31,13 @@ public:
     void setTotalCap(qint64 bytes) { m_cap = bytes; }
     void setProgressPeriod(int ms) { m_progressMs = ms; }
 
+    // The memory the open connections' jobs hold so far.
+    qint64 heldBytes() const;
+
 signals:
     void signalRecvData(QByteArray data);
+    // A plug-in's job was refused (too large, too much at once, malformed, stalled): why, for the user.
+    void signalJobRefused(QString reason);
 
 public slots:
     void slotRecvData(QByteArray data);

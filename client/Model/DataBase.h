@@ -106,6 +106,9 @@ public:
     int getOrderUploadState(QString username, QString ordernum);
     int UploadProgressForOrder(QString username, QString ordernum);
     QList<QString> getUselessFiles(QList<QString> paths);
+    // The paths some upload record (any user, any state) names; none when a query fails, and
+    // *ok says whether they all ran.
+    QList<QString> getRecordedFiles(const QList<QString> &paths, bool *ok);
     QList<QString> getUselessZipFiles(QList<QString> paths);
 
     // Download queue.

@@ -376,6 +376,30 @@ int DataBase::UploadProgressForOrder(QString username, QString ordernum)
     return rows > 0 ? 100 : 0;
 }
 
+QList<QString> DataBase::getRecordedFiles(const QList<QString> &paths, bool *ok)
+{
+    *ok = false;
+    StoreLock lock(this, nullptr, true);
+    if (!runPlain(QStringLiteral("BEGIN")))
+        return {};
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("select 1 from uploadfile where localpath = ? limit 1"));
+    QList<QString> recorded;
+    for (const QString &path : paths) {
+        q.bindValue(0, dbText(path));
+        if (!run(q)) {
+            runPlain(QStringLiteral("COMMIT"));
+            return {};
+        }
+        if (q.next())
+            recorded.append(path);
+        q.finish();
+    }
+    runPlain(QStringLiteral("COMMIT"));
+    *ok = true;
+    return recorded;
+}
+
 // Leftover files. Fail safe: when any query cannot run, no path is reported useless, so the
 // caller deletes nothing.
 QList<QString> DataBase::getUselessFiles(QList<QString> paths)

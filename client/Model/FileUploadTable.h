@@ -149,6 +149,9 @@ public:
     void resetUnfinishedMsg();
     // Clean-up of leftovers at the first login: each starts one folder scan and returns.
     void clearUselessTempFiles();
+    // Of the files in the job root's commit folders, those the start-up clean-up removes.
+    static QList<QString> staleJobFiles(const QString &root, const QList<QString> &paths, const QList<QString> &recorded,
+                                        const QList<QString> &useless);
     void clearUselessZipFiles();
     // Removes the empty direct subfolders of folder.
     static void removeEmptySubfolders(QString folder);

@@ -10,13 +10,16 @@
 #include "UploadFolders.h"
 #include "WinPath.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QSet>
 #include <QVariant>
 
 namespace {
@@ -322,8 +325,11 @@ void FileUploadTable::slotGetTempFiles(QStringList list)
         bool stored = false;
         QList<QString> stale;
         if (StoreRef::Use db{m_store}) {
-            stored = true;
-            stale = db->getUselessFiles(paths);
+            bool recordedOk = false;
+            const QList<QString> recorded = db->getRecordedFiles(paths, &recordedOk);
+            stored = recordedOk;
+            if (recordedOk)
+                stale = staleJobFiles(root, paths, recorded, db->getUselessFiles(paths));
         }
         for (const QString &p : qAsConst(stale)) {
             if (UploadFolders::isInsideCommitFolder(p, root) && QFileInfo(p).isFile() && QFile::remove(p))
@@ -333,6 +339,46 @@ void FileUploadTable::slotGetTempFiles(QStringList list)
             removeEmptySubfolders(root);
     }
     emit signalCleanupDone(deleted);
+}
+
+// A commit folder some upload record names was handed over: its files no unfinished upload needs
+// go. A folder no record names holds a job the client never took (a failed hand-off, or one made
+// while the client was closed): it goes only once it is a day old, and is logged while it stays.
+QList<QString> FileUploadTable::staleJobFiles(const QString &root, const QList<QString> &paths,
+                                              const QList<QString> &recorded, const QList<QString> &useless)
+{
+    const QString rootResolved = QFileInfo(root).canonicalFilePath() + QLatin1Char('/');
+    auto folderOf = [&root, &rootResolved](const QString &path) {
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        const QString rest = resolved.startsWith(rootResolved) ? resolved.mid(rootResolved.size()) : QString();
+        return QDir(root).filePath(rest.section(QLatin1Char('/'), 0, 0));
+    };
+    QHash<QString, QList<QString>> byFolder;
+    for (const QString &p : paths)
+        byFolder[folderOf(p)].append(p);
+    QSet<QString> handedOver;
+    for (const QString &p : recorded)
+        handedOver.insert(folderOf(p));
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    QList<QString> stale;
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        if (handedOver.contains(it.key())) {
+            for (const QString &p : it.value()) {
+                if (useless.contains(p))
+                    stale.append(p);
+            }
+            continue;
+        }
+        QDateTime newest = QFileInfo(it.key()).lastModified().toUTC();
+        for (const QString &p : it.value())
+            newest = qMax(newest, QFileInfo(p).lastModified().toUTC());
+        if (newest < dayAgo) {
+            stale.append(it.value());
+        } else {
+            CommonFunc::outputLog_Info(QStringLiteral("保留未交给客户端的任务文件夹（不足一天）：") + it.key());
+        }
+    }
+    return stale;
 }
 
 void FileUploadTable::slotGetZipFiles(QStringList list)

@@ -194,6 +194,8 @@ public slots:
     void slotRefreshAccount();
     void slotRefreshAnnouncement();
     void slotRecvDataFromPlugin(QByteArray data);
+    // The plug-in only knows it handed the job over: a refusal is told here, at once, and logged.
+    void slotPluginJobRefused(QString reason);
 
     // Frame, tray, quitting.
     void on_normalButton_clicked();

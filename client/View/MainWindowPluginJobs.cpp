@@ -2,6 +2,7 @@
 // outcome of a project-order commit (module 7) and the rendering queue (module 1, commands 20
 // and 21). A job is never parsed or kept here: it goes to the farm byte for byte, or is dropped.
 //
+//   job refused by the job port (too large, malformed, ...) --> the reason shown at once, logged
 //   job document --user type 5--> dropped (nothing logged, shown or sent)
 //                --offline------> one message, job lost
 //                --online-------> 1/1 with the unchanged bytes
@@ -70,6 +71,12 @@ void MainWindow::slotRecvDataFromPlugin(QByteArray data)
                                    + QString::fromUtf8(nul < 0 ? data : data.left(nul)));
     }
     slotCommitJob(data, orderId);
+}
+
+void MainWindow::slotPluginJobRefused(QString reason)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("插件任务未被接收：") + reason);
+    showMessageNoWait(tr("提示"), tr("3ds Max 插件提交的任务未被接收：%1").arg(reason), tr("知道了"));
 }
 
 void MainWindow::slotCommitJob(QByteArray baJson, int orderid)

@@ -105,6 +105,7 @@ void MainWindow::startPluginPort()
     }
     qRegisterMetaType<QByteArray>("QByteArray");
     connect(m_tcpServer, &TcpServer::signalRecvData, this, &MainWindow::slotRecvDataFromPlugin, Qt::UniqueConnection);
+    connect(m_tcpServer, &TcpServer::signalJobRefused, this, &MainWindow::slotPluginJobRefused, Qt::UniqueConnection);
 }
 
 void MainWindow::startTimers()

@@ -1727,6 +1727,10 @@ If you have questions, please contact customer service.</translation>
         <source>监听无法启动: %1</source>
         <translation>Cannot start listening: %1</translation>
     </message>
+    <message>
+        <source>3ds Max 插件提交的任务未被接收：%1</source>
+        <translation>The job from the 3ds Max plug-in was not accepted: %1</translation>
+    </message>
 </context>
 <context>
     <name>MyLineEdit</name>
@@ -1849,6 +1853,29 @@ If you have questions, please contact customer service.</translation>
     <message>
         <source>参数设置</source>
         <translation>Parameters</translation>
+    </message>
+</context>
+<context>
+    <name>TcpClientSocket</name>
+    <message>
+        <source>任务数据传输超时（已收到 %1 / %2 字节）</source>
+        <translation>the job data stopped arriving (%1 of %2 bytes received)</translation>
+    </message>
+    <message>
+        <source>任务数据长度不正确（%1）</source>
+        <translation>the job data has a wrong length (%1)</translation>
+    </message>
+    <message>
+        <source>任务过大：%1 MB，单个任务最多 %2 MB</source>
+        <translation>the job is too large: %1 MB, at most %2 MB a job</translation>
+    </message>
+    <message>
+        <source>同时接收的任务数据超过上限，请稍后再提交（本任务 %1 MB）</source>
+        <translation>too much job data is arriving at once; submit again later (this job: %1 MB)</translation>
+    </message>
+    <message>
+        <source>任务数据不是JSON对象（%1 字节）</source>
+        <translation>the job data is not a JSON object (%1 bytes)</translation>
     </message>
 </context>
 <context>

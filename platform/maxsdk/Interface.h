@@ -8,6 +8,8 @@ class IActionManager;
 class IMenuManager;
 class DllDir;
 
+#define APP_MAX_SYS_ROOT_DIR 9
+
 // A scene node, as far as its name goes.
 class INode
 {
@@ -54,6 +56,8 @@ public:
     // The current scene file: name ("box.max") and full path ("D:\work\box.max"); empty if unsaved.
     MSTR GetCurFileName() { return pick(curFileNameW(), curFileNameA()); }
     MSTR GetCurFilePath() { return pick(curFilePathW(), curFilePathA()); }
+    // A folder of the installation; only APP_MAX_SYS_ROOT_DIR (with its final backslash) is known.
+    MSTR GetDir(int which) { return pick(dirW(which), toAnsiText(dirW(which))); }
 
     // The production renderer, or null.
     Renderer *GetCurrentRenderer();
@@ -68,6 +72,8 @@ public:
     int UnRegisterDlgWnd(HWND dialog);
     // The host's save command: writes the open scene to its file.
     void FileSave();
+    // Writes the open scene to another file; the scene keeps its own file name and path.
+    BOOL SaveToFile(const wchar_t *fileName, BOOL useNewFile = FALSE, BOOL clearNeedSaveFlag = FALSE);
     // The host's plug-in directory.
     DllDir &GetDllDir();
 
@@ -93,6 +99,8 @@ public:
     std::string curFileNameA();
     std::wstring curFilePathW();
     std::string curFilePathA();
+    std::wstring dirW(int which);
+    static std::string toAnsiText(const std::wstring &text);
 
 private:
 #ifdef UNICODE

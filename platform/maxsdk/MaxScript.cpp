@@ -286,6 +286,13 @@ bool scriptWithData(Session &s, const std::wstring &script, Json::Value *value)
         *value = literal;
         return true;
     }
+    if (startsWith(script, raytrace) && isName(script.substr(raytrace.size()))) {
+        const auto it = s.properties.find("raytrace." + utf8(lowerWide(script.substr(raytrace.size()))));
+        if (it == s.properties.end())
+            return false;
+        *value = it->second;
+        return true;
+    }
     if (startsWith(script, L"Elementinfo=\"\";")) {
         std::string text;
         if (s.scene["renderElementsActive"].asBool() || !s.scene.isMember("renderElementsActive")) {
@@ -441,6 +448,16 @@ Json::Value property(const std::string &name)
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const auto it = s.properties.find(key);
     return it == s.properties.end() ? Json::Value() : it->second;
+}
+
+Json::Value properties()
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    Json::Value all(Json::objectValue);
+    for (const auto &p : s.properties)
+        all[p.first] = p.second;
+    return all;
 }
 
 Json::Value scriptLog()

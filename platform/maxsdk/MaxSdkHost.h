@@ -49,6 +49,8 @@ void setSceneValue(const std::string &member, const Json::Value &value);
 
 // renderers.production.<name> as the property store holds it now (null when never set).
 Json::Value property(const std::string &name);
+// Every renderer and global setting of the open scene, by lower-case name.
+Json::Value properties();
 // Every script run, in order: {"script", "ok", "value"}.
 Json::Value scriptLog();
 

@@ -240,6 +240,23 @@ std::wstring Interface::curFileNameW()
 
 std::string Interface::curFileNameA() { return toAnsi(curFileNameW()); }
 std::string Interface::curFilePathA() { return toAnsi(curFilePathW()); }
+std::string Interface::toAnsiText(const std::wstring &text) { return toAnsi(text); }
+
+std::wstring Interface::dirW(int which)
+{
+    if (which != APP_MAX_SYS_ROOT_DIR) {
+        Json::Value e;
+        e["kind"] = "unsupported";
+        e["call"] = "Interface::GetDir";
+        e["detail"] = which;
+        win32::trace(e);
+        return std::wstring();
+    }
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    const Json::Value &root = s.scene["maxRoot"];
+    return maxsdk::wide(root.isString() ? root.asString() : std::string("C:\\Program Files\\Autodesk\\3ds Max\\"));
+}
 
 int GetTicksPerFrame()
 {

@@ -133,24 +133,17 @@ int Interface::UnRegisterDlgWnd(HWND dialog)
     return 1;
 }
 
-void Interface::FileSave()
+namespace {
+
+// The scene as a file: the renderer and its settings as they stand now.
+bool writeScene(Session &s, const std::wstring &path)
 {
-    Session &s = session();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    Json::Value event;
-    event["path"] = utf8(s.filePath);
-    if (s.filePath.empty()) {
-        event["saved"] = false;
-        traceHost("save", event);
-        return;
-    }
-    // The saved scene: the renderer and its settings as they stand now.
     Json::Value saved;
     saved["renderer"] = s.renderer ? utf8(s.renderer->Name()) : std::string();
     for (const auto &p : s.properties)
         saved["properties"][p.first] = p.second;
     const std::string text = saved.toStyledString();
-    FILE *f = _wfopen(s.filePath.c_str(), L"wb");
+    FILE *f = _wfopen(path.c_str(), L"wb");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     // A scene the fixture gives a size keeps it (the rest of the file reads as zeros).
     const Json::UInt64 size = s.scene["file"]["size"].isUInt64() ? s.scene["file"]["size"].asUInt64() : 0;
@@ -158,8 +151,40 @@ void Interface::FileSave()
         ok = ::ftruncate(::fileno(f), static_cast<off_t>(size)) == 0;
     if (f)
         std::fclose(f);
-    event["saved"] = ok;
+    return ok;
+}
+
+} // namespace
+
+void Interface::FileSave()
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    Json::Value event;
+    event["path"] = utf8(s.filePath);
+    event["saved"] = !s.filePath.empty() && writeScene(s, s.filePath);
     traceHost("save", event);
+}
+
+BOOL Interface::SaveToFile(const wchar_t *fileName, BOOL useNewFile, BOOL)
+{
+    Session &s = session();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (useNewFile) {
+        // Only copies are saved this way here.
+        Json::Value e;
+        e["kind"] = "unsupported";
+        e["call"] = "Interface::SaveToFile";
+        e["detail"] = "useNewFile";
+        win32::trace(e);
+        return FALSE;
+    }
+    Json::Value event;
+    event["path"] = utf8(fileName ? std::wstring(fileName) : std::wstring());
+    event["copy"] = true;
+    event["saved"] = fileName && *fileName && writeScene(s, fileName);
+    traceHost("save", event);
+    return event["saved"].asBool() ? TRUE : FALSE;
 }
 
 DllDir &Interface::GetDllDir()
@@ -186,6 +211,9 @@ int DllDir::LoadDlls(const wchar_t *)
         }
     }
     s.loadedDlls = static_cast<int>(s.dlls.size());
+    Json::Value event;
+    event["count"] = s.loadedDlls;
+    traceHost("loaddlls", event);
     return s.loadedDlls;
 }
 

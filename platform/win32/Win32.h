@@ -269,6 +269,9 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER *size);
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 BOOL CreateDirectoryW(LPCWSTR path, void *security);
+BOOL DeleteFileW(LPCWSTR path);
+// Only an empty directory goes.
+BOOL RemoveDirectoryW(LPCWSTR path);
 DWORD GetFileAttributesW(LPCWSTR path);
 // Patterns: a folder followed by "*" or "*.ext" (the forms the plug-in uses).
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
@@ -418,6 +421,14 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 ULONG_PTR GetClassLongPtrW(HWND window, int index);
+
+// Timers: WM_TIMER (wParam the timer id) reaches the window through the host's pump once the period
+// (times the host's time scale) has passed, and again every period until KillTimer. No timer
+// procedures: a null one only.
+#define WM_TIMER 0x0113
+typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
 
 // ---- time ------------------------------------------------------------------------------------------
 

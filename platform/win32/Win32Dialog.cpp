@@ -77,6 +77,14 @@ struct WindowSystem
     std::map<HINSTANCE, const Win32DialogTable *> moduleDialogs;
     std::deque<Posted> queue;
     std::condition_variable posted;
+    struct Timer
+    {
+        HWND window;
+        UINT_PTR id;
+        std::chrono::steady_clock::duration period;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::vector<Timer> timers;
 };
 
 WindowSystem &system()
@@ -426,6 +434,8 @@ void destroyWindow(const std::shared_ptr<Window> &w)
     }
     s.windows.erase(w->handle);
     s.dialogs.erase(std::remove(s.dialogs.begin(), s.dialogs.end(), w->handle), s.dialogs.end());
+    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&w](const WindowSystem::Timer &t) { return t.window == w->handle; }),
+                   s.timers.end());
     if (s.focus == w->handle)
         s.focus = nullptr;
 }
@@ -607,6 +617,42 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     trace(e);
     SetLastError(kInvalidWindowHandle);
     return FALSE;
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure)
+{
+    if (procedure) {
+        detail::unsupported("SetTimer", "a timer procedure");
+        return 0;
+    }
+    WindowSystem &s = system();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!window || !s.windows.count(window) || !id) {
+        SetLastError(kInvalidWindowHandle);
+        return 0;
+    }
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(static_cast<double>(milliseconds) * timeScale()));
+    const WindowSystem::Timer timer{window, id, period, std::chrono::steady_clock::now() + period};
+    // The same window and id: the timer starts over with the new period.
+    auto at = std::find_if(s.timers.begin(), s.timers.end(), [&](const WindowSystem::Timer &t) { return t.window == window && t.id == id; });
+    if (at != s.timers.end())
+        *at = timer;
+    else
+        s.timers.push_back(timer);
+    s.posted.notify_all();
+    return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id)
+{
+    WindowSystem &s = system();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const auto at = std::find_if(s.timers.begin(), s.timers.end(), [&](const WindowSystem::Timer &t) { return t.window == window && t.id == id; });
+    if (at == s.timers.end())
+        return FALSE;
+    s.timers.erase(at);
+    return TRUE;
 }
 
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
@@ -825,8 +871,10 @@ bool closeDialog(HWND dialog, std::string *error)
     return true;
 }
 
-int pumpMessages(int atLeast, int timeoutMs)
+int pumpMessages(int atLeast, int timeoutMs, double *longestMs)
 {
+    if (longestMs)
+        *longestMs = 0;
     WindowSystem &s = system();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int delivered = 0;
@@ -834,9 +882,30 @@ int pumpMessages(int atLeast, int timeoutMs)
         std::deque<Posted> batch;
         {
             std::unique_lock<std::mutex> lock(s.mutex);
-            if (s.queue.empty() && delivered < atLeast)
-                s.posted.wait_until(lock, deadline, [&s] { return !s.queue.empty(); });
+            // The first timer due (WM_TIMER is made when the queue is looked at, as on Windows).
+            auto dueTimer = [&s](std::chrono::steady_clock::time_point now) {
+                for (WindowSystem::Timer &t : s.timers) {
+                    if (t.due <= now)
+                        return &t;
+                }
+                return static_cast<WindowSystem::Timer *>(nullptr);
+            };
+            auto nextDue = [&s, deadline] {
+                auto next = deadline;
+                for (const WindowSystem::Timer &t : s.timers)
+                    next = std::min(next, t.due);
+                return next;
+            };
+            while (s.queue.empty() && delivered < atLeast && !dueTimer(std::chrono::steady_clock::now())
+                   && std::chrono::steady_clock::now() < deadline)
+                s.posted.wait_until(lock, nextDue());
             batch.swap(s.queue);
+            const auto now = std::chrono::steady_clock::now();
+            if (WindowSystem::Timer *t = dueTimer(now)) {
+                batch.push_back(Posted{t->window, WM_TIMER, t->id, 0});
+                // A period scaled to nothing still lets the pump come back.
+                t->due = now + std::max<std::chrono::steady_clock::duration>(t->period, std::chrono::milliseconds(1));
+            }
         }
         for (const Posted &p : batch) {
             const std::shared_ptr<Window> w = find(p.window);
@@ -848,10 +917,14 @@ int pumpMessages(int atLeast, int timeoutMs)
                 trace(e);
                 continue;
             }
+            const auto started = std::chrono::steady_clock::now();
             deliver(w, p.message, p.wParam, p.lParam);
+            const double held = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            if (longestMs)
+                *longestMs = std::max(*longestMs, held);
             ++delivered;
         }
-        if (batch.empty())
+        if (batch.empty() || (delivered >= atLeast && std::chrono::steady_clock::now() >= deadline))
             return delivered; // satisfied, or the wait ran out
     }
 }
@@ -918,6 +991,7 @@ void destroyAllWindows()
     WindowSystem &s = system();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.queue.clear();
+    s.timers.clear();
     s.focus = nullptr;
 }
 

@@ -247,6 +247,29 @@ BOOL CreateDirectoryW(LPCWSTR path, void *)
     return TRUE;
 }
 
+BOOL DeleteFileW(LPCWSTR path)
+{
+    const std::string host = detail::hostPath(detail::wideArg(path));
+    struct stat st;
+    const bool ok = !host.empty() && ::lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(host.c_str()) == 0;
+    const int e = host.empty() ? ENOENT : errno;
+    traceFile("DeleteFileW", detail::wideArg(path), host, ok);
+    if (!ok)
+        SetLastError(e == ENOENT ? ERROR_FILE_NOT_FOUND : errorOf(e));
+    return ok ? TRUE : FALSE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path)
+{
+    const std::string host = detail::hostPath(detail::wideArg(path));
+    const bool ok = !host.empty() && ::rmdir(host.c_str()) == 0;
+    const int e = host.empty() ? ENOENT : errno;
+    traceFile("RemoveDirectoryW", detail::wideArg(path), host, ok);
+    if (!ok)
+        SetLastError(e == ENOENT ? ERROR_PATH_NOT_FOUND : errorOf(e));
+    return ok ? TRUE : FALSE;
+}
+
 DWORD GetFileAttributesW(LPCWSTR path)
 {
     const std::string host = detail::hostPath(detail::wideArg(path));

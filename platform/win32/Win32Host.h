@@ -178,8 +178,9 @@ bool selectItems(HWND dialog, int id, const std::vector<std::wstring> &items, st
 // The close button of the caption (WM_CLOSE).
 bool closeDialog(HWND dialog, std::string *error);
 // Delivers the posted messages, waiting up to timeoutMs for at least atLeast of them; returns how
-// many reached a live window (messages for closed windows are dropped and reported).
-int pumpMessages(int atLeast, int timeoutMs);
+// many reached a live window (messages for closed windows are dropped and reported). Due timers
+// are delivered as WM_TIMER. *longestMs: the longest time one message held the pump's thread.
+int pumpMessages(int atLeast, int timeoutMs, double *longestMs = nullptr);
 // A control's state: {"id", "kind", "text", "enabled", "checked", "items", "selected"}; null if none.
 Json::Value readControl(HWND dialog, int id);
 // The dialog's state: caption, minimised, every control.

@@ -39,6 +39,9 @@ private slots:
     void bookingHeldOnlyWhileBytesCome();
     void largestJob_data();
     void largestJob();
+    void refusals_data();
+    void refusals();
+    void memoryFollowsTheBytes();
 
 private:
     TcpServer *m_server = nullptr;
@@ -193,7 +196,7 @@ void tst_TcpServer::totalCapAcrossConnections()
     b.write(job.mid(10));
     QTRY_COMPARE(jobs.size(), 2);
     QTRY_COMPARE(m_server->bookedBytes(), qint64(0));
-    QCOMPARE(TcpServer::kTotalJobBytes, qint64(128) * 1024 * 1024);
+    QCOMPARE(TcpServer::kTotalJobBytes, qint64(1024) * 1024 * 1024);
 }
 
 void tst_TcpServer::bookingHeldOnlyWhileBytesCome_data()
@@ -245,7 +248,7 @@ void tst_TcpServer::largestJob_data()
 {
     QTest::addColumn<int>("size");
     QTest::newRow("50 MB") << 50000000;
-    QTest::newRow("the cap") << int(TcpClientSocket::kMaxJobLength);
+    QTest::newRow("100 MB") << 100000000;
 }
 
 // The largest job is taken whole, and the request that carries it on still fits the farm link:
@@ -273,9 +276,56 @@ void tst_TcpServer::largestJob()
     head[3] = 0x14;
     const qint64 frame = qint64(FrameCutter::kRequestHeaderSize) + TcpClientSocket::kMaxJobLength;
     qToBigEndian<qint32>(qint32(frame - 8), head.data() + 4);
-    QCOMPARE(FrameCutter::cut(head.constData(), head.size(), FrameCutter::kRequestHeaderSize).kind, FrameCutter::NeedMore);
+    const qint64 link = FrameCutter::kMaxRequestLength; // what the farm takes in a request
+    QCOMPARE(FrameCutter::cut(head.constData(), head.size(), FrameCutter::kRequestHeaderSize, link).kind, FrameCutter::NeedMore);
     qToBigEndian<qint32>(qint32(frame - 8 + 1), head.data() + 4);
-    QCOMPARE(FrameCutter::cut(head.constData(), head.size(), FrameCutter::kRequestHeaderSize).kind, FrameCutter::TooLong);
+    QCOMPARE(FrameCutter::cut(head.constData(), head.size(), FrameCutter::kRequestHeaderSize, link).kind, FrameCutter::TooLong);
+}
+
+// A refused job is told with a reason a user can read.
+void tst_TcpServer::refusals_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("600 MB: too large") << lengthWord(600 * 1024 * 1024) + QByteArray("{\"name\":")
+                                       << QStringLiteral("任务过大：600.0 MB，单个任务最多 512.0 MB");
+    QTest::newRow("one byte beyond 512 MiB") << lengthWord(512 * 1024 * 1024 + 1) << QStringLiteral("任务过大：512.0 MB，单个任务最多 512.0 MB");
+    QTest::newRow("negative length") << lengthWord(-1) << QStringLiteral("任务数据长度不正确（-1）");
+    QTest::newRow("not JSON") << lengthWord(3) + QByteArray("abc") << QStringLiteral("任务数据不是JSON对象（3 字节）");
+}
+
+void tst_TcpServer::refusals()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, reason);
+    QSignalSpy refused(m_server, &TcpServer::signalJobRefused);
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    plugin.write(frame);
+    QTRY_COMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().first().toString(), reason);
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
+    QCOMPARE(jobs.size(), 0);
+    QCOMPARE(m_server->bookedBytes(), qint64(0));
+}
+
+// A peer that announces 500 MB and sends a little holds a little: the length word books the job
+// against the total, the memory comes with the bytes.
+void tst_TcpServer::memoryFollowsTheBytes()
+{
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    plugin.write(lengthWord(500 * 1000 * 1000) + QByteArray(1000, 'x'));
+    QTRY_COMPARE(m_server->bookedBytes(), qint64(500 * 1000 * 1000));
+    QTRY_VERIFY(m_server->heldBytes() >= 1000);
+    QVERIFY2(m_server->heldBytes() < 1024 * 1024, qPrintable(QString::number(m_server->heldBytes())));
+    QByteArray more(4 * 1024 * 1024, 'y');
+    plugin.write(more);
+    QTRY_VERIFY(m_server->heldBytes() >= 1000 + more.size());
+    QVERIFY(m_server->heldBytes() <= 2 * (1000 + more.size()));
 }
 
 QTEST_GUILESS_MAIN(tst_TcpServer)

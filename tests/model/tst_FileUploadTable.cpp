@@ -16,6 +16,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <chrono>
+#include <filesystem>
+
 namespace {
 
 void touch(const QString &path, int size = 4)
@@ -635,8 +638,15 @@ void tst_FileUploadTable::cleanupOfJobCopies()
     const QString loose = root + QStringLiteral("/notes.txt");
     const QString otherUser = root + QStringLiteral("/job4/e.max");
     const QString outside = m_env->root() + QStringLiteral("/mine/keep.doc");
-    for (const QString &f : {needed, stale, nested, alone, loose, otherUser, outside})
+    const QString failedOld = root + QStringLiteral("/job5/maps/f.png"); // never handed over, two days old
+    for (const QString &f : {needed, stale, nested, alone, loose, otherUser, outside, failedOld})
         touch(f);
+    const auto twoDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const QString &path : QStringList{failedOld, root + QStringLiteral("/job5/maps"), root + QStringLiteral("/job5")}) {
+        std::error_code e;
+        std::filesystem::last_write_time(path.toStdString(), twoDaysAgo, e);
+        QVERIFY2(!e, e.message().c_str());
+    }
     QVERIFY(QFile::link(m_env->root() + QStringLiteral("/mine"), root + QStringLiteral("/linked")));
 
     FileUploadMsg_c a = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 2, 1, 1);
@@ -645,13 +655,13 @@ void tst_FileUploadTable::cleanupOfJobCopies()
     e.localpath = otherUser;
     m_db->saveUploadFilesInfo({a, e});
 
-    QCOMPARE(runCleanup(false), 3);
+    QCOMPARE(runCleanup(false), 2);
     QVERIFY(QFile::exists(needed));
-    QVERIFY(!QFile::exists(stale));
-    QVERIFY(!QFile::exists(nested));
-    QVERIFY(!QFile::exists(alone));
-    QVERIFY(!QDir(root + QStringLiteral("/job3")).exists());  // emptied: removed
-    QVERIFY(QDir(root + QStringLiteral("/job2")).exists());   // holds an empty folder: stays
+    QVERIFY(!QFile::exists(stale));     // a handed-over job's file no upload needs
+    QVERIFY(QFile::exists(nested));     // a job not handed over yet, younger than a day
+    QVERIFY(QFile::exists(alone));      // (committed while the client was closed, say)
+    QVERIFY(!QFile::exists(failedOld)); // a failed commit, a day old
+    QVERIFY(QDir(root + QStringLiteral("/job5")).exists());   // holds an empty folder: stays
     QVERIFY(QFile::exists(loose));      // not inside a commit folder
     QVERIFY(QFile::exists(otherUser));  // another user's upload still needs it
     QVERIFY(QFile::exists(outside));    // reached through a link: never
@@ -702,6 +712,11 @@ void tst_FileUploadTable::cleanupFollowsTheSetting()
     const QString defaultStale = UploadFolders::defaultPluginJobRoot() + QStringLiteral("/j/x.max");
     touch(stale);
     touch(defaultStale);
+    // A commit no job was handed over for, two days old (each root's).
+    const auto twoDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const QString &path : QStringList{stale, custom + QStringLiteral("/j"), defaultStale,
+                                           UploadFolders::defaultPluginJobRoot() + QStringLiteral("/j")})
+        std::filesystem::last_write_time(path.toStdString(), twoDaysAgo);
     QCOMPARE(runCleanup(false), 1);
     QVERIFY(!QFile::exists(stale));
     QVERIFY(QFile::exists(defaultStale));

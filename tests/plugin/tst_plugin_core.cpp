@@ -269,31 +269,51 @@ void TestPluginCore::localPhotonReading()
 void TestPluginCore::useFileSwitches_data()
 {
     QTest::addColumn<QString>("renderer");
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("modeAfter");
+    QTest::addColumn<int>("primary");
+    QTest::addColumn<int>("secondary");
+    QTest::addColumn<QList<int>>("modes"); // irradiance map, photon map, light cache
     QTest::addColumn<QStringList>("assignments");
-    QTest::newRow("V-Ray from file") << "V_Ray_Adv_3_00_08" << 6 << 0
-                                     << strings({"renderers.production.adv_irradmap_mode=0"});
-    QTest::newRow("V-Ray single frame") << "V_Ray_Adv_3_00_08" << 2 << 2 << QStringList();
-    QTest::newRow("mental ray") << "mental_ray_renderer" << 6 << 6
+    const QString vray = QStringLiteral("V_Ray_Adv_3_00_08");
+    const QStringList none;
+    const QString irradiance = QStringLiteral("renderers.production.adv_irradmap_mode=0");
+    const QString photon = QStringLiteral("renderers.production.photonMap_mode=0");
+    const QString lightCache = QStringLiteral("renderers.production.lightcache_mode=0");
+    QTest::newRow("irradiance map from file") << vray << 0 << 0 << QList<int>{2, 0, 0} << QStringList{irradiance};
+    QTest::newRow("irradiance map animation prepass") << vray << 0 << 0 << QList<int>{6, 0, 0} << QStringList{irradiance};
+    QTest::newRow("irradiance map animation rendering") << vray << 0 << 0 << QList<int>{7, 0, 0} << QStringList{irradiance};
+    QTest::newRow("irradiance map single frame") << vray << 0 << 3 << QList<int>{0, 0, 0} << none;
+    QTest::newRow("photon map from file, primary") << vray << 1 << 0 << QList<int>{0, 1, 0} << QStringList{photon};
+    QTest::newRow("photon map from file, secondary") << vray << 0 << 1 << QList<int>{0, 1, 0} << QStringList{photon};
+    QTest::newRow("light cache from file, secondary") << vray << 0 << 3 << QList<int>{0, 0, 2} << QStringList{lightCache};
+    QTest::newRow("light cache from file, primary") << vray << 3 << 0 << QList<int>{0, 0, 2} << QStringList{lightCache};
+    QTest::newRow("both engines from file") << vray << 0 << 3 << QList<int>{2, 0, 2} << QStringList{irradiance, lightCache};
+    QTest::newRow("an engine not in use reads nothing") << vray << 2 << 3 << QList<int>{2, 1, 0} << none;
+    QTest::newRow("light cache fly-through") << vray << 0 << 3 << QList<int>{0, 0, 1} << none;
+    QTest::newRow("mental ray") << "mental_ray_renderer" << 0 << 0 << QList<int>{6, 0, 0}
                                 << strings({"renderers.production.PhotonMapUseFile=false",
-                                               "renderers.production.UseFinalGatherFile=false"});
-    QTest::newRow("scanline") << "Default_Scanline_Renderer" << 6 << 6 << QStringList();
-    QTest::newRow("no renderer") << "" << 6 << 6 << QStringList();
+                                            "renderers.production.UseFinalGatherFile=false"});
+    QTest::newRow("scanline") << "Default_Scanline_Renderer" << 0 << 0 << QList<int>{6, 0, 0} << none;
+    QTest::newRow("no renderer") << "" << 0 << 0 << QList<int>{6, 0, 0} << none;
 }
 
 void TestPluginCore::useFileSwitches()
 {
     QFETCH(QString, renderer);
-    QFETCH(int, mode);
-    QFETCH(int, modeAfter);
+    QFETCH(int, primary);
+    QFETCH(int, secondary);
+    QFETCH(QList<int>, modes);
     QFETCH(QStringList, assignments);
     Json::Value scene = pluginscene::scene(renderer.toStdString());
     if (renderer.isEmpty())
         scene.removeMember("renderer");
-    scene["properties"]["gi_on"] = true;
-    scene["properties"]["caustics_on"] = true;
-    scene["properties"]["adv_irradmap_mode"] = mode;
+    Json::Value &p = scene["properties"];
+    p["gi_on"] = true;
+    p["caustics_on"] = true;
+    p["gi_primary_type"] = primary;
+    p["gi_secondary_type"] = secondary;
+    p["adv_irradmap_mode"] = modes[0];
+    p["photonmap_mode"] = modes[1];
+    p["lightcache_mode"] = modes[2];
     QVERIFY(loadScene(scene));
     setUseFileSwitches(L"false");
     QStringList ran;
@@ -303,8 +323,12 @@ void TestPluginCore::useFileSwitches()
             ran << script;
     }
     QCOMPARE(ran, assignments);
-    QCOMPARE(maxsdk::property("adv_irradmap_mode").asInt(), modeAfter);
-    // Global illumination and caustics stay as the artist set them.
+    // Each switched engine computes its own map; global illumination and caustics stay on.
+    const bool vray = renderer.startsWith(QStringLiteral("V_Ray"));
+    if (vray && assignments.contains(QStringLiteral("renderers.production.adv_irradmap_mode=0")))
+        QCOMPARE(maxsdk::property("adv_irradmap_mode").asInt(), 0);
+    if (vray && assignments.contains(QStringLiteral("renderers.production.lightcache_mode=0")))
+        QCOMPARE(maxsdk::property("lightcache_mode").asInt(), 0);
     QCOMPARE(maxsdk::property("gi_on").asBool(), true);
     QCOMPARE(maxsdk::property("caustics_on").asBool(), true);
 }

@@ -118,6 +118,15 @@ struct DialogSession
         if (!host.loadScene(scene, &error) || !host.loadPlugin(kPlugin, &error))
             qFatal("cannot load the plug-in: %s", error.c_str());
     }
+    // Delivers posted messages and due timers until control id reads text (5 s at most).
+    bool pumpUntil(int id, const QString &wanted)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (text(id) != wanted && timer.elapsed() < 5000)
+            win32::pumpMessages(1, 50);
+        return text(id) == wanted;
+    }
     bool run(const char *steps)
     {
         error.clear();
@@ -210,6 +219,12 @@ private slots:
     void dialogClosedDuringQuery();
     void clientStartedAfterChecks();
     void endToEnd();
+    void rangesAndSteps_data();
+    void rangesAndSteps();
+    void sceneKeptAfterSubmit_data();
+    void sceneKeptAfterSubmit();
+    void hungPriceServer();
+    void bitmapIoLoadedOnce();
 };
 
 void TestPluginDialog::renderers_data()
@@ -287,14 +302,15 @@ void TestPluginDialog::moveThreeCameras()
     DialogSession s(submitScene());
     QVERIFY2(s.run(R"([{"action": 103}, {"pump": 1},
                        {"select": ["Camera02", "Camera03", "Camera04"], "control": 20}, {"read": 22},
-                       {"click": 22}, {"pump": 3}])"), s.error.c_str());
+                       {"click": 22}])"), s.error.c_str());
     QVERIFY(s.events("read")[0]["enabled"].asBool()); // a selection enables the move button
+    // One worker asks the price: the newest query wins, those nobody took yet are dropped.
+    QVERIFY(s.pumpUntil(43, QStringLiteral("费用(渲染币)：42.00  (原价:84.00)"))); // four cameras
     QCOMPARE(items(s.read(21)["items"]), (QStringList{QStringLiteral("Camera01"), QStringLiteral("Camera02"),
                                                       QStringLiteral("Camera03"), QStringLiteral("Camera04")}));
     QVERIFY(items(s.read(20)["items"]).isEmpty());
     QVERIFY(!s.read(22)["enabled"].asBool());
-    QCOMPARE(s.price.requestCount(), 4); // the opening fill and one per moved camera
-    QCOMPARE(s.text(43), QStringLiteral("费用(渲染币)：42.00  (原价:84.00)")); // four cameras
+    QVERIFY2(s.price.requestCount() >= 2 && s.price.requestCount() <= 4, qPrintable(QString::number(s.price.requestCount())));
     // And back: the active camera too.
     QVERIFY2(s.run(R"([{"select": ["Camera01"], "control": 21}, {"click": 23}, {"pump": 1}])"), s.error.c_str());
     QCOMPARE(items(s.read(20)["items"]), QStringList{QStringLiteral("Camera01")});
@@ -458,7 +474,7 @@ void TestPluginDialog::taskNames_data()
     QTest::addColumn<QString>("box");   // part of the one box of the submit
     const QString clef = QString::fromUcs4(U"\U0001D11E"); // two UTF-16 units
     const QString forty = clef + QString(38, QLatin1Char('a'));
-    QTest::newRow("40 units kept") << forty << forty << "Success, please check the client.";
+    QTest::newRow("40 units kept") << forty << forty << "The job was handed to the client.";
     QTest::newRow("41 units cut to 40") << forty + QLatin1Char('b') << forty << "Warning：Task name is too long";
     QTest::newRow("41 units, the cut inside a pair") << QString(39, QLatin1Char('a')) + clef << QString(39, QLatin1Char('a'))
                                                      << "Warning：Task name is too long";
@@ -482,7 +498,7 @@ void TestPluginDialog::taskNames()
     QCOMPARE(s.text(15), shown);
     QVERIFY2(s.boxes().last().contains(box), qPrintable(s.boxes().join(QLatin1Char('\n'))));
     const QList<QByteArray> jobs = s.jobs();
-    if (box.startsWith(QStringLiteral("Success"))) {
+    if (box.startsWith(QStringLiteral("The job"))) {
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jsonObject(jobs[0]).value(QStringLiteral("name")).toString(), shown);
     } else {
@@ -701,36 +717,48 @@ void TestPluginDialog::priceDisplay()
     QCOMPARE(log.contains("GetPrice String\r\n"), !answer.isEmpty()); // a network failure logs no answer
 }
 
+// One worker asks: a query finished after a newer one was asked for never shows.
 void TestPluginDialog::priceAnswersOutOfOrder()
 {
     DialogSession s(submitScene());
+    const QString querying = QStringLiteral("连接通讯中...");
     s.price.configure([](PriceServer *p) { p->holdNext(); }); // the opening fill's answer comes late
     QVERIFY2(s.run(R"([{"action": 103}])"), s.error.c_str());
     QTRY_COMPARE(s.price.requestCount(), 1);
-    s.price.configure([](PriceServer *p) { p->setAnswer(R"({"status":"00","total_value":1,"original_value":1,"discount":1})"); });
-    QVERIFY2(s.run(R"([{"select": ["Camera02"], "control": 20}, {"click": 22}, {"pump": 1}])"), s.error.c_str());
-    QCOMPARE(s.text(43), QStringLiteral("费用(渲染币)：42.00"));
+    QVERIFY2(s.run(R"([{"select": ["Camera02"], "control": 20}, {"click": 22}])"), s.error.c_str());
+    QCOMPARE(s.text(43), querying);
     s.price.configure([](PriceServer *p) {
         p->setAnswer(R"({"status":"10"})");
+        p->holdNext(); // the camera move's query waits in turn
         p->releaseHeld();
     });
     QVERIFY2(s.run(R"([{"pump": 1}])"), s.error.c_str()); // the old answer reaches the dialog
-    QCOMPARE(s.text(43), QStringLiteral("费用(渲染币)：42.00")); // and does not overwrite the newer one
+    QCOMPARE(s.text(43), querying);                        // and is not the one wanted
+    QTRY_COMPARE(s.price.requestCount(), 2);
+    s.price.configure([](PriceServer *p) {
+        p->setAnswer(R"({"status":"00","total_value":1,"original_value":1,"discount":1})");
+        p->releaseHeld();
+    });
+    QVERIFY(s.pumpUntil(43, QStringLiteral("费用(渲染币)：42.00")));
 }
 
 void TestPluginDialog::dialogClosedDuringQuery()
 {
     auto s = std::make_unique<DialogSession>(submitScene());
     s->price.configure([](PriceServer *p) { p->holdNext(); });
-    QVERIFY2(s->run(R"([{"action": 103}, {"close": true}])"), s->error.c_str());
-    QVERIFY(!s->dialog());
+    QVERIFY2(s->run(R"([{"action": 103}])"), s->error.c_str());
     QTRY_COMPARE(s->price.requestCount(), 1);
+    QVERIFY2(s->run(R"([{"close": true}])"), s->error.c_str());
+    QVERIFY(!s->dialog());
     s->price.configure([](PriceServer *p) { p->releaseHeld(); });
-    s->host.unloadPlugin(); // waits for the query, whose text finds no window
-    bool dropped = false;
-    for (const Json::Value &e : s->events("window"))
-        dropped = dropped || e["event"].asString() == "dropped";
-    QVERIFY(dropped);
+    auto dropped = [&s] {
+        for (const Json::Value &e : s->events("window"))
+            if (e["event"].asString() == "dropped")
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(dropped()); // the query's text finds no window
+    s->host.unloadPlugin();
     QCOMPARE(win32::pumpMessages(0, 0), 0);
 }
 
@@ -782,8 +810,8 @@ void TestPluginDialog::endToEnd()
     QCOMPARE(q(job["commitpath"]["renderfiles"]), QStringLiteral("C\\temp\\box_1\\box.max"));
     QCOMPARE(q(job["priceparams"]["plugin_version"]), QStringLiteral("4.5.3.17"));
     QVERIFY(!job["priceparams"].isMember("render_rate"));
-    QCOMPARE(s.text(43), QStringLiteral("费用(渲染币)：21.00  (原价:42.00)"));
-    QCOMPARE(s.boxes().last(), QStringLiteral("提示|提交成功,请至客户端查看"));
+    QVERIFY(s.pumpUntil(43, QStringLiteral("费用(渲染币)：21.00  (原价:42.00)")));
+    QCOMPARE(s.boxes().last(), QStringLiteral("提示|任务已交给客户端，是否受理请至客户端查看"));
     // The copy is the saved scene, with the submit's renderer edits.
     QFile copy(hostPath("C:\\temp\\box_1\\box.max"));
     QVERIFY(copy.open(QIODevice::ReadOnly));
@@ -800,6 +828,186 @@ void TestPluginDialog::endToEnd()
     QVERIFY(!second.isMember("key_frames"));
     QVERIFY(!second.isMember("render_continue"));
     QCOMPARE(q(second["commitpath"]["renderfiles"]), QStringLiteral("C\\temp\\box_2\\box.max"));
+}
+
+// Ranges and steps through the priority-frame check and the job's frame text.
+void TestPluginDialog::rangesAndSteps_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("frame");    // typed into the first priority frame
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("frames");   // the job's "frames"
+    QTest::newRow("range, frame on a step") << 0 << 100 << 5 << "10" << true << "0-100:5";
+    QTest::newRow("range, frame between steps") << 0 << 100 << 5 << "7" << false << "0-100:5";
+    QTest::newRow("range, frame beyond the end") << 0 << 100 << 5 << "105" << false << "0-100:5";
+    QTest::newRow("reversed range: inside") << 100 << 0 << 5 << "10" << true << "0-100:5";
+    QTest::newRow("reversed range: outside") << 100 << 0 << 5 << "105" << false << "0-100:5";
+    QTest::newRow("step 0 counts and is sent as 1") << 10 << 20 << 0 << "13" << true << "10-20:1";
+    QTest::newRow("reversed, step 0") << 20 << 10 << 0 << "20" << true << "10-20:1";
+    QTest::newRow("negative range") << -10 << -20 << 2 << "-14" << true << "-20--10:2";
+}
+
+void TestPluginDialog::rangesAndSteps()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, step);
+    QFETCH(QString, frame);
+    QFETCH(bool, accepted);
+    QFETCH(QString, frames);
+    Json::Value scene = submitScene("en-us");
+    scene["render"]["start"] = start;
+    scene["render"]["end"] = end;
+    scene["render"]["nth"] = step;
+    DialogSession s(scene);
+    Json::Value steps = parse(R"([{"action": 103}, {"pump": 1}, {"type": "", "control": 1024}, {"focus": 0}, {"click": 14}])");
+    steps[2]["type"] = frame.toStdString();
+    QVERIFY2(s.host.runScript(steps, &s.error), s.error.c_str());
+    const bool refused = s.boxes().join(QLatin1Char('\n')).contains(QStringLiteral("error|The frame range you entered is incorrect"));
+    QVERIFY2(refused != accepted, qPrintable(s.boxes().join(QLatin1Char('\n'))));
+    const QList<QByteArray> jobs = s.jobs();
+    QCOMPARE(jobs.size(), 1);
+    const QJsonObject job = jsonObject(jobs[0]);
+    QCOMPARE(job.value(QStringLiteral("frames")).toString(), frames);
+    QCOMPARE(job.value(QStringLiteral("key_frames")).toString(), accepted ? frame + QLatin1Char(',') : QString());
+}
+
+// Whatever becomes of a submit, the artist's open scene keeps every setting and his .max file
+// stays as it was; only the commit copy carries the submit's renderer edits.
+void TestPluginDialog::sceneKeptAfterSubmit_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("box");  // the submit's last box
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("an error: no camera") << "noCamera" << "Error|Unable to sumbit" << false;
+    QTest::newRow("warnings declined") << "declined" << "|Exist the following warnings" << false;
+    QTest::newRow("disk full: nothing left behind") << "diskFull" << "ERROR|there is insufficient space" << false;
+    QTest::newRow("Elara export fails: nothing left behind") << "elara" << "ERROR|" << false;
+    QTest::newRow("sent, the light cache read from a file") << "sent" << "Hint|The job was handed to the client." << true;
+}
+
+void TestPluginDialog::sceneKeptAfterSubmit()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, box);
+    QFETCH(bool, sent);
+    Json::Value scene = submitScene("en-us");
+    Json::Value &p = scene["properties"];
+    p["options_dontrenderimage"] = true;
+    for (const char *name : {"lightcache_autosave", "photonmap_autosave", "adv_irradmap_autosave"})
+        p[name] = false;
+    for (const char *name : {"enable_raytracing", "enable_self_reflect_refract", "enable_atmosphere", "enable_material_id_rendering_support",
+                             "enable_objects_in_raytrace_objects", "enable_atmosphere_in_raytrace_objects", "enable_refract_special_effects"})
+        p[std::string("raytrace.") + name] = true;
+    // The light cache reads a map that exists here: "use local photon" is not possible with the
+    // irradiance map computing its own, so the job renders directly.
+    p["lightcache_mode"] = 2;
+    p["lightcache_loadfilename"] = "D:\\maps\\box.vrlmap";
+    scene["giMaps"].append("D:\\maps\\box.vrlmap");
+    if (kind == QLatin1String("noCamera"))
+        scene.removeMember("activeView");
+    if (kind == QLatin1String("declined") || kind == QLatin1String("sent"))
+        scene["renderType"] = "region";
+    if (kind == QLatin1String("diskFull"))
+        scene["disk"]["free"] = Json::UInt64(50) << 20;
+    if (kind == QLatin1String("elara")) {
+        scene["renderer"] = pluginscene::renderer("Elara_Renderer");
+        scene["render"]["timeType"] = 0;
+        scene["elaraExport"] = false;
+    }
+    DialogSession s(scene);
+    writeFile(hostPath("D:\\maps\\box.vrlmap"), "map");
+    QFile maxFile(hostPath("D:\\work\\box.max"));
+    QVERIFY(maxFile.open(QIODevice::ReadOnly));
+    const QByteArray fileBefore = maxFile.readAll();
+    maxFile.close();
+    const bool elara = kind == QLatin1String("elara");
+    QVERIFY2(s.run(elara ? R"([{"action": 103}, {"pump": 1}])" : R"([{"answer": "no"}, {"action": 103}, {"pump": 1}])"), s.error.c_str());
+    const Json::Value before = maxsdk::properties();
+    Json::Value steps(Json::arrayValue);
+    if (kind == QLatin1String("declined"))
+        steps.append(parse(R"({"answer": "no"})"));
+    if (kind == QLatin1String("sent") || kind == QLatin1String("diskFull"))
+        steps.append(parse(R"({"answer": "yes"})")); // the light cache's switch is a warning
+    steps.append(parse(R"({"click": 14})"));
+    QVERIFY2(s.host.runScript(steps, &s.error), s.error.c_str());
+    QVERIFY2(s.boxes().last().startsWith(box), qPrintable(s.boxes().join(QLatin1Char('\n'))));
+    QCOMPARE(QByteArray::fromStdString(MaxHost::jsonLine(maxsdk::properties())), QByteArray::fromStdString(MaxHost::jsonLine(before)));
+    QVERIFY(maxFile.open(QIODevice::ReadOnly));
+    QVERIFY(maxFile.readAll() == fileBefore);
+    const QStringList folders = QDir(s.env.dataHome() + QStringLiteral("/halvorn/jobs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(s.jobs().size(), sent ? 1 : 0);
+    QCOMPARE(folders.size(), sent ? 1 : 0);
+    QVERIFY(s.read(14)["enabled"].asBool());
+    if (!sent)
+        return;
+    QVERIFY(s.boxes().join(QLatin1Char('\n')).contains(QStringLiteral("the light cache reads a map file that the farm does not have")));
+    QFile copy(hostPath("C:\\temp\\box_1\\box.max"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    Json::Value saved;
+    QVERIFY(parseBytes(copy.readAll(), &saved));
+    QCOMPARE(saved["properties"]["lightcache_mode"].asInt(), 0);
+    QCOMPARE(saved["properties"]["gi_on"].asBool(), true);
+    QCOMPARE(saved["properties"]["options_dontrenderimage"].asBool(), false);
+    QCOMPARE(saved["properties"]["raytrace.enable_raytracing"].asBool(), false);
+    QCOMPARE(maxsdk::property("lightcache_mode").asInt(), 2);
+}
+
+// A price server that takes the request and never answers: the host's thread is never held
+// for more than 50 ms, through the opening, camera moves, the client's start and the submit.
+void TestPluginDialog::hungPriceServer()
+{
+    Json::Value scene = submitScene();
+    scene["processes"] = Json::Value(Json::arrayValue); // the client is started: a timer
+    scene["processes"].append("3dsmax.exe");
+    DialogSession s(scene);
+    win32::setStarter([](const win32::StartRequest &) { return true; });
+    s.price.configure([](PriceServer *p) { p->setMode(PriceServer::Mode::Hang); });
+    QVERIFY2(s.run(R"([{"action": 103}, {"pump": 0, "timeoutMs": 100},
+                       {"select": ["Camera02"], "control": 20}, {"click": 22}, {"pump": 0, "timeoutMs": 100},
+                       {"click": 26}, {"click": 14}, {"read": 43, "expect": "连接通讯中..."}, {"read": 14},
+                       {"pump": 1, "timeoutMs": 2000}, {"read": 14}])"), s.error.c_str());
+    win32::setStarter(nullptr);
+    QCOMPARE(s.jobs().size(), 1);
+    QCOMPARE(s.boxes().last(), QStringLiteral("提示|任务已交给客户端，是否受理请至客户端查看"));
+    const std::vector<Json::Value> reads = s.events("read");
+    QVERIFY(!reads[1]["enabled"].asBool()); // waiting for the client
+    QVERIFY(reads[2]["enabled"].asBool());
+    int timed = 0;
+    for (const Json::Value &e : s.host.transcript()) {
+        const std::string kind = e["kind"].asString();
+        if (kind == "held" || kind == "pump") {
+            const double ms = kind == "held" ? e["ms"].asDouble() : e["longestMs"].asDouble();
+            QVERIFY2(ms < 50, MaxHost::jsonLine(e).c_str());
+            ++timed;
+        }
+    }
+    QCOMPARE(timed, 8); // five acts and three pumps
+    QVERIFY(s.price.requestCount() >= 1);
+    QElapsedTimer unload;
+    unload.start();
+    s.host.unloadPlugin(); // the hung query is abandoned, not waited for
+    QVERIFY2(unload.elapsed() < 1000, qPrintable(QString::number(unload.elapsed())));
+}
+
+// Every analysis looks for the output format's plug-in; their files are loaded once a session
+// and again only when their folder changes.
+void TestPluginDialog::bitmapIoLoadedOnce()
+{
+    Json::Value scene = submitScene("en-us");
+    scene["bitmapIo"] = parse(R"([{"extensions": ["jpg"], "config": "01"}])");
+    scene["maxRoot"] = "C:\\max\\";
+    DialogSession s(scene);
+    writeFile(hostPath("C:\\max\\stdplugs\\bmmjpeg.bmi"), "jpeg");
+    QVERIFY2(s.run(R"([{"action": 103}, {"pump": 1}, {"click": 14}, {"click": 26}])"), s.error.c_str());
+    QCOMPARE(s.jobs().size(), 1);
+    QVERIFY(s.events("maxscript").size() > 0);
+    QCOMPARE(int(s.events("loaddlls").size()), 1); // four analyses, one load
+    writeFile(hostPath("C:\\max\\stdplugs\\bmmpng.bmi"), "png");
+    QVERIFY2(s.run(R"([{"click": 26}, {"click": 26}])"), s.error.c_str());
+    QCOMPARE(int(s.events("loaddlls").size()), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPluginDialog)

@@ -317,7 +317,7 @@ void TestPluginHost::hostCommandLine()
         kinds << o.value(QStringLiteral("kind")).toString();
         all += line;
     }
-    QCOMPARE(kinds, (strings({"load", "actiontable", "menubar", "started", "messagebox", "action", "action", "action", "done"})));
+    QCOMPARE(kinds, (strings({"load", "actiontable", "menubar", "started", "messagebox", "action", "held", "action", "held", "action", "held", "done"})));
     QVERIFY(all.contains("\"title\":\"Korvane\""));
     QVERIFY(all.contains("Korvane3ds Max Plug-in Unit 4.5.3.17"));
 

@@ -204,7 +204,7 @@ void TestPluginJobs::frames()
     QVERIFY(job["priceparams"] == params);
     const auto boxes = s.events("messagebox");
     QCOMPARE(int(boxes.size()), 1);
-    QCOMPARE(QString::fromStdString(boxes[0]["text"].asString()), QStringLiteral("提交成功,请至客户端查看"));
+    QCOMPARE(QString::fromStdString(boxes[0]["text"].asString()), QStringLiteral("任务已交给客户端，是否受理请至客户端查看"));
     QCOMPARE(QString::fromStdString(boxes[0]["caption"].asString()), QStringLiteral("提示"));
 }
 
@@ -438,7 +438,7 @@ void TestPluginJobs::frameTypes_data()
     QTest::newRow("single") << 0 << 1 << "" << "12" << 1 << QStringList() << 0;
     QTest::newRow("active segment") << 1 << 1 << "" << "0-100:1" << 101 << QStringList() << 1;
     QTest::newRow("range step 5") << 2 << 5 << "" << "10-20:5" << 3 << QStringList() << 1;
-    QTest::newRow("range step 0") << 2 << 0 << "" << "10-20:0" << 11 << QStringList() << 1;
+    QTest::newRow("range step 0: sent as 1") << 2 << 0 << "" << "10-20:1" << 11 << QStringList() << 1;
     QTest::newRow("pick-up with final comma") << 3 << 1 << "1-10,15," << "1-10,15" << 11
                                              << QStringList{QStringLiteral("10-1"), QStringLiteral("15")} << 1;
     QTest::newRow("pick-up backwards item") << 3 << 1 << "10-1" << "10-1" << 10 << QStringList{QStringLiteral("10-1")} << 1;

@@ -39,6 +39,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QTextBrowser>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -198,6 +199,8 @@ private slots:
     void intake_data();
     void intake();
     void jobFramesArriveWhole();
+    void pluginJobSizes_data();
+    void pluginJobSizes();
     void commitOutcome_data();
     void commitOutcome();
     void renderingQueue();
@@ -348,6 +351,59 @@ void tst_MainWindowOrderRoad::jobFramesArriveWhole()
     a.flush();
     b.flush();
     QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 3, 5000);
+}
+
+// A 100 MB job becomes one 1/1 with its bytes; a 600 MB one is refused, and the window says so at
+// once (the plug-in only knows it handed the job over).
+void tst_MainWindowOrderRoad::pluginJobSizes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("notice"); // empty: none, the job goes on
+    QTest::newRow("100 MB") << 100 * 1000 * 1000 << QString();
+    QTest::newRow("600 MB") << 600 * 1024 * 1024
+                            << QStringLiteral("3ds Max 插件提交的任务未被接收：任务过大：600.0 MB，单个任务最多 512.0 MB");
+}
+
+void tst_MainWindowOrderRoad::pluginJobSizes()
+{
+    QFETCH(int, size);
+    QFETCH(QString, notice);
+    MainWindow w;
+    startWork(w, partners());
+    QSignalSpy sent(&partners().send, &SendProcess::signalSendData);
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, w.tcpServer()->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    QByteArray job;
+    if (notice.isEmpty()) {
+        job = QByteArray(size, 'x');
+        job.replace(0, 9, "{\"name\":\"");
+        job.replace(size - 2, 2, "\"}");
+        plugin.write(pluginFrame(job));
+    } else {
+        QByteArray word(4, Qt::Uninitialized);
+        qToLittleEndian<qint32>(size, word.data());
+        plugin.write(word + QByteArray(1000, 'x'));
+    }
+    if (notice.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 1, 60000);
+        QVERIFY(bodiesOf(sentRequests(sent), 1, 1).first() == job);
+        QVERIFY(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")));
+        return;
+    }
+    QTRY_VERIFY(w.findChild<Dialog *>(QStringLiteral("noticeDialog")));
+    const Dialog *shown = w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
+    QStringList texts;
+    for (const QTextBrowser *text : shown->findChildren<QTextBrowser *>())
+        texts << text->toPlainText();
+    QVERIFY2(texts.contains(notice), qPrintable(texts.join(QLatin1Char('|'))));
+    // For a person to look at: KORVANE_SCREENSHOT_DIR names where the notice's picture goes.
+    if (!screenshotDir().isEmpty()) {
+        QVERIFY(QTest::qWaitForWindowExposed(const_cast<Dialog *>(shown)));
+        QVERIFY(keepScreenshot(const_cast<Dialog *>(shown), QStringLiteral("plugin-job-refused.png")));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
+    QCOMPARE(countOf(sentRequests(sent), 1, 1), 0);
 }
 
 // ---- module 7 ----

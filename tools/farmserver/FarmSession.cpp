@@ -60,7 +60,7 @@ FarmSession::FarmSession(FarmServer *server, QTcpSocket *socket, int id)
     , m_server(server)
     , m_socket(socket)
     , m_id(id)
-    , m_cutter(FrameCutter::kRequestHeaderSize)
+    , m_cutter(FrameCutter::kRequestHeaderSize, FrameCutter::kMaxRequestLength)
     , m_guard(std::make_shared<Guard>())
 {
     m_guard->session = this;
@@ -132,7 +132,7 @@ bool FarmSession::readWholeFrames()
         char start[8];
         if (available < 8 || m_socket->peek(start, 8) != 8)
             break;
-        const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kRequestHeaderSize);
+        const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kRequestHeaderSize, FrameCutter::kMaxRequestLength);
         if (c.kind != FrameCutter::NeedMore || c.length < FrameCutter::kRequestHeaderSize)
             break;
         if (c.length > kStreamedFrameBytes)

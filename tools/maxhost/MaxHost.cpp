@@ -3,13 +3,18 @@
 #include "MaxSdk.h"
 #include "MaxSdkHost.h"
 #include "Registry.h"
+#include "WinPath.h"
 #include "Win32Host.h"
 
 #include <json/writer.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -104,6 +109,29 @@ std::vector<win32::ProcessEntry> sceneProcesses(const Json::Value &list)
     return out;
 }
 
+// A saved scene is a file on disk: one the machine lacks is written, as large as the scene says
+// (sparse). An existing file is left as it is.
+bool writeSceneFile(const Json::Value &file, std::string *error)
+{
+    if (!file["path"].isString() || file["path"].asString().empty())
+        return true;
+    // Written as the machine's own file, not through the plug-in's calls (nothing to record).
+    const std::filesystem::path path = platform::windowsToHostPath(file["path"].asString());
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored))
+        return true;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    FILE *f = std::fopen(path.c_str(), "wb");
+    const char head[] = "3ds Max scene\n";
+    bool ok = f && std::fwrite(head, 1, sizeof(head) - 1, f) == sizeof(head) - 1;
+    const Json::UInt64 size = file["size"].isUInt64() ? file["size"].asUInt64() : 0;
+    if (ok && size > sizeof(head) - 1)
+        ok = ::ftruncate(::fileno(f), static_cast<off_t>(size)) == 0;
+    if (f)
+        std::fclose(f);
+    return ok || fail(error, "cannot write the scene file " + file["path"].asString());
+}
+
 } // namespace
 
 MaxHost::MaxHost() = default;
@@ -174,6 +202,8 @@ bool MaxHost::loadScene(const Json::Value &scene, std::string *error)
     if (!seedRegistry(scene["registry"], error))
         return false;
     if (!maxsdk::loadScene(scene, error))
+        return false;
+    if (!writeSceneFile(scene["file"], error))
         return false;
     if (scene["processes"].isArray()) {
         const std::vector<win32::ProcessEntry> processes = sceneProcesses(scene["processes"]);
@@ -291,6 +321,24 @@ bool MaxHost::runStep(const Json::Value &step, std::string *error)
 {
     if (!step.isObject())
         return fail(error, "a script step must be an object");
+    if (step.isMember("answer") || step.isMember("pump") || step.isMember("read"))
+        return runTimedStep(step, error);
+    // How long the plug-in held the host's thread for a user's act (the pump times its messages).
+    const auto started = std::chrono::steady_clock::now();
+    const bool ok = runTimedStep(step, error);
+    Json::Value held;
+    held["kind"] = "held";
+    held["ms"] = std::round(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() * 10) / 10;
+    for (const char *name : {"action", "type", "focus", "click", "select", "close"}) {
+        if (step.isMember(name))
+            held["step"] = name;
+    }
+    record(held);
+    return ok;
+}
+
+bool MaxHost::runTimedStep(const Json::Value &step, std::string *error)
+{
     if (step.isMember("answer")) {
         const std::string answer = step["answer"].asString();
         if (!answerCode(answer))
@@ -325,10 +373,12 @@ bool MaxHost::runDialogStep(const Json::Value &step, std::string *error)
 {
     if (step.isMember("pump")) {
         const int wanted = step["pump"].asInt();
-        const int got = win32::pumpMessages(wanted, step.isMember("timeoutMs") ? step["timeoutMs"].asInt() : 5000);
+        double longest = 0;
+        const int got = win32::pumpMessages(wanted, step.isMember("timeoutMs") ? step["timeoutMs"].asInt() : 5000, &longest);
         Json::Value event;
         event["kind"] = "pump";
         event["delivered"] = got;
+        event["longestMs"] = std::round(longest * 10) / 10;
         record(event);
         if (got < wanted)
             return fail(error, "the pump delivered " + std::to_string(got) + " of " + std::to_string(wanted) + " messages");

@@ -15,7 +15,10 @@
 //   {"click": 14}                            click a button (a disabled one takes no click)
 //   {"select": ["Camera01"], "control": 20}  select exactly these entries of a list box
 //   {"close": true}                          the dialog's close button
-//   {"pump": 3, "timeoutMs": 5000}           deliver posted messages, waiting for at least 3
+//   {"pump": 3, "timeoutMs": 5000}           deliver posted messages and due timers, waiting for at
+//                                            least 3; "longestMs": the longest one message took
+// Every other step but "answer" and "read" is followed by {"kind": "held", "ms": ...}: how long
+// the plug-in kept the host's thread.
 //   {"read": 43, "expect": "text"}           record a control's state (0: the whole dialog); with
 //                                            "expect", a different text fails the run
 // Dialog steps act on the newest open dialog ("dialog": a template id picks the newest of those).
@@ -50,6 +53,7 @@ public:
     bool runStep(const Json::Value &step, std::string *error);
     bool runScript(const Json::Value &steps, std::string *error);
     bool runDialogStep(const Json::Value &step, std::string *error);
+    bool runTimedStep(const Json::Value &step, std::string *error);
     // True when nothing went wrong that the plug-in's calls could not report (an unanswered
     // question, an unknown call); fills *error with the first such problem.
     bool healthy(std::string *error) const;
