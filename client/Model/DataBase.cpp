@@ -20,6 +20,7 @@ namespace {
 
 QAtomicInt s_storeCounter;
 QAtomicInt s_refuseDownloadWrites(0);
+QAtomicInt s_refuseUploadWrites(0);
 
 const char *const kCreateLogin =
     "create table login (username varchar primary key, password varchar, autologin boolean, "
@@ -162,6 +163,16 @@ void DataBase::setRefuseDownloadWrites(bool refuse)
 bool DataBase::refusesDownloadWrites()
 {
     return s_refuseDownloadWrites.loadAcquire() != 0;
+}
+
+void DataBase::setRefuseUploadWrites(bool refuse)
+{
+    s_refuseUploadWrites.storeRelease(refuse ? 1 : 0);
+}
+
+bool DataBase::refusesUploadWrites()
+{
+    return s_refuseUploadWrites.loadAcquire() != 0;
 }
 
 namespace {

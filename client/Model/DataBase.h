@@ -76,6 +76,9 @@ public:
     // Tests: every store refuses download-row writes, as a read-only or full data folder does.
     static void setRefuseDownloadWrites(bool refuse);
     static bool refusesDownloadWrites();
+    // The same for upload rows.
+    static void setRefuseUploadWrites(bool refuse);
+    static bool refusesUploadWrites();
     QString fileName() const { return m_file; }
     // True when the connection of the calling thread is open.
     bool isOpen();

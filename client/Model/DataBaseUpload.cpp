@@ -99,6 +99,10 @@ int DataBase::storedUploadStatus(const FileUploadMsg_c &msg, bool *found)
 
 bool DataBase::saveUploadFileInfo(FileUploadMsg_c msg)
 {
+    if (refusesUploadWrites()) {
+        qCWarning(lcDb).noquote() << "upload row not stored (writes refused)" << msg.localpath;
+        return false;
+    }
     qCDebug(lcDb).noquote() << QStringLiteral("\"%1\"").arg(msg.filename) << msg.status;
     bool ok = false;
     bool wasComplete = false;
@@ -112,8 +116,9 @@ bool DataBase::saveUploadFileInfo(FileUploadMsg_c msg)
         qCDebug(lcDb).noquote() << "replace into uploadfile" << ok;
         qCDebug(lcDb).noquote() << QStringLiteral("数据库上传表收到：\"%1\"").arg(msg.localpath);
     }
-    // A completed upload enters the completed list once: saving it again adds nothing.
-    if (msg.status == UPLOAD_COMPLETE && !wasComplete) {
+    // A completed upload enters the completed list once: saving it again adds nothing, and a
+    // row the store did not take is not listed as completed.
+    if (ok && msg.status == UPLOAD_COMPLETE && !wasComplete) {
         saveTransCompleteInfo(completedEntry(msg, uploadCompleteText()));
     }
     return ok;
@@ -121,6 +126,10 @@ bool DataBase::saveUploadFileInfo(FileUploadMsg_c msg)
 
 bool DataBase::saveUploadFilesInfo(QList<FileUploadMsg_c> list)
 {
+    if (refusesUploadWrites()) {
+        qCWarning(lcDb).noquote() << "upload rows not stored (writes refused)" << list.size();
+        return false;
+    }
     QElapsedTimer timer;
     timer.start();
     bool ok = true;

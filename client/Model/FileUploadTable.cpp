@@ -497,23 +497,36 @@ bool FileUploadTable::updateMsg(FileUploadMsg_c msg)
 {
     QMutexLocker lock(&m_mutex);
     const int i = indexByUploadIdLocked(msg.uploadFileId, msg.numtype, msg.farmId);
-    if (i >= 0) {
-        msg.localId = m_msgs.at(i).localId;
-        if (msg.status == UPLOAD_COMPLETE) {
-            m_msgs.removeAt(i);
-            refillCheckLocked();
-        } else {
-            m_msgs[i] = msg;
-            emit uploadChanged(msg);
-        }
-    }
-    if (i >= 0 && msg.status == UPLOAD_COMPLETE)   // no record matched: nothing completed
+    if (i < 0)
+        return false;   // no record matched: nothing completed
+    msg.localId = m_msgs.at(i).localId;
+    const bool stored = storeLocked(msg);
+    if (msg.status == UPLOAD_COMPLETE) {
+        m_msgs.removeAt(i);
+        refillCheckLocked();
         emit uploadComplete(msg);
-    if (i >= 0) {
-        if (StoreRef::Use db{m_store})
-            db->saveUploadFileInfo(msg);
+    } else {
+        m_msgs[i] = msg;
+        emit uploadChanged(msg);
     }
-    return i >= 0;
+    return stored;
+}
+
+bool FileUploadTable::storeLocked(FileUploadMsg_c &msg)
+{
+    StoreRef::Use db{m_store};
+    if (!db || db->saveUploadFileInfo(msg))
+        return true;
+    // A full or read-only data folder: the upload must not go on as if its row were recorded.
+    // The store keeps the row as it last held it; this one stops with a visible error.
+    CommonFunc::outputLog_Info(QStringLiteral("上传记录无法写入数据库（数据文件夹只读或已满），停止上传 fileid=")
+                               + QString::number(msg.uploadFileId) + QStringLiteral(" ") + msg.localpath);
+    if (msg.status != UPLOAD_FAILED) {
+        msg.status = UPLOAD_FAILED;
+        msg.error = kErrorNotStored;
+    }
+    msg.completetime.clear();
+    return false;
 }
 
 bool FileUploadTable::applyStateLocked(int index, int state)
@@ -521,7 +534,8 @@ bool FileUploadTable::applyStateLocked(int index, int state)
     // Returns true when the record left the window (state 4).
     FileUploadMsg_c copy = m_msgs.at(index);
     copy.status = state;
-    const bool left = state == UPLOAD_COMPLETE;
+    storeLocked(copy);
+    const bool left = copy.status == UPLOAD_COMPLETE;
     if (left) {
         m_msgs.removeAt(index);
         emit uploadComplete(copy);
@@ -529,8 +543,6 @@ bool FileUploadTable::applyStateLocked(int index, int state)
         m_msgs[index] = copy;
         emit uploadChanged(copy);
     }
-    if (StoreRef::Use db{m_store})
-        db->saveUploadFileInfo(copy);
     return left;
 }
 
@@ -607,9 +619,8 @@ void FileUploadTable::changeOrderStateToState(QString ordernum, int fromState, i
     for (FileUploadMsg_c &m : m_msgs) {
         if (m.ordernum == ordernum && m.status == fromState) {
             m.status = toState;
+            storeLocked(m);
             emit uploadChanged(m);
-            if (StoreRef::Use db{m_store})
-                db->saveUploadFileInfo(m);
         }
     }
 }
@@ -620,9 +631,8 @@ void FileUploadTable::changeProjectStateToState(QString projectnum, int fromStat
     for (FileUploadMsg_c &m : m_msgs) {
         if (m.projectnum == projectnum && m.status == fromState) {
             m.status = toState;
+            storeLocked(m);
             emit uploadChanged(m);
-            if (StoreRef::Use db{m_store})
-                db->saveUploadFileInfo(m);
         }
     }
 }
@@ -649,9 +659,8 @@ bool FileUploadTable::changeMsgErrorByOrderNum(QString ordernum, int error)
             continue;
         any = true;
         m.error = error;
+        storeLocked(m);
         emit uploadChanged(m);
-        if (StoreRef::Use db{m_store})
-            db->saveUploadFileInfo(m);
         qCDebug(lcDb).noquote() << "保存结果到数据库中";
     }
     return any;
@@ -666,9 +675,8 @@ bool FileUploadTable::changeMsgErrorByProjectNum(QString projectnum, int error)
             continue;
         any = true;
         m.error = error;
+        storeLocked(m);
         emit uploadChanged(m);
-        if (StoreRef::Use db{m_store})
-            db->saveUploadFileInfo(m);
         qCDebug(lcDb).noquote() << "保存结果到数据库中";
     }
     return any;
@@ -694,8 +702,8 @@ bool FileUploadTable::changeMsgHash(FileUploadMsg_c msg)
             return false;
         }
         m_msgs[i].hash = msg.hash;
-        if (StoreRef::Use db{m_store})
-            db->saveUploadFileInfo(m_msgs.at(i));
+        if (!storeLocked(m_msgs[i]))
+            emit uploadChanged(m_msgs.at(i));
         return true;
     }
     StoreRef::Use db(m_store);

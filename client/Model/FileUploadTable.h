@@ -53,6 +53,8 @@ public:
     static constexpr int kErrorPathNotInJob = 800000;
     // Error of an order file the farm listed without an "id".
     static constexpr int kErrorNoFileId = 800001;
+    // Error of an upload whose row the store refused to record (full or read-only data folder).
+    static constexpr int kErrorNotStored = 800002;
 
     explicit FileUploadTable(FileIDTable *idTable, QObject *parent = nullptr);
 
@@ -194,6 +196,8 @@ private:
     // Sets state on every held record whose text field equals value; true when any matched.
     bool changeStateWhereLocked(QString FileUploadMsg_c::*field, const QString &value, int state);
     bool applyStateLocked(int index, int state);
+    // Writes the row; a refused write turns it into a failed one (kErrorNotStored). False then.
+    bool storeLocked(FileUploadMsg_c &msg);
     // The record by upload-file id takes state, when it is in state from (any, without one).
     bool changeByUploadId(qint64 uploadFileId, int numtype, int farmId, std::optional<int> from, int state);
     void startScan(const QString &folder, bool zip);

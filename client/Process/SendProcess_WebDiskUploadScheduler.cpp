@@ -304,9 +304,10 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
             return;
         }
         CommonFunc::outputLog_Info(QStringLiteral("申请占用上传连接，修改状态为正在上传"));
-        m_loginTable->occupyUploadLink(msg.farmId, msg);
         msg.status = UPLOAD_SENDING;
-        m_uploadTable->updateMsg(msg);
+        if (!m_uploadTable->updateMsg(msg))
+            return;   // the row could not be recorded as sending: it stopped with an error
+        m_loginTable->occupyUploadLink(msg.farmId, msg);
         // Another idle link takes the next waiting file right after this check, not on a later
         // tick; the chain ends when the links are all taken or nothing waits.
         if (m_loginTable->getFreeUploadLink(msg.farmId) != -1)

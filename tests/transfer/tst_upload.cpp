@@ -17,6 +17,7 @@
 #include "SendOneFile.h"
 #include "SendProcess_WebDisk.h"
 #include "CommonFunc.h"
+#include "DataBase.h"
 #include "PackageHead.h"
 
 #include <QCryptographicHash>
@@ -66,6 +67,8 @@ private slots:
     void lateHashChangesNothing_data();
     void lateHashChangesNothing();
     void idleLinksTakeWaitingFilesAtOnce();
+    void storeRefusalStopsTheUpload_data();
+    void storeRefusalStopsTheUpload();
 
 private:
     QString localFile(const QString &name, qint64 size, int seed = 1)
@@ -777,3 +780,43 @@ void TestUpload::idleLinksTakeWaitingFilesAtOnce()
 
 QTEST_GUILESS_MAIN(TestUpload)
 #include "tst_upload.moc"
+
+void TestUpload::storeRefusalStopsTheUpload_data()
+{
+    // From which chunk at the farm on the data folder takes no writes; 0: before the upload starts.
+    QTest::addColumn<int>("fromChunk");
+    QTest::newRow("before the upload starts") << 0;
+    QTest::newRow("while the chunks are sent") << 3;
+}
+
+// A data folder that becomes full or read-only: the upload stops with a visible error instead of
+// going on as if recorded, and the store keeps the row as it last held it.
+void TestUpload::storeRefusalStopsTheUpload()
+{
+    QFETCH(int, fromChunk);
+    const qint64 id = 8900 + fromChunk;
+    const QString path = localFile(QStringLiteral("unstored.max"), 8 * 522240, 5);
+    m_rig->queueProjectUpload(path, id);
+    const auto restore = qScopeGuard([] { DataBase::setRefuseUploadWrites(false); });
+    int seen = 0;
+    connect(&m_rig->farm().upload(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
+        if (f.cmd == 1107 && ++seen == fromChunk)
+            DataBase::setRefuseUploadWrites(true);
+    });
+    if (fromChunk == 0)
+        DataBase::setRefuseUploadWrites(true);
+    QSignalSpy complete(m_rig->uploads(), &FileUploadTable::uploadComplete);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getMsgByUploadFileId(id, 1, TransferRig::kFarm).status, int(UPLOAD_FAILED), 20000);
+    QCOMPARE(m_rig->uploads()->getMsgByUploadFileId(id, 1, TransferRig::kFarm).error, int(FileUploadTable::kErrorNotStored));
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
+    QTest::qWait(300);
+    QCOMPARE(m_rig->uploads()->getMsgByUploadFileId(id, 1, TransferRig::kFarm).status, int(UPLOAD_FAILED));
+    QCOMPARE(complete.count(), 0);
+    if (fromChunk == 0)
+        QVERIFY(m_rig->farm().upload().framesFor(11, 1107).isEmpty());
+    DataBase::setRefuseUploadWrites(false);
+    const FileUploadMsg_c stored = m_rig->storedUpload(id, 1);
+    QCOMPARE(stored.localpath, path);
+    QVERIFY(stored.status != UPLOAD_COMPLETE && stored.status != UPLOAD_FAILED);
+}
