@@ -41,6 +41,10 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
     // them at most, so that memory stays flat for any file size.
     if (type == FARM_LINK_DOWNLOAD)
         m_pMyTcp->setHeldLimit(kDownloadHeldBytes);
+    // Replies wait in the farm's buffers rather than between the client's threads: whatever comes
+    // after a flood is handled once the few replies ahead of it are.
+    if (type == FARM_LINK_BUSINESS)
+        m_pMyTcp->setHeldFrameLimit(kBusinessHeldFrames);
 }
 
 IOByTcp::~IOByTcp()

@@ -23,6 +23,7 @@ class IOByTcp : public QObject
 
 public:
     static constexpr qint64 kDownloadHeldBytes = 8 << 20;   // about 16 chunks
+    static constexpr int kBusinessHeldFrames = 2000;         // replies handed on, not yet handled
     static constexpr qint64 kPackageSize = 522240;   // data bytes of one file-data chunk
     static constexpr int kHeartBeatTicks = 60;       // a heartbeat on the tick after this many
 

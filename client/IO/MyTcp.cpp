@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 /*
  * Socket:   [none] --slotStartConnect--> [connecting] --connected--> [connected]
  *              ^                              |                           |
@@ -39,21 +41,36 @@ MyTcp::MyTcp(QObject *parent)
 void MyTcp::setHeldLimit(qint64 bytes)
 {
     m_heldLimit = qMax<qint64>(0, bytes);
-    if (!m_resume && m_heldLimit > 0) {
+    makeResumeTimer();
+    applyReadBuffer();
+}
+
+void MyTcp::setHeldFrameLimit(int frames)
+{
+    m_heldFrameLimit = qMax(0, frames);
+    makeResumeTimer();
+    applyReadBuffer();
+}
+
+void MyTcp::makeResumeTimer()
+{
+    if (!m_resume && bounded()) {
         m_resume = new QTimer(this);
         m_resume->setSingleShot(true);
         m_resume->setInterval(kResumeMs);
         connect(m_resume, &QTimer::timeout, this, &MyTcp::slotRecvData);
     }
-    applyReadBuffer();
 }
 
 void MyTcp::applyReadBuffer()
 {
     // Without a bound on its buffer the socket would take in all the sender gives while the
     // frames wait.
-    if (m_pTcpSocket && m_heldLimit > 0)
+    if (m_pTcpSocket && bounded())
         m_pTcpSocket->setReadBufferSize(qMax<qint64>(kReadStep, m_heldLimit / 4));
+    // Nor the system's, which grows to megabytes of small replies on a fast link.
+    if (m_pTcpSocket && m_heldFrameLimit > 0 && m_pTcpSocket->state() == QAbstractSocket::ConnectedState)
+        m_pTcpSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(kReadStep));
 }
 
 qint64 MyTcp::heldBytes()
@@ -64,17 +81,17 @@ qint64 MyTcp::heldBytes()
 
 bool MyTcp::roomToRead()
 {
-    if (m_heldLimit <= 0)
+    if (!bounded())
         return true;
     const qint64 now = m_clock.elapsed();
-    for (int i = m_held.size() - 1; i >= 0; --i) {
-        const Held &h = m_held.at(i);
-        if (h.frame.isDetached() || now - h.since > kHeldMs) {
-            m_heldBytes -= h.frame.size();
-            m_held.removeAt(i);
-        }
-    }
-    return m_heldBytes < m_heldLimit;
+    const auto gone = std::remove_if(m_held.begin(), m_held.end(), [&](const Held &h) {
+        if (!h.frame.isDetached() && now - h.since <= kHeldMs)
+            return false;
+        m_heldBytes -= h.bytes;
+        return true;
+    });
+    m_held.erase(gone, m_held.end());
+    return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < m_heldFrameLimit);
 }
 
 MyTcp::~MyTcp()
@@ -104,6 +121,7 @@ void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
         connect(m_pTcpSocket, &QTcpSocket::connected, this, [this] {
             m_cutter.restart();
             restartWriteCounts();
+            applyReadBuffer();
             emit signalConnectedToServer();
         });
         connect(m_pTcpSocket, &QTcpSocket::disconnected, this, [this] {
@@ -308,7 +326,7 @@ void MyTcp::slotRecvData()
         }
         const qint64 exact = nextReadSize();
         const QByteArray chunk = exact > 0 ? m_pTcpSocket->read(exact)
-                                           : (m_heldLimit > 0 ? m_pTcpSocket->read(kReadStep) : m_pTcpSocket->readAll());
+                                           : (bounded() ? m_pTcpSocket->read(kReadStep) : m_pTcpSocket->readAll());
         makePackage(chunk, chunk.size());
     }
     // A read that asks no more than the socket holds leaves it not reading further once its
@@ -335,9 +353,10 @@ void MyTcp::makePackage(QByteArray data, qint64 size)
     if (size < data.size())
         data.truncate(static_cast<int>(size));
     const FrameCutter::Status st = m_cutter.feed(data, [this](const QByteArray &frame) {
-        if (m_heldLimit > 0 && frame.size() >= kHeldMinFrame) {
-            m_held.append(Held{frame, m_clock.elapsed()});
-            m_heldBytes += frame.size();
+        const qint64 bytes = m_heldLimit > 0 && frame.size() >= kHeldMinFrame ? frame.size() : 0;
+        if (bytes > 0 || m_heldFrameLimit > 0) {
+            m_held.append(Held{frame, m_clock.elapsed(), bytes});
+            m_heldBytes += bytes;
             if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))
                 m_peakHeld.store(m_heldBytes, std::memory_order_relaxed);
         }

@@ -51,6 +51,9 @@ public:
     // small and TCP slows the sender. 0: no bound. A frame held past kHeldMs no longer counts
     // (a reader that keeps frames must not stop the link for good).
     void setHeldLimit(qint64 bytes);
+    // The same bound by the number of frames of any size (the business link: a flood of small
+    // replies must wait in the sender's buffers, not pile up between the client's threads).
+    void setHeldFrameLimit(int frames);
     qint64 heldBytes();
     // The most bytes held at once since the link was made; safe to read from any thread.
     qint64 peakHeldBytes() const { return m_peakHeld.load(); }
@@ -79,10 +82,13 @@ private:
     {
         QByteArray frame;   // shares the bytes with every copy handed on
         qint64 since;
+        qint64 bytes;       // counted against the byte bound
     };
     void dropSocket();
     void dropPendingFrame();
     bool roomToRead();
+    bool bounded() const { return m_heldLimit > 0 || m_heldFrameLimit > 0; }
+    void makeResumeTimer();
     qint64 nextReadSize();
     void applyReadBuffer();
     void feedSocket();
@@ -99,6 +105,7 @@ private:
     qint64 m_i64Reported = 0;
     std::atomic<int> m_socketError{24};
     qint64 m_heldLimit = 0;
+    int m_heldFrameLimit = 0;
     qint64 m_heldBytes = 0;
     std::atomic<qint64> m_peakHeld{0};
     QList<Held> m_held;

@@ -1,0 +1,108 @@
+// Floods on the business link against the whole client, its log going where the program's goes:
+// a reply that comes after a flood is handled at once.
+
+#include "DailyLog.h"
+#include "FarmCluster.h"
+#include "FarmSession.h"
+#include "LoginDlg.h"
+#include "MainWindow.h"
+#include "PackageHead.h"
+#include "Protocol.h"
+#include "StackRig.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace stackrig;
+
+class tst_Floods : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void replyAfterAFloodIsHandledAtOnce();
+
+private:
+    QtMessageHandler m_previous = nullptr;
+    QTemporaryDir m_logs;
+};
+
+void tst_Floods::initTestCase()
+{
+    LoginDlg::setBusinessRetryDelays(100, 200, 400);
+    QVERIFY(m_logs.isValid());
+    DailyLog::setDataFolder(m_logs.path());
+    m_previous = qInstallMessageHandler(logMessageHandler);
+}
+
+void tst_Floods::cleanupTestCase()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+namespace {
+
+QByteArray balanceReply(int balance)
+{
+    return buildReplyPacket(0, 0, proto::user::kBalance.module, proto::user::kBalance.cmd, 0, 0,
+                            "{\"balance\":" + QByteArray::number(balance) + ",\"fee_dj\":0}");
+}
+
+} // namespace
+
+// The farm sends replies as fast as the client takes them for a while, then one marked reply: it
+// is handled within a second of the flood's end.
+void tst_Floods::replyAfterAFloodIsHandledAtOnce()
+{
+    constexpr int kFloodMs = 3000;
+    // The farm writes on as the client reads, its own buffers small: what waits after the flood
+    // waits in the client.
+    constexpr int kUnsentBytes = 64 * 1024;
+    LocalFarm rig;
+    LoginDlg dlg;
+    loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    auto *balance = dlg.mainWindow()->findChild<QLabel *>(QStringLiteral("balanceLabel"));
+    QVERIFY(balance);
+    QVERIFY(!rig.farm.business().sessions().isEmpty());
+    FarmSession *session = rig.farm.business().sessions().last();
+    auto *socket = session->findChild<QTcpSocket *>();
+    QVERIFY(socket);
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kUnsentBytes);
+
+    QByteArray batch;
+    for (int i = 0; i < 200; ++i)
+        batch += balanceReply(1);
+    qint64 floodReplies = 0;
+    QElapsedTimer flood;
+    flood.start();
+    while (flood.elapsed() < kFloodMs) {
+        if (socket->bytesToWrite() < kUnsentBytes) {
+            session->sendRaw(batch);
+            floodReplies += 200;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    session->sendRaw(balanceReply(777));
+    QElapsedTimer since;
+    since.start();
+    QTRY_COMPARE_WITH_TIMEOUT(balance->text(), QStringLiteral("777.00"), 30000);
+    QVERIFY2(since.elapsed() <= 1000, qPrintable(QStringLiteral("%1 replies in %2 ms, the marked one handled %3 ms after")
+                                                     .arg(floodReplies).arg(kFloodMs).arg(since.elapsed())));
+    dlg.slotShutdown();
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    tst_Floods tc;
+    return QTest::qExec(&tc, stackrig::withoutWarningLimit(app.arguments()));
+}
+#include "tst_Floods.moc"
