@@ -337,15 +337,32 @@ void MyTcp::slotRecvData()
     }
 }
 
-void MyTcp::releaseMemoryLater()
+void MyTcp::releaseMemoryLater(const QByteArray &frame)
 {
+    m_large.append(frame);
+    m_largeSince = m_clock.elapsed();
     if (!m_release) {
         m_release = new QTimer(this);
         m_release->setSingleShot(true);
         m_release->setInterval(kReleaseAfterLargeMs);
-        connect(m_release, &QTimer::timeout, this, [] { platform::releaseFreeMemory(); });
+        connect(m_release, &QTimer::timeout, this, &MyTcp::releaseWhenHandled);
     }
     m_release->start();
+}
+
+void MyTcp::releaseWhenHandled()
+{
+    // A large frame only this copy still holds is handled; while a reader still parses one, what
+    // it frees later would stay with the allocator: wait for it (a reader that keeps one for good
+    // does not hold this up for long).
+    m_large.erase(std::remove_if(m_large.begin(), m_large.end(), [](const QByteArray &f) { return f.isDetached(); }),
+                  m_large.end());
+    if (!m_large.isEmpty() && m_clock.elapsed() - m_largeSince < kReleaseWaitMs) {
+        m_release->start();
+        return;
+    }
+    m_large.clear();
+    platform::releaseFreeMemory();
 }
 
 void MyTcp::makePackage(QByteArray data, qint64 size)
@@ -361,7 +378,7 @@ void MyTcp::makePackage(QByteArray data, qint64 size)
                 m_peakHeld.store(m_heldBytes, std::memory_order_relaxed);
         }
         if (frame.size() >= platform::kLargeBufferBytes)
-            releaseMemoryLater();
+            releaseMemoryLater(frame);
         emit signalRecvPackage(frame, frame.size());
     });
     if (st == FrameCutter::Overflow) {

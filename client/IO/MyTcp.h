@@ -58,10 +58,12 @@ public:
     // The most bytes held at once since the link was made; safe to read from any thread.
     qint64 peakHeldBytes() const { return m_peakHeld.load(); }
     static constexpr qint64 kHeldMs = 5000;
-    static constexpr int kHeldMinFrame = 4096;   // small replies are not counted
-    // After a large frame, once the readers have had time to handle it, what the allocator holds
-    // free is handed back to the system (the frame's readers parse it into many small blocks).
+    static constexpr int kHeldMinFrame = 4096;   // small replies are not counted (by bytes)
+    // After a large frame, once its readers have handled it (looked at this long after the last
+    // one, then again until they have), what the allocator holds free is handed back to the
+    // system (the frame's readers parse it into many small blocks).
     static constexpr int kReleaseAfterLargeMs = 2000;
+    static constexpr qint64 kReleaseWaitMs = 30000;   // at most, for readers still holding one
 
 signals:
     void signalConnectedToServer();
@@ -77,7 +79,8 @@ public slots:
     void slotRecvData();
 
 private:
-    void releaseMemoryLater();
+    void releaseMemoryLater(const QByteArray &frame);
+    void releaseWhenHandled();
     struct Held
     {
         QByteArray frame;   // shares the bytes with every copy handed on
@@ -113,5 +116,7 @@ private:
     qint64 m_unsentOffset = 0;    // of the first of them
     QTimer *m_resume = nullptr;
     QTimer *m_release = nullptr;   // made at the first large frame
+    QList<QByteArray> m_large;     // large frames handed on since the last release
+    qint64 m_largeSince = 0;       // when the last of them came
     QElapsedTimer m_clock;
 };

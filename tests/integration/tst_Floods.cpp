@@ -1,5 +1,5 @@
-// Floods on the business link against the whole client, its log going where the program's goes:
-// a reply that comes after a flood is handled at once.
+// Floods and large bodies on the business link against the whole client, its log going where the
+// program's goes: a reply that comes after a flood is handled at once.
 
 #include "DailyLog.h"
 #include "FarmCluster.h"
@@ -9,6 +9,8 @@
 #include "PackageHead.h"
 #include "Protocol.h"
 #include "StackRig.h"
+
+#include <LargeBuffer.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +29,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void replyAfterAFloodIsHandledAtOnce();
+    void largeBodiesGiveTheirMemoryBack();
 
 private:
     QtMessageHandler m_previous = nullptr;
@@ -96,6 +99,50 @@ void tst_Floods::replyAfterAFloodIsHandledAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(balance->text(), QStringLiteral("777.00"), 30000);
     QVERIFY2(since.elapsed() <= 1000, qPrintable(QStringLiteral("%1 replies in %2 ms, the marked one handled %3 ms after")
                                                      .arg(floodReplies).arg(kFloodMs).arg(since.elapsed())));
+    dlg.slotShutdown();
+}
+
+// Large login replies and farm pushes go through the login window, the supervisor and the
+// farm-link registry as any others: once they are handled, their memory goes back.
+void tst_Floods::largeBodiesGiveTheirMemoryBack()
+{
+    LocalFarm rig;
+    LoginDlg dlg;
+    loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    auto *balance = dlg.mainWindow()->findChild<QLabel *>(QStringLiteral("balanceLabel"));
+    QVERIFY(balance);
+    FarmSession *session = rig.farm.business().sessions().last();
+    QByteArray rows;
+    for (int i = 0; rows.size() < 10 * 1000 * 1000; ++i)
+        rows += QByteArray(i ? "," : "") + R"({"n":)" + QByteArray::number(i) + R"(,"note":")" + QByteArray(1000, 'x') + "\"}";
+    // Neither names a farm the client has: only their size matters here.
+    const QByteArray login = buildReplyPacket(0, 0, proto::user::kLogin.module, proto::user::kLogin.cmd, 0, 0,
+                                              "{\"extra\":[" + rows + "]}");
+    const QByteArray push = buildReplyPacket(0, 0, proto::farmSystem::kDisable.module, proto::farmSystem::kDisable.cmd, 0, 0,
+                                             "{\"farmID\":999,\"extra\":[" + rows + "]}");
+    rows.clear();
+    const auto handled = [&](int mark) {
+        session->sendRaw(balanceReply(mark));
+        QTRY_COMPARE_WITH_TIMEOUT(balance->text(), QString::number(mark) + QStringLiteral(".00"), 30000);
+    };
+    // One of each first: what a first large body leaves for good is not counted.
+    session->sendRaw(login);
+    session->sendRaw(push);
+    handled(100);
+    QTest::qWait(3000);
+    platform::releaseFreeMemory();
+    const qint64 before = platform::residentBytes();
+    QVERIFY(before > 0);
+    for (int i = 0; i < 5; ++i) {
+        session->sendRaw(login);
+        session->sendRaw(push);
+        handled(101 + i);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(platform::residentBytes() <= before + 32 * 1024 * 1024,
+                              qPrintable(QStringLiteral("%1 MiB before, %2 MiB now").arg(before >> 20).arg(platform::residentBytes() >> 20)),
+                              10000);
     dlg.slotShutdown();
 }
 
