@@ -337,9 +337,12 @@ void MyTcp::slotRecvData()
     }
 }
 
-void MyTcp::releaseMemoryLater(const QByteArray &frame)
+void MyTcp::releaseMemoryLater(const QByteArray &frame, bool held)
 {
-    m_large.append(frame);
+    // A frame the held list keeps is watched there: a second copy here would make each copy look
+    // as if a reader still had it.
+    if (!held)
+        m_large.append(frame);
     m_largeSince = m_clock.elapsed();
     if (!m_release) {
         m_release = new QTimer(this);
@@ -357,7 +360,10 @@ void MyTcp::releaseWhenHandled()
     // does not hold this up for long).
     m_large.erase(std::remove_if(m_large.begin(), m_large.end(), [](const QByteArray &f) { return f.isDetached(); }),
                   m_large.end());
-    if (!m_large.isEmpty() && m_clock.elapsed() - m_largeSince < kReleaseWaitMs) {
+    const bool heldLarge = std::any_of(m_held.cbegin(), m_held.cend(), [](const Held &h) {
+        return h.frame.size() >= platform::kLargeBufferBytes && !h.frame.isDetached();
+    });
+    if ((!m_large.isEmpty() || heldLarge) && m_clock.elapsed() - m_largeSince < kReleaseWaitMs) {
         m_release->start();
         return;
     }
@@ -371,14 +377,15 @@ void MyTcp::makePackage(QByteArray data, qint64 size)
         data.truncate(static_cast<int>(size));
     const FrameCutter::Status st = m_cutter.feed(data, [this](const QByteArray &frame) {
         const qint64 bytes = m_heldLimit > 0 && frame.size() >= kHeldMinFrame ? frame.size() : 0;
-        if (bytes > 0 || m_heldFrameLimit > 0) {
+        const bool held = bytes > 0 || m_heldFrameLimit > 0;
+        if (held) {
             m_held.append(Held{frame, m_clock.elapsed(), bytes});
             m_heldBytes += bytes;
             if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))
                 m_peakHeld.store(m_heldBytes, std::memory_order_relaxed);
         }
         if (frame.size() >= platform::kLargeBufferBytes)
-            releaseMemoryLater(frame);
+            releaseMemoryLater(frame, held);
         emit signalRecvPackage(frame, frame.size());
     });
     if (st == FrameCutter::Overflow) {

@@ -79,7 +79,7 @@ public slots:
     void slotRecvData();
 
 private:
-    void releaseMemoryLater(const QByteArray &frame);
+    void releaseMemoryLater(const QByteArray &frame, bool held);
     void releaseWhenHandled();
     struct Held
     {
