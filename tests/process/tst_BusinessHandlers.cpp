@@ -153,6 +153,9 @@ void tst_BusinessHandlers::exchange_data()
                                      << project << QStringLiteral("trans_id") << QVariant(QStringLiteral("XD20240301001"));
     QTest::newRow("messages") << Call([](SendProcess &p) { p.slotSendGetMsgData(20, 1, 0); })
                               << QByteArray(SIGNAL(signalRecvMsgCenterData(QByteArray))) << QStringLiteral("total") << QVariant(3);
+    QTest::newRow("message centre list") << Call([](SendProcess &p) { p.slotSendGetMsgData(20, 1, 1); })
+                                         << QByteArray(SIGNAL(signalRecvMsgCenterData(QByteArray))) << QStringLiteral("total")
+                                         << QVariant(2);
     QTest::newRow("announcements") << Call([](SendProcess &p) { p.slotSendGetAnnouncements(1, 10); })
                                    << QByteArray(SIGNAL(signalRecvAnnouncementData(QByteArray))) << QStringLiteral("rows/0/grade")
                                    << QVariant(QStringLiteral("3"));

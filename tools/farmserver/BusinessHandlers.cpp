@@ -392,7 +392,12 @@ void handleRerenderQuery(FarmSession &s, const ReceivedFrame &req)
 void handleMessages(FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
-    QVariantMap reply = page(listOf(s.server(), "business.messages"), body);
+    // Status 1 asks for the message centre's list, which shows read messages (STATUS 1) only, so its
+    // count is theirs; status 0 asks for every message and the pop-ups pick the unread ones.
+    farmreply::PageQuery query = farmreply::pageQueryOf(body);
+    if (body.value(key("status")).toInt() == 1)
+        query.keep = [](const QVariantMap &row) { return row.value(key("STATUS")).toInt() == 1; };
+    QVariantMap reply = farmreply::page(listOf(s.server(), "business.messages"), query);
     reply.insert(key("status"), body.value(key("status"), 0).toInt());
     replyMap(s, req, 0, reply);
 }
