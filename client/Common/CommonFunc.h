@@ -128,6 +128,12 @@ public:
     // Size texts of the offline web-disk views: two decimals, ".00" dropped ("1.50K", "1024G").
     static QString formatSizeTwoDecimals(qint64 size) { return sizeText(size, 2, sizeUnitsShort()); }
 
+    // What the user reads when no browser could open an address: the address, to copy by hand.
+    static QString openFailedText(const QString &address)
+    {
+        return QCoreApplication::translate("AddressOpener", "无法打开浏览器，请复制下面的地址到浏览器中打开：\n%1").arg(address);
+    }
+
     static QString getCpu() { return platform::cpuDescription(); }
     static QString getMac() { return platform::macAddress(); }
 

@@ -439,7 +439,7 @@ void CtrlMainWindow::onNetTestUrl(const QByteArray &body)
     // Only http and https leave the client; the opener logs and drops anything else. When no
     // browser can be started the user gets the address to copy.
     if (!platform::openWebAddress(url) && platform::isWebAddress(url))
-        emit signalDialogShowMessage1(tr("提示"), tr("无法打开浏览器，请复制下面的地址到浏览器中打开：\n%1").arg(url),
+        emit signalDialogShowMessage1(tr("提示"), CommonFunc::openFailedText(url),
                                       tr("知道了"), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "AddressOpener.h"
 
+#include "CommonFunc.h"
 #include "Dialog.h"
 #include "Form.h"
 #include "UrlOpener.h"
@@ -15,7 +16,7 @@ QPointer<Dialog> g_box;
 
 QString AddressOpener::failureText(const QString &address)
 {
-    return QCoreApplication::translate("AddressOpener", "无法打开浏览器，请复制下面的地址到浏览器中打开：\n%1").arg(address);
+    return CommonFunc::openFailedText(address);
 }
 
 bool AddressOpener::open(QWidget *owner, const QString &address)

@@ -25,12 +25,6 @@
 <context>
     <name>CtrlMainWindow</name>
     <message>
-        <source>无法打开浏览器，请复制下面的地址到浏览器中打开：
-%1</source>
-        <translation>No browser could be opened. Copy this address into a browser:
-%1</translation>
-    </message>
-    <message>
         <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
         <translation>The file was added to the download list, where you can follow its progress.</translation>
     </message>
