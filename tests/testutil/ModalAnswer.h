@@ -1,4 +1,5 @@
 #pragma once
+// Header only: the tests that include it link the view library (Dialog).
 // Answers the client's modal message boxes in a test: while it lives it watches for a Dialog that
 // runs modally, writes down its title, text and button texts, and presses the next queued button
 // (-1: the title bar's close button). Without a queued answer a box is closed.
