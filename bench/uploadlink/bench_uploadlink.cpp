@@ -1,5 +1,6 @@
-// One upload link sending a packed file of 1 GiB (page-cached) the way the client does: the upload
-// worker on its thread reading and check-valuing chunks ahead, the link on its own thread, into
+// One upload link sending a packed file of 1 GiB (page-cached) the way the client does: the link on
+// its own thread with the upload worker beside it, the chunks read and check-valued ahead on the
+// file-worker pool, into
 //   - a receiver that only counts bytes, and
 //   - the local farm server's upload server (chunks checked and written to disk; its end check
 //     is skipped: the link's speed is measured),
@@ -129,16 +130,15 @@ void writePacked(const QString &path, qint64 mib)
 struct Threads
 {
     QThread linkThread;
-    QThread workerThread;
     IOByTcp_Upload *link = nullptr;
     SendOneFile *worker = nullptr;
     ~Threads()
     {
-        QMetaObject::invokeMethod(worker, [w = worker] { delete w; }, Qt::BlockingQueuedConnection);
-        QMetaObject::invokeMethod(link, [l = link] { delete l; }, Qt::BlockingQueuedConnection);
-        workerThread.quit();
+        QMetaObject::invokeMethod(link, [w = worker, l = link] {
+            delete w;
+            delete l;
+        }, Qt::BlockingQueuedConnection);
         linkThread.quit();
-        workerThread.wait();
         linkThread.wait();
     }
 };
@@ -149,13 +149,10 @@ qint64 sendFile(const QString &zip, quint16 port, const std::function<bool()> &d
 {
     Threads t;
     t.linkThread.setObjectName(QStringLiteral("bench-link"));
-    t.workerThread.setObjectName(QStringLiteral("bench-worker"));
     t.linkThread.start();
-    t.workerThread.start();
-    // Each object is made on its own thread, as the client makes them.
-    QObject linkHome, workerHome;
+    // Both are made on the link's thread, as the client makes them.
+    QObject linkHome;
     linkHome.moveToThread(&t.linkThread);
-    workerHome.moveToThread(&t.workerThread);
     QMetaObject::invokeMethod(&linkHome, [&t] { t.link = new IOByTcp_Upload(kFarm, FARM_LINK_UPLOAD, 0); }, Qt::BlockingQueuedConnection);
     FileUploadMsg_c msg;
     msg.uploadFileId = kFileId;
@@ -164,7 +161,7 @@ qint64 sendFile(const QString &zip, quint16 port, const std::function<bool()> &d
     msg.localId = 1;
     msg.filename = QStringLiteral("big.max");
     msg.zipPath = zip;
-    QMetaObject::invokeMethod(&workerHome, [&] { t.worker = new SendOneFile(msg, 1, 0, msg.filename, t.link); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(&linkHome, [&] { t.worker = new SendOneFile(msg, 1, 0, msg.filename, t.link); }, Qt::BlockingQueuedConnection);
     std::atomic_bool connected{false};
     QObject::connect(t.link, &IOByTcp::signalConnectedToServer, t.link, [&] { connected = true; });
     QMetaObject::invokeMethod(t.link, [&] { t.link->slotStartConnect(QHostAddress::LocalHost, port, kFarm, 0, FARM_LINK_UPLOAD); });

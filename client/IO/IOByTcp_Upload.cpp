@@ -16,7 +16,8 @@
  *
  * So one chunk is in the socket while the next is on its way from the worker. The socket reports
  * one large write in several pieces (a write the system took at once, in one); a position already
- * asked is never asked again within one worker's chain.
+ * asked is never asked again within one worker's chain. A worker on this thread answers an ask at
+ * once, inside it: that chunk waits in m_deferred and goes out right after the write in progress.
  */
 
 IOByTcp_Upload::IOByTcp_Upload(int farmid, farmLinkType_e type, int index, QObject *parent)
@@ -51,11 +52,22 @@ void IOByTcp_Upload::clearChunkInFlight()
 void IOByTcp_Upload::slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type)
 {
     if (m_bInChunkSend) {
-        // Sent back at once by a receiver of the ask on this thread: it goes out after the chunk
-        // being sent.
-        QMetaObject::invokeMethod(this, [=] { slotSendData(DATA, LENGTH, nType, farmid, index, type); }, Qt::QueuedConnection);
+        // Sent back at once by the worker of the ask, on this thread: it goes out right after the
+        // chunk being sent, in the order given.
+        m_deferred.append(Deferred{std::move(DATA), LENGTH, nType, farmid, index, type});
         return;
     }
+    m_bInChunkSend = true;
+    sendOne(std::move(DATA), LENGTH, nType, farmid, index, type);
+    while (!m_deferred.isEmpty()) {
+        Deferred next = m_deferred.takeFirst();
+        sendOne(std::move(next.data), next.length, next.kind, next.farmid, next.index, next.type);
+    }
+    m_bInChunkSend = false;
+}
+
+void IOByTcp_Upload::sendOne(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type)
+{
     if (nType != SEND_TYPE_FILE_DATA || !isMine(farmid, index, type) || !m_pMyTcp || !m_pMyTcp->connectedNow()) {
         if (writePacket(DATA, LENGTH, farmid, index, type) && nType == SEND_TYPE_REQUEST)
             logRequestLine(DATA, LENGTH);
@@ -81,30 +93,22 @@ void IOByTcp_Upload::slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e 
     // With the chunks before it taken by the system, this one is the only packet waiting: the next
     // one is asked for before the write, so the worker prepares it while the socket takes this one.
     dropWrittenMarks();
-    if (m_chunkEndMarks.size() + 1 < kQueuedChunks) {
-        m_bInChunkSend = true;
+    if (m_chunkEndMarks.size() + 1 < kQueuedChunks)
         askNext();
-        m_bInChunkSend = false;
-    }
     writePacket(DATA, LENGTH, farmid, index, type);
     m_i64ChunkEndMark = m_pMyTcp->bytesQueued();
     m_chunkEndMarks.append(m_i64ChunkEndMark);
     addRecvBytes(fileId, kind, LENGTH);
-    // Else asked from the event loop, not from inside this write: the worker is waiting for it.
-    if (!m_bNextAsked && !m_bAskPosted) {
-        m_bAskPosted = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_bAskPosted = false;
-            if (m_i64UploadFileId != -1 && !m_bNextAsked)
-                askNextIfRoom();
-        }, Qt::QueuedConnection);
-    }
+    // Else asked now, while the socket has room; what the worker hands back on this thread waits
+    // in m_deferred until this write is done.
+    if (!m_bNextAsked)
+        askNextIfRoom();
 }
 
 void IOByTcp_Upload::slotBytesWritten(qlonglong length)
 {
     Q_UNUSED(length);
-    if (m_i64UploadFileId == -1 || m_bNextAsked)
+    if (m_i64UploadFileId == -1 || m_bNextAsked || m_bInChunkSend)
         return;
     askNextIfRoom();
 }

@@ -6,6 +6,7 @@
 #include "IOByTcp.h"
 #include "TransferRecords.h"
 
+#include <QList>
 #include <QVector>
 
 class IOByTcp_Upload : public IOByTcp
@@ -37,6 +38,16 @@ public slots:
     void slotChainStarts(qlonglong uploadfileid, int onoroff);
 
 private:
+    struct Deferred
+    {
+        QByteArray data;
+        qlonglong length;
+        sendType_e kind;
+        int farmid;
+        int index;
+        farmLinkType_e type;
+    };
+    void sendOne(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type);
     void clearChunkInFlight();
     void dropWrittenMarks();
     void askNextIfRoom();
@@ -55,6 +66,6 @@ private:
     int m_nLastAskedKind = -1;
     qint64 m_i64LastAskedPos = -1;
     QVector<qint64> m_chunkEndMarks;   // queued-byte marks of the chunk packets not yet reported written
-    bool m_bAskPosted = false;
-    bool m_bInChunkSend = false;   // asking for the next chunk before this one's write
+    bool m_bInChunkSend = false;   // asking for the next chunk around this one's write
+    QList<Deferred> m_deferred;    // packets handed back while asking, in order
 };

@@ -1,11 +1,10 @@
 #include "ChunkPrefetcher.h"
 
+#include "FileWorkerPool.h"
 #include "PackageHead.h"
 
 #include <QFile>
 #include <QMutex>
-#include <QThread>
-#include <QThreadPool>
 #include <QtEndian>
 
 #include <atomic>
@@ -27,24 +26,6 @@
  * computes their check values side by side (the serial loop of one chunk leaves most of a core
  * idle), so the read-ahead costs about half the processor time of one task per chunk.
  */
-
-namespace {
-
-QThreadPool &preparePool()
-{
-    // Shared by every upload: three links of four chunks ahead keep the cores busy, not more.
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setObjectName(QStringLiteral("upload-prepare"));
-        // Idle threads end after a second: a stopped client (or farm) keeps none of them.
-        p->setExpiryTimeout(1000);
-        p->setMaxThreadCount(qBound(2, QThread::idealThreadCount(), 8));
-        return p;
-    }();
-    return *pool;
-}
-
-} // namespace
 
 struct ChunkPrefetcher::Source
 {
@@ -161,7 +142,7 @@ void ChunkPrefetcher::launch(qint64 start, qint64 total, int count)
     std::shared_ptr<Source> source = m_source;
     const qint64 id = m_uploadFileId;
     const int cmd = m_cmd;
-    preparePool().start([group = std::move(group), source, id, cmd] { Job::run(group, *source, id, cmd); });
+    FileWorkerPool::instance().runShort([group = std::move(group), source, id, cmd] { Job::run(group, *source, id, cmd); });
 }
 
 QByteArray ChunkPrefetcher::spareBuffer()

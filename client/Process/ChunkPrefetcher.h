@@ -1,7 +1,8 @@
 #pragma once
 // Read-ahead of one upload's chunk packets: the packed file stays open for the whole upload, and
-// up to kAhead chunks after the one the link last took are read and given their check value on a
-// small shared pool, several at once. Each chunk is one buffer laid out as the packet goes on the
+// up to kAhead chunks after the one the link last took are read and given their check value on
+// the file-worker pool, several at once: a bounded ring that the link's thread drains, one chunk
+// at a time as the socket takes them. Each chunk is one buffer laid out as the packet goes on the
 // wire (header, the three 64-bit fields, the data); its 28-byte header is written in place when
 // the chunk is taken, so the sequence numbers still follow the order the chunks leave in.
 //

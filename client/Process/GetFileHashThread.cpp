@@ -6,17 +6,22 @@
 #include <QDebug>
 
 GetFileHashThread::GetFileHashThread(FileUploadMsg_c msg, QObject *parent)
-    : JobThread(QString(), parent), m_kind(0), m_upload(std::move(msg))
+    : FileJob(parent), m_kind(0), m_upload(std::move(msg))
 {
     registerTransferRecordMetaTypes();
     setObjectName(QStringLiteral("hash-upload-") + QString::number(m_upload.uploadFileId));
 }
 
 GetFileHashThread::GetFileHashThread(FileDownloadMsg_c msg, QObject *parent)
-    : JobThread(QString(), parent), m_kind(1), m_download(std::move(msg))
+    : FileJob(parent), m_kind(1), m_download(std::move(msg))
 {
     registerTransferRecordMetaTypes();
     setObjectName(QStringLiteral("hash-download-") + QString::number(m_download.id));
+}
+
+GetFileHashThread::~GetFileHashThread()
+{
+    stop();
 }
 
 QString GetFileHashThread::hashedPath() const

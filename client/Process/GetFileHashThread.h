@@ -1,5 +1,5 @@
 #pragma once
-// One-shot thread that hashes one whole file (SHA-1, 40 lower-case hex characters) and hands the
+// One job of the file-worker pool that hashes one whole file (SHA-1, 40 lower-case hex characters) and hands the
 // record back with the digest in its hash field.
 //   upload record:   its localpath (the local file itself, not the packed one)
 //   download record: its localpath + ".Bexo_temp" (the file the download worker wrote)
@@ -9,17 +9,18 @@
 #include "TransferRecords.h"
 
 #include <QString>
-#include "WorkerThread.h"
+#include "FileJob.h"
 
 #include <atomic>
 
-class GetFileHashThread : public JobThread
+class GetFileHashThread : public FileJob
 {
     Q_OBJECT
 
 public:
     GetFileHashThread(FileUploadMsg_c msg, QObject *parent);
     GetFileHashThread(FileDownloadMsg_c msg, QObject *parent);
+    ~GetFileHashThread() override;
 
     int kind() const { return m_kind; }          // 0 upload, 1 download
     QString hashedPath() const;                  // the file this thread reads

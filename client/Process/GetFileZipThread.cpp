@@ -10,10 +10,15 @@
 #include <QFileInfo>
 
 GetFileZipThread::GetFileZipThread(FileUploadMsg_c msg, int mode, QObject *parent)
-    : JobThread(QString(), parent), m_msg(std::move(msg)), m_mode(mode)
+    : FileJob(parent), m_msg(std::move(msg)), m_mode(mode)
 {
     registerTransferRecordMetaTypes();
     setObjectName(QStringLiteral("zip-") + QString::number(m_msg.uploadFileId));
+}
+
+GetFileZipThread::~GetFileZipThread()
+{
+    stop();
 }
 
 QString GetFileZipThread::uploadZipFolder()

@@ -1,5 +1,5 @@
 #pragma once
-// One-shot thread that packs one upload file into a zip archive of one entry, named by the
+// One job of the file-worker pool that packs one upload file into a zip archive of one entry, named by the
 // upload-file id, with the built-in zip writer, and reports one result code:
 //   0                 the archive is at the record's zipPath
 //   10                the local file does not exist (nothing is written)
@@ -13,16 +13,17 @@
 #include "TransferRecords.h"
 
 #include <QString>
-#include "WorkerThread.h"
+#include "FileJob.h"
 
 #include <atomic>
 
-class GetFileZipThread : public JobThread
+class GetFileZipThread : public FileJob
 {
     Q_OBJECT
 
 public:
     GetFileZipThread(FileUploadMsg_c msg, int mode, QObject *parent);
+    ~GetFileZipThread() override;
 
     // The folder of packed uploads and one archive's path in it:
     // <AppData>/Korvane/uploadZip/<farm id>/<upload-file id>.zip.

@@ -478,7 +478,7 @@ void RecvProcess_FileDownload::slotDownloadComplete(qlonglong fileid, int farmid
     auto *hash = new GetFileHashThread(msg, this);
     connect(hash, QOverload<FileDownloadMsg_c>::of(&GetFileHashThread::signalGetFileHash), this,
             &RecvProcess_FileDownload::slotGetFileHash_CheckDownloadSuccess);
-    connect(hash, &QThread::finished, hash, &QObject::deleteLater);
+    connect(hash, &GetFileHashThread::finished, hash, &QObject::deleteLater);
     hash->start();
 }
 

@@ -1,52 +1,64 @@
 #pragma once
-// The thread of one upload: hosts its SendOneFile worker and runs the deletion handshake with the
-// upload request builder (the thread object lives on the builder's thread, its run on its own).
+// One upload's worker and its deletion handshake with the upload request builder. No thread is
+// started for a file: the SendOneFile worker is made on its upload link's thread (the link hands
+// it each chunk there, without a queue between threads) and this object, on the builder's thread,
+// keeps the handshake.
 
 #include "TransferRecords.h"
 
-#include <QMutex>
-#include <QPointer>
-#include "WorkerThread.h"
+#include <QList>
+#include <QObject>
+#include <QThread>
 
 #include <atomic>
+#include <climits>
+#include <memory>
 
 class IOByTcp_Upload;
 #include "SendOneFile.h"
 
-class SendFileThread : public WorkerThreadBase
+class SendFileThread : public QObject
 {
     Q_OBJECT
 
 public:
     SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong startPos, IOByTcp_Upload *link, QObject *builder);
+    ~SendFileThread() override;
 
     int localId() const { return m_localId; }
     int linkIndex() const { return m_linkIndex; }
+    // Makes the worker on the link's thread (on this object's thread without a link). The
+    // priority is the link's: the argument is taken as callers of a thread give it.
+    void start(QThread::Priority priority = QThread::InheritPriority);
+    // The builder's end of the handshake: finished() follows at once.
+    void quit();
+    bool isFinished() const { return m_finished.load(); }
+    // True once quit() has been called; false after ms.
+    bool wait(unsigned long ms = ULONG_MAX);
 
 signals:
     void signalSendIsReady(int id);
     void signalWantToDeleteThread();
     void signalReadyToBeDeleted(int id, SendFileThread *thread);
+    void finished();
 
 public slots:
     void slotDeleteThread(int id);
     void slotReadyToBeDeleted();
 
-protected:
-    QObject *createWorker() override;
-    void announce(QObject *worker) override;
-    void retire(QObject *worker) override;
-
 private:
+    struct Shared;
+    void run();   // on the worker's thread
+    QThread *hostThread() const;
+
     FileUploadMsg_c m_msg;
     int m_localId;
     int m_linkIndex;
     qlonglong m_startPos;
     IOByTcp_Upload *m_link;
     QObject *m_builder;
-    QPointer<SendOneFile> m_worker;
-    QMutex m_handshakeMutex;                     // run() wires on its thread, slotDeleteThread cuts on the builder's
-    QList<QMetaObject::Connection> m_handshake;   // the connections slotDeleteThread removes
-    QMetaObject::Connection m_deleteConnection;   // made at construction: a stop before run() is not lost
-    std::atomic_bool m_stopRequested{false};
+    std::shared_ptr<Shared> m_shared;
+    QMetaObject::Connection m_deleteConnection;   // made at construction: a stop before start is not lost
+    std::atomic_bool m_started{false};
+    std::atomic_bool m_finished{false};
 };

@@ -40,14 +40,15 @@ SendOneFile::SendOneFile(FileUploadMsg_c msg, int numtype, int linkIndex, QStrin
 {
     registerPackageMetaTypes();
     registerTransferRecordMetaTypes();
+    m_stallTimer.setParent(this);   // moves with the worker
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &SendOneFile::onStall);
     if (m_link) {
-        // Queued, not blocking: the worker reads and checks the chunks after it while the link
-        // writes this one.
-        connect(this, &SendOneFile::signalSendData, m_link, &IOByTcp_Upload::slotSendData, Qt::QueuedConnection);
-        // Queued on the same path as the chunks, so the link reads it before the first one.
-        connect(this, &SendOneFile::signalChainStarts, m_link, &IOByTcp_Upload::slotChainStarts, Qt::QueuedConnection);
+        // The worker lives on its link's thread: each chunk goes to the link by a plain call, read
+        // and check-valued ahead on the file-worker pool. (A worker on another thread still works,
+        // queued.) The chain's start goes the same way as the chunks, so the link has it first.
+        connect(this, &SendOneFile::signalSendData, m_link, &IOByTcp_Upload::slotSendData);
+        connect(this, &SendOneFile::signalChainStarts, m_link, &IOByTcp_Upload::slotChainStarts);
         m_nextConnection = connect(m_link, &IOByTcp_Upload::signalSendNext, this, &SendOneFile::slotSendFile);
         connect(this, &SendOneFile::signalSendOneFileError, m_link, &IOByTcp_Upload::slotSendFileThreadError);
         connect(this, &SendOneFile::signalSendOneFileFinished, m_link, &IOByTcp_Upload::slotSendFileIsFinished);

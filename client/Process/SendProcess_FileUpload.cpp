@@ -153,7 +153,7 @@ void SendProcess_FileUpload::slotRecvFileUploadRequest(FileUploadMsg_c msg)
     if (!link)
         return;
     auto *thread = new SendFileThread(msg, index, msg.completeSize, link, this);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &SendFileThread::finished, thread, &QObject::deleteLater);
     thread->start();
     SendThreadState_c entry;
     entry.state = SEND_THREAD_CREATED;

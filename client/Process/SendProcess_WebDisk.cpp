@@ -44,6 +44,8 @@ SendProcess_WebDisk::~SendProcess_WebDisk()
         t->requestAbort();
     for (QThread *t : findChildren<QThread *>())
         t->wait();
+    for (FileJob *t : findChildren<FileJob *>())
+        t->wait();
 }
 
 SendProcess_WebDisk::SendProcess_WebDisk(FileUploadTable *uploadTable, LoginTable *loginTable, OrderTable *orders,

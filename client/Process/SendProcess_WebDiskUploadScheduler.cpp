@@ -323,7 +323,7 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
     }
     auto *hash = new GetFileHashThread(msg, this);
     connect(hash, QOverload<FileUploadMsg_c>::of(&GetFileHashThread::signalGetFileHash), this, &SendProcess_WebDisk::slotGetFileHash);
-    connect(hash, &QThread::finished, hash, &QObject::deleteLater);
+    connect(hash, &GetFileHashThread::finished, hash, &QObject::deleteLater);
     hash->start(QThread::InheritPriority);
 }
 
@@ -425,7 +425,7 @@ void SendProcess_WebDisk::slotRecvFileUploadRequest(FileUploadMsg_c msg)
     }
     auto *pack = new GetFileZipThread(msg, 0, this);
     connect(pack, &GetFileZipThread::signalGetFileZip, this, &SendProcess_WebDisk::slotGetFileZip);
-    connect(pack, &QThread::finished, pack, &QObject::deleteLater);
+    connect(pack, &GetFileZipThread::finished, pack, &QObject::deleteLater);
     pack->start(QThread::InheritPriority);
 }
 

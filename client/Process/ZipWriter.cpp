@@ -342,13 +342,14 @@ private:
     Bytes m_scratch;
 };
 
-// Worker threads over a queue of blocks; results are collected in order by the caller.
+// Worker threads over a queue of blocks; results are collected in order by the caller. One
+// thread's worth is the caller itself: a small file starts no thread.
 class DeflatePool
 {
 public:
     explicit DeflatePool(int threads)
     {
-        for (int i = 0; i < threads; ++i)
+        for (int i = 0; threads > 1 && i < threads; ++i)
             m_threads.emplace_back([this] { work(); });
     }
     ~DeflatePool()
@@ -364,6 +365,13 @@ public:
 
     void submit(Block *b)
     {
+        if (m_threads.empty()) {
+            if (!m_inline)
+                m_inline = std::make_unique<BlockDeflater>();
+            b->failed = !m_inline->run(*b);
+            b->done = true;
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_queue.push_back(b);
@@ -406,6 +414,7 @@ private:
     std::condition_variable m_finished;
     std::deque<Block *> m_queue;
     std::vector<std::thread> m_threads;
+    std::unique_ptr<BlockDeflater> m_inline;
     bool m_stop = false;
 };
 

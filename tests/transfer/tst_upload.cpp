@@ -674,17 +674,31 @@ void TestUpload::resumedWorkerIsAskedAgain()
     msg.filename = QStringLiteral("resume.max");
     msg.zipPath = localFile(QStringLiteral("resume.zip"), size, 5);
 
+    // The workers answer the link's asks from a thread of their own, so an ask can be on its way
+    // to the first one when it is paused. (A worker on its link's thread answers inside the ask.)
+    QThread workers;
+    workers.setObjectName(QStringLiteral("test-workers"));
+    workers.start();
+    SendOneFile *paused = nullptr;
+    SendOneFile *resumed = nullptr;
+    paused = new SendOneFile(msg, msg.numtype, 0, msg.filename, &link);
+    paused->moveToThread(&workers);
     // The first worker sends the first chunk and is paused before it answers the link's ask.
-    auto *paused = new SendOneFile(msg, msg.numtype, 0, msg.filename, &link);
-    paused->slotSendFile(msg.uploadFileId, msg.numtype, msg.farmId, 0);
-    paused->slotRecvDeleteRequire();
+    QMetaObject::invokeMethod(paused, [&] {
+        paused->slotSendFile(msg.uploadFileId, msg.numtype, msg.farmId, 0);
+        paused->slotRecvDeleteRequire();
+    }, Qt::BlockingQueuedConnection);
     QTRY_COMPARE(farm.frameCount(), 1);
 
-    SendOneFile resumed(msg, msg.numtype, 0, msg.filename, &link);
-    QSignalSpy finished(&resumed, &SendOneFile::signalSendOneFileFinished);
-    resumed.slotSendFile(msg.uploadFileId, msg.numtype, msg.farmId, 0);
+    resumed = new SendOneFile(msg, msg.numtype, 0, msg.filename, &link);
+    resumed->moveToThread(&workers);
+    QSignalSpy finished(resumed, &SendOneFile::signalSendOneFileFinished);
+    QMetaObject::invokeMethod(resumed, [&] { resumed->slotSendFile(msg.uploadFileId, msg.numtype, msg.farmId, 0); });
     QVERIFY(finished.wait(10000));
     QTRY_COMPARE(farm.frameCount(), 5);
+    QMetaObject::invokeMethod(resumed, [&] { delete resumed; }, Qt::BlockingQueuedConnection);
+    workers.quit();
+    QVERIFY(workers.wait(5000));
     QList<qint64> starts;
     for (const ReceivedFrame &f : farm.frames())
         starts.append(f.chunkField(1));

@@ -1,0 +1,291 @@
+// The file-worker pool: hashing, packing and read-ahead on a few threads sized to the links, no
+// thread started for a file, read-ahead never held up by long jobs, a failing file holding up no
+// other, and an upload's worker made on its link's thread.
+
+#include "FileJob.h"
+#include "FileUploadTable.h"
+#include "FileIDTable.h"
+#include "FileWorkerPool.h"
+#include "GetFileHashThread.h"
+#include "GetFileZipThread.h"
+#include "IOByTcp_Upload.h"
+#include "SendFileThread.h"
+#include "SendProcess_FileUpload.h"
+#include "TransferRecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+int osThreadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// Counts its runs; blocks until released when told to.
+class CountJob : public FileJob
+{
+    Q_OBJECT
+public:
+    explicit CountJob(std::atomic_int *runs, QObject *parent = nullptr) : FileJob(parent), m_runs(runs) {}
+    ~CountJob() override { stop(); }
+
+protected:
+    void work() override { m_runs->fetch_add(1); }
+
+private:
+    std::atomic_int *m_runs;
+};
+
+} // namespace
+
+class TestWorkerPool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        registerTransferRecordMetaTypes();
+        QVERIFY(m_dir.isValid());
+    }
+    void sizedToTheLinks_data();
+    void sizedToTheLinks();
+    void noThreadPerJob();
+    void readAheadPassesLongJobs();
+    void failingFileHoldsUpNoOther();
+    void stoppedBeforeItRunsNeverRuns();
+    void uploadWorkersStartNoThread();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestWorkerPool::sizedToTheLinks_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::addColumn<int>("processors");
+    QTest::addColumn<int>("size");
+    QTest::newRow("three links, eight processors") << 3 << 8 << 4;
+    QTest::newRow("three links, pinned to two") << 3 << 2 << 2;
+    QTest::newRow("three links, one processor") << 3 << 1 << 2;
+    QTest::newRow("three links, four processors") << 3 << 4 << 4;
+    QTest::newRow("one link") << 1 << 8 << 2;
+    QTest::newRow("more links than processors") << 9 << 6 << 6;
+}
+
+void TestWorkerPool::sizedToTheLinks()
+{
+    QFETCH(int, links);
+    QFETCH(int, processors);
+    QFETCH(int, size);
+    QCOMPARE(FileWorkerPool::sizeFor(links, processors), size);
+    QCOMPARE(FileWorkerPool(FileWorkerPool::sizeFor(links, processors)).size(), size);
+}
+
+// A thousand jobs, long and short mixed, run on the pool's few threads: none started per job.
+void TestWorkerPool::noThreadPerJob()
+{
+    const int before = osThreadCount();
+    FileWorkerPool pool(3);
+    std::atomic_int runs{0};
+    std::atomic_int peakThreads{0};
+    for (int i = 0; i < 1000; ++i) {
+        const auto job = [&] {
+            runs.fetch_add(1);
+            const int now = osThreadCount();
+            int seen = peakThreads.load();
+            while (now > seen && !peakThreads.compare_exchange_weak(seen, now)) {
+            }
+        };
+        if (i % 2)
+            pool.runLong(job);
+        else
+            pool.runShort(job);
+    }
+    QVERIFY(pool.waitForDone(20000));
+    QCOMPARE(runs.load(), 1000);
+    QVERIFY2(pool.threadsStarted() <= pool.size(), qPrintable(QString::number(pool.threadsStarted())));
+    QVERIFY(peakThreads.load() <= before + pool.size() + 2);   // the test's own threads may come and go
+}
+
+// While long jobs fill every thread they may take, a short one (the read-ahead an upload waits
+// for) still runs at once; the waiting long ones follow in order.
+void TestWorkerPool::readAheadPassesLongJobs()
+{
+    FileWorkerPool pool(3);
+    QSemaphore release;
+    QSemaphore entered;
+    QList<int> order;
+    QMutex orderMutex;
+    for (int i = 0; i < 5; ++i) {
+        pool.runLong([&, i] {
+            {
+                QMutexLocker lock(&orderMutex);
+                order.append(i);
+            }
+            entered.release();
+            release.acquire();
+        });
+    }
+    QVERIFY(entered.tryAcquire(2, 5000));   // two at once: the third thread stays for read-ahead
+    QCOMPARE(pool.longJobsWaiting(), 3);
+    QSemaphore shortRan;
+    pool.runShort([&] { shortRan.release(); });
+    QVERIFY(shortRan.tryAcquire(1, 5000));
+    for (int next = 2; next < 5; ++next) {   // one ends: the next waiting one starts, in the order given
+        release.release(1);
+        QVERIFY(entered.tryAcquire(1, 5000));
+        QMutexLocker lock(&orderMutex);
+        QCOMPARE(order.size(), next + 1);
+        QCOMPARE(order.last(), next);
+    }
+    release.release(2);
+    QVERIFY(pool.waitForDone(10000));
+    QCOMPARE(pool.longJobsWaiting(), 0);
+}
+
+// Files that cannot be hashed or packed (gone, a folder, empty path) report their error and the
+// others beside them complete all the same.
+void TestWorkerPool::failingFileHoldsUpNoOther()
+{
+    QObject owner;
+    QList<FileUploadMsg_c> msgs;
+    for (int i = 0; i < 60; ++i) {
+        FileUploadMsg_c msg;
+        msg.uploadFileId = 300 + i;
+        msg.farmId = 2;
+        switch (i % 3) {
+        case 0: msg.localpath = write(QStringLiteral("ok-%1.max").arg(i), QByteArray(10240 + i, char('a' + i % 26))); break;
+        case 1: msg.localpath = m_dir.filePath(QStringLiteral("gone-%1.max").arg(i)); break;
+        default: msg.localpath = m_dir.path(); break;   // a folder, not a file
+        }
+        msg.zipPath = m_dir.filePath(QStringLiteral("zip/%1.zip").arg(i));
+        msgs.append(msg);
+    }
+    QHash<qint64, QString> hashes;
+    QHash<qint64, int> packed;
+    for (const FileUploadMsg_c &msg : qAsConst(msgs)) {
+        auto *hash = new GetFileHashThread(msg, &owner);
+        connect(hash, QOverload<FileUploadMsg_c>::of(&GetFileHashThread::signalGetFileHash), this,
+                [&](FileUploadMsg_c back) { hashes.insert(back.uploadFileId, back.hashText()); });
+        connect(hash, &GetFileHashThread::finished, hash, &QObject::deleteLater);
+        hash->start();
+        auto *pack = new GetFileZipThread(msg, 0, &owner);
+        connect(pack, &GetFileZipThread::signalGetFileZip, this, [&](FileUploadMsg_c back, int result) { packed.insert(back.uploadFileId, result); });
+        connect(pack, &GetFileZipThread::finished, pack, &QObject::deleteLater);
+        pack->start();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(hashes.size(), msgs.size(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(packed.size(), msgs.size(), 20000);
+    for (int i = 0; i < msgs.size(); ++i) {
+        const qint64 id = msgs.at(i).uploadFileId;
+        QCOMPARE(hashes.value(id).isEmpty(), i % 3 != 0);
+        QCOMPARE(packed.value(id) == 0, i % 3 == 0);
+        QCOMPARE(QFile::exists(msgs.at(i).zipPath), i % 3 == 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(owner.findChildren<FileJob *>().size(), 0, 5000);   // each went when done
+}
+
+// A job stopped (its owner going) while it waits for a thread is never run; one that ran is
+// waited for.
+void TestWorkerPool::stoppedBeforeItRunsNeverRuns()
+{
+    FileWorkerPool &pool = FileWorkerPool::instance();
+    QSemaphore release;
+    QSemaphore entered;
+    const int longSlots = pool.size() - 1;
+    for (int i = 0; i < longSlots; ++i) {
+        pool.runLong([&] {
+            entered.release();
+            release.acquire();
+        });
+    }
+    QVERIFY(entered.tryAcquire(longSlots, 5000));
+    std::atomic_int runs{0};
+    {
+        CountJob waiting(&runs);
+        QSignalSpy finished(&waiting, &FileJob::finished);
+        waiting.start();
+        QVERIFY(waiting.isRunning());
+        QVERIFY(!waiting.wait(50));   // still waiting for a thread
+    }   // gone before a thread was free
+    release.release(longSlots);
+    QVERIFY(pool.waitForDone(10000));
+    QCOMPARE(runs.load(), 0);
+
+    CountJob ran(&runs);
+    QSignalSpy finished(&ran, &FileJob::finished);
+    ran.start();
+    QVERIFY(ran.wait(5000));
+    QVERIFY(ran.isFinished());
+    QCOMPARE(runs.load(), 1);
+    QTRY_COMPARE(finished.count(), 1);
+}
+
+// Fifty uploads started and ended through the handshake: each worker is made on its link's
+// thread, and not one thread is started for them; each handle goes once its worker has.
+void TestWorkerPool::uploadWorkersStartNoThread()
+{
+    QThread linkThread;
+    linkThread.setObjectName(QStringLiteral("test-upload-link"));
+    linkThread.start();
+    IOByTcp_Upload *link = nullptr;
+    QObject home;
+    home.moveToThread(&linkThread);
+    QMetaObject::invokeMethod(&home, [&] { link = new IOByTcp_Upload(2, FARM_LINK_UPLOAD, 0); }, Qt::BlockingQueuedConnection);
+
+    FileIDTable ids;
+    FileUploadTable uploads(&ids);
+    SendProcess_FileUpload builder(&uploads, nullptr);
+    const int before = osThreadCount();
+    std::atomic_int onLinkThread{0};
+    for (int i = 0; i < 50; ++i) {
+        FileUploadMsg_c msg;
+        msg.localId = 100 + i;
+        msg.uploadFileId = 5000 + i;
+        msg.numtype = 1;
+        msg.farmId = 2;
+        msg.filename = QStringLiteral("f%1.max").arg(i);
+        auto *handle = new SendFileThread(msg, 0, 0, link, &builder);
+        connect(handle, &SendFileThread::finished, handle, &QObject::deleteLater);   // as the builder does
+        // Told where its worker was made: the ready report comes from there.
+        connect(handle, &SendFileThread::signalSendIsReady, handle, [&](int) {
+            if (QThread::currentThread() == &linkThread)
+                onLinkThread.fetch_add(1);
+        }, Qt::DirectConnection);
+        SendThreadState_c entry;
+        entry.state = SEND_THREAD_CREATED;
+        entry.id = msg.localId;
+        entry.farmId = msg.farmId;
+        uploads.addSendThreadState(entry);
+        handle->start();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(onLinkThread.load(), 50, 5000);
+    QCOMPARE(osThreadCount(), before);
+    // None of them is in the queue: each ends through the handshake as soon as it is ready.
+    QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadIds().size(), 0, 5000);
+    QCOMPARE(osThreadCount(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.findChildren<SendFileThread *>().size(), 0, 5000);
+    QMetaObject::invokeMethod(&home, [&] { delete link; }, Qt::BlockingQueuedConnection);
+    linkThread.quit();
+    QVERIFY(linkThread.wait(5000));
+}
+
+QTEST_GUILESS_MAIN(TestWorkerPool)
+#include "tst_workerpool.moc"
