@@ -15,7 +15,7 @@ class IOByTcp_Upload : public IOByTcp
 
 public:
     static constexpr int kChunkHeaderSize = 52;   // request header + three 64-bit fields
-    static constexpr int kQueuedChunks = 2;       // chunk packets the socket's buffer may hold
+    static constexpr int kQueuedChunks = 4;       // chunk packets the socket's buffer may hold
 
     IOByTcp_Upload(int farmid, farmLinkType_e type, int index, QObject *parent = nullptr);
 

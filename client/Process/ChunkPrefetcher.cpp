@@ -21,10 +21,11 @@
  *   ready --take(start)--> header written in place --> handed to the link
  *
  * The queue holds consecutive chunks; a take or prefetch at another start than the queue's first
- * drops it all (the link asked again from elsewhere, after a reconnect). Chunks are launched two
- * or more at a time, one pool task each group: the task reads them one after the other and
+ * drops it all (the link asked again from elsewhere, after a reconnect). Chunks are launched
+ * kGroup at a time, one pool task each group: the task reads them one after the other and
  * computes their check values side by side (the serial loop of one chunk leaves most of a core
- * idle), so the read-ahead costs about half the processor time of one task per chunk.
+ * idle), so the read-ahead costs about a third of the processor time of one task per chunk, and
+ * the link's thread meets the pool once every kGroup chunks.
  */
 
 struct ChunkPrefetcher::Source
@@ -127,22 +128,23 @@ qint64 ChunkPrefetcher::size() const
 
 void ChunkPrefetcher::launch(qint64 start, qint64 total, int count)
 {
-    std::vector<std::shared_ptr<Job>> group;
-    for (qint64 next = start; static_cast<int>(group.size()) < count && next < total; next += m_chunkSize) {
-        auto job = std::make_shared<Job>();
-        job->start = next;
-        job->size = qMin(m_chunkSize, total - next);
-        job->total = total;
-        job->packet = spareBuffer();
-        group.push_back(job);
-        m_queue.push_back(job);
+    qint64 next = start;
+    for (int launched = 0; launched < count && next < total;) {
+        std::vector<std::shared_ptr<Job>> group;
+        for (; static_cast<int>(group.size()) < kGroup && launched < count && next < total; next += m_chunkSize, ++launched) {
+            auto job = std::make_shared<Job>();
+            job->start = next;
+            job->size = qMin(m_chunkSize, total - next);
+            job->total = total;
+            job->packet = spareBuffer();
+            group.push_back(job);
+            m_queue.push_back(job);
+        }
+        std::shared_ptr<Source> source = m_source;
+        const qint64 id = m_uploadFileId;
+        const int cmd = m_cmd;
+        FileWorkerPool::instance().runShort([group = std::move(group), source, id, cmd] { Job::run(group, *source, id, cmd); });
     }
-    if (group.empty())
-        return;
-    std::shared_ptr<Source> source = m_source;
-    const qint64 id = m_uploadFileId;
-    const int cmd = m_cmd;
-    FileWorkerPool::instance().runShort([group = std::move(group), source, id, cmd] { Job::run(group, *source, id, cmd); });
 }
 
 QByteArray ChunkPrefetcher::spareBuffer()
@@ -197,8 +199,8 @@ void ChunkPrefetcher::prefetch(qint64 start)
         drop();
     const qint64 next = m_queue.empty() ? start : m_queue.back()->start + m_queue.back()->size;
     const int room = kAhead - static_cast<int>(m_queue.size());
-    // Two at a time at least (one task checks them side by side), unless nothing is prepared.
-    if (next >= 0 && next < total && (room >= 2 || (room > 0 && m_queue.empty())))
+    // A group at a time (one task checks them side by side), unless nothing is prepared.
+    if (next >= 0 && next < total && (room >= kGroup || (room > 0 && m_queue.empty())))
         launch(next, total, room);
 }
 

@@ -17,7 +17,8 @@
 class ChunkPrefetcher
 {
 public:
-    static constexpr int kAhead = 4;
+    static constexpr int kAhead = 8;
+    static constexpr int kGroup = 4;   // chunks one pool task reads and check-values side by side
     static constexpr int kHeaderAndFields = 52;
 
     ChunkPrefetcher(QString path, qint64 uploadFileId, int cmd, qint64 chunkSize);
@@ -32,7 +33,7 @@ public:
     // when it was, else read now. Empty when the file could not be read to the chunk's end.
     QByteArray take(qint64 start);
     // Prepares the chunks from start on, up to kAhead of them, none past the file's end; while
-    // some are prepared, new ones are launched two or more at a time.
+    // some are prepared, new ones are launched kGroup at a time.
     void prefetch(qint64 start);
     // Forgets every prepared chunk (a chunk still being read is left to finish on its own).
     void drop();
@@ -44,7 +45,7 @@ public:
 private:
     struct Source;
     struct Job;
-    void launch(qint64 start, qint64 total, int count);   // up to count chunks from start, one task
+    void launch(qint64 start, qint64 total, int count);   // up to count chunks from start, kGroup a task
     QByteArray spareBuffer();
 
     const qint64 m_uploadFileId;

@@ -187,11 +187,12 @@ void TestWorkers::preparedChunksDropped()
 {
     QFETCH(bool, stop);
     const qint64 c = 522240;
-    FileUploadMsg_c msg = record(8 * c);
+    const int chunks = ChunkPrefetcher::kAhead + 4;   // more than the read-ahead holds
+    FileUploadMsg_c msg = record(chunks * c);
     msg.zipPath = m_dir.filePath(QStringLiteral("ahead-%1.zip").arg(stop));
     QFile f(msg.zipPath);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    QVERIFY(f.write(QByteArray(int(8 * c), 'a')) == 8 * c);
+    QVERIFY(f.write(QByteArray(int(chunks * c), 'a')) == chunks * c);
     f.close();
     QPointer<SendOneFile> worker = new SendOneFile(msg, 1, 0, msg.filename, nullptr);
     QSignalSpy data(worker, &SendOneFile::signalSendData);
@@ -200,7 +201,7 @@ void TestWorkers::preparedChunksDropped()
     worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, 0);
     worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, c);
     QCOMPARE(data.count(), 2);
-    // Read ahead in groups of two or more: three or four chunks wait.
+    // Read ahead in groups: the ring is full, or one short of it.
     QVERIFY(worker->preparedChunks() >= ChunkPrefetcher::kAhead - 1 && worker->preparedChunks() <= ChunkPrefetcher::kAhead);
     if (stop) {
         worker->slotRecvDeleteRequire();
