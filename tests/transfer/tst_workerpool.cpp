@@ -63,6 +63,8 @@ private slots:
     void failingFileHoldsUpNoOther();
     void stoppedBeforeItRunsNeverRuns();
     void uploadWorkersStartNoThread();
+    void linkThreadEndedStillAnswers_data();
+    void linkThreadEndedStillAnswers();
 
 private:
     QString write(const QString &name, const QByteArray &bytes)
@@ -282,6 +284,58 @@ void TestWorkerPool::uploadWorkersStartNoThread()
     QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadIds().size(), 0, 5000);
     QCOMPARE(osThreadCount(), before);
     QTRY_COMPARE_WITH_TIMEOUT(builder.findChildren<SendFileThread *>().size(), 0, 5000);
+    QMetaObject::invokeMethod(&home, [&] { delete link; }, Qt::BlockingQueuedConnection);
+    linkThread.quit();
+    QVERIFY(linkThread.wait(5000));
+}
+
+void TestWorkerPool::linkThreadEndedStillAnswers_data()
+{
+    QTest::addColumn<bool>("workerMade");
+    QTest::newRow("the worker was made there") << true;
+    QTest::newRow("the link's thread ended before the worker was made") << false;
+}
+
+// A farm that goes away ends its links' threads: an upload on one of them still answers the
+// deletion handshake (nothing is left "stopping" for good), whether its worker was made there or
+// the thread ended first.
+void TestWorkerPool::linkThreadEndedStillAnswers()
+{
+    QFETCH(bool, workerMade);
+    QThread linkThread;
+    linkThread.setObjectName(QStringLiteral("test-upload-link"));
+    linkThread.start();
+    IOByTcp_Upload *link = nullptr;
+    QObject home;
+    home.moveToThread(&linkThread);
+    QMetaObject::invokeMethod(&home, [&] { link = new IOByTcp_Upload(2, FARM_LINK_UPLOAD, 0); }, Qt::BlockingQueuedConnection);
+
+    QObject owner;   // no builder: the handshake is driven by hand
+    FileUploadMsg_c msg;
+    msg.localId = 77;
+    msg.uploadFileId = 7700;
+    msg.numtype = 1;
+    msg.farmId = 2;
+    auto *handle = new SendFileThread(msg, 0, 0, link, &owner);
+    QSignalSpy ready(handle, &SendFileThread::signalSendIsReady);
+    QSignalSpy answered(handle, &SendFileThread::signalReadyToBeDeleted);
+    if (workerMade) {
+        handle->start();
+        QVERIFY(ready.wait(5000));
+    }
+    linkThread.quit();
+    QVERIFY(linkThread.wait(5000));
+    if (!workerMade)
+        handle->start();
+    handle->slotDeleteThread(msg.localId);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 5000);
+    QCOMPARE(answered.first().at(0).toInt(), msg.localId);
+    QCOMPARE(ready.count(), workerMade ? 1 : 0);
+    handle->quit();
+    QVERIFY(handle->wait(0));
+    delete handle;
+    // What was left on the link's thread goes there: the thread runs again to let it go.
+    linkThread.start();
     QMetaObject::invokeMethod(&home, [&] { delete link; }, Qt::BlockingQueuedConnection);
     linkThread.quit();
     QVERIFY(linkThread.wait(5000));
