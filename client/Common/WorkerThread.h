@@ -9,10 +9,11 @@
 // owner stops the thread with stop() before it goes; the destructor stops it as well, so a
 // forgotten stop cannot leave a running thread behind.
 //
-// Named threads (the builders', the dispatchers', the links', the per-file upload and download
-// threads) are thin users: they say how their worker is made and which typed signal announces it.
+// Named threads (the builders', the dispatchers', the links', the per-file download threads) are
+// thin users: they say how their worker is made and which typed signal announces it.
 // WorkerThread<T> serves the rest with a function that makes the worker. JobThread serves the
-// threads that run one piece of work and end (hashing, packing, a folder scan).
+// threads that run one piece of work and end (a folder scan); hashing and packing run on the
+// file-worker pool instead (FileJob).
 
 #include <QThread>
 
