@@ -370,6 +370,9 @@ void FormSkyDrive_online::on_m_pushButtonBack_clicked()
 
 QString FormSkyDrive_online::localPathOf(const QString &resultDir, const QString &entryPath)
 {
+    // Entry paths are relative to the disk's root: one that claims to be absolute is not ours to follow.
+    if (entryPath.startsWith(QLatin1Char('/')) || entryPath.startsWith(QLatin1Char('\\')))
+        return QString();
     const QString base = CtrlMainWindow::resultBaseFolder(resultDir);
     const QString relative = DownloadPaths::sanitizeServerPath(entryPath);
     if (base.isEmpty() || relative.isEmpty())

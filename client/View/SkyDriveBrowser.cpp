@@ -49,7 +49,8 @@ SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
         m_table->setColumnWidth(c, widths[c]);
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(40);
-    m_table->setFrameShape(QFrame::VLine);
+    // No frame: a line drawn through the middle of a table reads as a fault.
+    m_table->setFrameShape(QFrame::NoFrame);
     m_table->setMouseTracking(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
