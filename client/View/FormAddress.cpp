@@ -36,6 +36,20 @@ AddressBarBase::AddressBarBase(QWidget *parent)
 {
 }
 
+void AddressBarBase::finishBar(int spacing)
+{
+    connect(m_pushButtonRefresh, &QPushButton::clicked, this, &AddressBarBase::slotGetCurrent);
+    connect(m_pushButtonPre, &QPushButton::clicked, this, &AddressBarBase::slotGetPre);
+    connect(m_pushButtonNext, &QPushButton::clicked, this, &AddressBarBase::slotGetNext);
+    connect(m_pushButtonHome, &QPushButton::clicked, this, &AddressBarBase::slotGoHome);
+    // What the crumbs must leave to the buttons beside them.
+    m_nReservedWidth = m_pushButtonRefresh->maximumWidth() + m_pushButtonPre->maximumWidth()
+                       + m_pushButtonNext->maximumWidth() + 3 * spacing;
+    m_layoutRight->setSpacing(5);
+    m_layoutRight->setContentsMargins(0, 0, 0, 0);
+    m_layoutRight->setAlignment(Qt::AlignLeft);
+}
+
 void AddressBarBase::clearHistory()
 {
     m_listHistory.clear();
@@ -218,15 +232,7 @@ FormAddress::FormAddress(QWidget *parent)
     outer->addWidget(m_pushButtonNext);
     outer->addWidget(field);
 
-    connect(m_pushButtonRefresh, &QPushButton::clicked, this, &FormAddress::slotGetCurrent);
-    connect(m_pushButtonPre, &QPushButton::clicked, this, &FormAddress::slotGetPre);
-    connect(m_pushButtonNext, &QPushButton::clicked, this, &FormAddress::slotGetNext);
-    connect(m_pushButtonHome, &QPushButton::clicked, this, &FormAddress::slotGoHome);
-    m_nReservedWidth = m_pushButtonRefresh->maximumWidth() + m_pushButtonPre->maximumWidth()
-                       + m_pushButtonNext->maximumWidth() + 3 * outer->spacing();
-    m_layoutRight->setSpacing(5);
-    m_layoutRight->setContentsMargins(0, 0, 0, 0);
-    m_layoutRight->setAlignment(Qt::AlignLeft);
+    finishBar(outer->spacing());
     checkPos();
 }
 
@@ -348,15 +354,7 @@ FormAddress_offline::FormAddress_offline(QWidget *parent)
     outer->addWidget(m_pushButtonNext);
     outer->addWidget(field);
 
-    connect(m_pushButtonRefresh, &QPushButton::clicked, this, &FormAddress_offline::slotGetCurrent);
-    connect(m_pushButtonPre, &QPushButton::clicked, this, &FormAddress_offline::slotGetPre);
-    connect(m_pushButtonNext, &QPushButton::clicked, this, &FormAddress_offline::slotGetNext);
-    connect(m_pushButtonHome, &QPushButton::clicked, this, &FormAddress_offline::slotGoHome);
-    m_nReservedWidth = m_pushButtonRefresh->maximumWidth() + m_pushButtonPre->maximumWidth()
-                       + m_pushButtonNext->maximumWidth() + 3 * outer->spacing();
-    m_layoutRight->setSpacing(5);
-    m_layoutRight->setContentsMargins(0, 0, 0, 0);
-    m_layoutRight->setAlignment(Qt::AlignLeft);
+    finishBar(outer->spacing());
     setPicture(m_pushButtonRefresh, ":/resources/4.5.3/客户端新版界面-刷新.png");
     checkPos();
 }

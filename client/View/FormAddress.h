@@ -58,6 +58,8 @@ protected:
     void updateLabels(const QString &path);
     void clearLabels();
     virtual void emitOrderSearch(const QString &, const QString &) {}
+    // After the form: the buttons' clicks, the room the crumbs leave them, the crumb row's spacing.
+    void finishBar(int spacing);
 
     // The widgets the forms give each bar.
     QPushButton *m_pushButtonPre = nullptr;

@@ -104,7 +104,8 @@ QIcon FormRecycle::iconFor(const QString &suffix)
         return QIcon(QStringLiteral(":/resources/文件图标切图/图标-文件夹.png"));
 
     static QHash<QString, QIcon> known;
-    const auto found = known.constFind(suffix);
+    const QString cacheKey = iconFolder() + QLatin1Char('\n') + suffix;
+    const auto found = known.constFind(cacheKey);
     if (found != known.constEnd())
         return found.value();
     QFileIconProvider provider;
@@ -124,7 +125,7 @@ QIcon FormRecycle::iconFor(const QString &suffix)
     }
     if (icon.isNull())
         icon = provider.icon(QFileIconProvider::File);
-    known.insert(suffix, icon);
+    known.insert(cacheKey, icon);
     return icon;
 }
 

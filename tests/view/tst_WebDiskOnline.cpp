@@ -17,6 +17,7 @@
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
+#include "TextChecks.h"
 #include "Screenshots.h"
 
 #include <QJsonArray>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -59,6 +61,7 @@ QJsonObject folder(qint64 id, const QString &name)
 
 const qint64 kApril1 = QDateTime(QDate(2016, 4, 1), QTime(12, 0)).toMSecsSinceEpoch();
 
+
 } // namespace
 
 class TestWebDiskOnline : public QObject
@@ -86,12 +89,14 @@ private slots:
     void unsafeEntriesQueueNothing_data();
     void unsafeEntriesQueueNothing();
     void nothingTickedSaysSo();
+    void screenshot_data();
     void screenshot();
 
 private:
     QByteArray reply(int cmd, int state, const QJsonArray &rows, int sn = -1) const;
     void answer(int state, const QJsonArray &rows);
     void openOrder(const QJsonArray &rootRows);
+    void makeView();
 
     std::unique_ptr<TempEnv> m_env;
     DataBase *m_db = nullptr;
@@ -114,6 +119,11 @@ void TestWebDiskOnline::init()
     m_ctrl = new CtrlSkyDrive_online;
     m_ctrl->setTable(m_tables);
     m_ctrl->setUserName(QStringLiteral("u1"));
+    makeView();
+}
+
+void TestWebDiskOnline::makeView()
+{
     m_view = new FormSkyDrive_online;
     m_view->resize(1000, 600);
     m_view->setTable(m_tables);
@@ -543,8 +553,26 @@ void TestWebDiskOnline::nothingTickedSaysSo()
     QCOMPARE(batch.count(), 0);
 }
 
+void TestWebDiskOnline::screenshot_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn");
+    QTest::newRow("en-us") << QStringLiteral("en-us");
+}
+
 void TestWebDiskOnline::screenshot()
 {
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (language == QLatin1String("en-us")) {
+        QVERIFY(translator.load(QStringLiteral(KORVANE_QM)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    // Texts are set as the view is built: build it under the language.
+    delete m_view;
+    m_requests.clear();
+    makeView();
     openOrder({folder(77, QStringLiteral("output"))});
     QJsonArray rows{folder(78, QStringLiteral("camera01")), folder(79, QStringLiteral("camera02"))};
     for (int i = 1; i <= 4; ++i)
@@ -555,7 +583,15 @@ void TestWebDiskOnline::screenshot()
     m_view->browser()->cellClicked(4, SkyDriveBrowser::ColCheck, Qt::NoModifier);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
-    QVERIFY(keepScreenshot(m_view, QStringLiteral("webdisk-online.png")));
+    if (language == QLatin1String("en-us")) {
+        QStringList texts{m_view->downloadButton()->text(), m_view->counter()->text(),
+                          m_view->findChild<QPushButton *>(QStringLiteral("m_pushButtonBack"))->text()};
+        for (int c = 2; c < 5; ++c)
+            texts << m_view->table()->horizontalHeaderItem(c)->text();
+        for (const QString &t : texts)
+            QVERIFY2(!hasChinese(t), qPrintable(t));
+    }
+    QVERIFY(keepScreenshot(m_view, QStringLiteral("webdisk-online-") + language + QStringLiteral(".png")));
 }
 
 QTEST_MAIN(TestWebDiskOnline)

@@ -66,7 +66,8 @@ void sortListing(QVariantList &rows, const QVariantMap &body)
 
 void replyArray(FarmSession &s, const ReceivedFrame &req, int state, const QVariantList &rows)
 {
-    s.reply(req.sn, req.module, req.cmd, state, CompactJson::write(rows), QDateTime::currentMSecsSinceEpoch());
+    // The header carries the farm's time: the client shows today's entries by their time of day.
+    s.reply(req.sn, req.module, req.cmd, state, CompactJson::write(rows), farmreply::farmClock(s.server()));
 }
 
 bool orderKnown(FarmServer &server, const QString &orderId)
@@ -197,23 +198,6 @@ void handleDeleteDrive(FarmServer &server, FarmSession &s, const ReceivedFrame &
 
 // ---- the demo disk -------------------------------------------------------------------------------
 
-QVariantMap entry(qint64 id, qint64 parent, int fileOrDir, const QString &name, const QString &suffix, qint64 size,
-                  const QString &orderId)
-{
-    QVariantMap e;
-    e.insert(key("fileId"), id);
-    e.insert(key("parentId"), parent);
-    e.insert(key("fileOrDir"), fileOrDir);
-    e.insert(key("name"), name);
-    e.insert(key("suffix"), suffix);
-    e.insert(key("size"), size);
-    e.insert(key("modifyTime"), key("2024-03-01 12:00:00"));
-    e.insert(key("type"), 0);
-    e.insert(key("orderId"), orderId);
-    e.insert(key("farmID"), 1);
-    return e;
-}
-
 QByteArray frameBytes(const QString &name)
 {
     QByteArray bytes;
@@ -227,23 +211,40 @@ QByteArray frameBytes(const QString &name)
 
 namespace farmwebdisk {
 
+QVariantMap diskEntry(qint64 id, qint64 parent, int fileOrDir, const QString &name, const QString &suffix, qint64 size,
+                      const QString &orderId, int farmId)
+{
+    QVariantMap e;
+    e.insert(key("fileId"), id);
+    e.insert(key("parentId"), parent);
+    e.insert(key("fileOrDir"), fileOrDir);
+    e.insert(key("name"), name);
+    e.insert(key("suffix"), suffix);
+    e.insert(key("size"), size);
+    e.insert(key("modifyTime"), key("2024-03-01 12:00:00"));
+    e.insert(key("type"), 0);
+    e.insert(key("orderId"), orderId);
+    e.insert(key("farmID"), farmId);
+    return e;
+}
+
 void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileFolder)
 {
     QVariantMap &d = world(server);
     const QString order = QString::fromUtf8(farmbusiness::kDemoOrder);
     if (!d.contains(key("webdisk.entries"))) {
         QVariantList entries;
-        entries.append(entry(kDemoOrderRootId, -1, 1, order, QString(), 0, order));
-        entries.append(entry(kDemoOutputId, kDemoOrderRootId, 1, key("output"), QString(), 0, order));
+        entries.append(diskEntry(kDemoOrderRootId, -1, 1, order, QString(), 0, order, 1));
+        entries.append(diskEntry(kDemoOutputId, kDemoOrderRootId, 1, key("output"), QString(), 0, order, 1));
         const struct { qint64 id; const char *name; } folders[] = {{7002, "camera01"}, {7003, "camera02"}};
         for (const auto &f : folders)
-            entries.append(entry(f.id, kDemoOutputId, 1, key(f.name), QString(), 0, order));
+            entries.append(diskEntry(f.id, kDemoOutputId, 1, key(f.name), QString(), 0, order, 1));
         // A dozen frames: four in output, four in each camera folder.
         qint64 id = kDemoFirstFrameId;
         for (qint64 parent : {kDemoOutputId, qint64(7002), qint64(7003)}) {
             for (int frame = 1; frame <= 4; ++frame) {
                 const QString name = QStringLiteral("%1").arg(frame, 4, 10, QLatin1Char('0'));
-                entries.append(entry(id++, parent, 0, name, key("png"), frameBytes(name).size(), order));
+                entries.append(diskEntry(id++, parent, 0, name, key("png"), frameBytes(name).size(), order, 1));
             }
         }
         d.insert(key("webdisk.entries"), entries);

@@ -11,6 +11,7 @@
 //   "webdisk.drives":  QVariantMap project number -> QVariantList of {id, name}.
 
 #include <QString>
+#include <QVariantMap>
 #include <QtGlobal>
 
 class FarmCluster;
@@ -20,6 +21,10 @@ class FarmServer;
 void installWebDiskHandlers(FarmCluster &farm, FarmFileStore &store, const QString &fileFolder);
 
 namespace farmwebdisk {
+
+// One entry of "webdisk.entries" (modified 2024-03-01 12:00:00, type 0).
+QVariantMap diskEntry(qint64 id, qint64 parent, int fileOrDir, const QString &name, const QString &suffix, qint64 size,
+                      const QString &orderId, int farmId);
 
 // The demo entries and their files (written below fileFolder and offered for download).
 void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileFolder);
