@@ -49,6 +49,8 @@ FormRecycle::FormRecycle(QWidget *parent)
     for (int c = 0; c < 4; ++c)
         t->setColumnWidth(c, widths[c]);
     m_pHeader->setStretchLastSection(true);
+    // Room for the box (11 to 22 pixels below the top) and the arrows (10 to 20).
+    m_pHeader->setMinimumHeight(32);
     t->verticalHeader()->setVisible(false);
     t->verticalHeader()->setDefaultSectionSize(40);
     t->setFrameShape(QFrame::NoFrame);

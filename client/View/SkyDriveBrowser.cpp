@@ -41,6 +41,8 @@ SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
         m_table->horizontalHeaderItem(c)->setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
     m_table->horizontalHeaderItem(ColSize)->setTextAlignment(int(Qt::AlignCenter));
     m_header->setStretchLastSection(true);
+    // The select-all box is drawn 7 to 32 pixels below the header's top: room for all of it.
+    m_header->setMinimumHeight(36);
     m_header->setSectionResizeMode(ColCheck, QHeaderView::Fixed);
     m_header->setVisible(true);
     m_table->setColumnHidden(ColId, true);
