@@ -95,6 +95,11 @@ QString FormRecycle::iconFolder()
 
 QIcon FormRecycle::iconFor(const QString &suffix)
 {
+    return iconFor(suffix, iconFolder());
+}
+
+QIcon FormRecycle::iconFor(const QString &suffix, const QString &folder)
+{
     const QString dotted = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     if (dotted == QLatin1String(".jpg") || dotted == QLatin1String(".png"))
         return QIcon(QStringLiteral(":/resources/文件图标切图/图标-图片.png"));
@@ -106,7 +111,7 @@ QIcon FormRecycle::iconFor(const QString &suffix)
         return QIcon(QStringLiteral(":/resources/文件图标切图/图标-文件夹.png"));
 
     static QHash<QString, QIcon> known;
-    const QString cacheKey = iconFolder() + QLatin1Char('\n') + suffix;
+    const QString cacheKey = folder + QLatin1Char('\n') + suffix;
     const auto found = known.constFind(cacheKey);
     if (found != known.constEnd())
         return found.value();
@@ -115,7 +120,6 @@ QIcon FormRecycle::iconFor(const QString &suffix)
     // A suffix from the farm names a file of ours: only a plain one may, the rest get the generic icon.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,16}$"));
     if (plain.match(suffix).hasMatch()) {
-        const QString folder = iconFolder();
         QDir().mkpath(folder);
         const QString sample = folder + QStringLiteral("/temp") + dotted;
         if (!QFile::exists(sample)) {
@@ -176,13 +180,15 @@ void FormRecycle::putCheckBox(int row, bool checked)
 void FormRecycle::fillTable()
 {
     QTableWidget *t = ui->m_tableWidget;
+    const QString icons = iconFolder();   // read once: it asks the registry
+    t->setUpdatesEnabled(false);
     t->setRowCount(0);
     t->setRowCount(m_listRows.size());
     for (int i = 0; i < m_listRows.size(); ++i) {
         const RecycleListRow_c &row = m_listRows.at(i);
         const RecvRecycleList_c &f = row.file;
         putCheckBox(i, row.checked);
-        auto *nameItem = new QTableWidgetItem(iconFor(f.suffix), displayName(f));
+        auto *nameItem = new QTableWidgetItem(iconFor(f.suffix, icons), displayName(f));
         nameItem->setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
         t->setItem(i, 1, nameItem);
         auto *size = new QTableWidgetItem(f.fileOrDir == 1 ? QString() : CommonFunc::formatSizeTwoDecimals(f.size));
@@ -193,6 +199,7 @@ void FormRecycle::fillTable()
         t->setItem(i, 3, time);
         setRowColor(i, row.checked ? 2 : i % 2);
     }
+    t->setUpdatesEnabled(true);
     updateSelectState();
 }
 

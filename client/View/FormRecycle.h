@@ -43,6 +43,7 @@ public:
     // The icon of an entry's suffix: the pictures for a few kinds, the system's for the others
     // (through an empty sample file in the icon folder, made only for a plain suffix).
     static QIcon iconFor(const QString &suffix);
+    static QIcon iconFor(const QString &suffix, const QString &folder);
     static QString iconFolder();
     static QString displayName(const RecvRecycleList_c &file);
 

@@ -3,7 +3,9 @@
 #include "CommonFunc.h"
 #include "HeaderViewSkyDrive.h"
 
+#include <QHash>
 #include <QHeaderView>
+#include <QSet>
 #include <QTableWidget>
 
 namespace {
@@ -14,6 +16,16 @@ const char *const kBoxPictures[] = {
     ":/resources/4.5.3/客户端新版界面-复选框2-鼠标经过.png",
     ":/resources/4.5.3/客户端新版界面-复选框3-选中效果.png",
 };
+
+// One icon object per picture: a table of thousands of rows shares them.
+QIcon cachedIcon(const QString &path)
+{
+    static QHash<QString, QIcon> icons;
+    auto found = icons.constFind(path);
+    if (found == icons.constEnd())
+        found = icons.insert(path, QIcon(path));
+    return found.value();
+}
 
 QTableWidgetItem *textItem(const QString &text, Qt::Alignment alignment)
 {
@@ -147,19 +159,20 @@ void SkyDriveBrowser::showNotFound()
 
 void SkyDriveBrowser::showRows(const QList<RecvWebDiskFile_c> &files, const QString &date, bool sameFolder)
 {
+    // The ticks of the folder shown, by id and kind.
+    QSet<QPair<qint64, int>> ticked;
+    if (sameFolder) {
+        for (const SkyDriveListRow_c &old : qAsConst(m_rows)) {
+            if (old.checked)
+                ticked.insert(qMakePair(old.file.fileId, old.file.fileOrDir));
+        }
+    }
     QList<SkyDriveListRow_c> rows;
     rows.reserve(files.size());
     for (const RecvWebDiskFile_c &file : files) {
         SkyDriveListRow_c row;
         row.file = file;
-        if (sameFolder) {
-            for (const SkyDriveListRow_c &old : qAsConst(m_rows)) {
-                if (old.checked && old.file.fileId == file.fileId && old.file.fileOrDir == file.fileOrDir) {
-                    row.checked = true;
-                    break;
-                }
-            }
-        }
+        row.checked = !ticked.isEmpty() && ticked.contains(qMakePair(file.fileId, file.fileOrDir));
         rows.append(row);
     }
     m_rows = rows;
@@ -204,16 +217,19 @@ void SkyDriveBrowser::fill()
         return;
     }
     emit signalNoRows(false);
+    // One repaint for the whole listing, not one per cell.
+    m_table->setUpdatesEnabled(false);
     m_table->setRowCount(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
         const RecvWebDiskFile_c &file = m_rows.at(i).file;
         auto *name = textItem(displayName(file), Qt::AlignLeft | Qt::AlignVCenter);
-        name->setIcon(QIcon(iconPath(file.suffix)));
+        name->setIcon(cachedIcon(iconPath(file.suffix)));
         m_table->setItem(i, ColName, name);
         m_table->setItem(i, ColSize, textItem(sizeText(file), Qt::AlignCenter));
         m_table->setItem(i, ColTime, textItem(timeText(file.modifyTime, m_date), Qt::AlignLeft | Qt::AlignVCenter));
         paintRow(i);
     }
+    m_table->setUpdatesEnabled(true);
     updateSelectState();
 }
 
@@ -223,7 +239,7 @@ void SkyDriveBrowser::setBox(int row, int state)
 {
     if (row < 0 || row >= m_table->rowCount() || row >= m_rows.size() || state < BoxNormal || state > BoxChecked)
         return;
-    auto *item = new QTableWidgetItem(QIcon(QString::fromUtf8(kBoxPictures[state])), QString());
+    auto *item = new QTableWidgetItem(cachedIcon(QString::fromUtf8(kBoxPictures[state])), QString());
     item->setTextAlignment(0x85);
     item->setData(Qt::UserRole, state);
     m_table->setItem(row, ColCheck, item);
