@@ -61,6 +61,7 @@ double browserFill(const QList<RecvWebDiskFile_c> &files, double *relisted)
     table.resize(1000, 700);
     SkyDriveBrowser browser(&table);
     table.show();
+    QApplication::processEvents();   // the window's first show is not the fill
     QElapsedTimer t;
     t.start();
     browser.showRows(files, QStringLiteral("2024-03-01"), false);
@@ -84,6 +85,7 @@ double plainFill(const QList<RecvWebDiskFile_c> &files)
     table.resize(1000, 700);
     table.setColumnCount(5);
     table.show();
+    QApplication::processEvents();
     QElapsedTimer t;
     t.start();
     table.setRowCount(files.size());
@@ -115,6 +117,7 @@ double recycleFill()
     FormRecycle page;
     page.resize(900, 600);
     page.show();
+    QApplication::processEvents();
     QElapsedTimer t;
     t.start();
     page.slotRecvData(list, QStringLiteral("2024-03-01"));
