@@ -114,6 +114,10 @@ void tst_FarmWebDisk::demoOrderHoldsItsResults()
     QCOMPARE(frames, 12);
     QCOMPARE(folders, 4);
     QCOMPARE(m_farm->world().data.value(QStringLiteral("webdisk.recycle")).toList().size(), 10);
+    const QVariantList drives = m_farm->world().data.value(QStringLiteral("webdisk.drives")).toMap()
+                                    .value(QString::fromUtf8(farmbusiness::kDemoProject)).toList();
+    QCOMPARE(drives.size(), 2);
+    QCOMPARE(drives.at(1).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("E"));
     RawFrameClient client;
     QVERIFY(client.connectTo(m_farm->ports().webDisk));
     const QByteArray ask = QStringLiteral(R"({"fileId":-1,"orderId":"%1"})").arg(QString::fromUtf8(farmbusiness::kDemoOrder)).toUtf8();

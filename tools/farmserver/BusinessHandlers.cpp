@@ -1,4 +1,5 @@
 #include "BusinessHandlers.h"
+#include "WebDiskHandlers.h"
 
 #include "FarmReply.h"
 #include "FarmCluster.h"
@@ -593,7 +594,8 @@ void installBusinessHandlers(FarmServer &server)
     server.install(proto::order::kCancelReason, handlePlainOk);
     server.install(proto::order::kDeleteOnline, handlePlainOk);
 
-    // Online web disk on the business link (module 13); its listings are WebDiskHandlers'.
+    // Online web disk on the business link (module 13).
+    farmwebdisk::installRootListings(server);
     server.install(proto::webDisk::kCapacity, handleDiskCapacity);
 
     // Projects (module 247).

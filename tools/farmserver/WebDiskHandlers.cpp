@@ -228,7 +228,7 @@ QVariantMap diskEntry(qint64 id, qint64 parent, int fileOrDir, const QString &na
     return e;
 }
 
-void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileFolder)
+void seedDemoEntries(FarmServer &server)
 {
     QVariantMap &d = world(server);
     const QString order = QString::fromUtf8(farmbusiness::kDemoOrder);
@@ -249,6 +249,14 @@ void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileF
         }
         d.insert(key("webdisk.entries"), entries);
     }
+    if (!d.contains(key("webdisk.drives"))) {
+        // The demo project's Maya drives: D and E.
+        QVariantMap drives;
+        drives.insert(QString::fromUtf8(farmbusiness::kDemoProject),
+                      QVariantList{QVariantMap{{key("id"), 9000}, {key("name"), key("D")}},
+                                   QVariantMap{{key("id"), 9001}, {key("name"), key("E")}}});
+        d.insert(key("webdisk.drives"), drives);
+    }
     if (!d.contains(key("webdisk.recycle"))) {
         QVariantList bin;
         const char *const names[][2] = {{"客厅", "max"}, {"卧室", "max"}, {"贴图", ""}, {"0001", "png"}, {"0002", "jpg"},
@@ -266,7 +274,11 @@ void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileF
         }
         d.insert(key("webdisk.recycle"), bin);
     }
+}
 
+void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileFolder)
+{
+    seedDemoEntries(server);
     // Every file entry is a file of the download link; every folder a folder of it.
     const QVariantList entries = listOf(server, "webdisk.entries");
     QHash<qint64, QVariantMap> byId;
@@ -312,13 +324,17 @@ void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileF
 
 } // namespace farmwebdisk
 
-void installWebDiskHandlers(FarmCluster &farm, FarmFileStore &store, const QString &fileFolder)
+void farmwebdisk::installRootListings(FarmServer &business)
 {
-    FarmServer &business = farm.business();
-    FarmServer &webDisk = farm.webDisk();
-    farmwebdisk::seedDemoDisk(business, store, fileFolder);
+    seedDemoEntries(business);
     business.install(proto::webDisk::kListBs, [&business](FarmSession &s, const ReceivedFrame &r) { handleRootListing(business, s, r); });
     business.install(proto::webDisk::kListBsPage, [&business](FarmSession &s, const ReceivedFrame &r) { handleRootListing(business, s, r); });
+}
+
+void installWebDiskHandlers(FarmCluster &farm, FarmFileStore &store, const QString &fileFolder)
+{
+    FarmServer &webDisk = farm.webDisk();
+    farmwebdisk::seedDemoDisk(farm.business(), store, fileFolder);
     webDisk.install(proto::webDisk::kList, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleFolderListing(webDisk, s, r); });
     webDisk.install(proto::mayaDrive::kQuery, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleDrives(webDisk, s, r); });
     webDisk.install(proto::mayaDrive::kCreate, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleCreateDrive(webDisk, s, r); });

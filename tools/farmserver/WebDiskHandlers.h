@@ -18,6 +18,7 @@ class FarmCluster;
 class FarmFileStore;
 class FarmServer;
 
+// The web-disk link's listings and drives, and the demo disk's files.
 void installWebDiskHandlers(FarmCluster &farm, FarmFileStore &store, const QString &fileFolder);
 
 namespace farmwebdisk {
@@ -26,8 +27,12 @@ namespace farmwebdisk {
 QVariantMap diskEntry(qint64 id, qint64 parent, int fileOrDir, const QString &name, const QString &suffix, qint64 size,
                       const QString &orderId, int farmId);
 
-// The demo entries and their files (written below fileFolder and offered for download).
+// The demo entries (the world's part) and, with them, their files (written below fileFolder and
+// offered for download).
+void seedDemoEntries(FarmServer &server);
 void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileFolder);
+// The business link's root listings (13/1311, 13/1312); installBusinessHandlers calls it.
+void installRootListings(FarmServer &business);
 
 extern const qint64 kDemoOrderRootId;   // the demo order's root folder
 extern const qint64 kDemoOutputId;      // its "output" folder
