@@ -222,12 +222,20 @@ void SkyDriveBrowser::fill()
     m_table->setRowCount(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
         const RecvWebDiskFile_c &file = m_rows.at(i).file;
-        auto *name = textItem(displayName(file), Qt::AlignLeft | Qt::AlignVCenter);
-        name->setIcon(cachedIcon(iconPath(file.suffix)));
-        m_table->setItem(i, ColName, name);
-        m_table->setItem(i, ColSize, textItem(sizeText(file), Qt::AlignCenter));
-        m_table->setItem(i, ColTime, textItem(timeText(file.modifyTime, m_date), Qt::AlignLeft | Qt::AlignVCenter));
-        paintRow(i);
+        const int state = m_rows.at(i).checked ? BoxChecked : BoxNormal;
+        // Each cell gets its colour before it goes in: no change signal per cell.
+        const QBrush colour(rowColor(i, state));
+        QTableWidgetItem *cells[ColumnCount] = {boxItem(state), nullptr,
+                                                textItem(displayName(file), Qt::AlignLeft | Qt::AlignVCenter),
+                                                textItem(sizeText(file), Qt::AlignCenter),
+                                                textItem(timeText(file.modifyTime, m_date), Qt::AlignLeft | Qt::AlignVCenter)};
+        cells[ColName]->setIcon(cachedIcon(iconPath(file.suffix)));
+        for (int col = 0; col < ColumnCount; ++col) {
+            if (cells[col]) {
+                cells[col]->setBackground(colour);
+                m_table->setItem(i, col, cells[col]);
+            }
+        }
     }
     m_table->setUpdatesEnabled(true);
     updateSelectState();
@@ -235,25 +243,33 @@ void SkyDriveBrowser::fill()
 
 // ---- look of a row -------------------------------------------------------------------------------
 
+QTableWidgetItem *SkyDriveBrowser::boxItem(int state)
+{
+    auto *item = new QTableWidgetItem(cachedIcon(QString::fromUtf8(kBoxPictures[state])), QString());
+    item->setTextAlignment(0x85);
+    item->setData(Qt::UserRole, state);
+    return item;
+}
+
+QColor SkyDriveBrowser::rowColor(int row, int state)
+{
+    if (state == BoxNormal)
+        return QColor(row % 2 ? "#f2f7fd" : "#ffffff");
+    return QColor("#d3e2f4");
+}
+
 void SkyDriveBrowser::setBox(int row, int state)
 {
     if (row < 0 || row >= m_table->rowCount() || row >= m_rows.size() || state < BoxNormal || state > BoxChecked)
         return;
-    auto *item = new QTableWidgetItem(cachedIcon(QString::fromUtf8(kBoxPictures[state])), QString());
-    item->setTextAlignment(0x85);
-    item->setData(Qt::UserRole, state);
-    m_table->setItem(row, ColCheck, item);
+    m_table->setItem(row, ColCheck, boxItem(state));
 }
 
 void SkyDriveBrowser::setRowColor(int row, int state)
 {
-    QColor colour;
-    if (state == BoxNormal)
-        colour = QColor(row % 2 ? "#f2f7fd" : "#ffffff");
-    else if (state == BoxHover || state == BoxChecked)
-        colour = QColor("#d3e2f4");
-    else
+    if (state < BoxNormal || state > BoxChecked)
         return;
+    const QColor colour = rowColor(row, state);
     for (int c = 0; c < ColumnCount; ++c) {
         if (QTableWidgetItem *item = m_table->item(row, c))
             item->setBackground(colour);

@@ -13,7 +13,9 @@
 #include <QString>
 
 class HeaderViewSkyDrive;
+class QColor;
 class QTableWidget;
+class QTableWidgetItem;
 
 // One row of a web-disk table.
 struct SkyDriveListRow_c
@@ -75,6 +77,8 @@ signals:
 private:
     void fill();
     void showTextRow(const QString &text);
+    static QTableWidgetItem *boxItem(int state);
+    static QColor rowColor(int row, int state);
     void setBox(int row, int state);
     void setRowColor(int row, int state);
     void paintRow(int row);
