@@ -1,5 +1,24 @@
 #include "CtrlSkyDrive_online.h"
 
+#include "FileDownloadTable.h"
+#include "Protocol.h"
+#include "ReplyReader.h"
+#include "SkyDriveTable.h"
+#include "TablesProcess.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+constexpr int kFolderListed = 130102;
+constexpr int kRootListed = 131102;
+
+} // namespace
+
 CtrlSkyDrive_online::CtrlSkyDrive_online(QObject *parent)
     : QObject(parent)
 {
@@ -7,82 +26,158 @@ CtrlSkyDrive_online::CtrlSkyDrive_online(QObject *parent)
 
 void CtrlSkyDrive_online::slotRecvSkyDriveData_bs(QByteArray data, int farmid)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(farmid)
+    onListing(data, farmid, false);
 }
 
 void CtrlSkyDrive_online::slotRecvSkyDriveData(QByteArray data, int farmid)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(farmid)
+    onListing(data, farmid, true);
+}
+
+void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool folderListing)
+{
+    const Reply_c reply = readReply(data);
+    if (!reply.ok)
+        return;
+    const int cmd = reply.cmd();
+    if (folderListing ? cmd != proto::webDisk::kList.cmd
+                      : (cmd != proto::webDisk::kListBs.cmd && cmd != proto::webDisk::kListBsPage.cmd))
+        return;
+    if (reply.module() != proto::webDisk::kModule)
+        return;
+    if (reply.state() != (folderListing ? kFolderListed : kRootListed)) {
+        // Every failure ends the view's wait, whatever its state.
+        emit signalRecvDataErr_OnlineSkyDrive(reply.state());
+        return;
+    }
+    SkyDriveTable *disk = m_pTablesProcess ? m_pTablesProcess->getSkyDriveTable() : nullptr;
+    if (!disk)
+        return;
+    qDebug() << reply.head.i64Value;
+    const QString date = QDateTime::fromMSecsSinceEpoch(reply.head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
+    const int sn = reply.sn();
+    const auto current = [&] { return sn != -1 && sn == disk->getSn_Online(); };
+    if (current())
+        disk->clearFileList_Online();
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+    qDebug().noquote() << QString::fromUtf8(reply.body);
+    const QString requested = disk->getPath_Online();
+    if (doc.isArray()) {
+        const bool byOrder = cmd == proto::webDisk::kListBsPage.cmd;
+        for (const QJsonValue &v : doc.array()) {
+            RecvWebDiskFile_c file;
+            file.readJson(v.toObject());
+            if (folderListing)
+                file.farmID = farmid;
+            // A newer listing asked in between: the rest of this one is dropped.
+            if (!current())
+                continue;
+            if (file.fileOrDir == 1) {
+                file.path = byOrder ? QString(requested + file.name) : QString(requested + QLatin1Char('/') + file.name);
+                disk->addPath_Online(file.path, file.fileId, file.type, file.farmID);
+            } else if (file.fileOrDir == 0) {
+                file.path = requested + QLatin1Char('/') + file.name + QLatin1Char('.') + file.suffix;
+            }
+            disk->addFile_Online(file);
+        }
+    }
+    if (current())
+        emit signalRecvData_OnlineSkyDrive(requested, disk->getFileList_Online(), date);
 }
 
 void CtrlSkyDrive_online::slotUpdate()
 {
+    emit signalUpdate();
 }
 
 void CtrlSkyDrive_online::slotMoveToSkyDriveByOrder(QString ordernum, int farmid)
 {
-    Q_UNUSED(ordernum)
-    Q_UNUSED(farmid)
-}
-
-void CtrlSkyDrive_online::slotSendSkyDriveRequest_Online(qint64 fileid, int fileordir, int usertype, int filetype, int sortfield, int orderby, int searchfield, QString searchvalue, int fullmatch, int farmid, QString filename)
-{
-    Q_UNUSED(fileid)
-    Q_UNUSED(fileordir)
-    Q_UNUSED(usertype)
-    Q_UNUSED(filetype)
-    Q_UNUSED(sortfield)
-    Q_UNUSED(orderby)
-    Q_UNUSED(searchfield)
-    Q_UNUSED(searchvalue)
-    Q_UNUSED(fullmatch)
-    Q_UNUSED(farmid)
-    Q_UNUSED(filename)
-}
-
-void CtrlSkyDrive_online::slotSendSkyDriveRootRequest_Online(qint64 fileid, int fileordir, int usertype, int filetype, int sortfield, int orderby, int searchfield, QString searchvalue, int fullmatch, QString strpath)
-{
-    Q_UNUSED(fileid)
-    Q_UNUSED(fileordir)
-    Q_UNUSED(usertype)
-    Q_UNUSED(filetype)
-    Q_UNUSED(sortfield)
-    Q_UNUSED(orderby)
-    Q_UNUSED(searchfield)
-    Q_UNUSED(searchvalue)
-    Q_UNUSED(fullmatch)
-    Q_UNUSED(strpath)
-}
-
-void CtrlSkyDrive_online::slotSendSkyDriveRootByOrderRequest_Online(qint64 fileid, int fileordir, int usertype, int filetype, int sortfield, int orderby, int searchfield, QString searchvalue, int fullmatch, QString strpath)
-{
-    Q_UNUSED(fileid)
-    Q_UNUSED(fileordir)
-    Q_UNUSED(usertype)
-    Q_UNUSED(filetype)
-    Q_UNUSED(sortfield)
-    Q_UNUSED(orderby)
-    Q_UNUSED(searchfield)
-    Q_UNUSED(searchvalue)
-    Q_UNUSED(fullmatch)
-    Q_UNUSED(strpath)
-}
-
-void CtrlSkyDrive_online::slotDownload_OnlineSkyDrive(qint64 id, QString strDownloadLocalPath, int fileordir, int farmid)
-{
-    Q_UNUSED(id)
-    Q_UNUSED(strDownloadLocalPath)
-    Q_UNUSED(fileordir)
-    Q_UNUSED(farmid)
-}
-
-void CtrlSkyDrive_online::slotDownload_batch(QList<FileDownloadMsg_c> list)
-{
-    Q_UNUSED(list)
+    emit signalMoveToSkyDriveByOrder(ordernum, farmid);
 }
 
 void CtrlSkyDrive_online::slotBackToOrderList()
 {
+    emit signalBackToOrderListFromSkyDrive();
+}
+
+void CtrlSkyDrive_online::slotSendSkyDriveRequest_Online(qint64 fileid, int fileordir, int usertype, int filetype, int sortfield, int orderby, int searchfield, QString searchvalue, int fullmatch, int farmid, QString filename)
+{
+    emit signalSendSkyDriveRequest_Online(fileid, fileordir, usertype, filetype, sortfield, orderby, searchfield, searchvalue, fullmatch, farmid, filename);
+}
+
+void CtrlSkyDrive_online::slotSendSkyDriveRootRequest_Online(qint64 fileid, int fileordir, int usertype, int filetype, int sortfield, int orderby, int searchfield, QString searchvalue, int fullmatch, QString strpath)
+{
+    emit signalSendSkyDriveRootRequest_Online(fileid, fileordir, usertype, filetype, sortfield, orderby, searchfield, searchvalue, fullmatch, strpath);
+}
+
+void CtrlSkyDrive_online::slotSendSkyDriveRootByOrderRequest_Online(qint64 fileid, int fileordir, int usertype, int filetype, int sortfield, int orderby, int searchfield, QString searchvalue, int fullmatch, QString strpath)
+{
+    emit signalSendSkyDriveRootByOrderRequest_Online(fileid, fileordir, usertype, filetype, sortfield, orderby, searchfield, searchvalue, fullmatch, strpath);
+}
+
+// ---- downloads -----------------------------------------------------------------------------------
+
+FileDownloadMsg_c CtrlSkyDrive_online::completed(FileDownloadMsg_c msg) const
+{
+    msg.username = m_strUserName;
+    if (msg.filename.isEmpty())
+        msg.filename = msg.localpath.mid(msg.localpath.lastIndexOf(QLatin1Char('/')) + 1);
+    return msg;
+}
+
+void CtrlSkyDrive_online::slotDownload_OnlineSkyDrive(qint64 id, QString strDownloadLocalPath, int fileordir, int farmid)
+{
+    FileDownloadTable *downloads = m_pTablesProcess ? m_pTablesProcess->m_pFileDownloadTable : nullptr;
+    if (!downloads || strDownloadLocalPath.isEmpty())
+        return;
+    FileDownloadMsg_c msg;
+    msg.id = id;
+    msg.localpath = strDownloadLocalPath;
+    msg.type = fileordir == 0 ? 1 : 0;
+    msg.farmId = farmid;
+    msg = completed(msg);
+    // One locked test-and-insert on the table: no second request slips in between.
+    const int answer = downloads->requestDownloads({msg}).value(0, DOWNLOAD_WAITING);
+    switch (answer) {
+    case FileDownloadTable::kRequestQueued:
+        emit signalTrayIconShowMessage(tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
+        break;
+    case FileDownloadTable::kRequestLocalFileExists:
+        emit signalDialogShowMessage_askDownload2(id, 0, msg.localpath, farmid, 0);
+        break;
+    case DOWNLOAD_COMPLETE:
+        emit signalDialogShowMessage_askDownload(msg.localpath, farmid, 0);
+        break;
+    case DOWNLOAD_PAUSED:
+        emit signalDialogShowMessage_askDownload1(msg.localpath, farmid, 0);
+        break;
+    default:
+        emit signalDialogShowMessage1(tr("提示"), tr("文件:") + msg.localpath + tr("已经在下载列表中！\r\n请耐心等待下载结束。"),
+                                      tr("知道了"), -1);
+        break;
+    }
+}
+
+void CtrlSkyDrive_online::slotDownload_batch(QList<FileDownloadMsg_c> list)
+{
+    FileDownloadTable *downloads = m_pTablesProcess ? m_pTablesProcess->m_pFileDownloadTable : nullptr;
+    if (!downloads)
+        return;
+    for (FileDownloadMsg_c &msg : list)
+        msg = completed(msg);
+    // The table queues in one locked step what can go; files already on disk are asked about once.
+    const QList<int> answers = downloads->requestDownloads(list);
+    QList<FileDownloadMsg_c> onDisk;
+    int queued = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        const int answer = answers.value(i, DOWNLOAD_WAITING);
+        if (answer == FileDownloadTable::kRequestQueued)
+            ++queued;
+        else if (answer == FileDownloadTable::kRequestLocalFileExists)
+            onDisk.append(list.at(i));
+    }
+    if (!onDisk.isEmpty())
+        emit signalDialogShowMessage_askDownload_batch(onDisk.size(), onDisk);
+    if (queued > 0)
+        emit signalTrayIconShowMessage(tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
 }

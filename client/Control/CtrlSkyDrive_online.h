@@ -1,6 +1,7 @@
 #pragma once
-// The controller of the online web disk, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The controller of the online web disk, on the controllers' thread: it passes the view's listing
+// requests on, turns the listing replies into the disk's entries and folder records (only the reply
+// to the latest listing counts) and queues the view's downloads.
 
 #include "TransferRecords.h"
 #include "WebDiskRecords.h"
@@ -49,6 +50,10 @@ signals:
     void signalMoveToSkyDriveByOrder(QString ordernum, int farmid);
 
 private:
+    // kind: the folder listing of a web-disk link (1301) or a root listing of the business link (1311, 1312).
+    void onListing(const QByteArray &data, int farmid, bool folderListing);
+    FileDownloadMsg_c completed(FileDownloadMsg_c msg) const;
+
     TablesProcess *m_pTablesProcess = nullptr;
     QString m_strUserName;
 };

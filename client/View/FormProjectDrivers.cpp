@@ -20,3 +20,9 @@ QString FormProjectDrivers::projectNum() const
 void FormProjectDrivers::showRefreshing()
 {
 }
+
+void FormProjectDrivers::setDriversData(const QList<IdName_c> &drives, const QStringList &letters)
+{
+    m_drives = drives;
+    m_letters = letters;
+}

@@ -35,6 +35,9 @@ ListStatusRow::ListStatusRow(const QString &emptyText, QObject *parent)
 
 QString ListStatusRow::text(State state) const
 {
+    const auto own = m_texts.constFind(int(state));
+    if (own != m_texts.constEnd())
+        return own.value();
     switch (state) {
     case Refreshing: return tr("正在刷新……");
     case Empty: return m_emptyText;
@@ -43,6 +46,11 @@ QString ListStatusRow::text(State state) const
     case Rows: break;
     }
     return QString();
+}
+
+void ListStatusRow::setText(State state, const QString &text)
+{
+    m_texts.insert(int(state), text);
 }
 
 void ListStatusRow::showRefreshing()

@@ -3,6 +3,7 @@
 // empty list, nothing found for a search or filter, and a time-out when a request has gone
 // unanswered for 30 s. The list paints the state; this object keeps it, its texts and the clock.
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -28,6 +29,8 @@ public:
     // The text of the state; empty for rows.
     QString text() const { return text(m_state); }
     QString text(State state) const;
+    // A list that words a state its own way (the web disks say "没有找到" for nothing found and for a time-out).
+    void setText(State state, const QString &text);
 
     // A page request went out: the refreshing row, and the time-out starts again.
     void showRefreshing();
@@ -49,6 +52,7 @@ private:
 
     State m_state = Rows;
     QString m_emptyText;
+    QHash<int, QString> m_texts;  // the list's own wording, by state
     std::function<qint64()> m_clock;
     int m_timeoutMs = kTimeoutMs;
     qint64 m_requestedAt = 0;

@@ -83,6 +83,9 @@ class ThreadForCreateCtrl;
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+    // The web disks' replies and commands live there; they reach the pages and tables of the window.
+    friend class WebDiskMode;
+
 public:
     // The periods the window's behaviour depends on; tests and benchmarks shorten them.
     struct Periods
@@ -273,6 +276,7 @@ public slots:
     void slotRecvSkyDriveData(QByteArray data, int farmid);
     void slotCommitJob(QByteArray baJson, int orderid);
     void slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir);
+    void slotJumpToParent_OnlineSkyDrive(qint64 fileid, int fileordir);
     void slotTaskArrangement(QString projectID, int render_flag, int page, int pagesize);
     void slotMyTaskArrange(qint64 job_id_to, QString Ids, bool isMoveAfter);
     void slotOpenOrderDir(int orderid);
@@ -364,8 +368,19 @@ signals:
     void signalRecvData_ProjectFileUploadPathSelect(QList<RecvWebDiskFile_c> list);
     void signalRefreshSubJobList_offline();
     void signalRecvData_Recycle(QList<RecvRecycleList_c> list, QString path);
-    void signalRecvRestoreResult_Recycle(int result, int count);
-    void signalRecvDeleteResult_Recycle(int result);
+    // fileid: the entry the result answers, found by the request's sequence number (-1: none).
+    void signalRecvRestoreResult_Recycle(int result, int farmid, qint64 fileid);
+    void signalRecvDeleteResult_Recycle(int result, qint64 fileid);
+    // The recycle bin's requests and the parent paths: nothing sends them in this client.
+    void signalSendSkyDriveRequest_Recycle(QString ordername, QString ordertype);
+    void signalSendSkyDriveRestore_Recycle(qint64 fileid, int farmid);
+    void signalSendSkyDriveDelete_Recycle(qint64 fileid);
+    void signalSendSkyDriveGetParent_Online(qint64 i64fileid, int nfileordir);
+    void signalSendSkyDriveGetParent_Offline(qint64 i64fileid, int nfileordir);
+    void signalSetPath_OnlineSkyDrive(QString strPath, int farmid, QString filename);
+    void signalNeedRefresh_OnlineSkyDrive();
+    void signalGetSelectFileID(qint64 fileid, QString path);
+    void signalGetSelectFolderFileIDs(QString id, int fileordir);
     void signalRecvData_Project(QList<RecvProjectList_c> list, qint64 total, int page);
     void signalNeedUpdateData_Project();
     void signalReturnOfflineTaskSortInfo(QString column, QString desc);

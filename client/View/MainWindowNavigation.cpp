@@ -12,6 +12,7 @@
 #include "FormProjectDrivers.h"
 #include "FormSkyDrive_offline.h"
 #include "FormSkyDrive_offline_result.h"
+#include "FormRecycle.h"
 #include "FormSkyDrive_online.h"
 #include "ProjectTable.h"
 
@@ -294,6 +295,8 @@ void MainWindow::on_m_pushButtonOnlineSkyDriveRecycle_clicked()
 {
     if (m_offlineFlag != 0)
         return;
+    slotSendSkyDriveRequest_Recycle(QStringLiteral("name"), QStringLiteral("asc"));
+    ui->RecyclePage->showRefreshing();
     ui->onlineStackedWidget->setCurrentWidget(ui->RecyclePage);
     m_currentSkyDrivePage = ui->RecyclePage;
     m_currentOnlinePage = ui->RecyclePage;
@@ -301,6 +304,7 @@ void MainWindow::on_m_pushButtonOnlineSkyDriveRecycle_clicked()
 
 void MainWindow::slotBack_Recycle_online()
 {
+    emit signalNeedRefresh_OnlineSkyDrive();
     m_currentSkyDrivePage = ui->onlineSkyDrivePage;
     on_onlineSkyDriveBtn_clicked();
 }

@@ -139,6 +139,10 @@ void MainWindow::slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir)
 {
     m_webDiskMode->slotJumpToParent_OfflineSkyDrive(fileid, fileordir);
 }
+void MainWindow::slotJumpToParent_OnlineSkyDrive(qint64 fileid, int fileordir)
+{
+    m_webDiskMode->slotJumpToParent_OnlineSkyDrive(fileid, fileordir);
+}
 void MainWindow::slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, QString path)
 {
     m_webDiskMode->slotSelectFile_OfflineSkyDrive(fileid, farmid, path);

@@ -81,7 +81,7 @@ void SortableHeaderView::mouseReleaseEvent(QMouseEvent *event)
     if (logicalIndexAt(orientation() == Qt::Horizontal ? pos.x() : pos.y()) != 0)
         return;
     // A greyed box (no rows) does nothing.
-    if (m_noRows)
+    if (m_noRows && m_config.greyWithoutRows)
         return;
     m_allChecked = !m_allChecked;
     updateSection(0);
@@ -94,20 +94,25 @@ void SortableHeaderView::paintSection(QPainter *painter, const QRect &rect, int 
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
     if (logicalIndex == 0 && m_config.box == Box::Drawn) {
-        const char *picture = m_noRows       ? "客户端新版界面-复选框4-置灰不能选.png"
-                              : m_allChecked ? "客户端新版界面-复选框3-选中效果.png"
-                                             : "客户端新版界面-复选框1-默认.png";
+        const char *picture = m_noRows && m_config.greyWithoutRows ? "客户端新版界面-复选框4-置灰不能选.png"
+                              : m_allChecked                       ? "客户端新版界面-复选框3-选中效果.png"
+                                                                   : "客户端新版界面-复选框1-默认.png";
+        const QString own = m_allChecked ? m_config.boxChecked : m_config.boxUnchecked;
+        const QString path = own.isEmpty() || (m_noRows && m_config.greyWithoutRows)
+                                 ? QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(picture)
+                                 : own;
         const QRect &o = m_config.boxOffsets;
         const QRect box(QPoint(rect.right() + o.left(), rect.top() + o.top()),
                         QPoint(rect.right() + o.left() + o.width(), rect.top() + o.top() + o.height()));
-        style()->drawItemPixmap(painter, box, Qt::AlignRight,
-                                QPixmap(QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(picture)));
+        style()->drawItemPixmap(painter, box, Qt::AlignRight, QPixmap(path));
     }
     const int state = sortState(logicalIndex);
     if (state < 0)
         return;
-    const QRect arrow(QPoint(rect.right() - 8, rect.top() + 16), QPoint(rect.right() - 2, rect.top() + 23));
-    style()->drawItemPixmap(painter, arrow, Qt::AlignRight,
-                            QPixmap(state == 0 ? QStringLiteral(":/resources/4.5.3/排序按钮2.png")
-                                               : QStringLiteral(":/resources/4.5.3/排序按钮1.png")));
+    const QRect &a = m_config.arrowOffsets;
+    const QRect arrow(QPoint(rect.right() + a.left(), rect.top() + a.top()),
+                      QPoint(rect.right() + a.left() + a.width(), rect.top() + a.top() + a.height()));
+    const QString up = m_config.arrowUp.isEmpty() ? QStringLiteral(":/resources/4.5.3/排序按钮2.png") : m_config.arrowUp;
+    const QString down = m_config.arrowDown.isEmpty() ? QStringLiteral(":/resources/4.5.3/排序按钮1.png") : m_config.arrowDown;
+    style()->drawItemPixmap(painter, arrow, Qt::AlignRight, QPixmap(state == 0 ? up : down));
 }

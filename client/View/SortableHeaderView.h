@@ -24,6 +24,13 @@ public:
         int lastRepainted = 0;
         Box box = Box::None;
         QRect boxOffsets;       // from (right + left, top + top) to (right + width, top + height)
+        // Pictures and place of the box and the arrows; empty pictures are the order lists' own.
+        QString boxChecked;
+        QString boxUnchecked;
+        QString arrowUp;
+        QString arrowDown;
+        QRect arrowOffsets = QRect(-8, 16, 6, 7);
+        bool greyWithoutRows = true;  // no rows: a greyed box that a click does not toggle
     };
 
     SortableHeaderView(const Config &config, Qt::Orientation orientation, QWidget *parent);

@@ -1,7 +1,20 @@
 // The web disks' mode: the routing of the web-disk and Maya-drive replies and the disks' commands.
 #include "WebDiskMode.h"
 
+#include "Dialog.h"
+#include "Form.h"
+#include "FormProjectDrivers.h"
+#include "MainWindow.h"
+#include "ProjectTable.h"
 #include "Protocol.h"
+#include "SkyDriveTable.h"
+#include "ui_MainWindow.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
 
 WebDiskMode::WebDiskMode(MainWindow &window)
     : m_window(window)
@@ -37,22 +50,198 @@ void WebDiskMode::slotRecvSkyDriveData(const QByteArray &data, int farmid)
     }
 }
 
-// ---- replies, filled with their screens -----------------------------------------------------
+// ---- replies --------------------------------------------------------------------------------
 
-void WebDiskMode::onParentPath(const Reply_c & /*reply*/, int /*farmid*/) {}
-void WebDiskMode::onRecycleList(const Reply_c & /*reply*/, int /*farmid*/) {}
-void WebDiskMode::onRestore(const Reply_c & /*reply*/, int /*farmid*/) {}
-void WebDiskMode::onRecycleDelete(const Reply_c & /*reply*/, int /*farmid*/) {}
-void WebDiskMode::onMayaDrives(const Reply_c & /*reply*/, int /*farmid*/) {}
-void WebDiskMode::onMayaDriveCreated(const Reply_c & /*reply*/, int /*farmid*/) {}
-void WebDiskMode::onMayaDriveDeleted(const Reply_c & /*reply*/, int /*farmid*/) {}
+namespace {
 
-// ---- commands, filled with their screens ----------------------------------------------------
+constexpr int kFound = 130102;          // parent path found, entry restored
+constexpr int kRecycleListed = 131102;
+constexpr int kOverCapacity = 10;
+constexpr int kDriveDeleteFailed = 140402;
 
-void WebDiskMode::slotRestore_Recycle(qint64 /*fileid*/, int /*fileordir*/) {}
-void WebDiskMode::slotDelete_Recycle(qint64 /*fileid*/) {}
-void WebDiskMode::slotSendSkyDriveRequest_Recycle(const QString & /*column*/, const QString & /*desc*/) {}
-void WebDiskMode::slotJumpToParent_OfflineSkyDrive(qint64 /*fileid*/, int /*fileordir*/) {}
+QString dateOf(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// "a/b/c/" -> a, b, c; a missing or non-string key gives nothing.
+QStringList parts(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString())
+        return {};
+    QString text = v.toString();
+    if (text.endsWith(QLatin1Char('/')))
+        text = text.left(text.lastIndexOf(QLatin1Char('/')));
+    return text.split(QLatin1Char('/'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+} // namespace
+
+void WebDiskMode::notice(const QString &title, const QString &text)
+{
+    auto *form = new Form(&m_window);
+    form->setBtnText(MainWindow::tr("知道了"), QString(), QString());
+    form->setText(text);
+    Dialog dialog(form, title, &m_window);
+    dialog.execDialog();
+}
+
+void WebDiskMode::onParentPath(const Reply_c &reply, int /*farmid*/)
+{
+    if (reply.state() != kFound || !reply.json.isObject)
+        return;
+    SkyDriveTable *disk = m_window.m_pSkyDriveTable;
+    const QStringList ids = parts(reply.json.object, "ids");
+    const QStringList names = parts(reply.json.object, "path");
+    if (ids.size() != names.size()) {
+        qDebug().noquote() << QStringLiteral("返回的id和path个数不对应！！");
+        return;
+    }
+    const QString user = m_window.m_userName;
+    QString path = user;
+    for (int i = 0; i < ids.size(); ++i) {
+        RecvWebDiskFile_c file;
+        file.fileOrDir = 1;
+        file.farmID = -1;
+        file.restDays = -1;
+        file.fileId = ids.at(i).toLongLong();
+        path += QLatin1Char('/') + names.at(i);
+        file.path = path;
+        if (disk) {
+            disk->addPath_Online(path, file.fileId, file.type, -1);
+            disk->addFile_Online(file);
+        }
+    }
+    emit m_window.signalSetPath_OnlineSkyDrive(user + QLatin1Char('/') + (names.isEmpty() ? QString() : names.join(QLatin1Char('/')) + QLatin1Char('/')),
+                                               -1, QString());
+}
+
+void WebDiskMode::onRecycleList(const Reply_c &reply, int /*farmid*/)
+{
+    if (reply.state() != kRecycleListed)
+        return;
+    qDebug() << reply.head.i64Value;
+    const QString date = dateOf(reply.head.i64Value);
+    qDebug().noquote() << QString::fromUtf8(reply.body);
+    QList<RecvRecycleList_c> list;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+    if (doc.isArray()) {
+        for (const QJsonValue &v : doc.array()) {
+            RecvRecycleList_c entry;
+            entry.readJson(v.toObject());
+            list.append(entry);
+        }
+    }
+    SkyDriveTable *disk = m_window.m_pSkyDriveTable;
+    if (!disk) {
+        emit m_window.signalRecvData_Recycle(list, date);
+        return;
+    }
+    disk->addRecycleList(list);
+    emit m_window.signalRecvData_Recycle(disk->getRecycleList(), date);
+}
+
+void WebDiskMode::onRestore(const Reply_c &reply, int farmid)
+{
+    SkyDriveTable *disk = m_window.m_pSkyDriveTable;
+    const qint64 fileId = disk ? disk->getFileIdFromSn_RestoreRecycle(reply.sn()) : -1;
+    if (reply.state() == kOverCapacity)
+        notice(MainWindow::tr("提示"), MainWindow::tr("您的线上网盘已经超过容量，回收站中的内容无法被还原。\r\n如有疑问，请联系客服。"));
+    // Every result reaches the page, so a batch goes on whatever the answer.
+    emit m_window.signalRecvRestoreResult_Recycle(reply.state(), farmid, fileId);
+}
+
+void WebDiskMode::onRecycleDelete(const Reply_c &reply, int /*farmid*/)
+{
+    SkyDriveTable *disk = m_window.m_pSkyDriveTable;
+    emit m_window.signalRecvDeleteResult_Recycle(reply.state(), disk ? disk->getFileIdFromSn_DeleteRecycle(reply.sn()) : -1);
+}
+
+void WebDiskMode::onMayaDrives(const Reply_c &reply, int farmid)
+{
+    ProjectTable *projects = m_window.m_pProjectTable;
+    if (!projects || reply.sn() != projects->getSn_MayaDrivers() || projects->getSn_MayaDrivers() == -1)
+        return;
+    const QString projectnum = projects->getProjectNum_MayaDrivers();
+    if (!reply.json.isObject)
+        return;
+    const QJsonObject o = reply.json.object;
+    QList<IdName_c> rows;
+    const QJsonValue rowsValue = o.value(QStringLiteral("rows"));
+    SkyDriveTable *disk = m_window.m_pSkyDriveTable;
+    if (rowsValue.isArray()) {
+        for (const QJsonValue &v : rowsValue.toArray()) {
+            IdName_c drive;
+            drive.readJson(v.toObject());
+            rows.append(drive);
+            if (disk)
+                disk->addPath_Offline(projectnum + QLatin1Char('/') + drive.name, drive.id, -1, farmid);
+        }
+    }
+    QStringList letters;
+    const QJsonValue lettersValue = o.value(QStringLiteral("driveRows"));
+    if (lettersValue.isArray()) {
+        for (const QJsonValue &v : lettersValue.toArray())
+            letters.append(v.toString());
+    }
+    FormProjectDrivers *page = m_window.ui->m_widgetProjectDrivers;
+    page->setProjectNum(projectnum);
+    page->setDriversData(rows, letters);
+}
+
+void WebDiskMode::onMayaDriveCreated(const Reply_c &reply, int /*farmid*/)
+{
+    ProjectTable *projects = m_window.m_pProjectTable;
+    if (!projects || projects->getSn_CreateMayaDriver() == -1 || reply.sn() != projects->getSn_CreateMayaDriver())
+        return;
+    emit m_window.signalSendRequestMayaDrivers(m_window.ui->m_widgetProjectDrivers->projectNum());
+}
+
+void WebDiskMode::onMayaDriveDeleted(const Reply_c &reply, int /*farmid*/)
+{
+    if (reply.state() == kDriveDeleteFailed)
+        notice(MainWindow::tr("删除"), MainWindow::tr("删除驱动失败"));
+    emit m_window.signalSendRequestMayaDrivers(m_window.ui->m_widgetProjectDrivers->projectNum());
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+void WebDiskMode::slotRestore_Recycle(qint64 fileid, int farmid)
+{
+    if (!m_window.isOnline())
+        return;
+    emit m_window.signalSendSkyDriveRestore_Recycle(fileid, farmid);
+}
+
+void WebDiskMode::slotDelete_Recycle(qint64 fileid)
+{
+    if (!m_window.isOnline())
+        return;
+    emit m_window.signalSendSkyDriveDelete_Recycle(fileid);
+}
+
+void WebDiskMode::slotSendSkyDriveRequest_Recycle(const QString &column, const QString &desc)
+{
+    if (!m_window.isOnline())
+        return;
+    emit m_window.signalSendSkyDriveRequest_Recycle(column, desc);
+}
+
+void WebDiskMode::slotJumpToParent_OnlineSkyDrive(qint64 fileid, int fileordir)
+{
+    if (!m_window.isOnline())
+        return;
+    emit m_window.signalSendSkyDriveGetParent_Online(fileid, fileordir);
+}
+
+void WebDiskMode::slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir)
+{
+    if (!m_window.isOnline())
+        return;
+    emit m_window.signalSendSkyDriveGetParent_Offline(fileid, fileordir);
+}
+
 void WebDiskMode::slotSelectFile_OfflineSkyDrive(qint64 /*fileid*/, int /*farmid*/, const QString & /*path*/) {}
 void WebDiskMode::slotSelectFolder_OfflineSkyDrive(const QString & /*path*/, int /*farmid*/) {}
 void WebDiskMode::slotCancelSelectFile() {}

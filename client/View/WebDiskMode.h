@@ -22,10 +22,11 @@ public:
     void slotRecvSkyDriveData(const QByteArray &data, int farmid);
 
     // The online disk's recycle bin.
-    void slotRestore_Recycle(qint64 fileid, int fileordir);
+    void slotRestore_Recycle(qint64 fileid, int farmid);
     void slotDelete_Recycle(qint64 fileid);
     void slotSendSkyDriveRequest_Recycle(const QString &column, const QString &desc);
     // The project disk, its pickers and its uploads.
+    void slotJumpToParent_OnlineSkyDrive(qint64 fileid, int fileordir);
     void slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir);
     void slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, const QString &path);
     void slotSelectFolder_OfflineSkyDrive(const QString &path, int farmid);
@@ -51,6 +52,8 @@ private:
     void onMayaDrives(const Reply_c &reply, int farmid);
     void onMayaDriveCreated(const Reply_c &reply, int farmid);
     void onMayaDriveDeleted(const Reply_c &reply, int farmid);
+    // A modal box with one button, "知道了".
+    void notice(const QString &title, const QString &text);
 
     MainWindow &m_window;
 };

@@ -875,6 +875,66 @@ Closing in %1 s</translation>
         <source>回收站</source>
         <translation>Recycle bin</translation>
     </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>删除时间</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>正在刷新……</source>
+        <translation>Refreshing…</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>还原</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>您尚未选中要还原的文件。</source>
+        <translation>You have not selected any file to restore.</translation>
+    </message>
+    <message>
+        <source>你确定要还原选中文件吗？</source>
+        <translation>Restore the selected files?</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>你确定要彻底删除选中文件吗？</source>
+        <translation>Delete the selected files for good?</translation>
+    </message>
+    <message>
+        <source>你确定要还原该文件吗？</source>
+        <translation>Restore this file?</translation>
+    </message>
+    <message>
+        <source>你确定要彻底删除该文件吗？</source>
+        <translation>Delete this file for good?</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>文件“%1”还原失败（状态 %2）。</source>
+        <translation>The file &quot;%1&quot; could not be restored (state %2).</translation>
+    </message>
 </context>
 <context>
     <name>FormRequestNewProject</name>
@@ -931,6 +991,26 @@ Closing in %1 s</translation>
         <source>渲染文件</source>
         <translation>Render files</translation>
     </message>
+    <message>
+        <source>上传</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>提交任务</source>
+        <translation>Commit job</translation>
+    </message>
+    <message>
+        <source>传输列表</source>
+        <translation>Transfer list</translation>
+    </message>
 </context>
 <context>
     <name>FormSkyDrive_offline_result</name>
@@ -948,6 +1028,56 @@ Closing in %1 s</translation>
     <message>
         <source>回收站</source>
         <translation>Recycle bin</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>暂无文件</source>
+        <translation>No files yet</translation>
+    </message>
+    <message>
+        <source>保留剩余时间：%1天</source>
+        <translation>Kept for %1 more days</translation>
+    </message>
+    <message>
+        <source>搜索订单&quot;</source>
+        <translation>Search orders &quot;</translation>
+    </message>
+    <message>
+        <source>(订单号,</source>
+        <translation>(order number, </translation>
+    </message>
+    <message>
+        <source>模糊)</source>
+        <translation>fuzzy)</translation>
+    </message>
+    <message>
+        <source>精确)</source>
+        <translation>exact)</translation>
+    </message>
+    <message>
+        <source>您尚未选中要下载的文件。</source>
+        <translation>You have not selected any file to download.</translation>
+    </message>
+    <message>
+        <source>以下文件的路径不安全，不会下载：<byte value="xd"/>
+%1</source>
+        <translation>These files have unsafe paths and will not be downloaded:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
     </message>
 </context>
 <context>
@@ -1725,6 +1855,20 @@ If you have questions, please contact customer service.</translation>
         <source>3ds Max 插件提交的任务未被接收：%1</source>
         <translation>The job from the 3ds Max plug-in was not accepted: %1</translation>
     </message>
+    <message>
+        <source>您的线上网盘已经超过容量，回收站中的内容无法被还原。<byte value="xd"/>
+如有疑问，请联系客服。</source>
+        <translation>Your online web disk is over its capacity: the recycle bin cannot be restored.<byte value="xd"/>
+Please contact customer service with any questions.</translation>
+    </message>
+    <message>
+        <source>删除驱动失败</source>
+        <translation>The drive could not be deleted</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
 </context>
 <context>
     <name>MyLineEdit</name>
@@ -2024,6 +2168,79 @@ If you have questions, please contact customer service.</translation>
     <message>
         <source>服务器地址不合法：%1</source>
         <translation>Not a valid server address: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SkyDriveBrowser</name>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>修改时间</source>
+        <translation>Modified</translation>
+    </message>
+    <message>
+        <source>没有找到</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message>
+        <source>共%1项，已选择%2项</source>
+        <translation>%1 items, %2 selected</translation>
+    </message>
+    <message>
+        <source>共%1项</source>
+        <translation>%1 items</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddress</name>
+    <message>
+        <source>自助网盘</source>
+        <translation>Web disk</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddress_offline</name>
+    <message>
+        <source>线下项目</source>
+        <translation>Offline project</translation>
+    </message>
+</context>
+<context>
+    <name>FormSkyDriveSearch</name>
+    <message>
+        <source>搜索文件</source>
+        <translation>Search files</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlSkyDrive_online</name>
+    <message>
+        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
+        <translation>The file was added to the download list, where you can follow its progress.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>文件:</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>已经在下载列表中！<byte value="xd"/>
+请耐心等待下载结束。</source>
+        <translation> is already in the download list!<byte value="xd"/>
+Please wait until the download ends.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
     </message>
 </context>
 </TS>

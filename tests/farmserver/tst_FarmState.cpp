@@ -111,6 +111,7 @@ void tst_FarmState::ordersAndFilesKeptAcrossRestart()
     }
     QString transId;
     qint64 lastId = 0;
+    QList<QPair<qint64, QString>> offered;
     {
         Farm farm(folder.path());
         QVERIFY(farm.store);
@@ -122,6 +123,8 @@ void tst_FarmState::ordersAndFilesKeptAcrossRestart()
         farm.store->addKnownUpload(lastId, 0);
         farm.cluster.world().data.insert(QStringLiteral("login.codes"), QStringList{QStringLiteral("code-1")});
         farm.store->addDownloadFile(Q_INT64_C(9007199254740993), frame);
+        offered = farm.store->offeredFiles();   // the demo disk's frames, and this one
+        QVERIFY(offered.contains(qMakePair(Q_INT64_C(9007199254740993), frame)));
         QVERIFY(farm.state->save());
     }
     QFile saved(folder.path() + QLatin1Char('/') + FarmState::fileName());
@@ -138,7 +141,7 @@ void tst_FarmState::ordersAndFilesKeptAcrossRestart()
     QCOMPARE(again.store->completeUploads(), (QList<QPair<qint64, int>>{{lastId, 0}}));
     // A client logged in before the restart brings its file links back with its code.
     QCOMPARE(again.cluster.world().data.value(QStringLiteral("login.codes")).toStringList(), QStringList{QStringLiteral("code-1")});
-    QCOMPARE(again.store->offeredFiles(), (QList<QPair<qint64, QString>>{{Q_INT64_C(9007199254740993), frame}}));
+    QCOMPARE(again.store->offeredFiles(), offered);
     // Ids go on where they stopped.
     const QJsonObject next = again.ask(proto::order::kCreate, R"({"commitpath":{"renderfiles":"C:\\temp\\b\\b.max"}})");
     QVERIFY(next.value(QStringLiteral("rows")).toArray().first().toObject().value(QStringLiteral("id")).toVariant().toLongLong() > lastId);

@@ -10,6 +10,7 @@
 #include "SendProcess.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
+#include "WebDiskHandlers.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -50,6 +51,7 @@ private slots:
     void cleanupTestCase();
     void exchange_data();
     void exchange();
+    void webDiskRootListing();
     void commitOrderAsksForFiles();
     void orderList_data();
     void orderList();
@@ -163,9 +165,6 @@ void tst_BusinessHandlers::exchange_data()
                              << QByteArray(SIGNAL(signalRecvAccountData(QByteArray))) << QStringLiteral("balance") << QVariant(125.5);
     QTest::newRow("clear days") << Call([](SendProcess &p) { p.slotSendSetAutoClearDays(15); })
                                 << QByteArray(SIGNAL(signalRecvAutoClearDays(QByteArray))) << QStringLiteral("day") << QVariant(15);
-    QTest::newRow("web disk listing")
-        << Call([](SendProcess &p) { p.slotSendSkyDriveRootRequest_Online(-1, 0, 0, 0, 0, 0, 0, QStringLiteral("客厅"), 0, QStringLiteral("/")); })
-        << QByteArray(SIGNAL(signalRecvSkyDriveData(QByteArray, int))) << QStringLiteral("rows/0/fileId") << QVariant(301);
     QTest::newRow("charge link") << Call([](SendProcess &p) { p.slotSendGetChargeLink(); })
                                  << QByteArray(SIGNAL(signalRecvPartnerData(QByteArray))) << QStringLiteral("chargeUrl")
                                  << QVariant(QStringLiteral("http://127.0.0.1/charge.htm"));
@@ -190,6 +189,31 @@ void tst_BusinessHandlers::exchange()
     QVERIFY(head.fromByteArray(packet));
     QCOMPARE(head.nState, 0);
     QCOMPARE(valueAt(packet.mid(RecvPackageHead_c::kSize), path), expected);
+}
+
+void tst_BusinessHandlers::webDiskRootListing()
+{
+    // The root listing is an array of the order roots, with its own success state.
+    const QList<QByteArray> replies = roundTrip([](SendProcess &p) {
+        p.slotSendSkyDriveRootRequest_Online(-1, 0, 0, 0, 0, 0, 0, QString(), 0, QStringLiteral("u"));
+    });
+    QCOMPARE(replies.size(), 1);
+    QSignalSpy routed(m_recv, &RecvProcess::signalRecvSkyDriveData);
+    m_recv->processPackage(replies.first(), replies.first().size(), -1);
+    QCOMPARE(routed.count(), 1);
+    RecvPackageHead_c head;
+    QVERIFY(head.fromByteArray(replies.first()));
+    QCOMPARE(head.nState, 131102);
+    const QJsonDocument doc = QJsonDocument::fromJson(replies.first().mid(RecvPackageHead_c::kSize));
+    QVERIFY(doc.isArray());
+    QCOMPARE(doc.array().at(0).toObject().value(QStringLiteral("fileId")).toVariant().toLongLong(), farmwebdisk::kDemoOrderRootId);
+    // By order number: none found is its failure state.
+    const QList<QByteArray> none = roundTrip([](SendProcess &p) {
+        p.slotSendSkyDriveRootByOrderRequest_Online(-1, 0, 0, 0, 0, 0, 0, QStringLiteral("zz"), 0, QStringLiteral("u/"));
+    });
+    QCOMPARE(none.size(), 1);
+    QVERIFY(head.fromByteArray(none.first()));
+    QCOMPARE(head.nState, 131103);
 }
 
 void tst_BusinessHandlers::commitOrderAsksForFiles()

@@ -1,4 +1,5 @@
 #include "BusinessHandlers.h"
+#include "WebDiskHandlers.h"
 
 #include "FarmReply.h"
 #include "FarmCluster.h"
@@ -251,23 +252,6 @@ void handlePlainOk(FarmSession &s, const ReceivedFrame &req)
 }
 
 // ---- online web disk on the business link --------------------------------------------------------
-
-void handleDiskListing(FarmSession &s, const ReceivedFrame &req)
-{
-    const QVariantMap body = bodyOf(req);
-    const QString search = body.value(key("searchValue")).toString();
-    QVariantList rows;
-    for (const QVariant &entry : listOf(s.server(), "business.disk")) {
-        const QVariantMap e = entry.toMap();
-        if (!search.isEmpty() && !e.value(key("name")).toString().contains(search))
-            continue;
-        rows.append(e);
-    }
-    QVariantMap reply = page(rows, body, "pageNum");
-    reply.insert(key("capacity"), Q_INT64_C(10737418240));
-    reply.insert(key("totalSize"), Q_INT64_C(1073741824));
-    replyMap(s, req, 0, reply);
-}
 
 void handleDiskCapacity(FarmSession &s, const ReceivedFrame &req)
 {
@@ -555,23 +539,6 @@ void seedDemoWorld(FarmServer &server)
         account.insert(key("fee_dj"), 20.0);
         d.insert(key("business.account"), account);
     }
-    if (!d.contains(key("business.disk"))) {
-        QVariantMap folder;
-        folder.insert(key("fileId"), Q_INT64_C(300));
-        folder.insert(key("fileOrDir"), 1);
-        folder.insert(key("name"), key("场景文件"));
-        folder.insert(key("path"), key("/场景文件"));
-        folder.insert(key("farmID"), 1);
-        QVariantMap file;
-        file.insert(key("fileId"), Q_INT64_C(301));
-        file.insert(key("fileOrDir"), 0);
-        file.insert(key("name"), key("客厅.max"));
-        file.insert(key("path"), key("/客厅.max"));
-        file.insert(key("size"), Q_INT64_C(52428800));
-        file.insert(key("orderId"), demoOrder);
-        file.insert(key("farmID"), 1);
-        d.insert(key("business.disk"), QVariantList{folder, file});
-    }
 }
 
 void seedDemoHistory(FarmServer &server, const QDateTime &now, int count)
@@ -628,8 +595,7 @@ void installBusinessHandlers(FarmServer &server)
     server.install(proto::order::kDeleteOnline, handlePlainOk);
 
     // Online web disk on the business link (module 13).
-    server.install(proto::webDisk::kListBs, handleDiskListing);
-    server.install(proto::webDisk::kListBsPage, handleDiskListing);
+    farmwebdisk::installRootListings(server);
     server.install(proto::webDisk::kCapacity, handleDiskCapacity);
 
     // Projects (module 247).

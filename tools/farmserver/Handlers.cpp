@@ -6,6 +6,7 @@
 #include "LoginHandlers.h"
 #include "OrderRoadHandlers.h"
 #include "UpdateSite.h"
+#include "WebDiskHandlers.h"
 
 // One line per handler set, each declared in its own file of this folder. Each command has one
 // handler: a set that replaces another's is logged (FarmServer::replacedHandlers).
@@ -15,6 +16,8 @@ void installAllHandlers(FarmCluster &farm, const QString &fileFolder)
     installLoginHandlers(farm);
     installBusinessHandlers(farm);
     farmorder::installOrderRoadHandlers(farm.business());
-    installFileHandlers(farm, *new FarmFileStore(fileFolder, &farm));   // lives as long as the farm
+    auto *store = new FarmFileStore(fileFolder, &farm);                 // lives as long as the farm
+    installFileHandlers(farm, *store);
+    installWebDiskHandlers(farm, *store, fileFolder);
     new UpdateSite(farm.http(), &farm);                                 // found with findChild
 }

@@ -1,0 +1,97 @@
+#pragma once
+// The table every web-disk view shares (the online disk, the project disk and the result disk):
+// one row per entry with a check box, the name with its file-type icon, the size and the time;
+// check by click, Ctrl and Shift; the refreshing, not-found and empty states (through
+// ListStatusRow, time-out included); the hover and tick colours and the counter text. The views
+// keep what is theirs: which folder is shown, the requests, the downloads.
+
+#include "ListStatusRow.h"
+#include "WebDiskRecords.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class HeaderViewSkyDrive;
+class QColor;
+class QTableWidget;
+class QTableWidgetItem;
+
+// One row of a web-disk table.
+struct SkyDriveListRow_c
+{
+    bool checked = false;
+    RecvWebDiskFile_c file;
+};
+
+class SkyDriveBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    enum Column { ColCheck = 0, ColId = 1, ColName = 2, ColSize = 3, ColTime = 4, ColumnCount = 5 };
+    // Pictures of the check-box cell.
+    enum BoxState { BoxNormal = 1, BoxHover = 2, BoxChecked = 3 };
+
+    // Sets the table up (columns, header, row height, no selection) and owns its rows from then on.
+    explicit SkyDriveBrowser(QTableWidget *table, QObject *parent = nullptr);
+
+    QTableWidget *table() const { return m_table; }
+    HeaderViewSkyDrive *header() const { return m_header; }
+    ListStatusRow *status() const { return m_status; }
+
+    const QList<SkyDriveListRow_c> &rows() const { return m_rows; }
+    QList<RecvWebDiskFile_c> checkedFiles() const;
+    int checkedCount() const;
+    // A listing is out: the table holds one text row and nothing acts on rows.
+    bool isRefreshing() const { return m_status->state() == ListStatusRow::Refreshing; }
+    QString date() const { return m_date; }
+
+    // A listing went out: the rows stay held until the reply.
+    void showRefreshing();
+    // A listing failed: no rows, "没有找到".
+    void showNotFound();
+    // A listing arrived. sameFolder keeps the ticks of entries listed again (same id and kind).
+    void showRows(const QList<RecvWebDiskFile_c> &files, const QString &date, bool sameFolder);
+
+    // What the user does to the rows.
+    void cellClicked(int row, int column, Qt::KeyboardModifiers modifiers);
+    void selectAll(bool checked);
+    void hover(int row);
+    // A right click on row: an unticked row becomes the only ticked one; false outside the rows.
+    bool prepareMenuRow(int row);
+
+    // The texts and pictures of a row.
+    static QString iconPath(const QString &suffix);
+    static QString displayName(const RecvWebDiskFile_c &file);
+    static QString sizeText(const RecvWebDiskFile_c &file);
+    static QString timeText(const QString &modifyTime, const QString &date);
+    // "共%1项" or "共%1项，已选择%2项".
+    static QString counterText(int total, int checked);
+
+signals:
+    // After every change of the ticks: the page updates its counter and buttons.
+    void selectionChanged(int total, int checked);
+    // Every fill: true for an empty folder (the page shows its empty-folder picture).
+    void signalNoRows(bool norows);
+
+private:
+    void fill();
+    void showTextRow(const QString &text);
+    static QTableWidgetItem *boxItem(int state);
+    static QColor rowColor(int row, int state);
+    void setBox(int row, int state);
+    void setRowColor(int row, int state);
+    void paintRow(int row);
+    void toggleRow(int row);
+    void selectRange(int from, int to);
+    void updateSelectState();
+    void onStatus(ListStatusRow::State state);
+
+    QTableWidget *m_table;
+    HeaderViewSkyDrive *m_header;
+    ListStatusRow *m_status;
+    QList<SkyDriveListRow_c> m_rows;
+    QString m_date;
+    int m_anchorRow = -1;
+    int m_hoverRow = -1;
+};

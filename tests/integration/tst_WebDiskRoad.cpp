@@ -1,0 +1,182 @@
+// The online web disk against the complete local farm: the bytes the client sends to open an
+// order's results and sort them, and the demo order's files walked and downloaded into ResultDir.
+
+#include "CommonFunc.h"
+#include "FileHandlers.h"
+#include "FormSkyDrive_online.h"
+#include "HeaderViewSkyDrive.h"
+#include "LoginDlg.h"
+#include "LoginTable.h"
+#include "MainWindow.h"
+#include "PackageHead.h"
+#include "Protocol.h"
+#include "QtRegistry.h"
+#include "SkyDriveBrowser.h"
+#include "StackRig.h"
+#include "WebDiskHandlers.h"
+#include "BusinessHandlers.h"
+
+#include <QCryptographicHash>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+QVariantMap diskEntry(qint64 id, qint64 parent, int fileOrDir, const char *name, const char *suffix, const char *order)
+{
+    return farmwebdisk::diskEntry(id, parent, fileOrDir, QString::fromUtf8(name), QString::fromUtf8(suffix), 100,
+                                  QString::fromUtf8(order), 3);
+}
+
+QByteArray sha1(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+int rowNamed(SkyDriveBrowser *browser, const QString &name)
+{
+    for (int i = 0; i < browser->rows().size(); ++i) {
+        if (SkyDriveBrowser::displayName(browser->rows().at(i).file) == name)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class tst_WebDiskRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openingAnOrderSendsTheseBytes();
+    void demoOrderDownloadsIntoResultDir();
+};
+
+void tst_WebDiskRoad::openingAnOrderSendsTheseBytes()
+{
+    stackrig::LocalFarm rig;
+    // One farm, number 3, with order o1: a root holding "output" (77).
+    QVariantMap farm3;
+    farm3.insert(QStringLiteral("farmID"), 3);
+    for (const char *ip : {"IP_U", "IP_D", "IP_W"})
+        farm3.insert(QString::fromLatin1(ip), QStringLiteral("127.0.0.1"));
+    farm3.insert(QStringLiteral("PORT_U"), rig.farm.ports().upload);
+    farm3.insert(QStringLiteral("PORT_D"), rig.farm.ports().download);
+    farm3.insert(QStringLiteral("PORT_W"), rig.farm.ports().webDisk);
+    farm3.insert(QStringLiteral("isOfflineAble"), 1);
+    farm3.insert(QStringLiteral("isUsable"), 1);
+    QVariantMap &world = rig.farm.world().data;
+    world.insert(QStringLiteral("login.farms"), QVariantList{farm3});
+    world.insert(QStringLiteral("webdisk.entries"),
+                 QVariantList{diskEntry(70, -1, 1, "o1", "", "o1"), diskEntry(77, 70, 1, "output", "", "o1"),
+                              diskEntry(80, 77, 0, "a", "png", "o1")});
+
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
+    stackrig::sendDemoLogin(dlg);
+    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+    FarmServer &webDisk = rig.farm.webDisk();
+    webDisk.clearFrames();
+    rig.farm.business().clearFrames();
+
+    MainWindow *w = dlg.mainWindow();
+    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
+    QVERIFY(view);
+    w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(webDisk.framesFor(13, 1301).size(), 2, 20000);
+    const QList<ReceivedFrame> frames = webDisk.framesFor(13, 1301);
+    // Written by hand, keys in the compact writer's order.
+    const QByteArray open = "{\"fileId\":-1,\"orderField\":1,\"orderId\":\"o1\",\"orderType\":1,\"pageNum\":1,\"pageSize\":500,"
+                            "\"searchField\":0,\"searchValue\":\"\"}";
+    const QByteArray output = "{\"fileId\":77,\"orderField\":1,\"orderType\":1,\"pageNum\":1,\"pageSize\":500,"
+                              "\"searchField\":0,\"searchValue\":\"\"}";
+    QCOMPARE(frames.at(0).body, open);
+    QCOMPARE(frames.at(1).body, output);
+    for (const ReceivedFrame &f : frames) {
+        QCOMPARE(f.type, 0);
+        QVERIFY(f.checkOk);
+        QCOMPARE(f.check, qint32(getHash(13, 1301, f.body)));
+        QCOMPARE(f.length, qint64(28 + f.body.size()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(view->browser()->rows().size(), 1, 20000);
+
+    // Sorting by the sections 2, 3 and 4 asks with the fields 1, 3 and 2, up first.
+    const struct { int section; const char *body; } sorts[] = {
+        {2, "{\"fileId\":77,\"orderField\":1,\"orderType\":0,\"pageNum\":1,\"pageSize\":500,\"searchField\":0,\"searchValue\":\"\"}"},
+        {3, "{\"fileId\":77,\"orderField\":3,\"orderType\":0,\"pageNum\":1,\"pageSize\":500,\"searchField\":0,\"searchValue\":\"\"}"},
+        {4, "{\"fileId\":77,\"orderField\":2,\"orderType\":0,\"pageNum\":1,\"pageSize\":500,\"searchField\":0,\"searchValue\":\"\"}"},
+    };
+    for (const auto &s : sorts) {
+        const int before = webDisk.framesFor(13, 1301).size();
+        view->browser()->header()->slotHeaderClicked(s.section);
+        QTRY_COMPARE_WITH_TIMEOUT(webDisk.framesFor(13, 1301).size(), before + 1, 20000);
+        QCOMPARE(webDisk.framesFor(13, 1301).last().body, QByteArray(s.body));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->browser()->isRefreshing(), 20000);
+    }
+    // The recycle bin's requests are not sent: nothing of 13/1313, 13/1306 or 13/6 on any link.
+    QVERIFY(QMetaObject::invokeMethod(w, "on_m_pushButtonOnlineSkyDriveRecycle_clicked"));
+    QTest::qWait(200);
+    for (FarmServer *server : {&rig.farm.business(), &webDisk}) {
+        QVERIFY(server->framesFor(13, 1313).isEmpty());
+        QVERIFY(server->framesFor(13, 1306).isEmpty());
+        QVERIFY(server->framesFor(13, 6).isEmpty());
+    }
+}
+
+void tst_WebDiskRoad::demoOrderDownloadsIntoResultDir()
+{
+    stackrig::LocalFarm rig;
+    const QString results = rig.env.root() + QStringLiteral("/results");
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("ResultDir"), results);
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    stackrig::loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow *w = dlg.mainWindow();
+    w->resize(1200, 800);
+    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
+    QVERIFY(view);
+    const QString order = QString::fromUtf8(farmbusiness::kDemoOrder);
+    // Web-disk paths begin with the user's name as the window knows it.
+    const QString user = view->userName() + QLatin1Char('/');
+    w->slotMoveToSkyDriveByOrder(order, stackrig::kFarm);
+    SkyDriveBrowser *browser = view->browser();
+    // The order's output: two camera folders and four frames.
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 6, 20000);
+    QCOMPARE(view->currentPath(), user + order + QStringLiteral("/output"));
+    // Into a camera folder and back up.
+    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("camera01")), SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), user + order + QStringLiteral("/output/camera01"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 4, 20000);
+    view->findChild<QPushButton *>(QStringLiteral("m_pushButtonBack"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), user + order + QStringLiteral("/output"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 6, 20000);
+
+    const int row = rowNamed(browser, QStringLiteral("0002.png"));
+    QVERIFY(row >= 0);
+    browser->cellClicked(row, SkyDriveBrowser::ColCheck, Qt::NoModifier);
+    view->downloadButton()->click();
+    const QString local = results + QLatin1Char('/') + user + order + QStringLiteral("/output/0002.png");
+    const QString served = rig.serverFiles.path() + QStringLiteral("/webdisk/") + order + QStringLiteral("/output/0002.png");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(local), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(sha1(stackrig::readAll(local)), sha1(stackrig::readAll(served)), 30000);
+    QVERIFY(!stackrig::readAll(served).isEmpty());
+
+    // 返回 at the top of the order's files goes back to the order list.
+    view->findChild<QPushButton *>(QStringLiteral("m_pushButtonBack"))->click();
+    auto *stack = w->findChild<QStackedWidget *>(QStringLiteral("onlineStackedWidget"));
+    QVERIFY(stack);
+    QTRY_VERIFY_WITH_TIMEOUT(stack->currentWidget() != view, 20000);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    tst_WebDiskRoad tc;
+    return QTest::qExec(&tc, stackrig::withoutWarningLimit(app.arguments()));
+}
+#include "tst_WebDiskRoad.moc"

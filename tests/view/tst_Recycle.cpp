@@ -1,0 +1,415 @@
+// The recycle bin page fed with listings and results, and the main window's answers to the
+// web-disk and Maya-drive replies (parent paths, the recycle bin, restore, deletion, drives).
+
+#include "DataBase.h"
+#include "FormProjectDrivers.h"
+#include "FormRecycle.h"
+#include "HeaderViewRecycle.h"
+#include "MainWindow.h"
+#include "ModalAnswer.h"
+#include "PackageHead.h"
+#include "ProjectTable.h"
+#include "Protocol.h"
+#include "Screenshots.h"
+#include "SkyDriveTable.h"
+#include "TablesProcess.h"
+#include "TempEnv.h"
+#include "TextChecks.h"
+#include "ui_MainWindow.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+RecvRecycleList_c entry(qint64 id, const QString &name, const QString &suffix, int farm = 5, qint64 size = 2048)
+{
+    RecvRecycleList_c e;
+    e.fileId = id;
+    e.name = name;
+    e.suffix = suffix;
+    e.farmID = farm;
+    e.size = size;
+    e.fileOrDir = suffix.isEmpty() ? 1 : 0;
+    e.modifyTime = QStringLiteral("2016-04-01 09:15:00");
+    return e;
+}
+
+QList<RecvRecycleList_c> threeEntries()
+{
+    return {entry(1, QStringLiteral("a"), QStringLiteral("max")), entry(2, QStringLiteral("b"), QStringLiteral("png")),
+            entry(3, QStringLiteral("c"), QString())};
+}
+
+QList<qint64> ids(const QList<RecycleListRow_c> &rows)
+{
+    QList<qint64> out;
+    for (const RecycleListRow_c &r : rows)
+        out.append(r.file.fileId);
+    return out;
+}
+
+const qint64 kApril1 = QDateTime(QDate(2016, 4, 1), QTime(12, 0)).toMSecsSinceEpoch();
+
+
+} // namespace
+
+class TestRecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_env = std::make_unique<TempEnv>(); }
+    void cleanup() { m_env.reset(); }
+    void emptyListAndFirstLook();
+    void rowsShowTheirTexts();
+    void restoresOneAtATime();
+    void lateResultOfAnEarlierBatch();
+    void clicksWhileRefreshingDoNothing();
+    void sortClickAsksOnce();
+    void sampleIconFileOnlyForPlainSuffix_data();
+    void sampleIconFileOnlyForPlainSuffix();
+    void replies_data();
+    void replies();
+    void screenshot_data();
+    void screenshot();
+
+private:
+    std::unique_ptr<TempEnv> m_env;
+};
+
+void TestRecycle::emptyListAndFirstLook()
+{
+    FormRecycle page;
+    QVERIFY(page.restoreButton()->isEnabled());   // before any list
+    QSignalSpy restore(&page, &FormRecycle::signalRestore);
+    {
+        ModalAnswer answers({0});
+        page.on_m_pushButtonRestore_clicked();
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(answers.seen.at(0).text, QStringLiteral("您尚未选中要还原的文件。"));
+        QCOMPARE(answers.seen.at(0).title, QStringLiteral("还原"));
+    }
+    QCOMPARE(restore.count(), 0);
+    page.slotRecvData({}, QStringLiteral("2016-04-01"));
+    QCOMPARE(page.table()->rowCount(), 0);
+    QVERIFY(!page.header()->isChecked());
+    QVERIFY(!page.restoreButton()->isEnabled());
+    QVERIFY(page.findChild<QPushButton *>(QStringLiteral("m_pushButtonDelete"))->isHidden());
+}
+
+void TestRecycle::rowsShowTheirTexts()
+{
+    FormRecycle page;
+    QList<RecvRecycleList_c> list = threeEntries();
+    list[1].modifyTime = QStringLiteral("2016-03-02 08:00:00");
+    page.slotRecvData(list, QStringLiteral("2016-04-01"));
+    QTableWidget *t = page.table();
+    QCOMPARE(t->item(0, 1)->text(), QStringLiteral("a.max"));
+    QCOMPARE(t->item(0, 2)->text(), QStringLiteral("2K"));
+    QCOMPARE(t->item(2, 2)->text(), QString());          // a folder: no size
+    QCOMPARE(t->item(0, 3)->text(), QStringLiteral("09:15:00"));
+    QCOMPARE(t->item(1, 3)->text(), QStringLiteral("2016-03-02"));
+    QCOMPARE(t->item(0, 1)->background().color(), QColor("#e3e7ec"));
+    QCOMPARE(t->item(1, 1)->background().color(), QColor("#d9e2ed"));
+    page.slotCellClicked(1, 3);
+    QCOMPARE(t->item(1, 1)->background().color(), QColor("#bdcddf"));
+    QVERIFY(page.restoreButton()->isEnabled());
+    // The header box follows: checked only while every row is.
+    page.slotSelectAll(true);
+    QVERIFY(page.header()->isChecked());
+    // A new list keeps the ticks of the entries still listed.
+    page.slotCellClicked(0, 0);
+    page.slotRecvData({list.at(1), list.at(0), entry(9, QStringLiteral("n"), QStringLiteral("txt"))}, QStringLiteral("2016-04-01"));
+    QCOMPARE(page.rows().at(0).checked, true);
+    QCOMPARE(page.rows().at(1).checked, false);
+    QCOMPARE(page.rows().at(2).checked, false);
+}
+
+void TestRecycle::restoresOneAtATime()
+{
+    FormRecycle page;
+    page.slotRecvData(threeEntries(), QString());
+    page.slotSelectAll(true);
+    QSignalSpy restore(&page, &FormRecycle::signalRestore);
+    {
+        ModalAnswer answers({0});
+        page.on_m_pushButtonRestore_clicked();
+        QCOMPARE(answers.seen.at(0).text, QStringLiteral("你确定要还原选中文件吗？"));
+        QCOMPARE(answers.seen.at(0).buttons, (QStringList{QStringLiteral("还原"), QStringLiteral("取消")}));
+    }
+    QCOMPARE(restore.count(), 1);
+    QCOMPARE(restore.at(0), (QList<QVariant>{qint64(1), 5}));
+    // The head is out: asking for one more row does not send it again.
+    {
+        ModalAnswer answers({0});
+        page.slotRestore(2);
+    }
+    QCOMPARE(restore.count(), 1);
+    page.slotRecvRestoreResult(130102, 5, 1);
+    QCOMPARE(ids(page.rows()), (QList<qint64>{2, 3}));
+    QCOMPARE(restore.count(), 2);
+    QCOMPARE(restore.at(1).at(0).toLongLong(), qint64(2));
+    // Over capacity: the window told the user; the entry stays and the batch goes on.
+    page.slotRecvRestoreResult(10, 5, 2);
+    QCOMPARE(ids(page.rows()), (QList<qint64>{2, 3}));
+    QCOMPARE(restore.count(), 3);
+    QCOMPARE(restore.at(2).at(0).toLongLong(), qint64(3));
+    // Another failure names the entry and its state, and still goes on.
+    {
+        ModalAnswer answers({0});
+        page.slotRecvRestoreResult(500, 5, 3);
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(answers.seen.at(0).text, QStringLiteral("文件“c”还原失败（状态 500）。"));
+    }
+    QCOMPARE(restore.count(), 4);   // the single row asked for, c's neighbour in the queue
+    page.slotRecvRestoreResult(130102, 5, 3);
+    QVERIFY(page.restoreQueue().isEmpty());
+    QCOMPARE(ids(page.rows()), (QList<qint64>{2}));
+}
+
+void TestRecycle::lateResultOfAnEarlierBatch()
+{
+    FormRecycle page;
+    page.slotRecvData(threeEntries(), QString());
+    page.slotCellClicked(0, 1);
+    page.slotCellClicked(1, 1);
+    QSignalSpy restore(&page, &FormRecycle::signalRestore);
+    {
+        ModalAnswer answers({0});
+        page.on_m_pushButtonRestore_clicked();
+    }
+    QCOMPARE(restore.count(), 1);
+    // A new batch before the first result: its own head goes out.
+    page.slotCellClicked(0, 1);
+    page.slotCellClicked(1, 1);
+    page.slotCellClicked(2, 1);
+    {
+        ModalAnswer answers({0});
+        page.on_m_pushButtonRestore_clicked();
+    }
+    QCOMPARE(restore.count(), 2);
+    QCOMPARE(restore.at(1).at(0).toLongLong(), qint64(3));
+    // The first batch's result comes late: its entry goes, the new head is not sent twice.
+    page.slotRecvRestoreResult(130102, 5, 1);
+    QCOMPARE(ids(page.rows()), (QList<qint64>{2, 3}));
+    QCOMPARE(restore.count(), 2);
+    QCOMPARE(ids(page.restoreQueue()), (QList<qint64>{3}));
+    // A result of another farm's entry with the same id is not this one.
+    page.slotRecvRestoreResult(130102, 6, 3);
+    QCOMPARE(ids(page.restoreQueue()), (QList<qint64>{3}));
+    page.slotRecvRestoreResult(130102, 5, 3);
+    QCOMPARE(ids(page.rows()), (QList<qint64>{2}));
+    QVERIFY(page.restoreQueue().isEmpty());
+}
+
+void TestRecycle::clicksWhileRefreshingDoNothing()
+{
+    FormRecycle page;
+    page.slotRecvData(threeEntries(), QString());
+    page.showRefreshing();
+    QCOMPARE(page.table()->rowCount(), 1);
+    QCOMPARE(page.table()->item(0, 1)->text(), QStringLiteral("正在刷新……"));
+    page.slotCellClicked(0, 1);
+    QVERIFY(!page.rows().at(0).checked);
+    page.slotRecvData(threeEntries(), QString());
+    QVERIFY(!page.isRequestOut());
+    QCOMPARE(page.table()->rowCount(), 3);
+}
+
+void TestRecycle::sortClickAsksOnce()
+{
+    FormRecycle page;
+    page.slotRecvData(threeEntries(), QString());
+    QSignalSpy request(&page, &FormRecycle::signalRequest);
+    page.header()->slotHeaderClicked(2);
+    page.header()->slotHeaderClicked(2);
+    page.header()->slotHeaderClicked(3);
+    QCOMPARE(request.count(), 3);
+    QCOMPARE(request.at(0), (QList<QVariant>{QStringLiteral("size"), QStringLiteral("asc")}));
+    QCOMPARE(request.at(1), (QList<QVariant>{QStringLiteral("size"), QStringLiteral("desc")}));
+    QCOMPARE(request.at(2), (QList<QVariant>{QStringLiteral("modify_time"), QStringLiteral("asc")}));
+    QCOMPARE(page.rows().size(), 3);
+}
+
+void TestRecycle::sampleIconFileOnlyForPlainSuffix_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("sample");
+    QTest::newRow("plain") << "txt" << true;
+    QTest::newRow("capital JPG is plain, not a picture") << "JPG" << true;
+    QTest::newRow("underscore and digits") << "max_2016" << true;
+    QTest::newRow("sixteen") << "abcdefghijklmnop" << true;
+    QTest::newRow("seventeen") << "abcdefghijklmnopq" << false;
+    QTest::newRow("climbs") << "/../../x" << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("blank") << "a b" << false;
+    QTest::newRow("picture: no sample") << "png" << false;
+}
+
+void TestRecycle::sampleIconFileOnlyForPlainSuffix()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, sample);
+    const QString folder = FormRecycle::iconFolder();
+    QDir(folder).removeRecursively();
+    QVERIFY(!FormRecycle::iconFor(suffix).isNull());
+    QStringList made = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(made, sample ? QStringList{QStringLiteral("temp.") + suffix} : QStringList());
+    // Nothing is made outside the icon folder.
+    QVERIFY(!QFile::exists(QFileInfo(folder).dir().filePath(QStringLiteral("x"))));
+}
+
+void TestRecycle::replies_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("currentSn");   // the stored request number of the kind, else a stale one
+    QTest::addColumn<QString>("expect");   // what the window did, as text
+
+    QTest::newRow("parent path") << 1304 << 130102 << QByteArray("{\"ids\":\"11/22/33/\",\"path\":\"a/b/c/\"}") << true
+                                 << "paths u/a=11,u/a/b=22,u/a/b/c=33; setPath u/a/b/c/ -1 ''";
+    QTest::newRow("parent path: unequal counts") << 1304 << 130102 << QByteArray("{\"ids\":\"11/22/33\",\"path\":\"a/b\"}") << true << "";
+    QTest::newRow("parent path: other state") << 1304 << 3 << QByteArray("{\"ids\":\"11\",\"path\":\"a\"}") << true << "";
+    QTest::newRow("parent path: names not a string") << 1304 << 130102 << QByteArray("{\"ids\":\"1\",\"path\":[1]}") << true << "";
+    QTest::newRow("recycle list") << 1313 << 131102 << QByteArray("[{\"fileId\":4,\"name\":\"x\"},{\"fileId\":5}]") << true
+                                  << "recycle 2 2016-04-01";
+    QTest::newRow("recycle list: no array") << 1313 << 131102 << QByteArray("{\"rows\":[]}") << true << "recycle 0 2016-04-01";
+    QTest::newRow("recycle list: other state") << 1313 << 131103 << QByteArray("[]") << true << "";
+    QTest::newRow("restored") << 1306 << 130102 << QByteArray("{}") << true << "restore 130102 5 77";
+    QTest::newRow("restore: over capacity") << 1306 << 10 << QByteArray("{}") << true
+                                            << "notice 提示; restore 10 5 77";
+    QTest::newRow("restore: other failure") << 1306 << 4 << QByteArray("{}") << false << "restore 4 5 -1";
+    QTest::newRow("deleted for good") << 6 << 0 << QByteArray("{}") << true << "delete 0 78";
+    QTest::newRow("drives") << 1401 << 0 << QByteArray("{\"rows\":[{\"id\":40,\"name\":\"D\"},{\"id\":41,\"name\":\"E\"}],\"driveRows\":[\"D:\",\"E:\",\"F:\"]}")
+                            << true << "drives P1 D=40,E=41 D:,E:,F:; offline P1/D=40,P1/E=41";
+    QTest::newRow("drives: stale") << 1401 << 0 << QByteArray("{\"rows\":[{\"id\":40,\"name\":\"D\"}]}") << false << "";
+    QTest::newRow("drives: rows not an array") << 1401 << 0 << QByteArray("{\"rows\":{},\"driveRows\":[\"D:\"]}") << true
+                                               << "drives P1  D:; offline ";
+    QTest::newRow("drive created") << 1402 << 0 << QByteArray("{}") << true << "ask drives P0";
+    QTest::newRow("drive created: stale") << 1402 << 0 << QByteArray("{}") << false << "";
+    QTest::newRow("drive deleted") << 1403 << 0 << QByteArray("{}") << false << "ask drives P0";
+    QTest::newRow("drive deletion failed") << 1403 << 140402 << QByteArray("{}") << false << "notice 删除; ask drives P0";
+    QTest::newRow("listing: the controller's") << 1301 << 130102 << QByteArray("[]") << true << "";
+}
+
+void TestRecycle::replies()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, currentSn);
+    DataBase db(m_env->root() + QStringLiteral("/qd4_2.db"));
+    TablesProcess tables;
+    tables.setDataBase(&db);
+    MainWindow w;
+    w.setTablesProcess(&tables);
+    w.setUserName(QStringLiteral("u"));
+    SkyDriveTable *disk = tables.getSkyDriveTable();
+    ProjectTable *projects = tables.getProjectTable();
+    FormProjectDrivers *drivers = w.findChild<FormProjectDrivers *>(QStringLiteral("m_widgetProjectDrivers"));
+    QVERIFY(drivers);
+    drivers->setProjectNum(QStringLiteral("P0"));
+    const int sn = 40;
+    disk->addRecycleList({entry(77, QStringLiteral("r"), QStringLiteral("txt")), entry(78, QStringLiteral("d"), QStringLiteral("txt"))});
+    disk->setSn_RestoreRecycle(77, sn);
+    disk->setSn_DeleteRecycle(78, sn);
+    projects->setSn_MayaDrivers(sn, QStringLiteral("P1"));
+    projects->setSn_CreateMayaDriver(sn);
+
+    QStringList did;
+    connect(&w, &MainWindow::signalSetPath_OnlineSkyDrive, this, [&](QString p, int f, QString n) {
+        did << QStringLiteral("setPath %1 %2 '%3'").arg(p).arg(f).arg(n);
+    });
+    connect(&w, &MainWindow::signalRecvData_Recycle, this, [&](QList<RecvRecycleList_c> l, QString d) {
+        did << QStringLiteral("recycle %1 %2").arg(l.size()).arg(d);
+    });
+    connect(&w, &MainWindow::signalRecvRestoreResult_Recycle, this, [&](int r, int f, qint64 id) {
+        did << QStringLiteral("restore %1 %2 %3").arg(r).arg(f).arg(id);
+    });
+    connect(&w, &MainWindow::signalRecvDeleteResult_Recycle, this, [&](int r, qint64 id) {
+        did << QStringLiteral("delete %1 %2").arg(r).arg(id);
+    });
+    connect(&w, &MainWindow::signalSendRequestMayaDrivers, this, [&](QString p) { did << QStringLiteral("ask drives ") + p; });
+
+    const int module = cmd >= 1401 && cmd <= 1403 ? proto::mayaDrive::kModule : proto::webDisk::kModule;
+    ModalAnswer answers({0});
+    const QList<RecvRecycleList_c> before = disk->getRecycleList();
+    w.slotRecvSkyDriveData(buildReplyPacket(currentSn ? sn : sn + 1, 0, module, cmd, kApril1, state, body), 5);
+    for (const SeenDialog &d : answers.seen)
+        did.prepend(QStringLiteral("notice ") + d.title);
+    if (cmd == 1304) {
+        QStringList paths;
+        for (const QString &p : {QStringLiteral("u/a"), QStringLiteral("u/a/b"), QStringLiteral("u/a/b/c"), QStringLiteral("u/")}) {
+            const SkyDrivePath_c r = disk->getPathByName_Online(p);
+            if (r.id != -1)
+                paths << QStringLiteral("%1=%2").arg(p).arg(r.id);
+        }
+        if (!paths.isEmpty())
+            did.prepend(QStringLiteral("paths ") + paths.join(QLatin1Char(',')));
+    }
+    if (cmd == 1401 && !drivers->offeredLetters().isEmpty()) {
+        QStringList rows;
+        for (const IdName_c &d : drivers->drives())
+            rows << QStringLiteral("%1=%2").arg(d.name).arg(d.id);
+        QStringList offline;
+        for (const IdName_c &d : drivers->drives())
+            offline << QStringLiteral("P1/%1=%2").arg(d.name).arg(disk->getPathByName_Offline(QStringLiteral("P1/") + d.name).id);
+        did << QStringLiteral("drives %1 %2 %3").arg(drivers->projectNum(), rows.join(QLatin1Char(',')), drivers->offeredLetters().join(QLatin1Char(',')));
+        did << QStringLiteral("offline ") + offline.join(QLatin1Char(','));
+    }
+    QTEST(did.join(QStringLiteral("; ")), "expect");
+    // A refused recycle listing leaves the stored list as it was.
+    if (cmd == 1313 && state != 131102)
+        QCOMPARE(disk->getRecycleList().size(), before.size());
+}
+
+void TestRecycle::screenshot_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn");
+    QTest::newRow("en-us") << QStringLiteral("en-us");
+}
+
+void TestRecycle::screenshot()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (language == QLatin1String("en-us")) {
+        QVERIFY(translator.load(QStringLiteral(KORVANE_QM)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    FormRecycle page;
+    page.resize(900, 480);
+    QList<RecvRecycleList_c> list;
+    const char *const names[][2] = {{"客厅", "max"}, {"卧室", "max"}, {"贴图", ""}, {"0001", "png"}, {"0002", "jpg"},
+                                    {"场景备份", "zip"}, {"灯光", "rar"}, {"说明", "txt"}};
+    for (int i = 0; i < 8; ++i)
+        list.append(entry(i + 1, QString::fromUtf8(names[i][0]), QString::fromUtf8(names[i][1]), 5, qint64(1536) << (i * 3)));
+    list[5].modifyTime = QStringLiteral("2016-03-20 18:00:00");
+    page.slotRecvData(list, QStringLiteral("2016-04-01"));
+    page.slotCellClicked(1, 1);
+    page.slotCellClicked(3, 1);
+    page.header()->slotHeaderClicked(1);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    if (language == QLatin1String("en-us")) {
+        QStringList texts{page.restoreButton()->text(), page.backButton()->text()};
+        for (int c = 1; c < 4; ++c)
+            texts << page.table()->horizontalHeaderItem(c)->text();
+        for (const QString &t : texts)
+            QVERIFY2(!hasChinese(t), qPrintable(t));
+    }
+    QVERIFY(keepScreenshot(&page, QStringLiteral("recycle-") + language + QStringLiteral(".png")));
+}
+
+QTEST_MAIN(TestRecycle)
+#include "tst_Recycle.moc"

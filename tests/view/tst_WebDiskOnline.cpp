@@ -1,0 +1,598 @@
+// The online web disk: the view, its controller and the browser base together, with the request
+// builders played by the test (they store the request's sequence number and folder as the real
+// ones do) and the replies built as the farm sends them.
+
+#include "CommonFunc.h"
+#include "CtrlSkyDrive_online.h"
+#include "DataBase.h"
+#include "FileDownloadTable.h"
+#include "FormAddress.h"
+#include "FormSkyDrive_online.h"
+#include "HeaderViewSkyDrive.h"
+#include "ModalAnswer.h"
+#include "PackageHead.h"
+#include "Protocol.h"
+#include "QtRegistry.h"
+#include "SkyDriveBrowser.h"
+#include "SkyDriveTable.h"
+#include "TablesProcess.h"
+#include "TempEnv.h"
+#include "TextChecks.h"
+#include "Screenshots.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Request
+{
+    int cmd = 0;
+    qint64 fileId = 0;
+    int sortField = 0;
+    int orderBy = 0;
+    QString searchValue;
+    int farmId = -1;
+    QString name;   // filename or strpath
+};
+
+QJsonObject file(qint64 id, const QString &name, const QString &suffix, qint64 size = 1536,
+                 const QString &time = QStringLiteral("2016-04-01 10:20:30"))
+{
+    return QJsonObject{{QStringLiteral("fileId"), id}, {QStringLiteral("fileOrDir"), 0}, {QStringLiteral("name"), name},
+                       {QStringLiteral("suffix"), suffix}, {QStringLiteral("size"), size}, {QStringLiteral("modifyTime"), time},
+                       {QStringLiteral("farmID"), 9}};
+}
+
+QJsonObject folder(qint64 id, const QString &name)
+{
+    return QJsonObject{{QStringLiteral("fileId"), id}, {QStringLiteral("fileOrDir"), 1}, {QStringLiteral("name"), name},
+                       {QStringLiteral("modifyTime"), QStringLiteral("2016-03-30 08:00:00")}, {QStringLiteral("farmID"), 9}};
+}
+
+const qint64 kApril1 = QDateTime(QDate(2016, 4, 1), QTime(12, 0)).toMSecsSinceEpoch();
+
+
+} // namespace
+
+class TestWebDiskOnline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void rowTexts_data();
+    void rowTexts();
+    void openingAnOrderListsItsOutput();
+    void orderWithoutOutputShowsTheEmptyState();
+    void ticksStayInTheFolderAndGoInAnother();
+    void clicksCtrlAndShift();
+    void sortFieldPerSection_data();
+    void sortFieldPerSection();
+    void searchKeepsItsTextInFields();
+    void everyFailureEndsTheWait_data();
+    void everyFailureEndsTheWait();
+    void unansweredListingEndsInNotFound();
+    void staleReplyChangesNothing();
+    void backGoesUpThenToTheOrders();
+    void downloadRowsBelowResultDir();
+    void unsafeEntriesQueueNothing_data();
+    void unsafeEntriesQueueNothing();
+    void nothingTickedSaysSo();
+    void screenshot_data();
+    void screenshot();
+
+private:
+    QByteArray reply(int cmd, int state, const QJsonArray &rows, int sn = -1) const;
+    void answer(int state, const QJsonArray &rows);
+    void openOrder(const QJsonArray &rootRows);
+    void makeView();
+
+    std::unique_ptr<TempEnv> m_env;
+    DataBase *m_db = nullptr;
+    TablesProcess *m_tables = nullptr;
+    SkyDriveTable *m_disk = nullptr;
+    CtrlSkyDrive_online *m_ctrl = nullptr;
+    FormSkyDrive_online *m_view = nullptr;
+    QList<Request> m_requests;
+    int m_sn = 100;
+};
+
+void TestWebDiskOnline::init()
+{
+    m_env = std::make_unique<TempEnv>();
+    m_db = new DataBase(m_env->root() + QStringLiteral("/qd4_2.db"));
+    m_tables = new TablesProcess;
+    m_tables->setDataBase(m_db);
+    m_tables->getFileDownloadTable()->setUserName(QStringLiteral("u1"));
+    m_disk = m_tables->getSkyDriveTable();
+    m_ctrl = new CtrlSkyDrive_online;
+    m_ctrl->setTable(m_tables);
+    m_ctrl->setUserName(QStringLiteral("u1"));
+    makeView();
+}
+
+void TestWebDiskOnline::makeView()
+{
+    m_view = new FormSkyDrive_online;
+    m_view->resize(1000, 600);
+    m_view->setTable(m_tables);
+    m_view->setUserName(QStringLiteral("u1"));
+    m_requests.clear();
+    // The builders' part: each request stores its number and folder.
+    connect(m_view, &FormSkyDrive_online::signalSendSkyDriveRequest_Online, this,
+            [this](qint64 id, int, int, int, int sort, int order, int, QString value, int, int farm, QString name) {
+                m_disk->setSn_Online(++m_sn);
+                m_disk->setPath_Online(m_disk->getPathById_Online(id, farm).path);
+                m_requests.append({proto::webDisk::kList.cmd, id, sort, order, value, farm, name});
+            });
+    const auto root = [this](int cmd) {
+        return [this, cmd](qint64 id, int, int, int, int sort, int order, int, QString value, int, QString path) {
+            m_disk->setSn_Online(++m_sn);
+            m_disk->setPath_Online(path);
+            m_requests.append({cmd, id, sort, order, value, -1, path});
+        };
+    };
+    connect(m_view, &FormSkyDrive_online::signalSendSkyDriveRootRequest_Online, this, root(proto::webDisk::kListBs.cmd));
+    connect(m_view, &FormSkyDrive_online::signalSendSkyDriveRootByOrderRequest_Online, this, root(proto::webDisk::kListBsPage.cmd));
+    connect(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive, m_view, &FormSkyDrive_online::slotRecvData);
+    connect(m_ctrl, &CtrlSkyDrive_online::signalRecvDataErr_OnlineSkyDrive, m_view, &FormSkyDrive_online::slotRecvDataErr);
+    connect(m_view, &FormSkyDrive_online::signalDownload_batch, m_ctrl, &CtrlSkyDrive_online::slotDownload_batch);
+}
+
+void TestWebDiskOnline::cleanup()
+{
+    delete m_view;
+    delete m_ctrl;
+    delete m_tables;
+    delete m_db;
+    m_env.reset();
+}
+
+QByteArray TestWebDiskOnline::reply(int cmd, int state, const QJsonArray &rows, int sn) const
+{
+    return buildReplyPacket(sn < 0 ? m_sn : sn, 0, proto::webDisk::kModule, cmd, kApril1, state,
+                            QJsonDocument(rows).toJson(QJsonDocument::Compact));
+}
+
+void TestWebDiskOnline::answer(int state, const QJsonArray &rows)
+{
+    QVERIFY(!m_requests.isEmpty());
+    const Request r = m_requests.last();
+    if (r.cmd == proto::webDisk::kList.cmd)
+        m_ctrl->slotRecvSkyDriveData(reply(r.cmd, state, rows), 9);
+    else
+        m_ctrl->slotRecvSkyDriveData_bs(reply(r.cmd, state, rows), 9);
+}
+
+void TestWebDiskOnline::openOrder(const QJsonArray &rootRows)
+{
+    m_view->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 9);
+    QCOMPARE(m_requests.size(), 1);
+    QCOMPARE(m_requests.at(0).fileId, qint64(-1));
+    QCOMPARE(m_requests.at(0).name, QStringLiteral("o1"));
+    QCOMPARE(m_requests.at(0).farmId, 9);
+    answer(130102, rootRows);
+}
+
+void TestWebDiskOnline::rowTexts_data()
+{
+    QTest::addColumn<int>("fileOrDir");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("sizeText");
+    QTest::newRow("picture") << 0 << "png" << qint64(1023) << "客户端新版界面-2-图片格式.png" << "1023B";
+    QTest::newRow("capital JPG is not known") << 0 << "JPG" << qint64(1536) << "客户端新版界面-2-无法识别格式.png" << "1.50K";
+    QTest::newRow("archive") << 0 << "zip" << qint64(2048) << "客户端新版界面-2-压缩包.png" << "2K";
+    QTest::newRow("max scene") << 0 << "max" << qint64(1) << "客户端新版界面-2-max文件.png" << "1B";
+    QTest::newRow("maya binary") << 0 << "mb" << (qint64(1) << 20) << "客户端新版界面-2-maya文件.png" << "1M";
+    QTest::newRow("no suffix looks like a folder") << 0 << "" << qint64(0) << "客户端新版界面-2-文件夹.png" << "0B";
+    QTest::newRow("folder: no size") << 1 << "" << qint64(4096) << "客户端新版界面-2-文件夹.png" << "";
+}
+
+void TestWebDiskOnline::rowTexts()
+{
+    QFETCH(int, fileOrDir);
+    QFETCH(QString, suffix);
+    QFETCH(qint64, size);
+    RecvWebDiskFile_c f;
+    f.fileOrDir = fileOrDir;
+    f.suffix = suffix;
+    f.size = size;
+    QFETCH(QString, icon);
+    QCOMPARE(SkyDriveBrowser::iconPath(suffix), QStringLiteral(":/resources/4.5.3/") + icon);
+    QTEST(SkyDriveBrowser::sizeText(f), "sizeText");
+    QCOMPARE(SkyDriveBrowser::timeText(QStringLiteral("2016-04-01 10:20:30"), QStringLiteral("2016-04-01")), QStringLiteral("10:20:30"));
+    QCOMPARE(SkyDriveBrowser::timeText(QStringLiteral("2016-04-01 10:20:30"), QStringLiteral("2016-04-02")), QStringLiteral("2016-04-01"));
+    QCOMPARE(SkyDriveBrowser::counterText(12, 0), QStringLiteral("共12项"));
+    QCOMPARE(SkyDriveBrowser::counterText(12, 3), QStringLiteral("共12项，已选择3项"));
+}
+
+void TestWebDiskOnline::openingAnOrderListsItsOutput()
+{
+    openOrder({folder(77, QStringLiteral("output")), file(5, QStringLiteral("log"), QStringLiteral("txt"))});
+    // The root is not shown: its output folder is asked for, by its id and farm.
+    QCOMPARE(m_requests.size(), 2);
+    QCOMPARE(m_requests.at(1).fileId, qint64(77));
+    QCOMPARE(m_requests.at(1).farmId, 9);
+    QVERIFY(m_view->browser()->isRefreshing());
+    answer(130102, {folder(78, QStringLiteral("sub")), file(80, QStringLiteral("a"), QStringLiteral("png"))});
+    QCOMPARE(m_view->currentPath(), QStringLiteral("u1/o1/output"));
+    QCOMPARE(m_view->browser()->rows().size(), 2);
+    QCOMPARE(m_view->browser()->rows().at(1).file.path, QStringLiteral("u1/o1/output/a.png"));
+    QCOMPARE(m_view->table()->item(1, SkyDriveBrowser::ColName)->text(), QStringLiteral("a.png"));
+    QCOMPARE(m_view->table()->item(1, SkyDriveBrowser::ColTime)->text(), QStringLiteral("10:20:30"));
+    QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColTime)->text(), QStringLiteral("2016-03-30"));
+    QCOMPARE(m_view->counter()->text(), QStringLiteral("共2项"));
+    QVERIFY(!m_view->emptyTip()->isVisibleTo(m_view));
+    // A double click walks into the folder.
+    m_view->slotCellDoubleClicked(0, SkyDriveBrowser::ColName);
+    QCOMPARE(m_requests.last().fileId, qint64(78));
+    QCOMPARE(m_view->addressBar()->shownPath(), QStringLiteral("u1/o1/output/sub/"));
+}
+
+void TestWebDiskOnline::orderWithoutOutputShowsTheEmptyState()
+{
+    openOrder({file(5, QStringLiteral("log"), QStringLiteral("txt"))});
+    // No folder record for output: nothing more is asked, the empty picture shows.
+    QCOMPARE(m_requests.size(), 1);
+    QVERIFY(!m_view->browser()->isRefreshing());
+    QVERIFY(m_view->browser()->rows().isEmpty());
+    QVERIFY(m_view->emptyTip()->isVisibleTo(m_view));
+    QCOMPARE(m_view->counter()->text(), QStringLiteral("共0项"));
+    QVERIFY(m_view->browser()->header()->hasNoRows());
+    QVERIFY(!m_view->downloadButton()->isEnabled());
+}
+
+void TestWebDiskOnline::ticksStayInTheFolderAndGoInAnother()
+{
+    openOrder({folder(77, QStringLiteral("output"))});
+    const QJsonArray rows{folder(78, QStringLiteral("sub")), file(80, QStringLiteral("a"), QStringLiteral("png")),
+                          file(81, QStringLiteral("b"), QStringLiteral("png"))};
+    answer(130102, rows);
+    m_view->slotCellClicked(1, SkyDriveBrowser::ColCheck);
+    m_view->slotCellClicked(2, SkyDriveBrowser::ColCheck);
+    QCOMPARE(m_view->browser()->checkedCount(), 2);
+    // A refresh of the same folder keeps them, matched by id and kind (b left, c came).
+    m_view->slotUpdate();
+    answer(130102, {file(81, QStringLiteral("b"), QStringLiteral("png")), file(82, QStringLiteral("c"), QStringLiteral("png")),
+                    folder(80, QStringLiteral("a-folder"))});
+    QCOMPARE(m_view->browser()->checkedCount(), 1);
+    QVERIFY(m_view->browser()->rows().at(0).checked);
+    QCOMPARE(m_view->counter()->text(), QStringLiteral("共3项，已选择1项"));
+    // Another folder starts with nothing ticked.
+    m_view->slotCellDoubleClicked(2, SkyDriveBrowser::ColName);
+    answer(130102, rows);
+    QCOMPARE(m_view->browser()->checkedCount(), 0);
+}
+
+void TestWebDiskOnline::clicksCtrlAndShift()
+{
+    openOrder({folder(77, QStringLiteral("output"))});
+    QJsonArray rows;
+    for (int i = 0; i < 6; ++i)
+        rows.append(file(100 + i, QStringLiteral("f%1").arg(i), QStringLiteral("png")));
+    answer(130102, rows);
+    SkyDriveBrowser *b = m_view->browser();
+    const auto ticked = [b] {
+        QList<int> out;
+        for (int i = 0; i < b->rows().size(); ++i) {
+            if (b->rows().at(i).checked)
+                out.append(i);
+        }
+        return out;
+    };
+    b->cellClicked(4, SkyDriveBrowser::ColName, Qt::ShiftModifier);   // no anchor: toggles
+    QCOMPARE(ticked(), (QList<int>{4}));
+    b->cellClicked(1, SkyDriveBrowser::ColName, Qt::ShiftModifier);   // from the anchor: adds 1..4
+    QCOMPARE(ticked(), (QList<int>{1, 2, 3, 4}));
+    b->cellClicked(5, SkyDriveBrowser::ColName, Qt::ControlModifier);
+    QCOMPARE(ticked(), (QList<int>{1, 2, 3, 4, 5}));
+    b->cellClicked(2, SkyDriveBrowser::ColCheck, Qt::NoModifier);     // the box: one off
+    QCOMPARE(ticked(), (QList<int>{1, 3, 4, 5}));
+    b->cellClicked(3, SkyDriveBrowser::ColName, Qt::NoModifier);      // a name: that one alone
+    QCOMPARE(ticked(), (QList<int>{3}));
+    b->cellClicked(3, SkyDriveBrowser::ColName, Qt::NoModifier);      // the only one stays
+    QCOMPARE(ticked(), (QList<int>{3}));
+    QCOMPARE(m_view->table()->item(3, SkyDriveBrowser::ColName)->background().color(), QColor("#d3e2f4"));
+    QCOMPARE(m_view->table()->item(4, SkyDriveBrowser::ColName)->background().color(), QColor("#ffffff"));
+    QCOMPARE(m_view->table()->item(5, SkyDriveBrowser::ColName)->background().color(), QColor("#f2f7fd"));
+    // A right click on an unticked row leaves that row alone ticked; on a ticked one the selection stays.
+    b->selectAll(true);
+    QVERIFY(b->header()->isChecked());
+    QVERIFY(b->prepareMenuRow(0));
+    QCOMPARE(ticked().size(), 6);
+    b->cellClicked(0, SkyDriveBrowser::ColCheck, Qt::NoModifier);
+    QVERIFY(b->prepareMenuRow(0));
+    QCOMPARE(ticked(), (QList<int>{0}));
+    // While a listing is out nothing acts on the rows.
+    m_view->slotUpdate();
+    b->selectAll(true);
+    b->cellClicked(2, SkyDriveBrowser::ColCheck, Qt::NoModifier);
+    QVERIFY(!b->prepareMenuRow(2));
+    QVERIFY(b->checkedFiles().isEmpty());
+    QCOMPARE(b->checkedCount(), 1);
+}
+
+void TestWebDiskOnline::sortFieldPerSection_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("field");
+    QTest::newRow("name") << 2 << 1;
+    QTest::newRow("size") << 3 << 3;
+    QTest::newRow("time") << 4 << 2;
+    QTest::newRow("box: nothing") << 0 << 0;
+    QTest::newRow("hidden id: nothing") << 1 << 0;
+}
+
+void TestWebDiskOnline::sortFieldPerSection()
+{
+    QFETCH(int, section);
+    QFETCH(int, field);
+    openOrder({folder(77, QStringLiteral("output"))});
+    answer(130102, {file(80, QStringLiteral("a"), QStringLiteral("png"))});
+    const int before = m_requests.size();
+    m_view->browser()->header()->slotHeaderClicked(section);
+    if (field == 0) {
+        QCOMPARE(m_requests.size(), before);
+        return;
+    }
+    QCOMPARE(m_requests.size(), before + 1);
+    QCOMPARE(m_requests.last().sortField, field);
+    QCOMPARE(m_requests.last().orderBy, 0);
+    QCOMPARE(m_requests.last().fileId, qint64(77));
+    answer(130102, {file(80, QStringLiteral("a"), QStringLiteral("png"))});
+    m_view->browser()->header()->slotHeaderClicked(section);
+    QCOMPARE(m_requests.last().orderBy, 1);
+}
+
+void TestWebDiskOnline::searchKeepsItsTextInFields()
+{
+    openOrder({folder(77, QStringLiteral("output"))});
+    answer(130102, {});
+    // Quotes, "/" and parentheses are only text of the search.
+    const QString text = QStringLiteral("DD\"1/(2)");
+    m_view->slotSearch_fromSearch(0, text, 0);
+    QCOMPARE(m_requests.last().cmd, int(proto::webDisk::kListBsPage.cmd));
+    QCOMPARE(m_requests.last().searchValue, text);
+    const QString crumb = m_requests.last().name;
+    QVERIFY(crumb.startsWith(QStringLiteral("u1/搜索订单\"")));
+    QVERIFY(crumb.endsWith(QStringLiteral("(订单号,模糊)/")));
+    QCOMPARE(crumb.count(QLatin1Char('/')), 2);
+    m_ctrl->slotRecvSkyDriveData_bs(reply(proto::webDisk::kListBsPage.cmd, 131102, {folder(300, QStringLiteral("DD\"1/(2)x"))}), 9);
+    QCOMPARE(m_view->browser()->rows().size(), 1);
+    // The search's folder opens below the user's root.
+    m_view->slotCellDoubleClicked(0, SkyDriveBrowser::ColName);
+    QCOMPARE(m_requests.last().cmd, int(proto::webDisk::kList.cmd));
+    QCOMPARE(m_requests.last().fileId, qint64(300));
+    answer(130102, {});
+    // Back in the history the same search goes out again, text unchanged.
+    m_view->addressBar()->slotGetPre();
+    QCOMPARE(m_requests.last().cmd, int(proto::webDisk::kListBsPage.cmd));
+    QCOMPARE(m_requests.last().searchValue, text);
+    QCOMPARE(m_requests.last().name, crumb);
+}
+
+void TestWebDiskOnline::everyFailureEndsTheWait_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::newRow("folder not found") << int(proto::webDisk::kList.cmd) << 3;
+    QTest::newRow("folder: other failure") << int(proto::webDisk::kList.cmd) << 500;
+    QTest::newRow("root not found") << int(proto::webDisk::kListBs.cmd) << 131103;
+    QTest::newRow("by order: other failure") << int(proto::webDisk::kListBsPage.cmd) << 7;
+}
+
+void TestWebDiskOnline::everyFailureEndsTheWait()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    m_view->slotUpdate();
+    QVERIFY(m_view->browser()->isRefreshing());
+    const QByteArray packet = reply(cmd, state, {});
+    if (cmd == proto::webDisk::kList.cmd)
+        m_ctrl->slotRecvSkyDriveData(packet, 9);
+    else
+        m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
+    QVERIFY(!m_view->browser()->isRefreshing());
+    QCOMPARE(m_view->table()->rowCount(), 1);
+    QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("没有找到"));
+}
+
+void TestWebDiskOnline::unansweredListingEndsInNotFound()
+{
+    qint64 now = 1000;
+    m_view->browser()->status()->setClock([&now] { return now; });
+    openOrder({folder(77, QStringLiteral("output"))});
+    QVERIFY(m_view->browser()->isRefreshing());
+    now += 29999;
+    m_view->browser()->status()->checkTimeout();
+    QVERIFY(m_view->browser()->isRefreshing());
+    now += 1;
+    m_view->browser()->status()->checkTimeout();
+    QVERIFY(!m_view->browser()->isRefreshing());
+    QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("没有找到"));
+    // A late answer still shows.
+    answer(130102, {file(80, QStringLiteral("a"), QStringLiteral("png"))});
+    QCOMPARE(m_view->browser()->rows().size(), 1);
+}
+
+void TestWebDiskOnline::staleReplyChangesNothing()
+{
+    openOrder({folder(77, QStringLiteral("output")), folder(90, QStringLiteral("other"))});
+    const int stale = m_sn;
+    m_view->slotUpdate();   // a newer request is stored
+    QSignalSpy rows(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive);
+    m_ctrl->slotRecvSkyDriveData(reply(proto::webDisk::kList.cmd, 130102, {folder(99, QStringLiteral("late"))}, stale), 9);
+    QCOMPARE(rows.count(), 0);
+    QCOMPARE(m_disk->getPathById_Online(99, 9).id, qint64(-1));
+    // The controller's path rules: "/" for a folder or file listing; none after a by-order crumb.
+    m_disk->setSn_Online(500);
+    m_disk->setPath_Online(QStringLiteral("/a"));
+    m_ctrl->slotRecvSkyDriveData_bs(reply(proto::webDisk::kListBsPage.cmd, 131102,
+                                          {folder(1, QStringLiteral("b")), file(2, QStringLiteral("x"), QStringLiteral("max"))}, 500), 4);
+    QCOMPARE(rows.count(), 1);
+    const QList<RecvWebDiskFile_c> got = rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
+    QCOMPARE(got.at(0).path, QStringLiteral("/ab"));
+    QCOMPARE(got.at(1).path, QStringLiteral("/a/x.max"));
+    QCOMPARE(got.at(0).farmID, 9);   // the business link keeps the entry's farm
+    // Not an array: the list empties and goes out empty.
+    m_ctrl->slotRecvSkyDriveData_bs(buildReplyPacket(500, 0, 13, 1311, kApril1, 131102, "{\"rows\":[]}"), 4);
+    QCOMPARE(rows.count(), 2);
+    QVERIFY(rows.at(1).at(1).value<QList<RecvWebDiskFile_c>>().isEmpty());
+}
+
+void TestWebDiskOnline::backGoesUpThenToTheOrders()
+{
+    openOrder({folder(77, QStringLiteral("output"))});
+    answer(130102, {folder(78, QStringLiteral("a"))});
+    m_view->slotCellDoubleClicked(0, 0);
+    answer(130102, {});
+    QSignalSpy back(m_view, &FormSkyDrive_online::signalBackToOrderList);
+    const int before = m_requests.size();
+    m_view->on_m_pushButtonBack_clicked();
+    QCOMPARE(back.count(), 0);
+    QCOMPARE(m_requests.size(), before + 1);
+    QCOMPARE(m_requests.last().fileId, qint64(77));
+    answer(130102, {folder(78, QStringLiteral("a"))});
+    m_view->on_m_pushButtonBack_clicked();
+    QCOMPARE(back.count(), 1);
+}
+
+void TestWebDiskOnline::downloadRowsBelowResultDir()
+{
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("ResultDir"),
+                             QStringLiteral("/data/res"));
+    QList<RecvWebDiskFile_c> files;
+    RecvWebDiskFile_c a;
+    a.fileId = 80;
+    a.fileOrDir = 0;
+    a.path = QStringLiteral("o1/output/a.png");
+    a.farmID = 3;
+    RecvWebDiskFile_c sub = a;
+    sub.fileId = 78;
+    sub.fileOrDir = 1;
+    sub.path = QStringLiteral("o1/output/sub");
+    m_view->slotRecvData(QStringLiteral("o1/output"), {a, sub}, QStringLiteral("2016-04-01"));
+    m_view->browser()->selectAll(true);
+    m_view->on_m_pushButtonOnlineSkyDriveDownload_clicked();
+    const QList<FileDownloadInfo_c> stored = m_db->readDownloadFileInfo(QStringLiteral("u1"), 10, 0);
+    QCOMPARE(stored.size(), 2);
+    QMap<QString, FileDownloadInfo_c> byPath;
+    for (const FileDownloadInfo_c &row : stored)
+        byPath.insert(row.localpath, row);
+    QCOMPARE(byPath.keys(), (QStringList{QStringLiteral("/data/res/o1/output/a.png"), QStringLiteral("/data/res/o1/output/sub")}));
+    const FileDownloadInfo_c fileRow = byPath.value(QStringLiteral("/data/res/o1/output/a.png"));
+    const FileDownloadInfo_c folderRow = byPath.value(QStringLiteral("/data/res/o1/output/sub"));
+    QCOMPARE(fileRow.type, 1);
+    QCOMPARE(folderRow.type, 0);
+    for (const FileDownloadInfo_c &row : stored) {
+        QCOMPARE(row.onoroff, 0);
+        QCOMPARE(row.farmId, 3);
+    }
+    QCOMPARE(fileRow.id, qint64(80));
+    QCOMPARE(fileRow.filename, QStringLiteral("a.png"));
+    // A Windows-form folder goes through the path map; with or without its final backslash.
+    QCOMPARE(FormSkyDrive_online::localPathOf(QStringLiteral("/data/res/"), QStringLiteral("o1/output/a.png")),
+             QStringLiteral("/data/res/o1/output/a.png"));
+}
+
+void TestWebDiskOnline::unsafeEntriesQueueNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("dot dot") << "o1/output/../x";
+    QTest::newRow("dot dot at the front") << "../x";
+    QTest::newRow("absolute") << "/etc/passwd";
+    QTest::newRow("drive prefix") << "C:/Windows/x.png";
+    QTest::newRow("backslash climbs") << "o1\\..\\..\\x";
+}
+
+void TestWebDiskOnline::unsafeEntriesQueueNothing()
+{
+    QFETCH(QString, path);
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("ResultDir"),
+                             m_env->root() + QStringLiteral("/res"));
+    RecvWebDiskFile_c f;
+    f.fileId = 80;
+    f.path = path;
+    f.farmID = 3;
+    QCOMPARE(FormSkyDrive_online::localPathOf(m_env->root() + QStringLiteral("/res"), path), QString());
+    m_view->slotRecvData(QStringLiteral("o1/output"), {f}, QString());
+    m_view->browser()->selectAll(true);
+    ModalAnswer answers({0});
+    QSignalSpy batch(m_view, &FormSkyDrive_online::signalDownload_batch);
+    m_view->on_m_pushButtonOnlineSkyDriveDownload_clicked();
+    QCOMPARE(batch.count(), 0);
+    QCOMPARE(answers.seen.size(), 1);
+    QVERIFY(answers.seen.at(0).text.contains(QStringLiteral("不安全")));
+    QVERIFY(m_db->readDownloadFileInfo(QStringLiteral("u1"), 10, 0).isEmpty());
+}
+
+void TestWebDiskOnline::nothingTickedSaysSo()
+{
+    openOrder({folder(77, QStringLiteral("output"))});
+    answer(130102, {file(80, QStringLiteral("a"), QStringLiteral("png"))});
+    ModalAnswer answers({0});
+    QSignalSpy batch(m_view, &FormSkyDrive_online::signalDownload_batch);
+    m_view->on_m_pushButtonOnlineSkyDriveDownload_clicked();
+    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(answers.seen.at(0).title, QStringLiteral("下载"));
+    QCOMPARE(answers.seen.at(0).text, QStringLiteral("您尚未选中要下载的文件。"));
+    QCOMPARE(answers.seen.at(0).buttons, QStringList{QStringLiteral("知道了")});
+    QCOMPARE(batch.count(), 0);
+}
+
+void TestWebDiskOnline::screenshot_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn");
+    QTest::newRow("en-us") << QStringLiteral("en-us");
+}
+
+void TestWebDiskOnline::screenshot()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (language == QLatin1String("en-us")) {
+        QVERIFY(translator.load(QStringLiteral(KORVANE_QM)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    // Texts are set as the view is built: build it under the language.
+    delete m_view;
+    m_requests.clear();
+    makeView();
+    openOrder({folder(77, QStringLiteral("output"))});
+    QJsonArray rows{folder(78, QStringLiteral("camera01")), folder(79, QStringLiteral("camera02"))};
+    for (int i = 1; i <= 4; ++i)
+        rows.append(file(80 + i, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("png"), 4096 * i));
+    rows.append(file(90, QStringLiteral("scene"), QStringLiteral("max"), 52428800, QStringLiteral("2016-03-28 09:00:00")));
+    answer(130102, rows);
+    m_view->browser()->cellClicked(3, SkyDriveBrowser::ColCheck, Qt::NoModifier);
+    m_view->browser()->cellClicked(4, SkyDriveBrowser::ColCheck, Qt::NoModifier);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    if (language == QLatin1String("en-us")) {
+        QStringList texts{m_view->downloadButton()->text(), m_view->counter()->text(),
+                          m_view->findChild<QPushButton *>(QStringLiteral("m_pushButtonBack"))->text()};
+        for (int c = 2; c < 5; ++c)
+            texts << m_view->table()->horizontalHeaderItem(c)->text();
+        for (const QString &t : texts)
+            QVERIFY2(!hasChinese(t), qPrintable(t));
+    }
+    QVERIFY(keepScreenshot(m_view, QStringLiteral("webdisk-online-") + language + QStringLiteral(".png")));
+}
+
+QTEST_MAIN(TestWebDiskOnline)
+#include "tst_WebDiskOnline.moc"
