@@ -106,8 +106,8 @@ QString OrderListModel::stateToolTip(const OrderMsg_c &o)
 
 QString OrderListModel::costText(double cost)
 {
-    const QString text = QString::number(cost, 'g', 6);
-    return text == QLatin1String("0") ? QStringLiteral("-") : text;
+    // Money in two fixed decimals, never in exponent form.
+    return cost == 0.0 ? QStringLiteral("-") : QString::number(cost, 'f', 2);
 }
 
 QString OrderListModel::timeText(const QString &createTime, const QString &serverDate)

@@ -806,6 +806,14 @@ Closing in %1 s</translation>
         <source>内部错误码：ERR</source>
         <translation>Internal error code: ERR</translation>
     </message>
+    <message>
+        <source>查看云端结果</source>
+        <translation>Results on the web disk</translation>
+    </message>
+    <message>
+        <source>查看任务详情</source>
+        <translation>Order details</translation>
+    </message>
 </context>
 <context>
     <name>FormPluginManage</name>
