@@ -14,9 +14,9 @@ constexpr char kPageHeader[] = "11121314" "00000070" "%SN%" "00000000" "0b1ee571
 // ...then the frame statistics of the order.
 constexpr char kStatisticsBody[] = R"({"onOrOff":0,"targetId":"-1","trans_id":"DD20240301001"})";
 constexpr char kStatisticsHeader[] = "11121314" "0000004c" "%SN%" "00000000" "5c4c1c54" "00000001" "0000000a";
-// The second page.
-constexpr char kPage2Body[] = R"({"desc":"asc","onOrOff":0,"page":2,"pageSize":30,"targetId":"-1","trans_id":"DD20240301001"})";
-constexpr char kPage2Header[] = "11121314" "00000070" "%SN%" "00000000" "597299f8" "00000001" "00000004";
+// The second page from the panel's arrow: no column sorted, so no direction either.
+constexpr char kPage2Body[] = R"({"onOrOff":0,"page":2,"pageSize":30,"targetId":"-1","trans_id":"DD20240301001"})";
+constexpr char kPage2Header[] = "11121314" "00000063" "%SN%" "00000000" "d94d32ac" "00000001" "00000004";
 // The preview of the 34th sub-job (rendering), every digit of the ids.
 constexpr char kPreviewBody[] = R"({"job_id":8000000000001,"orderNum":"DD20240301001","sub_job_id":4000000033,"targetId":"-1"})";
 constexpr char kPreviewHeader[] = "11121314" "0000006f" "%SN%" "00000000" "ddeca7a6" "00000001" "00000005";

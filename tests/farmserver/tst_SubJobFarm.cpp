@@ -80,6 +80,7 @@ void tst_SubJobFarm::clientRequestsAreTheGoldenOnes()
     QCOMPARE(page.toJson().toUtf8(), QByteArray(kPageBody));
     QCOMPARE(buildRequestPacket(1, 4, kPageBody, 7), goldenRequest(kPageHeader, kPageBody, 7));
     page.page = 2;
+    page.desc.clear();
     QCOMPARE(buildRequestPacket(1, 4, page.toJson().toUtf8(), 8), goldenRequest(kPage2Header, kPage2Body, 8));
     SendOrderOnOff_c statistics;
     statistics.trans_id = QStringLiteral("DD20240301001");
