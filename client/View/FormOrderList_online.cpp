@@ -427,6 +427,8 @@ void FormOrderList_online::showSubJobPanel()
     const int width = m_tableWidget->columnWidth(0) + m_tableWidget->columnWidth(1) + scroll;
     for (QWidget *w : {static_cast<QWidget *>(m_tableWidget), m_widgetSpaceTip_Parent, m_widgetSpace})
         w->setMaximumWidth(width);
+    // The panel takes the rest of the room, never the name column's.
+    m_widgetSpace->setMinimumWidth(width);
     m_widgetSpaceTip_Parent->hide();
     m_widgetRight->show();
     m_subJobPanelOpen = true;
@@ -439,6 +441,7 @@ void FormOrderList_online::hideSubJobPanel()
     for (int c = OrderListModel::ColTransId; c < OrderListModel::ColSubmitter; ++c)
         m_tableWidget->setColumnHidden(c, false);
     m_tableWidget->setColumnHidden(OrderListModel::ColSubmitter, m_userType != 2);
+    m_widgetSpace->setMinimumWidth(0);
     for (QWidget *w : {static_cast<QWidget *>(m_tableWidget), m_widgetSpaceTip_Parent, m_widgetSpace})
         w->setMaximumWidth(100100);
     m_subJobPanelOpen = false;

@@ -12,6 +12,7 @@
 #include "HeaderViewSubJobList.h"
 #include "LineEditPageNum.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -145,18 +146,23 @@ void SubJobListBase::buildPagingBar()
     m_pagingBar->setStyleSheet(QStringLiteral(
         "QLabel{color:#6f7d95;}"
         "LineEditPageNum{border:1px solid #6f7d95;border-radius:2px;background:transparent;color:#6f7d95;}"));
-    auto *horizontalLayout_2 = new QHBoxLayout(m_pagingBar);
-    horizontalLayout_2->setContentsMargins(10, 4, 10, 4);
+    // The frame summary takes a line of its own above the page count and the arrows: a narrow
+    // panel wraps it instead of covering the page count.
+    auto *lines = new QVBoxLayout(m_pagingBar);
+    lines->setContentsMargins(10, 4, 10, 4);
+    lines->setSpacing(2);
     m_labelPageInfo = new QLabel(QStringLiteral("TextLabel"), m_pagingBar);
     m_labelPageInfo->setObjectName(QStringLiteral("m_labelPageInfo"));
-    m_labelPageInfo->setMaximumWidth(500);
     m_labelPageInfo->setTextFormat(Qt::PlainText);
+    m_labelPageInfo->setWordWrap(true);
     m_labelPageInfo->clear();
-    horizontalLayout_2->addWidget(m_labelPageInfo, 1);
+    lines->addWidget(m_labelPageInfo);
+    auto *horizontalLayout_2 = new QHBoxLayout;
+    lines->addLayout(horizontalLayout_2);
     m_labelPageCount = new QLabel(m_pagingBar);
     m_labelPageCount->setObjectName(QStringLiteral("m_labelPageCount"));
     horizontalLayout_2->addWidget(m_labelPageCount);
-    horizontalLayout_2->addSpacing(20);
+    horizontalLayout_2->addStretch(1);
     m_pushButtonFirstPage = pageButton(m_pagingBar, "m_pushButtonFirstPage", QSize(26, 24), QSize(14, 16));
     m_pushButtonFirstPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/first.gif")));
     m_pushButtonPrePage = pageButton(m_pagingBar, "m_pushButtonPrePage", QSize(24, 24), QSize(12, 16));
@@ -363,7 +369,25 @@ void SubJobListBase::fillTable()
     }
     applyStatus(m_status->state());
     applyMayaColumns(m_isMaya);
+    fitColumns();
     updateSelectState();
+}
+
+// The data columns are at least as wide as the list gave them, and as their texts need.
+void SubJobListBase::fitColumns()
+{
+    if (m_model->subJobCount() == 0)
+        return;
+    for (int c = SubJobListModel::ColLayer; c < SubJobListModel::ColDownload; ++c) {
+        if (m_tableWidget->isColumnHidden(c))
+            continue;
+        int needed = m_header->sectionSizeHint(c);
+        const QFontMetrics metrics = m_tableWidget->fontMetrics();
+        for (int row = 0; row < m_model->subJobCount(); ++row)
+            needed = qMax(needed, metrics.horizontalAdvance(m_model->index(row, c).data().toString()) + 16);
+        if (needed > m_tableWidget->columnWidth(c))
+            m_tableWidget->setColumnWidth(c, needed);
+    }
 }
 
 // The look of each state: the rows; the tip under the header alone (no sub-jobs, or a request

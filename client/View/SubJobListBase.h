@@ -115,6 +115,7 @@ private:
     void buildTip();
     void buildPagingBar();
     void applyStatus(ListStatusRow::State state);
+    void fitColumns();
     void setPageButton(QPushButton *button, bool next, bool enabled);
 
     SubJobListModel *m_model = nullptr;
