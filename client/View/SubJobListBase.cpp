@@ -237,11 +237,13 @@ QList<int> SubJobListBase::checkedRows() const
 
 void SubJobListBase::setPageButton(QPushButton *button, bool next, bool enabled)
 {
+    // Loaded once: a page fill sets both arrows.
+    static const QIcon icons[] = {QIcon(res("客户端新版界面-翻页1.gif")), QIcon(res("客户端新版界面-翻页2-置灰.gif")),
+                                  QIcon(res("客户端新版界面-翻页2.gif")), QIcon(res("客户端新版界面-翻页1-置灰.gif"))};
+    const bool changed = button->isEnabled() != enabled || button->icon().isNull();
     button->setEnabled(enabled);
-    if (next)
-        button->setIcon(QIcon(res(enabled ? "客户端新版界面-翻页2.gif" : "客户端新版界面-翻页1-置灰.gif")));
-    else
-        button->setIcon(QIcon(res(enabled ? "客户端新版界面-翻页1.gif" : "客户端新版界面-翻页2-置灰.gif")));
+    if (changed)
+        button->setIcon(icons[(next ? 2 : 0) + (enabled ? 0 : 1)]);
 }
 
 void SubJobListBase::updatePageBtns()
@@ -381,10 +383,14 @@ void SubJobListBase::fitColumns()
     for (int c = SubJobListModel::ColLayer; c < SubJobListModel::ColDownload; ++c) {
         if (m_tableWidget->isColumnHidden(c))
             continue;
-        int needed = m_header->sectionSizeHint(c);
-        const QFontMetrics metrics = m_tableWidget->fontMetrics();
-        for (int row = 0; row < m_model->subJobCount(); ++row)
-            needed = qMax(needed, metrics.horizontalAdvance(m_model->index(row, c).data().toString()) + 16);
+        // The widest text by its length first: measuring every cell would cost more than the fill.
+        QString widest;
+        for (int row = 0; row < m_model->subJobCount(); ++row) {
+            const QString text = m_model->index(row, c).data().toString();
+            if (text.size() > widest.size())
+                widest = text;
+        }
+        const int needed = qMax(m_header->sectionSizeHint(c), m_tableWidget->fontMetrics().horizontalAdvance(widest) + 16);
         if (needed > m_tableWidget->columnWidth(c))
             m_tableWidget->setColumnWidth(c, needed);
     }

@@ -6,7 +6,6 @@
 namespace {
 
 const char *const kCheckPictures[] = {
-    nullptr,
     ":/resources/4.5.3/客户端新版界面-复选框1-默认.png",
     ":/resources/4.5.3/客户端新版界面-复选框2-鼠标经过.png",
     ":/resources/4.5.3/客户端新版界面-复选框3-选中效果.png",
@@ -15,6 +14,14 @@ const char *const kCheckPictures[] = {
 const char *const kSortFields[] = {"", "maya_layer", "camera", "frame_from", "status", "start_time", "end_time", "seconds", "download_status"};
 
 } // namespace
+
+// Kinds 1 to 3 (unchecked, under the mouse, checked), loaded once.
+const QIcon &SubJobListModel::checkIcon(int kind)
+{
+    static const QIcon icons[] = {QIcon(QString::fromUtf8(kCheckPictures[0])), QIcon(QString::fromUtf8(kCheckPictures[1])),
+                                  QIcon(QString::fromUtf8(kCheckPictures[2]))};
+    return icons[qBound(1, kind, 3) - 1];
+}
 
 SubJobListModel::SubJobListModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -109,15 +116,13 @@ QVariant SubJobListModel::data(const QModelIndex &index, int role) const
     const SubJobListRow_c &row = m_rows.at(index.row());
     const int c = index.column();
     switch (role) {
-    case Qt::DisplayRole: return cellText(row.subJob, c);
+    case Qt::DisplayRole: return m_texts.at(index.row()).at(c);
     case Qt::ToolTipRole:
-        return c == ColCamera || c == ColLayer || c == ColDownload ? QVariant(cellText(row.subJob, c)) : QVariant();
-    case Qt::DecorationRole: {
+        return c == ColCamera || c == ColLayer || c == ColDownload ? QVariant(m_texts.at(index.row()).at(c)) : QVariant();
+    case Qt::DecorationRole:
         if (c != ColCheck)
             return QVariant();
-        const int kind = row.checked ? 3 : index.row() == m_hoverRow ? 2 : 1;
-        return QIcon(QString::fromUtf8(kCheckPictures[kind]));
-    }
+        return checkIcon(row.checked ? 3 : index.row() == m_hoverRow ? 2 : 1);
     case Qt::TextAlignmentRole:
         return c == ColDownload ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
     case Qt::BackgroundRole:
@@ -151,6 +156,14 @@ void SubJobListModel::setRows(const QList<SubJobListRow_c> &rows)
 {
     beginResetModel();
     m_rows = rows;
+    m_texts.clear();
+    m_texts.reserve(rows.size());
+    for (const SubJobListRow_c &row : rows) {
+        QStringList texts;
+        for (int c = 0; c < ColumnCount; ++c)
+            texts << cellText(row.subJob, c);
+        m_texts.append(texts);
+    }
     m_spanText.clear();
     if (m_hoverRow >= m_rows.size())
         m_hoverRow = -1;

@@ -7,7 +7,9 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QIcon>
 #include <QStringList>
+#include <QVector>
 
 struct SubJobListRow_c
 {
@@ -53,8 +55,11 @@ public:
 private:
     QString cellText(const RecvOrderSubJob_c &subJob, int column) const;
     void announceRow(int row);
+    static const QIcon &checkIcon(int kind);
 
     QList<SubJobListRow_c> m_rows;
+    // The cells' texts, made once per page (the state and time texts go through translation).
+    QVector<QStringList> m_texts;
     QStringList m_labels;
     QString m_spanText;
     int m_hoverRow = -1;
