@@ -72,16 +72,23 @@ RecvOrderSubJob_c subJob(qint64 i)
 
 // ---- 1. page fills ----
 
-double fillPanel(int fills)
+// Two pages the fills take turns with.
+QList<QList<RecvOrderSubJob_c>> twoPages()
 {
-    FormSubJobList_online panel;
-    panel.resize(900, 1400);
-    panel.show();
     QList<QList<RecvOrderSubJob_c>> pages{{}, {}};
     for (int i = 0; i < kPageRows; ++i) {
         pages[0] << subJob(i);
         pages[1] << subJob(i + kPageRows);
     }
+    return pages;
+}
+
+double fillPanel(int fills)
+{
+    FormSubJobList_online panel;
+    panel.resize(900, 1400);
+    panel.show();
+    const QList<QList<RecvOrderSubJob_c>> pages = twoPages();
     QElapsedTimer t;
     t.start();
     for (int f = 0; f < fills; ++f) {
@@ -96,11 +103,7 @@ double fillBareTable(int fills)
     QTableWidget table(kPageRows, SubJobListModel::ColumnCount);
     table.resize(900, 1400);
     table.show();
-    QList<QList<RecvOrderSubJob_c>> pages{{}, {}};
-    for (int i = 0; i < kPageRows; ++i) {
-        pages[0] << subJob(i);
-        pages[1] << subJob(i + kPageRows);
-    }
+    const QList<QList<RecvOrderSubJob_c>> pages = twoPages();
     QElapsedTimer t;
     t.start();
     for (int f = 0; f < fills; ++f) {

@@ -1,5 +1,7 @@
 #include "SubJobListModel.h"
 
+#include "SpanRowData.h"
+
 #include <QColor>
 #include <QIcon>
 
@@ -100,17 +102,8 @@ QVariant SubJobListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= ColumnCount)
         return QVariant();
-    if (showsSpan()) {
-        if (index.row() != 0)
-            return QVariant();
-        if (role == Qt::DisplayRole && index.column() == 0)
-            return m_spanText;
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignCenter);
-        if (role == SpanRole)
-            return true;
-        return QVariant();
-    }
+    if (showsSpan())
+        return spanRowData(index, role, m_spanText, SpanRole);
     if (index.row() >= m_rows.size())
         return QVariant();
     const SubJobListRow_c &row = m_rows.at(index.row());
