@@ -234,8 +234,13 @@ constexpr int kQueued = 4;
 constexpr int kRendered = 5;
 constexpr int kCancelled = 7;
 constexpr int kAbnormal = 9;
-// A sub-job's "status" once its frames are rendered.
+// A sub-job's "status": rendering, queued, paused, its frames rendered, failed, cancelled.
+constexpr int kSubJobRendering = 0;
+constexpr int kSubJobQueued = 1;
+constexpr int kSubJobPaused = 2;
 constexpr int kSubJobFinished = 3;
+constexpr int kSubJobFailed = 4;
+constexpr int kSubJobCancelled = 5;
 } // namespace orderStatus
 
 // Reply states (RecvPackageHead_c::nState). Where online and offline (project) requests differ,

@@ -16,8 +16,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -105,6 +108,11 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
     connect(m_pushButtonLastPage, &QPushButton::clicked, this, &FormOrderList_online::slotGetLastPage);
     connect(m_tableWidget, &QTableView::clicked, this, [this](const QModelIndex &i) { slotCellClicked(i.row(), i.column()); });
     connect(m_tableWidget, &QTableView::entered, this, [this](const QModelIndex &i) { slotCellEnter(i.row(), i.column()); });
+    connect(m_tableWidget, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { slotCellDoubleClicked(i.row(), i.column()); });
+    connect(m_tableWidget, &QTableView::customContextMenuRequested, this, &FormOrderList_online::slotContextMenuRequested);
+    connect(this, &FormOrderList_online::butnClick, this, &FormOrderList_online::on_butnClick);
+    connect(m_subJobList, &SubJobListBase::signalReturnToMyTask, this, &FormOrderList_online::slotReturnSortInfo);
 
     m_refreshTimer.setInterval(kRefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &FormOrderList_online::slotTimeOut);
@@ -293,7 +301,12 @@ void FormOrderList_online::setRefreshInterval(int ms)
 
 QPushButton *FormOrderList_online::button(const char *objectName) const
 {
-    return findChild<QPushButton *>(QLatin1String(objectName));
+    // The sub-job panel inside has buttons of the same names (its paging bar, its cancel button).
+    for (QPushButton *candidate : findChildren<QPushButton *>(QLatin1String(objectName))) {
+        if (!m_subJobList->isAncestorOf(candidate))
+            return candidate;
+    }
+    return nullptr;
 }
 
 QString FormOrderList_online::pageSummary() const
@@ -346,10 +359,28 @@ void FormOrderList_online::updateSelectState()
         checked += row.isChecked ? 1 : 0;
     m_oneChecked = checked == 1;
     m_header->setChecked(checked == all.size() && checked > 0);
-    // The actions of these buttons come with their own work; until then they stay off.
-    setBtnsEnable(0, false);
-    setBtnsEnable(3, false);
-    setBtnsEnable(2, false);
+    setBtnsEnable(0, m_oneChecked);
+    bool anyFinished = false;
+    bool anyCancellable = false;
+    for (const OrderListRow_c &row : all) {
+        if (!row.isChecked)
+            continue;
+        anyFinished = anyFinished || isFinished(row.order);
+        anyCancellable = anyCancellable || canBeCancelled(row.order);
+    }
+    setBtnsEnable(3, anyFinished);
+    setBtnsEnable(2, anyCancellable && m_oneChecked);
+}
+
+bool FormOrderList_online::isFinished(const OrderMsg_c &order)
+{
+    return (order.onlineStatus == 2 && order.onlineStage == 7) || order.onlineResult == 2 || order.onlineResult == 3;
+}
+
+bool FormOrderList_online::canBeCancelled(const OrderMsg_c &order)
+{
+    return order.onlineResult != 2 && order.onlineResult != 3 && order.onlineStage != 7
+           && !(order.onlineStage == 6 && order.onlineStatus == 2 && order.onlineResult == 1);
 }
 
 // The widths fit the Chinese labels; an English label may need more.
@@ -361,18 +392,63 @@ int FormOrderList_online::columnWidth(int column, int width) const
 void FormOrderList_online::setUserType(int type)
 {
     m_userType = type;
+    m_tableWidget->setColumnHidden(OrderListModel::ColSubmitter, type != 2);
     if (type == 2)
         return;
-    m_tableWidget->setColumnHidden(OrderListModel::ColSubmitter, true);
     const int widths[] = {34, 130, 145, 90, 85, 130, 50, 85, 90};
     for (int c = 0; c < 9; ++c)
         m_tableWidget->setColumnWidth(c, columnWidth(c, widths[c]));
     m_nameColumn->fit();
 }
 
-void FormOrderList_online::showSubJobList(bool)
+// ---- the sub-job panel ----
+
+void FormOrderList_online::showSubJobList(bool onlyRefresh)
 {
-    // The sub-job panel comes with the order actions.
+    const QList<int> checked = checkedRows();
+    if (checked.size() == 1)
+        emit signalGetSubJobList(m_model->rowAt(checked.first()).order.TRANS_ID);
+    if (onlyRefresh)
+        return;
+    if (m_subJobPanelOpen)
+        hideSubJobPanel();
+    else
+        showSubJobPanel();
+}
+
+// Only the name and order number stay beside the panel.
+void FormOrderList_online::showSubJobPanel()
+{
+    m_header->setStretchLastSection(false);
+    for (int c = OrderListModel::ColTransId; c <= OrderListModel::ColSubmitter; ++c)
+        m_tableWidget->setColumnHidden(c, true);
+    m_nameColumn->setEnabled(false);
+    const int scroll = m_tableWidget->verticalScrollBar()->maximum() > 0 ? 12 : 2;
+    const int width = m_tableWidget->columnWidth(0) + m_tableWidget->columnWidth(1) + scroll;
+    for (QWidget *w : {static_cast<QWidget *>(m_tableWidget), m_widgetSpaceTip_Parent, m_widgetSpace})
+        w->setMaximumWidth(width);
+    // The panel takes the rest of the room, never the name column's.
+    m_widgetSpace->setMinimumWidth(width);
+    m_widgetSpaceTip_Parent->hide();
+    m_widgetRight->show();
+    m_subJobPanelOpen = true;
+    m_header->setCheckBoxEnabled(false);
+}
+
+void FormOrderList_online::hideSubJobPanel()
+{
+    m_widgetRight->hide();
+    for (int c = OrderListModel::ColTransId; c < OrderListModel::ColSubmitter; ++c)
+        m_tableWidget->setColumnHidden(c, false);
+    m_tableWidget->setColumnHidden(OrderListModel::ColSubmitter, m_userType != 2);
+    m_widgetSpace->setMinimumWidth(0);
+    for (QWidget *w : {static_cast<QWidget *>(m_tableWidget), m_widgetSpaceTip_Parent, m_widgetSpace})
+        w->setMaximumWidth(100100);
+    m_subJobPanelOpen = false;
+    m_header->setCheckBoxEnabled(true);
+    m_nameColumn->setEnabled(true);
+    m_nameColumn->fit();
+    applyStatus(m_status->state());
 }
 
 void FormOrderList_online::clearSearchText()
@@ -652,8 +728,57 @@ void FormOrderList_online::onRowClicked(int row)
 {
     if (row < 0 || row >= m_model->orderCount() || m_status->state() != ListStatusRow::Rows)
         return;
-    m_model->setChecked(row, !m_model->rowAt(row).isChecked);
+    if (!m_subJobPanelOpen) {
+        m_model->setChecked(row, !m_model->rowAt(row).isChecked);
+        updateSelectState();
+        return;
+    }
+    // The panel switches to the clicked order.
+    for (int r = 0; r < m_model->orderCount(); ++r)
+        m_model->setChecked(r, r == row);
+    fillTable();
+    emit signalGetSubJobList(m_model->rowAt(row).order.TRANS_ID);
+}
+
+QList<int> FormOrderList_online::checkedRows() const
+{
+    QList<int> checked;
+    for (int row = 0; row < m_model->orderCount(); ++row) {
+        if (m_model->rowAt(row).isChecked)
+            checked << row;
+    }
+    return checked;
+}
+
+void FormOrderList_online::checkRowRange(int from, int to)
+{
+    if (to >= m_model->orderCount() || from == to || m_status->state() != ListStatusRow::Rows || m_subJobPanelOpen)
+        return;
+    for (int row = qMax(0, qMin(from, to)); row <= qMax(from, to); ++row)
+        m_model->setChecked(row, true);
     updateSelectState();
+}
+
+void FormOrderList_online::slotCellDoubleClicked(int, int)
+{
+    openFolder();
+}
+
+// A progress cell names its order by id: every row of that order.
+void FormOrderList_online::slotProgressClicked(int id)
+{
+    for (int row = 0; row < m_model->orderCount(); ++row) {
+        if (m_model->rowAt(row).order.id == id)
+            slotCellClicked(row, OrderListModel::ColProgress);
+    }
+}
+
+void FormOrderList_online::slotProgressEnter(int id)
+{
+    for (int row = 0; row < m_model->orderCount(); ++row) {
+        if (m_model->rowAt(row).order.id == id)
+            slotCellEnter(row, OrderListModel::ColProgress);
+    }
 }
 
 void FormOrderList_online::slotCellClicked(int row, int column)
@@ -700,6 +825,180 @@ void FormOrderList_online::on_m_pushButtonTransListCover_clicked()
 
 void FormOrderList_online::slotReturnSortInfo(QString, QString)
 {
+    hideSubJobPanel();
+}
+
+void FormOrderList_online::on_butnClick(int, int)
+{
+}
+
+// ---- the actions ----
+
+void FormOrderList_online::on_m_pushButtonSubList_clicked()
+{
+    showSubJobList(false);
+}
+
+void FormOrderList_online::slotGetSubJobList_menu()
+{
+    showSubJobList(false);
+}
+
+void FormOrderList_online::openFolder()
+{
+    const QList<int> checked = checkedRows();
+    // Nothing ticked: nothing to open.
+    if (checked.isEmpty())
+        return;
+    if (checked.size() == 1)
+        emit signalOpenOrderDir(m_model->rowAt(checked.first()).order.id);
+    else
+        emit signalOpenResultDir();
+}
+
+void FormOrderList_online::on_m_pushButtonOpenFolder_clicked()
+{
+    openFolder();
+}
+
+void FormOrderList_online::slotOpenOrderDir_menu()
+{
+    openFolder();
+}
+
+void FormOrderList_online::cancelRendering()
+{
+    if (m_subJobPanelOpen)
+        hideSubJobPanel();
+    const QList<int> checked = checkedRows();
+    if (checked.size() != 1)
+        return;
+    const OrderMsg_c order = m_model->rowAt(checked.first()).order;
+    if (canBeCancelled(order))
+        emit signalGetJobCancelCharge(order.TRANS_ID);
+}
+
+void FormOrderList_online::on_m_pushButtonCancel_clicked()
+{
+    cancelRendering();
+}
+
+void FormOrderList_online::slotChangeOrderState_menu()
+{
+    cancelRendering();
+}
+
+// Only finished orders lose their records; an empty choice asks nothing.
+void FormOrderList_online::deleteRecords()
+{
+    m_searchActive = false;
+    if (m_subJobPanelOpen)
+        hideSubJobPanel();
+    QStringList orders;
+    QList<int> farms;
+    for (int row : checkedRows()) {
+        const OrderMsg_c &order = m_model->rowAt(row).order;
+        if (!isFinished(order))
+            continue;
+        orders << order.TRANS_ID;
+        farms << order.farmID;
+    }
+    if (orders.isEmpty())
+        return;
+    emit signalShowDelOrderRecord(orders.join(QLatin1Char(',')), farms);
+}
+
+void FormOrderList_online::on_m_pushButtonDeleteRecord_clicked()
+{
+    deleteRecords();
+}
+
+void FormOrderList_online::slotDeleteRecord_menu()
+{
+    if (checkedRows().size() <= 1)
+        deleteRecords();
+}
+
+void FormOrderList_online::on_m_pushButtonOrderDetail_clicked()
+{
+    const QList<int> checked = checkedRows();
+    if (checked.size() == 1)
+        emit signalGetOrderDetail(m_model->rowAt(checked.first()).order.TRANS_ID);
+}
+
+void FormOrderList_online::slotGetOrderDetail_menu()
+{
+    on_m_pushButtonOrderDetail_clicked();
+}
+
+void FormOrderList_online::slotMoveToSkyDrive_menu()
+{
+    const QList<int> checked = checkedRows();
+    if (checked.size() != 1)
+        return;
+    const OrderMsg_c &order = m_model->rowAt(checked.first()).order;
+    emit signalMoveToSkyDrive(order.TRANS_ID, order.farmID);
+}
+
+void FormOrderList_online::on_m_pushButtonOrderDispatch_clicked()
+{
+    if (m_subJobPanelOpen)
+        hideSubJobPanel();
+    emit signalTaskArrangement(QString(), 0, 1, 60000);
+}
+
+// ---- the row menu ----
+
+QMenu *FormOrderList_online::contextMenuFor(int row)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("orderMenu"));
+    const struct
+    {
+        const char *text;
+        const char *picture;
+        void (FormOrderList_online::*slot)();
+    } entries[] = {
+        {QT_TR_NOOP("查看子任务"), "客户端新版界面-4-菜单图标4.png", &FormOrderList_online::slotGetSubJobList_menu},
+        {QT_TR_NOOP("查看云端结果"), "客户端新版界面-4-菜单图标5.png", &FormOrderList_online::slotMoveToSkyDrive_menu},
+        {QT_TR_NOOP("打开本地目录"), "客户端新版界面-4-菜单图标1-1.png", &FormOrderList_online::slotOpenOrderDir_menu},
+        {QT_TR_NOOP("查看任务详情"), "客户端新版界面-4-菜单图标6.png", &FormOrderList_online::slotGetOrderDetail_menu},
+        {QT_TR_NOOP("取消渲染"), "客户端新版界面-4-菜单图标9.png", &FormOrderList_online::slotChangeOrderState_menu},
+        {QT_TR_NOOP("删除记录"), "客户端新版界面-4-菜单图标9-1.png", &FormOrderList_online::slotDeleteRecord_menu},
+    };
+    QList<QAction *> actions;
+    for (const auto &entry : entries)
+        actions << menu->addAction(QIcon(res(entry.picture)), tr(entry.text), this, entry.slot);
+    if (row < 0 || row >= m_model->orderCount())
+        return menu;
+    const OrderMsg_c &order = m_model->rowAt(row).order;
+    if (!canBeCancelled(order)) {
+        actions.at(4)->setEnabled(false);
+        actions.at(4)->setIcon(QIcon(res("客户端新版界面-3-右键9.png")));
+    }
+    if (!(order.onlineStage == 7 && order.onlineStatus == 2)) {
+        if (order.onlineResult != 2 && order.onlineResult != 3) {
+            actions.at(5)->setEnabled(false);
+            actions.at(5)->setIcon(QIcon(res("客户端新版界面-4-右键9.png")));
+        }
+        if (order.onlineStage <= 5)
+            actions.at(1)->setEnabled(false);
+    }
+    return menu;
+}
+
+void FormOrderList_online::slotContextMenuRequested(QPoint pos)
+{
+    const int row = m_tableWidget->indexAt(pos).row();
+    if (row < 0 || row >= m_model->orderCount() || m_status->state() != ListStatusRow::Rows)
+        return;
+    m_header->setChecked(false);
+    slotSelectAll(false);
+    onRowClicked(row);
+    updateSelectState();
+    QMenu *menu = contextMenuFor(row);
+    menu->exec(QCursor::pos());
+    menu->deleteLater();
 }
 
 void FormOrderList_online::slotShowAnnouncement(int showType)

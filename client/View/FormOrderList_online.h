@@ -23,6 +23,7 @@ class MyLineEdit;
 class OrderListModel;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableView;
 class StretchedColumn;
@@ -67,6 +68,14 @@ public:
     QPushButton *button(const char *objectName) const;
     bool isSubJobPanelShown() const { return m_subJobPanelOpen; }
     WidgetAnnouncement *announcementStrip() const { return m_announcement; }
+    // The row menu of a row, its entries enabled as the row's order allows; the caller owns it.
+    QMenu *contextMenuFor(int row);
+    void checkRowRange(int from, int to);
+
+    // Finished: rendered to the end, or its upload failed or was cancelled. Can be cancelled:
+    // neither of those, and not an order whose rendering just succeeded.
+    static bool isFinished(const OrderMsg_c &order);
+    static bool canBeCancelled(const OrderMsg_c &order);
 
     // The render-state text of an order (column 4).
     static QString stateText(const OrderMsg_c &order);
@@ -88,6 +97,7 @@ signals:
     void signalShowAnnouncement(int showType);
     void signalSendAnnounceData(QList<QString> list, QList<QString> list_Url, int total);
     void signalAnnounceTimerState(bool state);
+    void butnClick(int id, int type);
 
 public slots:
     void slotRecvData(QList<OrderMsg_c> list, qlonglong total, int page, int column, int sort, QString strDateTime);
@@ -108,7 +118,24 @@ public slots:
     void slotHeaderClicked(int index, int orderby);
     void slotCellClicked(int row, int column);
     void slotCellEnter(int row, int column);
+    void slotCellDoubleClicked(int row, int column);
+    void slotProgressClicked(int id);
+    void slotProgressEnter(int id);
     void slotSelectAll(bool b);
+    void slotContextMenuRequested(QPoint pos);
+    void on_m_pushButtonSubList_clicked();
+    void slotGetSubJobList_menu();
+    void on_m_pushButtonOpenFolder_clicked();
+    void slotOpenOrderDir_menu();
+    void on_m_pushButtonCancel_clicked();
+    void slotChangeOrderState_menu();
+    void on_m_pushButtonDeleteRecord_clicked();
+    void slotDeleteRecord_menu();
+    void on_m_pushButtonOrderDetail_clicked();
+    void slotGetOrderDetail_menu();
+    void slotMoveToSkyDrive_menu();
+    void on_m_pushButtonOrderDispatch_clicked();
+    void on_butnClick(int id, int type);
     void slotSendTaskArrangeEnabled(bool isBtnEnabled);
     void slotShowTransBtn(int type);
     void on_m_pushButtonTransListCover_clicked();
@@ -133,6 +160,12 @@ private:
     void showTip(const QString &text, const QString &picture);
     void hideTip();
     void requestPage(int page, bool visible);
+    void showSubJobPanel();
+    void hideSubJobPanel();
+    QList<int> checkedRows() const;
+    void openFolder();
+    void cancelRendering();
+    void deleteRecords();
     int pageBoxNumber() const;
 
     WidgetAnnouncement *m_announcement = nullptr;

@@ -1,5 +1,7 @@
 #include "OrderListModel.h"
 
+#include "SpanRowData.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QIcon>
@@ -106,8 +108,8 @@ QString OrderListModel::stateToolTip(const OrderMsg_c &o)
 
 QString OrderListModel::costText(double cost)
 {
-    const QString text = QString::number(cost, 'g', 6);
-    return text == QLatin1String("0") ? QStringLiteral("-") : text;
+    // Money in two fixed decimals, never in exponent form.
+    return cost == 0.0 ? QStringLiteral("-") : QString::number(cost, 'f', 2);
 }
 
 QString OrderListModel::timeText(const QString &createTime, const QString &serverDate)
@@ -142,17 +144,8 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= ColumnCount)
         return QVariant();
-    if (m_spanShown) {
-        if (index.row() != 0)
-            return QVariant();
-        if (role == Qt::DisplayRole && index.column() == 0)
-            return m_spanText;
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignCenter);
-        if (role == SpanRole)
-            return true;
-        return QVariant();
-    }
+    if (m_spanShown)
+        return spanRowData(index, role, m_spanText, SpanRole);
     if (index.row() >= m_rows.size())
         return QVariant();
     const OrderListRow_c &row = m_rows.at(index.row());

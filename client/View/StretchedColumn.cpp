@@ -23,9 +23,20 @@ void StretchedColumn::setMinWidth(int minWidth)
     fit();
 }
 
+void StretchedColumn::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (!enabled) {
+        m_fitting = true;
+        m_view->horizontalHeader()->resizeSection(m_column, m_minWidth);
+        m_fitting = false;
+    }
+    fit();
+}
+
 void StretchedColumn::fit()
 {
-    if (m_fitting)
+    if (m_fitting || !m_enabled)
         return;
     QHeaderView *header = m_view->horizontalHeader();
     int others = 0;

@@ -17,6 +17,8 @@ public:
     void setMinWidth(int minWidth);
     // Gives the column the room left now (after columns were hidden, shown or resized).
     void fit();
+    // A disabled column keeps its minimum width (beside a panel that takes the room).
+    void setEnabled(bool enabled);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -26,4 +28,5 @@ private:
     int m_column;
     int m_minWidth;
     bool m_fitting = false;
+    bool m_enabled = true;
 };

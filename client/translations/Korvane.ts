@@ -87,6 +87,64 @@ Please wait until the download ends.</translation>
     </message>
 </context>
 <context>
+    <name>CtrlSubJobList_online</name>
+    <message>
+        <source>队列中：</source>
+        <translation>Queued: </translation>
+    </message>
+    <message>
+        <source>  渲染中：</source>
+        <translation>  Rendering: </translation>
+    </message>
+    <message>
+        <source>  渲染暂停：</source>
+        <translation>  Paused: </translation>
+    </message>
+    <message>
+        <source>  已完成：</source>
+        <translation>  Finished: </translation>
+    </message>
+    <message>
+        <source>  渲染失败：</source>
+        <translation>  Failed: </translation>
+    </message>
+    <message>
+        <source>  已取消：</source>
+        <translation>  Cancelled: </translation>
+    </message>
+    <message>
+        <source>  总帧数：</source>
+        <translation>  Frames: </translation>
+    </message>
+</context>
+<context>
+    <name>CtrlSubJobPreview_online</name>
+    <message>
+        <source>正在刷新……</source>
+        <translation>Refreshing...</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>%1 第%2帧</source>
+        <translation>%1 frame %2</translation>
+    </message>
+    <message>
+        <source>当前没有可供预览的图片，请稍后再试！</source>
+        <translation>No picture to preview yet, please try again later!</translation>
+    </message>
+    <message>
+        <source>刷新（</source>
+        <translation>Refresh (</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+</context>
+<context>
     <name>DataBase</name>
     <message>
         <source>下载完成</source>
@@ -748,6 +806,14 @@ Closing in %1 s</translation>
         <source>内部错误码：ERR</source>
         <translation>Internal error code: ERR</translation>
     </message>
+    <message>
+        <source>查看云端结果</source>
+        <translation>Results on the web disk</translation>
+    </message>
+    <message>
+        <source>查看任务详情</source>
+        <translation>Order details</translation>
+    </message>
 </context>
 <context>
     <name>FormPluginManage</name>
@@ -1090,15 +1156,45 @@ Closing in %1 s</translation>
 <context>
     <name>FormSubJobList_online</name>
     <message>
-        <source>子任务</source>
-        <translation>Subjobs</translation>
+        <source>实时预览</source>
+        <translation>Live preview</translation>
+    </message>
+    <message>
+        <source>取消渲染</source>
+        <translation>Cancel rendering</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消子任务失败</source>
+        <translation>Cancelling the subjob failed</translation>
+    </message>
+    <message>
+        <source>取消子任务失败:%1</source>
+        <translation>Cancelling the subjob failed: %1</translation>
+    </message>
+    <message>
+        <source>&#xd;
+是否刷新子任务列表？</source>
+        <translation>&#xd;
+Refresh the subjob list?</translation>
+    </message>
+    <message>
+        <source>Korvane提示</source>
+        <translation>Korvane notice</translation>
     </message>
 </context>
 <context>
     <name>FormSubJobPreview</name>
     <message>
-        <source>子任务预览</source>
-        <translation>Subjob preview</translation>
+        <source>刷新</source>
+        <translation>Refresh</translation>
     </message>
 </context>
 <context>
@@ -1991,6 +2087,96 @@ Please contact customer service with any questions.</translation>
     <message>
         <source>参数设置</source>
         <translation>Parameters</translation>
+    </message>
+</context>
+<context>
+    <name>SubJobListBase</name>
+    <message>
+        <source>暂无子任务</source>
+        <translation>No subjobs</translation>
+    </message>
+    <message>
+        <source>收起</source>
+        <translation>Collapse</translation>
+    </message>
+    <message>
+        <source>层名</source>
+        <translation>Layer</translation>
+    </message>
+    <message>
+        <source>镜头</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>帧</source>
+        <translation>Frames</translation>
+    </message>
+    <message>
+        <source>渲染状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>开始时间</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>结束时间</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>渲染时间</source>
+        <translation>Render time</translation>
+    </message>
+    <message>
+        <source>下载状态</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+</context>
+<context>
+    <name>SubJobListModel</name>
+    <message>
+        <source>渲染中</source>
+        <translation>Rendering</translation>
+    </message>
+    <message>
+        <source>队列中</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>已完成</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>渲染失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>小时</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>天</source>
+        <translation>d</translation>
     </message>
 </context>
 <context>

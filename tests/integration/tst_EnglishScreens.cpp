@@ -3,6 +3,7 @@
 // farm sends stays as sent; those places are listed one by one. With "zh-cn" the same screens keep
 // their Chinese texts. In both, no style sheet on the way names a property Qt does not know.
 
+#include "BusinessHandlers.h"
 #include "CommonFunc.h"
 #include "CoverStackedWidget.h"
 #include "Dialog.h"
@@ -11,6 +12,8 @@
 #include "FormTransferComplete.h"
 #include "FormUploading.h"
 #include "FormOrderList_online.h"
+#include "FormSubJobList_online.h"
+#include "FormSubJobPreview.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
 #include "OrderListModel.h"
@@ -247,6 +250,54 @@ void save(QWidget *w, const QString &language, const char *name)
     QVERIFY(keepScreenshot(w, QStringLiteral("%1-%2.png").arg(QLatin1String(name), language)));
 }
 
+// The demo order's sub-job panel beside the order list, then the preview of a rendering frame.
+void subJobsAndPreview(MainWindow *w, FormOrderList_online *orders, const QString &language, bool english,
+                       const Exceptions &farm)
+{
+    int row = -1;
+    for (int i = 0; i < orders->rows().size(); ++i) {
+        if (orders->rows().at(i).order.TRANS_ID == QString::fromUtf8(farmbusiness::kDemoOrder))
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    orders->slotCellClicked(row, 1);
+    orders->on_m_pushButtonSubList_clicked();
+    FormSubJobList_online *panel = orders->getSubJobListForm();
+    QTRY_COMPARE_WITH_TIMEOUT(panel->rows().size(), 30, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->infoText().isEmpty(), 10000);
+    QTest::qWait(100);
+    const QStringList texts = visibleTexts(w, farm);
+    save(w, language, "subjobs");
+    if (english)
+        QVERIFY2(withCjk(texts).isEmpty(), qPrintable(withCjk(texts).join(QLatin1Char('\n'))));
+    int rendering = -1;
+    for (int i = 0; i < panel->rows().size() && rendering < 0; ++i) {
+        if (panel->rows().at(i).subJob.status == 0)
+            rendering = i;
+    }
+    QVERIFY(rendering >= 0);
+    panel->slotCellClicked(rendering, 2);
+    panel->on_m_pushButtonPreView_clicked();
+    FormSubJobPreview *preview = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((preview = [w] {
+        for (FormSubJobPreview *p : w->findChildren<FormSubJobPreview *>()) {
+            if (p->isVisible() && p->hasPicture())
+                return p;
+        }
+        return static_cast<FormSubJobPreview *>(nullptr);
+    }()) != nullptr, 20000);
+    QTest::qWait(100);
+    QWidget *dialog = preview->window();
+    QCOMPARE(dialog->size(), QSize(500, 480));
+    const QStringList previewTexts = visibleTexts(dialog, farm);
+    save(dialog, language, "preview");
+    if (english)
+        QVERIFY2(withCjk(previewTexts).isEmpty(), qPrintable(withCjk(previewTexts).join(QLatin1Char('\n'))));
+    dialog->hide();
+    panel->slotReturnToMyTask();
+    QVERIFY(!orders->isSubJobPanelShown());
+}
+
 } // namespace
 
 class tst_EnglishScreens : public QObject
@@ -312,10 +363,15 @@ void tst_EnglishScreens::screens()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     auto *orders = w->findChild<FormOrderList_online *>();
     QVERIFY(orders);
-    auto *table = orders->findChild<QAbstractItemView *>(QStringLiteral("m_tableWidget"));
+    // The sub-job panel inside the page has widgets of the same names: the page's own are wanted.
+    auto *table = orders->table();
     QVERIFY(table);
     QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() >= 2, 20000);
-    auto *pageInfo = orders->findChild<QLabel *>(QStringLiteral("m_labelPageInfo"));
+    QLabel *pageInfo = nullptr;
+    for (QLabel *label : orders->findChildren<QLabel *>(QStringLiteral("m_labelPageInfo"))) {
+        if (!orders->getSubJobListForm()->isAncestorOf(label))
+            pageInfo = label;
+    }
     QVERIFY(pageInfo);
     const int rows = table->model()->rowCount();
     QCOMPARE(pageInfo->text(), english ? QStringLiteral("Records: %1, per page: 30, pages: 1").arg(rows)
@@ -339,6 +395,13 @@ void tst_EnglishScreens::screens()
     save(w, language, "orders-maximised");
     w->setGeometry(normalGeometry);
     QTRY_COMPARE_WITH_TIMEOUT(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName), normalName, 5000);
+
+    // The sub-job panel and the frame preview; the farm's sub-job texts (download state) as sent.
+    Exceptions subJobFarm = farm;
+    subJobFarm.columns << QStringLiteral("m_tableWidget:%1").arg(int(SubJobListModel::ColDownload));
+    subJobsAndPreview(w, orders, language, english, subJobFarm);
+    if (QTest::currentTestFailed())
+        return;
 
     // The transfer lists, each tab in turn, with a row of every state.
     fillTransferLists(w);

@@ -126,7 +126,7 @@ void tst_BusinessHandlers::exchange_data()
     QTest::newRow("order detail") << Call([demoOrder](SendProcess &p) { p.slotSendOrderDetail_Online(demoOrder); })
                                   << order << QStringLiteral("status") << QVariant(QStringLiteral("00"));
     QTest::newRow("frame statistics") << Call([demoOrder](SendProcess &p) { p.slotSendGetSubJobListInfo_Online(demoOrder); })
-                                      << order << QStringLiteral("TOTAL_FRAME") << QVariant(100);
+                                      << order << QStringLiteral("TOTAL_FRAME") << QVariant(45);
     QTest::newRow("rendering queue") << Call([](SendProcess &p) { p.slotSendRendingOrderRequest(QString(), 0, 1, 60000); })
                                      << order << QStringLiteral("rows/0/trans_id") << QVariant(demoOrder);
     QTest::newRow("cancel charge") << Call([demoOrder](SendProcess &p) { p.slotSendGetJobCancelChargeRequest(demoOrder); })

@@ -110,7 +110,7 @@ private slots:
     void nameTakesTheRoomLeft();
     void refreshAnnouncesChangesOnly();
     void modelPassesTester();
-    void actionButtonsStayOff();
+    void actionButtonsFollowTheRow();
     void transferButtonShowsRunningTransfers();
 };
 
@@ -325,8 +325,11 @@ void TestOrderList::costTexts_data()
     QTest::addColumn<double>("cost");
     QTest::addColumn<QString>("text");
     QTest::newRow("0") << 0.0 << QStringLiteral("-");
-    QTest::newRow("12.5") << 12.5 << QStringLiteral("12.5");
-    QTest::newRow("1234567") << 1234567.0 << QStringLiteral("1.23457e+06");
+    QTest::newRow("12.5") << 12.5 << QStringLiteral("12.50");
+    QTest::newRow("1234567") << 1234567.0 << QStringLiteral("1234567.00");
+    QTest::newRow("0.005 rounds up") << 0.005 << QStringLiteral("0.01");
+    QTest::newRow("below a cent") << 0.001 << QStringLiteral("0.00");
+    QTest::newRow("negative") << -3.456 << QStringLiteral("-3.46");
 }
 
 void TestOrderList::costTexts()
@@ -528,14 +531,16 @@ void TestOrderList::modelPassesTester()
     page.slotRecvData({}, 0, 1, 0, -1, QString());
 }
 
-void TestOrderList::actionButtonsStayOff()
+void TestOrderList::actionButtonsFollowTheRow()
 {
     FormOrderList_online page;
     page.slotRecvData({frames(7, 2, 1, 1, 1, 0, 0)}, 1, 1, 0, -1, QString());
     page.slotCellClicked(0, 1);
     QVERIFY(page.rows().at(0).isChecked);
-    for (const char *name : {"m_pushButtonSubList", "m_pushButtonCancel", "m_pushButtonDeleteRecord"})
-        QVERIFY2(!page.button(name)->isEnabled(), name);
+    // A rendered order: its sub-jobs and its record, nothing to cancel.
+    QVERIFY(page.button("m_pushButtonSubList")->isEnabled());
+    QVERIFY(page.button("m_pushButtonDeleteRecord")->isEnabled());
+    QVERIFY(!page.button("m_pushButtonCancel")->isEnabled());
     QVERIFY(page.button("m_pushButtonRefresh")->isEnabled());
     QVERIFY(page.button("m_pushButtonOrderDispatch")->isHidden());
     // Account type 2 sees the submitter column, the others do not.

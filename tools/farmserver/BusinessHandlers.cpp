@@ -5,6 +5,7 @@
 #include "FarmCluster.h"
 #include "FarmServer.h"
 #include "OrderRoadHandlers.h"
+#include "SubJobHandlers.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -181,9 +182,12 @@ void replyOrderDetail(FarmSession &s, const ReceivedFrame &req, bool projects)
         return;
     }
     QVariantMap reply = ok();
-    for (const char *counter : {"TOTAL_FRAME", "SUCCESS_FRAME", "FAILURE_FRAME", "UNTREATED_FRAME",
-                                "RENDERING_FRAME", "CANCEL_FRAME"})
-        reply.insert(key(counter), row.value(key(counter), 0));
+    // An online order with sub-jobs counts its frames from them.
+    if (projects || !farmsubjobs::frameCounts(s.server(), transId, &reply)) {
+        for (const char *counter : {"TOTAL_FRAME", "SUCCESS_FRAME", "FAILURE_FRAME", "UNTREATED_FRAME",
+                                    "RENDERING_FRAME", "CANCEL_FRAME"})
+            reply.insert(key(counter), row.value(key(counter), 0));
+    }
     QVariantMap scene;
     scene.insert(key("SOFTWARE"), row.value(key("SOFTWARE")));
     scene.insert(key("INPUT_PATH"), key("D:\\场景\\客厅.max"));
@@ -488,11 +492,18 @@ void seedDemoWorld(FarmServer &server)
     }
     if (!d.contains(key("business.subjobs"))) {
         QVariantMap map;
-        map.insert(demoOrder, QVariantList{subJob(kDemoBigSubJobId, Q_INT64_C(8000000000001), 1, proto::orderStatus::kSubJobFinished, demoOrder),
-                                          subJob(Q_INT64_C(4000000001), Q_INT64_C(8000000000001), 2, 2, demoOrder),
-                                          subJob(Q_INT64_C(4000000002), Q_INT64_C(8000000000001), 3, 1, demoOrder)});
+        // Enough frame tasks for two pages of the sub-job panel.
+        map.insert(demoOrder, farmsubjobs::demoSubJobs(demoOrder, kDemoBigSubJobId, Q_INT64_C(8000000000001), 45));
         map.insert(key("XD20240301001"), QVariantList{subJob(Q_INT64_C(4000000100), 77, 1, 2, key("XD20240301001"))});
         d.insert(key("business.subjobs"), map);
+        // The demo order's frame counts are its sub-jobs'.
+        QVariantList orders = d.value(key("business.orders")).toList();
+        for (QVariant &row : orders) {
+            QVariantMap o = row.toMap();
+            if (o.value(key("TRANS_ID")).toString() == demoOrder && farmsubjobs::frameCounts(server, demoOrder, &o))
+                row = o;
+        }
+        d.insert(key("business.orders"), orders);
     }
     if (!d.contains(key("business.projects"))) {
         d.insert(key("business.projects"), QVariantList{project(demoProject, key("城市宣传片"), 2, 1),
@@ -582,10 +593,9 @@ void installBusinessHandlers(FarmServer &server)
         return;
     farmbusiness::seedDemoWorld(server);
 
-    // Online orders (module 1); the order road's file serves the list, the commit and the cancellation.
-    server.install(proto::order::kCancelSubJob, handleCancelSubJob);
-    server.install(proto::order::kSubJobList, handleSubJobList);
-    server.install(proto::order::kPreview, handlePreview);
+    // Online orders (module 1); the order road's file serves the list, the commit and the cancellation;
+    // the sub-jobs' file their pages, previews and cancellations.
+    installSubJobHandlers(server);
     server.install(proto::order::kDetail, handleOrderDetail);
     server.install(proto::order::kDispatch, handleTaskArrange);
     server.install(proto::order::kDispatchList, handleRenderingQueue);

@@ -34,17 +34,17 @@ DemoRender::DemoRender(FarmServer &business, FarmFileStore &store, const QString
     }
 }
 
-QByteArray DemoRender::framePicture(const QString &orderId)
+QByteArray DemoRender::framePicture(const QString &orderId, int width, int height)
 {
     // Painted pixel by pixel: the farm program has no GUI application, so no fonts or painter.
     // A sky from dusk blue to amber and a box in the middle, its shade taken from the order.
-    const int w = 320, h = 180;
+    const int w = qMax(width, 1), h = qMax(height, 1);
     const uint shade = qHash(orderId) % 96;
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const bool box = x >= 120 && x < 200 && y >= 60 && y < 140;
+            const bool box = x >= w * 3 / 8 && x < w * 5 / 8 && y >= h / 3 && y < h * 7 / 9;
             line[x] = box ? qRgb(int(160 + shade), 120, 90)
                           : qRgb(0x35 + (0xd8 - 0x35) * y / h, 0x4a + (0xa4 - 0x4a) * y / h, 0x6b + (0x6a - 0x6b) * y / h);
         }

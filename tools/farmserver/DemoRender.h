@@ -24,7 +24,7 @@ public:
     DemoRender(FarmServer &business, FarmFileStore &store, const QString &folder, int renderMs, QObject *parent = nullptr);
 
     // The frame a finished order gets: a small PNG picture.
-    static QByteArray framePicture(const QString &orderId);
+    static QByteArray framePicture(const QString &orderId, int width = 320, int height = 180);
     // What a rendered frame costs.
     static constexpr double kFramePrice = 0.5;
 
