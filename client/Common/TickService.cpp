@@ -1,0 +1,235 @@
+#include "TickService.h"
+
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// The service's thread: started with the first use, it lives as long as the process.
+class TickThread : public QThread
+{
+public:
+    TickThread()
+    {
+        setObjectName(QStringLiteral("ticks"));
+    }
+};
+
+} // namespace
+
+TickService &TickService::instance()
+{
+    static TickService *service = [] {
+        auto *thread = new TickThread;
+        auto *made = new TickService;
+        made->moveToThread(thread);
+        // The timer goes with its parent: it is armed only from the service's own thread.
+        thread->start();
+        return made;
+    }();
+    return *service;
+}
+
+TickService::TickService(Clock clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(std::move(clock))
+{
+    m_elapsed.start();
+    if (!m_clock) {
+        m_timer = new QTimer(this);
+        m_timer->setSingleShot(true);
+        m_timer->setTimerType(Qt::PreciseTimer);
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            {
+                QMutexLocker lock(&m_mutex);
+                m_armedFor = -1;
+            }
+            runDue();
+            rearm();
+        });
+    }
+}
+
+TickService::~TickService() = default;
+
+qint64 TickService::now() const
+{
+    return m_clock ? m_clock() : m_elapsed.elapsed();
+}
+
+int TickService::add(QObject *context, std::function<void()> work)
+{
+    QMutexLocker lock(&m_mutex);
+    const int id = m_nextId++;
+    Client c;
+    c.context = context;
+    c.work = std::move(work);
+    m_clients.insert(id, c);
+    return id;
+}
+
+void TickService::remove(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    m_clients.remove(id);
+}
+
+// A period of a second or more is served on the next whole second of the service's clock.
+qint64 TickService::served(qint64 nominal, int period)
+{
+    if (period < kGridMs)
+        return nominal;
+    return (nominal + kGridMs - 1) / kGridMs * kGridMs;
+}
+
+void TickService::start(int id, int periodMs)
+{
+    qint64 due;
+    {
+        QMutexLocker lock(&m_mutex);
+        auto it = m_clients.find(id);
+        if (it == m_clients.end())
+            return;
+        it->period = qMax(1, periodMs);
+        it->nominal = now() + it->period;
+        it->due = served(it->nominal, it->period);
+        ++it->generation;
+        due = it->due;
+    }
+    rearmSoon(due);
+}
+
+void TickService::stop(int id)
+{
+    // Nothing to re-arm: a timer set for this client finds nothing due and goes quiet.
+    QMutexLocker lock(&m_mutex);
+    auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    it->due = -1;
+    ++it->generation;
+}
+
+bool TickService::isActive(int id) const
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_clients.constFind(id);
+    return it != m_clients.constEnd() && it->due >= 0;
+}
+
+bool TickService::stillDue(int id, quint64 generation) const
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_clients.constFind(id);
+    return it != m_clients.constEnd() && it->due >= 0 && it->generation == generation;
+}
+
+int TickService::runDue()
+{
+    const qint64 t = now();
+    int posted = 0;
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (it->due < 0 || it->due > t)
+            continue;
+        // Ticks missed while the machine slept are not made up: one now, the next a period on.
+        while (it->nominal + it->period <= t)
+            it->nominal += it->period;
+        it->nominal += it->period;
+        it->due = served(it->nominal, it->period);
+        if (!it->context)
+            continue;
+        const int id = it.key();
+        const quint64 generation = it->generation;
+        std::function<void()> work = it->work;
+        QMetaObject::invokeMethod(it->context.data(), [this, id, generation, work] {
+            if (stillDue(id, generation))
+                work();
+        }, Qt::QueuedConnection);
+        ++posted;
+    }
+    if (posted)
+        ++m_wakeUps;
+    return posted;
+}
+
+qint64 TickService::nextDueLocked() const
+{
+    qint64 next = -1;
+    for (const Client &c : m_clients) {
+        if (c.due >= 0 && (next < 0 || c.due < next))
+            next = c.due;
+    }
+    return next;
+}
+
+qint64 TickService::nextDue() const
+{
+    QMutexLocker lock(&m_mutex);
+    return nextDueLocked();
+}
+
+// On the service's thread: the timer for the earliest client, or none.
+void TickService::rearm()
+{
+    if (!m_timer)
+        return;
+    qint64 next;
+    {
+        QMutexLocker lock(&m_mutex);
+        next = nextDueLocked();
+        m_armedFor = next;
+    }
+    if (next < 0) {
+        m_timer->stop();
+        return;
+    }
+    m_timer->start(int(qBound<qint64>(0, next - now(), 24 * 3600 * 1000)));
+}
+
+// From any thread: the timer is moved only when this client is due before it.
+void TickService::rearmSoon(qint64 due)
+{
+    if (!m_timer)
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_armedFor >= 0 && m_armedFor <= due)
+            return;
+        m_armedFor = due;
+    }
+    QMetaObject::invokeMethod(this, [this] { rearm(); }, Qt::QueuedConnection);
+}
+
+TickClient::TickClient(QObject *owner, std::function<void()> work, TickService *service)
+    : m_service(service ? service : &TickService::instance())
+{
+    m_id = m_service->add(owner, std::move(work));
+}
+
+TickClient::~TickClient()
+{
+    m_service->remove(m_id);
+}
+
+void TickClient::start(int periodMs)
+{
+    m_period = periodMs;
+    m_active = true;
+    m_service->start(m_id, periodMs);
+}
+
+void TickClient::stop()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_service->stop(m_id);
+}
+
+void TickClient::setInterval(int periodMs)
+{
+    m_period = periodMs;
+    if (m_active)
+        m_service->start(m_id, periodMs);
+}
