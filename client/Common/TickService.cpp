@@ -57,13 +57,14 @@ qint64 TickService::now() const
     return m_clock ? m_clock() : m_elapsed.elapsed();
 }
 
-int TickService::add(QObject *context, std::function<void()> work)
+int TickService::add(QObject *context, std::function<void()> work, Wanted wanted)
 {
     QMutexLocker lock(&m_mutex);
     const int id = m_nextId++;
     Client c;
     c.context = context;
     c.work = std::move(work);
+    c.wanted = std::move(wanted);
     m_clients.insert(id, c);
     return id;
 }
@@ -137,7 +138,7 @@ int TickService::runDue()
             it->nominal += it->period;
         it->nominal += it->period;
         it->due = served(it->nominal, it->period);
-        if (!it->context)
+        if (!it->context || (it->wanted && !it->wanted()))
             continue;
         const int id = it.key();
         const quint64 generation = it->generation;
@@ -202,9 +203,14 @@ void TickService::rearmSoon(qint64 due)
 }
 
 TickClient::TickClient(QObject *owner, std::function<void()> work, TickService *service)
+    : TickClient(owner, std::move(work), TickService::Wanted(), service)
+{
+}
+
+TickClient::TickClient(QObject *owner, std::function<void()> work, TickService::Wanted wanted, TickService *service)
     : m_service(service ? service : &TickService::instance())
 {
-    m_id = m_service->add(owner, std::move(work));
+    m_id = m_service->add(owner, std::move(work), std::move(wanted));
 }
 
 TickClient::~TickClient()

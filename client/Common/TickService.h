@@ -37,7 +37,10 @@ public:
     ~TickService() override;
 
     // work runs on context's thread; the client starts stopped. Any thread may call these.
-    int add(QObject *context, std::function<void()> work);
+    // wanted, when given, is asked on the service's thread when the client is due (so it must be
+    // safe there): false skips this tick without waking the client's thread.
+    using Wanted = std::function<bool()>;
+    int add(QObject *context, std::function<void()> work, Wanted wanted = Wanted());
     void remove(int id);
     void start(int id, int periodMs);
     void stop(int id);
@@ -57,6 +60,7 @@ private:
     {
         QPointer<QObject> context;
         std::function<void()> work;
+        Wanted wanted;
         int period = 0;
         qint64 nominal = 0;   // the unrounded due time: the period holds on average
         qint64 due = -1;      // -1: stopped
@@ -85,6 +89,8 @@ class TickClient
 {
 public:
     TickClient(QObject *owner, std::function<void()> work, TickService *service = nullptr);
+    // A client that skips the ticks wanted turns down (asked on the service's thread).
+    TickClient(QObject *owner, std::function<void()> work, TickService::Wanted wanted, TickService *service = nullptr);
     ~TickClient();
     TickClient(const TickClient &) = delete;
     TickClient &operator=(const TickClient &) = delete;

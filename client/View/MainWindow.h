@@ -8,6 +8,7 @@
 #include "IdAndSpeed_c.h"
 #include "OrderRecords.h"
 #include "SendRecords.h"
+#include "TickService.h"
 #include "TransferRecords.h"
 #include "WebDiskRecords.h"
 
@@ -142,9 +143,9 @@ public:
     QString webBaseUrl() const { return m_webBaseUrl; }
     QString language() const { return m_language; }
     TcpServer *tcpServer() const { return m_tcpServer; }
-    const QTimer &accountTimer() const { return m_accountTimer; }
-    const QTimer &announcementTimer() const { return m_announcementTimer; }
-    const QTimer &transListTimer() const { return m_transListTimer; }
+    const TickClient &accountTimer() const { return m_accountTimer; }
+    const TickClient &announcementTimer() const { return m_announcementTimer; }
+    const TickClient &transListTimer() const { return m_transListTimer; }
     Ui::MainWindow *form() const { return ui; }
     QMenu *mainMenu() const { return m_mainMenu; }
     QWidget *currentOnlinePage() const { return m_currentOnlinePage; }
@@ -543,9 +544,10 @@ private:
     QString m_openProjectNum;
     QSystemTrayIcon *m_trayIcon = nullptr;
     TcpServer *m_tcpServer = nullptr;
-    QTimer m_accountTimer;
-    QTimer m_announcementTimer;
-    QTimer m_transListTimer;
+    // The refreshes go with the periodic work of every thread, one wake-up for all.
+    TickClient m_accountTimer{this, [this] { slotRefreshAccount(); }};
+    TickClient m_announcementTimer{this, [this] { slotRefreshAnnouncement(); }};
+    TickClient m_transListTimer{this, [this] { slotCheckTransList(); }};
     QNetworkAccessManager *m_networkManager = nullptr;
     HttpSender *m_httpSender = nullptr;
     QMenu *m_mainMenu = nullptr;

@@ -16,6 +16,7 @@ private slots:
     void clientsOfASecondShareOneWakeUp();
     void stoppedClientCostsNothing();
     void goneOwnerGetsNoWork();
+    void unwantedTickWakesNobody();
     void workRunsOnTheClientsThread();
 };
 
@@ -144,6 +145,25 @@ void tst_TickService::goneOwnerGetsNoWork()
     QCoreApplication::processEvents();
     QCOMPARE(runs, 0);
     QCOMPARE(service.nextDue(), qint64(-1));
+}
+
+// A client with nothing to do at a tick says so to the service: its thread is not woken, and
+// the period holds for the ticks it wants.
+void tst_TickService::unwantedTickWakesNobody()
+{
+    FakeClock clock;
+    TickService service(clock.clock());
+    QObject owner;
+    std::atomic<bool> busy{false};
+    QList<qint64> times;
+    TickClient client(&owner, [&] { times << clock.ms; }, [&] { return busy.load(); }, &service);
+    client.start(1000);
+    runUntil(clock, service, 3000);
+    QVERIFY(times.isEmpty());
+    QCOMPARE(service.wakeUps(), qint64(0));
+    busy = true;
+    runUntil(clock, service, 5000);
+    QCOMPARE(times, (QList<qint64>{4000, 5000}));
 }
 
 // The process's service, with its own thread and timer: the work of a client on another thread
