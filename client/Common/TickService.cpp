@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <QTimer>
+#include <QVector>
 
 namespace {
 
@@ -72,7 +73,11 @@ int TickService::add(QObject *context, std::function<void()> work, Wanted wanted
 void TickService::remove(int id)
 {
     QMutexLocker lock(&m_mutex);
-    m_clients.remove(id);
+    auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    *it->live = 0;
+    m_clients.erase(it);
 }
 
 // A period of a second or more is served on the next whole second of the service's clock.
@@ -94,7 +99,7 @@ void TickService::start(int id, int periodMs)
         it->period = qMax(1, periodMs);
         it->nominal = now() + it->period;
         it->due = served(it->nominal, it->period);
-        ++it->generation;
+        *it->live = ++it->generation;
         due = it->due;
     }
     rearmSoon(due);
@@ -109,6 +114,7 @@ void TickService::stop(int id)
         return;
     it->due = -1;
     ++it->generation;
+    *it->live = 0;
 }
 
 bool TickService::isActive(int id) const
@@ -118,36 +124,49 @@ bool TickService::isActive(int id) const
     return it != m_clients.constEnd() && it->due >= 0;
 }
 
-bool TickService::stillDue(int id, quint64 generation) const
-{
-    QMutexLocker lock(&m_mutex);
-    auto it = m_clients.constFind(id);
-    return it != m_clients.constEnd() && it->due >= 0 && it->generation == generation;
-}
-
 int TickService::runDue()
 {
-    const qint64 t = now();
+    // A timer may fire a little before its time (whole milliseconds on both sides): what is due
+    // within the slack is served now rather than by a second wake-up.
+    const qint64 t = now() + (m_timer ? kSlackMs : 0);
+    struct Due
+    {
+        QPointer<QObject> context;
+        std::function<void()> work;
+        std::shared_ptr<std::atomic<quint64>> live;
+        quint64 generation;
+    };
+    // One posted call per thread for all its clients due now: the thread wakes once.
+    QHash<QThread *, QVector<Due>> byThread;
     int posted = 0;
-    QMutexLocker lock(&m_mutex);
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-        if (it->due < 0 || it->due > t)
-            continue;
-        // Ticks missed while the machine slept are not made up: one now, the next a period on.
-        while (it->nominal + it->period <= t)
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+            if (it->due < 0 || it->due > t)
+                continue;
+            // Ticks missed while the machine slept are not made up: one now, the next a period on.
+            while (it->nominal + it->period <= t)
+                it->nominal += it->period;
             it->nominal += it->period;
-        it->nominal += it->period;
-        it->due = served(it->nominal, it->period);
-        if (!it->context || (it->wanted && !it->wanted()))
+            it->due = served(it->nominal, it->period);
+            if (!it->context || (it->wanted && !it->wanted()))
+                continue;
+            byThread[it->context->thread()].append(Due{it->context, it->work, it->live, it->generation});
+            ++posted;
+        }
+    }
+    for (auto group = byThread.begin(); group != byThread.end(); ++group) {
+        const QVector<Due> due = group.value();
+        QObject *first = due.first().context.data();
+        if (!first)
             continue;
-        const int id = it.key();
-        const quint64 generation = it->generation;
-        std::function<void()> work = it->work;
-        QMetaObject::invokeMethod(it->context.data(), [this, id, generation, work] {
-            if (stillDue(id, generation))
-                work();
+        QMetaObject::invokeMethod(first, [due] {
+            for (const Due &d : due) {
+                // Stopped, started again or gone since it was posted: this tick is not its own.
+                if (d.context && d.live->load() == d.generation)
+                    d.work();
+            }
         }, Qt::QueuedConnection);
-        ++posted;
     }
     if (posted)
         ++m_wakeUps;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QTimer;
 
@@ -27,6 +28,7 @@ class TickService : public QObject
 public:
     using Clock = std::function<qint64()>;   // monotonic milliseconds
     static constexpr int kGridMs = 1000;
+    static constexpr int kSlackMs = 2;
 
     // The process's service, on its own thread "ticks"; made on first use.
     static TickService &instance();
@@ -45,8 +47,6 @@ public:
     void start(int id, int periodMs);
     void stop(int id);
     bool isActive(int id) const;
-    // Whether a tick posted for the client still counts (its thread asks before the work runs).
-    bool stillDue(int id, quint64 generation) const;
 
     // Posts the work of every client due by now; the number posted.
     int runDue();
@@ -65,6 +65,9 @@ private:
         qint64 nominal = 0;   // the unrounded due time: the period holds on average
         qint64 due = -1;      // -1: stopped
         quint64 generation = 0;   // grows with every start and stop
+        // The generation while started, 0 while stopped or removed: read by the client's thread
+        // before posted work runs, without the service's lock.
+        std::shared_ptr<std::atomic<quint64>> live = std::make_shared<std::atomic<quint64>>(0);
     };
 
     qint64 now() const;
