@@ -72,12 +72,18 @@ int TickService::add(QObject *context, std::function<void()> work, Wanted wanted
 
 void TickService::remove(int id)
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = m_clients.find(id);
-    if (it == m_clients.end())
-        return;
-    *it->live = 0;
-    m_clients.erase(it);
+    std::shared_ptr<QMutex> asking;
+    {
+        QMutexLocker lock(&m_mutex);
+        auto it = m_clients.find(id);
+        if (it == m_clients.end())
+            return;
+        *it->live = 0;
+        asking = it->asking;
+        m_clients.erase(it);
+    }
+    // A wanted being asked now still sees its owner whole.
+    QMutexLocker wait(asking.get());
 }
 
 // A period of a second or more is served on the next whole second of the service's clock.
@@ -133,9 +139,12 @@ int TickService::runDue()
     {
         QPointer<QObject> context;
         std::function<void()> work;
+        Wanted wanted;
         std::shared_ptr<std::atomic<quint64>> live;
+        std::shared_ptr<QMutex> asking;
         quint64 generation;
     };
+    QVector<Due> candidates;
     // One posted call per thread for all its clients due now: the thread wakes once.
     QHash<QThread *, QVector<Due>> byThread;
     int posted = 0;
@@ -149,11 +158,20 @@ int TickService::runDue()
                 it->nominal += it->period;
             it->nominal += it->period;
             it->due = served(it->nominal, it->period);
-            if (!it->context || (it->wanted && !it->wanted()))
-                continue;
-            byThread[it->context->thread()].append(Due{it->context, it->work, it->live, it->generation});
-            ++posted;
+            if (it->context)
+                candidates.append(Due{it->context, it->work, it->wanted, it->live, it->asking, it->generation});
         }
+    }
+    // Asked without the service's lock: a client's answer may take a lock of its own, under which
+    // its owner may start or stop a client.
+    // While its client is not removed (the lock held) the owner is whole: its thread can be read.
+    for (const Due &d : candidates) {
+        QMutexLocker asking(d.asking.get());
+        QObject *context = d.context.data();
+        if (!context || d.live->load() != d.generation || (d.wanted && !d.wanted()))
+            continue;
+        byThread[context->thread()].append(d);
+        ++posted;
     }
     for (auto group = byThread.begin(); group != byThread.end(); ++group) {
         const QVector<Due> due = group.value();

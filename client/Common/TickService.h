@@ -68,6 +68,8 @@ private:
         // The generation while started, 0 while stopped or removed: read by the client's thread
         // before posted work runs, without the service's lock.
         std::shared_ptr<std::atomic<quint64>> live = std::make_shared<std::atomic<quint64>>(0);
+        // Held while wanted is asked (outside the service's lock); removing waits for it.
+        std::shared_ptr<QMutex> asking = std::make_shared<QMutex>();
     };
 
     qint64 now() const;

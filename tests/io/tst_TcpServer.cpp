@@ -46,8 +46,6 @@ private slots:
     void memoryFollowsTheBytes();
     void checkValueWorkedOutAsItCame_data();
     void checkValueWorkedOutAsItCame();
-    void cutShortByThePlugin_data();
-    void cutShortByThePlugin();
 
 private:
     TcpServer *m_server = nullptr;
@@ -293,29 +291,40 @@ void tst_TcpServer::refusals_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("closes");   // the plug-in hangs up after the frame
     QTest::newRow("600 MB: too large") << lengthWord(600 * 1024 * 1024) + QByteArray("{\"name\":")
-                                       << QStringLiteral("任务过大：600.0 MB，单个任务最多 512.0 MB");
-    QTest::newRow("one byte beyond 512 MiB") << lengthWord(512 * 1024 * 1024 + 1) << QStringLiteral("任务过大：512.0 MB，单个任务最多 512.0 MB");
-    QTest::newRow("negative length") << lengthWord(-1) << QStringLiteral("任务数据长度不正确（-1）");
-    QTest::newRow("not JSON") << lengthWord(3) + QByteArray("abc") << QStringLiteral("任务数据不是JSON对象（3 字节）");
+                                       << QStringLiteral("任务过大：600.0 MB，单个任务最多 512.0 MB") << false;
+    QTest::newRow("one byte beyond 512 MiB") << lengthWord(512 * 1024 * 1024 + 1) << QStringLiteral("任务过大：512.0 MB，单个任务最多 512.0 MB") << false;
+    QTest::newRow("negative length") << lengthWord(-1) << QStringLiteral("任务数据长度不正确（-1）") << false;
+    QTest::newRow("not JSON") << lengthWord(3) + QByteArray("abc") << QStringLiteral("任务数据不是JSON对象（3 字节）") << false;
     const QByteArray cut = QStringLiteral(R"({"name":"场景)").toUtf8();
-    QTest::newRow("body cut mid-string") << lengthWord(cut.size()) + cut << QStringLiteral("任务数据不是JSON对象（15 字节）");
+    QTest::newRow("body cut mid-string") << lengthWord(cut.size()) + cut << QStringLiteral("任务数据不是JSON对象（15 字节）") << false;
     const QByteArray badUtf8("{\"name\":\"\xe5\x9c\xff\"}");
-    QTest::newRow("bad UTF-8") << lengthWord(badUtf8.size()) + badUtf8 << QStringLiteral("任务数据不是JSON对象（14 字节）");
+    QTest::newRow("bad UTF-8") << lengthWord(badUtf8.size()) + badUtf8 << QStringLiteral("任务数据不是JSON对象（14 字节）") << false;
     const QByteArray deep = "{\"a\":" + QByteArray(1100, '[') + QByteArray(1100, ']') + "}";
-    QTest::newRow("nesting beyond the bound") << lengthWord(deep.size()) + deep << QStringLiteral("任务数据不是JSON对象（2206 字节）");
+    QTest::newRow("nesting beyond the bound") << lengthWord(deep.size()) + deep << QStringLiteral("任务数据不是JSON对象（2206 字节）") << false;
+    // The plug-in only knows it handed the job over: one that closes early is told like a refusal.
+    QTest::newRow("closed after half a length word") << QByteArray("\x10\x00", 2)
+                                                     << QStringLiteral("任务数据不完整（已收到 2 字节）") << true;
+    QTest::newRow("closed after part of the body") << lengthWord(100) + QByteArray("{\"orderName\":")
+                                                   << QStringLiteral("任务数据不完整（已收到 13 / 100 字节）") << true;
 }
 
 void tst_TcpServer::refusals()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QString, reason);
+    QFETCH(bool, closes);
     QSignalSpy refused(m_server, &TcpServer::signalJobRefused);
     QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
     QTcpSocket plugin;
     plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
     QVERIFY(plugin.waitForConnected(5000));
     plugin.write(frame);
+    if (closes) {
+        QVERIFY(plugin.waitForBytesWritten(5000));
+        plugin.disconnectFromHost();
+    }
     QTRY_COMPARE(refused.size(), 1);
     QCOMPARE(refused.first().first().toString(), reason);
     QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
@@ -380,37 +389,6 @@ void tst_TcpServer::checkValueWorkedOutAsItCame()
     QCOMPARE(check, getHash(proto::order::kCreate, job));
     int after = 0;
     QVERIFY(!m_server->checkValueOf(jobs.first().first().toByteArray(), &after));
-}
-
-void tst_TcpServer::cutShortByThePlugin_data()
-{
-    QTest::addColumn<QByteArray>("sent");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("half a length word") << QByteArray("\x10\x00", 2) << QStringLiteral("任务数据不完整（已收到 2 字节）");
-    QTest::newRow("part of the body") << lengthWord(100) + QByteArray("{\"orderName\":")
-                                      << QStringLiteral("任务数据不完整（已收到 13 / 100 字节）");
-}
-
-// The plug-in only knows it handed the job over: one that closes early is told like a refusal,
-// its booking given back.
-void tst_TcpServer::cutShortByThePlugin()
-{
-    QFETCH(QByteArray, sent);
-    QFETCH(QString, reason);
-    QSignalSpy refused(m_server, &TcpServer::signalJobRefused);
-    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
-    QTcpSocket plugin;
-    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
-    QVERIFY(plugin.waitForConnected(5000));
-    plugin.write(sent);
-    QVERIFY(plugin.waitForBytesWritten(5000));
-    QTRY_COMPARE(m_server->socketCount(), 1);
-    plugin.disconnectFromHost();
-    QTRY_COMPARE(refused.size(), 1);
-    QCOMPARE(refused.first().first().toString(), reason);
-    QTRY_COMPARE(m_server->socketCount(), 0);
-    QCOMPARE(m_server->bookedBytes(), qint64(0));
-    QCOMPARE(jobs.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_TcpServer)
