@@ -4,24 +4,17 @@
 // in its own process; every figure is one run, the sizes alternate with their reference.
 
 #include "FarmCluster.h"
+#include "LocalFarmLogin.h"
 #include "FarmServer.h"
-#include "Handlers.h"
 #include "LoginDlg.h"
 #include "LoginTable.h"
 #include "MainWindow.h"
-#include "QtRegistry.h"
-#include "SettingsKey.h"
 #include "TcpServer.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLoggingCategory>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -34,7 +27,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -125,35 +117,12 @@ double rawCopyMs(const QByteArray &frame)
     return ok ? done / 1e6 : -1;
 }
 
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void setSetting(const char *name, const QString &value)
-{
-    platform::regWriteString(platform::RegHive::CurrentUser, QString::fromLatin1(platform::kClientSettingsKey),
-                             QLatin1String(name), value);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    for (const char *sub : {"registry", "data", "config"})
-        QDir().mkpath(home.path() + QLatin1Char('/') + QLatin1String(sub));
-    qputenv("KORVANE_REGISTRY_DIR", (home.path() + QStringLiteral("/registry")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    benchutil::usePrivateHome(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -172,22 +141,13 @@ int main(int argc, char **argv)
     if (sizes.isEmpty())
         sizes = {10, 50};
 
-    // The farm on its own thread.
-    QThread farmThread;
-    farmThread.start();
-    QObject farmContext;
-    farmContext.moveToThread(&farmThread);
-    FarmCluster *farm = nullptr;
-    bool started = false;
-    QMetaObject::invokeMethod(&farmContext, [&] {
-        farm = new FarmCluster;
-        started = farm->start();
-        installAllHandlers(*farm, home.path() + QStringLiteral("/farm"));
-    }, Qt::BlockingQueuedConnection);
-    if (!started) {
+    benchutil::FarmOnThread farmOnThread(home.path() + QStringLiteral("/farm"));
+    if (!farmOnThread.started()) {
         std::fprintf(stderr, "farm did not start\n");
         return 1;
     }
+    FarmCluster *farm = farmOnThread.farm();
+    QObject &farmContext = *farmOnThread.context();
     QElapsedTimer clock;
     clock.start();
     std::atomic<qint64> arrived{-1};
@@ -199,39 +159,17 @@ int main(int argc, char **argv)
         }
     }, Qt::DirectConnection);
 
-    const QString ini = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
-    {
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm->ports().business).toUtf8());
-    }
-    setSetting("PluginJobPort", QStringLiteral("0"));
-    setSetting("ResultDir", home.path() + QStringLiteral("/results"));
+    benchutil::setClientSetting("PluginJobPort", QStringLiteral("0"));
+    benchutil::setClientSetting("ResultDir", home.path() + QStringLiteral("/results"));
     LoginDlg::setBusinessRetryDelays(100, 200, 400);
     LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
     int status = 0;
     {
         LoginDlg dlg;
-        if (!waitFor([&] { return dlg.loginState() == LOGIN_STATE_CONNECTED; }, 20000)) {
-            std::fprintf(stderr, "no connection to the farm\n");
+        MainWindow *window = benchutil::loginAsDemo(dlg);
+        if (!window)
             status = 1;
-        }
-        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
-        auto *password = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
-        password->clear();
-        password->setText(QStringLiteral("demo123"));
-        if (password->text().isEmpty())
-            password->setText(QStringLiteral("demo123"));
-        dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
-        MainWindow *window = nullptr;
-        if (status == 0 && !waitFor([&] { return dlg.loginState() == LOGIN_STATE_ONLINE && (window = dlg.mainWindow()) != nullptr
-                                  && window->tcpServer()->isListening(); }, 30000)) {
-            auto *error = dlg.findChild<QLabel *>(QStringLiteral("m_labelErrorMsg"));
-            std::fprintf(stderr, "login did not finish (state %d, window %s): %s\n", dlg.loginState(),
-                         dlg.mainWindow() ? "made" : "none", error ? qPrintable(error->text()) : "");
-            status = 1;
-        }
-        waitFor([] { return false; }, 1000);   // the start-up requests settle
+        benchutil::waitFor([] { return false; }, 1000);   // the start-up requests settle
         const quint16 port = status == 0 ? window->tcpServer()->serverPort() : 0;
 
         std::printf("%-28s %10s %12s %12s %8s\n", "job", "bytes", "road ms", "raw ms", "ratio");
@@ -281,16 +219,12 @@ int main(int argc, char **argv)
                 if (arrivedLength != frame.size() - 4 + 28)
                     std::printf("  the farm's 1/1 is %lld bytes, expected %lld\n", static_cast<long long>(arrivedLength.load()),
                                 static_cast<long long>(frame.size() - 4 + 28));
-                waitFor([] { return false; }, 1500);   // the farm's answer and its rows settle
+                benchutil::waitFor([] { return false; }, 1500);   // the farm's answer and its rows settle
                 QMetaObject::invokeMethod(&farmContext, [&] { farm->business().clearFrames(); }, Qt::BlockingQueuedConnection);
             }
         }
         dlg.slotShutdown();
-        waitFor([] { return false; }, 500);
+        benchutil::waitFor([] { return false; }, 500);
     }
-    QFile::remove(ini);
-    QMetaObject::invokeMethod(&farmContext, [&] { delete farm; }, Qt::BlockingQueuedConnection);
-    farmThread.quit();
-    farmThread.wait();
     return status;
 }

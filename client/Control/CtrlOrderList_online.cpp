@@ -14,10 +14,14 @@
 
 CtrlOrderList_online::CtrlOrderList_online(QObject *parent)
     : QObject(parent)
-    , m_timerProgress(this)
+    , m_timerProgress(
+          this, [this] { slotTimeOut(); },
+          [this] {
+              FileUploadTable *uploads = m_progressSource.load();
+              return uploads && !uploads->getCurrentUploadOrderNum().isEmpty();
+          })
 {
     m_timerProgress.setInterval(kProgressIntervalMs);
-    connect(&m_timerProgress, &QTimer::timeout, this, &CtrlOrderList_online::slotTimeOut);
 }
 
 void CtrlOrderList_online::setTable(TablesProcess *ptable)
@@ -25,6 +29,7 @@ void CtrlOrderList_online::setTable(TablesProcess *ptable)
     m_pTablesProcess = ptable;
     m_pOrderTable = ptable ? ptable->getOrderTable() : nullptr;
     m_pFileUploadTable = ptable ? ptable->getFileUploadTable() : nullptr;
+    m_progressSource = m_pFileUploadTable;
     if (ptable && !m_timerProgress.isActive())
         m_timerProgress.start();
 }

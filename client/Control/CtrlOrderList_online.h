@@ -5,12 +5,15 @@
 // a refresh after every deletion reply, and once a second the progress of the order uploading now.
 
 #include "OrderRecords.h"
+#include "TickService.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <atomic>
 
 class TablesProcess;
 class OrderTable;
@@ -61,5 +64,8 @@ private:
     TablesProcess *m_pTablesProcess = nullptr;
     OrderTable *m_pOrderTable = nullptr;
     FileUploadTable *m_pFileUploadTable = nullptr;
-    QTimer m_timerProgress;
+    // Each second while an order uploads; the service asks the upload table, so an idle list
+    // wakes nobody.
+    std::atomic<FileUploadTable *> m_progressSource{nullptr};
+    TickClient m_timerProgress;
 };

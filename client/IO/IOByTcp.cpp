@@ -15,11 +15,16 @@
  *   [connecting] --connected--> [connected] --disconnected / slotEndConnect--> [not connected]
  *
  * Reconnecting is the supervisor's work. The tick runs in every state: heartbeat every 61 ticks
- * (dropped silently while not connected), and the speed sweep on download links.
+ * (dropped silently while not connected), and the speed sweep on download links. Ticks that would
+ * only count toward the heartbeat are not woken for (the process's timer service serves the link):
+ *
+ *   [per tick: a download link with traffic] --a sweep with nothing to report--> [asleep]
+ *   [asleep: one tick when the heartbeat is due] --bytes on a download link--> [per tick]
  */
 
 IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
     : QObject(parent)
+    , m_tick(this, [this] { onTick(); })
     , m_nFarmId(farmid)
     , m_farmLinkType(type)
     , m_nIndex(index)
@@ -27,9 +32,8 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
     registerPackageMetaTypes();
     registerIdAndSpeedMetaTypes();
-    m_timer.setParent(this);
-    connect(&m_timer, &QTimer::timeout, this, &IOByTcp::slotTimeout);
-    m_timer.start(1000);
+    m_reporting = type == FARM_LINK_DOWNLOAD;
+    scheduleTick(true);
 
     m_pMyTcp = new MyTcp(this);   // a child, so it moves and goes with the link
     connect(m_pMyTcp, &MyTcp::signalRecvPackage, this, &IOByTcp::slotRecvPackage);
@@ -58,7 +62,38 @@ IOByTcp::~IOByTcp()
 
 void IOByTcp::setTickInterval(int ms)
 {
-    m_timer.start(ms);
+    m_tickMs = qMax(1, ms);
+    scheduleTick(true);
+}
+
+void IOByTcp::onTick()
+{
+    m_nHeartBeatCount += m_ticksPerCall - 1;   // the ticks slept through
+    slotTimeout();
+    scheduleTick(false);
+}
+
+void IOByTcp::scheduleTick(bool restart)
+{
+    const int ticks = m_reporting ? 1 : qMax(1, kHeartBeatTicks + 1 - m_nHeartBeatCount);
+    if (!restart && ticks == m_ticksPerCall && m_tick.isActive())
+        return;   // same period: the service keeps it
+    m_ticksPerCall = ticks;
+    if (ticks > 1)
+        m_asleep.start();
+    m_tick.start(ticks * m_tickMs);
+}
+
+// Bytes on a download link while it sleeps: the ticks slept so far count, then one per tick.
+void IOByTcp::wakeTick()
+{
+    if (m_farmLinkType != FARM_LINK_DOWNLOAD)
+        return;
+    m_reporting = true;
+    if (m_ticksPerCall == 1)
+        return;
+    m_nHeartBeatCount += int(qMin<qint64>(kHeartBeatTicks, m_asleep.elapsed() / m_tickMs));
+    scheduleTick(true);
 }
 
 QString IOByTcp::linkLabel() const
@@ -123,6 +158,7 @@ bool IOByTcp::writePacket(const QByteArray &DATA, qlonglong LENGTH, int farmid, 
     if (m_pMyTcp->write(DATA, len) == -1)
         CommonFunc::outputLog_Info(QStringLiteral("tcp写入错误，连接未建立"));
     m_i64SendBytes += LENGTH;
+    wakeTick();
     return true;
 }
 
@@ -192,9 +228,11 @@ void IOByTcp::slotRecvPackage(QByteArray baData, qlonglong i64Length)
                                        + QStringLiteral(" length=") + QString::number(i64Length));
         addRecvBytes(fileId, 2, i64Length);
         m_i64RecvBytes += i64Length;
+        wakeTick();
         return;
     }
     m_i64RecvBytes += i64Length;
+    wakeTick();
     if (!log)
         return;
     CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 接收回应：sn=") + QString::number(head.nSn)
@@ -241,5 +279,7 @@ void IOByTcp::slotTimeout()
     m_i64SendBytes = 0;
     m_i64RecvBytes = 0;
     SpeedStats::downloadSweep(m_listIdAndSpeed);
+    // This report goes out; after one with nothing in it the link sleeps till bytes come.
+    m_reporting = sent > 0 || recv > 0 || !m_listIdAndSpeed.isEmpty();
     emit signalSpeed(sent, recv, m_listIdAndSpeed, m_nFarmId, m_nIndex);
 }

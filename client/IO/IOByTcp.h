@@ -6,9 +6,11 @@
 
 #include "IdAndSpeed_c.h"
 #include "PackageHead.h"
+#include "TickService.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -73,7 +75,16 @@ protected:
     void logRequestLine(const QByteArray &DATA, qlonglong LENGTH);
 
     MyTcp *m_pMyTcp = nullptr;
-    QTimer m_timer;
+    // The tick wakes the link each second only while a download link has speeds to report;
+    // otherwise it comes when the heartbeat is due, the ticks between counted at once.
+    void onTick();
+    void scheduleTick(bool restart);
+    void wakeTick();
+    TickClient m_tick;
+    int m_tickMs = 1000;
+    int m_ticksPerCall = 1;
+    bool m_reporting = true;
+    QElapsedTimer m_asleep;
     int m_nHeartBeatCount = 0;
     qint64 m_i64PackageSize = kPackageSize;
     qint64 m_i64SendBytes = 0;

@@ -3,16 +3,19 @@
 #include "CommonFunc.h"
 #include "JsonShape.h"
 #include "LargeBuffer.h"
+#include "Protocol.h"
 
 #include <QtEndian>
 
 /*
  * [waiting for length] --4 bytes--> [waiting for body] --length bytes--> [done: close]
- *   (the body's memory grows with the bytes that came; the length word only books them)
+ *   (the body's room is reserved, its memory grows with the bytes that came; the length word only
+ *    books them; the 1/1 check value is worked out as they come)
  *        \--length < 0 or beyond the cap--> [rejected: close]
  *                     |  body no JSON object --> [rejected: close]
  *                     +--the server's total cap reached --> [rejected: close]
  *   either waiting state --no byte for the idle time-out--> [rejected: close]
+ *                        --the plug-in closes after some bytes--> [rejected]
  *   waiting for a large body --under 64 KiB in a second, after the first--> [rejected: close]
  */
 
@@ -23,10 +26,20 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
 }
 
+constexpr qint64 kPageBytes = 4096;
+// Large pages are asked for this far ahead of the bytes that came.
+constexpr qint64 kAdviceStep = 2 * 1024 * 1024;
+
+qint64 roundUp(qint64 bytes, qint64 unit)
+{
+    return (bytes + unit - 1) / unit * unit;
+}
+
 } // namespace
 
 TcpClientSocket::TcpClientSocket(QObject *parent)
     : QTcpSocket(parent)
+    , m_check(proto::order::kCreate.module, proto::order::kCreate.cmd)
 {
     connect(this, &QTcpSocket::readyRead, this, &TcpClientSocket::slotDataReceived);
     connect(this, &QTcpSocket::disconnected, this, &TcpClientSocket::slotDisconnected);
@@ -41,6 +54,8 @@ TcpClientSocket::TcpClientSocket(QObject *parent)
 
 TcpClientSocket::~TcpClientSocket()
 {
+    // The base class closes the socket after this part is gone: no slot of ours may run then.
+    disconnect(this, nullptr, this, nullptr);
     releaseBooking();
 }
 
@@ -53,6 +68,13 @@ void TcpClientSocket::setBudget(Take take, Give give)
 void TcpClientSocket::setIdleTimeout(int ms)
 {
     m_idle.start(ms);
+}
+
+qint64 TcpClientSocket::heldBytes() const
+{
+    if (m_body.isNull())
+        return 0;
+    return qMin<qint64>(m_nLength, qMax(roundUp(m_nFilled, kPageBytes), m_advised));
 }
 
 void TcpClientSocket::releaseBooking()
@@ -84,7 +106,8 @@ void TcpClientSocket::reject(const QString &reason)
     releaseBooking();
     CommonFunc::outputLog_Info(QStringLiteral("插件任务被丢弃：") + reason);
     emit signalRejected(reason);
-    disconnectFromHost();
+    if (state() != UnconnectedState)
+        disconnectFromHost();
 }
 
 void TcpClientSocket::slotDataReceived()
@@ -116,32 +139,39 @@ void TcpClientSocket::slotDataReceived()
         m_booked = m_nLength;
         // Never hold more than the announced job in memory.
         setReadBufferSize(qMax<qint64>(m_nLength, 1));
-        m_body = QByteArray();
+        // Room for the whole job at once (no copy as it grows); only the pages written are taken
+        // from the system, so a peer announcing much and sending little holds little.
+        m_body = QByteArray(m_nLength, Qt::Uninitialized);
         m_nFilled = 0;
+        m_advised = 0;
+        m_check = CheckValue_c(proto::order::kCreate.module, proto::order::kCreate.cmd);
         // A job that one period's minimum carries whole needs no watch beyond the idle time-out.
         if (m_nLength > kMinBytesPerPeriod)
             m_progress.start(m_progressPeriodMs);
     }
     // At least the announced bytes: take exactly those; whatever follows is not part of the job.
-    // The job's own buffer grows with what came (never at the length word's say-so), so that a
-    // peer announcing much and sending little holds little.
     while (m_nFilled < m_nLength && bytesAvailable() > 0) {
         const qint64 want = qMin<qint64>(bytesAvailable(), m_nLength - m_nFilled);
-        if (m_body.capacity() < m_nFilled + want) {
-            const qint64 grown = qMin<qint64>(m_nLength, qMax<qint64>(m_nFilled + want, qint64(m_body.capacity()) * 2));
-            m_body.reserve(int(grown));
-            platform::adviseLargePages(m_body.data(), grown);
+        // Large pages for the part about to be written, once the job is large.
+        if (m_nFilled + want >= platform::kLargeBufferBytes && m_nFilled + want > m_advised) {
+            const qint64 until = qMin<qint64>(m_nLength, roundUp(m_nFilled + want, kAdviceStep) + kAdviceStep);
+            platform::adviseLargePages(m_body.data() + m_advised, until - m_advised);
+            m_advised = until;
         }
-        m_body.resize(int(m_nFilled + want));
-        const qint64 n = read(m_body.data() + m_nFilled, want);
-        if (n <= 0) {
-            m_body.resize(m_nFilled);
+        char *at = m_body.data() + m_nFilled;
+        const qint64 n = read(at, want);
+        if (n <= 0)
             break;
-        }
+        m_check.add(at, n);   // while the bytes are still in the cache
         m_nFilled += qint32(n);
     }
     if (m_nFilled < m_nLength)
         return;
+    takeBody();
+}
+
+void TcpClientSocket::takeBody()
+{
     const QByteArray body = std::move(m_body);
     m_body = QByteArray();
     // Only its shape is checked: the job goes on byte for byte.
@@ -159,5 +189,10 @@ void TcpClientSocket::slotDataReceived()
 
 void TcpClientSocket::slotDisconnected()
 {
+    // The plug-in believes it handed the job over: a job cut short is told like any refusal.
+    if (!m_bDone && m_bLengthRead)
+        reject(tr("任务数据不完整（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength));
+    else if (!m_bDone && bytesAvailable() > 0)
+        reject(tr("任务数据不完整（已收到 %1 字节）").arg(bytesAvailable()));
     emit signalDisconnected(static_cast<int>(socketDescriptor()));
 }

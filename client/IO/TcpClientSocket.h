@@ -4,9 +4,12 @@
 // the idle time-out is closed; the bytes it announced are booked with its server, which refuses a
 // job when all connections together would hold more than its total cap. A booking is held only
 // while bytes come: a large job that, after its first second, brings less than 64 KiB in a second
-// is closed (a trickle of single bytes must not keep the cap booked).
+// is closed (a trickle of single bytes must not keep the cap booked). The check value of the
+// request that carries the job on (1/1) is worked out as the bytes come, so that nothing but the
+// shape check reads the whole job again.
 
 #include "FrameCutter.h"
+#include "PackageHead.h"
 
 #include <QByteArray>
 #include <QTcpSocket>
@@ -37,8 +40,11 @@ public:
     void setIdleTimeout(int ms);
     // Tests shorten the period of the progress check; the bytes a period must bring stay.
     void setProgressPeriod(int ms) { m_progressPeriodMs = ms; }
-    // The memory the job holds so far: it grows with the bytes that came, not with the length word.
-    qint64 heldBytes() const { return m_body.capacity(); }
+    // The memory the job holds so far: it grows with the bytes that came, not with the length word
+    // (the body's room is reserved at the announced size, its pages come as they are written).
+    qint64 heldBytes() const;
+    // The check value of the 1/1 request whose body is the job delivered (worked out as it came).
+    int checkValue() const { return m_check.value(); }
 
 signals:
     void signalRecvData(QByteArray data);
@@ -55,11 +61,14 @@ private:
     void reject(const QString &reason);
     void releaseBooking();
     void checkProgress();
+    void takeBody();
 
     bool m_bLengthRead = false;
     qint32 m_nLength = 0;
     QByteArray m_body;      // the job as far as it came
     qint32 m_nFilled = 0;
+    qint64 m_advised = 0;   // the body's bytes advised for large pages so far
+    CheckValue_c m_check;
     bool m_bDone = false;   // one job per connection
     QTimer m_idle;
     Take m_take;

@@ -67,7 +67,21 @@ qint64 TcpServer::heldBytes() const
 
 void TcpServer::slotRecvData(QByteArray data)
 {
+    const auto *socket = qobject_cast<const TcpClientSocket *>(sender());
+    if (socket) {
+        m_delivering = data;
+        m_deliveringCheck = socket->checkValue();
+    }
     emit signalRecvData(data);
+    m_delivering = QByteArray();
+}
+
+bool TcpServer::checkValueOf(const QByteArray &job, int *check) const
+{
+    if (m_delivering.isNull() || !job.isSharedWith(m_delivering))
+        return false;
+    *check = m_deliveringCheck;
+    return true;
 }
 
 void TcpServer::slotDisconnected(int descriptor)

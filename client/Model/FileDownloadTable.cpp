@@ -39,9 +39,7 @@ FileDownloadTable::FileDownloadTable(FileIDTable *idTable, QObject *parent)
 {
     registerTransferRecordMetaTypes();
     qRegisterMetaType<RecvThreadState_c>("RecvThreadState_c");
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &FileDownloadTable::timeout);
-    m_timer.start();
+    m_timer.start(1000);
 }
 
 void FileDownloadTable::setDataBase(DataBase *db)

@@ -8,6 +8,7 @@
 // lock held and carry copies; a receiver in the calling thread must not call back into the table.
 
 #include "StoreRef.h"
+#include "TickService.h"
 #include "TransferRecords.h"
 
 #include <QHash>
@@ -167,7 +168,7 @@ private:
     QHash<QString, int> m_heldPaths;  // local path -> held records with it: taking in stays linear
     FileIDTable *m_idTable;
     StoreRef m_store;  // the store; handed over or withdrawn at any time
-    QTimer m_timer;
+    TickClient m_timer{this, [this] { timeout(); }};   // the queue's second, shared with every thread's
     int m_ticks = 0;
     bool m_refillWanted = true;
     QList<int> m_highPriority;

@@ -28,9 +28,7 @@ FileUploadTable::FileUploadTable(FileIDTable *idTable, QObject *parent)
 {
     registerTransferRecordMetaTypes();
     qRegisterMetaType<SendThreadState_c>("SendThreadState_c");
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &FileUploadTable::timeout);
-    m_timer.start();
+    m_timer.start(1000);
 }
 
 void FileUploadTable::setDataBase(DataBase *db)

@@ -9,6 +9,7 @@
 // with the list lock held and carry copies; a receiver in the calling thread must not call back.
 
 #include "StoreRef.h"
+#include "TickService.h"
 #include "TransferRecords.h"
 
 #include <QHash>
@@ -207,7 +208,7 @@ private:
     QList<FileUploadMsg_c> m_msgs;
     FileIDTable *m_idTable;
     StoreRef m_store;  // the store; handed over or withdrawn at any time
-    QTimer m_timer;
+    TickClient m_timer{this, [this] { timeout(); }};   // the queue's second, shared with every thread's
     int m_ticks = 0;
     bool m_refillWanted = true;
     QString m_currentOrderNum;

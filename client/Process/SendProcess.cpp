@@ -392,6 +392,17 @@ void SendProcess::slotSendGetChargeLink()
 void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
 {
     log(QStringLiteral("sendprocess slotSendCommitOrder_Plugin"));
+    sendPluginOrder(orderid, baData, nullptr);
+}
+
+void SendProcess::slotSendCheckedOrder_Plugin(int orderid, QByteArray baData, int check)
+{
+    log(QStringLiteral("sendprocess slotSendCommitOrder_Plugin"));
+    sendPluginOrder(orderid, baData, &check);
+}
+
+void SendProcess::sendPluginOrder(int orderid, const QByteArray &baData, const int *check)
+{
     // Logged up to the first zero byte, sent and hashed whole.
     if (CommonFunc::logOn()) {
         const int zero = baData.indexOf('\0');
@@ -410,7 +421,8 @@ void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
                   // The sources are read off the future only now, while the request is built.
                   if (uploads)
                       uploads->addCommittedSources(sources.get(), sn);
-              }));
+              }),
+              -1, check);
 }
 
 void SendProcess::slotSendGetRenderResult(QString result_fileids)

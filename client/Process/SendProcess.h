@@ -81,6 +81,8 @@ public slots:
 
     // Plug-in orders and render results.
     void slotSendCommitOrder_Plugin(int orderid, QByteArray baData);
+    // The same with the check value already worked out over the job (by the job port).
+    void slotSendCheckedOrder_Plugin(int orderid, QByteArray baData, int check);
     void slotSendGetRenderResult(QString result_fileids);
     void slotOrderStartUploadConfirm(QString strOrderNum, int nFarmId);
 
@@ -162,6 +164,8 @@ public slots:
 
 private:
     using RecordSn = std::function<void(int sn)>;
+
+    void sendPluginOrder(int orderid, const QByteArray &baData, const int *check);
 
     // The common recipe: check value over exactly the body bytes (the builder's own getHash
     // unless a check value is given), header, the sequence number handed to record (the table

@@ -116,7 +116,6 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
 
     m_refreshTimer.setInterval(kRefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &FormOrderList_online::slotTimeOut);
-    m_refreshTimer.start();
 
     connect(pb_SearchBtn, &QPushButton::clicked, this, &FormOrderList_online::slotSearchOrder);
     connect(le_SearchContent, &QLineEdit::textChanged, this, &FormOrderList_online::slotSearchContentChanged);
@@ -297,6 +296,18 @@ void FormOrderList_online::setupUi()
 void FormOrderList_online::setRefreshInterval(int ms)
 {
     m_refreshTimer.setInterval(ms);
+}
+
+void FormOrderList_online::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_refreshTimer.start();
+}
+
+void FormOrderList_online::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_refreshTimer.stop();
 }
 
 QPushButton *FormOrderList_online::button(const char *objectName) const

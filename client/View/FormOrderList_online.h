@@ -48,6 +48,7 @@ public:
 
     // The refresh period (tests shorten it).
     void setRefreshInterval(int ms);
+    bool isRefreshRunning() const { return m_refreshTimer.isActive(); }
     // The business link is up; while it is down the silent refresh asks for nothing.
     void setOnline(bool online);
 
@@ -143,6 +144,12 @@ public slots:
     void slotShowAnnouncement(int showType);
     void slotRecvAnnounceData(QList<QString> list, QList<QString> list_Url, int total);
     void slotAnnounceTimerState(bool state);
+
+protected:
+    // The refresh runs while the page can be seen: a page behind another, or a window hidden to
+    // the tray, asks nothing and wakes nobody.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     int columnWidth(int column, int width) const;

@@ -8,6 +8,7 @@
 #include "IdAndSpeed_c.h"
 #include "OrderRecords.h"
 #include "SendRecords.h"
+#include "TickService.h"
 #include "TransferRecords.h"
 #include "WebDiskRecords.h"
 
@@ -145,9 +146,9 @@ public:
     QString webBaseUrl() const { return m_webBaseUrl; }
     QString language() const { return m_language; }
     TcpServer *tcpServer() const { return m_tcpServer; }
-    const QTimer &accountTimer() const { return m_accountTimer; }
-    const QTimer &announcementTimer() const { return m_announcementTimer; }
-    const QTimer &transListTimer() const { return m_transListTimer; }
+    const TickClient &accountTimer() const { return m_accountTimer; }
+    const TickClient &announcementTimer() const { return m_announcementTimer; }
+    const TickClient &transListTimer() const { return m_transListTimer; }
     Ui::MainWindow *form() const { return ui; }
     QMenu *mainMenu() const { return m_mainMenu; }
     QWidget *currentOnlinePage() const { return m_currentOnlinePage; }
@@ -393,6 +394,8 @@ signals:
 
     // To the request builders.
     void signalSendCommitOrder_Plugin(int orderid, QByteArray baData);
+    // The same with the 1/1 check value the job port worked out as the job came.
+    void signalSendCheckedOrder_Plugin(int orderid, QByteArray baData, int check);
     void signalSendGetAnnouncements(int page, int pagesize);
     void signalSendGetMsgData(int pagesize, int page, int status);
     void signalSendGetWebToken(QString username, QString password);
@@ -509,6 +512,7 @@ private:
     void openResultFolder(const QStringList &segments);
     // The rendering queue asked for again with the arrangement page's last parameters.
     void reloadRenderingQueue();
+    void commitJob(const QByteArray &baJson, int orderid, const int *check);
 
     Ui::MainWindow *ui;
     Periods m_periods;
@@ -555,9 +559,10 @@ private:
     QString m_openProjectNum;
     QSystemTrayIcon *m_trayIcon = nullptr;
     TcpServer *m_tcpServer = nullptr;
-    QTimer m_accountTimer;
-    QTimer m_announcementTimer;
-    QTimer m_transListTimer;
+    // The refreshes go with the periodic work of every thread, one wake-up for all.
+    TickClient m_accountTimer{this, [this] { slotRefreshAccount(); }};
+    TickClient m_announcementTimer{this, [this] { slotRefreshAnnouncement(); }};
+    TickClient m_transListTimer{this, [this] { slotCheckTransList(); }};
     QNetworkAccessManager *m_networkManager = nullptr;
     HttpSender *m_httpSender = nullptr;
     QMenu *m_mainMenu = nullptr;

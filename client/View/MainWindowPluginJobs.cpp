@@ -70,7 +70,9 @@ void MainWindow::slotRecvDataFromPlugin(QByteArray data)
         CommonFunc::outputLog_Info(QStringLiteral("\r\n收到插件数据：\r\n")
                                    + QString::fromUtf8(nul < 0 ? data : data.left(nul)));
     }
-    slotCommitJob(data, orderId);
+    int check = 0;
+    const bool checked = m_tcpServer && m_tcpServer->checkValueOf(data, &check);
+    commitJob(data, orderId, checked ? &check : nullptr);
 }
 
 void MainWindow::slotPluginJobRefused(QString reason)
@@ -81,6 +83,11 @@ void MainWindow::slotPluginJobRefused(QString reason)
 
 void MainWindow::slotCommitJob(QByteArray baJson, int orderid)
 {
+    commitJob(baJson, orderid, nullptr);
+}
+
+void MainWindow::commitJob(const QByteArray &baJson, int orderid, const int *check)
+{
     if (m_offlineFlag == 1) {
         // Several jobs at once while offline: one box says it.
         showBoxOfKind(QStringLiteral("offlineCommit"), tr("提示"), tr("网络发生故障，现在处于离线状态，订单提交失败！"),
@@ -88,7 +95,10 @@ void MainWindow::slotCommitJob(QByteArray baJson, int orderid)
         return;
     }
     qDebug().noquote() << QStringLiteral("提交生成订单申请 orderid=") + QString::number(orderid);
-    emit signalSendCommitOrder_Plugin(orderid, baJson);
+    if (check)
+        emit signalSendCheckedOrder_Plugin(orderid, baJson, *check);
+    else
+        emit signalSendCommitOrder_Plugin(orderid, baJson);
 }
 
 void MainWindow::slotRecvCommitJobData(QByteArray data)

@@ -110,9 +110,6 @@ void MainWindow::startPluginPort()
 
 void MainWindow::startTimers()
 {
-    connect(&m_accountTimer, &QTimer::timeout, this, &MainWindow::slotRefreshAccount, Qt::UniqueConnection);
-    connect(&m_announcementTimer, &QTimer::timeout, this, &MainWindow::slotRefreshAnnouncement, Qt::UniqueConnection);
-    connect(&m_transListTimer, &QTimer::timeout, this, &MainWindow::slotCheckTransList, Qt::UniqueConnection);
     m_accountTimer.start(m_periods.accountMs);
     m_announcementTimer.start(m_periods.announcementMs);
     m_transListTimer.start(m_periods.transListMs);

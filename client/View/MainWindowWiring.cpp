@@ -173,6 +173,7 @@ int MainWindow::wireRequestBuilders()
     registerIdAndSpeedMetaTypes();
     int failed = wireTable({
         wire(mw, &MainWindow::signalSendCommitOrder_Plugin, sp, &SendProcess::slotSendCommitOrder_Plugin, Q, "builder: plug-in order"),
+        wire(mw, &MainWindow::signalSendCheckedOrder_Plugin, sp, &SendProcess::slotSendCheckedOrder_Plugin, Q, "builder: plug-in order, checked"),
         wire(mw, &MainWindow::signalSendGetAnnouncements, sp, &SendProcess::slotSendGetAnnouncements, Q, "builder: announcements"),
         wire(mw, &MainWindow::signalSendGetMsgData, sp, &SendProcess::slotSendGetMsgData, Q, "builder: messages"),
         wire(mw, &MainWindow::signalSendGetWebToken, sp, &SendProcess::slotSendGetWebToken, Q, "builder: web token"),

@@ -2201,6 +2201,14 @@ Please contact customer service with any questions.</translation>
         <source>任务数据不是JSON对象（%1 字节）</source>
         <translation>the job data is not a JSON object (%1 bytes)</translation>
     </message>
+    <message>
+        <source>任务数据不完整（已收到 %1 / %2 字节）</source>
+        <translation>the job data was cut short (%1 of %2 bytes received)</translation>
+    </message>
+    <message>
+        <source>任务数据不完整（已收到 %1 字节）</source>
+        <translation>the job data was cut short (%1 bytes received)</translation>
+    </message>
 </context>
 <context>
     <name>TransCompleteTable</name>

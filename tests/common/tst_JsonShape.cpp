@@ -45,6 +45,16 @@ void tst_JsonShape::agreesWithTheParser_data()
     QTest::newRow("overlong UTF-8") << QByteArray("{\"a\":\"\xc0\xaf\"}");
     QTest::newRow("misspelt literal") << QByteArray(R"({"a":tru})");
     QTest::newRow("unclosed string") << QByteArray(R"({"a":"x})");
+    // Long strings are passed sixteen bytes at a time: what stops the run at every place of a block.
+    const QByteArray run(37, 'p');
+    for (int at : {0, 15, 16, 17, 31, 36}) {
+        const QByteArray head = run.left(at), tail = run.mid(at);
+        QTest::addRow("quote at %d of a long string", at) << QByteArray("{\"" + head + "\":\"" + tail + "\"}");
+        QTest::addRow("escape at %d", at) << QByteArray("{\"a\":\"" + head + "\\\"" + tail + "\"}");
+        QTest::addRow("Chinese at %d", at) << QByteArray("{\"a\":\"" + head + QStringLiteral("渲").toUtf8() + tail + "\"}");
+        QTest::addRow("bad UTF-8 at %d", at) << QByteArray("{\"a\":\"" + head + "\xe6\x41" + tail + "\"}");
+        QTest::addRow("cut after %d", at) << QByteArray("{\"a\":\"" + head);
+    }
 }
 
 void tst_JsonShape::agreesWithTheParser()

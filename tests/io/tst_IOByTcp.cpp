@@ -20,6 +20,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 
 
@@ -67,6 +68,7 @@ private slots:
     void reconnectInMidFrame_data();
     void reconnectInMidFrame();
     void downloadDataIsCountedAndReported();
+    void idleDownloadLinkSleeps();
     void linkThreads_data();
     void linkThreads();
     void threeChunkUpload();
@@ -331,6 +333,35 @@ void tst_IOByTcp::downloadDataIsCountedAndReported()
     link.slotTimeout();
     QCOMPARE(speed.size(), 2);
     QCOMPARE(speed.last().at(1).toLongLong(), qint64(0));
+}
+
+// Idle, a download link reports one empty sweep and then wakes only for its heartbeat (61
+// ticks on); bytes wake it to a report each tick again.
+void tst_IOByTcp::idleDownloadLinkSleeps()
+{
+    FarmServer server(FarmRole::Download);
+    QVERIFY(server.listen(0));
+    server.setHandler(12, 1202, [](FarmSession &s, const ReceivedFrame &req) {
+        s.reply(req.sn, 12, 1202, 0, CommonFunc::int64ToByteArray(78) + QByteArray(500, 'd'), 0, 3);
+    });
+    IOByTcp link(5, FARM_LINK_DOWNLOAD, 0);
+    QSignalSpy speed(&link, &IOByTcp::signalSpeed);
+    link.setTickInterval(20);
+    connectLink(link, server);
+    QTRY_VERIFY_WITH_TIMEOUT(!speed.isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(speed.last().at(1).toLongLong(), qint64(0), 5000);
+    const int reports = speed.size();
+    QTest::qWait(200);   // ten ticks
+    QCOMPARE(speed.size(), reports);
+    // Still its heartbeat, 61 ticks after the last.
+    const auto heartbeats = [&server] {
+        const QList<ReceivedFrame> frames = server.frames();
+        return std::count_if(frames.cbegin(), frames.cend(), [](const ReceivedFrame &f) { return f.module == 10 && f.cmd == 1000; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heartbeats() >= 1, 5000);
+    send(link, buildRequestPacket(12, 1202, "{}"));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(speed.cbegin(), speed.cend(), [](const QList<QVariant> &r) { return r.at(1).toLongLong() > 0; }),
+                             5000);
 }
 
 void tst_IOByTcp::linkThreads_data()

@@ -1,3 +1,5 @@
+#include "PackageHead.h"
+#include "Protocol.h"
 #include "TcpClientSocket.h"
 #include "TcpServer.h"
 
@@ -42,6 +44,8 @@ private slots:
     void refusals_data();
     void refusals();
     void memoryFollowsTheBytes();
+    void checkValueWorkedOutAsItCame_data();
+    void checkValueWorkedOutAsItCame();
 
 private:
     TcpServer *m_server = nullptr;
@@ -287,23 +291,40 @@ void tst_TcpServer::refusals_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("closes");   // the plug-in hangs up after the frame
     QTest::newRow("600 MB: too large") << lengthWord(600 * 1024 * 1024) + QByteArray("{\"name\":")
-                                       << QStringLiteral("任务过大：600.0 MB，单个任务最多 512.0 MB");
-    QTest::newRow("one byte beyond 512 MiB") << lengthWord(512 * 1024 * 1024 + 1) << QStringLiteral("任务过大：512.0 MB，单个任务最多 512.0 MB");
-    QTest::newRow("negative length") << lengthWord(-1) << QStringLiteral("任务数据长度不正确（-1）");
-    QTest::newRow("not JSON") << lengthWord(3) + QByteArray("abc") << QStringLiteral("任务数据不是JSON对象（3 字节）");
+                                       << QStringLiteral("任务过大：600.0 MB，单个任务最多 512.0 MB") << false;
+    QTest::newRow("one byte beyond 512 MiB") << lengthWord(512 * 1024 * 1024 + 1) << QStringLiteral("任务过大：512.0 MB，单个任务最多 512.0 MB") << false;
+    QTest::newRow("negative length") << lengthWord(-1) << QStringLiteral("任务数据长度不正确（-1）") << false;
+    QTest::newRow("not JSON") << lengthWord(3) + QByteArray("abc") << QStringLiteral("任务数据不是JSON对象（3 字节）") << false;
+    const QByteArray cut = QStringLiteral(R"({"name":"场景)").toUtf8();
+    QTest::newRow("body cut mid-string") << lengthWord(cut.size()) + cut << QStringLiteral("任务数据不是JSON对象（15 字节）") << false;
+    const QByteArray badUtf8("{\"name\":\"\xe5\x9c\xff\"}");
+    QTest::newRow("bad UTF-8") << lengthWord(badUtf8.size()) + badUtf8 << QStringLiteral("任务数据不是JSON对象（14 字节）") << false;
+    const QByteArray deep = "{\"a\":" + QByteArray(1100, '[') + QByteArray(1100, ']') + "}";
+    QTest::newRow("nesting beyond the bound") << lengthWord(deep.size()) + deep << QStringLiteral("任务数据不是JSON对象（2206 字节）") << false;
+    // The plug-in only knows it handed the job over: one that closes early is told like a refusal.
+    QTest::newRow("closed after half a length word") << QByteArray("\x10\x00", 2)
+                                                     << QStringLiteral("任务数据不完整（已收到 2 字节）") << true;
+    QTest::newRow("closed after part of the body") << lengthWord(100) + QByteArray("{\"orderName\":")
+                                                   << QStringLiteral("任务数据不完整（已收到 13 / 100 字节）") << true;
 }
 
 void tst_TcpServer::refusals()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QString, reason);
+    QFETCH(bool, closes);
     QSignalSpy refused(m_server, &TcpServer::signalJobRefused);
     QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
     QTcpSocket plugin;
     plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
     QVERIFY(plugin.waitForConnected(5000));
     plugin.write(frame);
+    if (closes) {
+        QVERIFY(plugin.waitForBytesWritten(5000));
+        plugin.disconnectFromHost();
+    }
     QTRY_COMPARE(refused.size(), 1);
     QCOMPARE(refused.first().first().toString(), reason);
     QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
@@ -326,6 +347,48 @@ void tst_TcpServer::memoryFollowsTheBytes()
     plugin.write(more);
     QTRY_VERIFY(m_server->heldBytes() >= 1000 + more.size());
     QVERIFY(m_server->heldBytes() <= 2 * (1000 + more.size()));
+}
+
+void tst_TcpServer::checkValueWorkedOutAsItCame_data()
+{
+    QTest::addColumn<QByteArray>("job");
+    QTest::addColumn<int>("piece");
+    QTest::newRow("small, one write") << QStringLiteral(R"({"orderName":"场景01"})").toUtf8() << 0;
+    // Bytes from 0x80 on enter the check value as negative numbers.
+    const QByteArray large = "{\"pad\":\"" + QStringLiteral("渲").toUtf8().repeated(1024 * 1024) + "\"}";
+    QTest::newRow("3 MiB with signed bytes, in pieces") << large << 100000;
+}
+
+// The 1/1 that carries the job on gets the check value the port worked out as the bytes came:
+// the same as one pass over the whole job, and only for the job being handed on.
+void tst_TcpServer::checkValueWorkedOutAsItCame()
+{
+    QFETCH(QByteArray, job);
+    QFETCH(int, piece);
+    int check = 0;
+    bool known = false;
+    connect(m_server, &TcpServer::signalRecvData, this, [&](const QByteArray &data) {
+        known = m_server->checkValueOf(data, &check);
+        QByteArray changed = data;
+        changed[0] = ' ';
+        int other = 0;
+        QVERIFY(!m_server->checkValueOf(changed, &other));
+    });
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    const QByteArray frame = lengthWord(job.size()) + job;
+    for (int pos = 0; pos < frame.size(); pos += piece ? piece : frame.size()) {
+        plugin.write(frame.mid(pos, piece ? piece : -1));
+        plugin.flush();
+    }
+    QVERIFY(jobs.wait(10000));
+    QVERIFY(jobs.first().first().toByteArray() == job);
+    QVERIFY(known);
+    QCOMPARE(check, getHash(proto::order::kCreate, job));
+    int after = 0;
+    QVERIFY(!m_server->checkValueOf(jobs.first().first().toByteArray(), &after));
 }
 
 QTEST_GUILESS_MAIN(tst_TcpServer)

@@ -197,6 +197,11 @@ void tst_SendProcess::request_data()
     QTest::newRow("plug-in order with a zero byte")
         << Call([](SendProcess &p) { p.slotSendCommitOrder_Plugin(5, QByteArray("{\"a\":1}\0tail", 12)); })
         << 1 << 1 << QByteArray("{\"a\":1}\0tail", 12) << Stored();
+    // The check value the job port worked out goes in the header as given (the test reads it back).
+    const QByteArray checkedJob("{\"a\":2}");
+    QTest::newRow("plug-in order, checked at the port")
+        << Call([checkedJob](SendProcess &p) { p.slotSendCheckedOrder_Plugin(7, checkedJob, getHash(1, 1, checkedJob)); })
+        << 1 << 1 << checkedJob << Stored();
     // A large job's sources are read apart while the request is built; kept before it leaves.
     const QByteArray largeJob = R"({"commitpath":{"renderfiles":"C\\temp\\big_1\\a.max","externalfiles":[]},"pad":")"
                                 + QByteArray(1536 * 1024, 'x') + "\"}";

@@ -105,6 +105,7 @@ private slots:
     void requestsAndPaging();
     void silentRefreshOnlyWhenSeen_data();
     void silentRefreshOnlyWhenSeen();
+    void refreshTimerOnlyWhileShown();
     void headerSorting();
     void nameTakesTheRoomLeft_data();
     void nameTakesTheRoomLeft();
@@ -472,6 +473,30 @@ void TestOrderList::silentRefreshOnlyWhenSeen()
     page->setOnline(false);
     page->slotRefreshOrderList();
     QCOMPARE(refresh.count(), 1);
+}
+
+// The window hidden to the tray, or the page behind another: the refresh timer stops (no wake-up
+// every ten seconds for nothing); shown again, it runs at its period.
+void TestOrderList::refreshTimerOnlyWhileShown()
+{
+    QWidget window;
+    auto *page = new FormOrderList_online(&window);
+    QVERIFY(!page->isRefreshRunning());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(page->isRefreshRunning());
+    window.hide();
+    QVERIFY(!page->isRefreshRunning());
+    window.show();
+    QVERIFY(page->isRefreshRunning());
+    page->hide();
+    QVERIFY(!page->isRefreshRunning());
+    page->show();
+    QVERIFY(page->isRefreshRunning());
+    QSignalSpy refresh(page, &FormOrderList_online::signalRefreshOrderList);
+    page->setOnline(true);
+    page->setRefreshInterval(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!refresh.isEmpty(), 5000);
 }
 
 void TestOrderList::headerSorting()

@@ -1,0 +1,103 @@
+#include "LocalFarmLogin.h"
+
+#include "FarmCluster.h"
+#include "Handlers.h"
+#include "LoginDlg.h"
+#include "LoginTable.h"
+#include "MainWindow.h"
+#include "QtRegistry.h"
+#include "SettingsKey.h"
+#include "TcpServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace benchutil {
+
+void usePrivateHome(const QString &dir)
+{
+    for (const char *sub : {"registry", "data", "config"})
+        QDir().mkpath(dir + QLatin1Char('/') + QLatin1String(sub));
+    qputenv("KORVANE_REGISTRY_DIR", (dir + QStringLiteral("/registry")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (dir + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toLocal8Bit());
+}
+
+void setClientSetting(const char *name, const QString &value)
+{
+    platform::regWriteString(platform::RegHive::CurrentUser, QString::fromLatin1(platform::kClientSettingsKey),
+                             QLatin1String(name), value);
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+FarmOnThread::FarmOnThread(const QString &dataDir)
+{
+    m_thread.setObjectName(QStringLiteral("farm"));
+    m_thread.start();
+    m_context.moveToThread(&m_thread);
+    QMetaObject::invokeMethod(&m_context, [&] {
+        m_farm = new FarmCluster;
+        m_started = m_farm->start();
+        installAllHandlers(*m_farm, dataDir);
+    }, Qt::BlockingQueuedConnection);
+    if (!m_started)
+        return;
+    m_ini = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
+    QFile f(m_ini);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(m_farm->ports().business).toUtf8());
+}
+
+FarmOnThread::~FarmOnThread()
+{
+    if (!m_ini.isEmpty())
+        QFile::remove(m_ini);
+    QMetaObject::invokeMethod(&m_context, [&] { delete m_farm; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+MainWindow *loginAsDemo(LoginDlg &dlg)
+{
+    if (!waitFor([&] { return dlg.loginState() == LOGIN_STATE_CONNECTED; }, 20000)) {
+        std::fprintf(stderr, "no connection to the farm\n");
+        return nullptr;
+    }
+    dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
+    auto *password = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+    password->clear();
+    password->setText(QStringLiteral("demo123"));
+    if (password->text().isEmpty())
+        password->setText(QStringLiteral("demo123"));
+    dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
+    MainWindow *window = nullptr;
+    if (!waitFor([&] { return dlg.loginState() == LOGIN_STATE_ONLINE && (window = dlg.mainWindow()) != nullptr
+                              && window->tcpServer() && window->tcpServer()->isListening(); }, 30000)) {
+        auto *error = dlg.findChild<QLabel *>(QStringLiteral("m_labelErrorMsg"));
+        std::fprintf(stderr, "login did not finish (state %d, window %s): %s\n", dlg.loginState(),
+                     dlg.mainWindow() ? "made" : "none", error ? qPrintable(error->text()) : "");
+        return nullptr;
+    }
+    return window;
+}
+
+} // namespace benchutil

@@ -1,0 +1,48 @@
+#pragma once
+// What the benchmarks of a logged-in client share: a private home for its settings and data, the
+// local farm on a thread of its own (as it would run in its own process) and the demo login
+// through the login window.
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+class FarmCluster;
+class LoginDlg;
+class MainWindow;
+
+namespace benchutil {
+
+// The registry, the data and the config folders under dir.
+void usePrivateHome(const QString &dir);
+void setClientSetting(const char *name, const QString &value);
+
+// Runs the event loop until condition holds or ms pass.
+bool waitFor(const std::function<bool()> &condition, int ms);
+
+class FarmOnThread
+{
+public:
+    // The farm keeps its files under dataDir; IPAndPort.ini beside the program points at it.
+    explicit FarmOnThread(const QString &dataDir);
+    ~FarmOnThread();
+
+    bool started() const { return m_started; }
+    FarmCluster *farm() const { return m_farm; }
+    QObject *context() { return &m_context; }
+    QThread *thread() { return &m_thread; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    FarmCluster *m_farm = nullptr;
+    bool m_started = false;
+    QString m_ini;
+};
+
+// Logs dlg in as demo; the main window once it takes plug-in jobs, else nullptr (why is printed).
+MainWindow *loginAsDemo(LoginDlg &dlg);
+
+} // namespace benchutil

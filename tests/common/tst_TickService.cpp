@@ -1,0 +1,201 @@
+// The one timer service: each client at its own period, the clients of a second served in one
+// wake-up, stopped clients in no schedule, the work on the client's own thread.
+
+#include "TickService.h"
+
+#include <QThread>
+#include <QtTest>
+
+class tst_TickService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachClientAtItsPeriod_data();
+    void eachClientAtItsPeriod();
+    void clientsOfASecondShareOneWakeUp();
+    void stoppedClientCostsNothing();
+    void goneOwnerGetsNoWork();
+    void unwantedTickWakesNobody();
+    void workRunsOnTheClientsThread();
+};
+
+namespace {
+
+struct FakeClock
+{
+    qint64 ms = 0;
+    TickService::Clock clock()
+    {
+        return [this] { return ms; };
+    }
+};
+
+// Moves the clock in steps up to until, serving what is due at each; the times work ran.
+void runUntil(FakeClock &clock, TickService &service, qint64 until, qint64 step = 50)
+{
+    while (clock.ms < until) {
+        clock.ms += step;
+        service.runDue();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+void tst_TickService::eachClientAtItsPeriod_data()
+{
+    QTest::addColumn<int>("startAt");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QList<qint64>>("ran");   // clock times within 10 s
+    QTest::newRow("a second") << 0 << 1000 << QList<qint64>{1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000};
+    QTest::newRow("a second, started between seconds: on whole seconds")
+        << 300 << 1000 << QList<qint64>{2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000};
+    QTest::newRow("2.5 s: kept on average") << 0 << 2500 << QList<qint64>{3000, 5000, 8000, 10000};
+    QTest::newRow("61 s: not within ten") << 0 << 61000 << QList<qint64>{};
+    QTest::newRow("under a second: exact") << 100 << 400 << QList<qint64>{500, 900, 1300, 1700, 2100, 2500, 2900, 3300, 3700,
+                                                                          4100, 4500, 4900, 5300, 5700, 6100, 6500, 6900,
+                                                                          7300, 7700, 8100, 8500, 8900, 9300, 9700};
+}
+
+void tst_TickService::eachClientAtItsPeriod()
+{
+    QFETCH(int, startAt);
+    QFETCH(int, period);
+    QFETCH(QList<qint64>, ran);
+    FakeClock clock;
+    TickService service(clock.clock());
+    QObject owner;
+    QList<qint64> times;
+    TickClient client(&owner, [&] { times << clock.ms; }, &service);
+    runUntil(clock, service, startAt);
+    client.start(period);
+    QVERIFY(client.isActive());
+    QCOMPARE(client.interval(), period);
+    runUntil(clock, service, 10000);
+    QCOMPARE(times, ran);
+}
+
+// Queues, heartbeats and refreshes of many threads wake the process once a second, not once each.
+void tst_TickService::clientsOfASecondShareOneWakeUp()
+{
+    FakeClock clock;
+    TickService service(clock.clock());
+    QObject owner;
+    int runs = 0;
+    std::vector<std::unique_ptr<TickClient>> clients;
+    for (int period : {1000, 1000, 2000, 3000, 1000, 61000}) {
+        clients.push_back(std::make_unique<TickClient>(&owner, [&] { ++runs; }, &service));
+        runUntil(clock, service, clock.ms + 170);   // started at different moments
+        clients.back()->start(period);
+    }
+    const qint64 from = service.wakeUps();
+    const int runsFrom = runs;
+    runUntil(clock, service, clock.ms + 6000, 10);
+    QCOMPARE(service.wakeUps() - from, qint64(6));
+    QCOMPARE(runs - runsFrom, 3 * 6 + 3 + 2);
+}
+
+void tst_TickService::stoppedClientCostsNothing()
+{
+    FakeClock clock;
+    TickService service(clock.clock());
+    QObject owner;
+    int runs = 0;
+    TickClient client(&owner, [&] { ++runs; }, &service);
+    QCOMPARE(service.nextDue(), qint64(-1));   // registered, not started
+    client.start(1000);
+    QCOMPARE(service.nextDue(), qint64(1000));
+    client.stop();
+    QVERIFY(!client.isActive());
+    QCOMPARE(service.nextDue(), qint64(-1));
+    clock.ms = 5000;
+    QCOMPARE(service.runDue(), 0);
+    QCOMPARE(service.wakeUps(), qint64(0));
+
+    // A tick posted just before the stop does not run after it.
+    client.start(1000);
+    clock.ms = 7000;
+    QCOMPARE(service.runDue(), 1);
+    client.stop();
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 0);
+    // Started again: at its period from then.
+    client.start();
+    clock.ms = 7999;
+    QCOMPARE(service.runDue(), 0);
+    clock.ms = 8000;
+    QCOMPARE(service.runDue(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 1);
+}
+
+void tst_TickService::goneOwnerGetsNoWork()
+{
+    FakeClock clock;
+    TickService service(clock.clock());
+    int runs = 0;
+    auto *owner = new QObject;
+    auto *client = new TickClient(owner, [&] { ++runs; }, &service);
+    client->start(1000);
+    clock.ms = 1000;
+    QCOMPARE(service.runDue(), 1);
+    delete client;
+    delete owner;
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 0);
+    QCOMPARE(service.nextDue(), qint64(-1));
+}
+
+// A client with nothing to do at a tick says so to the service: its thread is not woken, and
+// the period holds for the ticks it wants.
+void tst_TickService::unwantedTickWakesNobody()
+{
+    FakeClock clock;
+    TickService service(clock.clock());
+    QObject owner;
+    std::atomic<bool> busy{false};
+    QList<qint64> times;
+    TickClient client(&owner, [&] { times << clock.ms; }, [&] { return busy.load(); }, &service);
+    client.start(1000);
+    runUntil(clock, service, 3000);
+    QVERIFY(times.isEmpty());
+    QCOMPARE(service.wakeUps(), qint64(0));
+    busy = true;
+    runUntil(clock, service, 5000);
+    QCOMPARE(times, (QList<qint64>{4000, 5000}));
+}
+
+// The process's service, with its own thread and timer: the work of a client on another thread
+// runs there, at a short period; a stopped client is not woken again.
+void tst_TickService::workRunsOnTheClientsThread()
+{
+    QThread worker;
+    worker.setObjectName(QStringLiteral("tickclient"));
+    worker.start();
+    QObject owner;
+    owner.moveToThread(&worker);
+    std::atomic<int> runs{0};
+    std::atomic<QThread *> ranOn{nullptr};
+    TickClient *client = nullptr;
+    QMetaObject::invokeMethod(&owner, [&] {
+        client = new TickClient(&owner, [&] {
+            ranOn = QThread::currentThread();
+            ++runs;
+        });
+        client->start(20);
+    }, Qt::BlockingQueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(runs >= 3, 5000);
+    QCOMPARE(ranOn.load(), &worker);
+    QMetaObject::invokeMethod(&owner, [&] { client->stop(); }, Qt::BlockingQueuedConnection);
+    const int stoppedAt = runs;
+    QTest::qWait(100);   // five periods
+    QCOMPARE(runs.load(), stoppedAt);
+    QCOMPARE(TickService::instance().nextDue(), qint64(-1));
+    QMetaObject::invokeMethod(&owner, [&] { delete client; }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+}
+
+QTEST_GUILESS_MAIN(tst_TickService)
+#include "tst_TickService.moc"
