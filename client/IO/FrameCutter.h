@@ -45,6 +45,14 @@ public:
     // Overflow: a frame announced more than the cap; the pending bytes are gone and the caller
     // must drop the link (the rest of the stream can't be trusted).
     Status feed(const QByteArray &chunk, const std::function<void(const QByteArray &)> &onFrame);
+    // The same over bytes the caller keeps: every frame is a copy of its own (none shares them).
+    Status feed(const char *data, qint64 size, const std::function<void(const QByteArray &)> &onFrame);
+
+    // A pending frame whose length is known is gathered in a buffer of that length: a reader may
+    // put up to *room bytes of the frame straight at the returned place, then commit() them.
+    // Null (room 0) when no such frame is pending.
+    char *pendingRoom(qint64 *room);
+    Status commit(qint64 bytes, const std::function<void(const QByteArray &)> &onFrame);
 
     void reset();
     // A new stream (a new connection): nothing of the old one may be joined with its bytes.
@@ -60,6 +68,8 @@ public:
     static int takeErrorNumber();
 
 private:
+    Status feedBytes(const char *data, qint64 size, const QByteArray *whole,
+                     const std::function<void(const QByteArray &)> &onFrame);
     void noteBadHeader();
 
     int m_headerSize;
