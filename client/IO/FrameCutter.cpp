@@ -107,6 +107,29 @@ FrameCutter::Status FrameCutter::feed(const char *data, qint64 size, const std::
     return feedBytes(data, size, nullptr, onFrame);
 }
 
+void FrameCutter::recycle(QByteArray &&buffer)
+{
+    if (!buffer.isDetached() || m_spare.size() >= kSpareBuffers)
+        return;
+    // The last reader let go of it on its own thread: what it did with the bytes comes first.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    buffer.resize(0);   // the reserved room stays
+    if (buffer.capacity() > 0)
+        m_spare.append(std::move(buffer));
+}
+
+void FrameCutter::takeSpare()
+{
+    // One that fits without holding much more than the frame needs.
+    for (int i = 0; i < m_spare.size(); ++i) {
+        const qint64 capacity = m_spare.at(i).capacity();
+        if (capacity >= m_length && capacity <= 2 * m_length) {
+            m_buffer = m_spare.takeAt(i);
+            return;
+        }
+    }
+}
+
 char *FrameCutter::pendingRoom(qint64 *room)
 {
     *room = 0;
@@ -180,8 +203,11 @@ FrameCutter::Status FrameCutter::feedBytes(const char *chunkData, qint64 chunkSi
             if (m_length > 0)
                 m_skipping = false;
             if (m_length > 0) {
-                m_buffer.reserve(static_cast<int>(m_length));
-                platform::adviseLargePages(m_buffer.data(), m_buffer.capacity());
+                takeSpare();
+                if (m_buffer.capacity() < m_length) {
+                    m_buffer.reserve(static_cast<int>(m_length));
+                    platform::adviseLargePages(m_buffer.data(), m_buffer.capacity());
+                }
             }
             m_buffer.append(data + pos, static_cast<int>(size - pos));
             return Ok;

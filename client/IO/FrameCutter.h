@@ -6,6 +6,7 @@
 // reads and loops over cut(). Replies carry a 36-byte header, requests a 28-byte one.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -53,6 +54,10 @@ public:
     // Null (room 0) when no such frame is pending.
     char *pendingRoom(qint64 *room);
     Status commit(qint64 bytes, const std::function<void(const QByteArray &)> &onFrame);
+    // A large frame's buffer nobody else holds any more: the next pending frame that fits is
+    // gathered in it (a few are kept; fresh memory of that size costs a page fault per page).
+    void recycle(QByteArray &&buffer);
+    static constexpr int kSpareBuffers = 4;
 
     void reset();
     // A new stream (a new connection): nothing of the old one may be joined with its bytes.
@@ -71,10 +76,12 @@ private:
     Status feedBytes(const char *data, qint64 size, const QByteArray *whole,
                      const std::function<void(const QByteArray &)> &onFrame);
     void noteBadHeader();
+    void takeSpare();
 
     int m_headerSize;
     qint64 m_maxFrame;
     QByteArray m_buffer;     // bytes of the pending frame
+    QList<QByteArray> m_spare;   // recycled buffers
     qint64 m_length = -1;    // its length once known
     qint64 m_badHeaders = 0;
     bool m_skipping = false;  // inside a run of bad bytes: one error line per run

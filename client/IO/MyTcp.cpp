@@ -81,14 +81,19 @@ bool MyTcp::roomToRead()
     if (!bounded())
         return true;
     const qint64 now = m_clock.elapsed();
-    const auto gone = std::remove_if(m_held.begin(), m_held.end(), [&](const Held &h) {
-        if (!h.frame.isDetached() && now - h.since <= kHeldMs)
+    m_readAt = now;   // the time of the read that follows, for every frame cut from it
+    const auto gone = std::remove_if(m_held.begin(), m_held.end(), [&](Held &h) {
+        const bool handled = h.frame.isDetached();
+        if (!handled && now - h.since <= kHeldMs)
             return false;
         m_heldBytes -= h.bytes;
+        // A file-data chunk's buffer serves the next chunk.
+        if (handled && h.frame.size() >= kWholeFrameMin && h.frame.size() < platform::kLargeBufferBytes)
+            m_cutter.recycle(std::move(h.frame));
         return true;
     });
     m_held.erase(gone, m_held.end());
-    return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < m_heldFrameLimit);
+    return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < size_t(m_heldFrameLimit));
 }
 
 MyTcp::~MyTcp()
@@ -331,6 +336,8 @@ void MyTcp::slotRecvData()
         if (!roomToRead()) {
             m_socket->setReadWatch(false);   // the readers catch up meanwhile
             m_resume->start();
+            if (turn > 0)
+                emit signalReadDone();
             return;
         }
         if (turn >= kReadTurn)
@@ -342,6 +349,8 @@ void MyTcp::slotRecvData()
     }
     if (connectedNow())
         m_socket->setReadWatch(true);
+    if (turn > 0)
+        emit signalReadDone();
 }
 
 qint64 MyTcp::readStep()
@@ -373,9 +382,11 @@ qint64 MyTcp::readStep()
 
 void MyTcp::makePackage(QByteArray data, qint64 size)
 {
+    roomToRead();   // one read: what the readers let go of since the last goes now
     if (size < data.size())
         data.truncate(static_cast<int>(size));
     afterFeed(m_cutter.feed(data, [this](const QByteArray &frame) { passOn(frame); }));
+    emit signalReadDone();
 }
 
 void MyTcp::passOn(const QByteArray &frame)
@@ -384,7 +395,7 @@ void MyTcp::passOn(const QByteArray &frame)
     const qint64 bytes = m_heldLimit > 0 && frame.size() >= kHeldMinFrame ? frame.size() : 0;
     const bool held = bytes > 0 || m_heldFrameLimit > 0;
     if (held) {
-        m_held.append(Held{frame, m_clock.elapsed(), bytes});
+        m_held.push_back(Held{frame, m_readAt, bytes});
         m_heldBytes += bytes;
         if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))
             m_peakHeld.store(m_heldBytes, std::memory_order_relaxed);

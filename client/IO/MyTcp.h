@@ -15,6 +15,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <vector>
 
 class QTimer;
 namespace platform {
@@ -75,6 +76,8 @@ signals:
     void signalRecvPackage(QByteArray baData, qlonglong i64Length);
     void signalLookUpError(QString errDomainName);
     void signalBytesWritten(qlonglong length);
+    // After the frames of one read have been passed on.
+    void signalReadDone();
 
 public slots:
     void slotStartConnect(QHostAddress IP, int PORT);
@@ -128,7 +131,8 @@ private:
     int m_heldFrameLimit = 0;
     qint64 m_heldBytes = 0;
     std::atomic<qint64> m_peakHeld{0};
-    QList<Held> m_held;
+    std::vector<Held> m_held;
+    qint64 m_readAt = 0;   // when the bound was last looked at, before the read under way
     QList<Unsent> m_unsent;   // written, not yet taken by the system
     QTimer *m_resume = nullptr;
     QTimer *m_release = nullptr;   // made at the first large frame
