@@ -147,13 +147,19 @@ FrameCutter::Status FrameCutter::commit(qint64 bytes, const std::function<void(c
         return Ok;
     // Within the room reserved: the size grows over the bytes already there, nothing moves.
     m_buffer.resize(static_cast<int>(qMin<qint64>(m_length, m_buffer.size() + bytes)));
+    passOnIfWhole(onFrame);
+    return Ok;
+}
+
+bool FrameCutter::passOnIfWhole(const std::function<void(const QByteArray &)> &onFrame)
+{
     if (m_buffer.size() < m_length)
-        return Ok;
+        return false;
     const QByteArray frame = m_buffer;
     reset();
     m_skipping = false;
     onFrame(frame);
-    return Ok;
+    return true;
 }
 
 FrameCutter::Status FrameCutter::feedBytes(const char *chunkData, qint64 chunkSize, const QByteArray *whole,
@@ -170,12 +176,8 @@ FrameCutter::Status FrameCutter::feedBytes(const char *chunkData, qint64 chunkSi
             const qint64 take = qMin<qint64>(m_length - m_buffer.size(), chunkSize);
             m_buffer.append(chunkData, static_cast<int>(take));
             pos = take;
-            if (m_buffer.size() < m_length)
+            if (!passOnIfWhole(onFrame))
                 return Ok;
-            const QByteArray frame = m_buffer;
-            reset();
-            m_skipping = false;
-            onFrame(frame);
         } else {
             // The length word had not arrived: judge the joined bytes from their start.
             joined = m_buffer;

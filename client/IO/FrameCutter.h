@@ -77,6 +77,8 @@ private:
                      const std::function<void(const QByteArray &)> &onFrame);
     void noteBadHeader();
     void takeSpare();
+    // The pending frame, once all of it is there, goes to onFrame and the cutter is at frame start.
+    bool passOnIfWhole(const std::function<void(const QByteArray &)> &onFrame);
 
     int m_headerSize;
     qint64 m_maxFrame;
