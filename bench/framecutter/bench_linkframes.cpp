@@ -189,9 +189,9 @@ int main(int argc, char **argv)
         row(ways[w].name, link[w]);
         row("   until the receiver has them all", delivered[w]);
     }
-    const bool met = link[0].empty() || median(link[0]) / c <= 15;
+    const bool met = link[0].empty() || median(link[0]) / c <= 10;
     if (!link[0].empty())
-        out << "  goal: debug output off <= 15x the cutter: " << (met ? "met" : "MISSED") << '\n';
+        out << "  goal: debug output off <= 10x the cutter: " << (met ? "met" : "MISSED") << '\n';
     out.flush();
     dispatcher.quit();
     dispatcher.wait();

@@ -6,6 +6,8 @@
 //                                            with the real 1 s scheduler tick
 //   bench_transfer_road raw <MiB>        the same bytes through one plain loopback socket
 //   bench_transfer_road rawfile <MiB>    the same, the receiver writing them into a file
+//   bench_transfer_road downcompare <MiB> [runs]  download and rawfile alternated in one run:
+//                                        medians and their ratio (goal >= 0.6), peak memory
 
 #include "TransferRig.h"
 
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,6 +34,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,7 +76,7 @@ void writeBig(const QString &path, qint64 mib)
     }
 }
 
-int raw(qint64 mib, const QString &intoFile = QString())
+int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr)
 {
     FILE *sink = intoFile.isEmpty() ? nullptr : std::fopen(intoFile.toLocal8Bit().constData(), "wb");
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -116,6 +120,8 @@ int raw(qint64 mib, const QString &intoFile = QString())
     if (sink)
         QFile::remove(intoFile);
     out << (sink ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s\n";
+    if (rate)
+        *rate = mib / sec;
     close(listener);
     return received == total ? 0 : 1;
 }
@@ -173,7 +179,7 @@ int upload(qint64 mib)
     return ok ? 0 : 1;
 }
 
-int download(qint64 mib)
+int download(qint64 mib, double *rate = nullptr)
 {
     TransferRig rig(1);
     if (!rig.start()) {
@@ -204,9 +210,37 @@ int download(qint64 mib)
     out << "download " << mib << " MiB: " << (ok && QFileInfo(local).size() == (mib << 20) ? "complete" : "NOT COMPLETE") << "\n";
     out << "  (farm hashed its copy in " << serverHash << " s)\n";
     out << "  first chunk at " << firstAt << " s, end of file at " << endAt << " s: " << (mib / (endAt - firstAt)) << " MiB/s\n";
+    if (rate)
+        *rate = mib / (endAt - firstAt);
     out << "  hash check and rename done at " << total << " s\n";
     out << "  peak RSS " << peakRssMiB() << " MiB\n";
     return ok ? 0 : 1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Ours and its reference alternated, so that both meet the same load.
+int downCompare(qint64 mib, int runs)
+{
+    std::vector<double> ours, reference;
+    int failed = 0;
+    for (int r = 0; r < runs; ++r) {
+        double rate = 0;
+        QTemporaryDir dir;
+        failed += raw(mib, dir.filePath(QStringLiteral("raw.bin")), &rate);
+        reference.push_back(rate);
+        failed += download(mib, &rate);
+        ours.push_back(rate);
+    }
+    const double ratio = median(ours) / median(reference);
+    out << "download into a file " << median(ours) << " MiB/s, raw loopback copy into a file " << median(reference)
+        << " MiB/s (medians of " << runs << "): " << ratio << " of the raw copy; goal >= 0.6 "
+        << (ratio >= 0.6 ? "met" : "MISSED") << "; peak RSS " << peakRssMiB() << " MiB\n";
+    return failed ? 1 : 0;
 }
 
 int many(int count, int kib)
@@ -291,6 +325,8 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         return raw(a, dir.filePath(QStringLiteral("raw.bin")));
     }
+    if (mode == QLatin1String("downcompare"))
+        return downCompare(a, argc > 3 ? qMax(1, atoi(argv[3])) : 3);
     if (mode == QLatin1String("upload"))
         return upload(a);
     if (mode == QLatin1String("download"))

@@ -99,39 +99,103 @@ void FrameCutter::noteBadHeader()
 
 FrameCutter::Status FrameCutter::feed(const QByteArray &chunk, const std::function<void(const QByteArray &)> &onFrame)
 {
+    return feedBytes(chunk.constData(), chunk.size(), &chunk, onFrame);
+}
+
+FrameCutter::Status FrameCutter::feed(const char *data, qint64 size, const std::function<void(const QByteArray &)> &onFrame)
+{
+    return feedBytes(data, size, nullptr, onFrame);
+}
+
+void FrameCutter::recycle(QByteArray &&buffer)
+{
+    if (!buffer.isDetached() || m_spare.size() >= kSpareBuffers)
+        return;
+    // The last reader let go of it on its own thread: what it did with the bytes comes first.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    buffer.resize(0);   // the reserved room stays
+    if (buffer.capacity() > 0)
+        m_spare.append(std::move(buffer));
+}
+
+void FrameCutter::takeSpare()
+{
+    // One that fits without holding much more than the frame needs.
+    for (int i = 0; i < m_spare.size(); ++i) {
+        const qint64 capacity = m_spare.at(i).capacity();
+        if (capacity >= m_length && capacity <= 2 * m_length) {
+            m_buffer = m_spare.takeAt(i);
+            return;
+        }
+    }
+}
+
+char *FrameCutter::pendingRoom(qint64 *room)
+{
+    *room = 0;
+    if (m_buffer.isEmpty() || m_length <= 0)
+        return nullptr;
+    if (m_buffer.capacity() < m_length)
+        m_buffer.reserve(static_cast<int>(m_length));
+    *room = m_length - m_buffer.size();
+    return m_buffer.data() + m_buffer.size();
+}
+
+FrameCutter::Status FrameCutter::commit(qint64 bytes, const std::function<void(const QByteArray &)> &onFrame)
+{
+    if (bytes <= 0 || m_buffer.isEmpty() || m_length <= 0)
+        return Ok;
+    // Within the room reserved: the size grows over the bytes already there, nothing moves.
+    m_buffer.resize(static_cast<int>(qMin<qint64>(m_length, m_buffer.size() + bytes)));
+    passOnIfWhole(onFrame);
+    return Ok;
+}
+
+bool FrameCutter::passOnIfWhole(const std::function<void(const QByteArray &)> &onFrame)
+{
+    if (m_buffer.size() < m_length)
+        return false;
+    const QByteArray frame = m_buffer;
+    reset();
+    m_skipping = false;
+    onFrame(frame);
+    return true;
+}
+
+FrameCutter::Status FrameCutter::feedBytes(const char *chunkData, qint64 chunkSize, const QByteArray *whole,
+                                           const std::function<void(const QByteArray &)> &onFrame)
+{
     QByteArray joined;
-    const QByteArray *source = &chunk;
+    const char *data = chunkData;
+    qint64 size = chunkSize;
     qint64 pos = 0;
 
     if (!m_buffer.isEmpty()) {
         if (m_length > 0) {
             // A pending frame with a known length: whatever comes is its data, magic or not.
-            const qint64 take = qMin<qint64>(m_length - m_buffer.size(), chunk.size());
-            m_buffer.append(chunk.constData(), static_cast<int>(take));
+            const qint64 take = qMin<qint64>(m_length - m_buffer.size(), chunkSize);
+            m_buffer.append(chunkData, static_cast<int>(take));
             pos = take;
-            if (m_buffer.size() < m_length)
+            if (!passOnIfWhole(onFrame))
                 return Ok;
-            const QByteArray frame = m_buffer;
-            reset();
-            m_skipping = false;
-            onFrame(frame);
         } else {
             // The length word had not arrived: judge the joined bytes from their start.
-            joined = m_buffer + chunk;
+            joined = m_buffer;
             reset();
-            source = &joined;
+            joined.append(chunkData, static_cast<int>(chunkSize));
+            data = joined.constData();
+            size = joined.size();
+            whole = &joined;
         }
     }
 
-    const char *data = source->constData();
-    const qint64 size = source->size();
     while (pos < size) {
         const Cut c = cut(data + pos, size - pos, m_headerSize, m_maxFrame);
         switch (c.kind) {
         case Frame:
             m_skipping = false;
-            if (pos == 0 && c.length == size)
-                onFrame(*source);   // shares the chunk, no copy
+            if (whole && pos == 0 && c.length == size)
+                onFrame(*whole);   // shares the chunk, no copy
             else
                 onFrame(QByteArray(data + pos, static_cast<int>(c.length)));
             pos += c.length;
@@ -141,8 +205,11 @@ FrameCutter::Status FrameCutter::feed(const QByteArray &chunk, const std::functi
             if (m_length > 0)
                 m_skipping = false;
             if (m_length > 0) {
-                m_buffer.reserve(static_cast<int>(m_length));
-                platform::adviseLargePages(m_buffer.data(), m_buffer.capacity());
+                takeSpare();
+                if (m_buffer.capacity() < m_length) {
+                    m_buffer.reserve(static_cast<int>(m_length));
+                    platform::adviseLargePages(m_buffer.data(), m_buffer.capacity());
+                }
             }
             m_buffer.append(data + pos, static_cast<int>(size - pos));
             return Ok;

@@ -6,6 +6,7 @@
 // reads and loops over cut(). Replies carry a 36-byte header, requests a 28-byte one.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -45,6 +46,18 @@ public:
     // Overflow: a frame announced more than the cap; the pending bytes are gone and the caller
     // must drop the link (the rest of the stream can't be trusted).
     Status feed(const QByteArray &chunk, const std::function<void(const QByteArray &)> &onFrame);
+    // The same over bytes the caller keeps: every frame is a copy of its own (none shares them).
+    Status feed(const char *data, qint64 size, const std::function<void(const QByteArray &)> &onFrame);
+
+    // A pending frame whose length is known is gathered in a buffer of that length: a reader may
+    // put up to *room bytes of the frame straight at the returned place, then commit() them.
+    // Null (room 0) when no such frame is pending.
+    char *pendingRoom(qint64 *room);
+    Status commit(qint64 bytes, const std::function<void(const QByteArray &)> &onFrame);
+    // A large frame's buffer nobody else holds any more: the next pending frame that fits is
+    // gathered in it (a few are kept; fresh memory of that size costs a page fault per page).
+    void recycle(QByteArray &&buffer);
+    static constexpr int kSpareBuffers = 4;
 
     void reset();
     // A new stream (a new connection): nothing of the old one may be joined with its bytes.
@@ -60,11 +73,17 @@ public:
     static int takeErrorNumber();
 
 private:
+    Status feedBytes(const char *data, qint64 size, const QByteArray *whole,
+                     const std::function<void(const QByteArray &)> &onFrame);
     void noteBadHeader();
+    void takeSpare();
+    // The pending frame, once all of it is there, goes to onFrame and the cutter is at frame start.
+    bool passOnIfWhole(const std::function<void(const QByteArray &)> &onFrame);
 
     int m_headerSize;
     qint64 m_maxFrame;
     QByteArray m_buffer;     // bytes of the pending frame
+    QList<QByteArray> m_spare;   // recycled buffers
     qint64 m_length = -1;    // its length once known
     qint64 m_badHeaders = 0;
     bool m_skipping = false;  // inside a run of bad bytes: one error line per run

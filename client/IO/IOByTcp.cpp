@@ -37,6 +37,7 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
 
     m_pMyTcp = new MyTcp(this);   // a child, so it moves and goes with the link
     connect(m_pMyTcp, &MyTcp::signalRecvPackage, this, &IOByTcp::slotRecvPackage);
+    connect(m_pMyTcp, &MyTcp::signalReadDone, this, &IOByTcp::signalReadDone);
     connect(m_pMyTcp, &MyTcp::signalShowConnectError, this, &IOByTcp::slotShowConnectError);
     connect(m_pMyTcp, &MyTcp::signalConnectedToServer, this, &IOByTcp::slotConnectedToServer);
     connect(m_pMyTcp, &MyTcp::signalDisconnectedToServer, this, &IOByTcp::slotDisconnectedToServer);
@@ -209,7 +210,10 @@ void IOByTcp::slotLookUpError(QString str)
 void IOByTcp::slotRecvPackage(QByteArray baData, qlonglong i64Length)
 {
     const qint64 len = qBound<qint64>(0, i64Length, baData.size());
-    emit signalRecvPackage(baData.left(static_cast<int>(len)), i64Length, m_nFarmId, m_nIndex);
+    if (len == baData.size())
+        emit signalRecvPackage(baData, i64Length, m_nFarmId, m_nIndex);
+    else
+        emit signalRecvPackage(baData.left(static_cast<int>(len)), i64Length, m_nFarmId, m_nIndex);
 
     RecvPackageHead_c head;
     if (!head.fromByteArray(baData))

@@ -52,6 +52,8 @@ signals:
     void signalShowConnectError(QAbstractSocket::SocketError error, int farmid, int index);
     void signalHeartBeat(int farmid, int index);
     void signalRecvPackage(QByteArray baData, qlonglong i64Length, int farmid, int index);
+    // After the frames of one read (signalRecvPackage each) on the link's thread.
+    void signalReadDone();
     void signalSpeed(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list, int farmid, int index);
     void signalLookUpError(QString errDomainName, int farmid, int index);
 

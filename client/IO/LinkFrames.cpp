@@ -7,9 +7,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 
-// The queue between one link and the receiver. push() runs on the link's thread, drain() on the
-// receiver's; both hold the lock only to move frames in or out.
+// The queue between one link and the receiver. push() runs on the link's thread and gathers the
+// frames of a read without the lock; gather() moves them into the queue at once, drain() on the
+// receiver's thread takes them all. Handled frames go back to be freed on the link's thread.
 class LinkFrames::Inbox : public std::enable_shared_from_this<LinkFrames::Inbox>
 {
 public:
@@ -17,6 +20,20 @@ public:
 
     void push(const QByteArray &data, qlonglong length, int farmid, int index)
     {
+        QObject *link = m_link.data();
+        QThread *const here = QThread::currentThread();
+        if (link && link->thread() == here && m_receiver->thread() != here) {
+            // Gathered on the link's thread without the lock; the frames of the whole read go
+            // over at once when it is back in its event loop.
+            if (!m_accepting.load(std::memory_order_acquire))
+                return;
+            m_incoming.push_back(Frame{data, length, farmid, index});
+            if (!m_gatherPosted) {
+                m_gatherPosted = true;
+                QMetaObject::invokeMethod(link, [self = shared_from_this()] { self->gather(); }, Qt::QueuedConnection);
+            }
+            return;
+        }
         QMutexLocker lock(&m_mutex);
         if (!m_open)
             return;
@@ -31,9 +48,7 @@ public:
             return;
         m_posted = true;
         // The wake-up leaves once the link's thread is back in its event loop, after every frame
-        // of the read it is cutting: one wake-up a read, not one a frame, for a receiver that
-        // drains as fast as the link fills.
-        QObject *link = m_link.data();
+        // of the read it is cutting: one wake-up a read, not one a frame.
         if (link && link->thread() == QThread::currentThread())
             QMetaObject::invokeMethod(link, [self = shared_from_this()] { self->wake(); }, Qt::QueuedConnection);
         else
@@ -41,13 +56,46 @@ public:
     }
 
     // The link is going away: a wake-up still waiting on its thread goes with it, so it leaves now.
-    void linkGone() { wake(); }
+    void linkGone()
+    {
+        gather();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_linkAlive = false;
+        }
+        wake();
+    }
+
+    // On the link's thread: what it gathered goes to the receiver in one call.
+    void gather()
+    {
+        m_gatherPosted = false;
+        if (m_incoming.empty())
+            return;
+        std::vector<Frame> frames;
+        frames.swap(m_incoming);
+        QMutexLocker lock(&m_mutex);
+        if (!m_receiverAlive)
+            return;
+        if (m_queue.empty())
+            m_queue.swap(frames);
+        else
+            std::move(frames.begin(), frames.end(), std::back_inserter(m_queue));
+        m_posted = true;
+        if (!m_woken)
+            wakeLocked();
+        lock.unlock();
+        frames.clear();
+        m_incoming.swap(frames);   // its room serves the next read
+    }
 
     // The receiver's end: nothing more reaches it.
     void close()
     {
         QMutexLocker lock(&m_mutex);
         m_open = false;
+        m_receiverAlive = false;
+        m_accepting.store(false, std::memory_order_release);
     }
 
     // A detach: frames already taken in are still delivered, none after.
@@ -57,9 +105,16 @@ public:
         if (m_posted && !m_woken)
             wakeLocked();
         m_open = false;
+        m_accepting.store(false, std::memory_order_release);   // what was gathered before still goes
+        m_linkAlive = false;   // no longer watched: its end is not heard of here
     }
 
-    void setLink(QObject *link) { m_link = link; }
+    void setLink(QObject *link)
+    {
+        m_link = link;
+        m_linkObject = link;
+        m_linkAlive = link != nullptr;
+    }
 
 private:
     void wake()
@@ -71,7 +126,7 @@ private:
 
     void wakeLocked()
     {
-        if (!m_open)
+        if (!m_receiverAlive)
             return;
         m_woken = true;
         // Posted under the lock: close() waits for it, so the receiver is alive while it is posted.
@@ -96,15 +151,38 @@ private:
             m_posted = false;
             m_woken = false;
         }
+        std::vector<QByteArray> handled;
+        handled.reserve(batch.size());
         for (Frame &f : batch) {
-            // Each frame leaves the batch as it is handed on: a download's bytes are not kept here.
-            QByteArray data = std::move(f.data);
-            m_deliver(std::move(data), f.length, f.farmid, f.index);
+            m_deliver(f.data, f.length, f.farmid, f.index);
+            // The link's thread made the frame and lets go of it there too, once the receiver is
+            // done with it (a reader that keeps a frame keeps it alive on its own).
+            handled.push_back(std::move(f.data));
         }
         batch.clear();
         QMutexLocker lock(&m_mutex);
         if (m_spare.capacity() < batch.capacity())
             m_spare.swap(batch);
+        if (m_returned.empty())
+            m_returned.swap(handled);
+        else
+            std::move(handled.begin(), handled.end(), std::back_inserter(m_returned));
+        // Posted under the lock: the link's end (linkGone) waits for it.
+        if (!m_returnPosted && m_linkAlive) {
+            m_returnPosted = true;
+            QMetaObject::invokeMethod(m_linkObject, [self = shared_from_this()] { self->freeReturned(); }, Qt::QueuedConnection);
+        }
+        lock.unlock();
+        handled.clear();   // only what was not swapped in: empty, or the link is gone
+    }
+
+    void freeReturned()
+    {
+        std::vector<QByteArray> done;
+        QMutexLocker lock(&m_mutex);
+        done.swap(m_returned);
+        m_returnPosted = false;
+        lock.unlock();
     }
 
     QObject *const m_receiver;
@@ -112,10 +190,18 @@ private:
     QMutex m_mutex;
     std::vector<Frame> m_queue;
     std::vector<Frame> m_spare;   // an emptied batch, its room kept for the next one
+    std::vector<QByteArray> m_returned;   // handled frames, freed on the link's thread
+    bool m_returnPosted = false;
+    QObject *m_linkObject = nullptr;   // reached from the receiver's thread only while alive
+    bool m_linkAlive = false;
     QPointer<QObject> m_link;   // whose thread sends the wake-up
     bool m_posted = false;      // frames wait, a wake-up is on its way
     bool m_woken = false;       // the receiver's drain is posted
-    bool m_open = true;
+    bool m_open = true;            // frames are taken in under the lock
+    bool m_receiverAlive = true;   // drains may be posted
+    std::atomic<bool> m_accepting{true};   // frames are gathered on the link's thread
+    std::vector<Frame> m_incoming;         // gathered, on the link's thread only
+    bool m_gatherPosted = false;           // the link's thread only
 };
 
 LinkFrames::LinkFrames(QObject *receiver, Deliver deliver) : m_receiver(receiver), m_deliver(std::move(deliver)) {}
@@ -126,6 +212,7 @@ LinkFrames::~LinkFrames()
         a.inbox->close();
         QObject::disconnect(a.connection);
         QObject::disconnect(a.gone);
+        QObject::disconnect(a.read);
     }
 }
 
@@ -149,7 +236,11 @@ bool LinkFrames::attach(IOByTcp *link)
         Qt::DirectConnection);
     const QMetaObject::Connection gone =
         QObject::connect(link, &QObject::destroyed, [inbox] { inbox->linkGone(); });
-    m_attached.push_back(Attached{link, c, gone, std::move(inbox)});
+    // The end of a read hands its frames on at once (the posted gather is for frames that came
+    // some other way).
+    const QMetaObject::Connection read =
+        QObject::connect(link, &IOByTcp::signalReadDone, link, [inbox] { inbox->gather(); }, Qt::DirectConnection);
+    m_attached.push_back(Attached{link, c, gone, read, std::move(inbox)});
     return true;
 }
 
@@ -160,6 +251,7 @@ void LinkFrames::detach(IOByTcp *link)
             it->inbox->closeAfterWaking();
             QObject::disconnect(it->connection);
             QObject::disconnect(it->gone);
+            QObject::disconnect(it->read);
             m_attached.erase(it);
             break;
         }

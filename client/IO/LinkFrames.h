@@ -1,10 +1,10 @@
 #pragma once
 // Hands the frames of links to one receiver on its own thread in batches. The link's thread
-// appends each frame (`IOByTcp::signalRecvPackage`) to a locked queue and, once it is back in its
-// event loop after the read it cut them from, posts one wake-up to the receiver while that queue
-// holds frames; the receiver's thread then takes them all and calls
-// the receiver's per-frame slot for each, in the order they arrived. A queued signal per small
-// reply cost forty times the link's own work on it.
+// gathers each frame (`IOByTcp::signalRecvPackage`) without a lock and, at the end of the read it
+// cut them from (`IOByTcp::signalReadDone`), moves them all into the receiver's queue and posts
+// one call to the receiver's thread; that call hands each to the receiver's per-frame slot, in the
+// order they arrived. The frames go back to the link's thread to be freed where they were made.
+// A queued signal per small reply cost forty times the link's own work on it.
 //
 // Frames a link passes on before it goes away are still delivered; after detach() (or the
 // receiver's end) no frame the link passes on reaches the slot. Frames taken in before a detach
@@ -52,6 +52,7 @@ private:
         QPointer<IOByTcp> link;
         QMetaObject::Connection connection;
         QMetaObject::Connection gone;
+        QMetaObject::Connection read;
         std::shared_ptr<Inbox> inbox;
     };
     void dropGone();

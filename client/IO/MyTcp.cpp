@@ -2,11 +2,9 @@
 
 #include "CommonFunc.h"
 #include "LargeBuffer.h"
-#include "Platform.h"
+#include "StreamSocket.h"
 
 #include <QDebug>
-#include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,17 +16,19 @@
  *                                                                             disconnect() drops it)
  * Cutter (FrameCutter): at frame start <-> frame pending; a frame beyond 64 MiB drops the link.
  * A new connection attempt, a connection and a disconnection each put the cutter back at frame start.
+ * Reading: small frames are cut from a read buffer; after a large frame the next header is read
+ * alone and the rest of a large frame straight into its own buffer.
  * Held bound (download links): reading <-> paused while the frames handed on and still held by
  * their readers pass the bound; paused, a short timer looks again.
  */
 
 namespace {
 constexpr qint64 kReadStep = 256 * 1024;   // read in steps: the bound is checked between them
+constexpr qint64 kReadTurn = 4 << 20;      // then the link's other events get their turn
 constexpr int kResumeMs = 2;
-// From this size on a write that finds the socket's own buffer empty goes to the system at once.
-constexpr qint64 kDirectWriteMin = 64 * 1024;
-// Frames from this size on are read whole on their own (file-data chunks).
+// Frames from this size on are read straight into their own buffer (file-data chunks).
 constexpr qint64 kWholeFrameMin = 64 * 1024;
+constexpr int kHeaderBytes = 8;
 }
 
 MyTcp::MyTcp(QObject *parent)
@@ -64,13 +64,10 @@ void MyTcp::makeResumeTimer()
 
 void MyTcp::applyReadBuffer()
 {
-    // Without a bound on its buffer the socket would take in all the sender gives while the
-    // frames wait.
-    if (m_pTcpSocket && bounded())
-        m_pTcpSocket->setReadBufferSize(qMax<qint64>(kReadStep, m_heldLimit / 4));
-    // Nor the system's, which grows to megabytes of small replies on a fast link.
-    if (m_pTcpSocket && m_heldFrameLimit > 0 && m_pTcpSocket->state() == QAbstractSocket::ConnectedState)
-        m_pTcpSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(kReadStep));
+    // The system's buffer grows to megabytes of small replies on a fast link: they wait in the
+    // sender's buffers instead.
+    if (m_socket && m_heldFrameLimit > 0 && m_socket->state() == platform::StreamSocket::Connected)
+        m_socket->setReceiveBufferSize(int(kReadStep));
 }
 
 qint64 MyTcp::heldBytes()
@@ -84,62 +81,73 @@ bool MyTcp::roomToRead()
     if (!bounded())
         return true;
     const qint64 now = m_clock.elapsed();
-    const auto gone = std::remove_if(m_held.begin(), m_held.end(), [&](const Held &h) {
-        if (!h.frame.isDetached() && now - h.since <= kHeldMs)
+    m_readAt = now;   // the time of the read that follows, for every frame cut from it
+    const auto gone = std::remove_if(m_held.begin(), m_held.end(), [&](Held &h) {
+        const bool handled = h.frame.isDetached();
+        if (!handled && now - h.since <= kHeldMs)
             return false;
         m_heldBytes -= h.bytes;
+        // A file-data chunk's buffer serves the next chunk.
+        if (handled && h.frame.size() >= kWholeFrameMin && h.frame.size() < platform::kLargeBufferBytes)
+            m_cutter.recycle(std::move(h.frame));
         return true;
     });
     m_held.erase(gone, m_held.end());
-    return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < m_heldFrameLimit);
+    return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < size_t(m_heldFrameLimit));
 }
 
 MyTcp::~MyTcp()
 {
-    if (m_pTcpSocket) {
+    if (m_socket) {
         CommonFunc::outputLog_Info(QStringLiteral("MyTcp::~MyTcp()"));
-        m_pTcpSocket->deleteLater();
-        m_pTcpSocket = nullptr;
+        m_socket->close();
+        m_socket->deleteLater();
+        m_socket = nullptr;
     }
+}
+
+void MyTcp::makeSocket()
+{
+    m_socket = new platform::StreamSocket(this);   // moves with its owner between threads
+    restartWriteCounts();
+    m_socketError = static_cast<int>(QAbstractSocket::UnknownSocketError);
+    connect(m_socket, &platform::StreamSocket::readyRead, this, &MyTcp::slotRecvData);
+    connect(m_socket, &platform::StreamSocket::readyWrite, this, &MyTcp::feedSocket);
+    connect(m_socket, &platform::StreamSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        m_socketError = static_cast<int>(e);
+        emit signalShowConnectError(e);
+    });
+    connect(m_socket, &platform::StreamSocket::connected, this, &MyTcp::onConnected);
+    connect(m_socket, &platform::StreamSocket::disconnected, this, &MyTcp::onDisconnected);
+}
+
+// Each connection is a stream of its own: a frame cut short by a drop is gone with it. The
+// socket is used again for the next connection: the bytes counted as queued but never taken went
+// with the old one, and the write marks of the next start from zero.
+void MyTcp::onConnected()
+{
+    dropPendingFrame();
+    restartWriteCounts();
+    applyReadBuffer();
+    emit signalConnectedToServer();
+}
+
+void MyTcp::onDisconnected()
+{
+    dropPendingFrame();
+    restartWriteCounts();
+    emit signalDisconnectedToServer();
 }
 
 void MyTcp::slotStartConnect(QHostAddress IP, int PORT)
 {
-    if (!m_pTcpSocket) {
-        m_pTcpSocket = new QTcpSocket(this);   // moves with its owner between threads
-        restartWriteCounts();
-        m_socketError = static_cast<int>(QAbstractSocket::UnknownSocketError);
-        connect(m_pTcpSocket, &QTcpSocket::readyRead, this, &MyTcp::slotRecvData, Qt::DirectConnection);
-        qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
-        connect(m_pTcpSocket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-            m_socketError = static_cast<int>(e);
-            emit signalShowConnectError(e);
-        });
-        // Each connection is a stream of its own: a frame cut short by a drop is gone with it.
-        // The socket is used again for the next connection: the bytes counted as queued but never
-        // reported written went with the old one, and the write marks of the next start from zero.
-        connect(m_pTcpSocket, &QTcpSocket::connected, this, [this] {
-            m_cutter.restart();
-            restartWriteCounts();
-            applyReadBuffer();
-            emit signalConnectedToServer();
-        });
-        connect(m_pTcpSocket, &QTcpSocket::disconnected, this, [this] {
-            dropPendingFrame();
-            restartWriteCounts();
-            emit signalDisconnectedToServer();
-        });
-        connect(m_pTcpSocket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
-            m_i64Reported += n;
-            feedSocket();
-            emit signalBytesWritten(n);
-        });
-        applyReadBuffer();
-    }
-    if (m_pTcpSocket->state() != QAbstractSocket::UnconnectedState)
+    if (!m_socket)
+        makeSocket();
+    if (m_socket->state() != platform::StreamSocket::Unconnected)
         return;   // a connect already under way or done
     dropPendingFrame();
-    m_pTcpSocket->connectToHost(IP, static_cast<quint16>(PORT), QIODevice::ReadWrite);
+    restartWriteCounts();
+    m_socket->connectToHost(IP, static_cast<quint16>(PORT));
     CommonFunc::outputLog_Info(QStringLiteral("connectToHost"));
 }
 
@@ -170,86 +178,105 @@ void MyTcp::slotLookedUp(QHostInfo host)
 
 qint64 MyTcp::write(const char *data, qint64 len)
 {
-    if (!m_pTcpSocket)
+    if (!connectedNow())
         return -1;
-    if (!m_unsent.isEmpty() && len > 0) {   // behind the large packet still being handed on
-        m_unsent.append(QByteArray(data, static_cast<int>(len)));
+    if (len <= 0)
+        return 0;
+    if (!m_unsent.isEmpty()) {   // behind what still waits
+        queueUnsent(QByteArray(data, static_cast<int>(len)), 0, len);
         m_i64Queued += len;
-        feedSocket();
         return len;
     }
-    // A large packet with nothing waiting before it: the system takes what fits in its send
-    // buffer straight from the caller's bytes, and only the rest is copied into the socket's own
-    // buffer. The part taken at once is reported written from the event loop, as the socket
-    // reports its own writes.
-    const qint64 direct = len >= kDirectWriteMin ? writeDirect(data, len) : 0;
-    qint64 n = direct;
-    if (direct < len) {
-        const qint64 rest = m_pTcpSocket->write(data + direct, len - direct);
-        if (rest < 0 && direct == 0)
-            return rest;
-        n += qMax<qint64>(0, rest);
-    }
-    if (n > 0)
-        m_i64Queued += n;
-    return n;
-}
-
-qint64 MyTcp::writeDirect(const char *data, qint64 len)
-{
-    if (m_pTcpSocket->bytesToWrite() != 0 || m_pTcpSocket->state() != QAbstractSocket::ConnectedState)
-        return 0;
-    const qint64 direct = qMax<qint64>(0, platform::sendWithoutWaiting(m_pTcpSocket->socketDescriptor(), data, len));
-    if (direct > 0) {
-        m_i64Reported += direct;
-        QMetaObject::invokeMethod(this, [this, socket = QPointer<QTcpSocket>(m_pTcpSocket), direct] {
-            if (socket && socket == m_pTcpSocket)
-                emit signalBytesWritten(direct);
-        }, Qt::QueuedConnection);
-    }
-    return direct;
+    // The system takes what fits in its send buffer straight from the caller's bytes; only the
+    // rest is copied to wait here.
+    const qint64 direct = m_socket->send(data, len);
+    if (direct < 0)
+        return -1;
+    m_i64Queued += len;
+    reportLater(direct);
+    if (direct < len)
+        queueUnsent(QByteArray(data + direct, static_cast<int>(len - direct)), 0, len - direct);
+    return len;
 }
 
 qint64 MyTcp::write(const QByteArray &data, qint64 len)
 {
-    if (!m_pTcpSocket)
+    if (!connectedNow())
         return -1;
     const qint64 n = qBound<qint64>(0, len, data.size());
-    if (m_unsent.isEmpty() && (n <= kWriteStep || m_pTcpSocket->state() != QAbstractSocket::ConnectedState))
-        return write(data.constData(), n);
-    // What the system takes at once goes as above; the rest waits here, shared.
-    const qint64 direct = m_unsent.isEmpty() ? writeDirect(data.constData(), n) : 0;
-    m_i64Queued += n;
-    if (direct < n) {
-        if (m_unsent.isEmpty())
-            m_unsentOffset = direct;
-        m_unsent.append(n == data.size() ? data : data.left(static_cast<int>(n)));
+    if (n == 0)
+        return 0;
+    qint64 direct = 0;
+    if (m_unsent.isEmpty()) {
+        direct = m_socket->send(data.constData(), n);
+        if (direct < 0)
+            return -1;
+        reportLater(direct);
     }
-    feedSocket();
+    m_i64Queued += n;
+    if (direct < n)
+        queueUnsent(data, direct, n);
     return n;
+}
+
+void MyTcp::queueUnsent(const QByteArray &bytes, qint64 offset, qint64 end)
+{
+    m_unsent.append(Unsent{bytes, offset, end});
+    if (m_unsent.size() == 1) {
+        m_socket->setWriteWatch(true);
+        feedSocket();   // the system may have room again already
+    }
 }
 
 void MyTcp::feedSocket()
 {
-    while (m_pTcpSocket && !m_unsent.isEmpty() && m_pTcpSocket->bytesToWrite() < kWriteStep) {
-        const QByteArray &first = m_unsent.first();
-        const qint64 step = qMin<qint64>(kWriteStep, first.size() - m_unsentOffset);
-        if (m_pTcpSocket->write(first.constData() + m_unsentOffset, step) != step) {
-            dropUnsent();   // the socket is closing: nothing more reaches the peer
+    qint64 taken = 0;
+    while (m_socket && !m_unsent.isEmpty()) {
+        Unsent &first = m_unsent.first();
+        const qint64 n = m_socket->send(first.bytes.constData() + first.offset, qMin(kWriteStep, first.end - first.offset));
+        if (n < 0) {
+            dropUnsent();   // the connection has ended: nothing more reaches the peer
             return;
         }
-        m_unsentOffset += step;
-        if (m_unsentOffset == first.size()) {
+        if (n == 0)
+            break;   // the system's buffer is full: the socket says when it has room
+        taken += n;
+        first.offset += n;
+        if (first.offset == first.end)
             m_unsent.removeFirst();
-            m_unsentOffset = 0;
-        }
     }
+    if (m_socket && m_unsent.isEmpty())
+        m_socket->setWriteWatch(false);
+    if (taken > 0) {
+        m_i64Reported += taken;
+        emit signalBytesWritten(taken);
+    }
+}
+
+void MyTcp::reportLater(qint64 bytes)
+{
+    // Inside write() the caller is not yet ready for the report: it comes from the event loop,
+    // as the socket's own reports do.
+    if (bytes <= 0)
+        return;
+    m_i64Reported += bytes;
+    const bool first = m_reportPending == 0;
+    m_reportPending += bytes;
+    if (!first)
+        return;
+    QMetaObject::invokeMethod(this, [this, connection = m_connection] {
+        const qint64 n = m_reportPending;
+        m_reportPending = 0;
+        if (connection == m_connection && n > 0)
+            emit signalBytesWritten(n);
+    }, Qt::QueuedConnection);
 }
 
 void MyTcp::dropUnsent()
 {
     m_unsent.clear();
-    m_unsentOffset = 0;
+    if (m_socket)
+        m_socket->setWriteWatch(false);
 }
 
 void MyTcp::restartWriteCounts()
@@ -257,15 +284,17 @@ void MyTcp::restartWriteCounts()
     dropUnsent();
     m_i64Queued = 0;
     m_i64Reported = 0;
+    m_reportPending = 0;
+    ++m_connection;
 }
 
 void MyTcp::disconnect()
 {
-    if (!m_pTcpSocket)
+    if (!m_socket)
         return;
-    if (m_pTcpSocket->state() != QAbstractSocket::ConnectedState)
-        emit signalDisconnectedToServer();
     dropSocket();
+    restartWriteCounts();
+    emit signalDisconnectedToServer();
 }
 
 void MyTcp::dropPendingFrame()
@@ -273,14 +302,15 @@ void MyTcp::dropPendingFrame()
     if (m_cutter.isPending())
         CommonFunc::outputLog_Info(QStringLiteral("连接断开，丢弃未收完的报文 已收字节=%1").arg(m_cutter.bufferedBytes()));
     m_cutter.restart();
+    m_headerFirst = false;
 }
 
 void MyTcp::dropSocket()
 {
     dropPendingFrame();
     dropUnsent();
-    QTcpSocket *s = m_pTcpSocket;
-    m_pTcpSocket = nullptr;
+    platform::StreamSocket *s = m_socket;
+    m_socket = nullptr;
     m_socketError = 24;
     s->close();
     s->deleteLater();
@@ -288,53 +318,105 @@ void MyTcp::dropSocket()
 
 bool MyTcp::isConnected() const
 {
-    if (!m_pTcpSocket)
+    if (!m_socket)
         return false;
-    qDebug() << tr("current socketDescriptor is %1").arg(m_pTcpSocket->socketDescriptor());
-    return m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
+    qDebug() << tr("current socketDescriptor is %1").arg(m_socket->descriptor());
+    return m_socket->state() == platform::StreamSocket::Connected;
 }
 
 bool MyTcp::connectedNow() const
 {
-    return m_pTcpSocket && m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
-}
-
-qint64 MyTcp::nextReadSize()
-{
-    // A large frame is read on its own once it is all in the socket's buffer, and the rest of a
-    // pending frame exactly to its end: the cutter then hands large frames on as they were read,
-    // without joining them piece by piece. 0: read as usual.
-    if (m_cutter.isPending()) {
-        const qint64 need = m_cutter.pendingLength() - m_cutter.bufferedBytes();
-        return m_cutter.pendingLength() >= kWholeFrameMin && need > 0 ? need : 0;
-    }
-    char start[8];
-    if (m_pTcpSocket->bytesAvailable() < 8 || m_pTcpSocket->peek(start, 8) != 8)
-        return 0;
-    const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kReplyHeaderSize);
-    if (c.kind != FrameCutter::NeedMore || c.length < kWholeFrameMin || m_pTcpSocket->bytesAvailable() < c.length)
-        return 0;
-    return c.length;
+    return m_socket && m_socket->state() == platform::StreamSocket::Connected;
 }
 
 void MyTcp::slotRecvData()
 {
-    while (m_pTcpSocket && m_pTcpSocket->bytesAvailable() > 0) {
+    qint64 turn = 0;
+    while (connectedNow()) {
         if (!roomToRead()) {
-            m_resume->start();   // the readers catch up meanwhile
+            m_socket->setReadWatch(false);   // the readers catch up meanwhile
+            m_resume->start();
+            if (turn > 0)
+                emit signalReadDone();
             return;
         }
-        const qint64 exact = nextReadSize();
-        const QByteArray chunk = exact > 0 ? m_pTcpSocket->read(exact)
-                                           : (bounded() ? m_pTcpSocket->read(kReadStep) : m_pTcpSocket->readAll());
-        makePackage(chunk, chunk.size());
+        if (turn >= kReadTurn)
+            break;   // the socket asks again from the event loop
+        const qint64 n = readStep();
+        if (n <= 0)
+            break;
+        turn += n;
     }
-    // A read that asks no more than the socket holds leaves it not reading further once its
-    // buffer had filled up: one that asks beyond (here nothing is left) lets it read on.
-    if (m_pTcpSocket && m_pTcpSocket->state() == QAbstractSocket::ConnectedState && m_pTcpSocket->bytesAvailable() == 0) {
-        char none;
-        m_pTcpSocket->read(&none, 1);
+    if (connectedNow())
+        m_socket->setReadWatch(true);
+    if (turn > 0)
+        emit signalReadDone();
+}
+
+qint64 MyTcp::readStep()
+{
+    // The rest of a large frame goes straight into its own buffer.
+    qint64 room = 0;
+    char *into = m_cutter.pendingLength() >= kWholeFrameMin ? m_cutter.pendingRoom(&room) : nullptr;
+    if (into) {
+        const qint64 n = m_socket->read(into, room);
+        if (n > 0)
+            afterFeed(m_cutter.commit(n, [this](const QByteArray &frame) { passOn(frame); }));
+        return n;
     }
+    // After a large frame the next one is most likely large too: its header alone first.
+    if (m_headerFirst && m_cutter.pendingLength() < 0) {
+        char header[kHeaderBytes];
+        const qint64 n = m_socket->read(header, kHeaderBytes - m_cutter.bufferedBytes());
+        if (n > 0)
+            afterFeed(m_cutter.feed(header, n, [this](const QByteArray &frame) { passOn(frame); }));
+        return n;
+    }
+    if (m_readBuffer.size() != kReadStep)
+        m_readBuffer = QByteArray(int(kReadStep), Qt::Uninitialized);
+    const qint64 n = m_socket->read(m_readBuffer.data(), kReadStep);
+    if (n > 0)
+        afterFeed(m_cutter.feed(m_readBuffer.constData(), n, [this](const QByteArray &frame) { passOn(frame); }));
+    return n;
+}
+
+void MyTcp::makePackage(QByteArray data, qint64 size)
+{
+    roomToRead();   // one read: what the readers let go of since the last goes now
+    if (size < data.size())
+        data.truncate(static_cast<int>(size));
+    afterFeed(m_cutter.feed(data, [this](const QByteArray &frame) { passOn(frame); }));
+    emit signalReadDone();
+}
+
+void MyTcp::passOn(const QByteArray &frame)
+{
+    m_headerFirst = frame.size() >= kWholeFrameMin;
+    const qint64 bytes = m_heldLimit > 0 && frame.size() >= kHeldMinFrame ? frame.size() : 0;
+    const bool held = bytes > 0 || m_heldFrameLimit > 0;
+    if (held) {
+        m_held.push_back(Held{frame, m_readAt, bytes});
+        m_heldBytes += bytes;
+        if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))
+            m_peakHeld.store(m_heldBytes, std::memory_order_relaxed);
+    }
+    if (frame.size() >= platform::kLargeBufferBytes)
+        releaseMemoryLater(frame, held);
+    emit signalRecvPackage(frame, frame.size());
+}
+
+void MyTcp::afterFeed(FrameCutter::Status status)
+{
+    if (status != FrameCutter::Overflow)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("收到的报文长度超过上限，断开连接 length=%1 limit=%2")
+                                   .arg(m_cutter.lastTooLongLength()).arg(FrameCutter::kMaxFrameLength));
+    if (!m_socket)
+        return;
+    // The rest of this stream can't be framed: drop the link; the supervisor reconnects.
+    dropSocket();
+    restartWriteCounts();
+    emit signalDisconnectedToServer();
 }
 
 void MyTcp::releaseMemoryLater(const QByteArray &frame, bool held)
@@ -369,39 +451,4 @@ void MyTcp::releaseWhenHandled()
     }
     m_large.clear();
     platform::releaseFreeMemory();
-}
-
-void MyTcp::makePackage(QByteArray data, qint64 size)
-{
-    if (size < data.size())
-        data.truncate(static_cast<int>(size));
-    const FrameCutter::Status st = m_cutter.feed(data, [this](const QByteArray &frame) {
-        const qint64 bytes = m_heldLimit > 0 && frame.size() >= kHeldMinFrame ? frame.size() : 0;
-        const bool held = bytes > 0 || m_heldFrameLimit > 0;
-        if (held) {
-            m_held.append(Held{frame, m_clock.elapsed(), bytes});
-            m_heldBytes += bytes;
-            if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))
-                m_peakHeld.store(m_heldBytes, std::memory_order_relaxed);
-        }
-        if (frame.size() >= platform::kLargeBufferBytes)
-            releaseMemoryLater(frame, held);
-        emit signalRecvPackage(frame, frame.size());
-    });
-    if (st == FrameCutter::Overflow) {
-        CommonFunc::outputLog_Info(QStringLiteral("收到的报文长度超过上限，断开连接 length=%1 limit=%2")
-                                       .arg(m_cutter.lastTooLongLength()).arg(FrameCutter::kMaxFrameLength));
-        if (m_pTcpSocket) {
-            // The rest of this stream can't be framed: drop the link; the supervisor reconnects.
-            QTcpSocket *s = m_pTcpSocket;
-            m_pTcpSocket = nullptr;
-            m_socketError = 24;
-            dropUnsent();
-            const bool wasConnected = s->state() == QAbstractSocket::ConnectedState;
-            s->abort();   // reports disconnected() itself when it was connected
-            s->deleteLater();
-            if (!wasConnected)
-                emit signalDisconnectedToServer();
-        }
-    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Socket owner of one TCP link: connects by address or host name, writes packets, cuts the
 // received bytes into whole frames and reports the socket's events as signals.
-// Lives on its link's thread; every call comes from there.
+// Lives on its link's thread; every call comes from there. The bytes of a large frame are read
+// from the system straight into the frame's own buffer.
 
 #include "FrameCutter.h"
 
@@ -14,9 +15,12 @@
 #include <QObject>
 
 #include <atomic>
+#include <vector>
 
-class QTcpSocket;
 class QTimer;
+namespace platform {
+class StreamSocket;
+}
 
 class MyTcp : public QObject
 {
@@ -26,12 +30,12 @@ public:
     explicit MyTcp(QObject *parent = nullptr);
     ~MyTcp() override;
 
+    // What the system does not take at once waits here in order and goes as it drains; -1 while
+    // not connected.
     qint64 write(const char *data, qint64 len);
-    // The first len bytes of data. A large packet goes to the socket in steps as the socket
-    // drains, its bytes shared until then (the socket's own buffer would copy all of it at once);
-    // whatever is written after it waits behind it.
+    // The first len bytes of data, shared (not copied) while they wait.
     qint64 write(const QByteArray &data, qint64 len);
-    static constexpr qint64 kWriteStep = 1024 * 1024;
+    static constexpr qint64 kWriteStep = 1024 * 1024;   // a waiting packet goes on in steps of this
     void lookupHost(QString host, int port);
     void disconnect();
     bool isConnected() const;
@@ -72,6 +76,8 @@ signals:
     void signalRecvPackage(QByteArray baData, qlonglong i64Length);
     void signalLookUpError(QString errDomainName);
     void signalBytesWritten(qlonglong length);
+    // After the frames of one read have been passed on.
+    void signalReadDone();
 
 public slots:
     void slotStartConnect(QHostAddress IP, int PORT);
@@ -87,33 +93,47 @@ private:
         qint64 since;
         qint64 bytes;       // counted against the byte bound
     };
+    struct Unsent
+    {
+        QByteArray bytes;   // shared with the caller's packet
+        qint64 offset;      // the next byte to hand on
+        qint64 end;
+    };
+    void makeSocket();
+    void onConnected();
+    void onDisconnected();
     void dropSocket();
     void dropPendingFrame();
     bool roomToRead();
     bool bounded() const { return m_heldLimit > 0 || m_heldFrameLimit > 0; }
     void makeResumeTimer();
-    qint64 nextReadSize();
     void applyReadBuffer();
+    qint64 readStep();
+    void passOn(const QByteArray &frame);
+    void afterFeed(FrameCutter::Status status);
+    void queueUnsent(const QByteArray &bytes, qint64 offset, qint64 end);
     void feedSocket();
-    // Bytes the system takes at once when the socket's own buffer is empty (reported written
-    // from the event loop).
-    qint64 writeDirect(const char *data, qint64 len);
+    void reportLater(qint64 bytes);
     void dropUnsent();
     void restartWriteCounts();   // a new connection, or none: nothing queued, nothing reported
 
-    QTcpSocket *m_pTcpSocket = nullptr;
+    platform::StreamSocket *m_socket = nullptr;
     int m_nPort = 0;
     FrameCutter m_cutter;
+    QByteArray m_readBuffer;    // small frames are cut from here (each copied out)
+    bool m_headerFirst = false;   // after a large frame: the next header alone, then its data straight in
     qint64 m_i64Queued = 0;
     qint64 m_i64Reported = 0;
+    qint64 m_reportPending = 0;   // taken by the system inside write(), reported from the event loop
+    quint64 m_connection = 0;     // a late report of an old connection is dropped
     std::atomic<int> m_socketError{24};
     qint64 m_heldLimit = 0;
     int m_heldFrameLimit = 0;
     qint64 m_heldBytes = 0;
     std::atomic<qint64> m_peakHeld{0};
-    QList<Held> m_held;
-    QList<QByteArray> m_unsent;   // written, not yet handed to the socket
-    qint64 m_unsentOffset = 0;    // of the first of them
+    std::vector<Held> m_held;
+    qint64 m_readAt = 0;   // when the bound was last looked at, before the read under way
+    QList<Unsent> m_unsent;   // written, not yet taken by the system
     QTimer *m_resume = nullptr;
     QTimer *m_release = nullptr;   // made at the first large frame
     QList<QByteArray> m_large;     // large frames handed on since the last release

@@ -9,11 +9,6 @@
 
 namespace {
 
-struct MdCtxDeleter
-{
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
 QByteArray untilZero(const QByteArray &text)
 {
     const int zero = text.indexOf('\0');
@@ -22,7 +17,52 @@ QByteArray untilZero(const QByteArray &text)
 
 } // namespace
 
+struct FileHasher::Running::Context
+{
+    EVP_MD_CTX *const ctx = EVP_MD_CTX_new();
+    bool ok = false;
+    ~Context() { EVP_MD_CTX_free(ctx); }
+    void start() { ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr) == 1; }
+};
+
+FileHasher::Running::Running() : m_context(std::make_unique<Context>())
+{
+    m_context->start();
+}
+
+FileHasher::Running::~Running() = default;
+
+void FileHasher::Running::add(const char *data, qint64 size)
+{
+    if (m_context->ok && size > 0)
+        m_context->ok = EVP_DigestUpdate(m_context->ctx, data, static_cast<size_t>(size)) == 1;
+}
+
+QByteArray FileHasher::Running::finish()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    const bool ok = m_context->ok && EVP_DigestFinal_ex(m_context->ctx, digest, &digestLength) == 1;
+    m_context->start();
+    return ok ? QByteArray(reinterpret_cast<const char *>(digest), static_cast<int>(digestLength)).toHex() : QByteArray();
+}
+
 FileHasher::Outcome FileHasher::sha1OfFile(const QString &path, const std::atomic_bool *abort, int blockSize)
+{
+    Running running;
+    Outcome out = addFile(running, path, -1, abort, blockSize);
+    if (out.result != Ok)
+        return out;
+    out.hex = running.finish();
+    if (out.hex.isEmpty()) {
+        out.result = Unreadable;
+        out.error = QStringLiteral("SHA-1 unavailable");
+    }
+    return out;
+}
+
+FileHasher::Outcome FileHasher::addFile(Running &running, const QString &path, qint64 bytes, const std::atomic_bool *abort,
+                                        int blockSize)
 {
     Outcome out;
     const QFileInfo info(path);
@@ -39,36 +79,31 @@ FileHasher::Outcome FileHasher::sha1OfFile(const QString &path, const std::atomi
         return out;
     }
 
-    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) {
-        out.result = Unreadable;
-        out.error = QStringLiteral("SHA-1 unavailable");
-        return out;
-    }
-
     QByteArray buffer(qMax(4096, blockSize), Qt::Uninitialized);
-    for (;;) {
+    while (bytes < 0 || out.bytes < bytes) {
         if (abort && abort->load(std::memory_order_relaxed)) {
             out.result = Aborted;
             out.error = QStringLiteral("hashing aborted: ") + path;
             return out;
         }
-        const qint64 got = file.read(buffer.data(), buffer.size());
+        const qint64 want = bytes < 0 ? buffer.size() : qMin<qint64>(buffer.size(), bytes - out.bytes);
+        const qint64 got = file.read(buffer.data(), want);
         if (got < 0) {
             out.result = Unreadable;
             out.error = QStringLiteral("read failed on ") + path + QStringLiteral(": ") + file.errorString();
             return out;
         }
-        if (got == 0)
+        if (got == 0) {
+            if (bytes >= 0) {
+                out.result = Unreadable;
+                out.error = QStringLiteral("shorter than %1 bytes: ").arg(bytes) + path;
+                return out;
+            }
             break;
-        EVP_DigestUpdate(ctx.get(), buffer.constData(), static_cast<size_t>(got));
+        }
+        running.add(buffer.constData(), got);
         out.bytes += got;
     }
-
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest, &digestLength);
-    out.hex = QByteArray(reinterpret_cast<const char *>(digest), static_cast<int>(digestLength)).toHex();
     out.result = Ok;
     return out;
 }

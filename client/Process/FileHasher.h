@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 #include <atomic>
 
 class FileHasher
@@ -25,9 +27,30 @@ public:
         QString error;      // readable reason when result is not Ok
     };
 
+    // A SHA-1 taken over bytes as they come (a download's chunks as they are written).
+    class Running
+    {
+    public:
+        Running();
+        ~Running();
+        Running(const Running &) = delete;
+        Running &operator=(const Running &) = delete;
+        void add(const char *data, qint64 size);
+        // 40 lower-case hex characters; the digest starts afresh after it.
+        QByteArray finish();
+
+    private:
+        struct Context;
+        std::unique_ptr<Context> m_context;
+    };
+
     // Reads the file in blocks of blockSize bytes; checks *abort (when given) between blocks.
     static Outcome sha1OfFile(const QString &path, const std::atomic_bool *abort = nullptr,
                               int blockSize = kDefaultBlockSize);
+    // Adds the file's first bytes bytes (all of it when negative) to running; the outcome carries
+    // no digest. A file shorter than bytes is Unreadable.
+    static Outcome addFile(Running &running, const QString &path, qint64 bytes = -1,
+                           const std::atomic_bool *abort = nullptr, int blockSize = kDefaultBlockSize);
 
     // SHA-1 of a byte string as 40 lower-case hex characters (tests and small bodies).
     static QByteArray sha1Hex(const QByteArray &data);

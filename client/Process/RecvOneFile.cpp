@@ -15,7 +15,7 @@
  * receiving --chunk at the file's end--> appended      (short write: error 2, nothing more taken)
  *     |     --chunk elsewhere---------> error 4 (once; the file resumes from its end on the next ask)
  *     |     --chunk past the announced size--> error 5 (once; nothing of it written)
- *     |     --end of file------------> signalDownloadComplete
+ *     |     --end of file------------> signalDownloadComplete (with the SHA-1 taken as written)
  *     |     --quiet for the stall time-> error 3 (once)
  *     +--delete requested--> next tick or chunk: ready-to-be-deleted (once) --> deleted
  */
@@ -80,7 +80,9 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
             if (!empty.open(QIODevice::WriteOnly | QIODevice::Append))
                 CommonFunc::outputLog_Info(QStringLiteral("无法创建下载临时文件：") + tempPath());
         }
-        emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff);
+        // All of it was kept from before when no chunk came: it is read here, once.
+        hashKeptPart(QFileInfo(tempPath()).size());
+        emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff, m_sha1Broken ? QByteArray() : m_sha1.finish());
         return;
     }
     const qint64 length = baData.size() - qMax(0, offset);
@@ -149,6 +151,7 @@ bool RecvOneFile::writeToTempFile(const char *data, qint64 size)
     if (!openTemp())
         return false;
     const qint64 before = m_temp.size();
+    hashKeptPart(before);
     const qint64 written = m_temp.write(data, size);
     const bool flushed = m_temp.flush();   // in the file per chunk: what the next ask resumes from
     CommonFunc::outputLog_Info(QStringLiteral("写入") + QString::number(written));
@@ -157,9 +160,25 @@ bool RecvOneFile::writeToTempFile(const char *data, qint64 size)
         m_temp.close();
         QFile::resize(tempPath(), before);
         CommonFunc::outputLog_Info(QStringLiteral("下载临时文件写入不完整：") + tempPath());
+        m_sha1Broken = true;   // what it took is cut off again, not what the digest holds
         return false;
     }
+    m_sha1.add(data, size);
     return true;
+}
+
+void RecvOneFile::hashKeptPart(qint64 size)
+{
+    if (m_sha1Started)
+        return;
+    m_sha1Started = true;
+    if (size <= 0)
+        return;
+    const FileHasher::Outcome kept = FileHasher::addFile(m_sha1, tempPath(), size);
+    if (kept.result != FileHasher::Ok) {
+        CommonFunc::outputLog_Info(QStringLiteral("续传数据无法读取，完成后整体校验：") + kept.error);
+        m_sha1Broken = true;
+    }
 }
 
 void RecvOneFile::slotTimeOut()

@@ -1,6 +1,10 @@
 #pragma once
 // Download worker: appends the chunks of one file to its temporary file (local path +
-// ".Bexo_temp"), a chunk only when it continues the file exactly where the file ends.
+// ".Bexo_temp"), a chunk only when it continues the file exactly where the file ends. The file's
+// SHA-1 is taken as the chunks are written (the part kept from an earlier attempt once, when
+// the first chunk comes or the end), so the whole file is never read again.
+
+#include "FileHasher.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -38,7 +42,8 @@ public:
     bool writeToTempFile(const char *data, qint64 size);
 
 signals:
-    void signalDownloadComplete(qlonglong fileid, int farmid, int onoroff);
+    // sha1: the temporary file's SHA-1 (40 hex characters), empty when it could not be taken.
+    void signalDownloadComplete(qlonglong fileid, int farmid, int onoroff, QByteArray sha1);
     void signalReadyToBeDeleted();
     void signalRecvOneFileError(qlonglong fileid, int onoroff, int farmid, int nType);
     void signalSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid);
@@ -53,6 +58,11 @@ private:
     void answerDelete();
     bool openTemp();
     void closeTemp();
+    void hashKeptPart(qint64 size);
+
+    FileHasher::Running m_sha1;
+    bool m_sha1Started = false;   // the bytes kept on disk are in it
+    bool m_sha1Broken = false;    // they could not be read: the receiver reads the file instead
 
     QString m_localPath;
     QFile m_temp;   // open from the first chunk to the end, an error or the delete

@@ -28,7 +28,8 @@
  *   ask accepted --room?--> no: "空间不足", low-space signal, record unchanged
  *        |               yes: thread registered (0) and started --> ready --> data request
  *   chunks --thread running--> worker appends at the temporary file's end
- *   end of file --> record 6 (hash check), thread told to stop, next download may start
+ *   end of file --> record 6 (hash check), thread told to stop, next download may start; the
+ *        worker's digest taken as it wrote is checked at once (none: the file is hashed anew)
  *        --hash equal (any letter case)--> final rename --ok--> record 2, success reported
  *        |                                           --fails--> record 4 / 100001, data kept
  *        +--hash differs--> ".Bexo_error", record 4 / 100000
@@ -465,16 +466,21 @@ void RecvProcess_FileDownload::slotSendDownloadRequestFile(qlonglong fileid, int
     emit signalSendDownloadRequestFile(fileid, onoroff, farmid);
 }
 
-void RecvProcess_FileDownload::slotDownloadComplete(qlonglong fileid, int farmid, int onoroff)
+void RecvProcess_FileDownload::slotDownloadComplete(qlonglong fileid, int farmid, int onoroff, QByteArray sha1)
 {
     if (!m_downloadTable)
         return;
-    const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileid, onoroff, farmid);
+    FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileid, onoroff, farmid);
     if (msg.localId == -1)
         return;
     m_downloadTable->changeMsgState(msg.localId, DOWNLOAD_AWAITING_HASH);
     emit signalStartNextDownload();
     stopThread(fileid, onoroff, farmid);
+    if (!sha1.isEmpty()) {
+        msg.setHash(sha1);
+        slotGetFileHash_CheckDownloadSuccess(msg);
+        return;
+    }
     auto *hash = new GetFileHashThread(msg, this);
     connect(hash, QOverload<FileDownloadMsg_c>::of(&GetFileHashThread::signalGetFileHash), this,
             &RecvProcess_FileDownload::slotGetFileHash_CheckDownloadSuccess);

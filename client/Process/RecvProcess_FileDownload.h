@@ -80,7 +80,8 @@ public slots:
 
     void slotRecvFileThreadIsReady(qlonglong fileid, int onoroff, int farmid);
     void slotSendDownloadRequestFile(qlonglong fileid, int onoroff, int farmid);
-    void slotDownloadComplete(qlonglong fileid, int farmid, int onoroff);
+    // sha1: the digest the worker took as it wrote; empty: the file is read and hashed instead.
+    void slotDownloadComplete(qlonglong fileid, int farmid, int onoroff, QByteArray sha1 = QByteArray());
     void slotGetFileHash_CheckDownloadSuccess(FileDownloadMsg_c msg);
     void slotDownloadSuspend(int nID);
     void slotRecvFileThreadIsReadyToBeDeleted(RecvFileThread *thread);

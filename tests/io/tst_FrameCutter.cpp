@@ -27,6 +27,32 @@ QList<QByteArray> feedPieces(FrameCutter &cutter, const QByteArray &stream, cons
     return frames;
 }
 
+// The same through the bytes-only feed, the rest of a pending frame put straight into its room as
+// a socket reader does.
+QList<QByteArray> feedIntoRoom(FrameCutter &cutter, const QByteArray &stream, const QList<int> &sizes)
+{
+    QList<QByteArray> frames;
+    const auto onFrame = [&](const QByteArray &f) { frames.append(f); };
+    int pos = 0;
+    for (int n : sizes) {
+        const int end = pos + n;
+        while (pos < end) {
+            qint64 room = 0;
+            char *into = cutter.pendingRoom(&room);
+            if (into && room > 0) {
+                const int take = int(qMin<qint64>(room, end - pos));
+                memcpy(into, stream.constData() + pos, size_t(take));
+                cutter.commit(take, onFrame);
+                pos += take;
+            } else {
+                cutter.feed(stream.constData() + pos, end - pos, onFrame);
+                pos = end;
+            }
+        }
+    }
+    return frames;
+}
+
 QList<int> splitAt(int total, int at)
 {
     return at <= 0 || at >= total ? QList<int>{total} : QList<int>{at, total - at};
@@ -102,6 +128,9 @@ void tst_FrameCutter::everySplitOfAStream()
         const QList<QByteArray> got = feedPieces(cutter, stream, splitAt(stream.size(), at));
         QCOMPARE(got, expected);
         QVERIFY(!cutter.isPending());
+        FrameCutter straight;
+        QCOMPARE(feedIntoRoom(straight, stream, splitAt(stream.size(), at)), expected);
+        QVERIFY(!straight.isPending());
     }
 }
 
@@ -115,6 +144,8 @@ void tst_FrameCutter::byteByByteAndRandomChunks()
     }
     FrameCutter bytewise;
     QCOMPARE(feedPieces(bytewise, stream, QVector<int>(stream.size(), 1).toList()), expected);
+    FrameCutter bytewiseStraight;
+    QCOMPARE(feedIntoRoom(bytewiseStraight, stream, QVector<int>(stream.size(), 1).toList()), expected);
 
     QRandomGenerator rng(20160401);
     for (int round = 0; round < 50; ++round) {
@@ -126,6 +157,8 @@ void tst_FrameCutter::byteByByteAndRandomChunks()
         }
         FrameCutter cutter;
         QCOMPARE(feedPieces(cutter, stream, sizes), expected);
+        FrameCutter straight;
+        QCOMPARE(feedIntoRoom(straight, stream, sizes), expected);
     }
 }
 

@@ -76,6 +76,8 @@ private slots:
     void heldFramesBoundTheReading();
     void largePacketKeepsItsPlaceInTheStream();
     void largeFramesGiveTheirMemoryBack();
+    void framesWholeHoweverTheStreamIsCut_data();
+    void framesWholeHoweverTheStreamIsCut();
 };
 
 void tst_IOByTcp::initTestCase()
@@ -621,6 +623,80 @@ void tst_IOByTcp::largeFramesGiveTheirMemoryBack()
                               qPrintable(QStringLiteral("%1 MiB before, %2 MiB now").arg(before >> 20).arg(platform::residentBytes() >> 20)),
                               10000);
     QVERIFY(since.elapsed() <= 10000);
+}
+
+void tst_IOByTcp::framesWholeHoweverTheStreamIsCut_data()
+{
+    QTest::addColumn<int>("piece");     // the peer writes the stream in pieces of this many bytes
+    QTest::addColumn<bool>("bounded");  // a download link's held bound
+    QTest::newRow("byte by byte") << 1 << true;
+    QTest::newRow("7 bytes") << 7 << false;
+    QTest::newRow("a header's length word") << 8 << true;
+    QTest::newRow("9 bytes") << 9 << true;
+    QTest::newRow("64 KiB + 1") << 65537 << false;
+    QTest::newRow("300 KiB") << 300 * 1024 << true;
+    QTest::newRow("all at once") << 0 << true;
+    QTest::newRow("all at once, unbounded") << 0 << false;
+}
+
+// Small replies and file-data chunks mixed (the chunks read straight into their own buffers,
+// the small ones cut from a read buffer) arrive whole and in order however the peer's writes cut
+// the stream.
+void tst_IOByTcp::framesWholeHoweverTheStreamIsCut()
+{
+    QFETCH(int, piece);
+    QFETCH(bool, bounded);
+    const QList<int> sizes{10, 522240 + 16, 0, 522240 + 16, 522240 + 16, 70000, 3, 100000, 5};
+    QList<QByteArray> sent;
+    QByteArray stream;
+    for (int i = 0; i < sizes.size(); ++i) {
+        QByteArray body(sizes.at(i), Qt::Uninitialized);
+        for (int j = 0; j < body.size(); ++j)
+            body[j] = char(i * 17 + j * 13 + (j >> 10));
+        sent.append(buildReplyPacket(i, body.size() > 1000 ? 3 : 0, 12, 1202, 0, 3228, body));
+        stream += sent.last();
+    }
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *peer = nullptr;
+    connect(&server, &QTcpServer::newConnection, this, [&] { peer = server.nextPendingConnection(); });
+    MyTcp tcp;
+    if (bounded)
+        tcp.setHeldLimit(IOByTcp::kDownloadHeldBytes);
+    QList<QByteArray> got;
+    connect(&tcp, &MyTcp::signalRecvPackage, this, [&](const QByteArray &frame, qlonglong length) {
+        QCOMPARE(length, qlonglong(frame.size()));
+        got.append(frame);
+    });
+    tcp.slotStartConnect(QHostAddress(QHostAddress::LocalHost), server.serverPort());
+    QTRY_VERIFY(peer);
+    // Cut points: every piece bytes; small pieces only around the start of each frame.
+    QList<int> cuts;
+    if (piece >= 10) {
+        for (int at = piece; at < stream.size(); at += piece)
+            cuts.append(at);
+    } else if (piece > 0) {
+        int start = 0;
+        for (const QByteArray &frame : qAsConst(sent)) {
+            for (int at = qMax(1, start - 40); at < qMin(stream.size(), start + 40); at += piece)
+                cuts.append(at);
+            start += frame.size();
+        }
+    }
+    cuts.append(stream.size());
+    int from = 0;
+    for (int to : qAsConst(cuts)) {
+        if (to <= from)
+            continue;
+        peer->write(stream.mid(from, to - from));
+        QVERIFY(peer->waitForBytesWritten(5000));   // each piece goes on its own
+        from = to;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), sent.size(), 20000);
+    for (int i = 0; i < sent.size(); ++i)
+        QVERIFY2(got.at(i) == sent.at(i), qPrintable(QStringLiteral("frame %1").arg(i)));
+    QVERIFY(!tcp.cutter().isPending());
+    QCOMPARE(tcp.cutter().badHeaders(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(tst_IOByTcp)

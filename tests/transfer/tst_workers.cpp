@@ -7,6 +7,7 @@
 #include "FileUploadTable.h"
 #include "PackageHead.h"
 #include "RecvFileThread.h"
+#include "FileHasher.h"
 #include "RecvOneFile.h"
 #include "RecvProcess_FileDownload.h"
 #include "SendFileThread.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -37,6 +39,8 @@ private slots:
     void preparedChunksDropped();
     void appendOnlyAtEnd_data();
     void appendOnlyAtEnd();
+    void digestTakenAsWritten_data();
+    void digestTakenAsWritten();
     void unwritableTempIsError();
     void stallIsReported();
     void stopBeforeRunIsKept();
@@ -280,8 +284,53 @@ void TestWorkers::appendOnlyAtEnd()
     QSignalSpy complete(&worker, &RecvOneFile::signalDownloadComplete);
     worker.slotRecvData(77, 0, 5, QByteArray(), 1);
     QCOMPARE(complete.count(), error ? 0 : 1);
-    if (!error)
+    if (!error) {
         QCOMPARE(complete.first().at(1).toInt(), 5);   // farm id before onoroff
+        QCOMPARE(complete.first().at(3).toByteArray(), FileHasher::sha1Hex(kept));
+    }
+}
+
+void TestWorkers::digestTakenAsWritten_data()
+{
+    QTest::addColumn<int>("keptBytes");    // in the temporary file before the worker starts
+    QTest::addColumn<int>("totalBytes");
+    QTest::addColumn<int>("chunkBytes");
+    QTest::newRow("fresh, many chunks") << 0 << 3 * 522240 + 777 << 522240;
+    QTest::newRow("resumed after a part") << 1000003 << 3 * 522240 + 777 << 522240;
+    QTest::newRow("resumed, nothing left to come") << 4096 << 4096 << 1;
+    QTest::newRow("empty file") << 0 << 0 << 1;
+    QTest::newRow("small odd chunks") << 7 << 1001 << 13;
+}
+
+// The digest the worker reports at the end equals the SHA-1 of the file it leaves.
+void TestWorkers::digestTakenAsWritten()
+{
+    QFETCH(int, keptBytes);
+    QFETCH(int, totalBytes);
+    QFETCH(int, chunkBytes);
+    QByteArray content(totalBytes, Qt::Uninitialized);
+    for (int i = 0; i < totalBytes; ++i)
+        content[i] = char((i * 131 + keptBytes) ^ (i >> 9));
+    const QString local = m_dir.filePath(QStringLiteral("digest/") + QString::number(keptBytes) + QLatin1Char('-')
+                                         + QString::number(totalBytes) + QStringLiteral(".exr"));
+    QVERIFY(QDir().mkpath(QFileInfo(local).absolutePath()));
+    QFile::remove(local + QStringLiteral(".Bexo_temp"));
+    if (keptBytes > 0) {
+        QFile kept(local + QStringLiteral(".Bexo_temp"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        QCOMPARE(kept.write(content.left(keptBytes)), qint64(keptBytes));
+    }
+    RecvOneFile worker(77, 0, 5, local, nullptr, totalBytes);
+    QSignalSpy errors(&worker, &RecvOneFile::signalRecvOneFileError);
+    QSignalSpy complete(&worker, &RecvOneFile::signalDownloadComplete);
+    for (int at = keptBytes; at < totalBytes; at += chunkBytes)
+        worker.slotRecvData(77, 0, 5, chunk(at, content.mid(at, chunkBytes)), 0);
+    worker.slotRecvData(77, 0, 5, QByteArray(), 1);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(complete.count(), 1);
+    const QByteArray reported = complete.first().at(3).toByteArray();
+    QCOMPARE(reported, QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+    QCOMPARE(reported, FileHasher::sha1OfFile(worker.tempPath()).hex);
 }
 
 void TestWorkers::unwritableTempIsError()
