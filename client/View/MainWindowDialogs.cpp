@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "ChatLink.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "FileDownloadTable.h"
@@ -258,12 +259,8 @@ void MainWindow::slotDelOrders(QString orders, int isDelFiles)
 
 void MainWindow::slotContactService()
 {
-    if (CommonFunc::getProcessIdsByName(QStringLiteral("QQ.exe")).isEmpty()) {
+    if (ChatLink::open(m_serviceChatId) == ChatLink::Outcome::NoChatProgram)
         execMessage(tr("提示"), tr("请先登录QQ后再试！"), tr("知道了"));
-        return;
-    }
-    // The chat program's own link; the desktop hands it to the program that claims the scheme.
-    CommonFunc::outputLog_Info(QStringLiteral("联系客服: ") + m_serviceChatId);
 }
 
 void MainWindow::slotSetWebDiskCapacity(qlonglong totalsize, qlonglong capacity)
