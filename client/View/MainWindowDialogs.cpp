@@ -9,6 +9,7 @@
 #include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "Form.h"
+#include "PlainText.h"
 #include "FormAlipay.h"
 #include "FormCancelReason.h"
 #include "FormChangeDownloadPath_LessDiskFreeSpace.h"
@@ -187,7 +188,7 @@ void MainWindow::cancelChargeAnswer(bool subJob, int sign, const QString &detail
             return;
         auto *form = new Form(this);
         form->setBtnText(tr("确定"), QString(), QString());
-        form->setText(tr("获取取消扣费信息失败，如有疑问请联系客服！\r\n详细信息：%1").arg(detail));
+        form->setText(tr("获取取消扣费信息失败，如有疑问请联系客服！\r\n详细信息：%1").arg(plainTextFor(PlainTextPlace::RichText, detail)));
         Dialog dialog(form, tr("提示"), this);
         m_pCancelChargeFailure = &dialog;
         dialog.execDialog();
@@ -239,6 +240,9 @@ void MainWindow::slotShowSearchOrdersDlg(QPushButton *pbSearchOrders)
 
 void MainWindow::slotShowDelOrderRecord(QString orders, QList<int> listFarmID)
 {
+    // No order named: nothing to ask about and nothing to delete.
+    if (orders.isEmpty())
+        return;
     bool filesDeletable = true;
     LoginTable *links = LoginTable::instance();
     for (int farmId : qAsConst(listFarmID)) {
@@ -254,6 +258,8 @@ void MainWindow::slotShowDelOrderRecord(QString orders, QList<int> listFarmID)
 void MainWindow::slotDelOrders(QString orders, int isDelFiles)
 {
     m_pDelOrderRecordDialog->hide();
+    if (orders.isEmpty())
+        return;
     emit signalSendDelOrdersRequest(orders, isDelFiles);
 }
 
