@@ -75,6 +75,7 @@ void FormOrderDetail::setupTable()
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->hide();
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setMinimumSectionSize(1);   // the 10 px and 15 px spacer rows
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setLineWidth(0);
     m_table->setShowGrid(false);
