@@ -82,10 +82,11 @@ void FormTaskArrangement::setupUi()
         "#tableWidget{color:#616f7d;font-size:12px;font-family:\"微软雅黑\";background-color:#e3e7ec;border:none;}"
         "QHeaderView::section{background-color:rgb(209,219,231);border:1px solid #bdcddf;min-height:30px;"
         "color:#616f7d;font-size:12px;font-family:\"微软雅黑\";}"
-        "#widget_2 QPushButton{color:#616f7d;font-size:12px;font-family:\"微软雅黑\";border:none;"
-        "border-image:url(:/resources/mainMenu/调度上-static.png);padding:0 12px;}"
-        "#widget_2 QPushButton:hover{color:#2e527e;}"
-        "#widget_2 QPushButton:disabled{color:#a6b3c0;}"));
+        "#widget_2 QPushButton{color:#616f7d;font-size:12px;font-family:\"微软雅黑\";background-color:#f4f6f9;"
+        "border:1px solid #bdcddf;border-radius:2px;padding:0 12px;}"
+        "#widget_2 QPushButton:hover{color:#2e527e;background-color:#ffffff;}"
+        "#widget_2 QPushButton:pressed{color:#2e527e;background-color:#e3e7ec;}"
+        "#widget_2 QPushButton:disabled{color:#a6b3c0;background-color:#e3e7ec;}"));
 }
 
 void FormTaskArrangement::setupTable()
