@@ -250,8 +250,8 @@ Closing in %1 s</translation>
     <message>
         <source>1.开始渲染后，取消任务将根据您的渲染进度扣除一定费用，最低为当前渲染帧费用的10%
 </source>
-        <translation>1. Once rendering has started, cancelling costs a part of the fee according to
-the progress, at least 10% of the fee of the frames rendered so far</translation>
+        <translation>1. After rendering starts, cancelling costs part of the fee by
+progress: at least 10% of the fee of the frames rendered so far</translation>
     </message>
     <message>
         <source>2.因为Korvane导致的渲染问题请联系客服取消，不收取任何费用</source>
@@ -263,13 +263,13 @@ the progress, at least 10% of the fee of the frames rendered so far</translation
     </message>
     <message>
         <source>继续渲染</source>
-        <translation>Keep rendering</translation>
+        <translation>Continue</translation>
     </message>
     <message>
         <source>1.开始渲染后，取消任务将根据您的渲染进度扣除一定费用，最低为当前渲染帧费
 用的10%</source>
-        <translation>1. Once rendering has started, cancelling costs a part of the fee according to
-the progress, at least 10% of the fee of the frames rendered so far</translation>
+        <translation>1. After rendering starts, cancelling costs part of the fee by
+progress: at least 10% of the fee of the frames rendered so far</translation>
     </message>
     <message>
         <source>2.因为Korvane导致的渲染问题请&lt;a href = '%1'&gt;联系客服&lt;/a&gt;取消，不收取任何费用</source>
