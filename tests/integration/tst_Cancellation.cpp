@@ -112,13 +112,8 @@ void tst_Cancellation::runningOrder()
     const bool english = language == QLatin1String("en-us");
     auto say = [english](const char *zh, const char *en) { return QString::fromUtf8(english ? en : zh); };
     LocalFarm rig;
-    const QString key = CommonFunc::settingsKey();
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("InstallDir"),
-                             qEnvironmentVariable("KORVANE_TEST_BIN"));
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("IsFirstStart"), QStringLiteral("0"));
     QTranslator translator;
-    QCOMPARE(StartUp::installTranslator(translator), english);
+    QCOMPARE(useLanguage(language, translator), english);
     const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     const QString shot = language + QLatin1Char('-');
     FarmServer &farm = rig.farm.business();
