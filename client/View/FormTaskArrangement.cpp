@@ -138,8 +138,7 @@ void FormTaskArrangement::slotRecvRendingOrderData(QList<RendingOrderMsg_c> list
     m_rows = std::move(fresh);
     setBtnsEnable();
     m_serverDate = strDate;
-    fillTable();
-    slotInitAllRowColor();
+    fillTable();   // coloured as slotInitAllRowColor would
 }
 
 void FormTaskArrangement::setCheckCell(int row)
@@ -159,13 +158,21 @@ void FormTaskArrangement::fillTable()
         return;
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(m_rows.size());
+    // Each item gets its row colour before it joins the table: a long queue is not painted twice.
     for (int i = 0; i < m_rows.size(); ++i) {
-        const RendingOrderMsg_c &o = m_rows.at(i).order;
-        setCheckCell(i);
-        const QString texts[] = {o.trans_id, o.name, shortTime(o.create_time, m_serverDate), o.create_pople};
+        const RendingOrderRow_c &row = m_rows.at(i);
+        const QColor colour = row.checked ? kCheckedRow : (i % 2 == 0 ? kEvenRow : kOddRow);
+        auto *tick = new QTableWidgetItem();
+        tick->setFlags(Qt::ItemIsEnabled);
+        tick->setCheckState(row.checked ? Qt::Checked : Qt::Unchecked);
+        tick->setBackground(colour);
+        m_table->setItem(i, ColCheck, tick);
+        const QString texts[] = {row.order.trans_id, row.order.name, shortTime(row.order.create_time, m_serverDate),
+                                 row.order.create_pople};
         for (int c = 0; c < 4; ++c) {
             auto *item = new QTableWidgetItem(texts[c]);
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            item->setBackground(colour);
             m_table->setItem(i, ColTransId + c, item);
         }
     }
