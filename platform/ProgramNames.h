@@ -7,6 +7,8 @@
 // Backward ("Korvane" -> "Korvane.exe"): an exact, case-sensitive match of a row's host name,
 // else ".exe" is appended (a name that already has a dot is returned unchanged).
 // Process checks that compare against a host name stay exact (case-sensitive).
+// Tests may name stand-ins through KORVANE_TEST_PROGRAM_NAMES ("QQ.exe=QQ-4711;…"), read by the
+// forward map before the table.
 
 #include <string>
 

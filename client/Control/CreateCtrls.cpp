@@ -257,6 +257,10 @@ void CreateCtrls::slotSetTable(TablesProcess *ptable)
         m_pCtrlSubJobPreview_online->setTable(ptable);
     if (m_pCtrlOrderDetail_online)
         m_pCtrlOrderDetail_online->setTable(ptable);
+    if (m_pCtrlJobCancelCharge)
+        m_pCtrlJobCancelCharge->setTable(ptable);
+    if (m_pCtrlSubJobCancelCharge)
+        m_pCtrlSubJobCancelCharge->setTable(ptable);
     if (m_pCtrlUploadProjectFile)
         m_pCtrlUploadProjectFile->setTable(ptable);
     if (m_pCtrlUploading)

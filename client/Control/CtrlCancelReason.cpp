@@ -5,16 +5,13 @@ CtrlCancelReason::CtrlCancelReason(QObject *parent)
 {
 }
 
-void CtrlCancelReason::slotSendCancelReason(QString selectedIds, QString reason, bool isNeverAsk, QString ordernum, qint64 subjobid, qint64 jobid)
+void CtrlCancelReason::slotSendCancelReason(QString selectedIds, QString reason, bool isNeverAsk, QString ordernum,
+                                            qint64 subjobid, qint64 jobid)
 {
-    Q_UNUSED(selectedIds)
-    Q_UNUSED(reason)
-    Q_UNUSED(isNeverAsk)
-    Q_UNUSED(ordernum)
-    Q_UNUSED(subjobid)
-    Q_UNUSED(jobid)
+    emit signalSaveJobCancelReason(selectedIds, reason, isNeverAsk, ordernum, subjobid, jobid);
 }
 
 void CtrlCancelReason::slotHideCancelReasonDlg()
 {
+    emit signalHideCancelReasonDlgRequest();
 }

@@ -1,13 +1,9 @@
 #pragma once
-// The controller of the cancellation reasons dialog, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The controller of the cancellation-reason page, on the controllers' thread: it passes the chosen
+// reasons to the request builder (1/194) and the page's wish to be hidden to the main window.
 
-#include <QByteArray>
-#include <QList>
 #include <QObject>
 #include <QString>
-
-class TablesProcess;
 
 class CtrlCancelReason : public QObject
 {
@@ -15,12 +11,13 @@ class CtrlCancelReason : public QObject
 public:
     explicit CtrlCancelReason(QObject *parent = nullptr);
 
-
 public slots:
-    void slotSendCancelReason(QString selectedIds, QString reason, bool isNeverAsk, QString ordernum, qint64 subjobid, qint64 jobid);
+    void slotSendCancelReason(QString selectedIds, QString reason, bool isNeverAsk, QString ordernum, qint64 subjobid,
+                              qint64 jobid);
     void slotHideCancelReasonDlg();
 
 signals:
-    void signalSaveJobCancelReason(QString selectIds, QString reason, bool isNeverAsk, QString ordernum, qint64 subjobid, qint64 jobid);
+    void signalSaveJobCancelReason(QString selectIds, QString reason, bool isNeverAsk, QString ordernum, qint64 subjobid,
+                                   qint64 jobid);
     void signalHideCancelReasonDlgRequest();
 };

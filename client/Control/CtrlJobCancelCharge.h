@@ -1,12 +1,14 @@
 #pragma once
-// The controller of the cancellation charge of a whole order, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The cancellation charge of a whole order, on the controllers' thread: the 1/195 reply to the
+// latest query shows and fills the charge notice, a timer asks again while it is open, and the
+// user's confirmation becomes the cancellation (1/2).
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+class OrderTable;
 class TablesProcess;
 
 class CtrlJobCancelCharge : public QObject
@@ -15,9 +17,15 @@ class CtrlJobCancelCharge : public QObject
 public:
     explicit CtrlJobCancelCharge(QObject *parent = nullptr);
 
+    void setTable(TablesProcess *ptable);
+    // Tests shorten the 12000 ms refresh.
+    void setRefreshInterval(int ms) { m_refreshMs = ms; }
+    bool isRefreshing() const { return m_timer.isActive(); }
+    QString orderNum() const { return m_strOrderNum; }
 
 public slots:
     void slotRecvOrderData(QByteArray data);
+    void slotTimeOut();
     void slotStopTimer();
     void slotCancelOrder(QString ordernum);
     void slotHideJobCancelChargeDlg();
@@ -26,6 +34,14 @@ signals:
     void signalSendChangeOrderStateRequest(QString ordernum);
     void signalShowDialog(int sign, QString detail, bool timeshot);
     void signalHideJobCancelChargeDlg();
-    void signalRecvData_JobCancelCharge(float cost, float coreUnitPrice, QString orderName, QString orderNum, qint64 subjobid, qint64 jobid);
+    void signalRecvData_JobCancelCharge(double cost, double coreUnitPrice, QString orderName, QString orderNum,
+                                        qint64 subjobid, qint64 jobid);
     void signalSendRefreshJobCancelCharge(QString m_strOrderNum);
+
+private:
+    OrderTable *m_pOrderTable = nullptr;
+    QTimer m_timer;
+    int m_refreshMs;
+    bool m_isTimeShot = false;
+    QString m_strOrderNum;
 };

@@ -1,6 +1,7 @@
 #include "CtrlOrderList_online.h"
 
 #include "CommonFunc.h"
+#include "PlainText.h"
 #include "FileUploadTable.h"
 #include "OrderTable.h"
 #include "Protocol.h"
@@ -71,7 +72,7 @@ void CtrlOrderList_online::slotRecvOrderData(QByteArray data)
         onCancelled(reply.state(), reply.body);
         break;
     case proto::order::kDeleteOnline.cmd:
-        emit signalNeedUpdateData_OrderOnline();
+        onDeleted(reply.state(), reply.body);
         break;
     default:
         break;
@@ -92,6 +93,20 @@ void CtrlOrderList_online::onOrderList(int state, qint64 stamp, const QByteArray
     m_pOrderTable->parseOrderList_Online(json.object);
     emit signalRecvData_OrderOnline(m_pOrderTable->getOrderList_Online(), m_pOrderTable->total_Online,
                                     m_pOrderTable->page_Online, 0, -1, date);
+}
+
+// Whatever the answer, the list shows what remains; a refusal also says so.
+void CtrlOrderList_online::onDeleted(int state, const QByteArray &body)
+{
+    const ReplyBody_c json = readReplyBody(body);
+    const bool deleted = state == 0 && json.isObject && replyfield::stringOf(json.object, "status") == QLatin1String("00");
+    if (!deleted) {
+        const QString detail = json.isObject ? replyfield::stringOf(json.object, "detail") : QString();
+        CommonFunc::outputLog_Info(QStringLiteral("删除订单记录失败：%1").arg(detail));
+        emit signalDialogShowMessage1(tr("提示"), tr("删除订单记录失败：%1").arg(plainTextFor(PlainTextPlace::RichText, detail)),
+                                      tr("知道了"), 1);
+    }
+    emit signalNeedUpdateData_OrderOnline();
 }
 
 void CtrlOrderList_online::onCancelled(int state, const QByteArray &body)

@@ -52,11 +52,13 @@ signals:
     void signalCancelReasons(QList<CancelReason_c> list, QString ordernum, qint64 subjobid, qint64 jobid);
     void signalRefreshAccount();
     void signalMoveToSkyDrive(QString ordernum, int farmid);
+    void signalDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething);
 
 private:
     void requestPage(const QString &search, int desc, int page, const QString &column, int currentDays, int orderStatus);
     void onOrderList(int state, qint64 stamp, const QByteArray &body);
     void onCancelled(int state, const QByteArray &body);
+    void onDeleted(int state, const QByteArray &body);
 
     TablesProcess *m_pTablesProcess = nullptr;
     OrderTable *m_pOrderTable = nullptr;

@@ -190,6 +190,16 @@ CtrlOrderList_online *ThreadForCreateCtrl::ctrlOrderList_online() const
     return qobject_cast<CtrlOrderList_online *>(object(Role::CtrlOrderList_online));
 }
 
+CtrlJobCancelCharge *ThreadForCreateCtrl::ctrlJobCancelCharge() const
+{
+    return qobject_cast<CtrlJobCancelCharge *>(object(Role::CtrlJobCancelCharge));
+}
+
+CtrlSubJobCancelCharge *ThreadForCreateCtrl::ctrlSubJobCancelCharge() const
+{
+    return qobject_cast<CtrlSubJobCancelCharge *>(object(Role::CtrlSubJobCancelCharge));
+}
+
 void ThreadForCreateCtrl::setTable(TablesProcess *tables)
 {
     m_pTables = tables;

@@ -105,6 +105,8 @@ public:
     CtrlMsgCenter *ctrlMsgCenter() const;
     CtrlMainWindow *ctrlMainWindow() const;
     CtrlOrderList_online *ctrlOrderList_online() const;
+    CtrlJobCancelCharge *ctrlJobCancelCharge() const;
+    CtrlSubJobCancelCharge *ctrlSubJobCancelCharge() const;
     // Connections each wiring function has made so far (a run that finds them all in place adds 0).
     int madeBy(const QString &function) const { return m_made.value(function); }
     int madeTotal() const;

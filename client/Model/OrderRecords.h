@@ -64,7 +64,7 @@ struct OrderListRow_c
 // One row of an order's detail (one scene or job of the order).
 struct OrderDetailRow_c
 {
-    QString SOFTWARE;
+    QString SOFTWARE = QStringLiteral("max");  // a missing software is a 3ds Max task
     QString INPUT_PATH;
     QString FRAMES;
     QString WIDTH;   // decimal text of the number the server sends

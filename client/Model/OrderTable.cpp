@@ -263,6 +263,30 @@ int OrderTable::recvDataFromPlugin(OrderMsg_c order)
     return order.id;
 }
 
+void OrderTable::setSn_JobCancelCharge(QString orderNum, int sn)
+{
+    QMutexLocker lock(&m_chargeMutex);
+    m_chargeQuery[0] = ChargeQuery_c{sn, orderNum, -1};
+}
+
+void OrderTable::setSn_SubJobCancelCharge(QString orderNum, qint64 subJobId, int sn)
+{
+    QMutexLocker lock(&m_chargeMutex);
+    m_chargeQuery[1] = ChargeQuery_c{sn, orderNum, subJobId};
+}
+
+ChargeQuery_c OrderTable::getChargeQuery(bool subJob)
+{
+    QMutexLocker lock(&m_chargeMutex);
+    return m_chargeQuery[subJob ? 1 : 0];
+}
+
+void OrderTable::clearChargeQuery(bool subJob)
+{
+    QMutexLocker lock(&m_chargeMutex);
+    m_chargeQuery[subJob ? 1 : 0] = ChargeQuery_c();
+}
+
 void OrderTable::setSn_CommitOrder(int orderId, int sn)
 {
     QMutexLocker lock(&m_committedMutex);
@@ -375,4 +399,6 @@ void OrderTable::clearUserData()
     m_sn_OrderList_Online.storeRelaxed(-1);
     m_sn_OrderList_Offline.storeRelaxed(-1);
     setSn_Rerender(-1, QString(), QString());
+    clearChargeQuery(false);
+    clearChargeQuery(true);
 }

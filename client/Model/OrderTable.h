@@ -16,6 +16,14 @@
 class DataBase;
 class FileUploadTable;
 
+// The latest cancellation-charge query of one kind: its number and what it asked about.
+struct ChargeQuery_c
+{
+    int sn = -1;  // -1: none out
+    QString orderNum;
+    qint64 subJobId = -1;  // -1 for a whole order
+};
+
 class OrderTable : public QObject
 {
     Q_OBJECT
@@ -58,6 +66,12 @@ public:
     int getSn_Rerender();
     QString getProjectNum_Rerender();
     QString getOrderNum_Rerender();
+
+    // Cancellation-charge queries (an order's, a sub-job's): only the latest of a kind is answered.
+    void setSn_JobCancelCharge(QString orderNum, int sn);
+    void setSn_SubJobCancelCharge(QString orderNum, qint64 subJobId, int sn);
+    ChargeQuery_c getChargeQuery(bool subJob);
+    void clearChargeQuery(bool subJob);
 
     // Orders committed from the plug-in.
     int recvDataFromPlugin(OrderMsg_c order);
@@ -113,6 +127,8 @@ private:
 
     OrderList m_offline;
     QAtomicInt m_sn_OrderList_Offline{-1};
+    QMutex m_chargeMutex;
+    ChargeQuery_c m_chargeQuery[2];  // [0] order, [1] sub-job
     QMutex m_rerenderMutex;
     int m_sn_Rerender = -1;
     QString m_projectNum_Rerender;

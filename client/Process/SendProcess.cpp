@@ -673,14 +673,16 @@ void SendProcess::slotSendGetJobCancelChargeRequest(QString ordernum)
 {
     log(QStringLiteral("sendprocess slotSendGetJobCancelChargeRequest"));
     const SendSubJobAction_c record = cancelChargeRecord(m_pOrderTable, ordernum, -1);
-    sendJson(proto::order::kCancelCharge, QStringLiteral("获取取消任务扣费信息"), record.toJson());
+    sendJson(proto::order::kCancelCharge, QStringLiteral("获取取消任务扣费信息"), record.toJson(),
+             noteSn(m_pOrderTable, &OrderTable::setSn_JobCancelCharge, ordernum));
 }
 
 void SendProcess::slotSendGetSubJobCancelChargeRequest(QString ordernum, qlonglong subjobid)
 {
     log(QStringLiteral("sendprocess slotSendGetSubJobCancelChargeRequest"));
     const SendSubJobAction_c record = cancelChargeRecord(m_pOrderTable, ordernum, subjobid);
-    sendJson(proto::order::kSubJobCancelCharge, QStringLiteral("获取取消子任务扣费信息"), record.toJson());
+    sendJson(proto::order::kSubJobCancelCharge, QStringLiteral("获取取消子任务扣费信息"), record.toJson(),
+             noteSn(m_pOrderTable, &OrderTable::setSn_SubJobCancelCharge, ordernum, subjobid));
 }
 
 // ---- projects: lists, detail, batches --------------------------------------------------------

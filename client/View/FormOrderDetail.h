@@ -1,8 +1,15 @@
 #pragma once
-// The details of one order. Stands in with its name, signals and slots until the screen is built.
+// The detail of one order: a two-column table of labels and values (task type, render file, Maya
+// layers, frames, resolution, cameras, billing, photon mode, render type). One class serves the
+// online instance (filled by its controller) and the offline one (filled by the main window).
 
-#include <QWidget>
 #include "OrderRecords.h"
+
+#include <QList>
+#include <QWidget>
+
+class QPushButton;
+class QTableWidget;
 
 class FormOrderDetail : public QWidget
 {
@@ -10,15 +17,39 @@ class FormOrderDetail : public QWidget
 public:
     explicit FormOrderDetail(QWidget *parent = nullptr);
 
+    // The fill the main window calls with the rows of a project-order detail reply (15 px spacers).
+    void setOrderDetail(QList<OrderDetailRow_c> list, bool isOffline);
+
+    QTableWidget *table() const { return m_table; }
+
+    // The task type label of a software text ("Max任务", "Maya任务" or empty).
+    static QString taskTypeLabel(const QString &software);
+    // The render file: the part of the path after its last "/" (backslashes are no separators).
+    static QString renderFileName(const QString &inputPath);
+
 signals:
-    void signalHideOrderDetailDlg();
+    void signalGetMyOrderDetail(int orderid);
     void signalGetMyOrderDetail_offline(int orderid);
+    void signalHideOrderDetailDlg();
 
 public slots:
+    void slotClearOrderDetail(int orderid);
     void slotClearOrderDetail_offline(int orderid);
+    void slotClearOrderDetail();
+    // The controller's fill (10 px spacers).
+    void slotSetOrderDetail(QList<OrderDetailRow_c> list, bool isOffline);
 
-public slots:
-    // Joined by the controllers' table; the built screen gives them their work.
-    void slotClearOrderDetail() {}
-    void slotSetOrderDetail(QList<OrderDetailRow_c> /*rows*/, bool /*finished*/) {}
+private slots:
+    void on_m_pushButtonOK_clicked();
+
+private:
+    void setupUi();
+    void setupTable();
+    void fill(const QList<OrderDetailRow_c> &list, bool isOffline, int spacerHeight);
+    void addSpacer(int height);
+    void addRow(const QString &label, const QString &value, bool valueCell = true, bool tip = false);
+    void appendRowsOf(const OrderDetailRow_c &row, int index, const QString &type, bool isOffline, int spacerHeight);
+
+    QTableWidget *m_table = nullptr;
+    QPushButton *m_pushButtonOK = nullptr;
 };

@@ -124,7 +124,7 @@ void MainWindow::createPages()
     m_pOrderDetailDialog_offline = makePageDialog(m_pFormOrderDetail_offline, tr("订单详情"));
     m_pFormJobCancelCharge = new FormCancelOrderCharge(this);
     m_pJobCancelChargeDialog = makePageDialog(m_pFormJobCancelCharge, tr("取消扣费"));
-    m_pFormSubJobCancelCharge = new FormCancelOrderCharge(this);
+    m_pFormSubJobCancelCharge = new FormCancelOrderCharge(this, FormCancelOrderCharge::Role::SubJob);
     m_pSubJobCancelChargeDialog = makePageDialog(m_pFormSubJobCancelCharge, tr("取消扣费"));
     m_pFormCancelReason = new FormCancelReason(this);
     m_pCancelReasonDialog = makePageDialog(m_pFormCancelReason, tr("取消原因"));

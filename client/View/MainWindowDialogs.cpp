@@ -4,10 +4,12 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "ChatLink.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "Form.h"
+#include "PlainText.h"
 #include "FormAlipay.h"
 #include "FormCancelReason.h"
 #include "FormChangeDownloadPath_LessDiskFreeSpace.h"
@@ -186,7 +188,7 @@ void MainWindow::cancelChargeAnswer(bool subJob, int sign, const QString &detail
             return;
         auto *form = new Form(this);
         form->setBtnText(tr("确定"), QString(), QString());
-        form->setText(tr("获取取消扣费信息失败，如有疑问请联系客服！\r\n详细信息：%1").arg(detail));
+        form->setText(tr("获取取消扣费信息失败，如有疑问请联系客服！\r\n详细信息：%1").arg(plainTextFor(PlainTextPlace::RichText, detail)));
         Dialog dialog(form, tr("提示"), this);
         m_pCancelChargeFailure = &dialog;
         dialog.execDialog();
@@ -238,6 +240,9 @@ void MainWindow::slotShowSearchOrdersDlg(QPushButton *pbSearchOrders)
 
 void MainWindow::slotShowDelOrderRecord(QString orders, QList<int> listFarmID)
 {
+    // No order named: nothing to ask about and nothing to delete.
+    if (orders.isEmpty())
+        return;
     bool filesDeletable = true;
     LoginTable *links = LoginTable::instance();
     for (int farmId : qAsConst(listFarmID)) {
@@ -253,17 +258,15 @@ void MainWindow::slotShowDelOrderRecord(QString orders, QList<int> listFarmID)
 void MainWindow::slotDelOrders(QString orders, int isDelFiles)
 {
     m_pDelOrderRecordDialog->hide();
+    if (orders.isEmpty())
+        return;
     emit signalSendDelOrdersRequest(orders, isDelFiles);
 }
 
 void MainWindow::slotContactService()
 {
-    if (CommonFunc::getProcessIdsByName(QStringLiteral("QQ.exe")).isEmpty()) {
+    if (ChatLink::open(m_serviceChatId) == ChatLink::Outcome::NoChatProgram)
         execMessage(tr("提示"), tr("请先登录QQ后再试！"), tr("知道了"));
-        return;
-    }
-    // The chat program's own link; the desktop hands it to the program that claims the scheme.
-    CommonFunc::outputLog_Info(QStringLiteral("联系客服: ") + m_serviceChatId);
 }
 
 void MainWindow::slotSetWebDiskCapacity(qlonglong totalsize, qlonglong capacity)

@@ -4,6 +4,7 @@
 #include "ui_MainWindow.h"
 
 #include "CommonFunc.h"
+#include "FormTaskArrangement.h"
 #include "MessageRecords.h"
 #include "ProjectMode.h"
 #include "WebDiskMode.h"
@@ -76,13 +77,20 @@ void MainWindow::slotRefreshOrder_offline(QString projectnum, QString column, QS
 void MainWindow::slotChangeOrderState_offline(QString ordernum) { m_projectMode->slotChangeOrderState_offline(ordernum); }
 void MainWindow::slotOrderDetail_offline(int orderid) { m_projectMode->slotOrderDetail_offline(orderid); }
 void MainWindow::slotGetMyOrderDetail_offline(int orderid) { m_projectMode->slotGetMyOrderDetail_offline(orderid); }
+// The render queue serves both modes: it is asked for with the list's context, which the page keeps
+// for the reload after a move.
 void MainWindow::slotTaskArrangement(QString projectID, int render_flag, int page, int pagesize)
 {
-    m_projectMode->slotTaskArrangement(projectID, render_flag, page, pagesize);
+    if (!isOnline())
+        return;
+    m_pFormTaskArrangement->setLastRequest(FormTaskArrangement::Request_c{projectID, render_flag, page, pagesize});
+    m_pFormTaskArrangement->setUserType(m_userType);
+    showCentred(m_pTaskArrangementDialog);
+    emit signalSendRendingOrderRequest(projectID, render_flag, page, pagesize);
 }
 void MainWindow::slotMyTaskArrange(qint64 job_id_to, QString Ids, bool isMoveAfter)
 {
-    m_projectMode->slotMyTaskArrange(job_id_to, Ids, isMoveAfter);
+    emit signalMyTaskArrange(job_id_to, Ids, isMoveAfter);
 }
 void MainWindow::slotRerenderRequest(QString projectnum, QString ordernum)
 {

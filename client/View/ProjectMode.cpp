@@ -122,7 +122,7 @@ void ProjectMode::onOrderDetail(const Reply_c &reply)
     FormOrderDetail *page = m_window.m_pFormOrderDetail_offline;
     if (reply.state() != 0) {
         qDebug() << "获取订单详情失败";
-        page->slotSetOrderDetail({}, false);
+        page->setOrderDetail({}, false);
         return;
     }
     if (!reply.json.isObject)
@@ -132,13 +132,13 @@ void ProjectMode::onOrderDetail(const Reply_c &reply)
     qDebug() << info.status << info.rows.size();
     if (info.status != QLatin1String("00")) {
         qDebug() << "获取订单详情失败";
-        page->slotSetOrderDetail({}, false);
+        page->setOrderDetail({}, false);
         return;
     }
     // A sn of no detail request answers the sub-job statistics, the sub-job controller's.
     OrderTable *orders = m_window.m_pOrderTable;
     if (orders && orders->getOrderIDFromSn_OrderDetail_Offline(reply.sn()) != -1)
-        page->slotSetOrderDetail(info.rows, true);
+        page->setOrderDetail(info.rows, true);
 }
 
 void ProjectMode::onCancelOrder(const Reply_c &reply)

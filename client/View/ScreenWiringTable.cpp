@@ -84,6 +84,7 @@ const Row_c k_connectCtrlOrderList_onlineToMainWindow[] = {
     CTRL_ROW(CtrlOrderList_online, signalShowReasonsDlg, MainWindow, slotShowReasonsDlg),
     CTRL_ROW(CtrlOrderList_online, signalMoveToSkyDrive, MainWindow, slotMoveToSkyDriveByOrder),
     CTRL_ROW(CtrlOrderList_online, signalRefreshAccount, MainWindow, slotRefreshAccount),
+    CTRL_ROW(CtrlOrderList_online, signalDialogShowMessage1, MainWindow, slotDialogShowMessage1),
 };
 const Row_c k_connectCtrlSubJobList_onlineToMainWindow[] = {
     CTRL_ROW(CtrlSubJobList_online, signalShowReasonsDlg, MainWindow, slotShowReasonsDlg),
@@ -188,7 +189,7 @@ const Row_c k_connectFormSubJobPreview_onlineAndCtrlSubJobPreview_online[] = {
     CTRL_ROW(CtrlSubJobPreview_online, signalSetName, FormSubJobPreview_online, slotSetName),
 };
 const Row_c k_connectCtrlOrderDetail_onlineToFormOrderDetail[] = {
-    CTRL_ROW(CtrlOrderDetail_online, signalClearOrderDetail, FormOrderDetail, slotClearOrderDetail),
+    CTRL_ROW_OF(CtrlOrderDetail_online, signalClearOrderDetail, FormOrderDetail, slotClearOrderDetail),
     CTRL_ROW(CtrlOrderDetail_online, signalSetOrderDetail, FormOrderDetail, slotSetOrderDetail),
 };
 const Row_c k_connectFormJobCancelChargeAndCtrlJobCancelCharge[] = {

@@ -970,8 +970,24 @@ Closing in %1 s</translation>
 <context>
     <name>FormRequestNewProject</name>
     <message>
-        <source>新的项目</source>
-        <translation>New project</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;如果您有新的项目需要申请，&lt;/p&gt;&lt;p&gt;请联系客服或者区域销售进行创建。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;If you need a new project,&lt;/p&gt;&lt;p&gt;please ask customer service or regional sales to create it.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>在线客服</source>
+        <translation>Customer service</translation>
+    </message>
+    <message>
+        <source>区域销售</source>
+        <translation>Regional sales</translation>
+    </message>
+    <message>
+        <source>请先登录QQ后再试！</source>
+        <translation>Please log in to QQ first, then try again.</translation>
+    </message>
+    <message>
+        <source>无法打开链接：%1</source>
+        <translation>Cannot open the link: %1</translation>
     </message>
 </context>
 <context>

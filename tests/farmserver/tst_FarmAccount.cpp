@@ -56,6 +56,7 @@ private slots:
     void pushes();
     void partnerLoginAndBalance();
     void rechargeImage();
+    void chatPage();
 
 private:
     TempEnv m_env;
@@ -192,6 +193,17 @@ void tst_FarmAccount::rechargeImage()
     QCOMPARE(httpGet(web.serverPort(), "/aliQR.htm?money=12.5&userId=7"),
              QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 398\r\nConnection: close\r\n\r\n") + png);
     QVERIFY(httpGet(web.serverPort(), "/aliQR.htm?money=12.5").startsWith("HTTP/1.1 400 Bad Request\r\n"));
+}
+
+void tst_FarmAccount::chatPage()
+{
+    FarmHttpServer web;
+    QVERIFY(web.listen(0));
+    const QByteArray page = httpGet(web.serverPort(), "/chat?uin=800123456");
+    QVERIFY(page.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"));
+    QVERIFY(page.contains(QStringLiteral("在线客服 800123456").toUtf8()));
+    QVERIFY(httpGet(web.serverPort(), "/chat?uin=%3Cb%3E").startsWith("HTTP/1.1 400 Bad Request\r\n"));
+    QVERIFY(httpGet(web.serverPort(), "/chat").startsWith("HTTP/1.1 400 Bad Request\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_FarmAccount)

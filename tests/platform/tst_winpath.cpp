@@ -17,6 +17,8 @@ private slots:
     void rootsFromSettings();
     void programNames_data();
     void programNames();
+    void programNameStandIns_data();
+    void programNameStandIns();
 };
 
 void TestWinPath::mapWithRoots_data()
@@ -86,6 +88,7 @@ void TestWinPath::programNames_data()
     QTest::newRow("client") << "Korvane.exe" << "Korvane" << "Korvane.exe";
     QTest::newRow("client other case is not the client") << "korvane.EXE" << "korvane" << "korvane.exe";
     QTest::newRow("max") << "3dsmax.exe" << "3dsmax" << "3dsmax.exe";
+    QTest::newRow("chat program") << "QQ.exe" << "QQ" << "QQ.exe";
     QTest::newRow("unknown exe") << "chrome.exe" << "chrome" << "chrome.exe";
     QTest::newRow("unknown plain") << "bash" << "bash" << "bash.exe";
     QTest::newRow("a file with a dot") << "Trelvix2016.gup" << "Trelvix2016.gup" << "Trelvix2016.gup";
@@ -101,6 +104,32 @@ void TestWinPath::programNames()
     QCOMPARE(QString::fromStdString(platform::windowsProgramName(h)), back);
     // A lower-case host name is not the client: process checks stay exact.
     QCOMPARE(QString::fromStdString(platform::windowsProgramName("korvane")), QStringLiteral("korvane.exe"));
+}
+
+void TestWinPath::programNameStandIns_data()
+{
+    QTest::addColumn<QByteArray>("standIns");
+    QTest::addColumn<QString>("windows");
+    QTest::addColumn<QString>("host");
+
+    QTest::newRow("named") << QByteArray("QQ.exe=QQ-4711") << "QQ.exe" << "QQ-4711";
+    QTest::newRow("second of two") << QByteArray("maya.exe=m1;QQ.exe=q2") << "QQ.exe" << "q2";
+    QTest::newRow("other programs keep the table") << QByteArray("QQ.exe=q2") << "3dsmax.exe" << "3dsmax";
+    QTest::newRow("exact name only") << QByteArray("qq.exe=q2") << "QQ.exe" << "QQ";
+    QTest::newRow("a prefix is not the name") << QByteArray("QQ.exe=q2") << "QQ.ex" << "QQ.ex";
+    QTest::newRow("empty stand-in ignored") << QByteArray("QQ.exe=;") << "QQ.exe" << "QQ";
+    QTest::newRow("no equals sign") << QByteArray("QQ.exe") << "QQ.exe" << "QQ";
+}
+
+void TestWinPath::programNameStandIns()
+{
+    QFETCH(QByteArray, standIns);
+    QFETCH(QString, windows);
+    QFETCH(QString, host);
+    qputenv("KORVANE_TEST_PROGRAM_NAMES", standIns);
+    const QString got = QString::fromStdString(platform::hostProgramName(windows.toStdString()));
+    qunsetenv("KORVANE_TEST_PROGRAM_NAMES");
+    QCOMPARE(got, host);
 }
 
 QTEST_APPLESS_MAIN(TestWinPath)

@@ -110,7 +110,7 @@ void tst_OrderRecords::defaults_data()
     QTest::newRow("OrderListRow_c: unchecked, default order")
         << fields(OrderListRow_c()) << F({{"order", fields(OrderMsg_c())}});
     QTest::newRow("OrderInfo_c: no rows") << fields(OrderInfo_c()) << Fields();
-    QTest::newRow("OrderDetailRow_c") << fields(OrderDetailRow_c()) << F({{"RENDER_TYPE_INFO", -1}});
+    QTest::newRow("OrderDetailRow_c: a 3ds Max task") << fields(OrderDetailRow_c()) << F({{"SOFTWARE", S("max")}, {"RENDER_TYPE_INFO", -1}});
     QTest::newRow("RecvOrderSubJob_c")
         << fields(RecvOrderSubJob_c())
         << F({{"id", -1}, {"job_id", -1}, {"localId", -1}, {"cancelSn", -1}, {"previewSn", -1}});

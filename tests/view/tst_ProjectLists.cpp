@@ -6,6 +6,9 @@
 #include "FormProjectDetail.h"
 #include "FormProjectJobAddress.h"
 #include "FormProject_TableItem.h"
+#include "FormRequestNewProject.h"
+#include "ClientSettings.h"
+#include "TempEnv.h"
 #include "LineEditPageNum.h"
 #include "ListStatusRow.h"
 #include "MyLineEdit.h"
@@ -18,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -95,6 +100,9 @@ private slots:
     void detailTexts();
     void detailRefillsAndMessages();
     void breadcrumbs();
+    void newProjectWindow_data();
+    void newProjectWindow();
+    void newProjectWindowShowsSettingsAsText();
     void screenshots();
 };
 
@@ -592,6 +600,68 @@ void tst_ProjectLists::breadcrumbs()
     QCOMPARE(oneBack.count() + twoJobs.count() + twoProjects.count(), 5);
 }
 
+void tst_ProjectLists::newProjectWindow_data()
+{
+    QTest::addColumn<bool>("chatRunning");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("message");
+    const QString link = QStringLiteral("http://127.0.0.1:8080/chat?uin=800123456&Site=&Menu=yes\n");
+    QTest::newRow("customer service") << true << "800123456" << "m_pushButtonOnlineCustomerServer" << link << "";
+    QTest::newRow("regional sales") << true << "800123456" << "m_pushButtonRegionalSales" << link << "";
+    QTest::newRow("chat program not running") << false << "800123456" << "m_pushButtonRegionalSales" << ""
+                                              << "请先登录QQ后再试！";
+    // An account that would add parameters of its own makes no link at all.
+    QTest::newRow("account with parameters") << true << "1&Menu=no" << "m_pushButtonOnlineCustomerServer" << "" << "";
+    QTest::newRow("no account yet") << true << "" << "m_pushButtonRegionalSales" << "" << "";
+}
+
+void tst_ProjectLists::newProjectWindow()
+{
+    QFETCH(bool, chatRunning);
+    QFETCH(QString, account);
+    QFETCH(QString, button);
+    QFETCH(QString, recorded);
+    QFETCH(QString, message);
+    TempEnv env;
+    QTemporaryDir dir;
+    const QString standIn = QStringLiteral("QQ-new-project-%1").arg(QCoreApplication::applicationPid());
+    qputenv("KORVANE_TEST_PROGRAM_NAMES", QStringLiteral("QQ.exe=%1").arg(standIn).toUtf8());
+    const QString recorder = dir.filePath(QStringLiteral("urls"));
+    qputenv("KORVANE_URL_RECORDER", recorder.toUtf8());
+    QProcess chat;
+    if (chatRunning) {
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), dir.filePath(standIn)));
+        chat.start(dir.filePath(standIn), {QStringLiteral("30")});
+        QVERIFY(chat.waitForStarted(5000));
+    }
+    FormRequestNewProject window;
+    window.setServiceChatId(account);
+    QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
+    QFile file(recorder);
+    const QString got = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    if (chatRunning) {
+        chat.kill();
+        QVERIFY(chat.waitForFinished(5000));
+    }
+    qunsetenv("KORVANE_URL_RECORDER");
+    qunsetenv("KORVANE_TEST_PROGRAM_NAMES");
+    QCOMPARE(got, recorded);
+    QCOMPARE(window.messageLabel()->isHidden(), message.isEmpty());
+    QCOMPARE(window.messageLabel()->text(), message);
+}
+
+void tst_ProjectLists::newProjectWindowShowsSettingsAsText()
+{
+    TempEnv env;
+    QVERIFY(ClientSettings::write(QStringLiteral("SalesTelephone"), QStringLiteral("<b>400</b>")));
+    FormRequestNewProject window;
+    const QString text = window.findChild<QLabel *>(QStringLiteral("label_Telephone"))->text();
+    QVERIFY2(text.contains(QStringLiteral("&lt;b&gt;400&lt;/b&gt;")), qPrintable(text));
+    QVERIFY(window.findChild<QLabel *>(QStringLiteral("label_EMail"))->text().contains(QStringLiteral("sales@localhost")));
+}
+
 // The customer's list, which no account reaches in the window, and the detail window.
 void tst_ProjectLists::screenshots()
 {
@@ -615,6 +685,10 @@ void tst_ProjectLists::screenshots()
     detail.show();
     QVERIFY(QTest::qWaitForWindowExposed(&detail));
     QVERIFY(keepScreenshot(&detail, QStringLiteral("project-detail.png")));
+    FormRequestNewProject newProject;
+    newProject.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&newProject));
+    QVERIFY(keepScreenshot(&newProject, QStringLiteral("new-project.png")));
 }
 
 QTEST_MAIN(tst_ProjectLists)

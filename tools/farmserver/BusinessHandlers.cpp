@@ -1,5 +1,6 @@
 #include "BusinessHandlers.h"
 
+#include "CancelHandlers.h"
 #include "FarmReply.h"
 #include "FarmCluster.h"
 #include "FarmServer.h"
@@ -170,14 +171,7 @@ void replyOrderDetail(FarmSession &s, const ReceivedFrame &req, bool projects)
     for (const char *counter : {"TOTAL_FRAME", "SUCCESS_FRAME", "FAILURE_FRAME", "UNTREATED_FRAME",
                                 "RENDERING_FRAME", "CANCEL_FRAME"})
         reply.insert(key(counter), row.value(key(counter), 0));
-    QVariantMap scene;
-    scene.insert(key("SOFTWARE"), row.value(key("SOFTWARE")));
-    scene.insert(key("INPUT_PATH"), key("D:\\场景\\客厅.max"));
-    scene.insert(key("FRAMES"), key("1-100"));
-    scene.insert(key("WIDTH"), 1920);
-    scene.insert(key("HEIGHT"), 1080);
-    scene.insert(key("CAMERS"), key("Camera001"));
-    reply.insert(key("rows"), QVariantList{scene});
+    reply.insert(key("rows"), farmcancel::detailRows(s.server(), row));
     replyMap(s, req, 0, reply);
 }
 
@@ -189,47 +183,6 @@ void handleOrderDetail(FarmSession &s, const ReceivedFrame &req)
 void handleProjectOrderDetail(FarmSession &s, const ReceivedFrame &req)
 {
     replyOrderDetail(s, req, true);
-}
-
-void handleTaskArrange(FarmSession &s, const ReceivedFrame &req)
-{
-    replyMap(s, req, 0, ok(key("调度成功")));
-}
-
-void handleRenderingQueue(FarmSession &s, const ReceivedFrame &req)
-{
-    const QVariantMap body = bodyOf(req);
-    const QString projectId = body.value(key("project_seq_id")).toString();
-    const bool projects = body.value(key("render_flag")).toInt() == 1;
-    QVariantList rows;
-    for (const QVariant &entry : listOf(s.server(), projects ? "business.projectOrders" : "business.orders")) {
-        const QVariantMap o = entry.toMap();
-        if (projects && o.value(key("PROJECT_SEQ_ID")).toString() != projectId)
-            continue;
-        if (o.value(key("YW_STATUS")).toInt() == proto::orderStatus::kCancelled)
-            continue;
-        QVariantMap row;
-        row.insert(key("id"), rows.size() + 1);
-        row.insert(key("trans_id"), o.value(key("TRANS_ID")));
-        row.insert(key("name"), o.value(key("NAME")));
-        row.insert(key("create_time"), o.value(key("CREATE_TIME")));
-        row.insert(key("create_pople"), key("演示用户"));
-        rows.append(row);
-    }
-    // The header's value carries the farm's time, as the order pages do.
-    farmreply::reply(s, req, 0, page(rows, body, "page", "pagesize"), farmreply::farmClock(s.server()));
-}
-
-void handleCancelCharge(FarmSession &s, const ReceivedFrame &req)
-{
-    const QVariantMap body = bodyOf(req);
-    QVariantMap reply = ok();
-    reply.insert(key("state"), 19501);
-    reply.insert(key("orderNum"), body.value(key("orderNum")));
-    if (body.contains(key("subJobID")))
-        reply.insert(key("subJobID"), body.value(key("subJobID")));
-    reply.insert(key("money"), 1.5);
-    replyMap(s, req, 0, reply);
 }
 
 void handlePlainOk(FarmSession &s, const ReceivedFrame &req)
@@ -567,12 +520,7 @@ void installBusinessHandlers(FarmServer &server)
     server.install(proto::order::kSubJobList, handleSubJobList);
     server.install(proto::order::kPreview, handlePreview);
     server.install(proto::order::kDetail, handleOrderDetail);
-    server.install(proto::order::kDispatch, handleTaskArrange);
-    server.install(proto::order::kDispatchList, handleRenderingQueue);
-    server.install(proto::order::kSubJobCancelCharge, handleCancelCharge);
-    server.install(proto::order::kCancelCharge, handleCancelCharge);
-    server.install(proto::order::kCancelReason, handlePlainOk);
-    server.install(proto::order::kDeleteOnline, handlePlainOk);
+    farmcancel::installCancelHandlers(server);
 
     // Online web disk on the business link (module 13).
     server.install(proto::webDisk::kListBs, handleDiskListing);

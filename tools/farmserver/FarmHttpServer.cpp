@@ -131,6 +131,20 @@ void FarmHttpServer::installDefaults()
         o.insert(QStringLiteral("token"), token);
         return HttpReply::json(CompactJson::write(o.toVariantMap()));
     });
+    // The customer-service chat page that the client's default chat link names.
+    setHttpHandler(QStringLiteral("/chat"), [](const HttpRequest &r) {
+        const QString uin = r.query.queryItemValue(QStringLiteral("uin"), QUrl::FullyDecoded);
+        bool digits = !uin.isEmpty();
+        for (QChar c : uin)
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digits)
+            return HttpReply::text(QByteArrayLiteral("uin must be digits"), 400);
+        HttpReply reply = HttpReply::text(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                                         "<title>在线客服</title></head><body><p>在线客服 %1</p>"
+                                                         "</body></html>").arg(uin).toUtf8());
+        reply.contentType = QByteArrayLiteral("text/html; charset=utf-8");
+        return reply;
+    });
     setHttpHandler(QStringLiteral("/aliQR.htm"), [](const HttpRequest &r) {
         if (!r.query.hasQueryItem(QStringLiteral("money")) || !r.query.hasQueryItem(QStringLiteral("userId")))
             return HttpReply::text(QByteArrayLiteral("missing money or userId"), 400);

@@ -1,5 +1,6 @@
 #include "OrderRoadHandlers.h"
 
+#include "CancelHandlers.h"
 #include "CompactJson.h"
 #include "FarmReply.h"
 #include "FarmServer.h"
@@ -285,8 +286,7 @@ void handleCancel(FarmSession &s, const ReceivedFrame &req)
         return;
     }
     setOrderStatus(server, transId, proto::orderStatus::kCancelled);
-    const QVariantList reasons{QVariantMap{{key("id"), 1}, {key("reason"), key("不想渲染了")}},
-                               QVariantMap{{key("id"), 2}, {key("reason"), key("参数设置错误")}}};
+    const QVariantList reasons = farmcancel::reasonRows(server);
     farmreply::reply(s, req, 0, QVariantMap{{key("status"), key("00")}, {key("orderNum"), transId}, {key("reasonRows"), reasons}});
 }
 
