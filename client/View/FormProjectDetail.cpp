@@ -99,6 +99,17 @@ void FormProjectDetail::setProjectDetail(const RecvProjectList_c &project)
     addRow(tr("项目类型："), project.RENDER_TYPE == 1 ? QStringLiteral("maya") : QStringLiteral("max"));
     addRow(tr("计费模式："), feeText(project));
     addRow(tr("截止时间："), project.END_TIME.isEmpty() ? QStringLiteral("--") : project.END_TIME);
+    // The captions' column is 80 pixels wide, or as wide as the longest caption of the language.
+    tableWidget->resizeColumnToContents(0);
+    tableWidget->setColumnWidth(0, qMax(80, tableWidget->columnWidth(0)));
+    // A long value (the charging text in English) widens the window rather than being cut.
+    int widest = 0;
+    for (int row = 0; row < tableWidget->rowCount(); ++row) {
+        if (const QTableWidgetItem *item = tableWidget->item(row, 1))
+            widest = qMax(widest, tableWidget->fontMetrics().horizontalAdvance(item->text()));
+    }
+    const int need = 15 + tableWidget->columnWidth(0) + widest + 30;
+    setMinimumWidth(qMax(400, need));
 }
 
 void FormProjectDetail::addRow(const QString &caption, const QString &value)

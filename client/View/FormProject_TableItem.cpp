@@ -58,9 +58,11 @@ FormProject_TableItem::FormProject_TableItem(const RecvProjectList_c &project, Q
     m_pushButtonProjectJobCount->setIcon(QIcon(running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务.png")
                                                        : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务-置灰.png")));
     m_pushButtonProjectJobCount->setText(tr("全部任务：%1").arg(project.orderCount));
+    // The picture alone: the row's colour must not turn it into a framed button.
     m_pushButtonProjectStatePic->setStyleSheet(
         tr("background-image:url(%1)").arg(running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0进行中.png")
-                                                   : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0已完结.png")));
+                                                   : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0已完结.png"))
+        + QStringLiteral(";border:0px;"));
     m_labelProjectStateText->setText(running ? tr("进行中") : tr("已结案"));
     for (QWidget *w : std::initializer_list<QWidget *>{m_labelProjectNum, m_pushButtonProjectName, m_pushButtonProjectIcon,
                                                        m_labelProjectTime, m_labelProjectOwner, m_pushButtonProjectDetail,
@@ -149,7 +151,8 @@ void FormProject_TableItem::setupUi()
     // 6: state picture over state text.
     auto *widget_6 = new QWidget(widget);
     widget_6->setObjectName(QStringLiteral("widget_6"));
-    widget_6->setFixedHeight(60);
+    // One width for both state texts, so that every row's columns line up whatever the language.
+    widget_6->setFixedSize(90, 60);
     auto *state = tight(new QVBoxLayout(widget_6), 0, 0, 0, 0);
     auto *picCell = new QWidget(widget_6);
     picCell->setFixedHeight(34);

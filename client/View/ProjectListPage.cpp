@@ -30,6 +30,7 @@ const char kPageStyle[] =
     "background-color:#f3f6f9;color:#6f7d95;border:1px solid #c9d2e0;border-radius:1px;font-size:12px;}"
     "#m_pushButtonRequest:hover,#m_pushButtonClear:hover,#m_pushButtonRefresh:hover{background-color:#e9eef4;"
     "border-color:#c2cbda;}"
+    "#m_pushButtonRefresh{padding:0px;background-repeat:no-repeat;background-position:center;}"
     "#m_ProjectListBtn{padding:0px;background-color:#ffffff;color:#6f7d95;font-size:14px;border:0px;}"
     "#m_pushButtonPrePage,#m_pushButtonNextPage{background:transparent;border:0px;}"
     "QLabel{color:#6f7d95;}"
@@ -195,7 +196,7 @@ void ProjectListPage::setupUi(const char *formName)
     m_pushButtonRequest = named(new QPushButton(tr("搜索"), filters), "m_pushButtonRequest", 28);
     m_pushButtonClear = named(new QPushButton(tr("清空"), filters), "m_pushButtonClear", 28);
     m_pushButtonRefresh = named(new QPushButton(filters), "m_pushButtonRefresh");
-    m_pushButtonRefresh->setFixedSize(22, 16);
+    m_pushButtonRefresh->setFixedSize(m_look.refreshButtonShown ? QSize(35, 28) : QSize(22, 16));
     for (QPushButton *b : {m_pushButtonRequest, m_pushButtonClear, m_pushButtonRefresh}) {
         b->setCursor(Qt::PointingHandCursor);
         filterRow->addWidget(b);
