@@ -2,6 +2,7 @@
 
 #include "ReplyReader.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -11,13 +12,13 @@ QString failureText(int state)
 {
     switch (state) {
     case 19502:
-        return QStringLiteral("任务当前费用计算失败，订单记录无法获取");
+        return QCoreApplication::translate("CancelChargeReply", "任务当前费用计算失败，订单记录无法获取");
     case 19503:
-        return QStringLiteral("任务当前费用计算失败，集群不可用");
+        return QCoreApplication::translate("CancelChargeReply", "任务当前费用计算失败，集群不可用");
     case 19504:
-        return QStringLiteral("任务当前费用计算失败，集群返回信息有误");
+        return QCoreApplication::translate("CancelChargeReply", "任务当前费用计算失败，集群返回信息有误");
     case 19505:
-        return QStringLiteral("任务当前费用计算失败，子任务渲染完成");
+        return QCoreApplication::translate("CancelChargeReply", "任务当前费用计算失败，子任务渲染完成");
     default:
         return QString();
     }

@@ -1,7 +1,6 @@
 #include "CtrlOrderList_online.h"
 
 #include "CommonFunc.h"
-#include "PlainText.h"
 #include "FileUploadTable.h"
 #include "OrderTable.h"
 #include "Protocol.h"
@@ -95,7 +94,8 @@ void CtrlOrderList_online::onOrderList(int state, qint64 stamp, const QByteArray
                                     m_pOrderTable->page_Online, 0, -1, date);
 }
 
-// Whatever the answer, the list shows what remains; a refusal also says so.
+// Whatever the answer, the list shows what remains; a refusal also says so (the message box shows
+// the farm's detail as written).
 void CtrlOrderList_online::onDeleted(int state, const QByteArray &body)
 {
     const ReplyBody_c json = readReplyBody(body);
@@ -103,7 +103,7 @@ void CtrlOrderList_online::onDeleted(int state, const QByteArray &body)
     if (!deleted) {
         const QString detail = json.isObject ? replyfield::stringOf(json.object, "detail") : QString();
         CommonFunc::outputLog_Info(QStringLiteral("删除订单记录失败：%1").arg(detail));
-        emit signalDialogShowMessage1(tr("提示"), tr("删除订单记录失败：%1").arg(plainTextFor(PlainTextPlace::RichText, detail)),
+        emit signalDialogShowMessage1(tr("提示"), tr("删除订单记录失败：%1").arg(detail),
                                       tr("知道了"), 1);
     }
     emit signalNeedUpdateData_OrderOnline();

@@ -33,7 +33,7 @@ void FormCancelOrderCharge::setupUi()
     outer->setContentsMargins(0, 0, 0, 0);
     auto *labels = new QVBoxLayout();
     labels->setObjectName(QStringLiteral("verticalLayout"));
-    labels->setContentsMargins(30, 0, 30, 0);
+    labels->setContentsMargins(10, 0, 10, 0);
     auto label = [this, labels](const char *name, const QString &text) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
@@ -47,6 +47,8 @@ void FormCancelOrderCharge::setupUi()
     m_labelPricePerUnit = label("m_labelPricePerUnit", tr("1.开始渲染后，取消任务将根据您的渲染进度扣除一定费用，最低为当前渲染帧费用的10%\n"));
     m_labelContactService = label("m_labelContactService", tr("2.因为Korvane导致的渲染问题请联系客服取消，不收取任何费用"));
     m_labelContactService->setTextFormat(Qt::RichText);
+    // The rule's own line break is its only one.
+    m_labelPricePerUnit->setWordWrap(false);
     labels->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
     outer->addLayout(labels);
     auto *buttons = new QHBoxLayout();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -151,7 +152,8 @@ bool FormCancelReason::confirmScriptText()
 {
     auto *form = new Form(this);
     form->setBtnText(tr("确认"), tr("取消"), QString());
-    form->setText(tr("您输入的字符含有&lt;script&gt;非法字符，确认是否提交？"));
+    // The question is written as markup; the message box shows plain text.
+    form->setText(QTextDocumentFragment::fromHtml(tr("您输入的字符含有&lt;script&gt;非法字符，确认是否提交？")).toPlainText());
     Dialog dialog(form, tr("提示"), this);
     return dialog.execDialog() == 0;
 }

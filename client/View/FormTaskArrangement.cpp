@@ -82,10 +82,11 @@ void FormTaskArrangement::setupUi()
         "#tableWidget{color:#616f7d;font-size:12px;font-family:\"微软雅黑\";background-color:#e3e7ec;border:none;}"
         "QHeaderView::section{background-color:rgb(209,219,231);border:1px solid #bdcddf;min-height:30px;"
         "color:#616f7d;font-size:12px;font-family:\"微软雅黑\";}"
-        "#widget_2 QPushButton{color:#616f7d;font-size:12px;font-family:\"微软雅黑\";border:none;"
-        "border-image:url(:/resources/mainMenu/调度上-static.png);padding:0 12px;}"
-        "#widget_2 QPushButton:hover{color:#2e527e;}"
-        "#widget_2 QPushButton:disabled{color:#a6b3c0;}"));
+        "#widget_2 QPushButton{color:#616f7d;font-size:12px;font-family:\"微软雅黑\";background-color:#f4f6f9;"
+        "border:1px solid #bdcddf;border-radius:2px;padding:0 12px;}"
+        "#widget_2 QPushButton:hover{color:#2e527e;background-color:#ffffff;}"
+        "#widget_2 QPushButton:pressed{color:#2e527e;background-color:#e3e7ec;}"
+        "#widget_2 QPushButton:disabled{color:#a6b3c0;background-color:#e3e7ec;}"));
 }
 
 void FormTaskArrangement::setupTable()
@@ -137,8 +138,7 @@ void FormTaskArrangement::slotRecvRendingOrderData(QList<RendingOrderMsg_c> list
     m_rows = std::move(fresh);
     setBtnsEnable();
     m_serverDate = strDate;
-    fillTable();
-    slotInitAllRowColor();
+    fillTable();   // coloured as slotInitAllRowColor would
 }
 
 void FormTaskArrangement::setCheckCell(int row)
@@ -158,13 +158,21 @@ void FormTaskArrangement::fillTable()
         return;
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(m_rows.size());
+    // Each item gets its row colour before it joins the table: a long queue is not painted twice.
     for (int i = 0; i < m_rows.size(); ++i) {
-        const RendingOrderMsg_c &o = m_rows.at(i).order;
-        setCheckCell(i);
-        const QString texts[] = {o.trans_id, o.name, shortTime(o.create_time, m_serverDate), o.create_pople};
+        const RendingOrderRow_c &row = m_rows.at(i);
+        const QColor colour = row.checked ? kCheckedRow : (i % 2 == 0 ? kEvenRow : kOddRow);
+        auto *tick = new QTableWidgetItem();
+        tick->setFlags(Qt::ItemIsEnabled);
+        tick->setCheckState(row.checked ? Qt::Checked : Qt::Unchecked);
+        tick->setBackground(colour);
+        m_table->setItem(i, ColCheck, tick);
+        const QString texts[] = {row.order.trans_id, row.order.name, shortTime(row.order.create_time, m_serverDate),
+                                 row.order.create_pople};
         for (int c = 0; c < 4; ++c) {
             auto *item = new QTableWidgetItem(texts[c]);
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            item->setBackground(colour);
             m_table->setItem(i, ColTransId + c, item);
         }
     }

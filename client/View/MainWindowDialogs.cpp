@@ -9,7 +9,6 @@
 #include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "Form.h"
-#include "PlainText.h"
 #include "FormAlipay.h"
 #include "FormCancelReason.h"
 #include "FormChangeDownloadPath_LessDiskFreeSpace.h"
@@ -188,7 +187,7 @@ void MainWindow::cancelChargeAnswer(bool subJob, int sign, const QString &detail
             return;
         auto *form = new Form(this);
         form->setBtnText(tr("确定"), QString(), QString());
-        form->setText(tr("获取取消扣费信息失败，如有疑问请联系客服！\r\n详细信息：%1").arg(plainTextFor(PlainTextPlace::RichText, detail)));
+        form->setText(tr("获取取消扣费信息失败，如有疑问请联系客服！\r\n详细信息：%1").arg(detail));
         Dialog dialog(form, tr("提示"), this);
         m_pCancelChargeFailure = &dialog;
         dialog.execDialog();

@@ -10,7 +10,6 @@
 
 #include "CommonFunc.h"
 #include "FormTaskArrangement.h"
-#include "PlainText.h"
 #include "OrderTable.h"
 #include "Protocol.h"
 #include "ReplyReader.h"
@@ -151,7 +150,7 @@ void MainWindow::slotRecvOrderData(QByteArray data)
         return;
     }
     qDebug().noquote() << QStringLiteral("调度结果（失败）：") + detail;
-    const int answer = execMessage(tr("%1提示").arg(m_productTitle), tr("订单调度失败：%1，是否刷新列表？").arg(plainTextFor(PlainTextPlace::RichText, detail)), tr("是"),
+    const int answer = execMessage(tr("%1提示").arg(m_productTitle), tr("订单调度失败：%1，是否刷新列表？").arg(detail), tr("是"),
                                    tr("否"));
     if (answer == 0)
         reloadRenderingQueue();

@@ -8,6 +8,25 @@
     </message>
 </context>
 <context>
+    <name>CancelChargeReply</name>
+    <message>
+        <source>任务当前费用计算失败，订单记录无法获取</source>
+        <translation>The task&apos;s current fee could not be computed: the order record is not available</translation>
+    </message>
+    <message>
+        <source>任务当前费用计算失败，集群不可用</source>
+        <translation>The task&apos;s current fee could not be computed: the cluster is not available</translation>
+    </message>
+    <message>
+        <source>任务当前费用计算失败，集群返回信息有误</source>
+        <translation>The task&apos;s current fee could not be computed: the cluster answered wrongly</translation>
+    </message>
+    <message>
+        <source>任务当前费用计算失败，子任务渲染完成</source>
+        <translation>The task&apos;s current fee could not be computed: the sub-job has finished rendering</translation>
+    </message>
+</context>
+<context>
     <name>CommonFunc</name>
     <message>
         <source>路径为空无法创建！</source>
@@ -84,6 +103,28 @@ Please wait until the download ends.</translation>
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlOrderDetail_online</name>
+    <message>
+        <source>订单详情:[%1]%2</source>
+        <translation>Order detail: [%1] %2</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlOrderList_online</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>删除订单记录失败：%1</source>
+        <translation>The order records could not be deleted: %1</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
     </message>
 </context>
 <context>
@@ -194,12 +235,112 @@ Closing in %1 s</translation>
         <source>取消扣费</source>
         <translation>Cancellation charge</translation>
     </message>
+    <message>
+        <source>任务名称：</source>
+        <translation>Task name:</translation>
+    </message>
+    <message>
+        <source>预估扣费：0.0（实际扣费可能与预估扣费有0.2误差）</source>
+        <translation>Estimated charge: 0.0 (the actual charge may differ from the estimate by 0.2)</translation>
+    </message>
+    <message>
+        <source>取消扣费规则</source>
+        <translation>Cancellation charge rules</translation>
+    </message>
+    <message>
+        <source>1.开始渲染后，取消任务将根据您的渲染进度扣除一定费用，最低为当前渲染帧费用的10%
+</source>
+        <translation>1. After rendering starts, cancelling costs part of the fee by
+progress: at least 10% of the fee of the frames rendered so far</translation>
+    </message>
+    <message>
+        <source>2.因为Korvane导致的渲染问题请联系客服取消，不收取任何费用</source>
+        <translation>2. Rendering problems caused by Korvane are cancelled free of charge by customer service</translation>
+    </message>
+    <message>
+        <source>确认取消</source>
+        <translation>Cancel it</translation>
+    </message>
+    <message>
+        <source>继续渲染</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>1.开始渲染后，取消任务将根据您的渲染进度扣除一定费用，最低为当前渲染帧费
+用的10%</source>
+        <translation>1. After rendering starts, cancelling costs part of the fee by
+progress: at least 10% of the fee of the frames rendered so far</translation>
+    </message>
+    <message>
+        <source>2.因为Korvane导致的渲染问题请&lt;a href = '%1'&gt;联系客服&lt;/a&gt;取消，不收取任何费用</source>
+        <translation>2. Rendering problems caused by Korvane are cancelled free of charge: &lt;a href = '%1'&gt;contact customer service&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>任务名称：%1</source>
+        <translation>Task name: %1</translation>
+    </message>
+    <message>
+        <source>预估扣除渲染币：%1（实际扣除渲染币可能与预估扣除渲染币有%2误差）</source>
+        <translation>Estimated render coins: %1 (the actual deduction may differ from the estimate by %2)</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>请先登录QQ后再试！</source>
+        <translation>Please log in to QQ first, then try again!</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
 </context>
 <context>
     <name>FormCancelReason</name>
     <message>
         <source>取消原因</source>
         <translation>Cancellation reason</translation>
+    </message>
+    <message>
+        <source>您取消任务的原因</source>
+        <translation>Why did you cancel the task?</translation>
+    </message>
+    <message>
+        <source>请至少选择一个原因</source>
+        <translation>Choose at least one reason</translation>
+    </message>
+    <message>
+        <source>请给我们留言帮助我们更好地改进</source>
+        <translation>Leave us a message to help us improve</translation>
+    </message>
+    <message>
+        <source>不再询问我原因</source>
+        <translation>Do not ask me again</translation>
+    </message>
+    <message>
+        <source>提交文字应少于140个字</source>
+        <translation>At most 140 characters</translation>
+    </message>
+    <message>
+        <source>提交</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>您输入的字符含有&amp;lt;script&amp;gt;非法字符，确认是否提交？</source>
+        <translation>Your text contains the illegal characters &amp;lt;script&amp;gt;. Submit it anyway?</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
     </message>
 </context>
 <context>
@@ -256,6 +397,22 @@ Closing in %1 s</translation>
     <message>
         <source>删除订单记录</source>
         <translation>Delete order records</translation>
+    </message>
+    <message>
+        <source>确定删除该任务？</source>
+        <translation>Delete this task?</translation>
+    </message>
+    <message>
+        <source>同时删除网盘中的结果文件</source>
+        <translation>Also delete the result files on the web disk</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -565,6 +722,90 @@ Closing in %1 s</translation>
     <message>
         <source>订单详情</source>
         <translation>Order details</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Max任务</source>
+        <translation>Max task</translation>
+    </message>
+    <message>
+        <source>Maya任务</source>
+        <translation>Maya task</translation>
+    </message>
+    <message>
+        <source>任务类型：</source>
+        <translation>Task type:</translation>
+    </message>
+    <message>
+        <source>渲染文件：</source>
+        <translation>Render file:</translation>
+    </message>
+    <message>
+        <source>Maya</source>
+        <translation>Maya</translation>
+    </message>
+    <message>
+        <source>层：</source>
+        <translation>Layer:</translation>
+    </message>
+    <message>
+        <source>帧序列：</source>
+        <translation>Frames:</translation>
+    </message>
+    <message>
+        <source>分辨率：</source>
+        <translation>Resolution:</translation>
+    </message>
+    <message>
+        <source>摄像机：</source>
+        <translation>Cameras:</translation>
+    </message>
+    <message>
+        <source>计费标准：</source>
+        <translation>Billing:</translation>
+    </message>
+    <message>
+        <source>按帧</source>
+        <translation>Per frame</translation>
+    </message>
+    <message>
+        <source>按效果图</source>
+        <translation>Per still image</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>不使用光子，直接渲染</source>
+        <translation>No photons, render directly</translation>
+    </message>
+    <message>
+        <source>使用本地光子</source>
+        <translation>Use local photon maps</translation>
+    </message>
+    <message>
+        <source>先渲染光子，后渲染场景</source>
+        <translation>Photons first, then the scene</translation>
+    </message>
+    <message>
+        <source>渲染方式：</source>
+        <translation>Render mode:</translation>
+    </message>
+    <message>
+        <source>渲染类型：</source>
+        <translation>Render type:</translation>
+    </message>
+    <message>
+        <source>试渲</source>
+        <translation>Test render</translation>
+    </message>
+    <message>
+        <source>正式渲</source>
+        <translation>Full render</translation>
     </message>
 </context>
 <context>
@@ -1083,6 +1324,46 @@ Closing in %1 s</translation>
     <message>
         <source>任务调度</source>
         <translation>Task scheduling</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>置顶</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>置底</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>渲染中的任务：</source>
+        <translation>Orders being rendered:</translation>
+    </message>
+    <message>
+        <source>订单号</source>
+        <translation>Order number</translation>
+    </message>
+    <message>
+        <source>任务名</source>
+        <translation>Task name</translation>
+    </message>
+    <message>
+        <source>提交时间</source>
+        <translation>Submitted</translation>
+    </message>
+    <message>
+        <source>提交人</source>
+        <translation>Submitted by</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Action</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,8 @@ private slots:
     void cancelReply_data();
     void cancelReply();
     void deletionReplyRefreshesWhateverItsState();
+    void deletionRefusalSaysSo_data();
+    void deletionRefusalSaysSo();
 
 private:
     TempEnv m_env;
@@ -117,6 +119,31 @@ void TestCtrlOrderList::deletionReplyRefreshesWhateverItsState()
     ctrl.slotRecvOrderData(packet(197, 9, QByteArray("x")));
     ctrl.slotRecvOrderData(packet(195, 0, QByteArray("{}")));  // another controller's reply
     QCOMPARE(refresh.count(), 2);
+}
+
+void TestCtrlOrderList::deletionRefusalSaysSo_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");   // empty: none
+    QTest::newRow("deleted") << 0 << QByteArray(R"({"status":"00"})") << QString();
+    QTest::newRow("refused") << 0 << QByteArray(R"({"status":"01","detail":"<b>忙</b>"})")
+                             << QStringLiteral("删除订单记录失败：<b>忙</b>");
+    QTest::newRow("header state") << 3 << QByteArray(R"({"status":"00"})") << QStringLiteral("删除订单记录失败：");
+    QTest::newRow("not JSON") << 0 << QByteArray("x") << QStringLiteral("删除订单记录失败：");
+}
+
+void TestCtrlOrderList::deletionRefusalSaysSo()
+{
+    QFETCH(int, state);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    CtrlOrderList_online ctrl;
+    QSignalSpy shown(&ctrl, &CtrlOrderList_online::signalDialogShowMessage1);
+    ctrl.slotRecvOrderData(packet(197, state, body));
+    QCOMPARE(shown.count(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(shown.first().at(1).toString(), message);
 }
 
 QTEST_GUILESS_MAIN(TestCtrlOrderList)

@@ -110,15 +110,16 @@ void tst_FarmAccount::businessReplies_data()
         << buildRequestPacket(20, 2013, QByteArray(), 24)
         << golden("11121314" "0000004d" "00000018" "00000000" "00000014" "000007dd" "0000000000000000" "00000000",
                   R"({"netTestServerUrl":"http://127.0.0.1/speedtest"})");
+    // A move that names no order of the queue is refused (tst_CancelFarm moves orders).
     QTest::newRow("1/20 re-arrangement")
-        << buildRequestPacket(1, 20, R"({"jobIdTo":1,"ids":"2","isMoveAfter":true})", 25)
-        << golden("11121314" "00000043" "00000019" "00000000" "00000001" "00000014" "0000000000000000" "00000000",
-                  R"({"detail":"调度成功","status":"00"})");
+        << buildRequestPacket(1, 20, R"({"insert_after_position":true,"job_id_to":1,"job_ids_from":"2"})", 25)
+        << golden("11121314" "0000005b" "00000019" "00000000" "00000001" "00000014" "0000000000000000" "00000000",
+                  R"({"detail":"调度失败，订单不在队列中","status":"01"})");
     // The queue's header carries the server's time (2024-03-05 12:00 UTC here).
     QTest::newRow("1/21 rendering queue")
         << buildRequestPacket(1, 21, R"({"project_seq_id":"","render_flag":0,"page":1,"pagesize":10})", 26)
-        << golden("11121314" "000000b0" "0000001a" "00000000" "00000001" "00000015" "0000018e0e7c2200" "00000000",
-                  R"({"page":1,"rows":[{"create_pople":"演示用户","create_time":"2024-03-01 10:00:00","id":1,"name":"a","trans_id":"DD1"}],"targetId":"-1","total":1})");
+        << golden("11121314" "000000b9" "0000001a" "00000000" "00000001" "00000015" "0000018e0e7c2200" "00000000",
+                  R"({"page":1,"rows":[{"create_pople":"演示用户","create_time":"2024-03-01 10:00:00","id":2147483748,"name":"a","trans_id":"DD1"}],"targetId":"-1","total":1})");
 }
 
 void tst_FarmAccount::businessReplies()

@@ -214,6 +214,10 @@ void tst_OrderRoad::cancel()
 {
     m_server->world().data.insert(QStringLiteral("business.orders"),
                                   QVariantList{QVariantMap{{QStringLiteral("TRANS_ID"), QStringLiteral("DD4")}}});
+    // The reasons offered are the world's (six by default).
+    m_server->world().data.insert(QStringLiteral("cancel.reasons"),
+                                  QVariantList{QVariantMap{{QStringLiteral("id"), 1}, {QStringLiteral("reason"), QStringLiteral("不想渲染了")}},
+                                               QVariantMap{{QStringLiteral("id"), 2}, {QStringLiteral("reason"), QStringLiteral("参数设置错误")}}});
     QList<QByteArray> r = m_client->exchange(buildRequestPacket(1, 2, R"({"trans_id":"DD4","targetId":"-1"})", 61));
     QCOMPARE(r.first(), golden("11121314" "00000096" "0000003d" "00000000" "00000001" "00000002" "0000000000000000" "00000000",
                                "{\"orderNum\":\"DD4\",\"reasonRows\":[{\"id\":1,\"reason\":\"\xe4\xb8\x8d\xe6\x83\xb3\xe6\xb8\xb2\xe6\x9f\x93\xe4\xba\x86\"},"

@@ -273,14 +273,8 @@ void tst_EnglishScreens::screens()
     g_previousHandler = qInstallMessageHandler(styleWarningCatcher);
     const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
     stackrig::LocalFarm rig;
-    const QString key = CommonFunc::settingsKey();
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("InstallDir"),
-                             qEnvironmentVariable("KORVANE_TEST_BIN"));
-    // The install folder holds the first-start guide too: not this time.
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("IsFirstStart"), QStringLiteral("0"));
     QTranslator translator;
-    QCOMPARE(StartUp::installTranslator(translator), english);
+    QCOMPARE(stackrig::useLanguage(language, translator), english);
     const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
 
     // Farm data shown as sent: the user's nickname, the order names, the announcement strips and the

@@ -1,5 +1,9 @@
 #include "StackRig.h"
 
+#include "CommonFunc.h"
+#include "QtRegistry.h"
+#include "StartUp.h"
+
 #include "FileHandlers.h"
 #include "Handlers.h"
 #include "LoginDlg.h"
@@ -57,6 +61,17 @@ void waitAllLinksLoggedIn()
         QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileUpload(kFarm, index), 40000);
     QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 40000);
     QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 40000);
+}
+
+bool useLanguage(const QString &language, QTranslator &translator)
+{
+    const QString key = CommonFunc::settingsKey();
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("InstallDir"),
+                             qEnvironmentVariable("KORVANE_TEST_BIN"));
+    // The install folder holds the first-start guide too: not this time.
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("IsFirstStart"), QStringLiteral("0"));
+    return StartUp::installTranslator(translator);
 }
 
 void loginAsDemo(LoginDlg &dlg)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 class FarmFileStore;
+class QTranslator;
 class LoginDlg;
 
 namespace stackrig {
@@ -32,6 +33,11 @@ struct LocalFarm
     LocalFarm();
     ~LocalFarm();
 };
+
+// The client's language for the next login ("en-us" or "zh-cn"), with the translations read from the
+// built program's folder (KORVANE_TEST_BIN) and no first-start guide. True when the English
+// translation was installed into translator (the caller removes it).
+bool useLanguage(const QString &language, QTranslator &translator);
 
 // The demo account typed in and sent; returns once the session is online (a failed wait fails the
 // test: check QTest::currentTestFailed()).

@@ -92,7 +92,8 @@ struct QueueEntry_c
     QVariantMap row;
 };
 
-// The orders being rendered or waiting for it, in the queue's order; ids stay with their order.
+// The orders being rendered or waiting for it (not rendered, cancelled or abnormal), in the queue's
+// order; ids stay with their order.
 QList<QueueEntry_c> queueOf(FarmServer &server, const QVariantMap &body)
 {
     QList<QueueEntry_c> entries;
@@ -114,7 +115,9 @@ QList<QueueEntry_c> queueOf(FarmServer &server, const QVariantMap &body)
         for (int i = 0; i < orders.size(); ++i) {
             const QVariantMap o = orders.at(i).toMap();
             const int status = o.value(key("YW_STATUS")).toInt();
-            if (status != proto::orderStatus::kRendering && status != proto::orderStatus::kQueued)
+            // Rendered, cancelled and abnormal orders have left the queue.
+            if (status == proto::orderStatus::kRendered || status == proto::orderStatus::kCancelled
+                || status == proto::orderStatus::kAbnormal)
                 continue;
             if (projects && o.value(key("PROJECT_SEQ_ID")).toString() != projectId)
                 continue;
