@@ -53,8 +53,11 @@ RecvProjectList_c project(int i)
     return p;
 }
 
+// What the event loop does between two replies: the posted layout and polish events, then the
+// deferred deletions of the rows taken out.
 void flushDeletes()
 {
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,5 +1,6 @@
 #include "FormProject_TableItem.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -7,9 +8,26 @@
 
 namespace {
 
-const char kLabelStyle[] = "QLabel{border:0px;font-size:12px;color:#6f7d95;}QLabel:disabled{color:#b2b8c2;}";
-const char kLinkStyle[] = "QPushButton{font-size:12px;padding-left:0px;background:transparent;color:#6f7d95;border:0px;}"
-                          "QPushButton:hover{color:#0099ff;}QPushButton:disabled{color:#b2b8c2;}";
+// One style sheet for the whole card, parsed once per card: its labels, its link buttons, the name.
+const char kCardStyle[] =
+    "QLabel{border:0px;font-size:12px;color:#6f7d95;}QLabel:disabled{color:#b2b8c2;}"
+    "#m_pushButtonProjectDetail,#m_pushButtonProjectJobCount{font-size:12px;padding-left:0px;background:transparent;"
+    "color:#6f7d95;border:0px;}"
+    "#m_pushButtonProjectDetail:hover,#m_pushButtonProjectJobCount:hover{color:#0099ff;}"
+    "#m_pushButtonProjectDetail:disabled,#m_pushButtonProjectJobCount:disabled{color:#b2b8c2;}"
+    "#m_pushButtonProjectName{font-size:14px;padding-left:0px;background:transparent;border:0px;color:#6f7d95;}"
+    "#m_pushButtonProjectName:hover{color:#0099ff;}#m_pushButtonProjectName:disabled{color:#b2b8c2;}"
+    "#m_pushButtonProjectStatePic{border:0px;}";
+
+// The pictures are read once for every card.
+QIcon cachedIcon(const QString &path)
+{
+    static QHash<QString, QIcon> icons;
+    auto it = icons.find(path);
+    if (it == icons.end())
+        it = icons.insert(path, QIcon(path));
+    return it.value();
+}
 
 QBoxLayout *tight(QBoxLayout *layout, int left, int top, int right, int bottom, int spacing = 0)
 {
@@ -40,29 +58,30 @@ FormProject_TableItem::FormProject_TableItem(const RecvProjectList_c &project, Q
     : QWidget(parent)
     , m_project(project)
 {
-    setupUi();
-    setAttribute(Qt::WA_MouseTracking);
     const bool running = isInProgress();
     const bool maya = project.RENDER_TYPE == 1;
     const QString picture = running ? (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya.png")
                                             : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max.png"))
                                     : (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya-置灰.png")
                                             : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max-置灰.png"));
+    const QString statePicture = running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0进行中.png")
+                                         : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0已完结.png");
+    setStyleSheet(QString::fromUtf8(kCardStyle) + QStringLiteral("#m_pushButtonProjectIcon{")
+                  + tr("background-image:url(%1);border:1px solid #eceff4;").arg(picture)
+                  + QStringLiteral("}#m_pushButtonProjectStatePic{") + tr("background-image:url(%1)").arg(statePicture)
+                  + QStringLiteral(";border:0px;}"));
+    // The sheet first: the children take it as they are made.
+    setupUi();
+    setAttribute(Qt::WA_MouseTracking);
     m_labelProjectNum->setText(project.PROJECT_SEQ_ID);
     m_pushButtonProjectName->setText(project.PROJECT_NAME);
-    m_pushButtonProjectIcon->setStyleSheet(tr("background-image:url(%1);border:1px solid #eceff4;").arg(picture));
     m_labelProjectTime->setText(project.BEGIN_TIME);
     m_labelProjectOwner->setText(project.OWNER_ID);
-    m_pushButtonProjectDetail->setIcon(QIcon(running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情.png")
+    m_pushButtonProjectDetail->setIcon(cachedIcon(running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情.png")
                                                      : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情-置灰.png")));
-    m_pushButtonProjectJobCount->setIcon(QIcon(running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务.png")
+    m_pushButtonProjectJobCount->setIcon(cachedIcon(running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务.png")
                                                        : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务-置灰.png")));
     m_pushButtonProjectJobCount->setText(tr("全部任务：%1").arg(project.orderCount));
-    // The picture alone: the row's colour must not turn it into a framed button.
-    m_pushButtonProjectStatePic->setStyleSheet(
-        tr("background-image:url(%1)").arg(running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0进行中.png")
-                                                   : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0已完结.png"))
-        + QStringLiteral(";border:0px;"));
     m_labelProjectStateText->setText(running ? tr("进行中") : tr("已结案"));
     for (QWidget *w : std::initializer_list<QWidget *>{m_labelProjectNum, m_pushButtonProjectName, m_pushButtonProjectIcon,
                                                        m_labelProjectTime, m_labelProjectOwner, m_pushButtonProjectDetail,
@@ -109,9 +128,6 @@ void FormProject_TableItem::setupUi()
     m_pushButtonProjectName = new QPushButton(tr("项目名称"), nameCell);
     m_pushButtonProjectName->setObjectName(QStringLiteral("m_pushButtonProjectName"));
     m_pushButtonProjectName->setCursor(Qt::PointingHandCursor);
-    m_pushButtonProjectName->setStyleSheet(QStringLiteral(
-        "QPushButton{font-size:14px;padding-left:0px;background:transparent;border:0px;color:#6f7d95;}"
-        "QPushButton:hover{color:#0099ff;}QPushButton:disabled{color:#b2b8c2;}"));
     nameLayout->addWidget(m_pushButtonProjectName);
     nameLayout->addStretch();
     info->addWidget(nameCell);
@@ -120,7 +136,6 @@ void FormProject_TableItem::setupUi()
     auto *numLayout = tight(new QVBoxLayout(numCell), 0, 0, 0, 10);
     m_labelProjectNum = new QLabel(tr("项目号"), numCell);
     m_labelProjectNum->setObjectName(QStringLiteral("m_labelProjectNum"));
-    m_labelProjectNum->setStyleSheet(QString::fromUtf8(kLabelStyle));
     numLayout->addWidget(m_labelProjectNum);
     info->addWidget(numCell);
     first->addWidget(infoList);
@@ -129,21 +144,17 @@ void FormProject_TableItem::setupUi()
     // 2-5: start time, owner, details, job count.
     m_labelProjectTime = new QLabel(tr("项目开始时间"));
     m_labelProjectTime->setObjectName(QStringLiteral("m_labelProjectTime"));
-    m_labelProjectTime->setStyleSheet(QString::fromUtf8(kLabelStyle));
     row->addWidget(lowerCell(widget, "widget_2", 120, m_labelProjectTime));
     m_labelProjectOwner = new QLabel(tr("项目归属人"));
     m_labelProjectOwner->setObjectName(QStringLiteral("m_labelProjectOwner"));
-    m_labelProjectOwner->setStyleSheet(QString::fromUtf8(kLabelStyle));
     row->addWidget(lowerCell(widget, "widget_3", 122, m_labelProjectOwner));
     m_pushButtonProjectDetail = new QPushButton(tr("项目详情"));
     m_pushButtonProjectDetail->setObjectName(QStringLiteral("m_pushButtonProjectDetail"));
     m_pushButtonProjectDetail->setCursor(Qt::PointingHandCursor);
-    m_pushButtonProjectDetail->setStyleSheet(QString::fromUtf8(kLinkStyle));
     row->addWidget(lowerCell(widget, "widget_4", 64, m_pushButtonProjectDetail));
     m_pushButtonProjectJobCount = new QPushButton(tr("全部任务：0"));
     m_pushButtonProjectJobCount->setObjectName(QStringLiteral("m_pushButtonProjectJobCount"));
     m_pushButtonProjectJobCount->setCursor(Qt::PointingHandCursor);
-    m_pushButtonProjectJobCount->setStyleSheet(QString::fromUtf8(kLinkStyle));
     QWidget *jobs = lowerCell(widget, "widget_5", 188, m_pushButtonProjectJobCount);
     static_cast<QHBoxLayout *>(m_pushButtonProjectJobCount->parentWidget()->layout())->addStretch();
     row->addWidget(jobs);
@@ -160,7 +171,6 @@ void FormProject_TableItem::setupUi()
     m_pushButtonProjectStatePic = new QPushButton(picCell);
     m_pushButtonProjectStatePic->setObjectName(QStringLiteral("m_pushButtonProjectStatePic"));
     m_pushButtonProjectStatePic->setFixedSize(20, 20);
-    m_pushButtonProjectStatePic->setStyleSheet(QStringLiteral("border:0px;"));
     picLayout->addWidget(m_pushButtonProjectStatePic);
     state->addWidget(picCell);
     auto *textCell = new QWidget(widget_6);
@@ -168,7 +178,6 @@ void FormProject_TableItem::setupUi()
     auto *textLayout = tight(new QHBoxLayout(textCell), 0, 0, 0, 10);
     m_labelProjectStateText = new QLabel(tr("项目状态"), textCell);
     m_labelProjectStateText->setObjectName(QStringLiteral("m_labelProjectStateText"));
-    m_labelProjectStateText->setStyleSheet(QString::fromUtf8(kLabelStyle));
     m_labelProjectStateText->setAlignment(Qt::AlignCenter);
     textLayout->addWidget(m_labelProjectStateText);
     state->addWidget(textCell);

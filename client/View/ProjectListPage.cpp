@@ -119,7 +119,6 @@ ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidg
 void ProjectListPage::setupUi(const char *formName)
 {
     setObjectName(QLatin1String(formName));
-    setStyleSheet(QString::fromUtf8(kPageStyle));
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("m_widget_Operate"));
     auto *stack = new QVBoxLayout(page);
@@ -246,6 +245,10 @@ void ProjectListPage::setupUi(const char *formName)
         bottomRow->addWidget(w);
     }
     stack->addWidget(bottom);
+    // The bars carry the page's look; the cards are left out of it, so that a fill styles only
+    // the cards' own widgets.
+    for (QWidget *bar : {title, filters, bottom})
+        bar->setStyleSheet(QString::fromUtf8(kPageStyle));
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -444,8 +447,14 @@ void ProjectListPage::setRowColor(int row, int type)
         colour = QStringLiteral("#d3e2f4");
     else
         return;
-    if (QWidget *card = m_tableWidget->cellWidget(row, 0))
-        card->setStyleSheet(QStringLiteral("background-color:") + colour);
+    // The card's own background, not a style sheet: a sheet would restyle all its children at
+    // every fill and every hover.
+    if (QWidget *card = m_tableWidget->cellWidget(row, 0)) {
+        QPalette palette = card->palette();
+        palette.setColor(QPalette::Window, QColor(colour));
+        card->setPalette(palette);
+        card->setAutoFillBackground(true);
+    }
     for (int c = 1; c < m_tableWidget->columnCount(); ++c) {
         if (QTableWidgetItem *item = m_tableWidget->item(row, c))
             item->setBackground(QColor(colour));

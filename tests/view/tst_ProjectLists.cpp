@@ -72,7 +72,8 @@ QString textRow(ProjectListPage &page)
 
 QString colourOf(ProjectListPage &page, int row)
 {
-    return page.table()->cellWidget(row, 0)->styleSheet();
+    QWidget *card = page.table()->cellWidget(row, 0);
+    return card->autoFillBackground() ? card->palette().color(QPalette::Window).name() : QString();
 }
 
 } // namespace
@@ -355,7 +356,7 @@ void tst_ProjectLists::replies()
         auto *card = qobject_cast<FormProject_TableItem *>(list->table()->cellWidget(i, 0));
         QVERIFY(card);
         QCOMPARE(card->project().PROJECT_SEQ_ID, QStringLiteral("P%1").arg(i));
-        QCOMPARE(colourOf(*list, i), i % 2 ? QStringLiteral("background-color:#f2f7fd") : QStringLiteral("background-color:#ffffff"));
+        QCOMPARE(colourOf(*list, i), i % 2 ? QStringLiteral("#f2f7fd") : QStringLiteral("#ffffff"));
     }
     QCOMPARE(list->table()->columnCount(), kind == QLatin1String("operator") ? 1 : 2);
 }
@@ -443,8 +444,8 @@ void tst_ProjectLists::card()
     QCOMPARE(card.findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectJobCount"))->text(), QStringLiteral("全部任务：0"));
     QCOMPARE(card.findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectDetail"))->text(), QStringLiteral("项目详情"));
     QCOMPARE(card.findChild<QLabel *>(QStringLiteral("m_labelProjectStateText"))->text(), running ? QStringLiteral("进行中") : QStringLiteral("已结案"));
-    QVERIFY(child("m_pushButtonProjectIcon")->styleSheet().contains(picture));
-    QVERIFY(child("m_pushButtonProjectStatePic")->styleSheet().contains(running ? QStringLiteral("9-0进行中") : QStringLiteral("9-0已完结")));
+    QVERIFY(card.styleSheet().contains(QStringLiteral("#m_pushButtonProjectIcon{background-image:url(:/resources/4.5.3/") + picture));
+    QVERIFY(card.styleSheet().contains(running ? QStringLiteral("9-0进行中") : QStringLiteral("9-0已完结")));
     for (const char *name : {"m_labelProjectNum", "m_pushButtonProjectName", "m_pushButtonProjectIcon", "m_labelProjectTime",
                              "m_labelProjectOwner", "m_pushButtonProjectDetail", "m_pushButtonProjectJobCount",
                              "m_pushButtonProjectStatePic", "m_labelProjectStateText"})
@@ -473,11 +474,11 @@ void tst_ProjectLists::hoverAndDoubleClick()
     list[4].STATUS = 2;
     page.slotUpdateData(list, 6, 1);
     page.slotCellEnter(2, 0);
-    QCOMPARE(colourOf(page, 2), QStringLiteral("background-color:#d3e2f4"));
+    QCOMPARE(colourOf(page, 2), QStringLiteral("#d3e2f4"));
     QCOMPARE(page.table()->item(2, 1)->background().color(), QColor(QStringLiteral("#d3e2f4")));
     page.slotProjectWidgetEnter(QStringLiteral("P5"));
-    QCOMPARE(colourOf(page, 2), QStringLiteral("background-color:#ffffff"));
-    QCOMPARE(colourOf(page, 5), QStringLiteral("background-color:#d3e2f4"));
+    QCOMPARE(colourOf(page, 2), QStringLiteral("#ffffff"));
+    QCOMPARE(colourOf(page, 5), QStringLiteral("#d3e2f4"));
     QCOMPARE(page.hoverRow(), 5);
     page.slotCellEnter(5, 0);
     page.slotCellEnter(9, 0);
@@ -485,7 +486,7 @@ void tst_ProjectLists::hoverAndDoubleClick()
     QCOMPARE(page.hoverRow(), 5);
     // A refill keeps the highlight on the same row index.
     page.slotUpdateData(list, 6, 1);
-    QCOMPARE(colourOf(page, 5), QStringLiteral("background-color:#d3e2f4"));
+    QCOMPARE(colourOf(page, 5), QStringLiteral("#d3e2f4"));
     // A double click on an ended project's row still asks for its detail; a text row asks nothing.
     QSignalSpy detail(&page, &ProjectListPage::signalDetail);
     page.slotCellDoubleClicked(4, 1);

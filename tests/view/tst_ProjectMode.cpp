@@ -109,6 +109,7 @@ private slots:
     void replies_data();
     void replies();
     void detailRowsAndFailure();
+    void jobListReplyReachesTheJobList();
 };
 
 void tst_ProjectMode::subPageSwitches_data()
@@ -422,6 +423,35 @@ void tst_ProjectMode::detailRowsAndFailure()
     dialog->hide();
     win.w.slotRecvProjectData(frame(862, 0, R"({"status":"00","rows":[]})"));
     QVERIFY(!dialog->isVisible());
+}
+
+void tst_ProjectMode::jobListReplyReachesTheJobList()
+{
+    Window win(5);
+    OrderTable *orders = win.tables.getOrderTable();
+    orders->showProjectNum = QStringLiteral("P1");
+    orders->showProjectState = 1;
+    orders->setSn_OrderList_Offline(77);
+    QSignalSpy rows(&win.w, &MainWindow::signalRecvData_OrderOffline);
+    const QByteArray body = R"({"targetId":"-1","total":31,"page":2,"rows":[{"TRANS_ID":"XD1","NAME":"a"}]})";
+    // A reply to an older request, and a failed one, reach no page.
+    win.w.slotRecvProjectData(frame(861, 0, body, 76));
+    win.w.slotRecvProjectData(frame(861, 1, body, 77));
+    QCOMPARE(rows.count(), 0);
+    win.w.slotRecvProjectData(frame(861, 0, body, 77));
+    QCOMPARE(rows.count(), 1);
+    const QList<QVariant> a = rows.first();
+    QCOMPARE(a.at(0).toInt(), 1);
+    QCOMPARE(a.at(1).toString(), QStringLiteral("P1"));
+    QCOMPARE(a.at(2).value<QList<OrderMsg_c>>().size(), 1);
+    QCOMPARE(a.at(3).toLongLong(), 31);
+    QCOMPARE(a.at(4).toInt(), 2);
+    // Column 0 and sort -1 always, then the account's type and id.
+    QCOMPARE(a.at(5).toInt(), 0);
+    QCOMPARE(a.at(6).toInt(), -1);
+    QCOMPARE(a.at(7).toInt(), 5);
+    QCOMPARE(a.at(8).toLongLong(), 7);
+    QCOMPARE(win.ui->offlineProjectStackedWidget->currentWidget(), win.ui->offlineJobListPage);
 }
 
 QTEST_MAIN(tst_ProjectMode)
