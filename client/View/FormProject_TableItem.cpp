@@ -66,10 +66,11 @@ FormProject_TableItem::FormProject_TableItem(const RecvProjectList_c &project, Q
                                             : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max-置灰.png"));
     const QString statePicture = running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0进行中.png")
                                          : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0已完结.png");
-    setStyleSheet(QString::fromUtf8(kCardStyle) + QStringLiteral("#m_pushButtonProjectIcon{")
+    m_baseStyle = QString::fromUtf8(kCardStyle) + QStringLiteral("#m_pushButtonProjectIcon{")
                   + tr("background-image:url(%1);border:1px solid #eceff4;").arg(picture)
                   + QStringLiteral("}#m_pushButtonProjectStatePic{") + tr("background-image:url(%1)").arg(statePicture)
-                  + QStringLiteral(";border:0px;}"));
+                  + QStringLiteral(";border:0px;}");
+    setStyleSheet(m_baseStyle);
     // The sheet first: the children take it as they are made.
     setupUi();
     setAttribute(Qt::WA_MouseTracking);
@@ -182,6 +183,14 @@ void FormProject_TableItem::setupUi()
     textLayout->addWidget(m_labelProjectStateText);
     state->addWidget(textCell);
     row->addWidget(widget_6);
+}
+
+void FormProject_TableItem::setRowColour(const QString &colour)
+{
+    if (colour == m_rowColour)
+        return;
+    m_rowColour = colour;
+    setStyleSheet(m_baseStyle + QStringLiteral("#widget{background-color:") + colour + QStringLiteral(";}"));
 }
 
 void FormProject_TableItem::slotDetail()

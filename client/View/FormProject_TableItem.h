@@ -18,6 +18,9 @@ public:
 
     const RecvProjectList_c &project() const { return m_project; }
     bool isInProgress() const { return m_project.STATUS == 1; }
+    // The row's background ("#ffffff", "#f2f7fd", "#d3e2f4"), painted behind every widget of the card.
+    void setRowColour(const QString &colour);
+    QString rowColour() const { return m_rowColour; }
 
 signals:
     void signalDetail(QString projectnum);
@@ -35,6 +38,8 @@ private:
     void setupUi();
 
     RecvProjectList_c m_project;
+    QString m_baseStyle;
+    QString m_rowColour;
     QPushButton *m_pushButtonProjectIcon = nullptr;
     QPushButton *m_pushButtonProjectName = nullptr;
     QLabel *m_labelProjectNum = nullptr;

@@ -447,14 +447,8 @@ void ProjectListPage::setRowColor(int row, int type)
         colour = QStringLiteral("#d3e2f4");
     else
         return;
-    // The card's own background, not a style sheet: a sheet would restyle all its children at
-    // every fill and every hover.
-    if (QWidget *card = m_tableWidget->cellWidget(row, 0)) {
-        QPalette palette = card->palette();
-        palette.setColor(QPalette::Window, QColor(colour));
-        card->setPalette(palette);
-        card->setAutoFillBackground(true);
-    }
+    if (auto *card = qobject_cast<FormProject_TableItem *>(m_tableWidget->cellWidget(row, 0)))
+        card->setRowColour(colour);
     for (int c = 1; c < m_tableWidget->columnCount(); ++c) {
         if (QTableWidgetItem *item = m_tableWidget->item(row, c))
             item->setBackground(QColor(colour));

@@ -72,8 +72,7 @@ QString textRow(ProjectListPage &page)
 
 QString colourOf(ProjectListPage &page, int row)
 {
-    QWidget *card = page.table()->cellWidget(row, 0);
-    return card->autoFillBackground() ? card->palette().color(QPalette::Window).name() : QString();
+    return qobject_cast<FormProject_TableItem *>(page.table()->cellWidget(row, 0))->rowColour();
 }
 
 } // namespace
