@@ -62,3 +62,9 @@ void FormJobList_offline::slotReturnOfflineSubTaskSortInfo(QString column, QStri
     Q_UNUSED(column)
     Q_UNUSED(desc)
 }
+
+void FormJobList_offline::on_m_pushButtonClean_clicked()
+{
+    if (!m_refreshSuppressed)
+        slotRefreshOrderList();
+}

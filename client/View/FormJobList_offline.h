@@ -16,6 +16,22 @@ public:
     FormSubJobList_offline *getSubJobListForm() const;
     bool taskArrangeEnabled() const;
 
+    // Set while the main window clears the search fields on opening a project, so that clearing
+    // asks for nothing; the project's job-list reply clears it.
+    void setRefreshSuppressed(bool on) { m_refreshSuppressed = on; }
+    bool isRefreshSuppressed() const { return m_refreshSuppressed; }
+    // The order whose row is checked when the next list arrives.
+    void setPendingOrderNum(const QString &ordernum) { m_pendingOrderNum = ordernum; }
+    QString pendingOrderNum() const { return m_pendingOrderNum; }
+    // The project the list shows.
+    void setProject(const QString &projectnum, const QString &projectname)
+    {
+        m_projectNum = projectnum;
+        m_projectName = projectname;
+    }
+    QString projectNum() const { return m_projectNum; }
+    QString projectName() const { return m_projectName; }
+
 signals:
     void signalChangeOrderState(QString ordernum);
     void signalRefreshOrderList(QString projectnum, QString a, QString b, int state, QString c, QString d, QString e, QString f, QString g, QString h);
@@ -36,6 +52,8 @@ public slots:
     void slotRefreshOrderList();
     void slotSendTaskArrangeEnabled(bool enabled);
     void slotReturnOfflineSubTaskSortInfo(QString column, QString desc);
+    // Empties the search fields and, unless suppressed, asks for the list again.
+    void on_m_pushButtonClean_clicked();
 
 signals:
     // Joined by the controllers' table; the built screen gives them their work.
@@ -45,4 +63,8 @@ private:
     bool m_subJobPanelShown = false;
     bool m_taskArrangeEnabled = false;
     FormSubJobList_offline *m_subJobList = nullptr;
+    bool m_refreshSuppressed = false;
+    QString m_pendingOrderNum;
+    QString m_projectNum;
+    QString m_projectName;
 };

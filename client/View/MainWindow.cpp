@@ -221,9 +221,10 @@ void MainWindow::buildMenus()
 
 void MainWindow::applyLanguage()
 {
-    // The transfer tabs were sized for the Chinese texts: a longer text gets its width and room on
-    // both sides instead of touching the frame.
-    for (QPushButton *tab : {ui->uploadingTabBtn, ui->downloadingTabBtn, ui->transferCompleteTabBtn}) {
+    // The transfer tabs and the project's sub-page buttons were sized for the Chinese texts: a longer
+    // text gets its width and room on both sides instead of touching the frame.
+    for (QPushButton *tab : {ui->uploadingTabBtn, ui->downloadingTabBtn, ui->transferCompleteTabBtn,
+                             ui->m_offlineSkyDriverBtn, ui->m_offlineJobListBtn, ui->m_offlineResultBtn}) {
         tab->ensurePolished();
         const int need = tab->fontMetrics().horizontalAdvance(tab->text()) + 20;
         if (need > tab->maximumWidth())
