@@ -4,6 +4,7 @@
 #include "FarmCluster.h"
 #include "FileHandlers.h"
 #include "LoginHandlers.h"
+#include "OfflineJobHandlers.h"
 #include "OrderRoadHandlers.h"
 #include "UpdateSite.h"
 
@@ -14,6 +15,7 @@ void installAllHandlers(FarmCluster &farm, const QString &fileFolder)
 {
     installLoginHandlers(farm);
     installBusinessHandlers(farm);
+    installOfflineJobHandlers(farm.business());
     farmorder::installOrderRoadHandlers(farm.business());
     installFileHandlers(farm, *new FarmFileStore(fileFolder, &farm));   // lives as long as the farm
     new UpdateSite(farm.http(), &farm);                                 // found with findChild
