@@ -72,6 +72,9 @@ void SubJobTable::merge(SubJobList &list, int &counter, const QList<RecvOrderSub
 
 int SubJobTable::idFromSn(SubJobList &list, int sn, bool cancel)
 {
+    // Rows without a pending request carry -1: a reply numbered -1 names none of them.
+    if (sn < 0)
+        return -1;
     QMutexLocker lock(&list.mutex);
     for (const RecvOrderSubJob_c &row : qAsConst(list.rows)) {
         if ((cancel ? row.cancelSn : row.previewSn) == sn)
