@@ -188,7 +188,20 @@ FormJobList_offline::FormJobList_offline(QWidget *parent)
     m_comboBoxRenderState->hide();
     m_widget_joblist_2->hide();
     m_pushButtonRefresh->setStyleSheet(QStringLiteral("background-image:url(%1)").arg(jobRes("客户端新版界面-刷新.png")));
-    QMetaObject::connectSlotsByName(this);
+    // The buttons' slots by their names (the detail slot has no button: the menu reaches it).
+    const std::pair<QPushButton *, void (FormJobList_offline::*)()> named[] = {
+        {m_pushButtonSubList, &FormJobList_offline::on_m_pushButtonSubList_clicked},
+        {m_pushButtonCancel, &FormJobList_offline::on_m_pushButtonCancel_clicked},
+        {m_pushButtonOpenFolder, &FormJobList_offline::on_m_pushButtonOpenFolder_clicked},
+        {m_pushButtonOrderDispatch, &FormJobList_offline::on_m_pushButtonOrderDispatch_clicked},
+        {m_pushButtonRerenderAuto, &FormJobList_offline::on_m_pushButtonRerenderAuto_clicked},
+        {m_pushButtonBack, &FormJobList_offline::on_m_pushButtonBack_clicked},
+        {m_pushButtonSearch, &FormJobList_offline::on_m_pushButtonSearch_clicked},
+        {m_pushButtonClean, &FormJobList_offline::on_m_pushButtonClean_clicked},
+        {m_pushButtonSearchOrders, &FormJobList_offline::on_m_pushButtonSearchOrders_clicked},
+    };
+    for (const auto &pair : named)
+        connect(pair.first, &QPushButton::clicked, this, pair.second);
 }
 
 FormJobList_offline::~FormJobList_offline() = default;
