@@ -7,6 +7,7 @@
 #include "HeaderViewMsgCenter.h"
 #include "ListStatusRow.h"
 #include "Paging.h"
+#include "PlainText.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -20,12 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A tool tip takes markup it detects; the farm's text is escaped so it shows as written.
-QString plainToolTip(const QString &text)
-{
-    return text.isEmpty() ? QString() : QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
-}
 
 const char *const kCheckBoxPictures[] = {
     ":/resources/4.5.3/客户端新版界面-复选框1-默认.png",
@@ -284,7 +279,7 @@ void FormMsgCenter::slotShowMessage(QList<MsgCenterRow_c> list, qlonglong total,
                 type->setTextAlignment(Qt::AlignCenter);
                 tw->setItem(i, 1, type);
                 auto *content = new QTableWidgetItem(entry.row.MESSAGE_CONTENT);
-                content->setToolTip(plainToolTip(entry.row.MESSAGE_CONTENT));
+                content->setToolTip(plainTextFor(PlainTextPlace::RichText, entry.row.MESSAGE_CONTENT));
                 tw->setItem(i, 2, content);
                 const QStringList parts = entry.row.TX_TIME.split(QLatin1Char(' '));
                 const QString shown = parts.size() < 2 ? entry.row.TX_TIME

@@ -293,7 +293,12 @@ void FormOrderList_online::setRefreshInterval(int ms)
 
 QPushButton *FormOrderList_online::button(const char *objectName) const
 {
-    return findChild<QPushButton *>(QLatin1String(objectName));
+    // The sub-job panel inside has buttons of the same names (its paging bar, its cancel button).
+    for (QPushButton *candidate : findChildren<QPushButton *>(QLatin1String(objectName))) {
+        if (!m_subJobList->isAncestorOf(candidate))
+            return candidate;
+    }
+    return nullptr;
 }
 
 QString FormOrderList_online::pageSummary() const

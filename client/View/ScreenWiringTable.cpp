@@ -178,7 +178,7 @@ const Row_c k_connectFormSubJobList_onlineAndCtrlSubJobList_online[] = {
     CTRL_ROW(CtrlSubJobList_online, signalRecvData_CancelSubJob, FormSubJobList_online, slotRecvData_CancelSubJob),
 };
 const Row_c k_connectFormSubJobList_onlineToCtrlSubJobPreview_online[] = {
-    CTRL_ROW(FormSubJobList_online, signalPreview, CtrlSubJobPreview_online, slotGetPreview_fromSubJobList),
+    CTRL_ROW_OF(FormSubJobList_online, signalPreview, CtrlSubJobPreview_online, slotGetPreview_fromSubJobList, QString, qint64, qint64),
 };
 const Row_c k_connectFormSubJobPreview_onlineAndCtrlSubJobPreview_online[] = {
     CTRL_ROW(FormSubJobPreview_online, signalGetPreview, CtrlSubJobPreview_online, slotGetPreview_fromPreview),

@@ -37,6 +37,7 @@ void SortableHeaderView::setCheckBoxEnabled(bool enabled)
 void SortableHeaderView::resetSortState()
 {
     m_sortStates.fill(-1);
+    m_sortIndex = -1;
     repaintSorted();
 }
 
@@ -54,6 +55,7 @@ void SortableHeaderView::slotHeaderClicked(int index)
         const int state = m_sortStates.at(at) == 0 ? 1 : 0;
         m_sortStates.fill(-1);
         m_sortStates[at] = state;
+        m_sortIndex = index;
         emit signalHeaderClicked(index, state);
     }
     repaintSorted();

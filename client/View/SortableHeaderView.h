@@ -31,6 +31,9 @@ public:
     // -1 for a section that is not sortable or carries no arrow.
     int sortState(int section) const;
     int lastClicked() const { return m_lastClicked; }
+    // The section and the order of the last click on a sortable section; -1 before any.
+    int sortIndex() const { return m_sortIndex; }
+    int sortOrder() const { return m_sortIndex < 0 ? -1 : sortState(m_sortIndex); }
     bool isChecked() const { return m_allChecked; }
     bool isCheckBoxEnabled() const { return m_checkBoxEnabled; }
     bool hasNoRows() const { return m_noRows; }
@@ -59,6 +62,7 @@ private:
     Config m_config;
     QVector<int> m_sortStates;  // one per entry of m_config.sortable
     int m_lastClicked = -1;
+    int m_sortIndex = -1;
     bool m_allChecked = false;
     bool m_checkBoxEnabled = true;
     bool m_noRows = true;

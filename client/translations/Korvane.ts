@@ -960,8 +960,38 @@ Closing in %1 s</translation>
 <context>
     <name>FormSubJobList_online</name>
     <message>
-        <source>子任务</source>
-        <translation>Subjobs</translation>
+        <source>实时预览</source>
+        <translation>Live preview</translation>
+    </message>
+    <message>
+        <source>取消渲染</source>
+        <translation>Cancel rendering</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消子任务失败</source>
+        <translation>Cancelling the subjob failed</translation>
+    </message>
+    <message>
+        <source>取消子任务失败:%1</source>
+        <translation>Cancelling the subjob failed: %1</translation>
+    </message>
+    <message>
+        <source>&#xd;
+是否刷新子任务列表？</source>
+        <translation>&#xd;
+Refresh the subjob list?</translation>
+    </message>
+    <message>
+        <source>Korvane提示</source>
+        <translation>Korvane notice</translation>
     </message>
 </context>
 <context>
@@ -1847,6 +1877,96 @@ If you have questions, please contact customer service.</translation>
     <message>
         <source>参数设置</source>
         <translation>Parameters</translation>
+    </message>
+</context>
+<context>
+    <name>SubJobListBase</name>
+    <message>
+        <source>暂无子任务</source>
+        <translation>No subjobs</translation>
+    </message>
+    <message>
+        <source>收起</source>
+        <translation>Collapse</translation>
+    </message>
+    <message>
+        <source>层名</source>
+        <translation>Layer</translation>
+    </message>
+    <message>
+        <source>镜头</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>帧</source>
+        <translation>Frames</translation>
+    </message>
+    <message>
+        <source>渲染状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>开始时间</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>结束时间</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>渲染时间</source>
+        <translation>Render time</translation>
+    </message>
+    <message>
+        <source>下载状态</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+</context>
+<context>
+    <name>SubJobListModel</name>
+    <message>
+        <source>渲染中</source>
+        <translation>Rendering</translation>
+    </message>
+    <message>
+        <source>队列中</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>已完成</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>渲染失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>小时</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>天</source>
+        <translation>d</translation>
     </message>
 </context>
 <context>

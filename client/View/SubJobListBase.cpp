@@ -1,0 +1,452 @@
+// The shared body of the sub-job lists. The text row follows the list's status:
+//
+//   Rows/Empty --requestPage--> Refreshing --page arrives--> Rows (n > 0) / Empty (n = 0)
+//                                    |  ^
+//                      30 s, no page |  | retry, paging, sort
+//                                    v  |
+//                                  TimedOut --page arrives--> Rows / Empty
+
+#include "SubJobListBase.h"
+
+#include "ClientSettings.h"
+#include "HeaderViewSubJobList.h"
+#include "LineEditPageNum.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString res(const char *name)
+{
+    return QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(name);
+}
+
+QPushButton *pageButton(QWidget *parent, const char *name, const QSize &size, const QSize &iconSize)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(size);
+    button->setIconSize(iconSize);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+SubJobListBase::SubJobListBase(QWidget *parent)
+    : QWidget(parent)
+    , m_paging(0, kPageSize, 1)
+{
+    m_model = new SubJobListModel(this);
+    m_status = new ListStatusRow(tr("暂无子任务"), this);
+    // Only the time-out arrives on its own; the list paints every other state as it sets it.
+    connect(m_status, &ListStatusRow::stateChanged, this, &SubJobListBase::applyStatus);
+    buildTable();
+    buildTip();
+    buildPagingBar();
+
+    m_pushButtonBack = new QPushButton(this);
+    m_pushButtonBack->setObjectName(QStringLiteral("m_pushButtonBack"));
+    m_pushButtonBack->setFixedSize(67, 28);
+    m_pushButtonBack->setCursor(Qt::PointingHandCursor);
+    m_pushButtonBack->setToolTip(tr("收起"));
+    m_pushButtonBack->setStyleSheet(
+        QStringLiteral("QPushButton{border:0px;padding:0px;border-top-left-radius:14px;border-bottom-left-radius:14px;"
+                       "background-image:url(%1);}")
+            .arg(ClientSettings::isEnglish() ? res("客户端新版界面-收起-英文版.png") : res("客户端新版界面-收起.png")));
+    connect(m_pushButtonBack, &QPushButton::clicked, this, &SubJobListBase::slotReturnToMyTask);
+
+    {
+        const QSignalBlocker quiet(m_status);
+        m_status->showPage(0, false);
+    }
+    applyStatus(m_status->state());
+    updatePageBtns();
+}
+
+void SubJobListBase::buildTable()
+{
+    m_tableWidget = new QTableView(this);
+    m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
+    m_header = new HeaderViewSubJobList(Qt::Horizontal, m_tableWidget);
+    m_tableWidget->setHorizontalHeader(m_header);
+    connect(m_header, &SortableHeaderView::signalHeaderClicked, this, &SubJobListBase::slotHeaderClicked);
+    connect(m_header, &SortableHeaderView::signalSelectAll, this, &SubJobListBase::slotSelectAll);
+    connect(this, &SubJobListBase::signalNoRows, m_header, &SortableHeaderView::slotNoRows);
+
+    m_model->setHeaderLabels({QStringLiteral("  "), tr("层名"), tr("镜头"), tr("帧"), tr("渲染状态"), tr("开始时间"),
+                              tr("结束时间"), tr("渲染时间"), tr("下载状态")});
+    m_tableWidget->setModel(m_model);
+    m_header->setStretchLastSection(true);
+    m_header->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_header->setMinimumSectionSize(0);
+    m_tableWidget->setFrameShape(QFrame::NoFrame);
+    m_tableWidget->setMouseTracking(true);
+    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tableWidget->setFocusPolicy(Qt::NoFocus);
+    m_tableWidget->setShowGrid(false);
+    m_tableWidget->verticalHeader()->hide();
+    m_tableWidget->verticalHeader()->setDefaultSectionSize(40);
+    m_tableWidget->setIconSize(QSize(20, 26));
+    m_tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tableWidget->setWordWrap(false);
+    m_tableWidget->setTextElideMode(Qt::ElideRight);
+    connect(m_tableWidget, &QTableView::clicked, this, [this](const QModelIndex &i) { slotCellClicked(i.row(), i.column()); });
+    connect(m_tableWidget, &QTableView::entered, this, [this](const QModelIndex &i) { slotCellEnter(i.row(), i.column()); });
+    connect(m_tableWidget, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { cellDoubleClicked(i.row(), i.column()); });
+}
+
+void SubJobListBase::buildTip()
+{
+    m_widgetSubjobSpaceTip = new QWidget(this);
+    m_widgetSubjobSpaceTip->setObjectName(QStringLiteral("m_widgetSubjobSpaceTip"));
+    auto *outer = new QVBoxLayout(m_widgetSubjobSpaceTip);
+    outer->addStretch(1);
+    auto *m_widgetSpaceTip = new QWidget(m_widgetSubjobSpaceTip);
+    m_widgetSpaceTip->setObjectName(QStringLiteral("m_widgetSpaceTip"));
+    auto *verticalLayout_3 = new QVBoxLayout(m_widgetSpaceTip);
+    verticalLayout_3->setSpacing(20);
+    m_labelPic = new QLabel(m_widgetSpaceTip);
+    m_labelPic->setObjectName(QStringLiteral("m_labelPic"));
+    m_labelPic->setAlignment(Qt::AlignCenter);
+    verticalLayout_3->addWidget(m_labelPic);
+    m_labelTip = new QLabel(tr("暂无子任务"), m_widgetSpaceTip);
+    m_labelTip->setObjectName(QStringLiteral("m_labelTip"));
+    m_labelTip->setAlignment(Qt::AlignCenter);
+    m_labelTip->setWordWrap(true);
+    verticalLayout_3->addWidget(m_labelTip);
+    // Shown only after a page request went unanswered: asks for the same page again.
+    m_pushButtonRetry = new QPushButton(tr("刷新"), m_widgetSpaceTip);
+    m_pushButtonRetry->setObjectName(QStringLiteral("m_pushButtonRetry"));
+    m_pushButtonRetry->setCursor(Qt::PointingHandCursor);
+    m_pushButtonRetry->setFixedHeight(28);
+    m_pushButtonRetry->hide();
+    verticalLayout_3->addWidget(m_pushButtonRetry, 0, Qt::AlignHCenter);
+    connect(m_pushButtonRetry, &QPushButton::clicked, this, &SubJobListBase::slotUpdatePage);
+    outer->addWidget(m_widgetSpaceTip, 0, Qt::AlignCenter);
+    outer->addStretch(1);
+}
+
+void SubJobListBase::buildPagingBar()
+{
+    m_pagingBar = new QWidget(this);
+    m_pagingBar->setObjectName(QStringLiteral("subBottomWidget"));
+    m_pagingBar->setStyleSheet(QStringLiteral(
+        "QLabel{color:#6f7d95;}"
+        "LineEditPageNum{border:1px solid #6f7d95;border-radius:2px;background:transparent;color:#6f7d95;}"));
+    auto *horizontalLayout_2 = new QHBoxLayout(m_pagingBar);
+    horizontalLayout_2->setContentsMargins(10, 4, 10, 4);
+    m_labelPageInfo = new QLabel(QStringLiteral("TextLabel"), m_pagingBar);
+    m_labelPageInfo->setObjectName(QStringLiteral("m_labelPageInfo"));
+    m_labelPageInfo->setMaximumWidth(500);
+    m_labelPageInfo->setTextFormat(Qt::PlainText);
+    m_labelPageInfo->clear();
+    horizontalLayout_2->addWidget(m_labelPageInfo, 1);
+    m_labelPageCount = new QLabel(m_pagingBar);
+    m_labelPageCount->setObjectName(QStringLiteral("m_labelPageCount"));
+    horizontalLayout_2->addWidget(m_labelPageCount);
+    horizontalLayout_2->addSpacing(20);
+    m_pushButtonFirstPage = pageButton(m_pagingBar, "m_pushButtonFirstPage", QSize(26, 24), QSize(14, 16));
+    m_pushButtonFirstPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/first.gif")));
+    m_pushButtonPrePage = pageButton(m_pagingBar, "m_pushButtonPrePage", QSize(24, 24), QSize(12, 16));
+    m_lineEditPageIndex = new LineEditPageNum(m_pagingBar);
+    m_lineEditPageIndex->setObjectName(QStringLiteral("m_lineEditPageIndex"));
+    m_lineEditPageIndex->setFixedSize(38, 20);
+    m_pushButtonNextPage = pageButton(m_pagingBar, "m_pushButtonNextPage", QSize(24, 24), QSize(12, 16));
+    m_pushButtonLastPage = pageButton(m_pagingBar, "m_pushButtonLastPage", QSize(26, 24), QSize(14, 16));
+    m_pushButtonLastPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/last.gif")));
+    for (QPushButton *b : {m_pushButtonPrePage, m_pushButtonNextPage})
+        b->setStyleSheet(QStringLiteral("QPushButton{border:0px;background:transparent;padding:0px;}"));
+    for (QWidget *w : {static_cast<QWidget *>(m_pushButtonFirstPage), static_cast<QWidget *>(m_pushButtonPrePage),
+                       static_cast<QWidget *>(m_lineEditPageIndex), static_cast<QWidget *>(m_pushButtonNextPage),
+                       static_cast<QWidget *>(m_pushButtonLastPage)})
+        horizontalLayout_2->addWidget(w);
+    m_pushButtonFirstPage->hide();
+    m_pushButtonLastPage->hide();
+    connect(m_pushButtonFirstPage, &QPushButton::clicked, this, &SubJobListBase::slotFirstPage);
+    connect(m_pushButtonPrePage, &QPushButton::clicked, this, &SubJobListBase::slotPrePage);
+    connect(m_pushButtonNextPage, &QPushButton::clicked, this, &SubJobListBase::slotNextPage);
+    connect(m_pushButtonLastPage, &QPushButton::clicked, this, &SubJobListBase::slotLastPage);
+    connect(m_lineEditPageIndex, &LineEditPageNum::signalEnterPressed, this, &SubJobListBase::slotGotoPage);
+}
+
+void SubJobListBase::setColumnWidths(const int (&widths)[SubJobListModel::ColumnCount])
+{
+    for (int c = 0; c < SubJobListModel::ColumnCount; ++c) {
+        int width = widths[c];
+        // The widths fit the Chinese labels; an English label may need more.
+        if (ClientSettings::isEnglish() && width > 0)
+            width = qMax(width, m_header->sectionSizeHint(c));
+        m_tableWidget->setColumnWidth(c, width);
+    }
+}
+
+// ---- state ----
+
+QString SubJobListBase::pageSummary() const
+{
+    return m_paging.summary();
+}
+
+QString SubJobListBase::infoText() const
+{
+    return m_labelPageInfo->text();
+}
+
+int SubJobListBase::rowAt(const QPoint &pos) const
+{
+    if (m_status->state() != ListStatusRow::Rows)
+        return -1;
+    const int row = m_tableWidget->indexAt(pos).row();
+    return row < m_model->subJobCount() ? row : -1;
+}
+
+const RecvOrderSubJob_c *SubJobListBase::subJobAt(int row) const
+{
+    if (row < 0 || row >= m_model->subJobCount())
+        return nullptr;
+    return &m_model->rowAt(row).subJob;
+}
+
+QList<int> SubJobListBase::checkedRows() const
+{
+    QList<int> checked;
+    for (int row = 0; row < m_model->subJobCount(); ++row) {
+        if (m_model->rowAt(row).checked)
+            checked << row;
+    }
+    return checked;
+}
+
+void SubJobListBase::setPageButton(QPushButton *button, bool next, bool enabled)
+{
+    button->setEnabled(enabled);
+    if (next)
+        button->setIcon(QIcon(res(enabled ? "客户端新版界面-翻页2.gif" : "客户端新版界面-翻页1-置灰.gif")));
+    else
+        button->setIcon(QIcon(res(enabled ? "客户端新版界面-翻页1.gif" : "客户端新版界面-翻页2-置灰.gif")));
+}
+
+void SubJobListBase::updatePageBtns()
+{
+    const bool previous = m_firstPage < m_currentPage;
+    const bool next = m_currentPage < m_pageCount;
+    m_pushButtonFirstPage->setEnabled(previous);
+    setPageButton(m_pushButtonPrePage, false, previous);
+    setPageButton(m_pushButtonNextPage, true, next);
+    m_pushButtonLastPage->setEnabled(next);
+}
+
+// ---- asking for a page ----
+
+void SubJobListBase::showRefreshing()
+{
+    {
+        const QSignalBlocker quiet(m_status);
+        m_status->showRefreshing();
+    }
+    applyStatus(m_status->state());
+}
+
+void SubJobListBase::requestPage(int page)
+{
+    // Nothing to ask for before an order has been shown.
+    if (m_orderNum.isEmpty())
+        return;
+    showRefreshing();
+    const QString column = SubJobListModel::sortField(m_header->getSortIndex());
+    const int order = m_header->getSortOrder();
+    const QString desc = order == 0 ? QStringLiteral("asc") : order == 1 ? QStringLiteral("desc") : QString();
+    emit signalGetSubJobList(m_orderNum, qMax(page, 1), kPageSize, column, desc);
+}
+
+void SubJobListBase::slotFirstPage()
+{
+    requestPage(1);
+}
+
+void SubJobListBase::slotPrePage()
+{
+    requestPage(m_currentPage < 2 ? 1 : m_currentPage - 1);
+}
+
+void SubJobListBase::slotNextPage()
+{
+    requestPage(m_currentPage < m_pageCount ? m_currentPage + 1 : m_pageCount);
+}
+
+void SubJobListBase::slotLastPage()
+{
+    requestPage(m_pageCount);
+}
+
+void SubJobListBase::slotUpdatePage()
+{
+    requestPage(m_currentPage);
+}
+
+void SubJobListBase::slotGotoPage(int page)
+{
+    requestPage(qMin(qMax(page, m_firstPage), m_pageCount));
+}
+
+void SubJobListBase::slotHeaderClicked(int index, int orderby)
+{
+    mySortColumn = SubJobListModel::sortField(index);
+    mySortDesc = orderby == 0 ? QStringLiteral("asc") : orderby == 1 ? QStringLiteral("desc") : QString();
+    if (m_orderNum.isEmpty())
+        return;
+    showRefreshing();
+    // Sorting stays on the page shown.
+    emit signalGetSubJobList(m_orderNum, qMax(m_currentPage, 1), kPageSize, mySortColumn, mySortDesc);
+}
+
+void SubJobListBase::slotReturnToMyTask()
+{
+    emit signalReturnToMyTask(mySortColumn, mySortDesc);
+}
+
+void SubJobListBase::slotRecvData_SubJobListInfo(QString info)
+{
+    m_labelPageInfo->setText(info);
+    m_labelPageInfo->setToolTip(info);
+}
+
+// ---- receiving a page ----
+
+void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total, int page, const QString &orderNum,
+                              bool isMaya)
+{
+    // Check marks follow the sub-job id; of several rows with one id the last decides.
+    QHash<qint64, bool> checked;
+    for (const SubJobListRow_c &old : m_model->rows())
+        checked.insert(old.subJob.id, old.checked);
+    QList<SubJobListRow_c> incoming;
+    incoming.reserve(list.size());
+    for (const RecvOrderSubJob_c &subJob : list) {
+        SubJobListRow_c row;
+        row.subJob = subJob;
+        row.checked = checked.value(subJob.id, false);
+        incoming.append(row);
+    }
+    m_firstPage = 1;
+    m_currentPage = page;
+    m_paging = Paging_c(total, kPageSize, 1);
+    m_pageCount = m_paging.pageCount();
+    updatePageBtns();
+    m_lineEditPageIndex->setText(QString::number(page));
+    m_labelPageCount->setText(m_paging.summary());
+    m_orderNum = orderNum;
+    m_isMaya = isMaya;
+    m_model->setRows(incoming);
+    fillTable();
+}
+
+void SubJobListBase::fillTable()
+{
+    const int rows = m_model->subJobCount();
+    emit signalNoRows(rows == 0);
+    {
+        const QSignalBlocker quiet(m_status);
+        m_status->showPage(rows, false);
+    }
+    applyStatus(m_status->state());
+    applyMayaColumns(m_isMaya);
+    updateSelectState();
+}
+
+// The look of each state: the rows; the tip under the header alone (no sub-jobs, or a request
+// that went unanswered, with its retry button); the refreshing row spanning the table.
+void SubJobListBase::applyStatus(ListStatusRow::State state)
+{
+    m_tableWidget->clearSpans();
+    const bool waiting = state == ListStatusRow::Refreshing;
+    m_model->setSpanText(waiting ? m_status->text() : QString());
+    if (waiting)
+        m_tableWidget->setSpan(0, 0, 1, SubJobListModel::ColumnCount);
+    const bool tip = state == ListStatusRow::Empty || state == ListStatusRow::NotFound || state == ListStatusRow::TimedOut;
+    if (tip) {
+        const bool timedOut = state == ListStatusRow::TimedOut;
+        m_labelPic->setPixmap(QPixmap(timedOut ? res("spaceTip/客户端新版界面-刷新失败.png") : res("spaceTip/客户端新版界面-暂无任务.png")));
+        m_labelTip->setText(m_status->text());
+        m_pushButtonRetry->setVisible(timedOut);
+        // Only the header stays visible above the tip.
+        m_tableWidget->setFixedHeight(m_header->sizeHint().height() + 1);
+        m_widgetSubjobSpaceTip->show();
+    } else {
+        m_widgetSubjobSpaceTip->hide();
+        m_pushButtonRetry->hide();
+        m_tableWidget->setMinimumHeight(0);
+        m_tableWidget->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+// ---- checking and hovering ----
+
+void SubJobListBase::updateSelectState()
+{
+    int count = 0;
+    const RecvOrderSubJob_c *last = nullptr;
+    for (const SubJobListRow_c &row : m_model->rows()) {
+        if (!row.checked)
+            continue;
+        ++count;
+        last = &row.subJob;
+    }
+    m_oneChecked = count == 1;
+    m_header->setChecked(count > 0 && count == m_model->subJobCount());
+    updateButtons(count, last);
+}
+
+void SubJobListBase::onRowClicked(int row)
+{
+    if (row < 0 || row >= m_model->subJobCount() || m_status->state() != ListStatusRow::Rows)
+        return;
+    m_model->setChecked(row, !m_model->rowAt(row).checked);
+    updateSelectState();
+}
+
+void SubJobListBase::checkOnly(int row)
+{
+    m_header->setChecked(false);
+    slotSelectAll(false);
+    onRowClicked(row);
+    updateSelectState();
+}
+
+void SubJobListBase::slotCellClicked(int row, int column)
+{
+    // A data cell leaves only its row checked; the check box adds or removes its row alone.
+    if (column != 0) {
+        m_header->setChecked(false);
+        slotSelectAll(false);
+    }
+    onRowClicked(row);
+}
+
+void SubJobListBase::slotCellEnter(int row, int)
+{
+    if (m_status->state() != ListStatusRow::Rows)
+        return;
+    m_model->setHoverRow(row);
+}
+
+void SubJobListBase::slotSelectAll(bool b)
+{
+    if (m_status->state() != ListStatusRow::Rows)
+        return;
+    for (int row = 0; row < m_model->subJobCount(); ++row)
+        m_model->setChecked(row, b);
+    updateSelectState();
+}

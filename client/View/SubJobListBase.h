@@ -1,0 +1,130 @@
+#pragma once
+// What the online and the project sub-job lists share: the table and its header, 30 rows a page
+// with the paging bar and its summary, the refreshing, empty and timed-out states, check marks
+// kept by sub-job id across refreshes, row colours and hover. Each list adds its tool bar, its
+// columns for Maya, the buttons a selection enables and its actions.
+
+#include "ListStatusRow.h"
+#include "OrderRecords.h"
+#include "Paging.h"
+#include "SubJobListModel.h"
+
+#include <QList>
+#include <QWidget>
+
+class HeaderViewSubJobList;
+class LineEditPageNum;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+class SubJobListBase : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 30;
+
+    explicit SubJobListBase(QWidget *parent = nullptr);
+
+    // For the owner and the tests.
+    SubJobListModel *model() const { return m_model; }
+    QTableView *table() const { return m_tableWidget; }
+    HeaderViewSubJobList *headerView() const { return m_header; }
+    ListStatusRow *statusRow() const { return m_status; }
+    const QList<SubJobListRow_c> &rows() const { return m_model->rows(); }
+    int currentPage() const { return m_currentPage; }
+    int pageCount() const { return m_pageCount; }
+    QString orderNum() const { return m_orderNum; }
+    bool isMaya() const { return m_isMaya; }
+    bool isOneChecked() const { return m_oneChecked; }
+    // "共N条记录，每页30条，共M页" of the page shown.
+    QString pageSummary() const;
+    QString infoText() const;
+    QString sortColumn() const { return mySortColumn; }
+    QString sortDesc() const { return mySortDesc; }
+    bool isRefreshing() const { return m_status->waitsForPage(); }
+    bool hasNoRows() const { return m_status->showsNoRows(); }
+
+    static QString renderTimeText(qint64 seconds) { return SubJobListModel::renderTimeText(seconds); }
+
+signals:
+    void signalReturnToMyTask(QString mySortColumn, QString mySortDesc);
+    void signalGetSubJobList(QString orderNum, int page, int pagesize, QString column, QString desc);
+    void signalNoRows(bool norows);
+
+public slots:
+    void slotReturnToMyTask();
+    void slotFirstPage();
+    void slotPrePage();
+    void slotNextPage();
+    void slotLastPage();
+    void slotUpdatePage();
+    void slotGotoPage(int page);
+    void slotHeaderClicked(int index, int orderby);
+    void slotCellClicked(int row, int column);
+    void slotCellEnter(int row, int column);
+    void slotSelectAll(bool b);
+    void slotRecvData_SubJobListInfo(QString info);
+
+protected:
+    // The list's own buttons after a change of the check marks: the number of checked rows and
+    // the last checked one (null when none).
+    virtual void updateButtons(int checkedCount, const RecvOrderSubJob_c *lastChecked) = 0;
+    // Which of the layer and camera columns a Maya or another order shows.
+    virtual void applyMayaColumns(bool isMaya) = 0;
+    virtual void cellDoubleClicked(int row, int column) = 0;
+
+    // A page arrived: rows in the server's order, the total and the page number.
+    void takePage(const QList<RecvOrderSubJob_c> &list, qint64 total, int page, const QString &orderNum, bool isMaya);
+    // The refreshing row, and the request for that page with the header's sort.
+    void requestPage(int page);
+    void showRefreshing();
+    void fillTable();
+    void updateSelectState();
+    void updatePageBtns();
+    void onRowClicked(int row);
+    // Only this row checked (a click into a data cell, the context menu).
+    void checkOnly(int row);
+    void setColumnWidths(const int (&widths)[SubJobListModel::ColumnCount]);
+    // The row under a point of the table's viewport, -1 for none or for a text row.
+    int rowAt(const QPoint &pos) const;
+    const RecvOrderSubJob_c *subJobAt(int row) const;
+    QList<int> checkedRows() const;
+
+    // The widgets a list places in its own layout.
+    QTableView *m_tableWidget = nullptr;
+    QWidget *m_widgetSubjobSpaceTip = nullptr;
+    QLabel *m_labelPic = nullptr;
+    QLabel *m_labelTip = nullptr;
+    QPushButton *m_pushButtonRetry = nullptr;
+    QWidget *m_pagingBar = nullptr;
+    QLabel *m_labelPageInfo = nullptr;
+    QLabel *m_labelPageCount = nullptr;
+    QPushButton *m_pushButtonFirstPage = nullptr;
+    QPushButton *m_pushButtonPrePage = nullptr;
+    LineEditPageNum *m_lineEditPageIndex = nullptr;
+    QPushButton *m_pushButtonNextPage = nullptr;
+    QPushButton *m_pushButtonLastPage = nullptr;
+    QPushButton *m_pushButtonBack = nullptr;
+
+    QString mySortColumn;
+    QString mySortDesc;
+
+private:
+    void buildTable();
+    void buildTip();
+    void buildPagingBar();
+    void applyStatus(ListStatusRow::State state);
+    void setPageButton(QPushButton *button, bool next, bool enabled);
+
+    SubJobListModel *m_model = nullptr;
+    HeaderViewSubJobList *m_header = nullptr;
+    ListStatusRow *m_status = nullptr;
+    Paging_c m_paging;
+    int m_pageCount = 0;
+    int m_firstPage = 0;
+    int m_currentPage = 0;
+    QString m_orderNum;
+    bool m_isMaya = false;
+    bool m_oneChecked = false;
+};

@@ -1,0 +1,192 @@
+#include "SubJobListModel.h"
+
+#include <QColor>
+#include <QIcon>
+
+namespace {
+
+const char *const kCheckPictures[] = {
+    nullptr,
+    ":/resources/4.5.3/客户端新版界面-复选框1-默认.png",
+    ":/resources/4.5.3/客户端新版界面-复选框2-鼠标经过.png",
+    ":/resources/4.5.3/客户端新版界面-复选框3-选中效果.png",
+};
+
+const char *const kSortFields[] = {"", "maya_layer", "camera", "frame_from", "status", "start_time", "end_time", "seconds", "download_status"};
+
+} // namespace
+
+SubJobListModel::SubJobListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int SubJobListModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return showsSpan() ? 1 : m_rows.size();
+}
+
+int SubJobListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString SubJobListModel::stateText(int status)
+{
+    switch (status) {
+    case 0: return tr("渲染中");
+    case 1: return tr("队列中");
+    case 2: return tr("已暂停");
+    case 3: return tr("已完成");
+    case 4: return tr("渲染失败");
+    case 5: return tr("已取消");
+    default: return QString();
+    }
+}
+
+QString SubJobListModel::framesText(const RecvOrderSubJob_c &subJob)
+{
+    if (subJob.frame_from == subJob.frame_to)
+        return QString::number(subJob.frame_from);
+    return QString::number(subJob.frame_from) + QLatin1Char('-') + QString::number(subJob.frame_to);
+}
+
+// Every unit from the largest one needed down to seconds is written, also when it is 0.
+QString SubJobListModel::renderTimeText(qint64 seconds)
+{
+    const qint64 s = seconds;
+    if (s < 60)
+        return QString::number(s) + tr("秒");
+    if (s < 3600)
+        return QString::number(s / 60) + tr("分") + QString::number(s % 60) + tr("秒");
+    const QString minutesAndSeconds = QString::number(s % 3600 / 60) + tr("分") + QString::number(s % 60) + tr("秒");
+    if (s < 86400)
+        return QString::number(s / 3600) + tr("小时") + minutesAndSeconds;
+    return QString::number(s / 86400) + tr("天") + QString::number(s % 86400 / 3600) + tr("小时") + minutesAndSeconds;
+}
+
+QString SubJobListModel::sortField(int section)
+{
+    if (section < 1 || section >= int(std::size(kSortFields)))
+        return QString();
+    return QLatin1String(kSortFields[section]);
+}
+
+QString SubJobListModel::cellText(const RecvOrderSubJob_c &subJob, int column) const
+{
+    switch (column) {
+    case ColLayer: return subJob.maya_layer;
+    case ColCamera: return subJob.camera;
+    case ColFrames: return framesText(subJob);
+    case ColState: return stateText(subJob.status);
+    case ColStart: return subJob.start_time;
+    case ColEnd: return subJob.end_time;
+    case ColTime: return renderTimeText(subJob.seconds);
+    case ColDownload: return subJob.download_state;
+    default: return QString();
+    }
+}
+
+QVariant SubJobListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= ColumnCount)
+        return QVariant();
+    if (showsSpan()) {
+        if (index.row() != 0)
+            return QVariant();
+        if (role == Qt::DisplayRole && index.column() == 0)
+            return m_spanText;
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        if (role == SpanRole)
+            return true;
+        return QVariant();
+    }
+    if (index.row() >= m_rows.size())
+        return QVariant();
+    const SubJobListRow_c &row = m_rows.at(index.row());
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole: return cellText(row.subJob, c);
+    case Qt::ToolTipRole:
+        return c == ColCamera || c == ColLayer || c == ColDownload ? QVariant(cellText(row.subJob, c)) : QVariant();
+    case Qt::DecorationRole: {
+        if (c != ColCheck)
+            return QVariant();
+        const int kind = row.checked ? 3 : index.row() == m_hoverRow ? 2 : 1;
+        return QIcon(QString::fromUtf8(kCheckPictures[kind]));
+    }
+    case Qt::TextAlignmentRole:
+        return c == ColDownload ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+    case Qt::BackgroundRole:
+        if (row.checked || index.row() == m_hoverRow)
+            return QColor(QStringLiteral("#d3e2f4"));
+        return QColor(index.row() % 2 == 0 ? QStringLiteral("#ffffff") : QStringLiteral("#f2f7fd"));
+    case SubJobIdRole: return row.subJob.id;
+    case SpanRole: return false;
+    default: return QVariant();
+    }
+}
+
+QVariant SubJobListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_labels.size())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return m_labels.at(section);
+    if (role == Qt::TextAlignmentRole)
+        return section == ColDownload ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+    return QVariant();
+}
+
+void SubJobListModel::setHeaderLabels(const QStringList &labels)
+{
+    m_labels = labels;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void SubJobListModel::setRows(const QList<SubJobListRow_c> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    m_spanText.clear();
+    if (m_hoverRow >= m_rows.size())
+        m_hoverRow = -1;
+    endResetModel();
+}
+
+void SubJobListModel::setSpanText(const QString &text)
+{
+    if (text == m_spanText)
+        return;
+    beginResetModel();
+    m_spanText = text;
+    m_hoverRow = -1;
+    endResetModel();
+}
+
+void SubJobListModel::announceRow(int row)
+{
+    if (!showsSpan() && row >= 0 && row < m_rows.size())
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DecorationRole, Qt::BackgroundRole});
+}
+
+void SubJobListModel::setChecked(int row, bool checked)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).checked == checked)
+        return;
+    m_rows[row].checked = checked;
+    announceRow(row);
+}
+
+void SubJobListModel::setHoverRow(int row)
+{
+    if (row == m_hoverRow)
+        return;
+    const int previous = m_hoverRow;
+    m_hoverRow = (row >= 0 && row < m_rows.size() && !showsSpan()) ? row : -1;
+    announceRow(previous);
+    announceRow(m_hoverRow);
+}

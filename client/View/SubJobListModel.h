@@ -1,0 +1,61 @@
+#pragma once
+// The rows of a sub-job page (online and project lists alike): check mark and sub-job, in the
+// server's order. While a text row is shown (refreshing, timed out) the rows stay behind it, so
+// the check marks survive until the next page arrives.
+
+#include "OrderRecords.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+struct SubJobListRow_c
+{
+    bool checked = false;
+    RecvOrderSubJob_c subJob;
+};
+
+class SubJobListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { ColCheck, ColLayer, ColCamera, ColFrames, ColState, ColStart, ColEnd, ColTime, ColDownload, ColumnCount };
+    enum Role { SubJobIdRole = Qt::UserRole + 1, SpanRole };
+
+    explicit SubJobListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    void setHeaderLabels(const QStringList &labels);
+    void setRows(const QList<SubJobListRow_c> &rows);
+    // One row spanning the table with the text; an empty text shows the rows again.
+    void setSpanText(const QString &text);
+    bool showsSpan() const { return !m_spanText.isEmpty(); }
+    QString spanText() const { return m_spanText; }
+
+    const QList<SubJobListRow_c> &rows() const { return m_rows; }
+    int subJobCount() const { return m_rows.size(); }
+    const SubJobListRow_c &rowAt(int row) const { return m_rows.at(row); }
+    void setChecked(int row, bool checked);
+    int hoverRow() const { return m_hoverRow; }
+    void setHoverRow(int row);
+
+    // The texts of the cells.
+    static QString stateText(int status);
+    static QString framesText(const RecvOrderSubJob_c &subJob);
+    static QString renderTimeText(qint64 seconds);
+    // The field a header section sorts by ("" for section 0 and any other).
+    static QString sortField(int section);
+
+private:
+    QString cellText(const RecvOrderSubJob_c &subJob, int column) const;
+    void announceRow(int row);
+
+    QList<SubJobListRow_c> m_rows;
+    QStringList m_labels;
+    QString m_spanText;
+    int m_hoverRow = -1;
+};
