@@ -5,9 +5,12 @@
 
 #include "FormJobList_offline.h"
 #include "FormSearchOfflineOrders.h"
+#include "FormSubJobList_offline.h"
+#include "SubJobListModel.h"
 #include "HeaderViewOrderOffline.h"
 #include "LineEditPageNum.h"
 #include "ModalAnswer.h"
+#include "TempEnv.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -85,8 +89,12 @@ private slots:
     void searchPanelTypeSwitch();
     void searchPanelClear();
     void searchPanelBatchListResetsTheChoice();
+    void subJobsOfAMayaJob();
+    void subJobCancelSkipsFinishedRows();
+    void subJobPanelFollowsTheJobNamed();
 
 private:
+    TempEnv m_env;
     void openPage(FormJobList_offline &page, const QList<OrderMsg_c> &list, qint64 total = -1, int page_ = 1,
                   int userType = 1, qint64 userId = 1001);
 };
@@ -565,6 +573,104 @@ void TestJobListOffline::searchPanelBatchListResetsTheChoice()
     QCOMPARE(batches->count(), 2);
     QCOMPARE(batches->currentText(), QStringLiteral("全部"));
     QCOMPARE(panel.batch(), QString());
+}
+
+namespace {
+
+RecvOrderSubJob_c subJob(qint64 id, int status)
+{
+    RecvOrderSubJob_c s;
+    s.id = id;
+    s.job_id = 77;
+    s.status = status;
+    s.frame_from = s.frame_to = int(id % 100);
+    s.orderNum = QStringLiteral("XD9");
+    s.camera = QStringLiteral("Camera001");
+    s.maya_layer = QStringLiteral("masterLayer");
+    return s;
+}
+
+} // namespace
+
+void TestJobListOffline::subJobsOfAMayaJob()
+{
+    FormSubJobList_offline panel;
+    panel.slotRecvData({subJob(1, 0), subJob(2, 3)}, 2, 1, -1, true, QStringLiteral("XD9"), QStringLiteral("XM2"), true);
+    QVERIFY(!panel.table()->isColumnHidden(SubJobListModel::ColLayer));
+    QVERIFY(panel.table()->isColumnHidden(SubJobListModel::ColCamera));
+    QVERIFY(panel.button("m_pushButtonPreView")->isHidden());
+    QVERIFY(panel.button("m_pushButtonRerenderManual")->isEnabled());
+    panel.slotCellClicked(0, 3);
+    QVERIFY(!panel.button("m_pushButtonPreView")->isEnabled());
+    QSignalSpy preview(&panel, &FormSubJobList_offline::signalPreview);
+    panel.on_m_pushButtonPreView_clicked();
+    QCOMPARE(preview.count(), 0);
+    std::unique_ptr<QMenu> menu(panel.contextMenuFor(1));
+    QCOMPARE(menu->actions().at(0)->isEnabled(), false);
+    QCOMPARE(menu->actions().at(1)->isEnabled(), false);
+    // The re-render hands over the project and the job, no row needed.
+    QSignalSpy rerender(&panel, &FormSubJobList_offline::signalRerenderManual);
+    panel.button("m_pushButtonRerenderManual")->click();
+    QCOMPARE(rerender.first(), (QList<QVariant>{QStringLiteral("XM2"), QStringLiteral("XD9")}));
+    // A 3ds Max job: the camera, and the preview of a rendering frame.
+    panel.slotRecvData({subJob(1, 0)}, 1, 1, -1, false, QStringLiteral("XD9"), QStringLiteral("XM2"), false);
+    QVERIFY(panel.table()->isColumnHidden(SubJobListModel::ColLayer));
+    QVERIFY(!panel.table()->isColumnHidden(SubJobListModel::ColCamera));
+    QVERIFY(!panel.button("m_pushButtonRerenderManual")->isEnabled());
+    panel.on_m_pushButtonPreView_clicked();
+    QCOMPARE(preview.count(), 1);
+    QCOMPARE(preview.first(), (QList<QVariant>{QStringLiteral("XD9"), qint64(77), qint64(1)}));
+}
+
+void TestJobListOffline::subJobCancelSkipsFinishedRows()
+{
+    FormSubJobList_offline panel;
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD9"), true);
+    const qint64 big = Q_INT64_C(9007199254740993);
+    panel.slotRecvData({subJob(big, 0), subJob(2, 3), subJob(3, 2)}, 3, 1, -1, false, QStringLiteral("XD9"),
+                       QStringLiteral("XM1"), true);
+    for (int r = 0; r < 3; ++r)
+        panel.slotCellClicked(r, 0);
+    QVERIFY(panel.button("m_pushButtonCancel")->isEnabled());
+    QSignalSpy cancelled(&panel, &FormSubJobList_offline::signalCancel);
+    {
+        ModalAnswer no({1});
+        panel.button("m_pushButtonCancel")->click();
+        QCOMPARE(no.seen.first().title, QStringLiteral("取消子任务"));
+        QCOMPARE(no.seen.first().text, QStringLiteral("被取消的子任务将不再渲染。"));
+        QCOMPARE(cancelled.count(), 0);
+    }
+    ModalAnswer yes({0});
+    // A page arriving during the question changes nothing of what is cancelled.
+    QTimer::singleShot(1, &panel, [&panel] {
+        panel.slotRecvData({subJob(9, 0)}, 1, 1, -1, false, QStringLiteral("XD9"), QStringLiteral("XM1"), true);
+    });
+    panel.button("m_pushButtonCancel")->click();
+    QCOMPARE(cancelled.count(), 2);
+    QCOMPARE(cancelled.at(0), (QList<QVariant>{QStringLiteral("XD9"), qint64(77), big, QString()}));
+    QCOMPARE(cancelled.at(1).at(2).toLongLong(), qint64(3));
+    // Without the right to cancel nothing leaves, whichever way.
+    panel.setCanBeCancelled(false);
+    panel.slotCancel(0);
+    QCOMPARE(cancelled.count(), 2);
+}
+
+void TestJobListOffline::subJobPanelFollowsTheJobNamed()
+{
+    FormSubJobList_offline panel;
+    QSignalSpy asked(&panel, &FormSubJobList_offline::signalGetSubJobList);
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD1"), true);
+    QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("XD1"), 1, 30, QString(), QString()}));
+    QVERIFY(panel.isRefreshing());
+    panel.slotRecvData({subJob(1, 0)}, 40, 2, -1, false, QStringLiteral("XD1"), QStringLiteral("XM1"), true);
+    panel.slotHeaderClicked(7, 1);
+    QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("XD1"), 2, 30, QStringLiteral("seconds"), QStringLiteral("desc")}));
+    // The same job again keeps its right to cancel; another job takes its own, with the last sort.
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD1"), false);
+    QVERIFY(panel.canBeCancelled());
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD2"), false);
+    QVERIFY(!panel.canBeCancelled());
+    QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("XD2"), 1, 30, QStringLiteral("seconds"), QStringLiteral("desc")}));
 }
 
 QTEST_MAIN(TestJobListOffline)
