@@ -135,7 +135,7 @@ void ProjectMode::slotOrderDetail_offline(int orderid)
         return;
     Dialog *dialog = m_window.orderDetailDialog_offline();
     if (dialog) {
-        dialog->setTitle(QObject::tr("订单详情"));
+        dialog->setTitle(MainWindow::tr("订单详情"));
         dialog->showDialogCenter(true);
     }
     // The cleared page asks back for the detail of this id.
