@@ -7,8 +7,12 @@
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 namespace {
+
+// The bodies are written out only while someone reads the debug lines.
+Q_LOGGING_CATEGORY(lcSubJobs, "korvane.subjobs.offline")
 
 // Order states that forbid cancelling sub-jobs: rendered, cancelled, files missing.
 bool stateAllowsCancel(int ywStatus)
@@ -114,10 +118,10 @@ void CtrlSubJobList_offline::slotRecvSubJobData(QByteArray data)
 void CtrlSubJobList_offline::onSubJobList(const Reply_c &reply)
 {
     if (reply.state() != 0) {
-        qDebug() << "获取子任务列表失败" << reply.state();
+        qCDebug(lcSubJobs) << "获取子任务列表失败" << reply.state();
         return;
     }
-    qDebug() << bodyText(reply);
+    qCDebug(lcSubJobs) << bodyText(reply);
     if (!reply.json.isObject || !m_pSubJobTable || reply.sn() != m_pSubJobTable->getSn_SubJobList_Offline())
         return;
     m_pSubJobTable->parseSubJobList_Offline(reply.json.object);
@@ -133,10 +137,10 @@ void CtrlSubJobList_offline::onSummary(const Reply_c &reply)
 {
     if (reply.state() != 0 || !reply.json.isObject)
         return;
-    qDebug() << bodyText(reply);
+    qCDebug(lcSubJobs) << bodyText(reply);
     OrderInfo_c info;
     info.readJson(reply.json.object);
-    qDebug() << "status" << info.status << "rows" << info.rows.size();
+    qCDebug(lcSubJobs) << "status" << info.status << "rows" << info.rows.size();
     if (info.status == QLatin1String("00") && m_pSubJobTable
         && reply.sn() == m_pSubJobTable->getSn_SubJobListInfo_Offline())
         emit signalRecvData_SubJobListInfo(summaryText(info));

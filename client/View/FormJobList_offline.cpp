@@ -713,8 +713,7 @@ void FormJobList_offline::slotRecvData(int prostate, QString projectnum, QList<O
         rows.append(row);
     }
     m_listRows = rows;
-    m_tableWidget->clearContents();
-
+    
     m_nCurPage = page;
     const Paging_c paging(total, kPageSize, 1);
     m_nPageCount = paging.pageCount();
@@ -739,50 +738,66 @@ void FormJobList_offline::fillTable()
         return;
     }
     emit signalNoRows(false);
-    auto cell = [this](int row, int column, const QString &text, Qt::Alignment alignment) {
-        auto *item = new QTableWidgetItem(text);
-        item->setTextAlignment(alignment);
-        m_tableWidget->setItem(row, column, item);
-        return item;
-    };
+    // Painted once, after the page is in.
+    m_tableWidget->setUpdatesEnabled(false);
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     for (int i = 0; i < n; ++i) {
         const OrderListRow_c &row = m_listRows.at(i);
         const OrderMsg_c &o = row.order;
-        setCheckBoxIcon(i, row.isChecked ? 3 : 1);
-        cell(i, ColTransId, o.TRANS_ID, left);
-        cell(i, ColName, o.NAME, left);
-        cell(i, ColBatch, o.BATCH, left);
-        cell(i, ColState, stateText(o), Qt::AlignCenter)->setToolTip(stateToolTip(o));
-        cell(i, ColFrames, framesText(o), Qt::AlignCenter);
-        cell(i, ColDownloaded, QString::number(o.DOWNLOADED_TASK_SIZE), Qt::AlignCenter);
-        cell(i, ColNickname, o.NICKNAME, Qt::AlignCenter);
-        cell(i, ColTime, o.CREATE_TIME, left);
-        setRowColor(i, row.isChecked ? 3 : 1);
+        const int kind = row.isChecked ? 3 : 1;
+        const QBrush background = rowBrush(i, kind);
+        auto cell = [this, i, &background](int column, QTableWidgetItem *item, Qt::Alignment alignment) {
+            item->setTextAlignment(alignment);
+            item->setBackground(background);
+            m_tableWidget->setItem(i, column, item);
+            return item;
+        };
+        cell(ColCheck, checkBoxItem(kind), Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignVCenter);
+        cell(ColTransId, new QTableWidgetItem(o.TRANS_ID), left);
+        cell(ColName, new QTableWidgetItem(o.NAME), left);
+        cell(ColBatch, new QTableWidgetItem(o.BATCH), left);
+        cell(ColState, new QTableWidgetItem(stateText(o)), Qt::AlignCenter)->setToolTip(stateToolTip(o));
+        cell(ColFrames, new QTableWidgetItem(framesText(o)), Qt::AlignCenter);
+        cell(ColDownloaded, new QTableWidgetItem(QString::number(o.DOWNLOADED_TASK_SIZE)), Qt::AlignCenter);
+        cell(ColNickname, new QTableWidgetItem(o.NICKNAME), Qt::AlignCenter);
+        cell(ColTime, new QTableWidgetItem(o.CREATE_TIME), left);
     }
+    m_tableWidget->setUpdatesEnabled(true);
     updateSelectState();
+}
+
+// The check-box picture of a kind (1 to 5), loaded once.
+QTableWidgetItem *FormJobList_offline::checkBoxItem(int kind)
+{
+    static QIcon icons[6];
+    if (icons[kind].isNull())
+        icons[kind] = QIcon(jobRes(kJobCheckPictures[kind]));
+    return new QTableWidgetItem(icons[kind], QString());
+}
+
+QBrush FormJobList_offline::rowBrush(int row, int kind)
+{
+    if (kind == 1)
+        return QColor(row % 2 == 0 ? QStringLiteral("#ffffff") : QStringLiteral("#f2f7fd"));
+    return QColor(QStringLiteral("#d3e2f4"));
 }
 
 void FormJobList_offline::setCheckBoxIcon(int row, int kind)
 {
     if (row < 0 || row >= m_tableWidget->rowCount() || row >= m_listRows.size() || kind < 1 || kind > 5)
         return;
-    auto *item = new QTableWidgetItem(QIcon(jobRes(kJobCheckPictures[kind])), QString());
+    QTableWidgetItem *item = checkBoxItem(kind);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignVCenter);
+    if (QTableWidgetItem *old = m_tableWidget->item(row, ColCheck))
+        item->setBackground(old->background());
     m_tableWidget->setItem(row, ColCheck, item);
 }
 
 void FormJobList_offline::setRowColor(int row, int kind)
 {
-    if (m_status->state() != ListStatusRow::Rows || row < 0 || row >= m_tableWidget->rowCount())
+    if (m_status->state() != ListStatusRow::Rows || row < 0 || row >= m_tableWidget->rowCount() || kind < 1 || kind > 3)
         return;
-    QColor colour;
-    if (kind == 1)
-        colour = QColor(row % 2 == 0 ? QStringLiteral("#ffffff") : QStringLiteral("#f2f7fd"));
-    else if (kind == 2 || kind == 3)
-        colour = QColor(QStringLiteral("#d3e2f4"));
-    else
-        return;
+    const QBrush colour = rowBrush(row, kind);
     for (int c = 0; c < m_tableWidget->columnCount(); ++c) {
         if (QTableWidgetItem *item = m_tableWidget->item(row, c))
             item->setBackground(colour);

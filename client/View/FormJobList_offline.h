@@ -28,6 +28,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
+class QBrush;
 class StyledComboBox;
 
 class FormJobList_offline : public AnnouncementPage
@@ -162,6 +164,8 @@ private:
     void setupSearchRow(QWidget *row);
     void setupPagingRow(QWidget *row);
     void setupTable();
+    static QTableWidgetItem *checkBoxItem(int kind);
+    static QBrush rowBrush(int row, int kind);
     void showRefreshing();
     void showSpanText(const QString &text);
     void applyStatus(ListStatusRow::State state);

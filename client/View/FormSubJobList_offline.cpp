@@ -163,8 +163,11 @@ void FormSubJobList_offline::updateButtons(int checkedCount, const RecvOrderSubJ
 
 void FormSubJobList_offline::applyMayaColumns(bool isMaya)
 {
-    m_tableWidget->setColumnHidden(SubJobListModel::ColLayer, !isMaya);
-    m_tableWidget->setColumnHidden(SubJobListModel::ColCamera, isMaya);
+    // Set only on a change: each setting lays the header out again.
+    if (m_tableWidget->isColumnHidden(SubJobListModel::ColLayer) == isMaya)
+        m_tableWidget->setColumnHidden(SubJobListModel::ColLayer, !isMaya);
+    if (m_tableWidget->isColumnHidden(SubJobListModel::ColCamera) != isMaya)
+        m_tableWidget->setColumnHidden(SubJobListModel::ColCamera, isMaya);
 }
 
 // ---- the job shown ----------------------------------------------------------------------------
