@@ -1,6 +1,8 @@
 #pragma once
-// The controller of the online sub-job list, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The controller of the online sub-job list, on the controllers' thread: asks for a page of an
+// order's sub-jobs and its frame statistics, keeps the page and sort a user chose while the order
+// stays the same, hands the latest page and the summary line to the panel, and reads the reply to
+// a sub-job's cancellation.
 
 #include "OrderRecords.h"
 #include <QByteArray>
@@ -8,15 +10,29 @@
 #include <QObject>
 #include <QString>
 
+class OrderTable;
+class SubJobTable;
 class TablesProcess;
 
 class CtrlSubJobList_online : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int kPageSize = 30;
+
     explicit CtrlSubJobList_online(QObject *parent = nullptr);
 
-    void setTable(TablesProcess *ptable) { m_pTablesProcess = ptable; }
+    void setTable(TablesProcess *ptable);
+
+    // The remembered request (for the tests).
+    QString orderNum() const { return m_orderNum; }
+    int page() const { return m_page; }
+    int pageSize() const { return m_pageSize; }
+    QString sortColumn() const { return m_sortColumn; }
+    QString sortDesc() const { return m_sortDesc; }
+
+    // "队列中：… 总帧数：…" of a statistics reply.
+    static QString summaryText(const OrderInfo_c &info);
 
 public slots:
     void slotRecvSubJobData(QByteArray data);
@@ -35,5 +51,17 @@ signals:
     void signalCancelReasons(QList<CancelReason_c> list, QString ordernum, qint64 subjobid, qint64 jobid);
 
 private:
+    void sendRequest();
+    void onSubJobPage(int sn, int state, const QByteArray &body);
+    void onStatistics(int sn, int state, const QByteArray &body);
+    void onCancelled(int state, const QByteArray &body);
+
     TablesProcess *m_pTablesProcess = nullptr;
+    OrderTable *m_pOrderTable = nullptr;
+    SubJobTable *m_pSubJobTable = nullptr;
+    QString m_orderNum;
+    int m_page = 1;
+    int m_pageSize = kPageSize;
+    QString m_sortColumn;
+    QString m_sortDesc = QStringLiteral("asc");
 };

@@ -107,6 +107,13 @@ bool SubJobTable::setPreview(QMutex &previewMutex, RecvOrderSubJob_c &preview, S
             return true;
         }
     }
+    // A sub-job no longer on the page shown (the preview window's refresh after paging): its
+    // answer must still be taken, so the ids and the number are kept without the row's fields.
+    preview = RecvOrderSubJob_c();
+    preview.orderNum = orderNum;
+    preview.job_id = jobId;
+    preview.id = subJobId;
+    preview.previewSn = sn;
     return false;
 }
 

@@ -34,6 +34,7 @@
 #include "FormSkyDrive_offline_result.h"
 #include "FormSkyDrive_online.h"
 #include "FormSubJobPreview.h"
+#include "ScreenAreaWatch.h"
 #include "FormTaskArrangement.h"
 #include "FormUploadProjectFile.h"
 #include "HttpSender.h"
@@ -110,6 +111,8 @@ void MainWindow::createPages()
     m_pSubJobPreviewDialog_online = makePageDialog(m_pFormSubJobPreview_online, tr("子任务预览"));
     m_pFormSubJobPreview_offline = new FormSubJobPreview(this);
     m_pSubJobPreviewDialog_offline = makePageDialog(m_pFormSubJobPreview_offline, tr("子任务预览"));
+    // The preview controllers size their dialog to the screen without asking it from their thread.
+    watchScreenArea(this);
     m_pFormUploadProjectFile = new FormUploadProjectFile(this);
     m_pUploadProjectFileDialog = makePageDialog(m_pFormUploadProjectFile, tr("项目文件上传"));
     m_pFormSelectPath = new FormSelectPath(this);

@@ -182,7 +182,7 @@ const Row_c k_connectFormSubJobList_onlineToCtrlSubJobPreview_online[] = {
 };
 const Row_c k_connectFormSubJobPreview_onlineAndCtrlSubJobPreview_online[] = {
     CTRL_ROW(FormSubJobPreview_online, signalGetPreview, CtrlSubJobPreview_online, slotGetPreview_fromPreview),
-    CTRL_ROW_OF(CtrlSubJobPreview_online, signalSetPic, FormSubJobPreview_online, slotSetPic, QPixmap),
+    CTRL_ROW_OF(CtrlSubJobPreview_online, signalSetPic, FormSubJobPreview_online, slotSetPic, QImage),
     CTRL_ROW_OF(CtrlSubJobPreview_online, signalSetPic, FormSubJobPreview_online, slotSetPic, QString),
     CTRL_ROW(CtrlSubJobPreview_online, signalSetBtn, FormSubJobPreview_online, slotSetBtn),
     CTRL_ROW(CtrlSubJobPreview_online, signalSetName, FormSubJobPreview_online, slotSetName),

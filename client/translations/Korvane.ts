@@ -106,6 +106,64 @@ Please wait until the download ends.</translation>
     </message>
 </context>
 <context>
+    <name>CtrlSubJobList_online</name>
+    <message>
+        <source>队列中：</source>
+        <translation>Queued: </translation>
+    </message>
+    <message>
+        <source>  渲染中：</source>
+        <translation>  Rendering: </translation>
+    </message>
+    <message>
+        <source>  渲染暂停：</source>
+        <translation>  Paused: </translation>
+    </message>
+    <message>
+        <source>  已完成：</source>
+        <translation>  Finished: </translation>
+    </message>
+    <message>
+        <source>  渲染失败：</source>
+        <translation>  Failed: </translation>
+    </message>
+    <message>
+        <source>  已取消：</source>
+        <translation>  Cancelled: </translation>
+    </message>
+    <message>
+        <source>  总帧数：</source>
+        <translation>  Frames: </translation>
+    </message>
+</context>
+<context>
+    <name>CtrlSubJobPreview_online</name>
+    <message>
+        <source>正在刷新……</source>
+        <translation>Refreshing...</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>%1 第%2帧</source>
+        <translation>%1 frame %2</translation>
+    </message>
+    <message>
+        <source>当前没有可供预览的图片，请稍后再试！</source>
+        <translation>No picture to preview yet, please try again later!</translation>
+    </message>
+    <message>
+        <source>刷新（</source>
+        <translation>Refresh (</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+</context>
+<context>
     <name>DataBase</name>
     <message>
         <source>下载完成</source>
@@ -1276,8 +1334,8 @@ Refresh the subjob list?</translation>
 <context>
     <name>FormSubJobPreview</name>
     <message>
-        <source>子任务预览</source>
-        <translation>Subjob preview</translation>
+        <source>刷新</source>
+        <translation>Refresh</translation>
     </message>
 </context>
 <context>

@@ -153,8 +153,12 @@ void tst_ListTables::subJobPreviewAndCancel()
     t.setPreview_Online(QStringLiteral("T1"), 3, 7, 20);
     QCOMPARE(t.getPreview_Online().previewSn, 20);
     QCOMPARE(t.getPreview_Online().id, qint64(7));
-    t.setPreview_Online(QStringLiteral("T1"), 3, 99, 21);  // not in the list: previous stays
-    QCOMPARE(t.getPreview_Online().previewSn, 20);
+    // Not on the page any more (the preview window asks again after paging): the latest request
+    // still names the answer it waits for.
+    t.setPreview_Online(QStringLiteral("T1"), 3, 99, 21);
+    QCOMPARE(t.getPreview_Online().previewSn, 21);
+    QCOMPARE(t.getPreview_Online().id, qint64(99));
+    QCOMPARE(t.getPreview_Online().orderNum, QStringLiteral("T1"));
 
     t.parseSubJobList_Offline(rowsReply({subJob(9, 2, QStringLiteral("P1"))}));
     t.setSn_Previw_Offline(9, 30);

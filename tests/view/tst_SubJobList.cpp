@@ -5,6 +5,7 @@
 
 #include "Dialog.h"
 #include "FormSubJobList_online.h"
+#include "FormSubJobPreview.h"
 #include "HeaderViewSubJobList.h"
 #include "LineEditPageNum.h"
 #include "ModalAnswer.h"
@@ -92,6 +93,7 @@ private slots:
     void cancelOutcome();
     void backCarriesSort();
     void modelPassesTester();
+    void previewPage();
 };
 
 void TestSubJobList::renderTime_data()
@@ -559,6 +561,39 @@ void TestSubJobList::modelPassesTester()
     page.slotCellEnter(1, 1);
     page.slotCellClicked(2, 0);
     fill(page, {}, 0);
+}
+
+void TestSubJobList::previewPage()
+{
+    FormSubJobPreview page;
+    QVERIFY(page.picText().isEmpty());
+    QCOMPARE(page.buttonText(), QStringLiteral("刷新"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    page.slotSetPic(image);
+    QVERIFY(page.hasPicture());
+    QCOMPARE(page.picture().size(), QSize(40, 30));
+    // A text replaces the picture; the copy of the picture stays.
+    page.slotSetPic(QStringLiteral("<b>当前没有可供预览的图片</b>"));
+    QVERIFY(!page.hasPicture());
+    QCOMPARE(page.picText(), QStringLiteral("<b>当前没有可供预览的图片</b>"));
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("m_labelPic"))->textFormat(), Qt::PlainText);
+    QCOMPARE(page.picture().size(), QSize(40, 30));
+    page.slotSetName(QStringLiteral("Camera001 第5帧"));
+    QCOMPARE(page.nameText(), QStringLiteral("Camera001 第5帧"));
+    page.slotSetBtn(QStringLiteral("刷新（离线）"));
+    QCOMPARE(page.buttonText(), QStringLiteral("刷新（离线）"));
+    QSignalSpy refresh(&page, &FormSubJobPreview::signalRefreshPic);
+    QSignalSpy ask(&page, &FormSubJobPreview::signalGetPreview);
+    QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("pb_Refresh")), Qt::LeftButton);
+    QCOMPARE(refresh.count(), 1);
+    QCOMPARE(refresh.at(0), (QList<QVariant>{QString(), qint64(0), qint64(0)}));
+    QCOMPARE(ask.count(), 1);
+    // A release inside the page stays there.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    release.ignore();
+    QApplication::sendEvent(&page, &release);
+    QVERIFY(release.isAccepted());
 }
 
 QTEST_MAIN(TestSubJobList)

@@ -1,0 +1,30 @@
+#pragma once
+// The picture of a frame preview, for the online and the project preview alike: the reply's bytes
+// become an image on the controllers' thread (the pixmap is made on the GUI thread), checked for
+// its size before anything is decoded; and the dialog size that fits it on the screen area.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace previewpicture {
+
+// Larger pictures are refused before they are decoded.
+constexpr int kMaxSide = 8192;
+// What the dialog adds around the picture.
+constexpr int kMarginWidth = 100;
+constexpr int kMarginHeight = 180;
+
+// The image of the bytes; a null image for no bytes, bytes that are no picture, a picture whose
+// size is unknown before decoding, or one wider or higher than kMaxSide.
+QImage decode(const QByteArray &bytes);
+
+// The picture plus the margins, at most the area (an empty area sets no bound).
+QSize dialogSize(const QSize &picture, const QSize &area);
+
+// The primary screen's width and the height of its work area. The GUI thread keeps it current;
+// any thread may read it (the controllers never ask the screen themselves).
+void setScreenArea(const QSize &area);
+QSize screenArea();
+
+} // namespace previewpicture
