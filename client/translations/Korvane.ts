@@ -137,7 +137,7 @@ Please wait until the download ends.</translation>
     </message>
 </context>
 <context>
-    <name>CtrlSubJobPreview_online</name>
+    <name>SubJobPreviewBase</name>
     <message>
         <source>正在刷新……</source>
         <translation>Refreshing...</translation>

@@ -2,12 +2,16 @@
 // list, summary and cancel replies against the sub-job table's request numbers.
 
 #include "CtrlSubJobList_offline.h"
+#include "CtrlSubJobPreview_offline.h"
+#include "PreviewPicture.h"
 #include "OrderTable.h"
 #include "PackageHead.h"
 #include "SubJobTable.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +42,17 @@ QByteArray listBody(const QList<QByteArray> &rows)
     return R"({"page":2,"rows":[)" + rows.join(',') + R"(],"total":31})";
 }
 
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 } // namespace
 
 class TestCtrlSubJobListOffline : public QObject
@@ -57,6 +72,9 @@ private slots:
     void summaryReply();
     void cancelReply_data();
     void cancelReply();
+    void previewSize_data();
+    void previewSize();
+    void previewTakesOnlyTheLatestProjectAnswer();
 
 private:
     void openOrder(const QJsonObject &order);
@@ -290,6 +308,71 @@ void TestCtrlSubJobListOffline::cancelReply()
     if (reloads)
         QCOMPARE(list.first(), (QList<QVariant>{QStringLiteral("XD1"), 2, 30, QStringLiteral("status"), QStringLiteral("desc")}));
     QCOMPARE(subJobs->getSubJobList_Offline().size(), rowsLeft);
+}
+
+void TestCtrlSubJobListOffline::previewSize_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QSize>("dialog");   // empty: no picture, the text instead
+    QTest::newRow("1000 x 600") << png(1000, 600) << QSize(1100, 780);
+    QTest::newRow("3000 x 2000") << png(3000, 2000) << QSize(1920, 1040);
+    QTest::newRow("no picture") << QByteArray() << QSize();
+    QTest::newRow("not an image") << QByteArray("<html>") << QSize();
+    QTest::newRow("over 8192 wide") << png(8200, 2) << QSize();
+}
+
+void TestCtrlSubJobListOffline::previewSize()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QSize, dialog);
+    previewpicture::setScreenArea(QSize(1920, 1040));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("rows")));
+    receiveList(50, {subJob(Q_INT64_C(9007199254740993), 0)});
+    CtrlSubJobPreview_offline preview;
+    preview.setTable(m_tables);
+    QSignalSpy moved(&preview, &CtrlSubJobPreview_offline::signalMoveDialogToCenter);
+    QSignalSpy text(&preview, QOverload<QString>::of(&CtrlSubJobPreview_offline::signalSetPic));
+    QSignalSpy picture(&preview, QOverload<QImage>::of(&CtrlSubJobPreview_offline::signalSetPic));
+    QSignalSpy name(&preview, &CtrlSubJobPreview_offline::signalSetName);
+    preview.slotGetPreview_fromSubJobList(QStringLiteral("XD1"), 77, Q_INT64_C(9007199254740993));
+    QCOMPARE(moved.last(), (QList<QVariant>{1920, 1040, 200, 100}));
+    // The request notes its number beside the project sub-job, as the builder does.
+    m_tables->getSubJobTable()->setPreview_Offline(QStringLiteral("XD1"), 77, Q_INT64_C(9007199254740993), 70);
+    moved.clear();
+    preview.slotRecvPreviewData(packet(70, 5, 0, body));
+    if (dialog.isEmpty()) {
+        QCOMPARE(picture.count(), 0);
+        QCOMPARE(text.last().first().toString(), QStringLiteral("当前没有可供预览的图片，请稍后再试！"));
+        QCOMPARE(moved.count(), 0);
+    } else {
+        QCOMPARE(picture.count(), 1);
+        QCOMPARE(moved.last(), (QList<QVariant>{1920, 1040, dialog.width(), dialog.height()}));
+    }
+    QCOMPARE(name.last().first().toString(), QStringLiteral(" 第0帧"));
+}
+
+void TestCtrlSubJobListOffline::previewTakesOnlyTheLatestProjectAnswer()
+{
+    previewpicture::setScreenArea(QSize(1920, 1040));
+    CtrlSubJobPreview_offline preview;
+    preview.setTable(m_tables);
+    QSignalSpy picture(&preview, QOverload<QImage>::of(&CtrlSubJobPreview_offline::signalSetPic));
+    QSignalSpy button(&preview, &CtrlSubJobPreview_offline::signalSetBtn);
+    preview.slotGetPreview_fromSubJobList(QStringLiteral("XD1"), 77, 5);
+    m_tables->getSubJobTable()->setPreview_Offline(QStringLiteral("XD1"), 77, 5, 81);
+    // An older request's answer, an online order's answer and another command change nothing.
+    preview.slotRecvPreviewData(packet(80, 5, 0, png(40, 30)));
+    preview.slotRecvPreviewData(buildReplyPacket(81, 0, 1, 5, 0, 0, png(40, 30)));
+    preview.slotRecvPreviewData(packet(81, 4, 0, png(40, 30)));
+    QCOMPARE(picture.count(), 0);
+    preview.slotRecvPreviewData(packet(81, 5, 2, R"({"detail":"节点离线"})"));
+    QCOMPARE(button.last().first().toString(), QStringLiteral("刷新（节点离线）"));
+    preview.slotRecvPreviewData(packet(81, 5, 0, png(40, 30)));
+    QCOMPARE(picture.count(), 1);
+    // The refresh asks again for the stored sub-job.
+    QSignalSpy asked(&preview, &CtrlSubJobPreview_offline::signalSendPreview);
+    preview.slotGetPreview_fromPreview();
+    QCOMPARE(asked.first(), (QList<QVariant>{QStringLiteral("XD1"), qint64(77), qint64(5)}));
 }
 
 QTEST_GUILESS_MAIN(TestCtrlSubJobListOffline)
