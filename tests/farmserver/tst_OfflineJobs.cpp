@@ -11,6 +11,7 @@
 #include "RawFrameClient.h"
 #include "TempEnv.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +29,7 @@ private slots:
     void jobPage();
     void cancelSubJob();
     void autoRerender();
+    void preview();
 
 private:
     QJsonObject ask(int cmd, const QByteArray &body, int sn = 7);
@@ -168,6 +170,24 @@ void tst_OfflineJobs::autoRerender()
     QCOMPARE(asked.size(), 3);
     QCOMPARE(asked.last().toMap().value(QStringLiteral("cmd")).toInt(), 831);
     QCOMPARE(asked.last().toMap().value(QStringLiteral("orderId")).toString(), QStringLiteral("XD20240215002"));
+}
+
+void tst_OfflineJobs::preview()
+{
+    // The first job's third frame renders: its picture comes as the body itself.
+    QList<QByteArray> r = m_client->exchange(buildRequestPacket(
+        247, 5, R"({"job_id":7000000000,"orderNum":"XD20240301001","sub_job_id":5000000002,"targetId":"-1"})", 61));
+    RecvPackageHead_c head;
+    QVERIFY(head.fromByteArray(r.first()));
+    QCOMPARE(head.nState, 0);
+    QCOMPARE(head.nSn, 61);
+    QCOMPARE(QImage::fromData(r.first().mid(RecvPackageHead_c::kSize)).size(), QSize(320, 180));
+    // A finished frame: no picture.
+    r = m_client->exchange(buildRequestPacket(247, 5, R"({"orderNum":"XD20240301001","sub_job_id":5000000000})", 62));
+    QCOMPARE(r.first(), golden("11121314" "0000001c" "0000003e" "00000000" "000000f7" "00000005" "0000000000000000" "00000000", ""));
+    r = m_client->exchange(buildRequestPacket(247, 5, R"({"orderNum":"XD20240301001","sub_job_id":1})", 63));
+    QCOMPARE(r.first(), golden("11121314" "00000049" "0000003f" "00000000" "000000f7" "00000005" "0000000000000000" "00000002",
+                               R"({"detail":"子任务不存在","status":"01"})"));
 }
 
 QTEST_GUILESS_MAIN(tst_OfflineJobs)

@@ -618,12 +618,11 @@ void installBusinessHandlers(FarmServer &server)
     // Projects (module 247).
     server.install(proto::project::kCancel, handleCancelProjectOrder);
     server.install(proto::project::kSubJobList, handleSubJobList);
-    server.install(proto::project::kPreview, handlePreview);
     server.install(proto::project::kDetail, handleProjectOrderDetail);
     for (const proto::Command_c &c : {proto::project::kMayaCommit, proto::project::kMayaBatchCommit, proto::project::kMaxCommit,
                                       proto::project::kMaxBatchCommit})
         server.install(c, handleJobCommit);
-    // The project jobs' file serves 247/3, 247/829, 247/831 and 247/861.
+    // The project jobs' file serves 247/3, 247/5, 247/829, 247/831 and 247/861.
     for (const proto::Command_c &c : {proto::project::kMaxManualRerender, proto::project::kMayaManualRerender,
                                       proto::project::kContinueChoice})
         server.install(c, handlePlainOk);

@@ -1,6 +1,8 @@
 #include "OfflineJobHandlers.h"
 
 #include "BusinessHandlers.h"
+#include "DemoRender.h"
+#include "FarmSession.h"
 #include "FarmReply.h"
 #include "FarmServer.h"
 
@@ -288,6 +290,27 @@ void handleAutoRerender(FarmSession &s, const ReceivedFrame &req)
     farmreply::reply(s, req, 0, reply);
 }
 
+// ---- 247/5: the picture of a rendering frame --------------------------------------------------
+
+void handlePreview(FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const QString orderNum = body.value(key("orderNum")).toString();
+    const qint64 subJobId = body.value(key("sub_job_id")).toLongLong();
+    for (const QVariant &entry : data(s.server()).value(key("business.subjobs")).toMap().value(orderNum).toList()) {
+        const QVariantMap sub = entry.toMap();
+        if (sub.value(key("id")).toLongLong() != subJobId)
+            continue;
+        // The frame as far as it is rendered; a frame not rendering has no picture to show.
+        const QByteArray picture = sub.value(key("status")).toInt() == kSubRendering
+                                       ? DemoRender::framePicture(orderNum + QLatin1Char('/') + QString::number(subJobId))
+                                       : QByteArray();
+        s.reply(req.sn, req.module, req.cmd, 0, picture);
+        return;
+    }
+    farmreply::reply(s, req, 2, failed(key("子任务不存在")));
+}
+
 } // namespace
 
 namespace farmoffline {
@@ -373,6 +396,7 @@ void installOfflineJobHandlers(FarmServer &server)
     farmoffline::seedDemoJobs(server);
     server.install(proto::project::kProjectOrders, handleProjectOrders);
     server.install(proto::project::kCancelSubJob, handleCancelSubJob);
+    server.install(proto::project::kPreview, handlePreview);
     server.install(proto::project::kMaxAutoRerender, handleAutoRerender);
     server.install(proto::project::kMayaAutoRerender, handleAutoRerender);
 }

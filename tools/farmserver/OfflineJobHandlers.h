@@ -3,7 +3,7 @@
 // conditions of the job list, the cancellation of a job's sub-jobs, the one-click re-render of a
 // job's failed frames, and the demo project's jobs in every state, each with its sub-jobs.
 //
-// Commands: 247/3, 247/829, 247/831, 247/861.
+// Commands: 247/3, 247/5 (the picture's bytes of a rendering frame), 247/829, 247/831, 247/861.
 //
 // World keys (FarmWorld::data):
 //   "business.projectOrders"   the jobs (order-row keys with offlineStage, offlineStatus, offlineResult,
