@@ -211,7 +211,7 @@ void FormJobList_offline::setClock(std::function<QDate()> today)
     m_today = std::move(today);
 }
 
-void FormJobList_offline::setProjectInfo(const QString &projectNum, const QString &projectName)
+void FormJobList_offline::setProject(const QString &projectNum, const QString &projectName)
 {
     m_strProjectNum = projectNum;
     m_strProjectName = projectName;
@@ -916,4 +916,10 @@ void FormJobList_offline::updatePageBtns()
         setBtnsEnable(BtnNextPage, true);
         m_pushButtonLastPage->setEnabled(true);
     }
+}
+
+void FormJobList_offline::on_m_pushButtonClean_clicked()
+{
+    if (!m_refreshSuppressed)
+        slotRefreshOrderList();
 }

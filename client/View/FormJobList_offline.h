@@ -58,11 +58,17 @@ public:
     int state() const { return m_nState; }
     bool isSubJobPanelShown() const { return m_bSubJobPanelShown; }
     QString projectNum() const { return m_strProjectNum; }
-    void setProjectInfo(const QString &projectNum, const QString &projectName);
+    void setProject(const QString &projectNum, const QString &projectName);
+    QString projectName() const { return m_strProjectName; }
     void setProjectLimits(int maxNode, int maxOrMaya);
-    void setHoldRefresh(bool hold) { m_bHoldRefresh = hold; }
-    bool holdsRefresh() const { return m_bHoldRefresh; }
+    // Set while the main window clears the search fields on opening a project, so that clearing
+    // asks for nothing; the project's job-list reply clears it.
+    void setRefreshSuppressed(bool on) { m_bHoldRefresh = on; }
+    bool isRefreshSuppressed() const { return m_bHoldRefresh; }
+    // The order whose row is checked when the next list holding it arrives.
     void setPreCheckOrderNum(const QString &ordernum) { m_strPreCheckOrderNum = ordernum; }
+    void setPendingOrderNum(const QString &ordernum) { setPreCheckOrderNum(ordernum); }
+    QString pendingOrderNum() const { return m_strPreCheckOrderNum; }
     FormSubJobList_offline *getSubJobListForm() const { return m_widgetRight; }
     void setSubJobListInfo(const QString &text);
     bool taskArrangeEnabled() const;
@@ -92,6 +98,22 @@ public:
     void setRowColor(int row, int kind);
     void setCheckBoxIcon(int row, int kind);
     void onRowClicked(int row);
+
+    // Set while the main window clears the search fields on opening a project, so that clearing
+    // asks for nothing; the project's job-list reply clears it.
+    void setRefreshSuppressed(bool on) { m_refreshSuppressed = on; }
+    bool isRefreshSuppressed() const { return m_refreshSuppressed; }
+    // The order whose row is checked when the next list arrives.
+    void setPendingOrderNum(const QString &ordernum) { m_pendingOrderNum = ordernum; }
+    QString pendingOrderNum() const { return m_pendingOrderNum; }
+    // The project the list shows.
+    void setProject(const QString &projectnum, const QString &projectname)
+    {
+        m_projectNum = projectnum;
+        m_projectName = projectname;
+    }
+    QString projectNum() const { return m_projectNum; }
+    QString projectName() const { return m_projectName; }
 
 signals:
     void signalGetSubJobList(QString ordernum);

@@ -1,25 +1,24 @@
 #include "FormOperate.h"
 
+namespace {
+
+ProjectListPage::Look_c operateLook()
+{
+    ProjectListPage::Look_c look;
+    look.columns = 1;
+    look.cardColumnWidth = 830;
+    look.refreshButtonShown = false;
+    look.sortKeys = QStringList{QStringLiteral("PROJECT_SEQ_ID"), QStringLiteral("PROJECT_NAME"), QStringLiteral("RENDER_TYPE"),
+                     QStringLiteral("STATUS"),         QStringLiteral("OWNER_ID"),     QStringLiteral("OWNER_ID"),
+                     QStringLiteral("CREATE_TIME")};
+    look.enterAsksFirstPage = true;
+    look.emptyBoxPreviousIsCurrent = true;
+    return look;
+}
+
+} // namespace
+
 FormOperate::FormOperate(QWidget *parent)
-    : AnnouncementPage(parent)
+    : ProjectListPage(operateLook(), "FormOperate", parent)
 {
-    setObjectName(QStringLiteral("FormOperate"));
-    setPlaceholderText(tr("运营项目列表"));
-}
-
-void FormOperate::slotUpdateData(QList<RecvProjectList_c> list, qint64 total, int page)
-{
-    Q_UNUSED(list)
-    Q_UNUSED(total)
-    Q_UNUSED(page)
-}
-
-void FormOperate::slotNeedUpdateData()
-{
-}
-
-void FormOperate::slotReturnOfflineTaskSortInfo(QString column, QString desc)
-{
-    Q_UNUSED(column)
-    Q_UNUSED(desc)
 }

@@ -1,22 +1,12 @@
 #pragma once
-// The operator account's project list. Stands in with its name, signals and slots until the screen is built.
+// The operators' project list (user type 5, the tab "运营专线"): the project list with the
+// operators' sort keys; Enter in a search box goes back to the first page.
 
-#include "AnnouncementPage.h"
-#include "WebDiskRecords.h"
+#include "ProjectListPage.h"
 
-class FormOperate : public AnnouncementPage
+class FormOperate : public ProjectListPage
 {
     Q_OBJECT
 public:
     explicit FormOperate(QWidget *parent = nullptr);
-
-signals:
-    void signalCheckProject(QString projectnum);
-    void signalDetail(QString projectnum);
-    void signalUpdateData(int status, int page, int pagesize, QString column, QString desc, QString projectnum, QString projectname, QString start, QString end, int type, QString a, QString b);
-
-public slots:
-    void slotUpdateData(QList<RecvProjectList_c> list, qint64 total, int page);
-    void slotNeedUpdateData();
-    void slotReturnOfflineTaskSortInfo(QString column, QString desc);
 };

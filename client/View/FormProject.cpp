@@ -1,25 +1,28 @@
 #include "FormProject.h"
 
+namespace {
+
+ProjectListPage::Look_c projectLook()
+{
+    ProjectListPage::Look_c look;
+    look.columns = 2;
+    look.cardColumnWidth = 820;
+    look.refreshButtonShown = true;
+    look.hasCreateButton = true;
+    look.sortKeys = QStringList{QStringLiteral("PROJECT_SEQ_ID"), QStringLiteral("PROJECT_NAME"), QStringLiteral("RENDER_TYPE"),
+                     QStringLiteral("STATUS"), QStringLiteral("OWNER_ID"), QStringLiteral("BEGIN_TIME")};
+    return look;
+}
+
+} // namespace
+
 FormProject::FormProject(QWidget *parent)
-    : AnnouncementPage(parent)
-{
-    setObjectName(QStringLiteral("FormProject"));
-    setPlaceholderText(tr("项目列表"));
-}
-
-void FormProject::slotUpdateData(QList<RecvProjectList_c> list, qint64 total, int page)
-{
-    Q_UNUSED(list)
-    Q_UNUSED(total)
-    Q_UNUSED(page)
-}
-
-void FormProject::slotNeedUpdateData()
+    : ProjectListPage(projectLook(), "FormProject", parent)
 {
 }
 
 void FormProject::slotReturnOfflineTaskSortInfo(QString column, QString desc)
 {
-    Q_UNUSED(column)
-    Q_UNUSED(desc)
+    m_jobSortColumn = column;
+    m_jobSortOrder = desc;
 }

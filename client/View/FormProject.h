@@ -1,22 +1,24 @@
 #pragma once
-// The project list of the offline mode. Stands in with its name, signals and slots until the screen is built.
+// The customer's project list (the offline tab of every account but the operators'): ten project
+// cards a page with its filters and paging. The page of the window layout no account reaches;
+// the operators have FormOperate.
 
-#include "AnnouncementPage.h"
-#include "WebDiskRecords.h"
+#include "ProjectListPage.h"
 
-class FormProject : public AnnouncementPage
+class FormProject : public ProjectListPage
 {
     Q_OBJECT
 public:
     explicit FormProject(QWidget *parent = nullptr);
 
-signals:
-    void signalCheckProject(QString projectnum);
-    void signalDetail(QString projectnum);
-    void signalUpdateData(int status, int page, int pagesize, QString column, QString desc, QString projectnum, QString projectname, QString start, QString end, int type, QString a, QString b);
+    QString jobListSortColumn() const { return m_jobSortColumn; }
+    QString jobListSortOrder() const { return m_jobSortOrder; }
 
 public slots:
-    void slotUpdateData(QList<RecvProjectList_c> list, qint64 total, int page);
-    void slotNeedUpdateData();
+    // The project's job list gives back its sort when the user returns; kept, not used here.
     void slotReturnOfflineTaskSortInfo(QString column, QString desc);
+
+private:
+    QString m_jobSortColumn = QStringLiteral("TRANS_ID");
+    QString m_jobSortOrder = QStringLiteral("desc");
 };

@@ -83,6 +83,8 @@ class ThreadForCreateCtrl;
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+    // The offline-project mode works on the window's pages, tables and dialogs.
+    friend class ProjectMode;
 public:
     // The periods the window's behaviour depends on; tests and benchmarks shorten them.
     struct Periods
@@ -150,6 +152,7 @@ public:
     QWidget *currentOnlinePage() const { return m_currentOnlinePage; }
     QWidget *currentOfflinePage() const { return m_currentOfflinePage; }
     QWidget *currentSkyDrivePage() const { return m_currentSkyDrivePage; }
+    ProjectMode *projectMode() const { return m_projectMode.get(); }
 
     FormMsgCenter *msgCenterPage() const { return m_pFormMsgCenter; }
     Dialog *msgCenterDialog() const { return m_pMsgCenterDialog; }
@@ -286,7 +289,17 @@ public slots:
                                   QString ordernum_search, QString ordername_search, QString commitperson_search,
                                   QString batch_search, QString committime_start_search,
                                   QString committime_end_search);
-    void slotReturnToProject(QString projectnum, QString projectname);
+    void slotReturnToProject(QString mySortColumn, QString mySortDesc);
+    void slotReturnToProject_fromSubjobList(QString mySortColumn, QString mySortDesc);
+    void slotJobCommit_Project(QString strProjectNum, int proState, QString mySortColumn, QString mySortDesc,
+                               QString strProjectName);
+    void slotUploadProjectFile_Project(QString strProjectNum);
+    void slotProjectInfo(QString strProjectInfo);
+    // The open project's sub-pages.
+    void setofflineProjectPage_JobList();
+    void setofflineProjectPage_SkyDrive();
+    void setofflineProjectPage_MayaDrivers();
+    void setofflineProjectPage_Result();
     void slotCreateJob(QString projectnum, int maxnode, int maxOrMaya, QString projectname);
     void slotOrderDetail_offline(int orderid);
     void slotOpenOrderDir_offline(int orderid, QString projectnum);
@@ -469,6 +482,8 @@ private:
     void setAnnouncementLeader(QWidget *leader);
     void selectTransferTab(QPushButton *selected);
     void setModeTabs(bool online);
+    void showProjectSubPage(QWidget *page, QPushButton *selected, QWidget *leader);
+    void selectProjectButton(QPushButton *selected);
     // Dialogs.
     Dialog *makePageDialog(QWidget *page, const QString &title);
     void showCentred(Dialog *dialog);
@@ -541,7 +556,6 @@ private:
     QWidget *m_currentOfflinePage = nullptr;
     QWidget *m_currentOnlinePage = nullptr;
     QWidget *m_currentSkyDrivePage = nullptr;
-    QString m_openProjectNum;
     QSystemTrayIcon *m_trayIcon = nullptr;
     TcpServer *m_tcpServer = nullptr;
     QTimer m_accountTimer;

@@ -13,6 +13,7 @@
 #include "FormSkyDrive_offline.h"
 #include "FormSkyDrive_offline_result.h"
 #include "FormSkyDrive_online.h"
+#include "ProjectMode.h"
 #include "ProjectTable.h"
 
 namespace {
@@ -122,17 +123,15 @@ void MainWindow::on_offlineTabBtn_clicked()
         m_currentOfflinePage = ui->offlineProjectDriversPage;
     } else if (page == ui->offlineSkyDrivePage) {
         emit signalSetPath_OfflineSkyDrive(ui->m_widgetOfflineSkyDrive->getPath() + QLatin1Char('/'));
-        on_m_offlineSkyDriverBtn_clicked();
+        setofflineProjectPage_SkyDrive();
     } else if (page == ui->offlineSkyDriveResultPage) {
-        if (m_pProjectTable)
-            emit signalInitProjectInfo_result(m_pProjectTable->getProject(m_openProjectNum));
         on_m_offlineResultBtn_clicked();
     } else if (page == ui->offlineJobListPage) {
         if (ui->m_widgetOfflineJobTable->isSubJobPanelShown())
             emit signalRefreshSubJobList_offline();
         else
             emit signalNeedUpdateData_OrderOffline();
-        on_m_offlineJobListBtn_clicked();
+        setofflineProjectPage_JobList();
     }
 }
 
@@ -254,39 +253,105 @@ void MainWindow::slotBackToProjectList_mayaDrivers()
     slotBackToProjectList_offlineSkyDrive();
 }
 
-// The project bar: the project's sub-pages. Their full behaviour comes with the project screens;
-// here they show the page, remember it and make its strip the leader.
+// The project bar: the open project's sub-pages. The shown sub-page's button is drawn selected,
+// the two others not; the project list is the page of the account's kind.
+void MainWindow::showProjectSubPage(QWidget *page, QPushButton *selected, QWidget *leader)
+{
+    ui->offlineStackedWidget->setCurrentWidget(ui->offlineIntoProjectPage);
+    ui->offlineProjectStackedWidget->setCurrentWidget(page);
+    m_currentOfflinePage = page;
+    selectProjectButton(selected);
+    if (leader)
+        setAnnouncementLeader(leader);
+}
+
+void MainWindow::selectProjectButton(QPushButton *selected)
+{
+    selected->setStyleSheet(selectedTransferTab());
+    for (QPushButton *button : {ui->m_offlineJobListBtn, ui->m_offlineSkyDriverBtn, ui->m_offlineResultBtn}) {
+        if (button != selected)
+            button->setStyleSheet(idleTransferTab());
+    }
+}
+
+void MainWindow::setofflineProjectPage_JobList()
+{
+    showProjectSubPage(ui->offlineJobListPage, ui->m_offlineJobListBtn, nullptr);
+}
+
+void MainWindow::setofflineProjectPage_SkyDrive()
+{
+    showProjectSubPage(ui->offlineSkyDrivePage, ui->m_offlineSkyDriverBtn, ui->m_widgetOfflineSkyDrive);
+}
+
+// A Maya project's drives stand in for its files: the files button stays the selected one.
+void MainWindow::setofflineProjectPage_MayaDrivers()
+{
+    showProjectSubPage(ui->offlineProjectDriversPage, ui->m_offlineSkyDriverBtn, ui->m_widgetProjectDrivers);
+}
+
+void MainWindow::setofflineProjectPage_Result()
+{
+    showProjectSubPage(ui->offlineSkyDriveResultPage, ui->m_offlineResultBtn, ui->m_widgetOfflineSkyDrive_result);
+}
+
 void MainWindow::on_m_offlineBackToProjectListBtn_clicked()
 {
     QWidget *page = m_userType == 5 ? ui->offlineProjectPage_Operate : ui->offlineProjectPage;
-    setAnnouncementLeader(m_userType == 5 ? static_cast<QWidget *>(ui->m_widgetProjectOperate)
-                                          : static_cast<QWidget *>(ui->m_widgetProjectTable));
     ui->offlineStackedWidget->setCurrentWidget(page);
     m_currentOfflinePage = page;
 }
 
+void MainWindow::slotReturnToProject(QString mySortColumn, QString mySortDesc)
+{
+    if (!mySortColumn.isEmpty() && !mySortDesc.isEmpty())
+        emit signalReturnOfflineTaskSortInfo(mySortColumn, mySortDesc);
+    on_m_offlineBackToProjectListBtn_clicked();
+}
+
+void MainWindow::slotReturnToProject_fromSubjobList(QString mySortColumn, QString mySortDesc)
+{
+    if (!mySortColumn.isEmpty() && !mySortDesc.isEmpty())
+        emit signalReturnOfflineSubTaskSortInfo(mySortColumn, mySortDesc);
+    on_m_offlineBackToProjectListBtn_clicked();
+}
+
 void MainWindow::on_m_offlineSkyDriverBtn_clicked()
 {
-    setAnnouncementLeader(ui->m_widgetOfflineSkyDrive);
-    ui->offlineStackedWidget->setCurrentWidget(ui->offlineIntoProjectPage);
-    ui->offlineProjectStackedWidget->setCurrentWidget(ui->offlineSkyDrivePage);
-    m_currentOfflinePage = ui->offlineSkyDrivePage;
+    // An ended project's files are closed to new work.
+    if (m_projectMode->openProject().STATUS == 2)
+        return;
+    slotUploadProjectFile_Project(m_projectMode->openProjectNum());
+    selectProjectButton(ui->m_offlineSkyDriverBtn);
 }
 
 void MainWindow::on_m_offlineJobListBtn_clicked()
 {
-    setAnnouncementLeader(ui->m_widgetOfflineJobTable);
-    ui->offlineStackedWidget->setCurrentWidget(ui->offlineIntoProjectPage);
-    ui->offlineProjectStackedWidget->setCurrentWidget(ui->offlineJobListPage);
-    m_currentOfflinePage = ui->offlineJobListPage;
+    const RecvProjectList_c project = m_projectMode->openProject();
+    slotJobCommit_Project(m_projectMode->openProjectNum(), project.STATUS, QString(), QString(), project.PROJECT_NAME);
+    selectProjectButton(ui->m_offlineJobListBtn);
 }
 
 void MainWindow::on_m_offlineResultBtn_clicked()
 {
-    setAnnouncementLeader(ui->m_widgetOfflineSkyDrive_result);
-    ui->offlineStackedWidget->setCurrentWidget(ui->offlineIntoProjectPage);
-    ui->offlineProjectStackedWidget->setCurrentWidget(ui->offlineSkyDriveResultPage);
-    m_currentOfflinePage = ui->offlineSkyDriveResultPage;
+    emit signalInitProjectInfo_result(m_projectMode->openProject());
+    setofflineProjectPage_Result();
+}
+
+void MainWindow::slotJobCommit_Project(QString strProjectNum, int proState, QString mySortColumn, QString mySortDesc,
+                                       QString strProjectName)
+{
+    m_projectMode->slotJobCommit_Project(strProjectNum, proState, mySortColumn, mySortDesc, strProjectName);
+}
+
+void MainWindow::slotUploadProjectFile_Project(QString strProjectNum)
+{
+    m_projectMode->slotUploadProjectFile_Project(strProjectNum);
+}
+
+void MainWindow::slotProjectInfo(QString strProjectInfo)
+{
+    Q_UNUSED(strProjectInfo)
 }
 
 // The recycle bin: shown and kept as the web-disk page while online.

@@ -50,10 +50,6 @@ void MainWindow::slotRecvAnnouncementData(QByteArray data)
 void MainWindow::slotRecvProjectData(QByteArray data) { m_projectMode->slotRecvProjectData(data); }
 void MainWindow::slotCheckProject(QString projectnum) { m_projectMode->slotCheckProject(projectnum); }
 void MainWindow::slotDetail_Project(QString strProjectNum) { m_projectMode->slotDetail_Project(strProjectNum); }
-void MainWindow::slotReturnToProject(QString projectnum, QString projectname)
-{
-    m_projectMode->slotReturnToProject(projectnum, projectname);
-}
 void MainWindow::slotUpdateData_Project(int status, int page, int pagesize, QString column, QString desc,
                                         QString projectnum, QString projectname, QString owner, QString creator,
                                         int type, QString from, QString to)

@@ -85,8 +85,8 @@ void MainWindow::adaptToUserType(int userType)
         ui->mainStackedWidget->setCurrentWidget(ui->offlinePage);
         ui->offlineStackedWidget->setCurrentWidget(ui->offlineProjectPage_Operate);
         m_currentOfflinePage = ui->offlineProjectPage_Operate;
+        // The tab asks for the first page; asking again here would send the list twice.
         on_offlineTabBtn_clicked();
-        emit signalNeedUpdateData_Project_Operate();
         return;
     }
     ui->mainStackedWidget->setCurrentWidget(ui->onlinePage);

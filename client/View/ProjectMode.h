@@ -21,10 +21,23 @@ public:
     // Replies of module 247 (the whole packet).
     void slotRecvProjectData(const QByteArray &data);
 
+    // The open project: its number (kept when the user goes back to the list, replaced by the
+    // next project opened) and its record as the last project list gave it.
+    QString openProjectNum() const { return m_openProjectNum; }
+    RecvProjectList_c openProject() const;
+    // The order a job-commit reply wants checked in the job list; handed over once when the
+    // job list is next opened.
+    void setPendingOrderNum(const QString &ordernum) { m_pendingOrderNum = ordernum; }
+    QString pendingOrderNum() const { return m_pendingOrderNum; }
+
     // Project lists and opening a project.
     void slotCheckProject(const QString &projectnum);
+    void slotJobCommit_Project(const QString &strProjectNum, int proState, const QString &mySortColumn,
+                               const QString &mySortDesc, const QString &strProjectName);
+    void slotUploadProjectFile_Project(const QString &strProjectNum);
     void slotDetail_Project(const QString &strProjectNum);
-    void slotReturnToProject(const QString &projectnum, const QString &projectname);
+    void emitProjectData();
+    void emitOrderOfflineData();
     void slotUpdateData_Project(int status, int page, int pagesize, const QString &column, const QString &desc,
                                 const QString &projectnum, const QString &projectname, const QString &owner,
                                 const QString &creator, int type, const QString &from, const QString &to);
@@ -78,5 +91,9 @@ private:
     void onPriorityFramesDone(const Reply_c &reply);
     void onContinueChoiceReply(const Reply_c &reply);
 
+    bool disconnected() const;
+
     MainWindow &m_window;
+    QString m_openProjectNum;
+    QString m_pendingOrderNum;
 };

@@ -794,13 +794,6 @@ Closing in %1 s</translation>
     </message>
 </context>
 <context>
-    <name>FormOperate</name>
-    <message>
-        <source>运营项目列表</source>
-        <translation>Operations project list</translation>
-    </message>
-</context>
-<context>
     <name>FormOrderDetail</name>
     <message>
         <source>订单详情</source>
@@ -1082,17 +1075,54 @@ Closing in %1 s</translation>
     </message>
 </context>
 <context>
-    <name>FormProject</name>
-    <message>
-        <source>项目列表</source>
-        <translation>Project list</translation>
-    </message>
-</context>
-<context>
     <name>FormProjectDetail</name>
     <message>
-        <source>项目详情</source>
-        <translation>Project details</translation>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>包机</source>
+        <translation>Dedicated nodes</translation>
+    </message>
+    <message>
+        <source> (剩余：</source>
+        <translation> (left: </translation>
+    </message>
+    <message>
+        <source>天 </source>
+        <translation> days, </translation>
+    </message>
+    <message>
+        <source>节点数：</source>
+        <translation>nodes: </translation>
+    </message>
+    <message>
+        <source>定量</source>
+        <translation>Fixed amount</translation>
+    </message>
+    <message>
+        <source>核小时收费</source>
+        <translation>Per core-hour</translation>
+    </message>
+    <message>
+        <source>项目单号：</source>
+        <translation>Project number:</translation>
+    </message>
+    <message>
+        <source>项目名称：</source>
+        <translation>Project name:</translation>
+    </message>
+    <message>
+        <source>项目类型：</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>计费模式：</source>
+        <translation>Charging:</translation>
+    </message>
+    <message>
+        <source>截止时间：</source>
+        <translation>Closing date:</translation>
     </message>
 </context>
 <context>
@@ -1100,6 +1130,67 @@ Closing in %1 s</translation>
     <message>
         <source>云盘列表</source>
         <translation>Cloud drive list</translation>
+    </message>
+</context>
+<context>
+    <name>FormProjectJobAddress</name>
+    <message>
+        <source>项目单</source>
+        <translation>Projects</translation>
+    </message>
+</context>
+<context>
+    <name>FormProjectJobSubjobAddress</name>
+    <message>
+        <source>项目单</source>
+        <translation>Projects</translation>
+    </message>
+</context>
+<context>
+    <name>FormProject_TableItem</name>
+    <message>
+        <source>background-image:url(%1);border:1px solid #eceff4;</source>
+        <translation>background-image:url(%1);border:1px solid #eceff4;</translation>
+    </message>
+    <message>
+        <source>全部任务：%1</source>
+        <translation>All jobs: %1</translation>
+    </message>
+    <message>
+        <source>background-image:url(%1)</source>
+        <translation>background-image:url(%1)</translation>
+    </message>
+    <message>
+        <source>进行中</source>
+        <translation>In progress</translation>
+    </message>
+    <message>
+        <source>已结案</source>
+        <translation>Closed</translation>
+    </message>
+    <message>
+        <source>项目名称</source>
+        <translation>Project name</translation>
+    </message>
+    <message>
+        <source>项目号</source>
+        <translation>Project number</translation>
+    </message>
+    <message>
+        <source>项目开始时间</source>
+        <translation>Start time</translation>
+    </message>
+    <message>
+        <source>项目归属人</source>
+        <translation>Owner</translation>
+    </message>
+    <message>
+        <source>项目详情</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>全部任务：0</source>
+        <translation>All jobs: 0</translation>
     </message>
 </context>
 <context>
@@ -2148,6 +2239,69 @@ If you have questions, please contact customer service.</translation>
     <message>
         <source>共%1条记录，每页%2条，共%3页</source>
         <translation>Records: %1, per page: %2, pages: %3</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectListPage</name>
+    <message>
+        <source>当前没有项目！</source>
+        <translation>There are no projects yet</translation>
+    </message>
+    <message>
+        <source>项目列表</source>
+        <translation>Projects</translation>
+    </message>
+    <message>
+        <source>新建项目</source>
+        <translation>New project</translation>
+    </message>
+    <message>
+        <source>项目类型：</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>归属人：</source>
+        <translation>Owner:</translation>
+    </message>
+    <message>
+        <source>项目状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>进行中</source>
+        <translation>In progress</translation>
+    </message>
+    <message>
+        <source>已结案</source>
+        <translation>Closed</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>Created</translation>
+    </message>
+    <message>
+        <source>项目单号</source>
+        <translation>Project number</translation>
+    </message>
+    <message>
+        <source>项目名称</source>
+        <translation>Project name</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>background-image:url(%1)</source>
+        <translation>background-image:url(%1)</translation>
     </message>
 </context>
 <context>

@@ -34,12 +34,17 @@ LocalFarm::~LocalFarm()
 
 void sendDemoLogin(LoginDlg &dlg)
 {
-    dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(QStringLiteral("demo"));
+    sendLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+}
+
+void sendLogin(LoginDlg &dlg, const QString &user, const QString &password)
+{
+    dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"))->setText(user);
     auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
     box->clear();
-    box->setText(QStringLiteral("demo123"));
+    box->setText(password);
     if (box->text().isEmpty())   // the first key stroke on a saved placeholder only clears it
-        box->setText(QStringLiteral("demo123"));
+        box->setText(password);
     dlg.findChild<QPushButton *>(QStringLiteral("m_pushButtonLogin"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 40000);
 }
@@ -56,8 +61,13 @@ void waitAllLinksLoggedIn()
 
 void loginAsDemo(LoginDlg &dlg)
 {
+    loginAs(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+}
+
+void loginAs(LoginDlg &dlg, const QString &user, const QString &password)
+{
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
-    sendDemoLogin(dlg);
+    sendLogin(dlg, user, password);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(dlg.mainWindow());

@@ -36,10 +36,13 @@ struct LocalFarm
 // The demo account typed in and sent; returns once the session is online (a failed wait fails the
 // test: check QTest::currentTestFailed()).
 void sendDemoLogin(LoginDlg &dlg);
+// The same with another account of the local farm (the operator "op" / "op123").
+void sendLogin(LoginDlg &dlg, const QString &user, const QString &password);
 // The three upload links, the download link and the web-disk link of the farm, all logged in.
 void waitAllLinksLoggedIn();
 // The window connected, the demo login, the main window and every link of the farm.
 void loginAsDemo(LoginDlg &dlg);
+void loginAs(LoginDlg &dlg, const QString &user, const QString &password);
 
 // A download row of the logged-in user, waiting, for the farm's file fileId.
 FileDownloadMsg_c queuedDownload(LoginDlg &dlg, qint64 fileId, const QString &local, qint64 size);

@@ -446,7 +446,7 @@ void tst_MainWindow::initView()
     QCOMPARE(announcements.count(), 1);
     QCOMPARE(announcements.first(), (QList<QVariant>{1, 10}));
     QCOMPARE(orders.count(), 1);
-    QCOMPARE(operate.count() >= 1, userType == 5);
+    QCOMPARE(operate.count(), userType == 5 ? 1 : 0);   // one first page, not two
     QCOMPARE(finished.count(), 1);
     QCOMPARE(arrange.count(), 1);
     QCOMPARE(arrange.first().first().toBool(), arrangement);

@@ -4,6 +4,7 @@
 #include "FarmCluster.h"
 #include "FarmServer.h"
 #include "OrderRoadHandlers.h"
+#include "ProjectHandlers.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -85,20 +86,6 @@ QVariantMap subJob(qint64 id, qint64 jobId, int frame, int status, const QString
     row.insert(key("camera"), key("Camera001"));
     row.insert(key("ip_addr"), key("10.0.0.8"));
     row.insert(key("orderNum"), orderNum);
-    return row;
-}
-
-QVariantMap project(const QString &number, const QString &name, int renderType, int status)
-{
-    QVariantMap row;
-    row.insert(key("PROJECT_SEQ_ID"), number);
-    row.insert(key("PROJECT_NAME"), name);
-    row.insert(key("CREATE_TIME"), key("2024-02-20 09:00:00"));
-    row.insert(key("STATUS"), status);
-    row.insert(key("RENDER_TYPE"), renderType);
-    row.insert(key("farmID"), 1);
-    row.insert(key("PROJECT_OWNER_ID"), Q_INT64_C(1001));
-    row.insert(key("orderCount"), 1);
     return row;
 }
 
@@ -279,45 +266,6 @@ void handleDiskCapacity(FarmSession &s, const ReceivedFrame &req)
 
 // ---- projects --------------------------------------------------------------------------------
 
-void handleProjectList(FarmSession &s, const ReceivedFrame &req)
-{
-    const QVariantMap body = bodyOf(req);
-    const QString search = body.value(key("project_seq_id")).toString();
-    const QString name = body.value(key("project_name")).toString();
-    QVariantList rows;
-    int running = 0;
-    int stopped = 0;
-    for (const QVariant &entry : listOf(s.server(), "business.projects")) {
-        const QVariantMap p = entry.toMap();
-        (p.value(key("STATUS")).toInt() == 1 ? running : stopped)++;
-        if (!search.isEmpty() && !p.value(key("PROJECT_SEQ_ID")).toString().contains(search))
-            continue;
-        if (!name.isEmpty() && !p.value(key("PROJECT_NAME")).toString().contains(name))
-            continue;
-        if (body.contains(key("status")) && p.value(key("STATUS")).toInt() != body.value(key("status")).toInt())
-            continue;
-        rows.append(p);
-    }
-    QVariantMap reply = page(rows, body);
-    reply.insert(key("runProjectNum"), running);
-    reply.insert(key("stopProjectNum"), stopped);
-    replyMap(s, req, 0, reply);
-}
-
-void handleProjectDetail(FarmSession &s, const ReceivedFrame &req)
-{
-    const QString number = bodyOf(req).value(key("project_seq_id")).toString();
-    for (const QVariant &entry : listOf(s.server(), "business.projects")) {
-        if (entry.toMap().value(key("PROJECT_SEQ_ID")).toString() == number) {
-            QVariantMap reply = ok();
-            reply.insert(key("rows"), QVariantList{entry});
-            replyMap(s, req, 0, reply);
-            return;
-        }
-    }
-    replyMap(s, req, 0, failed(key("项目不存在")));
-}
-
 void handleBatchQuery(FarmSession &s, const ReceivedFrame &req)
 {
     const QString number = bodyOf(req).value(key("project_seq_id")).toString();
@@ -494,8 +442,7 @@ void seedDemoWorld(FarmServer &server)
         d.insert(key("business.subjobs"), map);
     }
     if (!d.contains(key("business.projects"))) {
-        d.insert(key("business.projects"), QVariantList{project(demoProject, key("城市宣传片"), 2, 1),
-                                                       project(key("XM20240215"), key("角色动画"), 1, 2)});
+        d.insert(key("business.projects"), farmproject::demoProjects());
     }
     if (!d.contains(key("business.projectOrders")))
         d.insert(key("business.projectOrders"), QVariantList{order(key("XD20240301001"), key("镜头01"), proto::orderStatus::kRendering, demoProject)});
@@ -628,8 +575,7 @@ void installBusinessHandlers(FarmServer &server)
         server.install(c, handlePlainOk);
     server.install(proto::project::kBatchChange, handleBatchChange);
     server.install(proto::project::kBatchQuery, handleBatchQuery);
-    server.install(proto::project::kProjectList, handleProjectList);
-    server.install(proto::project::kProjectDetail, handleProjectDetail);
+    farmproject::installProjectHandlers(server);
     server.install(proto::project::kRerenderQuery, handleRerenderQuery);
 
     // User module (255) and the small session requests.

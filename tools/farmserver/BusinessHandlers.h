@@ -15,7 +15,8 @@
 //   "business.orders"         QVariantList of online orders (order-row keys: TRANS_ID, NAME, ...)
 //   "business.projectOrders"  QVariantList of project orders (the same keys, PROJECT_SEQ_ID set)
 //   "business.subjobs"        QVariantMap order number -> QVariantList of sub-job rows
-//   "business.projects"       QVariantList of project rows (PROJECT_SEQ_ID, RENDER_TYPE, ...)
+//   "business.projects"       QVariantList of project rows (PROJECT_SEQ_ID, RENDER_TYPE, ...);
+//                             lists and details are ProjectHandlers.h's
 //   "business.batches"        QVariantMap project number -> QVariantList of {"id", "name"}
 //   "business.messages"       QVariantList of message rows (ID, MESSAGE_CONTENT, STATUS, ...)
 //   "business.announcements"  QVariantList of announcement rows (noticeId, CONTENT, NOTICE_URL...)

@@ -15,6 +15,8 @@ namespace farmlogin {
 
 const char *const kDemoUser = "demo";
 const char *const kDemoPassword = "demo123";
+const char *const kOperatorUser = "op";
+const char *const kOperatorPassword = "op123";
 
 namespace {
 
@@ -156,6 +158,16 @@ void addAccount(FarmServer &server, const QString &user, const QString &password
     server.world().data.insert(key("login.accounts"), accounts);
 }
 
+void setAccountType(FarmServer &server, const QString &user, int userType, qint64 userId)
+{
+    QVariantMap accounts = server.world().data.value(key("login.accounts")).toMap();
+    QVariantMap account = accounts.value(user).toMap();
+    account.insert(key("user_type"), userType);
+    account.insert(key("user_id"), userId);
+    accounts.insert(user, account);
+    server.world().data.insert(key("login.accounts"), accounts);
+}
+
 void pushFarm(FarmServer &business, int cmd, const QJsonObject &farm)
 {
     business.broadcast(buildReplyPacket(0, 0, proto::farmSystem::kModule, cmd, 0, 0, CompactJson::write(farm.toVariantMap())));
@@ -181,6 +193,11 @@ void installLoginHandlers(FarmServer &server)
     if (server.role() == FarmRole::Business) {
         if (!server.world().data.value(QStringLiteral("login.accounts")).toMap().contains(QLatin1String(kDemoUser)))
             addAccount(server, QLatin1String(kDemoUser), QLatin1String(kDemoPassword), QStringLiteral("演示用户"));
+        // The farm's staff: user type 5 works on the operator's project list.
+        if (!server.world().data.value(QStringLiteral("login.accounts")).toMap().contains(QLatin1String(kOperatorUser))) {
+            addAccount(server, QLatin1String(kOperatorUser), QLatin1String(kOperatorPassword), QStringLiteral("运营专员"));
+            setAccountType(server, QLatin1String(kOperatorUser), 5, 1002);
+        }
         server.install(proto::user::kLogin, handleLogin);
         server.install(proto::user::kNewCaptcha, handleNewCaptcha);
     } else if (server.role() != FarmRole::Http) {

@@ -3,7 +3,8 @@
 // the file servers' link login (10/1001), and the pushes the business server sends on its own
 // (farm enable/disable/information 20/2010-2012, session end 255/30).
 //
-// World keys (FarmWorld::data), all optional; installLoginHandlers puts the demo account in:
+// World keys (FarmWorld::data), all optional; installLoginHandlers puts the demo account
+// and the operator account ("op", user type 5) in:
 //   "login.accounts"  QVariantMap user -> {"password": text, "nickname", "user_type", "qq",
 //                                          "user_id", "frozen": bool}
 //   "login.farms"     QVariantList of farm rows (FarmLogin_c keys); default: one farm, id 1, on
@@ -29,10 +30,15 @@ namespace farmlogin {
 
 extern const char *const kDemoUser;       // "demo"
 extern const char *const kDemoPassword;   // "demo123"
+extern const char *const kOperatorUser;       // "op", user type 5
+extern const char *const kOperatorPassword;   // "op123"
 
 // Adds (or replaces) an account; the password is kept as typed and compared by its MD5 digest.
 void addAccount(FarmServer &server, const QString &user, const QString &password,
                 const QString &nickname = QString(), bool frozen = false);
+
+// The user type and id the login reply gives an existing account.
+void setAccountType(FarmServer &server, const QString &user, int userType, qint64 userId);
 
 // Pushes of the business server to every connected client.
 void pushFarm(FarmServer &business, int cmd, const QJsonObject &farm);   // cmd 2010, 2011, 2012

@@ -1,0 +1,47 @@
+#pragma once
+// One project as a row of the project lists: software picture, name, number, start time, owner,
+// the detail button, the job count and the state. A closed project's row is greyed and inert;
+// the mouse entering any row is still reported so that the list can highlight it.
+
+#include "WebDiskRecords.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+class FormProject_TableItem : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormProject_TableItem(const RecvProjectList_c &project, QWidget *parent = nullptr);
+
+    const RecvProjectList_c &project() const { return m_project; }
+    bool isInProgress() const { return m_project.STATUS == 1; }
+
+signals:
+    void signalDetail(QString projectnum);
+    void signalJobList(QString projectnum);
+    void signalEnter(QString projectnum);
+
+public slots:
+    void slotDetail();
+    void slotJobList();
+
+protected:
+    void enterEvent(QEvent *event) override;
+
+private:
+    void setupUi();
+
+    RecvProjectList_c m_project;
+    QPushButton *m_pushButtonProjectIcon = nullptr;
+    QPushButton *m_pushButtonProjectName = nullptr;
+    QLabel *m_labelProjectNum = nullptr;
+    QLabel *m_labelProjectTime = nullptr;
+    QLabel *m_labelProjectOwner = nullptr;
+    QPushButton *m_pushButtonProjectDetail = nullptr;
+    QPushButton *m_pushButtonProjectJobCount = nullptr;
+    QPushButton *m_pushButtonProjectStatePic = nullptr;
+    QLabel *m_labelProjectStateText = nullptr;
+};

@@ -1,0 +1,519 @@
+#include "ProjectListPage.h"
+
+#include "LineEditPageNum.h"
+#include "ListStatusRow.h"
+#include "MyLineEdit.h"
+#include "Paging.h"
+#include "FormProject_TableItem.h"
+#include "StyledComboBox.h"
+#include "WidgetAnnouncement.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kPageStyle[] =
+    "#m_pushButtonState,#m_pushButtonCreateTime,#m_comboBoxNumOrName{padding-left:10px;padding-right:10px;"
+    "background-color:#f3f6f9;color:#6f7d95;border:1px solid #c9d2e0;border-radius:1px;border-right:0px;font-size:12px;}"
+    "#m_comboBoxMyProjectState{padding-left:10px;padding-right:10px;background-color:#f3f6f9;color:#6f7d95;"
+    "border:1px solid #c9d2e0;border-radius:1px;font-size:12px;}"
+    "#dateEdit_From{background-color:#f3f6f9;color:#6f7d95;border:1px solid #c9d2e0;border-radius:1px;border-right:0px;}"
+    "#dateEdit_To{background-color:#f3f6f9;color:#6f7d95;border:1px solid #c9d2e0;border-radius:1px;}"
+    "#m_lineEditProjectNum{color:#6f7d95;border:1px solid #c9d2e0;border-radius:1px;font-size:12px;}"
+    "#m_pushButtonRequest,#m_pushButtonClear,#m_pushButtonRefresh{padding-left:10px;padding-right:10px;"
+    "background-color:#f3f6f9;color:#6f7d95;border:1px solid #c9d2e0;border-radius:1px;font-size:12px;}"
+    "#m_pushButtonRequest:hover,#m_pushButtonClear:hover,#m_pushButtonRefresh:hover{background-color:#e9eef4;"
+    "border-color:#c2cbda;}"
+    "#m_ProjectListBtn{padding:0px;background-color:#ffffff;color:#6f7d95;font-size:14px;border:0px;}"
+    "#m_pushButtonPrePage,#m_pushButtonNextPage{background:transparent;border:0px;}"
+    "QLabel{color:#6f7d95;}"
+    "#m_lineEditPageIndex{border:1px solid #6f7d95;background:transparent;border-radius:2px;color:#6f7d95;}"
+    "#m_pushButtonTransList{border:0px;background-color:#596474;color:#ffffff;border-top-right-radius:2px;"
+    "border-bottom-right-radius:2px;padding-left:10px;padding-right:10px;}";
+
+const QDate kFirstDay(2015, 1, 1);
+
+QHBoxLayout *row(QWidget *owner, int spacing, int left, int top, int right, int bottom)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(left, top, right, bottom);
+    return layout;
+}
+
+template <typename W>
+W *named(W *widget, const char *name, int height = 0)
+{
+    widget->setObjectName(QLatin1String(name));
+    if (height > 0)
+        widget->setFixedHeight(height);
+    return widget;
+}
+
+} // namespace
+
+ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidget *parent)
+    : AnnouncementPage(parent)
+    , m_look(look)
+{
+    m_status = new ListStatusRow(tr("当前没有项目！"), this);
+    setupUi(formName);
+    widget_owner->hide();
+    widget_projectType->hide();
+    if (m_pushButtonCreateProject)
+        m_pushButtonCreateProject->hide();
+    m_pushButtonFirstPage->hide();
+    m_pushButtonLastPage->hide();
+    m_pushButtonRefresh->setVisible(m_look.refreshButtonShown);
+    m_ProjectListBtn->setIcon(QIcon(QStringLiteral(":/resources/4.5.3/项目列表_图标.png")));
+
+    m_tableWidget->setColumnCount(m_look.columns);
+    m_tableWidget->setColumnWidth(0, m_look.cardColumnWidth);
+    m_tableWidget->horizontalHeader()->setStretchLastSection(m_look.columns > 1);
+    m_tableWidget->verticalHeader()->setDefaultSectionSize(60);
+    m_tableWidget->setFrameShape(QFrame::NoFrame);
+    m_tableWidget->setMouseTracking(true);
+    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tableWidget->setShowGrid(false);
+    m_tableWidget->setFocusPolicy(Qt::NoFocus);
+    m_tableWidget->horizontalHeader()->hide();
+    m_tableWidget->verticalHeader()->hide();
+
+    m_lineEditPageIndex->setText(QStringLiteral("1"));
+    fillTable();
+    connect(m_lineEditPageIndex, &LineEditPageNum::signalEnterPressed, this, &ProjectListPage::slotGotoPage);
+    connect(m_tableWidget, &QTableWidget::cellDoubleClicked, this, &ProjectListPage::slotCellDoubleClicked);
+    dateEdit_From->setDate(kFirstDay);
+    setToDate(today());
+    m_lineEditProjectNum->setMaxLength(20);
+    m_lineEditProjectOwner->setMaxLength(50);
+    connect(m_comboBoxMyProjectState, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ProjectListPage::slotProjectStateChanged);
+    connect(m_comboBoxProjectType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ProjectListPage::slotProjectTypeChanged);
+    for (MyLineEdit *box : {m_lineEditProjectNum, m_lineEditProjectOwner}) {
+        connect(box, &MyLineEdit::signalEnterPressed, this, [this] {
+            // One query per Enter; the operator's list goes back to its first page with it.
+            if (m_look.enterAsksFirstPage)
+                m_bResetPage = true;
+            on_m_pushButtonRequest_clicked();
+        });
+    }
+    connect(m_ProjectListBtn, &QPushButton::clicked, this, &ProjectListPage::on_m_pushButtonRefresh_clicked);
+    m_pushButtonRefresh->setStyleSheet(tr("background-image:url(%1)").arg(QStringLiteral(":/resources/4.5.3/客户端新版界面-刷新.png")));
+    // A request left unanswered ends in a text that says so, in place of the refreshing row.
+    connect(m_status, &ListStatusRow::stateChanged, this, [this](ListStatusRow::State state) {
+        if (state == ListStatusRow::TimedOut)
+            showTextRow(m_status->text());
+    });
+}
+
+void ProjectListPage::setupUi(const char *formName)
+{
+    setObjectName(QLatin1String(formName));
+    setStyleSheet(QString::fromUtf8(kPageStyle));
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("m_widget_Operate"));
+    auto *stack = new QVBoxLayout(page);
+    stack->setSpacing(0);
+    stack->setContentsMargins(0, 0, 0, 0);
+    body()->addWidget(page, 1);
+
+    // Title bar.
+    auto *title = named(new QWidget(page), "m_widgetOperate_1", 40);
+    auto *titleRow = row(title, 20, 20, 5, 20, 5);
+    m_ProjectListBtn = named(new QPushButton(tr("项目列表"), title), "m_ProjectListBtn");
+    m_ProjectListBtn->setCursor(Qt::PointingHandCursor);
+    titleRow->addWidget(m_ProjectListBtn);
+    if (m_look.hasCreateButton) {
+        m_pushButtonCreateProject = named(new QPushButton(tr("新建项目"), title), "m_pushButtonCreateProject");
+        m_pushButtonCreateProject->setMinimumHeight(30);
+        titleRow->addWidget(m_pushButtonCreateProject);
+    }
+    titleRow->addStretch();
+    widget_projectType = named(new QWidget(title), "widget_projectType");
+    auto *typeRow = row(widget_projectType, 6, 0, 0, 0, 0);
+    typeRow->addWidget(new QLabel(tr("项目类型："), widget_projectType));
+    m_comboBoxProjectType = named(new StyledComboBox(widget_projectType), "m_comboBoxProjectType");
+    m_comboBoxProjectType->addItems({tr("全部"), QStringLiteral("Max"), QStringLiteral("Maya")});
+    typeRow->addWidget(m_comboBoxProjectType);
+    titleRow->addWidget(widget_projectType);
+    widget_owner = named(new QWidget(title), "widget_owner");
+    auto *ownerRow = row(widget_owner, 0, 0, 0, 0, 0);
+    ownerRow->addWidget(new QLabel(tr("归属人："), widget_owner));
+    m_lineEditProjectOwner = named(new MyLineEdit(widget_owner), "m_lineEditProjectOwner");
+    ownerRow->addWidget(m_lineEditProjectOwner);
+    titleRow->addWidget(widget_owner);
+    stack->addWidget(title);
+
+    auto *line = named(new QFrame(page), "line");
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("border:1px solid #c9d2e0;\nborder-left:0px;\nborder-right:0px;\nborder-bottom:0px;"));
+    stack->addWidget(line);
+
+    // Filter bar.
+    auto *filters = named(new QWidget(page), "m_widgetOperate_2");
+    auto *filterRow = row(filters, 10, 20, 10, 20, 10);
+    auto *stateGroup = named(new QWidget(filters), "widget");
+    auto *stateRow = row(stateGroup, 0, 0, 0, 0, 0);
+    m_pushButtonState = named(new QPushButton(tr("项目状态"), stateGroup), "m_pushButtonState", 28);
+    m_comboBoxMyProjectState = named(new StyledComboBox(stateGroup), "m_comboBoxMyProjectState", 28);
+    m_comboBoxMyProjectState->addItems({tr("全部"), tr("进行中"), tr("已结案")});
+    m_comboBoxMyProjectState->setCursor(Qt::PointingHandCursor);
+    stateRow->addWidget(m_pushButtonState);
+    stateRow->addWidget(m_comboBoxMyProjectState);
+    filterRow->addWidget(stateGroup);
+    auto *timeGroup = named(new QWidget(filters), "widget_7");
+    auto *timeRow = row(timeGroup, 0, 0, 0, 0, 0);
+    m_pushButtonCreateTime = named(new QPushButton(tr("创建时间"), timeGroup), "m_pushButtonCreateTime", 28);
+    timeRow->addWidget(m_pushButtonCreateTime);
+    for (QDateEdit **edit : {&dateEdit_From, &dateEdit_To}) {
+        *edit = named(new QDateEdit(timeGroup), edit == &dateEdit_From ? "dateEdit_From" : "dateEdit_To", 28);
+        (*edit)->setCalendarPopup(true);
+        (*edit)->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        (*edit)->setCursor(Qt::PointingHandCursor);
+        timeRow->addWidget(*edit);
+    }
+    filterRow->addWidget(timeGroup);
+    auto *numGroup = named(new QWidget(filters), "widget_5");
+    auto *numRow = row(numGroup, 0, 0, 0, 0, 0);
+    m_comboBoxNumOrName = named(new StyledComboBox(numGroup), "m_comboBoxNumOrName", 28);
+    m_comboBoxNumOrName->addItems({tr("项目单号"), tr("项目名称")});
+    m_comboBoxNumOrName->setCursor(Qt::PointingHandCursor);
+    m_lineEditProjectNum = named(new MyLineEdit(numGroup), "m_lineEditProjectNum", 28);
+    numRow->addWidget(m_comboBoxNumOrName);
+    numRow->addWidget(m_lineEditProjectNum);
+    filterRow->addWidget(numGroup);
+    m_pushButtonRequest = named(new QPushButton(tr("搜索"), filters), "m_pushButtonRequest", 28);
+    m_pushButtonClear = named(new QPushButton(tr("清空"), filters), "m_pushButtonClear", 28);
+    m_pushButtonRefresh = named(new QPushButton(filters), "m_pushButtonRefresh");
+    m_pushButtonRefresh->setFixedSize(22, 16);
+    for (QPushButton *b : {m_pushButtonRequest, m_pushButtonClear, m_pushButtonRefresh}) {
+        b->setCursor(Qt::PointingHandCursor);
+        filterRow->addWidget(b);
+    }
+    filterRow->addStretch();
+    stack->addWidget(filters);
+
+    // The cards.
+    auto *band = named(new QWidget(page), "m_widgetOperate_3");
+    auto *bandRow = row(band, 0, 14, 0, 14, 0);
+    m_tableWidget = named(new QTableWidget(band), "m_tableWidget");
+    bandRow->addWidget(m_tableWidget);
+    stack->addWidget(band, 1);
+
+    // Bottom bar: the transfer button and the strip of the page base, then the paging.
+    auto *bottom = named(new QWidget(page), "m_widgetOperate_4");
+    auto *bottomRow = row(bottom, 0, 0, 0, 14, 0);
+    if (QWidget *topBar = findChild<QWidget *>(QStringLiteral("m_widgetAnnouncementBar")))
+        topBar->hide();
+    transListButton()->setParent(bottom);
+    transListButton()->setStyleSheet(QString());
+    bottomRow->addWidget(transListButton());
+    bottomRow->addSpacing(16);
+    announcementStrip()->setParent(bottom);
+    announcementStrip()->setFixedSize(427, 44);
+    bottomRow->addWidget(announcementStrip());
+    bottomRow->addStretch();
+    m_labelPageInfo = named(new QLabel(Paging_c::summary(1, 30, 1), bottom), "m_labelPageInfo");
+    bottomRow->addWidget(m_labelPageInfo);
+    m_pushButtonFirstPage = named(new QPushButton(bottom), "m_pushButtonFirstPage");
+    m_pushButtonFirstPage->setFixedSize(26, 24);
+    m_pushButtonFirstPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/first.gif")));
+    m_pushButtonPrePage = named(new QPushButton(bottom), "m_pushButtonPrePage");
+    m_pushButtonPrePage->setFixedSize(24, 24);
+    m_pushButtonPrePage->setIconSize(QSize(12, 16));
+    m_lineEditPageIndex = named(new LineEditPageNum(bottom), "m_lineEditPageIndex");
+    m_lineEditPageIndex->setFixedSize(38, 20);
+    m_pushButtonNextPage = named(new QPushButton(bottom), "m_pushButtonNextPage");
+    m_pushButtonNextPage->setFixedSize(24, 24);
+    m_pushButtonNextPage->setIconSize(QSize(12, 16));
+    m_pushButtonLastPage = named(new QPushButton(bottom), "m_pushButtonLastPage");
+    m_pushButtonLastPage->setFixedSize(26, 24);
+    m_pushButtonLastPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/last.gif")));
+    for (QWidget *w : std::initializer_list<QWidget *>{m_pushButtonFirstPage, m_pushButtonPrePage, m_lineEditPageIndex,
+                                                       m_pushButtonNextPage, m_pushButtonLastPage}) {
+        w->setCursor(Qt::PointingHandCursor);
+        bottomRow->addWidget(w);
+    }
+    stack->addWidget(bottom);
+    QMetaObject::connectSlotsByName(this);
+}
+
+// ---- the query ---------------------------------------------------------------------------------
+
+QDate ProjectListPage::today() const
+{
+    return m_today ? m_today() : QDate::currentDate();
+}
+
+void ProjectListPage::setToDate(const QDate &date)
+{
+    m_toDateSet = date;
+    dateEdit_To->setDate(date);
+}
+
+void ProjectListPage::query(int page, bool byUser)
+{
+    if (byUser)
+        m_firstPageAsked = false;
+    m_listProjects.clear();
+    m_status->showRefreshing();
+    showTextRow(m_status->text());
+    // An end date the user left alone follows the day: what is shown is what is sent.
+    if (dateEdit_To->date() == m_toDateSet && m_toDateSet != today())
+        setToDate(today());
+    const int state = m_comboBoxMyProjectState->currentIndex();
+    const int type = m_comboBoxProjectType->currentIndex();
+    const QString owner = m_lineEditProjectOwner->text();
+    const QString search = m_lineEditProjectNum->text();
+    const bool byNumber = m_comboBoxNumOrName->currentIndex() == 0;
+    const QString from = dateEdit_From->date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString to = dateEdit_To->date().toString(QStringLiteral("yyyy-MM-dd"));
+    emit signalUpdateData(state, page, kPageSize, m_strSortColumn, m_strSortOrder, byNumber ? search : QString(),
+                          byNumber ? QString() : search, owner, QString(), type, from, to);
+}
+
+int ProjectListPage::refreshPage()
+{
+    if (m_bResetPage) {
+        m_nCurrentPage = 1;
+        m_bResetPage = false;
+    }
+    return m_nCurrentPage;
+}
+
+int ProjectListPage::boxPage(bool *ok) const
+{
+    return m_lineEditPageIndex->text().toInt(ok, 10);
+}
+
+void ProjectListPage::slotNeedUpdateData()
+{
+    m_bResetPage = true;
+    on_m_pushButtonRefresh_clicked();
+}
+
+void ProjectListPage::on_m_pushButtonRefresh_clicked()
+{
+    query(refreshPage());
+}
+
+void ProjectListPage::on_m_pushButtonRequest_clicked()
+{
+    query(refreshPage());
+}
+
+void ProjectListPage::on_m_pushButtonClear_clicked()
+{
+    m_lineEditProjectNum->clear();
+    m_lineEditProjectOwner->clear();
+    dateEdit_From->setDate(kFirstDay);
+    setToDate(today());
+    query(refreshPage());
+}
+
+void ProjectListPage::on_m_pushButtonFirstPage_clicked()
+{
+    query(1);
+}
+
+void ProjectListPage::on_m_pushButtonPrePage_clicked()
+{
+    bool ok = false;
+    int v = boxPage(&ok);
+    if (!ok) {
+        if (!m_look.emptyBoxPreviousIsCurrent) {
+            query(m_nTotalPages);
+            return;
+        }
+        v = m_nCurrentPage;
+    }
+    query(qMin(qMax(v - 1, 1), m_nTotalPages));
+}
+
+void ProjectListPage::on_m_pushButtonNextPage_clicked()
+{
+    bool ok = false;
+    const int v = boxPage(&ok);
+    query(ok ? qMin(v + 1, m_nTotalPages) : m_nTotalPages);
+}
+
+void ProjectListPage::on_m_pushButtonLastPage_clicked()
+{
+    query(m_nTotalPages);
+}
+
+void ProjectListPage::slotGotoPage(int page)
+{
+    query(page < 1 ? 1 : qMin(page, m_nTotalPages));
+}
+
+void ProjectListPage::slotTimeOut()
+{
+    query(m_nCurrentPage);
+}
+
+void ProjectListPage::slotProjectTypeChanged(int)
+{
+    on_m_pushButtonRefresh_clicked();
+}
+
+void ProjectListPage::slotProjectStateChanged(int)
+{
+    on_m_pushButtonRefresh_clicked();
+}
+
+void ProjectListPage::slotHeaderClicked(int index, int orderby)
+{
+    m_listProjects.clear();
+    m_tableWidget->clearContents();
+    m_strSortOrder = orderby != 0 ? QStringLiteral("desc") : QStringLiteral("asc");
+    if (index >= 0 && index < m_look.sortKeys.size())
+        m_strSortColumn = m_look.sortKeys.at(index);
+    on_m_pushButtonRefresh_clicked();
+}
+
+// ---- the reply ---------------------------------------------------------------------------------
+
+void ProjectListPage::slotUpdateData(QList<RecvProjectList_c> list, qint64 total, int page)
+{
+    if (list.isEmpty() && page != 1 && !m_firstPageAsked) {
+        m_firstPageAsked = true;
+        query(1, false);
+        return;
+    }
+    m_listProjects = list;
+    m_nFirstPage = 1;
+    m_nCurrentPage = page;
+    const Paging_c paging(total, kPageSize, 1);
+    m_nTotalPages = paging.pageCount();
+    updatePageBtns();
+    m_lineEditPageIndex->setText(QString::number(page));
+    m_labelPageInfo->setText(paging.summary());
+    m_status->showPage(list.size(), false);
+    fillTable();
+}
+
+void ProjectListPage::fillTable()
+{
+    m_tableWidget->clearSpans();
+    m_tableWidget->setRowCount(0);
+    m_tableWidget->setRowCount(m_listProjects.size());
+    for (int i = 0; i < m_listProjects.size(); ++i) {
+        auto *card = new FormProject_TableItem(m_listProjects.at(i));
+        m_tableWidget->setCellWidget(i, 0, card);
+        if (m_look.columns > 1)
+            m_tableWidget->setItem(i, 1, new QTableWidgetItem(QString()));
+        connect(card, &FormProject_TableItem::signalDetail, this, &ProjectListPage::signalDetail);
+        connect(card, &FormProject_TableItem::signalJobList, this, &ProjectListPage::signalCheckProject);
+        connect(card, &FormProject_TableItem::signalEnter, this, &ProjectListPage::slotProjectWidgetEnter);
+        setRowColor(i, i == m_nHoverRow ? 2 : 1);
+    }
+    if (m_tableWidget->rowCount() == 0)
+        showTextRow(m_status->text(ListStatusRow::Empty));
+}
+
+void ProjectListPage::showTextRow(const QString &text)
+{
+    m_tableWidget->clearSpans();
+    m_tableWidget->setRowCount(0);
+    m_tableWidget->setRowCount(1);
+    if (m_look.columns > 1)
+        m_tableWidget->setSpan(0, 0, 1, m_look.columns);
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    m_tableWidget->setItem(0, 0, item);
+}
+
+void ProjectListPage::setRowColor(int row, int type)
+{
+    QString colour;
+    if (type == 1)
+        colour = row % 2 ? QStringLiteral("#f2f7fd") : QStringLiteral("#ffffff");
+    else if (type == 2)
+        colour = QStringLiteral("#d3e2f4");
+    else
+        return;
+    if (QWidget *card = m_tableWidget->cellWidget(row, 0))
+        card->setStyleSheet(QStringLiteral("background-color:") + colour);
+    for (int c = 1; c < m_tableWidget->columnCount(); ++c) {
+        if (QTableWidgetItem *item = m_tableWidget->item(row, c))
+            item->setBackground(QColor(colour));
+    }
+}
+
+void ProjectListPage::slotCellEnter(int row, int)
+{
+    if (row < 0 || row >= m_listProjects.size() || row == m_nHoverRow)
+        return;
+    if (m_nHoverRow >= 0 && m_nHoverRow < m_listProjects.size())
+        setRowColor(m_nHoverRow, 1);
+    setRowColor(row, 2);
+    m_nHoverRow = row;
+}
+
+void ProjectListPage::slotProjectWidgetEnter(QString projectnum)
+{
+    for (int i = 0; i < m_listProjects.size(); ++i) {
+        if (m_listProjects.at(i).PROJECT_SEQ_ID == projectnum) {
+            slotCellEnter(i, 0);
+            return;
+        }
+    }
+}
+
+void ProjectListPage::slotCellDoubleClicked(int row, int)
+{
+    if (row >= 0 && row < m_listProjects.size())
+        slotDetail(row);
+}
+
+void ProjectListPage::slotDetail(int row)
+{
+    if (row >= 0 && row < m_listProjects.size())
+        emit signalDetail(m_listProjects.at(row).PROJECT_SEQ_ID);
+}
+
+void ProjectListPage::slotCheckProject(int row)
+{
+    if (row >= 0 && row < m_listProjects.size())
+        emit signalCheckProject(m_listProjects.at(row).PROJECT_SEQ_ID);
+}
+
+void ProjectListPage::updatePageBtns()
+{
+    m_pushButtonFirstPage->setEnabled(false);
+    setPageBtnsEnabled(0, false);
+    setPageBtnsEnabled(1, false);
+    m_pushButtonLastPage->setEnabled(false);
+    if (m_nFirstPage < m_nCurrentPage) {
+        m_pushButtonFirstPage->setEnabled(true);
+        setPageBtnsEnabled(0, true);
+    }
+    if (m_nCurrentPage < m_nTotalPages) {
+        setPageBtnsEnabled(1, true);
+        m_pushButtonLastPage->setEnabled(true);
+    }
+}
+
+void ProjectListPage::setPageBtnsEnabled(int which, bool enabled)
+{
+    QPushButton *button = which == 0 ? m_pushButtonPrePage : which == 1 ? m_pushButtonNextPage : nullptr;
+    if (!button)
+        return;
+    button->setEnabled(enabled);
+    // The grey pictures are named crosswise; each button keeps its arrow's direction.
+    const char *picture = which == 0 ? (enabled ? ":/resources/4.5.3/客户端新版界面-翻页1.gif" : ":/resources/4.5.3/客户端新版界面-翻页2-置灰.gif")
+                                     : (enabled ? ":/resources/4.5.3/客户端新版界面-翻页2.gif" : ":/resources/4.5.3/客户端新版界面-翻页1-置灰.gif");
+    button->setIcon(QIcon(QString::fromUtf8(picture)));
+    button->setProperty("iconPath", QString::fromUtf8(picture));
+}

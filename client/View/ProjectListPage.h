@@ -1,0 +1,155 @@
+#pragma once
+// What the two project lists share (the customer's FormProject and the operator's FormOperate):
+// ten project cards a page under a filter bar (state, creation dates, number or name), a paging
+// bar beside the announcement strip, the query every action sends, and the reply that fills it.
+// Each list gives its differences in Look_c: columns, the refresh button, sort keys, what Enter
+// in the search box and an empty page box mean.
+//
+//   "当前没有项目！" --any query--> "正在刷新……" --reply--> cards / "当前没有项目！"
+//                                       |  ^                    (an empty page > 1 asks page 1,
+//                                       |  +-- any query         once per query)
+//                                       +--30 s without reply--> the time-out text
+
+#include "AnnouncementPage.h"
+#include "WebDiskRecords.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+class LineEditPageNum;
+class ListStatusRow;
+class MyLineEdit;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class StyledComboBox;
+
+class ProjectListPage : public AnnouncementPage
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 10;
+
+    struct Look_c
+    {
+        int columns = 1;               // 2: an empty stretched column beside the cards
+        int cardColumnWidth = 830;
+        bool refreshButtonShown = false;
+        bool hasCreateButton = false;  // the hidden "新建项目" button
+        QStringList sortKeys;          // the sort column of each header index
+        bool enterAsksFirstPage = false;
+        bool emptyBoxPreviousIsCurrent = false;  // else the page count
+    };
+
+    // The widgets tests and the main window read.
+    QTableWidget *table() const { return m_tableWidget; }
+    QLabel *pageInfo() const { return m_labelPageInfo; }
+    LineEditPageNum *pageBox() const { return m_lineEditPageIndex; }
+    QPushButton *previousButton() const { return m_pushButtonPrePage; }
+    QPushButton *nextButton() const { return m_pushButtonNextPage; }
+    QPushButton *refreshButton() const { return m_pushButtonRefresh; }
+    QPushButton *titleButton() const { return m_ProjectListBtn; }
+    StyledComboBox *stateBox() const { return m_comboBoxMyProjectState; }
+    StyledComboBox *numOrNameBox() const { return m_comboBoxNumOrName; }
+    MyLineEdit *searchBox() const { return m_lineEditProjectNum; }
+    QDateEdit *fromDate() const { return dateEdit_From; }
+    QDateEdit *toDate() const { return dateEdit_To; }
+    ListStatusRow *statusRow() const { return m_status; }
+
+    QList<RecvProjectList_c> projects() const { return m_listProjects; }
+    int currentPage() const { return m_nCurrentPage; }
+    int totalPages() const { return m_nTotalPages; }
+    int hoverRow() const { return m_nHoverRow; }
+    QString sortColumn() const { return m_strSortColumn; }
+    QString sortOrder() const { return m_strSortOrder; }
+    // Today's date; tests pass their own day.
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+
+signals:
+    void signalCheckProject(QString projectnum);
+    void signalDetail(QString strPorjectNum);
+    void signalUpdateData(int status, int page, int pagesize, QString column, QString desc, QString projectnum,
+                          QString projectname, QString owner, QString creator, int type, QString from, QString to);
+
+public slots:
+    void slotUpdateData(QList<RecvProjectList_c> list, qint64 total, int page);
+    void slotNeedUpdateData();
+    void on_m_pushButtonRefresh_clicked();
+    void on_m_pushButtonRequest_clicked();
+    void on_m_pushButtonClear_clicked();
+    void on_m_pushButtonFirstPage_clicked();
+    void on_m_pushButtonPrePage_clicked();
+    void on_m_pushButtonNextPage_clicked();
+    void on_m_pushButtonLastPage_clicked();
+    void slotGotoPage(int page);
+    void slotTimeOut();
+    void slotProjectTypeChanged(int index);
+    void slotProjectStateChanged(int index);
+    void slotHeaderClicked(int index, int orderby);
+    void slotCellDoubleClicked(int row, int column);
+    void slotDetail(int row);
+    void slotCheckProject(int row);
+    void slotCellEnter(int row, int col);
+    void slotProjectWidgetEnter(QString projectnum);
+
+protected:
+    ProjectListPage(const Look_c &look, const char *formName, QWidget *parent);
+
+private:
+    void setupUi(const char *formName);
+    // The one query: the refreshing row, then signalUpdateData for the page.
+    void query(int page, bool byUser = true);
+    int refreshPage();
+    int boxPage(bool *ok) const;
+    void fillTable();
+    void showTextRow(const QString &text);
+    void setRowColor(int row, int type);
+    void updatePageBtns();
+    void setPageBtnsEnabled(int which, bool enabled);
+    QDate today() const;
+    void setToDate(const QDate &date);
+
+    Look_c m_look;
+    QList<RecvProjectList_c> m_listProjects;
+    int m_nFirstPage = 1;
+    int m_nTotalPages = 1;
+    int m_nCurrentPage = 1;
+    QString m_strSortColumn = QStringLiteral("PROJECT_SEQ_ID");
+    QString m_strSortOrder = QStringLiteral("desc");
+    bool m_bResetPage = false;
+    int m_nHoverRow = -1;
+    // An empty page after the first brings one request for page 1 per query, never a loop.
+    bool m_firstPageAsked = false;
+    // The end date the page itself set; while the user leaves it, it follows the day.
+    QDate m_toDateSet;
+    std::function<QDate()> m_today;
+    ListStatusRow *m_status = nullptr;
+
+    QPushButton *m_ProjectListBtn = nullptr;
+    QPushButton *m_pushButtonCreateProject = nullptr;
+    QWidget *widget_owner = nullptr;
+    MyLineEdit *m_lineEditProjectOwner = nullptr;
+    QWidget *widget_projectType = nullptr;
+    StyledComboBox *m_comboBoxProjectType = nullptr;
+    QPushButton *m_pushButtonState = nullptr;
+    StyledComboBox *m_comboBoxMyProjectState = nullptr;
+    QPushButton *m_pushButtonCreateTime = nullptr;
+    QDateEdit *dateEdit_From = nullptr;
+    QDateEdit *dateEdit_To = nullptr;
+    StyledComboBox *m_comboBoxNumOrName = nullptr;
+    MyLineEdit *m_lineEditProjectNum = nullptr;
+    QPushButton *m_pushButtonRequest = nullptr;
+    QPushButton *m_pushButtonClear = nullptr;
+    QPushButton *m_pushButtonRefresh = nullptr;
+    QTableWidget *m_tableWidget = nullptr;
+    QLabel *m_labelPageInfo = nullptr;
+    QPushButton *m_pushButtonFirstPage = nullptr;
+    QPushButton *m_pushButtonPrePage = nullptr;
+    LineEditPageNum *m_lineEditPageIndex = nullptr;
+    QPushButton *m_pushButtonNextPage = nullptr;
+    QPushButton *m_pushButtonLastPage = nullptr;
+};

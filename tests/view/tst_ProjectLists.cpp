@@ -1,0 +1,621 @@
+// The project lists (the customer's and the operator's, one base), their project cards, the
+// project detail window and the breadcrumb bars.
+
+#include "FormOperate.h"
+#include "FormProject.h"
+#include "FormProjectDetail.h"
+#include "FormProjectJobAddress.h"
+#include "FormProject_TableItem.h"
+#include "LineEditPageNum.h"
+#include "ListStatusRow.h"
+#include "MyLineEdit.h"
+#include "Screenshots.h"
+#include "StyledComboBox.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDate kToday(2026, 12, 16);
+
+RecvProjectList_c project(const QString &number, int status = 1, int renderType = 2)
+{
+    RecvProjectList_c p;
+    p.PROJECT_SEQ_ID = number;
+    p.PROJECT_NAME = QStringLiteral("项目") + number;
+    p.BEGIN_TIME = QStringLiteral("2024-03-01");
+    p.OWNER_ID = QStringLiteral("演示用户");
+    p.STATUS = status;
+    p.RENDER_TYPE = renderType;
+    p.orderCount = 7;
+    return p;
+}
+
+QList<RecvProjectList_c> projects(int n, int status = 1)
+{
+    QList<RecvProjectList_c> list;
+    for (int i = 0; i < n; ++i)
+        list << project(QStringLiteral("P%1").arg(i), status);
+    return list;
+}
+
+std::unique_ptr<ProjectListPage> makePage(const QString &kind)
+{
+    std::unique_ptr<ProjectListPage> page;
+    if (kind == QLatin1String("operator"))
+        page = std::make_unique<FormOperate>();
+    else
+        page = std::make_unique<FormProject>();
+    page->setToday([] { return kToday; });
+    page->resize(933, 700);
+    return page;
+}
+
+QString textRow(ProjectListPage &page)
+{
+    QTableWidgetItem *item = page.table()->item(0, 0);
+    return page.table()->rowCount() == 1 && item ? item->text() : QString();
+}
+
+QString colourOf(ProjectListPage &page, int row)
+{
+    return page.table()->cellWidget(row, 0)->styleSheet();
+}
+
+} // namespace
+
+class tst_ProjectLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void query_data();
+    void query();
+    void filtersTravel_data();
+    void filtersTravel();
+    void clearKeepsTheChoices_data();
+    void clearKeepsTheChoices();
+    void endDateFollowsTheDay();
+    void replies_data();
+    void replies();
+    void emptyLaterPageAsksFirstPageOnce_data();
+    void emptyLaterPageAsksFirstPageOnce();
+    void unansweredRequestTimesOut();
+    void card_data();
+    void card();
+    void hoverAndDoubleClick();
+    void detailTexts_data();
+    void detailTexts();
+    void detailRefillsAndMessages();
+    void breadcrumbs();
+    void screenshots();
+};
+
+// Page 2 of 3 on show; then the trigger with the page box as given. The reload the window asks
+// for (slotNeedUpdateData) is the one trigger that goes back to page 1.
+void tst_ProjectLists::query_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QList<int>>("pages");
+    struct Row
+    {
+        const char *trigger;
+        const char *box;
+        QList<int> customer;
+        QList<int> operatorPages;
+    };
+    const Row rows[] = {
+        {"reload", "2", {1}, {1}},
+        {"refresh", "2", {2}, {2}},
+        {"search", "2", {2}, {2}},
+        {"clear", "2", {2}, {2}},
+        {"state filter", "2", {2}, {2}},
+        {"sort", "2", {2}, {2}},
+        {"first", "2", {1}, {1}},
+        {"last", "2", {3}, {3}},
+        {"previous", "2", {1}, {1}},
+        {"previous", "99", {3}, {3}},
+        {"previous", "", {3}, {1}},   // the operator's: the current page less one
+        {"previous", "1", {1}, {1}},
+        {"next", "2", {3}, {3}},
+        {"next", "99", {3}, {3}},
+        {"next", "", {3}, {3}},
+        {"enter in page box", "99", {3}, {3}},
+        {"enter in page box", "1", {1}, {1}},
+        {"enter in search box", "2", {2}, {1}},   // one query; the operator's goes to page 1
+        {"time-out slot", "2", {2}, {2}},
+    };
+    for (const Row &r : rows) {
+        for (const char *kind : {"customer", "operator"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2, box '%3'")
+                                         .arg(QLatin1String(kind), QLatin1String(r.trigger), QLatin1String(r.box))))
+                << QString::fromLatin1(kind) << QString::fromLatin1(r.trigger) << QString::fromLatin1(r.box)
+                << (qstrcmp(kind, "operator") == 0 ? r.operatorPages : r.customer);
+        }
+    }
+}
+
+void tst_ProjectLists::query()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, trigger);
+    QFETCH(QString, box);
+    QFETCH(QList<int>, pages);
+    auto page = makePage(kind);
+    page->slotUpdateData(projects(10), 25, 2);
+    QCOMPARE(page->currentPage(), 2);
+    QCOMPARE(page->totalPages(), 3);
+    QSignalSpy sent(page.get(), &ProjectListPage::signalUpdateData);
+    page->pageBox()->setText(box);
+    if (trigger == QLatin1String("reload"))
+        page->slotNeedUpdateData();
+    else if (trigger == QLatin1String("refresh"))
+        QTest::mouseClick(kind == QLatin1String("operator") ? page->titleButton() : page->refreshButton(), Qt::LeftButton);
+    else if (trigger == QLatin1String("search"))
+        page->on_m_pushButtonRequest_clicked();
+    else if (trigger == QLatin1String("clear"))
+        page->on_m_pushButtonClear_clicked();
+    else if (trigger == QLatin1String("state filter"))
+        page->stateBox()->setCurrentIndex(1);
+    else if (trigger == QLatin1String("sort"))
+        page->slotHeaderClicked(1, 0);
+    else if (trigger == QLatin1String("first"))
+        page->on_m_pushButtonFirstPage_clicked();
+    else if (trigger == QLatin1String("last"))
+        page->on_m_pushButtonLastPage_clicked();
+    else if (trigger == QLatin1String("previous"))
+        page->on_m_pushButtonPrePage_clicked();
+    else if (trigger == QLatin1String("next"))
+        page->on_m_pushButtonNextPage_clicked();
+    else if (trigger == QLatin1String("enter in page box"))
+        QTest::keyClick(page->pageBox(), Qt::Key_Return);
+    else if (trigger == QLatin1String("enter in search box"))
+        QTest::keyClick(page->searchBox(), Qt::Key_Return);
+    else
+        page->slotTimeOut();
+    QList<int> asked;
+    for (const QList<QVariant> &args : sent) {
+        asked << args.at(1).toInt();
+        QCOMPARE(args.at(2).toInt(), 10);
+    }
+    QCOMPARE(asked, pages);
+    // While the request is out: one refreshing row; the paging keeps the last reply's values but
+    // for the page a return to the first page set.
+    QCOMPARE(textRow(*page), QStringLiteral("正在刷新……"));
+    QVERIFY(page->projects().isEmpty());
+    const bool backToFirst = trigger == QLatin1String("reload")
+                             || (trigger == QLatin1String("enter in search box") && kind == QLatin1String("operator"));
+    QCOMPARE(page->currentPage(), backToFirst ? 1 : 2);
+    QCOMPARE(page->totalPages(), 3);
+    if (trigger == QLatin1String("sort"))
+        QCOMPARE(sent.first().at(3).toString(), QStringLiteral("PROJECT_NAME"));
+    if (trigger == QLatin1String("sort"))
+        QCOMPARE(sent.first().at(4).toString(), QStringLiteral("asc"));
+}
+
+void tst_ProjectLists::filtersTravel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("numOrName");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("projectnum");
+    QTest::addColumn<QString>("projectname");
+    for (const char *kind : {"customer", "operator"}) {
+        const QString k = QString::fromLatin1(kind);
+        QTest::newRow(qPrintable(k + QStringLiteral(": all, nothing typed"))) << k << 0 << 0 << "" << "" << "";
+        QTest::newRow(qPrintable(k + QStringLiteral(": running, a number"))) << k << 1 << 0 << " XM1 " << " XM1 " << "";
+        QTest::newRow(qPrintable(k + QStringLiteral(": ended, a name"))) << k << 2 << 1 << "城市" << "" << "城市";
+    }
+}
+
+void tst_ProjectLists::filtersTravel()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, state);
+    QFETCH(int, numOrName);
+    QFETCH(QString, typed);
+    QFETCH(QString, projectnum);
+    QFETCH(QString, projectname);
+    auto page = makePage(kind);
+    page->stateBox()->setCurrentIndex(state);
+    page->numOrNameBox()->setCurrentIndex(numOrName);
+    page->searchBox()->setText(typed);
+    QSignalSpy sent(page.get(), &ProjectListPage::signalUpdateData);
+    page->on_m_pushButtonRequest_clicked();
+    QCOMPARE(sent.count(), 1);
+    const QList<QVariant> a = sent.first();
+    QCOMPARE(a.at(0).toInt(), state);
+    QCOMPARE(a.at(3).toString(), QStringLiteral("PROJECT_SEQ_ID"));
+    QCOMPARE(a.at(4).toString(), QStringLiteral("desc"));
+    QCOMPARE(a.at(5).toString(), projectnum);
+    QCOMPARE(a.at(6).toString(), projectname);
+    QCOMPARE(a.at(7).toString(), QString());   // owner: its box is hidden
+    QCOMPARE(a.at(8).toString(), QString());   // creator
+    QCOMPARE(a.at(9).toInt(), 0);              // type: its box is hidden
+    QCOMPARE(a.at(10).toString(), QStringLiteral("2015-01-01"));
+    QCOMPARE(a.at(11).toString(), QStringLiteral("2026-12-16"));
+}
+
+void tst_ProjectLists::clearKeepsTheChoices_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("customer") << "customer";
+    QTest::newRow("operator") << "operator";
+}
+
+void tst_ProjectLists::clearKeepsTheChoices()
+{
+    QFETCH(QString, kind);
+    auto page = makePage(kind);
+    page->stateBox()->setCurrentIndex(2);
+    page->numOrNameBox()->setCurrentIndex(1);
+    page->searchBox()->setText(QStringLiteral("角色"));
+    page->fromDate()->setDate(QDate(2024, 1, 1));
+    page->toDate()->setDate(QDate(2024, 2, 1));
+    QSignalSpy sent(page.get(), &ProjectListPage::signalUpdateData);
+    page->on_m_pushButtonClear_clicked();
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.first().at(0).toInt(), 2);
+    QCOMPARE(page->numOrNameBox()->currentIndex(), 1);
+    QCOMPARE(page->searchBox()->text(), QString());
+    QCOMPARE(sent.first().at(6).toString(), QString());
+    QCOMPARE(sent.first().at(10).toString(), QStringLiteral("2015-01-01"));
+    QCOMPARE(sent.first().at(11).toString(), QStringLiteral("2026-12-16"));
+}
+
+void tst_ProjectLists::endDateFollowsTheDay()
+{
+    QDate day = kToday;
+    FormOperate page;
+    page.setToday([&day] { return day; });
+    page.on_m_pushButtonClear_clicked();
+    QSignalSpy sent(&page, &ProjectListPage::signalUpdateData);
+    // The next day: the untouched end date moves with it, on screen and on the wire.
+    day = kToday.addDays(1);
+    page.on_m_pushButtonRequest_clicked();
+    QCOMPARE(sent.last().at(11).toString(), QStringLiteral("2026-12-17"));
+    QCOMPARE(page.toDate()->date(), day);
+    // A date the user chose stays.
+    page.toDate()->setDate(QDate(2025, 6, 1));
+    day = kToday.addDays(2);
+    page.on_m_pushButtonRequest_clicked();
+    QCOMPARE(sent.last().at(11).toString(), QStringLiteral("2025-06-01"));
+}
+
+void tst_ProjectLists::replies_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("previous");
+    QTest::addColumn<bool>("next");
+    for (const char *kind : {"customer", "operator"}) {
+        const QString k = QString::fromLatin1(kind);
+        QTest::newRow(qPrintable(k + QStringLiteral(" total 0"))) << k << 0 << qint64(0) << 1 << "共0条记录，每页10条，共1页" << 1 << false << false;
+        QTest::newRow(qPrintable(k + QStringLiteral(" total 10"))) << k << 10 << qint64(10) << 1 << "共10条记录，每页10条，共1页" << 1 << false << false;
+        QTest::newRow(qPrintable(k + QStringLiteral(" total 11"))) << k << 10 << qint64(11) << 1 << "共11条记录，每页10条，共2页" << 2 << false << true;
+        QTest::newRow(qPrintable(k + QStringLiteral(" total 25, page 3"))) << k << 5 << qint64(25) << 3 << "共25条记录，每页10条，共3页" << 3 << true << false;
+        QTest::newRow(qPrintable(k + QStringLiteral(" total 25, page 2"))) << k << 10 << qint64(25) << 2 << "共25条记录，每页10条，共3页" << 3 << true << true;
+    }
+}
+
+void tst_ProjectLists::replies()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, rows);
+    QFETCH(qint64, total);
+    QFETCH(int, page);
+    QFETCH(QString, label);
+    QFETCH(int, pages);
+    QFETCH(bool, previous);
+    QFETCH(bool, next);
+    auto list = makePage(kind);
+    // Before any reply: the form's placeholder, no picture on the arrows, the empty-list row.
+    QCOMPARE(list->pageInfo()->text(), QStringLiteral("共1条记录，每页30条，共1页"));
+    QCOMPARE(list->pageBox()->text(), QStringLiteral("1"));
+    QVERIFY(list->previousButton()->icon().isNull());
+    QCOMPARE(textRow(*list), QStringLiteral("当前没有项目！"));
+    list->slotUpdateData(projects(rows), total, page);
+    QCOMPARE(list->pageInfo()->text(), label);
+    QCOMPARE(list->totalPages(), pages);
+    QCOMPARE(list->pageBox()->text(), QString::number(page));
+    QCOMPARE(list->previousButton()->isEnabled(), previous);
+    QCOMPARE(list->nextButton()->isEnabled(), next);
+    QCOMPARE(list->previousButton()->property("iconPath").toString(),
+             previous ? QStringLiteral(":/resources/4.5.3/客户端新版界面-翻页1.gif") : QStringLiteral(":/resources/4.5.3/客户端新版界面-翻页2-置灰.gif"));
+    QCOMPARE(list->nextButton()->property("iconPath").toString(),
+             next ? QStringLiteral(":/resources/4.5.3/客户端新版界面-翻页2.gif") : QStringLiteral(":/resources/4.5.3/客户端新版界面-翻页1-置灰.gif"));
+    QCOMPARE(list->table()->rowCount(), qMax(rows, 1));
+    if (rows == 0) {
+        QCOMPARE(textRow(*list), QStringLiteral("当前没有项目！"));
+        return;
+    }
+    for (int i = 0; i < rows; ++i) {
+        auto *card = qobject_cast<FormProject_TableItem *>(list->table()->cellWidget(i, 0));
+        QVERIFY(card);
+        QCOMPARE(card->project().PROJECT_SEQ_ID, QStringLiteral("P%1").arg(i));
+        QCOMPARE(colourOf(*list, i), i % 2 ? QStringLiteral("background-color:#f2f7fd") : QStringLiteral("background-color:#ffffff"));
+    }
+    QCOMPARE(list->table()->columnCount(), kind == QLatin1String("operator") ? 1 : 2);
+}
+
+void tst_ProjectLists::emptyLaterPageAsksFirstPageOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("customer") << "customer";
+    QTest::newRow("operator") << "operator";
+}
+
+void tst_ProjectLists::emptyLaterPageAsksFirstPageOnce()
+{
+    QFETCH(QString, kind);
+    auto page = makePage(kind);
+    page->slotUpdateData(projects(5), 25, 3);
+    QSignalSpy sent(page.get(), &ProjectListPage::signalUpdateData);
+    page->stateBox()->setCurrentIndex(1);
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.last().at(1).toInt(), 3);
+    // The filter leaves no page 3: page 1 is asked for, and the list waits for it.
+    page->slotUpdateData({}, 4, 3);
+    QCOMPARE(sent.count(), 2);
+    QCOMPARE(sent.last().at(1).toInt(), 1);
+    QCOMPARE(sent.last().at(0).toInt(), 1);
+    QCOMPARE(textRow(*page), QStringLiteral("正在刷新……"));
+    QCOMPARE(page->currentPage(), 3);
+    // A server that answers that with another empty later page is not asked again.
+    page->slotUpdateData({}, 4, 3);
+    QCOMPARE(sent.count(), 2);
+    QCOMPARE(textRow(*page), QStringLiteral("当前没有项目！"));
+    // The next query of the user may ask once more.
+    page->on_m_pushButtonRequest_clicked();
+    page->slotUpdateData({}, 4, 3);
+    QCOMPARE(sent.count(), 4);
+    QCOMPARE(sent.last().at(1).toInt(), 1);
+}
+
+void tst_ProjectLists::unansweredRequestTimesOut()
+{
+    FormOperate page;
+    qint64 now = 1000;
+    page.statusRow()->setClock([&now] { return now; });
+    page.on_m_pushButtonRequest_clicked();
+    QCOMPARE(textRow(page), QStringLiteral("正在刷新……"));
+    now += ListStatusRow::kTimeoutMs - 1;
+    page.statusRow()->checkTimeout();
+    QCOMPARE(textRow(page), QStringLiteral("正在刷新……"));
+    now += 1;
+    page.statusRow()->checkTimeout();
+    QCOMPARE(textRow(page), QStringLiteral("刷新超时，请检查网络后重试"));
+    // A late reply still fills the list.
+    page.slotUpdateData(projects(2), 2, 1);
+    QCOMPARE(page.table()->rowCount(), 2);
+    QVERIFY(page.table()->cellWidget(0, 0));
+}
+
+void tst_ProjectLists::card_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("renderType");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("running 3ds Max") << 1 << 2 << true << "客户端新版界面-9-max.png";
+    QTest::newRow("running Maya") << 1 << 1 << true << "客户端新版界面-9-maya.png";
+    QTest::newRow("running, kind 0 is 3ds Max") << 1 << 0 << true << "客户端新版界面-9-max.png";
+    QTest::newRow("ended Maya") << 2 << 1 << false << "客户端新版界面-9-maya-置灰.png";
+    QTest::newRow("state 0 is closed") << 0 << 2 << false << "客户端新版界面-9-max-置灰.png";
+}
+
+void tst_ProjectLists::card()
+{
+    QFETCH(int, status);
+    QFETCH(int, renderType);
+    QFETCH(bool, running);
+    QFETCH(QString, picture);
+    RecvProjectList_c p = project(QStringLiteral("XM1"), status, renderType);
+    p.orderCount = 0;
+    FormProject_TableItem card(p);
+    const auto child = [&card](const char *name) { return card.findChild<QWidget *>(QLatin1String(name)); };
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("m_labelProjectNum"))->text(), QStringLiteral("XM1"));
+    QCOMPARE(card.findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectName"))->text(), QStringLiteral("项目XM1"));
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("m_labelProjectTime"))->text(), QStringLiteral("2024-03-01"));
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("m_labelProjectOwner"))->text(), QStringLiteral("演示用户"));
+    QCOMPARE(card.findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectJobCount"))->text(), QStringLiteral("全部任务：0"));
+    QCOMPARE(card.findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectDetail"))->text(), QStringLiteral("项目详情"));
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("m_labelProjectStateText"))->text(), running ? QStringLiteral("进行中") : QStringLiteral("已结案"));
+    QVERIFY(child("m_pushButtonProjectIcon")->styleSheet().contains(picture));
+    QVERIFY(child("m_pushButtonProjectStatePic")->styleSheet().contains(running ? QStringLiteral("9-0进行中") : QStringLiteral("9-0已完结")));
+    for (const char *name : {"m_labelProjectNum", "m_pushButtonProjectName", "m_pushButtonProjectIcon", "m_labelProjectTime",
+                             "m_labelProjectOwner", "m_pushButtonProjectDetail", "m_pushButtonProjectJobCount",
+                             "m_pushButtonProjectStatePic", "m_labelProjectStateText"})
+        QCOMPARE(child(name)->isEnabled(), running);
+    QSignalSpy detail(&card, &FormProject_TableItem::signalDetail);
+    QSignalSpy jobs(&card, &FormProject_TableItem::signalJobList);
+    QSignalSpy enter(&card, &FormProject_TableItem::signalEnter);
+    for (const char *name : {"m_pushButtonProjectName", "m_pushButtonProjectIcon", "m_pushButtonProjectJobCount"})
+        emit qobject_cast<QPushButton *>(child(name))->clicked();
+    emit qobject_cast<QPushButton *>(child("m_pushButtonProjectDetail"))->clicked();
+    QCOMPARE(jobs.count(), running ? 3 : 0);
+    QCOMPARE(detail.count(), running ? 1 : 0);
+    if (running)
+        QCOMPARE(jobs.first().first().toString(), QStringLiteral("XM1"));
+    // Entering a row is reported in both states.
+    QEvent enterEvent(QEvent::Enter);
+    QCoreApplication::sendEvent(&card, &enterEvent);
+    QCOMPARE(enter.count(), 1);
+    QCOMPARE(enter.first().first().toString(), QStringLiteral("XM1"));
+}
+
+void tst_ProjectLists::hoverAndDoubleClick()
+{
+    FormProject page;
+    QList<RecvProjectList_c> list = projects(6);
+    list[4].STATUS = 2;
+    page.slotUpdateData(list, 6, 1);
+    page.slotCellEnter(2, 0);
+    QCOMPARE(colourOf(page, 2), QStringLiteral("background-color:#d3e2f4"));
+    QCOMPARE(page.table()->item(2, 1)->background().color(), QColor(QStringLiteral("#d3e2f4")));
+    page.slotProjectWidgetEnter(QStringLiteral("P5"));
+    QCOMPARE(colourOf(page, 2), QStringLiteral("background-color:#ffffff"));
+    QCOMPARE(colourOf(page, 5), QStringLiteral("background-color:#d3e2f4"));
+    QCOMPARE(page.hoverRow(), 5);
+    page.slotCellEnter(5, 0);
+    page.slotCellEnter(9, 0);
+    page.slotProjectWidgetEnter(QStringLiteral("nope"));
+    QCOMPARE(page.hoverRow(), 5);
+    // A refill keeps the highlight on the same row index.
+    page.slotUpdateData(list, 6, 1);
+    QCOMPARE(colourOf(page, 5), QStringLiteral("background-color:#d3e2f4"));
+    // A double click on an ended project's row still asks for its detail; a text row asks nothing.
+    QSignalSpy detail(&page, &ProjectListPage::signalDetail);
+    page.slotCellDoubleClicked(4, 1);
+    QCOMPARE(detail.count(), 1);
+    QCOMPARE(detail.first().first().toString(), QStringLiteral("P4"));
+    page.on_m_pushButtonRequest_clicked();
+    page.slotCellDoubleClicked(0, 0);
+    QCOMPARE(detail.count(), 1);
+    page.slotUpdateData({}, 0, 1);
+    page.slotCellDoubleClicked(0, 0);
+    QCOMPARE(detail.count(), 1);
+}
+
+void tst_ProjectLists::detailTexts_data()
+{
+    QTest::addColumn<int>("feeType");
+    QTest::addColumn<qint64>("days");
+    QTest::addColumn<qint64>("nodes");
+    QTest::addColumn<int>("renderType");
+    QTest::addColumn<QString>("endTime");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("0: machines") << 0 << qint64(30) << qint64(5) << 2 << "" << "包机 (剩余：30天 节点数：5)" << "max" << "--";
+    QTest::newRow("0: nothing left") << 0 << qint64(0) << qint64(0) << 1 << "2024-05-01" << "包机 (剩余：0天 节点数：0)" << "maya" << "2024-05-01";
+    QTest::newRow("0: overdue") << 0 << qint64(-3) << qint64(2) << 0 << " " << "包机 (剩余：-3天 节点数：2)" << "max" << " ";
+    QTest::newRow("1") << 1 << qint64(0) << qint64(0) << 2 << "" << "定量" << "max" << "--";
+    QTest::newRow("2") << 2 << qint64(0) << qint64(0) << 1 << "" << "核小时收费" << "maya" << "--";
+    QTest::newRow("3") << 3 << qint64(0) << qint64(0) << 2 << "" << "" << "max" << "--";
+}
+
+void tst_ProjectLists::detailTexts()
+{
+    QFETCH(int, feeType);
+    QFETCH(qint64, days);
+    QFETCH(qint64, nodes);
+    QFETCH(int, renderType);
+    QFETCH(QString, endTime);
+    QFETCH(QString, fee);
+    QFETCH(QString, kind);
+    QFETCH(QString, end);
+    RecvProjectList_c p = project(QStringLiteral("XM7"), 1, renderType);
+    p.FEE_TYPE = feeType;
+    p.SURPLUS_DATES = days;
+    p.BJ_NUM = nodes;
+    p.END_TIME = endTime;
+    FormProjectDetail detail;
+    detail.setProjectDetail(p);
+    QTableWidget *t = detail.table();
+    QCOMPARE(t->rowCount(), 6);
+    const QStringList captions{QStringLiteral("项目单号："), QStringLiteral("项目名称："), QStringLiteral("项目类型："),
+                               QStringLiteral("计费模式："), QStringLiteral("截止时间：")};
+    const QStringList values{QStringLiteral("XM7"), QStringLiteral("项目XM7"), kind, fee, end};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(t->item(i + 1, 0)->text(), captions.at(i));
+        QCOMPARE(t->item(i + 1, 1)->text(), values.at(i));
+        QVERIFY(!(t->item(i + 1, 1)->flags() & Qt::ItemIsEditable));
+    }
+    QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void tst_ProjectLists::detailRefillsAndMessages()
+{
+    FormProjectDetail detail;
+    detail.setProjectDetail(project(QStringLiteral("A")));
+    detail.setProjectDetail(project(QStringLiteral("B")));
+    QCOMPARE(detail.table()->rowCount(), 6);
+    QCOMPARE(detail.table()->item(1, 1)->text(), QStringLiteral("B"));
+    detail.setMessage(QStringLiteral("<a href=\"http://127.0.0.1:1/\">项目已删除</a>"));
+    QVERIFY(detail.table()->isHidden());
+    QVERIFY(!detail.textBrowser()->isHidden());
+    QCOMPARE(detail.textBrowser()->toPlainText(), QStringLiteral("<a href=\"http://127.0.0.1:1/\">项目已删除</a>"));
+    detail.setProjectDetail(project(QStringLiteral("C")));
+    QVERIFY(detail.textBrowser()->isHidden());
+    QCOMPARE(detail.table()->rowCount(), 6);
+    QSignalSpy hide(&detail, &FormProjectDetail::signalHideProjectDetailDlg);
+    QTest::mouseClick(detail.findChild<QPushButton *>(QStringLiteral("m_pushButtonOK")), Qt::LeftButton);
+    QCOMPARE(hide.count(), 1);
+}
+
+void tst_ProjectLists::breadcrumbs()
+{
+    FormProjectJobAddress one;
+    FormProjectJobSubjobAddress two;
+    QSignalSpy oneBack(&one, &FormProjectJobAddress::signalGoToProjectList);
+    QSignalSpy twoProjects(&two, &FormProjectJobSubjobAddress::signalGoToProjectList);
+    QSignalSpy twoJobs(&two, &FormProjectJobSubjobAddress::signalGoToJobList);
+    const auto click = [](QWidget *bar, const char *name) {
+        QTest::mouseClick(bar->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+    };
+    QCOMPARE(one.currentProjectButton()->text(), QStringLiteral("PushButton"));
+    QCOMPARE(two.jobListButton()->text(), QStringLiteral("PushButton"));
+    QCOMPARE(two.currentJobButton()->text(), QStringLiteral("PushButton"));
+    click(&one, "m_pushButtonGoToProjectList");
+    click(&two, "m_pushButtonGoToJobList");
+    QCOMPARE(oneBack.last(), (QList<QVariant>{QString(), QString()}));
+    QCOMPARE(twoJobs.last(), (QList<QVariant>{QString(), QString()}));
+    one.setAddress(QStringLiteral("城市宣传片"), QStringLiteral("TRANS_ID"), QStringLiteral("asc"));
+    two.setAddress(QStringLiteral("城市宣传片"), QStringLiteral("镜头01"), QStringLiteral("NAME"), QStringLiteral("desc"));
+    QCOMPARE(one.currentProjectButton()->text(), QStringLiteral("城市宣传片"));
+    QCOMPARE(two.jobListButton()->text(), QStringLiteral("城市宣传片"));
+    QCOMPARE(two.currentJobButton()->text(), QStringLiteral("镜头01"));
+    click(&one, "m_pushButtonGoToProjectList");
+    click(&two, "m_pushButtonGoToJobList");
+    click(&two, "m_pushButtonGoToProjectList");
+    QCOMPARE(oneBack.last(), (QList<QVariant>{QStringLiteral("TRANS_ID"), QStringLiteral("asc")}));
+    QCOMPARE(twoJobs.last(), (QList<QVariant>{QStringLiteral("NAME"), QStringLiteral("desc")}));
+    QCOMPARE(twoProjects.last(), twoJobs.last());
+    // The last crumbs answer nothing.
+    click(&one, "m_pushButtonCurrentProject");
+    click(&two, "m_pushButtonCurrentJobName");
+    QCOMPARE(oneBack.count() + twoJobs.count() + twoProjects.count(), 5);
+}
+
+// The customer's list, which no account reaches in the window, and the detail window.
+void tst_ProjectLists::screenshots()
+{
+    FormProject page;
+    page.setToday([] { return kToday; });
+    page.resize(1100, 760);
+    QList<RecvProjectList_c> list;
+    for (int i = 0; i < 10; ++i)
+        list << project(QStringLiteral("XM202403%1").arg(10 - i, 2, 10, QLatin1Char('0')), i % 4 == 3 ? 2 : 1, i % 3 == 1 ? 1 : 2);
+    page.slotUpdateData(list, 25, 1);
+    page.slotCellEnter(1, 0);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(keepScreenshot(&page, QStringLiteral("project-list.png")));
+    FormProjectDetail detail;
+    RecvProjectList_c p = list.first();
+    p.FEE_TYPE = 0;
+    p.SURPLUS_DATES = 30;
+    p.BJ_NUM = 5;
+    detail.setProjectDetail(p);
+    detail.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&detail));
+    QVERIFY(keepScreenshot(&detail, QStringLiteral("project-detail.png")));
+}
+
+QTEST_MAIN(tst_ProjectLists)
+#include "tst_ProjectLists.moc"

@@ -1,0 +1,428 @@
+// The main window's offline-project mode: opening a project and its sub-pages, the project
+// commands and the routing of the project module's replies.
+
+#include "Dialog.h"
+#include "FormJobList_offline.h"
+#include "FormOperate.h"
+#include "FormOrderDetail.h"
+#include "FormProject.h"
+#include "FormProjectDetail.h"
+#include "FormProjectDrivers.h"
+#include "MainWindow.h"
+#include "OrderTable.h"
+#include "PackageHead.h"
+#include "ProjectMode.h"
+#include "ProjectTable.h"
+#include "Protocol.h"
+#include "Receivers.h"
+#include "TablesProcess.h"
+#include "TempEnv.h"
+#include "ui_MainWindow.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QtTest>
+
+namespace {
+
+const char kSelected[] = "background-color:#6f7d95;color:#ffffff;font-size:14px;border:1px solid #6f7d95;";
+const char kIdle[] = "background-color:#ffffff;color:#6f7d95;font-size:14px;border:1px solid #c9d2e0;border-bottom:0px;";
+
+QJsonObject project(const QString &number, const QString &name, int renderType, int status)
+{
+    QJsonObject row;
+    row.insert(QStringLiteral("PROJECT_SEQ_ID"), number);
+    row.insert(QStringLiteral("PROJECT_NAME"), name);
+    row.insert(QStringLiteral("RENDER_TYPE"), renderType);
+    row.insert(QStringLiteral("STATUS"), status);
+    return row;
+}
+
+QByteArray frame(int cmd, int state, const QByteArray &body, int sn = 0)
+{
+    return buildReplyPacket(sn, 0, proto::project::kProjectList.module, cmd, 0, state, body);
+}
+
+QByteArray json(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray projectListBody(const QJsonArray &rows, int total, int page)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("targetId"), QStringLiteral("-1"));
+    body.insert(QStringLiteral("total"), total);
+    body.insert(QStringLiteral("page"), page);
+    body.insert(QStringLiteral("rows"), rows);
+    return json(body);
+}
+
+// The window as the login window leaves it, with only the tables handed over: requests are seen
+// as the window's signals.
+struct Window
+{
+    explicit Window(int userType)
+    {
+        w.setTablesProcess(&tables);
+        w.setPluginPort(0);
+        w.initView(nullptr, QStringLiteral("10001"), userType, 7, false);
+        ui = w.form();
+    }
+    // Three projects in the project table: a running 3ds Max one, a running Maya one, an ended one.
+    void knowProjects()
+    {
+        const QJsonArray rows{project(QStringLiteral("P1"), QStringLiteral("城市"), 2, 1),
+                              project(QStringLiteral("P2"), QStringLiteral("角色"), 1, 1),
+                              project(QStringLiteral("P3"), QStringLiteral("旧片"), 2, 2)};
+        w.slotRecvProjectData(frame(860, 0, projectListBody(rows, 3, 1), tables.getProjectTable()->getSn_ProjectList()));
+    }
+    TempEnv env;
+    TablesProcess tables;
+    MainWindow w;
+    Ui::MainWindow *ui = nullptr;
+};
+
+} // namespace
+
+class tst_ProjectMode : public QObject
+{
+    Q_OBJECT
+private slots:
+    void subPageSwitches_data();
+    void subPageSwitches();
+    void openingAProjectAsksForItsJobsAndBatches();
+    void filesButtonByProjectKind_data();
+    void filesButtonByProjectKind();
+    void wayBackByAccountKind_data();
+    void wayBackByAccountKind();
+    void projectListGoesToTheAccountsPage_data();
+    void projectListGoesToTheAccountsPage();
+    void listRequestsWaitForTheLink_data();
+    void listRequestsWaitForTheLink();
+    void replies_data();
+    void replies();
+    void detailRowsAndFailure();
+};
+
+void tst_ProjectMode::subPageSwitches_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("leader");   // empty: unchanged
+    QTest::newRow("jobs") << "setofflineProjectPage_JobList" << "offlineJobListPage" << "m_offlineJobListBtn" << "";
+    QTest::newRow("files") << "setofflineProjectPage_SkyDrive" << "offlineSkyDrivePage" << "m_offlineSkyDriverBtn"
+                           << "m_widgetOfflineSkyDrive";
+    QTest::newRow("drives") << "setofflineProjectPage_MayaDrivers" << "offlineProjectDriversPage"
+                            << "m_offlineSkyDriverBtn" << "m_widgetProjectDrivers";
+    QTest::newRow("results") << "setofflineProjectPage_Result" << "offlineSkyDriveResultPage" << "m_offlineResultBtn"
+                             << "m_widgetOfflineSkyDrive_result";
+}
+
+void tst_ProjectMode::subPageSwitches()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, page);
+    QFETCH(QString, selected);
+    QFETCH(QString, leader);
+    Window win(1);
+    Ui::MainWindow *ui = win.ui;
+    // The project list leads before the switch.
+    QMetaObject::invokeMethod(&win.w, "on_m_offlineBackToProjectListBtn_clicked");
+    win.knowProjects();
+    QVERIFY(QMetaObject::invokeMethod(&win.w, slot.toLatin1().constData()));
+    QCOMPARE(ui->offlineStackedWidget->currentWidget(), ui->offlineIntoProjectPage);
+    QCOMPARE(ui->offlineProjectStackedWidget->currentWidget()->objectName(), page);
+    QCOMPARE(win.w.currentOfflinePage()->objectName(), page);
+    for (QPushButton *b : {ui->m_offlineJobListBtn, ui->m_offlineSkyDriverBtn, ui->m_offlineResultBtn})
+        QCOMPARE(b->styleSheet(), QString::fromUtf8(b->objectName() == selected ? kSelected : kIdle));
+    // The leader's strip speaks to the window; the job list's switch leaves the leader as it was.
+    QWidget *lead = leader.isEmpty() ? static_cast<QWidget *>(ui->m_widgetProjectTable)
+                                     : win.w.findChild<QWidget *>(leader);
+    QVERIFY(lead);
+    QCOMPARE(receiverCount(lead, SIGNAL(signalAnnounceTimerState(bool))), 1);
+    QCOMPARE(receiverCount(&win.w, SIGNAL(signalAnnounceTimerState(bool))), win.w.announcementPages().size() - 1);
+}
+
+void tst_ProjectMode::openingAProjectAsksForItsJobsAndBatches()
+{
+    Window win(5);
+    win.knowProjects();
+    Ui::MainWindow *ui = win.ui;
+    FormJobList_offline *jobs = ui->m_widgetOfflineJobTable;
+    win.w.projectMode()->setPendingOrderNum(QStringLiteral("XD9"));
+    QSignalSpy batches(&win.w, &MainWindow::signalQueryBatch);
+    QSignalSpy listed(&win.w, &MainWindow::signalSendOrderRequest_Offline);
+    win.w.slotCheckProject(QStringLiteral("P2"));
+    QCOMPARE(win.w.projectMode()->openProjectNum(), QStringLiteral("P2"));
+    QCOMPARE(ui->m_offlineProjectNumBtn->text(), QStringLiteral("角色"));
+    QCOMPARE(batches.count(), 1);
+    QCOMPARE(batches.first().first().toString(), QStringLiteral("P2"));
+    // The job list is the project's, takes the pending order once and waits for its reply.
+    QCOMPARE(jobs->projectNum(), QStringLiteral("P2"));
+    QCOMPARE(jobs->projectName(), QStringLiteral("角色"));
+    QCOMPARE(jobs->pendingOrderNum(), QStringLiteral("XD9"));
+    QVERIFY(win.w.projectMode()->pendingOrderNum().isEmpty());
+    QVERIFY(jobs->isRefreshSuppressed());
+    QCOMPARE(ui->offlineProjectStackedWidget->currentWidget(), ui->offlineJobListPage);
+    QCOMPARE(ui->m_offlineJobListBtn->styleSheet(), QString::fromUtf8(kSelected));
+    QCOMPARE(receiverCount(jobs, SIGNAL(signalAnnounceTimerState(bool))), 1);
+    // Any state-0 job-list reply ends the suppression, a stale one too.
+    win.w.slotRecvProjectData(frame(861, 0, "{}", 12345));
+    QVERIFY(!jobs->isRefreshSuppressed());
+    // Going back keeps the project; the results button hands it to the result disk.
+    QSignalSpy result(&win.w, &MainWindow::signalInitProjectInfo_result);
+    win.w.on_m_offlineBackToProjectListBtn_clicked();
+    win.w.on_m_offlineResultBtn_clicked();
+    QCOMPARE(result.count(), 1);
+    QCOMPARE(result.first().first().value<RecvProjectList_c>().PROJECT_SEQ_ID, QStringLiteral("P2"));
+    QCOMPARE(ui->offlineProjectStackedWidget->currentWidget(), ui->offlineSkyDriveResultPage);
+}
+
+void tst_ProjectMode::filesButtonByProjectKind_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("page");   // empty: nothing happens
+    QTest::addColumn<int>("driveRequests");
+    QTest::addColumn<int>("diskOpened");
+    QTest::newRow("3ds Max") << "P1" << "offlineSkyDrivePage" << 0 << 1;
+    QTest::newRow("Maya: its drives") << "P2" << "offlineProjectDriversPage" << 1 << 0;
+    QTest::newRow("ended") << "P3" << "" << 0 << 0;
+    QTest::newRow("unknown: an empty project") << "P404" << "offlineSkyDrivePage" << 0 << 1;
+}
+
+void tst_ProjectMode::filesButtonByProjectKind()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, page);
+    QFETCH(int, driveRequests);
+    QFETCH(int, diskOpened);
+    Window win(5);
+    win.knowProjects();
+    Ui::MainWindow *ui = win.ui;
+    win.w.slotCheckProject(project);
+    QSignalSpy drives(&win.w, &MainWindow::signalSendRequestMayaDrivers);
+    QSignalSpy disk(&win.w, &MainWindow::signalInitProjectInfo);
+    win.w.on_m_offlineSkyDriverBtn_clicked();
+    QCOMPARE(drives.count(), driveRequests);
+    QCOMPARE(disk.count(), diskOpened);
+    if (page.isEmpty()) {
+        QCOMPARE(ui->offlineProjectStackedWidget->currentWidget(), ui->offlineJobListPage);
+        QCOMPARE(ui->m_offlineSkyDriverBtn->styleSheet(), QString::fromUtf8(kIdle));
+        return;
+    }
+    QCOMPARE(ui->offlineProjectStackedWidget->currentWidget()->objectName(), page);
+    QCOMPARE(ui->m_offlineSkyDriverBtn->styleSheet(), QString::fromUtf8(kSelected));
+    QCOMPARE(ui->m_offlineJobListBtn->styleSheet(), QString::fromUtf8(kIdle));
+    if (driveRequests)
+        QCOMPARE(drives.first().first().toString(), project);
+    else
+        QCOMPARE(disk.first().first().value<RecvProjectList_c>().PROJECT_SEQ_ID, project == QLatin1String("P404") ? QString() : project);
+}
+
+void tst_ProjectMode::wayBackByAccountKind_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("sortHandedBack");
+    QTest::newRow("customer, sort handed back") << 1 << "NAME" << "asc" << "offlineProjectPage" << 1;
+    QTest::newRow("customer, half a sort") << 1 << "NAME" << "" << "offlineProjectPage" << 0;
+    QTest::newRow("operator") << 5 << "NAME" << "asc" << "offlineProjectPage_Operate" << 1;
+}
+
+void tst_ProjectMode::wayBackByAccountKind()
+{
+    QFETCH(int, userType);
+    QFETCH(QString, column);
+    QFETCH(QString, desc);
+    QFETCH(QString, page);
+    QFETCH(int, sortHandedBack);
+    Window win(userType);
+    win.knowProjects();
+    win.w.slotCheckProject(QStringLiteral("P1"));
+    QSignalSpy sort(&win.w, &MainWindow::signalReturnOfflineTaskSortInfo);
+    QSignalSpy listed(&win.w, &MainWindow::signalSendProjectList);
+    win.w.slotReturnToProject(column, desc);
+    QCOMPARE(sort.count(), sortHandedBack);
+    QCOMPARE(listed.count(), 0);
+    QCOMPARE(win.ui->offlineStackedWidget->currentWidget()->objectName(), page);
+    QCOMPARE(win.w.currentOfflinePage()->objectName(), page);
+    if (userType == 1 && sortHandedBack)
+        QCOMPARE(win.ui->m_widgetProjectTable->jobListSortColumn(), column);
+}
+
+void tst_ProjectMode::projectListGoesToTheAccountsPage_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::newRow("customer") << 1;
+    QTest::newRow("operator") << 5;
+}
+
+void tst_ProjectMode::projectListGoesToTheAccountsPage()
+{
+    QFETCH(int, userType);
+    Window win(userType);
+    QSignalSpy customer(&win.w, &MainWindow::signalRecvData_Project);
+    QSignalSpy operate(&win.w, &MainWindow::signalRecvData_Project_Operate);
+    win.knowProjects();
+    QSignalSpy &got = userType == 5 ? operate : customer;
+    QCOMPARE(customer.count() + operate.count(), 1);
+    QCOMPARE(got.count(), 1);
+    QCOMPARE(got.first().at(0).value<QList<RecvProjectList_c>>().size(), 3);
+    QCOMPARE(got.first().at(1).toLongLong(), 3);
+    QCOMPARE(got.first().at(2).toInt(), 1);
+    QWidget *page = userType == 5 ? win.ui->offlineProjectPage_Operate : win.ui->offlineProjectPage;
+    QCOMPARE(win.ui->offlineStackedWidget->currentWidget(), page);
+    QCOMPARE(win.w.currentOfflinePage(), page);
+    ProjectListPage *list = userType == 5 ? static_cast<ProjectListPage *>(win.ui->m_widgetProjectOperate)
+                                          : static_cast<ProjectListPage *>(win.ui->m_widgetProjectTable);
+    QCOMPARE(list->projects().size(), 3);
+}
+
+void tst_ProjectMode::listRequestsWaitForTheLink_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("skippedOffline");
+    QTest::newRow("project list") << "list" << true;
+    QTest::newRow("operator list") << "operate" << true;
+    QTest::newRow("project detail") << "detail" << false;
+    QTest::newRow("re-render query") << "rerender" << false;
+}
+
+void tst_ProjectMode::listRequestsWaitForTheLink()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, skippedOffline);
+    Window win(5);
+    QSignalSpy list(&win.w, &MainWindow::signalSendProjectList);
+    QSignalSpy detail(&win.w, &MainWindow::signalSendProjectDetail);
+    QSignalSpy rerender(&win.w, &MainWindow::signalRerenderRequest);
+    const auto run = [&] {
+        const QString none;
+        if (command == QLatin1String("list"))
+            win.w.slotUpdateData_Project(0, 1, 10, none, none, none, none, none, none, 0, none, none);
+        else if (command == QLatin1String("operate"))
+            win.w.slotUpdateData_Project_Operate(0, 1, 10, none, none, none, none, none, none, 0, none, none);
+        else if (command == QLatin1String("detail"))
+            win.w.slotDetail_Project(QStringLiteral("P1"));
+        else
+            win.w.slotRerenderRequest(QStringLiteral("P1"), QStringLiteral("XD1"));
+    };
+    const auto sent = [&] { return list.count() + detail.count() + rerender.count(); };
+    run();
+    QCOMPARE(sent(), 1);
+    win.w.setOfflineState();
+    run();
+    QCOMPARE(sent(), skippedOffline ? 1 : 2);
+    win.w.setOnlineState();
+    run();
+    QCOMPARE(sent(), skippedOffline ? 2 : 3);
+}
+
+// Each reply of module 247 and what it leaves: the signals the window emits and the pages it fills.
+void tst_ProjectMode::replies_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("batches");        // signalSendProjectBatchData
+    QTest::addColumn<int>("accountAsks");    // signalSendQueryAccount
+    QTest::addColumn<int>("jobRefreshes");   // signalNeedUpdateData_OrderOffline
+    QTest::addColumn<int>("projectLists");   // signalRecvData_Project_Operate
+    const QByteArray rows = R"({"status":"00","rows":[{"id":3,"name":"一批"},{"id":4,"name":"二批"}]})";
+    QTest::newRow("851 rows") << 851 << 0 << rows << 1 << 0 << 0 << 0;
+    QTest::newRow("851 empty rows") << 851 << 0 << QByteArray(R"({"rows":[]})") << 1 << 0 << 0 << 0;
+    QTest::newRow("851 without rows") << 851 << 0 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0;
+    QTest::newRow("851 rows not a list") << 851 << 0 << QByteArray(R"({"rows":{}})") << 0 << 0 << 0 << 0;
+    QTest::newRow("850 saved") << 850 << 0 << rows << 1 << 0 << 0 << 0;
+    QTest::newRow("850 without rows") << 850 << 0 << QByteArray(R"({"status":"01"})") << 0 << 0 << 0 << 0;
+    QTest::newRow("2 cancelled") << 2 << 0 << QByteArray(R"({"status":"00","detail":"ok"})") << 0 << 1 << 1 << 0;
+    QTest::newRow("2 refused") << 2 << 0 << QByteArray(R"({"status":"01","detail":"no"})") << 0 << 1 << 0 << 0;
+    QTest::newRow("2 body no JSON") << 2 << 0 << QByteArray("<html>") << 0 << 1 << 0 << 0;
+    QTest::newRow("2 state 1") << 2 << 1 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0;
+    QTest::newRow("860 list") << 860 << 0 << QByteArray(R"({"total":0,"page":1,"rows":[]})") << 0 << 0 << 0 << 1;
+    QTest::newRow("860 no JSON") << 860 << 0 << QByteArray("[1") << 0 << 0 << 0 << 0;
+    for (int cmd : {3, 4, 5, 801, 999})
+        QTest::newRow(qPrintable(QStringLiteral("%1 is not the window's").arg(cmd))) << cmd << 0 << rows << 0 << 0 << 0 << 0;
+}
+
+void tst_ProjectMode::replies()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    QFETCH(QByteArray, body);
+    QFETCH(int, batches);
+    QFETCH(int, accountAsks);
+    QFETCH(int, jobRefreshes);
+    QFETCH(int, projectLists);
+    Window win(5);
+    QSignalSpy batchSpy(&win.w, &MainWindow::signalSendProjectBatchData);
+    QSignalSpy account(&win.w, &MainWindow::signalSendQueryAccount);
+    QSignalSpy jobs(&win.w, &MainWindow::signalNeedUpdateData_OrderOffline);
+    QSignalSpy lists(&win.w, &MainWindow::signalRecvData_Project_Operate);
+    win.w.slotRecvProjectData(frame(cmd, state, body, win.tables.getProjectTable()->getSn_ProjectList()));
+    QCOMPARE(batchSpy.count(), batches);
+    QCOMPARE(account.count(), accountAsks);
+    QCOMPARE(jobs.count(), jobRefreshes);
+    QCOMPARE(lists.count(), projectLists);
+    if (batches) {
+        const QList<RecvProjectBatch_c> list = batchSpy.first().at(0).value<QList<RecvProjectBatch_c>>();
+        QCOMPARE(list.size(), body.contains("二批") ? 2 : 0);
+        QCOMPARE(batchSpy.first().at(1).toBool(), cmd == 851);
+        QCOMPARE(batchSpy.first().at(2).toString(), cmd == 851 ? QString() : QStringLiteral("00"));
+    }
+}
+
+void tst_ProjectMode::detailRowsAndFailure()
+{
+    Window win(5);
+    FormProjectDetail *page = win.w.findChild<FormProjectDetail *>();
+    QVERIFY(page);
+    Dialog *dialog = nullptr;
+    for (QWidget *p = page->parentWidget(); p && !dialog; p = p->parentWidget())
+        dialog = qobject_cast<Dialog *>(p);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->getTitle(), QStringLiteral("项目详情"));
+    // Three rows: each fills the page in turn and the last stays.
+    QJsonObject ok;
+    ok.insert(QStringLiteral("status"), QStringLiteral("00"));
+    ok.insert(QStringLiteral("rows"), QJsonArray{project(QStringLiteral("P1"), QStringLiteral("a"), 2, 1),
+                                                 project(QStringLiteral("P2"), QStringLiteral("b"), 1, 1),
+                                                 project(QStringLiteral("P3"), QStringLiteral("c"), 2, 2)});
+    win.w.slotRecvProjectData(frame(862, 0, json(ok)));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!page->table()->isHidden());
+    QCOMPARE(page->table()->rowCount(), 6);
+    QCOMPARE(page->table()->item(1, 1)->text(), QStringLiteral("P3"));
+    dialog->hide();
+    // A failure shows the server's text as it is, markup and all, under the caption title.
+    const QString markup = QStringLiteral("<b>项目</b> 不存在 <img src=\"http://127.0.0.1:1/x.png\">");
+    QJsonObject failed;
+    failed.insert(QStringLiteral("status"), QStringLiteral("01"));
+    failed.insert(QStringLiteral("detail"), markup);
+    win.w.slotRecvProjectData(frame(862, 0, json(failed)));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(page->table()->isHidden());
+    QCOMPARE(page->textBrowser()->toPlainText(), markup);
+    QCOMPARE(dialog->getTitle(), QStringLiteral("提示"));
+    // A later success keeps that title; an empty row list shows nothing new.
+    dialog->hide();
+    win.w.slotRecvProjectData(frame(862, 0, json(ok)));
+    QCOMPARE(dialog->getTitle(), QStringLiteral("提示"));
+    QCOMPARE(page->table()->rowCount(), 6);
+    dialog->hide();
+    win.w.slotRecvProjectData(frame(862, 0, R"({"status":"00","rows":[]})"));
+    QVERIFY(!dialog->isVisible());
+}
+
+QTEST_MAIN(tst_ProjectMode)
+#include "tst_ProjectMode.moc"
