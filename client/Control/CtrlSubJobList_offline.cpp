@@ -1,5 +1,6 @@
 #include "CtrlSubJobList_offline.h"
 
+#include "CtrlSubJobList_online.h"
 #include "OrderTable.h"
 #include "Protocol.h"
 #include "SubJobTable.h"
@@ -59,13 +60,8 @@ bool CtrlSubJobList_offline::canBeRerendered(const OrderMsg_c &order, int userTy
 
 QString CtrlSubJobList_offline::summaryText(const OrderInfo_c &info)
 {
-    return QStringLiteral("队列中：%1  渲染中：%2  渲染暂停：0  已完成：%3  渲染失败：%4  已取消：%5  总帧数：%6")
-        .arg(info.UNTREATED_FRAME)
-        .arg(info.RENDERING_FRAME)
-        .arg(info.SUCCESS_FRAME)
-        .arg(info.FAILURE_FRAME)
-        .arg(info.CANCEL_FRAME)
-        .arg(info.TOTAL_FRAME);
+    // The same line as an online order's.
+    return CtrlSubJobList_online::summaryText(info);
 }
 
 // ---- requests -------------------------------------------------------------------------------

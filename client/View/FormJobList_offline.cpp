@@ -917,9 +917,3 @@ void FormJobList_offline::updatePageBtns()
         m_pushButtonLastPage->setEnabled(true);
     }
 }
-
-void FormJobList_offline::on_m_pushButtonClean_clicked()
-{
-    if (!m_refreshSuppressed)
-        slotRefreshOrderList();
-}

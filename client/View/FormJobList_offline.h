@@ -99,21 +99,6 @@ public:
     void setCheckBoxIcon(int row, int kind);
     void onRowClicked(int row);
 
-    // Set while the main window clears the search fields on opening a project, so that clearing
-    // asks for nothing; the project's job-list reply clears it.
-    void setRefreshSuppressed(bool on) { m_refreshSuppressed = on; }
-    bool isRefreshSuppressed() const { return m_refreshSuppressed; }
-    // The order whose row is checked when the next list arrives.
-    void setPendingOrderNum(const QString &ordernum) { m_pendingOrderNum = ordernum; }
-    QString pendingOrderNum() const { return m_pendingOrderNum; }
-    // The project the list shows.
-    void setProject(const QString &projectnum, const QString &projectname)
-    {
-        m_projectNum = projectnum;
-        m_projectName = projectname;
-    }
-    QString projectNum() const { return m_projectNum; }
-    QString projectName() const { return m_projectName; }
 
 signals:
     void signalGetSubJobList(QString ordernum);

@@ -230,18 +230,16 @@ void FormSubJobList_offline::slotPreview_menu()
 
 void FormSubJobList_offline::slotNextPreview()
 {
-    const int count = model()->subJobCount();
-    if (count == 0)
-        return;
-    slotPreview(m_previewRow + 1 >= count || m_previewRow < 0 ? 0 : m_previewRow + 1);
+    const int row = previewStep(m_previewRow, true);
+    if (row >= 0)
+        slotPreview(row);
 }
 
 void FormSubJobList_offline::slotPrePreview()
 {
-    const int count = model()->subJobCount();
-    if (count == 0)
-        return;
-    slotPreview(m_previewRow <= 0 || m_previewRow >= count ? count - 1 : m_previewRow - 1);
+    const int row = previewStep(m_previewRow, false);
+    if (row >= 0)
+        slotPreview(row);
 }
 
 // ---- cancel and re-render ---------------------------------------------------------------------

@@ -183,18 +183,16 @@ void FormSubJobList_online::slotPreview_menu()
 
 void FormSubJobList_online::slotNextPreview()
 {
-    const int count = model()->subJobCount();
-    if (count == 0)
-        return;
-    slotPreview(m_previewRow + 1 >= count || m_previewRow < 0 ? 0 : m_previewRow + 1);
+    const int row = previewStep(m_previewRow, true);
+    if (row >= 0)
+        slotPreview(row);
 }
 
 void FormSubJobList_online::slotPrePreview()
 {
-    const int count = model()->subJobCount();
-    if (count == 0)
-        return;
-    slotPreview(m_previewRow <= 0 || m_previewRow >= count ? count - 1 : m_previewRow - 1);
+    const int row = previewStep(m_previewRow, false);
+    if (row >= 0)
+        slotPreview(row);
 }
 
 // ---- cancel ----

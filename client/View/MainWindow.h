@@ -163,10 +163,6 @@ public:
     FormDelOrderRecord *delOrderRecordPage() const { return m_pFormDelOrderRecord; }
     Dialog *changeDownloadPathDialog() const { return m_pChangeDownPathDialog; }
     DialogFlyPic *flyPic() const { return m_pFlyPic; }
-    // What the offline-job commands of the project mode read.
-    OrderTable *orderTable() const { return m_pOrderTable; }
-    ProjectTable *projectTable() const { return m_pProjectTable; }
-    Dialog *orderDetailDialog_offline() const { return m_pOrderDetailDialog_offline; }
 
     // Which edge or corner of a w x h frame the point (x, y) grabs: the Windows hit-test codes
     // 10 left, 11 right, 12 top, 13 top-left, 14 top-right, 15 bottom, 16 bottom-left,

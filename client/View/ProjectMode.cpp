@@ -334,7 +334,7 @@ void ProjectMode::slotRefreshOrder_offline(const QString &projectnum, const QStr
                                            const QString &batch_search, const QString &committime_start_search,
                                            const QString &committime_end_search)
 {
-    OrderTable *orders = m_window.orderTable();
+    OrderTable *orders = m_window.m_pOrderTable;
     if (orders) {
         // The reply hands them back to the page.
         orders->showProjectNum = projectnum;
@@ -342,8 +342,8 @@ void ProjectMode::slotRefreshOrder_offline(const QString &projectnum, const QStr
     }
     if (!m_window.isOnline())
         return;
-    FormJobList_offline *jobs = m_window.form()->m_widgetOfflineJobTable;
-    if (ProjectTable *projects = m_window.projectTable()) {
+    FormJobList_offline *jobs = m_window.ui->m_widgetOfflineJobTable;
+    if (ProjectTable *projects = m_window.m_pProjectTable) {
         const RecvProjectList_c project = projects->getProject(projectnum);
         jobs->setProjectLimits(project.MAX_MACHINE, project.RENDER_TYPE);
     }
@@ -363,7 +363,7 @@ void ProjectMode::slotOrderDetail_offline(int orderid)
 {
     if (!m_window.isOnline())
         return;
-    Dialog *dialog = m_window.orderDetailDialog_offline();
+    Dialog *dialog = m_window.m_pOrderDetailDialog_offline;
     if (dialog) {
         dialog->setTitle(MainWindow::tr("订单详情"));
         dialog->showDialogCenter(true);

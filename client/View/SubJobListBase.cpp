@@ -319,6 +319,16 @@ void SubJobListBase::slotReturnToMyTask()
     emit signalReturnToMyTask(mySortColumn, mySortDesc);
 }
 
+int SubJobListBase::previewStep(int current, bool forward) const
+{
+    const int count = m_model->subJobCount();
+    if (count == 0)
+        return -1;
+    if (forward)
+        return current + 1 >= count || current < 0 ? 0 : current + 1;
+    return current <= 0 || current >= count ? count - 1 : current - 1;
+}
+
 void SubJobListBase::answerCancelOutcome(bool success, const QString &detail)
 {
     if (success) {

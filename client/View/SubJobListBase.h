@@ -82,6 +82,9 @@ protected:
         m_orderNum = orderNum;
         m_currentPage = page;
     }
+    // The row a preview steps to from row current, forwards or backwards, wrapping at both ends
+    // (-1 forwards gives row 0); -1 for a list without rows.
+    int previewStep(int current, bool forward) const;
     // The outcome of a cancellation: success reloads the page; a failure asks whether to.
     void answerCancelOutcome(bool success, const QString &detail);
     // The refreshing row, and the request for that page with the header's sort.

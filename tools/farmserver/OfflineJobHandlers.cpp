@@ -346,11 +346,12 @@ void seedDemoJobs(FarmServer &server)
     QVariantList jobs = listOf(server, "business.projectOrders");
     QVariantMap subMap = d.value(key("business.subjobs")).toMap();
     qint64 nextSubJob = Q_INT64_C(5000000000);
+    qint64 nextJob = Q_INT64_C(7000000000);
     auto addJob = [&](const QString &transId, const QString &projectId, const DemoJob &demo, const QString &software,
                       const QString &name, const QString &createTime, const QString &batch, const QString &nickname,
                       const QStringList &layers) {
         QVariantList subJobs;
-        const qint64 jobId = Q_INT64_C(7000000000) + jobs.size();
+        const qint64 jobId = nextJob++;
         const int frames = int(qstrlen(demo.frames));
         for (int f = 0; f < frames; ++f)
             subJobs.append(subJobRow(nextSubJob++, jobId, f + 1, subState(demo.frames[f]), transId,
