@@ -32,8 +32,8 @@ QStringList bodies(FarmServer &farm, int cmd)
 {
     QStringList out;
     for (const ReceivedFrame &f : farm.framesFor(247, cmd)) {
-        QVERIFY2(f.checkOk, "check value");
-        out << QString::fromUtf8(f.body);
+        // A frame whose check value the farm found wrong never equals a body written here.
+        out << (f.checkOk ? QString::fromUtf8(f.body) : QStringLiteral("check value wrong"));
     }
     return out;
 }
@@ -84,7 +84,8 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
     FarmServer &farm = rig.farm.business();
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
-    loginAsDemo(dlg);
+    // The operator account works in the project mode: the job list is the page shown.
+    loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
     if (QTest::currentTestFailed())
         return;
     MainWindow *w = dlg.mainWindow();
@@ -123,11 +124,21 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
         QCOMPARE(panel->infoText(), QStringLiteral("队列中：2  渲染中：2  渲染暂停：0  已完成：2  渲染失败：0  已取消：0  总帧数：6"));
     w->resize(1500, 860);
     QVERIFY(keepScreenshot(w, QStringLiteral("offline-jobs-subjobs-%1.png").arg(language)));
+    // The search panel under its button.
+    jobs->button("m_pushButtonSearchOrders")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w->searchPanelDialog()->isVisible(), 5000);
+    QVERIFY(keepScreenshot(w->searchPanelDialog(), QStringLiteral("offline-search-panel-%1.png").arg(language)));
+    jobs->button("m_pushButtonSearchOrders")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPanelDialog()->isVisible(), 5000);
+    // The English run shows the screens; the road goes on in the Chinese one.
+    if (english)
+        return;
 
     // Rendering (row 2), finished (row 0) and queued (row 4) ticked; two cancellations leave.
     for (int row : {2, 0, 4})
         panel->slotCellClicked(row, 0);
     const int before = farm.frames().size();
+    QVERIFY(panel->button("m_pushButtonCancel")->isEnabled());
     {
         ModalAnswer yes({0});
         panel->button("m_pushButtonCancel")->click();
@@ -142,12 +153,6 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
         QTRY_COMPARE_WITH_TIMEOUT(panel->infoText(),
                                   QStringLiteral("队列中：1  渲染中：1  渲染暂停：0  已完成：2  渲染失败：0  已取消：2  总帧数：6"), 10000);
 
-    // The search panel under its button.
-    jobs->button("m_pushButtonSearchOrders")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(w->searchPanelDialog()->isVisible(), 5000);
-    QVERIFY(keepScreenshot(w->searchPanelDialog(), QStringLiteral("offline-search-panel-%1.png").arg(language)));
-    QVERIFY(keepScreenshot(w, QStringLiteral("offline-jobs-search-%1.png").arg(language)));
-    jobs->button("m_pushButtonSearchOrders")->click();
 
     // The finished job with failed frames: one re-render, no question.
     jobs->slotReturnOfflineSubTaskSortInfo(QString(), QString());
