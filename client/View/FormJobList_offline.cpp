@@ -409,6 +409,9 @@ void FormJobList_offline::setupTable()
     m_tableWidget->verticalHeader()->setDefaultSectionSize(40);
     m_tableWidget->setIconSize(QSize(20, 26));
     m_tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Narrow columns cut their text with an ellipsis instead of a second line.
+    m_tableWidget->setWordWrap(false);
+    m_tableWidget->setTextElideMode(Qt::ElideRight);
 }
 
 // ---- texts and tests of a row ---------------------------------------------------------------
