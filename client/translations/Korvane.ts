@@ -1192,6 +1192,10 @@ Closing in %1 s</translation>
         <source>全部任务：0</source>
         <translation>All jobs: 0</translation>
     </message>
+    <message>
+        <source>项目状态</source>
+        <translation>Project state</translation>
+    </message>
 </context>
 <context>
     <name>FormRecycle</name>

@@ -11,6 +11,7 @@
 #include "FormTransferComplete.h"
 #include "FormUploading.h"
 #include "FormOrderList_online.h"
+#include "FormSubJobList_online.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
 #include "OrderListModel.h"
@@ -315,7 +316,12 @@ void tst_EnglishScreens::screens()
     auto *table = orders->findChild<QAbstractItemView *>(QStringLiteral("m_tableWidget"));
     QVERIFY(table);
     QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() >= 2, 20000);
-    auto *pageInfo = orders->findChild<QLabel *>(QStringLiteral("m_labelPageInfo"));
+    // The order page's own summary, not the one of the sub-job panel inside it.
+    QLabel *pageInfo = nullptr;
+    for (QLabel *label : orders->findChildren<QLabel *>(QStringLiteral("m_labelPageInfo"))) {
+        if (!label->parentWidget()->inherits("SubJobListBase") && !orders->getSubJobListForm()->isAncestorOf(label))
+            pageInfo = label;
+    }
     QVERIFY(pageInfo);
     const int rows = table->model()->rowCount();
     QCOMPARE(pageInfo->text(), english ? QStringLiteral("Records: %1, per page: 30, pages: 1").arg(rows)
