@@ -1,22 +1,24 @@
 #include "CtrlSubJobPreview_offline.h"
 
+#include "Protocol.h"
+#include "SubJobTable.h"
+
 CtrlSubJobPreview_offline::CtrlSubJobPreview_offline(QObject *parent)
-    : QObject(parent)
+    : SubJobPreviewBase(parent)
 {
 }
 
-void CtrlSubJobPreview_offline::slotRecvPreviewData(QByteArray data)
+proto::Command_c CtrlSubJobPreview_offline::previewCommand() const
 {
-    Q_UNUSED(data)
+    return proto::project::kPreview;
 }
 
-void CtrlSubJobPreview_offline::slotGetPreview_fromPreview()
+int CtrlSubJobPreview_offline::latestPreviewSn() const
 {
+    return subJobTable() ? subJobTable()->getPreview_Offline().previewSn : -1;
 }
 
-void CtrlSubJobPreview_offline::slotGetPreview_fromSubJobList(QString ordernum, qint64 jobid, qint64 subjobid)
+RecvOrderSubJob_c CtrlSubJobPreview_offline::subJobOf(qint64 subJobId) const
 {
-    Q_UNUSED(ordernum)
-    Q_UNUSED(jobid)
-    Q_UNUSED(subjobid)
+    return subJobTable() ? subJobTable()->getSubJob_Offline(subJobId) : RecvOrderSubJob_c();
 }

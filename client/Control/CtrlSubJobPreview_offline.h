@@ -1,37 +1,17 @@
 #pragma once
-// The controller of the project frame preview, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The controller of the project frame preview: the shared preview for the sub-jobs of project
+// jobs (module 247, command 5).
 
-#include <QByteArray>
-#include <QList>
-#include <QObject>
-#include <QString>
-#include <QPixmap>
+#include "SubJobPreviewBase.h"
 
-class TablesProcess;
-
-class CtrlSubJobPreview_offline : public QObject
+class CtrlSubJobPreview_offline : public SubJobPreviewBase
 {
     Q_OBJECT
 public:
     explicit CtrlSubJobPreview_offline(QObject *parent = nullptr);
 
-    void setTable(TablesProcess *ptable) { m_pTablesProcess = ptable; }
-
-public slots:
-    void slotRecvPreviewData(QByteArray data);
-    void slotGetPreview_fromPreview();
-    void slotGetPreview_fromSubJobList(QString ordernum, qint64 jobid, qint64 subjobid);
-
-signals:
-    void signalSendPreview(QString ordernum, qint64 jobid, qint64 subjobid);
-    void signalShowDialogCenter();
-    void signalMoveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
-    void signalSetPic(QPixmap pic);
-    void signalSetPic(QString msg);
-    void signalSetBtn(QString msg);
-    void signalSetName(QString name);
-
-private:
-    TablesProcess *m_pTablesProcess = nullptr;
+protected:
+    proto::Command_c previewCommand() const override;
+    int latestPreviewSn() const override;
+    RecvOrderSubJob_c subJobOf(qint64 subJobId) const override;
 };

@@ -70,8 +70,22 @@ void SubJobTable::merge(SubJobList &list, int &counter, const QList<RecvOrderSub
     }
 }
 
+RecvOrderSubJob_c SubJobTable::findById(SubJobList &list, qint64 subJobId)
+{
+    QMutexLocker lock(&list.mutex);
+    RecvOrderSubJob_c found;
+    for (const RecvOrderSubJob_c &row : qAsConst(list.rows)) {
+        if (row.id == subJobId)
+            found = row;
+    }
+    return found;
+}
+
 int SubJobTable::idFromSn(SubJobList &list, int sn, bool cancel)
 {
+    // Rows without a pending request carry -1: a reply numbered -1 names none of them.
+    if (sn < 0)
+        return -1;
     QMutexLocker lock(&list.mutex);
     for (const RecvOrderSubJob_c &row : qAsConst(list.rows)) {
         if ((cancel ? row.cancelSn : row.previewSn) == sn)
@@ -175,13 +189,7 @@ void SubJobTable::updateSubJobList_Online(QList<RecvOrderSubJob_c> list)
 
 RecvOrderSubJob_c SubJobTable::getSubJob(qint64 subJobId)
 {
-    QMutexLocker lock(&m_online.mutex);
-    RecvOrderSubJob_c found;
-    for (const RecvOrderSubJob_c &row : qAsConst(m_online.rows)) {
-        if (row.id == subJobId)
-            found = row;
-    }
-    return found;
+    return findById(m_online, subJobId);
 }
 
 bool SubJobTable::updateSubJob_Online(int localId, RecvOrderSubJob_c job)
@@ -312,6 +320,11 @@ RecvOrderSubJob_c SubJobTable::getSubJobFromId_Offline(int localId)
             found = row;
     }
     return found;
+}
+
+RecvOrderSubJob_c SubJobTable::getSubJob_Offline(qint64 subJobId)
+{
+    return findById(m_offline, subJobId);
 }
 
 bool SubJobTable::updateSubJob_Offline(int localId, RecvOrderSubJob_c job)

@@ -67,6 +67,8 @@ public:
     int addSubJob_Offline(RecvOrderSubJob_c job);
     void updateSubJobList_Offline(QList<RecvOrderSubJob_c> list);
     RecvOrderSubJob_c getSubJobFromId_Offline(int localId);
+    // The project sub-job with this farm id (a default record when the list lacks it).
+    RecvOrderSubJob_c getSubJob_Offline(qint64 subJobId);
     bool updateSubJob_Offline(int localId, RecvOrderSubJob_c job);
     bool deleteSubJob_Offline(int localId);
     void setSn_CancelSubJob_Offline(qint64 subJobId, int sn);
@@ -93,6 +95,7 @@ private:
     static QList<RecvOrderSubJob_c> readRows(const QJsonObject &obj, bool *hasRows);
     static void merge(SubJobList &list, int &counter, const QList<RecvOrderSubJob_c> &rows);
     static int idFromSn(SubJobList &list, int sn, bool cancel);
+    static RecvOrderSubJob_c findById(SubJobList &list, qint64 subJobId);
     static void setRowSn(SubJobList &list, qint64 subJobId, int sn, bool cancel);
     static bool setPreview(QMutex &previewMutex, RecvOrderSubJob_c &preview, SubJobList &list,
                            const QString &orderNum, qint64 jobId, qint64 subJobId, int sn);

@@ -941,12 +941,12 @@ void SendProcess::slotSendRerenderAuto(QString projectnum, QString ordernum)
     // 3ds Max projects (render type 2) re-render with 829; every other one, unknown ones
     // included, with the Maya command 831.
     const int renderType = m_pProjectTable ? m_pProjectTable->getProject(projectnum).RENDER_TYPE : 0;
-    const int cmd = renderType == 2 ? 829 : 831;
+    const proto::Command_c command = renderType == 2 ? proto::project::kMaxAutoRerender : proto::project::kMayaAutoRerender;
     const QString json = JsonBody()
                              .setText(QStringLiteral("projectId"), projectnum)
                              .setText(QStringLiteral("orderId"), ordernum)
                              .toText();
-    sendJson(proto::project::kModule, cmd, QStringLiteral("自动补帧"), json);
+    sendJson(command.module, command.cmd, QStringLiteral("自动补帧"), json);
 }
 
 void SendProcess::slotSendMayaRenderInfo(QString strTransID, QString strOperator, int render)

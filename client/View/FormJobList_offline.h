@@ -1,70 +1,254 @@
 #pragma once
-// A project's job list. Stands in with its name, signals and slots until the screen is built.
+// A project's job list: the jobs (offline orders) of one project, 30 a page, with state texts from
+// the offline stage, status and result, frame counts, checks kept by order number across refreshes,
+// the sub-job panel at its right and the actions of the tool buttons and the row menu. It talks
+// only through signals; the main window answers its requests and feeds it the replies.
+//
+//   refreshing --reply with rows--> rows --request--> refreshing
+//   refreshing --empty reply, page 1--> empty      refreshing --30 s no reply--> timed out
+//   refreshing --empty reply, page n > 1--> refreshing (page 1, once per query)
 
 #include "AnnouncementPage.h"
+#include "ListStatusRow.h"
 #include "OrderRecords.h"
+#include "Paging.h"
+#include "WebDiskRecords.h"
 
-class QPushButton;
+#include <QDate>
+#include <QStringList>
+
+#include <functional>
+
 class FormSubJobList_offline;
+class HeaderViewOrderOffline;
+class LineEditPageNum;
+class MyLineEdit;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QBrush;
+class StyledComboBox;
 
 class FormJobList_offline : public AnnouncementPage
 {
     Q_OBJECT
 public:
-    explicit FormJobList_offline(QWidget *parent = nullptr);
-    bool isSubJobPanelShown() const;
-    FormSubJobList_offline *getSubJobListForm() const;
-    bool taskArrangeEnabled() const;
+    static constexpr int kPageSize = 30;
+    enum Column { ColCheck, ColTransId, ColName, ColBatch, ColState, ColFrames, ColDownloaded, ColNickname, ColTime, ColumnCount };
+    // Which buttons setBtnsEnable swaps.
+    enum Button { BtnSubList, BtnOpenFolder, BtnRerenderAuto, BtnCancel, BtnPrePage, BtnNextPage };
 
+    explicit FormJobList_offline(QWidget *parent = nullptr);
+    ~FormJobList_offline() override;
+
+    // The texts and tests of a row, shared by the table, the buttons and the menu.
+    static QString stateText(const OrderMsg_c &order);
+    static QString stateToolTip(const OrderMsg_c &order);
+    static QString framesText(const OrderMsg_c &order);
+    static bool mayCancel(const OrderMsg_c &order, int userType, qint64 userId);
+    static bool mayRerenderAuto(const OrderMsg_c &order);
+    // The sort field of a header section; empty for a section that does not sort.
+    static QString sortField(int section);
+
+    // What the main window reads and writes.
+    int currentPage() const { return m_nCurPage; }
+    int state() const { return m_nState; }
+    bool isSubJobPanelShown() const { return m_bSubJobPanelShown; }
+    QString projectNum() const { return m_strProjectNum; }
+    void setProject(const QString &projectNum, const QString &projectName);
+    QString projectName() const { return m_strProjectName; }
+    void setProjectLimits(int maxNode, int maxOrMaya);
     // Set while the main window clears the search fields on opening a project, so that clearing
     // asks for nothing; the project's job-list reply clears it.
-    void setRefreshSuppressed(bool on) { m_refreshSuppressed = on; }
-    bool isRefreshSuppressed() const { return m_refreshSuppressed; }
-    // The order whose row is checked when the next list arrives.
-    void setPendingOrderNum(const QString &ordernum) { m_pendingOrderNum = ordernum; }
-    QString pendingOrderNum() const { return m_pendingOrderNum; }
-    // The project the list shows.
-    void setProject(const QString &projectnum, const QString &projectname)
-    {
-        m_projectNum = projectnum;
-        m_projectName = projectname;
-    }
-    QString projectNum() const { return m_projectNum; }
-    QString projectName() const { return m_projectName; }
+    void setRefreshSuppressed(bool on) { m_bHoldRefresh = on; }
+    bool isRefreshSuppressed() const { return m_bHoldRefresh; }
+    // The order whose row is checked when the next list holding it arrives.
+    void setPreCheckOrderNum(const QString &ordernum) { m_strPreCheckOrderNum = ordernum; }
+    void setPendingOrderNum(const QString &ordernum) { setPreCheckOrderNum(ordernum); }
+    QString pendingOrderNum() const { return m_strPreCheckOrderNum; }
+    FormSubJobList_offline *getSubJobListForm() const { return m_widgetRight; }
+    void setSubJobListInfo(const QString &text);
+    bool taskArrangeEnabled() const;
+    void showSubJobPanel();
+    void hideSubJobPanel();
+
+    // Today's date for the untouched end date; the status row's clock. Tests pass their own.
+    void setClock(std::function<QDate()> today);
+    ListStatusRow *statusRow() const { return m_status; }
+
+    // For tests and the benchmark.
+    QTableWidget *table() const { return m_tableWidget; }
+    HeaderViewOrderOffline *headerView() const { return m_header; }
+    QList<OrderListRow_c> rows() const { return m_listRows; }
+    QString pageSummary() const;
+    int pageCount() const { return m_nPageCount; }
+    QString lastSortColumn() const { return m_strLastSortColumn; }
+    QString lastSortDesc() const { return m_strLastSortDesc; }
+    QPushButton *button(const char *objectName) const;
+    // The row menu as it would open for the current row (nullptr without one); the caller owns it.
+    QMenu *createRowMenu();
+
+    void fillTable();
+    void updateSelectState();
+    void setBtnsEnable(int which, bool enable);
+    void updatePageBtns();
+    void setRowColor(int row, int kind);
+    void setCheckBoxIcon(int row, int kind);
+    void onRowClicked(int row);
+
 
 signals:
+    void signalGetSubJobList(QString ordernum);
     void signalChangeOrderState(QString ordernum);
-    void signalRefreshOrderList(QString projectnum, QString a, QString b, int state, QString c, QString d, QString e, QString f, QString g, QString h);
-    void signalBackToProject(QString projectnum, QString projectname);
-    void signalCreateJob(QString projectnum, int type, int maxnode, QString version);
-    void signalGetOrderDetail(int orderid);
-    void signalTaskArrangement_offline(QString projectnum, int flag, int page, int pagesize);
     void signalOpenOrderDir(int orderid, QString projectnum);
     void signalOpenResultDir(QString projectnum);
-    void signalRerenderManual(QString projectnum, QString ordernum);
-    void signalShowSearchOrdersDlg(QPushButton *pbSearchOrders);
-    void signalRefreshSubJobList();
+    void signalRefreshOrderList(QString projectnum, QString column, QString desc, int prostate,
+                                QString ordernum_search, QString ordername_search, QString commitperson_search,
+                                QString batch_search, QString committime_start_search, QString committime_end_search);
+    void signalCreateJob(QString projectnum, int maxnode, int maxOrMaya, QString projectname);
+    void signalBackToProject(QString mySortColumn, QString mySortDesc);
+    void signalGetOrderDetail(int orderid);
+    void signalTaskArrangement_offline(QString projectID, int render_flag, int page, int pagesize);
     void signalRerenderAuto(QString projectnum, QString ordernum);
+    void signalReturnToMyTask();
+    void signalRerenderManual(QString projectnum, QString ordernum);
+    void signalRefreshSubJobList();
+    void signalShowSearchOrdersDlg(QPushButton *pbSearchOrder);
+    void signalNoRows(bool norows);
 
 public slots:
-    void slotSearchOrderList(QString a, QString b, QString c, QString d, QString e, int f);
-    void slotRecvData(int state, QString projectnum, QList<OrderMsg_c> list, qint64 total, int page, int pagesize, int a, int b, qint64 c);
     void slotRefreshOrderList();
-    void slotSendTaskArrangeEnabled(bool enabled);
-    void slotReturnOfflineSubTaskSortInfo(QString column, QString desc);
-    // Empties the search fields and, unless suppressed, asks for the list again.
+    void slotSearchOrderList(QString ordernum, QString ordername, QString batch, QString startTime, QString endTime,
+                             int state);
+    void slotGetFirstPage();
+    void slotGetPreviousPage();
+    void slotGetNextPage();
+    void slotGetLastPage();
+    void slotGotoPage(int page);
+    void on_m_pushButtonSearch_clicked();
     void on_m_pushButtonClean_clicked();
+    void slotSearchContentChanged(QString searchContent);
+    void slotCommitPersonChanged(QString commitPerson);
+    void slotCommitTimeStartChanged(QDate date);
+    void slotCommitTimeEndChanged(QDate date);
+    void slotBatchChanged(QString batch);
+    void on_typeChanged(QString comboText);
+    void slotStateChanged(int state);
+    void slotRecvData(int prostate, QString projectnum, QList<OrderMsg_c> list, qint64 total, int page, int column,
+                      int sort, int usertype, qint64 userid);
+    void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
+    void slotHeaderClicked(int index, int orderby);
+    void slotSelectAll(bool b);
+    void slotCellClicked(int row, int column);
+    void slotCellEnter(int row, int col);
 
-signals:
-    // Joined by the controllers' table; the built screen gives them their work.
-    void signalGetSubJobList(QString ordernum);
+    // The actions (buttons, double click, menu).
+    void on_m_pushButtonSubList_clicked();
+    void on_m_pushButtonOrderDetail_clicked();
+    void on_m_pushButtonOpenFolder_clicked();
+    void slotCellDoubleClicked(int row, int column);
+    void on_m_pushButtonRerenderAuto_clicked();
+    void on_m_pushButtonCancel_clicked();
+    void on_m_pushButtonOrderDispatch_clicked();
+    void slotSendTaskArrangeEnabled(bool isBtnEnabled);
+    void on_m_pushButtonBack_clicked();
+    void slotReturnOfflineSubTaskSortInfo(QString sortColumn, QString sortDesc);
+    void on_m_pushButtonSearchOrders_clicked();
+    void slotContextMenuRequested(QPoint pos);
+    void slotGetSubJobList_menu();
+    void slotOpenOrderDir_menu();
+    void slotGetOrderDetail_menu();
+    void slotAutoRerender_menu();
+    void slotChangeOrderState_menu();
+    void slotGetSubJobList_menu_hover();
 
 private:
-    bool m_subJobPanelShown = false;
-    bool m_taskArrangeEnabled = false;
-    FormSubJobList_offline *m_subJobList = nullptr;
-    bool m_refreshSuppressed = false;
-    QString m_pendingOrderNum;
-    QString m_projectNum;
-    QString m_projectName;
+    void setupUi();
+    void setupToolRow(QWidget *row);
+    void setupSearchRow(QWidget *row);
+    void setupPagingRow(QWidget *row);
+    void setupTable();
+    static QTableWidgetItem *checkBoxItem(int kind);
+    static QBrush rowBrush(int row, int kind);
+    void showRefreshing();
+    void showSpanText(const QString &text);
+    void applyStatus(ListStatusRow::State state);
+    void requestList();
+    void requestPage(int page, bool newQuery);
+    int pageBoxNumber() const;
+    void followToday();
+    bool confirmCancel(const QString &text);
+
+    QPushButton *m_pushButtonSubList = nullptr;
+    QPushButton *m_pushButtonOpenFolder = nullptr;
+    QPushButton *m_pushButtonRerenderAuto = nullptr;
+    QPushButton *m_pushButtonCancel = nullptr;
+    QPushButton *m_pushButtonRefresh = nullptr;
+    QPushButton *m_pushButtonBack = nullptr;
+    QPushButton *m_pushButtonOrderDispatch = nullptr;
+    StyledComboBox *m_comboBoxBatch = nullptr;
+    QLabel *label = nullptr;
+    StyledComboBox *m_comboBoxRenderState = nullptr;
+    QPushButton *m_pushButtonSearchOrders = nullptr;
+    QWidget *m_widget_joblist_2 = nullptr;
+    StyledComboBox *m_comboBoxSearchType = nullptr;
+    MyLineEdit *m_lineEditSearchContent = nullptr;
+    MyLineEdit *m_lineEditCommitPerson = nullptr;
+    QDateEdit *m_dateEditCommitTime_Start = nullptr;
+    QDateEdit *m_dateEditCommitTime_End = nullptr;
+    QPushButton *m_pushButtonSearch = nullptr;
+    QPushButton *m_pushButtonClean = nullptr;
+    QTableWidget *m_tableWidget = nullptr;
+    FormSubJobList_offline *m_widgetRight = nullptr;
+    QLabel *m_labelPageInfo = nullptr;
+    QPushButton *m_pushButtonFirstPage = nullptr;
+    QPushButton *m_pushButtonPrePage = nullptr;
+    LineEditPageNum *m_lineEditPageIndex = nullptr;
+    QPushButton *m_pushButtonNextPage = nullptr;
+    QPushButton *m_pushButtonLastPage = nullptr;
+    HeaderViewOrderOffline *m_header = nullptr;
+    ListStatusRow *m_status = nullptr;
+
+    QList<OrderListRow_c> m_listRows;
+    int m_nCurPage = 1;
+    int m_nPageCount = 1;
+    QString m_strProjectNum;
+    QString m_strProjectName;
+    int m_nState = 0;
+    int m_nProState = 0;
+    QString m_strSortColumn;
+    QString m_strSortDesc;
+    QString m_strLastSortColumn;
+    QString m_strLastSortDesc;
+    QString m_strOrderNumSearch;
+    QString m_strOrderNameSearch;
+    QString m_strCommitPersonSearch;
+    QString m_strBatchSearch;
+    QString m_strCommitTimeStart;
+    QString m_strCommitTimeEnd;
+    QString m_strPreCheckOrderNum;
+    bool m_bNoneChecked = false;
+    bool m_bAllChecked = false;
+    bool m_bOneChecked = false;
+    bool m_bManyChecked = false;
+    int m_nHoverRow = -1;
+    int m_nUserType = 0;
+    qint64 m_llUserId = -1;
+    bool m_bHoldRefresh = false;
+    bool m_bSubJobPanelShown = false;
+    bool m_bTaskArrangeEnabled = false;
+    int m_nMaxNode = 0;
+    int m_nMaxOrMaya = 0;
+    QList<RecvProjectBatch_c> m_listBatch;
+    QStringList m_listHeader;
+    // Page 1 was asked for after an empty later page; a query asks so once.
+    bool m_bAskedFirstPage = false;
+    bool m_endDatePicked = false;
+    bool m_settingEndDate = false;
+    QString m_strSubSortColumn;
+    QString m_strSubSortDesc;
+    std::function<QDate()> m_today;
 };

@@ -1,18 +1,84 @@
 #pragma once
-// The search panel of a project's job list. Stands in with its name, signals and slots until the screen is built.
+// The drop-down search panel of a project's job list: commit-date span, order number or name, batch
+// and job state. It keeps the conditions and hands all six to the job list on Search and on Clear;
+// it sends no request of its own.
+//
+// The end date follows the current day until the user picks one: before each hand-over an untouched
+// end date edit moves to today (the clock can be injected), so what the panel shows is what it sends.
 
-#include <QWidget>
 #include "WebDiskRecords.h"
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class MyLineEdit;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class StyledComboBox;
 
 class FormSearchOfflineOrders : public QWidget
 {
     Q_OBJECT
 public:
     explicit FormSearchOfflineOrders(QWidget *parent = nullptr);
+    ~FormSearchOfflineOrders() override;
+
+    // Today's date; tests pass their own.
+    void setClock(std::function<QDate()> today);
+
+    // The conditions as they stand (tests read them).
+    QString orderNum() const { return m_strOrderNum; }
+    QString orderName() const { return m_strOrderName; }
+    QString batch() const { return m_strBatch; }
+    QString startTime() const { return m_strStartTime; }
+    QString endTime() const { return m_strEndTime; }
+    int state() const { return m_nState; }
 
 signals:
-    void signalSearchOrderList(QString a, QString b, QString c, QString d, QString e, int f);
+    void signalSearchOrderList(QString ordernum, QString ordername, QString batch, QString startTime,
+                               QString endTime, int state);
 
 public slots:
-    void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool ok);
+    void on_m_pushButtonMySearch_clicked();
+    void on_m_pushButtonMyClean_clicked();
+    void slotSearchContentChanged(QString searchContent);
+    void slotCommitTimeStartChanged(QDate date);
+    void slotCommitTimeEndChanged(QDate date);
+    void slotBatchChanged(QString batch);
+    void slotStateChanged(int state);
+    void on_typeChanged(QString comboText);
+    void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
+
+private:
+    void setupUi();
+    QWidget *captionRow(QLabel *caption, QWidget *field, QWidget *second = nullptr);
+    void followToday();
+    void emitConditions();
+
+    QLabel *label_mytijiaoshijian = nullptr;
+    QDateEdit *m_dateEditCommitTime_Start = nullptr;
+    QDateEdit *m_dateEditCommitTime_End = nullptr;
+    StyledComboBox *m_comboBoxMySearchType = nullptr;
+    MyLineEdit *m_lineEditSearchContent = nullptr;
+    QLabel *label_mypici = nullptr;
+    StyledComboBox *m_comboBoxMyBatch = nullptr;
+    QLabel *label_My = nullptr;
+    StyledComboBox *m_comboBoxMyRenderState = nullptr;
+    QPushButton *m_pushButtonMySearch = nullptr;
+    QPushButton *m_pushButtonMyClean = nullptr;
+
+    QString m_strOrderNum;
+    QString m_strOrderName;
+    QString m_strBatch;
+    QString m_strStartTime;
+    QString m_strEndTime;
+    int m_nState = 0;
+    // The end date was picked by the user (not set by the panel itself).
+    bool m_endDatePicked = false;
+    bool m_settingEndDate = false;
+    std::function<QDate()> m_today;
 };

@@ -183,18 +183,16 @@ void FormSubJobList_online::slotPreview_menu()
 
 void FormSubJobList_online::slotNextPreview()
 {
-    const int count = model()->subJobCount();
-    if (count == 0)
-        return;
-    slotPreview(m_previewRow + 1 >= count || m_previewRow < 0 ? 0 : m_previewRow + 1);
+    const int row = previewStep(m_previewRow, true);
+    if (row >= 0)
+        slotPreview(row);
 }
 
 void FormSubJobList_online::slotPrePreview()
 {
-    const int count = model()->subJobCount();
-    if (count == 0)
-        return;
-    slotPreview(m_previewRow <= 0 || m_previewRow >= count ? count - 1 : m_previewRow - 1);
+    const int row = previewStep(m_previewRow, false);
+    if (row >= 0)
+        slotPreview(row);
 }
 
 // ---- cancel ----
@@ -221,18 +219,7 @@ void FormSubJobList_online::slotCancel(int row)
 
 void FormSubJobList_online::slotRecvData_CancelSubJob(bool success, QString detail)
 {
-    if (success) {
-        slotUpdatePage();
-        return;
-    }
-    auto *form = new Form(this);
-    form->setBtnText(tr("确定"), tr("取消"), QString());
-    form->setIcon(Form::warningIcon());
-    const QString failed = detail.isEmpty() ? tr("取消子任务失败") : tr("取消子任务失败:%1").arg(detail);
-    form->setText(failed + tr("\r\n是否刷新子任务列表？"));
-    Dialog dialog(form, tr("Korvane提示"), this);
-    if (dialog.execDialog() == 0)
-        slotUpdatePage();
+    answerCancelOutcome(success, detail);
 }
 
 // ---- row menu ----

@@ -328,25 +328,66 @@ void ProjectMode::slotUpdateData_Project_Operate(int status, int page, int pages
 
 // ---- commands, filled with their screens ----------------------------------------------------
 
-void ProjectMode::slotRefreshOrder_offline(const QString & /*projectnum*/, const QString & /*column*/,
-                                           const QString & /*desc*/, int /*prostate*/,
-                                           const QString & /*ordernum_search*/, const QString & /*ordername_search*/,
-                                           const QString & /*commitperson_search*/, const QString & /*batch_search*/,
-                                           const QString & /*committime_start_search*/,
-                                           const QString & /*committime_end_search*/)
+void ProjectMode::slotRefreshOrder_offline(const QString &projectnum, const QString &column, const QString &desc,
+                                           int prostate, const QString &ordernum_search,
+                                           const QString &ordername_search, const QString &commitperson_search,
+                                           const QString &batch_search, const QString &committime_start_search,
+                                           const QString &committime_end_search)
 {
+    OrderTable *orders = m_window.m_pOrderTable;
+    if (orders) {
+        // The reply hands them back to the page.
+        orders->showProjectNum = projectnum;
+        orders->showProjectState = prostate;
+    }
+    if (!m_window.isOnline())
+        return;
+    FormJobList_offline *jobs = m_window.ui->m_widgetOfflineJobTable;
+    if (ProjectTable *projects = m_window.m_pProjectTable) {
+        const RecvProjectList_c project = projects->getProject(projectnum);
+        jobs->setProjectLimits(project.MAX_MACHINE, project.RENDER_TYPE);
+    }
+    emit m_window.signalSendOrderRequest_Offline(projectnum, jobs->state(), jobs->currentPage(),
+                                                 FormJobList_offline::kPageSize, column, desc, ordernum_search,
+                                                 ordername_search, commitperson_search, batch_search,
+                                                 committime_start_search, committime_end_search);
 }
 
-void ProjectMode::slotChangeOrderState_offline(const QString & /*ordernum*/) {}
-void ProjectMode::slotOrderDetail_offline(int /*orderid*/) {}
-void ProjectMode::slotGetMyOrderDetail_offline(int /*orderid*/) {}
+void ProjectMode::slotChangeOrderState_offline(const QString &ordernum)
+{
+    if (m_window.isOnline())
+        emit m_window.signalSendChangeOrderStateRequest_offline(ordernum);
+}
+
+void ProjectMode::slotOrderDetail_offline(int orderid)
+{
+    if (!m_window.isOnline())
+        return;
+    Dialog *dialog = m_window.m_pOrderDetailDialog_offline;
+    if (dialog) {
+        dialog->setTitle(MainWindow::tr("订单详情"));
+        dialog->showDialogCenter(true);
+    }
+    // The cleared page asks back for the detail of this id.
+    emit m_window.signalClearOrderDetail_offline(orderid);
+}
+
+void ProjectMode::slotGetMyOrderDetail_offline(int orderid)
+{
+    emit m_window.signalSendOrderDetailRequest_offline(orderid);
+}
+
 void ProjectMode::slotTaskArrangement(const QString & /*projectID*/, int /*render_flag*/, int /*page*/, int /*pagesize*/) {}
 void ProjectMode::slotMyTaskArrange(qint64 /*job_id_to*/, const QString & /*Ids*/, bool /*isMoveAfter*/) {}
 void ProjectMode::slotRerenderRequest(const QString &projectnum, const QString &ordernum)
 {
     emit m_window.signalRerenderRequest(projectnum, ordernum);
 }
-void ProjectMode::slotRerenderAuto_offline(const QString & /*projectnum*/, const QString & /*ordernum*/) {}
+void ProjectMode::slotRerenderAuto_offline(const QString &projectnum, const QString &ordernum)
+{
+    // Not held back while disconnected, as the re-render query is not.
+    emit m_window.signalRerenderAuto_offline(projectnum, ordernum);
+}
 
 void ProjectMode::slotRerenderManual_offline_max(int type, const QString &projectnum, const QString &ordernum,
                                                  const QString &frames, const QString &camera)

@@ -307,7 +307,7 @@ const Row_c k_connectFormJobList_offlineToCtrlSubJobList_offline[] = {
 };
 const Row_c k_connectFormSubJobPreview_offlineAndCtrlSubJobPreview_offline[] = {
     CTRL_ROW(FormSubJobPreview_offline, signalGetPreview, CtrlSubJobPreview_offline, slotGetPreview_fromPreview),
-    CTRL_ROW_OF(CtrlSubJobPreview_offline, signalSetPic, FormSubJobPreview_offline, slotSetPic, QPixmap),
+    CTRL_ROW_OF(CtrlSubJobPreview_offline, signalSetPic, FormSubJobPreview_offline, slotSetPic, QImage),
     CTRL_ROW_OF(CtrlSubJobPreview_offline, signalSetPic, FormSubJobPreview_offline, slotSetPic, QString),
     CTRL_ROW(CtrlSubJobPreview_offline, signalSetBtn, FormSubJobPreview_offline, slotSetBtn),
     CTRL_ROW(CtrlSubJobPreview_offline, signalSetName, FormSubJobPreview_offline, slotSetName),

@@ -9,6 +9,8 @@
 #include "SubJobListBase.h"
 
 #include "ClientSettings.h"
+#include "Dialog.h"
+#include "Form.h"
 #include "HeaderViewSubJobList.h"
 #include "LineEditPageNum.h"
 
@@ -323,6 +325,32 @@ void SubJobListBase::slotHeaderClicked(int index, int orderby)
 void SubJobListBase::slotReturnToMyTask()
 {
     emit signalReturnToMyTask(mySortColumn, mySortDesc);
+}
+
+int SubJobListBase::previewStep(int current, bool forward) const
+{
+    const int count = m_model->subJobCount();
+    if (count == 0)
+        return -1;
+    if (forward)
+        return current + 1 >= count || current < 0 ? 0 : current + 1;
+    return current <= 0 || current >= count ? count - 1 : current - 1;
+}
+
+void SubJobListBase::answerCancelOutcome(bool success, const QString &detail)
+{
+    if (success) {
+        slotUpdatePage();
+        return;
+    }
+    auto *form = new Form(this);
+    form->setBtnText(tr("确定"), tr("取消"), QString());
+    form->setIcon(Form::warningIcon());
+    const QString failed = detail.isEmpty() ? tr("取消子任务失败") : tr("取消子任务失败:%1").arg(detail);
+    form->setText(failed + tr("\r\n是否刷新子任务列表？"));
+    Dialog dialog(form, tr("Korvane提示"), this);
+    if (dialog.execDialog() == 0)
+        slotUpdatePage();
 }
 
 void SubJobListBase::slotRecvData_SubJobListInfo(QString info)

@@ -76,6 +76,17 @@ protected:
 
     // A page arrived: rows in the server's order, the total and the page number.
     void takePage(const QList<RecvOrderSubJob_c> &list, qint64 total, int page, const QString &orderNum, bool isMaya);
+    // Another order is to be shown from this page on, before its first page arrives.
+    void setShownOrder(const QString &orderNum, int page)
+    {
+        m_orderNum = orderNum;
+        m_currentPage = page;
+    }
+    // The row a preview steps to from row current, forwards or backwards, wrapping at both ends
+    // (-1 forwards gives row 0); -1 for a list without rows.
+    int previewStep(int current, bool forward) const;
+    // The outcome of a cancellation: success reloads the page; a failure asks whether to.
+    void answerCancelOutcome(bool success, const QString &detail);
     // The refreshing row, and the request for that page with the header's sort.
     void requestPage(int page);
     void showRefreshing();

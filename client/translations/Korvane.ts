@@ -106,6 +106,25 @@ Please wait until the download ends.</translation>
     </message>
 </context>
 <context>
+    <name>CtrlSubJobList_offline</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>取消子任务渲染失败，错误码（%1）</source>
+        <translation>Cancelling the subjob failed, error code (%1)</translation>
+    </message>
+    <message>
+        <source>取消子任务渲染失败</source>
+        <translation>Cancelling the subjob failed</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>CtrlSubJobList_online</name>
     <message>
         <source>队列中：</source>
@@ -137,7 +156,7 @@ Please wait until the download ends.</translation>
     </message>
 </context>
 <context>
-    <name>CtrlSubJobPreview_online</name>
+    <name>SubJobPreviewBase</name>
     <message>
         <source>正在刷新……</source>
         <translation>Refreshing...</translation>
@@ -503,8 +522,164 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
 <context>
     <name>FormJobList_offline</name>
     <message>
-        <source>任务列表</source>
-        <translation>Job list</translation>
+        <source>空</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>查看子任务</source>
+        <translation>Subjobs</translation>
+    </message>
+    <message>
+        <source>打开本地目录</source>
+        <translation>Open local folder</translation>
+    </message>
+    <message>
+        <source>一键重渲</source>
+        <translation>Re-render failed</translation>
+    </message>
+    <message>
+        <source>取消渲染</source>
+        <translation>Cancel rendering</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>订单调度</source>
+        <translation>Order dispatch</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>任务状态：</source>
+        <translation>State:</translation>
+    </message>
+    <message>
+        <source>待渲染</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>渲染中</source>
+        <translation>Rendering</translation>
+    </message>
+    <message>
+        <source>渲染成功</source>
+        <translation>Rendered</translation>
+    </message>
+    <message>
+        <source>失败/异常</source>
+        <translation>Failed/abnormal</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>筛选</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>任务单号</source>
+        <translation>Job no.</translation>
+    </message>
+    <message>
+        <source>任务名称</source>
+        <translation>Job name</translation>
+    </message>
+    <message>
+        <source>提交人：</source>
+        <translation>Submitter:</translation>
+    </message>
+    <message>
+        <source>提交时间：</source>
+        <translation>Submitted:</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>订单号</source>
+        <translation>Order no.</translation>
+    </message>
+    <message>
+        <source>所属批次</source>
+        <translation>Batch</translation>
+    </message>
+    <message>
+        <source>任务状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>成功/失败/取消/总帧数</source>
+        <translation>Done/failed/cancelled/total</translation>
+    </message>
+    <message>
+        <source>已下载</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>提交人</source>
+        <translation>Submitter</translation>
+    </message>
+    <message>
+        <source>提交时间</source>
+        <translation>Submitted</translation>
+    </message>
+    <message>
+        <source>准备中</source>
+        <translation>Preparing</translation>
+    </message>
+    <message>
+        <source>准备失败</source>
+        <translation>Preparation failed</translation>
+    </message>
+    <message>
+        <source>排队中</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>部分失败</source>
+        <translation>Partly failed</translation>
+    </message>
+    <message>
+        <source>渲染失败</source>
+        <translation>Render failed</translation>
+    </message>
+    <message>
+        <source>任务异常</source>
+        <translation>Abnormal</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消订单</source>
+        <translation>Cancel order</translation>
+    </message>
+    <message>
+        <source>取消渲染会自动结束任务，重新渲染需要发起新的订单。确定取消渲染吗？</source>
+        <translation>Cancelling ends the job; rendering it again needs a new order. Cancel rendering?</translation>
+    </message>
+    <message>
+        <source>查看详情</source>
+        <translation>Details</translation>
     </message>
 </context>
 <context>
@@ -1266,6 +1441,10 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
         <source>全部任务：0</source>
         <translation>All jobs: 0</translation>
     </message>
+    <message>
+        <source>项目状态</source>
+        <translation>Project state</translation>
+    </message>
 </context>
 <context>
     <name>FormRecycle</name>
@@ -1374,8 +1553,56 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
 <context>
     <name>FormSearchOfflineOrders</name>
     <message>
-        <source>搜索线下订单</source>
-        <translation>Search offline orders</translation>
+        <source>提交时间：</source>
+        <translation>Submitted:</translation>
+    </message>
+    <message>
+        <source>任务单号</source>
+        <translation>Job no.</translation>
+    </message>
+    <message>
+        <source>任务名称</source>
+        <translation>Job name</translation>
+    </message>
+    <message>
+        <source>所属批次：</source>
+        <translation>Batch:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>任务状态：</source>
+        <translation>State:</translation>
+    </message>
+    <message>
+        <source>待渲染</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>渲染中</source>
+        <translation>Rendering</translation>
+    </message>
+    <message>
+        <source>渲染成功</source>
+        <translation>Rendered</translation>
+    </message>
+    <message>
+        <source>失败/异常</source>
+        <translation>Failed/abnormal</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
     </message>
 </context>
 <context>
@@ -1497,8 +1724,64 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
 <context>
     <name>FormSubJobList_offline</name>
     <message>
-        <source>子任务</source>
-        <translation>Subjobs</translation>
+        <source>实时预览</source>
+        <translation>Live preview</translation>
+    </message>
+    <message>
+        <source>取消渲染</source>
+        <translation>Cancel rendering</translation>
+    </message>
+    <message>
+        <source>补帧</source>
+        <translation>Re-render frames</translation>
+    </message>
+    <message>
+        <source>渲染状态：</source>
+        <translation>Render state:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>排队中</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>运行中</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>被取消的子任务将不再渲染。</source>
+        <translation>Cancelled subjobs will not be rendered.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消子任务</source>
+        <translation>Cancel subjobs</translation>
     </message>
 </context>
 <context>
@@ -2585,6 +2868,32 @@ Please contact customer service with any questions.</translation>
     <message>
         <source>刷新</source>
         <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消子任务失败</source>
+        <translation>Cancelling the subjob failed</translation>
+    </message>
+    <message>
+        <source>取消子任务失败:%1</source>
+        <translation>Cancelling the subjob failed: %1</translation>
+    </message>
+    <message>
+        <source>&#xd;
+是否刷新子任务列表？</source>
+        <translation>&#xd;
+Refresh the subjob list?</translation>
+    </message>
+    <message>
+        <source>Korvane提示</source>
+        <translation>Korvane notice</translation>
     </message>
 </context>
 <context>

@@ -361,9 +361,10 @@ void tst_EnglishScreens::screens()
     auto *table = orders->table();
     QVERIFY(table);
     QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() >= 2, 20000);
+    // The order page's own summary, not the one of the sub-job panel inside it.
     QLabel *pageInfo = nullptr;
     for (QLabel *label : orders->findChildren<QLabel *>(QStringLiteral("m_labelPageInfo"))) {
-        if (!orders->getSubJobListForm()->isAncestorOf(label))
+        if (!label->parentWidget()->inherits("SubJobListBase") && !orders->getSubJobListForm()->isAncestorOf(label))
             pageInfo = label;
     }
     QVERIFY(pageInfo);

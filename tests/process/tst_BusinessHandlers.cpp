@@ -3,6 +3,7 @@
 // routed by the client's dispatcher (its stale-reply filter included), then its layout read.
 
 #include "BusinessHandlers.h"
+#include "OfflineJobHandlers.h"
 #include "FarmServer.h"
 #include "RawFrameClient.h"
 #include "OrderRoadHandlers.h"
@@ -75,6 +76,7 @@ void tst_BusinessHandlers::initTestCase()
     m_server = new FarmServer(FarmRole::Business);
     installBusinessHandlers(*m_server);
     farmorder::installOrderRoadHandlers(*m_server);   // as the farm has them
+    installOfflineJobHandlers(*m_server);
     QVERIFY(m_server->replacedHandlers().isEmpty());
     QVERIFY(m_server->listen(0));
     m_farm = new RawFrameClient;

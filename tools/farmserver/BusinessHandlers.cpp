@@ -207,23 +207,6 @@ void handleDiskCapacity(FarmSession &s, const ReceivedFrame &req)
 
 // ---- projects --------------------------------------------------------------------------------
 
-void handleProjectOrders(FarmSession &s, const ReceivedFrame &req)
-{
-    const QVariantMap body = bodyOf(req);
-    const QString projectId = body.value(key("project_seq_id")).toString();
-    const QString search = body.value(key("trans_id")).toString();
-    QVariantList rows;
-    for (const QVariant &entry : listOf(s.server(), "business.projectOrders")) {
-        const QVariantMap o = entry.toMap();
-        if (o.value(key("PROJECT_SEQ_ID")).toString() != projectId)
-            continue;
-        if (!search.isEmpty() && !o.value(key("TRANS_ID")).toString().contains(search))
-            continue;
-        rows.append(o);
-    }
-    replyMap(s, req, 0, page(rows, body));
-}
-
 void handleBatchQuery(FarmSession &s, const ReceivedFrame &req)
 {
     const QString number = bodyOf(req).value(key("project_seq_id")).toString();
@@ -505,21 +488,18 @@ void installBusinessHandlers(FarmServer &server)
 
     // Projects (module 247).
     server.install(proto::project::kCancel, handleCancelProjectOrder);
-    server.install(proto::project::kCancelSubJob, handleCancelSubJob);
     server.install(proto::project::kSubJobList, handleSubJobList);
-    server.install(proto::project::kPreview, handlePreview);
     server.install(proto::project::kDetail, handleProjectOrderDetail);
     for (const proto::Command_c &c : {proto::project::kMayaCommit, proto::project::kMayaBatchCommit, proto::project::kMaxCommit,
                                       proto::project::kMaxBatchCommit})
         server.install(c, handleJobCommit);
-    for (const proto::Command_c &c : {proto::project::kMaxManualRerender, proto::project::kMaxAutoRerender,
-                                      proto::project::kMayaManualRerender, proto::project::kMayaAutoRerender,
+    // The project jobs' file serves 247/3, 247/5, 247/829, 247/831 and 247/861.
+    for (const proto::Command_c &c : {proto::project::kMaxManualRerender, proto::project::kMayaManualRerender,
                                       proto::project::kContinueChoice})
         server.install(c, handlePlainOk);
     server.install(proto::project::kBatchChange, handleBatchChange);
     server.install(proto::project::kBatchQuery, handleBatchQuery);
     farmproject::installProjectHandlers(server);
-    server.install(proto::project::kProjectOrders, handleProjectOrders);
     server.install(proto::project::kRerenderQuery, handleRerenderQuery);
 
     // User module (255) and the small session requests.

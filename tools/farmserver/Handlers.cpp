@@ -4,6 +4,7 @@
 #include "FarmCluster.h"
 #include "FileHandlers.h"
 #include "LoginHandlers.h"
+#include "OfflineJobHandlers.h"
 #include "OrderRoadHandlers.h"
 #include "UpdateSite.h"
 #include "WebDiskHandlers.h"
@@ -15,6 +16,7 @@ void installAllHandlers(FarmCluster &farm, const QString &fileFolder)
 {
     installLoginHandlers(farm);
     installBusinessHandlers(farm);
+    installOfflineJobHandlers(farm.business());
     farmorder::installOrderRoadHandlers(farm.business());
     auto *store = new FarmFileStore(fileFolder, &farm);                 // lives as long as the farm
     installFileHandlers(farm, *store);

@@ -1,0 +1,175 @@
+// A project's jobs on the whole stack against the complete local farm: opening the demo project
+// asks for its first job page; an empty later page brings one request for page 1; a job's frame
+// tasks are asked for with their summary; cancelling a rendering, a finished and a queued frame
+// after the question sends two cancellations in table order, each answer followed by the page and
+// the summary again; the one-click re-render of the job with failed frames sends one request. The
+// farm's recorded bodies are compared with the ones written here by hand (keys sorted).
+
+#include "CommonFunc.h"
+#include "FarmServer.h"
+#include "FormJobList_offline.h"
+#include "FormSubJobList_offline.h"
+#include "LoginDlg.h"
+#include "MainWindow.h"
+#include "ModalAnswer.h"
+#include "Screenshots.h"
+#include "StackRig.h"
+#include "StartUp.h"
+#include "QtRegistry.h"
+
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTranslator>
+#include <QtTest>
+
+using namespace stackrig;
+
+namespace {
+
+QStringList bodies(FarmServer &farm, int cmd)
+{
+    QStringList out;
+    for (const ReceivedFrame &f : farm.framesFor(247, cmd)) {
+        // A frame whose check value the farm found wrong never equals a body written here.
+        out << (f.checkOk ? QString::fromUtf8(f.body) : QStringLiteral("check value wrong"));
+    }
+    return out;
+}
+
+// The commands of module 247 the client sent, in order, from the index on.
+QList<int> commandsFrom(FarmServer &farm, int from)
+{
+    QList<int> out;
+    const QList<ReceivedFrame> frames = farm.frames();
+    for (int i = from; i < frames.size(); ++i) {
+        if (frames.at(i).module == 247)
+            out << frames.at(i).cmd;
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_OfflineJobsRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void jobsSubJobsCancelAndRerender_data();
+    void jobsSubJobsCancelAndRerender();
+};
+
+void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn");
+    QTest::newRow("en-us") << QStringLiteral("en-us");
+}
+
+void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
+{
+    QFETCH(QString, language);
+    const bool english = language == QLatin1String("en-us");
+    LocalFarm rig;
+    const QString key = CommonFunc::settingsKey();
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("InstallDir"),
+                             qEnvironmentVariable("KORVANE_TEST_BIN"));
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("IsFirstStart"), QStringLiteral("0"));
+    QTranslator translator;
+    QCOMPARE(StartUp::installTranslator(translator), english);
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    FarmServer &farm = rig.farm.business();
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    // The operator account works in the project mode: the job list is the page shown.
+    loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow *w = dlg.mainWindow();
+    auto *jobs = w->findChild<FormJobList_offline *>();
+    QVERIFY(jobs);
+    jobs->setClock([] { return QDate(2026, 12, 16); });
+
+    // Opening the project: its first page, 30 rows.
+    w->slotCheckProject(QStringLiteral("XM20240301"));
+    QTRY_COMPARE_WITH_TIMEOUT(jobs->rows().size(), 30, 10000);
+    if (!english)
+        QCOMPARE(jobs->pageSummary(), QStringLiteral("共35条记录，每页30条，共2页"));
+    QCOMPARE(bodies(farm, 861), QStringList{QStringLiteral(R"({"page":1,"pageSize":30,"project_seq_id":"XM20240301","targetId":"-1"})")});
+
+    // An empty answer for page 3 brings one request for page 1.
+    farm.scriptReply(247, 861, ScriptedReply{0, R"({"page":3,"rows":[],"targetId":"-1","total":35})", 0, 0, 1});
+    jobs->slotRefreshOrderList();
+    QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 861).size(), 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!jobs->statusRow()->waitsForPage(), 10000);
+    QCOMPARE(jobs->currentPage(), 1);
+    QCOMPARE(bodies(farm, 861).last(),
+             QStringLiteral(R"({"commitTime_end":"2026-12-16","commitTime_start":"2015-01-01","page":1,"pageSize":30,"project_seq_id":"XM20240301","targetId":"-1"})"));
+    QTest::qWait(200);
+    QCOMPARE(bodies(farm, 861).size(), 3);
+
+    // The first job's frame tasks: finished, finished, rendering, rendering, queued, queued.
+    FormSubJobList_offline *panel = jobs->getSubJobListForm();
+    jobs->slotCellClicked(0, 1);
+    jobs->button("m_pushButtonSubList")->click();
+    QVERIFY(jobs->isSubJobPanelShown());
+    QTRY_COMPARE_WITH_TIMEOUT(panel->rows().size(), 6, 10000);
+    QCOMPARE(bodies(farm, 4), QStringList{QStringLiteral(R"({"onOrOff":0,"page":1,"pageSize":30,"targetId":"-1","trans_id":"XD20240301001"})")});
+    QCOMPARE(bodies(farm, 10), QStringList{QStringLiteral(R"({"onOrOff":1,"targetId":"-1","trans_id":"XD20240301001"})")});
+    QTRY_VERIFY_WITH_TIMEOUT(panel->infoText().contains(QLatin1String("6")), 10000);
+    if (!english)
+        QCOMPARE(panel->infoText(), QStringLiteral("队列中：2  渲染中：2  渲染暂停：0  已完成：2  渲染失败：0  已取消：0  总帧数：6"));
+    w->resize(1500, 860);
+    QVERIFY(keepScreenshot(w, QStringLiteral("offline-jobs-subjobs-%1.png").arg(language)));
+    // The search panel under its button.
+    jobs->button("m_pushButtonSearchOrders")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w->searchPanelDialog()->isVisible(), 5000);
+    QVERIFY(keepScreenshot(w->searchPanelDialog(), QStringLiteral("offline-search-panel-%1.png").arg(language)));
+    jobs->button("m_pushButtonSearchOrders")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPanelDialog()->isVisible(), 5000);
+    // The English run shows the screens; the road goes on in the Chinese one.
+    if (english)
+        return;
+
+    // Rendering (row 2), finished (row 0) and queued (row 4) ticked; two cancellations leave.
+    for (int row : {2, 0, 4})
+        panel->slotCellClicked(row, 0);
+    const int before = farm.frames().size();
+    QVERIFY(panel->button("m_pushButtonCancel")->isEnabled());
+    {
+        ModalAnswer yes({0});
+        panel->button("m_pushButtonCancel")->click();
+        QCOMPARE(yes.seen.size(), 1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 3).size(), 2, 10000);
+    QCOMPARE(bodies(farm, 3), (QStringList{
+        QStringLiteral(R"({"job_id":7000000000,"orderNum":"XD20240301001","sub_job_id":5000000002,"targetId":"-1"})"),
+        QStringLiteral(R"({"job_id":7000000000,"orderNum":"XD20240301001","sub_job_id":5000000004,"targetId":"-1"})")}));
+    QTRY_COMPARE_WITH_TIMEOUT(commandsFrom(farm, before), (QList<int>{3, 3, 4, 10, 4, 10}), 10000);
+    if (!english)
+        QTRY_COMPARE_WITH_TIMEOUT(panel->infoText(),
+                                  QStringLiteral("队列中：1  渲染中：1  渲染暂停：0  已完成：2  渲染失败：0  已取消：2  总帧数：6"), 10000);
+
+
+    // The finished job with failed frames: one re-render, no question.
+    jobs->slotReturnOfflineSubTaskSortInfo(QString(), QString());
+    jobs->slotCellClicked(8, 1);
+    QCOMPARE(jobs->rows().at(8).order.TRANS_ID, QStringLiteral("XD20240301009"));
+    {
+        ModalAnswer none;
+        jobs->button("m_pushButtonRerenderAuto")->click();
+        QTest::qWait(50);
+        QCOMPARE(none.seen.size(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 829).size(), 1, 10000);
+    QCOMPARE(bodies(farm, 829), QStringList{QStringLiteral(R"({"orderId":"XD20240301009","projectId":"XM20240301"})")});
+    QCOMPARE(bodies(farm, 831).size(), 0);
+    QCOMPARE(farm.world().data.value(QStringLiteral("offline.autoRerenders")).toList().size(), 1);
+    QVERIFY(keepScreenshot(w, QStringLiteral("offline-jobs-%1.png").arg(language)));
+}
+
+QTEST_MAIN(tst_OfflineJobsRoad)
+#include "tst_OfflineJobsRoad.moc"
