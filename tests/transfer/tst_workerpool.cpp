@@ -321,7 +321,8 @@ void TestWorkerPool::linkThreadEndedStillAnswers()
     QSignalSpy answered(handle, &SendFileThread::signalReadyToBeDeleted);
     if (workerMade) {
         handle->start();
-        QVERIFY(ready.wait(5000));
+        // The worker may answer on the link's thread before a wait for the signal begins.
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
     }
     linkThread.quit();
     QVERIFY(linkThread.wait(5000));

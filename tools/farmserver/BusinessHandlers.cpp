@@ -121,44 +121,6 @@ void handleCancelProjectOrder(FarmSession &s, const ReceivedFrame &req)
     replyMap(s, req, 0, reply);
 }
 
-QVariantList subJobsOf(FarmServer &server, const QString &transId)
-{
-    return data(server).value(key("business.subjobs")).toMap().value(transId).toList();
-}
-
-void handleSubJobList(FarmSession &s, const ReceivedFrame &req)
-{
-    const QVariantMap body = bodyOf(req);
-    farmreply::PageQuery query = farmreply::pageQueryOf(body);
-    if (body.contains(key("status"))) {
-        const int status = body.value(key("status")).toInt();
-        query.keep = [status](const QVariantMap &row) { return row.value(key("status")).toInt() == status; };
-    }
-    if (body.contains(key("column"))) {
-        query.column = body.value(key("column")).toString();
-        query.descending = body.value(key("desc")).toString() == key("desc");
-    }
-    replyMap(s, req, 0, farmreply::page(subJobsOf(s.server(), body.value(key("trans_id")).toString()), query));
-}
-
-void handleCancelSubJob(FarmSession &s, const ReceivedFrame &req)
-{
-    const QVariantMap body = bodyOf(req);
-    QVariantMap reply = ok(key("子任务已取消"));
-    reply.insert(key("sub_job_id"), body.value(key("sub_job_id")));
-    reply.insert(key("orderNum"), body.value(key("orderNum")));
-    replyMap(s, req, 0, reply);
-}
-
-void handlePreview(FarmSession &s, const ReceivedFrame &req)
-{
-    const QVariantMap body = bodyOf(req);
-    QVariantMap reply = ok();
-    reply.insert(key("sub_job_id"), body.value(key("sub_job_id")));
-    reply.insert(key("url"), QStringLiteral("http://127.0.0.1/preview/%1.jpg").arg(body.value(key("sub_job_id")).toLongLong()));
-    replyMap(s, req, 0, reply);
-}
-
 // Order detail and frame statistics share the command: the reply carries both.
 void replyOrderDetail(FarmSession &s, const ReceivedFrame &req, bool projects)
 {
@@ -488,7 +450,6 @@ void installBusinessHandlers(FarmServer &server)
 
     // Projects (module 247).
     server.install(proto::project::kCancel, handleCancelProjectOrder);
-    server.install(proto::project::kSubJobList, handleSubJobList);
     server.install(proto::project::kDetail, handleProjectOrderDetail);
     for (const proto::Command_c &c : {proto::project::kMayaCommit, proto::project::kMayaBatchCommit, proto::project::kMaxCommit,
                                       proto::project::kMaxBatchCommit})

@@ -220,7 +220,7 @@ void handleProjectOrders(FarmSession &s, const ReceivedFrame &req)
 
 // ---- 247/3: one sub-job cancelled -------------------------------------------------------------
 
-void handleCancelSubJob(FarmSession &s, const ReceivedFrame &req)
+void handleProjectCancelSubJob(FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
     const QString orderNum = body.value(key("orderNum")).toString();
@@ -292,7 +292,7 @@ void handleAutoRerender(FarmSession &s, const ReceivedFrame &req)
 
 // ---- 247/5: the picture of a rendering frame --------------------------------------------------
 
-void handlePreview(FarmSession &s, const ReceivedFrame &req)
+void handleProjectPreview(FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
     const QString orderNum = body.value(key("orderNum")).toString();
@@ -396,8 +396,8 @@ void installOfflineJobHandlers(FarmServer &server)
         return;
     farmoffline::seedDemoJobs(server);
     server.install(proto::project::kProjectOrders, handleProjectOrders);
-    server.install(proto::project::kCancelSubJob, handleCancelSubJob);
-    server.install(proto::project::kPreview, handlePreview);
+    server.install(proto::project::kCancelSubJob, handleProjectCancelSubJob);
+    server.install(proto::project::kPreview, handleProjectPreview);
     server.install(proto::project::kMaxAutoRerender, handleAutoRerender);
     server.install(proto::project::kMayaAutoRerender, handleAutoRerender);
 }

@@ -187,5 +187,7 @@ void installSubJobHandlers(FarmServer &server)
         return;
     server.install(proto::order::kCancelSubJob, handleCancelSubJob);
     server.install(proto::order::kSubJobList, handleSubJobList);
+    // A project job's frame tasks are paged alike (the same world key holds them).
+    server.install(proto::project::kSubJobList, handleSubJobList);
     server.install(proto::order::kPreview, handlePreview);
 }

@@ -2,7 +2,7 @@
 // The local farm's answers about the sub-jobs (frame tasks) of online orders: their pages, the
 // frame statistics of an order, the preview picture of a frame and the cancellation of a sub-job.
 //
-// Commands: 1/3 (cancel a sub-job), 1/4 (a page of sub-jobs: "page", "pageSize", "status",
+// Commands: 1/3 (cancel a sub-job), 1/4 and 247/4 (a page of sub-jobs: "page", "pageSize", "status",
 // "column", "desc"), 1/5 (the preview: the PNG bytes of the frame, an empty body while the frame
 // has none yet, a failure with "detail" for an unknown sub-job); the counters of 1/10 for an order
 // that has sub-jobs (BusinessHandlers' order detail asks frameCounts).
