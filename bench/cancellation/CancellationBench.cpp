@@ -9,6 +9,8 @@
 #include "ReplyReader.h"
 #include "RendingOrderTable.h"
 
+#include "BenchFigures.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,18 +28,9 @@ namespace {
 
 constexpr int kRows = 60000, kTicks = 1000;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchutil::median;
 
-void line(const char *what, double ours, double reference)
-{
-    std::printf("  %-52s %10.3f ms   reference %10.3f ms   ratio %6.2f\n", what, ours, reference,
-                reference > 0 ? ours / reference : 0.0);
-    std::fflush(stdout);
-}
+void line(const char *what, double ours, double reference) { benchutil::ratioLine(what, ours, reference, 52); }
 
 // A queue reply as the farm writes it, rotated by shift so the second reply moves every order.
 QByteArray queueReply(int shift)

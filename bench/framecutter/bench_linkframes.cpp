@@ -14,6 +14,8 @@
 #include "MyTcp.h"
 #include "PackageHead.h"
 
+#include "BenchFigures.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -51,11 +53,7 @@ public slots:
     }
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchutil::median;
 
 QList<QByteArray> makeChunks(int count)
 {

@@ -14,6 +14,8 @@
 #include "SubJobTable.h"
 #include "TablesProcess.h"
 
+#include "BenchFigures.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -30,12 +32,7 @@ namespace {
 
 constexpr int kFills = 1000, kPageRows = 30, kSubJobs = 10000;
 
-void line(const char *what, double ours, double reference)
-{
-    std::printf("  %-46s %10.3f ms   reference %10.3f ms   ratio %6.2f\n", what, ours, reference,
-                reference > 0 ? ours / reference : 0.0);
-    std::fflush(stdout);
-}
+void line(const char *what, double ours, double reference) { benchutil::ratioLine(what, ours, reference, 46); }
 
 QList<OrderMsg_c> jobPage(int variant)
 {

@@ -11,6 +11,8 @@
 #include "TempEnv.h"
 #include "Win32Host.h"
 
+#include "BenchFigures.h"
+
 #include <json/reader.h>
 
 #include <QCoreApplication>
@@ -129,11 +131,7 @@ Run oneRun(bool hang)
     return run;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchutil::median;
 
 } // namespace
 

@@ -17,6 +17,8 @@
 #include "SubJobTable.h"
 #include "TablesProcess.h"
 
+#include "BenchFigures.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,18 +42,9 @@ namespace {
 constexpr int kFills = 1000, kPageRows = 30, kOrderRows = 10000, kSide = 8000;
 const QString kOrder = QStringLiteral("DD20240301001");
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchutil::median;
 
-void line(const char *what, double ours, double reference)
-{
-    std::printf("  %-46s %10.3f ms   reference %10.3f ms   ratio %6.2f\n", what, ours, reference,
-                reference > 0 ? ours / reference : 0.0);
-    std::fflush(stdout);
-}
+void line(const char *what, double ours, double reference) { benchutil::ratioLine(what, ours, reference, 46); }
 
 RecvOrderSubJob_c subJob(qint64 i)
 {

@@ -19,6 +19,8 @@
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_WebDisk.h"
 
+#include "BenchFigures.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -217,11 +219,7 @@ int download(qint64 mib, double *rate = nullptr)
     return ok ? 0 : 1;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchutil::median;
 
 // Ours and its reference alternated, so that both meet the same load.
 int downCompare(qint64 mib, int runs)

@@ -6,6 +6,8 @@
 
 #include "ZipWriter.h"
 
+#include "BenchFigures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -92,11 +94,7 @@ double time7za(const QString &source, const QString &zip, const QString &level, 
     return sec;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchutil::median;
 
 int compare(qint64 mib, int runs, const QString &folder)
 {

@@ -17,6 +17,8 @@
 #include "TransCompleteTable.h"
 #include "TransferTableView.h"
 
+#include "BenchFigures.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDateTime>
@@ -38,18 +40,9 @@ namespace {
 constexpr int kRows = 1000, kChanging = 50, kBatches = 40;
 constexpr int kFinished = 5000, kCleared = 2000;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchutil::median;
 
-void line(const char *what, double ours, double reference)
-{
-    std::printf("  %-46s %10.3f ms   reference %10.3f ms   ratio %6.2f\n", what, ours, reference,
-                reference > 0 ? ours / reference : 0.0);
-    std::fflush(stdout);
-}
+void line(const char *what, double ours, double reference) { benchutil::ratioLine(what, ours, reference, 46); }
 
 // ---- 1. updates ----
 
