@@ -73,23 +73,14 @@ QVariantMap order(const QString &transId, const QString &name, int status, const
 
 QVariantMap subJob(qint64 id, qint64 jobId, int frame, int status, const QString &orderNum)
 {
-    QVariantMap row;
-    row.insert(key("xh"), QString::number(frame));
-    row.insert(key("id"), id);
-    row.insert(key("job_id"), jobId);
-    row.insert(key("frame_count"), 1);
-    row.insert(key("frame_from"), frame);
-    row.insert(key("frame_to"), frame);
-    row.insert(key("frame_step"), 1);
-    row.insert(key("status"), status);
-    row.insert(key("status_text"), status == proto::orderStatus::kSubJobFinished ? key("已完成") : key("渲染中"));
-    row.insert(key("seconds"), 60 * frame);
-    row.insert(key("start_time"), key("2024-03-01 10:05:00"));
-    row.insert(key("end_time"), QString());
-    row.insert(key("camera"), key("Camera001"));
-    row.insert(key("ip_addr"), key("10.0.0.8"));
-    row.insert(key("orderNum"), orderNum);
-    return row;
+    farmsubjobs::SubJobRow r;
+    r.id = id;
+    r.jobId = jobId;
+    r.frame = frame;
+    r.status = status;
+    r.orderNum = orderNum;
+    r.seconds = 60 * frame;
+    return farmsubjobs::subJobRow(r);
 }
 
 // ---- lookups ----------------------------------------------------------------------------------

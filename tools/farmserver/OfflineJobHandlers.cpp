@@ -5,6 +5,7 @@
 #include "FarmSession.h"
 #include "FarmReply.h"
 #include "FarmServer.h"
+#include "SubJobHandlers.h"
 
 #include <QDate>
 
@@ -76,28 +77,15 @@ int subState(char letter)
 
 QVariantMap subJobRow(qint64 id, qint64 jobId, int frame, int status, const QString &orderNum, const QString &layer)
 {
-    static const char *const texts[] = {"渲染中", "队列中", "已暂停", "已完成", "渲染失败", "已取消"};
-    QVariantMap row;
-    row.insert(key("xh"), QString::number(frame));
-    row.insert(key("id"), id);
-    row.insert(key("job_id"), jobId);
-    row.insert(key("frame_count"), 1);
-    row.insert(key("frame_from"), frame);
-    row.insert(key("frame_to"), frame);
-    row.insert(key("frame_step"), 1);
-    row.insert(key("status"), status);
-    row.insert(key("status_text"), key(texts[qBound(0, status, 5)]));
-    const bool started = status != kSubQueued;
-    const bool ended = status == kSubFinished || status == kSubFailed || status == kSubCancelled;
-    row.insert(key("seconds"), started ? 45 * frame : 0);
-    row.insert(key("start_time"), started ? key("2024-03-01 10:05:00") : QString());
-    row.insert(key("end_time"), ended ? key("2024-03-01 10:40:00") : QString());
-    row.insert(key("camera"), layer.isEmpty() ? key("Camera001") : QString());
-    row.insert(key("maya_layer"), layer);
-    row.insert(key("ip_addr"), key("10.0.0.8"));
-    row.insert(key("download_state"), status == kSubFinished ? key("已下载") : key("未下载"));
-    row.insert(key("orderNum"), orderNum);
-    return row;
+    farmsubjobs::SubJobRow r;
+    r.id = id;
+    r.jobId = jobId;
+    r.frame = frame;
+    r.status = status;
+    r.orderNum = orderNum;
+    r.seconds = 45 * frame;
+    r.layer = layer;
+    return farmsubjobs::subJobRow(r);
 }
 
 // The job's frame counters follow its sub-jobs.

@@ -116,6 +116,33 @@ void handleCancelSubJob(FarmSession &s, const ReceivedFrame &req)
 
 namespace farmsubjobs {
 
+QVariantMap subJobRow(const SubJobRow &r)
+{
+    static const char *const texts[] = {"渲染中", "队列中", "已暂停", "已完成", "渲染失败", "已取消"};
+    QVariantMap row;
+    row.insert(key("xh"), QString::number(r.frame));
+    row.insert(key("id"), r.id);
+    row.insert(key("job_id"), r.jobId);
+    row.insert(key("frame_count"), 1);
+    row.insert(key("frame_from"), r.frame);
+    row.insert(key("frame_to"), r.frame);
+    row.insert(key("frame_step"), 1);
+    row.insert(key("status"), r.status);
+    row.insert(key("status_text"), key(texts[qBound(0, r.status, 5)]));
+    const bool started = r.status != st::kSubJobQueued;
+    const bool ended = r.status == st::kSubJobFinished || r.status == st::kSubJobFailed || r.status == st::kSubJobCancelled;
+    row.insert(key("seconds"), started ? r.seconds : 0);
+    row.insert(key("start_time"), started ? r.startTime : QString());
+    row.insert(key("end_time"), ended ? r.endTime : QString());
+    row.insert(key("camera"), r.layer.isEmpty() ? r.camera : QString());
+    if (!r.layer.isEmpty())
+        row.insert(key("maya_layer"), r.layer);
+    row.insert(key("ip_addr"), key("10.0.0.8"));
+    row.insert(key("download_state"), r.status == st::kSubJobFinished ? key("已下载") : key("未下载"));
+    row.insert(key("orderNum"), r.orderNum);
+    return row;
+}
+
 QVariantList demoSubJobs(const QString &orderNum, qint64 firstId, qint64 jobId, int count)
 {
     // Every state shows on the first page; render times reach minutes, hours and days.
@@ -127,24 +154,17 @@ QVariantList demoSubJobs(const QString &orderNum, qint64 firstId, qint64 jobId, 
     for (int i = 0; i < count; ++i) {
         const int status = kStates[i % int(std::size(kStates))];
         const int frame = i + 1;
-        QVariantMap row;
-        row.insert(key("xh"), QString::number(frame));
-        row.insert(key("id"), i == 0 ? firstId : Q_INT64_C(4000000000) + i);
-        row.insert(key("job_id"), jobId);
-        row.insert(key("frame_count"), 1);
-        row.insert(key("frame_from"), frame);
-        row.insert(key("frame_to"), frame);
-        row.insert(key("frame_step"), 1);
-        row.insert(key("status"), status);
-        const bool started = status != st::kSubJobQueued;
-        const bool ended = status == st::kSubJobFinished || status == st::kSubJobFailed || status == st::kSubJobCancelled;
-        row.insert(key("seconds"), started ? kSeconds[i % int(std::size(kSeconds))] : 0);
-        row.insert(key("start_time"), started ? QStringLiteral("2024-03-01 10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')) : QString());
-        row.insert(key("end_time"), ended ? QStringLiteral("2024-03-01 11:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')) : QString());
-        row.insert(key("camera"), QStringLiteral("Camera%1").arg(i % 3 + 1, 3, 10, QLatin1Char('0')));
-        row.insert(key("ip_addr"), key("10.0.0.8"));
-        row.insert(key("download_state"), status == st::kSubJobFinished ? key("已下载") : key("未下载"));
-        row.insert(key("orderNum"), orderNum);
+        SubJobRow r;
+        r.id = i == 0 ? firstId : Q_INT64_C(4000000000) + i;
+        r.jobId = jobId;
+        r.frame = frame;
+        r.status = status;
+        r.orderNum = orderNum;
+        r.seconds = kSeconds[i % int(std::size(kSeconds))];
+        r.startTime = QStringLiteral("2024-03-01 10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'));
+        r.endTime = QStringLiteral("2024-03-01 11:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'));
+        r.camera = QStringLiteral("Camera%1").arg(i % 3 + 1, 3, 10, QLatin1Char('0'));
+        const QVariantMap row = subJobRow(r);
         rows.append(row);
     }
     return rows;

@@ -19,6 +19,23 @@ class FarmServer;
 
 namespace farmsubjobs {
 
+// One frame task as the farm lists it: a single frame, its state and state text; a started task
+// has a render time and start time, an ended one an end time. A Maya task names its layer, no camera.
+struct SubJobRow
+{
+    qint64 id = 0;
+    qint64 jobId = 0;
+    int frame = 1;
+    int status = 1;
+    QString orderNum;
+    qint64 seconds = 0;            // of rendering, once started
+    QString startTime = QStringLiteral("2024-03-01 10:05:00");
+    QString endTime = QStringLiteral("2024-03-01 10:40:00");
+    QString camera = QStringLiteral("Camera001");
+    QString layer;
+};
+QVariantMap subJobRow(const SubJobRow &r);
+
 // The demo order's sub-jobs: count rows in every state, the first with an id above 2^53.
 QVariantList demoSubJobs(const QString &orderNum, qint64 firstId, qint64 jobId, int count);
 // The counters of 1/10 from an order's sub-jobs; false (and nothing set) when it has none.
