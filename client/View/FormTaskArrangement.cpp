@@ -114,10 +114,15 @@ void FormTaskArrangement::setUserType(int type)
 
 QString FormTaskArrangement::shortTime(const QString &createTime, const QString &serverDate)
 {
-    const QStringList parts = createTime.split(QLatin1Char(' '));
-    if (!serverDate.isEmpty() && createTime.contains(serverDate))
-        return parts.size() > 1 ? parts.at(1) : createTime;
-    return parts.first();
+    // The date is the text before the first space, the time the text up to the next one.
+    const int space = createTime.indexOf(QLatin1Char(' '));
+    if (!serverDate.isEmpty() && createTime.contains(serverDate)) {
+        if (space < 0)
+            return createTime;
+        const int next = createTime.indexOf(QLatin1Char(' '), space + 1);
+        return createTime.mid(space + 1, next < 0 ? -1 : next - space - 1);
+    }
+    return space < 0 ? createTime : createTime.left(space);
 }
 
 void FormTaskArrangement::slotRecvRendingOrderData(QList<RendingOrderMsg_c> list, int total, int page, QString strDate)
@@ -125,15 +130,24 @@ void FormTaskArrangement::slotRecvRendingOrderData(QList<RendingOrderMsg_c> list
     Q_UNUSED(total)
     Q_UNUSED(page)
     // Ticks follow the order, not its place: a move or a refresh keeps them (first row of a number wins).
-    QHash<QString, bool> ticks;
-    ticks.reserve(m_rows.size());
-    for (const RendingOrderRow_c &r : qAsConst(m_rows))
-        if (!ticks.contains(r.order.trans_id))
-            ticks.insert(r.order.trans_id, r.checked);
-    QList<RendingOrderRow_c> fresh;
+    // Only ticked numbers are kept, each with its first ticked row; an unticked row before it wins.
+    QHash<QString, int> ticks;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).checked && !ticks.contains(m_rows.at(i).order.trans_id))
+            ticks.insert(m_rows.at(i).order.trans_id, i);
+    if (!ticks.isEmpty()) {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_rows.at(i).checked)
+                continue;
+            const auto found = ticks.find(m_rows.at(i).order.trans_id);
+            if (found != ticks.end() && i < found.value())
+                ticks.erase(found);
+        }
+    }
+    QVector<RendingOrderRow_c> fresh;
     fresh.reserve(list.size());
     for (const RendingOrderMsg_c &order : qAsConst(list))
-        fresh.append(RendingOrderRow_c{ticks.value(order.trans_id, false), order});
+        fresh.append(RendingOrderRow_c{!ticks.isEmpty() && ticks.contains(order.trans_id), order});
     m_checkedRows.clear();
     m_rows = std::move(fresh);
     setBtnsEnable();
@@ -152,27 +166,42 @@ void FormTaskArrangement::setCheckCell(int row)
 
 void FormTaskArrangement::fillTable()
 {
-    m_table->setRowCount(0);
     m_isEmpty = m_rows.isEmpty();
-    if (m_isEmpty)
-        return;
     m_table->setUpdatesEnabled(false);
+    m_table->setRowCount(0);
     m_table->setRowCount(m_rows.size());
-    // Each item gets its row colour before it joins the table: a long queue is not painted twice.
+    // Each item is copied from one of its row colour, coloured before it joins the table: a long queue
+    // is not painted twice, and an item's roles are laid out once.
+    auto tick = [](const QColor &colour, Qt::CheckState state) {
+        QTableWidgetItem item;
+        item.setFlags(Qt::ItemIsEnabled);
+        item.setCheckState(state);
+        item.setBackground(colour);
+        return item;
+    };
+    auto text = [](const QColor &colour) {
+        QTableWidgetItem item{QString()};
+        item.setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        item.setBackground(colour);
+        return item;
+    };
+    const QTableWidgetItem ticks[] = {tick(kEvenRow, Qt::Unchecked), tick(kOddRow, Qt::Unchecked),
+                                      tick(kCheckedRow, Qt::Checked)};
+    const QTableWidgetItem texts[] = {text(kEvenRow), text(kOddRow), text(kCheckedRow)};
+    QString lastCreated, lastShown;
     for (int i = 0; i < m_rows.size(); ++i) {
         const RendingOrderRow_c &row = m_rows.at(i);
-        const QColor colour = row.checked ? kCheckedRow : (i % 2 == 0 ? kEvenRow : kOddRow);
-        auto *tick = new QTableWidgetItem();
-        tick->setFlags(Qt::ItemIsEnabled);
-        tick->setCheckState(row.checked ? Qt::Checked : Qt::Unchecked);
-        tick->setBackground(colour);
-        m_table->setItem(i, ColCheck, tick);
-        const QString texts[] = {row.order.trans_id, row.order.name, shortTime(row.order.create_time, m_serverDate),
-                                 row.order.create_pople};
+        const int colour = row.checked ? Checked : (i % 2 == 0 ? Even : Odd);
+        m_table->setItem(i, ColCheck, new QTableWidgetItem(ticks[colour]));
+        // Orders of one moment share the text shown for it.
+        if (i == 0 || row.order.create_time != lastCreated) {
+            lastCreated = row.order.create_time;
+            lastShown = shortTime(lastCreated, m_serverDate);
+        }
+        const QString *cells[] = {&row.order.trans_id, &row.order.name, &lastShown, &row.order.create_pople};
         for (int c = 0; c < 4; ++c) {
-            auto *item = new QTableWidgetItem(texts[c]);
-            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            item->setBackground(colour);
+            auto *item = new QTableWidgetItem(texts[colour]);
+            item->setText(*cells[c]);
             m_table->setItem(i, ColTransId + c, item);
         }
     }
@@ -210,13 +239,25 @@ void FormTaskArrangement::onRowClicked(int row)
     m_rows[row].checked = !m_rows.at(row).checked;
     setCheckCell(row);
     setRowColor(row, m_rows.at(row).checked ? Checked : (row % 2 == 0 ? Even : Odd));
-    setBtnsEnable();
+    noteTick(row);
+    enableButtons();
+}
+
+// One row's tick joins or leaves the ticks in the order they were made.
+void FormTaskArrangement::noteTick(int row)
+{
+    const bool listed = m_checkedRows.contains(row);
+    if (m_rows.at(row).checked && !listed) {
+        m_checkedRows.append(row);
+        qDebug() << "count++:" << m_checkedRows.size();
+    } else if (!m_rows.at(row).checked && listed) {
+        m_checkedRows.removeOne(row);
+        qDebug() << "count--:" << m_checkedRows.size();
+    }
 }
 
 void FormTaskArrangement::setBtnsEnable()
 {
-    for (QPushButton *b : {m_pbUp, m_pbDown, m_pbTop, m_pbBottom})
-        b->setEnabled(false);
     // Ticks are kept in the order they were made; a lookup set keeps a long queue quick.
     QSet<int> listed(m_checkedRows.cbegin(), m_checkedRows.cend());
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -231,6 +272,13 @@ void FormTaskArrangement::setBtnsEnable()
             qDebug() << "count--:" << m_checkedRows.size();
         }
     }
+    enableButtons();
+}
+
+void FormTaskArrangement::enableButtons()
+{
+    for (QPushButton *b : {m_pbUp, m_pbDown, m_pbTop, m_pbBottom})
+        b->setEnabled(false);
     const int n = m_checkedRows.size();
     const int rows = m_rows.size();
     if (n == 0 || n == rows)

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class QLabel;
@@ -46,7 +47,7 @@ public:
     QPushButton *downButton() const { return m_pbDown; }
     QPushButton *topButton() const { return m_pbTop; }
     QPushButton *bottomButton() const { return m_pbBottom; }
-    const QList<RendingOrderRow_c> &rows() const { return m_rows; }
+    const QVector<RendingOrderRow_c> &rows() const { return m_rows; }
     QString getCheckedIds() const;
 
     // What column 3 shows: the time of day for an order of the server's date, else the date.
@@ -72,12 +73,14 @@ private:
     void setupTable();
     void fillTable();
     void setBtnsEnable();
+    void enableButtons();
     void setCheckCell(int row);
+    void noteTick(int row);
     int firstUncheckedRow() const;
     int lastUncheckedRow() const;
 
     Request_c m_lastRequest;
-    QList<RendingOrderRow_c> m_rows;
+    QVector<RendingOrderRow_c> m_rows;
     QList<int> m_checkedRows;
     bool m_isEmpty = false;
     QString m_serverDate;

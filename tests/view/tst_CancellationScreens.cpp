@@ -121,6 +121,9 @@ private slots:
     void queueMoves_data();
     void queueMoves();
     void queueTicksFollowTheOrder();
+    void queueTicksOfARepeatedNumber_data();
+    void queueTicksOfARepeatedNumber();
+    void queueCells();
     void queueEmptyAndUserType();
     void queueShortTime_data();
     void queueShortTime();
@@ -559,6 +562,88 @@ void tst_CancellationScreens::queueTicksFollowTheOrder()
     QVERIFY(page.topButton()->isEnabled() && !page.upButton()->isEnabled());
 }
 
+void tst_CancellationScreens::queueTicksOfARepeatedNumber_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QList<int>>("ticks");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QList<bool>>("ticked");
+    auto numbers = [](const char *list) { return QString::fromLatin1(list).split(QLatin1Char(',')); };
+    QTest::newRow("no ticks") << numbers("D0,D1") << QList<int>{} << numbers("D1,D0")
+                              << QList<bool>{false, false};
+    QTest::newRow("a ticked first row wins") << numbers("D0,D1,D0") << QList<int>{0}
+                                             << numbers("D0,D1") << QList<bool>{true, false};
+    QTest::newRow("an unticked first row wins") << numbers("D0,D1,D0") << QList<int>{2}
+                                                << numbers("D1,D0") << QList<bool>{false, false};
+    QTest::newRow("ticked twice, every row of it") << numbers("D0,D1,D0") << QList<int>{2, 0}
+                                                   << numbers("D0,D0,D1") << QList<bool>{true, true, false};
+    QTest::newRow("untick and tick again") << numbers("D0,D1") << QList<int>{1, 1, 1}
+                                           << numbers("D2,D1") << QList<bool>{false, true};
+}
+
+void tst_CancellationScreens::queueTicksOfARepeatedNumber()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QList<int>, ticks);
+    QFETCH(QStringList, after);
+    QFETCH(QList<bool>, ticked);
+    FormTaskArrangement page;
+    page.slotRecvRendingOrderData(queue(before), before.size(), 1, QString());
+    for (int row : ticks)
+        page.onRowClicked(row);
+    page.slotRecvRendingOrderData(queue(after), after.size(), 1, QString());
+    QList<bool> got;
+    QStringList ids;
+    for (int i = 0; i < page.rows().size(); ++i) {
+        got << page.rows().at(i).checked;
+        QCOMPARE(page.table()->item(i, FormTaskArrangement::ColCheck)->checkState(),
+                 got.last() ? Qt::Checked : Qt::Unchecked);
+        if (got.last())
+            ids << QString::number(page.rows().at(i).order.id);
+    }
+    QCOMPARE(got, ticked);
+    QCOMPARE(page.getCheckedIds(), ids.join(QLatin1Char(',')));
+}
+
+void tst_CancellationScreens::queueCells()
+{
+    FormTaskArrangement page;
+    // Two orders of one moment and one of another day.
+    QList<RendingOrderMsg_c> list = queue({"D0", "D1", "D2"});
+    list[1].create_time = list.at(0).create_time;
+    page.slotRecvRendingOrderData(list, 3, 1, QStringLiteral("2024-03-01"));
+    page.onRowClicked(1);
+    page.onRowClicked(2);
+    page.onRowClicked(2);
+    QTableWidget *table = page.table();
+    QCOMPARE(table->rowCount(), 3);
+    const char *const shown[][4] = {{"D0", "任务D0", "10:01:00", "演示用户"},
+                                    {"D1", "任务D1", "10:01:00", "演示用户"},
+                                    {"D2", "任务D2", "2024-03-03", "演示用户"}};
+    const QColor colours[] = {QColor(QStringLiteral("#e3e7ec")), QColor(QStringLiteral("#bdcddf")),
+                              QColor(QStringLiteral("#e3e7ec"))};
+    for (int row = 0; row < 3; ++row) {
+        QTableWidgetItem *tick = table->item(row, FormTaskArrangement::ColCheck);
+        QCOMPARE(tick->flags(), Qt::ItemIsEnabled);
+        QCOMPARE(tick->checkState(), row == 1 ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(tick->text(), QString());
+        QCOMPARE(tick->background().color(), colours[row]);
+        for (int c = 0; c < 4; ++c) {
+            QTableWidgetItem *item = table->item(row, FormTaskArrangement::ColTransId + c);
+            QCOMPARE(item->text(), QString::fromUtf8(shown[row][c]));
+            QCOMPARE(item->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+            QCOMPARE(item->background().color(), colours[row]);
+            QVERIFY(item->data(Qt::CheckStateRole).isNull());
+        }
+        QVERIFY(!table->item(row, FormTaskArrangement::ColAction));
+    }
+    // A refresh colours its rows again, the ticked one among them.
+    page.slotRecvRendingOrderData(list, 3, 1, QStringLiteral("2024-03-01"));
+    QCOMPARE(table->item(1, FormTaskArrangement::ColName)->background().color(), colours[1]);
+    QCOMPARE(table->item(2, FormTaskArrangement::ColName)->background().color(), QColor(QStringLiteral("#e3e7ec")));
+    QCOMPARE(table->item(1, FormTaskArrangement::ColTime)->text(), QStringLiteral("10:01:00"));
+}
+
 void tst_CancellationScreens::queueEmptyAndUserType()
 {
     FormTaskArrangement page;
@@ -586,6 +671,9 @@ void tst_CancellationScreens::queueShortTime_data()
     QTest::newRow("another day: the date") << "2024-02-28 10:05:00" << "2024-03-01" << "2024-02-28";
     QTest::newRow("today without a time") << "2024-03-01" << "2024-03-01" << "2024-03-01";
     QTest::newRow("no server date") << "2024-03-01 10:05:00" << "" << "2024-03-01";
+    QTest::newRow("today, more after the time") << "2024-03-01 10:05:00 +08" << "2024-03-01" << "10:05:00";
+    QTest::newRow("another day without a time") << "2024-02-28" << "2024-03-01" << "2024-02-28";
+    QTest::newRow("empty") << "" << "2024-03-01" << "";
 }
 
 void tst_CancellationScreens::queueShortTime()
