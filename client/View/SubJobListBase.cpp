@@ -359,6 +359,15 @@ void SubJobListBase::slotRecvData_SubJobListInfo(QString info)
     m_labelPageInfo->setToolTip(info);
 }
 
+void SubJobListBase::slotSubJobListFailed(int)
+{
+    {
+        const QSignalBlocker quiet(m_status);
+        m_status->showFailed();
+    }
+    applyStatus(m_status->state());
+}
+
 // ---- receiving a page ----
 
 void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total, int page, const QString &orderNum,

@@ -65,6 +65,8 @@ public slots:
     void slotCellEnter(int row, int column);
     void slotSelectAll(bool b);
     void slotRecvData_SubJobListInfo(QString info);
+    // The page request was refused: the failure's row with its retry, not the refreshing row.
+    void slotSubJobListFailed(int state);
 
 protected:
     // The list's own buttons after a change of the check marks: the number of checked rows and
