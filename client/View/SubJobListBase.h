@@ -9,6 +9,8 @@
 #include "Paging.h"
 #include "SubJobListModel.h"
 
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -141,4 +143,8 @@ private:
     QString m_orderNum;
     bool m_isMaya = false;
     bool m_oneChecked = false;
+    QHash<QString, int> m_textWidths;  // the widths fitColumns measured, for m_measuredFont
+    QHash<int, int> m_headerHints;     // by column, for m_hintSortKey
+    QFont m_measuredFont;
+    int m_hintSortKey = -1;
 };

@@ -118,10 +118,13 @@ QVariant SubJobListModel::data(const QModelIndex &index, int role) const
         return checkIcon(row.checked ? 3 : index.row() == m_hoverRow ? 2 : 1);
     case Qt::TextAlignmentRole:
         return c == ColDownload ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-    case Qt::BackgroundRole:
+    case Qt::BackgroundRole: {
+        // Asked for every cell at every paint: parsed once.
+        static const QColor marked(QStringLiteral("#d3e2f4")), even(QStringLiteral("#ffffff")), odd(QStringLiteral("#f2f7fd"));
         if (row.checked || index.row() == m_hoverRow)
-            return QColor(QStringLiteral("#d3e2f4"));
-        return QColor(index.row() % 2 == 0 ? QStringLiteral("#ffffff") : QStringLiteral("#f2f7fd"));
+            return marked;
+        return index.row() % 2 == 0 ? even : odd;
+    }
     case SubJobIdRole: return row.subJob.id;
     case SpanRole: return false;
     default: return QVariant();
