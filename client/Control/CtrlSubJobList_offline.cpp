@@ -115,6 +115,10 @@ void CtrlSubJobList_offline::onSubJobList(const Reply_c &reply)
 {
     if (reply.state() != 0) {
         qCDebug(lcSubJobs) << "获取子任务列表失败" << reply.state();
+        // The panel says so at once instead of waiting out the time-out; an older request's
+        // refusal leaves it alone.
+        if (m_pSubJobTable && reply.sn() == m_pSubJobTable->getSn_SubJobList_Offline())
+            emit signalSubJobListFailed(reply.state());
         return;
     }
     qCDebug(lcSubJobs) << bodyText(reply);

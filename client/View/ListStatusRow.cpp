@@ -66,6 +66,12 @@ void ListStatusRow::showPage(int rows, bool searched)
     moveTo(rows > 0 ? Rows : searched ? NotFound : Empty);
 }
 
+void ListStatusRow::showFailed()
+{
+    m_timer.stop();
+    moveTo(TimedOut);
+}
+
 void ListStatusRow::checkTimeout()
 {
     if (m_state != Refreshing)

@@ -36,6 +36,8 @@ public:
     void showRefreshing();
     // A page arrived with this many rows; searched: a search or filter chose them.
     void showPage(int rows, bool searched);
+    // The request was refused: the time-out's row at once, with its retry.
+    void showFailed();
     // A refreshing row older than the time-out on the clock becomes the time-out text.
     void checkTimeout();
 

@@ -359,6 +359,15 @@ void SubJobListBase::slotRecvData_SubJobListInfo(QString info)
     m_labelPageInfo->setToolTip(info);
 }
 
+void SubJobListBase::slotSubJobListFailed(int)
+{
+    {
+        const QSignalBlocker quiet(m_status);
+        m_status->showFailed();
+    }
+    applyStatus(m_status->state());
+}
+
 // ---- receiving a page ----
 
 void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total, int page, const QString &orderNum,
@@ -408,6 +417,15 @@ void SubJobListBase::fitColumns()
 {
     if (m_model->subJobCount() == 0)
         return;
+    // Pages repeat the same texts: each is measured once for the table's font, and the header's
+    // hints once for its sort.
+    const int sortKey = m_header->getSortIndex() * 4 + m_header->getSortOrder() + 1;
+    if (m_measuredFont != m_tableWidget->font() || m_hintSortKey != sortKey || m_textWidths.size() > 4096) {
+        m_textWidths.clear();
+        m_headerHints.clear();
+        m_measuredFont = m_tableWidget->font();
+        m_hintSortKey = sortKey;
+    }
     for (int c = SubJobListModel::ColLayer; c < SubJobListModel::ColDownload; ++c) {
         if (m_tableWidget->isColumnHidden(c))
             continue;
@@ -418,7 +436,13 @@ void SubJobListBase::fitColumns()
             if (text.size() > widest.size())
                 widest = text;
         }
-        const int needed = qMax(m_header->sectionSizeHint(c), m_tableWidget->fontMetrics().horizontalAdvance(widest) + 16);
+        auto width = m_textWidths.find(widest);
+        if (width == m_textWidths.end())
+            width = m_textWidths.insert(widest, m_tableWidget->fontMetrics().horizontalAdvance(widest));
+        auto hint = m_headerHints.find(c);
+        if (hint == m_headerHints.end())
+            hint = m_headerHints.insert(c, m_header->sectionSizeHint(c));
+        const int needed = qMax(hint.value(), width.value() + 16);
         if (needed > m_tableWidget->columnWidth(c))
             m_tableWidget->setColumnWidth(c, needed);
     }

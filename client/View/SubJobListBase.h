@@ -9,6 +9,8 @@
 #include "Paging.h"
 #include "SubJobListModel.h"
 
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -65,6 +67,8 @@ public slots:
     void slotCellEnter(int row, int column);
     void slotSelectAll(bool b);
     void slotRecvData_SubJobListInfo(QString info);
+    // The page request was refused: the failure's row with its retry, not the refreshing row.
+    void slotSubJobListFailed(int state);
 
 protected:
     // The list's own buttons after a change of the check marks: the number of checked rows and
@@ -139,4 +143,8 @@ private:
     QString m_orderNum;
     bool m_isMaya = false;
     bool m_oneChecked = false;
+    QHash<QString, int> m_textWidths;  // the widths fitColumns measured, for m_measuredFont
+    QHash<int, int> m_headerHints;     // by column, for m_hintSortKey
+    QFont m_measuredFont;
+    int m_hintSortKey = -1;
 };

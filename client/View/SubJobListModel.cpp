@@ -34,7 +34,7 @@ int SubJobListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return showsSpan() ? 1 : m_rows.size();
+    return m_shown;
 }
 
 int SubJobListModel::columnCount(const QModelIndex &parent) const
@@ -100,7 +100,7 @@ QString SubJobListModel::cellText(const RecvOrderSubJob_c &subJob, int column) c
 
 QVariant SubJobListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() >= ColumnCount)
+    if (!index.isValid() || index.column() >= ColumnCount || index.row() >= m_shown)
         return QVariant();
     if (showsSpan())
         return spanRowData(index, role, m_spanText, SpanRole);
@@ -118,10 +118,13 @@ QVariant SubJobListModel::data(const QModelIndex &index, int role) const
         return checkIcon(row.checked ? 3 : index.row() == m_hoverRow ? 2 : 1);
     case Qt::TextAlignmentRole:
         return c == ColDownload ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-    case Qt::BackgroundRole:
+    case Qt::BackgroundRole: {
+        // Asked for every cell at every paint: parsed once.
+        static const QColor marked(QStringLiteral("#d3e2f4")), even(QStringLiteral("#ffffff")), odd(QStringLiteral("#f2f7fd"));
         if (row.checked || index.row() == m_hoverRow)
-            return QColor(QStringLiteral("#d3e2f4"));
-        return QColor(index.row() % 2 == 0 ? QStringLiteral("#ffffff") : QStringLiteral("#f2f7fd"));
+            return marked;
+        return index.row() % 2 == 0 ? even : odd;
+    }
     case SubJobIdRole: return row.subJob.id;
     case SpanRole: return false;
     default: return QVariant();
@@ -145,37 +148,62 @@ void SubJobListModel::setHeaderLabels(const QStringList &labels)
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
+// The view keeps its rows: a change of page or of text row removes or inserts only the rows that
+// differ in number and repaints the others, instead of resetting the whole table. Rows go while
+// they still hold the old cells and come after the kept ones hold the new.
+template <typename Change>
+void SubJobListModel::changeShown(int newCount, Change change)
+{
+    const int oldCount = m_shown;
+    if (newCount < oldCount) {
+        beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
+        m_shown = newCount;
+        endRemoveRows();
+    }
+    change();
+    const int kept = qMin(oldCount, newCount);
+    if (kept > 0)
+        emit dataChanged(index(0, 0), index(kept - 1, ColumnCount - 1));
+    if (newCount > oldCount) {
+        beginInsertRows(QModelIndex(), oldCount, newCount - 1);
+        m_shown = newCount;
+        endInsertRows();
+    }
+}
+
 void SubJobListModel::setRows(const QList<SubJobListRow_c> &rows)
 {
-    beginResetModel();
-    m_rows = rows;
-    m_texts.clear();
-    m_texts.reserve(rows.size());
+    QVector<QStringList> texts;
+    texts.reserve(rows.size());
     for (const SubJobListRow_c &row : rows) {
-        QStringList texts;
+        QStringList cells;
+        cells.reserve(ColumnCount);
         for (int c = 0; c < ColumnCount; ++c)
-            texts << cellText(row.subJob, c);
-        m_texts.append(texts);
+            cells << cellText(row.subJob, c);
+        texts.append(cells);
     }
-    m_spanText.clear();
-    if (m_hoverRow >= m_rows.size())
-        m_hoverRow = -1;
-    endResetModel();
+    changeShown(rows.size(), [&] {
+        m_rows = rows;
+        m_texts = std::move(texts);
+        m_spanText.clear();
+        if (m_hoverRow >= m_rows.size())
+            m_hoverRow = -1;
+    });
 }
 
 void SubJobListModel::setSpanText(const QString &text)
 {
     if (text == m_spanText)
         return;
-    beginResetModel();
-    m_spanText = text;
-    m_hoverRow = -1;
-    endResetModel();
+    changeShown(text.isEmpty() ? m_rows.size() : 1, [&] {
+        m_spanText = text;
+        m_hoverRow = -1;
+    });
 }
 
 void SubJobListModel::announceRow(int row)
 {
-    if (!showsSpan() && row >= 0 && row < m_rows.size())
+    if (!showsSpan() && row >= 0 && row < m_shown)
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DecorationRole, Qt::BackgroundRole});
 }
 

@@ -55,6 +55,8 @@ public:
 private:
     QString cellText(const RecvOrderSubJob_c &subJob, int column) const;
     void announceRow(int row);
+    template <typename Change>
+    void changeShown(int newCount, Change change);
     static const QIcon &checkIcon(int kind);
 
     QList<SubJobListRow_c> m_rows;
@@ -63,4 +65,5 @@ private:
     QStringList m_labels;
     QString m_spanText;
     int m_hoverRow = -1;
+    int m_shown = 0;  // the rows the view knows of
 };

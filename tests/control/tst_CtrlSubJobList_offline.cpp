@@ -197,10 +197,12 @@ void TestCtrlSubJobListOffline::listReply_data()
     QTest::addColumn<QString>("software");
     QTest::addColumn<int>("shown");
     QTest::addColumn<bool>("maya");
-    QTest::newRow("latest, 3ds Max") << 0 << 40 << QStringLiteral("3ds Max 2015") << 1 << false;
-    QTest::newRow("latest, maya in any case") << 0 << 40 << QStringLiteral("MAYA 2016") << 1 << true;
-    QTest::newRow("an older request's reply") << 0 << 39 << QStringLiteral("3ds Max 2015") << 0 << false;
-    QTest::newRow("state 5: the page keeps what it shows") << 5 << 40 << QStringLiteral("3ds Max 2015") << 0 << false;
+    QTest::addColumn<int>("failed");  // refusals handed to the panel
+    QTest::newRow("latest, 3ds Max") << 0 << 40 << QStringLiteral("3ds Max 2015") << 1 << false << 0;
+    QTest::newRow("latest, maya in any case") << 0 << 40 << QStringLiteral("MAYA 2016") << 1 << true << 0;
+    QTest::newRow("an older request's reply") << 0 << 39 << QStringLiteral("3ds Max 2015") << 0 << false << 0;
+    QTest::newRow("state 5: no rows, the refusal told") << 5 << 40 << QStringLiteral("3ds Max 2015") << 0 << false << 1;
+    QTest::newRow("state 5 of an older request") << 5 << 39 << QStringLiteral("3ds Max 2015") << 0 << false << 0;
 }
 
 void TestCtrlSubJobListOffline::listReply()
@@ -210,12 +212,14 @@ void TestCtrlSubJobListOffline::listReply()
     QFETCH(QString, software);
     QFETCH(int, shown);
     QFETCH(bool, maya);
+    QFETCH(int, failed);
     openOrder({{QStringLiteral("TRANS_ID"), QStringLiteral("XD1")}, {QStringLiteral("PROJECT_SEQ_ID"), QStringLiteral("XM1")},
                {QStringLiteral("SOFTWARE"), software}, {QStringLiteral("USER_ID"), 1001}});
     SubJobTable *subJobs = m_tables->getSubJobTable();
     subJobs->setSn_SubJobList_Offline(40);
     subJobs->setOrderNum_Offline(QStringLiteral("XD1"));
     QSignalSpy rows(m_ctrl, &CtrlSubJobList_offline::signalRecvData_SubJobList);
+    QSignalSpy refused(m_ctrl, &CtrlSubJobList_offline::signalSubJobListFailed);
     const qint64 bigId = Q_INT64_C(9007199254740993);
     if (state != 0)
         QTest::ignoreMessage(QtDebugMsg, "获取子任务列表失败 5");
@@ -223,6 +227,9 @@ void TestCtrlSubJobListOffline::listReply()
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("rows")));
     m_ctrl->slotRecvSubJobData(packet(sn, 4, state, listBody({subJob(bigId, 0)})));
     QCOMPARE(rows.count(), shown);
+    QCOMPARE(refused.count(), failed);
+    if (failed)
+        QCOMPARE(refused.first(), (QList<QVariant>{state}));
     if (!shown)
         return;
     const QList<QVariant> args = rows.first();

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -92,6 +93,7 @@ private slots:
     void subJobsOfAMayaJob();
     void subJobCancelSkipsFinishedRows();
     void subJobPanelFollowsTheJobNamed();
+    void refusedSubJobPageShowsTheErrorAtOnce();
 
 private:
     TempEnv m_env;
@@ -671,6 +673,44 @@ void TestJobListOffline::subJobPanelFollowsTheJobNamed()
     panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD2"), false);
     QVERIFY(!panel.canBeCancelled());
     QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("XD2"), 1, 30, QStringLiteral("seconds"), QStringLiteral("desc")}));
+}
+
+// A refused page request shows the error row with its retry at once, not after the time-out;
+// the rows behind it keep their check marks for the page that follows.
+void TestJobListOffline::refusedSubJobPageShowsTheErrorAtOnce()
+{
+    FormSubJobList_offline panel;
+    panel.resize(700, 500);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    qint64 now = 0;
+    panel.statusRow()->setClock([&now] { return now; });
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD1"), true);
+    panel.slotRecvData({subJob(1, 0), subJob(2, 0)}, 2, 1, -1, false, QStringLiteral("XD1"), QStringLiteral("XM1"), true);
+    panel.slotCellClicked(1, 0);
+    QSignalSpy asked(&panel, &FormSubJobList_offline::signalGetSubJobList);
+    panel.slotUpdatePage();
+    QVERIFY(panel.statusRow()->state() == ListStatusRow::Refreshing);
+    panel.slotSubJobListFailed(5);
+    QVERIFY(panel.statusRow()->state() == ListStatusRow::TimedOut);
+    QVERIFY(!panel.model()->showsSpan());
+    QVERIFY(panel.findChild<QWidget *>(QStringLiteral("m_widgetSubjobSpaceTip"))->isVisible());
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("m_labelTip"))->text(), QStringLiteral("刷新超时，请检查网络后重试"));
+    auto *retry = panel.findChild<QPushButton *>(QStringLiteral("m_pushButtonRetry"));
+    QVERIFY(retry->isVisible());
+    // The clock running on changes nothing: the time-out has nothing left to do.
+    now = ListStatusRow::kTimeoutMs;
+    panel.statusRow()->checkTimeout();
+    QVERIFY(panel.statusRow()->state() == ListStatusRow::TimedOut);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("XD1"), 1, 30, QString(), QString()}));
+    QVERIFY(panel.isRefreshing());
+    panel.slotRecvData({subJob(1, 0), subJob(2, 0)}, 2, 1, -1, false, QStringLiteral("XD1"), QStringLiteral("XM1"), true);
+    QVERIFY(panel.statusRow()->state() == ListStatusRow::Rows);
+    QVERIFY(!retry->isVisible());
+    QCOMPARE(panel.rows().at(1).checked, true);
+    QCOMPARE(panel.rows().at(0).checked, false);
 }
 
 QTEST_MAIN(TestJobListOffline)

@@ -633,6 +633,9 @@ void tst_MainWindowOrderRoad::resultFolders_data()
     QTest::newRow("project order") << "projectOrder" << "XD2" << "XM1" << "demo/XM1/XD2";
     QTest::newRow("order number climbing out") << "order" << ".." << QString() << QString();
     QTest::newRow("project with a separator") << "project" << QString() << "a/../../b" << QString();
+    QTest::newRow("project job named ../x") << "projectOrder" << "../x" << "XM1" << QString();
+    QTest::newRow("project named ../x") << "project" << QString() << "../x" << QString();
+    QTest::newRow("project job of a project named ../x") << "projectOrder" << "XD2" << "../x" << QString();
 }
 
 void tst_MainWindowOrderRoad::resultFolders()
@@ -661,7 +664,8 @@ void tst_MainWindowOrderRoad::resultFolders()
         w.slotOpenOrderDir_offline(orders->getOrderList_Offline().value(0).id, project);
     if (folder.isEmpty()) {
         QCOMPARE(recorded(recorderFile()), QStringList());
-        QVERIFY(!QFileInfo::exists(m_env->root() + QStringLiteral("/b")));
+        for (const char *outside : {"/b", "/x", "/results/x", "/results/demo/x", "/results/demo/XD2"})
+            QVERIFY2(!QFileInfo::exists(m_env->root() + QLatin1String(outside)), outside);
         return;
     }
     const QString expected = results + QLatin1Char('/') + folder;

@@ -93,6 +93,7 @@ private slots:
     void cancelOutcome();
     void backCarriesSort();
     void modelPassesTester();
+    void pageChangeKeepsTheView();
     void previewPage();
 };
 
@@ -561,6 +562,44 @@ void TestSubJobList::modelPassesTester()
     page.slotCellEnter(1, 1);
     page.slotCellClicked(2, 0);
     fill(page, {}, 0);
+}
+
+// Paging never resets the table: the refreshing row and the next page only change the rows that
+// differ, and the view shows what the model holds at every step.
+void TestSubJobList::pageChangeKeepsTheView()
+{
+    FormSubJobList_online page;
+    page.resize(510, 381);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QAbstractItemModelTester tester(page.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fill(page, subJobs(1, 30), 95);
+    QSignalSpy resets(page.model(), &QAbstractItemModel::modelReset);
+    const auto shown = [&page] {
+        QStringList texts;
+        for (int r = 0; r < page.table()->model()->rowCount(); ++r)
+            texts << page.table()->model()->index(r, SubJobListModel::ColFrames).data().toString();
+        return texts;
+    };
+    page.slotNextPage();
+    QCOMPARE(page.model()->rowCount(), 1);
+    QCOMPARE(page.table()->columnSpan(0, 0), int(SubJobListModel::ColumnCount));
+    QCOMPARE(page.model()->index(0, 0).data().toString(), QStringLiteral("正在刷新……"));
+    fill(page, subJobs(31, 30), 95, 2);
+    QCOMPARE(page.model()->rowCount(), 30);
+    QCOMPARE(page.table()->columnSpan(0, 0), 1);
+    QCOMPARE(shown().first(), QStringLiteral("31"));
+    QCOMPARE(shown().last(), QStringLiteral("60"));
+    // A refresh of the page keeps its check marks, then the short last page.
+    page.slotCellClicked(2, 0);
+    page.slotUpdatePage();
+    fill(page, subJobs(31, 30), 95, 2);
+    QCOMPARE(checkedIds(page), (QList<qint64>{33}));
+    page.slotLastPage();
+    fill(page, subJobs(91, 5), 95, 4);
+    QCOMPARE(shown().join(QLatin1Char(',')), QStringLiteral("91,92,93,94,95"));
+    QVERIFY(page.table()->indexAt(page.table()->visualRect(page.model()->index(4, 1)).center()).isValid());
+    QCOMPARE(resets.count(), 0);
 }
 
 void TestSubJobList::previewPage()
