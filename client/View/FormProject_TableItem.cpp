@@ -1,6 +1,7 @@
 #include "FormProject_TableItem.h"
 
-#include <QHash>
+#include "CachedIcon.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,14 +20,19 @@ const char kCardStyle[] =
     "#m_pushButtonProjectName:hover{color:#0099ff;}#m_pushButtonProjectName:disabled{color:#b2b8c2;}"
     "#m_pushButtonProjectStatePic{border:0px;}";
 
-// The pictures are read once for every card.
-QIcon cachedIcon(const QString &path)
+// A new icon relayouts the button: a reused card keeps the one it has.
+void setIconOnce(QPushButton *button, const QString &path)
 {
-    static QHash<QString, QIcon> icons;
-    auto it = icons.find(path);
-    if (it == icons.end())
-        it = icons.insert(path, QIcon(path));
-    return it.value();
+    const QIcon icon = cachedIcon(path);
+    if (button->icon().cacheKey() != icon.cacheKey())
+        button->setIcon(icon);
+}
+
+// The card's sheet with its row's background painted behind every widget.
+QString onRow(const QString &baseStyle, const QString &rowColour)
+{
+    return rowColour.isEmpty() ? baseStyle
+                               : baseStyle + QStringLiteral("#widget{background-color:") + rowColour + QStringLiteral(";}");
 }
 
 QBoxLayout *tight(QBoxLayout *layout, int left, int top, int right, int bottom, int spacing = 0)
@@ -56,32 +62,40 @@ QWidget *lowerCell(QWidget *parent, const char *name, int width, QWidget *conten
 
 FormProject_TableItem::FormProject_TableItem(const RecvProjectList_c &project, QWidget *parent)
     : QWidget(parent)
-    , m_project(project)
 {
-    const bool running = isInProgress();
-    const bool maya = project.RENDER_TYPE == 1;
-    const QString picture = running ? (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya.png")
-                                            : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max.png"))
-                                    : (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya-置灰.png")
-                                            : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max-置灰.png"));
-    const QString statePicture = running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0进行中.png")
-                                         : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0已完结.png");
-    m_baseStyle = QString::fromUtf8(kCardStyle) + QStringLiteral("#m_pushButtonProjectIcon{")
-                  + tr("background-image:url(%1);border:1px solid #eceff4;").arg(picture)
-                  + QStringLiteral("}#m_pushButtonProjectStatePic{") + tr("background-image:url(%1)").arg(statePicture)
-                  + QStringLiteral(";border:0px;}");
-    setStyleSheet(m_baseStyle);
-    // The sheet first: the children take it as they are made.
     setupUi();
     setAttribute(Qt::WA_MouseTracking);
+    // A closed project's card is inert: its buttons report nothing.
+    const auto whileRunning = [this](void (FormProject_TableItem::*slot)()) {
+        return [this, slot] {
+            if (isInProgress())
+                (this->*slot)();
+        };
+    };
+    connect(m_pushButtonProjectDetail, &QPushButton::clicked, this, whileRunning(&FormProject_TableItem::slotDetail));
+    for (QPushButton *b : {m_pushButtonProjectIcon, m_pushButtonProjectJobCount, m_pushButtonProjectName})
+        connect(b, &QPushButton::clicked, this, whileRunning(&FormProject_TableItem::slotJobList));
+    setProject(project);
+}
+
+void FormProject_TableItem::setProject(const RecvProjectList_c &project)
+{
+    m_project = project;
+    const bool running = isInProgress();
+    const QString baseStyle = baseStyleFor(project);
+    // A new sheet restyles every child: only when the kind of card changes.
+    if (baseStyle != m_baseStyle) {
+        m_baseStyle = baseStyle;
+        applyStyle();
+    }
     m_labelProjectNum->setText(project.PROJECT_SEQ_ID);
     m_pushButtonProjectName->setText(project.PROJECT_NAME);
     m_labelProjectTime->setText(project.BEGIN_TIME);
     m_labelProjectOwner->setText(project.OWNER_ID);
-    m_pushButtonProjectDetail->setIcon(cachedIcon(running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情.png")
-                                                     : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情-置灰.png")));
-    m_pushButtonProjectJobCount->setIcon(cachedIcon(running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务.png")
-                                                       : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务-置灰.png")));
+    setIconOnce(m_pushButtonProjectDetail, running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情.png")
+                                                   : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情-置灰.png"));
+    setIconOnce(m_pushButtonProjectJobCount, running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务.png")
+                                                     : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务-置灰.png"));
     m_pushButtonProjectJobCount->setText(tr("全部任务：%1").arg(project.orderCount));
     m_labelProjectStateText->setText(running ? tr("进行中") : tr("已结案"));
     for (QWidget *w : std::initializer_list<QWidget *>{m_labelProjectNum, m_pushButtonProjectName, m_pushButtonProjectIcon,
@@ -89,12 +103,32 @@ FormProject_TableItem::FormProject_TableItem(const RecvProjectList_c &project, Q
                                                        m_pushButtonProjectJobCount, m_pushButtonProjectStatePic,
                                                        m_labelProjectStateText})
         w->setEnabled(running);
-    if (!running)
-        return;
-    connect(m_pushButtonProjectDetail, &QPushButton::clicked, this, &FormProject_TableItem::slotDetail);
-    connect(m_pushButtonProjectIcon, &QPushButton::clicked, this, &FormProject_TableItem::slotJobList);
-    connect(m_pushButtonProjectJobCount, &QPushButton::clicked, this, &FormProject_TableItem::slotJobList);
-    connect(m_pushButtonProjectName, &QPushButton::clicked, this, &FormProject_TableItem::slotJobList);
+}
+
+QString FormProject_TableItem::baseStyleFor(const RecvProjectList_c &project)
+{
+    const bool running = project.STATUS == 1;
+    const bool maya = project.RENDER_TYPE == 1;
+    const QString picture = running ? (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya.png")
+                                            : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max.png"))
+                                    : (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya-置灰.png")
+                                            : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max-置灰.png"));
+    const QString statePicture = running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0进行中.png")
+                                         : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0已完结.png");
+    return QString::fromUtf8(kCardStyle) + QStringLiteral("#m_pushButtonProjectIcon{")
+           + tr("background-image:url(%1);border:1px solid #eceff4;").arg(picture)
+           + QStringLiteral("}#m_pushButtonProjectStatePic{") + tr("background-image:url(%1)").arg(statePicture)
+           + QStringLiteral(";border:0px;}");
+}
+
+QString FormProject_TableItem::styleSheetFor(const RecvProjectList_c &project, const QString &rowColour)
+{
+    return onRow(baseStyleFor(project), rowColour);
+}
+
+void FormProject_TableItem::applyStyle()
+{
+    setStyleSheet(onRow(m_baseStyle, m_rowColour));
 }
 
 void FormProject_TableItem::setupUi()
@@ -190,7 +224,7 @@ void FormProject_TableItem::setRowColour(const QString &colour)
     if (colour == m_rowColour)
         return;
     m_rowColour = colour;
-    setStyleSheet(m_baseStyle + QStringLiteral("#widget{background-color:") + colour + QStringLiteral(";}"));
+    applyStyle();
 }
 
 void FormProject_TableItem::slotDetail()

@@ -16,6 +16,11 @@ class FormProject_TableItem : public QWidget
 public:
     explicit FormProject_TableItem(const RecvProjectList_c &project, QWidget *parent = nullptr);
 
+    // Shows another project in the same widgets: a list reuses its cards from page to page.
+    void setProject(const RecvProjectList_c &project);
+    // The sheet a card of this project has on a row of this colour (none: no row yet).
+    static QString styleSheetFor(const RecvProjectList_c &project, const QString &rowColour);
+
     const RecvProjectList_c &project() const { return m_project; }
     bool isInProgress() const { return m_project.STATUS == 1; }
     // The row's background ("#ffffff", "#f2f7fd", "#d3e2f4"), painted behind every widget of the card.
@@ -36,6 +41,8 @@ protected:
 
 private:
     void setupUi();
+    void applyStyle();
+    static QString baseStyleFor(const RecvProjectList_c &project);
 
     RecvProjectList_c m_project;
     QString m_baseStyle;

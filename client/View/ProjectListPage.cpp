@@ -1,5 +1,6 @@
 #include "ProjectListPage.h"
 
+#include "CachedIcon.h"
 #include "LineEditPageNum.h"
 #include "ListStatusRow.h"
 #include "MyLineEdit.h"
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -39,6 +41,19 @@ const char kPageStyle[] =
     "border-bottom-right-radius:2px;padding-left:10px;padding-right:10px;}";
 
 const QDate kFirstDay(2015, 1, 1);
+
+// The table lets go of a row's widget through its delegate; the page's cards outlive their rows
+// (hidden in the viewport) so that the next fill only writes their texts.
+class CardKeepingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (!qobject_cast<FormProject_TableItem *>(editor))
+            QStyledItemDelegate::destroyEditor(editor, index);
+    }
+};
 
 QHBoxLayout *row(QWidget *owner, int spacing, int left, int top, int right, int bottom)
 {
@@ -74,6 +89,7 @@ ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidg
     m_pushButtonRefresh->setVisible(m_look.refreshButtonShown);
     m_ProjectListBtn->setIcon(QIcon(QStringLiteral(":/resources/4.5.3/项目列表_图标.png")));
 
+    m_tableWidget->setItemDelegate(new CardKeepingDelegate(m_tableWidget));
     m_tableWidget->setColumnCount(m_look.columns);
     m_tableWidget->setColumnWidth(0, m_look.cardColumnWidth);
     m_tableWidget->horizontalHeader()->setStretchLastSection(m_look.columns > 1);
@@ -409,21 +425,52 @@ void ProjectListPage::slotUpdateData(QList<RecvProjectList_c> list, qint64 total
 
 void ProjectListPage::fillTable()
 {
+    // One repaint for the whole page, not one per card.
+    m_tableWidget->setUpdatesEnabled(false);
     m_tableWidget->clearSpans();
     m_tableWidget->setRowCount(0);
     m_tableWidget->setRowCount(m_listProjects.size());
+    QList<FormProject_TableItem *> inUse;
     for (int i = 0; i < m_listProjects.size(); ++i) {
-        auto *card = new FormProject_TableItem(m_listProjects.at(i));
-        m_tableWidget->setCellWidget(i, 0, card);
+        inUse << card(i, inUse);
+        m_tableWidget->setCellWidget(i, 0, inUse.last());
         if (m_look.columns > 1)
             m_tableWidget->setItem(i, 1, new QTableWidgetItem(QString()));
-        connect(card, &FormProject_TableItem::signalDetail, this, &ProjectListPage::signalDetail);
-        connect(card, &FormProject_TableItem::signalJobList, this, &ProjectListPage::signalCheckProject);
-        connect(card, &FormProject_TableItem::signalEnter, this, &ProjectListPage::slotProjectWidgetEnter);
         setRowColor(i, i == m_nHoverRow ? 2 : 1);
     }
     if (m_tableWidget->rowCount() == 0)
         showTextRow(m_status->text(ListStatusRow::Empty));
+    m_tableWidget->setUpdatesEnabled(true);
+}
+
+FormProject_TableItem *ProjectListPage::card(int row, const QList<FormProject_TableItem *> &inUse)
+{
+    // Four kinds of card on three row colours: a few pages' worth covers them all.
+    constexpr int kMostCards = 4 * kPageSize;
+    const RecvProjectList_c &project = m_listProjects.at(row);
+    const QString sheet = FormProject_TableItem::styleSheetFor(project, rowColour(row, row == m_nHoverRow ? 2 : 1));
+    FormProject_TableItem *free = nullptr;
+    m_cards.removeAll(nullptr);
+    for (FormProject_TableItem *card : qAsConst(m_cards)) {
+        if (inUse.contains(card))
+            continue;
+        if (card->styleSheet() == sheet) {
+            free = card;
+            break;
+        }
+        if (!free)
+            free = card;
+    }
+    if (free && (free->styleSheet() == sheet || m_cards.size() >= kMostCards)) {
+        free->setProject(project);
+        return free;
+    }
+    auto *card = new FormProject_TableItem(project);
+    connect(card, &FormProject_TableItem::signalDetail, this, &ProjectListPage::signalDetail);
+    connect(card, &FormProject_TableItem::signalJobList, this, &ProjectListPage::signalCheckProject);
+    connect(card, &FormProject_TableItem::signalEnter, this, &ProjectListPage::slotProjectWidgetEnter);
+    m_cards << card;
+    return card;
 }
 
 void ProjectListPage::showTextRow(const QString &text)
@@ -438,14 +485,19 @@ void ProjectListPage::showTextRow(const QString &text)
     m_tableWidget->setItem(0, 0, item);
 }
 
+QString ProjectListPage::rowColour(int row, int type) const
+{
+    if (type == 1)
+        return row % 2 ? QStringLiteral("#f2f7fd") : QStringLiteral("#ffffff");
+    if (type == 2)
+        return QStringLiteral("#d3e2f4");
+    return QString();
+}
+
 void ProjectListPage::setRowColor(int row, int type)
 {
-    QString colour;
-    if (type == 1)
-        colour = row % 2 ? QStringLiteral("#f2f7fd") : QStringLiteral("#ffffff");
-    else if (type == 2)
-        colour = QStringLiteral("#d3e2f4");
-    else
+    const QString colour = rowColour(row, type);
+    if (colour.isEmpty())
         return;
     if (auto *card = qobject_cast<FormProject_TableItem *>(m_tableWidget->cellWidget(row, 0)))
         card->setRowColour(colour);
@@ -518,6 +570,9 @@ void ProjectListPage::setPageBtnsEnabled(int which, bool enabled)
     // The grey pictures are named crosswise; each button keeps its arrow's direction.
     const char *picture = which == 0 ? (enabled ? ":/resources/4.5.3/客户端新版界面-翻页1.gif" : ":/resources/4.5.3/客户端新版界面-翻页2-置灰.gif")
                                      : (enabled ? ":/resources/4.5.3/客户端新版界面-翻页2.gif" : ":/resources/4.5.3/客户端新版界面-翻页1-置灰.gif");
-    button->setIcon(QIcon(QString::fromUtf8(picture)));
-    button->setProperty("iconPath", QString::fromUtf8(picture));
+    const QString path = QString::fromUtf8(picture);
+    if (button->property("iconPath").toString() == path)
+        return;
+    button->setIcon(cachedIcon(path));
+    button->setProperty("iconPath", path);
 }

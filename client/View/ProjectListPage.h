@@ -15,11 +15,13 @@
 
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 
 class LineEditPageNum;
+class FormProject_TableItem;
 class ListStatusRow;
 class MyLineEdit;
 class QDateEdit;
@@ -106,6 +108,8 @@ private:
     int refreshPage();
     int boxPage(bool *ok) const;
     void fillTable();
+    FormProject_TableItem *card(int row, const QList<FormProject_TableItem *> &inUse);
+    QString rowColour(int row, int type) const;
     void showTextRow(const QString &text);
     void setRowColor(int row, int type);
     void updatePageBtns();
@@ -128,6 +132,9 @@ private:
     QDate m_toDateSet;
     std::function<QDate()> m_today;
     ListStatusRow *m_status = nullptr;
+    // Every card the page made, kept by the table's delegate when their rows go: a fill takes a
+    // free one already styled for its row, so that most fills only write texts.
+    QList<QPointer<FormProject_TableItem>> m_cards;
 
     QPushButton *m_ProjectListBtn = nullptr;
     QPushButton *m_pushButtonCreateProject = nullptr;

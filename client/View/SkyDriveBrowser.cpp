@@ -1,5 +1,6 @@
 #include "SkyDriveBrowser.h"
 
+#include "CachedIcon.h"
 #include "CommonFunc.h"
 #include "HeaderViewSkyDrive.h"
 
@@ -16,16 +17,6 @@ const char *const kBoxPictures[] = {
     ":/resources/4.5.3/客户端新版界面-复选框2-鼠标经过.png",
     ":/resources/4.5.3/客户端新版界面-复选框3-选中效果.png",
 };
-
-// One icon object per picture: a table of thousands of rows shares them.
-QIcon cachedIcon(const QString &path)
-{
-    static QHash<QString, QIcon> icons;
-    auto found = icons.constFind(path);
-    if (found == icons.constEnd())
-        found = icons.insert(path, QIcon(path));
-    return found.value();
-}
 
 QTableWidgetItem *textItem(const QString &text, Qt::Alignment alignment)
 {

@@ -95,6 +95,8 @@ private slots:
     void unansweredRequestTimesOut();
     void card_data();
     void card();
+    void cardsFollowEachFill_data();
+    void cardsFollowEachFill();
     void hoverAndDoubleClick();
     void detailTexts_data();
     void detailTexts();
@@ -464,6 +466,85 @@ void tst_ProjectLists::card()
     QCoreApplication::sendEvent(&card, &enterEvent);
     QCOMPARE(enter.count(), 1);
     QCOMPARE(enter.first().first().toString(), QStringLiteral("XM1"));
+}
+
+void tst_ProjectLists::cardsFollowEachFill_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("customer") << "customer";
+    QTest::newRow("operator") << "operator";
+}
+
+// Cards are reused from fill to fill: each one shows its new project whole (texts, pictures,
+// state, colour, what its buttons report), and those left over stay out of sight.
+void tst_ProjectLists::cardsFollowEachFill()
+{
+    QFETCH(QString, kind);
+    auto page = makePage(kind);
+    QSignalSpy jobs(page.get(), &ProjectListPage::signalCheckProject);
+    QSignalSpy details(page.get(), &ProjectListPage::signalDetail);
+    const auto fillOf = [](int n, int shift) {
+        QList<RecvProjectList_c> list;
+        for (int i = 0; i < n; ++i) {
+            RecvProjectList_c p = project(QStringLiteral("F%1-%2").arg(shift).arg(i), (i + shift) % 3 == 0 ? 2 : 1,
+                                          (i + shift) % 2 ? 1 : 2);
+            p.orderCount = shift * 10 + i;
+            list << p;
+        }
+        return list;
+    };
+    for (int shift = 0; shift < 12; ++shift) {
+        const QList<RecvProjectList_c> list = fillOf(shift % 4 == 3 ? 3 : 10, shift);
+        if (shift % 2)
+            page->on_m_pushButtonRequest_clicked();
+        page->slotUpdateData(list, 100, 1 + shift % 2);
+        QCOMPARE(page->table()->rowCount(), list.size());
+        QSet<QWidget *> shown;
+        for (int i = 0; i < list.size(); ++i) {
+            const RecvProjectList_c &p = list.at(i);
+            const bool running = p.STATUS == 1;
+            auto *card = qobject_cast<FormProject_TableItem *>(page->table()->cellWidget(i, 0));
+            QVERIFY(card);
+            QVERIFY(!card->isHidden());
+            QVERIFY(!shown.contains(card));
+            shown << card;
+            QCOMPARE(card->project().PROJECT_SEQ_ID, p.PROJECT_SEQ_ID);
+            QCOMPARE(card->findChild<QLabel *>(QStringLiteral("m_labelProjectNum"))->text(), p.PROJECT_SEQ_ID);
+            QCOMPARE(card->findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectName"))->text(), p.PROJECT_NAME);
+            QCOMPARE(card->findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectJobCount"))->text(),
+                     QStringLiteral("全部任务：%1").arg(p.orderCount));
+            QCOMPARE(card->findChild<QLabel *>(QStringLiteral("m_labelProjectStateText"))->text(),
+                     running ? QStringLiteral("进行中") : QStringLiteral("已结案"));
+            QCOMPARE(card->styleSheet(), FormProject_TableItem::styleSheetFor(p, colourOf(*page, i)));
+            const QString picture = p.RENDER_TYPE == 1 ? QStringLiteral("9-maya") : QStringLiteral("9-max");
+            QVERIFY(card->styleSheet().contains(QStringLiteral("#m_pushButtonProjectIcon{background-image:url(:/resources/4.5.3/客户端新版界面-")
+                                                + picture + (running ? QStringLiteral(".png") : QStringLiteral("-置灰.png"))));
+            QVERIFY(card->styleSheet().contains(running ? QStringLiteral("9-0进行中") : QStringLiteral("9-0已完结")));
+            QCOMPARE(colourOf(*page, i), i % 2 ? QStringLiteral("#f2f7fd") : QStringLiteral("#ffffff"));
+            auto *name = card->findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectName"));
+            QCOMPARE(name->isEnabled(), running);
+            jobs.clear();
+            details.clear();
+            emit name->clicked();
+            emit card->findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectDetail"))->clicked();
+            QCOMPARE(jobs.count(), running ? 1 : 0);
+            QCOMPARE(details.count(), running ? 1 : 0);
+            if (running) {
+                QCOMPARE(jobs.first().first().toString(), p.PROJECT_SEQ_ID);
+                QCOMPARE(details.first().first().toString(), p.PROJECT_SEQ_ID);
+            }
+        }
+        // The cards of no row are hidden, and their number stays within a few pages.
+        const QList<FormProject_TableItem *> all = page->table()->viewport()->findChildren<FormProject_TableItem *>();
+        QVERIFY(all.size() <= 4 * ProjectListPage::kPageSize);
+        for (FormProject_TableItem *card : all)
+            QCOMPARE(card->isHidden(), !shown.contains(card));
+    }
+    // The text row hides every card.
+    page->on_m_pushButtonRequest_clicked();
+    QCOMPARE(textRow(*page), QStringLiteral("正在刷新……"));
+    for (FormProject_TableItem *card : page->table()->viewport()->findChildren<FormProject_TableItem *>())
+        QVERIFY(card->isHidden());
 }
 
 void tst_ProjectLists::hoverAndDoubleClick()
