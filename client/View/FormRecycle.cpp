@@ -169,10 +169,15 @@ void FormRecycle::slotRecvData(QList<RecvRecycleList_c> list, QString strDate)
     fillTable();
 }
 
-void FormRecycle::putCheckBox(int row, bool checked)
+void FormRecycle::putCheckBox(int row, bool checked, int type)
 {
-    auto *box = new FormCheckBox(row);
+    auto *box = new FormCheckBox(row, ui->m_tableWidget->viewport());
     box->setChecked(checked);
+    // Made in the table and styled before it goes in: a box moved or styled there is polished again.
+    if (type == 2)
+        box->setSelectedColor();
+    else if (type == 0 || type == 1)
+        box->setStyleSheet(QStringLiteral("background-color:") + QLatin1String(kRowColours[type]));
     ui->m_tableWidget->setCellWidget(row, 0, box);
     connect(box, &FormCheckBox::signalClicked, this, &FormRecycle::slotCellClicked);
 }
@@ -187,7 +192,8 @@ void FormRecycle::fillTable()
     for (int i = 0; i < m_listRows.size(); ++i) {
         const RecycleListRow_c &row = m_listRows.at(i);
         const RecvRecycleList_c &f = row.file;
-        putCheckBox(i, row.checked);
+        const int type = row.checked ? 2 : i % 2;
+        putCheckBox(i, row.checked, type);
         auto *nameItem = new QTableWidgetItem(iconFor(f.suffix, icons), displayName(f));
         nameItem->setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
         t->setItem(i, 1, nameItem);
@@ -197,7 +203,7 @@ void FormRecycle::fillTable()
         auto *time = new QTableWidgetItem(SkyDriveBrowser::timeText(f.modifyTime, m_strDate));
         time->setTextAlignment(int(Qt::AlignCenter));
         t->setItem(i, 3, time);
-        setRowColor(i, row.checked ? 2 : i % 2);
+        setRowColor(i, type);
     }
     t->setUpdatesEnabled(true);
     updateSelectState();
@@ -208,13 +214,6 @@ void FormRecycle::setRowColor(int row, int type)
     if (type < 0 || type > 2)
         return;
     QTableWidget *t = ui->m_tableWidget;
-    auto *box = qobject_cast<FormCheckBox *>(t->cellWidget(row, 0));
-    if (type == 2) {
-        if (box)
-            box->setSelectedColor();
-    } else if (box) {
-        box->setStyleSheet(QStringLiteral("background-color:") + QLatin1String(kRowColours[type]));
-    }
     for (int c = 1; c < 4; ++c) {
         if (QTableWidgetItem *item = t->item(row, c))
             item->setBackground(QColor(kRowColours[type]));
@@ -228,7 +227,7 @@ void FormRecycle::slotCellClicked(int row, int column)
         return;
     RecycleListRow_c &r = m_listRows[row];
     r.checked = !r.checked;
-    putCheckBox(row, r.checked);
+    putCheckBox(row, r.checked, r.checked ? 2 : row % 2);
     setRowColor(row, r.checked ? 2 : row % 2);
     updateSelectState();
 }
@@ -240,7 +239,7 @@ void FormRecycle::slotSelectAll(bool b)
     const int n = qMin(ui->m_tableWidget->rowCount(), m_listRows.size());
     // The refreshing row holds no entry: leave it alone.
     for (int i = 0; i < n && !m_bRequestOut; ++i) {
-        putCheckBox(i, b);
+        putCheckBox(i, b, b ? 2 : i % 2);
         setRowColor(i, b ? 2 : i % 2);
     }
     updateSelectState();

@@ -80,8 +80,9 @@ private:
     };
 
     void fillTable();
+    // The colour of a row's cells; the box gets its own as it goes in.
     void setRowColor(int row, int type);
-    void putCheckBox(int row, bool checked);
+    void putCheckBox(int row, bool checked, int type);
     void updateSelectState();
     void sendNextDelete();
     void sendNextRestore();

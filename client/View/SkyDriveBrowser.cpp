@@ -97,11 +97,15 @@ QString SkyDriveBrowser::sizeText(const RecvWebDiskFile_c &file)
 
 QString SkyDriveBrowser::timeText(const QString &modifyTime, const QString &date)
 {
-    const QStringList parts = modifyTime.split(QLatin1Char(' '));
-    // Today's entries show their time of day, older ones their date.
-    if (!date.isEmpty() && modifyTime.contains(date))
-        return parts.value(1);
-    return parts.value(0);
+    // Today's entries show their time of day (the second word), older ones their date (the first).
+    const int first = modifyTime.indexOf(QLatin1Char(' '));
+    if (!date.isEmpty() && modifyTime.contains(date)) {
+        if (first < 0)
+            return QString();
+        const int second = modifyTime.indexOf(QLatin1Char(' '), first + 1);
+        return modifyTime.mid(first + 1, second < 0 ? -1 : second - first - 1);
+    }
+    return first < 0 ? modifyTime : modifyTime.left(first);
 }
 
 QString SkyDriveBrowser::counterText(int total, int checked)
@@ -208,25 +212,49 @@ void SkyDriveBrowser::fill()
         return;
     }
     emit signalNoRows(false);
+    // One finished cell per look (box state or column, and row colour): each cell is a copy that
+    // shares its data until its own text or icon goes in, so a first fill of thousands of rows
+    // allocates one block per cell instead of one per property and no change signal fires.
+    enum Look { Even, Odd, Ticked, Looks };
+    QTableWidgetItem looks[Looks][ColumnCount];
+    for (int look = 0; look < Looks; ++look) {
+        const int state = look == Ticked ? BoxChecked : BoxNormal;
+        const QBrush colour(rowColor(look == Odd ? 1 : 0, state));
+        QTableWidgetItem *box = boxItem(state);
+        looks[look][ColCheck] = *box;
+        delete box;
+        looks[look][ColName].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
+        looks[look][ColName].setIcon(QIcon());
+        looks[look][ColSize].setTextAlignment(int(Qt::AlignCenter));
+        looks[look][ColTime].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
+        for (int col = 0; col < ColumnCount; ++col) {
+            if (col != ColId) {
+                looks[look][col].setText(QString());
+                looks[look][col].setBackground(colour);
+            }
+        }
+    }
+    QHash<QString, QIcon> icons;   // by suffix: a listing holds few kinds
     // One repaint for the whole listing, not one per cell.
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
         const RecvWebDiskFile_c &file = m_rows.at(i).file;
-        const int state = m_rows.at(i).checked ? BoxChecked : BoxNormal;
-        // Each cell gets its colour before it goes in: no change signal per cell.
-        const QBrush colour(rowColor(i, state));
-        QTableWidgetItem *cells[ColumnCount] = {boxItem(state), nullptr,
-                                                textItem(displayName(file), Qt::AlignLeft | Qt::AlignVCenter),
-                                                textItem(sizeText(file), Qt::AlignCenter),
-                                                textItem(timeText(file.modifyTime, m_date), Qt::AlignLeft | Qt::AlignVCenter)};
-        cells[ColName]->setIcon(cachedIcon(iconPath(file.suffix)));
-        for (int col = 0; col < ColumnCount; ++col) {
-            if (cells[col]) {
-                cells[col]->setBackground(colour);
-                m_table->setItem(i, col, cells[col]);
-            }
-        }
+        const QTableWidgetItem *look = looks[m_rows.at(i).checked ? Ticked : i % 2 ? Odd : Even];
+        auto found = icons.constFind(file.suffix);
+        if (found == icons.constEnd())
+            found = icons.insert(file.suffix, cachedIcon(iconPath(file.suffix)));
+        auto *name = new QTableWidgetItem(look[ColName]);
+        name->setIcon(found.value());
+        name->setText(displayName(file));
+        auto *size = new QTableWidgetItem(look[ColSize]);
+        size->setText(sizeText(file));
+        auto *time = new QTableWidgetItem(look[ColTime]);
+        time->setText(timeText(file.modifyTime, m_date));
+        m_table->setItem(i, ColCheck, new QTableWidgetItem(look[ColCheck]));
+        m_table->setItem(i, ColName, name);
+        m_table->setItem(i, ColSize, size);
+        m_table->setItem(i, ColTime, time);
     }
     m_table->setUpdatesEnabled(true);
     updateSelectState();

@@ -2,6 +2,7 @@
 // web-disk and Maya-drive replies (parent paths, the recycle bin, restore, deletion, drives).
 
 #include "DataBase.h"
+#include "FormCheckBox.h"
 #include "FormProjectDrivers.h"
 #include "FormRecycle.h"
 #include "HeaderViewRecycle.h"
@@ -17,6 +18,7 @@
 #include "TextChecks.h"
 #include "ui_MainWindow.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -118,6 +120,23 @@ void TestRecycle::rowsShowTheirTexts()
     QCOMPARE(t->item(1, 3)->text(), QStringLiteral("2016-03-02"));
     QCOMPARE(t->item(0, 1)->background().color(), QColor("#e3e7ec"));
     QCOMPARE(t->item(1, 1)->background().color(), QColor("#d9e2ed"));
+    // Each row's box wears its row's colour, sits in the table and reports its own row.
+    auto box = [t](int row) { return qobject_cast<FormCheckBox *>(t->cellWidget(row, 0)); };
+    QVERIFY(box(0) && box(1));
+    QCOMPARE(box(0)->styleSheet(), QStringLiteral("background-color:#e3e7ec"));
+    QCOMPARE(box(1)->styleSheet(), QStringLiteral("background-color:#d9e2ed"));
+    QCOMPARE(box(1)->parentWidget(), t->viewport());
+    QVERIFY(!box(1)->isChecked());
+    QSignalSpy boxClicked(box(1), &FormCheckBox::signalClicked);
+    box(1)->checkBox()->click();
+    QCOMPARE(boxClicked.count(), 1);
+    QCOMPARE(boxClicked.at(0).at(0).toInt(), 1);
+    QCOMPARE(t->item(1, 1)->background().color(), QColor("#bdcddf"));
+    QVERIFY(box(1)->isChecked());
+    QVERIFY(box(1)->styleSheet().contains(QStringLiteral("#widget{background-color:#bdcddf;}")));
+    page.slotCellClicked(1, 3);
+    QCOMPARE(t->item(1, 1)->background().color(), QColor("#d9e2ed"));
+    QCOMPARE(box(1)->styleSheet(), QStringLiteral("background-color:#d9e2ed"));
     page.slotCellClicked(1, 3);
     QCOMPARE(t->item(1, 1)->background().color(), QColor("#bdcddf"));
     QVERIFY(page.restoreButton()->isEnabled());

@@ -215,6 +215,12 @@ void TestWebDiskOnline::rowTexts()
     QTEST(SkyDriveBrowser::sizeText(f), "sizeText");
     QCOMPARE(SkyDriveBrowser::timeText(QStringLiteral("2016-04-01 10:20:30"), QStringLiteral("2016-04-01")), QStringLiteral("10:20:30"));
     QCOMPARE(SkyDriveBrowser::timeText(QStringLiteral("2016-04-01 10:20:30"), QStringLiteral("2016-04-02")), QStringLiteral("2016-04-01"));
+    // A time without its second word, one with a third and one with no date fall back cleanly.
+    QCOMPARE(SkyDriveBrowser::timeText(QStringLiteral("2016-04-01"), QStringLiteral("2016-04-01")), QString());
+    QCOMPARE(SkyDriveBrowser::timeText(QStringLiteral("2016-04-01 10:20:30 UTC"), QStringLiteral("2016-04-01")), QStringLiteral("10:20:30"));
+    QCOMPARE(SkyDriveBrowser::timeText(QStringLiteral("2016-04-01"), QStringLiteral("2016-04-02")), QStringLiteral("2016-04-01"));
+    QCOMPARE(SkyDriveBrowser::timeText(QStringLiteral("2016-04-01 10:20:30"), QString()), QStringLiteral("2016-04-01"));
+    QCOMPARE(SkyDriveBrowser::timeText(QString(), QString()), QString());
     QCOMPARE(SkyDriveBrowser::counterText(12, 0), QStringLiteral("共12项"));
     QCOMPARE(SkyDriveBrowser::counterText(12, 3), QStringLiteral("共12项，已选择3项"));
 }
