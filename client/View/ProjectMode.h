@@ -9,8 +9,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
+class Dialog;
 class MainWindow;
 
 class ProjectMode
@@ -63,6 +65,11 @@ public:
     void slotRerenderManual_offline_maya(int type, const QString &projectnum, const QString &ordernum,
                                          const QString &frames, const QString &camera, const QString &layer);
     void slotCancelRerenderManual_offline();
+    void slotSendContinueOrCancel(int result, const QString &strTransID, const QString &strOperator);
+    // The detail of the priority-frame question: "线上" or "线下", then "订单" and the job number.
+    static QString priorityDetailText(int renderFlag, const QString &transId);
+    // The text of the latest floating message still open (empty when none).
+    QString floatingMessageText() const;
     // Creating jobs and batches.
     void slotCreateJob(const QString &projectnum, int maxnode, int maxOrMaya, const QString &projectname);
     void slotCommitNewJob(int maxnode, const QString &projectnum, int jobtype, const QString &version, qint64 fileid,
@@ -92,8 +99,12 @@ private:
     void onContinueChoiceReply(const Reply_c &reply);
 
     bool disconnected() const;
+    // A notice box waited for, then the window raised; a floating message in the desktop's corner.
+    void noticeThenRaise(const QString &text);
+    void floatingMessage(const QString &text);
 
     MainWindow &m_window;
     QString m_openProjectNum;
     QString m_pendingOrderNum;
+    QPointer<Dialog> m_floatDialog;
 };

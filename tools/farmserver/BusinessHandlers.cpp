@@ -143,11 +143,6 @@ void handleProjectOrderDetail(FarmSession &s, const ReceivedFrame &req)
     replyOrderDetail(s, req, true);
 }
 
-void handlePlainOk(FarmSession &s, const ReceivedFrame &req)
-{
-    replyMap(s, req, 0, ok());
-}
-
 // ---- online web disk on the business link --------------------------------------------------------
 
 void handleDiskCapacity(FarmSession &s, const ReceivedFrame &req)
@@ -199,16 +194,6 @@ void handleJobCommit(FarmSession &s, const ReceivedFrame &req)
     data(server).insert(key("business.projectOrders"), orders);
     QVariantMap reply = ok(key("任务已提交"));
     reply.insert(key("trans_id"), transId);
-    replyMap(s, req, 0, reply);
-}
-
-void handleRerenderQuery(FarmSession &s, const ReceivedFrame &req)
-{
-    QVariantMap reply = ok();
-    reply.insert(key("trans_id"), bodyOf(req).value(key("trans_id")));
-    reply.insert(key("frames"), key("1-100"));
-    reply.insert(key("cameras"), QVariantList{key("Camera001"), key("Camera002")});
-    reply.insert(key("layers"), QVariantList{key("masterLayer")});
     replyMap(s, req, 0, reply);
 }
 
@@ -446,13 +431,9 @@ void installBusinessHandlers(FarmServer &server)
                                       proto::project::kMaxBatchCommit})
         server.install(c, handleJobCommit);
     // The project jobs' file serves 247/3, 247/5, 247/829, 247/831 and 247/861.
-    for (const proto::Command_c &c : {proto::project::kMaxManualRerender, proto::project::kMayaManualRerender,
-                                      proto::project::kContinueChoice})
-        server.install(c, handlePlainOk);
     server.install(proto::project::kBatchChange, handleBatchChange);
     server.install(proto::project::kBatchQuery, handleBatchQuery);
     farmproject::installProjectHandlers(server);
-    server.install(proto::project::kRerenderQuery, handleRerenderQuery);
 
     // User module (255) and the small session requests.
     server.install(proto::user::kMessages, handleMessages);
