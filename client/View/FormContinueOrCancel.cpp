@@ -66,6 +66,12 @@ FormContinueOrCancel::FormContinueOrCancel(const QString &transId, const QString
     }
     btnContinue->setMinimumSize(70, 24);
     btnCancel->setMinimumSize(70, 24);
+    // The styled buttons take no room for their text by themselves: each is as wide as its text
+    // (longer in English) in the sheet's font.
+    for (QPushButton *button : {btnOpenResultFolder, btnContinue, btnCancel}) {
+        button->ensurePolished();
+        button->setMinimumWidth(qMax(button->minimumWidth(), button->fontMetrics().horizontalAdvance(button->text()) + 16));
+    }
     verticalLayout->addWidget(buttonWidget);
     QMetaObject::connectSlotsByName(this);
 

@@ -6,11 +6,6 @@ FormRerenderManual_Max::FormRerenderManual_Max(QWidget *parent)
     : RerenderManualPage(QStringLiteral("FormRerenderManual_Max"), 422, parent)
 {
     setMinimumSize(422, 260);
-    setStyleSheet(QStringLiteral(
-        "QLabel,QComboBox,QCheckBox,QRadioButton,QLineEdit{color:#354052;font-size:14px;}"
-        "QPushButton{min-width:70px;max-width:70px;min-height:26px;max-height:26px;background-color:#596474;"
-        "border:1px solid #3d495b;color:#ffffff;font-size:14px;font-family:\"微软雅黑\";border-radius:2px;}"
-        "QPushButton:hover,QPushButton:pressed{background-color:#6f7d95;border:1px solid #4a6080;}"));
     m_comboBoxCamera = new StyledComboBox(this);
     m_comboBoxCamera->setObjectName(QStringLiteral("m_comboBoxCamera"));
     m_comboBoxCamera->setMinimumSize(150, 24);

@@ -37,7 +37,6 @@ FormRerenderManual_Maya::FormRerenderManual_Maya(QWidget *parent)
     : RerenderManualPage(QStringLiteral("FormRerenderManual_Maya"), 428, parent)
 {
     setMinimumHeight(260);
-    setStyleSheet(QString());
     m_comboBoxLayer = new StyledComboBox(this);
     m_comboBoxLayer->setObjectName(QStringLiteral("m_comboBoxLayer"));
     m_comboBoxLayer->setMinimumWidth(150);

@@ -128,12 +128,17 @@ void ProjectMode::onRerenderQuery(const Reply_c &reply)
     if (max && maya) {
         // One modal page at a time: the Maya page follows when the 3ds Max one goes.
         MainWindow *window = &m_window;
-        new WhenHidden(maxDialog, [window, mayaDialog] { window->showCentred(mayaDialog); });
+        new WhenHidden(maxDialog, [window, mayaDialog] {
+            mayaDialog->adjustSize();
+            window->showCentred(mayaDialog);
+        });
     }
-    if (max)
-        m_window.showCentred(maxDialog);
-    else if (maya)
-        m_window.showCentred(mayaDialog);
+    // Sized to what the page holds now (longer texts in English, a long order name).
+    Dialog *shown = max ? maxDialog : maya ? mayaDialog : nullptr;
+    if (!shown)
+        return;
+    shown->adjustSize();
+    m_window.showCentred(shown);
 }
 
 void ProjectMode::onManualRerender(const Reply_c &reply)
@@ -206,6 +211,7 @@ void ProjectMode::onPriorityFramesDone(const Reply_c &reply)
     dialog->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     page->setText(MainWindow::tr("优先帧已渲染完成，是否继续渲染？\r\n详细信息：%1").arg(priorityDetailText(renderFlag, transId)));
     dialog->hideCloseBtn();
+    dialog->adjustSize();
     dialog->showDialogCenterOf(false, m_window.x(), m_window.y(), m_window.geometry().width(),
                                m_window.geometry().height());
 }

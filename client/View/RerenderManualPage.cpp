@@ -15,6 +15,13 @@ RerenderManualPage::RerenderManualPage(const QString &name, int width, QWidget *
     setObjectName(name);
     setWindowTitle(QStringLiteral("Form"));
     resize(width, 260);
+    // Both pages look alike: without a sheet of its own a page takes the shell's, whose boxes
+    // look disabled.
+    setStyleSheet(QStringLiteral(
+        "QLabel,QComboBox,QCheckBox,QRadioButton,QLineEdit{color:#354052;font-size:14px;}"
+        "QPushButton{min-width:70px;max-width:70px;min-height:26px;max-height:26px;background-color:#596474;"
+        "border:1px solid #3d495b;color:#ffffff;font-size:14px;font-family:\"微软雅黑\";border-radius:2px;}"
+        "QPushButton:hover,QPushButton:pressed{background-color:#6f7d95;border:1px solid #4a6080;}"));
 }
 
 QLabel *RerenderManualPage::caption(QGridLayout *grid, int row, const QString &name, const QString &text)
@@ -116,6 +123,8 @@ void RerenderManualPage::clearData()
 {
     m_labelProjectNum->clear();
     m_labelOrderNum->clear();
+    // Not left from the order before: a reply without layers fills nothing.
+    m_labelOrderName->clear();
     m_labelOldFrames->clear();
     m_labelMsg->clear();
     m_lineEditNewFrames->clear();

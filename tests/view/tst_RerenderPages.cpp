@@ -294,6 +294,7 @@ void tst_RerenderPages::mayaRepliesWithoutLayers()
     QCOMPARE(page.layerBox()->count(), 0);
     QCOMPARE(labelText(&page, "m_labelProjectNum"), QString());
     QCOMPARE(labelText(&page, "m_labelOrderNum"), QString());
+    QCOMPARE(labelText(&page, "m_labelOrderName"), QString());
     QCOMPARE(labelText(&page, "m_labelOldFrames"), QString());
     QSignalSpy sent(&page, &FormRerenderManual_Maya::signalRerenderManual);
     page.frameBox()->setText(QStringLiteral("1"));

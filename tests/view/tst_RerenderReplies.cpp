@@ -51,15 +51,6 @@ struct Window
     }
     Dialog *maxDialog() { return shellOf(w.findChild<FormRerenderManual_Max *>()); }
     Dialog *mayaDialog() { return shellOf(w.findChild<FormRerenderManual_Maya *>()); }
-    // The shell around a page (not shown yet, it is no window of its own).
-    static Dialog *shellOf(QWidget *page)
-    {
-        for (QWidget *up = page; up; up = up->parentWidget()) {
-            if (auto *shell = qobject_cast<Dialog *>(up))
-                return shell;
-        }
-        return nullptr;
-    }
     QList<Dialog *> questions()
     {
         QList<Dialog *> out;
