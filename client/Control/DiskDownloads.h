@@ -28,7 +28,10 @@ void queueOne(Ctrl *ctrl, FileDownloadTable *downloads, FileDownloadMsg_c msg, c
     if (!downloads || msg.localpath.isEmpty())
         return;
     msg = completed(msg, user);
-    const int answer = downloads->requestDownloads({msg}).value(0, DOWNLOAD_WAITING);
+    // The same local path queued from another farm is the same file: never a second download into it.
+    const FileDownloadMsg_c held = downloads->getMsgByLocalPath(msg.localpath);
+    const bool otherFarm = held.localId != -1 && held.farmId != msg.farmId;
+    const int answer = otherFarm ? DOWNLOAD_WAITING : downloads->requestDownloads({msg}).value(0, DOWNLOAD_WAITING);
     switch (answer) {
     case FileDownloadTable::kRequestQueued:
         emit ctrl->signalTrayIconShowMessage(Ctrl::tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
@@ -56,8 +59,13 @@ void queueBatch(Ctrl *ctrl, FileDownloadTable *downloads, QList<FileDownloadMsg_
 {
     if (!downloads)
         return;
-    for (FileDownloadMsg_c &msg : list)
-        msg = completed(msg, user);
+    QList<FileDownloadMsg_c> kept;
+    for (const FileDownloadMsg_c &msg : qAsConst(list)) {
+        const FileDownloadMsg_c held = downloads->getMsgByLocalPath(msg.localpath);
+        if (held.localId == -1 || held.farmId == msg.farmId)
+            kept.append(completed(msg, user));
+    }
+    list = kept;
     const QList<int> answers = downloads->requestDownloads(list);
     QList<FileDownloadMsg_c> onDisk;
     int queued = 0;

@@ -26,13 +26,19 @@ ProjectDiskPage::ProjectDiskPage(Disk disk, QWidget *parent)
     : AnnouncementPage(parent)
     , m_disk(disk)
 {
-    setStyleSheet(QStringLiteral(
-        "QPushButton{padding-left:10px;padding-right:10px;background:#f3f6f9;color:#6f7d95;border:1px solid #c9d2e0;border-radius:1px;}"
-        "QPushButton:hover{background:#e9eef4;border-color:#c2cbda;}"
-        "QPushButton:disabled{background:#f8f9f9;color:#b2b8c2;border-color:#e8eaed;}"
-        "QLabel{color:#6f7d95;}"
-        "#m_pushButtonHome,#m_pushButtonPre,#m_pushButtonNext,#m_pushButtonRefresh,#m_pushButton,#m_pushButtonProjectNum{padding:0px;}"
-        "#m_pushButtonProjectNum{padding-left:4px;padding-right:4px;}"));
+    // The tool buttons only: the address bar and the search box keep their own looks.
+    const QString tools = QStringLiteral("#m_pushButtonUpload,#m_pushButtonDelete,#m_pushButtonDownload,#m_pushButtonCommitJob");
+    const auto state = [&tools](const char *pseudo) {
+        QStringList names = tools.split(QLatin1Char(','));
+        for (QString &n : names)
+            n += QLatin1String(pseudo);
+        return names.join(QLatin1Char(','));
+    };
+    setStyleSheet(tools + QStringLiteral("{padding-left:10px;padding-right:10px;background:#f3f6f9;color:#6f7d95;"
+                                         "border:1px solid #c9d2e0;border-radius:1px;}")
+                  + state(":hover") + QStringLiteral("{background:#e9eef4;border-color:#c2cbda;}")
+                  + state(":disabled") + QStringLiteral("{background:#f8f9f9;color:#b2b8c2;border-color:#e8eaed;}")
+                  + QStringLiteral("QLabel{color:#6f7d95;}"));
 
     auto *top = new QWidget(this);
     top->setObjectName(QStringLiteral("m_widget_OfflineSkyDrive_1"));
@@ -92,6 +98,15 @@ ProjectDiskPage::ProjectDiskPage(Disk disk, QWidget *parent)
     connect(m_browser->header(), &SortableHeaderView::signalSelectAll, this, &ProjectDiskPage::slotSelectAll);
     connect(m_browser->header(), &SortableHeaderView::signalHeaderClicked, this, &ProjectDiskPage::slotHeaderClicked);
     connect(m_browser, &SkyDriveBrowser::selectionChanged, this, &ProjectDiskPage::onSelection);
+    connect(m_browser, &SkyDriveBrowser::signalNoRows, this, [this](bool norows) {
+        if (!norows)
+            return;
+        // An empty folder says so in its one row.
+        m_table->setRowCount(1);
+        auto *item = new QTableWidgetItem(tr("空"));
+        item->setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
+        m_table->setItem(0, SkyDriveBrowser::ColName, item);
+    });
     connect(m_table, &QTableWidget::cellClicked, this, &ProjectDiskPage::slotCellClicked);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, &ProjectDiskPage::slotCellDoubleClicked);
     connect(m_table, &QTableWidget::cellEntered, this, &ProjectDiskPage::slotCellEnter);
