@@ -1,5 +1,7 @@
 #include "CtrlSkyDrive_offline.h"
 
+#include "PackageHead.h"
+
 #include "CommonFunc.h"
 #include "DiskDownloads.h"
 #include "ProjectDiskListing.h"
@@ -21,20 +23,21 @@ void CtrlSkyDrive_offline::slotRecvSkyDriveData(QByteArray data, int farmid)
     SkyDriveTable *disk = m_pTablesProcess ? m_pTablesProcess->getSkyDriveTable() : nullptr;
     if (!disk)
         return;
-    const Reply_c reply = readReply(data);
-    if (!reply.ok) {
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data)) {
         // Only listings come here unasked for their header: the one out has failed.
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
         return;
     }
-    const int sn = reply.sn();
-    switch (reply.cmd()) {
+    switch (head.nCmd) {
     case proto::webDisk::kListOffline.cmd:
-        onListing(data, farmid);
+        // The header alone first: a listing's body is read once, and only when it is the latest.
+        onListing(head, data, farmid);
         return;
     case proto::webDisk::kProjectDiskId.cmd: {
-        if (sn != disk->getSn_ProjectFileId())
+        if (head.nSn != disk->getSn_ProjectFileId())
             return;
+        const Reply_c reply = readReply(data);
         const qint64 id = reply.state() == projectdisk::kDiskIdFound ? projectdisk::rootIdOf(reply) : -1;
         if (id < 0) {
             // No root folder to list: the page stops waiting.
@@ -51,36 +54,36 @@ void CtrlSkyDrive_offline::slotRecvSkyDriveData(QByteArray data, int farmid)
     }
     case proto::mayaDrive::kDeleteFile.cmd:
         CommonFunc::outputLog_Info(QStringLiteral("recvHead.nCmd == RECV_CMD_MAYA_DRIVERS_DELETEFILE"));
-        if (sn == disk->getSn_RemoveOffline())
-            emit signalRecvRemoveResult_OfflineSkyDrive(reply.state());
+        if (head.nSn == disk->getSn_RemoveOffline())
+            emit signalRecvRemoveResult_OfflineSkyDrive(head.nState);
         return;
     default:
         return;
     }
 }
 
-void CtrlSkyDrive_offline::onListing(const QByteArray &data, int farmid)
+void CtrlSkyDrive_offline::onListing(const RecvPackageHead_c &head, const QByteArray &data, int farmid)
 {
     SkyDriveTable *disk = m_pTablesProcess->getSkyDriveTable();
-    const Reply_c reply = readReply(data);
     // Only the answer to the latest listing counts, a failure too.
-    if (reply.sn() != disk->getSn_Offline())
+    if (head.nSn != disk->getSn_Offline())
         return;
-    if (reply.state() != projectdisk::kListed) {
+    if (head.nState != projectdisk::kListed) {
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
         return;
     }
-    qDebug() << reply.head.i64Value;
+    qDebug() << head.i64Value;
     const QString path = disk->getPath_Offline();
-    const projectdisk::Listing_c listing = projectdisk::readListing(reply.body, path, farmid);
+    // The body read in place: the packet outlives the reading.
+    const QByteArray body = QByteArray::fromRawData(data.constData() + RecvPackageHead_c::kSize, data.size() - RecvPackageHead_c::kSize);
+    const projectdisk::Listing_c listing = projectdisk::readListing(body, path, farmid);
     if (!listing.ok) {
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
         return;
     }
-    for (const SkyDrivePath_c &folder : listing.folders)
-        disk->addPath_Offline(folder.path, folder.id, folder.type, folder.farmId);
+    disk->addPaths_Offline(listing.folders);
     disk->replaceFileList_Offline(listing.files);
-    emit signalRecvData_OfflineSkyDrive(path, projectdisk::replyDate(reply));
+    emit signalRecvData_OfflineSkyDrive(path, projectdisk::replyDate(head));
 }
 
 void CtrlSkyDrive_offline::slotInitProjectInfo(RecvProjectList_c project)

@@ -12,6 +12,7 @@
 #include <QString>
 
 class TablesProcess;
+struct RecvPackageHead_c;
 
 class CtrlSkyDrive_offline : public QObject
 {
@@ -56,7 +57,7 @@ signals:
     void signalUpdateOfflineSkyDrive();
 
 private:
-    void onListing(const QByteArray &data, int farmid);
+    void onListing(const RecvPackageHead_c &head, const QByteArray &data, int farmid);
 
     TablesProcess *m_pTablesProcess = nullptr;
     QString m_strUserName;

@@ -1,5 +1,7 @@
 #include "CtrlSkyDrive_offline_result.h"
 
+#include "PackageHead.h"
+
 #include "CommonFunc.h"
 #include "DiskDownloads.h"
 #include "ProjectDiskListing.h"
@@ -22,17 +24,18 @@ void CtrlSkyDrive_offline_result::slotRecvSkyDriveData(QByteArray data, int farm
     SkyDriveTable *disk = m_pTablesProcess ? m_pTablesProcess->getSkyDriveTable() : nullptr;
     if (!disk)
         return;
-    const Reply_c reply = readReply(data);
-    if (!reply.ok) {
+    RecvPackageHead_c head;
+    if (!head.fromByteArray(data)) {
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
         return;
     }
-    if (reply.cmd() == proto::webDisk::kListOffline.cmd) {
-        onListing(reply, farmid);
+    if (head.nCmd == proto::webDisk::kListOffline.cmd) {
+        onListing(head, data, farmid);
         return;
     }
-    if (reply.cmd() != proto::webDisk::kResultDiskId.cmd || reply.sn() != disk->getSn_ProjectResultFileId())
+    if (head.nCmd != proto::webDisk::kResultDiskId.cmd || head.nSn != disk->getSn_ProjectResultFileId())
         return;
+    const Reply_c reply = readReply(data);
     const qint64 id = reply.state() == projectdisk::kResultDiskIdFound ? projectdisk::rootIdOf(reply) : -1;
     if (id < 0) {
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
@@ -46,26 +49,27 @@ void CtrlSkyDrive_offline_result::slotRecvSkyDriveData(QByteArray data, int farm
     emit signalRecvProjectResultId(project, id, farmid);
 }
 
-void CtrlSkyDrive_offline_result::onListing(const Reply_c &reply, int farmid)
+void CtrlSkyDrive_offline_result::onListing(const RecvPackageHead_c &head, const QByteArray &data, int farmid)
 {
     SkyDriveTable *disk = m_pTablesProcess->getSkyDriveTable();
-    if (reply.sn() != disk->getSn_OfflineResult())
+    if (head.nSn != disk->getSn_OfflineResult())
         return;
-    if (reply.state() != projectdisk::kListed) {
+    if (head.nState != projectdisk::kListed) {
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
         return;
     }
-    qDebug() << reply.head.i64Value;
+    qDebug() << head.i64Value;
     const QString path = disk->getPath_OfflineResult();
-    const projectdisk::Listing_c listing = projectdisk::readListing(reply.body, path, farmid);
+    // The body read in place: the packet outlives the reading.
+    const QByteArray body = QByteArray::fromRawData(data.constData() + RecvPackageHead_c::kSize, data.size() - RecvPackageHead_c::kSize);
+    const projectdisk::Listing_c listing = projectdisk::readListing(body, path, farmid);
     if (!listing.ok) {
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
         return;
     }
-    for (const SkyDrivePath_c &folder : listing.folders)
-        disk->addPath_OfflineResult(folder.path, folder.id, folder.type, folder.farmId);
+    disk->addPaths_OfflineResult(listing.folders);
     disk->replaceFileList_OfflineResult(listing.files);
-    emit signalRecvData_OfflineSkyDrive(path, listing.files, projectdisk::replyDate(reply));
+    emit signalRecvData_OfflineSkyDrive(path, listing.files, projectdisk::replyDate(head));
 }
 
 void CtrlSkyDrive_offline_result::slotInitProjectInfo(RecvProjectList_c project)

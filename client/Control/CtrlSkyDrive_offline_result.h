@@ -11,7 +11,7 @@
 #include <QString>
 
 class TablesProcess;
-struct Reply_c;
+struct RecvPackageHead_c;
 
 class CtrlSkyDrive_offline_result : public QObject
 {
@@ -48,7 +48,7 @@ signals:
     void signalRecvProjectResultId(RecvProjectList_c project, qint64 id, int farmId);
 
 private:
-    void onListing(const Reply_c &reply, int farmid);
+    void onListing(const RecvPackageHead_c &head, const QByteArray &data, int farmid);
 
     TablesProcess *m_pTablesProcess = nullptr;
     QString m_strUserName;

@@ -31,15 +31,15 @@ Listing_c readListing(const QByteArray &body, const QString &folder, int farmid)
             if (!file.suffix.isEmpty())
                 file.path += QLatin1Char('.') + file.suffix;
         }
-        out.files.append(file);
+        out.files.append(std::move(file));
     }
     out.ok = true;
     return out;
 }
 
-QString replyDate(const Reply_c &reply)
+QString replyDate(const RecvPackageHead_c &head)
 {
-    return QDateTime::fromMSecsSinceEpoch(reply.head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
+    return QDateTime::fromMSecsSinceEpoch(head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 qint64 rootIdOf(const Reply_c &reply)

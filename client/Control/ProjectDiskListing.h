@@ -29,7 +29,7 @@ struct Listing_c
 // folder: the requested folder's path (no trailing "/"); farmid: the link the reply came on.
 Listing_c readListing(const QByteArray &body, const QString &folder, int farmid);
 // The farm's date of a reply ("yyyy-MM-dd", local time of its millisecond clock).
-QString replyDate(const Reply_c &reply);
+QString replyDate(const RecvPackageHead_c &head);
 // The folder id of a root-id body {"id": n}; -1 when it holds no number there.
 qint64 rootIdOf(const Reply_c &reply);
 

@@ -208,38 +208,97 @@ void SkyDriveTable::addPath_Online(QString path, qint64 id, int type, int farmId
     m_pathList_Online.append(record);
 }
 
-void SkyDriveTable::addPathByName(QMutex &mutex, QList<SkyDrivePath_c> &list, const SkyDrivePath_c &record)
+void SkyDriveTable::DiskFolders::add(const SkyDrivePath_c &record)
 {
-    QMutexLocker lock(&mutex);
-    bool matched = false;
-    for (SkyDrivePath_c &p : list) {
-        if (p.path == record.path) {
-            p = record;
-            matched = true;
-        }
-    }
-    if (!matched)
+    const auto at = byPath.constFind(record.path);
+    if (at == byPath.constEnd()) {
+        byPath.insert(record.path, list.size());
+        if (!byId.contains(record.id))
+            byId.insert(record.id, list.size());
         list.append(record);
+        return;
+    }
+    const qint64 oldId = list.at(at.value()).id;
+    list[at.value()] = record;
+    if (oldId != record.id)
+        reindex();
+}
+
+SkyDrivePath_c SkyDriveTable::DiskFolders::path(const QString &p) const
+{
+    const auto at = byPath.constFind(p);
+    return at == byPath.constEnd() ? SkyDrivePath_c() : list.at(at.value());
+}
+
+SkyDrivePath_c SkyDriveTable::DiskFolders::id(qint64 i) const
+{
+    const auto at = byId.constFind(i);
+    return at == byId.constEnd() ? SkyDrivePath_c() : list.at(at.value());
+}
+
+void SkyDriveTable::DiskFolders::removeUnder(const QString &prefix)
+{
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i).path.startsWith(prefix, Qt::CaseSensitive))
+            list.removeAt(i);
+    }
+    reindex();
+}
+
+void SkyDriveTable::DiskFolders::clear()
+{
+    list.clear();
+    byPath.clear();
+    byId.clear();
+}
+
+void SkyDriveTable::DiskFolders::reindex()
+{
+    byPath.clear();
+    byId.clear();
+    for (int i = 0; i < list.size(); ++i) {
+        byPath.insert(list.at(i).path, i);
+        if (!byId.contains(list.at(i).id))
+            byId.insert(list.at(i).id, i);
+    }
 }
 
 void SkyDriveTable::addPath_Offline(QString path, qint64 id, int type, int farmId)
 {
-    addPathByName(m_pathMutex_Offline, m_pathList_Offline, SkyDrivePath_c{path, id, type, farmId});
+    QMutexLocker lock(&m_pathMutex_Offline);
+    m_pathList_Offline.add(SkyDrivePath_c{path, id, type, farmId});
 }
 
 void SkyDriveTable::addPath_OfflineResult(QString path, qint64 id, int type, int farmId)
 {
-    addPathByName(m_pathMutex_OfflineResult, m_pathList_OfflineResult, SkyDrivePath_c{path, id, type, farmId});
+    QMutexLocker lock(&m_pathMutex_OfflineResult);
+    m_pathList_OfflineResult.add(SkyDrivePath_c{path, id, type, farmId});
+}
+
+void SkyDriveTable::addPaths_Offline(const QList<SkyDrivePath_c> &folders)
+{
+    QMutexLocker lock(&m_pathMutex_Offline);
+    for (const SkyDrivePath_c &f : folders)
+        m_pathList_Offline.add(f);
+}
+
+void SkyDriveTable::addPaths_OfflineResult(const QList<SkyDrivePath_c> &folders)
+{
+    QMutexLocker lock(&m_pathMutex_OfflineResult);
+    for (const SkyDrivePath_c &f : folders)
+        m_pathList_OfflineResult.add(f);
 }
 
 SkyDrivePath_c SkyDriveTable::getPathByName_OfflineResult(QString path)
 {
-    return pathByName(m_pathMutex_OfflineResult, m_pathList_OfflineResult, path);
+    QMutexLocker lock(&m_pathMutex_OfflineResult);
+    return m_pathList_OfflineResult.path(path);
 }
 
 SkyDrivePath_c SkyDriveTable::getPathById_OfflineResult(qint64 id)
 {
-    return pathById(m_pathMutex_OfflineResult, m_pathList_OfflineResult, id);
+    QMutexLocker lock(&m_pathMutex_OfflineResult);
+    return m_pathList_OfflineResult.id(id);
 }
 
 SkyDrivePath_c SkyDriveTable::pathByName(QMutex &mutex, const QList<SkyDrivePath_c> &list, const QString &path)
@@ -259,7 +318,8 @@ SkyDrivePath_c SkyDriveTable::getPathByName_Online(QString path)
 
 SkyDrivePath_c SkyDriveTable::getPathByName_Offline(QString path)
 {
-    return pathByName(m_pathMutex_Offline, m_pathList_Offline, path);
+    QMutexLocker lock(&m_pathMutex_Offline);
+    return m_pathList_Offline.path(path);
 }
 
 SkyDrivePath_c SkyDriveTable::getPathById_Online(qint64 id, int farmId)
@@ -272,19 +332,10 @@ SkyDrivePath_c SkyDriveTable::getPathById_Online(qint64 id, int farmId)
     return SkyDrivePath_c();
 }
 
-SkyDrivePath_c SkyDriveTable::pathById(QMutex &mutex, const QList<SkyDrivePath_c> &list, qint64 id)
-{
-    QMutexLocker lock(&mutex);
-    for (const SkyDrivePath_c &p : list) {
-        if (p.id == id)
-            return p;
-    }
-    return SkyDrivePath_c();
-}
-
 SkyDrivePath_c SkyDriveTable::getPathById_Offline(qint64 id)
 {
-    return pathById(m_pathMutex_Offline, m_pathList_Offline, id);
+    QMutexLocker lock(&m_pathMutex_Offline);
+    return m_pathList_Offline.id(id);
 }
 
 void SkyDriveTable::removeUnder(QMutex &mutex, QList<SkyDrivePath_c> &list, const QString &prefix)
@@ -297,7 +348,11 @@ void SkyDriveTable::removeUnder(QMutex &mutex, QList<SkyDrivePath_c> &list, cons
 }
 
 void SkyDriveTable::removePathsUnder_Online(QString prefix) { removeUnder(m_pathMutex_Online, m_pathList_Online, prefix); }
-void SkyDriveTable::removePathsUnder_Offline(QString prefix) { removeUnder(m_pathMutex_Offline, m_pathList_Offline, prefix); }
+void SkyDriveTable::removePathsUnder_Offline(QString prefix)
+{
+    QMutexLocker lock(&m_pathMutex_Offline);
+    m_pathList_Offline.removeUnder(prefix);
+}
 
 // ---- recycle bin ----
 

@@ -6,6 +6,7 @@
 #include "WebDiskRecords.h"
 
 #include <QAtomicInt>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -79,6 +80,9 @@ public:
     SkyDrivePath_c getPathById_Online(qint64 id, int farmId);
     SkyDrivePath_c getPathById_Offline(qint64 id);
     void addPath_OfflineResult(QString path, qint64 id, int type, int farmId);
+    // The folders of one listing in one step.
+    void addPaths_Offline(const QList<SkyDrivePath_c> &folders);
+    void addPaths_OfflineResult(const QList<SkyDrivePath_c> &folders);
     SkyDrivePath_c getPathByName_OfflineResult(QString path);
     SkyDrivePath_c getPathById_OfflineResult(qint64 id);
     void removePathsUnder_Online(QString prefix);
@@ -100,8 +104,20 @@ public:
 private:
     static void addFile(QMutex &mutex, QList<RecvWebDiskFile_c> &list, const RecvWebDiskFile_c &file);
     static SkyDrivePath_c pathByName(QMutex &mutex, const QList<SkyDrivePath_c> &list, const QString &path);
-    static void addPathByName(QMutex &mutex, QList<SkyDrivePath_c> &list, const SkyDrivePath_c &record);
-    static SkyDrivePath_c pathById(QMutex &mutex, const QList<SkyDrivePath_c> &list, qint64 id);
+    // The folders visited on a project disk, found by path and by id without a walk through all
+    // of them (a disk's folders add up over many listings).
+    struct DiskFolders
+    {
+        QList<SkyDrivePath_c> list;
+        QHash<QString, int> byPath;
+        QHash<qint64, int> byId;  // the first record of an id
+        void add(const SkyDrivePath_c &record);
+        SkyDrivePath_c path(const QString &path) const;
+        SkyDrivePath_c id(qint64 id) const;
+        void removeUnder(const QString &prefix);
+        void clear();
+        void reindex();
+    };
     static bool fileById(QMutex &mutex, const QList<RecvWebDiskFile_c> &list, qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out);
     static void removeUnder(QMutex &mutex, QList<SkyDrivePath_c> &list, const QString &prefix);
 
@@ -117,7 +133,7 @@ private:
     QMutex m_fileMutex_Offline;
     QList<RecvWebDiskFile_c> m_fileList_Offline;
     QMutex m_pathMutex_Offline;
-    QList<SkyDrivePath_c> m_pathList_Offline;
+    DiskFolders m_pathList_Offline;
     QAtomicInt m_sn_Offline{-1};
     QMutex m_pathTextMutex_Offline;
     QString m_path_Offline;
@@ -133,7 +149,7 @@ private:
     QMutex m_fileMutex_OfflineResult;
     QList<RecvWebDiskFile_c> m_fileList_OfflineResult;
     QMutex m_pathMutex_OfflineResult;
-    QList<SkyDrivePath_c> m_pathList_OfflineResult;
+    DiskFolders m_pathList_OfflineResult;
 
     QMutex m_recycleMutex;
     QList<RecvRecycleList_c> m_recycleList;
