@@ -44,11 +44,7 @@ void CtrlSkyDrive_offline::slotRecvSkyDriveData(QByteArray data, int farmid)
             emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
             return;
         }
-        ProjectTable *projects = m_pTablesProcess->getProjectTable();
-        const QString number = disk->getProjectNum_ProjectFileId();
-        RecvProjectList_c project = projects ? projects->getProject(number) : RecvProjectList_c();
-        if (project.PROJECT_SEQ_ID.isEmpty())
-            project.PROJECT_SEQ_ID = number;
+        const RecvProjectList_c project = projectdisk::projectNamed(m_pTablesProcess->getProjectTable(), disk->getProjectNum_ProjectFileId());
         emit signalRecvProjectId(project, id, farmid);
         return;
     }
@@ -65,22 +61,18 @@ void CtrlSkyDrive_offline::slotRecvSkyDriveData(QByteArray data, int farmid)
 void CtrlSkyDrive_offline::onListing(const RecvPackageHead_c &head, const QByteArray &data, int farmid)
 {
     SkyDriveTable *disk = m_pTablesProcess->getSkyDriveTable();
-    // Only the answer to the latest listing counts, a failure too.
-    if (head.nSn != disk->getSn_Offline())
+    const QString path = disk->getPath_Offline();
+    projectdisk::Listing_c listing;
+    switch (projectdisk::takeListing(head, data, disk->getSn_Offline(), path, farmid, &listing)) {
+    case projectdisk::Outcome::Stale:
         return;
-    if (head.nState != projectdisk::kListed) {
+    case projectdisk::Outcome::Failed:
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
         return;
+    case projectdisk::Outcome::Listed:
+        break;
     }
     qDebug() << head.i64Value;
-    const QString path = disk->getPath_Offline();
-    // The body read in place: the packet outlives the reading.
-    const QByteArray body = QByteArray::fromRawData(data.constData() + RecvPackageHead_c::kSize, data.size() - RecvPackageHead_c::kSize);
-    const projectdisk::Listing_c listing = projectdisk::readListing(body, path, farmid);
-    if (!listing.ok) {
-        emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
-        return;
-    }
     disk->addPaths_Offline(listing.folders);
     disk->replaceFileList_Offline(listing.files);
     emit signalRecvData_OfflineSkyDrive(path, projectdisk::replyDate(head));

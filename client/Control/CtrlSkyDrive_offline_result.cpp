@@ -41,32 +41,25 @@ void CtrlSkyDrive_offline_result::slotRecvSkyDriveData(QByteArray data, int farm
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
         return;
     }
-    ProjectTable *projects = m_pTablesProcess->getProjectTable();
-    const QString number = disk->getProjectNum_ProjectResultFileId();
-    RecvProjectList_c project = projects ? projects->getProject(number) : RecvProjectList_c();
-    if (project.PROJECT_SEQ_ID.isEmpty())
-        project.PROJECT_SEQ_ID = number;
+    const RecvProjectList_c project = projectdisk::projectNamed(m_pTablesProcess->getProjectTable(), disk->getProjectNum_ProjectResultFileId());
     emit signalRecvProjectResultId(project, id, farmid);
 }
 
 void CtrlSkyDrive_offline_result::onListing(const RecvPackageHead_c &head, const QByteArray &data, int farmid)
 {
     SkyDriveTable *disk = m_pTablesProcess->getSkyDriveTable();
-    if (head.nSn != disk->getSn_OfflineResult())
+    const QString path = disk->getPath_OfflineResult();
+    projectdisk::Listing_c listing;
+    switch (projectdisk::takeListing(head, data, disk->getSn_OfflineResult(), path, farmid, &listing)) {
+    case projectdisk::Outcome::Stale:
         return;
-    if (head.nState != projectdisk::kListed) {
+    case projectdisk::Outcome::Failed:
         emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
         return;
+    case projectdisk::Outcome::Listed:
+        break;
     }
     qDebug() << head.i64Value;
-    const QString path = disk->getPath_OfflineResult();
-    // The body read in place: the packet outlives the reading.
-    const QByteArray body = QByteArray::fromRawData(data.constData() + RecvPackageHead_c::kSize, data.size() - RecvPackageHead_c::kSize);
-    const projectdisk::Listing_c listing = projectdisk::readListing(body, path, farmid);
-    if (!listing.ok) {
-        emit signalRecvDataErr_OfflineSkyDrive(projectdisk::kNotFound);
-        return;
-    }
     disk->addPaths_OfflineResult(listing.folders);
     disk->replaceFileList_OfflineResult(listing.files);
     emit signalRecvData_OfflineSkyDrive(path, listing.files, projectdisk::replyDate(head));

@@ -1,5 +1,7 @@
 #include "ProjectDiskListing.h"
 
+#include "ProjectTable.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,6 +37,29 @@ Listing_c readListing(const QByteArray &body, const QString &folder, int farmid)
     }
     out.ok = true;
     return out;
+}
+
+Outcome takeListing(const RecvPackageHead_c &head, const QByteArray &packet, int latestSn, const QString &folder, int farmid,
+                    Listing_c *out)
+{
+    // Only the answer to the latest listing counts, a failure too.
+    if (head.nSn != latestSn)
+        return Outcome::Stale;
+    if (head.nState != kListed)
+        return Outcome::Failed;
+    // The body read in place: the packet outlives the reading.
+    const QByteArray body = QByteArray::fromRawData(packet.constData() + RecvPackageHead_c::kSize,
+                                                    packet.size() - RecvPackageHead_c::kSize);
+    *out = readListing(body, folder, farmid);
+    return out->ok ? Outcome::Listed : Outcome::Failed;
+}
+
+RecvProjectList_c projectNamed(ProjectTable *projects, const QString &number)
+{
+    RecvProjectList_c project = projects ? projects->getProject(number) : RecvProjectList_c();
+    if (project.PROJECT_SEQ_ID.isEmpty())
+        project.PROJECT_SEQ_ID = number;
+    return project;
 }
 
 QString replyDate(const RecvPackageHead_c &head)

@@ -8,6 +8,8 @@
 #include "WebDiskRecords.h"
 
 #include <QList>
+
+class ProjectTable;
 #include <QString>
 
 namespace projectdisk {
@@ -28,6 +30,14 @@ struct Listing_c
 
 // folder: the requested folder's path (no trailing "/"); farmid: the link the reply came on.
 Listing_c readListing(const QByteArray &body, const QString &folder, int farmid);
+
+// A listing reply as a disk's controller takes it: Stale (not the latest request: nothing to do),
+// Failed (the page stops waiting) or Listed (out holds it).
+enum class Outcome { Stale, Failed, Listed };
+Outcome takeListing(const RecvPackageHead_c &head, const QByteArray &packet, int latestSn, const QString &folder, int farmid,
+                    Listing_c *out);
+// The project a root id answers: the project list's record, or one with only its number.
+RecvProjectList_c projectNamed(ProjectTable *projects, const QString &number);
 // The farm's date of a reply ("yyyy-MM-dd", local time of its millisecond clock).
 QString replyDate(const RecvPackageHead_c &head);
 // The folder id of a root-id body {"id": n}; -1 when it holds no number there.
