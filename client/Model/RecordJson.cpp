@@ -27,6 +27,14 @@ bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
     const QJsonValue value = obj.value(key);
     if (!value.isDouble())
         return false;
+    // Below 2^53 a double holds every integer exactly: no need to ask what the parser kept.
+    const double d = value.toDouble();
+    if (std::fabs(d) < 9007199254740992.0) {
+        out.real = d;
+        out.whole = std::trunc(d) == d;
+        out.integer = out.whole ? qint64(d) : 0;
+        return true;
+    }
     // The parser keeps integer literals as 64-bit integers; toDouble() would round those above 2^53.
     const QVariant variant = value.toVariant();
     if (variant.userType() == QMetaType::LongLong) {

@@ -79,6 +79,25 @@ QString SkyDriveTable::getProjectNum_ProjectFileId()
     return m_projectNum_ProjectFileId;
 }
 
+void SkyDriveTable::setSn_ProjectResultFileId(QString projectNum, int sn)
+{
+    QMutexLocker lock(&m_projectFileIdMutex);
+    m_projectNum_ProjectResultFileId = projectNum;
+    m_sn_ProjectResultFileId = sn;
+}
+
+int SkyDriveTable::getSn_ProjectResultFileId()
+{
+    QMutexLocker lock(&m_projectFileIdMutex);
+    return m_sn_ProjectResultFileId;
+}
+
+QString SkyDriveTable::getProjectNum_ProjectResultFileId()
+{
+    QMutexLocker lock(&m_projectFileIdMutex);
+    return m_projectNum_ProjectResultFileId;
+}
+
 // ---- file lists ----
 
 void SkyDriveTable::addFile(QMutex &mutex, QList<RecvWebDiskFile_c> &list, const RecvWebDiskFile_c &file)
@@ -133,16 +152,45 @@ bool SkyDriveTable::getFile_Online(qint64 fileId, int fileOrDir, int farmID, Rec
     return false;
 }
 
-bool SkyDriveTable::getFile_Offline(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out)
+bool SkyDriveTable::fileById(QMutex &mutex, const QList<RecvWebDiskFile_c> &list, qint64 fileId, int fileOrDir,
+                            RecvWebDiskFile_c &out)
 {
-    QMutexLocker lock(&m_fileMutex_Offline);
-    for (const RecvWebDiskFile_c &f : qAsConst(m_fileList_Offline)) {
+    QMutexLocker lock(&mutex);
+    for (const RecvWebDiskFile_c &f : list) {
         if (f.fileId == fileId && f.fileOrDir == fileOrDir) {
             out = f;
             return true;
         }
     }
     return false;
+}
+
+bool SkyDriveTable::getFile_Offline(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out)
+{
+    return fileById(m_fileMutex_Offline, m_fileList_Offline, fileId, fileOrDir, out);
+}
+
+void SkyDriveTable::replaceFileList_Offline(QList<RecvWebDiskFile_c> list)
+{
+    QMutexLocker lock(&m_fileMutex_Offline);
+    m_fileList_Offline = list;
+}
+
+void SkyDriveTable::replaceFileList_OfflineResult(QList<RecvWebDiskFile_c> list)
+{
+    QMutexLocker lock(&m_fileMutex_OfflineResult);
+    m_fileList_OfflineResult = list;
+}
+
+QList<RecvWebDiskFile_c> SkyDriveTable::getFileList_OfflineResult()
+{
+    QMutexLocker lock(&m_fileMutex_OfflineResult);
+    return m_fileList_OfflineResult;
+}
+
+bool SkyDriveTable::getFile_OfflineResult(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out)
+{
+    return fileById(m_fileMutex_OfflineResult, m_fileList_OfflineResult, fileId, fileOrDir, out);
 }
 
 // ---- path lists ----
@@ -160,20 +208,97 @@ void SkyDriveTable::addPath_Online(QString path, qint64 id, int type, int farmId
     m_pathList_Online.append(record);
 }
 
+void SkyDriveTable::DiskFolders::add(const SkyDrivePath_c &record)
+{
+    const auto at = byPath.constFind(record.path);
+    if (at == byPath.constEnd()) {
+        byPath.insert(record.path, list.size());
+        if (!byId.contains(record.id))
+            byId.insert(record.id, list.size());
+        list.append(record);
+        return;
+    }
+    const qint64 oldId = list.at(at.value()).id;
+    list[at.value()] = record;
+    if (oldId != record.id)
+        reindex();
+}
+
+SkyDrivePath_c SkyDriveTable::DiskFolders::path(const QString &p) const
+{
+    const auto at = byPath.constFind(p);
+    return at == byPath.constEnd() ? SkyDrivePath_c() : list.at(at.value());
+}
+
+SkyDrivePath_c SkyDriveTable::DiskFolders::id(qint64 i) const
+{
+    const auto at = byId.constFind(i);
+    return at == byId.constEnd() ? SkyDrivePath_c() : list.at(at.value());
+}
+
+void SkyDriveTable::DiskFolders::removeUnder(const QString &prefix)
+{
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i).path.startsWith(prefix, Qt::CaseSensitive))
+            list.removeAt(i);
+    }
+    reindex();
+}
+
+void SkyDriveTable::DiskFolders::clear()
+{
+    list.clear();
+    byPath.clear();
+    byId.clear();
+}
+
+void SkyDriveTable::DiskFolders::reindex()
+{
+    byPath.clear();
+    byId.clear();
+    for (int i = 0; i < list.size(); ++i) {
+        byPath.insert(list.at(i).path, i);
+        if (!byId.contains(list.at(i).id))
+            byId.insert(list.at(i).id, i);
+    }
+}
+
 void SkyDriveTable::addPath_Offline(QString path, qint64 id, int type, int farmId)
 {
     QMutexLocker lock(&m_pathMutex_Offline);
-    bool matched = false;
-    for (SkyDrivePath_c &p : m_pathList_Offline) {
-        if (p.path == path) {
-            p.id = id;
-            p.type = type;
-            p.farmId = farmId;
-            matched = true;
-        }
-    }
-    if (!matched)
-        m_pathList_Offline.append(SkyDrivePath_c{path, id, type, farmId});
+    m_pathList_Offline.add(SkyDrivePath_c{path, id, type, farmId});
+}
+
+void SkyDriveTable::addPath_OfflineResult(QString path, qint64 id, int type, int farmId)
+{
+    QMutexLocker lock(&m_pathMutex_OfflineResult);
+    m_pathList_OfflineResult.add(SkyDrivePath_c{path, id, type, farmId});
+}
+
+void SkyDriveTable::addPaths_Offline(const QList<SkyDrivePath_c> &folders)
+{
+    QMutexLocker lock(&m_pathMutex_Offline);
+    for (const SkyDrivePath_c &f : folders)
+        m_pathList_Offline.add(f);
+}
+
+void SkyDriveTable::addPaths_OfflineResult(const QList<SkyDrivePath_c> &folders)
+{
+    QMutexLocker lock(&m_pathMutex_OfflineResult);
+    for (const SkyDrivePath_c &f : folders)
+        m_pathList_OfflineResult.add(f);
+}
+
+SkyDrivePath_c SkyDriveTable::getPathByName_OfflineResult(QString path)
+{
+    QMutexLocker lock(&m_pathMutex_OfflineResult);
+    return m_pathList_OfflineResult.path(path);
+}
+
+SkyDrivePath_c SkyDriveTable::getPathById_OfflineResult(qint64 id)
+{
+    QMutexLocker lock(&m_pathMutex_OfflineResult);
+    return m_pathList_OfflineResult.id(id);
 }
 
 SkyDrivePath_c SkyDriveTable::pathByName(QMutex &mutex, const QList<SkyDrivePath_c> &list, const QString &path)
@@ -193,7 +318,8 @@ SkyDrivePath_c SkyDriveTable::getPathByName_Online(QString path)
 
 SkyDrivePath_c SkyDriveTable::getPathByName_Offline(QString path)
 {
-    return pathByName(m_pathMutex_Offline, m_pathList_Offline, path);
+    QMutexLocker lock(&m_pathMutex_Offline);
+    return m_pathList_Offline.path(path);
 }
 
 SkyDrivePath_c SkyDriveTable::getPathById_Online(qint64 id, int farmId)
@@ -209,11 +335,7 @@ SkyDrivePath_c SkyDriveTable::getPathById_Online(qint64 id, int farmId)
 SkyDrivePath_c SkyDriveTable::getPathById_Offline(qint64 id)
 {
     QMutexLocker lock(&m_pathMutex_Offline);
-    for (const SkyDrivePath_c &p : qAsConst(m_pathList_Offline)) {
-        if (p.id == id)
-            return p;
-    }
-    return SkyDrivePath_c();
+    return m_pathList_Offline.id(id);
 }
 
 void SkyDriveTable::removeUnder(QMutex &mutex, QList<SkyDrivePath_c> &list, const QString &prefix)
@@ -226,7 +348,11 @@ void SkyDriveTable::removeUnder(QMutex &mutex, QList<SkyDrivePath_c> &list, cons
 }
 
 void SkyDriveTable::removePathsUnder_Online(QString prefix) { removeUnder(m_pathMutex_Online, m_pathList_Online, prefix); }
-void SkyDriveTable::removePathsUnder_Offline(QString prefix) { removeUnder(m_pathMutex_Offline, m_pathList_Offline, prefix); }
+void SkyDriveTable::removePathsUnder_Offline(QString prefix)
+{
+    QMutexLocker lock(&m_pathMutex_Offline);
+    m_pathList_Offline.removeUnder(prefix);
+}
 
 // ---- recycle bin ----
 
@@ -326,6 +452,11 @@ void SkyDriveTable::clearUserData()
         QMutexLocker lock(&m_pathMutex_Offline);
         m_pathList_Offline.clear();
     }
+    replaceFileList_OfflineResult({});
+    {
+        QMutexLocker lock(&m_pathMutex_OfflineResult);
+        m_pathList_OfflineResult.clear();
+    }
     for (QAtomicInt *sn : {&m_sn_Online, &m_sn_RemoveOnline, &m_sn_Offline, &m_sn_OfflineResult,
                            &m_sn_RemoveOffline, &m_sn_Recycle})
         sn->storeRelaxed(-1);
@@ -333,4 +464,5 @@ void SkyDriveTable::clearUserData()
     setPath_Offline(QString());
     setPath_OfflineResult(QString());
     setSn_ProjectFileId(QString(), -1);
+    setSn_ProjectResultFileId(QString(), -1);
 }

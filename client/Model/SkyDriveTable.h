@@ -6,6 +6,7 @@
 #include "WebDiskRecords.h"
 
 #include <QAtomicInt>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -47,6 +48,11 @@ public:
     void setSn_ProjectFileId(QString projectNum, int sn);
     int getSn_ProjectFileId();
     QString getProjectNum_ProjectFileId();
+    // The result disk's root request has a number of its own: opening the results right after
+    // the files must not drop the files' answer.
+    void setSn_ProjectResultFileId(QString projectNum, int sn);
+    int getSn_ProjectResultFileId();
+    QString getProjectNum_ProjectResultFileId();
     void setSn_Recycle(int sn);
     int getSn_Recycle();
 
@@ -59,6 +65,12 @@ public:
     QList<RecvWebDiskFile_c> getFileList_Offline();
     bool getFile_Online(qint64 fileId, int fileOrDir, int farmID, RecvWebDiskFile_c &out);
     bool getFile_Offline(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out);
+    // A whole listing in one step: the list is never seen half filled or emptied by a bad reply.
+    void replaceFileList_Offline(QList<RecvWebDiskFile_c> list);
+    // The result disk keeps its own entries and folders: both disks have the project number as root.
+    void replaceFileList_OfflineResult(QList<RecvWebDiskFile_c> list);
+    QList<RecvWebDiskFile_c> getFileList_OfflineResult();
+    bool getFile_OfflineResult(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out);
 
     // Path lists.
     void addPath_Online(QString path, qint64 id, int type, int farmId);
@@ -67,6 +79,12 @@ public:
     SkyDrivePath_c getPathByName_Offline(QString path);
     SkyDrivePath_c getPathById_Online(qint64 id, int farmId);
     SkyDrivePath_c getPathById_Offline(qint64 id);
+    void addPath_OfflineResult(QString path, qint64 id, int type, int farmId);
+    // The folders of one listing in one step.
+    void addPaths_Offline(const QList<SkyDrivePath_c> &folders);
+    void addPaths_OfflineResult(const QList<SkyDrivePath_c> &folders);
+    SkyDrivePath_c getPathByName_OfflineResult(QString path);
+    SkyDrivePath_c getPathById_OfflineResult(qint64 id);
     void removePathsUnder_Online(QString prefix);
     void removePathsUnder_Offline(QString prefix);
 
@@ -86,6 +104,21 @@ public:
 private:
     static void addFile(QMutex &mutex, QList<RecvWebDiskFile_c> &list, const RecvWebDiskFile_c &file);
     static SkyDrivePath_c pathByName(QMutex &mutex, const QList<SkyDrivePath_c> &list, const QString &path);
+    // The folders visited on a project disk, found by path and by id without a walk through all
+    // of them (a disk's folders add up over many listings).
+    struct DiskFolders
+    {
+        QList<SkyDrivePath_c> list;
+        QHash<QString, int> byPath;
+        QHash<qint64, int> byId;  // the first record of an id
+        void add(const SkyDrivePath_c &record);
+        SkyDrivePath_c path(const QString &path) const;
+        SkyDrivePath_c id(qint64 id) const;
+        void removeUnder(const QString &prefix);
+        void clear();
+        void reindex();
+    };
+    static bool fileById(QMutex &mutex, const QList<RecvWebDiskFile_c> &list, qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out);
     static void removeUnder(QMutex &mutex, QList<SkyDrivePath_c> &list, const QString &prefix);
 
     QMutex m_fileMutex_Online;
@@ -100,7 +133,7 @@ private:
     QMutex m_fileMutex_Offline;
     QList<RecvWebDiskFile_c> m_fileList_Offline;
     QMutex m_pathMutex_Offline;
-    QList<SkyDrivePath_c> m_pathList_Offline;
+    DiskFolders m_pathList_Offline;
     QAtomicInt m_sn_Offline{-1};
     QMutex m_pathTextMutex_Offline;
     QString m_path_Offline;
@@ -111,6 +144,12 @@ private:
     QMutex m_projectFileIdMutex;
     int m_sn_ProjectFileId = -1;
     QString m_projectNum_ProjectFileId;
+    int m_sn_ProjectResultFileId = -1;
+    QString m_projectNum_ProjectResultFileId;
+    QMutex m_fileMutex_OfflineResult;
+    QList<RecvWebDiskFile_c> m_fileList_OfflineResult;
+    QMutex m_pathMutex_OfflineResult;
+    DiskFolders m_pathList_OfflineResult;
 
     QMutex m_recycleMutex;
     QList<RecvRecycleList_c> m_recycleList;

@@ -69,6 +69,7 @@ private slots:
     void skyDriveStaleReplies();
     void skyDriveLists();
     void skyDrivePathsAndRecycle();
+    void projectDisksKeepTheirOwnFolders();
 
     void orderMerge();
     void orderStaleReplyNumbers();
@@ -282,6 +283,46 @@ void tst_ListTables::skyDriveStaleReplies()
     t.setSn_ProjectFileId(QStringLiteral("P7"), 30);
     QCOMPARE(t.getSn_ProjectFileId(), 30);
     QCOMPARE(t.getProjectNum_ProjectFileId(), QStringLiteral("P7"));
+}
+
+void tst_ListTables::projectDisksKeepTheirOwnFolders()
+{
+    SkyDriveTable t;
+    // Both disks have the project number as root: two records, two request numbers.
+    t.addPath_Offline(QStringLiteral("P1"), 777, -1, 3);
+    t.addPath_OfflineResult(QStringLiteral("P1"), 900, -1, 4);
+    t.setSn_ProjectFileId(QStringLiteral("P1"), 30);
+    t.setSn_ProjectResultFileId(QStringLiteral("P1"), 31);
+    QCOMPARE(t.getSn_ProjectFileId(), 30);
+    QCOMPARE(t.getSn_ProjectResultFileId(), 31);
+    QCOMPARE(t.getProjectNum_ProjectResultFileId(), QStringLiteral("P1"));
+    QCOMPARE(t.getPathByName_Offline(QStringLiteral("P1")).id, qint64(777));
+    QCOMPARE(t.getPathByName_OfflineResult(QStringLiteral("P1")).farmId, 4);
+    QCOMPARE(t.getPathById_OfflineResult(777).id, qint64(-1));
+    // A folder listed again under a new id is found by the new id only.
+    t.addPaths_Offline({SkyDrivePath_c{QStringLiteral("P1/a"), 10, 0, 3}, SkyDrivePath_c{QStringLiteral("P1/a/b"), 11, 0, 3}});
+    t.addPath_Offline(QStringLiteral("P1/a"), 12, 0, 3);
+    QCOMPARE(t.getPathById_Offline(10).id, qint64(-1));
+    QCOMPARE(t.getPathById_Offline(12).path, QStringLiteral("P1/a"));
+    QCOMPARE(t.getPathByName_Offline(QStringLiteral("P1/a")).id, qint64(12));
+    // Folders below a path go, the others stay findable.
+    t.removePathsUnder_Offline(QStringLiteral("P1/a/"));
+    QCOMPARE(t.getPathById_Offline(11).id, qint64(-1));
+    QCOMPARE(t.getPathById_Offline(12).path, QStringLiteral("P1/a"));
+    QCOMPARE(t.getPathById_Offline(777).path, QStringLiteral("P1"));
+    // A whole listing replaces the entries of its own disk only.
+    RecvWebDiskFile_c f;
+    f.fileId = 5;
+    t.replaceFileList_Offline({f});
+    t.replaceFileList_OfflineResult({f, f});
+    QCOMPARE(t.getFileList_Offline().size(), 1);
+    QCOMPARE(t.getFileList_OfflineResult().size(), 2);
+    RecvWebDiskFile_c found;
+    QVERIFY(t.getFile_OfflineResult(5, 0, found));
+    t.clearUserData();
+    QVERIFY(t.getFileList_OfflineResult().isEmpty());
+    QCOMPARE(t.getPathByName_OfflineResult(QStringLiteral("P1")).id, qint64(-1));
+    QCOMPARE(t.getSn_ProjectResultFileId(), -1);
 }
 
 void tst_ListTables::skyDriveLists()
