@@ -1,5 +1,6 @@
 #include "MayaJobImport.h"
 
+#include "FrameList.h"
 #include "Workbook.h"
 
 #include <QCoreApplication>
@@ -62,31 +63,28 @@ bool priorityDigitsFit(const QStringList &frames)
 bool MayaJobImport::framesHold(const QString &frames, const QString &priorityFrame)
 {
     bool ok = false;
-    const int n = priorityFrame.trimmed().toInt(&ok);
+    const QString f = priorityFrame.trimmed();
+    const int n = f.toInt(&ok);
     if (!ok)
         return false;
-    const QString f = priorityFrame.trimmed();
-    const QStringList items = frames.split(QLatin1Char(','));
-    for (const QString &g : items) {
+    for (const QString &g : frames.split(QLatin1Char(','))) {
         const int separator = g.indexOf(QLatin1Char('-'), 1);
         if (separator < 0) {   // a single frame, perhaps negative: texts compared
             if (g.trimmed() == f)
                 return true;
             continue;
         }
+        // The bounds are the numbers around the first dash after the first character, so
+        // "5--3" runs from -3 to 5; written out low to high, the run's frames are the frame
+        // list's own (step 0 reads as no frames).
         const int colon = g.indexOf(QLatin1Char(':'));
         const int a = g.left(separator).trimmed().toInt();
         const int b = g.mid(separator + 1, colon < 0 ? -1 : colon - separator - 1).trimmed().toInt();
-        const int lo = qMin(a, b);
-        const int hi = qMax(a, b);
-        if (n < lo || n > hi)
-            continue;
-        if (colon < 0)
-            return true;
-        const int step = g.mid(colon + 1).trimmed().toInt();
-        if (step > 0 && (qint64(n) - lo) % step == 0)
-            return true;
-        if (step < 0 && (qint64(hi) - n) % -qint64(step) == 0)
+        QString run = QStringLiteral("%1-%2").arg(qMin(a, b)).arg(qMax(a, b));
+        if (colon >= 0)
+            run += QLatin1Char(':') + QString::number(g.mid(colon + 1).trimmed().toInt());
+        bool valid = true;
+        if (FrameList::readItem(run, &valid).contains(n))
             return true;
     }
     return false;

@@ -78,6 +78,13 @@ void tst_MayaJobImport::containment_data()
     QTest::newRow("later item holds") << "1,3-7,20-30:5" << "25" << true;
     QTest::newRow("no item holds") << "1,3-7,20-30:5" << "26" << false;
     QTest::newRow("range bounds with steps") << "1-10:3" << "10" << true;
+    QTest::newRow("1-10:-4 holds 2") << "1-10:-4" << "2" << true;
+    QTest::newRow("1-10:-4 not 1") << "1-10:-4" << "1" << false;
+    QTest::newRow("5--3 runs from -3") << "5--3" << "-3" << true;
+    QTest::newRow("5--3 holds 0") << "5--3" << "0" << true;
+    QTest::newRow("-5-3 holds 3") << "-5-3" << "3" << true;
+    QTest::newRow("range by value: 1-10 holds 05") << "1-10" << "05" << true;
+    QTest::newRow("six-digit bounds") << "-999999-999999:999999" << "999999" << true;
 }
 
 void tst_MayaJobImport::containment()
