@@ -104,8 +104,10 @@ MayaJobImportResult MayaJobImport::importFile(const QString &path)
 
 MayaJobImportResult MayaJobImport::importSheet(const platform::Workbook &book)
 {
+    if (!book.isOpen())
+        return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "无法读取所选的Excel文件！")));
     const platform::SheetRange range = book.usedRange();
-    if (!book.isOpen() || range.rowCount < 2)
+    if (range.rowCount < 2)
         return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "当前没有可供导入的参数！")));
     const int lastColumn = range.firstColumn + range.columnCount - 1;
     // File name and frames are required: outside the used range they read as empty and fail.

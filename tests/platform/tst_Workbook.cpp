@@ -4,7 +4,9 @@
 
 #include "Workbook.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +20,18 @@ namespace {
 QString fixture(const QString &name)
 {
     return QStringLiteral(KORVANE_WORKBOOKS "/") + name;
+}
+
+// Whether this process holds a descriptor on the file.
+bool openHere(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget() == canonical)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -228,17 +242,23 @@ void tst_Workbook::lyingZipBombStopsAtTheLimit()
 void tst_Workbook::closeForgetsAndReleasesTheFile()
 {
     QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("book.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("valid.xlsx")), copy));
-    Workbook book;
-    QVERIFY(book.open(copy));
-    QCOMPARE(book.cellText(2, 1), QStringLiteral("scene_01.mb"));
-    QVERIFY(QFile::remove(copy));   // nothing held open while the sheet is read
-    QCOMPARE(book.cellText(2, 1), QStringLiteral("scene_01.mb"));
-    book.close();
-    QVERIFY(!book.isOpen());
-    QCOMPARE(book.cellText(2, 1), QString());
-    QCOMPARE(book.usedRange().rowCount, 1);
+    for (const QString &name : {QStringLiteral("valid.xlsx"), QStringLiteral("valid.xls")}) {
+        const QString copy = dir.filePath(name);
+        QVERIFY(QFile::copy(fixture(name), copy));
+        {
+            QFile held(copy);
+            QVERIFY(held.open(QIODevice::ReadOnly));
+            QVERIFY(openHere(copy));   // the probe sees an open file
+        }
+        Workbook book;
+        QVERIFY(book.open(copy));
+        QVERIFY2(!openHere(copy), "the file stays open after the sheet was read");
+        QCOMPARE(book.cellText(2, 1), QStringLiteral("scene_01.mb"));
+        book.close();
+        QVERIFY(!book.isOpen());
+        QCOMPARE(book.cellText(2, 1), QString());
+        QCOMPARE(book.usedRange().rowCount, 1);
+    }
 }
 
 void tst_Workbook::numberAndDateTexts_data()

@@ -44,8 +44,11 @@ def put_openpyxl(path, first_row, first_column, rows):
     ws.title = 'Sheet1'
     for r, row in enumerate(rows):
         for c, value in enumerate(row):
-            if value is not None:
-                ws.cell(row=first_row + r, column=first_column + c, value=value)
+            if value is None:
+                continue
+            cell = ws.cell(row=first_row + r, column=first_column + c, value=value)
+            if isinstance(value, datetime.datetime):
+                cell.number_format = 'yyyy-mm-dd' if value.time() == datetime.time(0) else 'yyyy-mm-dd hh:mm:ss'
     wb.save(path)
 
 
@@ -63,20 +66,6 @@ def put_xlwt(path, first_row, first_column, rows):
                 ws.write(first_row + r - 1, first_column + c - 1, value, style)
             else:
                 ws.write(first_row + r - 1, first_column + c - 1, value)
-    wb.save(path)
-
-
-def put_openpyxl_dates(path, first_row, first_column, rows):
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = 'Sheet1'
-    for r, row in enumerate(rows):
-        for c, value in enumerate(row):
-            if value is None:
-                continue
-            cell = ws.cell(row=first_row + r, column=first_column + c, value=value)
-            if isinstance(value, datetime.datetime):
-                cell.number_format = 'yyyy-mm-dd' if value.time() == datetime.time(0) else 'yyyy-mm-dd hh:mm:ss'
     wb.save(path)
 
 
@@ -195,7 +184,7 @@ def main():
     for name, (first_row, first_column, rows) in IMPORT_SHEETS.items():
         put_openpyxl(name + '.xlsx', first_row, first_column, rows)
     put_xlwt('valid.xls', *IMPORT_SHEETS['valid'])
-    put_openpyxl_dates('same_rows.xlsx', *SAME_ROWS)
+    put_openpyxl('same_rows.xlsx', *SAME_ROWS)
     put_xlwt('same_rows.xls', *SAME_ROWS)
     with open('valid.xls', 'rb') as src, open('valid.et', 'wb') as dst:
         dst.write(src.read())
