@@ -111,7 +111,8 @@ MayaJobImportResult MayaJobImport::importSheet(const platform::Workbook &book)
         return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "当前没有可供导入的参数！")));
     const int lastColumn = range.firstColumn + range.columnCount - 1;
     // File name and frames are required: outside the used range they read as empty and fail.
-    const int endColumn = qMax(lastColumn, kColumnFrames);
+    // Columns past D hold nothing the rows keep; a sheet as wide as Excel allows is not walked.
+    const int endColumn = qMax(qMin(lastColumn, kColumnPriority), kColumnFrames);
     MayaJobImportResult result;
     for (int r = range.firstRow + 1; r < range.firstRow + range.rowCount; ++r) {
         CreateMayaJobParams_c row;

@@ -4,6 +4,7 @@
 #include "MayaJobImport.h"
 #include "Workbook.h"
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 namespace {
@@ -41,6 +42,14 @@ const Rows kValidRows = rowsOf({
     {"scene_03.mb", "", "-10--5", ""},
 });
 
+int s_cellLines = 0;
+
+void countCellLines(QtMsgType type, const QMessageLogContext &context, const QString &)
+{
+    if (type == QtDebugMsg && qstrcmp(context.category, "korvane.mayaimport") == 0)
+        ++s_cellLines;
+}
+
 } // namespace
 
 class tst_MayaJobImport : public QObject
@@ -53,6 +62,7 @@ private slots:
     void sheets_data();
     void sheets();
     void xlsAndXlsxGiveTheSameRows();
+    void aFullWidthSheetIsNotWalked();
 };
 
 void tst_MayaJobImport::containment_data()
@@ -152,6 +162,21 @@ void tst_MayaJobImport::xlsAndXlsxGiveTheSameRows()
     });
     QCOMPARE(textsOf(xlsx.rows), expected);
     QCOMPARE(textsOf(xls.rows), expected);
+}
+
+void tst_MayaJobImport::aFullWidthSheetIsNotWalked()
+{
+    // A1:XFD5001. Each visited cell is one debug line: four a row, not 16384.
+    QLoggingCategory::setFilterRules(QStringLiteral("korvane.mayaimport.debug=true"));
+    s_cellLines = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countCellLines);
+    const MayaJobImportResult result = MayaJobImport::importFile(fixture(QStringLiteral("wide.xlsx")));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(result.rows.size(), 5000);
+    QCOMPARE(textsOf({result.rows.last()}), rowsOf({{"s5001.mb", "", "5001", ""}}));
+    QCOMPARE(s_cellLines, 5000 * 4);
 }
 
 QTEST_GUILESS_MAIN(tst_MayaJobImport)

@@ -149,6 +149,11 @@ def reader_parts():
     raw_xlsx('reader_empty.xlsx', [('S', 'sheet1.xml', '<row r="3"><c r="C3"/></row>')])
     raw_xlsx('reader_bad_shared.xlsx', [('S', 'sheet1.xml', '<row r="1"><c r="A1" t="s"><v>9</v></c></row>')], shared=[])
     raw_xlsx('reader_no_sheet.xlsx', [])
+    # 5,000 job rows in a used range as wide as a sheet goes (A1:XFD5001).
+    rows = ['<row r="1"><c r="A1" t="inlineStr"><is><t>文件名</t></is></c><c r="XFD1"><v>1</v></c></row>']
+    for r in range(2, 5002):
+        rows.append('<row r="%d"><c r="A%d" t="inlineStr"><is><t>s%d.mb</t></is></c><c r="C%d"><v>%d</v></c></row>' % (r, r, r, r, r))
+    raw_xlsx('wide.xlsx', [('S', 'sheet1.xml', ''.join(rows))])
 
 
 def bomb(path, mebibytes, lie=False):
