@@ -19,7 +19,7 @@ struct WorkbookLimits
     qint64 fileBytes = 64LL << 20;        // the file on disk
     qint64 partBytes = 256LL << 20;       // one unpacked part of an .xlsx
     qint64 archiveEntries = 4096;         // entries of an .xlsx archive
-    qint64 cells = 2000000;               // cells holding a value
+    qint64 cells = 2000000;               // cells holding a value (an .xls grid: twice that)
     qint64 sharedStrings = 2000000;
 };
 

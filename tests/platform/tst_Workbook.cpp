@@ -52,6 +52,7 @@ private slots:
     void limitsRefuse_data();
     void limitsRefuse();
     void zipBombFailsFast();
+    void xlsGridIsMeasuredFirst();
     void lyingZipBombStopsAtTheLimit();
     void closeForgetsAndReleasesTheFile();
     void numberAndDateTexts_data();
@@ -227,6 +228,19 @@ void tst_Workbook::zipBombFailsFast()
     QVERIFY(!book.open(fixture(QStringLiteral("bomb.xlsx"))));
     QVERIFY2(book.errorText().contains(QLatin1String("sheet1.xml")), qPrintable(book.errorText()));
     QVERIFY2(clock.elapsed() < 2000, "the bomb is refused by its size, not inflated");
+}
+
+void tst_Workbook::xlsGridIsMeasuredFirst()
+{
+    // Three cells at the corners of 65536 x 256: libfreexl would build the whole grid.
+    Workbook book;
+    QVERIFY(!book.open(fixture(QStringLiteral("xls_spread.xls"))));
+    QVERIFY2(book.errorText().contains(QLatin1String("span more than 4000000 cells")), qPrintable(book.errorText()));
+    WorkbookLimits roomy;
+    roomy.cells = 10000000;
+    QVERIFY2(book.open(fixture(QStringLiteral("xls_spread.xls")), roomy), qPrintable(book.errorText()));
+    QCOMPARE(book.cellText(65536, 1), QStringLiteral("c"));
+    QCOMPARE(book.usedRange().columnCount, 256);
 }
 
 void tst_Workbook::lyingZipBombStopsAtTheLimit()

@@ -191,6 +191,8 @@ def main():
     put_xlwt('valid.xls', *IMPORT_SHEETS['valid'])
     put_openpyxl('same_rows.xlsx', *SAME_ROWS)
     put_xlwt('same_rows.xls', *SAME_ROWS)
+    # Two cells at the corners of an .xls sheet: a grid of 65536 x 256.
+    put_xlwt('xls_spread.xls', 1, 1, [['a'] + [None] * 254 + ['b']] + [[]] * 65534 + [['c']])
     with open('valid.xls', 'rb') as src, open('valid.et', 'wb') as dst:
         dst.write(src.read())
     with open('valid.xlsx', 'rb') as src:
