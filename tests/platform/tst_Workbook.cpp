@@ -173,6 +173,7 @@ void tst_Workbook::unreadableFilesFail_data()
     QTest::newRow(".et (an .xls inside)") << "valid.et";
     QTest::newRow("shared string that does not exist") << "reader_bad_shared.xlsx";
     QTest::newRow("no sheet") << "reader_no_sheet.xlsx";
+    QTest::newRow("sheet declaring entities") << "reader_entities.xlsx";
     QTest::newRow("missing file") << "none.xlsx";
 }
 

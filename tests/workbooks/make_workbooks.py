@@ -80,7 +80,7 @@ NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" ' \
 REL = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
 
 
-def raw_xlsx(path, sheets, shared=None, styles=None, date1904=False, workbook_folder='xl'):
+def raw_xlsx(path, sheets, shared=None, styles=None, date1904=False, workbook_folder='xl', prolog=''):
     """sheets: [(tab name, file name, xml body of sheetData)] in tab order; rIds run backwards so
     the tab order differs from the relationship and file order."""
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
@@ -113,7 +113,7 @@ def raw_xlsx(path, sheets, shared=None, styles=None, date1904=False, workbook_fo
                    % (NS, ' date1904="1"' if date1904 else '', ''.join(tabs)))
         for _, file_name, body in sheets:
             z.writestr(workbook_folder + '/worksheets/' + file_name,
-                       '<?xml version="1.0" encoding="UTF-8"?><worksheet %s><sheetData>%s</sheetData></worksheet>' % (NS, body))
+                       '<?xml version="1.0" encoding="UTF-8"?>%s<worksheet %s><sheetData>%s</sheetData></worksheet>' % (prolog, NS, body))
 
 
 def reader_parts():
@@ -149,6 +149,8 @@ def reader_parts():
     raw_xlsx('reader_empty.xlsx', [('S', 'sheet1.xml', '<row r="3"><c r="C3"/></row>')])
     raw_xlsx('reader_bad_shared.xlsx', [('S', 'sheet1.xml', '<row r="1"><c r="A1" t="s"><v>9</v></c></row>')], shared=[])
     raw_xlsx('reader_no_sheet.xlsx', [])
+    raw_xlsx('reader_entities.xlsx', [('S', 'sheet1.xml', '<row r="1"><c r="A1" t="inlineStr"><is><t>&b;</t></is></c></row>')],
+             prolog='<!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>')
     # 5,000 job rows in a used range as wide as a sheet goes (A1:XFD5001).
     rows = ['<row r="1"><c r="A1" t="inlineStr"><is><t>文件名</t></is></c><c r="XFD1"><v>1</v></c></row>']
     for r in range(2, 5002):
