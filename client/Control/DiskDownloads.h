@@ -7,6 +7,7 @@
 #include "FileDownloadTable.h"
 #include "TransferRecords.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -34,7 +35,7 @@ void queueOne(Ctrl *ctrl, FileDownloadTable *downloads, FileDownloadMsg_c msg, c
     const int answer = otherFarm ? DOWNLOAD_WAITING : downloads->requestDownloads({msg}).value(0, DOWNLOAD_WAITING);
     switch (answer) {
     case FileDownloadTable::kRequestQueued:
-        emit ctrl->signalTrayIconShowMessage(Ctrl::tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
+        emit ctrl->signalTrayIconShowMessage(QCoreApplication::translate("DiskDownloads", "文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
         break;
     case FileDownloadTable::kRequestLocalFileExists:
         emit ctrl->signalDialogShowMessage_askDownload2(msg.id, 0, msg.localpath, msg.farmId, msg.onoroff);
@@ -46,9 +47,9 @@ void queueOne(Ctrl *ctrl, FileDownloadTable *downloads, FileDownloadMsg_c msg, c
         emit ctrl->signalDialogShowMessage_askDownload1(msg.localpath, msg.farmId, msg.onoroff);
         break;
     default:
-        emit ctrl->signalDialogShowMessage1(Ctrl::tr("提示"),
-                                            Ctrl::tr("文件:") + msg.localpath + Ctrl::tr("已经在下载列表中！\r\n请耐心等待下载结束。"),
-                                            Ctrl::tr("知道了"), -1);
+        emit ctrl->signalDialogShowMessage1(QCoreApplication::translate("DiskDownloads", "提示"),
+                                            QCoreApplication::translate("DiskDownloads", "文件:") + msg.localpath + QCoreApplication::translate("DiskDownloads", "已经在下载列表中！\r\n请耐心等待下载结束。"),
+                                            QCoreApplication::translate("DiskDownloads", "知道了"), -1);
         break;
     }
 }
@@ -79,7 +80,7 @@ void queueBatch(Ctrl *ctrl, FileDownloadTable *downloads, QList<FileDownloadMsg_
     if (!onDisk.isEmpty())
         emit ctrl->signalDialogShowMessage_askDownload_batch(onDisk.size(), onDisk);
     if (queued > 0)
-        emit ctrl->signalTrayIconShowMessage(Ctrl::tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
+        emit ctrl->signalTrayIconShowMessage(QCoreApplication::translate("DiskDownloads", "文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
 }
 
 } // namespace diskdownloads

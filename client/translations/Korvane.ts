@@ -3476,32 +3476,7 @@ Please wait until the download ends.</translation>
     </message>
 </context>
 <context>
-    <name>CtrlSkyDrive_offline</name>
-    <message>
-        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
-        <translation>The file was added to the download list, where you can follow its progress.</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>文件:</source>
-        <translation>File: </translation>
-    </message>
-    <message>
-        <source>已经在下载列表中！<byte value="xd"/>
-请耐心等待下载结束。</source>
-        <translation> is in the download list already!<byte value="xd"/>
-Please wait for its download to finish.</translation>
-    </message>
-    <message>
-        <source>知道了</source>
-        <translation>Got it</translation>
-    </message>
-</context>
-<context>
-    <name>CtrlSkyDrive_offline_result</name>
+    <name>DiskDownloads</name>
     <message>
         <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
         <translation>The file was added to the download list, where you can follow its progress.</translation>
