@@ -6,6 +6,7 @@
 #include "LoginHandlers.h"
 #include "OfflineJobHandlers.h"
 #include "OrderRoadHandlers.h"
+#include "ProjectUploadHandlers.h"
 #include "UpdateSite.h"
 #include "WebDiskHandlers.h"
 
@@ -21,5 +22,6 @@ void installAllHandlers(FarmCluster &farm, const QString &fileFolder)
     auto *store = new FarmFileStore(fileFolder, &farm);                 // lives as long as the farm
     installFileHandlers(farm, *store);
     installWebDiskHandlers(farm, *store, fileFolder);
+    installProjectUploadHandlers(farm, *store, fileFolder);
     new UpdateSite(farm.http(), &farm);                                 // found with findChild
 }
