@@ -86,7 +86,9 @@ void FormUploadProjectFile::addTextBoxes()
     m_textEditPrefixPath->setMinimumHeight(40);
     m_textEditPrefixPath->setMaximumSize(460, 40);
     layout->addWidget(m_textEditPrefixPath);
-    layout->addWidget(caption(tr("上传路径：“上传路径”就是文件的网盘路径，请仔细核对，再点击上传！"), this, "label_13"));
+    QLabel *pathCaption = caption(tr("上传路径：“上传路径”就是文件的网盘路径，请仔细核对，再点击上传！"), this, "label_13");
+    pathCaption->setWordWrap(true);   // longer in other languages than the page is wide
+    layout->addWidget(pathCaption);
     m_lineEditUploadPath = textBox(this, "m_lineEditUploadPath");
     m_lineEditUploadPath->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_lineEditUploadPath->setMinimumHeight(50);
