@@ -26,6 +26,14 @@
 
 namespace {
 
+// The window as the login leaves it for the operator account, with only the tables handed over.
+void openAsOperator(MainWindow &w, TablesProcess &tables)
+{
+    w.setTablesProcess(&tables);
+    w.setPluginPort(0);
+    w.initView(nullptr, QStringLiteral("10001"), 5, 7, false);
+}
+
 Dialog *dialogOf(QWidget *page)
 {
     for (QWidget *p = page->parentWidget(); p; p = p->parentWidget()) {
@@ -264,15 +272,13 @@ void TestUploadProjectFile::windowOpensThePageForTheDiskFolder()
 {
     TablesProcess tables;
     MainWindow w;
-    w.setTablesProcess(&tables);
-    w.setPluginPort(0);
-    w.initView(nullptr, QStringLiteral("10001"), 5, 7, false);
+    openAsOperator(w, tables);
     auto *page = w.findChild<FormUploadProjectFile *>();
     QVERIFY(page);
     Dialog *dialog = dialogOf(page);
     QVERIFY(dialog);
     QCOMPARE(dialog->getTitle(), QStringLiteral("项目文件上传"));
-    const QString a = file(QStringLiteral("a.max"));
+    file(QStringLiteral("a.max"));
     box(*page, "m_textEditUploadFilePath")->setPlainText(address(QStringLiteral("a.max")));   // left from an earlier opening
     RecvProjectList_c project;
     project.PROJECT_SEQ_ID = QStringLiteral("P7");
@@ -290,9 +296,7 @@ void TestUploadProjectFile::pickedFolderBecomesTheUploadPath()
 {
     TablesProcess tables;
     MainWindow w;
-    w.setTablesProcess(&tables);
-    w.setPluginPort(0);
-    w.initView(nullptr, QStringLiteral("10001"), 5, 7, false);
+    openAsOperator(w, tables);
     auto *page = w.findChild<FormUploadProjectFile *>();
     auto *picker = w.findChild<FormSelectPath *>();
     QVERIFY(page && picker);
