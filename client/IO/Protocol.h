@@ -267,6 +267,8 @@ constexpr int kLoginRefusedCaptcha = 41;
 constexpr int kLoginFrozenCaptcha = 42;
 constexpr int kLoginServerDownCaptcha = 43;
 
+// Upload ids of project files (11/1105): given, or the file or folder is on the disk already.
+constexpr int kUploadIdsGivenOffline = 110500, kUploadOnDiskOffline = 110505;
 // Upload ask (11/1100, 11/1106).
 constexpr int kUploadGo = 110003, kUploadGoOffline = 110603;
 constexpr int kUploadAlreadyThere = 110004, kUploadAlreadyThereOffline = 110604;

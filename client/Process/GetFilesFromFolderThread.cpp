@@ -52,34 +52,30 @@ void GetFilesFromFolderThread::work()
 
 void GetFilesFromFolderThread::walk(const QString &rawPath, const QString &destination, QList<uploadInfo_c> &out)
 {
-    if (m_abort.load(std::memory_order_relaxed))
-        return;
     QString path = rawPath;
     path.remove(QStringLiteral("file:///"));
-    if (path.isEmpty())
+    if (path.isEmpty() || m_abort.load(std::memory_order_relaxed))
         return;
-
     const QFileInfo info(path);
-    if (info.isFile()) {
+    if (info.isFile())
         out.append(uploadInfo_c{path, destination, m_carried});
-        return;
-    }
-    if (!info.isDir())
-        return;
+    else if (info.isDir())
+        walkFolder(path, destination + QLatin1Char('/') + lastSegment(path), out);
+}
 
-    const QString child = destination + QLatin1Char('/') + lastSegment(path);
-    const QDir dir(path);
-    // Default listing (no hidden or system entries), name order without regard to case.
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot,
-                                                    QDir::Name | QDir::IgnoreCase);
+void GetFilesFromFolderThread::walkFolder(const QString &path, const QString &destination, QList<uploadInfo_c> &out)
+{
+    // Default listing (no hidden or system entries), name order without regard to case. The
+    // listing's own file kinds are used: no entry is looked at twice.
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
         if (m_abort.load(std::memory_order_relaxed))
             return;
-        if (entry.isSymLink() && entry.isDir())
-            continue;   // never follow a link into another folder
-        const QString absolute = entry.absoluteFilePath();
-        if (absolute.length() <= path.length())
-            continue;
-        walk(absolute, child, out);
+        if (entry.isDir()) {
+            if (!entry.isSymLink())   // never follow a link into another folder
+                walkFolder(entry.absoluteFilePath(), destination + QLatin1Char('/') + entry.fileName(), out);
+        } else if (entry.isFile()) {
+            out.append(uploadInfo_c{entry.absoluteFilePath(), destination, m_carried});
+        }
     }
 }

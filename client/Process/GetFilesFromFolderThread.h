@@ -34,6 +34,7 @@ protected:
 
 private:
     void walk(const QString &path, const QString &destination, QList<uploadInfo_c> &out);
+    void walkFolder(const QString &path, const QString &destination, QList<uploadInfo_c> &out);
 
     QString m_scanPath;
     QString m_destination;

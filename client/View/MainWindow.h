@@ -465,6 +465,8 @@ signals:
     void signalUploadProjectFile_DoOverride(int isFile, QString uploadDir, int override, QByteArray baJson);
     void signalInitProjectInfo(RecvProjectList_c project);
     void signalUpdateOfflineSkyDrive();
+    // A folder picked for the project upload (the upload page takes it too).
+    void signalRecvSelectPath(QString strPath);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 #include "Dialog.h"
 #include "Form.h"
 #include "FormProjectDrivers.h"
+#include "FormUploadProjectFile.h"
 #include "MainWindow.h"
 #include "ProjectTable.h"
 #include "Protocol.h"
@@ -247,11 +248,38 @@ void WebDiskMode::slotSelectFolder_OfflineSkyDrive(const QString & /*path*/, int
 void WebDiskMode::slotCancelSelectFile() {}
 void WebDiskMode::slotGetSelectFileDialog(const QString & /*projectnum*/) {}
 void WebDiskMode::slotGetSelectFolderDialog(const QString & /*projectnum*/) {}
-void WebDiskMode::slotSelectUploadPath(const QString & /*strProjectNum*/) {}
-void WebDiskMode::slotProjectFileUpload_RecvSelectPath(qint64 /*id*/, int /*fileordir*/, const QString & /*strPath*/) {}
-void WebDiskMode::slotCancelSelectUploadPath() {}
-void WebDiskMode::slotUpdate_OfflineSkyDrive() {}
-void WebDiskMode::slotUpload_offlineSkyDrive(const QString & /*uploadPath*/, const RecvProjectList_c & /*project*/) {}
+// The path picker offers the project's folders; nothing on the upload page opens it yet.
+void WebDiskMode::slotSelectUploadPath(const QString & /*strProjectNum*/)
+{
+    m_window.showCentred(m_window.m_pSelectPathDialog);
+}
+
+// A picked folder becomes the upload page's folder, so what the page shows is where files go.
+void WebDiskMode::slotProjectFileUpload_RecvSelectPath(qint64 /*id*/, int /*fileordir*/, const QString &strPath)
+{
+    emit m_window.signalRecvSelectPath(strPath);
+    m_window.m_pFormUploadProjectFile->setUploadPath(strPath);
+    m_window.m_pSelectPathDialog->hide();
+}
+
+void WebDiskMode::slotCancelSelectUploadPath()
+{
+    m_window.m_pSelectPathDialog->hide();
+}
+
+void WebDiskMode::slotUpdate_OfflineSkyDrive()
+{
+    emit m_window.signalUpdateOfflineSkyDrive();
+}
+
+void WebDiskMode::slotUpload_offlineSkyDrive(const QString &uploadPath, const RecvProjectList_c &project)
+{
+    FormUploadProjectFile *page = m_window.m_pFormUploadProjectFile;
+    page->clearData();
+    page->setProjectNum(project.PROJECT_SEQ_ID);
+    page->setUploadPath(uploadPath);
+    m_window.showCentred(m_window.m_pUploadProjectFileDialog);
+}
 void WebDiskMode::slotCommitJob_offline(const RecvProjectList_c & /*project*/, qint64 /*fileid*/) {}
 void WebDiskMode::slotCommitJob_multi_offline(const RecvProjectList_c & /*project*/, const QList<qint64> & /*list_fileid*/) {}
 void WebDiskMode::slotRequestSkyDrive_mayaDrivers(const QString & /*projectnum*/, qint64 /*driverid*/) {}

@@ -2072,8 +2072,40 @@ Refresh the subjob list?</translation>
 <context>
     <name>FormUploadProjectFile</name>
     <message>
-        <source>项目文件上传</source>
-        <translation>Project file upload</translation>
+        <source>当前项目：</source>
+        <translation>Current project: </translation>
+    </message>
+    <message>
+        <source>上传文件：</source>
+        <translation>Files to upload:</translation>
+    </message>
+    <message>
+        <source>将文件拖拽到下面方框之中即可</source>
+        <translation>Drag files into the box below</translation>
+    </message>
+    <message>
+        <source>上传文件列表：</source>
+        <translation>Upload list:</translation>
+    </message>
+    <message>
+        <source>上传路径：“上传路径”就是文件的网盘路径，请仔细核对，再点击上传！</source>
+        <translation>Upload path: the “upload path” is where the files go on the web disk. Check it carefully before you click Upload!</translation>
+    </message>
+    <message>
+        <source>上传</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>已在列表中，未重复添加：%1</source>
+        <translation>Already in the list, not added again: %1</translation>
+    </message>
+    <message>
+        <source>文件不存在，未添加：%1</source>
+        <translation>Not found, not added: %1</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "OfflineJobHandlers.h"
 #include "OrderRoadHandlers.h"
 #include "RerenderHandlers.h"
+#include "ProjectUploadHandlers.h"
 #include "UpdateSite.h"
 #include "WebDiskHandlers.h"
 
@@ -23,5 +24,6 @@ void installAllHandlers(FarmCluster &farm, const QString &fileFolder)
     auto *store = new FarmFileStore(fileFolder, &farm);                 // lives as long as the farm
     installFileHandlers(farm, *store);
     installWebDiskHandlers(farm, *store, fileFolder);
+    installProjectUploadHandlers(farm, *store, fileFolder);
     new UpdateSite(farm.http(), &farm);                                 // found with findChild
 }
