@@ -33,9 +33,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
-FileDownloadTable::FileDownloadTable(FileIDTable *idTable, QObject *parent)
+FileDownloadTable::FileDownloadTable(FileIDTable *idTable, QObject *parent, TickService *ticks)
     : QObject(parent)
     , m_idTable(idTable)
+    , m_timer(this, [this](int seconds) { return onTicks(seconds); }, ticks)
 {
     registerTransferRecordMetaTypes();
     qRegisterMetaType<RecvThreadState_c>("RecvThreadState_c");
@@ -69,6 +70,7 @@ void FileDownloadTable::clearMsg()
     m_deleteAfterSuspend.clear();
     m_ticks = 0;
     m_refillWanted = true;
+    m_timer.wake();
     emit clearData();
 }
 
@@ -132,6 +134,24 @@ void FileDownloadTable::timeout()
         emit readDataFromDataBase(user, limit, 0);
 }
 
+int FileDownloadTable::onTicks(int seconds)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ticks += seconds - 1;
+    }
+    timeout();
+    QMutexLocker lock(&m_mutex);
+    return secondsToSleepLocked();
+}
+
+// A wanted read waits a second; else nothing falls due before the short-queue check of the
+// eleventh second (a queued row wakes it).
+int FileDownloadTable::secondsToSleepLocked() const
+{
+    return m_refillWanted ? 1 : qMax(1, 11 - m_ticks);
+}
+
 void FileDownloadTable::holdPathLocked(const QString &path)
 {
     ++m_heldPaths[path];
@@ -147,8 +167,10 @@ void FileDownloadTable::releasePathLocked(const QString &path)
 void FileDownloadTable::refillCheck()
 {
     QMutexLocker lock(&m_mutex);
-    if (wakedLocked() < m_refillThreshold)
+    if (wakedLocked() < m_refillThreshold) {
         m_refillWanted = true;
+        m_timer.wake();
+    }
 }
 
 int FileDownloadTable::addMsg_init(FileDownloadMsg_c msg)

@@ -22,9 +22,10 @@
 
 #include <QMutexLocker>
 
-FileUploadTable::FileUploadTable(FileIDTable *idTable, QObject *parent)
+FileUploadTable::FileUploadTable(FileIDTable *idTable, QObject *parent, TickService *ticks)
     : QObject(parent)
     , m_idTable(idTable)
+    , m_timer(this, [this](int seconds) { return onTicks(seconds); }, ticks)
 {
     registerTransferRecordMetaTypes();
     qRegisterMetaType<SendThreadState_c>("SendThreadState_c");
@@ -96,8 +97,10 @@ int FileUploadTable::getWakedUploadNum()
 
 void FileUploadTable::refillCheckLocked()
 {
-    if (wakedLocked() < m_refillThreshold)
+    if (wakedLocked() < m_refillThreshold) {
         m_refillWanted = true;
+        m_timer.wake();
+    }
 }
 
 void FileUploadTable::refillLocked(int count, bool fromTimer)
@@ -160,6 +163,24 @@ void FileUploadTable::timeout()
         m_refillWanted = true;
 }
 
+int FileUploadTable::onTicks(int seconds)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ticks += seconds - 1;
+    }
+    timeout();
+    QMutexLocker lock(&m_mutex);
+    return secondsToSleepLocked();
+}
+
+// A wanted read waits a second; else nothing falls due before the short-queue check of the
+// eleventh second (a queued row wakes it).
+int FileUploadTable::secondsToSleepLocked() const
+{
+    return m_refillWanted ? 1 : qMax(1, 11 - m_ticks);
+}
+
 bool FileUploadTable::readFromDataBase()
 {
     QMutexLocker lock(&m_mutex);
@@ -180,6 +201,7 @@ void FileUploadTable::clearMsg()
     m_highPriority.clear();
     m_ticks = 0;
     m_refillWanted = true;
+    m_timer.wake();
     // The screens drop the previous user's rows.
     emit clearData();
 }
