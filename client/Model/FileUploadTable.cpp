@@ -452,18 +452,32 @@ QList<int> FileUploadTable::getSendThreadIds()
 
 void FileUploadTable::setCurrentUploadOrderNum(QString ordernum)
 {
-    QMutexLocker lock(&m_mutex);
-    m_currentOrderNum = ordernum;
-    if (!ordernum.isEmpty())
-        m_currentProjectNum.clear();
+    bool changed;
+    {
+        QMutexLocker lock(&m_mutex);
+        changed = m_currentOrderNum != ordernum;
+        m_currentOrderNum = ordernum;
+        if (!ordernum.isEmpty())
+            m_currentProjectNum.clear();
+    }
+    // Told without the lock: a listener may read the table at once.
+    if (changed)
+        emit currentOrderChanged(ordernum);
 }
 
 void FileUploadTable::setCurrentUploadProjectNum(QString projectnum)
 {
-    QMutexLocker lock(&m_mutex);
-    m_currentProjectNum = projectnum;
-    if (!projectnum.isEmpty())
-        m_currentOrderNum.clear();
+    bool orderEnded = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_currentProjectNum = projectnum;
+        if (!projectnum.isEmpty()) {
+            orderEnded = !m_currentOrderNum.isEmpty();
+            m_currentOrderNum.clear();
+        }
+    }
+    if (orderEnded)
+        emit currentOrderChanged(QString());
 }
 
 void FileUploadTable::setCurrentUploadFarmId(int farmId)

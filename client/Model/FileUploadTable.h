@@ -173,6 +173,8 @@ signals:
     void signalOrderUploadFileOntFound(QString orderid, qlonglong uploadid);
     void readDataFromDataBase(QString username, int limit, int offset);
     void clearData();
+    // The order being uploaded changed (empty: none).
+    void currentOrderChanged(QString ordernum);
     void commitJob(QByteArray baJson, int orderid);
     // The clean-up finished: how many files it deleted.
     void signalCleanupDone(int deleted);
