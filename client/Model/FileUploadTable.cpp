@@ -165,20 +165,24 @@ void FileUploadTable::timeout()
 
 int FileUploadTable::onTicks(int seconds)
 {
+    // The seconds slept through only counted; the last two run as they come (the short-queue
+    // check of one and the read of the next), in one wake-up.
+    const int run = qMin(seconds, 2);
     {
         QMutexLocker lock(&m_mutex);
-        m_ticks += seconds - 1;
+        m_ticks += seconds - run;
     }
-    timeout();
+    for (int i = 0; i < run; ++i)
+        timeout();
     QMutexLocker lock(&m_mutex);
     return secondsToSleepLocked();
 }
 
-// A wanted read waits a second; else nothing falls due before the short-queue check of the
-// eleventh second (a queued row wakes it).
+// A wanted read waits a second; else nothing falls due before the read that follows the
+// short-queue check of the eleventh second (a queued row wakes it).
 int FileUploadTable::secondsToSleepLocked() const
 {
-    return m_refillWanted ? 1 : qMax(1, 11 - m_ticks);
+    return m_refillWanted ? 1 : qMax(1, 12 - m_ticks);
 }
 
 bool FileUploadTable::readFromDataBase()

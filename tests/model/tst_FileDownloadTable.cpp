@@ -128,7 +128,7 @@ void tst_FileDownloadTable::refillTicks()
 }
 
 // On the queue's own clock: the same reads as second by second, but the table's thread is woken
-// only for them; a queued row brings the read forward.
+// only for them (after the first second); a queued row brings the read forward.
 void tst_FileDownloadTable::idleQueueSleepsBetweenReads()
 {
     SteppedTicks ticks;
@@ -143,7 +143,7 @@ void tst_FileDownloadTable::idleQueueSleepsBetweenReads()
     };
     ticks.runUntil(26000, seen);
     QCOMPARE(reads, (QList<qint64>{2000, 14000, 26000}));
-    QCOMPARE(ticks.service.wakeUps(), qint64(6));   // at 1, 2, 13, 14, 25 and 26 s
+    QCOMPARE(ticks.service.wakeUps(), qint64(4));   // at 1, 2, 14 and 26 s
 
     ticks.ms = 27300;
     table.addMsg(makeDownload(QStringLiteral("u"), m_env->root() + QStringLiteral("/d/a.exr"), 7, DOWNLOAD_WAITING));

@@ -195,7 +195,7 @@ void tst_FileUploadTable::refillSizesAndTicks()
 }
 
 // On the queue's own clock: rows stored behind the table's back are read at the short-queue read
-// of the fourteenth second, with the table's thread woken only around the reads; rows queued
+// of the fourteenth second, with the table's thread woken only for the reads; rows queued
 // through the table are read within two seconds.
 void tst_FileUploadTable::idleQueueSleepsBetweenReads()
 {
@@ -210,13 +210,13 @@ void tst_FileUploadTable::idleQueueSleepsBetweenReads()
     QVERIFY(table.getMsgList().isEmpty());
     ticks.runUntil(14000);
     QCOMPARE(table.getMsgList().size(), 1);
-    QCOMPARE(ticks.service.wakeUps(), qint64(4));   // at 1, 2, 13 and 14 s
+    QCOMPARE(ticks.service.wakeUps(), qint64(3));   // at 1, 2 and 14 s
 
     ticks.ms = 15300;
     table.addMsgList({makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("b"), 5, 2, 1)});
     ticks.runUntil(17000);
     QCOMPARE(table.getMsgList().size(), 2);
-    QCOMPARE(ticks.service.wakeUps(), qint64(5));
+    QCOMPARE(ticks.service.wakeUps(), qint64(4));
 }
 
 void tst_FileUploadTable::refillMergesHashOnly()
