@@ -131,6 +131,7 @@ private slots:
     void oneAnnouncementLeader();
     void coverReturnsToThePageUnderIt();
     void transferButtonStates();
+    void transferListCheckOnlyWhileShown();
     void announcementsReachEveryStrip();
     void announcementsGoToTheEightPages();
     void accountReplyLogsNoSecret();
@@ -603,6 +604,39 @@ void tst_MainWindow::transferButtonStates()
     partners()->tables.getFileDownloadTable()->clearMsg();
     QTRY_COMPARE(w.transBtnState(), 0);
     QCOMPARE(shown.count(), 3);
+}
+
+// Hidden to the tray the window checks no transfer list; shown again it checks at once and
+// goes on at its period.
+void tst_MainWindow::transferListCheckOnlyWhileShown()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.transListTimer().isActive());
+    QTRY_COMPARE(w.transBtnState(), 0);
+    w.form()->closeButton->click();
+    QVERIFY(w.isHidden());
+    QVERIFY(!w.transListTimer().isActive());
+    QVERIFY(w.accountTimer().isActive());   // the account refresh is no screen check
+    QSignalSpy shown(&w, &MainWindow::signalShowTransBtn);
+    FileDownloadMsg_c msg;
+    msg.username = QStringLiteral("demo");
+    msg.localpath = m_env->root() + QStringLiteral("/r/b.png");
+    msg.filename = QStringLiteral("b.png");
+    msg.id = 12;
+    msg.farmId = 1;
+    partners()->tables.getFileDownloadTable()->addMsg(msg);
+    QTRY_COMPARE_WITH_TIMEOUT(partners()->tables.getFileDownloadTable()->getMsgList().size(), 1, 5000);
+    QTest::qWait(50);   // five periods
+    QCOMPARE(shown.count(), 0);
+    w.show();
+    QCOMPARE(w.transBtnState(), 1);
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(w.transListTimer().isActive());
+    partners()->tables.getFileDownloadTable()->clearMsg();
+    QTRY_COMPARE(w.transBtnState(), 0);
 }
 
 void tst_MainWindow::announcementsReachEveryStrip()
