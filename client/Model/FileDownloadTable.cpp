@@ -26,6 +26,7 @@
 #include "DataBase.h"
 #include "DataBaseSql.h"
 #include "FileIDTable.h"
+#include "QueueSeconds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -136,24 +137,7 @@ void FileDownloadTable::timeout()
 
 int FileDownloadTable::onTicks(int seconds)
 {
-    // The seconds slept through only counted; the last two run as they come (the short-queue
-    // check of one and the read of the next), in one wake-up.
-    const int run = qMin(seconds, 2);
-    {
-        QMutexLocker lock(&m_mutex);
-        m_ticks += seconds - run;
-    }
-    for (int i = 0; i < run; ++i)
-        timeout();
-    QMutexLocker lock(&m_mutex);
-    return secondsToSleepLocked();
-}
-
-// A wanted read waits a second; else nothing falls due before the read that follows the
-// short-queue check of the eleventh second (a queued row wakes it).
-int FileDownloadTable::secondsToSleepLocked() const
-{
-    return m_refillWanted ? 1 : qMax(1, 12 - m_ticks);
+    return queueseconds::run(m_mutex, m_ticks, m_refillWanted, seconds, [this] { timeout(); });
 }
 
 void FileDownloadTable::holdPathLocked(const QString &path)

@@ -152,7 +152,6 @@ public slots:
 private:
     // The seconds since the last call: the queue's clock moves on; the seconds to sleep.
     int onTicks(int seconds);
-    int secondsToSleepLocked() const;
     // With the table lock held.
     int indexOfLocked(int localId) const;
     int wakedLocked() const;

@@ -192,7 +192,6 @@ public slots:
 private:
     // The seconds since the last call: the queue's clock moves on; the seconds to sleep.
     int onTicks(int seconds);
-    int secondsToSleepLocked() const;
     // With the list lock held.
     int indexOfLocked(int id) const;
     int indexByUploadIdLocked(qint64 uploadFileId, int numtype, int farmId) const;
