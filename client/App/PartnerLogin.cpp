@@ -3,6 +3,7 @@
 #include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "LogMask.h"
+#include "NetworkAccess.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -24,7 +25,7 @@ QString md5Hex(const QString &text)
 
 PartnerLogin::PartnerLogin(QObject *parent)
     : QObject(parent)
-    , m_pNetwork(new QNetworkAccessManager(this))
+    , m_pNetwork(newNetworkAccessManager(this))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {

@@ -276,3 +276,51 @@ void TickClient::setInterval(int periodMs)
     if (m_active)
         m_service->start(m_id, periodMs);
 }
+
+SleepingTick::SleepingTick(QObject *owner, Work work, TickService *service)
+    : m_service(service ? service : &TickService::instance())
+    , m_work(std::move(work))
+{
+    m_id = m_service->add(owner, [this] { fire(); });
+}
+
+SleepingTick::~SleepingTick()
+{
+    m_service->remove(m_id);
+}
+
+void SleepingTick::start(int periodMs)
+{
+    m_period = qMax(1, periodMs);
+    m_last = m_service->now();
+    m_service->start(m_id, m_period);
+    m_sleeping = 1;
+    m_active = true;
+}
+
+void SleepingTick::wake()
+{
+    ++m_wakes;
+    if (!m_active.load() || m_sleeping.load() <= 1)
+        return;
+    m_service->start(m_id, m_period);
+    m_sleeping = 1;
+}
+
+void SleepingTick::fire()
+{
+    const qint64 now = m_service->now();
+    const int periods = int(qBound<qint64>(1, (now - m_last + m_period / 2) / m_period, 1 << 20));
+    m_last = now;
+    const quint64 wakes = m_wakes.load();
+    const int sleep = qMax(1, m_work(periods));
+    if (sleep == m_sleeping.load() && sleep == 1)
+        return;   // awake, and the service keeps the period
+    m_service->start(m_id, sleep * m_period);
+    m_sleeping = sleep;
+    if (sleep > 1 && m_wakes.load() != wakes) {
+        // Woken while the work ran: what woke it may be due at the next period.
+        m_service->start(m_id, m_period);
+        m_sleeping = 1;
+    }
+}

@@ -54,6 +54,8 @@ public:
     qint64 nextDue() const;
     // How often the service woke and found work due.
     qint64 wakeUps() const { return m_wakeUps.load(); }
+    // The service's clock, in milliseconds.
+    qint64 now() const;
 
 private:
     struct Client
@@ -72,7 +74,6 @@ private:
         std::shared_ptr<QMutex> asking = std::make_shared<QMutex>();
     };
 
-    qint64 now() const;
     qint64 nextDueLocked() const;
     static qint64 served(qint64 nominal, int period);
     void rearm();
@@ -113,4 +114,41 @@ private:
     int m_id;
     int m_period = 1000;
     bool m_active = false;
+};
+
+// A tick that sleeps through the periods in which its owner knows nothing can fall due. work gets
+// the whole periods since its last call (at least one) and answers how many to sleep before the
+// next call (at least one). wake() brings a sleeping tick back to one period from now.
+//
+//   [awake: every period] --work answers n > 1--> [asleep: one call after n periods]
+//        ^                                               |
+//        +------------- wake() (any thread) -------------+
+class SleepingTick
+{
+public:
+    using Work = std::function<int(int periods)>;
+    SleepingTick(QObject *owner, Work work, TickService *service = nullptr);
+    ~SleepingTick();
+    SleepingTick(const SleepingTick &) = delete;
+    SleepingTick &operator=(const SleepingTick &) = delete;
+
+    void start(int periodMs);   // on the owner's thread
+    void wake();                // from any thread
+    bool isActive() const { return m_active.load(); }
+    // The periods the next call stands for (1: awake).
+    int sleepingFor() const { return m_sleeping.load(); }
+
+private:
+    void fire();
+
+    TickService *m_service;
+    Work m_work;
+    int m_id;
+    int m_period = 1000;
+    qint64 m_last = 0;
+    std::atomic<bool> m_active{false};
+    // Set after the service is told, read by wake() before it tells it: a wake that raced with
+    // the owner's sleep is seen by one side or the other.
+    std::atomic<int> m_sleeping{1};
+    std::atomic<quint64> m_wakes{0};
 };

@@ -1,6 +1,7 @@
 #include "VersionValidator.h"
 
 #include "ClientSettings.h"
+#include "NetworkAccess.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -35,7 +36,7 @@ QString VersionValidator::getVersion()
     QNetworkRequest request(QUrl(m_url, QUrl::TolerantMode));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!m_manager)
-        m_manager = new QNetworkAccessManager;
+        m_manager = newNetworkAccessManager();
     m_reply = m_manager->get(request);
 
     QEventLoop loop;

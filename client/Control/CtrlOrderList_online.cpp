@@ -26,11 +26,28 @@ CtrlOrderList_online::CtrlOrderList_online(QObject *parent)
 
 void CtrlOrderList_online::setTable(TablesProcess *ptable)
 {
+    if (m_pFileUploadTable)
+        disconnect(m_pFileUploadTable, &FileUploadTable::currentOrderChanged, this, &CtrlOrderList_online::slotCurrentOrderChanged);
     m_pTablesProcess = ptable;
     m_pOrderTable = ptable ? ptable->getOrderTable() : nullptr;
     m_pFileUploadTable = ptable ? ptable->getFileUploadTable() : nullptr;
     m_progressSource = m_pFileUploadTable;
-    if (ptable && !m_timerProgress.isActive())
+    if (!m_pFileUploadTable) {
+        m_timerProgress.stop();
+        return;
+    }
+    connect(m_pFileUploadTable, &FileUploadTable::currentOrderChanged, this, &CtrlOrderList_online::slotCurrentOrderChanged);
+    slotCurrentOrderChanged(m_pFileUploadTable->getCurrentUploadOrderNum());
+}
+
+void CtrlOrderList_online::slotCurrentOrderChanged(QString ordernum)
+{
+    Q_UNUSED(ordernum)
+    // Read again: a change told late must not start the tick after the order ended.
+    const bool uploading = m_pFileUploadTable && !m_pFileUploadTable->getCurrentUploadOrderNum().isEmpty();
+    if (!uploading)
+        m_timerProgress.stop();
+    else if (!m_timerProgress.isActive())
         m_timerProgress.start();
 }
 

@@ -28,11 +28,14 @@ public:
 
     explicit CtrlOrderList_online(QObject *parent = nullptr);
 
-    // Keeps the tables and starts the progress timer.
+    // Keeps the tables and follows the upload table's current order for its progress.
     void setTable(TablesProcess *ptable);
     // Tests shorten the progress period.
     void setProgressInterval(int ms) { m_timerProgress.setInterval(ms); }
-    bool isProgressRunning() const { return m_timerProgress.isActive(); }
+    // Following the uploads' progress (the tables have come).
+    bool isProgressRunning() const { return m_pFileUploadTable != nullptr; }
+    // The progress tick: only while an order uploads.
+    bool isProgressTicking() const { return m_timerProgress.isActive(); }
 
 public slots:
     void slotRefreshOrder(QString column, int desc, int page, QString searchCon, int currentDays, int orderStatus);
@@ -41,6 +44,7 @@ public slots:
     void slotMoveToSkyDrive(QString ordernum, int farmid);
     void slotRecvOrderData(QByteArray data);
     void slotTimeOut();
+    void slotCurrentOrderChanged(QString ordernum);
 
 signals:
     void signalSendOrderRequest(QString trans_id, int page, int pagesize, QString column, QString desc, int currentDays,
@@ -66,8 +70,8 @@ private:
     TablesProcess *m_pTablesProcess = nullptr;
     OrderTable *m_pOrderTable = nullptr;
     FileUploadTable *m_pFileUploadTable = nullptr;
-    // Each second while an order uploads; the service asks the upload table, so an idle list
-    // wakes nobody.
+    // Each second while an order uploads, started and stopped as the current order comes and
+    // goes; the service also asks the upload table, so a tick after the order ended wakes nobody.
     std::atomic<FileUploadTable *> m_progressSource{nullptr};
     TickClient m_timerProgress;
 };

@@ -3,6 +3,7 @@
 #include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "LogMask.h"
+#include "NetworkAccess.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -34,7 +35,7 @@ QUrl buildUrl(const QString &base, const QString &path, const QStringList &items
 
 HttpSender::HttpSender(QObject *parent)
     : QObject(parent)
-    , m_pManager(new QNetworkAccessManager())
+    , m_pManager(newNetworkAccessManager())
 {
 }
 

@@ -31,14 +31,25 @@ IOByTcp_Upload::IOByTcp_Upload(int farmid, farmLinkType_e type, int index, QObje
         m_bNextAsked = true;
         m_chunkEndMarks.clear();
     });
+    // The speed tick runs only while a file's bytes are counted: an idle link sleeps.
     m_timerUpload.setParent(this);
+    m_timerUpload.setInterval(1000);
     connect(&m_timerUpload, &QTimer::timeout, this, &IOByTcp_Upload::slotTimeoutUpload);
-    m_timerUpload.start(1000);
 }
 
 void IOByTcp_Upload::setUploadTickInterval(int ms)
 {
-    m_timerUpload.start(ms);
+    m_timerUpload.setInterval(ms);
+}
+
+void IOByTcp_Upload::startUploadTick()
+{
+    if (m_timerUpload.isActive())
+        return;
+    // What went out while it slept (heartbeats, requests) is no part of the next second.
+    m_i64SendBytes = 0;
+    m_i64RecvBytes = 0;
+    m_timerUpload.start();
 }
 
 void IOByTcp_Upload::clearChunkInFlight()
@@ -90,6 +101,7 @@ void IOByTcp_Upload::sendOne(QByteArray DATA, qlonglong LENGTH, sendType_e nType
     m_i64StartPos = start;
     m_i64ChunkSize = LENGTH - kChunkHeaderSize;
     m_bNextAsked = false;
+    startUploadTick();
     // With the chunks before it taken by the system, this one is the only packet waiting: the next
     // one is asked for before the write, so the worker prepares it while the socket takes this one.
     dropWrittenMarks();
@@ -169,8 +181,10 @@ void IOByTcp_Upload::slotSendFileThreadError(FileUploadMsg_c msg, int nType)
 
 void IOByTcp_Upload::slotTimeoutUpload()
 {
-    if (m_farmLinkType != FARM_LINK_UPLOAD)
+    if (m_farmLinkType != FARM_LINK_UPLOAD) {
+        m_timerUpload.stop();
         return;
+    }
     const qint64 sent = m_i64SendBytes;
     const qint64 recv = m_i64RecvBytes;
     m_i64SendBytes = 0;
@@ -178,4 +192,6 @@ void IOByTcp_Upload::slotTimeoutUpload()
     IdAndSpeed_c reported;
     if (SpeedStats::uploadSweep(m_listIdAndSpeed, m_i64UploadFileId, m_nOnOrOff, m_nFarmId, &reported))
         emit signalSpeed_upload(sent, recv, reported, m_nFarmId, m_nIndex);
+    else if (m_listIdAndSpeed.isEmpty())
+        m_timerUpload.stop();   // nothing counted: the next chunk starts it again
 }

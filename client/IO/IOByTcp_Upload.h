@@ -22,6 +22,7 @@ public:
     qint64 currentUploadFileId() const { return m_i64UploadFileId; }
     int currentKind() const { return m_nOnOrOff; }
     void setUploadTickInterval(int ms);   // tests shorten the one-second tick
+    bool uploadTickActive() const { return m_timerUpload.isActive(); }
 
 signals:
     void signalSendNext(qlonglong uploadfileid, int onoroff, int farmid, qlonglong startpos);
@@ -52,6 +53,7 @@ private:
     void dropWrittenMarks();
     void askNextIfRoom();
     void askNext();
+    void startUploadTick();
 
     qint64 m_i64UploadFileId = -1;
     int m_nOnOrOff = -1;

@@ -26,6 +26,7 @@
 #include "DataBase.h"
 #include "DataBaseSql.h"
 #include "FileIDTable.h"
+#include "QueueSeconds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,9 +34,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
-FileDownloadTable::FileDownloadTable(FileIDTable *idTable, QObject *parent)
+FileDownloadTable::FileDownloadTable(FileIDTable *idTable, QObject *parent, TickService *ticks)
     : QObject(parent)
     , m_idTable(idTable)
+    , m_timer(this, [this](int seconds) { return onTicks(seconds); }, ticks)
 {
     registerTransferRecordMetaTypes();
     qRegisterMetaType<RecvThreadState_c>("RecvThreadState_c");
@@ -69,6 +71,7 @@ void FileDownloadTable::clearMsg()
     m_deleteAfterSuspend.clear();
     m_ticks = 0;
     m_refillWanted = true;
+    m_timer.wake();
     emit clearData();
 }
 
@@ -132,6 +135,11 @@ void FileDownloadTable::timeout()
         emit readDataFromDataBase(user, limit, 0);
 }
 
+int FileDownloadTable::onTicks(int seconds)
+{
+    return queueseconds::run(m_mutex, m_ticks, m_refillWanted, seconds, [this] { timeout(); });
+}
+
 void FileDownloadTable::holdPathLocked(const QString &path)
 {
     ++m_heldPaths[path];
@@ -147,8 +155,10 @@ void FileDownloadTable::releasePathLocked(const QString &path)
 void FileDownloadTable::refillCheck()
 {
     QMutexLocker lock(&m_mutex);
-    if (wakedLocked() < m_refillThreshold)
+    if (wakedLocked() < m_refillThreshold) {
         m_refillWanted = true;
+        m_timer.wake();
+    }
 }
 
 int FileDownloadTable::addMsg_init(FileDownloadMsg_c msg)

@@ -54,7 +54,8 @@ public:
     // Failures a new login of the farm can cure; every other failure stays until the user retries.
     static QList<int> reconnectCurableErrors() { return {kErrorFarmUnavailable, kErrorNoAnswer}; }
 
-    explicit FileDownloadTable(FileIDTable *idTable, QObject *parent = nullptr);
+    // ticks: the clock of the queue's second (tests give their own).
+    explicit FileDownloadTable(FileIDTable *idTable, QObject *parent = nullptr, TickService *ticks = nullptr);
 
     void setDataBase(DataBase *db);
     void setUserName(QString username);
@@ -145,10 +146,12 @@ signals:
     void clearData();
 
 public slots:
-    void timeout();
+    void timeout();   // one second of the queue's clock
     void slotGetMore(int count);
 
 private:
+    // The seconds since the last call: the queue's clock moves on; the seconds to sleep.
+    int onTicks(int seconds);
     // With the table lock held.
     int indexOfLocked(int localId) const;
     int wakedLocked() const;
@@ -168,7 +171,8 @@ private:
     QHash<QString, int> m_heldPaths;  // local path -> held records with it: taking in stays linear
     FileIDTable *m_idTable;
     StoreRef m_store;  // the store; handed over or withdrawn at any time
-    TickClient m_timer{this, [this] { timeout(); }};   // the queue's second, shared with every thread's
+    // The queue's second, shared with every thread's; asleep while no read can fall due.
+    SleepingTick m_timer;
     int m_ticks = 0;
     bool m_refillWanted = true;
     QList<int> m_highPriority;

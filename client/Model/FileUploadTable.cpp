@@ -19,12 +19,14 @@
 #include "DataBase.h"
 #include "DataBaseSql.h"
 #include "FileIDTable.h"
+#include "QueueSeconds.h"
 
 #include <QMutexLocker>
 
-FileUploadTable::FileUploadTable(FileIDTable *idTable, QObject *parent)
+FileUploadTable::FileUploadTable(FileIDTable *idTable, QObject *parent, TickService *ticks)
     : QObject(parent)
     , m_idTable(idTable)
+    , m_timer(this, [this](int seconds) { return onTicks(seconds); }, ticks)
 {
     registerTransferRecordMetaTypes();
     qRegisterMetaType<SendThreadState_c>("SendThreadState_c");
@@ -96,8 +98,10 @@ int FileUploadTable::getWakedUploadNum()
 
 void FileUploadTable::refillCheckLocked()
 {
-    if (wakedLocked() < m_refillThreshold)
+    if (wakedLocked() < m_refillThreshold) {
         m_refillWanted = true;
+        m_timer.wake();
+    }
 }
 
 void FileUploadTable::refillLocked(int count, bool fromTimer)
@@ -160,6 +164,11 @@ void FileUploadTable::timeout()
         m_refillWanted = true;
 }
 
+int FileUploadTable::onTicks(int seconds)
+{
+    return queueseconds::run(m_mutex, m_ticks, m_refillWanted, seconds, [this] { timeout(); });
+}
+
 bool FileUploadTable::readFromDataBase()
 {
     QMutexLocker lock(&m_mutex);
@@ -180,6 +189,7 @@ void FileUploadTable::clearMsg()
     m_highPriority.clear();
     m_ticks = 0;
     m_refillWanted = true;
+    m_timer.wake();
     // The screens drop the previous user's rows.
     emit clearData();
 }
@@ -430,18 +440,32 @@ QList<int> FileUploadTable::getSendThreadIds()
 
 void FileUploadTable::setCurrentUploadOrderNum(QString ordernum)
 {
-    QMutexLocker lock(&m_mutex);
-    m_currentOrderNum = ordernum;
-    if (!ordernum.isEmpty())
-        m_currentProjectNum.clear();
+    bool changed;
+    {
+        QMutexLocker lock(&m_mutex);
+        changed = m_currentOrderNum != ordernum;
+        m_currentOrderNum = ordernum;
+        if (!ordernum.isEmpty())
+            m_currentProjectNum.clear();
+    }
+    // Told without the lock: a listener may read the table at once.
+    if (changed)
+        emit currentOrderChanged(ordernum);
 }
 
 void FileUploadTable::setCurrentUploadProjectNum(QString projectnum)
 {
-    QMutexLocker lock(&m_mutex);
-    m_currentProjectNum = projectnum;
-    if (!projectnum.isEmpty())
-        m_currentOrderNum.clear();
+    bool orderEnded = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_currentProjectNum = projectnum;
+        if (!projectnum.isEmpty()) {
+            orderEnded = !m_currentOrderNum.isEmpty();
+            m_currentOrderNum.clear();
+        }
+    }
+    if (orderEnded)
+        emit currentOrderChanged(QString());
 }
 
 void FileUploadTable::setCurrentUploadFarmId(int farmId)

@@ -57,7 +57,8 @@ public:
     // Error of an upload whose row the store refused to record (full or read-only data folder).
     static constexpr int kErrorNotStored = 800002;
 
-    explicit FileUploadTable(FileIDTable *idTable, QObject *parent = nullptr);
+    // ticks: the clock of the queue's second (tests give their own).
+    explicit FileUploadTable(FileIDTable *idTable, QObject *parent = nullptr, TickService *ticks = nullptr);
 
     void setDataBase(DataBase *db);
     void setUserName(QString username);
@@ -172,12 +173,14 @@ signals:
     void signalOrderUploadFileOntFound(QString orderid, qlonglong uploadid);
     void readDataFromDataBase(QString username, int limit, int offset);
     void clearData();
+    // The order being uploaded changed (empty: none).
+    void currentOrderChanged(QString ordernum);
     void commitJob(QByteArray baJson, int orderid);
     // The clean-up finished: how many files it deleted.
     void signalCleanupDone(int deleted);
 
 public slots:
-    void timeout();
+    void timeout();   // one second of the queue's clock
     void slotGetMore(int count);
     void slotUploadFileAndOrder(QByteArray baJson);
     // The reply to the order-creation request with sequence number sn (takeOrderReply).
@@ -187,6 +190,8 @@ public slots:
     void slotGetZipFiles(QStringList list);
 
 private:
+    // The seconds since the last call: the queue's clock moves on; the seconds to sleep.
+    int onTicks(int seconds);
     // With the list lock held.
     int indexOfLocked(int id) const;
     int indexByUploadIdLocked(qint64 uploadFileId, int numtype, int farmId) const;
@@ -208,7 +213,8 @@ private:
     QList<FileUploadMsg_c> m_msgs;
     FileIDTable *m_idTable;
     StoreRef m_store;  // the store; handed over or withdrawn at any time
-    TickClient m_timer{this, [this] { timeout(); }};   // the queue's second, shared with every thread's
+    // The queue's second, shared with every thread's; asleep while no read can fall due.
+    SleepingTick m_timer;
     int m_ticks = 0;
     bool m_refillWanted = true;
     QString m_currentOrderNum;

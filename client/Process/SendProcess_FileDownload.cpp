@@ -51,6 +51,8 @@ SendProcess_FileDownload::SendProcess_FileDownload(FileDownloadTable *table, Log
 {
     registerPackageMetaTypes();
     registerIdAndSpeedMetaTypes();
+    if (downloadTable)
+        connect(downloadTable, &FileDownloadTable::recvNewData, this, &SendProcess_FileDownload::slotWakeTimer);
 }
 
 int SendProcess_FileDownload::getHash(int module, int cmd)
@@ -165,8 +167,24 @@ void SendProcess_FileDownload::slotTimeOut()
         QuietPass pass(m_lastPassLines);
         slotCheckDownloadList();
         tickCount = 0;
+        // Nothing held and nothing to report: no pass has work until a row is taken in.
+        if (checkTimer && downloadTable && m_reports.isEmpty() && downloadTable->getMsgList().isEmpty())
+            checkTimer->stop();
     }
     ++ticksSinceAsk;
+}
+
+void SendProcess_FileDownload::slotWakeTimer()
+{
+    if (!checkTimer || checkTimer->isActive())
+        return;
+    tickCount = 0;
+    checkTimer->start(m_tickMs);
+}
+
+bool SendProcess_FileDownload::isTimerAwake() const
+{
+    return checkTimer && checkTimer->isActive();
 }
 
 // --- scheduling ---------------------------------------------------------------------------------
@@ -376,6 +394,7 @@ void SendProcess_FileDownload::slotSendFileDownloadSuccess(qlonglong fileid, int
     Report report;
     sendSuccessReport(fileid, onoroff, farmid, &report);
     m_reports.insert(reportKey(fileid, onoroff, farmid), report);
+    slotWakeTimer();   // its resends
 }
 
 void SendProcess_FileDownload::slotSendFileDownloadSuspend(int nID)

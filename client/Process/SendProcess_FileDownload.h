@@ -35,6 +35,9 @@ public:
     int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
 
     bool isTimerRunning() const { return checkTimer != nullptr; }
+    // Running and not asleep: with nothing held and no report to repeat the timer sleeps until a
+    // row is taken in or a success is to be reported.
+    bool isTimerAwake() const;
     // Tests shorten the scheduling tick (1000 ms).
     void setTickInterval(int ms) { m_tickMs = ms > 0 ? ms : 1000; }
 
@@ -62,6 +65,7 @@ public slots:
     void slotSendFileDownloadSuspend(int nID);
     void slotOfflineSet_farm(int farmid);
     void slotOnlineSet_farm(int farmid);
+    void slotWakeTimer();
 
 public:
     void slotStartTime();

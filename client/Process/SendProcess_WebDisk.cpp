@@ -60,6 +60,8 @@ SendProcess_WebDisk::SendProcess_WebDisk(FileUploadTable *uploadTable, LoginTabl
     registerPackageMetaTypes();
     registerTransferRecordMetaTypes();
     connect(this, &SendProcess_WebDisk::signalCheckUploadList, this, &SendProcess_WebDisk::slotCheckUploadList, Qt::QueuedConnection);
+    if (m_uploadTable)
+        connect(m_uploadTable, &FileUploadTable::recvNewData, this, &SendProcess_WebDisk::wakeTimer);
 }
 
 int SendProcess_WebDisk::getHash(int module, int cmd)

@@ -52,6 +52,10 @@ public:
 
     void slotStartTime();
     void slotStopTime();
+    // Running and not asleep: with nothing held and no link taken the timer sleeps until a row
+    // is taken in.
+    bool isTimerAwake() const;
+    void wakeTimer();
     void sendFileUploadAsk(FileUploadMsg_c msg);
 
     bool isBusinessOnline() const { return m_businessOnline != 0; }
@@ -122,7 +126,8 @@ private:
     }
     void freeLinkOf(int farmid, const FileUploadMsg_c &msg);
     void askOrderStart(const QString &ordernum);
-    void sweepFalselyTakenLinks();
+    // False when no link of the current farm is taken.
+    bool sweepFalselyTakenLinks();
     QByteArray listingBody(qlonglong fileid, int sortfield, int orderby, const QString &searchvalue, const QString &orderId);
 
     TablesProcess *m_tables = nullptr;

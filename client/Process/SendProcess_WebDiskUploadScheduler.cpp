@@ -166,13 +166,29 @@ void SendProcess_WebDisk::slotTimeOut()
     // An idle queue answers every pass alike: its lines are logged once until something changes.
     QuietPass pass(m_lastPassLines);
     slotCheckUploadList();
-    sweepFalselyTakenLinks();
+    const bool linksTaken = sweepFalselyTakenLinks();
+    // Nothing held and no link taken: no pass has work until a row is taken in.
+    if (m_uploadTimer && !linksTaken && m_uploadTable && m_uploadTable->getMsgList().isEmpty())
+        m_uploadTimer->stop();
 }
 
-void SendProcess_WebDisk::sweepFalselyTakenLinks()
+void SendProcess_WebDisk::wakeTimer()
+{
+    if (!m_uploadTimer || m_uploadTimer->isActive())
+        return;
+    m_tickCount = 0;
+    m_uploadTimer->start(m_tickMs);
+}
+
+bool SendProcess_WebDisk::isTimerAwake() const
+{
+    return m_uploadTimer && m_uploadTimer->isActive();
+}
+
+bool SendProcess_WebDisk::sweepFalselyTakenLinks()
 {
     if (!m_uploadTable || !m_loginTable)
-        return;
+        return false;
     const int farm = m_uploadTable->getCurrentUploadFarmId();
     const QList<FarmUploadLink_c> busy = m_loginTable->getBusyUploadLinksWithoutMsg(farm);
     const QList<FileUploadMsg_c> uploading = m_uploadTable->getMsgUploading();
@@ -202,6 +218,7 @@ void SendProcess_WebDisk::sweepFalselyTakenLinks()
             m_loginTable->setUploadLinkIdle(farm, link.index, true);
         }
     }
+    return !busy.isEmpty();
 }
 
 // --- scheduling ---------------------------------------------------------------------------------

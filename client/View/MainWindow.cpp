@@ -38,6 +38,7 @@
 #include "FormTaskArrangement.h"
 #include "FormUploadProjectFile.h"
 #include "HttpSender.h"
+#include "NetworkAccess.h"
 #include "TablesProcess.h"
 #include "TcpServer.h"
 
@@ -77,7 +78,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_pFlyPic = new DialogFlyPic(this);
     wirePages();
     buildMenus();
-    m_networkManager = new QNetworkAccessManager;
+    m_networkManager = newNetworkAccessManager();
     applyLanguage();
 }
 

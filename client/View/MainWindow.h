@@ -476,6 +476,9 @@ protected:
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The transfer-list button's check runs only while the window is shown.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Construction.
@@ -580,6 +583,7 @@ private:
     TickClient m_accountTimer{this, [this] { slotRefreshAccount(); }};
     TickClient m_announcementTimer{this, [this] { slotRefreshAnnouncement(); }};
     TickClient m_transListTimer{this, [this] { slotCheckTransList(); }};
+    bool m_transListWanted = false;   // started with the other refreshes
     QNetworkAccessManager *m_networkManager = nullptr;
     HttpSender *m_httpSender = nullptr;
     QMenu *m_mainMenu = nullptr;

@@ -9,7 +9,9 @@
 #include "TcpServer.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
@@ -113,6 +115,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (m_tcpServer)
         m_tcpServer->close();
     event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_transListWanted || m_transListTimer.isActive())
+        return;
+    slotCheckTransList();   // what changed while hidden shows at once
+    m_transListTimer.start(m_periods.transListMs);
+}
+
+void MainWindow::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    m_transListTimer.stop();
 }
 
 // "退出" quits at once; the question about unfinished transfers belongs to the tray's quit entry.

@@ -113,6 +113,7 @@ void MainWindow::startTimers()
     m_accountTimer.start(m_periods.accountMs);
     m_announcementTimer.start(m_periods.announcementMs);
     m_transListTimer.start(m_periods.transListMs);
+    m_transListWanted = true;
 }
 
 void MainWindow::setOfflineState()

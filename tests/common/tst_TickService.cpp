@@ -18,6 +18,8 @@ private slots:
     void goneOwnerGetsNoWork();
     void unwantedTickWakesNobody();
     void workRunsOnTheClientsThread();
+    void sleepingTickSleepsAndWakes();
+    void wakeFromAnotherThreadWhileItWorks();
 };
 
 namespace {
@@ -195,6 +197,78 @@ void tst_TickService::workRunsOnTheClientsThread()
     QMetaObject::invokeMethod(&owner, [&] { delete client; }, Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
+}
+
+// An owner that knows nothing falls due for a while sleeps through those periods in one; a wake
+// brings its next call to one period on, and the call is told how many periods went by.
+void tst_TickService::sleepingTickSleepsAndWakes()
+{
+    FakeClock clock;
+    TickService service(clock.clock());
+    QObject owner;
+    QList<QPair<qint64, int>> calls;   // clock time, periods told
+    int sleep = 1;
+    SleepingTick tick(&owner, [&](int periods) {
+        calls.append({clock.ms, periods});
+        return sleep;
+    }, &service);
+    QVERIFY(!tick.isActive());
+    tick.wake();   // not started: nothing
+    QCOMPARE(service.nextDue(), qint64(-1));
+    tick.start(1000);
+    QVERIFY(tick.isActive());
+    runUntil(clock, service, 2000);
+    QCOMPARE(calls, (QList<QPair<qint64, int>>{{1000, 1}, {2000, 1}}));
+    QCOMPARE(tick.sleepingFor(), 1);
+
+    sleep = 5;   // answered at 3 s: the next call at 8 s, standing for five periods
+    runUntil(clock, service, 12000);
+    QCOMPARE(calls.mid(2), (QList<QPair<qint64, int>>{{3000, 1}, {8000, 5}}));
+    QCOMPARE(tick.sleepingFor(), 5);
+    const qint64 wakeUps = service.wakeUps();
+
+    // Woken at 9.3 s: called at the next whole second after a period, told what went by.
+    clock.ms = 9300;
+    tick.wake();
+    QCOMPARE(tick.sleepingFor(), 1);
+    QCOMPARE(service.nextDue(), qint64(11000));
+    sleep = 1;
+    runUntil(clock, service, 13000);
+    QCOMPARE(calls.mid(4), (QList<QPair<qint64, int>>{{11000, 3}, {12000, 1}, {13000, 1}}));
+    QCOMPARE(service.wakeUps() - wakeUps, qint64(3));
+    // Awake: a wake changes nothing.
+    tick.wake();
+    runUntil(clock, service, 14000);
+    QCOMPARE(calls.size(), 8);
+}
+
+// A wake that comes while the owner works out a long sleep (another thread queued something)
+// is not lost: the next call is one period on.
+void tst_TickService::wakeFromAnotherThreadWhileItWorks()
+{
+    FakeClock clock;
+    TickService service(clock.clock());
+    QObject owner;
+    QList<qint64> times;
+    SleepingTick *self = nullptr;
+    bool wakeInside = true;
+    SleepingTick tick(&owner, [&](int) {
+        times << clock.ms;
+        if (wakeInside) {
+            wakeInside = false;
+            QThread *waker = QThread::create([&] { self->wake(); });
+            waker->start();
+            waker->wait();
+            delete waker;
+        }
+        return 30;
+    }, &service);
+    self = &tick;
+    tick.start(1000);
+    runUntil(clock, service, 5000);
+    QCOMPARE(times, (QList<qint64>{1000, 2000}));
+    QCOMPARE(tick.sleepingFor(), 30);
+    QCOMPARE(service.nextDue(), qint64(32000));
 }
 
 QTEST_GUILESS_MAIN(tst_TickService)

@@ -1,7 +1,9 @@
 // The online order list's controller: page requests, and the cancellation and deletion replies.
 
 #include "CtrlOrderList_online.h"
+#include "FileUploadTable.h"
 #include "PackageHead.h"
+#include "TablesProcess.h"
 #include "TempEnv.h"
 
 #include <QJsonArray>
@@ -36,6 +38,7 @@ private slots:
     void deletionReplyRefreshesWhateverItsState();
     void deletionRefusalSaysSo_data();
     void deletionRefusalSaysSo();
+    void progressTicksOnlyWhileAnOrderUploads();
 
 private:
     TempEnv m_env;
@@ -144,6 +147,40 @@ void TestCtrlOrderList::deletionRefusalSaysSo()
     QCOMPARE(shown.count(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(shown.first().at(1).toString(), message);
+}
+
+// No order uploading: no tick. The upload table's current order starts it (each period reports
+// that order's progress); a project taking over, or no current order, stops it.
+void TestCtrlOrderList::progressTicksOnlyWhileAnOrderUploads()
+{
+    TablesProcess tables;
+    CtrlOrderList_online ctrl;
+    ctrl.setProgressInterval(20);
+    QSignalSpy progress(&ctrl, &CtrlOrderList_online::signalUpdateProgress);
+    QVERIFY(!ctrl.isProgressRunning());
+    ctrl.setTable(&tables);
+    QVERIFY(ctrl.isProgressRunning());
+    QVERIFY(!ctrl.isProgressTicking());
+
+    FileUploadTable *uploads = tables.getFileUploadTable();
+    uploads->setCurrentUploadOrderNum(QStringLiteral("T7"));
+    QVERIFY(ctrl.isProgressTicking());
+    QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 2, 5000);
+    uploads->setCurrentUploadProjectNum(QStringLiteral("P1"));
+    QVERIFY(!ctrl.isProgressTicking());
+    uploads->setCurrentUploadOrderNum(QStringLiteral("T8"));
+    QVERIFY(ctrl.isProgressTicking());
+    uploads->setCurrentUploadOrderNum(QString());
+    QVERIFY(!ctrl.isProgressTicking());
+
+    // Tables given while an order uploads: ticking at once; no tables: stopped.
+    uploads->setCurrentUploadOrderNum(QStringLiteral("T9"));
+    CtrlOrderList_online late;
+    late.setTable(&tables);
+    QVERIFY(late.isProgressTicking());
+    late.setTable(nullptr);
+    QVERIFY(!late.isProgressTicking());
+    QVERIFY(!late.isProgressRunning());
 }
 
 QTEST_GUILESS_MAIN(TestCtrlOrderList)

@@ -73,6 +73,7 @@ private slots:
     void linkThreads();
     void threeChunkUpload();
     void uploadKindAndSpeedReport();
+    void uploadTickOnlyWhileCounting();
     void heldFramesBoundTheReading();
     void largePacketKeepsItsPlaceInTheStream();
     void largeFramesGiveTheirMemoryBack();
@@ -516,6 +517,48 @@ void tst_IOByTcp::uploadKindAndSpeedReport()
     // Cleared: the next tick drops the record and reports nothing.
     link.slotTimeoutUpload();
     QCOMPARE(speed.size(), 1);
+}
+
+// An idle upload link has no tick of its own: the first chunk starts it, and the first tick after
+// its file is done finds nothing to report and stops it; the next chunk starts it again.
+void tst_IOByTcp::uploadTickOnlyWhileCounting()
+{
+    FarmServer server(FarmRole::Upload);
+    QVERIFY(server.listen(0));
+    IOByTcp_Upload link(2, FARM_LINK_UPLOAD, 0);
+    link.setUploadTickInterval(20);
+    connectLink(link, server);
+    QVERIFY(!link.uploadTickActive());
+    QSignalSpy speed(&link, &IOByTcp_Upload::signalSpeed_upload);
+
+    // A request or a heartbeat counts no file: still asleep.
+    const QByteArray req = buildRequestPacket(11, 1100, "{}");
+    link.slotSendData(req, req.size(), SEND_TYPE_REQUEST, 2, 0, FARM_LINK_UPLOAD);
+    QVERIFY(!link.uploadTickActive());
+
+    const QByteArray p = chunkPacket(12, 0, QByteArray(3000, 'q'), 6000);
+    link.slotSendData(p, p.size(), SEND_TYPE_FILE_DATA, 2, 0, FARM_LINK_UPLOAD);
+    QVERIFY(link.uploadTickActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!speed.isEmpty(), 5000);
+    // The bytes before the tick started (the request) are no part of the first report.
+    QCOMPARE(speed.first().at(0).toLongLong(), qint64(p.size()));
+    QCOMPARE(speed.first().at(2).value<IdAndSpeed_c>().fileId, qint64(12));
+
+    FileUploadMsg_c msg;
+    msg.uploadFileId = 12;
+    msg.numtype = 0;
+    msg.farmId = 2;
+    link.slotSendFileIsFinished(msg);
+    QTRY_VERIFY_WITH_TIMEOUT(!link.uploadTickActive(), 5000);
+    const int reports = speed.size();
+    QTest::qWait(100);   // five periods: nothing
+    QCOMPARE(speed.size(), reports);
+
+    const QByteArray again = chunkPacket(13, 0, QByteArray(100, 'r'), 100);
+    link.slotSendData(again, again.size(), SEND_TYPE_FILE_DATA, 2, 0, FARM_LINK_UPLOAD);
+    QVERIFY(link.uploadTickActive());
+    QTRY_VERIFY_WITH_TIMEOUT(speed.size() > reports, 5000);
+    QCOMPARE(speed.last().at(2).value<IdAndSpeed_c>().fileId, qint64(13));
 }
 
 // The farm sends far faster than the reader gets rid of the frames (it keeps every one): the

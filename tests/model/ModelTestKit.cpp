@@ -1,6 +1,7 @@
 #include "ModelTestKit.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -153,4 +154,15 @@ FileDownloadMsg_c makeDownload(const QString &user, const QString &localpath, qi
     if (!createtime.isEmpty())
         m.createtime = createtime;
     return m;
+}
+
+void SteppedTicks::runUntil(qint64 until, const std::function<void()> &seen)
+{
+    while (ms < until) {
+        ms += 100;
+        service.runDue();
+        QCoreApplication::processEvents();
+        if (seen)
+            seen();
+    }
 }

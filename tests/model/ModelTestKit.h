@@ -4,6 +4,7 @@
 // store's own connection, and small record builders.
 
 #include "DataBase.h"
+#include "TickService.h"
 #include "TransferRecords.h"
 
 #include <QSqlDatabase>
@@ -41,6 +42,15 @@ private:
     static int onCommit(void *self);
     void *m_handle = nullptr;
     int m_commits = 0;
+};
+
+// A queue's second on a clock the test moves: the service serves what is due at each step.
+struct SteppedTicks
+{
+    qint64 ms = 0;
+    TickService service{[this] { return ms; }};
+    // Steps of 100 ms up to until; seen runs after each step.
+    void runUntil(qint64 until, const std::function<void()> &seen = {});
 };
 
 // The store's debug lines are many; tests keep them out of their output.

@@ -43,6 +43,7 @@ private slots:
 
     void refillTicks_data();
     void refillTicks();
+    void idleQueueSleepsBetweenReads();
     void refillLimits_data();
     void refillLimits();
     void takingInSkipsHeldPaths();
@@ -124,6 +125,31 @@ void tst_FileDownloadTable::refillTicks()
     QCOMPARE(seen, requestTicks);
     QCOMPARE(spy.first().at(0).toString(), QStringLiteral("u"));
     QCOMPARE(spy.first().at(2).toInt(), 0);
+}
+
+// On the queue's own clock: the same reads as second by second, but the table's thread is woken
+// only for them (after the first second); a queued row brings the read forward.
+void tst_FileDownloadTable::idleQueueSleepsBetweenReads()
+{
+    SteppedTicks ticks;
+    FileDownloadTable table(m_ids, nullptr, &ticks.service);
+    table.setDataBase(m_db);
+    table.setUserName(QStringLiteral("u"));
+    QSignalSpy spy(&table, &FileDownloadTable::readDataFromDataBase);
+    QList<qint64> reads;
+    const auto seen = [&] {
+        if (spy.count() > reads.size())
+            reads << ticks.ms;
+    };
+    ticks.runUntil(26000, seen);
+    QCOMPARE(reads, (QList<qint64>{2000, 14000, 26000}));
+    QCOMPARE(ticks.service.wakeUps(), qint64(4));   // at 1, 2, 14 and 26 s
+
+    ticks.ms = 27300;
+    table.addMsg(makeDownload(QStringLiteral("u"), m_env->root() + QStringLiteral("/d/a.exr"), 7, DOWNLOAD_WAITING));
+    ticks.runUntil(30000, seen);
+    QCOMPARE(reads.size(), 4);
+    QVERIFY2(reads.last() <= 29000, qPrintable(QString::number(reads.last())));
 }
 
 void tst_FileDownloadTable::refillLimits_data()

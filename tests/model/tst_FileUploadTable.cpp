@@ -67,6 +67,7 @@ private slots:
     void refillMapping_data();
     void refillMapping();
     void refillSizesAndTicks();
+    void idleQueueSleepsBetweenReads();
     void refillMergesHashOnly();
     void refillEmptiesPriority();
     void nextUpload();
@@ -191,6 +192,31 @@ void tst_FileUploadTable::refillSizesAndTicks()
     QCOMPARE(m_table->getMsgList().size(), 50);  // 30 held ask for 50
     m_table->slotGetMore(100);
     QCOMPARE(m_table->getMsgList().size(), 60);  // completed rows never enter
+}
+
+// On the queue's own clock: rows stored behind the table's back are read at the short-queue read
+// of the fourteenth second, with the table's thread woken only for the reads; rows queued
+// through the table are read within two seconds.
+void tst_FileUploadTable::idleQueueSleepsBetweenReads()
+{
+    SteppedTicks ticks;
+    FileUploadTable table(m_ids, nullptr, &ticks.service);
+    table.setDataBase(m_db);
+    table.setUserName(QStringLiteral("u"));
+    ticks.runUntil(2500);
+    QVERIFY(table.getMsgList().isEmpty());
+    m_db->saveUploadFilesInfo({makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("a"), 5, 1, 1)});
+    ticks.runUntil(13900);
+    QVERIFY(table.getMsgList().isEmpty());
+    ticks.runUntil(14000);
+    QCOMPARE(table.getMsgList().size(), 1);
+    QCOMPARE(ticks.service.wakeUps(), qint64(3));   // at 1, 2 and 14 s
+
+    ticks.ms = 15300;
+    table.addMsgList({makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("b"), 5, 2, 1)});
+    ticks.runUntil(17000);
+    QCOMPARE(table.getMsgList().size(), 2);
+    QCOMPARE(ticks.service.wakeUps(), qint64(4));
 }
 
 void tst_FileUploadTable::refillMergesHashOnly()

@@ -52,6 +52,7 @@ private slots:
     void stuckQueues_data();
     void stuckQueues();
     void successReportsBackOff();
+    void idleSchedulerSleeps();
     void unsolicitedRepliesDropped_data();
     void unsolicitedRepliesDropped();
     void reloginRetriesOnlyCurable_data();
@@ -443,6 +444,26 @@ void TestDownload::stuckQueues()
     DownloadPaths::setFreeSpaceFunction([](const QString &) { return quint64(1) << 40; });
     QVERIFY(waitGone(first, 20000));
     QCOMPARE(TransferRig::readFile(blockedLocal), TransferRig::readFile(blockedSource));
+}
+
+// With nothing held and no success to report the scheduler's timer sleeps; a queued download
+// wakes it, and once the farm has acknowledged the file it sleeps again.
+void TestDownload::idleSchedulerSleeps()
+{
+    m_rig->sendDownload()->setTickInterval(10);
+    m_rig->goOnline();
+    QVERIFY(m_rig->sendDownload()->isTimerRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_rig->sendDownload()->isTimerAwake(), 5000);
+    const QString source = serverFile(903, 4000, 15);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/late.exr");
+    const int id = m_rig->queueDownload(903, local);
+    QVERIFY(waitGone(id));
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_rig->sendDownload()->isTimerAwake(), 5000);
+    QVERIFY(m_rig->sendDownload()->isTimerRunning());
+    m_rig->sendDownload()->slotStopTime();
+    m_rig->sendDownload()->slotWakeTimer();   // stopped stays stopped
+    QVERIFY(!m_rig->sendDownload()->isTimerRunning());
 }
 
 void TestDownload::successReportsBackOff()

@@ -45,6 +45,7 @@ private slots:
     void chunksAtTheFarm();
     void refusalMidUploadStopsTheChunks();
     void onlineOrderFile();
+    void idleSchedulerSleeps();
     void resumesFromFarmOffset();
     void farmAlreadyHasFile();
     void refusals_data();
@@ -264,6 +265,23 @@ void TestUpload::onlineOrderFile()
     QCOMPARE(asks.first().json().value(QStringLiteral("orderId")).toString(), QStringLiteral("O1"));
     QCOMPARE(asks.first().json().value(QStringLiteral("hash")).toString(),
              QString::fromLatin1(QCryptographicHash::hash(TransferRig::readFile(path), QCryptographicHash::Sha1).toHex()));
+}
+
+// With nothing held and no link taken the scheduler's timer sleeps; a queued file wakes it, and
+// once the file is up it sleeps again.
+void TestUpload::idleSchedulerSleeps()
+{
+    m_rig->scheduler()->setTickInterval(10);
+    m_rig->goOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_rig->scheduler()->isTimerAwake(), 5000);
+    const QString path = localFile(QStringLiteral("late.max"), 300000, 4);
+    m_rig->queueProjectUpload(path, 6002);
+    QVERIFY(waitStored(6002, 1, 4));
+    QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(6002, 1)), TransferRig::readFile(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_rig->scheduler()->isTimerAwake(), 5000);
+    m_rig->scheduler()->slotStopTime();
+    m_rig->scheduler()->wakeTimer();   // stopped stays stopped
+    QVERIFY(!m_rig->scheduler()->isTimerAwake());
 }
 
 void TestUpload::resumesFromFarmOffset()

@@ -88,6 +88,18 @@ MainWindow::Periods fastPeriods()
     return p;
 }
 
+// One download of the demo user, queued under root.
+FileDownloadMsg_c demoDownload(const QString &root, const QString &name, qint64 id)
+{
+    FileDownloadMsg_c msg;
+    msg.username = QStringLiteral("demo");
+    msg.localpath = root + QStringLiteral("/r/") + name;
+    msg.filename = name;
+    msg.id = id;
+    msg.farmId = 1;
+    return msg;
+}
+
 // The login window's first-login sequence, the plug-in port on any free port.
 void firstLogin(MainWindow &w, Partners &p, int userType = 1, bool partner = false,
                 ThreadForCreateCtrl *hub = nullptr)
@@ -131,6 +143,7 @@ private slots:
     void oneAnnouncementLeader();
     void coverReturnsToThePageUnderIt();
     void transferButtonStates();
+    void transferListCheckOnlyWhileShown();
     void announcementsReachEveryStrip();
     void announcementsGoToTheEightPages();
     void accountReplyLogsNoSecret();
@@ -588,13 +601,7 @@ void tst_MainWindow::transferButtonStates()
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.first().first().toInt(), 0);
     QVERIFY(ui->m_widgetOfflineJobTable->transListButton()->isHidden());
-    FileDownloadMsg_c msg;
-    msg.username = QStringLiteral("demo");
-    msg.localpath = m_env->root() + QStringLiteral("/r/a.png");
-    msg.filename = QStringLiteral("a.png");
-    msg.id = 11;
-    msg.farmId = 1;
-    partners()->tables.getFileDownloadTable()->addMsg(msg);
+    partners()->tables.getFileDownloadTable()->addMsg(demoDownload(m_env->root(), QStringLiteral("a.png"), 11));
     QTRY_COMPARE(w.transBtnState(), 1);
     QCOMPARE(shown.count(), 2);
     QVERIFY(!ui->m_widgetOfflineJobTable->transListButton()->isHidden());
@@ -603,6 +610,33 @@ void tst_MainWindow::transferButtonStates()
     partners()->tables.getFileDownloadTable()->clearMsg();
     QTRY_COMPARE(w.transBtnState(), 0);
     QCOMPARE(shown.count(), 3);
+}
+
+// Hidden to the tray the window checks no transfer list; shown again it checks at once and
+// goes on at its period.
+void tst_MainWindow::transferListCheckOnlyWhileShown()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.transListTimer().isActive());
+    QTRY_COMPARE(w.transBtnState(), 0);
+    w.form()->closeButton->click();
+    QVERIFY(w.isHidden());
+    QVERIFY(!w.transListTimer().isActive());
+    QVERIFY(w.accountTimer().isActive());   // the account refresh is no screen check
+    QSignalSpy shown(&w, &MainWindow::signalShowTransBtn);
+    partners()->tables.getFileDownloadTable()->addMsg(demoDownload(m_env->root(), QStringLiteral("b.png"), 12));
+    QTRY_COMPARE_WITH_TIMEOUT(partners()->tables.getFileDownloadTable()->getMsgList().size(), 1, 5000);
+    QTest::qWait(50);   // five periods
+    QCOMPARE(shown.count(), 0);
+    w.show();
+    QCOMPARE(w.transBtnState(), 1);
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(w.transListTimer().isActive());
+    partners()->tables.getFileDownloadTable()->clearMsg();
+    QTRY_COMPARE(w.transBtnState(), 0);
 }
 
 void tst_MainWindow::announcementsReachEveryStrip()
