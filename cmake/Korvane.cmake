@@ -26,6 +26,27 @@ if(NOT KORVANE_DEBUG_INFO STREQUAL "full")
   endforeach()
 endif()
 
+# The linker: lld links the two hundred programs and test executables about three times faster than
+# ld.bfd, which matters on a machine with few cores. KORVANE_LINKER=default keeps the compiler's own.
+set(KORVANE_LINKER "auto" CACHE STRING "Linker: auto (lld when it works), lld or default")
+set_property(CACHE KORVANE_LINKER PROPERTY STRINGS auto lld default)
+if(NOT KORVANE_LINKER MATCHES "^(auto|lld|default)$")
+  message(FATAL_ERROR "KORVANE_LINKER must be auto, lld or default, not '${KORVANE_LINKER}'")
+endif()
+if(NOT KORVANE_LINKER STREQUAL "default")
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld)
+  check_cxx_source_compiles("int main() { return 0; }" KORVANE_HAVE_LLD)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(KORVANE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  elseif(KORVANE_LINKER STREQUAL "lld")
+    message(FATAL_ERROR "KORVANE_LINKER=lld, but the compiler cannot link with lld (install lld)")
+  else()
+    message(STATUS "lld not found: linking with the compiler's default linker")
+  endif()
+endif()
+
 # The sanitizer build (CI): AddressSanitizer and UndefinedBehaviorSanitizer, every finding fatal.
 option(KORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(KORVANE_SANITIZE)
