@@ -51,6 +51,11 @@ endif()
 option(KORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(KORVANE_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # -O1, as the sanitizers advise: every check stays, the build takes less time than at -O2, and
+  # fewer accesses are optimised away before they are checked.
+  foreach(_lang C CXX)
+    string(REGEX REPLACE "(^| )-O[23s]( |$)" "\\1-O1\\2" CMAKE_${_lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
   target_compile_options(korvane_cxx INTERFACE ${_san})
   target_link_options(korvane_cxx INTERFACE ${_san})
 endif()
