@@ -133,8 +133,11 @@ function(korvane_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # A test given a longer time is a long one: CTest starts those first (a fresh build has no timings
+  # of its own), so that none of them runs alone at the end while the other cores idle.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
+    COST ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 # Only client/View may use Qt Widgets: fail the configure step when another client library links it.
