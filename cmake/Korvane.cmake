@@ -6,15 +6,22 @@ option(KORVANE_WERROR "Treat compiler warnings as errors" OFF)
 add_library(korvane_cxx INTERFACE)
 target_compile_features(korvane_cxx INTERFACE cxx_std_17)
 target_compile_options(korvane_cxx INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
+# korvane_choice(<variable> <default> <description> <values...>): a cache setting that takes one of
+# the values; any other stops the configure step.
+function(korvane_choice variable default description)
+  set(${variable} "${default}" CACHE STRING "${description}")
+  set_property(CACHE ${variable} PROPERTY STRINGS ${ARGN})
+  if(NOT "${${variable}}" IN_LIST ARGN)
+    string(REPLACE ";" ", " _values "${ARGN}")
+    message(FATAL_ERROR "${variable} must be one of ${_values}, not '${${variable}}'")
+  endif()
+endfunction()
+
 # How much debug information optimised builds carry: "full" (-g, the default), "lines" (-g1: line
 # tables, enough for gdb and sanitizer stack traces at a fraction of the disk) or "none". The test run
 # uses "lines": some CI machines have little disk, and full debug information in every test binary
 # comes to several gigabytes.
-set(KORVANE_DEBUG_INFO "full" CACHE STRING "Debug information: full, lines or none")
-set_property(CACHE KORVANE_DEBUG_INFO PROPERTY STRINGS full lines none)
-if(NOT KORVANE_DEBUG_INFO MATCHES "^(full|lines|none)$")
-  message(FATAL_ERROR "KORVANE_DEBUG_INFO must be full, lines or none, not '${KORVANE_DEBUG_INFO}'")
-endif()
+korvane_choice(KORVANE_DEBUG_INFO full "Debug information: full, lines or none" full lines none)
 if(NOT KORVANE_DEBUG_INFO STREQUAL "full")
   set(_g "")
   if(KORVANE_DEBUG_INFO STREQUAL "lines")
@@ -26,13 +33,9 @@ if(NOT KORVANE_DEBUG_INFO STREQUAL "full")
   endforeach()
 endif()
 
-# The linker: lld links the two hundred programs and test executables about three times faster than
+# The linker: lld links the two hundred programs and test executables in less than half the time of
 # ld.bfd, which matters on a machine with few cores. KORVANE_LINKER=default keeps the compiler's own.
-set(KORVANE_LINKER "auto" CACHE STRING "Linker: auto (lld when it works), lld or default")
-set_property(CACHE KORVANE_LINKER PROPERTY STRINGS auto lld default)
-if(NOT KORVANE_LINKER MATCHES "^(auto|lld|default)$")
-  message(FATAL_ERROR "KORVANE_LINKER must be auto, lld or default, not '${KORVANE_LINKER}'")
-endif()
+korvane_choice(KORVANE_LINKER auto "Linker: auto (lld when it works), lld or default" auto lld default)
 if(NOT KORVANE_LINKER STREQUAL "default")
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld)
