@@ -38,6 +38,8 @@ void ProjectMode::queryBatchesAndShowMaxJob(const RecvProjectList_c &project, in
     dialog->setMinimumHeight(minHeight);
     dialog->setMaximumHeight(maxHeight);
     m_window.showCentred(dialog);
+    // The shadow's margins come with the showing: the page keeps its whole width inside them.
+    dialog->resize(dialog->size().expandedTo(dialog->minimumSizeHint()));
 }
 
 void ProjectMode::slotCreateJob(const QString & /*projectnum*/, int /*maxnode*/, int /*maxOrMaya*/,

@@ -545,8 +545,9 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
     <message>
         <source>设置最大分布式渲染节点数（数值设置过高可能会占
 用您其他渲染任务的资源）</source>
-        <translation>Set the maximum number of distributed render nodes (a high value
-may take resources from your other render jobs)</translation>
+        <translation>Set the maximum number of distributed render
+nodes (a high value may take resources
+from your other jobs)</translation>
     </message>
     <message>
         <source>设置优先渲染帧</source>
