@@ -338,6 +338,7 @@ public slots:
     void slotHideAddBatchDlg();
     void slotShowBatchWindow(QString projectnum);
     void slotCancelRerenderManual_offline();
+    void slotSendContinueOrCancel(int result, QString strTransID, QString strOperator);
     void slotRerenderManual_offline_max(int type, QString projectnum, QString ordernum, QString frames, QString camera);
     void slotRerenderManual_offline_maya(int type, QString projectnum, QString ordernum, QString frames,
                                          QString camera, QString layer);

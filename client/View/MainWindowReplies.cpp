@@ -111,6 +111,10 @@ void MainWindow::slotRerenderManual_offline_maya(int type, QString projectnum, Q
     m_projectMode->slotRerenderManual_offline_maya(type, projectnum, ordernum, frames, camera, layer);
 }
 void MainWindow::slotCancelRerenderManual_offline() { m_projectMode->slotCancelRerenderManual_offline(); }
+void MainWindow::slotSendContinueOrCancel(int result, QString strTransID, QString strOperator)
+{
+    m_projectMode->slotSendContinueOrCancel(result, strTransID, strOperator);
+}
 void MainWindow::slotCreateJob(QString projectnum, int maxnode, int maxOrMaya, QString projectname)
 {
     m_projectMode->slotCreateJob(projectnum, maxnode, maxOrMaya, projectname);

@@ -213,11 +213,6 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
 
 // ---- replies, filled with their screens -----------------------------------------------------
 
-void ProjectMode::onRerenderQuery(const Reply_c & /*reply*/) {}
-void ProjectMode::onManualRerender(const Reply_c & /*reply*/) {}
-void ProjectMode::onAutoRerender(const Reply_c & /*reply*/) {}
-void ProjectMode::onPriorityFramesDone(const Reply_c & /*reply*/) {}
-void ProjectMode::onContinueChoiceReply(const Reply_c & /*reply*/) {}
 
 // ---- the open project ------------------------------------------------------------------------
 

@@ -10,8 +10,10 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
+class Dialog;
 class MainWindow;
 
 class ProjectMode
@@ -64,6 +66,11 @@ public:
     void slotRerenderManual_offline_maya(int type, const QString &projectnum, const QString &ordernum,
                                          const QString &frames, const QString &camera, const QString &layer);
     void slotCancelRerenderManual_offline();
+    void slotSendContinueOrCancel(int result, const QString &strTransID, const QString &strOperator);
+    // The detail of the priority-frame question: "线上" or "线下", then "订单" and the job number.
+    static QString priorityDetailText(int renderFlag, const QString &transId);
+    // The text of the latest floating message still open (empty when none).
+    QString floatingMessageText() const;
     // Creating jobs and batches.
     void slotCreateJob(const QString &projectnum, int maxnode, int maxOrMaya, const QString &projectname);
     void slotCommitNewJob(int maxnode, const QString &projectnum, int jobtype, const QString &version, qint64 fileid,
@@ -107,11 +114,14 @@ private:
     void commitNotice(const QString &message, bool refresh);
     void askAfterCommit(const QString &projectId, const QString &orderId);
     void reopenMaxJob(bool reopen);
-    void raiseWindow();
+    // A notice box waited for, then the window raised; a floating message in the desktop's corner.
+    void noticeThenRaise(const QString &text);
+    void floatingMessage(const QString &text);
 
     MainWindow &m_window;
     QString m_openProjectNum;
     QString m_pendingOrderNum;
     // The last 3ds Max job sent waits for its answer: refused, its window comes back.
     bool m_maxCommitToReopen = false;
+    QPointer<Dialog> m_floatDialog;
 };

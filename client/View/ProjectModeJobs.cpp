@@ -169,16 +169,9 @@ void addCounts(QString &message, const QJsonObject &o, const char *unsynched, co
 
 } // namespace
 
-void ProjectMode::raiseWindow()
-{
-    m_window.activateWindow();
-    m_window.show();
-}
-
 void ProjectMode::commitNotice(const QString &message, bool refresh)
 {
-    m_window.execMessage(MainWindow::tr("提示"), message, MainWindow::tr("知道了"));
-    raiseWindow();
+    noticeThenRaise(message);
     if (refresh)
         emit m_window.signalNeedUpdateData_OrderOffline();
 }
@@ -265,7 +258,8 @@ void ProjectMode::askAfterCommit(const QString &projectId, const QString &orderI
         m_pendingOrderNum = orderId;
         m_window.slotJobCommit_Project(projectId, project.STATUS, QString(), QString(), project.PROJECT_NAME);
     }
-    raiseWindow();
+    m_window.activateWindow();
+    m_window.show();
 }
 
 void ProjectMode::onMayaCommit(const Reply_c &reply)

@@ -1670,17 +1670,83 @@ from your other jobs)</translation>
     </message>
 </context>
 <context>
+    <name>FormContinueOrCancel</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>继续渲染</source>
+        <translation>Continue rendering</translation>
+    </message>
+    <message>
+        <source>取消渲染</source>
+        <translation>Cancel rendering</translation>
+    </message>
+</context>
+<context>
     <name>FormRerenderManual_Max</name>
     <message>
-        <source>补帧</source>
-        <translation>Render missing frames</translation>
+        <source>镜头名：</source>
+        <translation>Camera:</translation>
     </message>
 </context>
 <context>
     <name>FormRerenderManual_Maya</name>
     <message>
-        <source>补帧</source>
-        <translation>Render missing frames</translation>
+        <source>层名：</source>
+        <translation>Layer:</translation>
+    </message>
+</context>
+<context>
+    <name>RerenderManualPage</name>
+    <message>
+        <source>项目编号：</source>
+        <translation>Project:</translation>
+    </message>
+    <message>
+        <source>任务单号：</source>
+        <translation>Job number:</translation>
+    </message>
+    <message>
+        <source>任务名称：</source>
+        <translation>Job name:</translation>
+    </message>
+    <message>
+        <source>渲染帧：</source>
+        <translation>Frames:</translation>
+    </message>
+    <message>
+        <source>补帧：</source>
+        <translation>Render again:</translation>
+    </message>
+    <message>
+        <source>提示：</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请输入补帧号</source>
+        <translation>Please enter the frames to render again</translation>
+    </message>
+    <message>
+        <source>补帧号格式错误</source>
+        <translation>Frame numbers badly formed</translation>
+    </message>
+    <message>
+        <source>补帧号超出范围</source>
+        <translation>Frame numbers out of range</translation>
     </message>
 </context>
 <context>
@@ -3024,6 +3090,70 @@ Please contact customer service</translation>
 </source>
         <translation> the Maya job was submitted<byte value="xd"/>
 </translation>
+        <source>线上</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>线下</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>订单</source>
+        <translation> order </translation>
+    </message>
+    <message>
+        <source>补帧成功!<byte value="xd"/>
+项目编号：%1<byte value="xd"/>
+任务单号：%2<byte value="xd"/>
+任务名称：%3</source>
+        <translation>Frames sent to render again!<byte value="xd"/>
+Project: %1<byte value="xd"/>
+Job number: %2<byte value="xd"/>
+Job name: %3</translation>
+    </message>
+    <message>
+        <source>补帧失败!<byte value="xd"/>
+项目编号：%1<byte value="xd"/>
+任务单号：%2<byte value="xd"/>
+任务名称：%3</source>
+        <translation>The frames could not be sent to render again!<byte value="xd"/>
+Project: %1<byte value="xd"/>
+Job number: %2<byte value="xd"/>
+Job name: %3</translation>
+    </message>
+    <message>
+        <source>订单:%1重新渲染命令提交成功！</source>
+        <translation>Order %1: the command to render again was sent!</translation>
+    </message>
+    <message>
+        <source>订单:%1重新渲染命令提交失败！</source>
+        <translation>Order %1: the command to render again failed!</translation>
+    </message>
+    <message>
+        <source>订单:%1重新渲染命令提交失败！错误码（%2）</source>
+        <translation>Order %1: the command to render again failed! Error code (%2)</translation>
+    </message>
+    <message>
+        <source>优先帧已渲染完成，是否继续渲染？<byte value="xd"/>
+详细信息：%1</source>
+        <translation>The priority frames are rendered. Continue rendering?<byte value="xd"/>
+Details: %1</translation>
+    </message>
+    <message>
+        <source>继续渲染</source>
+        <translation>continue rendering</translation>
+    </message>
+    <message>
+        <source>取消渲染</source>
+        <translation>cancel rendering</translation>
+    </message>
+    <message>
+        <source>订单：%1%2命令执行失败，%3</source>
+        <translation>Order %1: %2 command failed: %3</translation>
+    </message>
+    <message>
+        <source>%1消息</source>
+        <translation>%1 message</translation>
     </message>
 </context>
 <context>

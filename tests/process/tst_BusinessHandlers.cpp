@@ -7,6 +7,7 @@
 #include "FarmServer.h"
 #include "RawFrameClient.h"
 #include "OrderRoadHandlers.h"
+#include "RerenderHandlers.h"
 #include "RecvProcess.h"
 #include "SendProcess.h"
 #include "TablesProcess.h"
@@ -77,6 +78,7 @@ void tst_BusinessHandlers::initTestCase()
     installBusinessHandlers(*m_server);
     farmorder::installOrderRoadHandlers(*m_server);   // as the farm has them
     installOfflineJobHandlers(*m_server);
+    installRerenderHandlers(*m_server);
     QVERIFY(m_server->replacedHandlers().isEmpty());
     QVERIFY(m_server->listen(0));
     m_farm = new RawFrameClient;
@@ -154,7 +156,7 @@ void tst_BusinessHandlers::exchange_data()
                                    })
                                 << project << QStringLiteral("status") << QVariant(QStringLiteral("00"));
     QTest::newRow("re-render query") << Call([demoProject](SendProcess &p) { p.slotSendRerenderRequest(demoProject, QStringLiteral("XD20240301001")); })
-                                     << project << QStringLiteral("trans_id") << QVariant(QStringLiteral("XD20240301001"));
+                                     << project << QStringLiteral("MAX_FRAMES") << QVariant(QStringLiteral("1-6"));
     QTest::newRow("messages") << Call([](SendProcess &p) { p.slotSendGetMsgData(20, 1, 0); })
                               << QByteArray(SIGNAL(signalRecvMsgCenterData(QByteArray))) << QStringLiteral("total") << QVariant(3);
     QTest::newRow("message centre list") << Call([](SendProcess &p) { p.slotSendGetMsgData(20, 1, 1); })

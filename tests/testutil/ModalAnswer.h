@@ -15,6 +15,16 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+// The shell around a page; a shell not shown yet is no window of its own, so window() misses it.
+inline Dialog *shellOf(QWidget *page)
+{
+    for (QWidget *up = page; up; up = up->parentWidget()) {
+        if (auto *shell = qobject_cast<Dialog *>(up))
+            return shell;
+    }
+    return nullptr;
+}
+
 struct SeenDialog
 {
     QString title;

@@ -144,11 +144,6 @@ void handleProjectOrderDetail(FarmSession &s, const ReceivedFrame &req)
     replyOrderDetail(s, req, true);
 }
 
-void handlePlainOk(FarmSession &s, const ReceivedFrame &req)
-{
-    replyMap(s, req, 0, ok());
-}
-
 // ---- online web disk on the business link --------------------------------------------------------
 
 void handleDiskCapacity(FarmSession &s, const ReceivedFrame &req)
@@ -156,18 +151,6 @@ void handleDiskCapacity(FarmSession &s, const ReceivedFrame &req)
     QVariantMap reply = ok();
     reply.insert(key("capacity"), Q_INT64_C(10737418240));
     reply.insert(key("totalSize"), Q_INT64_C(1073741824));
-    replyMap(s, req, 0, reply);
-}
-
-// ---- projects --------------------------------------------------------------------------------
-
-void handleRerenderQuery(FarmSession &s, const ReceivedFrame &req)
-{
-    QVariantMap reply = ok();
-    reply.insert(key("trans_id"), bodyOf(req).value(key("trans_id")));
-    reply.insert(key("frames"), key("1-100"));
-    reply.insert(key("cameras"), QVariantList{key("Camera001"), key("Camera002")});
-    reply.insert(key("layers"), QVariantList{key("masterLayer")});
     replyMap(s, req, 0, reply);
 }
 
@@ -404,11 +387,7 @@ void installBusinessHandlers(FarmServer &server)
     // Batches and job commits: the project jobs' creation file.
     farmprojectjobs::installProjectJobHandlers(server);
     // The project jobs' file serves 247/3, 247/5, 247/829, 247/831 and 247/861.
-    for (const proto::Command_c &c : {proto::project::kMaxManualRerender, proto::project::kMayaManualRerender,
-                                      proto::project::kContinueChoice})
-        server.install(c, handlePlainOk);
     farmproject::installProjectHandlers(server);
-    server.install(proto::project::kRerenderQuery, handleRerenderQuery);
 
     // User module (255) and the small session requests.
     server.install(proto::user::kMessages, handleMessages);

@@ -4,11 +4,14 @@
 #include "FileHandlers.h"
 #include "OrderRoadHandlers.h"
 #include "Protocol.h"
+#include "RerenderHandlers.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
+#include <QSet>
 #include <QTimer>
 
 DemoRender::DemoRender(FarmServer &business, FarmFileStore &store, const QString &folder, int renderMs, QObject *parent)
@@ -16,6 +19,7 @@ DemoRender::DemoRender(FarmServer &business, FarmFileStore &store, const QString
 {
     connect(&m_store, &FarmFileStore::uploadChecked, this, &DemoRender::onChecked);
     connect(&m_store, &FarmFileStore::downloadReported, this, &DemoRender::onDownloaded);
+    connect(&m_business, &FarmServer::frameReceived, this, &DemoRender::onFrame);
     // Files the farm held whole before a restart count as passed: the order's last file still
     // starts it.
     for (const auto &upload : m_store.completeUploads()) {
@@ -125,5 +129,34 @@ void DemoRender::onDownloaded(qint64 fileId)
     const int downloaded = ids.size();
     farmorder::updateOrder(m_business, orderId, [downloaded](QVariantMap &row) {
         row.insert(QStringLiteral("DOWNLOADED_TASK_SIZE"), downloaded);
+    });
+}
+
+// Seen before the commit is handled: the job it makes is the one of its project not there yet.
+void DemoRender::onFrame(const ReceivedFrame &frame)
+{
+    if (frame.module != proto::project::kMaxCommit.module || frame.cmd != proto::project::kMaxCommit.cmd
+        || frame.json().value(QStringLiteral("firstFrames")).toString().isEmpty())
+        return;
+    const QString project = frame.json().value(QStringLiteral("projectId")).toString();
+    const auto jobsOf = [this, project] {
+        QSet<QString> jobs;
+        for (const QVariant &entry : m_business.world().data.value(QStringLiteral("business.projectOrders")).toList()) {
+            const QVariantMap job = entry.toMap();
+            if (job.value(QStringLiteral("PROJECT_SEQ_ID")).toString() == project)
+                jobs.insert(job.value(QStringLiteral("TRANS_ID")).toString());
+        }
+        return jobs;
+    };
+    const QSet<QString> before = jobsOf();
+    QTimer::singleShot(m_renderMs, this, [this, project, before, jobsOf] {
+        QString operatorId;
+        for (const QVariant &entry : m_business.world().data.value(QStringLiteral("business.projects")).toList()) {
+            const QVariantMap row = entry.toMap();
+            if (row.value(QStringLiteral("PROJECT_SEQ_ID")).toString() == project)
+                operatorId = row.value(QStringLiteral("OPERATOR_ID")).toString();
+        }
+        for (const QString &job : jobsOf() - before)
+            farmrerender::pushPriorityFramesDone(m_business, operatorId, job, 1);
     });
 }

@@ -4,10 +4,13 @@
 // ends rendered (渲染完成, every frame done and charged) and its one frame is offered for download
 // and pushed as a result (1/100); each result file the client reports downloaded (12/880) counts
 // in the order's downloaded frames. Only the farm program starts it; tests drive the result push
-// themselves.
+// themselves. A 3ds Max project job committed with priority frames (247/820) has them rendered
+// after the same while, and the farm asks every session whether the job goes on (247/872).
 //
 // World keys: "orders.results" (OrderRoadHandlers.h) and "orders.downloadedResults", a QVariantMap
 // order number -> QStringList of the result file ids reported downloaded.
+
+#include "FarmTypes.h"
 
 #include <QObject>
 #include <QSet>
@@ -32,6 +35,7 @@ private:
     void onChecked(qint64 fileId, int kind, int state);
     void render(const QString &orderId);
     void onDownloaded(qint64 fileId);
+    void onFrame(const ReceivedFrame &frame);
 
     FarmServer &m_business;
     FarmFileStore &m_store;

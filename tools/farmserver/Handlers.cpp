@@ -6,6 +6,7 @@
 #include "LoginHandlers.h"
 #include "OfflineJobHandlers.h"
 #include "OrderRoadHandlers.h"
+#include "RerenderHandlers.h"
 #include "UpdateSite.h"
 #include "WebDiskHandlers.h"
 
@@ -17,6 +18,7 @@ void installAllHandlers(FarmCluster &farm, const QString &fileFolder)
     installLoginHandlers(farm);
     installBusinessHandlers(farm);
     installOfflineJobHandlers(farm.business());
+    installRerenderHandlers(farm.business());
     farmorder::installOrderRoadHandlers(farm.business());
     auto *store = new FarmFileStore(fileFolder, &farm);                 // lives as long as the farm
     installFileHandlers(farm, *store);

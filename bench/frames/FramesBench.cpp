@@ -1,0 +1,109 @@
+// Figures of the frame-list check, each beside a plain reference in the same run:
+//  - "1-999999" typed against the order's "1-999999";
+//  - ten items of "-999999-999999" typed against the order's "-999999-999999" (about 20 million
+//    frames asked for);
+//  - "1-999999" against "1-999999:2,2-999999:2", where the check walks frame by frame;
+// the reference fills a std::vector<int> with every frame of both lists, sorts them and walks the
+// typed frames once through the order's. Goal: under 200 ms, within 3x of the reference.
+// Usage: bench_frames [runs] (default 5).
+
+#include "FrameList.h"
+
+#include "BenchFigures.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Range
+{
+    int low;
+    int high;
+    int step;
+};
+
+struct Case
+{
+    const char *name;
+    QString typed;
+    QString order;
+    // The frames of each list as the reference fills them: low, high, step, one per item.
+    std::vector<Range> typedRanges;
+    std::vector<Range> orderRanges;
+};
+
+void fill(std::vector<int> &frames, const std::vector<Range> &ranges)
+{
+    frames.clear();
+    for (const Range &range : ranges)
+        for (int frame = range.low; frame <= range.high; frame += range.step)
+            frames.push_back(frame);
+}
+
+// Every typed frame occurs among the order's: both sorted, one pass.
+bool reference(const Case &c, std::vector<int> &typed, std::vector<int> &order)
+{
+    fill(typed, c.typedRanges);
+    fill(order, c.orderRanges);
+    std::sort(typed.begin(), typed.end());
+    std::sort(order.begin(), order.end());
+    auto at = order.cbegin();
+    for (int frame : typed) {
+        while (at != order.cend() && *at < frame)
+            ++at;
+        if (at == order.cend() || *at != frame)
+            return false;
+    }
+    return true;
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QStringList widest;
+    for (int i = 0; i < 10; ++i)
+        widest << QStringLiteral("-999999-999999");
+    const std::vector<Case> cases = {
+        {"1-999999 in 1-999999", QStringLiteral("1-999999"), QStringLiteral("1-999999"), {{1, 999999, 1}}, {{1, 999999, 1}}},
+        {"10 x -999999-999999 in -999999-999999", widest.join(QLatin1Char(',')), QStringLiteral("-999999-999999"),
+         std::vector<Range>(10, Range{-999999, 999999, 1}), {{-999999, 999999, 1}}},
+        // The slow road of the check: no order item holds a run of the typed frames, each is looked up.
+        {"1-999999 in 1-999999:2,2-999999:2", QStringLiteral("1-999999"), QStringLiteral("1-999999:2,2-999999:2"),
+         {{1, 999999, 1}}, {{1, 999999, 2}, {2, 999999, 2}}},
+    };
+    std::printf("frame-list check, median of %d runs\n", runs);
+    std::vector<int> typed;
+    std::vector<int> order;
+    for (const Case &c : cases) {
+        std::vector<double> ours;
+        std::vector<double> theirs;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const bool accepted = FrameList::check(c.typed, c.order) == FrameList::Verdict::Accepted;
+            ours.push_back(msSince(timer));
+            timer.restart();
+            const bool contained = reference(c, typed, order);
+            theirs.push_back(msSince(timer));
+            if (!accepted || !contained) {
+                std::printf("  %s: verdicts differ (ours %d, reference %d)\n", c.name, accepted, contained);
+                return 1;
+            }
+        }
+        benchutil::ratioLine(c.name, benchutil::median(ours), benchutil::median(theirs));
+    }
+    return 0;
+}
