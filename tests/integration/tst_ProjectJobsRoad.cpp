@@ -55,15 +55,6 @@ T *child(QObject *parent, const char *name)
     return w;
 }
 
-Dialog *shellOf(QWidget *page)
-{
-    for (QObject *o = page; o; o = o->parent()) {
-        if (auto *dialog = qobject_cast<Dialog *>(o))
-            return dialog;
-    }
-    return nullptr;
-}
-
 // Message boxes still on screen: an answer is pressed from the event loop, so a box seen is gone
 // only once this is 0.
 int openBoxes()

@@ -98,16 +98,6 @@ QJsonObject project(const char *number, const char *name, int renderType, int st
             {s("STATUS"), status}, {s("MAX_MACHINE"), maxMachine}};
 }
 
-Dialog *shellOf(QWidget *page)
-{
-    for (QObject *o = page; o; o = o->parent()) {
-        if (auto *dialog = qobject_cast<Dialog *>(o))
-            return dialog;
-    }
-    qFatal("a page without its dialog");
-    return nullptr;
-}
-
 // The window as the login window leaves it, with only the tables handed over: requests are seen
 // as the window's signals.
 struct Window
