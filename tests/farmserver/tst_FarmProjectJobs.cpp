@@ -89,9 +89,9 @@ void tst_FarmProjectJobs::init()
     world.insert(s("business.projects"), QVariantList{project("P1", 1, 2), project("P2", 2, 1), project("P3", 1, 1)});
     world.insert(s("business.batches"), QVariantMap{{s("P1"), QVariantList{batch(4, "b1"), batch(9, "b2")}}});
     world.insert(s("business.projectOrders"), QVariantList());
-    world.insert(s("webdisk.entries"),
-                 QVariantList{QVariantMap{{s("fileId"), 7}, {s("name"), s("a.max")}},
-                              QVariantMap{{s("fileId"), 8}, {s("name"), s("b.max")}}});
+    world.insert(s("business.projectdisk"),
+                 QVariantList{QVariantMap{{s("fileId"), 7}, {s("name"), s("a")}, {s("suffix"), s("max")}},
+                              QVariantMap{{s("fileId"), 8}, {s("name"), s("b")}, {s("suffix"), s("max")}}});
     installLoginHandlers(*m_server);
     installBusinessHandlers(*m_server);
     QVERIFY(m_server->listen(0));

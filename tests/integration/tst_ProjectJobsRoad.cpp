@@ -5,79 +5,12 @@
 // commit shows the farm's text as written and brings the window back with its input. The farm's
 // recorded bodies are compared with the ones written here by hand (keys sorted).
 
-#include "CommonFunc.h"
-#include "Dialog.h"
-#include "FarmServer.h"
-#include "FormBatchAdded.h"
-#include "FormCreateProjectJob.h"
-#include "FormJobList_offline.h"
-#include "LoginDlg.h"
-#include "MainWindow.h"
-#include "ModalAnswer.h"
-#include "ProjectJobHandlers.h"
-#include "ProjectMode.h"
-#include "QtRegistry.h"
-#include "Screenshots.h"
-#include "StackRig.h"
-#include "StartUp.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScopeGuard>
-#include <QTranslator>
-#include <QtTest>
+#include "ProjectJobsRoad.h"
 
 using namespace stackrig;
 
-namespace {
+using namespace projectjobsroad;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QStringList bodies(FarmServer &farm, int cmd)
-{
-    QStringList out;
-    for (const ReceivedFrame &f : farm.framesFor(247, cmd))
-        out << (f.checkOk ? QString::fromUtf8(f.body) : s("check value wrong"));
-    return out;
-}
-
-template <typename T>
-T *child(QObject *parent, const char *name)
-{
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
-
-// Message boxes still on screen: an answer is pressed from the event loop, so a box seen is gone
-// only once this is 0.
-int openBoxes()
-{
-    int open = 0;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<Dialog *>(top);
-        if (!dialog || !dialog->isVisible())
-            continue;
-        for (QWidget *text : dialog->findChildren<QWidget *>(QStringLiteral("textBrowser"))) {
-            if (text->window() == dialog)
-                ++open;
-        }
-    }
-    return open;
-}
-
-QVariantMap batch(int id, const char *name)
-{
-    return {{s("id"), id}, {s("name"), s(name)}};
-}
-
-} // namespace
 
 class tst_ProjectJobsRoad : public QObject
 {
@@ -141,8 +74,12 @@ void tst_ProjectJobsRoad::jobsAndBatches()
     child<QLineEdit>(batchPage, "m_lineEditBatch")->setText(s("12a"));
     child<QPushButton>(batchPage, "m_pushButtonOK")->click();
     QVERIFY(keepScreenshot(batchDialog, QStringLiteral("batch-window-%1.png").arg(language)));
-    if (english)
+    if (english) {
+        child<QPushButton>(batchPage, "m_pushButtonCancel")->click();
+        child<QPushButton>(page, "m_pushButtonCancel")->click();
+        QVERIFY(!batchDialog->isVisible() && !jobDialog->isVisible());
         return;
+    }
 
     // A new batch: sent trimmed and alone, saved, chosen on the job page.
     child<QLineEdit>(batchPage, "m_lineEditBatch")->setText(s(" 123 "));

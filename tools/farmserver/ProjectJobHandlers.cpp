@@ -93,13 +93,16 @@ QVariantMap projectOf(FarmServer &server, const QString &number)
     return {};
 }
 
-// The scene's name on the project disk, else its id.
+// The scene's name on the project's disk ("a" and "max" make "a.max"), else its id.
 QString sceneName(FarmServer &server, qint64 fileId)
 {
-    for (const QVariant &e : listOf(server, "webdisk.entries")) {
+    for (const QVariant &e : listOf(server, "business.projectdisk")) {
         const QVariantMap entry = e.toMap();
-        if (entry.value(key("fileId")).toLongLong() == fileId)
-            return entry.value(key("name")).toString();
+        if (entry.value(key("fileId")).toLongLong() != fileId)
+            continue;
+        const QString suffix = entry.value(key("suffix")).toString();
+        const QString name = entry.value(key("name")).toString();
+        return suffix.isEmpty() ? name : name + QLatin1Char('.') + suffix;
     }
     return QString::number(fileId);
 }

@@ -12,6 +12,7 @@
 //   "projectjobs.commits"        QVariantList of {"cmd", "body"} (body: the request's text), in order
 //   "projectjobs.commitReply"    QVariantMap command ("820", "800", ...) -> {"state", "body"}: the
 //                                commit is answered so, nothing is created and nothing pushed
+//   "business.projectdisk"       read: a new job is named after its scene there (WebDiskHandlers.h)
 //
 // Commits for an unknown or ended project are refused: 820 with 8201, 800 with 6 (ended) or 8001
 // "resolvingStatus" "11", 821 and 801 with "status" "01".
