@@ -101,4 +101,15 @@ inline QVariantMap batch(int id, const char *name)
     return {{s("id"), id}, {s("name"), s(name)}};
 }
 
+// A new batch typed into the batch window and saved: the farm's answer "保存成功！" acknowledged.
+inline void addBatch(FormBatchAdded *batchPage, const QString &typed)
+{
+    child<QLineEdit>(batchPage, "m_lineEditBatch")->setText(typed);
+    ModalAnswer saved({0});
+    child<QPushButton>(batchPage, "m_pushButtonOK")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(saved.seen.size(), 1, 10000);
+    QCOMPARE(saved.seen.first().text, s("保存成功！"));
+    QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 5000);
+}
+
 } // namespace projectjobsroad

@@ -64,14 +64,9 @@ void tst_ProjectJobsEndToEnd::fromTheDemoDiskToThePriorityQuestion()
 
     // A new batch for it.
     child<QPushButton>(page, "m_pushButtonAddBatch")->click();
-    child<QLineEdit>(batchPage, "m_lineEditBatch")->setText(s("2024"));
-    {
-        ModalAnswer saved({0});
-        child<QPushButton>(batchPage, "m_pushButtonOK")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(saved.seen.size(), 1, 10000);
-        QCOMPARE(saved.seen.first().text, s("保存成功！"));
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 5000);
-    }
+    addBatch(batchPage, s("2024"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(child<QComboBox>(page, "m_comboBoxBatch")->currentText(), s("2024"));
     const int batchId = page->batchIds().last();
 

@@ -82,14 +82,9 @@ void tst_ProjectJobsRoad::jobsAndBatches()
     }
 
     // A new batch: sent trimmed and alone, saved, chosen on the job page.
-    child<QLineEdit>(batchPage, "m_lineEditBatch")->setText(s(" 123 "));
-    {
-        ModalAnswer saved({0});
-        child<QPushButton>(batchPage, "m_pushButtonOK")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(saved.seen.size(), 1, 10000);
-        QCOMPARE(saved.seen.first().text, s("保存成功！"));
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 5000);
-    }
+    addBatch(batchPage, s(" 123 "));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(bodies(farm, 850),
              QStringList{s(R"({"rows":[{"batchId":-1,"batchName":"123","project_seq_id":"XM20240301","type":0}]})")});
     QTRY_VERIFY_WITH_TIMEOUT(!batchDialog->isVisible(), 5000);
