@@ -601,6 +601,42 @@ from your other jobs)</translation>
         <source>输入格式不正确或已超过10帧！</source>
         <translation>Wrong format or more than 10 frames!</translation>
     </message>
+    <message>
+        <source>2009</source>
+        <translation>2009</translation>
+    </message>
+    <message>
+        <source>2010</source>
+        <translation>2010</translation>
+    </message>
+    <message>
+        <source>2011</source>
+        <translation>2011</translation>
+    </message>
+    <message>
+        <source>2012</source>
+        <translation>2012</translation>
+    </message>
+    <message>
+        <source>2013</source>
+        <translation>2013</translation>
+    </message>
+    <message>
+        <source>2014</source>
+        <translation>2014</translation>
+    </message>
+    <message>
+        <source>2015</source>
+        <translation>2015</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
 </context>
 <context>
     <name>FormDelOrderRecord</name>
