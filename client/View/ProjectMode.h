@@ -8,6 +8,7 @@
 #include "WebDiskRecords.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -81,6 +82,9 @@ public:
     void slotShowBatchWindow(const QString &projectnum);
     void slotHideAddBatchDlg();
     void slotSendProjectChangeData(const QList<ProjectBatch_c> &list);
+    // The 3ds Max job window for one scene file or several files and folders of a project's disk.
+    void openMaxJob(const RecvProjectList_c &project, qint64 fileid);
+    void openMaxJobs(const RecvProjectList_c &project, const QList<qint64> &list_fileid);
 
 private:
     // One member per command of module 247 that the main window answers.
@@ -99,6 +103,17 @@ private:
     void onContinueChoiceReply(const Reply_c &reply);
 
     bool disconnected() const;
+    // Asks for the project's batches, then shows the 3ds Max job dialog between the two heights.
+    void queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight);
+    // While disconnected a commit is not sent: the job window stays with its input and says so.
+    bool refuseCommitWhileDisconnected();
+    // The answers to a job's commit: a notice, then the window raised and the job list reloaded.
+    void onMaxCommit(const Reply_c &reply);
+    void onMayaCommit(const Reply_c &reply);
+    static QString mayaCodedError(const QJsonObject &o);
+    void commitNotice(const QString &message, bool refresh);
+    void askAfterCommit(const QString &projectId, const QString &orderId);
+    void reopenMaxJob(bool reopen);
     // A notice box waited for, then the window raised; a floating message in the desktop's corner.
     void noticeThenRaise(const QString &text);
     void floatingMessage(const QString &text);
@@ -106,5 +121,7 @@ private:
     MainWindow &m_window;
     QString m_openProjectNum;
     QString m_pendingOrderNum;
+    // The last 3ds Max job sent waits for its answer: refused, its window comes back.
+    bool m_maxCommitToReopen = false;
     QPointer<Dialog> m_floatDialog;
 };

@@ -61,7 +61,7 @@ private slots:
 
 private:
     // Sends what the builder emits and routes every reply that comes back; waits for one reply.
-    QList<QByteArray> roundTrip(const Call &call);
+    QList<QByteArray> roundTrip(const Call &call, int frames = 1);
 
     TempEnv *m_env = nullptr;
     FarmServer *m_server = nullptr;
@@ -99,11 +99,11 @@ void tst_BusinessHandlers::cleanupTestCase()
     delete m_env;
 }
 
-QList<QByteArray> tst_BusinessHandlers::roundTrip(const Call &call)
+QList<QByteArray> tst_BusinessHandlers::roundTrip(const Call &call, int frames)
 {
     // The builder writes at once; the farm answers only once the wait runs its event loop.
     call(*m_builder);
-    return m_farm->exchange(QByteArray());
+    return m_farm->exchange(QByteArray(), frames);
 }
 
 void tst_BusinessHandlers::exchange_data()
@@ -183,8 +183,17 @@ void tst_BusinessHandlers::exchange()
 
     QSignalSpy routed(m_recv, routedBy.constData());
     QVERIFY(routed.isValid());
-    const QList<QByteArray> replies = roundTrip(call);
-    QCOMPARE(replies.size(), 1);
+    // A job commit's answer is followed by its outcome, pushed in module 7.
+    const bool outcomePushed = QLatin1String(QTest::currentDataTag()) == QLatin1String("job commit");
+    const QList<QByteArray> replies = roundTrip(call, outcomePushed ? 2 : 1);
+    QCOMPARE(replies.size(), outcomePushed ? 2 : 1);
+    if (outcomePushed) {
+        RecvPackageHead_c push;
+        QVERIFY(push.fromByteArray(replies.at(1)));
+        QCOMPARE(push.nModule, proto::projectOrder::kModule);
+        QCOMPARE(push.nCmd, proto::projectOrder::kCommitReply.cmd);
+        QCOMPARE(push.nState, 0);
+    }
     m_recv->processPackage(replies.first(), replies.first().size(), -1);
     QCOMPARE(routed.count(), 1);
     const QByteArray packet = routed.first().at(0).toByteArray();

@@ -138,7 +138,8 @@ void DemoRender::onFrame(const ReceivedFrame &frame)
     if (frame.module != proto::project::kMaxCommit.module || frame.cmd != proto::project::kMaxCommit.cmd
         || frame.json().value(QStringLiteral("firstFrames")).toString().isEmpty())
         return;
-    const QString project = frame.json().value(QStringLiteral("projectId")).toString();
+    // The single 3ds Max commit names its project "orderId".
+    const QString project = frame.json().value(QStringLiteral("orderId")).toString();
     const auto jobsOf = [this, project] {
         QSet<QString> jobs;
         for (const QVariant &entry : m_business.world().data.value(QStringLiteral("business.projectOrders")).toList()) {
