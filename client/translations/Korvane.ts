@@ -463,6 +463,41 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
     </message>
 </context>
 <context>
+    <name>FormCreateMayaProjectJob</name>
+    <message>
+        <source>无法读取所选的Excel文件！</source>
+        <translation>The chosen Excel file cannot be read!</translation>
+    </message>
+    <message>
+        <source>当前没有可供导入的参数！</source>
+        <translation>There are no parameters to import!</translation>
+    </message>
+    <message>
+        <source>%1行，%2列文件名不能为空！</source>
+        <translation>Row %1, column %2: the file name must not be empty!</translation>
+    </message>
+    <message>
+        <source>%1行，%2列帧数不能为空！</source>
+        <translation>Row %1, column %2: the frames must not be empty!</translation>
+    </message>
+    <message>
+        <source>%1行，%2列帧数格式错误！</source>
+        <translation>Row %1, column %2: the frames are not well formed!</translation>
+    </message>
+    <message>
+        <source>%1行，%2列输入格式不正确或已超过10帧！</source>
+        <translation>Row %1, column %2: the input is not well formed or has more than 10 frames!</translation>
+    </message>
+    <message>
+        <source>%1行，%2列优先帧不包含在帧数中，请修改！</source>
+        <translation>Row %1, column %2: a priority frame is not among the frames, please change it!</translation>
+    </message>
+    <message>
+        <source>导入参数成功</source>
+        <translation>Parameters imported</translation>
+    </message>
+</context>
+<context>
     <name>FormCreateProjectJob</name>
     <message>
         <source>Max任务提交</source>

@@ -1,0 +1,82 @@
+#pragma once
+// A workbook's first sheet (tab order) read into memory for an import: .xlsx through the ZIP reader
+// and QXmlStreamReader, .xls (BIFF) through libfreexl. Read only: no macros, no links, nothing
+// written, and the file is closed again before open() returns. Sizes and counts are bounded, so a
+// hostile file fails instead of filling memory. Other formats (.et included) do not open.
+//
+// Cell texts: strings exactly as stored; numbers as Qt writes a double ("5", "1.5", "123456");
+// booleans "true"/"false"; dates "yyyy-MM-ddTHH:mm:ss"; error cells as their text ("#N/A").
+// libfreexl gives strings, numbers and dates; its booleans and error cells read as empty.
+
+#include <QHash>
+#include <QString>
+
+namespace platform {
+
+// What a workbook may hold before it is refused.
+struct WorkbookLimits
+{
+    qint64 fileBytes = 64LL << 20;        // the file on disk
+    qint64 partBytes = 256LL << 20;       // one unpacked part of an .xlsx
+    qint64 archiveEntries = 4096;         // entries of an .xlsx archive
+    qint64 cells = 2000000;               // cells holding a value
+    qint64 sharedStrings = 2000000;
+};
+
+// The bounding box of the cells holding a value, in 1-based sheet numbers; A1 for an empty sheet.
+struct SheetRange
+{
+    int firstRow = 1;
+    int firstColumn = 1;
+    int rowCount = 1;
+    int columnCount = 1;
+};
+
+class Workbook
+{
+public:
+    Workbook() = default;
+
+    // Reads the first sheet. False (with errorText for the log) when the file cannot be read,
+    // is of another format, has no sheet, or breaks a limit.
+    bool open(const QString &path, const WorkbookLimits &limits = WorkbookLimits());
+    void close();
+
+    bool isOpen() const { return m_open; }
+    QString errorText() const { return m_error; }
+    QString sheetName() const { return m_sheetName; }
+
+    SheetRange usedRange() const;
+    // The text of the cell at 1-based sheet row and column; empty for a cell without a value.
+    QString cellText(int row, int column) const;
+
+    // The cell text of a number, as Qt writes a double.
+    static QString numberText(double value);
+    // The cell text of a date serial (days since the workbook's epoch, the fraction the time).
+    static QString dateText(double serial, bool from1904);
+
+    // Filled by the two readers.
+    struct Sheet
+    {
+        QString name;
+        QHash<quint64, QString> cells;   // key: row << 32 | column, 1-based
+    };
+
+private:
+    bool m_open = false;
+    QString m_error;
+    QString m_sheetName;
+    QHash<quint64, QString> m_cells;
+    SheetRange m_range;
+};
+
+// The two readers behind open(); each fills sheet or sets error.
+bool readXlsxSheet(const QString &path, const WorkbookLimits &limits, Workbook::Sheet *sheet, QString *error);
+bool readXlsSheet(const QString &path, const WorkbookLimits &limits, Workbook::Sheet *sheet, QString *error);
+
+inline quint64 workbookCellKey(int row, int column)
+{
+    return (quint64(quint32(row)) << 32) | quint32(column);
+}
+
+} // namespace platform

@@ -1,0 +1,156 @@
+// Frame lists: what each item yields, and the verdict of a typed list against an order's frames.
+
+#include "FrameList.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FrameList::Verdict)
+
+namespace {
+QVector<int> span(int low, int high)
+{
+    QVector<int> frames;
+    for (int frame = low; frame <= high; ++frame)
+        frames.append(frame);
+    return frames;
+}
+} // namespace
+
+class tst_FrameList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void framesOfAList_data();
+    void framesOfAList();
+    void largeItemsAreCountedNotExpanded();
+    void emptyTextLeavesValidAlone();
+    void verdict_data();
+    void verdict();
+};
+
+void tst_FrameList::framesOfAList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QVector<int>>("frames");
+
+    QTest::newRow("single") << "7" << true << QVector<int>{7};
+    QTest::newRow("negative single") << "-5" << true << QVector<int>{-5};
+    QTest::newRow("six digits") << "999999" << true << QVector<int>{999999};
+    QTest::newRow("seven digits") << "1234567" << false << QVector<int>{};
+    QTest::newRow("range") << "1-5" << true << span(1, 5);
+    QTest::newRow("reversed range") << "10-1" << true << span(1, 10);
+    QTest::newRow("middle number only well formed") << "1-5-3" << true << span(1, 3);
+    QTest::newRow("double dash without step") << "5--3" << true << span(3, 5);
+    QTest::newRow("many dashes without step") << "2---4" << true << span(2, 4);
+    QTest::newRow("step") << "1-10:3" << true << QVector<int>{1, 4, 7, 10};
+    QTest::newRow("negative step") << "10-1:-3" << true << QVector<int>{10, 7, 4, 1};
+    QTest::newRow("step zero") << "1-10:0" << false << QVector<int>{};
+    QTest::newRow("negative bounds with step") << "-5--1:2" << true << QVector<int>{-5, -3, -1};
+    QTest::newRow("negative to positive with step") << "-5-3:4" << true << QVector<int>{-5, -1, 3};
+    QTest::newRow("double dash with step is negative") << "5--3:4" << true << QVector<int>{-3, 1, 5};
+    QTest::newRow("double dash with step one") << "5--3:1" << true << span(-3, 5);
+    QTest::newRow("negative start without step") << "-3-2" << true << span(-3, 2);
+    QTest::newRow("negative both without step") << "-3--1" << true << span(-3, -1);
+    QTest::newRow("three dashes before last with step") << "1---5:2" << false << QVector<int>{};
+    QTest::newRow("single takes no step") << "5:2" << false << QVector<int>{};
+    QTest::newRow("empty middle item") << "1,,2" << false << QVector<int>{1, 2};
+    QTest::newRow("empty last item") << "1,2," << false << QVector<int>{1, 2};
+    QTest::newRow("space inside") << "1, 5" << false << QVector<int>{1};
+    QTest::newRow("semicolon") << "1;5" << false << QVector<int>{};
+    QTest::newRow("full-width digit") << QStringLiteral("１") << false << QVector<int>{};
+    QTest::newRow("letters") << "a-b" << false << QVector<int>{};
+    QTest::newRow("trailing newline") << "5\n" << true << QVector<int>{5};
+    QTest::newRow("dash alone") << "-" << false << QVector<int>{};
+    QTest::newRow("items kept in order with duplicates") << "3,1-2,3" << true << QVector<int>{3, 1, 2, 3};
+    QTest::newRow("surrounding spaces") << "  2-3 " << true << QVector<int>{2, 3};
+    QTest::newRow("step past the end") << "1-10:20" << true << QVector<int>{1};
+}
+
+void tst_FrameList::framesOfAList()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QVector<int>, frames);
+    bool readValid = true;
+    const FrameList list = FrameList::read(text, &readValid);
+    QCOMPARE(readValid, valid);
+    QCOMPARE(list.toList(), frames);
+    QCOMPARE(list.frameCount(), qint64(frames.size()));
+}
+
+void tst_FrameList::largeItemsAreCountedNotExpanded()
+{
+    bool valid = true;
+    const FrameList widest = FrameList::read(QStringLiteral("-999999-999999,-999999-999999"), &valid);
+    QVERIFY(valid);
+    QCOMPARE(widest.frameCount(), qint64(2 * 1999999));
+    QCOMPARE(widest.runs().size(), 2);
+    QVERIFY(widest.contains(-999999));
+    QVERIFY(widest.contains(0));
+    QVERIFY(widest.contains(999999));
+    QVERIFY(!widest.contains(1000000));
+    const FrameList stepped = FrameList::read(QStringLiteral("999999-0:-7"), &valid);
+    QVERIFY(stepped.contains(999999));
+    QVERIFY(stepped.contains(999999 - 7 * 1000));
+    QVERIFY(!stepped.contains(999998));
+    QCOMPARE(stepped.frameCount(), qint64(999999 / 7 + 1));
+}
+
+void tst_FrameList::emptyTextLeavesValidAlone()
+{
+    bool valid = false;
+    QVERIFY(FrameList::read(QStringLiteral("   "), &valid).isEmpty());
+    QVERIFY(!valid);
+    valid = true;
+    QVERIFY(FrameList::read(QString(), &valid).isEmpty());
+    QVERIFY(valid);
+}
+
+void tst_FrameList::verdict_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<FrameList::Verdict>("verdict");
+    using V = FrameList::Verdict;
+
+    QTest::newRow("empty") << "" << "1-100" << V::Empty;
+    QTest::newRow("only spaces") << "   " << "1-100" << V::Empty;
+    QTest::newRow("below the range") << "0" << "1-100" << V::OutOfRange;
+    QTest::newRow("mixed list inside") << "1,50-60,100" << "1-100" << V::Accepted;
+    QTest::newRow("one frame past the end") << "1-100,101" << "1-100" << V::OutOfRange;
+    QTest::newRow("empty item") << "1,,2" << "1-100" << V::BadFormat;
+    QTest::newRow("seven digits") << "1234567" << "1-100" << V::BadFormat;
+    QTest::newRow("bad item beside good ones") << "1,x" << "1-100" << V::BadFormat;
+    QTest::newRow("reversed inside") << "10-1" << "1-10" << V::Accepted;
+    QTest::newRow("double dash typed inside positive order") << "5--3" << "3-5" << V::Accepted;
+    QTest::newRow("double dash typed against stepped order") << "5--3" << "5--3:1" << V::Accepted;
+    QTest::newRow("negative frame of a stepped order") << "-3" << "5--3:1" << V::Accepted;
+    QTest::newRow("negative frame of an unstepped order") << "-3" << "5--3" << V::OutOfRange;
+    QTest::newRow("on the order's step") << "4,7" << "1-10:3" << V::Accepted;
+    QTest::newRow("off the order's step") << "5" << "1-10:3" << V::OutOfRange;
+    QTest::newRow("order split in two ranges") << "1-100" << "51-100,1-50" << V::Accepted;
+    QTest::newRow("order with a gap") << "1-100" << "1-49,51-100" << V::OutOfRange;
+    QTest::newRow("two stepped halves cover all") << "1-100" << "1-100:2,2-100:2" << V::Accepted;
+    QTest::newRow("stepped halves miss one") << "1-100" << "1-99:2,2-98:2" << V::OutOfRange;
+    QTest::newRow("order of single frames") << "3-5" << "3,4,5" << V::Accepted;
+    QTest::newRow("unreadable order") << "1" << "abc" << V::OutOfRange;
+    QTest::newRow("partly readable order") << "5" << "abc,1-10" << V::Accepted;
+    QTest::newRow("empty order") << "1" << "" << V::OutOfRange;
+    QTest::newRow("widest typed and order") << "1-999999" << "1-999999" << V::Accepted;
+    QTest::newRow("widest negative items")
+        << "-999999-999999,-999999-999999" << "-999999-999999" << V::Accepted;
+    QTest::newRow("widest against a shorter order") << "-999999-999999" << "-999999-999998" << V::OutOfRange;
+}
+
+void tst_FrameList::verdict()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, order);
+    QFETCH(FrameList::Verdict, verdict);
+    QCOMPARE(FrameList::check(typed, order), verdict);
+}
+
+QTEST_APPLESS_MAIN(tst_FrameList)
+#include "tst_FrameList.moc"

@@ -1,0 +1,158 @@
+// The Maya job import on the committed workbooks of tests/workbooks: the frame containment rule
+// as one table, then the sheets, each ending in its rows or in its message.
+
+#include "MayaJobImport.h"
+#include "Workbook.h"
+
+#include <QtTest>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(KORVANE_WORKBOOKS "/") + name;
+}
+
+using Rows = QList<QStringList>;
+
+Rows textsOf(const QList<CreateMayaJobParams_c> &rows)
+{
+    Rows out;
+    for (const CreateMayaJobParams_c &row : rows)
+        out << QStringList{row.fileName, row.layerName, row.frames, row.firstFrames};
+    return out;
+}
+
+Rows rowsOf(std::initializer_list<std::initializer_list<const char *>> cells)
+{
+    Rows out;
+    for (const auto &row : cells) {
+        QStringList texts;
+        for (const char *cell : row)
+            texts << QString::fromUtf8(cell);
+        out << texts;
+    }
+    return out;
+}
+
+const Rows kValidRows = rowsOf({
+    {"scene_01.mb", "masterLayer", "1-100:10", "21"},
+    {"scene_02.mb", "beauty,shadow", "10-1:3", "7,10"},
+    {"scene_03.mb", "", "-10--5", ""},
+});
+
+} // namespace
+
+class tst_MayaJobImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void containment_data();
+    void containment();
+    void sheets_data();
+    void sheets();
+    void xlsAndXlsxGiveTheSameRows();
+};
+
+void tst_MayaJobImport::containment_data()
+{
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<QString>("priority");
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("1-100:10 holds 21") << "1-100:10" << "21" << true;
+    QTest::newRow("1-100:10 not 20") << "1-100:10" << "20" << false;
+    QTest::newRow("10-1:3 holds 7") << "10-1:3" << "7" << true;
+    QTest::newRow("10-1:3 not 9") << "10-1:3" << "9" << false;
+    QTest::newRow("1-10:-3 holds 4") << "1-10:-3" << "4" << true;
+    QTest::newRow("1-10:-3 not 3") << "1-10:-3" << "3" << false;
+    QTest::newRow("3-7 holds 7") << "3-7" << "7" << true;
+    QTest::newRow("3-7 not 8") << "3-7" << "8" << false;
+    QTest::newRow("-10--5 holds -7") << "-10--5" << "-7" << true;
+    QTest::newRow("-10--5 not -4") << "-10--5" << "-4" << false;
+    QTest::newRow("5 holds 5") << "5" << "5" << true;
+    QTest::newRow("5 not 05") << "5" << "05" << false;
+    QTest::newRow("-5 holds -5") << "-5" << "-5" << true;
+    QTest::newRow("-5 not 0") << "-5" << "0" << false;
+    QTest::newRow("step 0 holds nothing") << "1-10:0" << "1" << false;
+    QTest::newRow("later item holds") << "1,3-7,20-30:5" << "25" << true;
+    QTest::newRow("no item holds") << "1,3-7,20-30:5" << "26" << false;
+    QTest::newRow("range bounds with steps") << "1-10:3" << "10" << true;
+    QTest::newRow("1-10:-4 holds 2") << "1-10:-4" << "2" << true;
+    QTest::newRow("1-10:-4 not 1") << "1-10:-4" << "1" << false;
+    QTest::newRow("5--3 runs from -3") << "5--3" << "-3" << true;
+    QTest::newRow("5--3 holds 0") << "5--3" << "0" << true;
+    QTest::newRow("-5-3 holds 3") << "-5-3" << "3" << true;
+    QTest::newRow("range by value: 1-10 holds 05") << "1-10" << "05" << true;
+    QTest::newRow("six-digit bounds") << "-999999-999999:999999" << "999999" << true;
+}
+
+void tst_MayaJobImport::containment()
+{
+    QFETCH(QString, frames);
+    QFETCH(QString, priority);
+    QFETCH(bool, holds);
+    QCOMPARE(MayaJobImport::framesHold(frames, priority), holds);
+}
+
+void tst_MayaJobImport::sheets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Rows>("rows");
+    const QString unreadable = QStringLiteral("无法读取所选的Excel文件！");
+    const QString nothing = QStringLiteral("当前没有可供导入的参数！");
+    QTest::newRow("valid .xlsx") << "valid.xlsx" << "导入参数成功" << kValidRows;
+    QTest::newRow("valid .xls") << "valid.xls" << "导入参数成功" << kValidRows;
+    QTest::newRow("header only") << "header_only.xlsx" << nothing << Rows();
+    QTest::newRow("empty sheet") << "empty.xlsx" << nothing << Rows();
+    QTest::newRow("frames with a leading blank") << "frames_padded.xlsx" << "2行，3列帧数格式错误！" << Rows();
+    QTest::newRow("priority 21 held, 20 not") << "priority_20.xlsx" << "3行，4列优先帧不包含在帧数中，请修改！" << Rows();
+    QTest::newRow("eleven priority frames") << "priority_eleven.xlsx" << "2行，4列输入格式不正确或已超过10帧！" << Rows();
+    QTest::newRow("ten priority frames")
+        << "priority_ten.xlsx" << "导入参数成功" << rowsOf({{"a.mb", "", "1-20", "1,2,3,4,5,6,7,8,9,10"}});
+    QTest::newRow("seven-digit priority frame") << "priority_seven_digits.xlsx" << "2行，4列输入格式不正确或已超过10帧！" << Rows();
+    QTest::newRow("blank file name in a later row") << "file_empty.xlsx" << "3行，1列文件名不能为空！" << Rows();
+    QTest::newRow("used range from column B") << "from_column_b.xlsx" << "2行，1列文件名不能为空！" << Rows();
+    QTest::newRow("no frames column") << "no_frames_column.xlsx" << "2行，3列帧数不能为空！" << Rows();
+    QTest::newRow("empty frames") << "frames_empty.xlsx" << "2行，3列帧数不能为空！" << Rows();
+    QTest::newRow("sheet row numbers") << "from_row_3.xlsx" << "5行，3列帧数格式错误！" << Rows();
+    QTest::newRow("number cells") << "numbers.xlsx" << "导入参数成功"
+                                  << rowsOf({{"a.mb", "", "5", "5"}, {"b.mb", "", "123456", ""}});
+    QTest::newRow("columns past D read, not kept")
+        << "extra_columns.xlsx" << "导入参数成功" << rowsOf({{"a.mb", "l", "1-10", "2"}});
+    QTest::newRow(".et") << "valid.et" << unreadable << Rows();
+    QTest::newRow("truncated .xlsx") << "truncated.xlsx" << unreadable << Rows();
+    QTest::newRow("not a workbook") << "not_a_workbook.xlsx" << unreadable << Rows();
+    QTest::newRow("ZIP bomb") << "bomb.xlsx" << unreadable << Rows();
+    QTest::newRow("missing file") << "none.xlsx" << unreadable << Rows();
+}
+
+void tst_MayaJobImport::sheets()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(Rows, rows);
+    const MayaJobImportResult result = MayaJobImport::importFile(fixture(name));
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.ok, message == QStringLiteral("导入参数成功"));
+    QCOMPARE(textsOf(result.rows), rows);
+}
+
+void tst_MayaJobImport::xlsAndXlsxGiveTheSameRows()
+{
+    const MayaJobImportResult xlsx = MayaJobImport::importFile(fixture(QStringLiteral("same_rows.xlsx")));
+    const MayaJobImportResult xls = MayaJobImport::importFile(fixture(QStringLiteral("same_rows.xls")));
+    QVERIFY2(xlsx.ok, qPrintable(xlsx.message));
+    QVERIFY2(xls.ok, qPrintable(xls.message));
+    const Rows expected = rowsOf({
+        {"scene_01.mb", "masterLayer", "1-100:10", "21"},
+        {"场景二.mb", "beauty", "12", "12"},
+        {"scene_03.mb", "", "1-10:0", ""},
+    });
+    QCOMPARE(textsOf(xlsx.rows), expected);
+    QCOMPARE(textsOf(xls.rows), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_MayaJobImport)
+#include "tst_MayaJobImport.moc"
