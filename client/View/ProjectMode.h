@@ -9,8 +9,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
+class Dialog;
+class FormCreateMayaProjectJob;
 class MainWindow;
 
 class ProjectMode
@@ -74,6 +77,16 @@ public:
     void slotShowBatchWindow(const QString &projectnum);
     void slotHideAddBatchDlg();
     void slotSendProjectChangeData(const QList<ProjectBatch_c> &list);
+    // The Maya job window: a new one for every commit from a Maya project's disk.
+    void openMayaJobWindow(const RecvProjectList_c &project, const QList<qint64> &fileIds, bool oneScene);
+    FormCreateMayaProjectJob *mayaJobWindow() const;
+    void slotCommitNewSingleMayaJob(const QString &projectnum, const QString &batchId, int jobtype, const QString &version,
+                                    const QString &layername, bool isFirstFrameSet, const QString &firstframes,
+                                    bool isRenderLeftChecked, qlonglong fileid);
+    void slotCommitNewBatchMayaJob(const QString &projectnum, const QString &batchId, int jobtype, const QString &version,
+                                   const QString &fileids, const QList<CreateMayaJobParams_c> &params,
+                                   const QString &batchName);
+    void slotHideMayaCreateJobWindow();
 
 private:
     // One member per command of module 247 that the main window answers.
@@ -92,8 +105,13 @@ private:
     void onContinueChoiceReply(const Reply_c &reply);
 
     bool disconnected() const;
+    void disposeMayaJobWindow();
+    // While disconnected a commit keeps its window open with what the user entered.
+    bool keptWhileDisconnected();
 
     MainWindow &m_window;
     QString m_openProjectNum;
     QString m_pendingOrderNum;
+    QPointer<Dialog> m_mayaJobDialog;
+    QPointer<FormCreateMayaProjectJob> m_mayaJobPage;
 };
