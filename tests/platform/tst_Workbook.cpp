@@ -38,6 +38,7 @@ private slots:
     void limitsRefuse_data();
     void limitsRefuse();
     void zipBombFailsFast();
+    void lyingZipBombStopsAtTheLimit();
     void closeForgetsAndReleasesTheFile();
     void numberAndDateTexts_data();
     void numberAndDateTexts();
@@ -212,6 +213,16 @@ void tst_Workbook::zipBombFailsFast()
     QVERIFY(!book.open(fixture(QStringLiteral("bomb.xlsx"))));
     QVERIFY2(book.errorText().contains(QLatin1String("sheet1.xml")), qPrintable(book.errorText()));
     QVERIFY2(clock.elapsed() < 2000, "the bomb is refused by its size, not inflated");
+}
+
+void tst_Workbook::lyingZipBombStopsAtTheLimit()
+{
+    // Its headers claim 1000 bytes; the inflated stream is cut off at the part limit.
+    WorkbookLimits limits;
+    limits.partBytes = 1 << 20;
+    Workbook book;
+    QVERIFY(!book.open(fixture(QStringLiteral("bomb_lying.xlsx")), limits));
+    QVERIFY2(book.errorText().contains(QLatin1String("more than 1048576")), qPrintable(book.errorText()));
 }
 
 void tst_Workbook::closeForgetsAndReleasesTheFile()

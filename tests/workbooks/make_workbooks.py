@@ -7,6 +7,7 @@ rich strings, cached formula values, sheets out of file order, errors) are writt
 """
 import datetime
 import os
+import struct
 import zipfile
 
 import openpyxl
@@ -161,9 +162,10 @@ def reader_parts():
     raw_xlsx('reader_no_sheet.xlsx', [])
 
 
-def bomb():
-    """A sheet that inflates to 300 MiB of blanks from a few hundred kilobytes."""
-    with zipfile.ZipFile('bomb.xlsx', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+def bomb(path, mebibytes, lie=False):
+    """A sheet that inflates to megabytes of blanks from a few kilobytes; a lying one claims 1000
+    bytes in its headers."""
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         z.writestr('_rels/.rels',
                    '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
                    '<Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % REL)
@@ -171,12 +173,21 @@ def bomb():
         z.writestr('xl/_rels/workbook.xml.rels',
                    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
                    '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/></Relationships>' % REL)
-        with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
+        with z.open('xl/worksheets/sheet1.xml', 'w') as f:
             f.write(('<worksheet %s><sheetData>' % NS).encode())
             block = b' ' * (1 << 20)
-            for _ in range(300):
+            for _ in range(mebibytes):
                 f.write(block)
             f.write(b'</sheetData></worksheet>')
+    if lie:
+        with open(path, 'r+b') as f:
+            data = bytearray(f.read())
+            at = data.find(b'xl/worksheets/sheet1.xml') - 30
+            struct.pack_into('<I', data, at + 22, 1000)
+            at = data.rfind(b'PK\x01\x02', 0, data.rfind(b'xl/worksheets/sheet1.xml'))
+            struct.pack_into('<I', data, at + 24, 1000)
+            f.seek(0)
+            f.write(data)
 
 
 def main():
@@ -195,7 +206,8 @@ def main():
     with open('not_a_workbook.xlsx', 'wb') as dst:
         dst.write('文件名,帧数\n'.encode())
     reader_parts()
-    bomb()
+    bomb('bomb.xlsx', 300)
+    bomb('bomb_lying.xlsx', 8, lie=True)
 
 
 if __name__ == '__main__':
