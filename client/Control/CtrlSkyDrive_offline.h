@@ -1,6 +1,8 @@
 #pragma once
-// The controller of a project's web disk, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The controller of a project's web disk, on the controllers' thread: it passes the page's listing,
+// root-id and delete requests on, stores the listing that answers the latest request (read whole
+// first: a bad reply leaves the last listing and ends the page's wait), queues the page's
+// downloads and hands commits and uploads to the main window.
 
 #include "TransferRecords.h"
 #include "WebDiskRecords.h"
@@ -54,6 +56,8 @@ signals:
     void signalUpdateOfflineSkyDrive();
 
 private:
+    void onListing(const QByteArray &data, int farmid);
+
     TablesProcess *m_pTablesProcess = nullptr;
     QString m_strUserName;
 };

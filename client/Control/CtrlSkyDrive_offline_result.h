@@ -1,6 +1,7 @@
 #pragma once
-// The controller of the result folder of a project's web disk, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The controller of a project's result disk, on the controllers' thread: as the project disk's
+// controller, with lists of its own (both disks have the project number as root) and its own
+// root-id request (428); it offers no deletion, commit or upload.
 
 #include "TransferRecords.h"
 #include "WebDiskRecords.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 class TablesProcess;
+struct Reply_c;
 
 class CtrlSkyDrive_offline_result : public QObject
 {
@@ -46,6 +48,8 @@ signals:
     void signalRecvProjectResultId(RecvProjectList_c project, qint64 id, int farmId);
 
 private:
+    void onListing(const Reply_c &reply, int farmid);
+
     TablesProcess *m_pTablesProcess = nullptr;
     QString m_strUserName;
 };

@@ -1,5 +1,7 @@
 #include "CtrlSkyDrive_online.h"
 
+#include "DiskDownloads.h"
+
 #include "FileDownloadTable.h"
 #include "Protocol.h"
 #include "ReplyReader.h"
@@ -117,67 +119,18 @@ void CtrlSkyDrive_online::slotSendSkyDriveRootByOrderRequest_Online(qint64 filei
 
 // ---- downloads -----------------------------------------------------------------------------------
 
-FileDownloadMsg_c CtrlSkyDrive_online::completed(FileDownloadMsg_c msg) const
-{
-    msg.username = m_strUserName;
-    if (msg.filename.isEmpty())
-        msg.filename = msg.localpath.mid(msg.localpath.lastIndexOf(QLatin1Char('/')) + 1);
-    return msg;
-}
-
 void CtrlSkyDrive_online::slotDownload_OnlineSkyDrive(qint64 id, QString strDownloadLocalPath, int fileordir, int farmid)
 {
-    FileDownloadTable *downloads = m_pTablesProcess ? m_pTablesProcess->m_pFileDownloadTable : nullptr;
-    if (!downloads || strDownloadLocalPath.isEmpty())
-        return;
     FileDownloadMsg_c msg;
     msg.id = id;
     msg.localpath = strDownloadLocalPath;
     msg.type = fileordir == 0 ? 1 : 0;
     msg.farmId = farmid;
-    msg = completed(msg);
-    // One locked test-and-insert on the table: no second request slips in between.
-    const int answer = downloads->requestDownloads({msg}).value(0, DOWNLOAD_WAITING);
-    switch (answer) {
-    case FileDownloadTable::kRequestQueued:
-        emit signalTrayIconShowMessage(tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
-        break;
-    case FileDownloadTable::kRequestLocalFileExists:
-        emit signalDialogShowMessage_askDownload2(id, 0, msg.localpath, farmid, 0);
-        break;
-    case DOWNLOAD_COMPLETE:
-        emit signalDialogShowMessage_askDownload(msg.localpath, farmid, 0);
-        break;
-    case DOWNLOAD_PAUSED:
-        emit signalDialogShowMessage_askDownload1(msg.localpath, farmid, 0);
-        break;
-    default:
-        emit signalDialogShowMessage1(tr("提示"), tr("文件:") + msg.localpath + tr("已经在下载列表中！\r\n请耐心等待下载结束。"),
-                                      tr("知道了"), -1);
-        break;
-    }
+    msg.onoroff = 0;
+    diskdownloads::queueOne(this, m_pTablesProcess ? m_pTablesProcess->m_pFileDownloadTable : nullptr, msg, m_strUserName);
 }
 
 void CtrlSkyDrive_online::slotDownload_batch(QList<FileDownloadMsg_c> list)
 {
-    FileDownloadTable *downloads = m_pTablesProcess ? m_pTablesProcess->m_pFileDownloadTable : nullptr;
-    if (!downloads)
-        return;
-    for (FileDownloadMsg_c &msg : list)
-        msg = completed(msg);
-    // The table queues in one locked step what can go; files already on disk are asked about once.
-    const QList<int> answers = downloads->requestDownloads(list);
-    QList<FileDownloadMsg_c> onDisk;
-    int queued = 0;
-    for (int i = 0; i < list.size(); ++i) {
-        const int answer = answers.value(i, DOWNLOAD_WAITING);
-        if (answer == FileDownloadTable::kRequestQueued)
-            ++queued;
-        else if (answer == FileDownloadTable::kRequestLocalFileExists)
-            onDisk.append(list.at(i));
-    }
-    if (!onDisk.isEmpty())
-        emit signalDialogShowMessage_askDownload_batch(onDisk.size(), onDisk);
-    if (queued > 0)
-        emit signalTrayIconShowMessage(tr("文件已经加入下载列表，您可以在下载列表中查看下载进度。"));
+    diskdownloads::queueBatch(this, m_pTablesProcess ? m_pTablesProcess->m_pFileDownloadTable : nullptr, list, m_strUserName);
 }

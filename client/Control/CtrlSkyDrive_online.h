@@ -52,7 +52,6 @@ signals:
 private:
     // kind: the folder listing of a web-disk link (1301) or a root listing of the business link (1311, 1312).
     void onListing(const QByteArray &data, int farmid, bool folderListing);
-    FileDownloadMsg_c completed(FileDownloadMsg_c msg) const;
 
     TablesProcess *m_pTablesProcess = nullptr;
     QString m_strUserName;

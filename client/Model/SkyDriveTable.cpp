@@ -79,6 +79,25 @@ QString SkyDriveTable::getProjectNum_ProjectFileId()
     return m_projectNum_ProjectFileId;
 }
 
+void SkyDriveTable::setSn_ProjectResultFileId(QString projectNum, int sn)
+{
+    QMutexLocker lock(&m_projectFileIdMutex);
+    m_projectNum_ProjectResultFileId = projectNum;
+    m_sn_ProjectResultFileId = sn;
+}
+
+int SkyDriveTable::getSn_ProjectResultFileId()
+{
+    QMutexLocker lock(&m_projectFileIdMutex);
+    return m_sn_ProjectResultFileId;
+}
+
+QString SkyDriveTable::getProjectNum_ProjectResultFileId()
+{
+    QMutexLocker lock(&m_projectFileIdMutex);
+    return m_projectNum_ProjectResultFileId;
+}
+
 // ---- file lists ----
 
 void SkyDriveTable::addFile(QMutex &mutex, QList<RecvWebDiskFile_c> &list, const RecvWebDiskFile_c &file)
@@ -133,16 +152,45 @@ bool SkyDriveTable::getFile_Online(qint64 fileId, int fileOrDir, int farmID, Rec
     return false;
 }
 
-bool SkyDriveTable::getFile_Offline(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out)
+bool SkyDriveTable::fileById(QMutex &mutex, const QList<RecvWebDiskFile_c> &list, qint64 fileId, int fileOrDir,
+                            RecvWebDiskFile_c &out)
 {
-    QMutexLocker lock(&m_fileMutex_Offline);
-    for (const RecvWebDiskFile_c &f : qAsConst(m_fileList_Offline)) {
+    QMutexLocker lock(&mutex);
+    for (const RecvWebDiskFile_c &f : list) {
         if (f.fileId == fileId && f.fileOrDir == fileOrDir) {
             out = f;
             return true;
         }
     }
     return false;
+}
+
+bool SkyDriveTable::getFile_Offline(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out)
+{
+    return fileById(m_fileMutex_Offline, m_fileList_Offline, fileId, fileOrDir, out);
+}
+
+void SkyDriveTable::replaceFileList_Offline(QList<RecvWebDiskFile_c> list)
+{
+    QMutexLocker lock(&m_fileMutex_Offline);
+    m_fileList_Offline = list;
+}
+
+void SkyDriveTable::replaceFileList_OfflineResult(QList<RecvWebDiskFile_c> list)
+{
+    QMutexLocker lock(&m_fileMutex_OfflineResult);
+    m_fileList_OfflineResult = list;
+}
+
+QList<RecvWebDiskFile_c> SkyDriveTable::getFileList_OfflineResult()
+{
+    QMutexLocker lock(&m_fileMutex_OfflineResult);
+    return m_fileList_OfflineResult;
+}
+
+bool SkyDriveTable::getFile_OfflineResult(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out)
+{
+    return fileById(m_fileMutex_OfflineResult, m_fileList_OfflineResult, fileId, fileOrDir, out);
 }
 
 // ---- path lists ----
@@ -160,20 +208,38 @@ void SkyDriveTable::addPath_Online(QString path, qint64 id, int type, int farmId
     m_pathList_Online.append(record);
 }
 
-void SkyDriveTable::addPath_Offline(QString path, qint64 id, int type, int farmId)
+void SkyDriveTable::addPathByName(QMutex &mutex, QList<SkyDrivePath_c> &list, const SkyDrivePath_c &record)
 {
-    QMutexLocker lock(&m_pathMutex_Offline);
+    QMutexLocker lock(&mutex);
     bool matched = false;
-    for (SkyDrivePath_c &p : m_pathList_Offline) {
-        if (p.path == path) {
-            p.id = id;
-            p.type = type;
-            p.farmId = farmId;
+    for (SkyDrivePath_c &p : list) {
+        if (p.path == record.path) {
+            p = record;
             matched = true;
         }
     }
     if (!matched)
-        m_pathList_Offline.append(SkyDrivePath_c{path, id, type, farmId});
+        list.append(record);
+}
+
+void SkyDriveTable::addPath_Offline(QString path, qint64 id, int type, int farmId)
+{
+    addPathByName(m_pathMutex_Offline, m_pathList_Offline, SkyDrivePath_c{path, id, type, farmId});
+}
+
+void SkyDriveTable::addPath_OfflineResult(QString path, qint64 id, int type, int farmId)
+{
+    addPathByName(m_pathMutex_OfflineResult, m_pathList_OfflineResult, SkyDrivePath_c{path, id, type, farmId});
+}
+
+SkyDrivePath_c SkyDriveTable::getPathByName_OfflineResult(QString path)
+{
+    return pathByName(m_pathMutex_OfflineResult, m_pathList_OfflineResult, path);
+}
+
+SkyDrivePath_c SkyDriveTable::getPathById_OfflineResult(qint64 id)
+{
+    return pathById(m_pathMutex_OfflineResult, m_pathList_OfflineResult, id);
 }
 
 SkyDrivePath_c SkyDriveTable::pathByName(QMutex &mutex, const QList<SkyDrivePath_c> &list, const QString &path)
@@ -206,14 +272,19 @@ SkyDrivePath_c SkyDriveTable::getPathById_Online(qint64 id, int farmId)
     return SkyDrivePath_c();
 }
 
-SkyDrivePath_c SkyDriveTable::getPathById_Offline(qint64 id)
+SkyDrivePath_c SkyDriveTable::pathById(QMutex &mutex, const QList<SkyDrivePath_c> &list, qint64 id)
 {
-    QMutexLocker lock(&m_pathMutex_Offline);
-    for (const SkyDrivePath_c &p : qAsConst(m_pathList_Offline)) {
+    QMutexLocker lock(&mutex);
+    for (const SkyDrivePath_c &p : list) {
         if (p.id == id)
             return p;
     }
     return SkyDrivePath_c();
+}
+
+SkyDrivePath_c SkyDriveTable::getPathById_Offline(qint64 id)
+{
+    return pathById(m_pathMutex_Offline, m_pathList_Offline, id);
 }
 
 void SkyDriveTable::removeUnder(QMutex &mutex, QList<SkyDrivePath_c> &list, const QString &prefix)
@@ -326,6 +397,11 @@ void SkyDriveTable::clearUserData()
         QMutexLocker lock(&m_pathMutex_Offline);
         m_pathList_Offline.clear();
     }
+    replaceFileList_OfflineResult({});
+    {
+        QMutexLocker lock(&m_pathMutex_OfflineResult);
+        m_pathList_OfflineResult.clear();
+    }
     for (QAtomicInt *sn : {&m_sn_Online, &m_sn_RemoveOnline, &m_sn_Offline, &m_sn_OfflineResult,
                            &m_sn_RemoveOffline, &m_sn_Recycle})
         sn->storeRelaxed(-1);
@@ -333,4 +409,5 @@ void SkyDriveTable::clearUserData()
     setPath_Offline(QString());
     setPath_OfflineResult(QString());
     setSn_ProjectFileId(QString(), -1);
+    setSn_ProjectResultFileId(QString(), -1);
 }

@@ -47,6 +47,11 @@ public:
     void setSn_ProjectFileId(QString projectNum, int sn);
     int getSn_ProjectFileId();
     QString getProjectNum_ProjectFileId();
+    // The result disk's root request has a number of its own: opening the results right after
+    // the files must not drop the files' answer.
+    void setSn_ProjectResultFileId(QString projectNum, int sn);
+    int getSn_ProjectResultFileId();
+    QString getProjectNum_ProjectResultFileId();
     void setSn_Recycle(int sn);
     int getSn_Recycle();
 
@@ -59,6 +64,12 @@ public:
     QList<RecvWebDiskFile_c> getFileList_Offline();
     bool getFile_Online(qint64 fileId, int fileOrDir, int farmID, RecvWebDiskFile_c &out);
     bool getFile_Offline(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out);
+    // A whole listing in one step: the list is never seen half filled or emptied by a bad reply.
+    void replaceFileList_Offline(QList<RecvWebDiskFile_c> list);
+    // The result disk keeps its own entries and folders: both disks have the project number as root.
+    void replaceFileList_OfflineResult(QList<RecvWebDiskFile_c> list);
+    QList<RecvWebDiskFile_c> getFileList_OfflineResult();
+    bool getFile_OfflineResult(qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out);
 
     // Path lists.
     void addPath_Online(QString path, qint64 id, int type, int farmId);
@@ -67,6 +78,9 @@ public:
     SkyDrivePath_c getPathByName_Offline(QString path);
     SkyDrivePath_c getPathById_Online(qint64 id, int farmId);
     SkyDrivePath_c getPathById_Offline(qint64 id);
+    void addPath_OfflineResult(QString path, qint64 id, int type, int farmId);
+    SkyDrivePath_c getPathByName_OfflineResult(QString path);
+    SkyDrivePath_c getPathById_OfflineResult(qint64 id);
     void removePathsUnder_Online(QString prefix);
     void removePathsUnder_Offline(QString prefix);
 
@@ -86,6 +100,9 @@ public:
 private:
     static void addFile(QMutex &mutex, QList<RecvWebDiskFile_c> &list, const RecvWebDiskFile_c &file);
     static SkyDrivePath_c pathByName(QMutex &mutex, const QList<SkyDrivePath_c> &list, const QString &path);
+    static void addPathByName(QMutex &mutex, QList<SkyDrivePath_c> &list, const SkyDrivePath_c &record);
+    static SkyDrivePath_c pathById(QMutex &mutex, const QList<SkyDrivePath_c> &list, qint64 id);
+    static bool fileById(QMutex &mutex, const QList<RecvWebDiskFile_c> &list, qint64 fileId, int fileOrDir, RecvWebDiskFile_c &out);
     static void removeUnder(QMutex &mutex, QList<SkyDrivePath_c> &list, const QString &prefix);
 
     QMutex m_fileMutex_Online;
@@ -111,6 +128,12 @@ private:
     QMutex m_projectFileIdMutex;
     int m_sn_ProjectFileId = -1;
     QString m_projectNum_ProjectFileId;
+    int m_sn_ProjectResultFileId = -1;
+    QString m_projectNum_ProjectResultFileId;
+    QMutex m_fileMutex_OfflineResult;
+    QList<RecvWebDiskFile_c> m_fileList_OfflineResult;
+    QMutex m_pathMutex_OfflineResult;
+    QList<SkyDrivePath_c> m_pathList_OfflineResult;
 
     QMutex m_recycleMutex;
     QList<RecvRecycleList_c> m_recycleList;

@@ -157,7 +157,7 @@ void RecvProcess_WebDisk::processPackage(QByteArray package, qint64 length, int 
                 emit signalRecvSkyDriveData_offline(package, farmid);
             return;
         case proto::webDisk::kResultDiskId.cmd:
-            if (snIs(m_skyDrive->getSn_ProjectFileId()))
+            if (snIs(m_skyDrive->getSn_ProjectResultFileId()))
                 emit signalRecvSkyDriveData_offline_result(package, farmid);
             return;
         default:

@@ -180,7 +180,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRequest_Offline_result(qlonglong filei
     CommonFunc::outputLog_Info(QStringLiteral("线下网盘查询") + QString::fromUtf8(body));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kListOffline, body, ::getHash(proto::webDisk::kListOffline, body));
     m_skyDriveTable->setSn_OfflineResult(packet.sn);
-    m_skyDriveTable->setPath_OfflineResult(m_skyDriveTable->getPathById_Offline(fileid).path);
+    m_skyDriveTable->setPath_OfflineResult(m_skyDriveTable->getPathById_OfflineResult(fileid).path);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
 }
 
@@ -254,7 +254,7 @@ void SendProcess_WebDisk::slotSendGetResultFileIdByProjectNum(QString projectnum
     const QByteArray bytes = body.toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("查询项目结果网盘id") + QString::fromUtf8(bytes));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kResultDiskId, bytes, ::getHash(proto::webDisk::kResultDiskId, bytes));
-    m_skyDriveTable->setSn_ProjectFileId(projectnum, packet.sn);
+    m_skyDriveTable->setSn_ProjectResultFileId(projectnum, packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
                         FARM_LINK_QUERY);
 }

@@ -1,28 +1,14 @@
 #pragma once
-// A project's results on the web disk. Stands in with its name, signals and slots until the screen is built.
+// A project's result disk: the folders the farm rendered into, browsed and searched as the project's
+// disk is, and downloaded into ResultDir/<user>/<path>. It offers no upload, commit or deletion.
 
-#include "AnnouncementPage.h"
-#include "TransferRecords.h"
-#include "WebDiskRecords.h"
+#include "ProjectDiskPage.h"
 
-class SkyDriveTable;
-
-class FormSkyDrive_offline_result : public AnnouncementPage
+class FormSkyDrive_offline_result : public ProjectDiskPage
 {
     Q_OBJECT
 public:
     explicit FormSkyDrive_offline_result(QWidget *parent = nullptr);
-    void setUserName(const QString &name);
-    void setSkyDriveTable(SkyDriveTable *table);
-    QString userName() const;
-
-public slots:
-    // Joined by the controllers' table; the built screen gives them their work.
-    void slotRecvData(QString /*path*/, QList<RecvWebDiskFile_c> /*files*/, QString /*farm*/) {}
-    void slotRecvDataErr(int /*error*/) {}
-    void slotRecvRemoveResult(int /*result*/) {}
-    void slotInitProjectInfo(RecvProjectList_c /*project*/) {}
-    void slotRecvProjectId(RecvProjectList_c /*project*/, qint64 /*fileid*/, int /*farmid*/) {}
 
 signals:
     void signalSendSkyDriveRequest_Offline(qint64 fileid, int fileordir, int usertype, int filetype, int sortfield, int orderby, int searchfield, QString searchvalue, int fullmatch, int farmid);
@@ -30,8 +16,17 @@ signals:
     void signalDownload(qint64 id, QString strDownloadLocalPath, int fileordir);
     void signalDownload_batch(QList<FileDownloadMsg_c> list);
     void signalSendGetProjectResultId(QString projectnum);
+    void signalNoRows(bool norows);
 
-private:
-    QString m_userName;
-    SkyDriveTable *m_table = nullptr;
+public slots:
+    void slotRecvData(QString strPath, QList<RecvWebDiskFile_c> list, QString strDate);
+    // Nothing here deletes: a result that still arrives changes nothing.
+    void slotRecvRemoveResult(int result);
+    void slotContextMenuRequested(QPoint pos);
+
+protected:
+    void sendListing(qint64 fileid, int searchfield, const QString &searchvalue, int fullmatch, int farmid) override;
+    void sendRootId(const QString &projectNum) override;
+    void sendDownloads(const QList<FileDownloadMsg_c> &records) override;
+    void sendDownload(qint64 id, const QString &localPath, int fileordir) override;
 };

@@ -381,12 +381,15 @@ QString FormSkyDrive_online::localPathOf(const QString &resultDir, const QString
 }
 
 QList<FileDownloadMsg_c> FormSkyDrive_online::downloadRecords(const QList<RecvWebDiskFile_c> &files,
-                                                              const QString &resultDir, QStringList *refused)
+                                                              const QString &resultDir, QStringList *refused, int onoroff,
+                                                              const QString &userFolder)
 {
     QList<FileDownloadMsg_c> records;
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     for (const RecvWebDiskFile_c &file : files) {
-        const QString local = localPathOf(resultDir, file.path);
+        // An entry's own path decides: a climbing or absolute one is refused before the folder goes in front.
+        const bool unsafe = !userFolder.isEmpty() && localPathOf(resultDir, file.path).isEmpty();
+        const QString local = unsafe ? QString() : localPathOf(resultDir, userFolder.isEmpty() ? file.path : userFolder + QLatin1Char('/') + file.path);
         if (local.isEmpty()) {
             if (refused)
                 refused->append(SkyDriveBrowser::displayName(file));
@@ -396,7 +399,7 @@ QList<FileDownloadMsg_c> FormSkyDrive_online::downloadRecords(const QList<RecvWe
         msg.id = file.fileId;
         msg.localpath = local;
         msg.type = file.fileOrDir == 0 ? 1 : 0;
-        msg.onoroff = 0;
+        msg.onoroff = onoroff;
         msg.farmId = file.farmID;
         msg.status = 0;
         msg.createtime = now;

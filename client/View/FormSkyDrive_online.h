@@ -44,8 +44,11 @@ public:
     // path map, empty: the default folder); empty when the entry's path is unsafe or leaves it.
     static QString localPathOf(const QString &resultDir, const QString &entryPath);
     // The download records of the entries; refused gets the names whose paths were unsafe.
+    // userFolder: a folder below the result folder that the entries' paths start from (a
+    // project's disks keep theirs below the user's folder); onoroff: 1 for a project's disks.
     static QList<FileDownloadMsg_c> downloadRecords(const QList<RecvWebDiskFile_c> &files, const QString &resultDir,
-                                                    QStringList *refused);
+                                                    QStringList *refused, int onoroff = 0,
+                                                    const QString &userFolder = QString());
 
 public slots:
     void slotSetPath_fromAddress(QString strPath, QString filename);

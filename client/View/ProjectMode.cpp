@@ -295,7 +295,9 @@ void ProjectMode::emitOrderOfflineData()
     emit m_window.signalRecvData_OrderOffline(orders->showProjectState, orders->showProjectNum,
                                               orders->getOrderList_Offline(), orders->total_Offline,
                                               orders->page_Offline, 0, -1, m_window.m_userType, m_window.m_userId);
-    m_window.setofflineProjectPage_JobList();
+    // A late answer must not pull the user off the project's files or results.
+    if (m_window.m_currentOfflinePage == m_window.ui->offlineJobListPage)
+        m_window.setofflineProjectPage_JobList();
 }
 
 // ---- project lists ---------------------------------------------------------------------------

@@ -1808,12 +1808,78 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
         <source>传输列表</source>
         <translation>Transfer list</translation>
     </message>
+    <message>
+        <source>提交</source>
+        <translation>Commit</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>您尚未选中要删除的文件。</source>
+        <translation>You have not selected a file to delete.</translation>
+    </message>
+    <message>
+        <source>你确定要删除选中的文件吗？</source>
+        <translation>Delete the selected file?</translation>
+    </message>
+    <message>
+        <source>你确定要删除选中的%1个文件吗？</source>
+        <translation>Delete the %1 selected files?</translation>
+    </message>
+    <message>
+        <source>删除文件夹：</source>
+        <translation>Deleting the folder </translation>
+    </message>
+    <message>
+        <source>删除文件：</source>
+        <translation>Deleting the file </translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation> failed</translation>
+    </message>
+    <message>
+        <source>错误码</source>
+        <translation>Error code </translation>
+    </message>
+    <message>
+        <source>删除没有得到回复，以下文件未删除：<byte value="xd"/>
+%1</source>
+        <translation>The deletion got no answer; these files were not deleted:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>您同时选择了文件和文件夹，无法提交任务。</source>
+        <translation>You selected files and folders together: no job can be committed.</translation>
+    </message>
+    <message>
+        <source>您选择了非场景文件，无法提交任务。</source>
+        <translation>You selected a file that is no scene: no job can be committed.</translation>
+    </message>
+    <message>
+        <source>您的项目类型是maya，但是您选了max场景，无法提交任务。</source>
+        <translation>This is a Maya project, but you selected a 3ds Max scene: no job can be committed.</translation>
+    </message>
+    <message>
+        <source>您的项目类型是max，但是您选了maya场景，无法提交任务。</source>
+        <translation>This is a 3ds Max project, but you selected a Maya scene: no job can be committed.</translation>
+    </message>
+    <message>
+        <source>当前版本暂不支持通过maya模型文件提交任务，请返回上层目录选择文件夹提交。</source>
+        <translation>This version cannot commit a job from a Maya scene file; go up and commit its folder instead.</translation>
+    </message>
 </context>
 <context>
     <name>FormSkyDrive_offline_result</name>
     <message>
         <source>结果下载</source>
         <translation>Result download</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
     </message>
 </context>
 <context>
@@ -3351,6 +3417,101 @@ Refresh the subjob list?</translation>
 请耐心等待下载结束。</source>
         <translation> is already in the download list!<byte value="xd"/>
 Please wait until the download ends.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectDiskPage</name>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>(文件名,</source>
+        <translation>(name, </translation>
+    </message>
+    <message>
+        <source>(后缀,</source>
+        <translation>(suffix, </translation>
+    </message>
+    <message>
+        <source>模糊)</source>
+        <translation>fuzzy)</translation>
+    </message>
+    <message>
+        <source>精确)</source>
+        <translation>exact)</translation>
+    </message>
+    <message>
+        <source>空</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>您尚未选中要下载的文件。</source>
+        <translation>You have not selected a file to download.</translation>
+    </message>
+    <message>
+        <source>以下文件的路径不安全，不会下载：<byte value="xd"/>
+%1</source>
+        <translation>These files have unsafe paths and will not be downloaded:<byte value="xd"/>
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlSkyDrive_offline</name>
+    <message>
+        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
+        <translation>The file was added to the download list, where you can follow its progress.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>文件:</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>已经在下载列表中！<byte value="xd"/>
+请耐心等待下载结束。</source>
+        <translation> is in the download list already!<byte value="xd"/>
+Please wait for its download to finish.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlSkyDrive_offline_result</name>
+    <message>
+        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
+        <translation>The file was added to the download list, where you can follow its progress.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>文件:</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>已经在下载列表中！<byte value="xd"/>
+请耐心等待下载结束。</source>
+        <translation> is in the download list already!<byte value="xd"/>
+Please wait for its download to finish.</translation>
     </message>
     <message>
         <source>知道了</source>

@@ -7,11 +7,13 @@
 #include "FarmServer.h"
 #include "FarmSession.h"
 #include "FileHandlers.h"
+#include "OfflineJobHandlers.h"
 #include "Protocol.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -25,16 +27,26 @@ namespace farmwebdisk {
 const qint64 kDemoOrderRootId = 7000;
 const qint64 kDemoOutputId = 7001;
 const qint64 kDemoFirstFrameId = 7010;
+const qint64 kFirstProjectEntryId = 20000;
 
 } // namespace farmwebdisk
 
 namespace {
 
+const char *const kProjectDiskKey = "business.projectdisk";
 constexpr int kFolderListed = 130102;
 constexpr int kUnknownFolder = 3;
 constexpr int kRootListed = 131102;
 constexpr int kRootNotFound = 131103;
 constexpr int kDriveDeleteFailed = 140402;
+constexpr int kProjectListed = 4200;
+constexpr int kProjectFolderUnknown = 4201;
+constexpr int kProjectDiskFound = 4240;
+constexpr int kProjectDiskUnknown = 4241;
+constexpr int kResultDiskFound = 4250;
+constexpr int kResultDiskUnknown = 4251;
+constexpr int kFileDeleted = 140401;
+constexpr int kFileNotDeleted = 140402;
 constexpr qint64 kCapacity = Q_INT64_C(10737418240);
 constexpr qint64 kUsed = Q_INT64_C(1073741824);
 
@@ -196,6 +208,124 @@ void handleDeleteDrive(FarmServer &server, FarmSession &s, const ReceivedFrame &
     farmreply::reply(s, req, kDriveDeleteFailed, farmreply::failed(key("no such drive")));
 }
 
+// ---- the project disks ---------------------------------------------------------------------------
+
+QVariantList projectEntries(FarmServer &server)
+{
+    return listOf(server, kProjectDiskKey);
+}
+
+// The root of a project's disk ("files") or result disk ("results"); a project the farm knows
+// gets an empty one on first sight. -1 for a project it does not know.
+qint64 diskRootOf(FarmServer &server, const QString &project, const QString &disk)
+{
+    QVariantList entries = projectEntries(server);
+    qint64 next = farmwebdisk::kFirstProjectEntryId;
+    for (const QVariant &v : entries) {
+        const QVariantMap e = v.toMap();
+        next = qMax(next, e.value(key("fileId")).toLongLong() + 1);
+        if (e.value(key("parentId")).toLongLong() == -1 && e.value(key("projectId")).toString() == project
+            && e.value(key("disk")).toString() == disk)
+            return e.value(key("fileId")).toLongLong();
+    }
+    bool known = false;
+    for (const QVariant &p : listOf(server, "business.projects"))
+        known = known || p.toMap().value(key("PROJECT_SEQ_ID")).toString() == project;
+    if (!known || project.isEmpty())
+        return -1;
+    entries.append(farmwebdisk::projectEntry(next, -1, 1, project, QString(), 0, project, disk));
+    world(server).insert(key(kProjectDiskKey), entries);
+    return next;
+}
+
+void handleDiskId(FarmServer &server, FarmSession &s, const ReceivedFrame &req, bool results)
+{
+    const QString project = bodyOf(req).value(key("projectId")).toString();
+    const qint64 id = diskRootOf(server, project, key(results ? "results" : "files"));
+    if (id < 0)
+        return farmreply::reply(s, req, results ? kResultDiskUnknown : kProjectDiskUnknown, farmreply::failed(key("no such project")));
+    farmreply::reply(s, req, results ? kResultDiskFound : kProjectDiskFound, QVariantMap{{key("id"), id}});
+}
+
+// A folder of a project disk, or a Maya drive (its files hang below the drive's id).
+bool projectFolderKnown(FarmServer &server, qint64 id)
+{
+    for (const QVariant &v : projectEntries(server)) {
+        const QVariantMap e = v.toMap();
+        if (e.value(key("fileId")).toLongLong() == id)
+            return e.value(key("fileOrDir")).toInt() == 1;
+    }
+    const QVariantMap drives = world(server).value(key("webdisk.drives")).toMap();
+    for (const QVariant &list : drives) {
+        for (const QVariant &d : list.toList()) {
+            if (d.toMap().value(key("id")).toLongLong() == id)
+                return true;
+        }
+    }
+    return false;
+}
+
+// 13/420: one page of a folder, sorted; searchValue keeps the entries whose name (searchField 3:
+// suffix) holds it, in any letter case.
+void handleProjectListing(FarmServer &server, FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const qint64 folder = body.value(key("fileId"), -1).toLongLong();
+    if (!projectFolderKnown(server, folder))
+        return replyArray(s, req, kProjectFolderUnknown, {});
+    const QString search = body.value(key("searchValue")).toString();
+    const char *field = body.value(key("searchField")).toInt() == 3 ? "suffix" : "name";
+    QVariantList rows;
+    for (const QVariant &v : projectEntries(server)) {
+        const QVariantMap e = v.toMap();
+        if (e.value(key("parentId")).toLongLong() != folder)
+            continue;
+        if (!search.isEmpty() && !e.value(key(field)).toString().contains(search, Qt::CaseInsensitive))
+            continue;
+        rows.append(listed(e));
+    }
+    sortListing(rows, body);
+    const int size = qBound(1, body.value(key("pageSize"), 500).toInt(), 500);
+    const int pageNum = qMax(1, body.value(key("pageNum"), 1).toInt());
+    replyArray(s, req, kProjectListed, rows.mid((pageNum - 1) * size, size));
+}
+
+// 14/1404: an entry of a project disk goes with everything below it; a locked one stays.
+void handleDeleteFile(FarmServer &server, FarmSession &s, const ReceivedFrame &req)
+{
+    const qint64 id = bodyOf(req).value(key("fileId"), -1).toLongLong();
+    const QVariantList entries = projectEntries(server);
+    QSet<qint64> gone;
+    for (const QVariant &v : entries) {
+        const QVariantMap e = v.toMap();
+        if (e.value(key("fileId")).toLongLong() != id)
+            continue;
+        if (e.value(key("locked")).toBool() || e.value(key("parentId")).toLongLong() == -1)
+            return farmreply::reply(s, req, kFileNotDeleted, farmreply::failed(key("the file is locked")));
+        gone.insert(id);
+    }
+    if (gone.isEmpty())
+        return farmreply::reply(s, req, kFileNotDeleted, farmreply::failed(key("no such file")));
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const QVariant &v : entries) {
+            const QVariantMap e = v.toMap();
+            const qint64 fileId = e.value(key("fileId")).toLongLong();
+            if (!gone.contains(fileId) && gone.contains(e.value(key("parentId")).toLongLong())) {
+                gone.insert(fileId);
+                grew = true;
+            }
+        }
+    }
+    QVariantList kept;
+    for (const QVariant &v : entries) {
+        if (!gone.contains(v.toMap().value(key("fileId")).toLongLong()))
+            kept.append(v);
+    }
+    world(server).insert(key(kProjectDiskKey), kept);
+    farmreply::reply(s, req, kFileDeleted, farmreply::ok());
+}
+
 // ---- the demo disk -------------------------------------------------------------------------------
 
 QByteArray frameBytes(const QString &name)
@@ -205,6 +335,62 @@ QByteArray frameBytes(const QString &name)
     while (bytes.size() < 4096)
         bytes += line;
     return bytes;
+}
+
+// The root folder above an entry (the entry itself for a root).
+qint64 rootOf(const QHash<qint64, QVariantMap> &byId, qint64 id)
+{
+    for (int guard = 0; guard < 64 && byId.contains(id); ++guard) {
+        const qint64 parent = byId.value(id).value(key("parentId")).toLongLong();
+        if (parent == -1)
+            return id;
+        id = parent;
+    }
+    return id;
+}
+
+// Every file entry is a file of the download link (written below base when it is missing); every
+// folder a folder of it, offering the files below it by their paths from the folder's own name on.
+void offerEntries(FarmFileStore &store, const QVariantList &entries, const QString &base, bool byRoot)
+{
+    QHash<qint64, QVariantMap> byId;
+    for (const QVariant &v : entries)
+        byId.insert(v.toMap().value(key("fileId")).toLongLong(), v.toMap());
+    const auto pathOf = [&](qint64 id) {
+        QStringList parts;
+        for (int guard = 0; id != -1 && byId.contains(id) && guard < 64; ++guard) {
+            const QVariantMap e = byId.value(id);
+            const QString suffix = e.value(key("suffix")).toString();
+            parts.prepend(e.value(key("name")).toString() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+            id = e.value(key("parentId")).toLongLong();
+        }
+        return parts.join(QLatin1Char('/'));
+    };
+    QHash<qint64, QList<QPair<qint64, QString>>> folderFiles;
+    for (const QVariant &v : entries) {
+        const QVariantMap e = v.toMap();
+        if (e.value(key("fileOrDir")).toInt() != 0)
+            continue;
+        const qint64 id = e.value(key("fileId")).toLongLong();
+        const QString rel = pathOf(id);
+        // A disk's root is named by its project: the two disks of a project keep apart by id.
+        const QString disk = base + QLatin1Char('/') + (byRoot ? QString::number(rootOf(byId, id)) + QLatin1Char('/') : QString()) + rel;
+        if (!QFile::exists(disk)) {
+            QDir().mkpath(disk.left(disk.lastIndexOf(QLatin1Char('/'))));
+            QFile f(disk);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(frameBytes(e.value(key("name")).toString()));
+        }
+        store.addDownloadFile(id, disk);
+        for (qint64 up = e.value(key("parentId")).toLongLong(); up != -1 && byId.contains(up);
+             up = byId.value(up).value(key("parentId")).toLongLong()) {
+            const QString folderPath = pathOf(up);
+            const QString parent = folderPath.contains(QLatin1Char('/')) ? folderPath.left(folderPath.lastIndexOf(QLatin1Char('/')) + 1) : QString();
+            folderFiles[up].append({id, rel.mid(parent.size())});
+        }
+    }
+    for (auto it = folderFiles.constBegin(); it != folderFiles.constEnd(); ++it)
+        store.addDownloadFolder(it.key(), it.value());
 }
 
 } // namespace
@@ -276,50 +462,102 @@ void seedDemoEntries(FarmServer &server)
     }
 }
 
+QVariantMap projectEntry(qint64 id, qint64 parent, int fileOrDir, const QString &name, const QString &suffix, qint64 size,
+                         const QString &projectId, const QString &disk)
+{
+    QVariantMap e = diskEntry(id, parent, fileOrDir, name, suffix, size, QString(), 1);
+    e.insert(key("projectId"), projectId);
+    e.insert(key("disk"), disk);
+    return e;
+}
+
+qint64 addProjectEntry(FarmServer &server, qint64 parent, int fileOrDir, const QString &name, const QString &suffix, qint64 size)
+{
+    QVariantList entries = projectEntries(server);
+    qint64 next = kFirstProjectEntryId;
+    QVariantMap above;
+    for (const QVariant &v : entries) {
+        const QVariantMap e = v.toMap();
+        next = qMax(next, e.value(key("fileId")).toLongLong() + 1);
+        if (e.value(key("fileId")).toLongLong() == parent)
+            above = e;
+    }
+    if (above.isEmpty() || above.value(key("fileOrDir")).toInt() != 1)
+        return -1;
+    QVariantMap e = projectEntry(next, parent, fileOrDir, name, suffix, size, above.value(key("projectId")).toString(),
+                                 above.value(key("disk")).toString());
+    e.insert(key("modifyTime"), QDateTime::fromMSecsSinceEpoch(farmreply::farmClock(server)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    entries.append(e);
+    world(server).insert(key(kProjectDiskKey), entries);
+    return next;
+}
+
+qint64 projectDiskRoot(FarmServer &server, const QString &projectId, bool results)
+{
+    return diskRootOf(server, projectId, key(results ? "results" : "files"));
+}
+
+void seedProjectDisks(FarmServer &server)
+{
+    if (world(server).contains(key(kProjectDiskKey)))
+        return;
+    const QString project = QString::fromUtf8(farmbusiness::kDemoProject);
+    const QString maya = QString::fromUtf8(farmoffline::kDemoMayaProject);
+    QVariantList entries;
+    qint64 id = kFirstProjectEntryId;
+    const auto add = [&](qint64 parent, int fileOrDir, const char *name, const char *suffix, const QString &owner,
+                         const char *disk) {
+        const QString n = key(name);
+        entries.append(projectEntry(id, parent, fileOrDir, n, key(suffix), fileOrDir == 1 ? 0 : frameBytes(n).size(), owner, key(disk)));
+        return id++;
+    };
+    // The 3ds Max demo project: scenes (a Maya one among them), maps with textures, nested folders.
+    const qint64 root = add(-1, 1, farmbusiness::kDemoProject, "", project, "files");
+    const qint64 input = add(root, 1, "input", "", project, "files");
+    const qint64 scenes = add(input, 1, "scenes", "", project, "files");
+    add(scenes, 0, "a", "max", project, "files");
+    add(scenes, 0, "b", "max", project, "files");
+    add(scenes, 0, "角色", "ma", project, "files");
+    add(scenes, 0, "README", "", project, "files");
+    const qint64 backup = add(input, 1, "backup", "", project, "files");
+    const qint64 old = add(backup, 1, "2024-02", "", project, "files");
+    add(old, 0, "a_v1", "max", project, "files");
+    const qint64 maps = add(root, 1, "maps", "", project, "files");
+    add(maps, 0, "wood", "jpg", project, "files");
+    add(maps, 0, "stone", "png", project, "files");
+    const qint64 textures = add(maps, 1, "textures", "", project, "files");
+    add(textures, 0, "brick", "jpg", project, "files");
+    add(textures, 0, "sky", "hdr", project, "files");
+    // The farm refuses to delete this one: the client's failure message can be seen.
+    entries.append([&] {
+        QVariantMap e = projectEntry(id++, root, 0, key("勿删"), key("txt"), frameBytes(key("勿删")).size(), project, key("files"));
+        e.insert(key("locked"), true);
+        return e;
+    }());
+    // Its result disk: the rendered frames of its first jobs, one folder a job.
+    const qint64 results = add(-1, 1, farmbusiness::kDemoProject, "", project, "results");
+    for (const char *job : {"XD20240301001", "XD20240301002", "XD20240301003"}) {
+        const qint64 folder = add(results, 1, job, "", project, "results");
+        for (const char *frame : {"0001", "0002", "0003", "0004"})
+            add(folder, 0, frame, "png", project, "results");
+    }
+    // The Maya demo project's results, layer by layer.
+    const qint64 mayaResults = add(-1, 1, farmoffline::kDemoMayaProject, "", maya, "results");
+    const qint64 job = add(mayaResults, 1, "XD2024021500" "1", "", maya, "results");
+    for (const char *layer : {"masterLayer", "shadowLayer"}) {
+        const qint64 folder = add(job, 1, layer, "", maya, "results");
+        for (const char *frame : {"0001", "0002"})
+            add(folder, 0, frame, "png", maya, "results");
+    }
+    world(server).insert(key(kProjectDiskKey), entries);
+}
+
 void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileFolder)
 {
     seedDemoEntries(server);
-    // Every file entry is a file of the download link; every folder a folder of it.
-    const QVariantList entries = listOf(server, "webdisk.entries");
-    QHash<qint64, QVariantMap> byId;
-    for (const QVariant &v : entries)
-        byId.insert(v.toMap().value(key("fileId")).toLongLong(), v.toMap());
-    const auto pathOf = [&](qint64 id) {
-        QStringList parts;
-        for (int guard = 0; id != -1 && byId.contains(id) && guard < 64; ++guard) {
-            const QVariantMap e = byId.value(id);
-            const QString suffix = e.value(key("suffix")).toString();
-            parts.prepend(e.value(key("name")).toString() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-            id = e.value(key("parentId")).toLongLong();
-        }
-        return parts.join(QLatin1Char('/'));
-    };
-    const QString base = fileFolder + QStringLiteral("/webdisk");
-    QHash<qint64, QList<QPair<qint64, QString>>> folderFiles;
-    for (const QVariant &v : entries) {
-        const QVariantMap e = v.toMap();
-        if (e.value(key("fileOrDir")).toInt() != 0)
-            continue;
-        const qint64 id = e.value(key("fileId")).toLongLong();
-        const QString rel = pathOf(id);
-        const QString disk = base + QLatin1Char('/') + rel;
-        if (!QFile::exists(disk)) {
-            QDir().mkpath(disk.left(disk.lastIndexOf(QLatin1Char('/'))));
-            QFile f(disk);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(frameBytes(e.value(key("name")).toString()));
-        }
-        store.addDownloadFile(id, disk);
-        // Each folder above the file offers it, by its path below that folder (its own name first).
-        for (qint64 up = e.value(key("parentId")).toLongLong(); up != -1 && byId.contains(up);
-             up = byId.value(up).value(key("parentId")).toLongLong()) {
-            const QString folderPath = pathOf(up);
-            const QString parent = folderPath.contains(QLatin1Char('/')) ? folderPath.left(folderPath.lastIndexOf(QLatin1Char('/')) + 1) : QString();
-            folderFiles[up].append({id, rel.mid(parent.size())});
-        }
-    }
-    for (auto it = folderFiles.constBegin(); it != folderFiles.constEnd(); ++it)
-        store.addDownloadFolder(it.key(), it.value());
+    offerEntries(store, listOf(server, "webdisk.entries"), fileFolder + QStringLiteral("/webdisk"), false);
+    seedProjectDisks(server);
+    offerEntries(store, listOf(server, kProjectDiskKey), fileFolder + QStringLiteral("/projectdisk"), true);
 }
 
 } // namespace farmwebdisk
@@ -339,4 +577,8 @@ void installWebDiskHandlers(FarmCluster &farm, FarmFileStore &store, const QStri
     webDisk.install(proto::mayaDrive::kQuery, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleDrives(webDisk, s, r); });
     webDisk.install(proto::mayaDrive::kCreate, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleCreateDrive(webDisk, s, r); });
     webDisk.install(proto::mayaDrive::kDelete, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleDeleteDrive(webDisk, s, r); });
+    webDisk.install(proto::webDisk::kProjectDiskId, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleDiskId(webDisk, s, r, false); });
+    webDisk.install(proto::webDisk::kResultDiskId, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleDiskId(webDisk, s, r, true); });
+    webDisk.install(proto::webDisk::kListOffline, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleProjectListing(webDisk, s, r); });
+    webDisk.install(proto::mayaDrive::kDeleteFile, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleDeleteFile(webDisk, s, r); });
 }

@@ -9,6 +9,11 @@
 //                      modifyTime, type, orderId, farmID}; an order's root folder has parentId -1.
 //   "webdisk.recycle": the recycle bin's entries (nothing lists them: the client sends no request).
 //   "webdisk.drives":  QVariantMap project number -> QVariantList of {id, name}.
+//   "business.projectdisk": the projects' disks (13/427, 428, 420 and 14/1404 on the web-disk
+//                      link), kept across restarts: entries as above with "projectId" and "disk"
+//                      ("files" or "results"); each disk's root has parentId -1 and is named by
+//                      its project; an entry with "locked" true is refused deletion (140402).
+//                      A Maya drive's files hang below the drive's id.
 
 #include <QString>
 #include <QVariantMap>
@@ -37,5 +42,16 @@ void installRootListings(FarmServer &business);
 extern const qint64 kDemoOrderRootId;   // the demo order's root folder
 extern const qint64 kDemoOutputId;      // its "output" folder
 extern const qint64 kDemoFirstFrameId;  // output/0001.png
+extern const qint64 kFirstProjectEntryId;  // ids of the project disks start here
+
+// One entry of "business.projectdisk".
+QVariantMap projectEntry(qint64 id, qint64 parent, int fileOrDir, const QString &name, const QString &suffix, qint64 size,
+                         const QString &projectId, const QString &disk);
+// Adds an entry below the folder parent (its project and disk); its id, or -1 when parent is no folder.
+qint64 addProjectEntry(FarmServer &server, qint64 parent, int fileOrDir, const QString &name, const QString &suffix, qint64 size);
+// The root folder id of a project's disk or result disk (made empty for a known project); -1 for an unknown one.
+qint64 projectDiskRoot(FarmServer &server, const QString &projectId, bool results);
+// The demo projects' disks: the 3ds Max demo's input, scenes, maps; both demos' rendered results.
+void seedProjectDisks(FarmServer &server);
 
 } // namespace farmwebdisk

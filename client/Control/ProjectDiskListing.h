@@ -1,0 +1,36 @@
+#pragma once
+// A listing reply of a project's disk or result disk, read whole before anything is stored: the
+// entries with their full paths below the requested folder, the folders to register, and the
+// farm's date. A body that is not a JSON array of objects is a failed listing.
+
+#include "ReplyReader.h"
+#include "SkyDriveTable.h"
+#include "WebDiskRecords.h"
+
+#include <QList>
+#include <QString>
+
+namespace projectdisk {
+
+// The listing reply's states.
+constexpr int kListed = 4200;
+constexpr int kNotFound = 4201;
+// The root-id replies: the project's disk (427) and its result disk (428).
+constexpr int kDiskIdFound = 4240;
+constexpr int kResultDiskIdFound = 4250;
+
+struct Listing_c
+{
+    bool ok = false;
+    QList<RecvWebDiskFile_c> files;  // in reply order, farmID the link's, path set
+    QList<SkyDrivePath_c> folders;   // the listed folders, to be found by id later
+};
+
+// folder: the requested folder's path (no trailing "/"); farmid: the link the reply came on.
+Listing_c readListing(const QByteArray &body, const QString &folder, int farmid);
+// The farm's date of a reply ("yyyy-MM-dd", local time of its millisecond clock).
+QString replyDate(const Reply_c &reply);
+// The folder id of a root-id body {"id": n}; -1 when it holds no number there.
+qint64 rootIdOf(const Reply_c &reply);
+
+} // namespace projectdisk
