@@ -1,21 +1,177 @@
 #include "FormBatchAdded.h"
 
+#include "Dialog.h"
+#include "Form.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 FormBatchAdded::FormBatchAdded(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("FormBatchAdded"));
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(tr("已有批次"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    buildForm();
+    m_widgetError->hide();
 }
 
-void FormBatchAdded::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool ok, QString projectnum)
+void FormBatchAdded::buildForm()
 {
-    Q_UNUSED(list)
-    Q_UNUSED(ok)
-    Q_UNUSED(projectnum)
+    setObjectName(QStringLiteral("FormBatchAdded"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(360, 152);
+    setStyleSheet(QStringLiteral("QPushButton { color: white; background-color: rgb(89,101,116); border-radius: 3px; }"
+                                 "QPushButton:hover, QPushButton:pressed { background-color: rgb(104,121,149); }"));
+    auto *horizontalLayout = new QHBoxLayout(this);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    auto *widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("widget"));
+    horizontalLayout->addWidget(widget);
+    auto *verticalLayout = new QVBoxLayout(widget);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *widget2 = new QWidget(widget);
+    widget2->setObjectName(QStringLiteral("widget_2"));
+    widget2->setFixedHeight(120);
+    verticalLayout->addWidget(widget2);
+    auto *verticalLayout2 = new QVBoxLayout(widget2);
+    verticalLayout2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout2->setSpacing(5);
+    verticalLayout2->setContentsMargins(20, 10, 20, 0);
+    auto *label = new QLabel(tr("请输入新增的批次名，批次名只能为15个字符以内\n的数字"), widget2);
+    label->setObjectName(QStringLiteral("label"));
+    label->setMinimumHeight(35);
+    label->setStyleSheet(QStringLiteral("font-size:14px;color:#354052;font-family:\"微软雅黑\";"));
+    verticalLayout2->addWidget(label);
+    m_lineEditBatch = new QLineEdit(widget2);
+    m_lineEditBatch->setObjectName(QStringLiteral("m_lineEditBatch"));
+    verticalLayout2->addWidget(m_lineEditBatch);
+    m_widgetError = new QWidget(widget2);
+    m_widgetError->setObjectName(QStringLiteral("m_widgetError"));
+    verticalLayout2->addWidget(m_widgetError);
+    auto *horizontalLayout2 = new QHBoxLayout(m_widgetError);
+    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout2->setContentsMargins(0, 0, 0, 0);
+    auto *labelPic = new QLabel(m_widgetError);
+    labelPic->setObjectName(QStringLiteral("m_labelPic"));
+    labelPic->setPixmap(QPixmap(QStringLiteral(":/resources/4.5.3/客户端新版界面-弹框切图/客户端弹框_03.png")));
+    horizontalLayout2->addWidget(labelPic);
+    m_labelError = new QLabel(QStringLiteral("TextLabel"), m_widgetError);
+    m_labelError->setObjectName(QStringLiteral("m_labelError"));
+    m_labelError->setStyleSheet(QStringLiteral("color:#ff0000;\nfont-size:14px;"));
+    horizontalLayout2->addWidget(m_labelError);
+    horizontalLayout2->addItem(new QSpacerItem(188, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    verticalLayout2->addItem(new QSpacerItem(20, 12, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    auto *widget3 = new QWidget(widget);
+    widget3->setObjectName(QStringLiteral("widget_3"));
+    widget3->setFixedHeight(32);
+    verticalLayout->addWidget(widget3);
+    m_pushButtonOK = new QPushButton(tr("确定"), widget3);
+    m_pushButtonOK->setObjectName(QStringLiteral("m_pushButtonOK"));
+    m_pushButtonOK->setGeometry(99, 0, 75, 23);
+    auto *cancel = new QPushButton(tr("取消"), widget3);
+    cancel->setObjectName(QStringLiteral("m_pushButtonCancel"));
+    cancel->setGeometry(186, 0, 75, 23);
+    QMetaObject::connectSlotsByName(this);
+}
+
+bool FormBatchAdded::isValidBatchName(const QString &name)
+{
+    static const QRegularExpression rule(QStringLiteral("^[0-9]{1,15}$"));
+    return rule.match(name).hasMatch();
+}
+
+QString FormBatchAdded::errorText() const
+{
+    return m_labelError->text();
+}
+
+bool FormBatchAdded::isErrorShown() const
+{
+    return !m_widgetError->isHidden();
+}
+
+void FormBatchAdded::setProjectNum(const QString &projectNum)
+{
+    if (projectNum != m_strProjectNum)
+        m_listBatch.clear();
+    m_strProjectNum = projectNum;
+    m_waitingForSave = false;
+    m_pushButtonOK->setEnabled(true);
+    m_lineEditBatch->clear();
+    m_widgetError->hide();
+}
+
+void FormBatchAdded::showError(const QString &text)
+{
+    m_labelError->setText(text);
+    if (m_widgetError->isHidden())
+        m_widgetError->show();
+}
+
+void FormBatchAdded::on_m_pushButtonOK_clicked()
+{
+    if (m_waitingForSave)
+        return;
+    const QString name = m_lineEditBatch->text().trimmed();
+    if (name.isEmpty()) {
+        showError(tr("批次不能为空"));
+        return;
+    }
+    for (const RecvProjectBatch_c &batch : qAsConst(m_listBatch)) {
+        if (batch.name == name) {
+            showError(tr("该批次已存在"));
+            return;
+        }
+    }
+    if (!isValidBatchName(name)) {
+        showError(tr("批次只能由数字组成，且最大长度为15！"));
+        return;
+    }
+    ProjectBatch_c batch;
+    batch.batchId = -1;
+    batch.batchName = name;
+    batch.type = 0;
+    batch.project_seq_id = m_strProjectNum;
+    // Only the new batch: earlier ones of this opening are saved already. One at a time.
+    m_waitingForSave = true;
+    m_pushButtonOK->setEnabled(false);
+    emit signalSendProjectChangeData({batch});
+}
+
+void FormBatchAdded::on_m_pushButtonCancel_clicked()
+{
+    emit signalHideAddBatchDlg();
+}
+
+void FormBatchAdded::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus)
+{
+    m_listBatch = list;
+    if (isWinLoad || !m_waitingForSave)
+        return;
+    m_waitingForSave = false;
+    m_pushButtonOK->setEnabled(true);
+    m_widgetError->hide();
+    QString text;
+    if (strStatus == QLatin1String("00"))
+        text = tr("保存成功！");
+    else if (strStatus == QLatin1String("01") || strStatus.isEmpty())
+        text = tr("保存失败！");
+    else
+        text = tr("保存失败！") + QStringLiteral(" (") + strStatus + QLatin1Char(')');
+    auto *form = new Form(this);
+    form->setText(text);
+    form->setBtnText(tr("确定"), QString(), QString());
+    Dialog dialog(form, tr("提示"), this);
+    // Closed by its title bar the message answers its one button, so the page is done either way.
+    if (dialog.execDialog() == 0)
+        emit signalHideAddBatchDlg();
 }

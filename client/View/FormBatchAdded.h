@@ -1,9 +1,18 @@
 #pragma once
-// A project's batches. Stands in with its name, signals and slots until the screen is built.
+// Adding a batch to a project: the user types one new batch name (digits only, at most 15), the
+// page checks it against the project's batches and asks for it to be saved; the farm's answer is
+// shown in a message and, once acknowledged, the page is done. The page sends nothing itself: the
+// main window forwards its change list to the farm and feeds it every batch list that comes back.
 
-#include <QWidget>
 #include "SendRecords.h"
 #include "WebDiskRecords.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 class FormBatchAdded : public QWidget
 {
@@ -11,10 +20,38 @@ class FormBatchAdded : public QWidget
 public:
     explicit FormBatchAdded(QWidget *parent = nullptr);
 
+    // Before each showing: a fresh input for the project. Another project's batches are forgotten.
+    void setProjectNum(const QString &projectNum);
+    QString projectNum() const { return m_strProjectNum; }
+    QList<RecvProjectBatch_c> batches() const { return m_listBatch; }
+    // A new batch was sent and its save answer has not come yet.
+    bool isWaitingForSave() const { return m_waitingForSave; }
+    QString errorText() const;
+    bool isErrorShown() const;
+
+    // The batch name rule: 1 to 15 ASCII digits.
+    static bool isValidBatchName(const QString &name);
+
 signals:
     void signalSendProjectChangeData(QList<ProjectBatch_c> list);
     void signalHideAddBatchDlg();
 
 public slots:
-    void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool ok, QString projectnum);
+    void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus);
+
+private slots:
+    void on_m_pushButtonOK_clicked();
+    void on_m_pushButtonCancel_clicked();
+
+private:
+    void buildForm();
+    void showError(const QString &text);
+
+    QList<RecvProjectBatch_c> m_listBatch;
+    QString m_strProjectNum;
+    bool m_waitingForSave = false;
+    QLineEdit *m_lineEditBatch = nullptr;
+    QWidget *m_widgetError = nullptr;
+    QLabel *m_labelError = nullptr;
+    QPushButton *m_pushButtonOK = nullptr;
 };

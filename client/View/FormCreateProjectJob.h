@@ -1,24 +1,72 @@
 #pragma once
-// Submitting a 3ds Max job into a project. Stands in with its name, signals and slots until the screen is built.
+// Turning 3ds Max scene files on a project's disk into jobs of one of the project's batches: one
+// file (still image with a node limit, or animation with priority frames) or several files. The
+// page checks what was chosen and emits one of the two commit signals; the main window sends them
+// and hides the page's dialog.
 
-#include <QWidget>
 #include "WebDiskRecords.h"
+
+#include <QList>
+#include <QWidget>
+
+namespace Ui {
+class FormCreateProjectJob;
+}
 
 class FormCreateProjectJob : public QWidget
 {
     Q_OBJECT
 public:
     explicit FormCreateProjectJob(QWidget *parent = nullptr);
+    ~FormCreateProjectJob() override;
+
+    void setFileId(qint64 fileid);
+    void setFileIds(QList<qint64> fileids);
+    void setProjectInfo(QString projectnum, QString projectname, int maxnode);
+    void resetForm();
+    void setFirstFrameEnabled(bool enabled);
+
+    bool isSeveralFiles() const { return m_severalFiles; }
+    QString projectNum() const { return m_strProjectNum; }
+    QList<int> batchIds() const { return m_listBatchId; }
 
 signals:
     void signalGetSelectFileDialog(QString projectnum);
     void signalGetSelectFolderDialog(QString projectnum);
-    void signalCommitNewJob(int a, QString b, int c, QString d, qint64 e, QString f, int g, QString h, int i, QString j, int k, QString l);
-    void signalCommitBatchNewJob(QString a, int b, QString c, QString d, int e, QString f);
+    void signalCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qint64 fileid,
+                            QString batchId, int picOrAnimation, QString cameras, int isFirstFrameSet,
+                            QString firstframes, int isRenderLeftChecked, QString batchName);
+    void signalCommitBatchNewJob(QString projectnum, int jobtype, QString version, QString folderfileids, int batchId,
+                                 QString batchName);
     void signalCancel();
     void signalResizeWindow(int width, int height);
     void signalShowBatchWindow(QString projectnum);
 
 public slots:
-    void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool ok);
+    void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
+    void slotNodesCheckChanged(bool checked);
+
+private slots:
+    void on_m_pushButtonConfirm_clicked();
+    void on_m_pushButtonCancel_clicked();
+    void on_m_radioButtonPic_clicked();
+    void on_m_radioButtonAnimation_clicked();
+    void on_m_pushButtonAddBatch_clicked();
+    void on_m_checkBoxSetFirstFrame_clicked();
+
+private:
+    // The node check box's text without the range.
+    QString nodeText() const;
+    // The node option offered (a limit of at least 3) or not.
+    bool nodesOffered() const { return m_nMaxNode >= 3; }
+    void applyStillImage();
+    void message(const QString &text, const QString &button);
+
+    Ui::FormCreateProjectJob *ui;
+    QString m_strProjectNum;
+    int m_nMaxNode = 0;
+    bool m_severalFiles = false;
+    QList<qint64> m_listFileId;
+    qint64 m_fileId = -1;
+    QList<int> m_listBatchId;
 };

@@ -3,6 +3,7 @@
 
 #include "CommonFunc.h"
 #include "Dialog.h"
+#include "FormBatchAdded.h"
 #include "FormJobList_offline.h"
 #include "FormOperate.h"
 #include "FormOrderDetail.h"
@@ -205,6 +206,9 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));
     if (rows.isArray())
         emit m_window.signalSendProjectBatchData(batchesOf(rows.toArray()), false, status);
+    else if (FormBatchAdded *page = m_window.m_pFormBatchAdded)
+        // An answer without rows still ends the wait; the batches are as they were.
+        page->slotGetProjectBatch(page->batches(), false, status);
 }
 
 // ---- replies, filled with their screens -----------------------------------------------------
@@ -212,7 +216,6 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
 void ProjectMode::onRerenderQuery(const Reply_c & /*reply*/) {}
 void ProjectMode::onManualRerender(const Reply_c & /*reply*/) {}
 void ProjectMode::onAutoRerender(const Reply_c & /*reply*/) {}
-void ProjectMode::onJobCommit(const Reply_c & /*reply*/) {}
 void ProjectMode::onPriorityFramesDone(const Reply_c & /*reply*/) {}
 void ProjectMode::onContinueChoiceReply(const Reply_c & /*reply*/) {}
 
@@ -410,22 +413,3 @@ void ProjectMode::slotCancelRerenderManual_offline()
     m_window.m_pRerenderMaxDialog->hide();
     m_window.m_pRerenderMayaDialog->hide();
 }
-void ProjectMode::slotCreateJob(const QString & /*projectnum*/, int /*maxnode*/, int /*maxOrMaya*/, const QString & /*projectname*/) {}
-
-void ProjectMode::slotCommitNewJob(int /*maxnode*/, const QString & /*projectnum*/, int /*jobtype*/,
-                                   const QString & /*version*/, qint64 /*fileid*/, const QString & /*batchId*/,
-                                   int /*picOrAnimation*/, const QString & /*cameras*/, int /*isFirstFrameSet*/,
-                                   const QString & /*firstframes*/, int /*isRenderLeftChecked*/,
-                                   const QString & /*batchName*/)
-{
-}
-
-void ProjectMode::slotCommitBatchNewJob(const QString & /*projectnum*/, int /*jobtype*/, const QString & /*version*/,
-                                        const QString & /*fileids*/, int /*batchid*/, const QString & /*batchName*/)
-{
-}
-
-void ProjectMode::slotCancelCommitNewJob() {}
-void ProjectMode::slotShowBatchWindow(const QString & /*projectnum*/) {}
-void ProjectMode::slotHideAddBatchDlg() {}
-void ProjectMode::slotSendProjectChangeData(const QList<ProjectBatch_c> & /*list*/) {}

@@ -8,6 +8,7 @@
 #include "WebDiskRecords.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -87,6 +88,9 @@ public:
                                    const QString &fileids, const QList<CreateMayaJobParams_c> &params,
                                    const QString &batchName);
     void slotHideMayaCreateJobWindow();
+    // The 3ds Max job window for one scene file or several files and folders of a project's disk.
+    void openMaxJob(const RecvProjectList_c &project, qint64 fileid);
+    void openMaxJobs(const RecvProjectList_c &project, const QList<qint64> &list_fileid);
 
 private:
     // One member per command of module 247 that the main window answers.
@@ -106,12 +110,24 @@ private:
 
     bool disconnected() const;
     void disposeMayaJobWindow();
-    // While disconnected a commit keeps its window open with what the user entered.
-    bool keptWhileDisconnected();
+    // Asks for the project's batches, then shows the 3ds Max job dialog between the two heights.
+    void queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight);
+    // While disconnected a commit is not sent: the job window stays with its input and says so.
+    bool refuseCommitWhileDisconnected();
+    // The answers to a job's commit: a notice, then the window raised and the job list reloaded.
+    void onMaxCommit(const Reply_c &reply);
+    void onMayaCommit(const Reply_c &reply);
+    static QString mayaCodedError(const QJsonObject &o);
+    void commitNotice(const QString &message, bool refresh);
+    void askAfterCommit(const QString &projectId, const QString &orderId);
+    void reopenMaxJob(bool reopen);
+    void raiseWindow();
 
     MainWindow &m_window;
     QString m_openProjectNum;
     QString m_pendingOrderNum;
     QPointer<Dialog> m_mayaJobDialog;
     QPointer<FormCreateMayaProjectJob> m_mayaJobPage;
+    // The last 3ds Max job sent waits for its answer: refused, its window comes back.
+    bool m_maxCommitToReopen = false;
 };

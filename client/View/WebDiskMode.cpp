@@ -5,6 +5,7 @@
 #include "Form.h"
 #include "FormProjectDrivers.h"
 #include "MainWindow.h"
+#include "ProjectMode.h"
 #include "ProjectTable.h"
 #include "Protocol.h"
 #include "SkyDriveTable.h"
@@ -252,6 +253,31 @@ void WebDiskMode::slotProjectFileUpload_RecvSelectPath(qint64 /*id*/, int /*file
 void WebDiskMode::slotCancelSelectUploadPath() {}
 void WebDiskMode::slotUpdate_OfflineSkyDrive() {}
 void WebDiskMode::slotUpload_offlineSkyDrive(const QString & /*uploadPath*/, const RecvProjectList_c & /*project*/) {}
-void WebDiskMode::slotCommitJob_offline(const RecvProjectList_c & /*project*/, qint64 /*fileid*/) {}
-void WebDiskMode::slotCommitJob_multi_offline(const RecvProjectList_c & /*project*/, const QList<qint64> & /*list_fileid*/) {}
+void WebDiskMode::slotCommitJob_offline(const RecvProjectList_c &project, qint64 fileid)
+{
+    switch (project.RENDER_TYPE) {
+    case 1:
+        // Maya: empty until the Maya job window opens here for one scene.
+        break;
+    case 2:
+        m_window.m_projectMode->openMaxJob(project, fileid);
+        break;
+    default:
+        break;
+    }
+}
+
+void WebDiskMode::slotCommitJob_multi_offline(const RecvProjectList_c &project, const QList<qint64> &list_fileid)
+{
+    switch (project.RENDER_TYPE) {
+    case 1:
+        // Maya: empty until the Maya job window opens here for several scenes.
+        break;
+    case 2:
+        m_window.m_projectMode->openMaxJobs(project, list_fileid);
+        break;
+    default:
+        break;
+    }
+}
 void WebDiskMode::slotRequestSkyDrive_mayaDrivers(const QString & /*projectnum*/, qint64 /*driverid*/) {}

@@ -302,8 +302,42 @@ Closing in %1 s</translation>
 <context>
     <name>FormBatchAdded</name>
     <message>
-        <source>已有批次</source>
-        <translation>Existing batches</translation>
+        <source>请输入新增的批次名，批次名只能为15个字符以内
+的数字</source>
+        <translation>Enter the new batch name: digits only,
+at most 15 of them</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>批次不能为空</source>
+        <translation>Enter a batch name</translation>
+    </message>
+    <message>
+        <source>该批次已存在</source>
+        <translation>This batch exists already</translation>
+    </message>
+    <message>
+        <source>批次只能由数字组成，且最大长度为15！</source>
+        <translation>A batch name is digits only, at most 15!</translation>
+    </message>
+    <message>
+        <source>保存成功！</source>
+        <translation>Saved!</translation>
+    </message>
+    <message>
+        <source>保存失败！</source>
+        <translation>Saving failed!</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
     </message>
 </context>
 <context>
@@ -596,8 +630,106 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
 <context>
     <name>FormCreateProjectJob</name>
     <message>
-        <source>Max任务提交</source>
-        <translation>Max job submission</translation>
+        <source>项目名称：</source>
+        <translation>Project:</translation>
+    </message>
+    <message>
+        <source>批次：</source>
+        <translation>Batch:</translation>
+    </message>
+    <message>
+        <source>新增批次</source>
+        <translation>Add batch</translation>
+    </message>
+    <message>
+        <source>任务类型：</source>
+        <translation>Job type:</translation>
+    </message>
+    <message>
+        <source>试渲</source>
+        <translation>Test render</translation>
+    </message>
+    <message>
+        <source>渲染</source>
+        <translation>Render</translation>
+    </message>
+    <message>
+        <source>软件版本：</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>设置相机：</source>
+        <translation>Cameras:</translation>
+    </message>
+    <message>
+        <source>渲染类型：</source>
+        <translation>Render type:</translation>
+    </message>
+    <message>
+        <source>效果图</source>
+        <translation>Still image</translation>
+    </message>
+    <message>
+        <source>动画</source>
+        <translation>Animation</translation>
+    </message>
+    <message>
+        <source>设置最大分布式渲染节点数（数值设置过高可能会占
+用您其他渲染任务的资源）</source>
+        <translation>Set the maximum number of distributed render nodes (a high value
+may take resources from your other render jobs)</translation>
+    </message>
+    <message>
+        <source>设置优先渲染帧</source>
+        <translation>Set priority frames</translation>
+    </message>
+    <message>
+        <source>完成后自动渲染剩余帧</source>
+        <translation>Render the remaining frames afterwards</translation>
+    </message>
+    <message>
+        <source>完成后暂停</source>
+        <translation>Pause afterwards</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>若设置多个相机，请用英文逗号隔开</source>
+        <translation>Separate several cameras with commas</translation>
+    </message>
+    <message>
+        <source>多帧请用英文逗号隔开，最多填写10帧</source>
+        <translation>Separate frames with commas, at most 10 frames</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>当前项目还没有批次，请新建批次！</source>
+        <translation>This project has no batch yet. Please add a batch first!</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>任务单下设置的最大分布式节点数不能小于3！</source>
+        <translation>The maximum number of distributed nodes cannot be below 3!</translation>
+    </message>
+    <message>
+        <source>请输入优先渲染帧！</source>
+        <translation>Please enter the priority frames!</translation>
+    </message>
+    <message>
+        <source>输入格式不正确或已超过10帧！</source>
+        <translation>Wrong format or more than 10 frames!</translation>
     </message>
 </context>
 <context>
@@ -2857,6 +2989,196 @@ Please contact customer service with any questions.</translation>
     <message>
         <source>删除</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>文件已提交！</source>
+        <translation>The files were submitted!</translation>
+    </message>
+    <message>
+        <source>查看任务</source>
+        <translation>View jobs</translation>
+    </message>
+    <message>
+        <source>继续提交</source>
+        <translation>Submit more</translation>
+    </message>
+    <message>
+        <source>%1项目：%2 MAX任务提交失败，同步未完成<byte value="xd"/>
+</source>
+        <translation>%1Project %2: the Max job was not submitted, synchronisation is unfinished<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>%1%2个文件未同步<byte value="xd"/>
+</source>
+        <translation>%1%2 files not synchronised<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>%1%2个文件同步完成<byte value="xd"/>
+</source>
+        <translation>%1%2 files synchronised<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>%1%2个文件同步失败<byte value="xd"/>
+</source>
+        <translation>%1%2 files failed to synchronise<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>提交MAX订单失败，项目%1还没开始!</source>
+        <translation>The Max job was not submitted: project %1 has not started!</translation>
+    </message>
+    <message>
+        <source>%1项目：%2 MAX任务提交失败，生成订单号失败!<byte value="xd"/>
+</source>
+        <translation>%1Project %2: the Max job was not submitted, no order number could be made!<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>%1%2个文件未同步，请稍后再试！<byte value="xd"/>
+</source>
+        <translation>%1%2 files not synchronised, please try again later!<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>MAX任务提交失败，max主文件记录不存在!</source>
+        <translation>The Max job was not submitted: the scene file record does not exist!</translation>
+    </message>
+    <message>
+        <source>线下Max订单渲染失败！镜头参数填写错误！<byte value="xd"/>
+项目号：%1<byte value="xd"/>
+订单号：%2</source>
+        <translation>The Max job failed to render: wrong camera settings!<byte value="xd"/>
+Project: %1<byte value="xd"/>
+Order: %2</translation>
+    </message>
+    <message>
+        <source>线下Max订单渲染失败！优先帧参数填写错误！<byte value="xd"/>
+项目号：%1<byte value="xd"/>
+订单号：%2</source>
+        <translation>The Max job failed to render: wrong priority frames!<byte value="xd"/>
+Project: %1<byte value="xd"/>
+Order: %2</translation>
+    </message>
+    <message>
+        <source>线下Max订单渲染失败！未知错误！<byte value="xd"/>
+项目号：%1<byte value="xd"/>
+订单号：%2</source>
+        <translation>The Max job failed to render: unknown error!<byte value="xd"/>
+Project: %1<byte value="xd"/>
+Order: %2</translation>
+    </message>
+    <message>
+        <source>线下Max订单提交失败！文件夹下没有max主文件记录！<byte value="xd"/>
+项目号：%1<byte value="xd"/>
+文件夹名称：%2</source>
+        <translation>The Max job was not submitted: the folder holds no scene file record!<byte value="xd"/>
+Project: %1<byte value="xd"/>
+Folder: %2</translation>
+    </message>
+    <message>
+        <source>线下Max订单提交失败！文件夹记录不存在！<byte value="xd"/>
+项目号：%1</source>
+        <translation>The Max job was not submitted: the folder record does not exist!<byte value="xd"/>
+Project: %1</translation>
+    </message>
+    <message>
+        <source>创建线下Maya订单成功！<byte value="xd"/>
+项目号：%1<byte value="xd"/>
+订单号：%2</source>
+        <translation>The Maya job was created!<byte value="xd"/>
+Project: %1<byte value="xd"/>
+Order: %2</translation>
+    </message>
+    <message>
+        <source>提交MAYA订单失败，项目还没开始！</source>
+        <translation>The Maya job was not submitted: the project has not started!</translation>
+    </message>
+    <message>
+        <source>创建线下Maya订单失败！<byte value="xd"/>
+</source>
+        <translation>The Maya job was not created!<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>项目号：%1<byte value="xd"/>
+</source>
+        <translation>Project: %1<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>订单号：%1</source>
+        <translation>Order: %1</translation>
+    </message>
+    <message>
+        <source>%1项目：%2，MAYA任务提交失败，同步未完成<byte value="xd"/>
+</source>
+        <translation>%1Project %2: the Maya job was not submitted, synchronisation is unfinished<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>%1项目：%2，MAYA任务提交失败，文件记录不存在<byte value="xd"/>
+</source>
+        <translation>%1Project %2: the Maya job was not submitted, the file record does not exist<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>文件名：</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>%1项目：%2，MAYA任务提交失败<byte value="xd"/>
+</source>
+        <translation>%1Project %2: the Maya job was not submitted<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>%1多个文件夹下找到同一文件，文件名：%2</source>
+        <translation>%1The same file lies in several folders, file: %2</translation>
+    </message>
+    <message>
+        <source>MAYA任务提交失败<byte value="xd"/>
+</source>
+        <translation>The Maya job was not submitted<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>项目：</source>
+        <translation>Project: </translation>
+    </message>
+    <message>
+        <source>文件未找到，</source>
+        <translation>file not found, </translation>
+    </message>
+    <message>
+        <source>文件不唯一，</source>
+        <translation>file not unique, </translation>
+    </message>
+    <message>
+        <source>项目未生效，</source>
+        <translation>project not in force, </translation>
+    </message>
+    <message>
+        <source>文件同步未完成，</source>
+        <translation>file synchronisation unfinished, </translation>
+    </message>
+    <message>
+        <source>错误%1</source>
+        <translation>error %1</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+请联系客服</source>
+        <translation><byte value="xd"/>
+Please contact customer service</translation>
+    </message>
+    <message>
+        <source>MAYA任务提交成功<byte value="xd"/>
+</source>
+        <translation> the Maya job was submitted<byte value="xd"/>
+</translation>
     </message>
     <message>
         <source>Maya任务提交</source>

@@ -2,7 +2,8 @@
 // Header only: the tests that include it link the view library (Dialog).
 // Answers the client's modal message boxes in a test: while it lives it watches for a Dialog that
 // runs modally, writes down its title, text and button texts, and presses the next queued button
-// (-1: the title bar's close button). Without a queued answer a box is closed.
+// (-1: the title bar's close button). Without a queued answer a box is closed. Dialogs that hold
+// a page rather than a message are left alone.
 
 #include "Dialog.h"
 
@@ -40,11 +41,19 @@ private:
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible() || dialog == m_last)
             return;
+        // A page's own dialog (a job or batch window) is no message box: left to the test. A
+        // message a page opens is its child, so only the message's own shell counts.
+        QTextBrowser *text = nullptr;
+        for (QTextBrowser *t : dialog->findChildren<QTextBrowser *>(QStringLiteral("textBrowser"))) {
+            if (t->window() == dialog)
+                text = t;
+        }
+        if (!text)
+            return;
         m_last = dialog;
         SeenDialog record;
         record.title = dialog->getTitle();
-        if (auto *text = dialog->findChild<QTextBrowser *>(QStringLiteral("textBrowser")))
-            record.text = text->toPlainText();
+        record.text = text->toPlainText();
         for (const char *name : {"btn0", "btn1", "btn2"}) {
             auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(name));
             if (button && !button->isHidden())

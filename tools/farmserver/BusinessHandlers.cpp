@@ -8,6 +8,7 @@
 #include "OrderRoadHandlers.h"
 #include "SubJobHandlers.h"
 #include "ProjectHandlers.h"
+#include "ProjectJobHandlers.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -159,48 +160,6 @@ void handleDiskCapacity(FarmSession &s, const ReceivedFrame &req)
 }
 
 // ---- projects --------------------------------------------------------------------------------
-
-void handleBatchQuery(FarmSession &s, const ReceivedFrame &req)
-{
-    const QString number = bodyOf(req).value(key("project_seq_id")).toString();
-    QVariantMap reply = ok();
-    reply.insert(key("project_seq_id"), number);
-    reply.insert(key("rows"), data(s.server()).value(key("business.batches")).toMap().value(number).toList());
-    replyMap(s, req, 0, reply);
-}
-
-void handleBatchChange(FarmSession &s, const ReceivedFrame &req)
-{
-    FarmServer &server = s.server();
-    QVariantMap batches = data(server).value(key("business.batches")).toMap();
-    for (const QVariant &entry : bodyOf(req).value(key("rows")).toList()) {
-        const QVariantMap row = entry.toMap();
-        const QString number = row.value(key("project_seq_id")).toString();
-        QVariantList list = batches.value(number).toList();
-        QVariantMap batch;
-        const qint64 id = row.value(key("batchId")).toLongLong();
-        batch.insert(key("id"), id == -1 ? nextId(server) : id);
-        batch.insert(key("name"), row.value(key("batchName")).toString());
-        list.append(batch);
-        batches.insert(number, list);
-    }
-    data(server).insert(key("business.batches"), batches);
-    replyMap(s, req, 0, ok(key("批次已保存")));
-}
-
-void handleJobCommit(FarmSession &s, const ReceivedFrame &req)
-{
-    FarmServer &server = s.server();
-    const QVariantMap body = bodyOf(req);
-    const QString projectId = body.value(key(body.contains(key("projectId")) ? "projectId" : "orderId")).toString();
-    const QString transId = QStringLiteral("XD%1").arg(nextId(server));
-    QVariantList orders = listOf(server, "business.projectOrders");
-    orders.prepend(order(transId, key("项目任务"), proto::orderStatus::kWaitingUpload, projectId));
-    data(server).insert(key("business.projectOrders"), orders);
-    QVariantMap reply = ok(key("任务已提交"));
-    reply.insert(key("trans_id"), transId);
-    replyMap(s, req, 0, reply);
-}
 
 void handleRerenderQuery(FarmSession &s, const ReceivedFrame &req)
 {
@@ -442,15 +401,12 @@ void installBusinessHandlers(FarmServer &server)
     // Projects (module 247).
     server.install(proto::project::kCancel, handleCancelProjectOrder);
     server.install(proto::project::kDetail, handleProjectOrderDetail);
-    for (const proto::Command_c &c : {proto::project::kMayaCommit, proto::project::kMayaBatchCommit, proto::project::kMaxCommit,
-                                      proto::project::kMaxBatchCommit})
-        server.install(c, handleJobCommit);
+    // Batches and job commits: the project jobs' creation file.
+    farmprojectjobs::installProjectJobHandlers(server);
     // The project jobs' file serves 247/3, 247/5, 247/829, 247/831 and 247/861.
     for (const proto::Command_c &c : {proto::project::kMaxManualRerender, proto::project::kMayaManualRerender,
                                       proto::project::kContinueChoice})
         server.install(c, handlePlainOk);
-    server.install(proto::project::kBatchChange, handleBatchChange);
-    server.install(proto::project::kBatchQuery, handleBatchQuery);
     farmproject::installProjectHandlers(server);
     server.install(proto::project::kRerenderQuery, handleRerenderQuery);
 

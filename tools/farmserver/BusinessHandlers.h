@@ -6,9 +6,10 @@
 // and screens read ("rows", "total", "page", "status" "00" for success), so screens can be tried
 // against this server.
 //
-// Commands (1/3, 1/4 and 1/5 in SubJobHandlers.h; the project jobs' in OfflineJobHandlers.h): 1/10,
-// 1/20, 1/21, 1/193, 1/194, 1/195, 1/197; 13/1311, 13/1312, 13/1314; 247/2, 247/4, 247/10, 247/800,
-// 247/801, 247/820, 247/821, 247/828, 247/830, 247/850, 247/851, 247/860, 247/862, 247/863, 247/872;
+// Commands (1/3, 1/4 and 1/5 in SubJobHandlers.h; the project jobs' in OfflineJobHandlers.h, their
+// creation's in ProjectJobHandlers.h): 1/10,
+// 1/20, 1/21, 1/193, 1/194, 1/195, 1/197; 13/1311, 13/1312, 13/1314; 247/2, 247/4, 247/10,
+// 247/828, 247/830, 247/860, 247/862, 247/863, 247/872;
 // 255/3-6, 255/10-12, 255/15, 255/40, 255/41; 0/50,
 // 0/71; 20/2013; 9/901.
 //

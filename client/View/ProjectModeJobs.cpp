@@ -1,0 +1,365 @@
+// The offline-project mode's job creation: the 3ds Max job window opened from the project disk,
+// the batch window, the commits they send, and what the farm answers a single job's commit.
+#include "ProjectMode.h"
+
+#include "Dialog.h"
+#include "FormBatchAdded.h"
+#include "FormCreateProjectJob.h"
+#include "MainWindow.h"
+#include "ProjectTable.h"
+#include "Protocol.h"
+
+#include <QDebug>
+#include <QJsonObject>
+
+// ---- the 3ds Max job window ------------------------------------------------------------------
+
+void ProjectMode::openMaxJob(const RecvProjectList_c &project, qint64 fileid)
+{
+    m_window.m_pFormCreateProjectJob->setFileId(fileid);
+    m_window.m_pFormCreateProjectJob->setProjectInfo(project.PROJECT_SEQ_ID, project.PROJECT_NAME, project.MAX_MACHINE);
+    queryBatchesAndShowMaxJob(project, 410, 410);
+}
+
+void ProjectMode::openMaxJobs(const RecvProjectList_c &project, const QList<qint64> &list_fileid)
+{
+    m_window.m_pFormCreateProjectJob->setFileIds(list_fileid);
+    m_window.m_pFormCreateProjectJob->setProjectInfo(project.PROJECT_SEQ_ID, project.PROJECT_NAME, project.MAX_MACHINE);
+    queryBatchesAndShowMaxJob(project, 234, 0);
+}
+
+void ProjectMode::queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight)
+{
+    // The batch window checks names against this project's batches only.
+    m_window.m_pFormBatchAdded->setProjectNum(project.PROJECT_SEQ_ID);
+    m_maxCommitToReopen = false;
+    emit m_window.signalQueryBatch(project.PROJECT_SEQ_ID);
+    Dialog *dialog = m_window.m_pCreateProjectJobDialog;
+    dialog->setMinimumHeight(minHeight);
+    dialog->setMaximumHeight(maxHeight);
+    m_window.showCentred(dialog);
+}
+
+void ProjectMode::slotCreateJob(const QString & /*projectnum*/, int /*maxnode*/, int /*maxOrMaya*/,
+                                const QString & /*projectname*/)
+{
+    // The page keeps the project and files it was last given.
+    m_window.m_pFormCreateProjectJob->resetForm();
+    m_window.showCentred(m_window.m_pCreateProjectJobDialog);
+}
+
+bool ProjectMode::refuseCommitWhileDisconnected()
+{
+    if (!disconnected())
+        return false;
+    m_window.showBoxOfKind(QStringLiteral("offlineCommit"), MainWindow::tr("提示"),
+                           MainWindow::tr("网络发生故障，现在处于离线状态，订单提交失败！"), MainWindow::tr("知道了"));
+    return true;
+}
+
+void ProjectMode::slotCommitNewJob(int maxnode, const QString &projectnum, int jobtype, const QString &version,
+                                   qint64 fileid, const QString &batchId, int picOrAnimation, const QString &cameras,
+                                   int isFirstFrameSet, const QString &firstframes, int isRenderLeftChecked,
+                                   const QString &batchName)
+{
+    if (refuseCommitWhileDisconnected())
+        return;
+    emit m_window.signalSendCommitNewJob(maxnode, projectnum, jobtype, version, fileid, batchId, picOrAnimation, cameras,
+                                         isFirstFrameSet, firstframes, isRenderLeftChecked, batchName);
+    m_window.m_pCreateProjectJobDialog->hide();
+    // A refusal of this commit brings the window back with what was entered.
+    m_maxCommitToReopen = true;
+}
+
+void ProjectMode::slotCommitBatchNewJob(const QString &projectnum, int jobtype, const QString &version,
+                                        const QString &fileids, int batchid, const QString &batchName)
+{
+    if (refuseCommitWhileDisconnected())
+        return;
+    emit m_window.signalSendBatchCommitNewJob(batchid, projectnum, jobtype, version, fileids, batchName);
+    m_window.m_pCreateProjectJobDialog->hide();
+    m_maxCommitToReopen = false;
+}
+
+void ProjectMode::slotCancelCommitNewJob()
+{
+    m_window.m_pCreateProjectJobDialog->hide();
+    m_maxCommitToReopen = false;
+}
+
+// ---- batches ---------------------------------------------------------------------------------
+
+void ProjectMode::slotShowBatchWindow(const QString &projectnum)
+{
+    m_window.m_pFormBatchAdded->setProjectNum(projectnum);
+    m_window.showCentred(m_window.m_pBatchAddedDialog);
+}
+
+void ProjectMode::slotHideAddBatchDlg()
+{
+    m_window.m_pBatchAddedDialog->hide();
+    m_window.activateWindow();
+    m_window.show();
+}
+
+void ProjectMode::slotSendProjectChangeData(const QList<ProjectBatch_c> &list)
+{
+    emit m_window.signalProcessBatchChange(list);
+}
+
+// ---- the answers to a single job's commit ----------------------------------------------------
+
+namespace {
+
+// Header states of a 3ds Max job's commit (command 820).
+enum MaxCommitState {
+    kMaxUnsynched = 8200,
+    kMaxNotStarted = 8201,
+    kMaxNoOrderNumber = 8202,
+    kMaxNoSceneRecord = 8203,
+    kMaxRefreshOnly = 8204,
+    kMaxCameraError = 8205,
+    kMaxPriorityFrameError = 8206,
+    kMaxUnknownError = 8207,
+    kMaxCommitted = 8208,
+    kMaxNoSceneInFolder = 8209,
+    kMaxNoFolderRecord = 8210,
+};
+
+// Header states of a Maya job's commit (command 800).
+enum MayaCommitState {
+    kMayaProjectClosed = 6,
+    kMayaCreated = 8001,
+    kMayaUnsynched = 8010,
+    kMayaNoFileRecord = 8011,
+    kMayaFileNotUnique = 8012,
+    kMayaCodedError = 8013,
+    kMayaFailed = 8014,
+    kMayaCommitted = 8015,
+};
+
+QString text(const QJsonObject &o, const char *key)
+{
+    return replyfield::stringOf(o, key);
+}
+
+// The message so far and one more line: the template gets the message for %1 and the value for %2.
+void addLine(QString &message, const char *templ, const QString &value)
+{
+    if (!value.isEmpty())
+        message = MainWindow::tr(templ).arg(message, value);
+}
+
+// The three file counts of a commit, each only when above 0.
+void addCounts(QString &message, const QJsonObject &o, const char *unsynched, const char *synched, const char *failed)
+{
+    const struct
+    {
+        const char *key;
+        const char *templ;
+    } counts[] = {{"unSynch", unsynched}, {"synched", synched}, {"failSynch", failed}};
+    for (const auto &c : counts) {
+        const qint64 n = replyfield::int64Of(o, c.key, 0);
+        if (c.templ && n > 0)
+            message = MainWindow::tr(c.templ).arg(message, QString::number(n));
+    }
+}
+
+} // namespace
+
+void ProjectMode::raiseWindow()
+{
+    m_window.activateWindow();
+    m_window.show();
+}
+
+void ProjectMode::commitNotice(const QString &message, bool refresh)
+{
+    m_window.execMessage(MainWindow::tr("提示"), message, MainWindow::tr("知道了"));
+    raiseWindow();
+    if (refresh)
+        emit m_window.signalNeedUpdateData_OrderOffline();
+}
+
+void ProjectMode::onJobCommit(const Reply_c &reply)
+{
+    qDebug().noquote() << QString::fromUtf8(reply.body);
+    if (reply.cmd() == proto::project::kMaxCommit.cmd)
+        onMaxCommit(reply);
+    else
+        onMayaCommit(reply);
+}
+
+void ProjectMode::onMaxCommit(const Reply_c &reply)
+{
+    const int state = reply.state();
+    const bool reopen = m_maxCommitToReopen;
+    if (state == kMaxNoSceneRecord) {
+        m_maxCommitToReopen = false;
+        commitNotice(MainWindow::tr("MAX任务提交失败，max主文件记录不存在!"), true);
+        reopenMaxJob(reopen);
+        return;
+    }
+    if (!reply.json.isObject || state < kMaxUnsynched || state > kMaxNoFolderRecord)
+        return;
+    m_maxCommitToReopen = false;
+    const QJsonObject o = reply.json.object;
+    const QString projectId = text(o, "projectId");
+    const QString orderId = text(o, "orderId");
+    QString message;
+    switch (state) {
+    case kMaxUnsynched:
+        addLine(message, QT_TRANSLATE_NOOP("MainWindow", "%1项目：%2 MAX任务提交失败，同步未完成\r\n"), projectId);
+        addCounts(message, o, QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件未同步\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步完成\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步失败\r\n"));
+        break;
+    case kMaxNotStarted:
+        message = MainWindow::tr("提交MAX订单失败，项目%1还没开始!").arg(projectId);
+        break;
+    case kMaxNoOrderNumber:
+        addLine(message, QT_TRANSLATE_NOOP("MainWindow", "%1项目：%2 MAX任务提交失败，生成订单号失败!\r\n"), projectId);
+        addCounts(message, o, QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件未同步，请稍后再试！\r\n"), nullptr, QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步失败\r\n"));
+        break;
+    case kMaxRefreshOnly:
+        emit m_window.signalNeedUpdateData_OrderOffline();
+        return;
+    case kMaxCameraError:
+        message = MainWindow::tr("线下Max订单渲染失败！镜头参数填写错误！\r\n项目号：%1\r\n订单号：%2").arg(projectId, orderId);
+        break;
+    case kMaxPriorityFrameError:
+        message = MainWindow::tr("线下Max订单渲染失败！优先帧参数填写错误！\r\n项目号：%1\r\n订单号：%2").arg(projectId, orderId);
+        break;
+    case kMaxUnknownError:
+        message = MainWindow::tr("线下Max订单渲染失败！未知错误！\r\n项目号：%1\r\n订单号：%2").arg(projectId, orderId);
+        break;
+    case kMaxCommitted:
+        askAfterCommit(projectId, orderId);
+        return;
+    case kMaxNoSceneInFolder:
+        message = MainWindow::tr("线下Max订单提交失败！文件夹下没有max主文件记录！\r\n项目号：%1\r\n文件夹名称：%2")
+                      .arg(projectId, text(o, "dirName"));
+        break;
+    case kMaxNoFolderRecord:
+        message = MainWindow::tr("线下Max订单提交失败！文件夹记录不存在！\r\n项目号：%1").arg(projectId);
+        break;
+    }
+    commitNotice(message, true);
+    reopenMaxJob(reopen);
+}
+
+void ProjectMode::reopenMaxJob(bool reopen)
+{
+    Dialog *dialog = m_window.m_pCreateProjectJobDialog;
+    if (reopen && !dialog->isVisible())
+        m_window.showCentred(dialog);
+}
+
+void ProjectMode::askAfterCommit(const QString &projectId, const QString &orderId)
+{
+    const int answer = m_window.execMessage(MainWindow::tr("提示"), MainWindow::tr("文件已提交！"),
+                                            MainWindow::tr("查看任务"), MainWindow::tr("继续提交"));
+    if (answer == 0) {
+        const RecvProjectList_c project =
+            m_window.m_pProjectTable ? m_window.m_pProjectTable->getProject(projectId) : RecvProjectList_c();
+        m_pendingOrderNum = orderId;
+        m_window.slotJobCommit_Project(projectId, project.STATUS, QString(), QString(), project.PROJECT_NAME);
+    }
+    raiseWindow();
+}
+
+void ProjectMode::onMayaCommit(const Reply_c &reply)
+{
+    const int state = reply.state();
+    if (state == kMayaProjectClosed) {
+        commitNotice(MainWindow::tr("订单提交失败，该项目已经结案！\r\n如有疑问，请联系客服。"), false);
+        return;
+    }
+    // These five show their box, empty, for JSON that is no object; the others need an object.
+    const bool anyJson = state >= kMayaNoFileRecord && state <= kMayaCommitted;
+    if (!(reply.json.isObject || (anyJson && reply.json.isJson)))
+        return;
+    const QJsonObject o = reply.json.object;
+    const QString projectId = text(o, "projectId");
+    const QString fileName = text(o, "fileName");
+    QString message;
+    switch (state) {
+    case kMayaCreated: {
+        if (!o.value(QLatin1String("resolvingStatus")).isString())
+            return;
+        const QString status = text(o, "resolvingStatus");
+        const QString orderId = text(o, "orderId");
+        const QString offlineOrderId = text(o, "offlineOrderId");
+        if (status == QLatin1String("00")) {
+            message = MainWindow::tr("创建线下Maya订单成功！\r\n项目号：%1\r\n订单号：%2").arg(orderId, offlineOrderId);
+        } else if (status == QLatin1String("11")) {
+            message = MainWindow::tr("提交MAYA订单失败，项目还没开始！");
+        } else {
+            message = MainWindow::tr("创建线下Maya订单失败！\r\n");
+            if (!orderId.isEmpty())
+                message += MainWindow::tr("项目号：%1\r\n").arg(orderId);
+            if (!offlineOrderId.isEmpty())
+                message += MainWindow::tr("订单号：%1").arg(offlineOrderId);
+        }
+        commitNotice(message, true);
+        return;
+    }
+    case kMayaUnsynched:
+        addLine(message, QT_TRANSLATE_NOOP("MainWindow", "%1项目：%2，MAYA任务提交失败，同步未完成\r\n"), projectId);
+        addCounts(message, o, QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件未同步\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步完成\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步失败\r\n"));
+        break;
+    case kMayaNoFileRecord:
+        addLine(message, QT_TRANSLATE_NOOP("MainWindow", "%1项目：%2，MAYA任务提交失败，文件记录不存在\r\n"), projectId);
+        if (!fileName.isEmpty())
+            message += MainWindow::tr("文件名：") + fileName;
+        break;
+    case kMayaFileNotUnique:
+        addLine(message, QT_TRANSLATE_NOOP("MainWindow", "%1项目：%2，MAYA任务提交失败\r\n"), projectId);
+        addLine(message, QT_TRANSLATE_NOOP("MainWindow", "%1多个文件夹下找到同一文件，文件名：%2"), fileName);
+        break;
+    case kMayaCodedError:
+        message = mayaCodedError(o);
+        break;
+    case kMayaFailed:
+        if (!projectId.isEmpty())
+            message += MainWindow::tr("项目：") + projectId + MainWindow::tr("MAYA任务提交失败\r\n");
+        if (!fileName.isEmpty())
+            message += MainWindow::tr("文件名：") + fileName + MainWindow::tr("\r\n请联系客服");
+        break;
+    case kMayaCommitted:
+        if (!projectId.isEmpty())
+            message += MainWindow::tr("项目：") + projectId + MainWindow::tr("MAYA任务提交成功\r\n");
+        if (!fileName.isEmpty())
+            message += MainWindow::tr("文件名：") + fileName;
+        commitNotice(message, true);
+        return;
+    default:
+        return;
+    }
+    commitNotice(message, false);
+}
+
+QString ProjectMode::mayaCodedError(const QJsonObject &o)
+{
+    QString message = MainWindow::tr("MAYA任务提交失败\r\n");
+    const QString projectNum = text(o, "projectNum");
+    if (!projectNum.isEmpty())
+        message += MainWindow::tr("项目：") + projectNum + QStringLiteral("\r\n");
+    if (o.value(QLatin1String("status")).isString()) {
+        const QString status = text(o, "status");
+        if (status == QLatin1String("03")) {
+            message += MainWindow::tr("文件未找到，");
+        } else if (status == QLatin1String("04")) {
+            message += MainWindow::tr("文件不唯一，");
+        } else if (status == QLatin1String("06")) {
+            message += MainWindow::tr("项目未生效，");
+        } else if (status == QLatin1String("07")) {
+            message += MainWindow::tr("文件同步未完成，");
+            addCounts(message, o, QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件未同步\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步完成\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步失败\r\n"));
+        } else {
+            message += MainWindow::tr("错误%1").arg(status);
+        }
+    }
+    const QString fileName = text(o, "fileName");
+    if (!fileName.isEmpty())
+        message += MainWindow::tr("文件名：") + fileName + MainWindow::tr("\r\n请联系客服");
+    return message;
+}
