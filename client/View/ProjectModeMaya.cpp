@@ -52,19 +52,11 @@ void ProjectMode::disposeMayaJobWindow()
     m_mayaJobPage = nullptr;
 }
 
-bool ProjectMode::keptWhileDisconnected()
-{
-    if (!disconnected())
-        return false;
-    m_window.execMessage(MainWindow::tr("提示"), MainWindow::tr("网络发生故障，现在处于离线状态，订单提交失败！"), MainWindow::tr("知道了"));
-    return true;
-}
-
 void ProjectMode::slotCommitNewSingleMayaJob(const QString &projectnum, const QString &batchId, int jobtype,
                                              const QString &version, const QString &layername, bool isFirstFrameSet,
                                              const QString &firstframes, bool isRenderLeftChecked, qlonglong fileid)
 {
-    if (keptWhileDisconnected())
+    if (refuseCommitWhileDisconnected())
         return;
     emit m_window.signalSendSingleCommitNewMayaJob(projectnum, batchId, jobtype, version, layername, isFirstFrameSet, firstframes,
                                                    isRenderLeftChecked, fileid);
@@ -75,7 +67,7 @@ void ProjectMode::slotCommitNewBatchMayaJob(const QString &projectnum, const QSt
                                             const QString &version, const QString &fileids,
                                             const QList<CreateMayaJobParams_c> &params, const QString &batchName)
 {
-    if (keptWhileDisconnected())
+    if (refuseCommitWhileDisconnected())
         return;
     emit m_window.signalSendBatchCommitNewMayaJob(projectnum, batchId, jobtype, version, fileids, params, batchName);
     disposeMayaJobWindow();

@@ -257,7 +257,7 @@ void WebDiskMode::slotCommitJob_offline(const RecvProjectList_c &project, qint64
 {
     switch (project.RENDER_TYPE) {
     case 1:
-        // Maya: empty until the Maya job window opens here for one scene.
+        m_window.m_projectMode->openMayaJobWindow(project, {fileid}, true);
         break;
     case 2:
         m_window.m_projectMode->openMaxJob(project, fileid);
@@ -271,7 +271,7 @@ void WebDiskMode::slotCommitJob_multi_offline(const RecvProjectList_c &project, 
 {
     switch (project.RENDER_TYPE) {
     case 1:
-        // Maya: empty until the Maya job window opens here for several scenes.
+        m_window.m_projectMode->openMayaJobWindow(project, list_fileid, false);
         break;
     case 2:
         m_window.m_projectMode->openMaxJobs(project, list_fileid);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QtTest>
 
 namespace {
@@ -143,12 +144,13 @@ void tst_MayaJobCommits::disconnectedKeepsTheWindowAndItsImport()
     win.openAndImport({11, 22});
     win.w.setOfflineState();
     QSignalSpy sent(&win.w, &MainWindow::signalSendBatchCommitNewMayaJob);
-    {
-        ModalAnswer answers({0, 9});  // no button 9: the Maya window, seen after the message, stays
-        win.page()->on_m_pushButtonOK_clicked();
-        QVERIFY(!answers.seen.isEmpty());
-        QCOMPARE(answers.seen.first().text, QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！"));
-    }
+    win.page()->on_m_pushButtonOK_clicked();
+    // The offline message is shown without waiting, over the main window.
+    auto *notice = win.w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText(),
+             QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！"));
     QCOMPARE(sent.size(), 0);
     QVERIFY(win.page());
     QVERIFY(win.dialog()->isVisible());
