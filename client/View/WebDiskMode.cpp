@@ -4,6 +4,7 @@
 #include "Dialog.h"
 #include "Form.h"
 #include "FormProjectDrivers.h"
+#include "FormSkyDrive_offline.h"
 #include "MainWindow.h"
 #include "ProjectMode.h"
 #include "ProjectTable.h"
@@ -280,4 +281,16 @@ void WebDiskMode::slotCommitJob_multi_offline(const RecvProjectList_c &project, 
         break;
     }
 }
-void WebDiskMode::slotRequestSkyDrive_mayaDrivers(const QString & /*projectnum*/, qint64 /*driverid*/) {}
+void WebDiskMode::slotRequestSkyDrive_mayaDrivers(const QString &projectnum, qint64 driverid)
+{
+    // The drive's folder was registered with its path when the drive list arrived; an unknown id
+    // gives an empty path, and the bar then shows the root.
+    SkyDriveTable *disk = m_window.m_pSkyDriveTable;
+    const QString path = disk ? disk->getPathById_Offline(driverid).path : QString();
+    FormSkyDrive_offline *page = m_window.ui->m_widgetOfflineSkyDrive;
+    page->resetAddress();
+    ProjectTable *projects = m_window.m_pProjectTable;
+    page->setProjectInfo(projects ? projects->getProject(projectnum) : RecvProjectList_c());
+    emit m_window.signalSetPath_OfflineSkyDrive(path + QLatin1Char('/'));
+    m_window.setofflineProjectPage_SkyDrive();
+}
