@@ -33,7 +33,7 @@ void seedMayaDrives(FarmServer &server)
         Scene scenes[3];
     } seeds[] = {
         {"D", {{"scene_01", "shot_010", "mb"}, {"scene_01", "shot_020", "ma"}, {"scene_02", "shot_030", "mb"}}},
-        {"E", {{"shots", "shot_040", "mb"}, {"shots", "notes", "txt"}, {"textures", "wood", "jpg"}}},
+        {"E", {{"shots", "shot_040", "mb"}, {"shots", "old_take", "max"}, {"textures", "wood", "jpg"}}},
     };
     QVariantList drives;
     for (const auto &seed : seeds) {
