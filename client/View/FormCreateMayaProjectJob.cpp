@@ -29,14 +29,15 @@ namespace {
 const char *const kStyle =
     "#m_pushButtonAddBatch{background-image:url(:/resources/4.5.3/客户端新版界面-弹框切图/客户端弹框_3_06.png);"
     "background-position:left;background-repeat:no-repeat;background-color:transparent;border:none;"
-    "padding-left:10px;color:#354052;}"
+    "padding-left:18px;color:#354052;}"
     "QLabel,QRadioButton,StyledComboBox,QCheckBox,QLineEdit{color:#354052;font-size:14px;}"
     "QPushButton{font-size:14px;}"
     "#m_pushButtonOK,#m_pushButtonCancel,#m_pushButtonImportExcel{border:1px solid #3d495b;background-color:#596474;"
     "color:#ffffff;font-size:14px;font-family:\"微软雅黑\";border-radius:2px;width:70px;height:26px;}"
     "#m_pushButtonOK:hover,#m_pushButtonCancel:hover,#m_pushButtonImportExcel:hover,"
     "#m_pushButtonOK:pressed,#m_pushButtonCancel:pressed,#m_pushButtonImportExcel:pressed"
-    "{border:1px solid #4a6080;background-color:#6f7d95;}";
+    "{border:1px solid #4a6080;background-color:#6f7d95;}"
+    "#m_pushButtonImportExcel:disabled{border-color:#a6b3c0;background-color:#a6b3c0;}";
 
 template <typename W>
 W *named(W *widget, const char *name)
@@ -193,6 +194,9 @@ FormCreateMayaProjectJob::FormCreateMayaProjectJob(QWidget *parent)
     ui->m_radioButtonRenderLeft->setChecked(true);
     ui->m_lineEditExcelPath->setPlaceholderText(tr("从Excel导入"));
     ui->m_comboBoxBatch->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The picture sits left of the text: room for both in every language.
+    QPushButton *addBatch = ui->m_pushButtonAddBatch;
+    addBatch->setMinimumWidth(addBatch->fontMetrics().horizontalAdvance(addBatch->text()) + 30);
     connect(ui->m_pushButtonAddBatch, &QPushButton::clicked, this, &FormCreateMayaProjectJob::on_m_pushButtonAddBatch_clicked);
     connect(ui->m_checkBoxSetFirstFrame, &QCheckBox::clicked, this, &FormCreateMayaProjectJob::on_m_checkBoxSetFirstFrame_clicked);
     connect(ui->m_pushButtonOK, &QPushButton::clicked, this, &FormCreateMayaProjectJob::on_m_pushButtonOK_clicked);
