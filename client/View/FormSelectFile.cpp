@@ -2,6 +2,7 @@
 
 #include "FormRecycle.h"
 
+#include <QHash>
 #include <QIcon>
 
 FormSelectFile::FormSelectFile(QWidget *parent)
@@ -19,7 +20,14 @@ bool FormSelectFile::isSceneOrFolder(const RecvWebDiskFile_c &file)
 
 QIcon FormSelectFile::sceneIcon(const QString &suffix)
 {
-    return FormRecycle::iconFor(suffix);
+    // One look-up per suffix: finding the icon folder reads the registry, and a listing has thousands.
+    static QHash<QString, QIcon> known;
+    const auto found = known.constFind(suffix);
+    if (found != known.constEnd())
+        return found.value();
+    const QIcon icon = FormRecycle::iconFor(suffix);
+    known.insert(suffix, icon);
+    return icon;
 }
 
 bool FormSelectFile::keeps(const RecvWebDiskFile_c &file) const
