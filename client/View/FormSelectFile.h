@@ -1,19 +1,21 @@
 #pragma once
-// Choosing a scene file on the project web disk. Stands in with its name, signals and slots until the screen is built.
+// Choosing a scene file (.max, .ma, .mb) on a project's web disk for a new project job.
 
-#include <QWidget>
-#include "WebDiskRecords.h"
+#include "WebDiskPicker.h"
 
-class FormSelectFile : public QWidget
+class FormSelectFile : public WebDiskPicker
 {
     Q_OBJECT
 public:
     explicit FormSelectFile(QWidget *parent = nullptr);
 
-signals:
-    void signalSelectFile(qint64 fileid, int farmid, QString path);
-    void signalCancel();
+    // Folders and the scene files of 3ds Max and Maya, suffix compared exactly.
+    static bool isSceneOrFolder(const RecvWebDiskFile_c &file);
+    // The pictures of a few kinds, the system's icon for the rest (the recycle bin's rule).
+    static QIcon sceneIcon(const QString &suffix);
 
-public slots:
-    void slotRequestResult(QList<RecvWebDiskFile_c> list);
+protected:
+    bool keeps(const RecvWebDiskFile_c &file) const override;
+    QIcon iconFor(const QString &suffix) const override;
+    void acceptChoice() override;
 };

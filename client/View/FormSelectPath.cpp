@@ -1,19 +1,28 @@
 #include "FormSelectPath.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QIcon>
 
 FormSelectPath::FormSelectPath(QWidget *parent)
-    : QWidget(parent)
+    : WebDiskPicker(QStringLiteral("FormSelectPath"), false, parent)
 {
-    setObjectName(QStringLiteral("FormSelectPath"));
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(tr("选择上传路径"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
 }
 
-void FormSelectPath::slotRequestResult(QList<RecvWebDiskFile_c> list)
+bool FormSelectPath::keeps(const RecvWebDiskFile_c &file) const
 {
-    Q_UNUSED(list)
+    return file.fileOrDir == 1;
+}
+
+QIcon FormSelectPath::iconFor(const QString & /*suffix*/) const
+{
+    return QIcon(QStringLiteral(":/resources/fileIcon/folder.png"));
+}
+
+void FormSelectPath::acceptChoice()
+{
+    // Nothing chosen, or an item without a record of its own, still answers: the upload page decides.
+    const QString path = selectedPath();
+    if (const RecvWebDiskFile_c *record = recordAt(path))
+        emit signalSelectFile(record->fileId, record->fileOrDir, path);
+    else
+        emit signalSelectFile(-1, 0, path);
 }

@@ -1,19 +1,16 @@
 #pragma once
-// Choosing the web-disk folder a project upload goes to. Stands in with its name, signals and slots until the screen is built.
+// Choosing the web-disk folder a project upload goes to: only folders of the project are shown.
 
-#include <QWidget>
-#include "WebDiskRecords.h"
+#include "WebDiskPicker.h"
 
-class FormSelectPath : public QWidget
+class FormSelectPath : public WebDiskPicker
 {
     Q_OBJECT
 public:
     explicit FormSelectPath(QWidget *parent = nullptr);
 
-signals:
-    void signalSelectFile(qint64 fileid, int farmid, QString path);
-    void signalCancel();
-
-public slots:
-    void slotRequestResult(QList<RecvWebDiskFile_c> list);
+protected:
+    bool keeps(const RecvWebDiskFile_c &file) const override;
+    QIcon iconFor(const QString &suffix) const override;
+    void acceptChoice() override;
 };

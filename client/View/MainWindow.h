@@ -337,6 +337,11 @@ public slots:
     void slotCancelCommitNewJob();
     void slotHideAddBatchDlg();
     void slotShowBatchWindow(QString projectnum);
+    void slotCommitNewSingleMayaJob(QString projectnum, QString batchId, int jobtype, QString version, QString layername,
+                                    bool isFirstFrameSet, QString firstframes, bool isRenderLeftChecked, qlonglong fileid);
+    void slotCommitNewBatchMayaJob(QString projectnum, QString batchId, int jobtype, QString version, QString fileids,
+                                   QList<CreateMayaJobParams_c> params, QString batchName);
+    void slotHideMayaCreateJobWindow();
     void slotCancelRerenderManual_offline();
     void slotSendContinueOrCancel(int result, QString strTransID, QString strOperator);
     void slotRerenderManual_offline_max(int type, QString projectnum, QString ordernum, QString frames, QString camera);

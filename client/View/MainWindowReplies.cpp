@@ -133,6 +133,18 @@ void MainWindow::slotCommitBatchNewJob(QString projectnum, int jobtype, QString 
 }
 void MainWindow::slotCancelCommitNewJob() { m_projectMode->slotCancelCommitNewJob(); }
 void MainWindow::slotShowBatchWindow(QString projectnum) { m_projectMode->slotShowBatchWindow(projectnum); }
+void MainWindow::slotCommitNewSingleMayaJob(QString projectnum, QString batchId, int jobtype, QString version, QString layername,
+                                            bool isFirstFrameSet, QString firstframes, bool isRenderLeftChecked, qlonglong fileid)
+{
+    m_projectMode->slotCommitNewSingleMayaJob(projectnum, batchId, jobtype, version, layername, isFirstFrameSet, firstframes,
+                                              isRenderLeftChecked, fileid);
+}
+void MainWindow::slotCommitNewBatchMayaJob(QString projectnum, QString batchId, int jobtype, QString version, QString fileids,
+                                           QList<CreateMayaJobParams_c> params, QString batchName)
+{
+    m_projectMode->slotCommitNewBatchMayaJob(projectnum, batchId, jobtype, version, fileids, params, batchName);
+}
+void MainWindow::slotHideMayaCreateJobWindow() { m_projectMode->slotHideMayaCreateJobWindow(); }
 void MainWindow::slotHideAddBatchDlg() { m_projectMode->slotHideAddBatchDlg(); }
 void MainWindow::slotSendProjectChangeData(QList<ProjectBatch_c> list) { m_projectMode->slotSendProjectChangeData(list); }
 

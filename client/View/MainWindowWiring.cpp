@@ -153,6 +153,7 @@ int MainWindow::wirePages()
         wire(m_pFormUploadProjectFile, &FormUploadProjectFile::signalHideUploadProjectFileDlg, mw, &MainWindow::slotHideUploadProjectFileDlg, D, "project upload: hide"),
         wire(drivers, &FormProjectDrivers::signalCreateMayaDriver, mw, &MainWindow::signalSendCreateMayaDriver, D, "drives: create"),
         wire(drivers, &FormProjectDrivers::signalRequestSkyDrive_mayaDrivers, mw, &MainWindow::slotRequestSkyDrive_mayaDrivers, D, "drives: open"),
+        wire(drivers, &FormProjectDrivers::signalDeleteMayaDriver, mw, &MainWindow::signalSendDeleteMayaDrivers, D, "drives: delete"),
         wire(projects, &FormProject::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "projects: transfer lists"),
         wire(operate, &FormOperate::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "operator projects: transfer lists"),
         wire(jobs, &FormJobList_offline::signalShowTransList, mw, &MainWindow::on_coverBtn_clicked, D, "jobs: transfer lists"),

@@ -14,6 +14,7 @@
 #include <QString>
 
 class Dialog;
+class FormCreateMayaProjectJob;
 class MainWindow;
 
 class ProjectMode
@@ -82,6 +83,16 @@ public:
     void slotShowBatchWindow(const QString &projectnum);
     void slotHideAddBatchDlg();
     void slotSendProjectChangeData(const QList<ProjectBatch_c> &list);
+    // The Maya job window: a new one for every commit from a Maya project's disk.
+    void openMayaJobWindow(const RecvProjectList_c &project, const QList<qint64> &fileIds, bool oneScene);
+    FormCreateMayaProjectJob *mayaJobWindow() const;
+    void slotCommitNewSingleMayaJob(const QString &projectnum, const QString &batchId, int jobtype, const QString &version,
+                                    const QString &layername, bool isFirstFrameSet, const QString &firstframes,
+                                    bool isRenderLeftChecked, qlonglong fileid);
+    void slotCommitNewBatchMayaJob(const QString &projectnum, const QString &batchId, int jobtype, const QString &version,
+                                   const QString &fileids, const QList<CreateMayaJobParams_c> &params,
+                                   const QString &batchName);
+    void slotHideMayaCreateJobWindow();
     // The 3ds Max job window for one scene file or several files and folders of a project's disk.
     void openMaxJob(const RecvProjectList_c &project, qint64 fileid);
     void openMaxJobs(const RecvProjectList_c &project, const QList<qint64> &list_fileid);
@@ -103,6 +114,7 @@ private:
     void onContinueChoiceReply(const Reply_c &reply);
 
     bool disconnected() const;
+    void disposeMayaJobWindow();
     // Asks for the project's batches, then shows the 3ds Max job dialog between the two heights.
     void queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight);
     // While disconnected a commit is not sent: the job window stays with its input and says so.
@@ -121,6 +133,8 @@ private:
     MainWindow &m_window;
     QString m_openProjectNum;
     QString m_pendingOrderNum;
+    QPointer<Dialog> m_mayaJobDialog;
+    QPointer<FormCreateMayaProjectJob> m_mayaJobPage;
     // The last 3ds Max job sent waits for its answer: refused, its window comes back.
     bool m_maxCommitToReopen = false;
     QPointer<Dialog> m_floatDialog;

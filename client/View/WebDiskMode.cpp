@@ -5,6 +5,7 @@
 #include "Form.h"
 #include "FormProjectDrivers.h"
 #include "FormUploadProjectFile.h"
+#include "FormSkyDrive_offline.h"
 #include "MainWindow.h"
 #include "ProjectMode.h"
 #include "ProjectTable.h"
@@ -285,7 +286,7 @@ void WebDiskMode::slotCommitJob_offline(const RecvProjectList_c &project, qint64
 {
     switch (project.RENDER_TYPE) {
     case 1:
-        // Maya: empty until the Maya job window opens here for one scene.
+        m_window.m_projectMode->openMayaJobWindow(project, {fileid}, true);
         break;
     case 2:
         m_window.m_projectMode->openMaxJob(project, fileid);
@@ -299,7 +300,7 @@ void WebDiskMode::slotCommitJob_multi_offline(const RecvProjectList_c &project, 
 {
     switch (project.RENDER_TYPE) {
     case 1:
-        // Maya: empty until the Maya job window opens here for several scenes.
+        m_window.m_projectMode->openMayaJobWindow(project, list_fileid, false);
         break;
     case 2:
         m_window.m_projectMode->openMaxJobs(project, list_fileid);
@@ -308,4 +309,16 @@ void WebDiskMode::slotCommitJob_multi_offline(const RecvProjectList_c &project, 
         break;
     }
 }
-void WebDiskMode::slotRequestSkyDrive_mayaDrivers(const QString & /*projectnum*/, qint64 /*driverid*/) {}
+void WebDiskMode::slotRequestSkyDrive_mayaDrivers(const QString &projectnum, qint64 driverid)
+{
+    // The drive's folder was registered with its path when the drive list arrived; an unknown id
+    // gives an empty path, and the bar then shows the root.
+    SkyDriveTable *disk = m_window.m_pSkyDriveTable;
+    const QString path = disk ? disk->getPathById_Offline(driverid).path : QString();
+    FormSkyDrive_offline *page = m_window.ui->m_widgetOfflineSkyDrive;
+    page->resetAddress();
+    ProjectTable *projects = m_window.m_pProjectTable;
+    page->setProjectInfo(projects ? projects->getProject(projectnum) : RecvProjectList_c());
+    emit m_window.signalSetPath_OfflineSkyDrive(path + QLatin1Char('/'));
+    m_window.setofflineProjectPage_SkyDrive();
+}

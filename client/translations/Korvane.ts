@@ -530,6 +530,102 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
         <source>导入参数成功</source>
         <translation>Parameters imported</translation>
     </message>
+    <message>
+        <source>项目名称：</source>
+        <translation>Project:</translation>
+    </message>
+    <message>
+        <source>批次：</source>
+        <translation>Batch:</translation>
+    </message>
+    <message>
+        <source>新增批次</source>
+        <translation>New batch</translation>
+    </message>
+    <message>
+        <source>任务类型：</source>
+        <translation>Job type:</translation>
+    </message>
+    <message>
+        <source>试渲</source>
+        <translation>Test render</translation>
+    </message>
+    <message>
+        <source>渲染</source>
+        <translation>Render</translation>
+    </message>
+    <message>
+        <source>软件版本：</source>
+        <translation>Maya version:</translation>
+    </message>
+    <message>
+        <source>导入参数：</source>
+        <translation>Parameters:</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>层名：</source>
+        <translation>Layers:</translation>
+    </message>
+    <message>
+        <source>（若输入多个层名用英文逗号隔开）</source>
+        <translation>(separate several layers with commas)</translation>
+    </message>
+    <message>
+        <source>设置优先渲染帧</source>
+        <translation>Set priority frames</translation>
+    </message>
+    <message>
+        <source>            （填写多帧请用英文逗号隔开，最多填写10帧）</source>
+        <translation>            (separate frames with commas, at most 10 frames)</translation>
+    </message>
+    <message>
+        <source>完成后自动渲染剩余帧</source>
+        <translation>Then render the remaining frames</translation>
+    </message>
+    <message>
+        <source>完成后暂停</source>
+        <translation>Then pause</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>从Excel导入</source>
+        <translation>Import from Excel</translation>
+    </message>
+    <message>
+        <source>导入Excel文件参数</source>
+        <translation>Import parameters from an Excel file</translation>
+    </message>
+    <message>
+        <source>Excel Files(*.xls *.xlsx *.et)</source>
+        <translation>Excel Files(*.xls *.xlsx *.et)</translation>
+    </message>
+    <message>
+        <source>当前项目还没有批次，请新建批次！</source>
+        <translation>This project has no batch yet, please add one!</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>请导入excel参数后再提交任务</source>
+        <translation>Please import the Excel parameters before committing</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
 </context>
 <context>
     <name>FormCreateProjectJob</name>
@@ -1581,8 +1677,40 @@ from your other jobs)</translation>
 <context>
     <name>FormProjectDrivers</name>
     <message>
-        <source>云盘列表</source>
-        <translation>Cloud drive list</translation>
+        <source>添加驱动：</source>
+        <translation>Add drive:</translation>
+    </message>
+    <message>
+        <source>添加驱动</source>
+        <translation>Add drive</translation>
+    </message>
+    <message>
+        <source>空</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>云端驱动盘(</source>
+        <translation>Cloud drive (</translation>
+    </message>
+    <message>
+        <source>删除驱动</source>
+        <translation>Delete drive</translation>
+    </message>
+    <message>
+        <source>确定删除云端驱动盘(%1)吗？</source>
+        <translation>Delete the cloud drive (%1)?</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
     </message>
 </context>
 <context>
@@ -1878,22 +2006,15 @@ from your other jobs)</translation>
 <context>
     <name>FormSelectFile</name>
     <message>
-        <source>选择文件</source>
-        <translation>Choose files</translation>
+        <source>请选择一个文件</source>
+        <translation>Please choose a file</translation>
     </message>
 </context>
 <context>
     <name>FormSelectFolder</name>
     <message>
-        <source>选择文件夹</source>
-        <translation>Choose folder</translation>
-    </message>
-</context>
-<context>
-    <name>FormSelectPath</name>
-    <message>
-        <source>选择上传路径</source>
-        <translation>Choose upload path</translation>
+        <source>请至少选择一个文件夹</source>
+        <translation>Please tick at least one folder</translation>
     </message>
 </context>
 <context>
@@ -3258,6 +3379,10 @@ Details: %1</translation>
         <source>%1消息</source>
         <translation>%1 message</translation>
     </message>
+    <message>
+        <source>Maya任务提交</source>
+        <translation>Maya job commit</translation>
+    </message>
 </context>
 <context>
     <name>MyLineEdit</name>
@@ -3887,6 +4012,29 @@ Please wait for its download to finish.</translation>
     <message>
         <source>知道了</source>
         <translation>Got it</translation>
+    </message>
+</context>
+<context>
+    <name>WebDiskPicker</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
     </message>
 </context>
 </TS>

@@ -39,6 +39,7 @@ constexpr int kUnknownFolder = 3;
 constexpr int kRootListed = 131102;
 constexpr int kRootNotFound = 131103;
 constexpr int kDriveDeleteFailed = 140402;
+constexpr int kDriveCreateFailed = 140202;
 constexpr int kProjectListed = 4200;
 constexpr int kProjectFolderUnknown = 4201;
 constexpr int kProjectDiskFound = 4240;
@@ -163,29 +164,41 @@ void setDrives(FarmServer &server, const QString &project, const QVariantList &d
     world(server).insert(key("webdisk.drives"), all);
 }
 
+// The letters a new drive may take ("D:" is compared without its colon).
+const char *const kDriveLetters[] = {"D:", "E:", "F:"};
+
 void handleDrives(FarmServer &server, FarmSession &s, const ReceivedFrame &req)
 {
     const QString project = bodyOf(req).value(key("projectId")).toString();
     QVariantMap reply;
     reply.insert(key("rows"), drivesOf(server, project));
-    // The letters a new drive may take ("D:" is compared without its colon).
-    reply.insert(key("driveRows"), QVariantList{key("D:"), key("E:"), key("F:")});
+    QVariantList letters;
+    for (const char *letter : kDriveLetters)
+        letters.append(key(letter));
+    reply.insert(key("driveRows"), letters);
     farmreply::reply(s, req, 0, reply);
 }
 
+// 14/1402: a drive under an offered letter no drive of the project has; its folder is made below
+// the project's disk root and its id is the drive's. It is stored as its letter ("F:" as "F").
 void handleCreateDrive(FarmServer &server, FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
     const QString project = body.value(key("projectId")).toString();
-    const QString name = body.value(key("driveName")).toString();
+    QString name = body.value(key("driveName")).toString();
+    name.remove(QLatin1Char(':'));
+    const bool offered = std::any_of(std::begin(kDriveLetters), std::end(kDriveLetters),
+                                     [&](const char *letter) { return key(letter).remove(QLatin1Char(':')) == name; });
     QVariantList drives = drivesOf(server, project);
-    qint64 next = 9000;
-    for (const QVariant &d : drives)
-        next = qMax(next, d.toMap().value(key("id")).toLongLong() + 1);
-    QVariantMap drive;
-    drive.insert(key("id"), next);
-    drive.insert(key("name"), name);
-    drives.append(drive);
+    const bool taken = std::any_of(drives.cbegin(), drives.cend(),
+                                   [&](const QVariant &d) { return d.toMap().value(key("name")).toString() == name; });
+    if (name.isEmpty() || !offered || taken)
+        return farmreply::reply(s, req, kDriveCreateFailed, farmreply::failed(key("drive letter not free")));
+    const qint64 root = farmwebdisk::projectDiskRoot(server, project, false);
+    const qint64 id = root < 0 ? -1 : farmwebdisk::addProjectEntry(server, root, 1, name, QString(), 0);
+    if (id < 0)
+        return farmreply::reply(s, req, kDriveCreateFailed, farmreply::failed(key("no such project")));
+    drives.append(QVariantMap{{key("id"), id}, {key("name"), name}});
     setDrives(server, project, drives);
     farmreply::reply(s, req, 0, farmreply::ok());
 }
@@ -557,6 +570,7 @@ void seedDemoDisk(FarmServer &server, FarmFileStore &store, const QString &fileF
     seedDemoEntries(server);
     offerEntries(store, listOf(server, "webdisk.entries"), fileFolder + QStringLiteral("/webdisk"), false);
     seedProjectDisks(server);
+    seedMayaDrives(server);
     offerEntries(store, listOf(server, kProjectDiskKey), fileFolder + QStringLiteral("/projectdisk"), true);
 }
 

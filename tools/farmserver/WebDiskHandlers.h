@@ -8,7 +8,8 @@
 //   "webdisk.entries": QVariantList of entries {fileId, parentId, fileOrDir, name, suffix, size,
 //                      modifyTime, type, orderId, farmID}; an order's root folder has parentId -1.
 //   "webdisk.recycle": the recycle bin's entries (nothing lists them: the client sends no request).
-//   "webdisk.drives":  QVariantMap project number -> QVariantList of {id, name}.
+//   "webdisk.drives":  QVariantMap project number -> QVariantList of {id, name}; a drive made by
+//                      14/1402 (or seeded) is a folder of the project's disk named by its letter.
 //   "business.projectdisk": the projects' disks (13/427, 428, 420 and 14/1404 on the web-disk
 //                      link), kept across restarts: entries as above with "projectId" and "disk"
 //                      ("files" or "results"); each disk's root has parentId -1 and is named by
@@ -53,5 +54,8 @@ qint64 addProjectEntry(FarmServer &server, qint64 parent, int fileOrDir, const Q
 qint64 projectDiskRoot(FarmServer &server, const QString &projectId, bool results);
 // The demo projects' disks: the 3ds Max demo's input, scenes, maps; both demos' rendered results.
 void seedProjectDisks(FarmServer &server);
+// The running Maya demo project's drives D and E, folders of its disk with scene folders below.
+void seedMayaDrives(FarmServer &server);
+extern const char *const kDemoDriveProject;  // that project
 
 } // namespace farmwebdisk
