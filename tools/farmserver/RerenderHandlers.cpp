@@ -5,6 +5,7 @@
 #include "FarmServer.h"
 #include "FarmSession.h"
 #include "PackageHead.h"
+#include "SubJobHandlers.h"
 
 #include <QMap>
 #include <QStringList>
@@ -40,17 +41,12 @@ int renderTypeOf(FarmServer &server, const QString &projectNum)
     return 0;
 }
 
-QVariantList subJobsOf(FarmServer &server, const QString &transId)
-{
-    return world(server).value(key("business.subjobs")).toMap().value(transId).toList();
-}
-
 // "1-6" for the frames a job renders (its frame tasks, else its frame count).
 QString maxFramesOf(FarmServer &server, const QVariantMap &job)
 {
     int low = 0;
     int high = 0;
-    for (const QVariant &entry : subJobsOf(server, job.value(key("TRANS_ID")).toString())) {
+    for (const QVariant &entry : farmsubjobs::subJobsOf(server, job.value(key("TRANS_ID")).toString())) {
         const QVariantMap sub = entry.toMap();
         const int from = sub.value(key("frame_from")).toInt();
         const int to = sub.value(key("frame_to")).toInt();
@@ -69,7 +65,7 @@ QVariantList mayaLayersOf(FarmServer &server, const QString &transId)
 {
     QStringList names;
     QMap<QString, QStringList> frames;
-    for (const QVariant &entry : subJobsOf(server, transId)) {
+    for (const QVariant &entry : farmsubjobs::subJobsOf(server, transId)) {
         const QVariantMap sub = entry.toMap();
         const QString layer = sub.value(key("maya_layer")).toString();
         if (!names.contains(layer))

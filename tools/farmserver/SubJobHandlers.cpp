@@ -23,11 +23,6 @@ QVariantMap subJobsByOrder(FarmServer &server)
     return world(server).value(key("business.subjobs")).toMap();
 }
 
-QVariantList subJobsOf(FarmServer &server, const QString &transId)
-{
-    return subJobsByOrder(server).value(transId).toList();
-}
-
 // The row of a sub-job of an order, -1 when there is none.
 int indexOf(const QVariantList &rows, qint64 subJobId)
 {
@@ -54,7 +49,7 @@ void handleSubJobList(FarmSession &s, const ReceivedFrame &req)
         query.keep = [status](const QVariantMap &row) { return row.value(key("status")).toInt() == status; };
     query.column = rowColumn(body.value(key("column")).toString());
     query.descending = body.value(key("desc")).toString() == key("desc");
-    farmreply::reply(s, req, 0, farmreply::page(subJobsOf(s.server(), body.value(key("trans_id")).toString()), query));
+    farmreply::reply(s, req, 0, farmreply::page(farmsubjobs::subJobsOf(s.server(), body.value(key("trans_id")).toString()), query));
 }
 
 void handlePreview(FarmSession &s, const ReceivedFrame &req)
@@ -62,7 +57,7 @@ void handlePreview(FarmSession &s, const ReceivedFrame &req)
     const QVariantMap body = bodyOf(req);
     const QString orderNum = body.value(key("orderNum")).toString();
     const qint64 subJobId = body.value(key("sub_job_id")).toLongLong();
-    const QVariantList rows = subJobsOf(s.server(), orderNum);
+    const QVariantList rows = farmsubjobs::subJobsOf(s.server(), orderNum);
     const int at = indexOf(rows, subJobId);
     if (at < 0) {
         farmreply::reply(s, req, 1, failed(key("子任务不存在")));
@@ -115,6 +110,11 @@ void handleCancelSubJob(FarmSession &s, const ReceivedFrame &req)
 } // namespace
 
 namespace farmsubjobs {
+
+QVariantList subJobsOf(FarmServer &server, const QString &transId)
+{
+    return subJobsByOrder(server).value(transId).toList();
+}
 
 QVariantMap subJobRow(const SubJobRow &r)
 {

@@ -36,6 +36,9 @@ struct SubJobRow
 };
 QVariantMap subJobRow(const SubJobRow &r);
 
+// The sub-job rows of one order (empty when it has none).
+QVariantList subJobsOf(FarmServer &server, const QString &transId);
+
 // The demo order's sub-jobs: count rows in every state, the first with an id above 2^53.
 QVariantList demoSubJobs(const QString &orderNum, qint64 firstId, qint64 jobId, int count);
 // The counters of 1/10 from an order's sub-jobs; false (and nothing set) when it has none.
