@@ -3314,6 +3314,8 @@ Please contact customer service</translation>
 </source>
         <translation> the Maya job was submitted<byte value="xd"/>
 </translation>
+    </message>
+    <message>
         <source>线上</source>
         <translation>Online</translation>
     </message>
