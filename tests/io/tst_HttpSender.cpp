@@ -197,9 +197,15 @@ void tst_HttpSender::secondRequestInFlightLeavesTheFirstWaiting()
     first->setTimeoutMs(1500);
     m_http->setHang(true);
     QByteArray image;
-    QTimer::singleShot(100, this, [this, second, &image] {
-        m_http->setHang(false);
-        image = second->sendGetBarcode(QStringLiteral("100"), 7001);
+    // The second request goes once the farm holds the first, however slow the machine is.
+    QMetaObject::Connection once;
+    once = connect(m_http, &FarmHttpServer::requestReceived, this, [this, second, &image, &once] {
+        disconnect(once);
+        // After the farm has left the first one hanging, not inside its handler.
+        QTimer::singleShot(0, this, [this, second, &image] {
+            m_http->setHang(false);
+            image = second->sendGetBarcode(QStringLiteral("100"), 7001);
+        });
     });
     QElapsedTimer t;
     t.start();
