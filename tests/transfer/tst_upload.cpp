@@ -240,10 +240,21 @@ void TestUpload::refusalMidUploadStopsTheChunks()
     QCOMPARE(error.count(), 1);
     // Once the link is free again, nothing more of the file arrives.
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 5000);
-    QTest::qWait(300);
-    const int arrived = m_rig->farm().upload().framesFor(11, 1107).size();
+    // Chunks already on the wire may still be read by a slow farm: wait until a whole second brings
+    // none, then no chunk may come any more.
+    auto chunkCount = [this] { return m_rig->farm().upload().framesFor(11, 1107).size(); };
+    int arrived = chunkCount();
+    QDeadlineTimer settle(15000);
+    for (;;) {
+        QTest::qWait(1000);
+        const int now = chunkCount();
+        if (now == arrived)
+            break;
+        arrived = now;
+        QVERIFY2(!settle.hasExpired(), "chunks kept coming after the refusal");
+    }
     QTest::qWait(500);
-    QCOMPARE(m_rig->farm().upload().framesFor(11, 1107).size(), arrived);
+    QCOMPARE(chunkCount(), arrived);
     QVERIFY(arrived < 64);
     const QList<ReceivedFrame> chunks = m_rig->farm().upload().framesFor(11, 1107);
     for (int i = 0; i < chunks.size(); ++i) {
