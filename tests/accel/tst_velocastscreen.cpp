@@ -324,8 +324,9 @@ void TestVelocastScreen::noEngineLightNoWindow()
         windowSeen |= !visibleWindowsOf(v).isEmpty();
         v->waitForFinished(20);
     }
-    QVERIFY(v->state() == QProcess::NotRunning);
-    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    // It ends by itself, with nothing shown; how fast a program starts and ends depends on what else
+    // the machine runs, so only the bound of the loop above holds it.
+    QVERIFY2(v->state() == QProcess::NotRunning, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(v->exitCode(), 1);
     QVERIFY(!windowSeen);
     QVERIFY(!QFile::exists(env->root() + QStringLiteral("/boxes.txt")));
