@@ -11,8 +11,7 @@ scripts/build.sh
 (
   export QT_QPA_PLATFORM=offscreen
   cd build
-  # Two tests a core: many of them spend their time waiting on sockets, child programs and X servers.
-  ctest --output-on-failure --parallel "$(( $(nproc) * 2 ))" --timeout 300
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 300
 )
 if [ "${KORVANE_SKIP_SANITIZE:-0}" != "1" ]; then
   scripts/sanitize.sh
