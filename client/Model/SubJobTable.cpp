@@ -50,8 +50,12 @@ QList<RecvOrderSubJob_c> SubJobTable::readRows(const QJsonObject &obj, bool *has
 void SubJobTable::merge(SubJobList &list, int &counter, const QList<RecvOrderSubJob_c> &rows)
 {
     QMutexLocker lock(&list.mutex);
+    // Each row is copied once: every page of a long list passes through here.
     QList<RecvOrderSubJob_c> merged;
-    for (RecvOrderSubJob_c row : rows) {
+    merged.reserve(rows.size());
+    for (const RecvOrderSubJob_c &fresh : rows) {
+        merged.append(fresh);
+        RecvOrderSubJob_c &row = merged.last();
         for (const RecvOrderSubJob_c &old : qAsConst(list.rows)) {
             if (old.id == row.id && old.job_id == row.job_id) {
                 row.localId = old.localId;
@@ -60,14 +64,10 @@ void SubJobTable::merge(SubJobList &list, int &counter, const QList<RecvOrderSub
                 break;
             }
         }
-        merged.append(row);
-    }
-    list.rows.clear();
-    for (RecvOrderSubJob_c row : qAsConst(merged)) {
         if (row.localId == -1)
             row.localId = ++counter;
-        list.rows.append(row);
     }
+    list.rows.swap(merged);
 }
 
 RecvOrderSubJob_c SubJobTable::findById(SubJobList &list, qint64 subJobId)

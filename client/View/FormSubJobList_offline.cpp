@@ -146,8 +146,7 @@ void FormSubJobList_offline::setBtnsEnable(int button, bool enabled)
     };
     if (button < 0 || button >= int(std::size(kinds)))
         return;
-    kinds[button].button->setEnabled(enabled);
-    kinds[button].button->setIcon(QIcon(subJobRes(enabled ? kinds[button].enabled : kinds[button].disabled)));
+    setToolButton(kinds[button].button, enabled, kinds[button].enabled, kinds[button].disabled);
 }
 
 void FormSubJobList_offline::updateButtons(int checkedCount, const RecvOrderSubJob_c *lastChecked)

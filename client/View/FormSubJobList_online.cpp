@@ -119,8 +119,7 @@ void FormSubJobList_online::setBtnsEnable(int button, bool enabled)
     };
     if (button < 0 || button >= int(std::size(kinds)))
         return;
-    kinds[button].button->setEnabled(enabled);
-    kinds[button].button->setIcon(QIcon(res(enabled ? kinds[button].enabled : kinds[button].disabled)));
+    setToolButton(kinds[button].button, enabled, kinds[button].enabled, kinds[button].disabled);
 }
 
 void FormSubJobList_online::updateButtons(int checkedCount, const RecvOrderSubJob_c *lastChecked)

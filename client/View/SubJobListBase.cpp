@@ -8,6 +8,7 @@
 
 #include "SubJobListBase.h"
 
+#include "CachedIcon.h"
 #include "ClientSettings.h"
 #include "Dialog.h"
 #include "Form.h"
@@ -248,6 +249,17 @@ void SubJobListBase::setPageButton(QPushButton *button, bool next, bool enabled)
         button->setIcon(icons[(next ? 2 : 0) + (enabled ? 0 : 1)]);
 }
 
+void SubJobListBase::setToolButton(QPushButton *button, bool enabled, const char *enabledPicture,
+                                   const char *disabledPicture)
+{
+    // Every page sets the buttons again: each picture is read once, and set only when it changes
+    // (setting an icon lays the button out again).
+    const QIcon icon = cachedIcon(res(enabled ? enabledPicture : disabledPicture));
+    button->setEnabled(enabled);
+    if (button->icon().cacheKey() != icon.cacheKey())
+        button->setIcon(icon);
+}
+
 void SubJobListBase::updatePageBtns()
 {
     const bool previous = m_firstPage < m_currentPage;
@@ -432,7 +444,7 @@ void SubJobListBase::fitColumns()
         // The widest text by its length first: measuring every cell would cost more than the fill.
         QString widest;
         for (int row = 0; row < m_model->subJobCount(); ++row) {
-            const QString text = m_model->index(row, c).data().toString();
+            const QString &text = m_model->textAt(row, c);
             if (text.size() > widest.size())
                 widest = text;
         }

@@ -101,6 +101,8 @@ protected:
     // Only this row checked (a click into a data cell, the context menu).
     void checkOnly(int row);
     void setColumnWidths(const int (&widths)[SubJobListModel::ColumnCount]);
+    // A tool button enabled or not, with the picture of its state (a file under the 4.5.3 pictures).
+    static void setToolButton(QPushButton *button, bool enabled, const char *enabledPicture, const char *disabledPicture);
     // The row under a point of the table's viewport, -1 for none or for a text row.
     int rowAt(const QPoint &pos) const;
     const RecvOrderSubJob_c *subJobAt(int row) const;

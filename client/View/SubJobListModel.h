@@ -41,6 +41,8 @@ public:
     const QList<SubJobListRow_c> &rows() const { return m_rows; }
     int subJobCount() const { return m_rows.size(); }
     const SubJobListRow_c &rowAt(int row) const { return m_rows.at(row); }
+    // The text of a row's cell, as the rows show it.
+    const QString &textAt(int row, int column) const { return m_texts.at(row).at(column); }
     void setChecked(int row, bool checked);
     int hoverRow() const { return m_hoverRow; }
     void setHoverRow(int row);
