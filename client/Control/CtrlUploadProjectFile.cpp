@@ -7,7 +7,7 @@
 //   110500 (ids) ------+  records into the upload table, tray message
 //   110505 (exists) --> question --skip--> take
 //                                --replace--> 1105 again with override 1, refresh after the period
-//   other 1105 state --> logged, take
+//   other 1105 state, an unusable 110505 or no answer in time --> logged, take
 //
 // The dialog is hidden once the queue is empty. Several entries may be in flight at once: each
 // answer names its own files.
@@ -68,6 +68,9 @@ CtrlUploadProjectFile::CtrlUploadProjectFile(QObject *parent)
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kRefreshPeriodMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CtrlUploadProjectFile::slotTimeOut_updateSkyDriveOffline);
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setInterval(kAnswerTimeoutMs);
+    connect(&m_answerTimer, &QTimer::timeout, this, &CtrlUploadProjectFile::onNoAnswer);
 }
 
 // Scans still running are children: they are asked to stop and waited for here.
@@ -183,7 +186,15 @@ void CtrlUploadProjectFile::send(const QList<FileUploadMsg_c> &records, const QS
 {
     for (const FileUploadMsg_c &record : records)
         m_offered.insert(record.localpath);
+    m_answerTimer.start();
     emit signalSendUploadFileInfo(records, uploaddir, override, isfile);
+}
+
+void CtrlUploadProjectFile::onNoAnswer()
+{
+    // The files stay offered: a late answer still adds them.
+    CommonFunc::outputLog_Info(QStringLiteral("询问uploadid无应答，继续下一项"));
+    sendUploadFiles();
 }
 
 // ---- replies ---------------------------------------------------------------------------------
@@ -193,6 +204,7 @@ void CtrlUploadProjectFile::slotRecvData(QByteArray data, int farmid)
     const Reply_c reply = readReply(data);
     if (!reply.ok || reply.cmd() != proto::upload::kAskUploadIdOffline.cmd)
         return;
+    m_answerTimer.stop();
     switch (reply.state()) {
     case proto::state::kUploadIdsGivenOffline: onIdsGiven(reply.body, farmid); break;
     case proto::state::kUploadOnDiskOffline: onAlreadyThere(reply.body); break;
@@ -254,8 +266,12 @@ void CtrlUploadProjectFile::onAlreadyThere(const QByteArray &body)
 {
     bool ok = false;
     const QJsonArray rows = arrayOf(body, &ok);
-    if (!ok || rows.isEmpty())
+    if (!ok || rows.isEmpty()) {
+        // Nothing to ask the user about: the entry is over.
+        CommonFunc::outputLog_Info(QStringLiteral("询问uploadid失败，状态110505无文件"));
+        sendUploadFiles();
         return;
+    }
     const QJsonObject first = rows.first().toObject();
     const QString uploadDir = replyfield::stringOf(first, "uploadDir");
     const bool isFile = replyfield::stringOf(first, "isFile") == QLatin1String("true");

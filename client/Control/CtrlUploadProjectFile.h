@@ -23,6 +23,8 @@ class CtrlUploadProjectFile : public QObject
     Q_OBJECT
 public:
     static constexpr int kRefreshPeriodMs = 1000;
+    // A 1105 the server never answers ends its entry after this long, so the queue goes on.
+    static constexpr int kAnswerTimeoutMs = 30000;
 
     explicit CtrlUploadProjectFile(QObject *parent = nullptr);
     ~CtrlUploadProjectFile() override;
@@ -31,6 +33,7 @@ public:
     void setUserName(QString username) { m_strUserName = username; }
     // The wait between an overwrite request and the disk's new listing (tests shorten it).
     void setRefreshPeriod(int ms) { m_refreshTimer.setInterval(ms); }
+    void setAnswerTimeout(int ms) { m_answerTimer.setInterval(ms); }
 
     // The web-disk path of a file below its folder, relative to the project's input folder:
     // P7/input/scenes + a.max -> scenes/a.max; P7/shaders -> shaders/a.max; other -> other/a.max.
@@ -63,6 +66,7 @@ private:
     QList<FileUploadMsg_c> ownRecords(const QByteArray &array, const char *answer) const;
     void onIdsGiven(const QByteArray &body, int farmid);
     void onAlreadyThere(const QByteArray &body);
+    void onNoAnswer();
 
     TablesProcess *m_pTablesProcess = nullptr;
     FileUploadTable *m_pUploadTable = nullptr;
@@ -70,4 +74,5 @@ private:
     QList<uploadInfo_c> m_queue;
     QSet<QString> m_offered;   // local paths put to the server and not yet answered
     QTimer m_refreshTimer;
+    QTimer m_answerTimer;
 };

@@ -79,6 +79,7 @@ private slots:
     void alreadyThereAsks();
     void replaceAsksAgainAndRefreshesOnce();
     void skipMovesOn();
+    void noAnswerMovesOnAndALateAnswerStillCounts();
     void requestBytes();
 
 private:
@@ -315,7 +316,8 @@ void TestCtrlUploadProjectFile::unusableAnswers_data()
     QTest::newRow("110500, broken body") << 1105 << 110500 << QByteArray("[{") << true << 1;
     QTest::newRow("another state of 1105") << 1105 << 110501 << QByteArray("[]") << true << 0;
     QTest::newRow("another command") << 1106 << 110500 << QByteArray("[]") << false << 0;
-    QTest::newRow("110505, empty array") << 1105 << 110505 << QByteArray("[]") << false << 0;
+    QTest::newRow("110505, empty array") << 1105 << 110505 << QByteArray("[]") << true << 0;
+    QTest::newRow("110505, object body") << 1105 << 110505 << QByteArray(R"({"id":1})") << true << 0;
 }
 
 void TestCtrlUploadProjectFile::unusableAnswers()
@@ -414,6 +416,27 @@ void TestCtrlUploadProjectFile::skipMovesOn()
     QCOMPARE(uploads()->getMsgByUploadFildIdFromDataBase(5, 1, kFarm).filename, QString());
     QTest::qWait(60);
     QCOMPARE(refresh.count(), 0);
+}
+
+void TestCtrlUploadProjectFile::noAnswerMovesOnAndALateAnswerStillCounts()
+{
+    const QString a = file(QStringLiteral("a.max")), b = file(QStringLiteral("b.max"));
+    auto ctrl = makeCtrl();
+    ctrl->setAnswerTimeout(30);
+    QSignalSpy ask(ctrl.get(), &CtrlUploadProjectFile::signalSendUploadFileInfo);
+    QSignalSpy hide(ctrl.get(), &CtrlUploadProjectFile::signalHideDlg);
+    ctrl->slotUploadProjectFile({a, b}, QStringLiteral("P7/input"), QStringLiteral("P7"));
+    QCOMPARE(ask.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ask.count(), 2, 5000);
+    QCOMPARE(recordsOf(ask, 1).first().localpath, b);
+    QCOMPARE(hide.count(), 1);
+    // b is answered in time: the timer stops and nothing more is taken.
+    ctrl->slotRecvData(answer(110500, bytes({row(b, QStringLiteral("b.max"), QStringLiteral("P7"), 6)})), kFarm);
+    ctrl->slotRecvData(answer(110500, bytes({row(a, QStringLiteral("a.max"), QStringLiteral("P7"), 5)})), kFarm);
+    QTest::qWait(80);
+    QCOMPARE(ask.count(), 2);
+    QCOMPARE(uploads()->getMsgByUploadFildIdFromDataBase(6, 1, kFarm).localpath, b);
+    QCOMPARE(uploads()->getMsgByUploadFildIdFromDataBase(5, 1, kFarm).localpath, a);
 }
 
 // Picking a.max for P7/input/scenes sends 11/1105 with these bytes (header words big-endian:
