@@ -364,14 +364,20 @@ void ProjectDiskPage::downloadChecked()
         tell(tr("您尚未选中要下载的文件。"), tr("下载"));
         return;
     }
+    const QList<FileDownloadMsg_c> records = safeDownloadRecords(files);
+    if (!records.isEmpty())
+        sendDownloads(records);
+}
+
+QList<FileDownloadMsg_c> ProjectDiskPage::safeDownloadRecords(const QList<RecvWebDiskFile_c> &files)
+{
     QStringList refused;
     const QList<FileDownloadMsg_c> records = downloadRecords(files, &refused);
     if (!refused.isEmpty()) {
         CommonFunc::outputLog_Info(QStringLiteral("网盘条目路径不安全，已拒绝：") + refused.join(QLatin1Char(',')));
         tell(tr("以下文件的路径不安全，不会下载：\r\n%1").arg(refused.join(QStringLiteral("\r\n"))), tr("下载"));
     }
-    if (!records.isEmpty())
-        sendDownloads(records);
+    return records;
 }
 
 void ProjectDiskPage::on_m_pushButtonDownload_clicked()
@@ -388,8 +394,7 @@ void ProjectDiskPage::slotDownload(int row)
 {
     if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rows().size())
         return;
-    QStringList refused;
-    const QList<FileDownloadMsg_c> records = downloadRecords({m_browser->rows().at(row).file}, &refused);
+    const QList<FileDownloadMsg_c> records = safeDownloadRecords({m_browser->rows().at(row).file});
     if (records.isEmpty())
         return;
     sendDownload(records.first().id, records.first().localpath, m_browser->rows().at(row).file.fileOrDir);

@@ -60,6 +60,8 @@ public:
     static BarPath_c decodeBarPath(const QString &path);
     // The download records of the entries below ResultDir/<user>; refused gets unsafe names.
     QList<FileDownloadMsg_c> downloadRecords(const QList<RecvWebDiskFile_c> &files, QStringList *refused) const;
+    // The records of the files whose paths are safe; the others are logged and the user is told.
+    QList<FileDownloadMsg_c> safeDownloadRecords(const QList<RecvWebDiskFile_c> &files);
 
 public slots:
     void slotInitProjectInfo(RecvProjectList_c project);

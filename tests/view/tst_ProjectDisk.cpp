@@ -659,13 +659,15 @@ void TestProjectDisk::unsafeEntriesQueueNothing()
     m_view->slotSelectAll(true);
     QSignalSpy batch(m_view, &FormSkyDrive_offline::signalDownload_batch);
     QSignalSpy one(m_view, &FormSkyDrive_offline::signalDownload);
-    ModalAnswer answers({0});
+    ModalAnswer answers({0, 0});
     m_view->slotDownload_menu();
     m_view->slotDownload(0);
     QCOMPARE(batch.count(), 0);
     QCOMPARE(one.count(), 0);
-    QCOMPARE(answers.seen.size(), 1);
+    // Both ways of asking tell the user which file is refused.
+    QCOMPARE(answers.seen.size(), 2);
     QVERIFY(answers.seen.at(0).text.contains(QStringLiteral("x.max")));
+    QVERIFY(answers.seen.at(1).text.contains(QStringLiteral("x.max")));
     QVERIFY(m_db->readDownloadFileInfo(QStringLiteral("alice"), 10, 0).isEmpty());
 }
 
