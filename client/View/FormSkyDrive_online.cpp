@@ -434,12 +434,17 @@ void FormSkyDrive_online::downloadChecked()
     }
     QStringList refused;
     const QList<FileDownloadMsg_c> records = downloadRecords(files, resultDir(), &refused);
-    if (!refused.isEmpty()) {
-        CommonFunc::outputLog_Info(QStringLiteral("网盘条目路径不安全，已拒绝：") + refused.join(QLatin1Char(',')));
-        tell(tr("以下文件的路径不安全，不会下载：\r\n%1").arg(refused.join(QStringLiteral("\r\n"))), tr("下载"));
-    }
+    tellRefused(refused);
     if (!records.isEmpty())
         emit signalDownload_batch(records);
+}
+
+void FormSkyDrive_online::tellRefused(const QStringList &refused)
+{
+    if (refused.isEmpty())
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("网盘条目路径不安全，已拒绝：") + refused.join(QLatin1Char(',')));
+    tell(tr("以下文件的路径不安全，不会下载：\r\n%1").arg(refused.join(QStringLiteral("\r\n"))), tr("下载"));
 }
 
 void FormSkyDrive_online::on_m_pushButtonOnlineSkyDriveDownload_clicked()
@@ -458,8 +463,10 @@ void FormSkyDrive_online::slotDownload(int row)
         return;
     const RecvWebDiskFile_c file = m_browser->rows().at(row).file;
     const QString local = localPathOf(resultDir(), file.path);
-    if (local.isEmpty())
+    if (local.isEmpty()) {
+        tellRefused({SkyDriveBrowser::displayName(file)});
         return;
+    }
     emit signalDownload(file.fileId, local, file.fileOrDir, file.farmID);
 }
 

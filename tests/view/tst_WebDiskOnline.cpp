@@ -536,12 +536,16 @@ void TestWebDiskOnline::unsafeEntriesQueueNothing()
     QCOMPARE(FormSkyDrive_online::localPathOf(m_env->root() + QStringLiteral("/res"), path), QString());
     m_view->slotRecvData(QStringLiteral("o1/output"), {f}, QString());
     m_view->browser()->selectAll(true);
-    ModalAnswer answers({0});
+    ModalAnswer answers({0, 0});
     QSignalSpy batch(m_view, &FormSkyDrive_online::signalDownload_batch);
+    QSignalSpy one(m_view, &FormSkyDrive_online::signalDownload);
     m_view->on_m_pushButtonOnlineSkyDriveDownload_clicked();
+    m_view->slotDownload(0);   // the row menu's download says so too
     QCOMPARE(batch.count(), 0);
-    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(one.count(), 0);
+    QCOMPARE(answers.seen.size(), 2);
     QVERIFY(answers.seen.at(0).text.contains(QStringLiteral("不安全")));
+    QVERIFY(answers.seen.at(1).text.contains(QStringLiteral("不安全")));
     QVERIFY(m_db->readDownloadFileInfo(QStringLiteral("u1"), 10, 0).isEmpty());
 }
 
