@@ -227,8 +227,12 @@ bool readFast(const QByteArray &body, const QString &folder, int farmid, Listing
     thread_local std::vector<char> padded;
     thread_local od::parser parser;
     const size_t size = size_t(body.size());
+    // Grown with room to spare: listings of one disk differ a little in size, and each growth
+    // costs fresh memory.
     if (padded.size() < size + simdjson::SIMDJSON_PADDING)
-        padded.resize(size + simdjson::SIMDJSON_PADDING);
+        padded.resize(size + size / 4 + simdjson::SIMDJSON_PADDING);
+    if (parser.capacity() < size && parser.allocate(size + size / 4) != simdjson::SUCCESS)
+        return false;
     std::memcpy(padded.data(), body.constData(), size);
     std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
 
