@@ -12,8 +12,6 @@
 #include "TablesProcess.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
-#include <cstdio>
 
 CtrlSkyDrive_offline::CtrlSkyDrive_offline(QObject *parent)
     : QObject(parent)
@@ -65,7 +63,6 @@ void CtrlSkyDrive_offline::onListing(const RecvPackageHead_c &head, const QByteA
     SkyDriveTable *disk = m_pTablesProcess->getSkyDriveTable();
     const QString path = disk->getPath_Offline();
     projectdisk::Listing_c listing;
-    QElapsedTimer tm; tm.start();
     switch (projectdisk::takeListing(head, data, disk->getSn_Offline(), path, farmid, &listing)) {
     case projectdisk::Outcome::Stale:
         return;
@@ -76,14 +73,8 @@ void CtrlSkyDrive_offline::onListing(const RecvPackageHead_c &head, const QByteA
         break;
     }
     qDebug() << head.i64Value;
-    const qint64 a = tm.nsecsElapsed();
     disk->addPaths_Offline(listing.folders);
-    const qint64 b = tm.nsecsElapsed();
     disk->replaceFileList_Offline(listing.files);
-    const qint64 c = tm.nsecsElapsed();
-    listing = projectdisk::Listing_c();
-    const qint64 d = tm.nsecsElapsed();
-    fprintf(stderr, "read %.2f paths %.2f replace %.2f free %.2f\n", a/1e6, (b-a)/1e6, (c-b)/1e6, (d-c)/1e6);
     emit signalRecvData_OfflineSkyDrive(path, projectdisk::replyDate(head));
 }
 
