@@ -218,15 +218,27 @@ bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file)
     return consume(value, 3);
 }
 
+struct Buffers
+{
+    std::vector<char> padded;
+    od::parser parser;
+};
+
+constexpr size_t kKeptBody = size_t(16) << 20;
+
 // The body read with simdjson straight into the entries; false when it is not a body this reader
 // takes whole (not JSON to simdjson, not an array of objects, nested too deep), which the document
 // reader then decides on.
 bool readFast(const QByteArray &body, const QString &folder, int farmid, Listing_c &out)
 {
-    // Kept per thread: a listing after the first reuses the padded copy and the parser's buffers.
-    thread_local std::vector<char> padded;
-    thread_local od::parser parser;
     const size_t size = size_t(body.size());
+    // Kept per thread: a listing after the first reuses the padded copy and the parser's buffers.
+    // Those of an outsized body go with it rather than stay held.
+    thread_local Buffers kept;
+    Buffers once;
+    Buffers &buffers = size <= kKeptBody ? kept : once;
+    std::vector<char> &padded = buffers.padded;
+    od::parser &parser = buffers.parser;
     // Grown with room to spare: listings of one disk differ a little in size, and each growth
     // costs fresh memory.
     if (padded.size() < size + simdjson::SIMDJSON_PADDING)

@@ -54,6 +54,7 @@ private slots:
     void sameRecordsEitherWay_data();
     void sameRecordsEitherWay();
     void readsEntriesAndFolders();
+    void readsAnOutsizedBodyAndThenASmallOne();
 };
 
 void TestProjectDiskListing::sameRecordsEitherWay_data()
@@ -193,6 +194,27 @@ void TestProjectDiskListing::readsEntriesAndFolders()
     QCOMPARE(got.folders.at(0).id, qint64(8));
     QCOMPARE(got.folders.at(0).type, 2);
     QCOMPARE(got.folders.at(0).farmId, 3);
+}
+
+void TestProjectDiskListing::readsAnOutsizedBodyAndThenASmallOne()
+{
+    // Past what the reader keeps its buffers for between listings.
+    const QByteArray entry(R"({"fileId":12,"fileOrDir":0,"name":"frame","suffix":"exr","size":4099,"note":")" + QByteArray(2000, 'x')
+                           + R"("},)");
+    const int count = (17 << 20) / entry.size() + 1;
+    QByteArray big = "[" + entry.repeated(count);
+    big.back() = ']';
+    const projectdisk::Listing_c got = projectdisk::readListing(big, QStringLiteral("P1/out"), 2);
+    QVERIFY(got.ok);
+    QCOMPARE(got.files.size(), count);
+    QCOMPARE(got.files.last().path, QStringLiteral("P1/out/frame.exr"));
+    QCOMPARE(got.files.last().size, qint64(4099));
+
+    const projectdisk::Listing_c small = projectdisk::readListing(R"([{"fileId":3,"fileOrDir":1,"name":"maps"}])", QStringLiteral("P1"), 2);
+    QVERIFY(small.ok);
+    QCOMPARE(small.files.size(), 1);
+    QCOMPARE(small.folders.size(), 1);
+    QCOMPARE(small.folders.at(0).path, QStringLiteral("P1/maps"));
 }
 
 QTEST_GUILESS_MAIN(TestProjectDiskListing)
