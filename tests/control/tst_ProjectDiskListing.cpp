@@ -131,6 +131,9 @@ void TestProjectDiskListing::sameRecordsEitherWay_data()
     QTest::newRow("empty with spaces") << QByteArray(" [ \n ] ");
     QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[{\"fileId\":1}]");
     QTest::newRow("bad utf-8") << QByteArray("[{\"name\":\"a\xff\xfe\"}]");
+    QTest::newRow("bad utf-8 in an extra") << QByteArray("[{\"note\":[\"\xc3\x28\"],\"name\":\"n\"}]");
+    QTest::newRow("lone surrogate in an extra") << QByteArray(R"([{"note":{"k":"\udc00"},"name":"n"}])");
+    QTest::newRow("control in an extra") << QByteArray("[{\"note\":\"a\nb\",\"name\":\"n\"}]");
     QTest::newRow("utf-8 surrogate") << QByteArray("[{\"name\":\"\xed\xa0\x80\"}]");
     QTest::newRow("nul byte after") << QByteArray("[{\"fileId\":1}]\0", 15);
     QTest::newRow("single quotes") << QByteArray("[{'fileId':1}]");
