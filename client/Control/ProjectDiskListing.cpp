@@ -2,13 +2,46 @@
 
 #include "ProjectTable.h"
 
+#include "RecordJson.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <simdjson.h>
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
 namespace projectdisk {
 
-Listing_c readListing(const QByteArray &body, const QString &folder, int farmid)
+namespace {
+
+namespace od = simdjson::ondemand;
+
+// Deeper values inside an entry are left to the document reader, whose nesting limit then decides.
+constexpr int kDeepest = 64;
+
+// Where an entry goes once read, whichever reader read it.
+void place(RecvWebDiskFile_c &&file, const QString &folder, int farmid, Listing_c &out)
+{
+    // The entry lives on the farm whose link answered, whatever the body says.
+    file.farmID = farmid;
+    if (file.fileOrDir == 1 || file.fileOrDir == 0) {
+        // A file without a suffix keeps its bare name.
+        const bool dotted = file.fileOrDir == 0 && !file.suffix.isEmpty();
+        file.path.reserve(folder.size() + 1 + file.name.size() + (dotted ? 1 + file.suffix.size() : 0));
+        file.path.append(folder).append(QLatin1Char('/')).append(file.name);
+        if (dotted)
+            file.path.append(QLatin1Char('.')).append(file.suffix);
+        if (file.fileOrDir == 1)
+            out.folders.append(SkyDrivePath_c{file.path, file.fileId, file.type, farmid});
+    }
+    out.files.append(std::move(file));
+}
+
+Listing_c readByDocument(const QByteArray &body, const QString &folder, int farmid)
 {
     Listing_c out;
     QJsonParseError error{};
@@ -22,21 +55,235 @@ Listing_c readListing(const QByteArray &body, const QString &folder, int farmid)
             return Listing_c();
         RecvWebDiskFile_c file;
         file.readJson(v.toObject());
-        // The entry lives on the farm whose link answered, whatever the body says.
-        file.farmID = farmid;
-        if (file.fileOrDir == 1) {
-            file.path = folder + QLatin1Char('/') + file.name;
-            out.folders.append(SkyDrivePath_c{file.path, file.fileId, file.type, farmid});
-        } else if (file.fileOrDir == 0) {
-            // A file without a suffix keeps its bare name.
-            file.path = folder + QLatin1Char('/') + file.name;
-            if (!file.suffix.isEmpty())
-                file.path += QLatin1Char('.') + file.suffix;
-        }
-        out.files.append(std::move(file));
+        place(std::move(file), folder, farmid, out);
     }
     out.ok = true;
     return out;
+}
+
+// Reads a value the entry does not keep all the way through, so that a body the document reader
+// refuses is never taken here. False for anything simdjson refuses or that nests too deep.
+bool consume(od::value value, int depth)
+{
+    od::json_type type{};
+    if (depth > kDeepest || value.type().get(type) != simdjson::SUCCESS)
+        return false;
+    switch (type) {
+    case od::json_type::array: {
+        od::array array;
+        if (value.get_array().get(array) != simdjson::SUCCESS)
+            return false;
+        for (auto element : array) {
+            od::value inner;
+            if (element.get(inner) != simdjson::SUCCESS || !consume(inner, depth + 1))
+                return false;
+        }
+        return true;
+    }
+    case od::json_type::object: {
+        od::object object;
+        if (value.get_object().get(object) != simdjson::SUCCESS)
+            return false;
+        for (auto member : object) {
+            std::string_view key;
+            od::value inner;
+            if (member.unescaped_key().get(key) != simdjson::SUCCESS || member.value().get(inner) != simdjson::SUCCESS
+                || !consume(inner, depth + 1))
+                return false;
+        }
+        return true;
+    }
+    case od::json_type::number: {
+        od::number number;
+        return value.get_number().get(number) == simdjson::SUCCESS;
+    }
+    case od::json_type::string: {
+        std::string_view text;
+        return value.get_string().get(text) == simdjson::SUCCESS;
+    }
+    case od::json_type::boolean: {
+        bool b = false;
+        return value.get_bool().get(b) == simdjson::SUCCESS;
+    }
+    case od::json_type::null: {
+        bool null = false;
+        return value.is_null().get(null) == simdjson::SUCCESS && null;
+    }
+    }
+    return false;
+}
+
+// A key's last value decides, as in the document: a value of another type leaves the field as a
+// new record has it.
+bool takeString(od::value value, QString &field)
+{
+    od::json_type type{};
+    if (value.type().get(type) != simdjson::SUCCESS)
+        return false;
+    if (type != od::json_type::string) {
+        field = QString();
+        return consume(value, 3);
+    }
+    std::string_view text;
+    if (value.get_string().get(text) != simdjson::SUCCESS)
+        return false;
+    field = QString::fromUtf8(text.data(), int(text.size()));
+    return true;
+}
+
+template <typename T>
+bool takeNumber(od::value value, T &field, T fresh)
+{
+    od::json_type type{};
+    if (value.type().get(type) != simdjson::SUCCESS)
+        return false;
+    if (type != od::json_type::number) {
+        field = fresh;
+        return consume(value, 3);
+    }
+    od::number number;
+    if (value.get_number().get(number) != simdjson::SUCCESS)
+        return false;
+    switch (number.get_number_type()) {
+    case od::number_type::signed_integer:
+        RecordJson::roundedInteger(number.get_int64(), field);
+        return true;
+    case od::number_type::unsigned_integer:
+        // Above the 64-bit integers the document holds the literal as a double.
+        RecordJson::roundedReal(double(number.get_uint64()), field);
+        return true;
+    case od::number_type::floating_point_number:
+        RecordJson::roundedReal(number.get_double(), field);
+        return true;
+    }
+    return false;
+}
+
+// The keys RecvWebDiskFile_c::readJson takes, read the same way.
+bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file)
+{
+    static const RecvWebDiskFile_c fresh;
+    switch (key.size()) {
+    case 3:
+        if (key == "uId")
+            return takeNumber(value, file.uId, fresh.uId);
+        break;
+    case 4:
+        if (key == "name")
+            return takeString(value, file.name);
+        if (key == "size")
+            return takeNumber(value, file.size, fresh.size);
+        if (key == "type")
+            return takeNumber(value, file.type, fresh.type);
+        if (key == "hash")
+            return takeString(value, file.hash);
+        if (key == "path")
+            return takeString(value, file.path);
+        break;
+    case 6:
+        if (key == "fileId")
+            return takeNumber(value, file.fileId, fresh.fileId);
+        if (key == "suffix")
+            return takeString(value, file.suffix);
+        if (key == "farmID")
+            return takeNumber(value, file.farmID, fresh.farmID);
+        break;
+    case 7:
+        if (key == "orderId")
+            return takeString(value, file.orderId);
+        break;
+    case 8:
+        if (key == "capacity")
+            return takeNumber(value, file.capacity, fresh.capacity);
+        if (key == "restDays")
+            return takeNumber(value, file.restDays, fresh.restDays);
+        break;
+    case 9:
+        if (key == "fileOrDir")
+            return takeNumber(value, file.fileOrDir, fresh.fileOrDir);
+        if (key == "totalSize")
+            return takeNumber(value, file.totalSize, fresh.totalSize);
+        if (key == "orderType")
+            return takeNumber(value, file.orderType, fresh.orderType);
+        break;
+    case 10:
+        if (key == "modifyTime")
+            return takeString(value, file.modifyTime);
+        if (key == "createTime")
+            return takeString(value, file.createTime);
+        break;
+    default:
+        break;
+    }
+    return consume(value, 3);
+}
+
+struct Buffers
+{
+    std::vector<char> padded;
+    od::parser parser;
+};
+
+constexpr size_t kKeptBody = size_t(16) << 20;
+
+// The body read with simdjson straight into the entries; false when it is not a body this reader
+// takes whole (not JSON to simdjson, not an array of objects, nested too deep), which the document
+// reader then decides on.
+bool readFast(const QByteArray &body, const QString &folder, int farmid, Listing_c &out)
+{
+    const size_t size = size_t(body.size());
+    // Kept per thread: a listing after the first reuses the padded copy and the parser's buffers.
+    // Those of an outsized body go with it rather than stay held.
+    thread_local Buffers kept;
+    Buffers once;
+    Buffers &buffers = size <= kKeptBody ? kept : once;
+    std::vector<char> &padded = buffers.padded;
+    od::parser &parser = buffers.parser;
+    // Grown with room to spare: listings of one disk differ a little in size, and each growth
+    // costs fresh memory.
+    if (padded.size() < size + simdjson::SIMDJSON_PADDING)
+        padded.resize(size + size / 4 + simdjson::SIMDJSON_PADDING);
+    if (parser.capacity() < size && parser.allocate(size + size / 4) != simdjson::SUCCESS)
+        return false;
+    std::memcpy(padded.data(), body.constData(), size);
+    std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
+
+    od::document doc;
+    od::array rows;
+    if (parser.iterate(padded.data(), size, padded.size()).get(doc) != simdjson::SUCCESS
+        || doc.get_array().get(rows) != simdjson::SUCCESS)
+        return false;
+    for (auto row : rows) {
+        od::object entry;
+        if (row.get_object().get(entry) != simdjson::SUCCESS)
+            return false;
+        RecvWebDiskFile_c file;
+        for (auto member : entry) {
+            std::string_view key;
+            od::value value;
+            if (member.unescaped_key().get(key) != simdjson::SUCCESS || member.value().get(value) != simdjson::SUCCESS
+                || !takeField(key, value, file))
+                return false;
+        }
+        file.cutFraction();
+        place(std::move(file), folder, farmid, out);
+    }
+    // Anything after the array is a body the document refuses.
+    const auto after = doc.current_location();
+    if (after.error() != simdjson::OUT_OF_BOUNDS)
+        return false;
+    out.ok = true;
+    return true;
+}
+
+} // namespace
+
+Listing_c readListing(const QByteArray &body, const QString &folder, int farmid)
+{
+    Listing_c out;
+    if (readFast(body, folder, farmid, out))
+        return out;
+    return readByDocument(body, folder, farmid);
 }
 
 Outcome takeListing(const RecvPackageHead_c &head, const QByteArray &packet, int latestSn, const QString &folder, int farmid,

@@ -22,6 +22,18 @@ struct Number
 // 2^63 as a double: the first value no qint64 holds.
 constexpr double kTwo63 = 9223372036854775808.0;
 
+// A number held as a double: whole when it is an integer a qint64 holds.
+Number fromReal(double d)
+{
+    Number out;
+    out.real = d;
+    if (std::isfinite(d) && std::trunc(d) == d && d >= -kTwo63 && d < kTwo63) {
+        out.whole = true;
+        out.integer = qint64(d);
+    }
+    return out;
+}
+
 bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
 {
     const QJsonValue value = obj.value(key);
@@ -29,26 +41,17 @@ bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
         return false;
     // Below 2^53 a double holds every integer exactly: no need to ask what the parser kept.
     const double d = value.toDouble();
-    if (std::fabs(d) < 9007199254740992.0) {
-        out.real = d;
-        out.whole = std::trunc(d) == d;
-        out.integer = out.whole ? qint64(d) : 0;
-        return true;
+    if (std::fabs(d) >= 9007199254740992.0) {
+        // The parser keeps integer literals as 64-bit integers; toDouble() rounds those.
+        const QVariant variant = value.toVariant();
+        if (variant.userType() == QMetaType::LongLong) {
+            out.whole = true;
+            out.integer = variant.toLongLong();
+            out.real = double(out.integer);
+            return true;
+        }
     }
-    // The parser keeps integer literals as 64-bit integers; toDouble() would round those above 2^53.
-    const QVariant variant = value.toVariant();
-    if (variant.userType() == QMetaType::LongLong) {
-        out.whole = true;
-        out.integer = variant.toLongLong();
-        out.real = double(out.integer);
-        return true;
-    }
-    out.real = value.toDouble();
-    if (std::isfinite(out.real) && std::trunc(out.real) == out.real && out.real >= -kTwo63
-        && out.real < kTwo63) {
-        out.whole = true;
-        out.integer = qint64(out.real);
-    }
+    out = fromReal(d);
     return true;
 }
 
@@ -74,12 +77,17 @@ T clampWholeDouble(double d)
 }
 
 template <typename T>
+T roundedOf(const Number &n)
+{
+    return n.whole ? clampInteger<T>(n.integer) : clampWholeDouble<T>(std::floor(n.real + 0.5));
+}
+
+template <typename T>
 void rounded(const QJsonObject &obj, QLatin1String key, T &field)
 {
     Number n;
-    if (!takeNumber(obj, key, n))
-        return;
-    field = n.whole ? clampInteger<T>(n.integer) : clampWholeDouble<T>(std::floor(n.real + 0.5));
+    if (takeNumber(obj, key, n))
+        field = roundedOf<T>(n);
 }
 
 template <typename T>
@@ -126,6 +134,11 @@ void readString(const QJsonObject &obj, QLatin1String key, QString &field)
 
 void readRounded(const QJsonObject &obj, QLatin1String key, int &field) { rounded(obj, key, field); }
 void readRounded(const QJsonObject &obj, QLatin1String key, qint64 &field) { rounded(obj, key, field); }
+void roundedInteger(qint64 integer, int &field) { field = clampInteger<int>(integer); }
+void roundedInteger(qint64 integer, qint64 &field) { field = integer; }
+void roundedReal(double real, int &field) { field = roundedOf<int>(fromReal(real)); }
+void roundedReal(double real, qint64 &field) { field = roundedOf<qint64>(fromReal(real)); }
+
 void readWhole(const QJsonObject &obj, QLatin1String key, int &field) { whole(obj, key, field); }
 void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field) { whole(obj, key, field); }
 void readTruncated(const QJsonObject &obj, QLatin1String key, int &field) { truncated(obj, key, field); }

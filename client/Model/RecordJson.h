@@ -28,6 +28,13 @@ void readString(const QJsonObject &obj, QLatin1String key, QString &field);
 void readRounded(const QJsonObject &obj, QLatin1String key, int &field);
 void readRounded(const QJsonObject &obj, QLatin1String key, qint64 &field);
 
+// The same rounding for a number another JSON reader took: an integer literal that fits 64 bits
+// (as QJsonDocument keeps it), or any other number as the double it is.
+void roundedInteger(qint64 integer, int &field);
+void roundedInteger(qint64 integer, qint64 &field);
+void roundedReal(double real, int &field);
+void roundedReal(double real, qint64 &field);
+
 // A JSON number that is a whole number within the field's range, taken unchanged;
 // any other number gives 0.
 void readWhole(const QJsonObject &obj, QLatin1String key, int &field);

@@ -32,11 +32,13 @@ void RecvWebDiskFile_c::readJson(QJsonObject obj)
     readRounded(obj, k("uId"), uId);
     readRounded(obj, k("orderType"), orderType);
     readString(obj, k("modifyTime"), modifyTime);
-    cutFraction(modifyTime);
+    cutFraction();
     readString(obj, k("createTime"), createTime);
     readRounded(obj, k("farmID"), farmID);
     readRounded(obj, k("restDays"), restDays);
 }
+
+void RecvWebDiskFile_c::cutFraction() { ::cutFraction(modifyTime); }
 
 void RecvRecycleList_c::readJson(QJsonObject obj)
 {

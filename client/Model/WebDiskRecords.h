@@ -29,6 +29,8 @@ struct RecvWebDiskFile_c
     int restDays = -1;
 
     void readJson(QJsonObject obj);
+    // modifyTime as readJson leaves it, for readers of the same keys.
+    void cutFraction();
 };
 
 // One entry of the web disk's recycle bin.
