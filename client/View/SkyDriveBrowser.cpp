@@ -3,6 +3,7 @@
 #include "CachedIcon.h"
 #include "CommonFunc.h"
 #include "HeaderViewSkyDrive.h"
+#include "NoFocusItemDelegate.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -25,7 +26,95 @@ QTableWidgetItem *textItem(const QString &text, Qt::Alignment alignment)
     return item;
 }
 
+// A cell of a listed entry. It shares its look (alignment, colour, icon) with every cell of the same
+// look and makes its text when asked: a listing of thousands of rows then costs two small blocks a
+// cell, and only the rows on screen ever build their texts.
+class SkyDriveEntryCell : public QTableWidgetItem
+{
+public:
+    enum Kind { Name, Size, Time };
+
+    SkyDriveEntryCell(const QTableWidgetItem &look, Kind kind, const RecvWebDiskFile_c &file, const QString &date)
+        : QTableWidgetItem(look)
+        , m_kind(kind)
+        , m_fileOrDir(file.fileOrDir)
+        , m_size(file.size)
+        , m_first(kind == Time ? file.modifyTime : file.name)
+        , m_second(kind == Time ? date : file.suffix)
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || m_textSet)
+            return QTableWidgetItem::data(role);
+        RecvWebDiskFile_c file;
+        switch (m_kind) {
+        case Name:
+            file.name = m_first;
+            file.suffix = m_second;
+            return SkyDriveBrowser::displayName(file);
+        case Size:
+            file.fileOrDir = m_fileOrDir;
+            file.size = m_size;
+            return SkyDriveBrowser::sizeText(file);
+        case Time:
+            break;
+        }
+        return SkyDriveBrowser::timeText(m_first, m_second);
+    }
+
+    void setData(int role, const QVariant &value) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            m_textSet = true;
+        QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    Kind m_kind;
+    bool m_textSet = false;
+    int m_fileOrDir;
+    qint64 m_size;
+    QString m_first;    // the name, or the time
+    QString m_second;   // the suffix, or the listing's date
+};
+
 } // namespace
+
+// Paints the check-box column from the rows' ticks and the hovered row: no item per row, the same
+// look an item with the box picture and the row colour would have.
+class SkyDriveBoxDelegate : public NoFocusItemDelegate
+{
+public:
+    explicit SkyDriveBoxDelegate(SkyDriveBrowser *browser)
+        : NoFocusItemDelegate(browser)
+        , m_browser(browser)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        NoFocusItemDelegate::initStyleOption(option, index);
+        const int state = m_browser->boxState(index.row());
+        if (state == 0)
+            return;
+        option->displayAlignment = Qt::Alignment(0x85);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = cachedIcon(QString::fromUtf8(kBoxPictures[state]));
+        const QIcon::Mode mode = !(option->state & QStyle::State_Enabled) ? QIcon::Disabled
+                                 : option->state & QStyle::State_Selected ? QIcon::Selected
+                                                                          : QIcon::Normal;
+        const QSize actual = option->icon.actualSize(option->decorationSize, mode,
+                                                     option->state & QStyle::State_Open ? QIcon::On : QIcon::Off);
+        option->decorationSize = option->decorationSize.boundedTo(actual);
+        option->backgroundBrush = SkyDriveBrowser::rowColor(index.row(), state);
+    }
+
+private:
+    SkyDriveBrowser *m_browser;
+};
 
 SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     : QObject(parent)
@@ -62,6 +151,7 @@ SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setShowGrid(false);
     m_table->setIconSize(QSize(22, 26));
+    m_table->setItemDelegateForColumn(ColCheck, new SkyDriveBoxDelegate(this));
     connect(this, &SkyDriveBrowser::signalNoRows, m_header, &SortableHeaderView::slotNoRows);
 }
 
@@ -194,6 +284,7 @@ void SkyDriveBrowser::showTextRow(const QString &text)
 {
     m_anchorRow = -1;
     m_hoverRow = -1;
+    m_filledRows = 0;
     m_table->clearContents();
     m_table->setRowCount(1);
     m_table->setItem(0, ColName, textItem(text, Qt::AlignLeft | Qt::AlignVCenter));
@@ -204,6 +295,7 @@ void SkyDriveBrowser::fill()
 {
     m_anchorRow = -1;
     m_hoverRow = -1;
+    m_filledRows = 0;
     m_table->clearContents();
     if (m_rows.isEmpty()) {
         m_table->setRowCount(0);
@@ -212,63 +304,51 @@ void SkyDriveBrowser::fill()
         return;
     }
     emit signalNoRows(false);
-    // One finished cell per look (box state or column, and row colour): each cell is a copy that
-    // shares its data until its own text or icon goes in, so a first fill of thousands of rows
-    // allocates one block per cell instead of one per property and no change signal fires.
+    // One look per column and row colour, shared by the cells that wear it (see SkyDriveEntryCell).
     enum Look { Even, Odd, Ticked, Looks };
     QTableWidgetItem looks[Looks][ColumnCount];
     for (int look = 0; look < Looks; ++look) {
-        const int state = look == Ticked ? BoxChecked : BoxNormal;
-        const QBrush colour(rowColor(look == Odd ? 1 : 0, state));
-        QTableWidgetItem *box = boxItem(state);
-        looks[look][ColCheck] = *box;
-        delete box;
+        const QBrush colour(rowColor(look == Odd ? 1 : 0, look == Ticked ? BoxChecked : BoxNormal));
         looks[look][ColName].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
-        looks[look][ColName].setIcon(QIcon());
         looks[look][ColSize].setTextAlignment(int(Qt::AlignCenter));
         looks[look][ColTime].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
-        for (int col = 0; col < ColumnCount; ++col) {
-            if (col != ColId) {
-                looks[look][col].setText(QString());
-                looks[look][col].setBackground(colour);
-            }
-        }
+        for (int col : {int(ColName), int(ColSize), int(ColTime)})
+            looks[look][col].setBackground(colour);
     }
-    QHash<QString, QIcon> icons;   // by suffix: a listing holds few kinds
+    // The name cells also share their icon: one look per suffix and row colour, made when first met.
+    QHash<QString, QIcon> icons;
+    QHash<QString, QTableWidgetItem> nameLooks[Looks];
     // One repaint for the whole listing, not one per cell.
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
         const RecvWebDiskFile_c &file = m_rows.at(i).file;
-        const QTableWidgetItem *look = looks[m_rows.at(i).checked ? Ticked : i % 2 ? Odd : Even];
-        auto found = icons.constFind(file.suffix);
-        if (found == icons.constEnd())
-            found = icons.insert(file.suffix, cachedIcon(iconPath(file.suffix)));
-        auto *name = new QTableWidgetItem(look[ColName]);
-        name->setIcon(found.value());
-        name->setText(displayName(file));
-        auto *size = new QTableWidgetItem(look[ColSize]);
-        size->setText(sizeText(file));
-        auto *time = new QTableWidgetItem(look[ColTime]);
-        time->setText(timeText(file.modifyTime, m_date));
-        m_table->setItem(i, ColCheck, new QTableWidgetItem(look[ColCheck]));
-        m_table->setItem(i, ColName, name);
-        m_table->setItem(i, ColSize, size);
-        m_table->setItem(i, ColTime, time);
+        const int look = m_rows.at(i).checked ? Ticked : i % 2 ? Odd : Even;
+        auto nameLook = nameLooks[look].find(file.suffix);
+        if (nameLook == nameLooks[look].end()) {
+            auto icon = icons.constFind(file.suffix);
+            if (icon == icons.constEnd())
+                icon = icons.insert(file.suffix, cachedIcon(iconPath(file.suffix)));
+            nameLook = nameLooks[look].insert(file.suffix, looks[look][ColName]);
+            nameLook->setIcon(icon.value());
+        }
+        m_table->setItem(i, ColName, new SkyDriveEntryCell(nameLook.value(), SkyDriveEntryCell::Name, file, m_date));
+        m_table->setItem(i, ColSize, new SkyDriveEntryCell(looks[look][ColSize], SkyDriveEntryCell::Size, file, m_date));
+        m_table->setItem(i, ColTime, new SkyDriveEntryCell(looks[look][ColTime], SkyDriveEntryCell::Time, file, m_date));
     }
+    m_filledRows = m_rows.size();
     m_table->setUpdatesEnabled(true);
     updateSelectState();
 }
 
-// ---- look of a row -------------------------------------------------------------------------------
-
-QTableWidgetItem *SkyDriveBrowser::boxItem(int state)
+int SkyDriveBrowser::boxState(int row) const
 {
-    auto *item = new QTableWidgetItem(cachedIcon(QString::fromUtf8(kBoxPictures[state])), QString());
-    item->setTextAlignment(0x85);
-    item->setData(Qt::UserRole, state);
-    return item;
+    if (row < 0 || row >= m_filledRows || row >= m_rows.size())
+        return 0;
+    return m_rows.at(row).checked ? BoxChecked : row == m_hoverRow ? BoxHover : BoxNormal;
 }
+
+// ---- look of a row -------------------------------------------------------------------------------
 
 QColor SkyDriveBrowser::rowColor(int row, int state)
 {
@@ -277,11 +357,10 @@ QColor SkyDriveBrowser::rowColor(int row, int state)
     return QColor("#d3e2f4");
 }
 
-void SkyDriveBrowser::setBox(int row, int state)
+void SkyDriveBrowser::updateBox(int row)
 {
-    if (row < 0 || row >= m_table->rowCount() || row >= m_rows.size() || state < BoxNormal || state > BoxChecked)
-        return;
-    m_table->setItem(row, ColCheck, boxItem(state));
+    if (boxState(row) != 0)
+        m_table->viewport()->update(m_table->visualRect(m_table->model()->index(row, ColCheck)));
 }
 
 void SkyDriveBrowser::setRowColor(int row, int state)
@@ -297,9 +376,8 @@ void SkyDriveBrowser::setRowColor(int row, int state)
 
 void SkyDriveBrowser::paintRow(int row)
 {
-    const int state = m_rows.at(row).checked ? BoxChecked : row == m_hoverRow ? BoxHover : BoxNormal;
-    setBox(row, state);
-    setRowColor(row, state);
+    updateBox(row);
+    setRowColor(row, boxState(row));
 }
 
 // ---- ticks ---------------------------------------------------------------------------------------

@@ -60,6 +60,10 @@ public:
     // A right click on row: an unticked row becomes the only ticked one; false outside the rows.
     bool prepareMenuRow(int row);
 
+    // The box picture of a row (BoxState), 0 for a row that shows no entry.
+    int boxState(int row) const;
+    static QColor rowColor(int row, int state);
+
     // The texts and pictures of a row.
     static QString iconPath(const QString &suffix);
     static QString displayName(const RecvWebDiskFile_c &file);
@@ -77,9 +81,7 @@ signals:
 private:
     void fill();
     void showTextRow(const QString &text);
-    static QTableWidgetItem *boxItem(int state);
-    static QColor rowColor(int row, int state);
-    void setBox(int row, int state);
+    void updateBox(int row);
     void setRowColor(int row, int state);
     void paintRow(int row);
     void toggleRow(int row);
@@ -94,4 +96,5 @@ private:
     QString m_date;
     int m_anchorRow = -1;
     int m_hoverRow = -1;
+    int m_filledRows = 0;   // rows of m_rows in the table; 0 while it shows a text row
 };

@@ -240,6 +240,9 @@ void TestWebDiskOnline::openingAnOrderListsItsOutput()
     QCOMPARE(m_view->table()->item(1, SkyDriveBrowser::ColName)->text(), QStringLiteral("a.png"));
     QCOMPARE(m_view->table()->item(1, SkyDriveBrowser::ColTime)->text(), QStringLiteral("10:20:30"));
     QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColTime)->text(), QStringLiteral("2016-03-30"));
+    QCOMPARE(m_view->table()->item(1, SkyDriveBrowser::ColSize)->text(), QStringLiteral("1.50K"));
+    QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColSize)->text(), QString());   // a folder: no size
+    QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("sub"));
     QCOMPARE(m_view->counter()->text(), QStringLiteral("共2项"));
     QVERIFY(!m_view->emptyTip()->isVisibleTo(m_view));
     // A double click walks into the folder.
@@ -314,6 +317,16 @@ void TestWebDiskOnline::clicksCtrlAndShift()
     QCOMPARE(m_view->table()->item(3, SkyDriveBrowser::ColName)->background().color(), QColor("#d3e2f4"));
     QCOMPARE(m_view->table()->item(4, SkyDriveBrowser::ColName)->background().color(), QColor("#ffffff"));
     QCOMPARE(m_view->table()->item(5, SkyDriveBrowser::ColName)->background().color(), QColor("#f2f7fd"));
+    // The box column follows the ticks and the row under the mouse.
+    QCOMPARE(b->boxState(3), int(SkyDriveBrowser::BoxChecked));
+    QCOMPARE(b->boxState(4), int(SkyDriveBrowser::BoxNormal));
+    b->hover(4);
+    QCOMPARE(b->boxState(4), int(SkyDriveBrowser::BoxHover));
+    QCOMPARE(m_view->table()->item(4, SkyDriveBrowser::ColName)->background().color(), QColor("#d3e2f4"));
+    b->hover(5);
+    QCOMPARE(b->boxState(4), int(SkyDriveBrowser::BoxNormal));
+    QCOMPARE(m_view->table()->item(4, SkyDriveBrowser::ColName)->background().color(), QColor("#ffffff"));
+    QCOMPARE(b->boxState(6), 0);
     // A right click on an unticked row leaves that row alone ticked; on a ticked one the selection stays.
     b->selectAll(true);
     QVERIFY(b->header()->isChecked());
@@ -324,6 +337,7 @@ void TestWebDiskOnline::clicksCtrlAndShift()
     QCOMPARE(ticked(), (QList<int>{0}));
     // While a listing is out nothing acts on the rows.
     m_view->slotUpdate();
+    QCOMPARE(b->boxState(0), 0);   // the refreshing row has no box
     b->selectAll(true);
     b->cellClicked(2, SkyDriveBrowser::ColCheck, Qt::NoModifier);
     QVERIFY(!b->prepareMenuRow(2));
