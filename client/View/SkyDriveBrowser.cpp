@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kBoxPictures[] = {
@@ -27,20 +29,17 @@ QTableWidgetItem *textItem(const QString &text, Qt::Alignment alignment)
 }
 
 // A cell of a listed entry. It shares its look (alignment, colour, icon) with every cell of the same
-// look and makes its text when asked: a listing of thousands of rows then costs two small blocks a
-// cell, and only the rows on screen ever build their texts.
+// look and makes its text from the browser's entry when asked: a listing of thousands of rows then
+// costs two small blocks a cell, and only the rows on screen ever build their texts.
 class SkyDriveEntryCell : public QTableWidgetItem
 {
 public:
     enum Kind { Name, Size, Time };
 
-    SkyDriveEntryCell(const QTableWidgetItem &look, Kind kind, const RecvWebDiskFile_c &file, const QString &date)
+    SkyDriveEntryCell(const QTableWidgetItem &look, Kind kind, const SkyDriveBrowser *browser)
         : QTableWidgetItem(look)
+        , m_browser(browser)
         , m_kind(kind)
-        , m_fileOrDir(file.fileOrDir)
-        , m_size(file.size)
-        , m_first(kind == Time ? file.modifyTime : file.name)
-        , m_second(kind == Time ? date : file.suffix)
     {
     }
 
@@ -48,20 +47,19 @@ public:
     {
         if ((role != Qt::DisplayRole && role != Qt::EditRole) || m_textSet)
             return QTableWidgetItem::data(role);
-        RecvWebDiskFile_c file;
+        const int r = row();
+        if (r < 0 || r >= m_browser->rowCount())
+            return QVariant();
+        const RecvWebDiskFile_c &file = m_browser->file(r);
         switch (m_kind) {
         case Name:
-            file.name = m_first;
-            file.suffix = m_second;
             return SkyDriveBrowser::displayName(file);
         case Size:
-            file.fileOrDir = m_fileOrDir;
-            file.size = m_size;
             return SkyDriveBrowser::sizeText(file);
         case Time:
             break;
         }
-        return SkyDriveBrowser::timeText(m_first, m_second);
+        return SkyDriveBrowser::timeText(file.modifyTime, m_browser->date());
     }
 
     void setData(int role, const QVariant &value) override
@@ -72,12 +70,9 @@ public:
     }
 
 private:
+    const SkyDriveBrowser *m_browser;
     Kind m_kind;
     bool m_textSet = false;
-    int m_fileOrDir;
-    qint64 m_size;
-    QString m_first;    // the name, or the time
-    QString m_second;   // the suffix, or the listing's date
 };
 
 } // namespace
@@ -119,6 +114,7 @@ private:
 SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     : QObject(parent)
     , m_table(table)
+    , m_tableAlive(table)
     , m_header(new HeaderViewSkyDrive(Qt::Horizontal, table))
     , m_status(new ListStatusRow(QString(), this))
 {
@@ -153,6 +149,12 @@ SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     m_table->setIconSize(QSize(22, 26));
     m_table->setItemDelegateForColumn(ColCheck, new SkyDriveBoxDelegate(this));
     connect(this, &SkyDriveBrowser::signalNoRows, m_header, &SortableHeaderView::slotNoRows);
+}
+
+SkyDriveBrowser::~SkyDriveBrowser()
+{
+    if (m_tableAlive)
+        m_table->clearContents();
 }
 
 // ---- texts ---------------------------------------------------------------------------------------
@@ -207,24 +209,40 @@ QString SkyDriveBrowser::counterText(int total, int checked)
 
 // ---- states --------------------------------------------------------------------------------------
 
+QList<SkyDriveListRow_c> SkyDriveBrowser::rows() const
+{
+    QList<SkyDriveListRow_c> rows;
+    rows.reserve(m_files.size());
+    for (int i = 0; i < m_files.size(); ++i) {
+        SkyDriveListRow_c row;
+        row.checked = m_ticks.at(i);
+        row.file = m_files.at(i);
+        rows.append(row);
+    }
+    return rows;
+}
+
 QList<RecvWebDiskFile_c> SkyDriveBrowser::checkedFiles() const
 {
     QList<RecvWebDiskFile_c> files;
     if (isRefreshing())
         return files;
-    for (const SkyDriveListRow_c &row : m_rows) {
-        if (row.checked)
-            files.append(row.file);
+    for (int i = 0; i < m_files.size(); ++i) {
+        if (m_ticks.at(i))
+            files.append(m_files.at(i));
     }
     return files;
 }
 
 int SkyDriveBrowser::checkedCount() const
 {
-    int n = 0;
-    for (const SkyDriveListRow_c &row : m_rows)
-        n += row.checked ? 1 : 0;
-    return n;
+    return int(std::count(m_ticks.cbegin(), m_ticks.cend(), true));
+}
+
+void SkyDriveBrowser::clearRows()
+{
+    m_files.clear();
+    m_ticks.clear();
 }
 
 void SkyDriveBrowser::showRefreshing()
@@ -236,7 +254,7 @@ void SkyDriveBrowser::showRefreshing()
 
 void SkyDriveBrowser::showNotFound()
 {
-    m_rows.clear();
+    clearRows();
     m_status->showPage(0, true);
     showTextRow(m_status->text(ListStatusRow::NotFound));
     updateSelectState();
@@ -247,24 +265,22 @@ void SkyDriveBrowser::showRows(const QList<RecvWebDiskFile_c> &files, const QStr
     // The ticks of the folder shown, by id and kind.
     QSet<QPair<qint64, int>> ticked;
     if (sameFolder) {
-        for (const SkyDriveListRow_c &old : qAsConst(m_rows)) {
-            if (old.checked)
-                ticked.insert(qMakePair(old.file.fileId, old.file.fileOrDir));
+        for (int i = 0; i < m_files.size(); ++i) {
+            if (m_ticks.at(i))
+                ticked.insert(qMakePair(m_files.at(i).fileId, m_files.at(i).fileOrDir));
         }
     }
-    QList<SkyDriveListRow_c> rows;
-    rows.reserve(files.size());
-    for (const RecvWebDiskFile_c &file : files) {
-        SkyDriveListRow_c row;
-        row.file = file;
-        row.checked = !ticked.isEmpty() && ticked.contains(qMakePair(file.fileId, file.fileOrDir));
-        rows.append(row);
+    // The listing is kept as it came (shared, not copied entry by entry).
+    m_files = files;
+    m_ticks.fill(false, files.size());
+    if (!ticked.isEmpty()) {
+        for (int i = 0; i < files.size(); ++i)
+            m_ticks[i] = ticked.contains(qMakePair(files.at(i).fileId, files.at(i).fileOrDir));
     }
-    m_rows = rows;
     m_date = date;
-    m_status->showPage(m_rows.size(), false);
+    m_status->showPage(m_files.size(), false);
     fill();
-    m_header->setChecked(checkedCount() == m_rows.size());
+    m_header->setChecked(checkedCount() == m_files.size());
 }
 
 void SkyDriveBrowser::onStatus(ListStatusRow::State state)
@@ -274,7 +290,7 @@ void SkyDriveBrowser::onStatus(ListStatusRow::State state)
         emit selectionChanged(-1, 0);
     } else if (state == ListStatusRow::TimedOut) {
         // No answer in time ends the wait as a failed listing does.
-        m_rows.clear();
+        clearRows();
         showTextRow(m_status->text());
         updateSelectState();
     }
@@ -297,7 +313,7 @@ void SkyDriveBrowser::fill()
     m_hoverRow = -1;
     m_filledRows = 0;
     m_table->clearContents();
-    if (m_rows.isEmpty()) {
+    if (m_files.isEmpty()) {
         m_table->setRowCount(0);
         emit signalNoRows(true);
         updateSelectState();
@@ -320,10 +336,10 @@ void SkyDriveBrowser::fill()
     QHash<QString, QTableWidgetItem> nameLooks[Looks];
     // One repaint for the whole listing, not one per cell.
     m_table->setUpdatesEnabled(false);
-    m_table->setRowCount(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const RecvWebDiskFile_c &file = m_rows.at(i).file;
-        const int look = m_rows.at(i).checked ? Ticked : i % 2 ? Odd : Even;
+    m_table->setRowCount(m_files.size());
+    for (int i = 0; i < m_files.size(); ++i) {
+        const RecvWebDiskFile_c &file = m_files.at(i);
+        const int look = m_ticks.at(i) ? Ticked : i % 2 ? Odd : Even;
         auto nameLook = nameLooks[look].find(file.suffix);
         if (nameLook == nameLooks[look].end()) {
             auto icon = icons.constFind(file.suffix);
@@ -332,20 +348,20 @@ void SkyDriveBrowser::fill()
             nameLook = nameLooks[look].insert(file.suffix, looks[look][ColName]);
             nameLook->setIcon(icon.value());
         }
-        m_table->setItem(i, ColName, new SkyDriveEntryCell(nameLook.value(), SkyDriveEntryCell::Name, file, m_date));
-        m_table->setItem(i, ColSize, new SkyDriveEntryCell(looks[look][ColSize], SkyDriveEntryCell::Size, file, m_date));
-        m_table->setItem(i, ColTime, new SkyDriveEntryCell(looks[look][ColTime], SkyDriveEntryCell::Time, file, m_date));
+        m_table->setItem(i, ColName, new SkyDriveEntryCell(nameLook.value(), SkyDriveEntryCell::Name, this));
+        m_table->setItem(i, ColSize, new SkyDriveEntryCell(looks[look][ColSize], SkyDriveEntryCell::Size, this));
+        m_table->setItem(i, ColTime, new SkyDriveEntryCell(looks[look][ColTime], SkyDriveEntryCell::Time, this));
     }
-    m_filledRows = m_rows.size();
+    m_filledRows = m_files.size();
     m_table->setUpdatesEnabled(true);
     updateSelectState();
 }
 
 int SkyDriveBrowser::boxState(int row) const
 {
-    if (row < 0 || row >= m_filledRows || row >= m_rows.size())
+    if (row < 0 || row >= m_filledRows || row >= m_files.size())
         return 0;
-    return m_rows.at(row).checked ? BoxChecked : row == m_hoverRow ? BoxHover : BoxNormal;
+    return m_ticks.at(row) ? BoxChecked : row == m_hoverRow ? BoxHover : BoxNormal;
 }
 
 // ---- look of a row -------------------------------------------------------------------------------
@@ -384,21 +400,20 @@ void SkyDriveBrowser::paintRow(int row)
 
 void SkyDriveBrowser::toggleRow(int row)
 {
-    if (isRefreshing() || row < 0 || row >= m_rows.size())
+    if (isRefreshing() || row < 0 || row >= m_files.size())
         return;
-    SkyDriveListRow_c &r = m_rows[row];
-    r.checked = !r.checked;
-    m_anchorRow = r.checked ? row : -1;
+    m_ticks[row] = !m_ticks.at(row);
+    m_anchorRow = m_ticks.at(row) ? row : -1;
     paintRow(row);
     updateSelectState();
 }
 
 void SkyDriveBrowser::selectRange(int from, int to)
 {
-    if (isRefreshing() || from < 0 || to < 0 || from >= m_rows.size() || to >= m_rows.size() || from == to)
+    if (isRefreshing() || from < 0 || to < 0 || from >= m_files.size() || to >= m_files.size() || from == to)
         return;
     for (int i = qMin(from, to); i <= qMax(from, to); ++i) {
-        m_rows[i].checked = true;
+        m_ticks[i] = true;
         paintRow(i);
     }
     updateSelectState();
@@ -406,7 +421,7 @@ void SkyDriveBrowser::selectRange(int from, int to)
 
 void SkyDriveBrowser::cellClicked(int row, int column, Qt::KeyboardModifiers modifiers)
 {
-    if (isRefreshing() || row < 0 || row >= m_rows.size())
+    if (isRefreshing() || row < 0 || row >= m_files.size())
         return;
     if (modifiers == Qt::ShiftModifier) {
         if (m_anchorRow != -1)
@@ -427,9 +442,9 @@ void SkyDriveBrowser::selectAll(bool checked)
 {
     if (isRefreshing())
         return;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).checked != checked) {
-            m_rows[i].checked = checked;
+    for (int i = 0; i < m_files.size(); ++i) {
+        if (m_ticks.at(i) != checked) {
+            m_ticks[i] = checked;
             paintRow(i);
         }
     }
@@ -438,20 +453,20 @@ void SkyDriveBrowser::selectAll(bool checked)
 
 void SkyDriveBrowser::hover(int row)
 {
-    if (row < 0 || row >= m_rows.size() || row == m_hoverRow || isRefreshing())
+    if (row < 0 || row >= m_files.size() || row == m_hoverRow || isRefreshing())
         return;
     const int previous = m_hoverRow;
     m_hoverRow = row;
-    if (previous >= 0 && previous < m_rows.size())
+    if (previous >= 0 && previous < m_files.size())
         paintRow(previous);
     paintRow(row);
 }
 
 bool SkyDriveBrowser::prepareMenuRow(int row)
 {
-    if (isRefreshing() || row < 0 || row >= m_rows.size())
+    if (isRefreshing() || row < 0 || row >= m_files.size())
         return false;
-    if (!m_rows.at(row).checked) {
+    if (!m_ticks.at(row)) {
         m_header->setChecked(false);
         selectAll(false);
         toggleRow(row);
@@ -461,7 +476,7 @@ bool SkyDriveBrowser::prepareMenuRow(int row)
 
 void SkyDriveBrowser::updateSelectState()
 {
-    const int total = m_rows.size();
+    const int total = m_files.size();
     const int n = checkedCount();
     m_header->setChecked(total > 0 && n == total);
     emit selectionChanged(total, n);

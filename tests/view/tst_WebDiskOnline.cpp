@@ -74,6 +74,7 @@ private slots:
     void rowTexts_data();
     void rowTexts();
     void openingAnOrderListsItsOutput();
+    void tableOutlivingItsBrowser();
     void orderWithoutOutputShowsTheEmptyState();
     void ticksStayInTheFolderAndGoInAnother();
     void clicksCtrlAndShift();
@@ -223,6 +224,26 @@ void TestWebDiskOnline::rowTexts()
     QCOMPARE(SkyDriveBrowser::timeText(QString(), QString()), QString());
     QCOMPARE(SkyDriveBrowser::counterText(12, 0), QStringLiteral("共12项"));
     QCOMPARE(SkyDriveBrowser::counterText(12, 3), QStringLiteral("共12项，已选择3项"));
+}
+
+void TestWebDiskOnline::tableOutlivingItsBrowser()
+{
+    QTableWidget table;
+    {
+        SkyDriveBrowser browser(&table);
+        RecvWebDiskFile_c f;
+        f.fileId = 1;
+        f.name = QStringLiteral("a");
+        f.suffix = QStringLiteral("png");
+        f.size = 1536;
+        f.modifyTime = QStringLiteral("2016-04-01 10:20:30");
+        browser.showRows({f}, QStringLiteral("2016-04-01"), false);
+        QCOMPARE(table.item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("a.png"));
+        QCOMPARE(table.item(0, SkyDriveBrowser::ColSize)->text(), QStringLiteral("1.50K"));
+        QCOMPARE(table.item(0, SkyDriveBrowser::ColTime)->text(), QStringLiteral("10:20:30"));
+    }
+    // Its rows were the browser's: none is left reading from it.
+    QVERIFY(!table.item(0, SkyDriveBrowser::ColName));
 }
 
 void TestWebDiskOnline::openingAnOrderListsItsOutput()
