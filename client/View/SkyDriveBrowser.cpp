@@ -31,15 +31,15 @@ QTableWidgetItem *textItem(const QString &text, Qt::Alignment alignment)
 // A cell of a listed entry. It shares its look (alignment, colour, icon) with every cell of the same
 // look and makes its text from the browser's entry when asked: a listing of thousands of rows then
 // costs two small blocks a cell, and only the rows on screen ever build their texts.
-class SkyDriveEntryCell : public QTableWidgetItem
+class SkyDriveEntryCell final : public QTableWidgetItem
 {
 public:
     enum Kind { Name, Size, Time };
 
     SkyDriveEntryCell(const QTableWidgetItem &look, Kind kind, const SkyDriveBrowser *browser)
         : QTableWidgetItem(look)
-        , m_browser(browser)
         , m_kind(kind)
+        , m_browser(browser)
     {
     }
 
@@ -51,7 +51,7 @@ public:
         if (r < 0 || r >= m_browser->rowCount())
             return QVariant();
         const RecvWebDiskFile_c &file = m_browser->file(r);
-        switch (m_kind) {
+        switch (Kind(m_kind)) {
         case Name:
             return SkyDriveBrowser::displayName(file);
         case Size:
@@ -70,9 +70,10 @@ public:
     }
 
 private:
-    const SkyDriveBrowser *m_browser;
-    Kind m_kind;
+    // The two small fields first: they fit in the base's tail, keeping a cell in a 64-byte block.
+    unsigned char m_kind;
     bool m_textSet = false;
+    const SkyDriveBrowser *m_browser;
 };
 
 } // namespace
