@@ -3,20 +3,24 @@
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "Form.h"
-#include "FormCheckBox.h"
 #include "HeaderViewRecycle.h"
+#include "NoFocusItemDelegate.h"
 #include "SkyDriveBrowser.h"
 #include "StartUp.h"
 #include "WebDiskForms.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 namespace {
@@ -26,6 +30,42 @@ constexpr int kOverCapacity = 10;
 const char *const kRowColours[] = {"#e3e7ec", "#d9e2ed", "#bdcddf"};
 
 } // namespace
+
+// Paints a row's check box in its cell, as a check-box widget there would look: the row's colour,
+// a 13-pixel box 14 pixels in, for a ticked row the orange marker along the left edge, and the
+// focus frame while the keyboard is on it. Ticks change only through the page.
+class RecycleBoxDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QRect boxRect(const QRect &cell) { return QRect(cell.x() + 14, cell.y() + (cell.height() - 13) / 2, 13, 13); }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant state = index.data(Qt::CheckStateRole);
+        if (!state.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const bool checked = state.toInt() == Qt::Checked;
+        painter->fillRect(option.rect, qvariant_cast<QBrush>(index.data(Qt::BackgroundRole)));
+        if (checked)
+            painter->fillRect(QRect(option.rect.x(), option.rect.y(), 6, option.rect.height()), QColor("#df902f"));
+        QStyleOptionButton box;
+        box.QStyleOption::operator=(option);
+        box.rect = boxRect(option.rect);
+        box.state = (option.state & (QStyle::State_Enabled | QStyle::State_Active | QStyle::State_MouseOver | QStyle::State_HasFocus))
+                    | (checked ? QStyle::State_On : QStyle::State_Off);
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_CheckBox, &box, painter, nullptr);
+    }
+
+    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
+    {
+        return false;
+    }
+};
 
 FormRecycle::FormRecycle(QWidget *parent)
     : QWidget(parent)
@@ -57,7 +97,12 @@ FormRecycle::FormRecycle(QWidget *parent)
     t->setMouseTracking(true);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
-    t->setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches the boxes: Tab walks them, Space ticks; the other cells show no focus.
+    t->setFocusPolicy(Qt::StrongFocus);
+    t->setTabKeyNavigation(false);
+    t->setItemDelegate(new NoFocusItemDelegate(t));
+    t->setItemDelegateForColumn(0, new RecycleBoxDelegate(t));
+    t->installEventFilter(this);
     t->setShowGrid(false);
     t->setIconSize(QSize(20, 20));
     connect(t, &QTableWidget::cellClicked, this, &FormRecycle::slotCellClicked);
@@ -169,17 +214,51 @@ void FormRecycle::slotRecvData(QList<RecvRecycleList_c> list, QString strDate)
     fillTable();
 }
 
-void FormRecycle::putCheckBox(int row, bool checked, int type)
+void FormRecycle::setBox(int row, bool checked)
 {
-    auto *box = new FormCheckBox(row, ui->m_tableWidget->viewport());
-    box->setChecked(checked);
-    // Made in the table and styled before it goes in: a box moved or styled there is polished again.
-    if (type == 2)
-        box->setSelectedColor();
-    else if (type == 0 || type == 1)
-        box->setStyleSheet(QStringLiteral("background-color:") + QLatin1String(kRowColours[type]));
-    ui->m_tableWidget->setCellWidget(row, 0, box);
-    connect(box, &FormCheckBox::signalClicked, this, &FormRecycle::slotCellClicked);
+    QTableWidget *t = ui->m_tableWidget;
+    QTableWidgetItem *box = t->item(row, 0);
+    if (!box) {
+        box = new QTableWidgetItem;
+        box->setFlags(Qt::ItemIsEnabled);
+        t->setItem(row, 0, box);
+    }
+    box->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QRect FormRecycle::boxRect(int row) const
+{
+    return RecycleBoxDelegate::boxRect(ui->m_tableWidget->visualRect(ui->m_tableWidget->model()->index(row, 0)));
+}
+
+bool FormRecycle::eventFilter(QObject *watched, QEvent *event)
+{
+    QTableWidget *t = ui->m_tableWidget;
+    if (watched != t || m_listRows.isEmpty() || m_bRequestOut)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (!t->currentIndex().isValid() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            t->setCurrentCell(reason == Qt::TabFocusReason ? 0 : t->rowCount() - 1, 0);
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int row = t->currentRow();
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat() && row >= 0)
+                slotCellClicked(row, 0);
+            return true;
+        }
+        // Tab goes from box to box as it would through one widget a row, and leaves after the last.
+        const bool back = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() & Qt::ShiftModifier);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            const int next = row < 0 ? (back ? t->rowCount() - 1 : 0) : row + (back ? -1 : 1);
+            if (next >= 0 && next < t->rowCount()) {
+                t->setCurrentCell(next, 0);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormRecycle::fillTable()
@@ -193,7 +272,7 @@ void FormRecycle::fillTable()
         const RecycleListRow_c &row = m_listRows.at(i);
         const RecvRecycleList_c &f = row.file;
         const int type = row.checked ? 2 : i % 2;
-        putCheckBox(i, row.checked, type);
+        setBox(i, row.checked);
         auto *nameItem = new QTableWidgetItem(iconFor(f.suffix, icons), displayName(f));
         nameItem->setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
         t->setItem(i, 1, nameItem);
@@ -214,9 +293,10 @@ void FormRecycle::setRowColor(int row, int type)
     if (type < 0 || type > 2)
         return;
     QTableWidget *t = ui->m_tableWidget;
-    for (int c = 1; c < 4; ++c) {
+    const QBrush colour{QColor(kRowColours[type])};
+    for (int c = 0; c < 4; ++c) {
         if (QTableWidgetItem *item = t->item(row, c))
-            item->setBackground(QColor(kRowColours[type]));
+            item->setBackground(colour);
     }
 }
 
@@ -227,7 +307,7 @@ void FormRecycle::slotCellClicked(int row, int column)
         return;
     RecycleListRow_c &r = m_listRows[row];
     r.checked = !r.checked;
-    putCheckBox(row, r.checked, r.checked ? 2 : row % 2);
+    setBox(row, r.checked);
     setRowColor(row, r.checked ? 2 : row % 2);
     updateSelectState();
 }
@@ -239,7 +319,7 @@ void FormRecycle::slotSelectAll(bool b)
     const int n = qMin(ui->m_tableWidget->rowCount(), m_listRows.size());
     // The refreshing row holds no entry: leave it alone.
     for (int i = 0; i < n && !m_bRequestOut; ++i) {
-        putCheckBox(i, b, b ? 2 : i % 2);
+        setBox(i, b);
         setRowColor(i, b ? 2 : i % 2);
     }
     updateSelectState();

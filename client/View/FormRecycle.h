@@ -39,6 +39,8 @@ public:
     HeaderViewRecycle *header() const { return m_pHeader; }
     QPushButton *restoreButton() const;
     QPushButton *backButton() const;
+    // Where a row's check box is drawn, in the table's viewport.
+    QRect boxRect(int row) const;
 
     // The icon of an entry's suffix: the pictures for a few kinds, the system's for the others
     // (through an empty sample file in the icon folder, made only for a plain suffix).
@@ -71,6 +73,7 @@ public slots:
 
 protected:
     void leaveEvent(QEvent *) override {}
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Queue
@@ -80,9 +83,10 @@ private:
     };
 
     void fillTable();
-    // The colour of a row's cells; the box gets its own as it goes in.
+    // The colour of a row's cells, its box's included.
     void setRowColor(int row, int type);
-    void putCheckBox(int row, bool checked, int type);
+    // The tick of a row's box (painted by the table from the item's check state).
+    void setBox(int row, bool checked);
     void updateSelectState();
     void sendNextDelete();
     void sendNextRestore();

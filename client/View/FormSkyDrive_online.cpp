@@ -338,9 +338,9 @@ void FormSkyDrive_online::onNoRows(bool norows)
 void FormSkyDrive_online::slotCellDoubleClicked(int row, int column)
 {
     Q_UNUSED(column)
-    if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rows().size())
+    if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rowCount())
         return;
-    const RecvWebDiskFile_c file = m_browser->rows().at(row).file;
+    const RecvWebDiskFile_c file = m_browser->file(row);
     if (file.fileOrDir != 1 || !m_pSkyDriveTable)
         return;
     SkyDrivePath_c record = m_pSkyDriveTable->getPathById_Online(file.fileId, file.farmID);
@@ -459,9 +459,9 @@ void FormSkyDrive_online::slotDownload_menu()
 
 void FormSkyDrive_online::slotDownload(int row)
 {
-    if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rows().size())
+    if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rowCount())
         return;
-    const RecvWebDiskFile_c file = m_browser->rows().at(row).file;
+    const RecvWebDiskFile_c file = m_browser->file(row);
     const QString local = localPathOf(resultDir(), file.path);
     if (local.isEmpty()) {
         tellRefused({SkyDriveBrowser::displayName(file)});

@@ -306,9 +306,9 @@ void ProjectDiskPage::slotCellEnter(int row, int col)
 void ProjectDiskPage::slotCellDoubleClicked(int row, int column)
 {
     Q_UNUSED(column)
-    if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rows().size())
+    if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rowCount())
         return;
-    const RecvWebDiskFile_c file = m_browser->rows().at(row).file;
+    const RecvWebDiskFile_c file = m_browser->file(row);
     if (file.fileOrDir != 1)
         return;
     const SkyDrivePath_c record = pathById(file.fileId);
@@ -392,10 +392,10 @@ void ProjectDiskPage::slotDownload_menu()
 
 void ProjectDiskPage::slotDownload(int row)
 {
-    if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rows().size())
+    if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rowCount())
         return;
-    const QList<FileDownloadMsg_c> records = safeDownloadRecords({m_browser->rows().at(row).file});
+    const QList<FileDownloadMsg_c> records = safeDownloadRecords({m_browser->file(row)});
     if (records.isEmpty())
         return;
-    sendDownload(records.first().id, records.first().localpath, m_browser->rows().at(row).file.fileOrDir);
+    sendDownload(records.first().id, records.first().localpath, m_browser->file(row).fileOrDir);
 }

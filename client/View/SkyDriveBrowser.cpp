@@ -3,11 +3,14 @@
 #include "CachedIcon.h"
 #include "CommonFunc.h"
 #include "HeaderViewSkyDrive.h"
+#include "NoFocusItemDelegate.h"
 
 #include <QHash>
 #include <QHeaderView>
 #include <QSet>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,11 +28,94 @@ QTableWidgetItem *textItem(const QString &text, Qt::Alignment alignment)
     return item;
 }
 
+// A cell of a listed entry. It shares its look (alignment, colour, icon) with every cell of the same
+// look and makes its text from the browser's entry when asked: a listing of thousands of rows then
+// costs two small blocks a cell, and only the rows on screen ever build their texts.
+class SkyDriveEntryCell final : public QTableWidgetItem
+{
+public:
+    enum Kind { Name, Size, Time };
+
+    SkyDriveEntryCell(const QTableWidgetItem &look, Kind kind, const SkyDriveBrowser *browser)
+        : QTableWidgetItem(look)
+        , m_kind(kind)
+        , m_browser(browser)
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || m_textSet)
+            return QTableWidgetItem::data(role);
+        const int r = row();
+        if (r < 0 || r >= m_browser->rowCount())
+            return QVariant();
+        const RecvWebDiskFile_c &file = m_browser->file(r);
+        switch (Kind(m_kind)) {
+        case Name:
+            return SkyDriveBrowser::displayName(file);
+        case Size:
+            return SkyDriveBrowser::sizeText(file);
+        case Time:
+            break;
+        }
+        return SkyDriveBrowser::timeText(file.modifyTime, m_browser->date());
+    }
+
+    void setData(int role, const QVariant &value) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            m_textSet = true;
+        QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    // The two small fields first: they fit in the base's tail, keeping a cell in a 64-byte block.
+    unsigned char m_kind;
+    bool m_textSet = false;
+    const SkyDriveBrowser *m_browser;
+};
+
 } // namespace
+
+// Paints the check-box column from the rows' ticks and the hovered row: no item per row, the same
+// look an item with the box picture and the row colour would have.
+class SkyDriveBoxDelegate : public NoFocusItemDelegate
+{
+public:
+    explicit SkyDriveBoxDelegate(SkyDriveBrowser *browser)
+        : NoFocusItemDelegate(browser)
+        , m_browser(browser)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        NoFocusItemDelegate::initStyleOption(option, index);
+        const int state = m_browser->boxState(index.row());
+        if (state == 0)
+            return;
+        option->displayAlignment = Qt::Alignment(0x85);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = cachedIcon(QString::fromUtf8(kBoxPictures[state]));
+        const QIcon::Mode mode = !(option->state & QStyle::State_Enabled) ? QIcon::Disabled
+                                 : option->state & QStyle::State_Selected ? QIcon::Selected
+                                                                          : QIcon::Normal;
+        const QSize actual = option->icon.actualSize(option->decorationSize, mode,
+                                                     option->state & QStyle::State_Open ? QIcon::On : QIcon::Off);
+        option->decorationSize = option->decorationSize.boundedTo(actual);
+        option->backgroundBrush = SkyDriveBrowser::rowColor(index.row(), state);
+    }
+
+private:
+    SkyDriveBrowser *m_browser;
+};
 
 SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     : QObject(parent)
     , m_table(table)
+    , m_tableAlive(table)
     , m_header(new HeaderViewSkyDrive(Qt::Horizontal, table))
     , m_status(new ListStatusRow(QString(), this))
 {
@@ -62,7 +148,14 @@ SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setShowGrid(false);
     m_table->setIconSize(QSize(22, 26));
+    m_table->setItemDelegateForColumn(ColCheck, new SkyDriveBoxDelegate(this));
     connect(this, &SkyDriveBrowser::signalNoRows, m_header, &SortableHeaderView::slotNoRows);
+}
+
+SkyDriveBrowser::~SkyDriveBrowser()
+{
+    if (m_tableAlive)
+        m_table->clearContents();
 }
 
 // ---- texts ---------------------------------------------------------------------------------------
@@ -117,24 +210,40 @@ QString SkyDriveBrowser::counterText(int total, int checked)
 
 // ---- states --------------------------------------------------------------------------------------
 
+QList<SkyDriveListRow_c> SkyDriveBrowser::rows() const
+{
+    QList<SkyDriveListRow_c> rows;
+    rows.reserve(m_files.size());
+    for (int i = 0; i < m_files.size(); ++i) {
+        SkyDriveListRow_c row;
+        row.checked = m_ticks.at(i);
+        row.file = m_files.at(i);
+        rows.append(row);
+    }
+    return rows;
+}
+
 QList<RecvWebDiskFile_c> SkyDriveBrowser::checkedFiles() const
 {
     QList<RecvWebDiskFile_c> files;
     if (isRefreshing())
         return files;
-    for (const SkyDriveListRow_c &row : m_rows) {
-        if (row.checked)
-            files.append(row.file);
+    for (int i = 0; i < m_files.size(); ++i) {
+        if (m_ticks.at(i))
+            files.append(m_files.at(i));
     }
     return files;
 }
 
 int SkyDriveBrowser::checkedCount() const
 {
-    int n = 0;
-    for (const SkyDriveListRow_c &row : m_rows)
-        n += row.checked ? 1 : 0;
-    return n;
+    return int(std::count(m_ticks.cbegin(), m_ticks.cend(), true));
+}
+
+void SkyDriveBrowser::clearRows()
+{
+    m_files.clear();
+    m_ticks.clear();
 }
 
 void SkyDriveBrowser::showRefreshing()
@@ -146,7 +255,7 @@ void SkyDriveBrowser::showRefreshing()
 
 void SkyDriveBrowser::showNotFound()
 {
-    m_rows.clear();
+    clearRows();
     m_status->showPage(0, true);
     showTextRow(m_status->text(ListStatusRow::NotFound));
     updateSelectState();
@@ -157,24 +266,22 @@ void SkyDriveBrowser::showRows(const QList<RecvWebDiskFile_c> &files, const QStr
     // The ticks of the folder shown, by id and kind.
     QSet<QPair<qint64, int>> ticked;
     if (sameFolder) {
-        for (const SkyDriveListRow_c &old : qAsConst(m_rows)) {
-            if (old.checked)
-                ticked.insert(qMakePair(old.file.fileId, old.file.fileOrDir));
+        for (int i = 0; i < m_files.size(); ++i) {
+            if (m_ticks.at(i))
+                ticked.insert(qMakePair(m_files.at(i).fileId, m_files.at(i).fileOrDir));
         }
     }
-    QList<SkyDriveListRow_c> rows;
-    rows.reserve(files.size());
-    for (const RecvWebDiskFile_c &file : files) {
-        SkyDriveListRow_c row;
-        row.file = file;
-        row.checked = !ticked.isEmpty() && ticked.contains(qMakePair(file.fileId, file.fileOrDir));
-        rows.append(row);
+    // The listing is kept as it came (shared, not copied entry by entry).
+    m_files = files;
+    m_ticks.fill(false, files.size());
+    if (!ticked.isEmpty()) {
+        for (int i = 0; i < files.size(); ++i)
+            m_ticks[i] = ticked.contains(qMakePair(files.at(i).fileId, files.at(i).fileOrDir));
     }
-    m_rows = rows;
     m_date = date;
-    m_status->showPage(m_rows.size(), false);
+    m_status->showPage(m_files.size(), false);
     fill();
-    m_header->setChecked(checkedCount() == m_rows.size());
+    m_header->setChecked(checkedCount() == m_files.size());
 }
 
 void SkyDriveBrowser::onStatus(ListStatusRow::State state)
@@ -184,7 +291,7 @@ void SkyDriveBrowser::onStatus(ListStatusRow::State state)
         emit selectionChanged(-1, 0);
     } else if (state == ListStatusRow::TimedOut) {
         // No answer in time ends the wait as a failed listing does.
-        m_rows.clear();
+        clearRows();
         showTextRow(m_status->text());
         updateSelectState();
     }
@@ -194,6 +301,7 @@ void SkyDriveBrowser::showTextRow(const QString &text)
 {
     m_anchorRow = -1;
     m_hoverRow = -1;
+    m_filledRows = 0;
     m_table->clearContents();
     m_table->setRowCount(1);
     m_table->setItem(0, ColName, textItem(text, Qt::AlignLeft | Qt::AlignVCenter));
@@ -204,71 +312,60 @@ void SkyDriveBrowser::fill()
 {
     m_anchorRow = -1;
     m_hoverRow = -1;
+    m_filledRows = 0;
     m_table->clearContents();
-    if (m_rows.isEmpty()) {
+    if (m_files.isEmpty()) {
         m_table->setRowCount(0);
         emit signalNoRows(true);
         updateSelectState();
         return;
     }
     emit signalNoRows(false);
-    // One finished cell per look (box state or column, and row colour): each cell is a copy that
-    // shares its data until its own text or icon goes in, so a first fill of thousands of rows
-    // allocates one block per cell instead of one per property and no change signal fires.
+    // One look per column and row colour, shared by the cells that wear it (see SkyDriveEntryCell).
     enum Look { Even, Odd, Ticked, Looks };
     QTableWidgetItem looks[Looks][ColumnCount];
     for (int look = 0; look < Looks; ++look) {
-        const int state = look == Ticked ? BoxChecked : BoxNormal;
-        const QBrush colour(rowColor(look == Odd ? 1 : 0, state));
-        QTableWidgetItem *box = boxItem(state);
-        looks[look][ColCheck] = *box;
-        delete box;
+        const QBrush colour(rowColor(look == Odd ? 1 : 0, look == Ticked ? BoxChecked : BoxNormal));
         looks[look][ColName].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
-        looks[look][ColName].setIcon(QIcon());
         looks[look][ColSize].setTextAlignment(int(Qt::AlignCenter));
         looks[look][ColTime].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
-        for (int col = 0; col < ColumnCount; ++col) {
-            if (col != ColId) {
-                looks[look][col].setText(QString());
-                looks[look][col].setBackground(colour);
-            }
-        }
+        for (int col : {int(ColName), int(ColSize), int(ColTime)})
+            looks[look][col].setBackground(colour);
     }
-    QHash<QString, QIcon> icons;   // by suffix: a listing holds few kinds
+    // The name cells also share their icon: one look per suffix and row colour, made when first met.
+    QHash<QString, QIcon> icons;
+    QHash<QString, QTableWidgetItem> nameLooks[Looks];
     // One repaint for the whole listing, not one per cell.
     m_table->setUpdatesEnabled(false);
-    m_table->setRowCount(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const RecvWebDiskFile_c &file = m_rows.at(i).file;
-        const QTableWidgetItem *look = looks[m_rows.at(i).checked ? Ticked : i % 2 ? Odd : Even];
-        auto found = icons.constFind(file.suffix);
-        if (found == icons.constEnd())
-            found = icons.insert(file.suffix, cachedIcon(iconPath(file.suffix)));
-        auto *name = new QTableWidgetItem(look[ColName]);
-        name->setIcon(found.value());
-        name->setText(displayName(file));
-        auto *size = new QTableWidgetItem(look[ColSize]);
-        size->setText(sizeText(file));
-        auto *time = new QTableWidgetItem(look[ColTime]);
-        time->setText(timeText(file.modifyTime, m_date));
-        m_table->setItem(i, ColCheck, new QTableWidgetItem(look[ColCheck]));
-        m_table->setItem(i, ColName, name);
-        m_table->setItem(i, ColSize, size);
-        m_table->setItem(i, ColTime, time);
+    m_table->setRowCount(m_files.size());
+    for (int i = 0; i < m_files.size(); ++i) {
+        const RecvWebDiskFile_c &file = m_files.at(i);
+        const int look = m_ticks.at(i) ? Ticked : i % 2 ? Odd : Even;
+        auto nameLook = nameLooks[look].find(file.suffix);
+        if (nameLook == nameLooks[look].end()) {
+            auto icon = icons.constFind(file.suffix);
+            if (icon == icons.constEnd())
+                icon = icons.insert(file.suffix, cachedIcon(iconPath(file.suffix)));
+            nameLook = nameLooks[look].insert(file.suffix, looks[look][ColName]);
+            nameLook->setIcon(icon.value());
+        }
+        m_table->setItem(i, ColName, new SkyDriveEntryCell(nameLook.value(), SkyDriveEntryCell::Name, this));
+        m_table->setItem(i, ColSize, new SkyDriveEntryCell(looks[look][ColSize], SkyDriveEntryCell::Size, this));
+        m_table->setItem(i, ColTime, new SkyDriveEntryCell(looks[look][ColTime], SkyDriveEntryCell::Time, this));
     }
+    m_filledRows = m_files.size();
     m_table->setUpdatesEnabled(true);
     updateSelectState();
 }
 
-// ---- look of a row -------------------------------------------------------------------------------
-
-QTableWidgetItem *SkyDriveBrowser::boxItem(int state)
+int SkyDriveBrowser::boxState(int row) const
 {
-    auto *item = new QTableWidgetItem(cachedIcon(QString::fromUtf8(kBoxPictures[state])), QString());
-    item->setTextAlignment(0x85);
-    item->setData(Qt::UserRole, state);
-    return item;
+    if (row < 0 || row >= m_filledRows || row >= m_files.size())
+        return 0;
+    return m_ticks.at(row) ? BoxChecked : row == m_hoverRow ? BoxHover : BoxNormal;
 }
+
+// ---- look of a row -------------------------------------------------------------------------------
 
 QColor SkyDriveBrowser::rowColor(int row, int state)
 {
@@ -277,11 +374,10 @@ QColor SkyDriveBrowser::rowColor(int row, int state)
     return QColor("#d3e2f4");
 }
 
-void SkyDriveBrowser::setBox(int row, int state)
+void SkyDriveBrowser::updateBox(int row)
 {
-    if (row < 0 || row >= m_table->rowCount() || row >= m_rows.size() || state < BoxNormal || state > BoxChecked)
-        return;
-    m_table->setItem(row, ColCheck, boxItem(state));
+    if (boxState(row) != 0)
+        m_table->viewport()->update(m_table->visualRect(m_table->model()->index(row, ColCheck)));
 }
 
 void SkyDriveBrowser::setRowColor(int row, int state)
@@ -297,30 +393,28 @@ void SkyDriveBrowser::setRowColor(int row, int state)
 
 void SkyDriveBrowser::paintRow(int row)
 {
-    const int state = m_rows.at(row).checked ? BoxChecked : row == m_hoverRow ? BoxHover : BoxNormal;
-    setBox(row, state);
-    setRowColor(row, state);
+    updateBox(row);
+    setRowColor(row, boxState(row));
 }
 
 // ---- ticks ---------------------------------------------------------------------------------------
 
 void SkyDriveBrowser::toggleRow(int row)
 {
-    if (isRefreshing() || row < 0 || row >= m_rows.size())
+    if (isRefreshing() || row < 0 || row >= m_files.size())
         return;
-    SkyDriveListRow_c &r = m_rows[row];
-    r.checked = !r.checked;
-    m_anchorRow = r.checked ? row : -1;
+    m_ticks[row] = !m_ticks.at(row);
+    m_anchorRow = m_ticks.at(row) ? row : -1;
     paintRow(row);
     updateSelectState();
 }
 
 void SkyDriveBrowser::selectRange(int from, int to)
 {
-    if (isRefreshing() || from < 0 || to < 0 || from >= m_rows.size() || to >= m_rows.size() || from == to)
+    if (isRefreshing() || from < 0 || to < 0 || from >= m_files.size() || to >= m_files.size() || from == to)
         return;
     for (int i = qMin(from, to); i <= qMax(from, to); ++i) {
-        m_rows[i].checked = true;
+        m_ticks[i] = true;
         paintRow(i);
     }
     updateSelectState();
@@ -328,7 +422,7 @@ void SkyDriveBrowser::selectRange(int from, int to)
 
 void SkyDriveBrowser::cellClicked(int row, int column, Qt::KeyboardModifiers modifiers)
 {
-    if (isRefreshing() || row < 0 || row >= m_rows.size())
+    if (isRefreshing() || row < 0 || row >= m_files.size())
         return;
     if (modifiers == Qt::ShiftModifier) {
         if (m_anchorRow != -1)
@@ -349,9 +443,9 @@ void SkyDriveBrowser::selectAll(bool checked)
 {
     if (isRefreshing())
         return;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).checked != checked) {
-            m_rows[i].checked = checked;
+    for (int i = 0; i < m_files.size(); ++i) {
+        if (m_ticks.at(i) != checked) {
+            m_ticks[i] = checked;
             paintRow(i);
         }
     }
@@ -360,20 +454,20 @@ void SkyDriveBrowser::selectAll(bool checked)
 
 void SkyDriveBrowser::hover(int row)
 {
-    if (row < 0 || row >= m_rows.size() || row == m_hoverRow || isRefreshing())
+    if (row < 0 || row >= m_files.size() || row == m_hoverRow || isRefreshing())
         return;
     const int previous = m_hoverRow;
     m_hoverRow = row;
-    if (previous >= 0 && previous < m_rows.size())
+    if (previous >= 0 && previous < m_files.size())
         paintRow(previous);
     paintRow(row);
 }
 
 bool SkyDriveBrowser::prepareMenuRow(int row)
 {
-    if (isRefreshing() || row < 0 || row >= m_rows.size())
+    if (isRefreshing() || row < 0 || row >= m_files.size())
         return false;
-    if (!m_rows.at(row).checked) {
+    if (!m_ticks.at(row)) {
         m_header->setChecked(false);
         selectAll(false);
         toggleRow(row);
@@ -383,7 +477,7 @@ bool SkyDriveBrowser::prepareMenuRow(int row)
 
 void SkyDriveBrowser::updateSelectState()
 {
-    const int total = m_rows.size();
+    const int total = m_files.size();
     const int n = checkedCount();
     m_header->setChecked(total > 0 && n == total);
     emit selectionChanged(total, n);

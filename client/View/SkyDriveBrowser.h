@@ -10,7 +10,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QVector>
 
 class HeaderViewSkyDrive;
 class QColor;
@@ -34,12 +36,18 @@ public:
 
     // Sets the table up (columns, header, row height, no selection) and owns its rows from then on.
     explicit SkyDriveBrowser(QTableWidget *table, QObject *parent = nullptr);
+    // The rows' cells read their texts from here: a table that outlives the browser is emptied.
+    ~SkyDriveBrowser() override;
 
     QTableWidget *table() const { return m_table; }
     HeaderViewSkyDrive *header() const { return m_header; }
     ListStatusRow *status() const { return m_status; }
 
-    const QList<SkyDriveListRow_c> &rows() const { return m_rows; }
+    // The entries listed, with their ticks (a copy made on each call).
+    QList<SkyDriveListRow_c> rows() const;
+    int rowCount() const { return m_files.size(); }
+    const RecvWebDiskFile_c &file(int row) const { return m_files.at(row); }
+    bool isChecked(int row) const { return m_ticks.at(row); }
     QList<RecvWebDiskFile_c> checkedFiles() const;
     int checkedCount() const;
     // A listing is out: the table holds one text row and nothing acts on rows.
@@ -60,6 +68,10 @@ public:
     // A right click on row: an unticked row becomes the only ticked one; false outside the rows.
     bool prepareMenuRow(int row);
 
+    // The box picture of a row (BoxState), 0 for a row that shows no entry.
+    int boxState(int row) const;
+    static QColor rowColor(int row, int state);
+
     // The texts and pictures of a row.
     static QString iconPath(const QString &suffix);
     static QString displayName(const RecvWebDiskFile_c &file);
@@ -77,9 +89,7 @@ signals:
 private:
     void fill();
     void showTextRow(const QString &text);
-    static QTableWidgetItem *boxItem(int state);
-    static QColor rowColor(int row, int state);
-    void setBox(int row, int state);
+    void updateBox(int row);
     void setRowColor(int row, int state);
     void paintRow(int row);
     void toggleRow(int row);
@@ -88,10 +98,15 @@ private:
     void onStatus(ListStatusRow::State state);
 
     QTableWidget *m_table;
+    QPointer<QTableWidget> m_tableAlive;
     HeaderViewSkyDrive *m_header;
     ListStatusRow *m_status;
-    QList<SkyDriveListRow_c> m_rows;
+    void clearRows();
+
+    QList<RecvWebDiskFile_c> m_files;   // the listing shown (or held while a new one is out)
+    QVector<bool> m_ticks;              // one a row of m_files
     QString m_date;
     int m_anchorRow = -1;
     int m_hoverRow = -1;
+    int m_filledRows = 0;   // rows of m_files in the table; 0 while it shows a text row
 };

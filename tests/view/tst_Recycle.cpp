@@ -2,7 +2,6 @@
 // web-disk and Maya-drive replies (parent paths, the recycle bin, restore, deletion, drives).
 
 #include "DataBase.h"
-#include "FormCheckBox.h"
 #include "FormProjectDrivers.h"
 #include "FormRecycle.h"
 #include "HeaderViewRecycle.h"
@@ -18,7 +17,6 @@
 #include "TextChecks.h"
 #include "ui_MainWindow.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -74,6 +72,8 @@ private slots:
     void restoresOneAtATime();
     void lateResultOfAnEarlierBatch();
     void clicksWhileRefreshingDoNothing();
+    void boxesByKeyboard();
+    void boxesArePainted();
     void sortClickAsksOnce();
     void sampleIconFileOnlyForPlainSuffix_data();
     void sampleIconFileOnlyForPlainSuffix();
@@ -120,23 +120,27 @@ void TestRecycle::rowsShowTheirTexts()
     QCOMPARE(t->item(1, 3)->text(), QStringLiteral("2016-03-02"));
     QCOMPARE(t->item(0, 1)->background().color(), QColor("#e3e7ec"));
     QCOMPARE(t->item(1, 1)->background().color(), QColor("#d9e2ed"));
-    // Each row's box wears its row's colour, sits in the table and reports its own row.
-    auto box = [t](int row) { return qobject_cast<FormCheckBox *>(t->cellWidget(row, 0)); };
+    // Each row's box wears its row's colour and ticks its own row when clicked.
+    auto box = [t](int row) { return t->item(row, 0); };
     QVERIFY(box(0) && box(1));
-    QCOMPARE(box(0)->styleSheet(), QStringLiteral("background-color:#e3e7ec"));
-    QCOMPARE(box(1)->styleSheet(), QStringLiteral("background-color:#d9e2ed"));
-    QCOMPARE(box(1)->parentWidget(), t->viewport());
-    QVERIFY(!box(1)->isChecked());
-    QSignalSpy boxClicked(box(1), &FormCheckBox::signalClicked);
-    box(1)->checkBox()->click();
+    QCOMPARE(box(0)->background().color(), QColor("#e3e7ec"));
+    QCOMPARE(box(1)->background().color(), QColor("#d9e2ed"));
+    QCOMPARE(box(1)->checkState(), Qt::Unchecked);
+    page.resize(900, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QSignalSpy boxClicked(t, &QTableWidget::cellClicked);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, page.boxRect(1).center());
     QCOMPARE(boxClicked.count(), 1);
     QCOMPARE(boxClicked.at(0).at(0).toInt(), 1);
     QCOMPARE(t->item(1, 1)->background().color(), QColor("#bdcddf"));
-    QVERIFY(box(1)->isChecked());
-    QVERIFY(box(1)->styleSheet().contains(QStringLiteral("#widget{background-color:#bdcddf;}")));
+    QCOMPARE(box(1)->checkState(), Qt::Checked);
+    QCOMPARE(box(1)->background().color(), QColor("#bdcddf"));
+    QVERIFY(page.rows().at(1).checked);
     page.slotCellClicked(1, 3);
     QCOMPARE(t->item(1, 1)->background().color(), QColor("#d9e2ed"));
-    QCOMPARE(box(1)->styleSheet(), QStringLiteral("background-color:#d9e2ed"));
+    QCOMPARE(box(1)->background().color(), QColor("#d9e2ed"));
+    QCOMPARE(box(1)->checkState(), Qt::Unchecked);
     page.slotCellClicked(1, 3);
     QCOMPARE(t->item(1, 1)->background().color(), QColor("#bdcddf"));
     QVERIFY(page.restoreButton()->isEnabled());
@@ -240,6 +244,76 @@ void TestRecycle::clicksWhileRefreshingDoNothing()
     page.slotRecvData(threeEntries(), QString());
     QVERIFY(!page.isRequestOut());
     QCOMPARE(page.table()->rowCount(), 3);
+}
+
+void TestRecycle::boxesByKeyboard()
+{
+    FormRecycle page;
+    QPushButton before(QStringLiteral("before"), &page);
+    page.slotRecvData(threeEntries(), QString());
+    page.resize(900, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTableWidget *t = page.table();
+    // Tab reaches the first box, Space ticks it, Tab walks on box by box and Shift+Tab back.
+    t->setFocus(Qt::TabFocusReason);
+    QCOMPARE(t->currentRow(), 0);
+    QCOMPARE(t->currentColumn(), 0);
+    QTest::keyClick(t, Qt::Key_Space);
+    QVERIFY(page.rows().at(0).checked);
+    QCOMPARE(t->item(0, 0)->checkState(), Qt::Checked);
+    QTest::keyClick(t, Qt::Key_Tab);
+    QTest::keyClick(t, Qt::Key_Tab);
+    QCOMPARE(t->currentRow(), 2);
+    QTest::keyClick(t, Qt::Key_Space);
+    QTest::keyClick(t, Qt::Key_Backtab);
+    QCOMPARE(t->currentRow(), 1);
+    QTest::keyClick(t, Qt::Key_Space);
+    QTest::keyClick(t, Qt::Key_Space);
+    QCOMPARE(ids(page.rows()), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(page.rows().at(0).checked, true);
+    QCOMPARE(page.rows().at(1).checked, false);
+    QCOMPARE(page.rows().at(2).checked, true);
+    QVERIFY(page.restoreButton()->isEnabled());
+    // After the last box Tab leaves the table.
+    QTest::keyClick(t, Qt::Key_Tab);
+    QTest::keyClick(t, Qt::Key_Tab);
+    QVERIFY(!t->hasFocus());
+    // While a listing is out Space ticks nothing.
+    page.showRefreshing();
+    t->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(t, Qt::Key_Space);
+    QCOMPARE(page.rows().at(1).checked, false);
+}
+
+void TestRecycle::boxesArePainted()
+{
+    FormRecycle page;
+    page.slotRecvData(threeEntries(), QString());
+    page.slotCellClicked(1, 1);
+    page.resize(900, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QImage shot = page.table()->viewport()->grab().toImage();
+    const auto at = [&shot, &page](int row, int x, int y) {
+        const QRect cell = page.table()->visualRect(page.table()->model()->index(row, 0));
+        return QColor(shot.pixel(cell.x() + x, cell.y() + y));
+    };
+    // Unticked rows: their colour around the box; the ticked row: its colour and the orange marker.
+    QCOMPARE(at(0, 3, 3), QColor("#e3e7ec"));
+    QCOMPARE(at(0, 32, 3), QColor("#e3e7ec"));
+    QCOMPARE(at(1, 3, 3), QColor("#df902f"));
+    QCOMPARE(at(1, 8, 3), QColor("#bdcddf"));
+    QCOMPARE(at(2, 3, 3), QColor("#e3e7ec"));
+    // The box itself is drawn, and ticked differs from unticked.
+    const QRect box = page.boxRect(0).translated(-page.table()->visualRect(page.table()->model()->index(0, 0)).topLeft());
+    QVERIFY(at(0, box.center().x(), box.center().y()) != QColor("#e3e7ec"));
+    QImage unticked = shot.copy(page.boxRect(0));
+    QImage ticked = shot.copy(page.boxRect(1));
+    QVERIFY(unticked != ticked);
+    // The refreshing row has no box.
+    page.showRefreshing();
+    QVERIFY(!page.table()->item(0, 0));
 }
 
 void TestRecycle::sortClickAsksOnce()

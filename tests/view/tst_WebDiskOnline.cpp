@@ -74,6 +74,7 @@ private slots:
     void rowTexts_data();
     void rowTexts();
     void openingAnOrderListsItsOutput();
+    void tableOutlivingItsBrowser();
     void orderWithoutOutputShowsTheEmptyState();
     void ticksStayInTheFolderAndGoInAnother();
     void clicksCtrlAndShift();
@@ -225,6 +226,26 @@ void TestWebDiskOnline::rowTexts()
     QCOMPARE(SkyDriveBrowser::counterText(12, 3), QStringLiteral("共12项，已选择3项"));
 }
 
+void TestWebDiskOnline::tableOutlivingItsBrowser()
+{
+    QTableWidget table;
+    {
+        SkyDriveBrowser browser(&table);
+        RecvWebDiskFile_c f;
+        f.fileId = 1;
+        f.name = QStringLiteral("a");
+        f.suffix = QStringLiteral("png");
+        f.size = 1536;
+        f.modifyTime = QStringLiteral("2016-04-01 10:20:30");
+        browser.showRows({f}, QStringLiteral("2016-04-01"), false);
+        QCOMPARE(table.item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("a.png"));
+        QCOMPARE(table.item(0, SkyDriveBrowser::ColSize)->text(), QStringLiteral("1.50K"));
+        QCOMPARE(table.item(0, SkyDriveBrowser::ColTime)->text(), QStringLiteral("10:20:30"));
+    }
+    // Its rows were the browser's: none is left reading from it.
+    QVERIFY(!table.item(0, SkyDriveBrowser::ColName));
+}
+
 void TestWebDiskOnline::openingAnOrderListsItsOutput()
 {
     openOrder({folder(77, QStringLiteral("output")), file(5, QStringLiteral("log"), QStringLiteral("txt"))});
@@ -240,6 +261,9 @@ void TestWebDiskOnline::openingAnOrderListsItsOutput()
     QCOMPARE(m_view->table()->item(1, SkyDriveBrowser::ColName)->text(), QStringLiteral("a.png"));
     QCOMPARE(m_view->table()->item(1, SkyDriveBrowser::ColTime)->text(), QStringLiteral("10:20:30"));
     QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColTime)->text(), QStringLiteral("2016-03-30"));
+    QCOMPARE(m_view->table()->item(1, SkyDriveBrowser::ColSize)->text(), QStringLiteral("1.50K"));
+    QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColSize)->text(), QString());   // a folder: no size
+    QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("sub"));
     QCOMPARE(m_view->counter()->text(), QStringLiteral("共2项"));
     QVERIFY(!m_view->emptyTip()->isVisibleTo(m_view));
     // A double click walks into the folder.
@@ -314,6 +338,16 @@ void TestWebDiskOnline::clicksCtrlAndShift()
     QCOMPARE(m_view->table()->item(3, SkyDriveBrowser::ColName)->background().color(), QColor("#d3e2f4"));
     QCOMPARE(m_view->table()->item(4, SkyDriveBrowser::ColName)->background().color(), QColor("#ffffff"));
     QCOMPARE(m_view->table()->item(5, SkyDriveBrowser::ColName)->background().color(), QColor("#f2f7fd"));
+    // The box column follows the ticks and the row under the mouse.
+    QCOMPARE(b->boxState(3), int(SkyDriveBrowser::BoxChecked));
+    QCOMPARE(b->boxState(4), int(SkyDriveBrowser::BoxNormal));
+    b->hover(4);
+    QCOMPARE(b->boxState(4), int(SkyDriveBrowser::BoxHover));
+    QCOMPARE(m_view->table()->item(4, SkyDriveBrowser::ColName)->background().color(), QColor("#d3e2f4"));
+    b->hover(5);
+    QCOMPARE(b->boxState(4), int(SkyDriveBrowser::BoxNormal));
+    QCOMPARE(m_view->table()->item(4, SkyDriveBrowser::ColName)->background().color(), QColor("#ffffff"));
+    QCOMPARE(b->boxState(6), 0);
     // A right click on an unticked row leaves that row alone ticked; on a ticked one the selection stays.
     b->selectAll(true);
     QVERIFY(b->header()->isChecked());
@@ -324,6 +358,7 @@ void TestWebDiskOnline::clicksCtrlAndShift()
     QCOMPARE(ticked(), (QList<int>{0}));
     // While a listing is out nothing acts on the rows.
     m_view->slotUpdate();
+    QCOMPARE(b->boxState(0), 0);   // the refreshing row has no box
     b->selectAll(true);
     b->cellClicked(2, SkyDriveBrowser::ColCheck, Qt::NoModifier);
     QVERIFY(!b->prepareMenuRow(2));
