@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -58,33 +59,53 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     qDebug() << reply.head.i64Value;
     const QString date = QDateTime::fromMSecsSinceEpoch(reply.head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
     const int sn = reply.sn();
-    const auto current = [&] { return sn != -1 && sn == disk->getSn_Online(); };
-    if (current())
-        disk->clearFileList_Online();
+    // A newer listing asked in between: this one is dropped.
+    if (sn == -1 || sn != disk->getSn_Online())
+        return;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
     qDebug().noquote() << QString::fromUtf8(reply.body);
-    const QString requested = disk->getPath_Online();
-    if (doc.isArray()) {
-        const bool byOrder = cmd == proto::webDisk::kListBsPage.cmd;
-        for (const QJsonValue &v : doc.array()) {
-            RecvWebDiskFile_c file;
-            file.readJson(v.toObject());
-            if (folderListing)
-                file.farmID = farmid;
-            // A newer listing asked in between: the rest of this one is dropped.
-            if (!current())
-                continue;
-            if (file.fileOrDir == 1) {
-                file.path = byOrder ? QString(requested + file.name) : QString(requested + QLatin1Char('/') + file.name);
-                disk->addPath_Online(file.path, file.fileId, file.type, file.farmID);
-            } else if (file.fileOrDir == 0) {
-                file.path = requested + QLatin1Char('/') + file.name + QLatin1Char('.') + file.suffix;
-            }
-            disk->addFile_Online(file);
-        }
+    if (!doc.isArray()) {
+        // A body that is no listing is a failed listing, not an empty folder; what was shown stays.
+        emit signalRecvDataErr_OnlineSkyDrive(reply.state());
+        return;
     }
-    if (current())
-        emit signalRecvData_OnlineSkyDrive(requested, disk->getFileList_Online(), date);
+    const QString requested = disk->getPath_Online();
+    const bool byOrder = cmd == proto::webDisk::kListBsPage.cmd;
+    const QJsonArray entries = doc.array();
+    // An entry named twice keeps its last place, as the table's own add does.
+    QList<RecvWebDiskFile_c> files;
+    files.reserve(entries.size());
+    QHash<QPair<qint64, int>, int> placeOf;
+    QVector<bool> dropped;
+    for (const QJsonValue &v : entries) {
+        RecvWebDiskFile_c file;
+        file.readJson(v.toObject());
+        if (folderListing)
+            file.farmID = farmid;
+        if (file.fileOrDir == 1) {
+            file.path = byOrder ? QString(requested + file.name) : QString(requested + QLatin1Char('/') + file.name);
+            disk->addPath_Online(file.path, file.fileId, file.type, file.farmID);
+        } else if (file.fileOrDir == 0) {
+            file.path = requested + QLatin1Char('/') + file.name + QLatin1Char('.') + file.suffix;
+        }
+        const auto key = qMakePair(file.fileId, file.fileOrDir);
+        const auto seen = placeOf.constFind(key);
+        if (seen != placeOf.constEnd())
+            dropped[seen.value()] = true;
+        placeOf.insert(key, files.size());
+        files.append(file);
+        dropped.append(false);
+    }
+    if (placeOf.size() != files.size()) {
+        QList<RecvWebDiskFile_c> kept;
+        for (int i = 0; i < files.size(); ++i) {
+            if (!dropped.at(i))
+                kept.append(files.at(i));
+        }
+        files.swap(kept);
+    }
+    disk->replaceFileList_Online(files);
+    emit signalRecvData_OnlineSkyDrive(requested, files, date);
 }
 
 void CtrlSkyDrive_online::slotUpdate()

@@ -170,6 +170,12 @@ bool SkyDriveTable::getFile_Offline(qint64 fileId, int fileOrDir, RecvWebDiskFil
     return fileById(m_fileMutex_Offline, m_fileList_Offline, fileId, fileOrDir, out);
 }
 
+void SkyDriveTable::replaceFileList_Online(QList<RecvWebDiskFile_c> list)
+{
+    QMutexLocker lock(&m_fileMutex_Online);
+    m_fileList_Online = list;
+}
+
 void SkyDriveTable::replaceFileList_Offline(QList<RecvWebDiskFile_c> list)
 {
     QMutexLocker lock(&m_fileMutex_Offline);

@@ -60,6 +60,7 @@ public:
     void clearFileList_Online();
     void clearFileList_Offline();
     void addFile_Online(RecvWebDiskFile_c file);
+    void replaceFileList_Online(QList<RecvWebDiskFile_c> list);
     void addFile_Offline(RecvWebDiskFile_c file);
     QList<RecvWebDiskFile_c> getFileList_Online();
     QList<RecvWebDiskFile_c> getFileList_Offline();

@@ -488,10 +488,22 @@ void TestWebDiskOnline::staleReplyChangesNothing()
     QCOMPARE(got.at(0).path, QStringLiteral("/ab"));
     QCOMPARE(got.at(1).path, QStringLiteral("/a/x.max"));
     QCOMPARE(got.at(0).farmID, 9);   // the business link keeps the entry's farm
-    // Not an array: the list empties and goes out empty.
+    // Not an array: a failed listing, not an empty folder; the list the table holds stays.
+    QSignalSpy failed(m_ctrl, &CtrlSkyDrive_online::signalRecvDataErr_OnlineSkyDrive);
     m_ctrl->slotRecvSkyDriveData_bs(buildReplyPacket(500, 0, 13, 1311, kApril1, 131102, "{\"rows\":[]}"), 4);
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(m_disk->getFileList_Online().size(), 2);
+    // An entry named twice is listed once, in its last place.
+    m_ctrl->slotRecvSkyDriveData_bs(reply(proto::webDisk::kListBsPage.cmd, 131102,
+                                          {file(2, QStringLiteral("x"), QStringLiteral("max")), folder(1, QStringLiteral("b")),
+                                           file(2, QStringLiteral("y"), QStringLiteral("max"))}, 500), 4);
     QCOMPARE(rows.count(), 2);
-    QVERIFY(rows.at(1).at(1).value<QList<RecvWebDiskFile_c>>().isEmpty());
+    const QList<RecvWebDiskFile_c> twice = rows.at(1).at(1).value<QList<RecvWebDiskFile_c>>();
+    QCOMPARE(twice.size(), 2);
+    QCOMPARE(twice.at(0).fileId, qint64(1));
+    QCOMPARE(twice.at(1).name, QStringLiteral("y"));
+    QCOMPARE(m_disk->getFileList_Online().size(), 2);
 }
 
 void TestWebDiskOnline::backGoesUpThenToTheOrders()
