@@ -24,7 +24,7 @@
  *     +--client closes / close()--> [closing] --socket gone--> deleted later
  *
  * Frames: read whole, or cut --> queued (the check values of large frames compared on the pool
- *   meanwhile, up to four of one read per task)
+ *   meanwhile, up to eight of one read per task)
  *   --> handled in the order they came, each once its check is known; a session gone from its
  *   server is deleted once the frames it had read are handled.
  */
@@ -229,13 +229,13 @@ void FarmSession::queueFrame(QByteArray head, QByteArray body)
 
 void FarmSession::startChecks()
 {
-    // Up to four frames of one command per pool task: their check values are computed side by
+    // Up to eight frames of one command per pool task: their check values are computed side by
     // side, in about the time of one.
     for (size_t first = 0; first < m_toCheck.size();) {
         ParsedRequestHead_c lead;
         lead.fromByteArray(m_toCheck[first].head);
         size_t end = first + 1;
-        while (end < m_toCheck.size() && end - first < 4) {
+        while (end < m_toCheck.size() && end - first < 8) {
             ParsedRequestHead_c h;
             h.fromByteArray(m_toCheck[end].head);
             if (h.nModule != lead.nModule || h.nCmd != lead.nCmd)
