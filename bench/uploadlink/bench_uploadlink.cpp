@@ -30,6 +30,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,17 +41,41 @@ namespace {
 QTextStream out(stdout);
 constexpr qint64 kFileId = 5150;
 constexpr int kFarm = 1;
+constexpr qint64 kWaitMs = 600000;   // the longest any one transfer may take
 
 double mibPerSecond(qint64 bytes, qint64 ms)
 {
     return ms > 0 ? (double(bytes) / 1048576.0) / (double(ms) / 1000.0) : 0;
 }
 
-// A loopback listener whose reader thread only counts what arrives.
+// Wakes the waiting main thread once, without it polling beside the threads it measures.
+class Finish
+{
+public:
+    void set()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+        m_cv.notify_all();
+    }
+    bool waitMs(qint64 ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+};
+
+// A loopback listener whose reader thread only counts what arrives, and says when the given
+// number of bytes is in.
 class CountingReceiver
 {
 public:
-    CountingReceiver()
+    explicit CountingReceiver(qint64 expected) : m_expected(expected)
     {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -64,9 +91,17 @@ public:
             const int s = accept(m_listener, nullptr, nullptr);
             std::vector<char> buf(1 << 20);
             ssize_t n;
-            while ((n = read(s, buf.data(), buf.size())) > 0)
+            bool told = false;
+            while (s >= 0 && (n = read(s, buf.data(), buf.size())) > 0) {
                 m_received += n;
-            close(s);
+                if (!told && m_received.load() >= m_expected) {
+                    told = true;
+                    m_all.set();
+                }
+            }
+            if (s >= 0)
+                close(s);
+            m_all.set();   // the sender hung up: the waiter looks at the count
         });
     }
     ~CountingReceiver()
@@ -78,18 +113,22 @@ public:
     }
     quint16 port() const { return m_port; }
     qint64 received() const { return m_received.load(); }
+    // True once every expected byte is in, within ms.
+    bool waitAll(qint64 ms) { return m_all.waitMs(ms) && received() >= m_expected; }
 
 private:
+    const qint64 m_expected;
     int m_listener = -1;
     quint16 m_port = 0;
     std::thread m_reader;
     std::atomic<qint64> m_received{0};
+    Finish m_all;
 };
 
 // The same bytes through a plain loopback socket, the writer as fast as the socket takes them.
 qint64 rawCopyMs(qint64 total, qint64 writeSize)
 {
-    CountingReceiver receiver;
+    CountingReceiver receiver(total);
     const int c = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -107,8 +146,8 @@ qint64 rawCopyMs(qint64 total, qint64 writeSize)
         sent += n;
     }
     close(c);
-    while (receiver.received() < sent)
-        QThread::usleep(100);
+    if (sent < total || !receiver.waitAll(kWaitMs))
+        return -1;
     return t.elapsed();
 }
 
@@ -144,8 +183,8 @@ struct Threads
 };
 
 // Sends the file on one link to the port; returns the milliseconds from the first request until
-// done() holds, -1 when it never does.
-qint64 sendFile(const QString &zip, quint16 port, const std::function<bool()> &done)
+// waitDone says all is in, -1 when it never does.
+qint64 sendFile(const QString &zip, quint16 port, const std::function<bool(qint64)> &waitDone)
 {
     Threads t;
     t.linkThread.setObjectName(QStringLiteral("bench-link"));
@@ -162,26 +201,16 @@ qint64 sendFile(const QString &zip, quint16 port, const std::function<bool()> &d
     msg.filename = QStringLiteral("big.max");
     msg.zipPath = zip;
     QMetaObject::invokeMethod(&linkHome, [&] { t.worker = new SendOneFile(msg, 1, 0, msg.filename, t.link); }, Qt::BlockingQueuedConnection);
-    std::atomic_bool connected{false};
-    QObject::connect(t.link, &IOByTcp::signalConnectedToServer, t.link, [&] { connected = true; });
+    Finish connected;
+    QObject::connect(t.link, &IOByTcp::signalConnectedToServer, t.link, [&] { connected.set(); });
     QMetaObject::invokeMethod(t.link, [&] { t.link->slotStartConnect(QHostAddress::LocalHost, port, kFarm, 0, FARM_LINK_UPLOAD); });
-    QElapsedTimer wait;
-    wait.start();
-    while (!connected && wait.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    if (!connected)
+    if (!connected.waitMs(5000))
         return -1;
     QElapsedTimer timer;
     timer.start();
     QMetaObject::invokeMethod(t.worker, [&] { t.worker->slotSendFile(kFileId, 1, kFarm, 0); });
-    while (!done()) {
-        if (timer.elapsed() > 600000)
-            return -1;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        QThread::usleep(100);
-    }
+    if (!waitDone(kWaitMs))
+        return -1;
     return timer.elapsed();
 }
 
@@ -189,7 +218,7 @@ qint64 sendFile(const QString &zip, quint16 port, const std::function<bool()> &d
 class FarmThread : public QThread
 {
 public:
-    explicit FarmThread(const QString &folder) : m_folder(folder) { setObjectName(QStringLiteral("bench-farm")); }
+    FarmThread(const QString &folder, qint64 total) : m_folder(folder), m_total(total) { setObjectName(QStringLiteral("bench-farm")); }
     void run() override
     {
         FarmServer server(FarmRole::Upload);
@@ -198,20 +227,24 @@ public:
         store.setSkipEndCheck(true);
         store.install(server);
         store.seedPartialUpload(kFileId, 1, QByteArray());   // the ask was answered: start at 0
-        server.listen(0);
-        port = server.serverPort();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] { held = store.uploadedBytes(kFileId, 1); });
-        poll.start(1);
-        ready = true;
+        // The store tells when it holds the whole file (its end check skipped): nothing polls it.
+        QObject::connect(&store, &FarmFileStore::uploadChecked, [&](qint64 fileId, int kind, int) {
+            held = store.uploadedBytes(fileId, kind);
+            if (held.load() >= m_total)
+                all.set();
+        });
+        port = server.listen(0) ? server.serverPort() : 0;
+        ready.set();
         exec();
     }
-    std::atomic_bool ready{false};
+    Finish ready;
+    Finish all;
     std::atomic<quint16> port{0};
     std::atomic<qint64> held{0};
 
 private:
     QString m_folder;
+    const qint64 m_total;
 };
 
 } // namespace
@@ -240,17 +273,17 @@ int main(int argc, char *argv[])
         const qint64 rawMs = rawCopyMs(wire, chunk + IOByTcp_Upload::kChunkHeaderSize);
         qint64 countMs = 0, farmMs = 0;
         if (intoCounter) {
-            CountingReceiver counter;
-            countMs = sendFile(zip, counter.port(), [&] { return counter.received() >= wire; });
+            CountingReceiver counter(wire);
+            countMs = sendFile(zip, counter.port(), [&](qint64 ms) { return counter.waitAll(ms); });
         }
         const qint64 rawMs2 = rawCopyMs(wire, chunk + IOByTcp_Upload::kChunkHeaderSize);
         if (intoFarm) {
             QTemporaryDir farmDir;
-            FarmThread farm(farmDir.path());
+            FarmThread farm(farmDir.path(), total);
             farm.start();
-            while (!farm.ready)
-                QThread::usleep(100);
-            farmMs = sendFile(zip, farm.port, [&] { return farm.held.load() >= total; });
+            farmMs = farm.ready.waitMs(5000) && farm.port > 0
+                         ? sendFile(zip, farm.port, [&](qint64 ms) { return farm.all.waitMs(ms) && farm.held.load() >= total; })
+                         : -1;
             farm.quit();
             farm.wait();
         }
@@ -263,7 +296,7 @@ int main(int argc, char *argv[])
             << QString::number(count / raw, 'f', 2) << "); into the local farm server " << farmMs << " ms = "
             << QString::number(farmRate, 'f', 0) << " MiB/s (ratio " << QString::number(farmRate / raw, 'f', 2) << ")\n";
         out.flush();
-        if (countMs < 0 || farmMs < 0)
+        if (rawMs < 0 || rawMs2 < 0 || countMs < 0 || farmMs < 0)
             ++failures;
     }
     return failures ? 1 : 0;

@@ -2,6 +2,9 @@
 
 #include <QtEndian>
 #include <atomic>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 
 namespace {
@@ -53,6 +56,42 @@ void fnv1aSigned4(quint32 *h, const char *const *data, qint64 size)
     h[2] = c;
     h[3] = d;
 }
+
+// Eight loops at once, one a lane of a vector register: where the processor has the vector unit,
+// eight bodies take about the time of four in the loop above.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KORVANE_HASH8 1
+__attribute__((target("avx2"))) void fnv1aSigned8(quint32 *h, const char *const *data, qint64 size)
+{
+    const __m256i prime = _mm256_set1_epi32(16777619);
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h));
+    const auto word = [&](int lane, qint64 i) {
+        qint32 w;
+        std::memcpy(&w, data[lane] + i, 4);
+        return w;
+    };
+    qint64 i = 0;
+    for (; i + 4 <= size; i += 4) {
+        // Four bytes of each body, the first in the low byte of its lane.
+        const __m256i w = _mm256_setr_epi32(word(0, i), word(1, i), word(2, i), word(3, i), word(4, i), word(5, i), word(6, i), word(7, i));
+        v = _mm256_mullo_epi32(_mm256_xor_si256(v, _mm256_srai_epi32(_mm256_slli_epi32(w, 24), 24)), prime);
+        v = _mm256_mullo_epi32(_mm256_xor_si256(v, _mm256_srai_epi32(_mm256_slli_epi32(w, 16), 24)), prime);
+        v = _mm256_mullo_epi32(_mm256_xor_si256(v, _mm256_srai_epi32(_mm256_slli_epi32(w, 8), 24)), prime);
+        v = _mm256_mullo_epi32(_mm256_xor_si256(v, _mm256_srai_epi32(w, 24)), prime);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(h), v);
+    for (; i < size; ++i) {
+        for (int lane = 0; lane < 8; ++lane)
+            h[lane] = fnvStep(h[lane], data[lane][i]);
+    }
+}
+
+bool haveHash8()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
 
 quint32 sar(quint32 v, int n)
 {
@@ -118,12 +157,21 @@ void getHashes(int module, int cmd, const char *const *bodies, const qint64 *siz
 {
     const quint32 start = prefixState(module, cmd);
     for (int first = 0; first < count;) {
-        const int lanes = count - first >= 4 ? 4 : (count - first >= 2 ? 2 : 1);
-        quint32 h[4] = {start, start, start, start};
+        int lanes = count - first >= 4 ? 4 : (count - first >= 2 ? 2 : 1);
+#ifdef KORVANE_HASH8
+        if (count - first >= 8 && haveHash8())
+            lanes = 8;
+#endif
+        quint32 h[8] = {start, start, start, start, start, start, start, start};
         qint64 common = sizes[first];
         for (int j = 1; j < lanes; ++j)
             common = qMin(common, sizes[first + j]);
         common = qMax<qint64>(0, common);
+#ifdef KORVANE_HASH8
+        if (lanes == 8)
+            fnv1aSigned8(h, bodies + first, common);
+        else
+#endif
         if (lanes == 4)
             fnv1aSigned4(h, bodies + first, common);
         else if (lanes == 2)

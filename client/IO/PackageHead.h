@@ -36,7 +36,7 @@ int getHash(int module, int cmd, const QByteArray &body);
 // The same over bytes in place (a chunk packet's body, without a copy).
 int getHash(int module, int cmd, const char *body, qint64 size);
 // The check values of several bodies under one module and command, each exactly as the one above
-// gives it: the serial loops of two to four bodies run side by side, so one thread does the work
+// gives it: the serial loops of two to eight bodies run side by side, so one thread does the work
 // of several in about the time of one.
 void getHashes(int module, int cmd, const char *const *bodies, const qint64 *sizes, int *checks, int count);
 inline int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }

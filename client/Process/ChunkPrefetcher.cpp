@@ -4,10 +4,13 @@
 #include "PackageHead.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QtEndian>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <vector>
@@ -24,14 +27,38 @@
  * drops it all (the link asked again from elsewhere, after a reconnect). Chunks are launched
  * kGroup at a time, one pool task each group: the task reads them one after the other and
  * computes their check values side by side (the serial loop of one chunk leaves most of a core
- * idle), so the read-ahead costs about a third of the processor time of one task per chunk, and
- * the link's thread meets the pool once every kGroup chunks.
+ * idle; eight of them fill the lanes of one vector register), so the read-ahead costs a fraction
+ * of the processor time of one task per chunk, and the link's thread meets the pool once every
+ * kGroup chunks. Two groups are on their way at once: the link takes one while the next is read.
  */
+
+namespace {
+
+// The bytes at offset, as many as the file holds up to size; -1 on an error.
+qint64 readAt(int fd, char *into, qint64 size, qint64 offset)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, into + got, static_cast<size_t>(size - got), offset + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;   // the file is shorter than it was
+        got += n;
+    }
+    return got;
+}
+
+} // namespace
 
 struct ChunkPrefetcher::Source
 {
+    // Opened on the owner's thread before any chunk is launched, closed with its last holder.
+    // Chunks are read by position, several at once: no lock that the link's thread would wait on.
     QFile file;
-    QMutex mutex;   // seek and read of one chunk at a time; the check values run outside it
+    int fd = -1;
 };
 
 struct ChunkPrefetcher::Job
@@ -46,6 +73,17 @@ struct ChunkPrefetcher::Job
     std::promise<void> done;
     std::future<void> ready = done.get_future();
 
+    // Out of line: inlined, the compiler takes the packet's buffer for the empty one and warns.
+    Q_NEVER_INLINE bool fill(int fd, char *p, qint64 uploadFileId) const
+    {
+        if (readAt(fd, p + kHeaderAndFields, size, start) != size)
+            return false;
+        qToBigEndian<qint64>(uploadFileId, p + 28);
+        qToBigEndian<qint64>(start, p + 36);
+        qToBigEndian<qint64>(total, p + 44);
+        return true;
+    }
+
     // Reads the chunk into its packet and writes the three fields; the check value comes after.
     void read(Source &source, qint64 uploadFileId)
     {
@@ -56,21 +94,9 @@ struct ChunkPrefetcher::Job
             packet.resize(bytes);   // a recycled buffer: its pages are there already
         else
             packet = QByteArray(bytes, Qt::Uninitialized);
-        char *p = packet.data();
-        qint64 got = -1;
-        {
-            QMutexLocker lock(&source.mutex);
-            if (source.file.seek(start))
-                got = source.file.read(p + kHeaderAndFields, size);
-        }
-        if (got == size) {
-            qToBigEndian<qint64>(uploadFileId, p + 28);
-            qToBigEndian<qint64>(start, p + 36);
-            qToBigEndian<qint64>(total, p + 44);
-            ok = true;
-        } else {
+        ok = fill(source.fd, packet.data(), uploadFileId);
+        if (!ok)
             packet.clear();
-        }
     }
 
     // Reads every chunk of the group, then gives those read their check values together.
@@ -113,17 +139,24 @@ ChunkPrefetcher::~ChunkPrefetcher()
 
 bool ChunkPrefetcher::open()
 {
-    QMutexLocker lock(&m_source->mutex);
-    if (m_source->file.isOpen())
+    if (m_source->fd >= 0)
         return true;
     // Unbuffered: each chunk is read straight into its packet.
-    return m_source->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!m_source->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    m_source->fd = m_source->file.handle();
+    if (m_source->fd < 0)
+        m_source->file.close();
+    return m_source->fd >= 0;
 }
 
 qint64 ChunkPrefetcher::size() const
 {
-    QMutexLocker lock(&m_source->mutex);
-    return m_source->file.isOpen() ? m_source->file.size() : -1;
+    // Asked of the descriptor: the pool's reads of the same file do not hold it up.
+    struct stat st;
+    if (m_source->fd < 0 || ::fstat(m_source->fd, &st) != 0)
+        return -1;
+    return static_cast<qint64>(st.st_size);
 }
 
 void ChunkPrefetcher::launch(qint64 start, qint64 total, int count)

@@ -34,6 +34,8 @@ private slots:
     void requestSplitAndWithGarbage();
     void largeFrameInParts_data();
     void largeFrameInParts();
+    void chunkFramesInParts_data();
+    void chunkFramesInParts();
     void scripting_data();
     void scripting();
     void dropAfterReceived();
@@ -172,6 +174,62 @@ void tst_FarmServer::largeFrameInParts()
     if (good)
         QVERIFY(f.body == body);
     QVERIFY(server.frames().at(1).checkOk);   // the frame behind it is its own
+}
+
+void tst_FarmServer::chunkFramesInParts_data()
+{
+    // Chunk-sized frames however the reads cut them; the upload server reads them past its
+    // socket's buffer, straight into their bodies.
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<QList<int>>("cuts");   // where the stream of three frames is cut into sends
+    QTest::addColumn<int>("flipAt");        // -1: none; else this byte of the first frame changed
+    const int chunk = 28 + 24 + 522240;
+    for (const bool upload : {true, false}) {
+        const char *role = upload ? "upload" : "business";
+        QTest::newRow(QByteArray(role).append(": all at once").constData()) << upload << QList<int>{} << -1;
+        QTest::newRow(QByteArray(role).append(": inside the length, then the header").constData()) << upload << QList<int>{5, 20} << -1;
+        QTest::newRow(QByteArray(role).append(": inside the body and at the next frame's header").constData())
+            << upload << QList<int>{40, 70000, 300000, chunk + 3, chunk + 28 + 200} << -1;
+        QTest::newRow(QByteArray(role).append(": a bit in the body").constData()) << upload << QList<int>{100000} << 400000;
+    }
+}
+
+void tst_FarmServer::chunkFramesInParts()
+{
+    QFETCH(bool, upload);
+    QFETCH(QList<int>, cuts);
+    QFETCH(int, flipAt);
+    FarmServer server(upload ? FarmRole::Upload : FarmRole::Business);
+    QVERIFY(server.listen(0));
+    RawFrameClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    QList<QByteArray> bodies;
+    QByteArray stream;
+    for (int i = 0; i < 3; ++i) {
+        // A chunk, a small request, a second chunk: each frame in the order sent, its bytes its own.
+        QByteArray body(i == 1 ? 30 : 24 + 522240, Qt::Uninitialized);
+        for (int j = 0; j < body.size(); ++j)
+            body[j] = char(j * 7 + i * 31 + (j >> 9));
+        bodies.append(body);
+        QByteArray frame = buildRequestPacket(11, 1107, body, 60 + i);
+        if (i == 0 && flipAt >= 0)
+            frame[flipAt] = char(frame[flipAt] ^ 0x10);
+        stream += frame;
+    }
+    int from = 0;
+    for (const int cut : cuts + QList<int>{stream.size()}) {
+        c.send(stream.mid(from, cut - from));
+        QTest::qWait(15);   // each part a read of its own
+        from = cut;
+    }
+    QTRY_COMPARE(server.frameCount(), 3);
+    const QList<ReceivedFrame> frames = server.frames();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(frames.at(i).sn, 60 + i);
+        QCOMPARE(frames.at(i).checkOk, i != 0 || flipAt < 0);
+        if (frames.at(i).checkOk)
+            QVERIFY(frames.at(i).body == bodies.at(i));
+    }
 }
 
 void tst_FarmServer::scripting_data()

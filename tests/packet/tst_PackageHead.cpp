@@ -130,6 +130,11 @@ void tst_PackageHead::severalAtOnceAsOneByOne_data()
     QTest::newRow("four, one empty") << QList<int>{7, 0, 7, 3};
     QTest::newRow("four, each its own length") << QList<int>{1, 4096, 3, 65537};
     QTest::newRow("five") << QList<int>{100, 100, 100, 100, 99};
+    QTest::newRow("eight equal") << QList<int>{chunk, chunk, chunk, chunk, chunk, chunk, chunk, chunk};
+    QTest::newRow("eight, the last chunk shorter") << QList<int>{chunk, chunk, chunk, chunk, chunk, chunk, chunk, 4099};
+    QTest::newRow("eight, each its own length") << QList<int>{5, 0, 3, 4, 1, 8191, 2, 7};
+    QTest::newRow("eleven: eight, two and one") << QList<int>{9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    QTest::newRow("twelve: eight and four") << QList<int>{4096, 4097, 4098, 4099, 4100, 4101, 4102, 4103, 1, 2, 3, 4};
 }
 
 void tst_PackageHead::severalAtOnceAsOneByOne()

@@ -15,6 +15,9 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 /*
  * Session:
@@ -24,7 +27,7 @@
  *     +--client closes / close()--> [closing] --socket gone--> deleted later
  *
  * Frames: read whole, or cut --> queued (the check values of large frames compared on the pool
- *   meanwhile, up to four of one read per task)
+ *   meanwhile, up to eight of one read per task)
  *   --> handled in the order they came, each once its check is known; a session gone from its
  *   server is deleted once the frames it had read are handled.
  */
@@ -61,10 +64,14 @@ FarmSession::FarmSession(FarmServer *server, QTcpSocket *socket, int id)
     , m_socket(socket)
     , m_id(id)
     , m_cutter(FrameCutter::kRequestHeaderSize, FrameCutter::kMaxRequestLength)
+    , m_directReads(server && server->role() == FarmRole::Upload)
     , m_guard(std::make_shared<Guard>())
 {
     m_guard->session = this;
     m_socket->setParent(this);
+    // A chunk goes from the system into its body once, not through the socket's buffer first.
+    if (m_directReads)
+        m_socket->setReadBufferSize(kSocketBufferBytes);
     connect(m_socket, &QTcpSocket::readyRead, this, &FarmSession::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         m_closing = true;
@@ -116,13 +123,24 @@ bool FarmSession::readWholeFrames()
     // Frames that lie whole in the socket's buffer are read from it as their header and their
     // body, straight into buffers of their own: a chunk of an upload is copied once here, not
     // three times through a read-all buffer, the cutter's buffer and the body's. A frame not yet
-    // whole stays in the socket's buffer until it is. Anything else (bytes that are no frame
-    // start, a frame beyond the cap, a drop limit set, a bounded read buffer that may never
-    // hold a whole frame) goes through the cutter.
-    if (m_dropAfterReceived >= 0 || m_cutter.isPending() || m_socket->readBufferSize() > 0)
-        return false;
+    // whole stays in the socket's buffer until it is; on an upload session a large one is read
+    // on from the system straight into its body. Anything else (bytes that are no frame start,
+    // a frame beyond the cap, a drop limit set, a bounded read buffer that may never hold a
+    // whole frame) goes through the cutter.
     bool done = false;
     int frames = 0;
+    if (m_direct) {
+        if (!readDirect())
+            return true;   // the rest of it is on its way
+        ++frames;
+    }
+    if (m_dropAfterReceived >= 0 || m_cutter.isPending() || (!m_directReads && m_socket->readBufferSize() > 0)) {
+        if (frames > 0) {
+            startChecks();
+            handleReadyFrames();
+        }
+        return false;
+    }
     while (!m_closing && !m_readHeld) {
         const qint64 available = m_socket->bytesAvailable();
         if (available == 0) {
@@ -130,13 +148,29 @@ bool FarmSession::readWholeFrames()
             break;
         }
         char start[8];
-        if (available < 8 || m_socket->peek(start, 8) != 8)
+        if (available < 8 || m_socket->peek(start, 8) != 8) {
+            done = m_directReads;   // a bounded buffer: the rest of the header follows into it
             break;
+        }
         const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kRequestHeaderSize, FrameCutter::kMaxRequestLength);
         if (c.kind != FrameCutter::NeedMore || c.length < FrameCutter::kRequestHeaderSize)
             break;
         if (c.length > kStreamedFrameBytes)
             break;
+        if (m_directReads && c.length >= kPoolCheckBytes) {
+            if (available < FrameCutter::kRequestHeaderSize) {
+                done = true;
+                break;
+            }
+            QByteArray head = m_socket->read(FrameCutter::kRequestHeaderSize);
+            m_direct = Direct{std::move(head), spareBody(int(c.length - FrameCutter::kRequestHeaderSize)), 0};
+            if (!readDirect()) {
+                done = true;
+                break;
+            }
+            ++frames;
+            continue;
+        }
         if (available < c.length) {
             done = true;   // the rest of it is on its way
             break;
@@ -153,6 +187,52 @@ bool FarmSession::readWholeFrames()
         handleReadyFrames();
     }
     return done;
+}
+
+bool FarmSession::readDirect()
+{
+    Direct &d = *m_direct;
+    const qint64 size = d.body.size();
+    char *into = d.body.data();
+    // What the socket's buffer holds first, then the system's.
+    if (d.filled < size && m_socket->bytesAvailable() > 0) {
+        const qint64 n = m_socket->read(into + d.filled, size - d.filled);
+        if (n > 0)
+            d.filled += n;
+    }
+    while (d.filled < size) {
+        const ssize_t n = ::recv(int(m_socket->socketDescriptor()), into + d.filled, size_t(size - d.filled), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;   // nothing yet, or the end: the socket reports that itself
+        d.filled += n;
+    }
+    const qint64 length = FrameCutter::kRequestHeaderSize + size;
+    m_received += length;
+    m_server->noteReceived(length);
+    Direct whole = std::move(d);
+    m_direct.reset();
+    m_spare.push_back(whole.body);
+    while (m_spare.size() > size_t(kSpareBodies))
+        m_spare.pop_front();
+    queueFrame(std::move(whole.head), std::move(whole.body));
+    return true;
+}
+
+QByteArray FarmSession::spareBody(int size)
+{
+    for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
+        if (it->isDetached() && it->capacity() >= size) {
+            // Its readers on other threads let go of it: what they did with it comes first.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            QByteArray body = std::move(*it);
+            m_spare.erase(it);
+            body.resize(size);
+            return body;
+        }
+    }
+    return QByteArray(size, Qt::Uninitialized);
 }
 
 bool FarmSession::feedChunk(const QByteArray &chunk)
@@ -229,13 +309,13 @@ void FarmSession::queueFrame(QByteArray head, QByteArray body)
 
 void FarmSession::startChecks()
 {
-    // Up to four frames of one command per pool task: their check values are computed side by
+    // Up to eight frames of one command per pool task: their check values are computed side by
     // side, in about the time of one.
     for (size_t first = 0; first < m_toCheck.size();) {
         ParsedRequestHead_c lead;
         lead.fromByteArray(m_toCheck[first].head);
         size_t end = first + 1;
-        while (end < m_toCheck.size() && end - first < 4) {
+        while (end < m_toCheck.size() && end - first < 8) {
             ParsedRequestHead_c h;
             h.fromByteArray(m_toCheck[end].head);
             if (h.nModule != lead.nModule || h.nCmd != lead.nCmd)

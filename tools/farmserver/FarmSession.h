@@ -82,6 +82,18 @@ private:
     };
     void followPendingFrame();
     static constexpr int kDirectWriteBytes = 64 * 1024;
+    // Upload sessions: the socket's own buffer holds at most this much; the rest of a large frame
+    // is read from the system straight into the frame's body.
+    static constexpr qint64 kSocketBufferBytes = 64 * 1024;
+    static constexpr int kSpareBodies = 16;
+    struct Direct
+    {
+        QByteArray head;
+        QByteArray body;
+        qint64 filled;   // body bytes read so far
+    };
+    bool readDirect();   // false while the frame still waits for bytes
+    QByteArray spareBody(int size);
 
     void onReadyRead();
     void queueFrame(const QByteArray &raw);
@@ -116,5 +128,8 @@ private:
     std::deque<Pending> m_pending;    // cut frames, handled in the order they came
     std::vector<Pending> m_toCheck;   // large frames of this read whose check is not started yet
     std::optional<Running> m_running; // the frame the cutter holds part of, its value so far
+    const bool m_directReads;         // upload sessions: large frames read straight into their body
+    std::optional<Direct> m_direct;   // the large frame being read so
+    std::deque<QByteArray> m_spare;   // bodies handed on: read into again once their readers let go
     std::shared_ptr<Guard> m_guard;   // lets the pool reach this session while it lives
 };
