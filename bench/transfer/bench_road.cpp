@@ -23,12 +23,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -181,9 +184,29 @@ int upload(qint64 mib)
     return ok ? 0 : 1;
 }
 
+// Runs the event loop (no polling with sleeps: the dispatchers on this thread answer at once)
+// until done holds or the time is up.
+bool waitInLoop(const std::function<bool()> &done, int seconds)
+{
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || t.elapsed() > seconds * 1000)
+            loop.quit();
+    });
+    look.start();
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 int download(qint64 mib, double *rate = nullptr)
 {
     TransferRig rig(1);
+    rig.runFarmOnThread();   // as the farm would run in its own process
     if (!rig.start()) {
         out << rig.why() << "\n";
         return 1;
@@ -192,25 +215,32 @@ int download(qint64 mib, double *rate = nullptr)
     writeBig(source, mib);
     QElapsedTimer t;
     t.start();
-    rig.store().addDownloadFile(77, source);
+    rig.onFarm([&] { rig.store().addDownloadFile(77, source); });
     const double serverHash = t.elapsed() / 1000.0;
     const QString local = rig.localDir() + QStringLiteral("/res/big.exr");
-    QSignalSpy ended(rig.recvDownload(), &RecvProcess_FileDownload::signalStartNextDownload);
-    QSignalSpy success(rig.recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
-    double firstAt = -1;
-    QObject::connect(&rig.store(), &FarmFileStore::downloadStreamed, [&] {
-        if (firstAt < 0)
-            firstAt = t.elapsed() / 1000.0;
+    std::atomic<qint64> firstAtUs{-1};
+    QObject::connect(&rig.store(), &FarmFileStore::downloadStreamed, &rig.store(), [&] {
+        qint64 none = -1;
+        firstAtUs.compare_exchange_strong(none, t.nsecsElapsed() / 1000);
+    }, Qt::DirectConnection);
+    double endAt = -1;
+    double total = -1;
+    QObject::connect(rig.recvDownload(), &RecvProcess_FileDownload::signalStartNextDownload, [&] {
+        if (endAt < 0)
+            endAt = t.elapsed() / 1000.0;
+    });
+    QObject::connect(rig.recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess, [&] {
+        if (total < 0)
+            total = t.elapsed() / 1000.0;
     });
     t.restart();
     rig.queueDownload(77, local);
     rig.goOnline();
-    waitFor([&] { return ended.count() > 0; }, 3600);
-    const double endAt = t.elapsed() / 1000.0;
-    const bool ok = waitFor([&] { return success.count() > 0; }, 3600);
-    const double total = t.elapsed() / 1000.0;
+    waitInLoop([&] { return endAt >= 0; }, 3600);
+    const bool ok = waitInLoop([&] { return total >= 0; }, 3600);
+    const double firstAt = firstAtUs.load() / 1e6;
     out << "download " << mib << " MiB: " << (ok && QFileInfo(local).size() == (mib << 20) ? "complete" : "NOT COMPLETE") << "\n";
-    out << "  (farm hashed its copy in " << serverHash << " s)\n";
+    out << "  (farm on its own thread hashed its copy in " << serverHash << " s)\n";
     out << "  first chunk at " << firstAt << " s, end of file at " << endAt << " s: " << (mib / (endAt - firstAt)) << " MiB/s\n";
     if (rate)
         *rate = mib / (endAt - firstAt);
