@@ -530,7 +530,10 @@ void FarmFileStore::pump(Stream *stream)
     }
     QFile &f = stream->file;
     qint64 turn = 0;
-    while (stream->pos < stream->size && stream->socket->bytesToWrite() < 2 * m_dataChunkSize) {
+    // The next chunk only once the socket's own buffer is empty: it then goes to the system
+    // straight from the frame, and no more than the part the system could not take yet is
+    // copied to wait (the system's buffer keeps the connection busy meanwhile).
+    while (stream->pos < stream->size && stream->socket->bytesToWrite() == 0) {
         if (m_stallAfterChunks >= 0 && stream->chunks >= m_stallAfterChunks) {
             finish();   // a farm that stops sending for good: the client must notice by itself
             return;
