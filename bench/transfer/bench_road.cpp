@@ -45,6 +45,14 @@ namespace {
 
 QTextStream out(stdout);
 
+// CPU seconds of every thread of the process so far: what a transfer costs on a busy machine.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long peakRssMiB()
 {
     rusage usage{};
@@ -111,6 +119,7 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr)
     std::vector<char> block(522240 + 52, 'r');
     QElapsedTimer t;
     t.start();
+    const double cpuBefore = cpuSeconds();
     const qint64 total = mib << 20;
     qint64 sent = 0;
     while (sent < total) {
@@ -122,9 +131,11 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr)
     close(c);
     reader.join();
     const double sec = t.elapsed() / 1000.0;
+    const double cpu = cpuSeconds() - cpuBefore;
     if (sink)
         QFile::remove(intoFile);
-    out << (sink ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s\n";
+    out << (sink ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s, CPU "
+        << cpu << " s (" << (cpu * 1000 / mib) << " ms/MiB)\n";
     if (rate)
         *rate = mib / sec;
     close(listener);
@@ -225,15 +236,19 @@ int download(qint64 mib, double *rate = nullptr)
     }, Qt::DirectConnection);
     double endAt = -1;
     double total = -1;
+    double cpuAtEnd = 0;
     QObject::connect(rig.recvDownload(), &RecvProcess_FileDownload::signalStartNextDownload, [&] {
-        if (endAt < 0)
+        if (endAt < 0) {
             endAt = t.elapsed() / 1000.0;
+            cpuAtEnd = cpuSeconds();
+        }
     });
     QObject::connect(rig.recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess, [&] {
         if (total < 0)
             total = t.elapsed() / 1000.0;
     });
     t.restart();
+    const double cpuBefore = cpuSeconds();
     rig.queueDownload(77, local);
     rig.goOnline();
     waitInLoop([&] { return endAt >= 0; }, 3600);
@@ -242,6 +257,8 @@ int download(qint64 mib, double *rate = nullptr)
     out << "download " << mib << " MiB: " << (ok && QFileInfo(local).size() == (mib << 20) ? "complete" : "NOT COMPLETE") << "\n";
     out << "  (farm on its own thread hashed its copy in " << serverHash << " s)\n";
     out << "  first chunk at " << firstAt << " s, end of file at " << endAt << " s: " << (mib / (endAt - firstAt)) << " MiB/s\n";
+    out << "  CPU of the farm and the client up to the end of file " << (cpuAtEnd - cpuBefore) << " s ("
+        << ((cpuAtEnd - cpuBefore) * 1000 / mib) << " ms/MiB)\n";
     if (rate)
         *rate = mib / (endAt - firstAt);
     out << "  hash check and rename done at " << total << " s\n";
