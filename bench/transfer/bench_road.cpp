@@ -23,12 +23,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -41,6 +44,14 @@
 namespace {
 
 QTextStream out(stdout);
+
+// CPU seconds of every thread of the process so far: what a transfer costs on a busy machine.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 long peakRssMiB()
 {
@@ -108,6 +119,7 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr)
     std::vector<char> block(522240 + 52, 'r');
     QElapsedTimer t;
     t.start();
+    const double cpuBefore = cpuSeconds();
     const qint64 total = mib << 20;
     qint64 sent = 0;
     while (sent < total) {
@@ -119,9 +131,11 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr)
     close(c);
     reader.join();
     const double sec = t.elapsed() / 1000.0;
+    const double cpu = cpuSeconds() - cpuBefore;
     if (sink)
         QFile::remove(intoFile);
-    out << (sink ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s\n";
+    out << (sink ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s, CPU "
+        << cpu << " s (" << (cpu * 1000 / mib) << " ms/MiB)\n";
     if (rate)
         *rate = mib / sec;
     close(listener);
@@ -181,9 +195,29 @@ int upload(qint64 mib)
     return ok ? 0 : 1;
 }
 
+// Runs the event loop (no polling with sleeps: the dispatchers on this thread answer at once)
+// until done holds or the time is up.
+bool waitInLoop(const std::function<bool()> &done, int seconds)
+{
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || t.elapsed() > seconds * 1000)
+            loop.quit();
+    });
+    look.start();
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 int download(qint64 mib, double *rate = nullptr)
 {
     TransferRig rig(1);
+    rig.runFarmOnThread();   // as the farm would run in its own process
     if (!rig.start()) {
         out << rig.why() << "\n";
         return 1;
@@ -192,26 +226,39 @@ int download(qint64 mib, double *rate = nullptr)
     writeBig(source, mib);
     QElapsedTimer t;
     t.start();
-    rig.store().addDownloadFile(77, source);
+    rig.onFarm([&] { rig.store().addDownloadFile(77, source); });
     const double serverHash = t.elapsed() / 1000.0;
     const QString local = rig.localDir() + QStringLiteral("/res/big.exr");
-    QSignalSpy ended(rig.recvDownload(), &RecvProcess_FileDownload::signalStartNextDownload);
-    QSignalSpy success(rig.recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
-    double firstAt = -1;
-    QObject::connect(&rig.store(), &FarmFileStore::downloadStreamed, [&] {
-        if (firstAt < 0)
-            firstAt = t.elapsed() / 1000.0;
+    std::atomic<qint64> firstAtUs{-1};
+    QObject::connect(&rig.store(), &FarmFileStore::downloadStreamed, &rig.store(), [&] {
+        qint64 none = -1;
+        firstAtUs.compare_exchange_strong(none, t.nsecsElapsed() / 1000);
+    }, Qt::DirectConnection);
+    double endAt = -1;
+    double total = -1;
+    double cpuAtEnd = 0;
+    QObject::connect(rig.recvDownload(), &RecvProcess_FileDownload::signalStartNextDownload, [&] {
+        if (endAt < 0) {
+            endAt = t.elapsed() / 1000.0;
+            cpuAtEnd = cpuSeconds();
+        }
+    });
+    QObject::connect(rig.recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess, [&] {
+        if (total < 0)
+            total = t.elapsed() / 1000.0;
     });
     t.restart();
+    const double cpuBefore = cpuSeconds();
     rig.queueDownload(77, local);
     rig.goOnline();
-    waitFor([&] { return ended.count() > 0; }, 3600);
-    const double endAt = t.elapsed() / 1000.0;
-    const bool ok = waitFor([&] { return success.count() > 0; }, 3600);
-    const double total = t.elapsed() / 1000.0;
+    waitInLoop([&] { return endAt >= 0; }, 3600);
+    const bool ok = waitInLoop([&] { return total >= 0; }, 3600);
+    const double firstAt = firstAtUs.load() / 1e6;
     out << "download " << mib << " MiB: " << (ok && QFileInfo(local).size() == (mib << 20) ? "complete" : "NOT COMPLETE") << "\n";
-    out << "  (farm hashed its copy in " << serverHash << " s)\n";
+    out << "  (farm on its own thread hashed its copy in " << serverHash << " s)\n";
     out << "  first chunk at " << firstAt << " s, end of file at " << endAt << " s: " << (mib / (endAt - firstAt)) << " MiB/s\n";
+    out << "  CPU of the farm and the client up to the end of file " << (cpuAtEnd - cpuBefore) << " s ("
+        << ((cpuAtEnd - cpuBefore) * 1000 / mib) << " ms/MiB)\n";
     if (rate)
         *rate = mib / (endAt - firstAt);
     out << "  hash check and rename done at " << total << " s\n";

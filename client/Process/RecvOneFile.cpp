@@ -50,10 +50,19 @@ RecvOneFile::RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpa
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &RecvOneFile::slotTimeOut);
     m_timer->start(g_tickMs.load());
+    if (m_expectedSize >= kDigestThreadMin) {
+        // The digest runs beside the writes: one core hashes while another writes.
+        m_digestThread = new QThread;
+        m_digestThread->setObjectName(QStringLiteral("download-digest-") + QString::number(m_fileId));
+        m_digestHome = new QObject;
+        m_digestHome->moveToThread(m_digestThread);
+        m_digestThread->start();
+    }
 }
 
 RecvOneFile::~RecvOneFile()
 {
+    stopDigestThread();
     closeTemp();
     if (m_timer) {
         m_timer->disconnect(this);
@@ -82,7 +91,17 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
         }
         // All of it was kept from before when no chunk came: it is read here, once.
         hashKeptPart(QFileInfo(tempPath()).size());
-        emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff, m_sha1Broken ? QByteArray() : m_sha1.finish());
+        const bool cut = m_sha1Broken;
+        if (!m_digestThread) {
+            emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff, cut || m_digest->broken ? QByteArray() : m_digest->sha1.finish());
+            return;
+        }
+        // Reported here once the digest has taken every chunk before the end.
+        toDigest([this, cut](Digest &d) {
+            const QByteArray sum = cut || d.broken ? QByteArray() : d.sha1.finish();
+            QMetaObject::invokeMethod(this, [this, sum] { emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff, sum); },
+                                      Qt::QueuedConnection);
+        });
         return;
     }
     const qint64 length = baData.size() - qMax(0, offset);
@@ -115,7 +134,7 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
         return;
     }
     CommonFunc::outputLog_Info(QStringLiteral("收到文件%1，起始位置%2").arg(m_fileId).arg(start));
-    if (!writeToTempFile(payload + 16, length - 16)) {
+    if (!writeToTempFile(baData, qMax(0, offset) + 16, length - 16)) {
         m_failed = true;
         closeTemp();
         emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, WriteFailed);
@@ -128,7 +147,8 @@ bool RecvOneFile::openTemp()
         return true;
     m_temp.setFileName(tempPath());
     int attempts = 0;
-    while (!m_temp.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Chunks go to the system as they come (no second copy through a buffer of the file's).
+    while (!m_temp.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (++attempts >= kOpenAttempts) {
             CommonFunc::outputLog_Info(QStringLiteral("无法打开下载临时文件：") + tempPath() + QStringLiteral(" ") + m_temp.errorString());
             return false;
@@ -148,11 +168,22 @@ bool RecvOneFile::writeToTempFile(const char *data, qint64 size)
 {
     if (size <= 0)
         return true;
+    // The digest's thread may take the bytes after the caller has let go of them: it gets a copy.
+    const QByteArray bytes = m_digestThread ? QByteArray(data, static_cast<int>(size)) : QByteArray::fromRawData(data, static_cast<int>(size));
+    return writeToTempFile(bytes, 0, size);
+}
+
+bool RecvOneFile::writeToTempFile(const QByteArray &data, qint64 offset, qint64 size)
+{
+    if (size <= 0)
+        return true;
+    if (offset < 0 || offset + size > data.size())
+        return false;
     if (!openTemp())
         return false;
     const qint64 before = m_temp.size();
     hashKeptPart(before);
-    const qint64 written = m_temp.write(data, size);
+    const qint64 written = m_temp.write(data.constData() + offset, size);
     const bool flushed = m_temp.flush();   // in the file per chunk: what the next ask resumes from
     CommonFunc::outputLog_Info(QStringLiteral("写入") + QString::number(written));
     if (written != size || !flushed) {
@@ -163,7 +194,8 @@ bool RecvOneFile::writeToTempFile(const char *data, qint64 size)
         m_sha1Broken = true;   // what it took is cut off again, not what the digest holds
         return false;
     }
-    m_sha1.add(data, size);
+    // The chunk's own buffer, shared: the link counts it as held until the digest has taken it.
+    toDigest([data, offset, size](Digest &d) { d.sha1.add(data.constData() + offset, size); });
     return true;
 }
 
@@ -174,11 +206,36 @@ void RecvOneFile::hashKeptPart(qint64 size)
     m_sha1Started = true;
     if (size <= 0)
         return;
-    const FileHasher::Outcome kept = FileHasher::addFile(m_sha1, tempPath(), size);
-    if (kept.result != FileHasher::Ok) {
-        CommonFunc::outputLog_Info(QStringLiteral("续传数据无法读取，完成后整体校验：") + kept.error);
-        m_sha1Broken = true;
+    // Only the kept part is read; the chunks appended meanwhile lie beyond it.
+    toDigest([path = tempPath(), size](Digest &d) {
+        const FileHasher::Outcome kept = FileHasher::addFile(d.sha1, path, size);
+        if (kept.result != FileHasher::Ok) {
+            CommonFunc::outputLog_Info(QStringLiteral("续传数据无法读取，完成后整体校验：") + kept.error);
+            d.broken = true;
+        }
+    });
+}
+
+void RecvOneFile::toDigest(std::function<void(Digest &)> step)
+{
+    if (!m_digestThread) {
+        step(*m_digest);
+        return;
     }
+    QMetaObject::invokeMethod(m_digestHome, [digest = m_digest, step = std::move(step)] { step(*digest); }, Qt::QueuedConnection);
+}
+
+void RecvOneFile::stopDigestThread()
+{
+    if (!m_digestThread)
+        return;
+    // Steps not yet run go with their object (and the chunk buffers they hold with them).
+    m_digestThread->quit();
+    m_digestThread->wait();
+    delete m_digestHome;
+    delete m_digestThread;
+    m_digestHome = nullptr;
+    m_digestThread = nullptr;
 }
 
 void RecvOneFile::slotTimeOut()

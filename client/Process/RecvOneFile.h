@@ -2,7 +2,8 @@
 // Download worker: appends the chunks of one file to its temporary file (local path +
 // ".Bexo_temp"), a chunk only when it continues the file exactly where the file ends. The file's
 // SHA-1 is taken as the chunks are written (the part kept from an earlier attempt once, when
-// the first chunk comes or the end), so the whole file is never read again.
+// the first chunk comes or the end), so the whole file is never read again. For a large file the
+// digest is taken on a thread of its own beside the writes, from the same chunk buffers, in order.
 
 #include "FileHasher.h"
 
@@ -11,6 +12,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QThread;
 class QTimer;
 
 class RecvOneFile : public QObject
@@ -38,8 +43,10 @@ public:
     static void setTickMs(int ms);
 
     // Appends data; false when the file could not be opened or took fewer bytes.
-    bool writeToTempFile(const QByteArray &data) { return writeToTempFile(data.constData(), data.size()); }
+    bool writeToTempFile(const QByteArray &data) { return writeToTempFile(data, 0, data.size()); }
     bool writeToTempFile(const char *data, qint64 size);
+    // From this size on (announced) the digest is taken on a thread of its own.
+    static constexpr qint64 kDigestThreadMin = 8 << 20;
 
 signals:
     // sha1: the temporary file's SHA-1 (40 hex characters), empty when it could not be taken.
@@ -59,10 +66,23 @@ private:
     bool openTemp();
     void closeTemp();
     void hashKeptPart(qint64 size);
+    // size bytes of data from offset on (the buffer is shared, not copied, while the digest waits).
+    bool writeToTempFile(const QByteArray &data, qint64 offset, qint64 size);
+    struct Digest
+    {
+        FileHasher::Running sha1;
+        bool broken = false;   // bytes kept on disk could not be read: the receiver reads the file
+    };
+    // Runs step on the digest in order with every step before it: on the digest's thread when
+    // there is one, else here and now.
+    void toDigest(std::function<void(Digest &)> step);
+    void stopDigestThread();
 
-    FileHasher::Running m_sha1;
+    std::shared_ptr<Digest> m_digest = std::make_shared<Digest>();
     bool m_sha1Started = false;   // the bytes kept on disk are in it
-    bool m_sha1Broken = false;    // they could not be read: the receiver reads the file instead
+    bool m_sha1Broken = false;    // a write was cut off again: the digest no longer matches the file
+    QThread *m_digestThread = nullptr;
+    QObject *m_digestHome = nullptr;   // lives on m_digestThread
 
     QString m_localPath;
     QFile m_temp;   // open from the first chunk to the end, an error or the delete

@@ -188,7 +188,11 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
     if (!head.fromByteArray(package) || !m_downloadTable)
         return;
     const int state = head.nState;
-    const QByteArray body = package.mid(RecvPackageHead_c::kSize, static_cast<int>(length) - RecvPackageHead_c::kSize);
+    // A file-data chunk goes on whole from its frame: its body is not copied out here.
+    const bool dataChunk = (head.nCmd == proto::download::kData.cmd || head.nCmd == proto::download::kDataOffline.cmd)
+                           && (state == proto::state::kDataChunk || state == proto::state::kDataChunkOffline);
+    const QByteArray body = dataChunk ? QByteArray()
+                                      : package.mid(RecvPackageHead_c::kSize, static_cast<int>(length) - RecvPackageHead_c::kSize);
 
     auto refused = [&] {
         FileDownloadMsg_c msg = m_downloadTable->getMsgBySn(sn);

@@ -98,6 +98,35 @@ TransferRig::~TransferRig()
     // The table models live for the whole process (by design): they must not keep the store.
     m_tables->setDataBase(nullptr);
     m_tables->setLoginTable(nullptr);
+    if (m_farmThread) {
+        // The farm goes back to this thread to end with the rig's members.
+        QThread *home = thread();
+        onFarm([&] {
+            m_farm.moveToThread(home);
+            m_store->moveToThread(home);
+        });
+        m_farmThread->quit();
+        m_farmThread->wait();
+    }
+}
+
+void TransferRig::runFarmOnThread()
+{
+    if (m_farmThread)
+        return;
+    m_farmThread = std::make_unique<QThread>();
+    m_farmThread->setObjectName(QStringLiteral("farm"));
+    m_farm.moveToThread(m_farmThread.get());
+    m_store->moveToThread(m_farmThread.get());
+    m_farmThread->start();
+}
+
+void TransferRig::onFarm(const std::function<void()> &call)
+{
+    if (m_farmThread)
+        QMetaObject::invokeMethod(&m_farm, call, Qt::BlockingQueuedConnection);
+    else
+        call();
 }
 
 // Each step of bringing the links up is bounded, with room for a machine that runs the whole
@@ -136,11 +165,16 @@ bool TransferRig::openLink(CreateIOThread *thread, int type, int index, quint16 
 
 bool TransferRig::start()
 {
-    if (!m_farm.start()) {
+    bool started = false;
+    onFarm([&] {
+        started = m_farm.start();
+        if (started)
+            installFileHandlers(m_farm, *m_store);
+    });
+    if (!started) {
         m_why = m_farm.errorString();
         return false;
     }
-    installFileHandlers(m_farm, *m_store);
     FarmLogin_c farmLogin;
     farmLogin.farmID = kFarm;
     m_loginTable->addFarm(farmLogin);

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class CreateIOThread;
@@ -21,6 +22,7 @@ class DataBase;
 class IOByTcp;
 class IOByTcp_Upload;
 class LoginTable;
+class QThread;
 class RecvProcess_FileDownload;
 class RecvProcess_FileUpload;
 class RecvProcess_WebDisk;
@@ -44,6 +46,12 @@ public:
     // Starts the farm, opens and logs in every link; false (with why()) when a step times out.
     bool start();
     QString why() const { return m_why; }
+    // Before start(): the farm runs on a thread of its own, as it would in its own process (so the
+    // farm and the client's dispatchers do not take turns on one thread). Its store and servers
+    // are then reached through onFarm() only.
+    void runFarmOnThread();
+    // Runs call on the farm's thread and waits for it (at once when the farm shares this one).
+    void onFarm(const std::function<void()> &call);
 
     // Brings one upload link back after the farm dropped it: reconnect, log in, farm online.
     bool reconnectUploadLink(int which);
@@ -94,6 +102,7 @@ private:
     QTemporaryDir m_server;
     QTemporaryDir m_local;
     FarmCluster m_farm;
+    std::unique_ptr<QThread> m_farmThread;
     std::unique_ptr<FarmFileStore> m_store;
     std::unique_ptr<DataBase> m_db;
     std::unique_ptr<TablesProcess> m_tables;

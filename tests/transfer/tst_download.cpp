@@ -48,6 +48,7 @@ private slots:
     void pauseAndResume();
     void farmDisabledMidTransfer();
     void failureKeepsData();
+    void sourceCutShortIsRefused();
     void refusedAsk();
     void stuckQueues_data();
     void stuckQueues();
@@ -383,6 +384,24 @@ void TestDownload::failureKeepsData()
     QCOMPARE(m_rig->downloads()->getMsg(localId).error, 120299);
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->recvDownload()->liveThreadCount(), 0, 5000);
     QCOMPARE(QFileInfo(DownloadPaths::tempPath(local)).size(), qint64(522240));
+}
+
+// The farm's copy shrinks under a stream: the farm refuses the rest at once (no stall), and what
+// came before stays for a resume.
+void TestDownload::sourceCutShortIsRefused()
+{
+    const qint64 id = 702;
+    const QString source = serverFile(id, 3 * 522240, 13);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/cut.exr");
+    m_rig->store().setPace(1000);   // the next chunk a second after each
+    const int localId = m_rig->queueDownload(id, local);
+    m_rig->goOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(DownloadPaths::tempPath(local)).size() >= 522240, 20000);
+    QVERIFY(QFile::resize(source, 1000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->downloads()->getMsg(localId).status, 4, 10000);
+    QCOMPARE(m_rig->downloads()->getMsg(localId).error, int(proto::state::kDataRefused));
+    const qint64 kept = QFileInfo(DownloadPaths::tempPath(local)).size();
+    QVERIFY(kept >= 522240 && kept < 3 * 522240 && kept % 522240 == 0);
 }
 
 void TestDownload::refusedAsk()

@@ -41,6 +41,7 @@ private slots:
     void appendOnlyAtEnd();
     void digestTakenAsWritten_data();
     void digestTakenAsWritten();
+    void goneWhileDigesting();
     void unwritableTempIsError();
     void stallIsReported();
     void stopBeforeRunIsKept();
@@ -300,6 +301,10 @@ void TestWorkers::digestTakenAsWritten_data()
     QTest::newRow("resumed, nothing left to come") << 4096 << 4096 << 1;
     QTest::newRow("empty file") << 0 << 0 << 1;
     QTest::newRow("small odd chunks") << 7 << 1001 << 13;
+    // Large enough for the digest's own thread.
+    QTest::newRow("large, fresh") << 0 << int(RecvOneFile::kDigestThreadMin) + 3 * 522240 + 777 << 522240;
+    QTest::newRow("large, resumed after a part") << 3000001 << int(RecvOneFile::kDigestThreadMin) + 1001 << 522240;
+    QTest::newRow("large, resumed, nothing left to come") << int(RecvOneFile::kDigestThreadMin) << int(RecvOneFile::kDigestThreadMin) << 1;
 }
 
 // The digest the worker reports at the end equals the SHA-1 of the file it leaves.
@@ -327,10 +332,31 @@ void TestWorkers::digestTakenAsWritten()
         worker.slotRecvData(77, 0, 5, chunk(at, content.mid(at, chunkBytes)), 0);
     worker.slotRecvData(77, 0, 5, QByteArray(), 1);
     QCOMPARE(errors.count(), 0);
-    QCOMPARE(complete.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, 20000);
     const QByteArray reported = complete.first().at(3).toByteArray();
     QCOMPARE(reported, QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
     QCOMPARE(reported, FileHasher::sha1OfFile(worker.tempPath()).hex);
+}
+
+// A worker stopped while its digest thread still has chunks ends with it: the chunks are written,
+// nothing is reported after it has gone.
+void TestWorkers::goneWhileDigesting()
+{
+    const QString local = m_dir.filePath(QStringLiteral("digest/gone.exr"));
+    QVERIFY(QDir().mkpath(QFileInfo(local).absolutePath()));
+    QFile::remove(local + QStringLiteral(".Bexo_temp"));
+    const QByteArray part(522240, 'g');
+    const int chunks = int(RecvOneFile::kDigestThreadMin / part.size()) + 4;
+    auto *worker = new RecvOneFile(77, 0, 5, local, nullptr, qint64(chunks) * part.size());
+    const QString temp = worker->tempPath();
+    QSignalSpy complete(worker, &RecvOneFile::signalDownloadComplete);
+    for (int i = 0; i < chunks; ++i)
+        worker->slotRecvData(77, 0, 5, chunk(qint64(i) * part.size(), part), 0);
+    worker->slotRecvData(77, 0, 5, QByteArray(), 1);
+    delete worker;
+    QCoreApplication::processEvents();
+    QCOMPARE(complete.count(), 0);
+    QCOMPARE(QFileInfo(temp).size(), qint64(chunks) * part.size());
 }
 
 void TestWorkers::unwritableTempIsError()

@@ -68,6 +68,11 @@ struct FarmFileStore::Upload
     QPointer<FarmSession> webDisk;   // where the end check and chunk failures go
 };
 
+namespace {
+// One pump sends at most this much before the farm's other events run.
+constexpr qint64 kStreamTurnBytes = 8 << 20;
+}
+
 struct FarmFileStore::Stream
 {
     bool paced = false;   // the next chunk waits for the pace timer
@@ -81,6 +86,9 @@ struct FarmFileStore::Stream
     qint64 size = 0;
     int chunks = 0;
     QString path;
+    QFile file;         // open for the whole stream
+    QByteArray frame;   // each chunk's reply frame, read into in place
+    bool turnPosted = false;
 };
 
 FarmFileStore::FarmFileStore(const QString &folder, QObject *parent)
@@ -508,16 +516,39 @@ void FarmFileStore::pump(Stream *stream)
         return;
     }
     const int cmd = stream->offline ? proto::download::kDataOffline.cmd : proto::download::kData.cmd;
-    QFile f(stream->path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    auto refuse = [&] {
         stream->session->replyJson(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataRefusedOffline : proto::state::kDataRefused,
                                    QJsonObject{{QStringLiteral("fileId"), stream->fileId}});
         finish();
-        return;
+    };
+    if (!stream->file.isOpen()) {
+        stream->file.setFileName(stream->path);
+        if (!stream->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            refuse();
+            return;
+        }
     }
-    while (stream->pos < stream->size && stream->socket->bytesToWrite() < 2 * m_dataChunkSize) {
+    QFile &f = stream->file;
+    qint64 turn = 0;
+    // The next chunk only once the socket's own buffer is empty: it then goes to the system
+    // straight from the frame, and no more than the part the system could not take yet is
+    // copied to wait (the system's buffer keeps the connection busy meanwhile).
+    while (stream->pos < stream->size && stream->socket->bytesToWrite() == 0) {
         if (m_stallAfterChunks >= 0 && stream->chunks >= m_stallAfterChunks) {
             finish();   // a farm that stops sending for good: the client must notice by itself
+            return;
+        }
+        if (turn >= kStreamTurnBytes) {
+            // The system took all of it at once: the farm's other links get their turn first.
+            if (!stream->turnPosted) {
+                stream->turnPosted = true;
+                QMetaObject::invokeMethod(this, [this, stream] {
+                    if (!m_streams.contains(stream))
+                        return;
+                    stream->turnPosted = false;
+                    pump(stream);
+                }, Qt::QueuedConnection);
+            }
             return;
         }
         const auto fault = m_offsetFaults.constFind(stream->fileId);
@@ -525,24 +556,32 @@ void FarmFileStore::pump(Stream *stream)
             stream->pos = qBound<qint64>(0, stream->pos + fault->second, stream->size - 1);
             m_offsetFaults.remove(stream->fileId);
         }
-        if (!f.seek(stream->pos))
-            break;
-        // The reply frame in one buffer: the header, file id and position, and the data read
-        // straight into it.
+        if (f.pos() != stream->pos && !f.seek(stream->pos)) {
+            refuse();
+            return;
+        }
+        // The reply frame in one buffer kept for the stream: the header, file id and position,
+        // and the data read straight into it.
         const qint64 want = qMin<qint64>(m_dataChunkSize, stream->size - stream->pos);
-        QByteArray frame = buildReplyPacket(stream->sn, 3, proto::download::kModule, cmd,
-                                            0, stream->offline ? proto::state::kDataChunkOffline : proto::state::kDataChunk,
-                                            be64Bytes(stream->fileId) + be64Bytes(stream->pos));
-        const int fields = frame.size();
-        frame.resize(fields + static_cast<int>(want));
-        const qint64 got = f.read(frame.data() + fields, want);
-        if (got <= 0)
-            break;
-        frame.resize(fields + static_cast<int>(got));
-        qToBigEndian<qint32>(frame.size() - 8, frame.data() + 4);
-        stream->session->replyFrame(frame);
+        const QByteArray head = buildReplyPacket(stream->sn, 3, proto::download::kModule, cmd,
+                                                 0, stream->offline ? proto::state::kDataChunkOffline : proto::state::kDataChunk,
+                                                 be64Bytes(stream->fileId) + be64Bytes(stream->pos));
+        const int fields = head.size();
+        stream->frame.resize(fields + static_cast<int>(want));
+        char *into = stream->frame.data();   // a copy still held elsewhere is left to its holder
+        memcpy(into, head.constData(), size_t(fields));
+        const qint64 got = f.read(into + fields, want);
+        if (got <= 0) {
+            // The file ended early or could not be read: the client is told, not left waiting.
+            refuse();
+            return;
+        }
+        stream->frame.resize(fields + static_cast<int>(got));
+        qToBigEndian<qint32>(stream->frame.size() - 8, stream->frame.data() + 4);
+        stream->session->replyFrame(stream->frame);
         emit downloadStreamed(stream->fileId, stream->pos, got);
         stream->pos += got;
+        turn += got;
         ++stream->chunks;
         if (!stream->session || !stream->session->isOpen()) {
             finish();
