@@ -278,7 +278,8 @@ public:
     BlockDeflater(const BlockDeflater &) = delete;
     BlockDeflater &operator=(const BlockDeflater &) = delete;
 
-    bool run(Block &b)
+    // The check value and whether the block is worth deflating.
+    bool judge(Block &b)
     {
         auto *data = reinterpret_cast<uint8_t *>(b.input.data.get());
         const size_t length = size_t(b.length());
@@ -286,10 +287,14 @@ public:
         bool shrinks = true;
         if (!sampleShrinks(data + b.dictionary, std::min<size_t>(length, kSample), &shrinks))
             return false;
-        if (!shrinks) {
-            b.incompressible = true;
-            return true;
-        }
+        b.incompressible = !shrinks;
+        return true;
+    }
+
+    bool deflateBlock(Block &b)
+    {
+        auto *data = reinterpret_cast<uint8_t *>(b.input.data.get());
+        const size_t length = size_t(b.length());
         begin(b.last ? NO_FLUSH : SYNC_FLUSH, b.last);
         if (b.dictionary > 0 && isal_deflate_set_dict(&m_zs, data, uint32_t(b.dictionary)) != COMP_OK)
             return false;
@@ -375,12 +380,20 @@ public:
             t.join();
     }
 
+    // Only the caller waits for a block, so a block finished here needs no lock.
     void submit(Block *b)
     {
-        if (m_threads.empty()) {
-            if (!m_inline)
-                m_inline = std::make_unique<BlockDeflater>();
-            b->failed = !m_inline->run(*b);
+        if (!m_inline)
+            m_inline = std::make_unique<BlockDeflater>();
+        // The check value and the sample cost little beside the read: done here, a block that is
+        // stored never waits for a worker to be scheduled (seconds a gigabyte on a busy machine).
+        if (!m_inline->judge(*b)) {
+            b->failed = true;
+            b->done = true;
+            return;
+        }
+        if (b->incompressible || m_threads.empty()) {
+            b->failed = !b->incompressible && !m_inline->deflateBlock(*b);
             b->done = true;
             return;
         }
@@ -411,7 +424,7 @@ private:
                 b = m_queue.front();
                 m_queue.pop_front();
             }
-            const bool ok = deflater.run(*b);
+            const bool ok = deflater.deflateBlock(*b);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 b->failed = !ok;
