@@ -11,10 +11,15 @@ fi
 cores="${KORVANE_BENCH_CORES:-2,3}"
 load() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"; }
 echo "== unpinned ($(nproc) processors)"
+# A goal missed unpinned must not hide the pinned figures: both runs go, the first failure is the exit.
+rc=0
+pinned=0
 load
-"$@"
+"$@" || rc=$?
 load
 echo "== pinned to cores $cores"
 load
-taskset -c "$cores" "$@"
+taskset -c "$cores" "$@" || pinned=$?
 load
+[ "$rc" -ne 0 ] || rc=$pinned
+exit "$rc"

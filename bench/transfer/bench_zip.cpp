@@ -1,6 +1,7 @@
 // Packing an upload file: the built-in zip writer beside 7za on the same file, in the same run.
 //   bench_transfer_zip [size in MiB, default 1024] [runs, default 3] [folder, default the temp folder]
-//     text-like data against `7za a -tzip -mx=1`, random data against `7za a -tzip -mx=0` (store)
+//     text-like data against `7za a -tzip -mx=1`, random data against `7za a -tzip -mx=0` (store);
+//     the last archive of each is then tested by `7za t` and `unzip -t`
 //   bench_transfer_zip --sparse [size in MiB, default 5120] [folder]
 //     a sparse file (zip64), timed, then checked by `7za t` and `unzip -t`
 
@@ -96,6 +97,30 @@ double time7za(const QString &source, const QString &zip, const QString &level, 
 
 using benchutil::median;
 
+// Both reference readers test the archive; each that fails counts once.
+int checkArchive(const QString &zip, bool verbose)
+{
+    int failed = 0;
+    for (const QStringList &check : {QStringList{QStringLiteral("7za"), QStringLiteral("t"), zip},
+                                     QStringList{QStringLiteral("unzip"), QStringLiteral("-tv"), zip}}) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(check.first(), check.mid(1));
+        p.waitForFinished(-1);
+        const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        out << "  " << check.join(QLatin1Char(' ')) << ": exit " << p.exitCode() << " in " << t.elapsed() / 1000.0 << " s\n";
+        const QString said = QString::fromUtf8(p.readAll());
+        if (verbose || !ok)
+            out << said << "\n";
+        out.flush();
+        if (!ok)
+            ++failed;
+    }
+    return failed;
+}
+
 int compare(qint64 mib, int runs, const QString &folder)
 {
     QTemporaryDir dir(folder + QStringLiteral("/zip-XXXXXX"));
@@ -104,7 +129,7 @@ int compare(qint64 mib, int runs, const QString &folder)
         bool text;
         const char *level;
         double goal;   // 7za seconds over ours
-    } cases[] = {{"text-like", true, "-mx=1", 8.0}, {"random", false, "-mx=0", 0.5}};
+    } cases[] = {{"text-like", true, "-mx=1", 10.0}, {"random", false, "-mx=0", 0.8}};
     int failed = 0;
     for (const auto &c : cases) {
         const QString source = dir.filePath(QStringLiteral("source.bin"));
@@ -131,6 +156,7 @@ int compare(qint64 mib, int runs, const QString &folder)
         out.flush();
         if (ratio < c.goal)
             ++failed;
+        failed += checkArchive(dir.filePath(QStringLiteral("ours.zip")), false);
         QFile::remove(source);
     }
     return failed;
@@ -152,21 +178,7 @@ int sparse(qint64 mib, const QString &folder)
     qint64 size = 0;
     const double sec = timeOurs(source, zip, &size);
     out << "sparse " << mib << " MiB: zip writer " << sec << " s, archive " << size << " bytes\n";
-    int failed = sec < 0 ? 1 : 0;
-    for (const QStringList &check : {QStringList{QStringLiteral("7za"), QStringLiteral("t"), zip},
-                                     QStringList{QStringLiteral("unzip"), QStringLiteral("-tv"), zip}}) {
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(check.first(), check.mid(1));
-        p.waitForFinished(-1);
-        out << "  " << check.join(QLatin1Char(' ')) << ": exit " << p.exitCode() << " in " << t.elapsed() / 1000.0 << " s\n";
-        out << QString::fromUtf8(p.readAll()) << "\n";
-        if (p.exitCode() != 0)
-            ++failed;
-    }
-    return failed;
+    return (sec < 0 ? 1 : 0) + checkArchive(zip, true);
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -266,52 +268,55 @@ void appendStored(Block &b)
     b.output.resize(size_t(to - b.output.data.get()));
 }
 
-// A deflate stream per worker, reset for each block.
+// An ISA-L deflate stream per worker, begun anew for each block. Its fastest level with a
+// compressing Huffman code (level 1) packs text several times faster than zlib's level 1 and a
+// little smaller; the stream it writes is ordinary deflate.
 class BlockDeflater
 {
 public:
-    BlockDeflater() { m_ok = deflateInit2(&m_zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~BlockDeflater()
-    {
-        if (m_ok)
-            deflateEnd(&m_zs);
-    }
+    BlockDeflater() : m_levelBuffer(new uint8_t[kLevelBuffer]) {}
     BlockDeflater(const BlockDeflater &) = delete;
     BlockDeflater &operator=(const BlockDeflater &) = delete;
 
-    bool run(Block &b)
+    // The check value and whether the block is worth deflating.
+    bool judge(Block &b)
     {
-        const auto *data = reinterpret_cast<Bytef *>(b.input.data.get());
-        const uLong length = uLong(b.length());
-        b.crc = quint32(crc32(0L, data + b.dictionary, uInt(length)));
-        if (!m_ok)
-            return false;
+        auto *data = reinterpret_cast<uint8_t *>(b.input.data.get());
+        const size_t length = size_t(b.length());
+        b.crc = crc32_gzip_refl(0, data + b.dictionary, length);
         bool shrinks = true;
-        if (!sampleShrinks(data + b.dictionary, std::min<uLong>(length, kSample), &shrinks))
+        if (!sampleShrinks(data + b.dictionary, std::min<size_t>(length, kSample), &shrinks))
             return false;
-        if (!shrinks) {
-            b.incompressible = true;
-            return true;
-        }
-        if (deflateReset(&m_zs) != Z_OK)
+        b.incompressible = !shrinks;
+        return true;
+    }
+
+    bool deflateBlock(Block &b)
+    {
+        auto *data = reinterpret_cast<uint8_t *>(b.input.data.get());
+        const size_t length = size_t(b.length());
+        begin(b.last ? NO_FLUSH : SYNC_FLUSH, b.last);
+        if (b.dictionary > 0 && isal_deflate_set_dict(&m_zs, data, uint32_t(b.dictionary)) != COMP_OK)
             return false;
-        if (b.dictionary > 0 && deflateSetDictionary(&m_zs, data, uInt(b.dictionary)) != Z_OK)
-            return false;
-        // The bound covers a finished stream; the sync marker is five bytes more.
-        b.output.resize(deflateBound(&m_zs, length) + 64);
-        m_zs.next_in = const_cast<Bytef *>(data + b.dictionary);
-        m_zs.avail_in = uInt(length);
-        const int flush = b.last ? Z_FINISH : Z_SYNC_FLUSH;
+        // Room for a block that does not shrink, its block headers and the sync marker; more if
+        // it is ever short.
+        b.output.resize(length + length / 16 + 1024);
+        m_zs.next_in = data + b.dictionary;
+        m_zs.avail_in = uint32_t(length);
         size_t produced = 0;
         for (;;) {
-            m_zs.next_out = reinterpret_cast<Bytef *>(b.output.data.get() + produced);
-            m_zs.avail_out = uInt(b.output.size - produced);
-            const int rc = deflate(&m_zs, flush);
-            produced = b.output.size - m_zs.avail_out;
-            if (rc == Z_STREAM_ERROR)
+            m_zs.next_out = reinterpret_cast<uint8_t *>(b.output.data.get() + produced);
+            m_zs.avail_out = uint32_t(b.output.size - produced);
+            if (isal_deflate(&m_zs) != COMP_OK)
                 return false;
-            if (b.last ? rc == Z_STREAM_END : (m_zs.avail_in == 0 && m_zs.avail_out > 0))
+            produced = b.output.size - m_zs.avail_out;
+            // Done when all input is in and the flush or the end of the stream is written.
+            const int state = m_zs.internal_state.state;
+            if (m_zs.avail_in == 0 && (b.last ? state == ZSTATE_END : state == ZSTATE_NEW_HDR))
                 break;
+            // Deflate never needs twice its input: a stream that does not end is an error.
+            if (b.output.size > 2 * length + 65536)
+                return false;
             b.output.resize(b.output.size * 2);
         }
         b.output.resize(produced);
@@ -319,26 +324,38 @@ public:
     }
 
 private:
-    bool sampleShrinks(const Bytef *data, uLong length, bool *shrinks)
+    static constexpr uint32_t kLevelBuffer = ISAL_DEF_LVL1_DEFAULT;
+
+    void begin(uint16_t flush, bool last)
+    {
+        isal_deflate_init(&m_zs);
+        m_zs.level = 1;
+        m_zs.level_buf = m_levelBuffer.get();
+        m_zs.level_buf_size = kLevelBuffer;
+        m_zs.flush = flush;
+        m_zs.end_of_stream = last ? 1 : 0;
+        m_zs.gzip_flag = IGZIP_DEFLATE;
+    }
+
+    bool sampleShrinks(uint8_t *data, size_t length, bool *shrinks)
     {
         *shrinks = true;
         if (length < 4096)
             return true;   // too little to judge; deflate it
-        if (deflateReset(&m_zs) != Z_OK)
-            return false;
-        m_scratch.resize(deflateBound(&m_zs, length) + 64);
-        m_zs.next_in = const_cast<Bytef *>(data);
-        m_zs.avail_in = uInt(length);
-        m_zs.next_out = reinterpret_cast<Bytef *>(m_scratch.data.get());
-        m_zs.avail_out = uInt(m_scratch.size);
-        if (deflate(&m_zs, Z_FINISH) != Z_STREAM_END)
+        begin(NO_FLUSH, true);
+        m_scratch.resize(length * 2 + 1024);
+        m_zs.next_in = data;
+        m_zs.avail_in = uint32_t(length);
+        m_zs.next_out = reinterpret_cast<uint8_t *>(m_scratch.data.get());
+        m_zs.avail_out = uint32_t(m_scratch.size);
+        if (isal_deflate(&m_zs) != COMP_OK || m_zs.internal_state.state != ZSTATE_END)
             return false;
         *shrinks = m_zs.total_out < length;
         return true;
     }
 
-    z_stream m_zs{};
-    bool m_ok = false;
+    isal_zstream m_zs{};
+    std::unique_ptr<uint8_t[]> m_levelBuffer;
     Bytes m_scratch;
 };
 
@@ -363,12 +380,20 @@ public:
             t.join();
     }
 
+    // Only the caller waits for a block, so a block finished here needs no lock.
     void submit(Block *b)
     {
-        if (m_threads.empty()) {
-            if (!m_inline)
-                m_inline = std::make_unique<BlockDeflater>();
-            b->failed = !m_inline->run(*b);
+        if (!m_inline)
+            m_inline = std::make_unique<BlockDeflater>();
+        // The check value and the sample cost little beside the read: done here, a block that is
+        // stored never waits for a worker to be scheduled (seconds a gigabyte on a busy machine).
+        if (!m_inline->judge(*b)) {
+            b->failed = true;
+            b->done = true;
+            return;
+        }
+        if (b->incompressible || m_threads.empty()) {
+            b->failed = !b->incompressible && !m_inline->deflateBlock(*b);
             b->done = true;
             return;
         }
@@ -399,7 +424,7 @@ private:
                 b = m_queue.front();
                 m_queue.pop_front();
             }
-            const bool ok = deflater.run(*b);
+            const bool ok = deflater.deflateBlock(*b);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 b->failed = !ok;

@@ -1,6 +1,6 @@
 #pragma once
 // Writes a zip archive of exactly one entry: the bytes of one file under a given name. The entry is
-// deflated at the fastest level in independent blocks over several threads (each block primed with
+// deflated by ISA-L's fast level in independent blocks over several threads (each block primed with
 // the 32 KiB before it, so the joined stream is one ordinary deflate stream); when deflate does not
 // shrink the data the entry is stored instead. Sizes from 4 GiB on get zip64 records.
 

@@ -100,6 +100,8 @@ void tst_FarmZipReader::zipWriterMade_data()
     QTest::addColumn<bool>("zip64");
     QTest::newRow("text") << textLike(2 << 20) << false;
     QTest::newRow("text, zip64 records") << textLike(2 << 20) << true;
+    QTest::newRow("text, noise, text (stored blocks inside the deflate stream)")
+        << textLike(3 << 19) + noise(1 << 20) + textLike(1 << 19) << false;
     QTest::newRow("noise (stored), zip64 records") << noise(300000) << true;
     QTest::newRow("empty, zip64 records") << QByteArray() << true;
 }

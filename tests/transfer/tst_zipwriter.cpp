@@ -186,6 +186,17 @@ void TestZipWriter::archivesOpenInBothTools_data()
     QTest::newRow("text then noise") << text + noise << 65536 << false << QStringLiteral("Deflate");
     QTest::newRow("noise, text, noise") << noise + text + noise << 65536 << false << QStringLiteral("Deflate");
     QTest::newRow("noise then text, blocks of a prime size") << noise + text << 65521 << false << QStringLiteral("Deflate");
+    // Several blocks of the default size: the joins the writer makes in use.
+    QTest::newRow("big text, default blocks") << textLike((3 << 20) + 17) << 0 << false << QStringLiteral("Deflate");
+    // Runs that reach back over a join into the block before.
+    QTest::newRow("zeros across joins") << QByteArray(300000, '\0') << 65536 << false << QStringLiteral("Deflate");
+    QTest::newRow("text of exactly four blocks") << textLike(4 * 65536) << 65536 << false << QStringLiteral("Deflate");
+    QTest::newRow("text, last block one byte") << textLike(4 * 65536 + 1) << 65536 << false << QStringLiteral("Deflate");
+    QTest::newRow("text, noise, short text tail") << text.left(65536) + noise.left(65536) + text.left(1000) << 65536
+                                                  << false << QStringLiteral("Deflate");
+    QTest::newRow("blocks alternating text and noise")
+        << text.left(65536) + noise.left(65536) + text.mid(65536, 65536) + noise.mid(65536, 65536) + text.mid(131072, 65536)
+        << 65536 << false << QStringLiteral("Deflate");
     QTest::newRow("zip64 records, text") << text << 65536 << true << QStringLiteral("Deflate");
     QTest::newRow("zip64 records, empty") << QByteArray() << 0 << true << QStringLiteral("Store");
     QTest::newRow("zip64 records, incompressible") << noise << 0 << true << QStringLiteral("Store");
