@@ -55,6 +55,9 @@ public slots:
 
 using benchutil::median;
 
+// Far beyond a busy machine's pace: a receiver still short of frames then never gets them.
+constexpr qint64 kDeliveryWaitMs = 60000;
+
 QList<QByteArray> makeChunks(int count)
 {
     // A reply as the business server sends them: 36-byte head and a short JSON body with a secret.
@@ -97,6 +100,7 @@ struct Timing
 Timing timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter)
 {
     IOByTcp link(3, FARM_LINK_BUSINESS, 0);
+    if (qEnvironmentVariableIsSet("EXP_NOHELD")) link.myTcp()->setHeldFrameLimit(0);
     LinkFrames frames(counter, &Counter::take);
     if (counter->thread() == QThread::currentThread())
         QObject::connect(&link, &IOByTcp::signalRecvPackage, counter, &Counter::take, Qt::DirectConnection);
@@ -111,8 +115,17 @@ Timing timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter
         QCoreApplication::sendPostedEvents();
     }
     const double sec = t.nsecsElapsed() / 1e9;
-    while (counter->frames.load() < expect)
+    QElapsedTimer waited;
+    waited.start();
+    while (counter->frames.load() < expect) {
+        if (waited.elapsed() > kDeliveryWaitMs) {
+            out << "receiver has " << counter->frames.load() << " of " << expect << " frames after "
+                << kDeliveryWaitMs / 1000 << " s\n";
+            out.flush();
+            return Timing{-1, -1};
+        }
         QThread::usleep(200);
+    }
     return Timing{sec, t.nsecsElapsed() / 1e9};
 }
 
@@ -155,7 +168,8 @@ int main(int argc, char **argv)
     std::vector<double> cut;
     std::vector<std::vector<double>> link(kWays);
     std::vector<std::vector<double>> delivered(kWays);
-    for (int r = 0; r < runs; ++r) {
+    bool lost = false;
+    for (int r = 0; r < runs && !lost; ++r) {
         cut.push_back(timeCutter(chunks, count));
         for (int w = 0; w < kWays; ++w) {
             if (!chosen.contains(QChar(u'0' + w)))
@@ -170,7 +184,19 @@ int main(int argc, char **argv)
             delivered[w].push_back(timing.delivered);
             qInstallMessageHandler(nullptr);
             DailyLog::close();
+            if (timing.link < 0) {
+                out << "  FAILED: " << ways[w].name << ": frames never reached the receiver\n";
+                lost = true;
+                break;
+            }
         }
+    }
+    if (lost) {
+        out.flush();
+        dispatcher.quit();
+        dispatcher.wait();
+        std::fclose(devNull);
+        return 2;
     }
     const double c = median(cut);
     auto row = [&](const char *name, const std::vector<double> &v) {
