@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -100,12 +102,17 @@ struct Timing
 Timing timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter)
 {
     IOByTcp link(3, FARM_LINK_BUSINESS, 0);
-    if (qEnvironmentVariableIsSet("EXP_NOHELD")) link.myTcp()->setHeldFrameLimit(0);
-    LinkFrames frames(counter, &Counter::take);
-    if (counter->thread() == QThread::currentThread())
+    // A dispatcher's LinkFrames is its member: made, attached and gone on the dispatcher's thread.
+    std::unique_ptr<LinkFrames> frames;
+    const bool local = counter->thread() == QThread::currentThread();
+    if (local) {
         QObject::connect(&link, &IOByTcp::signalRecvPackage, counter, &Counter::take, Qt::DirectConnection);
-    else
-        frames.attach(&link);
+    } else {
+        QMetaObject::invokeMethod(counter, [&] {
+            frames = std::make_unique<LinkFrames>(counter, &Counter::take);
+            frames->attach(&link);
+        }, Qt::BlockingQueuedConnection);
+    }
     counter->frames = 0;
     QElapsedTimer t;
     t.start();
@@ -119,14 +126,18 @@ Timing timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter
     waited.start();
     while (counter->frames.load() < expect) {
         if (waited.elapsed() > kDeliveryWaitMs) {
-            out << "receiver has " << counter->frames.load() << " of " << expect << " frames after "
+            // The dispatcher's thread may be stuck for good: nothing is waited for any more.
+            out << "FAILED: the receiver has " << counter->frames.load() << " of " << expect << " frames after "
                 << kDeliveryWaitMs / 1000 << " s\n";
             out.flush();
-            return Timing{-1, -1};
+            std::_Exit(2);
         }
         QThread::usleep(200);
     }
-    return Timing{sec, t.nsecsElapsed() / 1e9};
+    const double delivered = t.nsecsElapsed() / 1e9;
+    if (frames)
+        QMetaObject::invokeMethod(counter, [&] { frames.reset(); }, Qt::BlockingQueuedConnection);
+    return Timing{sec, delivered};
 }
 
 } // namespace
@@ -168,9 +179,13 @@ int main(int argc, char **argv)
     std::vector<double> cut;
     std::vector<std::vector<double>> link(kWays);
     std::vector<std::vector<double>> delivered(kWays);
-    bool lost = false;
-    for (int r = 0; r < runs && !lost; ++r) {
+    for (int r = 0; r < runs; ++r) {
         cut.push_back(timeCutter(chunks, count));
+        if (cut.back() < 0) {
+            out << "FAILED: the frame cutter did not cut " << count << " frames\n";
+            out.flush();
+            return 2;
+        }
         for (int w = 0; w < kWays; ++w) {
             if (!chosen.contains(QChar(u'0' + w)))
                 continue;
@@ -184,19 +199,7 @@ int main(int argc, char **argv)
             delivered[w].push_back(timing.delivered);
             qInstallMessageHandler(nullptr);
             DailyLog::close();
-            if (timing.link < 0) {
-                out << "  FAILED: " << ways[w].name << ": frames never reached the receiver\n";
-                lost = true;
-                break;
-            }
         }
-    }
-    if (lost) {
-        out.flush();
-        dispatcher.quit();
-        dispatcher.wait();
-        std::fclose(devNull);
-        return 2;
     }
     const double c = median(cut);
     auto row = [&](const char *name, const std::vector<double> &v) {

@@ -51,10 +51,8 @@ public:
             return;
         }
         m_queue.emplace_back();
-        for (; i < frames.size(); ++i) {
-            QByteArray frame = frames[i].data;
-            m_queue.back().add(frame, frames[i].length);
-        }
+        for (; i < frames.size(); ++i)
+            m_queue.back().add(frames[i].data, frames[i].length);
         m_posted = true;
         if (!m_woken)
             wakeLocked();
@@ -114,13 +112,13 @@ private:
         std::vector<char> bytes;
         std::vector<Frame> frames;
 
-        // True when the frame's bytes were copied; a large frame is moved in.
-        bool add(QByteArray &data, qlonglong length)
+        // A small frame's bytes are copied, a large frame is shared.
+        void add(const QByteArray &data, qlonglong length)
         {
             const int size = data.size();
             if (size > kCopiedMax) {
-                frames.push_back(Frame{std::move(data), size, length});
-                return false;
+                frames.push_back(Frame{data, size, length});
+                return;
             }
             const size_t at = bytes.size();
             if (bytes.capacity() < at + size_t(size))
@@ -128,7 +126,6 @@ private:
             bytes.resize(at + size_t(size));
             std::memcpy(bytes.data() + at, data.constData(), size_t(size));
             frames.push_back(Frame{QByteArray(), size, length});
-            return true;
         }
         void clear()   // the room stays
         {
@@ -142,14 +139,16 @@ private:
         releaseHandled();
         if (!m_open.load(std::memory_order_acquire))
             return;
-        // Filled without the lock; each copied frame is held here till the receiver is done.
+        // Each copied frame is held here till the receiver is done. Held first, then copied
+        // without the lock in one go: a reference count after each copy into memory the
+        // receiver's thread read last would wait for that copy to go through.
         for (const LinkReadFrame &f : frames) {
-            QByteArray frame = f.data;
-            if (m_fill.add(frame, f.length)) {
-                m_held.push_back(std::move(frame));
-                ++m_heldTotal;
-            }
+            if (f.data.size() <= kCopiedMax)
+                m_held.push_back(f.data);
         }
+        m_heldTotal = m_heldBase + m_held.size();
+        for (const LinkReadFrame &f : frames)
+            m_fill.add(f.data, f.length);
         QMutexLocker lock(&m_mutex);
         if (!m_open) {
             lock.unlock();
@@ -206,6 +205,8 @@ private:
         for (Batch &batch : m_draining) {
             const char *bytes = batch.bytes.data();
             for (Batch::Frame &f : batch.frames) {
+                // The receiver's end may come in one of its own calls.
+                deliver = deliver && m_receiverAlive.load(std::memory_order_acquire);
                 if (f.shared.isNull()) {
                     // Made here, and let go of here unless the receiver keeps it.
                     if (deliver)
