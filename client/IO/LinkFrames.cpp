@@ -109,7 +109,8 @@ private:
             int size;
             qlonglong length;
         };
-        std::vector<char> bytes;
+        std::vector<char> bytes;   // its size only grows (no bytes set twice); `used` of them hold frames
+        size_t used = 0;
         std::vector<Frame> frames;
 
         // A small frame's bytes are copied, a large frame is shared.
@@ -120,18 +121,18 @@ private:
                 frames.push_back(Frame{data, size, length});
                 return;
             }
-            const size_t at = bytes.size();
-            if (bytes.capacity() < at + size_t(size))
-                bytes.reserve(std::max(2 * bytes.capacity(), at + size_t(size) + 16 * 1024));
-            bytes.resize(at + size_t(size));
-            std::memcpy(bytes.data() + at, data.constData(), size_t(size));
+            if (bytes.size() < used + size_t(size))
+                bytes.resize(std::max(2 * bytes.size(), used + size_t(size) + 16 * 1024));
+            std::memcpy(bytes.data() + used, data.constData(), size_t(size));
+            used += size_t(size);
             frames.push_back(Frame{QByteArray(), size, length});
         }
         void clear()   // the room stays
         {
-            bytes.clear();
+            used = 0;
             frames.clear();
         }
+        size_t room() const { return bytes.size() + frames.capacity() * sizeof(Frame); }
     };
 
     void takeOnLinkThread(const LinkReadFrames &frames)
@@ -241,12 +242,15 @@ private:
             done.swap(m_returned);
             m_releasePosted = false;
             closed = !m_open;
-            // A few batch buffers are kept, none very large.
+            // Batch buffers are kept up to a bound, none very large.
+            size_t kept = 0;
             for (size_t i = 0; i < m_spares.size();) {
-                if (i >= kSpares || m_spares[i].bytes.capacity() > kSpareMax) {
+                const size_t room = m_spares[i].room();
+                if (room > kSpareMax || kept + room > kSparesBytes) {
                     extra.push_back(std::move(m_spares[i]));
                     m_spares.erase(m_spares.begin() + std::ptrdiff_t(i));
                 } else {
+                    kept += room;
                     ++i;
                 }
             }
@@ -284,9 +288,9 @@ private:
         m_heldBase = m_heldTotal;
     }
 
-    // Batch buffers kept for reuse: enough for the reads a busy receiver is behind by (a fresh
-    // one costs its pages anew), none very large.
-    static constexpr size_t kSpares = 8;
+    // Batch buffers kept for reuse: enough for the reads a receiver kept from its core for a
+    // while is behind by (a fresh one costs its pages anew), none very large.
+    static constexpr size_t kSparesBytes = 4 * 1024 * 1024;
     static constexpr size_t kSpareMax = 1024 * 1024;
 
     QObject *const m_receiver;
