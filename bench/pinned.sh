@@ -10,11 +10,13 @@ if [ $# -lt 1 ]; then
 fi
 cores="${KORVANE_BENCH_CORES:-2,3}"
 load() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"; }
+status=0   # a missed goal in the unpinned run still leaves the pinned one to run
 echo "== unpinned ($(nproc) processors)"
 load
-"$@"
+"$@" || status=$?
 load
 echo "== pinned to cores $cores"
 load
-taskset -c "$cores" "$@"
+taskset -c "$cores" "$@" || status=$?
 load
+exit "$status"
