@@ -231,8 +231,13 @@ void IOByTcp::passOnRead()
 {
     if (m_readFrames.empty())
         return;
-    emit signalReadFrames(m_readFrames);
-    m_readFrames.clear();
+    // Taken out first: a receiver's call may lead to frames of a next read.
+    LinkReadFrames frames;
+    frames.swap(m_readFrames);
+    emit signalReadFrames(frames);
+    frames.clear();
+    if (m_readFrames.empty())
+        m_readFrames.swap(frames);   // its room serves the next read
 }
 
 void IOByTcp::slotRecvPackage(QByteArray baData, qlonglong i64Length)
