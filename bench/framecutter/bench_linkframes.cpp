@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -54,6 +56,9 @@ public slots:
 };
 
 using benchutil::median;
+
+// Far beyond a busy machine's pace: a receiver still short of frames then never gets them.
+constexpr qint64 kDeliveryWaitMs = 60000;
 
 QList<QByteArray> makeChunks(int count)
 {
@@ -97,11 +102,17 @@ struct Timing
 Timing timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter)
 {
     IOByTcp link(3, FARM_LINK_BUSINESS, 0);
-    LinkFrames frames(counter, &Counter::take);
-    if (counter->thread() == QThread::currentThread())
+    // A dispatcher's LinkFrames is its member: made, attached and gone on the dispatcher's thread.
+    std::unique_ptr<LinkFrames> frames;
+    const bool local = counter->thread() == QThread::currentThread();
+    if (local) {
         QObject::connect(&link, &IOByTcp::signalRecvPackage, counter, &Counter::take, Qt::DirectConnection);
-    else
-        frames.attach(&link);
+    } else {
+        QMetaObject::invokeMethod(counter, [&] {
+            frames = std::make_unique<LinkFrames>(counter, &Counter::take);
+            frames->attach(&link);
+        }, Qt::BlockingQueuedConnection);
+    }
     counter->frames = 0;
     QElapsedTimer t;
     t.start();
@@ -111,9 +122,22 @@ Timing timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter
         QCoreApplication::sendPostedEvents();
     }
     const double sec = t.nsecsElapsed() / 1e9;
-    while (counter->frames.load() < expect)
+    QElapsedTimer waited;
+    waited.start();
+    while (counter->frames.load() < expect) {
+        if (waited.elapsed() > kDeliveryWaitMs) {
+            // The dispatcher's thread may be stuck for good: nothing is waited for any more.
+            out << "FAILED: the receiver has " << counter->frames.load() << " of " << expect << " frames after "
+                << kDeliveryWaitMs / 1000 << " s\n";
+            out.flush();
+            std::_Exit(2);
+        }
         QThread::usleep(200);
-    return Timing{sec, t.nsecsElapsed() / 1e9};
+    }
+    const double delivered = t.nsecsElapsed() / 1e9;
+    if (frames)
+        QMetaObject::invokeMethod(counter, [&] { frames.reset(); }, Qt::BlockingQueuedConnection);
+    return Timing{sec, delivered};
 }
 
 } // namespace
@@ -157,6 +181,11 @@ int main(int argc, char **argv)
     std::vector<std::vector<double>> delivered(kWays);
     for (int r = 0; r < runs; ++r) {
         cut.push_back(timeCutter(chunks, count));
+        if (cut.back() < 0) {
+            out << "FAILED: the frame cutter did not cut " << count << " frames\n";
+            out.flush();
+            return 2;
+        }
         for (int w = 0; w < kWays; ++w) {
             if (!chosen.contains(QChar(u'0' + w)))
                 continue;

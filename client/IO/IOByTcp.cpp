@@ -5,6 +5,7 @@
 #include "MyTcp.h"
 #include "RequestName.h"
 
+#include <QMetaMethod>
 #include <QtEndian>
 #include <cstring>
 
@@ -36,8 +37,12 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
     scheduleTick(true);
 
     m_pMyTcp = new MyTcp(this);   // a child, so it moves and goes with the link
-    connect(m_pMyTcp, &MyTcp::signalRecvPackage, this, &IOByTcp::slotRecvPackage);
-    connect(m_pMyTcp, &MyTcp::signalReadDone, this, &IOByTcp::signalReadDone);
+    // A child on the same thread: its frames come in a plain call.
+    m_pMyTcp->setFrameTaker([this](const QByteArray &frame) { takeFrame(frame, frame.size()); });
+    connect(m_pMyTcp, &MyTcp::signalReadDone, this, [this] {
+        passOnRead();
+        emit signalReadDone();
+    });
     connect(m_pMyTcp, &MyTcp::signalShowConnectError, this, &IOByTcp::slotShowConnectError);
     connect(m_pMyTcp, &MyTcp::signalConnectedToServer, this, &IOByTcp::slotConnectedToServer);
     connect(m_pMyTcp, &MyTcp::signalDisconnectedToServer, this, &IOByTcp::slotDisconnectedToServer);
@@ -56,6 +61,7 @@ IOByTcp::~IOByTcp()
 {
     if (m_pMyTcp) {
         CommonFunc::outputLog_Info(QStringLiteral("IOByTcp::~IOByTcp()"));
+        m_pMyTcp->setFrameTaker(nullptr);
         m_pMyTcp->deleteLater();
         m_pMyTcp = nullptr;
     }
@@ -207,13 +213,54 @@ void IOByTcp::slotLookUpError(QString str)
     emit signalLookUpError(str, m_nFarmId, m_nIndex);
 }
 
+// Counted, not asked: the framework holds its connection lock around these. A disconnection of
+// everything at once (an invalid method) leaves the count up, which costs only the gathering.
+void IOByTcp::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&IOByTcp::signalReadFrames))
+        ++m_readListeners;
+}
+
+void IOByTcp::disconnectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&IOByTcp::signalReadFrames))
+        --m_readListeners;
+}
+
+void IOByTcp::passOnRead()
+{
+    if (m_readFrames.empty())
+        return;
+    // Taken out first: a receiver's call may lead to frames of a next read.
+    LinkReadFrames frames;
+    frames.swap(m_readFrames);
+    emit signalReadFrames(frames);
+    frames.clear();
+    if (m_readFrames.empty())
+        m_readFrames.swap(frames);   // its room serves the next read
+}
+
 void IOByTcp::slotRecvPackage(QByteArray baData, qlonglong i64Length)
 {
+    // Not from a read of the socket: no end of a read follows.
+    takeFrame(baData, i64Length);
+    passOnRead();
+}
+
+void IOByTcp::takeFrame(const QByteArray &baData, qlonglong i64Length)
+{
     const qint64 len = qBound<qint64>(0, i64Length, baData.size());
-    if (len == baData.size())
+    const bool gather = m_readListeners.load(std::memory_order_relaxed) > 0;
+    if (len == baData.size()) {
         emit signalRecvPackage(baData, i64Length, m_nFarmId, m_nIndex);
-    else
-        emit signalRecvPackage(baData.left(static_cast<int>(len)), i64Length, m_nFarmId, m_nIndex);
+        if (gather)
+            m_readFrames.push_back(LinkReadFrame{baData, i64Length});
+    } else {
+        const QByteArray part = baData.left(static_cast<int>(len));
+        emit signalRecvPackage(part, i64Length, m_nFarmId, m_nIndex);
+        if (gather)
+            m_readFrames.push_back(LinkReadFrame{part, i64Length});
+    }
 
     RecvPackageHead_c head;
     if (!head.fromByteArray(baData))

@@ -17,7 +17,18 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
+#include <vector>
+
 class MyTcp;
+
+// One frame of a read as the link passes it on: its bytes and the length announced with them.
+struct LinkReadFrame
+{
+    QByteArray data;
+    qlonglong length;
+};
+using LinkReadFrames = std::vector<LinkReadFrame>;
 
 class IOByTcp : public QObject
 {
@@ -51,9 +62,12 @@ signals:
     void signalDisconnectedToServer(int farmid, int index);
     void signalShowConnectError(QAbstractSocket::SocketError error, int farmid, int index);
     void signalHeartBeat(int farmid, int index);
-    void signalRecvPackage(QByteArray baData, qlonglong i64Length, int farmid, int index);
+    void signalRecvPackage(const QByteArray &baData, qlonglong i64Length, int farmid, int index);
     // After the frames of one read (signalRecvPackage each) on the link's thread.
     void signalReadDone();
+    // The same frames at once, before signalReadDone, on the link's thread (connect directly; the
+    // list is gone after the call). Gathered only while something is connected.
+    void signalReadFrames(const LinkReadFrames &frames);
     void signalSpeed(qlonglong sendbitspersecond, qlonglong recvbitspersecond, QList<IdAndSpeed_c> list, int farmid, int index);
     void signalLookUpError(QString errDomainName, int farmid, int index);
 
@@ -70,6 +84,11 @@ public slots:
     void slotTimeout();
 
 protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+    void takeFrame(const QByteArray &baData, qlonglong i64Length);
+    void passOnRead();   // the frames gathered for signalReadFrames
+
     bool isMine(int farmid, int index, farmLinkType_e type) const;
     // Steps 1-4 of sending: filter, connected test, write, count. False when nothing was written.
     bool writePacket(const QByteArray &DATA, qlonglong LENGTH, int farmid, int index, farmLinkType_e type);
@@ -77,6 +96,8 @@ protected:
     void logRequestLine(const QByteArray &DATA, qlonglong LENGTH);
 
     MyTcp *m_pMyTcp = nullptr;
+    std::atomic<int> m_readListeners{0};   // connections of signalReadFrames
+    LinkReadFrames m_readFrames;
     // The tick wakes the link each second only while a download link has speeds to report;
     // otherwise it comes when the heartbeat is due, the ticks between counted at once.
     void onTick();

@@ -8,119 +8,165 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <deque>
 #include <iterator>
 
-// The queue between one link and the receiver. push() runs on the link's thread and gathers the
-// frames of a read without the lock; gather() moves them into the queue at once, drain() on the
-// receiver's thread takes them all. Handled frames go back to be freed on the link's thread.
+// The queue between one link and the receiver. take() runs on the link's thread with the frames
+// of one read and moves them into the queue at once; drain() on the receiver's thread takes all
+// that waits.
+//
+// A small frame's bytes are copied into the read's batch buffer and the receiver makes its own
+// frame from them: no small frame's memory is touched by both threads (a reference count or a
+// free on the far side of the hand-over costs more than the frame's whole handling). The link's
+// frames are held on its thread until the receiver has handled their batch, so that the link's
+// bound on frames waiting for their readers still holds. Batch buffers go back and forth, a few
+// kept, and are freed on the link's thread. A large frame is shared (a copy would cost more than
+// it saves); its handled copy goes back to be freed on the link's thread.
 class LinkFrames::Inbox : public std::enable_shared_from_this<LinkFrames::Inbox>
 {
 public:
+    static constexpr int kCopiedMax = 4096;   // larger frames are shared, not copied
+
     Inbox(QObject *receiver, LinkFrames::Deliver deliver) : m_receiver(receiver), m_deliver(std::move(deliver)) {}
 
-    void push(const QByteArray &data, qlonglong length, int farmid, int index)
+    // The frames of one read, on the link's thread.
+    void take(const LinkReadFrames &frames)
     {
         QObject *link = m_link.data();
         QThread *const here = QThread::currentThread();
-        if (link && link->thread() == here && m_receiver->thread() != here) {
-            // Gathered on the link's thread without the lock; the frames of the whole read go
-            // over at once when it is back in its event loop.
-            if (!m_accepting.load(std::memory_order_acquire))
-                return;
-            m_incoming.push_back(Frame{data, length, farmid, index});
-            if (!m_gatherPosted) {
-                m_gatherPosted = true;
-                QMetaObject::invokeMethod(link, [self = shared_from_this()] { self->gather(); }, Qt::QueuedConnection);
-            }
+        if (link && link->thread() == here && m_receiverThread.load(std::memory_order_relaxed) != here) {
+            takeOnLinkThread(frames);
             return;
         }
         QMutexLocker lock(&m_mutex);
         if (!m_open)
             return;
-        // A receiver on the link's own thread gets the frame at once, as a direct call did.
-        if (m_queue.empty() && !m_posted && m_receiver->thread() == QThread::currentThread()) {
+        size_t i = 0;
+        // A receiver on the link's own thread gets the frames at once, as a direct call did.
+        if (m_queue.empty() && !m_posted && m_receiver->thread() == here) {
             lock.unlock();
-            m_deliver(data, length, farmid, index);
+            for (; i < frames.size() && m_open.load(std::memory_order_acquire); ++i)
+                m_deliver(frames[i].data, frames[i].length, m_farmId, m_index);
             return;
         }
-        m_queue.push_back(Frame{data, length, farmid, index});
-        if (m_posted)
-            return;
+        m_queue.emplace_back();
+        for (; i < frames.size(); ++i)
+            m_queue.back().add(frames[i].data, frames[i].length);
         m_posted = true;
-        // The wake-up leaves once the link's thread is back in its event loop, after every frame
-        // of the read it is cutting: one wake-up a read, not one a frame.
-        if (link && link->thread() == QThread::currentThread())
-            QMetaObject::invokeMethod(link, [self = shared_from_this()] { self->wake(); }, Qt::QueuedConnection);
-        else
+        if (!m_woken)
             wakeLocked();
     }
 
-    // The link is going away: a wake-up still waiting on its thread goes with it, so it leaves now.
+    // The link is going away: the frames it held for the receiver are let go here, on its thread.
     void linkGone()
     {
-        gather();
         {
             QMutexLocker lock(&m_mutex);
             m_linkAlive = false;
         }
-        wake();
+        releaseAll();
     }
 
-    // On the link's thread: what it gathered goes to the receiver in one call.
-    void gather()
-    {
-        m_gatherPosted = false;
-        if (m_incoming.empty())
-            return;
-        std::vector<Frame> frames;
-        frames.swap(m_incoming);
-        QMutexLocker lock(&m_mutex);
-        if (!m_receiverAlive)
-            return;
-        if (m_queue.empty())
-            m_queue.swap(frames);
-        else
-            std::move(frames.begin(), frames.end(), std::back_inserter(m_queue));
-        m_posted = true;
-        if (!m_woken)
-            wakeLocked();
-        lock.unlock();
-        frames.clear();
-        m_incoming.swap(frames);   // its room serves the next read
-    }
-
-    // The receiver's end: nothing more reaches it.
+    // The receiver's end: nothing more reaches it, and it posts nothing more to the link, whose
+    // end is no longer heard of here.
     void close()
     {
         QMutexLocker lock(&m_mutex);
         m_open = false;
         m_receiverAlive = false;
-        m_accepting.store(false, std::memory_order_release);
+        postReleaseLocked();
+        m_linkAlive = false;
     }
 
     // A detach: frames already taken in are still delivered, none after.
     void closeAfterWaking()
     {
         QMutexLocker lock(&m_mutex);
-        if (m_posted && !m_woken)
-            wakeLocked();
         m_open = false;
-        m_accepting.store(false, std::memory_order_release);   // what was gathered before still goes
+        postReleaseLocked();   // what it holds for the receiver is let go of once delivered
         m_linkAlive = false;   // no longer watched: its end is not heard of here
     }
 
-    void setLink(QObject *link)
+    void setLink(IOByTcp *link)
     {
         m_link = link;
         m_linkObject = link;
         m_linkAlive = link != nullptr;
+        m_farmId = link ? link->farmId() : 0;
+        m_index = link ? link->index() : 0;
+        // Looked at without the lock: should the receiver move, its frames only take the longer way.
+        m_receiverThread.store(m_receiver->thread(), std::memory_order_relaxed);
     }
 
 private:
-    void wake()
+    // The frames of one or more reads: small ones' bytes one after another, large ones shared.
+    struct Batch
     {
+        struct Frame
+        {
+            QByteArray shared;   // a large frame; null for a small one, whose bytes are in `bytes`
+            int size;
+            qlonglong length;
+        };
+        std::vector<char> bytes;   // its size only grows (no bytes set twice); `used` of them hold frames
+        size_t used = 0;
+        std::vector<Frame> frames;
+
+        // A small frame's bytes are copied, a large frame is shared.
+        void add(const QByteArray &data, qlonglong length)
+        {
+            const int size = data.size();
+            if (size > kCopiedMax) {
+                frames.push_back(Frame{data, size, length});
+                return;
+            }
+            if (bytes.size() < used + size_t(size))
+                bytes.resize(std::max(2 * bytes.size(), used + size_t(size) + 16 * 1024));
+            std::memcpy(bytes.data() + used, data.constData(), size_t(size));
+            used += size_t(size);
+            frames.push_back(Frame{QByteArray(), size, length});
+        }
+        void clear()   // the room stays
+        {
+            used = 0;
+            frames.clear();
+        }
+        size_t room() const { return bytes.size() + frames.capacity() * sizeof(Frame); }
+    };
+
+    void takeOnLinkThread(const LinkReadFrames &frames)
+    {
+        releaseHandled();
+        if (!m_open.load(std::memory_order_acquire))
+            return;
+        // Each copied frame is held here till the receiver is done. Held first, then copied
+        // without the lock in one go: a reference count after each copy into memory the
+        // receiver's thread read last would wait for that copy to go through.
+        for (const LinkReadFrame &f : frames) {
+            if (f.data.size() <= kCopiedMax)
+                m_held.push_back(f.data);
+        }
+        m_heldTotal = m_heldBase + m_held.size();
+        for (const LinkReadFrame &f : frames)
+            m_fill.add(f.data, f.length);
         QMutexLocker lock(&m_mutex);
-        if (m_posted && !m_woken)
+        if (!m_open) {
+            lock.unlock();
+            m_fill.clear();
+            releaseAll();
+            return;
+        }
+        m_queue.push_back(std::move(m_fill));
+        m_fill = Batch();
+        if (!m_spares.empty()) {
+            m_fill = std::move(m_spares.back());   // its room serves the next read
+            m_spares.pop_back();
+        }
+        m_heldMarks.emplace_back(++m_gathered, m_heldTotal);
+        m_queueSeq = m_gathered;
+        m_posted = true;
+        if (!m_woken)
             wakeLocked();
     }
 
@@ -133,75 +179,148 @@ private:
         QMetaObject::invokeMethod(m_receiver, [self = shared_from_this()] { self->drain(); }, Qt::QueuedConnection);
     }
 
-    struct Frame
+    // Under the lock: the link's thread lets go of what the receiver is done with. Posted under
+    // the lock: the link's end (linkGone) waits for it.
+    void postReleaseLocked()
     {
-        QByteArray data;
-        qlonglong length;
-        int farmid;
-        int index;
-    };
+        if (m_releasePosted || !m_linkAlive)
+            return;
+        m_releasePosted = true;
+        QMetaObject::invokeMethod(m_linkObject, [self = shared_from_this()] { self->release(); }, Qt::QueuedConnection);
+    }
 
     void drain()
     {
-        std::vector<Frame> batch;
+        quint64 seq;
+        bool deliver;
         {
             QMutexLocker lock(&m_mutex);
-            batch.swap(m_queue);
-            m_queue.swap(m_spare);
+            std::move(m_queue.begin(), m_queue.end(), std::back_inserter(m_draining));
+            m_queue.clear();   // its room stays where it was made
+            seq = m_queueSeq;
             m_posted = false;
             m_woken = false;
+            deliver = m_receiverAlive;
         }
-        std::vector<QByteArray> handled;
-        handled.reserve(batch.size());
-        for (Frame &f : batch) {
-            m_deliver(f.data, f.length, f.farmid, f.index);
-            // The link's thread made the frame and lets go of it there too, once the receiver is
-            // done with it (a reader that keeps a frame keeps it alive on its own).
-            handled.push_back(std::move(f.data));
+        std::vector<QByteArray> handled;   // shared large frames, freed where they were made
+        for (Batch &batch : m_draining) {
+            const char *bytes = batch.bytes.data();
+            for (Batch::Frame &f : batch.frames) {
+                // The receiver's end may come in one of its own calls.
+                deliver = deliver && m_receiverAlive.load(std::memory_order_acquire);
+                if (f.shared.isNull()) {
+                    // Made here, and let go of here unless the receiver keeps it.
+                    if (deliver)
+                        m_deliver(QByteArray(bytes, f.size), f.length, m_farmId, m_index);
+                    bytes += f.size;
+                    continue;
+                }
+                if (deliver)
+                    m_deliver(f.shared, f.length, m_farmId, m_index);
+                handled.push_back(std::move(f.shared));
+            }
+            batch.clear();
         }
-        batch.clear();
         QMutexLocker lock(&m_mutex);
-        if (m_spare.capacity() < batch.capacity())
-            m_spare.swap(batch);
-        if (m_returned.empty())
-            m_returned.swap(handled);
-        else
-            std::move(handled.begin(), handled.end(), std::back_inserter(m_returned));
-        // Posted under the lock: the link's end (linkGone) waits for it.
-        if (!m_returnPosted && m_linkAlive) {
-            m_returnPosted = true;
-            QMetaObject::invokeMethod(m_linkObject, [self = shared_from_this()] { self->freeReturned(); }, Qt::QueuedConnection);
-        }
-        lock.unlock();
-        handled.clear();   // only what was not swapped in: empty, or the link is gone
+        if (seq > m_handledSeq)
+            m_handledSeq = seq;
+        // Back to the link's thread for its next reads.
+        std::move(m_draining.begin(), m_draining.end(), std::back_inserter(m_spares));
+        m_draining.clear();
+        std::move(handled.begin(), handled.end(), std::back_inserter(m_returned));
+        postReleaseLocked();
     }
 
-    void freeReturned()
+    // On the link's thread.
+    void release()
     {
         std::vector<QByteArray> done;
-        QMutexLocker lock(&m_mutex);
-        done.swap(m_returned);
-        m_returnPosted = false;
-        lock.unlock();
+        std::vector<Batch> extra;
+        bool closed;
+        {
+            QMutexLocker lock(&m_mutex);
+            done.swap(m_returned);
+            m_releasePosted = false;
+            closed = !m_open;
+            // Batch buffers are kept up to a bound, none very large.
+            size_t kept = 0;
+            for (size_t i = 0; i < m_spares.size();) {
+                const size_t room = m_spares[i].room();
+                if (room > kSpareMax || kept + room > kSparesBytes) {
+                    extra.push_back(std::move(m_spares[i]));
+                    m_spares.erase(m_spares.begin() + std::ptrdiff_t(i));
+                } else {
+                    kept += room;
+                    ++i;
+                }
+            }
+        }
+        releaseHandled();
+        if (closed && !m_receiverAlive.load(std::memory_order_acquire)) {
+            m_fill = Batch();
+            releaseAll();
+        }
     }
+
+    // On the link's thread: the frames of batches the receiver has handled.
+    void releaseHandled()
+    {
+        if (m_heldMarks.empty())
+            return;
+        quint64 handled;
+        {
+            QMutexLocker lock(&m_mutex);
+            handled = m_handledSeq;
+        }
+        size_t upTo = m_heldBase;
+        while (!m_heldMarks.empty() && m_heldMarks.front().first <= handled) {
+            upTo = m_heldMarks.front().second;
+            m_heldMarks.pop_front();
+        }
+        m_held.erase(m_held.begin(), m_held.begin() + std::ptrdiff_t(upTo - m_heldBase));
+        m_heldBase = upTo;
+    }
+
+    void releaseAll()
+    {
+        m_held.clear();
+        m_heldMarks.clear();
+        m_heldBase = m_heldTotal;
+    }
+
+    // Batch buffers kept for reuse: enough for the reads a receiver kept from its core for a
+    // while is behind by (a fresh one costs its pages anew), none very large.
+    static constexpr size_t kSparesBytes = 4 * 1024 * 1024;
+    static constexpr size_t kSpareMax = 1024 * 1024;
 
     QObject *const m_receiver;
     const LinkFrames::Deliver m_deliver;
+    int m_farmId = 0;
+    int m_index = 0;
+    std::atomic<QThread *> m_receiverThread{nullptr};
     QMutex m_mutex;
-    std::vector<Frame> m_queue;
-    std::vector<Frame> m_spare;   // an emptied batch, its room kept for the next one
-    std::vector<QByteArray> m_returned;   // handled frames, freed on the link's thread
-    bool m_returnPosted = false;
+    std::vector<Batch> m_queue;
+    quint64 m_queueSeq = 0;     // the last read in the queue
+    quint64 m_handledSeq = 0;   // the last read the receiver has handled
+    std::vector<Batch> m_spares;   // emptied batches, their room kept for the next reads
+    std::vector<QByteArray> m_returned;   // handled large frames, freed on the link's thread
+    bool m_releasePosted = false;
     QObject *m_linkObject = nullptr;   // reached from the receiver's thread only while alive
     bool m_linkAlive = false;
-    QPointer<QObject> m_link;   // whose thread sends the wake-up
+    QPointer<QObject> m_link;   // on whose thread frames are gathered without the lock
     bool m_posted = false;      // frames wait, a wake-up is on its way
     bool m_woken = false;       // the receiver's drain is posted
-    bool m_open = true;            // frames are taken in under the lock
-    bool m_receiverAlive = true;   // drains may be posted
-    std::atomic<bool> m_accepting{true};   // frames are gathered on the link's thread
-    std::vector<Frame> m_incoming;         // gathered, on the link's thread only
-    bool m_gatherPosted = false;           // the link's thread only
+    std::atomic<bool> m_open{true};            // frames are taken in (changed under the lock)
+    std::atomic<bool> m_receiverAlive{true};   // drains may be posted (changed under the lock)
+    // The receiver's thread only:
+    std::vector<Batch> m_draining;
+    // The link's thread only:
+    Batch m_fill;                      // the batch the next read fills
+    std::deque<QByteArray> m_held;     // copied frames, held till their batch is handled
+    std::deque<std::pair<quint64, size_t>> m_heldMarks;   // a read, and the frames held up to it
+    size_t m_heldBase = 0;             // frames let go of so far
+    size_t m_heldTotal = 0;            // frames held so far
+    quint64 m_gathered = 0;
 };
 
 LinkFrames::LinkFrames(QObject *receiver, Deliver deliver) : m_receiver(receiver), m_deliver(std::move(deliver)) {}
@@ -212,7 +331,6 @@ LinkFrames::~LinkFrames()
         a.inbox->close();
         QObject::disconnect(a.connection);
         QObject::disconnect(a.gone);
-        QObject::disconnect(a.read);
     }
 }
 
@@ -229,18 +347,13 @@ bool LinkFrames::attach(IOByTcp *link)
         return false;
     auto inbox = std::make_shared<Inbox>(m_receiver, m_deliver);
     inbox->setLink(link);
-    // Runs on the link's thread as the frame is emitted; the inbox outlives a late call.
+    // Runs on the link's thread at the end of each read; the inbox outlives a late call.
     const QMetaObject::Connection c = QObject::connect(
-        link, &IOByTcp::signalRecvPackage, link,
-        [inbox](const QByteArray &data, qlonglong length, int farmid, int index) { inbox->push(data, length, farmid, index); },
+        link, &IOByTcp::signalReadFrames, link, [inbox](const LinkReadFrames &frames) { inbox->take(frames); },
         Qt::DirectConnection);
     const QMetaObject::Connection gone =
         QObject::connect(link, &QObject::destroyed, [inbox] { inbox->linkGone(); });
-    // The end of a read hands its frames on at once (the posted gather is for frames that came
-    // some other way).
-    const QMetaObject::Connection read =
-        QObject::connect(link, &IOByTcp::signalReadDone, link, [inbox] { inbox->gather(); }, Qt::DirectConnection);
-    m_attached.push_back(Attached{link, c, gone, read, std::move(inbox)});
+    m_attached.push_back(Attached{link, c, gone, std::move(inbox)});
     return true;
 }
 
@@ -251,7 +364,6 @@ void LinkFrames::detach(IOByTcp *link)
             it->inbox->closeAfterWaking();
             QObject::disconnect(it->connection);
             QObject::disconnect(it->gone);
-            QObject::disconnect(it->read);
             m_attached.erase(it);
             break;
         }

@@ -1,9 +1,10 @@
 #pragma once
-// Hands the frames of links to one receiver on its own thread in batches. The link's thread
-// gathers each frame (`IOByTcp::signalRecvPackage`) without a lock and, at the end of the read it
-// cut them from (`IOByTcp::signalReadDone`), moves them all into the receiver's queue and posts
-// one call to the receiver's thread; that call hands each to the receiver's per-frame slot, in the
-// order they arrived. The frames go back to the link's thread to be freed where they were made.
+// Hands the frames of links to one receiver on its own thread in batches. At the end of each read
+// (`IOByTcp::signalReadFrames`) the link's thread puts all frames of the read into the receiver's
+// queue and posts one call to the receiver's thread, unless one is on its way; that call hands
+// each to the receiver's per-frame slot, in the order they arrived. Small frames reach the
+// receiver as copies made on its own thread (the link's frames are let go of on the link's
+// thread once handled); large ones are shared and go back to be freed where they were made.
 // A queued signal per small reply cost forty times the link's own work on it.
 //
 // Frames a link passes on before it goes away are still delivered; after detach() (or the
@@ -52,7 +53,6 @@ private:
         QPointer<IOByTcp> link;
         QMetaObject::Connection connection;
         QMetaObject::Connection gone;
-        QMetaObject::Connection read;
         std::shared_ptr<Inbox> inbox;
     };
     void dropGone();

@@ -402,6 +402,8 @@ void MyTcp::passOn(const QByteArray &frame)
     }
     if (frame.size() >= platform::kLargeBufferBytes)
         releaseMemoryLater(frame, held);
+    if (m_frameTaker)
+        m_frameTaker(frame);
     emit signalRecvPackage(frame, frame.size());
 }
 

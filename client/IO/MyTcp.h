@@ -15,6 +15,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class QTimer;
@@ -43,6 +44,9 @@ public:
     // The socket's last error code; 24 without a socket. Safe to read from any thread.
     int error() const { return m_socketError.load(); }
     void makePackage(QByteArray data, qint64 size);
+    // The owner's handler of every frame, called on this thread before signalRecvPackage (a
+    // signal per small reply costs more than the reply's handling).
+    void setFrameTaker(std::function<void(const QByteArray &)> taker) { m_frameTaker = std::move(taker); }
 
     // Bytes handed to the socket and bytes it reported written (or the system took at once), since
     // the connection began: the upload link paces its chunks with them.
@@ -73,7 +77,7 @@ signals:
     void signalConnectedToServer();
     void signalDisconnectedToServer();
     void signalShowConnectError(QAbstractSocket::SocketError error);
-    void signalRecvPackage(QByteArray baData, qlonglong i64Length);
+    void signalRecvPackage(const QByteArray &baData, qlonglong i64Length);
     void signalLookUpError(QString errDomainName);
     void signalBytesWritten(qlonglong length);
     // After the frames of one read have been passed on.
@@ -121,6 +125,7 @@ private:
     int m_nPort = 0;
     FrameCutter m_cutter;
     QByteArray m_readBuffer;    // small frames are cut from here (each copied out)
+    std::function<void(const QByteArray &)> m_frameTaker;
     bool m_headerFirst = false;   // after a large frame: the next header alone, then its data straight in
     qint64 m_i64Queued = 0;
     qint64 m_i64Reported = 0;

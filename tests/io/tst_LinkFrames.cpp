@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,12 @@ QByteArray replies(int first, int count)
     return stream;
 }
 
+// One reply of about `size` bytes (its body filled with a byte of its number).
+QByteArray replyOfSize(int sn, int size)
+{
+    return buildReplyPacket(sn, 0, 1, 1003, 0, 0, QByteArray(qMax(0, size - 36), char('a' + sn % 26)));
+}
+
 int snOf(const QByteArray &frame)
 {
     RecvPackageHead_c head;
@@ -34,6 +41,7 @@ class Sink : public QObject
     Q_OBJECT
 public:
     QList<int> sns;
+    QList<QByteArray> frames;
     QList<QPair<int, int>> from;   // farm id and index of each frame
     int wakeUps = 0;
     QThread *calledOn = nullptr;
@@ -51,6 +59,7 @@ public slots:
     {
         QCOMPARE(length, qlonglong(frame.size()));
         sns.append(snOf(frame));
+        frames.append(frame);
         from.append({farmid, index});
         calledOn = QThread::currentThread();
         if (afterTake)
@@ -120,6 +129,11 @@ private slots:
     void receiverGoneWithFramesWaiting();
     void attachedOnce();
     void sameThreadReceiverGetsFramesAtOnce();
+    void framesWholeAcrossReads_data();
+    void framesWholeAcrossReads();
+    void heldTillHandledThenLetGo();
+    void receiverGoneWhileDraining();
+    void sameThreadReceiverDetachingMidRead();
 };
 
 void tst_LinkFrames::orderKeptAcrossManyFrames()
@@ -282,6 +296,113 @@ void tst_LinkFrames::sameThreadReceiverGetsFramesAtOnce()
     QCOMPARE(sink.sns, range(0, 3));
     QCOMPARE(sink.from.first(), qMakePair(4, 1));
     QCOMPARE(sink.wakeUps, 0);
+}
+
+void tst_LinkFrames::framesWholeAcrossReads_data()
+{
+    // Small frames are copied to the receiver, large ones shared: either way in order, whole,
+    // once, however the reads cut them.
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<int>("readSize");
+    QTest::newRow("small, header split") << QList<int>{48, 48, 48, 48} << 20;
+    QTest::newRow("small, one byte a read") << QList<int>{40, 41, 42} << 1;
+    QTest::newRow("large between small") << QList<int>{60, 9000, 60, 60, 20000, 60} << 3001;
+    QTest::newRow("at the copy bound") << QList<int>{4095, 4096, 4097, 100} << 4096;
+    QTest::newRow("large in one read") << QList<int>{100000, 50} << 200000;
+}
+
+void tst_LinkFrames::framesWholeAcrossReads()
+{
+    QFETCH(QList<int>, sizes);
+    QFETCH(int, readSize);
+    LinkOnThread l;
+    Sink sink;
+    LinkFrames frames(&sink, &Sink::take);
+    QVERIFY(frames.attach(l.link));
+    QList<QByteArray> sent;
+    QByteArray stream;
+    for (int i = 0; i < sizes.size(); ++i) {
+        sent.append(replyOfSize(i, sizes.at(i)));
+        stream += sent.last();
+    }
+    for (int pos = 0; pos < stream.size(); pos += readSize)
+        l.feed(stream.mid(pos, readSize));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.frames.size(), sent.size(), 10000);
+    QCOMPARE(sink.frames, sent);
+    QCOMPARE(sink.from.count(qMakePair(7, 2)), sent.size());
+}
+
+void tst_LinkFrames::heldTillHandledThenLetGo()
+{
+    // The link's frames stay held while the receiver has not handled them (the link's bound on
+    // waiting frames counts them), and are let go once it has, small and large alike.
+    LinkOnThread l;
+    Sink sink;
+    LinkFrames frames(&sink, &Sink::take);
+    frames.attach(l.link);
+    QList<QByteArray> kept;   // the link's own frames, as its socket owner passed them on
+    QMetaObject::invokeMethod(l.link, [&] {
+        QObject::connect(l.link->myTcp(), &MyTcp::signalRecvPackage, l.link,
+                         [&kept](const QByteArray &frame, qlonglong) { kept.append(frame); });
+    }, Qt::BlockingQueuedConnection);
+    const QByteArray stream = replyOfSize(1, 80) + replyOfSize(2, 9000) + replyOfSize(3, 80);
+    l.feed(stream);   // this thread has not drained yet
+    QCOMPARE(kept.size(), 3);
+    for (const QByteArray &frame : kept)
+        QVERIFY(!frame.isDetached());
+    QTRY_COMPARE(sink.sns, (QList<int>{1, 2, 3}));
+    sink.frames.clear();   // the receiver's copy of the large one
+    // Let go of on the link's thread after the receiver's call.
+    QTRY_VERIFY(std::all_of(kept.begin(), kept.end(), [](const QByteArray &f) { return f.isDetached(); }));
+}
+
+void tst_LinkFrames::receiverGoneWhileDraining()
+{
+    // The receiver's end in the middle of a batch: nothing more reaches it, nothing is left held.
+    LinkOnThread l;
+    Sink marker;
+    LinkFrames markerFrames(&marker, &Sink::take);
+    markerFrames.attach(l.link);
+    QList<QByteArray> kept;
+    QMetaObject::invokeMethod(l.link, [&] {
+        QObject::connect(l.link->myTcp(), &MyTcp::signalRecvPackage, l.link,
+                         [&kept](const QByteArray &frame, qlonglong) { kept.append(frame); });
+    }, Qt::BlockingQueuedConnection);
+    auto sink = std::make_unique<Sink>();
+    auto frames = std::make_unique<LinkFrames>(sink.get(), &Sink::take);
+    frames->attach(l.link);
+    int seen = 0;
+    sink->afterTake = [&] {
+        ++seen;
+        if (seen == 3)
+            frames.reset();   // as a receiver whose members go while it handles a frame
+    };
+    l.feed(replies(0, 10) + replyOfSize(10, 9000) + replies(11, 5));
+    QTRY_COMPARE(marker.sns.size(), 16);
+    QCOMPARE(seen, 3);
+    QCOMPARE(sink->sns, (QList<int>{0, 1, 2}));
+    l.feed(replies(16, 4));   // nobody attached for it any more
+    QTRY_COMPARE(marker.sns.size(), 20);
+    QCOMPARE(seen, 3);
+    marker.frames.clear();
+    QTRY_VERIFY(std::all_of(kept.begin(), kept.end(), [](const QByteArray &f) { return f.isDetached(); }));
+}
+
+void tst_LinkFrames::sameThreadReceiverDetachingMidRead()
+{
+    IOByTcp link(4, FARM_LINK_UPLOAD, 1);
+    Sink sink;
+    LinkFrames frames(&sink, &Sink::take);
+    frames.attach(&link);
+    sink.afterTake = [&] {
+        if (sink.sns.size() == 2)
+            frames.detach(&link);
+    };
+    const QByteArray bytes = replies(0, 5);
+    link.myTcp()->makePackage(bytes, bytes.size());
+    QCOMPARE(sink.sns, range(0, 2));
+    link.myTcp()->makePackage(bytes, bytes.size());
+    QCOMPARE(sink.sns, range(0, 2));
 }
 
 QTEST_GUILESS_MAIN(tst_LinkFrames)
