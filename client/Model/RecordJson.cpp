@@ -11,14 +11,6 @@ namespace RecordJson {
 
 namespace {
 
-// One JSON number as the parser holds it: a whole 64-bit value where it kept one, else a double.
-struct Number
-{
-    bool whole = false;  // `integer` holds the exact value
-    qint64 integer = 0;
-    double real = 0.0;
-};
-
 // 2^63 as a double: the first value no qint64 holds.
 constexpr double kTwo63 = 9223372036854775808.0;
 
@@ -30,25 +22,12 @@ bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
     // Below 2^53 a double holds every integer exactly: no need to ask what the parser kept.
     const double d = value.toDouble();
     if (std::fabs(d) < 9007199254740992.0) {
-        out.real = d;
-        out.whole = std::trunc(d) == d;
-        out.integer = out.whole ? qint64(d) : 0;
+        out = numberOfDouble(d);
         return true;
     }
     // The parser keeps integer literals as 64-bit integers; toDouble() would round those above 2^53.
     const QVariant variant = value.toVariant();
-    if (variant.userType() == QMetaType::LongLong) {
-        out.whole = true;
-        out.integer = variant.toLongLong();
-        out.real = double(out.integer);
-        return true;
-    }
-    out.real = value.toDouble();
-    if (std::isfinite(out.real) && std::trunc(out.real) == out.real && out.real >= -kTwo63
-        && out.real < kTwo63) {
-        out.whole = true;
-        out.integer = qint64(out.real);
-    }
+    out = variant.userType() == QMetaType::LongLong ? numberOfInteger(variant.toLongLong()) : numberOfDouble(d);
     return true;
 }
 
@@ -74,23 +53,33 @@ T clampWholeDouble(double d)
 }
 
 template <typename T>
+void roundedOf(const Number &n, T &field)
+{
+    field = n.whole ? clampInteger<T>(n.integer) : clampWholeDouble<T>(std::floor(n.real + 0.5));
+}
+
+template <typename T>
+void wholeOf(const Number &n, T &field)
+{
+    const bool fits = n.whole && n.integer >= qint64(std::numeric_limits<T>::min())
+                      && n.integer <= qint64(std::numeric_limits<T>::max());
+    field = fits ? T(n.integer) : T(0);
+}
+
+template <typename T>
 void rounded(const QJsonObject &obj, QLatin1String key, T &field)
 {
     Number n;
-    if (!takeNumber(obj, key, n))
-        return;
-    field = n.whole ? clampInteger<T>(n.integer) : clampWholeDouble<T>(std::floor(n.real + 0.5));
+    if (takeNumber(obj, key, n))
+        roundedOf(n, field);
 }
 
 template <typename T>
 void whole(const QJsonObject &obj, QLatin1String key, T &field)
 {
     Number n;
-    if (!takeNumber(obj, key, n))
-        return;
-    const bool fits = n.whole && n.integer >= qint64(std::numeric_limits<T>::min())
-                      && n.integer <= qint64(std::numeric_limits<T>::max());
-    field = fits ? T(n.integer) : T(0);
+    if (takeNumber(obj, key, n))
+        wholeOf(n, field);
 }
 
 template <typename T>
@@ -116,6 +105,34 @@ void textInteger(const QJsonObject &obj, QLatin1String key, T &field)
 }
 
 } // namespace
+
+Number numberOfInteger(qint64 value)
+{
+    Number n;
+    n.whole = true;
+    n.integer = value;
+    n.real = double(value);
+    return n;
+}
+
+Number numberOfDouble(double value)
+{
+    Number n;
+    n.real = value;
+    if (std::fabs(value) < 9007199254740992.0) {
+        n.whole = std::trunc(value) == value;
+        n.integer = n.whole ? qint64(value) : 0;
+    } else if (std::isfinite(value) && std::trunc(value) == value && value >= -kTwo63 && value < kTwo63) {
+        n.whole = true;
+        n.integer = qint64(value);
+    }
+    return n;
+}
+
+void roundInto(const Number &n, int &field) { roundedOf(n, field); }
+void roundInto(const Number &n, qint64 &field) { roundedOf(n, field); }
+void wholeInto(const Number &n, int &field) { wholeOf(n, field); }
+void wholeInto(const Number &n, qint64 &field) { wholeOf(n, field); }
 
 void readString(const QJsonObject &obj, QLatin1String key, QString &field)
 {

@@ -20,6 +20,22 @@ namespace RecordJson {
 // A key as the readers take it.
 inline QLatin1String k(const char *key) { return QLatin1String(key); }
 
+// One JSON number as a parser holds it: a whole 64-bit value where it kept one, else a double.
+// Other parsers' numbers go through these too, so every reader gives the same field.
+struct Number
+{
+    bool whole = false;  // `integer` holds the exact value
+    qint64 integer = 0;
+    double real = 0.0;
+};
+Number numberOfInteger(qint64 value);
+Number numberOfDouble(double value);
+// The rules of readRounded and readWhole on a number already taken.
+void roundInto(const Number &n, int &field);
+void roundInto(const Number &n, qint64 &field);
+void wholeInto(const Number &n, int &field);
+void wholeInto(const Number &n, qint64 &field);
+
 // A JSON string.
 void readString(const QJsonObject &obj, QLatin1String key, QString &field);
 

@@ -17,14 +17,21 @@ ReplyBody_c readReplyBody(const QByteArray &body)
     return out;
 }
 
-Reply_c readReply(const QByteArray &frame)
+Reply_c readReplyHead(const QByteArray &frame)
 {
     Reply_c reply;
     if (!reply.head.fromByteArray(frame))
         return Reply_c();
     reply.ok = true;
     reply.body = frame.mid(RecvPackageHead_c::kSize);
-    reply.json = readReplyBody(reply.body);
+    return reply;
+}
+
+Reply_c readReply(const QByteArray &frame)
+{
+    Reply_c reply = readReplyHead(frame);
+    if (reply.ok)
+        reply.json = readReplyBody(reply.body);
     return reply;
 }
 
