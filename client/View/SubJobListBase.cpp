@@ -252,12 +252,8 @@ void SubJobListBase::setPageButton(QPushButton *button, bool next, bool enabled)
 void SubJobListBase::setToolButton(QPushButton *button, bool enabled, const char *enabledPicture,
                                    const char *disabledPicture)
 {
-    // Every page sets the buttons again: each picture is read once, and set only when it changes
-    // (setting an icon lays the button out again).
-    const QIcon icon = cachedIcon(res(enabled ? enabledPicture : disabledPicture));
     button->setEnabled(enabled);
-    if (button->icon().cacheKey() != icon.cacheKey())
-        button->setIcon(icon);
+    showCachedIcon(button, res(enabled ? enabledPicture : disabledPicture));
 }
 
 void SubJobListBase::updatePageBtns()
