@@ -9,6 +9,7 @@
 #include "SubJobListBase.h"
 
 #include "CachedIcon.h"
+#include "CachedTextDelegate.h"
 #include "ClientSettings.h"
 #include "Dialog.h"
 #include "Form.h"
@@ -90,6 +91,8 @@ void SubJobListBase::buildTable()
     m_model->setHeaderLabels({QStringLiteral("  "), tr("层名"), tr("镜头"), tr("帧"), tr("渲染状态"), tr("开始时间"),
                               tr("结束时间"), tr("渲染时间"), tr("下载状态")});
     m_tableWidget->setModel(m_model);
+    // Pages repaint the same texts again and again.
+    m_tableWidget->setItemDelegate(new CachedTextDelegate(m_tableWidget));
     m_header->setStretchLastSection(true);
     m_header->setSectionResizeMode(0, QHeaderView::Fixed);
     m_header->setMinimumSectionSize(0);
