@@ -67,25 +67,30 @@ CachedTextDelegate::Shaped CachedTextDelegate::shape(const Key &key, const QStyl
     textOption.setTextDirection(opt.direction);
     textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
 
-    // Where the style starts the text, and whether it elides it.
-    QTextLayout measured(key.text, opt.font);
-    measured.setTextOption(textOption);
-    layOut(measured, textRect.width());
-    if (measured.lineCount() != 1)
+    // Where the style starts the text, and whether it elides it. The glyphs are kept with the
+    // layout (by default a layout drops them after laying out and shapes again to draw).
+    auto measured = std::make_shared<QTextLayout>(key.text, opt.font);
+    measured->setCacheEnabled(true);
+    measured->setTextOption(textOption);
+    layOut(*measured, textRect.width());
+    if (measured->lineCount() != 1)
         return shaped;
-    const QTextLine line = measured.lineAt(0);
+    const QTextLine line = measured->lineAt(0);
     const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
-                                                 measured.boundingRect().size().toSize(), textRect);
+                                                 measured->boundingRect().size().toSize(), textRect);
     // A line above the visible part: the style's own handling.
     if (line.height() + layoutRect.top() <= textRect.top())
         return shaped;
-    const QString shown = line.naturalTextWidth() > textRect.width()
-                              ? QFontMetrics(opt.font).elidedText(key.text, opt.textElideMode, textRect.width(), 0)
-                              : key.text;
-    shaped.layout = std::make_shared<QTextLayout>(shown, opt.font);
+    shaped.offset = QPointF(textRect.x(), layoutRect.top());
+    if (line.naturalTextWidth() <= textRect.width()) {
+        shaped.layout = std::move(measured);
+        return shaped;
+    }
+    const QString elided = QFontMetrics(opt.font).elidedText(key.text, opt.textElideMode, textRect.width(), 0);
+    shaped.layout = std::make_shared<QTextLayout>(elided, opt.font);
+    shaped.layout->setCacheEnabled(true);
     shaped.layout->setTextOption(textOption);
     layOut(*shaped.layout, textRect.width());
-    shaped.offset = QPointF(textRect.x(), layoutRect.top());
     return shaped;
 }
 

@@ -93,6 +93,9 @@ void SubJobListBase::buildTable()
     m_tableWidget->setModel(m_model);
     // Pages repaint the same texts again and again.
     m_tableWidget->setItemDelegate(new CachedTextDelegate(m_tableWidget));
+    // The viewport paints the style sheet's white itself; filled, it counts as opaque, and each
+    // repaint no longer paints the panel and the form beneath it first.
+    m_tableWidget->viewport()->setAutoFillBackground(true);
     m_header->setStretchLastSection(true);
     m_header->setSectionResizeMode(0, QHeaderView::Fixed);
     m_header->setMinimumSectionSize(0);

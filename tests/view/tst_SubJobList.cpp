@@ -615,8 +615,9 @@ void TestSubJobList::textsPaintAsTheStyle_data()
     QTest::newRow("refreshing row") << QStringLiteral("refreshing");
 }
 
-// The panel keeps its texts' layouts between paints: the pixels stay those of the style's own
-// drawing, row colours, hover, elided texts and the refreshing row included.
+// The panel keeps its texts' layouts between paints and paints its table as opaque: the pixels
+// stay those of the style's own drawing, row colours, hover, elided texts and the refreshing row
+// included.
 void TestSubJobList::textsPaintAsTheStyle()
 {
     QFETCH(QString, shown);
@@ -648,10 +649,12 @@ void TestSubJobList::textsPaintAsTheStyle()
     // The table grows from its empty height once the layout has run.
     QTRY_VERIFY(page.table()->viewport()->height() > 300);
     // Twice: the second paint draws from the kept layouts.
-    page.table()->viewport()->grab();
-    const QImage kept = page.table()->viewport()->grab().toImage();
+    page.grab();
+    const QImage kept = page.grab().toImage();
+    // The style's own drawing, over the panel painted beneath the table as well.
     page.table()->setItemDelegate(new QStyledItemDelegate(page.table()));
-    const QImage plain = page.table()->viewport()->grab().toImage();
+    page.table()->viewport()->setAutoFillBackground(false);
+    const QImage plain = page.grab().toImage();
     QCOMPARE(kept.size(), plain.size());
     QVERIFY(kept == plain);
 }
