@@ -22,9 +22,11 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyleOption>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -44,6 +46,41 @@ QPushButton *pageButton(QWidget *parent, const char *name, const QSize &size, co
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
+
+// The table paints beneath its rows what showed there, its own style-sheet background and the
+// viewport's, and tells Qt so: a repaint of the rows no longer paints the panel and the form
+// beneath them first (the table's background is opaque white, so nothing of them showed).
+class OpaqueTableView : public QTableView
+{
+public:
+    explicit OpaqueTableView(QWidget *parent)
+        : QTableView(parent)
+    {
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            QWidget *view = viewport();
+            QPainter painter(view);
+            QStyleOption option;
+            painter.save();
+            painter.translate(-view->pos());
+            option.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+            painter.restore();
+            if (view->autoFillBackground())
+                painter.fillRect(event->rect(), view->palette().brush(view->backgroundRole()));
+            if (view->testAttribute(Qt::WA_StyledBackground)) {
+                option.initFrom(view);
+                style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, view);
+            }
+        }
+        QTableView::paintEvent(event);
+    }
+};
 
 } // namespace
 
@@ -80,7 +117,7 @@ SubJobListBase::SubJobListBase(QWidget *parent)
 
 void SubJobListBase::buildTable()
 {
-    m_tableWidget = new QTableView(this);
+    m_tableWidget = new OpaqueTableView(this);
     m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
     m_header = new HeaderViewSubJobList(Qt::Horizontal, m_tableWidget);
     m_tableWidget->setHorizontalHeader(m_header);
@@ -93,9 +130,6 @@ void SubJobListBase::buildTable()
     m_tableWidget->setModel(m_model);
     // Pages repaint the same texts again and again.
     m_tableWidget->setItemDelegate(new CachedTextDelegate(m_tableWidget));
-    // The viewport paints the style sheet's white itself; filled, it counts as opaque, and each
-    // repaint no longer paints the panel and the form beneath it first.
-    m_tableWidget->viewport()->setAutoFillBackground(true);
     m_header->setStretchLastSection(true);
     m_header->setSectionResizeMode(0, QHeaderView::Fixed);
     m_header->setMinimumSectionSize(0);

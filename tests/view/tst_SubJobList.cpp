@@ -626,6 +626,7 @@ void TestSubJobList::textsPaintAsTheStyle()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QVERIFY(qobject_cast<CachedTextDelegate *>(page.table()->itemDelegate()));
+    QVERIFY(page.table()->viewport()->testAttribute(Qt::WA_OpaquePaintEvent));
     QList<RecvOrderSubJob_c> list = subJobs(1, 12);
     for (int i = 0; i < list.size(); ++i) {
         list[i].status = i % 6;
@@ -651,9 +652,9 @@ void TestSubJobList::textsPaintAsTheStyle()
     // Twice: the second paint draws from the kept layouts.
     page.grab();
     const QImage kept = page.grab().toImage();
-    // The style's own drawing, over the panel painted beneath the table as well.
+    // The style's own drawing, with Qt painting the panel and the table beneath the rows.
     page.table()->setItemDelegate(new QStyledItemDelegate(page.table()));
-    page.table()->viewport()->setAutoFillBackground(false);
+    page.table()->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
     const QImage plain = page.grab().toImage();
     QCOMPARE(kept.size(), plain.size());
     QVERIFY(kept == plain);
