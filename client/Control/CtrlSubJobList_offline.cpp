@@ -21,9 +21,9 @@ bool stateAllowsCancel(int ywStatus)
     return ywStatus != 3 && ywStatus != 4 && ywStatus != 9;
 }
 
-QString bodyText(const Reply_c &reply)
+QString bodyText(const ReplyBody_c &body)
 {
-    return QString::fromUtf8(QJsonDocument(reply.json.object).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(body.object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -100,12 +100,16 @@ void CtrlSubJobList_offline::reload()
 
 void CtrlSubJobList_offline::slotRecvSubJobData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    // The list's body is read by the sub-job table straight from its bytes.
+    Reply_c reply = readReplyHead(data);
     if (!reply.ok || reply.module() != proto::project::kModule)
         return;
-    if (reply.cmd() == proto::project::kSubJobList.cmd)
+    if (reply.cmd() == proto::project::kSubJobList.cmd) {
         onSubJobList(reply);
-    else if (reply.cmd() == proto::project::kDetail.cmd)
+        return;
+    }
+    reply.json = readReplyBody(reply.body);
+    if (reply.cmd() == proto::project::kDetail.cmd)
         onSummary(reply);
     else if (reply.cmd() == proto::project::kCancelSubJob.cmd)
         onCancel(reply);
@@ -121,10 +125,10 @@ void CtrlSubJobList_offline::onSubJobList(const Reply_c &reply)
             emit signalSubJobListFailed(reply.state());
         return;
     }
-    qCDebug(lcSubJobs) << bodyText(reply);
-    if (!reply.json.isObject || !m_pSubJobTable || reply.sn() != m_pSubJobTable->getSn_SubJobList_Offline())
+    qCDebug(lcSubJobs) << bodyText(readReplyBody(reply.body));
+    if (!m_pSubJobTable || reply.sn() != m_pSubJobTable->getSn_SubJobList_Offline()
+        || !m_pSubJobTable->parseSubJobListBody_Offline(reply.body))
         return;
-    m_pSubJobTable->parseSubJobList_Offline(reply.json.object);
     const QString ordernum = m_pSubJobTable->getOrderNum_Offline();
     const OrderMsg_c order = orderOf(ordernum);
     const bool isMaya = order.SOFTWARE.toLower().contains(QStringLiteral("maya"));
@@ -137,7 +141,7 @@ void CtrlSubJobList_offline::onSummary(const Reply_c &reply)
 {
     if (reply.state() != 0 || !reply.json.isObject)
         return;
-    qCDebug(lcSubJobs) << bodyText(reply);
+    qCDebug(lcSubJobs) << bodyText(reply.json);
     OrderInfo_c info;
     info.readJson(reply.json.object);
     qCDebug(lcSubJobs) << "status" << info.status << "rows" << info.rows.size();

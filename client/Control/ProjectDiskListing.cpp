@@ -146,14 +146,14 @@ bool takeNumber(od::value value, T &field, T fresh)
         return false;
     switch (number.get_number_type()) {
     case od::number_type::signed_integer:
-        RecordJson::roundedInteger(number.get_int64(), field);
+        RecordJson::roundInto(RecordJson::numberOfInteger(number.get_int64()), field);
         return true;
     case od::number_type::unsigned_integer:
         // Above the 64-bit integers the document holds the literal as a double.
-        RecordJson::roundedReal(double(number.get_uint64()), field);
+        RecordJson::roundInto(RecordJson::numberOfDouble(double(number.get_uint64())), field);
         return true;
     case od::number_type::floating_point_number:
-        RecordJson::roundedReal(number.get_double(), field);
+        RecordJson::roundInto(RecordJson::numberOfDouble(number.get_double()), field);
         return true;
     }
     return false;

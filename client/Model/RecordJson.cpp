@@ -11,28 +11,8 @@ namespace RecordJson {
 
 namespace {
 
-// One JSON number as the parser holds it: a whole 64-bit value where it kept one, else a double.
-struct Number
-{
-    bool whole = false;  // `integer` holds the exact value
-    qint64 integer = 0;
-    double real = 0.0;
-};
-
 // 2^63 as a double: the first value no qint64 holds.
 constexpr double kTwo63 = 9223372036854775808.0;
-
-// A number held as a double: whole when it is an integer a qint64 holds.
-Number fromReal(double d)
-{
-    Number out;
-    out.real = d;
-    if (std::isfinite(d) && std::trunc(d) == d && d >= -kTwo63 && d < kTwo63) {
-        out.whole = true;
-        out.integer = qint64(d);
-    }
-    return out;
-}
 
 bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
 {
@@ -41,17 +21,13 @@ bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
         return false;
     // Below 2^53 a double holds every integer exactly: no need to ask what the parser kept.
     const double d = value.toDouble();
-    if (std::fabs(d) >= 9007199254740992.0) {
-        // The parser keeps integer literals as 64-bit integers; toDouble() rounds those.
-        const QVariant variant = value.toVariant();
-        if (variant.userType() == QMetaType::LongLong) {
-            out.whole = true;
-            out.integer = variant.toLongLong();
-            out.real = double(out.integer);
-            return true;
-        }
+    if (std::fabs(d) < 9007199254740992.0) {
+        out = numberOfDouble(d);
+        return true;
     }
-    out = fromReal(d);
+    // The parser keeps integer literals as 64-bit integers; toDouble() would round those above 2^53.
+    const QVariant variant = value.toVariant();
+    out = variant.userType() == QMetaType::LongLong ? numberOfInteger(variant.toLongLong()) : numberOfDouble(d);
     return true;
 }
 
@@ -77,9 +53,17 @@ T clampWholeDouble(double d)
 }
 
 template <typename T>
-T roundedOf(const Number &n)
+void roundedOf(const Number &n, T &field)
 {
-    return n.whole ? clampInteger<T>(n.integer) : clampWholeDouble<T>(std::floor(n.real + 0.5));
+    field = n.whole ? clampInteger<T>(n.integer) : clampWholeDouble<T>(std::floor(n.real + 0.5));
+}
+
+template <typename T>
+void wholeOf(const Number &n, T &field)
+{
+    const bool fits = n.whole && n.integer >= qint64(std::numeric_limits<T>::min())
+                      && n.integer <= qint64(std::numeric_limits<T>::max());
+    field = fits ? T(n.integer) : T(0);
 }
 
 template <typename T>
@@ -87,18 +71,15 @@ void rounded(const QJsonObject &obj, QLatin1String key, T &field)
 {
     Number n;
     if (takeNumber(obj, key, n))
-        field = roundedOf<T>(n);
+        roundedOf(n, field);
 }
 
 template <typename T>
 void whole(const QJsonObject &obj, QLatin1String key, T &field)
 {
     Number n;
-    if (!takeNumber(obj, key, n))
-        return;
-    const bool fits = n.whole && n.integer >= qint64(std::numeric_limits<T>::min())
-                      && n.integer <= qint64(std::numeric_limits<T>::max());
-    field = fits ? T(n.integer) : T(0);
+    if (takeNumber(obj, key, n))
+        wholeOf(n, field);
 }
 
 template <typename T>
@@ -125,6 +106,34 @@ void textInteger(const QJsonObject &obj, QLatin1String key, T &field)
 
 } // namespace
 
+Number numberOfInteger(qint64 value)
+{
+    Number n;
+    n.whole = true;
+    n.integer = value;
+    n.real = double(value);
+    return n;
+}
+
+Number numberOfDouble(double value)
+{
+    Number n;
+    n.real = value;
+    if (std::fabs(value) < 9007199254740992.0) {
+        n.whole = std::trunc(value) == value;
+        n.integer = n.whole ? qint64(value) : 0;
+    } else if (std::isfinite(value) && std::trunc(value) == value && value >= -kTwo63 && value < kTwo63) {
+        n.whole = true;
+        n.integer = qint64(value);
+    }
+    return n;
+}
+
+void roundInto(const Number &n, int &field) { roundedOf(n, field); }
+void roundInto(const Number &n, qint64 &field) { roundedOf(n, field); }
+void wholeInto(const Number &n, int &field) { wholeOf(n, field); }
+void wholeInto(const Number &n, qint64 &field) { wholeOf(n, field); }
+
 void readString(const QJsonObject &obj, QLatin1String key, QString &field)
 {
     const QJsonValue value = obj.value(key);
@@ -134,11 +143,6 @@ void readString(const QJsonObject &obj, QLatin1String key, QString &field)
 
 void readRounded(const QJsonObject &obj, QLatin1String key, int &field) { rounded(obj, key, field); }
 void readRounded(const QJsonObject &obj, QLatin1String key, qint64 &field) { rounded(obj, key, field); }
-void roundedInteger(qint64 integer, int &field) { field = clampInteger<int>(integer); }
-void roundedInteger(qint64 integer, qint64 &field) { field = integer; }
-void roundedReal(double real, int &field) { field = roundedOf<int>(fromReal(real)); }
-void roundedReal(double real, qint64 &field) { field = roundedOf<qint64>(fromReal(real)); }
-
 void readWhole(const QJsonObject &obj, QLatin1String key, int &field) { whole(obj, key, field); }
 void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field) { whole(obj, key, field); }
 void readTruncated(const QJsonObject &obj, QLatin1String key, int &field) { truncated(obj, key, field); }

@@ -20,6 +20,22 @@ namespace RecordJson {
 // A key as the readers take it.
 inline QLatin1String k(const char *key) { return QLatin1String(key); }
 
+// One JSON number as a parser holds it: a whole 64-bit value where it kept one, else a double.
+// Other parsers' numbers go through these too, so every reader gives the same field.
+struct Number
+{
+    bool whole = false;  // `integer` holds the exact value
+    qint64 integer = 0;
+    double real = 0.0;
+};
+Number numberOfInteger(qint64 value);
+Number numberOfDouble(double value);
+// The rules of readRounded and readWhole on a number already taken.
+void roundInto(const Number &n, int &field);
+void roundInto(const Number &n, qint64 &field);
+void wholeInto(const Number &n, int &field);
+void wholeInto(const Number &n, qint64 &field);
+
 // A JSON string.
 void readString(const QJsonObject &obj, QLatin1String key, QString &field);
 
@@ -27,13 +43,6 @@ void readString(const QJsonObject &obj, QLatin1String key, QString &field);
 // clamped to the field's range.
 void readRounded(const QJsonObject &obj, QLatin1String key, int &field);
 void readRounded(const QJsonObject &obj, QLatin1String key, qint64 &field);
-
-// The same rounding for a number another JSON reader took: an integer literal that fits 64 bits
-// (as QJsonDocument keeps it), or any other number as the double it is.
-void roundedInteger(qint64 integer, int &field);
-void roundedInteger(qint64 integer, qint64 &field);
-void roundedReal(double real, int &field);
-void roundedReal(double real, qint64 &field);
 
 // A JSON number that is a whole number within the field's range, taken unchanged;
 // any other number gives 0.

@@ -279,11 +279,26 @@ void SubJobTable::parseSubJobList_Offline(QJsonObject obj)
     readPaging(obj, &listReply_Offline);
     bool hasRows = false;
     const QList<RecvOrderSubJob_c> rows = readRows(obj, &hasRows);
+    takeRows_Offline(rows, hasRows);
+}
+
+bool SubJobTable::parseSubJobListBody_Offline(const QByteArray &body)
+{
+    QList<RecvOrderSubJob_c> rows;
+    bool hasRows = false;
+    if (!readListBody(body, &listReply_Offline, &rows, &hasRows))
+        return false;
+    takeRows_Offline(rows, hasRows);
+    return true;
+}
+
+void SubJobTable::takeRows_Offline(const QList<RecvOrderSubJob_c> &rows, bool hasRows)
+{
     if (!hasRows) {
         clearSubJobList_Offline();
         return;
     }
-    updateSubJobList_Offline(rows);
+    merge(m_offline, s_offlineCounter, rows);
 }
 
 QList<RecvOrderSubJob_c> SubJobTable::getSubJobList_Offline()

@@ -62,6 +62,8 @@ public:
     void setSn_SubJobListInfo_Offline(int sn);
     int getSn_SubJobListInfo_Offline();
     void parseSubJobList_Offline(QJsonObject obj);
+    // The same from the reply's body; false, with nothing changed, for a body that is not a JSON object.
+    bool parseSubJobListBody_Offline(const QByteArray &body);
     QList<RecvOrderSubJob_c> getSubJobList_Offline();
     void clearSubJobList_Offline();
     int addSubJob_Offline(RecvOrderSubJob_c job);
@@ -93,6 +95,10 @@ private:
     };
     static void readPaging(const QJsonObject &obj, SubJobListReply_c *reply);
     static QList<RecvOrderSubJob_c> readRows(const QJsonObject &obj, bool *hasRows);
+    // readPaging and readRows on a body (SubJobListJson.cpp).
+    static bool readListBody(const QByteArray &body, SubJobListReply_c *reply, QList<RecvOrderSubJob_c> *rows,
+                             bool *hasRows);
+    void takeRows_Offline(const QList<RecvOrderSubJob_c> &rows, bool hasRows);
     static void merge(SubJobList &list, int &counter, const QList<RecvOrderSubJob_c> &rows);
     static int idFromSn(SubJobList &list, int sn, bool cancel);
     static RecvOrderSubJob_c findById(SubJobList &list, qint64 subJobId);

@@ -17,14 +17,32 @@ ReplyBody_c readReplyBody(const QByteArray &body)
     return out;
 }
 
-Reply_c readReply(const QByteArray &frame)
+namespace {
+
+Reply_c readHead(const QByteArray &frame, bool shareBody)
 {
     Reply_c reply;
     if (!reply.head.fromByteArray(frame))
         return Reply_c();
     reply.ok = true;
-    reply.body = frame.mid(RecvPackageHead_c::kSize);
-    reply.json = readReplyBody(reply.body);
+    reply.body = shareBody ? QByteArray::fromRawData(frame.constData() + RecvPackageHead_c::kSize,
+                                                     frame.size() - RecvPackageHead_c::kSize)
+                           : frame.mid(RecvPackageHead_c::kSize);
+    return reply;
+}
+
+} // namespace
+
+Reply_c readReplyHead(const QByteArray &frame)
+{
+    return readHead(frame, true);
+}
+
+Reply_c readReply(const QByteArray &frame)
+{
+    Reply_c reply = readHead(frame, false);
+    if (reply.ok)
+        reply.json = readReplyBody(reply.body);
     return reply;
 }
 

@@ -33,6 +33,9 @@ struct Reply_c
 ReplyBody_c readReplyBody(const QByteArray &body);
 // The frame: header, body, JSON object. ok is false (and nothing else set) for a short frame.
 Reply_c readReply(const QByteArray &frame);
+// The same without reading the body's JSON (json stays empty), for a caller that reads the body
+// itself. The body shares frame's bytes: use the reply only while frame lives.
+Reply_c readReplyHead(const QByteArray &frame);
 
 namespace replyfield {
 

@@ -1,6 +1,7 @@
 // The project job list: form, rows, paging, sorting, search conditions and selection.
 #include "FormJobList_offline.h"
 
+#include "CachedIcon.h"
 #include "Dialog.h"
 #include "Form.h"
 #include "FormSubJobList_offline.h"
@@ -902,7 +903,7 @@ void FormJobList_offline::setBtnsEnable(int which, bool enable)
         return;
     buttons[which]->setEnabled(enable);
     const JobButtonPictures &p = kJobButtonPictures[which];
-    buttons[which]->setIcon(QIcon(jobRes(enable ? p.enabled : p.disabled)));
+    showCachedIcon(buttons[which], jobRes(enable ? p.enabled : p.disabled));
 }
 
 void FormJobList_offline::updatePageBtns()

@@ -9,6 +9,7 @@
 #include "SubJobListBase.h"
 
 #include "CachedIcon.h"
+#include "CachedTextDelegate.h"
 #include "ClientSettings.h"
 #include "Dialog.h"
 #include "Form.h"
@@ -21,9 +22,11 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyleOption>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -43,6 +46,41 @@ QPushButton *pageButton(QWidget *parent, const char *name, const QSize &size, co
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
+
+// The table paints beneath its rows what showed there, its own style-sheet background and the
+// viewport's, and tells Qt so: a repaint of the rows no longer paints the panel and the form
+// beneath them first (the table's background is opaque white, so nothing of them showed).
+class OpaqueTableView : public QTableView
+{
+public:
+    explicit OpaqueTableView(QWidget *parent)
+        : QTableView(parent)
+    {
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            QWidget *view = viewport();
+            QPainter painter(view);
+            QStyleOption option;
+            painter.save();
+            painter.translate(-view->pos());
+            option.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+            painter.restore();
+            if (view->autoFillBackground())
+                painter.fillRect(event->rect(), view->palette().brush(view->backgroundRole()));
+            if (view->testAttribute(Qt::WA_StyledBackground)) {
+                option.initFrom(view);
+                style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, view);
+            }
+        }
+        QTableView::paintEvent(event);
+    }
+};
 
 } // namespace
 
@@ -79,7 +117,7 @@ SubJobListBase::SubJobListBase(QWidget *parent)
 
 void SubJobListBase::buildTable()
 {
-    m_tableWidget = new QTableView(this);
+    m_tableWidget = new OpaqueTableView(this);
     m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
     m_header = new HeaderViewSubJobList(Qt::Horizontal, m_tableWidget);
     m_tableWidget->setHorizontalHeader(m_header);
@@ -90,6 +128,8 @@ void SubJobListBase::buildTable()
     m_model->setHeaderLabels({QStringLiteral("  "), tr("层名"), tr("镜头"), tr("帧"), tr("渲染状态"), tr("开始时间"),
                               tr("结束时间"), tr("渲染时间"), tr("下载状态")});
     m_tableWidget->setModel(m_model);
+    // Pages repaint the same texts again and again.
+    m_tableWidget->setItemDelegate(new CachedTextDelegate(m_tableWidget));
     m_header->setStretchLastSection(true);
     m_header->setSectionResizeMode(0, QHeaderView::Fixed);
     m_header->setMinimumSectionSize(0);
@@ -252,12 +292,8 @@ void SubJobListBase::setPageButton(QPushButton *button, bool next, bool enabled)
 void SubJobListBase::setToolButton(QPushButton *button, bool enabled, const char *enabledPicture,
                                    const char *disabledPicture)
 {
-    // Every page sets the buttons again: each picture is read once, and set only when it changes
-    // (setting an icon lays the button out again).
-    const QIcon icon = cachedIcon(res(enabled ? enabledPicture : disabledPicture));
     button->setEnabled(enabled);
-    if (button->icon().cacheKey() != icon.cacheKey())
-        button->setIcon(icon);
+    showCachedIcon(button, res(enabled ? enabledPicture : disabledPicture));
 }
 
 void SubJobListBase::updatePageBtns()

@@ -42,17 +42,20 @@ int SubJobListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+SubJobListModel::Words SubJobListModel::words()
+{
+    return Words{{tr("渲染中"), tr("队列中"), tr("已暂停"), tr("已完成"), tr("渲染失败"), tr("已取消")},
+                 tr("天"), tr("小时"), tr("分"), tr("秒")};
+}
+
+QString SubJobListModel::stateText(int status, const Words &words)
+{
+    return status >= 0 && status < int(std::size(words.states)) ? words.states[status] : QString();
+}
+
 QString SubJobListModel::stateText(int status)
 {
-    switch (status) {
-    case 0: return tr("渲染中");
-    case 1: return tr("队列中");
-    case 2: return tr("已暂停");
-    case 3: return tr("已完成");
-    case 4: return tr("渲染失败");
-    case 5: return tr("已取消");
-    default: return QString();
-    }
+    return stateText(status, words());
 }
 
 QString SubJobListModel::framesText(const RecvOrderSubJob_c &subJob)
@@ -63,17 +66,22 @@ QString SubJobListModel::framesText(const RecvOrderSubJob_c &subJob)
 }
 
 // Every unit from the largest one needed down to seconds is written, also when it is 0.
-QString SubJobListModel::renderTimeText(qint64 seconds)
+QString SubJobListModel::renderTimeText(qint64 seconds, const Words &words)
 {
     const qint64 s = seconds;
     if (s < 60)
-        return QString::number(s) + tr("秒");
+        return QString::number(s) + words.second;
     if (s < 3600)
-        return QString::number(s / 60) + tr("分") + QString::number(s % 60) + tr("秒");
-    const QString minutesAndSeconds = QString::number(s % 3600 / 60) + tr("分") + QString::number(s % 60) + tr("秒");
+        return QString::number(s / 60) + words.minute + QString::number(s % 60) + words.second;
+    const QString minutesAndSeconds = QString::number(s % 3600 / 60) + words.minute + QString::number(s % 60) + words.second;
     if (s < 86400)
-        return QString::number(s / 3600) + tr("小时") + minutesAndSeconds;
-    return QString::number(s / 86400) + tr("天") + QString::number(s % 86400 / 3600) + tr("小时") + minutesAndSeconds;
+        return QString::number(s / 3600) + words.hour + minutesAndSeconds;
+    return QString::number(s / 86400) + words.day + QString::number(s % 86400 / 3600) + words.hour + minutesAndSeconds;
+}
+
+QString SubJobListModel::renderTimeText(qint64 seconds)
+{
+    return renderTimeText(seconds, words());
 }
 
 QString SubJobListModel::sortField(int section)
@@ -83,16 +91,16 @@ QString SubJobListModel::sortField(int section)
     return QLatin1String(kSortFields[section]);
 }
 
-QString SubJobListModel::cellText(const RecvOrderSubJob_c &subJob, int column) const
+QString SubJobListModel::cellText(const RecvOrderSubJob_c &subJob, int column, const Words &words)
 {
     switch (column) {
     case ColLayer: return subJob.maya_layer;
     case ColCamera: return subJob.camera;
     case ColFrames: return framesText(subJob);
-    case ColState: return stateText(subJob.status);
+    case ColState: return stateText(subJob.status, words);
     case ColStart: return subJob.start_time;
     case ColEnd: return subJob.end_time;
-    case ColTime: return renderTimeText(subJob.seconds);
+    case ColTime: return renderTimeText(subJob.seconds, words);
     case ColDownload: return subJob.download_state;
     default: return QString();
     }
@@ -109,9 +117,9 @@ QVariant SubJobListModel::data(const QModelIndex &index, int role) const
     const SubJobListRow_c &row = m_rows.at(index.row());
     const int c = index.column();
     switch (role) {
-    case Qt::DisplayRole: return m_texts.at(index.row()).at(c);
+    case Qt::DisplayRole: return textAt(index.row(), c);
     case Qt::ToolTipRole:
-        return c == ColCamera || c == ColLayer || c == ColDownload ? QVariant(m_texts.at(index.row()).at(c)) : QVariant();
+        return c == ColCamera || c == ColLayer || c == ColDownload ? QVariant(textAt(index.row(), c)) : QVariant();
     case Qt::DecorationRole:
         if (c != ColCheck)
             return QVariant();
@@ -173,14 +181,12 @@ void SubJobListModel::changeShown(int newCount, Change change)
 
 void SubJobListModel::setRows(const QList<SubJobListRow_c> &rows)
 {
-    QVector<QStringList> texts;
-    texts.reserve(rows.size());
+    const Words shown = words();
+    QVector<QString> texts;
+    texts.reserve(rows.size() * ColumnCount);
     for (const SubJobListRow_c &row : rows) {
-        QStringList cells;
-        cells.reserve(ColumnCount);
         for (int c = 0; c < ColumnCount; ++c)
-            cells << cellText(row.subJob, c);
-        texts.append(cells);
+            texts.append(cellText(row.subJob, c, shown));
     }
     changeShown(rows.size(), [&] {
         m_rows = rows;

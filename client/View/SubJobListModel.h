@@ -42,7 +42,7 @@ public:
     int subJobCount() const { return m_rows.size(); }
     const SubJobListRow_c &rowAt(int row) const { return m_rows.at(row); }
     // The text of a row's cell, as the rows show it.
-    const QString &textAt(int row, int column) const { return m_texts.at(row).at(column); }
+    const QString &textAt(int row, int column) const { return m_texts.at(row * ColumnCount + column); }
     void setChecked(int row, bool checked);
     int hoverRow() const { return m_hoverRow; }
     void setHoverRow(int row);
@@ -55,15 +55,25 @@ public:
     static QString sortField(int section);
 
 private:
-    QString cellText(const RecvOrderSubJob_c &subJob, int column) const;
+    // The translated words of the cells, looked up once for a page.
+    struct Words
+    {
+        QString states[6];
+        QString day, hour, minute, second;
+    };
+    static Words words();
+    static QString stateText(int status, const Words &words);
+    static QString renderTimeText(qint64 seconds, const Words &words);
+    static QString cellText(const RecvOrderSubJob_c &subJob, int column, const Words &words);
     void announceRow(int row);
     template <typename Change>
     void changeShown(int newCount, Change change);
     static const QIcon &checkIcon(int kind);
 
     QList<SubJobListRow_c> m_rows;
-    // The cells' texts, made once per page (the state and time texts go through translation).
-    QVector<QStringList> m_texts;
+    // The cells' texts, row after row, made once per page (the state and time texts go through
+    // translation).
+    QVector<QString> m_texts;
     QStringList m_labels;
     QString m_spanText;
     int m_hoverRow = -1;

@@ -3,6 +3,7 @@
 // selection enables, the row menu, the refreshing row and its time-out with a retry, the preview
 // and cancel requests with full 64-bit ids, and the cancellation outcome.
 
+#include "CachedTextDelegate.h"
 #include "Dialog.h"
 #include "FormSubJobList_online.h"
 #include "FormSubJobPreview.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QtTest>
 
@@ -94,6 +96,8 @@ private slots:
     void backCarriesSort();
     void modelPassesTester();
     void pageChangeKeepsTheView();
+    void textsPaintAsTheStyle_data();
+    void textsPaintAsTheStyle();
     void previewPage();
 };
 
@@ -600,6 +604,60 @@ void TestSubJobList::pageChangeKeepsTheView()
     QCOMPARE(shown().join(QLatin1Char(',')), QStringLiteral("91,92,93,94,95"));
     QVERIFY(page.table()->indexAt(page.table()->visualRect(page.model()->index(4, 1)).center()).isValid());
     QCOMPARE(resets.count(), 0);
+}
+
+void TestSubJobList::textsPaintAsTheStyle_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("rows") << QStringLiteral("rows");
+    QTest::newRow("hovered and checked") << QStringLiteral("marks");
+    QTest::newRow("texts elided") << QStringLiteral("narrow");
+    QTest::newRow("refreshing row") << QStringLiteral("refreshing");
+}
+
+// The panel keeps its texts' layouts between paints and paints its table as opaque: the pixels
+// stay those of the style's own drawing, row colours, hover, elided texts and the refreshing row
+// included.
+void TestSubJobList::textsPaintAsTheStyle()
+{
+    QFETCH(QString, shown);
+    FormSubJobList_online page;
+    page.resize(760, 520);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(qobject_cast<CachedTextDelegate *>(page.table()->itemDelegate()));
+    QVERIFY(page.table()->viewport()->testAttribute(Qt::WA_OpaquePaintEvent));
+    QList<RecvOrderSubJob_c> list = subJobs(1, 12);
+    for (int i = 0; i < list.size(); ++i) {
+        list[i].status = i % 6;
+        list[i].seconds = qint64(i) * 4000 + 7;
+        list[i].frame_to = list[i].frame_from + i;
+        list[i].start_time = QStringLiteral("2024-03-01 10:05:00");
+        list[i].end_time = i % 2 ? QStringLiteral("2024-03-01 10:40:00") : QString();
+        list[i].camera = i % 3 ? QStringLiteral("Camera%1").arg(i) : QStringLiteral("镜头_一个很长很长的摄像机名字_%1").arg(i);
+        list[i].download_state = i % 2 ? QStringLiteral("未下载") : QStringLiteral("已下载");
+    }
+    fill(page, list, 12);
+    if (shown == QLatin1String("marks")) {
+        page.slotCellEnter(1, 2);
+        page.slotCellClicked(3, 0);
+    } else if (shown == QLatin1String("narrow")) {
+        for (int c = SubJobListModel::ColCamera; c < SubJobListModel::ColDownload; ++c)
+            page.table()->setColumnWidth(c, 30 + c);
+    } else if (shown == QLatin1String("refreshing")) {
+        page.slotUpdatePage();
+    }
+    // The table grows from its empty height once the layout has run.
+    QTRY_VERIFY(page.table()->viewport()->height() > 300);
+    // Twice: the second paint draws from the kept layouts.
+    page.grab();
+    const QImage kept = page.grab().toImage();
+    // The style's own drawing, with Qt painting the panel and the table beneath the rows.
+    page.table()->setItemDelegate(new QStyledItemDelegate(page.table()));
+    page.table()->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    const QImage plain = page.grab().toImage();
+    QCOMPARE(kept.size(), plain.size());
+    QVERIFY(kept == plain);
 }
 
 void TestSubJobList::previewPage()

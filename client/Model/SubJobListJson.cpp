@@ -1,0 +1,184 @@
+// The sub-job list reply read straight from its bytes. Every page of a long job comes through
+// here, and building a QJsonDocument first cost more than the rest of the reading. The fields
+// come out as the QJsonObject readers give them; where this parser and Qt's disagree on the
+// bytes (Qt takes some that are not JSON, rejects numbers that underflow), Qt's reading decides.
+
+#include "SubJobTable.h"
+
+#include "RecordJson.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <simdjson.h>
+
+#include <string_view>
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// Qt's parser refuses a number that underflows to 0 (1e-400); this one gives 0.0. A document
+// holding any 0.0 is left to Qt.
+bool holdsZeroDouble(const element &e)
+{
+    switch (e.type()) {
+    case element_type::DOUBLE: return e.get_double().value_unsafe() == 0.0;
+    case element_type::ARRAY: {
+        const simdjson::dom::array array = e.get_array().value_unsafe();
+        for (const element child : array) {
+            if (holdsZeroDouble(child))
+                return true;
+        }
+        return false;
+    }
+    case element_type::OBJECT: {
+        const simdjson::dom::object object = e.get_object().value_unsafe();
+        for (const auto field : object) {
+            if (holdsZeroDouble(field.value))
+                return true;
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+bool numberOf(const element &e, RecordJson::Number &n)
+{
+    switch (e.type()) {
+    case element_type::INT64: n = RecordJson::numberOfInteger(e.get_int64().value_unsafe()); return true;
+    // Qt keeps an integer above 2^63 - 1 as a double.
+    case element_type::UINT64: n = RecordJson::numberOfDouble(double(e.get_uint64().value_unsafe())); return true;
+    case element_type::DOUBLE: n = RecordJson::numberOfDouble(e.get_double().value_unsafe()); return true;
+    default: return false;
+    }
+}
+
+void readString(const element *e, QString &field)
+{
+    if (!e || e->type() != element_type::STRING)
+        return;
+    const std::string_view text = e->get_string().value_unsafe();
+    field = QString::fromUtf8(text.data(), int(text.size()));
+}
+
+template <typename T>
+void readRounded(const element *e, T &field)
+{
+    RecordJson::Number n;
+    if (e && numberOf(*e, n))
+        RecordJson::roundInto(n, field);
+}
+
+template <typename T>
+void readWhole(const element *e, T &field)
+{
+    RecordJson::Number n;
+    if (e && numberOf(*e, n))
+        RecordJson::wholeInto(n, field);
+}
+
+// The keys of a row, in the order of RecvOrderSubJob_c::readJson.
+enum RowKey { Xh, Id, JobId, FrameCount, FrameFrom, FrameTo, FrameStep, Status, StatusText, Seconds, StartTime,
+              EndTime, Camera, MayaLayer, IpAddr, DownloadState, OrderNum, OrderName, RowKeyCount };
+constexpr std::string_view kRowKeys[RowKeyCount] = {"xh", "id", "job_id", "frame_count", "frame_from", "frame_to",
+    "frame_step", "status", "status_text", "seconds", "start_time", "end_time", "camera", "maya_layer", "ip_addr",
+    "download_state", "orderNum", "orderName"};
+
+// As RecvOrderSubJob_c::readJson; of a key given twice the last counts, as in a QJsonObject.
+RecvOrderSubJob_c readRow(const element &e)
+{
+    RecvOrderSubJob_c job;
+    if (e.type() != element_type::OBJECT)
+        return job;
+    element values[RowKeyCount];
+    const element *found[RowKeyCount] = {};
+    const simdjson::dom::object object = e.get_object().value_unsafe();
+    for (const auto field : object) {
+        for (int k = 0; k < RowKeyCount; ++k) {
+            if (field.key == kRowKeys[k]) {
+                values[k] = field.value;
+                found[k] = &values[k];
+                break;
+            }
+        }
+    }
+    readString(found[Xh], job.xh);
+    readRounded(found[Id], job.id);
+    readRounded(found[JobId], job.job_id);
+    readRounded(found[FrameCount], job.frame_count);
+    readRounded(found[FrameFrom], job.frame_from);
+    readRounded(found[FrameTo], job.frame_to);
+    qint64 step = job.frame_step;
+    readRounded(found[FrameStep], step);
+    job.frame_step = int(quint32(quint64(step)));  // the low 32 bits
+    readWhole(found[Status], job.status);
+    readString(found[StatusText], job.status_text);
+    readRounded(found[Seconds], job.seconds);
+    readString(found[StartTime], job.start_time);
+    readString(found[EndTime], job.end_time);
+    readString(found[Camera], job.camera);
+    readString(found[MayaLayer], job.maya_layer);
+    readString(found[IpAddr], job.ip_addr);
+    readString(found[DownloadState], job.download_state);
+    readString(found[OrderNum], job.orderNum);
+    readString(found[OrderName], job.orderName);
+    return job;
+}
+
+} // namespace
+
+bool SubJobTable::readListBody(const QByteArray &body, SubJobListReply_c *reply, QList<RecvOrderSubJob_c> *rows,
+                               bool *hasRows)
+{
+    // One parser a thread: it keeps its buffers from page to page.
+    thread_local simdjson::dom::parser parser;
+    element doc;
+    if (!parser.parse(body.constData(), size_t(body.size())).get(doc) && !holdsZeroDouble(doc)) {
+        if (doc.type() != element_type::OBJECT)
+            return false;
+        element target, page, total, list;
+        bool hasTarget = false, hasPage = false, hasTotal = false;
+        *hasRows = false;
+        const simdjson::dom::object object = doc.get_object().value_unsafe();
+        for (const auto field : object) {
+            if (field.key == "targetId") {
+                target = field.value;
+                hasTarget = true;
+            } else if (field.key == "page") {
+                page = field.value;
+                hasPage = true;
+            } else if (field.key == "total") {
+                total = field.value;
+                hasTotal = true;
+            } else if (field.key == "rows") {
+                list = field.value;
+                *hasRows = true;
+            }
+        }
+        // As readPaging: the page as QJsonValue::toInt() gives it, the total through a double.
+        readString(hasTarget ? &target : nullptr, reply->targetId);
+        readWhole(hasPage ? &page : nullptr, reply->page);
+        RecordJson::Number n;
+        if (hasTotal && numberOf(total, n))
+            reply->total = qint64(n.real);
+        rows->clear();
+        if (*hasRows && list.type() == element_type::ARRAY) {
+            const simdjson::dom::array array = list.get_array().value_unsafe();
+            rows->reserve(int(array.size()));
+            for (const element row : array)
+                rows->append(readRow(row));
+        }
+        return true;
+    }
+    QJsonParseError error{};
+    const QJsonDocument qtDoc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !qtDoc.isObject())
+        return false;
+    const QJsonObject obj = qtDoc.object();
+    readPaging(obj, reply);
+    *rows = readRows(obj, hasRows);
+    return true;
+}
