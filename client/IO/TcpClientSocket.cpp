@@ -231,7 +231,6 @@ void TcpClientSocket::takeBody()
     m_progress.stop();
     releaseBooking();
     emit signalRecvData(body);
-
     disconnectFromHost();
 }
 
