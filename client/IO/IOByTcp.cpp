@@ -191,6 +191,14 @@ void IOByTcp::slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, 
         logRequestLine(DATA, LENGTH);
 }
 
+void IOByTcp::slotSendRequest(QByteArray head, QByteArray body, int farmid, int index, farmLinkType_e type)
+{
+    if (!writePacket(head, head.size(), farmid, index, type))
+        return;
+    writePacket(body, body.size(), farmid, index, type);
+    logRequestLine(head, head.size());
+}
+
 void IOByTcp::slotShowConnectError(QAbstractSocket::SocketError error)
 {
     emit signalShowConnectError(error, m_nFarmId, m_nIndex);

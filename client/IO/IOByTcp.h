@@ -76,6 +76,8 @@ public slots:
     void slotStartConnectToDomain(QString strDomainName, int nPort, int farmid, int index, farmLinkType_e farmlinktype);
     void slotEndConnect(int farmid, int index, farmLinkType_e farmlinktype);
     void slotSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type);
+    // One request as its header and its body, written back to back (nothing comes between).
+    void slotSendRequest(QByteArray head, QByteArray body, int farmid, int index, farmLinkType_e type);
     void slotShowConnectError(QAbstractSocket::SocketError error);
     void slotConnectedToServer();
     void slotDisconnectedToServer();

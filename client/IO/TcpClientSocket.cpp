@@ -7,6 +7,11 @@
 
 #include <QtEndian>
 
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
 /*
  * [waiting for length] --4 bytes--> [waiting for body] --length bytes--> [done: close]
  *   (the body's room is reserved, its memory grows with the bytes that came; the length word only
@@ -29,6 +34,14 @@ QString megabytes(qint64 bytes)
 constexpr qint64 kPageBytes = 4096;
 // Large pages are asked for this far ahead of the bytes that came.
 constexpr qint64 kAdviceStep = 2 * 1024 * 1024;
+// From this size a job's check value is worked out on a thread of its own (one per such job; the
+// server's total cap bounds how many).
+constexpr qint64 kTrailingCheckBytes = 4 * 1024 * 1024;
+// What the socket's own buffer takes per notice; the rest of the job is read from the system
+// straight into its body (one copy, not two).
+constexpr qint64 kSocketBufferBytes = 64 * 1024;
+// One read from the system at most: large pages are asked for ahead of it.
+constexpr qint64 kDirectReadBytes = 1024 * 1024;
 
 qint64 roundUp(qint64 bytes, qint64 unit)
 {
@@ -102,6 +115,7 @@ void TcpClientSocket::reject(const QString &reason)
     m_bDone = true;
     m_idle.stop();
     m_progress.stop();
+    m_trailing.reset();   // before the buffer it reads goes
     m_body = QByteArray();
     releaseBooking();
     CommonFunc::outputLog_Info(QStringLiteral("插件任务被丢弃：") + reason);
@@ -138,20 +152,28 @@ void TcpClientSocket::slotDataReceived()
         }
         m_booked = m_nLength;
         // Never hold more than the announced job in memory.
-        setReadBufferSize(qMax<qint64>(m_nLength, 1));
+        setReadBufferSize(qBound<qint64>(1, m_nLength, kSocketBufferBytes));
         // Room for the whole job at once (no copy as it grows); only the pages written are taken
         // from the system, so a peer announcing much and sending little holds little.
         m_body = QByteArray(m_nLength, Qt::Uninitialized);
         m_nFilled = 0;
         m_advised = 0;
         m_check = CheckValue_c(proto::order::kCreate.module, proto::order::kCreate.cmd);
+        if (m_nLength >= kTrailingCheckBytes)
+            m_trailing = std::make_unique<TrailingCheck>(proto::order::kCreate.module, proto::order::kCreate.cmd,
+                                                         m_body.constData(), m_body.size());
         // A job that one period's minimum carries whole needs no watch beyond the idle time-out.
         if (m_nLength > kMinBytesPerPeriod)
             m_progress.start(m_progressPeriodMs);
     }
     // At least the announced bytes: take exactly those; whatever follows is not part of the job.
-    while (m_nFilled < m_nLength && bytesAvailable() > 0) {
-        const qint64 want = qMin<qint64>(bytesAvailable(), m_nLength - m_nFilled);
+    while (m_nFilled < m_nLength) {
+        const bool buffered = bytesAvailable() > 0;
+        // Only bytes that are there: the large pages asked for follow what came.
+        const qint64 there = buffered ? bytesAvailable() : qMin(systemAvailable(), kDirectReadBytes);
+        if (there <= 0)
+            break;
+        const qint64 want = qMin<qint64>(there, m_nLength - m_nFilled);
         // Large pages for the part about to be written, once the job is large.
         if (m_nFilled + want >= platform::kLargeBufferBytes && m_nFilled + want > m_advised) {
             const qint64 until = qMin<qint64>(m_nLength, roundUp(m_nFilled + want, kAdviceStep) + kAdviceStep);
@@ -159,15 +181,35 @@ void TcpClientSocket::slotDataReceived()
             m_advised = until;
         }
         char *at = m_body.data() + m_nFilled;
-        const qint64 n = read(at, want);
+        // The end of the connection and its errors are left to the socket: it sees them at its
+        // next notice.
+        const qint64 n = buffered ? read(at, want) : directRead(at, want);
         if (n <= 0)
             break;
-        m_check.add(at, n);   // while the bytes are still in the cache
         m_nFilled += qint32(n);
+        if (m_trailing)
+            m_trailing->advance(m_nFilled);
+        else
+            m_check.add(at, n);   // while the bytes are still in the cache
     }
     if (m_nFilled < m_nLength)
         return;
     takeBody();
+}
+
+qint64 TcpClientSocket::systemAvailable() const
+{
+    int n = 0;
+    return ::ioctl(int(socketDescriptor()), FIONREAD, &n) == 0 ? n : 0;
+}
+
+qint64 TcpClientSocket::directRead(char *at, qint64 want)
+{
+    for (;;) {
+        const ssize_t n = ::recv(int(socketDescriptor()), at, size_t(want), MSG_DONTWAIT);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
 }
 
 void TcpClientSocket::takeBody()
@@ -175,10 +217,15 @@ void TcpClientSocket::takeBody()
     const QByteArray body = std::move(m_body);
     m_body = QByteArray();
     // Only its shape is checked: the job goes on byte for byte.
-    if (!JsonShape::scanObject(body)) {
+    QVector<JsonShape::Member> members;
+    if (!JsonShape::scanObject(body, &members)) {
         reject(tr("任务数据不是JSON对象（%1 字节）").arg(body.size()));
         return;
     }
+    // The shape check ran while the check value's thread finished: only its last steps are waited for.
+    m_commitText = JsonShape::memberValue(body, members, QStringLiteral("commitpath"));
+    m_checkValue = m_trailing ? m_trailing->wait() : m_check.value();
+    m_trailing.reset();
     m_bDone = true;
     m_idle.stop();
     m_progress.stop();

@@ -10,12 +10,14 @@
 
 #include "FrameCutter.h"
 #include "PackageHead.h"
+#include "TrailingCheck.h"
 
 #include <QByteArray>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class TcpClientSocket : public QTcpSocket
 {
@@ -44,7 +46,10 @@ public:
     // (the body's room is reserved at the announced size, its pages come as they are written).
     qint64 heldBytes() const;
     // The check value of the 1/1 request whose body is the job delivered (worked out as it came).
-    int checkValue() const { return m_check.value(); }
+    int checkValue() const { return m_checkValue; }
+    // The text of the delivered job's top-level "commitpath" member (empty when it has none),
+    // found by the shape check's one scan.
+    QByteArray commitText() const { return m_commitText; }
 
 signals:
     void signalRecvData(QByteArray data);
@@ -62,13 +67,17 @@ private:
     void releaseBooking();
     void checkProgress();
     void takeBody();
+    qint64 systemAvailable() const;   // bytes the system holds for this connection
+    qint64 directRead(char *at, qint64 want);
 
     bool m_bLengthRead = false;
     qint32 m_nLength = 0;
     QByteArray m_body;      // the job as far as it came
     qint32 m_nFilled = 0;
     qint64 m_advised = 0;   // the body's bytes advised for large pages so far
-    CheckValue_c m_check;
+    CheckValue_c m_check;   // of a small job, as it comes
+    int m_checkValue = 0;
+    QByteArray m_commitText;
     bool m_bDone = false;   // one job per connection
     QTimer m_idle;
     Take m_take;
@@ -78,4 +87,7 @@ private:
     int m_progressPeriodMs = kProgressPeriodMs;
     int m_progressTicks = 0;
     qint64 m_progressMark = 0;   // bytes of the job at the last check
+    // A large job's check value, worked out on its own thread behind the reads (after m_body: it
+    // goes first).
+    std::unique_ptr<TrailingCheck> m_trailing;
 };

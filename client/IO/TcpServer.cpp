@@ -71,16 +71,20 @@ void TcpServer::slotRecvData(QByteArray data)
     if (socket) {
         m_delivering = data;
         m_deliveringCheck = socket->checkValue();
+        m_deliveringCommit = socket->commitText();
     }
     emit signalRecvData(data);
     m_delivering = QByteArray();
+    m_deliveringCommit = QByteArray();
 }
 
-bool TcpServer::checkValueOf(const QByteArray &job, int *check) const
+bool TcpServer::checkValueOf(const QByteArray &job, int *check, QByteArray *commitText) const
 {
     if (m_delivering.isNull() || !job.isSharedWith(m_delivering))
         return false;
     *check = m_deliveringCheck;
+    if (commitText)
+        *commitText = m_deliveringCommit;
     return true;
 }
 

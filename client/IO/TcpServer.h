@@ -34,9 +34,10 @@ public:
     // The memory the open connections' jobs hold so far.
     qint64 heldBytes() const;
 
-    // While signalRecvData hands a job on: its 1/1 check value, worked out as it came. False for
-    // any other bytes (a copy that was changed, a job from elsewhere), and after the signal.
-    bool checkValueOf(const QByteArray &job, int *check) const;
+    // While signalRecvData hands a job on: its 1/1 check value, worked out as it came, and (when
+    // asked) the text of its "commitpath" member. False for any other bytes (a copy that was
+    // changed, a job from elsewhere), and after the signal.
+    bool checkValueOf(const QByteArray &job, int *check, QByteArray *commitText = nullptr) const;
 
 signals:
     void signalRecvData(QByteArray data);
@@ -56,6 +57,7 @@ private:
     QList<TcpClientSocket *> m_listSocket;
     QByteArray m_delivering;   // the job signalRecvData is handing on, for checkValueOf
     int m_deliveringCheck = 0;
+    QByteArray m_deliveringCommit;
     qint64 m_booked = 0;
     qint64 m_cap = kTotalJobBytes;
     int m_idleMs = 30000;   // TcpClientSocket::kIdleTimeoutMs

@@ -137,6 +137,8 @@ public:
     void addCommittedJob(QByteArray baJson, int sn);
     // The same in two steps: the sources of a job (any thread, no lock), then kept for sn.
     static QHash<QString, QString> committedJobSources(const QByteArray &baJson);
+    // The same from the text of the job's "commitpath" member (already found).
+    static QHash<QString, QString> committedSourcesOf(const QByteArray &commitText);
     void addCommittedSources(const QHash<QString, QString> &sources, int sn);
     bool hasCommittedJob(int sn);
     // The reply of the request sn: true when sn was a committed job (its rows are queued, the job
@@ -149,6 +151,7 @@ public:
     static QString jobSourcePath(const QString &path, const platform::WinPathRoots &roots);
     // A job's upload sources: the case-folded local path to the local path as the job named it.
     static QHash<QString, QString> jobUploadSources(const QByteArray &baJson, const QString &jobRoot);
+    static QHash<QString, QString> commitUploadSources(const QByteArray &commitText, const QString &jobRoot);
     // After a reconnection: interrupted farm checks go back to waiting, first in line.
     void resetUnfinishedMsg();
     // Clean-up of leftovers at the first login: each starts one folder scan and returns.

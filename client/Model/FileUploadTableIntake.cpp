@@ -92,10 +92,14 @@ QString FileUploadTable::jobSourcePath(const QString &path, const platform::WinP
 
 QHash<QString, QString> FileUploadTable::jobUploadSources(const QByteArray &baJson, const QString &jobRoot)
 {
-    QHash<QString, QString> sources;
     // Only the commit paths are read; the rest of a large job is not parsed (the one scan that
     // finds them also finds that the job is no object).
-    const QByteArray commitText = JsonShape::memberValue(baJson, QStringLiteral("commitpath"));
+    return commitUploadSources(JsonShape::memberValue(baJson, QStringLiteral("commitpath")), jobRoot);
+}
+
+QHash<QString, QString> FileUploadTable::commitUploadSources(const QByteArray &commitText, const QString &jobRoot)
+{
+    QHash<QString, QString> sources;
     const QJsonObject commit =
         QJsonDocument::fromJson("{\"c\":" + commitText + '}').object().value(QStringLiteral("c")).toObject();
     const QString root = QDir::cleanPath(jobRoot);
@@ -128,6 +132,11 @@ void FileUploadTable::addCommittedJob(QByteArray baJson, int sn)
 QHash<QString, QString> FileUploadTable::committedJobSources(const QByteArray &baJson)
 {
     return jobUploadSources(baJson, UploadFolders::pluginJobRoot());
+}
+
+QHash<QString, QString> FileUploadTable::committedSourcesOf(const QByteArray &commitText)
+{
+    return commitUploadSources(commitText, UploadFolders::pluginJobRoot());
 }
 
 void FileUploadTable::addCommittedSources(const QHash<QString, QString> &sources, int sn)

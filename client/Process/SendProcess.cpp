@@ -3,6 +3,7 @@
 #include "CommonFunc.h"
 #include "FileUploadTable.h"
 #include "IOByTcp.h"
+#include "LargeBuffer.h"
 #include "LogMask.h"
 #include "LoginTable.h"
 #include "OrderTable.h"
@@ -167,6 +168,7 @@ SendProcess::SendProcess(TablesProcess *tables, QObject *parent)
     if (m_pIOByTcp_Business) {
         connect(m_pIOByTcp_Business, &IOByTcp::signalHeartBeat, this, &SendProcess::slotSendOneHeartBeat);
         connect(this, &SendProcess::signalSendData, m_pIOByTcp_Business, &IOByTcp::slotSendData);
+        connect(this, &SendProcess::signalSendRequest, m_pIOByTcp_Business, &IOByTcp::slotSendRequest);
     } else {
         log(QStringLiteral("sendprocess 业务连接不存在，请求无法发出"));
     }
@@ -199,6 +201,16 @@ void SendProcess::emitPacket(const RequestPacket_c &packet)
 int SendProcess::sendBytes(int module, int cmd, const QByteArray &body, const RecordSn &record, int sn,
                            const int *check)
 {
+    if (body.size() >= platform::kLargeBufferBytes) {
+        // Tens of megabytes are not copied behind the header: the link writes both as they are.
+        if (!check)
+            log(QStringLiteral("sendprocess getHash"));
+        const SendPackageHead_c head(body.size() + 20, 0, check ? *check : ::getHash(module, cmd, body), module, cmd, sn);
+        if (record)
+            record(head.sequenceNumber());
+        emit signalSendRequest(head.toByteArray(), body);
+        return head.sequenceNumber();
+    }
     RequestPacket_c packet;
     if (check) {
         packet = RequestFrame::buildPacket(module, cmd, body, *check, sn);
@@ -392,16 +404,16 @@ void SendProcess::slotSendGetChargeLink()
 void SendProcess::slotSendCommitOrder_Plugin(int orderid, QByteArray baData)
 {
     log(QStringLiteral("sendprocess slotSendCommitOrder_Plugin"));
-    sendPluginOrder(orderid, baData, nullptr);
+    sendPluginOrder(orderid, baData, nullptr, nullptr);
 }
 
-void SendProcess::slotSendCheckedOrder_Plugin(int orderid, QByteArray baData, int check)
+void SendProcess::slotSendCheckedOrder_Plugin(int orderid, QByteArray baData, int check, QByteArray commitText)
 {
     log(QStringLiteral("sendprocess slotSendCommitOrder_Plugin"));
-    sendPluginOrder(orderid, baData, &check);
+    sendPluginOrder(orderid, baData, &check, &commitText);
 }
 
-void SendProcess::sendPluginOrder(int orderid, const QByteArray &baData, const int *check)
+void SendProcess::sendPluginOrder(int orderid, const QByteArray &baData, const int *check, const QByteArray *commitText)
 {
     // Logged up to the first zero byte, sent and hashed whole.
     if (CommonFunc::logOn()) {
@@ -411,10 +423,15 @@ void SendProcess::sendPluginOrder(int orderid, const QByteArray &baData, const i
     }
     OrderTable *orders = m_pOrderTable;
     FileUploadTable *uploads = m_pFileUploadTable;
-    // A large job's upload sources are read on another thread while the request is built.
-    const auto launch = baData.size() >= kSourcesApartBytes ? std::launch::async : std::launch::deferred;
+    // A large job's upload sources are read on another thread while its check value is worked out;
+    // the job port found their text already.
+    const bool apart = !commitText && baData.size() >= kSourcesApartBytes;
+    const auto launch = apart ? std::launch::async : std::launch::deferred;
+    const QByteArray known = commitText ? *commitText : QByteArray();
     const std::shared_future<QHash<QString, QString>> sources =
-        std::async(launch, [baData] { return FileUploadTable::committedJobSources(baData); }).share();
+        std::async(launch, [baData, known, scan = !commitText] {
+            return scan ? FileUploadTable::committedJobSources(baData) : FileUploadTable::committedSourcesOf(known);
+        }).share();
     // Recorded before the request leaves: the reply names the job by this sequence number.
     sendBytes(proto::order::kCreate, baData,
               both(noteSn(orders, &OrderTable::setSn_CommitOrder, orderid), [uploads, sources](int sn) {

@@ -51,6 +51,10 @@ public:
 signals:
     void signalSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid = -1, int index = 0,
                         farmLinkType_e linktype = FARM_LINK_BUSINESS);
+    // A request with a large body: its header and the body as the caller gave it (not copied
+    // behind the header), written to the link one after the other in one go.
+    void signalSendRequest(QByteArray head, QByteArray body, int farmid = -1, int index = 0,
+                           farmLinkType_e linktype = FARM_LINK_BUSINESS);
     void signalOrderStartUploadConfirm(QString strOrderNum, int nFarmId);
 
 public slots:
@@ -81,8 +85,9 @@ public slots:
 
     // Plug-in orders and render results.
     void slotSendCommitOrder_Plugin(int orderid, QByteArray baData);
-    // The same with the check value already worked out over the job (by the job port).
-    void slotSendCheckedOrder_Plugin(int orderid, QByteArray baData, int check);
+    // The same with the check value already worked out over the job and the text of its
+    // "commitpath" member found (by the job port).
+    void slotSendCheckedOrder_Plugin(int orderid, QByteArray baData, int check, QByteArray commitText);
     void slotSendGetRenderResult(QString result_fileids);
     void slotOrderStartUploadConfirm(QString strOrderNum, int nFarmId);
 
@@ -165,7 +170,8 @@ public slots:
 private:
     using RecordSn = std::function<void(int sn)>;
 
-    void sendPluginOrder(int orderid, const QByteArray &baData, const int *check);
+    // commitText, when given, is the job's "commitpath" text: the job is not scanned again for it.
+    void sendPluginOrder(int orderid, const QByteArray &baData, const int *check, const QByteArray *commitText);
 
     // The common recipe: check value over exactly the body bytes (the builder's own getHash
     // unless a check value is given), header, the sequence number handed to record (the table

@@ -414,7 +414,7 @@ signals:
     // To the request builders.
     void signalSendCommitOrder_Plugin(int orderid, QByteArray baData);
     // The same with the 1/1 check value the job port worked out as the job came.
-    void signalSendCheckedOrder_Plugin(int orderid, QByteArray baData, int check);
+    void signalSendCheckedOrder_Plugin(int orderid, QByteArray baData, int check, QByteArray commitText);
     void signalSendGetAnnouncements(int page, int pagesize);
     void signalSendGetMsgData(int pagesize, int page, int status);
     void signalSendGetWebToken(QString username, QString password);
@@ -538,7 +538,8 @@ private:
     void openResultFolder(const QStringList &segments);
     // The rendering queue asked for again with the arrangement page's last parameters.
     void reloadRenderingQueue();
-    void commitJob(const QByteArray &baJson, int orderid, const int *check);
+    // check and commitText: what the job port found (commitText only read with check).
+    void commitJob(const QByteArray &baJson, int orderid, const int *check, const QByteArray &commitText = QByteArray());
 
     Ui::MainWindow *ui;
     Periods m_periods;

@@ -71,8 +71,9 @@ void MainWindow::slotRecvDataFromPlugin(QByteArray data)
                                    + QString::fromUtf8(nul < 0 ? data : data.left(nul)));
     }
     int check = 0;
-    const bool checked = m_tcpServer && m_tcpServer->checkValueOf(data, &check);
-    commitJob(data, orderId, checked ? &check : nullptr);
+    QByteArray commitText;
+    const bool checked = m_tcpServer && m_tcpServer->checkValueOf(data, &check, &commitText);
+    commitJob(data, orderId, checked ? &check : nullptr, commitText);
 }
 
 void MainWindow::slotPluginJobRefused(QString reason)
@@ -86,7 +87,7 @@ void MainWindow::slotCommitJob(QByteArray baJson, int orderid)
     commitJob(baJson, orderid, nullptr);
 }
 
-void MainWindow::commitJob(const QByteArray &baJson, int orderid, const int *check)
+void MainWindow::commitJob(const QByteArray &baJson, int orderid, const int *check, const QByteArray &commitText)
 {
     if (m_offlineFlag == 1) {
         // Several jobs at once while offline: one box says it.
@@ -96,7 +97,7 @@ void MainWindow::commitJob(const QByteArray &baJson, int orderid, const int *che
     }
     qDebug().noquote() << QStringLiteral("提交生成订单申请 orderid=") + QString::number(orderid);
     if (check)
-        emit signalSendCheckedOrder_Plugin(orderid, baJson, *check);
+        emit signalSendCheckedOrder_Plugin(orderid, baJson, *check, commitText);
     else
         emit signalSendCommitOrder_Plugin(orderid, baJson);
 }

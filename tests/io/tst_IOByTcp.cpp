@@ -59,6 +59,8 @@ private slots:
     void initTestCase();
     void requestAndReply_data();
     void requestAndReply();
+    void requestInTwoParts_data();
+    void requestInTwoParts();
     void identityFilter_data();
     void identityFilter();
     void notConnectedDropsSilently();
@@ -142,6 +144,40 @@ void tst_IOByTcp::requestAndReply()
     QVERIFY(head.fromByteArray(frames.at(1).at(0).toByteArray()));
     QCOMPARE(head.nState, 10002);
     QCOMPARE(frames.at(1).at(2).toInt(), -1);   // the link's farm id travels with the frame
+}
+
+// A request handed over as its header and its body (a large job, not copied behind its header) is
+// one frame on the wire, and the request after it is its own.
+void tst_IOByTcp::requestInTwoParts_data()
+{
+    QTest::addColumn<int>("bodyBytes");
+    QTest::newRow("small body") << 10;
+    QTest::newRow("6 MiB body, read by the farm as it comes") << 6 * 1024 * 1024;
+}
+
+void tst_IOByTcp::requestInTwoParts()
+{
+    QFETCH(int, bodyBytes);
+    FarmServer server(FarmRole::Business);
+    QVERIFY(server.listen(0));
+    IOByTcp link(-1, FARM_LINK_BUSINESS, 0);
+    connectLink(link, server);
+    QByteArray body(bodyBytes, Qt::Uninitialized);
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char(i * 7 + (i >> 9));
+    const SendPackageHead_c head(body.size() + 20, 0, getHash(1, 1, body), 1, 1, 70);
+    link.slotSendRequest(head.toByteArray(), body, link.farmId(), link.index(), link.linkType());
+    send(link, buildRequestPacket(1, 0, "{\"page\":1}", 71));
+
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 2, 10000);
+    const ReceivedFrame job = server.frames().at(0);
+    QCOMPARE(job.sn, 70);
+    QVERIFY(job.checkOk);
+    QCOMPARE(job.length, qint64(28 + bodyBytes));
+    QVERIFY(job.body == body);
+    QCOMPARE(server.frames().at(1).sn, 71);
+    QVERIFY(server.frames().at(1).checkOk);
+    QCOMPARE(server.badHeaderCount(), 0);
 }
 
 void tst_IOByTcp::identityFilter_data()

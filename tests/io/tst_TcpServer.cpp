@@ -303,11 +303,29 @@ void tst_TcpServer::refusals_data()
     QTest::newRow("bad UTF-8") << lengthWord(badUtf8.size()) + badUtf8 << QStringLiteral("任务数据不是JSON对象（14 字节）") << false;
     const QByteArray deep = "{\"a\":" + QByteArray(1100, '[') + QByteArray(1100, ']') + "}";
     QTest::newRow("nesting beyond the bound") << lengthWord(deep.size()) + deep << QStringLiteral("任务数据不是JSON对象（2206 字节）") << false;
+    // Jobs of megabytes have their check value worked out on a thread of their own: a refusal
+    // stops it, whatever the job's bytes were.
+    const int large = 5 * 1024 * 1024;
+    auto notObject = [](int bytes) { return QStringLiteral("任务数据不是JSON对象（%1 字节）").arg(bytes); };
+    const QByteArray pad(large - 12, 'x');
+    QTest::newRow("large: not JSON") << lengthWord(large) + QByteArray(large, 'x')
+                                     << notObject(large) << false;
+    const QByteArray array = "[\"" + pad + "\",1,2]";
+    QTest::newRow("large: an array, no object") << lengthWord(array.size()) + array
+                                                << notObject(array.size()) << false;
+    const QByteArray open = "{\"name\":\"" + pad + "\"";
+    QTest::newRow("large: object never closed") << lengthWord(open.size()) + open
+                                                << notObject(open.size()) << false;
+    const QByteArray badTail = "{\"name\":\"" + pad + "\xff\"}";
+    QTest::newRow("large: bad UTF-8 at the end") << lengthWord(badTail.size()) + badTail
+                                                 << notObject(badTail.size()) << false;
     // The plug-in only knows it handed the job over: one that closes early is told like a refusal.
     QTest::newRow("closed after half a length word") << QByteArray("\x10\x00", 2)
                                                      << QStringLiteral("任务数据不完整（已收到 2 字节）") << true;
     QTest::newRow("closed after part of the body") << lengthWord(100) + QByteArray("{\"orderName\":")
                                                    << QStringLiteral("任务数据不完整（已收到 13 / 100 字节）") << true;
+    QTest::newRow("large: closed after part of the body") << lengthWord(2 * large) + "{\"name\":\"" + pad
+                                                          << QStringLiteral("任务数据不完整（已收到 %1 / %2 字节）").arg(9 + pad.size()).arg(2 * large) << true;
 }
 
 void tst_TcpServer::refusals()
@@ -353,10 +371,20 @@ void tst_TcpServer::checkValueWorkedOutAsItCame_data()
 {
     QTest::addColumn<QByteArray>("job");
     QTest::addColumn<int>("piece");
-    QTest::newRow("small, one write") << QStringLiteral(R"({"orderName":"场景01"})").toUtf8() << 0;
+    QTest::addColumn<QByteArray>("commit");   // the "commitpath" text handed on with it
+    QTest::newRow("small, one write") << QStringLiteral(R"({"orderName":"场景01"})").toUtf8() << 0 << QByteArray();
     // Bytes from 0x80 on enter the check value as negative numbers.
     const QByteArray large = "{\"pad\":\"" + QStringLiteral("渲").toUtf8().repeated(1024 * 1024) + "\"}";
-    QTest::newRow("3 MiB with signed bytes, in pieces") << large << 100000;
+    QTest::newRow("3 MiB with signed bytes, in pieces") << large << 100000 << QByteArray();
+    // From 4 MiB the check value is worked out on a thread of its own, behind the reads.
+    const QByteArray commit = R"({"renderfiles":"C:\\temp\\a_1\\a.max","externalfiles":[]})";
+    const QByteArray larger = "{\"commitpath\":" + commit + ",\"pad\":\"" + QStringLiteral("渲").toUtf8().repeated(2 * 1024 * 1024) + "\"}";
+    QTest::newRow("6 MiB with commit paths, in pieces") << larger << 250000 << commit;
+    // Only the shape is checked: a member of another type goes on as it is, the last of two counts.
+    QTest::newRow("commit paths of another type") << QByteArray(R"({"commitpath":[1,"a"],"name":"x"})") << 0
+                                                  << QByteArray(R"([1,"a"])");
+    QTest::newRow("commit paths twice") << QByteArray(R"({"commitpath":{"a":1}, "commitpath" : {"b":2} })") << 7
+                                        << QByteArray(R"({"b":2})");
 }
 
 // The 1/1 that carries the job on gets the check value the port worked out as the bytes came:
@@ -365,10 +393,12 @@ void tst_TcpServer::checkValueWorkedOutAsItCame()
 {
     QFETCH(QByteArray, job);
     QFETCH(int, piece);
+    QFETCH(QByteArray, commit);
     int check = 0;
+    QByteArray commitText("unset");
     bool known = false;
     connect(m_server, &TcpServer::signalRecvData, this, [&](const QByteArray &data) {
-        known = m_server->checkValueOf(data, &check);
+        known = m_server->checkValueOf(data, &check, &commitText);
         QByteArray changed = data;
         changed[0] = ' ';
         int other = 0;
@@ -387,6 +417,7 @@ void tst_TcpServer::checkValueWorkedOutAsItCame()
     QVERIFY(jobs.first().first().toByteArray() == job);
     QVERIFY(known);
     QCOMPARE(check, getHash(proto::order::kCreate, job));
+    QCOMPARE(commitText, commit);
     int after = 0;
     QVERIFY(!m_server->checkValueOf(jobs.first().first().toByteArray(), &after));
 }

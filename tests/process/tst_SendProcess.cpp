@@ -133,8 +133,19 @@ QList<Emitted> tst_SendProcess::run(const Call &call, const Stored &stored, bool
             }
             out.append({data, length, int(type), farmid, index, int(link)});
         }, Qt::DirectConnection);
+    // A large body comes apart from its header: the link writes the two as one frame.
+    QMetaObject::Connection parts = connect(m_builder, &SendProcess::signalSendRequest, this,
+        [&](QByteArray head, QByteArray body, int farmid, int index, farmLinkType_e link) {
+            ParsedRequestHead_c parsed;
+            parsed.fromByteArray(head);
+            if (stored && storedAtEmission)
+                *storedAtEmission = stored(*m_tables, parsed.nSn);
+            const QByteArray data = head + body;
+            out.append({data, data.size(), int(SEND_TYPE_REQUEST), farmid, index, int(link)});
+        }, Qt::DirectConnection);
     call(*m_builder);
     disconnect(c);
+    disconnect(parts);
     return out;
 }
 
@@ -200,7 +211,7 @@ void tst_SendProcess::request_data()
     // The check value the job port worked out goes in the header as given (the test reads it back).
     const QByteArray checkedJob("{\"a\":2}");
     QTest::newRow("plug-in order, checked at the port")
-        << Call([checkedJob](SendProcess &p) { p.slotSendCheckedOrder_Plugin(7, checkedJob, getHash(1, 1, checkedJob)); })
+        << Call([checkedJob](SendProcess &p) { p.slotSendCheckedOrder_Plugin(7, checkedJob, getHash(1, 1, checkedJob), QByteArray()); })
         << 1 << 1 << checkedJob << Stored();
     // A large job's sources are read apart while the request is built; kept before it leaves.
     const QByteArray largeJob = R"({"commitpath":{"renderfiles":"C\\temp\\big_1\\a.max","externalfiles":[]},"pad":")"

@@ -126,16 +126,30 @@ struct Sent
     QByteArray body;
 };
 
-QList<Sent> sentRequests(const QSignalSpy &spy)
+// Both ways a builder hands a request on: as one frame, or (a large body) as header and body.
+struct SentSpy
+{
+    explicit SentSpy(SendProcess *send)
+        : frames(send, &SendProcess::signalSendData)
+        , parts(send, &SendProcess::signalSendRequest)
+    {
+    }
+    QSignalSpy frames;
+    QSignalSpy parts;
+};
+
+QList<Sent> sentRequests(const SentSpy &spy)
 {
     QList<Sent> out;
-    for (const QList<QVariant> &args : spy) {
-        const QByteArray frame = args.at(0).toByteArray();
+    auto add = [&out](const QByteArray &frame) {
         ParsedRequestHead_c head;
-        if (!head.fromByteArray(frame))
-            continue;
-        out.append({head.nModule, head.nCmd, frame.mid(ParsedRequestHead_c::kSize)});
-    }
+        if (head.fromByteArray(frame))
+            out.append({head.nModule, head.nCmd, frame.mid(ParsedRequestHead_c::kSize)});
+    };
+    for (const QList<QVariant> &args : spy.frames)
+        add(args.at(0).toByteArray());
+    for (const QList<QVariant> &args : spy.parts)
+        add(args.at(0).toByteArray() + args.at(1).toByteArray());
     return out;
 }
 
@@ -279,7 +293,7 @@ void tst_MainWindowOrderRoad::intake()
     startWork(w, partners(), userType);
     if (offline)
         w.setOfflineState();
-    QSignalSpy sent(&partners().send, &SendProcess::signalSendData);
+    SentSpy sent(&partners().send);
     ModalAnswer answers({0});
     const QByteArray job = QByteArray("{\"name\":\"house\",\"note\":\"a") + '\0' + QByteArray("b\"}");
     {
@@ -322,7 +336,7 @@ void tst_MainWindowOrderRoad::jobFramesArriveWhole()
     startWork(w, partners());
     QVERIFY(w.tcpServer()->isListening());
     const quint16 port = w.tcpServer()->serverPort();
-    QSignalSpy sent(&partners().send, &SendProcess::signalSendData);
+    SentSpy sent(&partners().send);
 
     const QByteArray job = "{\"name\":\"house\",\"commitpath\":{\"renderfiles\":\"C\\\\temp\\\\house_1\\\\house.max\"}}";
     const QByteArray frame = pluginFrame(job);
@@ -370,7 +384,7 @@ void tst_MainWindowOrderRoad::pluginJobSizes()
     QFETCH(QString, notice);
     MainWindow w;
     startWork(w, partners());
-    QSignalSpy sent(&partners().send, &SendProcess::signalSendData);
+    SentSpy sent(&partners().send);
     QTcpSocket plugin;
     plugin.connectToHost(QHostAddress::LocalHost, w.tcpServer()->serverPort());
     QVERIFY(plugin.waitForConnected(5000));

@@ -27,7 +27,9 @@
  *     +--client closes / close()--> [closing] --socket gone--> deleted later
  *
  * Frames: read whole, or cut --> queued (the check values of large frames compared on the pool
- *   meanwhile, up to eight of one read per task)
+ *   meanwhile, up to eight of one read per task; upload sessions read a large frame straight into
+ *   its body); a frame beyond kStreamedFrameBytes is read straight into its body as it comes, its
+ *   check value worked out on a thread behind the reads
  *   --> handled in the order they came, each once its check is known; a session gone from its
  *   server is deleted once the frames it had read are handled.
  */
@@ -104,8 +106,15 @@ void FarmSession::holdReading(int ms)
 void FarmSession::onReadyRead()
 {
     while (!m_closing && !m_readHeld && m_socket->bytesAvailable() > 0) {
+        if (m_streamed) {
+            if (!readStreamed())
+                break;
+            continue;
+        }
         if (readWholeFrames())
             break;
+        if (m_streamed)
+            continue;
         QByteArray chunk = m_socket->readAll();
         const bool drop = m_dropAfterReceived >= 0 && m_received + chunk.size() >= m_dropAfterReceived;
         if (drop)   // take exactly the allowed bytes, then hang up as a broken peer would
@@ -155,8 +164,14 @@ bool FarmSession::readWholeFrames()
         const FrameCutter::Cut c = FrameCutter::cut(start, 8, FrameCutter::kRequestHeaderSize, FrameCutter::kMaxRequestLength);
         if (c.kind != FrameCutter::NeedMore || c.length < FrameCutter::kRequestHeaderSize)
             break;
-        if (c.length > kStreamedFrameBytes)
+        if (c.length > kStreamedFrameBytes) {
+            if (available < FrameCutter::kRequestHeaderSize) {
+                done = true;   // its header is on its way
+                break;
+            }
+            startStreamed(c.length);
             break;
+        }
         if (m_directReads && c.length >= kPoolCheckBytes) {
             if (available < FrameCutter::kRequestHeaderSize) {
                 done = true;
@@ -187,6 +202,50 @@ bool FarmSession::readWholeFrames()
         handleReadyFrames();
     }
     return done;
+}
+
+void FarmSession::startStreamed(qint64 length)
+{
+    Streamed s;
+    s.frame.head = m_socket->read(FrameCutter::kRequestHeaderSize);
+    m_received += s.frame.head.size();
+    m_server->noteReceived(s.frame.head.size());
+    ParsedRequestHead_c head;
+    head.fromByteArray(s.frame.head);
+    s.frame.body = platform::largeBuffer(static_cast<int>(length - FrameCutter::kRequestHeaderSize));
+    s.frame.check = std::make_shared<Check>();
+    // The thread tells the session once the value is known; the session may be gone by then.
+    s.frame.trailing = std::make_shared<TrailingCheck>(
+        head.nModule, head.nCmd, s.frame.body.constData(), s.frame.body.size(),
+        [check = s.frame.check, expected = head.nHash, guard = m_guard](int value) {
+            check->result = value == expected ? 1 : 0;
+            QMutexLocker lock(&guard->mutex);
+            if (guard->session)
+                QMetaObject::invokeMethod(guard->session, [s = guard->session] { s->handleReadyFrames(); }, Qt::QueuedConnection);
+        });
+    m_streamed = std::move(s);
+}
+
+bool FarmSession::readStreamed()
+{
+    Streamed &s = *m_streamed;
+    const qint64 want = qMin(m_socket->bytesAvailable(), s.frame.body.size() - s.done);
+    const qint64 n = want > 0 ? m_socket->read(s.frame.body.data() + s.done, want) : 0;
+    if (n > 0) {
+        s.done += n;
+        m_received += n;
+        m_server->noteReceived(n);
+        s.frame.trailing->advance(s.done);
+    }
+    if (s.done < s.frame.body.size())
+        return n > 0;
+    Pending p = std::move(s.frame);
+    m_streamed.reset();
+    if (m_server->readPace() > 0 && !m_readHeld)
+        holdReading(m_server->readPace());
+    m_pending.push_back(std::move(p));
+    handleReadyFrames();
+    return true;
 }
 
 bool FarmSession::readDirect()
@@ -286,7 +345,7 @@ void FarmSession::queueFrame(const QByteArray &raw)
     running->value.add(raw.constData() + running->done, raw.size() - running->done);
     const int bodySize = raw.size() - ParsedRequestHead_c::kSize;
     Pending p{raw.left(ParsedRequestHead_c::kSize),
-              platform::largeCopy(raw.constData() + ParsedRequestHead_c::kSize, bodySize), std::make_shared<Check>()};
+              platform::largeCopy(raw.constData() + ParsedRequestHead_c::kSize, bodySize), std::make_shared<Check>(), nullptr};
     p.check->result = running->value.value() == running->expected ? 1 : 0;
     if (m_server->readPace() > 0 && !m_readHeld)
         holdReading(m_server->readPace());
@@ -295,7 +354,7 @@ void FarmSession::queueFrame(const QByteArray &raw)
 
 void FarmSession::queueFrame(QByteArray head, QByteArray body)
 {
-    Pending p{std::move(head), std::move(body), nullptr};
+    Pending p{std::move(head), std::move(body), nullptr, nullptr};
     const bool large = ParsedRequestHead_c::kSize + p.body.size() >= kPoolCheckBytes;
     // Held at once, not when the frame's turn comes: frames wait for their checks meanwhile.
     if (large && m_server->readPace() > 0 && !m_readHeld)

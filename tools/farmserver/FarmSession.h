@@ -5,6 +5,7 @@
 #include "FarmTypes.h"
 #include "FrameCutter.h"
 #include "PackageHead.h"
+#include "TrailingCheck.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -67,11 +68,20 @@ private:
         QByteArray head;                // the 28-byte request header
         QByteArray body;
         std::shared_ptr<Check> check;   // null: compared when the frame's turn comes
+        std::shared_ptr<TrailingCheck> trailing;   // works out check, when the frame came streamed
+    };
+    // A frame beyond kStreamedFrameBytes read straight into its own body as it comes, its check
+    // value worked out behind the reads.
+    struct Streamed
+    {
+        Pending frame;
+        qint64 done = 0;   // bytes of the body in place
     };
     // Frames of this size and more have their check value compared on the pool.
     static constexpr int kPoolCheckBytes = 64 * 1024;
     // Frames beyond this size (a plug-in job) are not waited for whole in the socket's buffer:
-    // they go through the cutter as they come, their check value worked out with them.
+    // they are read into their own body as they come (through the cutter where the socket's
+    // buffer is bounded), their check value worked out with them.
     static constexpr qint64 kStreamedFrameBytes = 4 * 1024 * 1024;
     struct Running
     {
@@ -99,6 +109,8 @@ private:
     void queueFrame(const QByteArray &raw);
     void queueFrame(QByteArray head, QByteArray body);
     bool readWholeFrames();
+    void startStreamed(qint64 length);
+    bool readStreamed();   // false when no byte could be taken
     void startChecks();
     void handleReadyFrames();
     bool feedChunk(const QByteArray &chunk);
@@ -131,5 +143,6 @@ private:
     const bool m_directReads;         // upload sessions: large frames read straight into their body
     std::optional<Direct> m_direct;   // the large frame being read so
     std::deque<QByteArray> m_spare;   // bodies handed on: read into again once their readers let go
+    std::optional<Streamed> m_streamed;
     std::shared_ptr<Guard> m_guard;   // lets the pool reach this session while it lives
 };
