@@ -66,6 +66,7 @@ HttpReply HttpReply::json(const QByteArray &body, int status)
 FarmHttpServer::FarmHttpServer(QObject *parent, std::shared_ptr<FarmWorld> world)
     : QObject(parent)
     , m_world(world ? std::move(world) : std::make_shared<FarmWorld>())
+    , m_server(this)   // a child: moving the farm to a thread moves its listening socket too
     , m_signSuffix(ClientSettings::partnerSignSuffix())
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FarmHttpServer::onNewConnection);

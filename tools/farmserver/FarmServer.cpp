@@ -28,6 +28,7 @@ FarmServer::FarmServer(FarmRole role, QObject *parent, std::shared_ptr<FarmWorld
     : QObject(parent)
     , m_role(role)
     , m_world(world ? std::move(world) : std::make_shared<FarmWorld>())
+    , m_server(this)   // a child: moving the farm to a thread moves its listening socket too
 {
     qRegisterMetaType<ReceivedFrame>("ReceivedFrame");
     connect(&m_server, &QTcpServer::newConnection, this, &FarmServer::onNewConnection);
