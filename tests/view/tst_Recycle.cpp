@@ -253,7 +253,9 @@ void TestRecycle::boxesByKeyboard()
     page.slotRecvData(threeEntries(), QString());
     page.resize(900, 400);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // Focus moves only in the active window (on a real display too, not only offscreen).
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
     QTableWidget *t = page.table();
     // Tab reaches the first box, Space ticks it, Tab walks on box by box and Shift+Tab back.
     t->setFocus(Qt::TabFocusReason);
