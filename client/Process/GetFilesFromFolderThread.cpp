@@ -1,7 +1,14 @@
 #include "GetFilesFromFolderThread.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -9,6 +16,52 @@ QString lastSegment(const QString &path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
+}
+
+struct FolderEntry
+{
+    QString name;
+    QString key;   // the name in lower case: the listing's order
+    bool folder;
+};
+
+// One folder's entries as the default listing gives them (no hidden entries, no sockets, pipes or
+// devices, no broken links), in name order without regard to case. The kinds come from the
+// folder itself; only a link or an entry of unknown kind is looked at, so a large tree is read
+// at the pace of the directory reads.
+bool listFolder(const QByteArray &native, std::vector<FolderEntry> &out)
+{
+    DIR *dir = ::opendir(native.constData());
+    if (!dir)
+        return false;
+    while (const dirent *e = ::readdir(dir)) {
+        if (e->d_name[0] == '.')   // hidden, and "." and ".."
+            continue;
+        bool folder = e->d_type == DT_DIR;
+        bool file = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            const QByteArray full = native + '/' + e->d_name;
+            struct stat st {};
+            bool link = e->d_type == DT_LNK;
+            if (!link) {
+                if (::lstat(full.constData(), &st) != 0)
+                    continue;
+                link = S_ISLNK(st.st_mode);
+                folder = S_ISDIR(st.st_mode);
+                file = S_ISREG(st.st_mode);
+            }
+            // A link to a file is the file; a link to a folder is never followed.
+            if (link)
+                file = ::stat(full.constData(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        if (folder || file) {
+            const QString name = QFile::decodeName(e->d_name);
+            out.push_back({name, name.toLower(), folder});
+        }
+    }
+    ::closedir(dir);
+    std::stable_sort(out.begin(), out.end(), [](const FolderEntry &a, const FolderEntry &b) { return a.key < b.key; });
+    return true;
 }
 
 } // namespace
@@ -65,17 +118,19 @@ void GetFilesFromFolderThread::walk(const QString &rawPath, const QString &desti
 
 void GetFilesFromFolderThread::walkFolder(const QString &path, const QString &destination, QList<uploadInfo_c> &out)
 {
-    // Default listing (no hidden or system entries), name order without regard to case. The
-    // listing's own file kinds are used: no entry is looked at twice.
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries) {
+    // Default listing (no hidden or system entries), name order without regard to case.
+    QString base = QFileInfo(path).absoluteFilePath();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    std::vector<FolderEntry> entries;
+    if (!listFolder(QFile::encodeName(base), entries))
+        return;
+    for (const FolderEntry &entry : entries) {
         if (m_abort.load(std::memory_order_relaxed))
             return;
-        if (entry.isDir()) {
-            if (!entry.isSymLink())   // never follow a link into another folder
-                walkFolder(entry.absoluteFilePath(), destination + QLatin1Char('/') + entry.fileName(), out);
-        } else if (entry.isFile()) {
-            out.append(uploadInfo_c{entry.absoluteFilePath(), destination, m_carried});
-        }
+        if (entry.folder)
+            walkFolder(base + entry.name, destination + QLatin1Char('/') + entry.name, out);
+        else
+            out.append(uploadInfo_c{base + entry.name, destination, m_carried});
     }
 }

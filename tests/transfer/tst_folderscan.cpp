@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestFolderScan : public QObject
 {
     Q_OBJECT
@@ -41,6 +43,15 @@ void TestFolderScan::initTestCase()
     touch(QStringLiteral("shot1/.hidden"));
     touch(QStringLiteral("shot1/.hiddendir/x.jpg"));
     QDir().mkpath(m_dir.filePath(QStringLiteral("empty")));
+    // Links: one to a file counts as that file, one to a folder and a broken one are left out;
+    // a pipe is no file to upload. Case does not change the name order.
+    touch(QStringLiteral("links/c.jpg"));
+    touch(QStringLiteral("links/sub/d.jpg"));
+    touch(QStringLiteral("links/Z.jpg"));
+    QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("links/c.jpg")), m_dir.filePath(QStringLiteral("links/b-link.jpg"))));
+    QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("links/sub")), m_dir.filePath(QStringLiteral("links/a-folder"))));
+    QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("links/none")), m_dir.filePath(QStringLiteral("links/broken"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("links/pipe"))).constData(), 0600), 0);
 }
 
 void TestFolderScan::walk_data()
@@ -56,6 +67,12 @@ void TestFolderScan::walk_data()
         << QStringList{QStringLiteral("shot1/a.max"), QStringLiteral("shot1/B.txt"), QStringLiteral("shot1/maps/wood.jpg")}
         << QStringList{QStringLiteral("proj/input/shot1"), QStringLiteral("proj/input/shot1"), QStringLiteral("proj/input/shot1/maps")}
         << QStringLiteral("proj/input/shot1");
+    QTest::newRow("links, a pipe, letter case")
+        << QStringLiteral("links") << QStringLiteral("d")
+        << QStringList{QStringLiteral("links/b-link.jpg"), QStringLiteral("links/c.jpg"), QStringLiteral("links/sub/d.jpg"),
+                       QStringLiteral("links/Z.jpg")}
+        << QStringList{QStringLiteral("d/links"), QStringLiteral("d/links"), QStringLiteral("d/links/sub"), QStringLiteral("d/links")}
+        << QStringLiteral("d/links");
     QTest::newRow("trailing separators")
         << QStringLiteral("shot1/maps//") << QStringLiteral("d")
         << QStringList{QStringLiteral("shot1/maps/wood.jpg")} << QStringList{QStringLiteral("d/maps")}
