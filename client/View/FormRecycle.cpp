@@ -360,11 +360,7 @@ bool FormRecycle::ask(const QString &text, const QString &button, const QString 
 
 void FormRecycle::tell(const QString &text, const QString &title)
 {
-    auto *form = new Form(this);
-    form->setText(text);
-    form->setBtnText(tr("知道了"), QString(), QString());
-    Dialog dialog(form, title, this);
-    dialog.execDialog();
+    SkyDriveBrowser::tell(this, text, title);
 }
 
 void FormRecycle::on_m_pushButtonBack_clicked()

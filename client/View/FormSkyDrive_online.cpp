@@ -2,9 +2,7 @@
 
 #include "CommonFunc.h"
 #include "CtrlMainWindow.h"
-#include "Dialog.h"
 #include "DownloadPaths.h"
-#include "Form.h"
 #include "FormAddress.h"
 #include "HeaderViewSkyDrive.h"
 #include "OrderTable.h"
@@ -415,11 +413,7 @@ QString FormSkyDrive_online::resultDir() const
 
 void FormSkyDrive_online::tell(const QString &text, const QString &title)
 {
-    auto *form = new Form(this);
-    form->setText(text);
-    form->setBtnText(tr("知道了"), QString(), QString());
-    Dialog dialog(form, title, this);
-    dialog.execDialog();
+    SkyDriveBrowser::tell(this, text, title);
 }
 
 void FormSkyDrive_online::downloadChecked()
@@ -434,18 +428,11 @@ void FormSkyDrive_online::downloadChecked()
     }
     QStringList refused;
     const QList<FileDownloadMsg_c> records = downloadRecords(files, resultDir(), &refused);
-    tellRefused(refused);
+    SkyDriveBrowser::tellRefused(this, refused);
     if (!records.isEmpty())
         emit signalDownload_batch(records);
 }
 
-void FormSkyDrive_online::tellRefused(const QStringList &refused)
-{
-    if (refused.isEmpty())
-        return;
-    CommonFunc::outputLog_Info(QStringLiteral("网盘条目路径不安全，已拒绝：") + refused.join(QLatin1Char(',')));
-    tell(tr("以下文件的路径不安全，不会下载：\r\n%1").arg(refused.join(QStringLiteral("\r\n"))), tr("下载"));
-}
 
 void FormSkyDrive_online::on_m_pushButtonOnlineSkyDriveDownload_clicked()
 {
@@ -464,7 +451,7 @@ void FormSkyDrive_online::slotDownload(int row)
     const RecvWebDiskFile_c file = m_browser->file(row);
     const QString local = localPathOf(resultDir(), file.path);
     if (local.isEmpty()) {
-        tellRefused({SkyDriveBrowser::displayName(file)});
+        SkyDriveBrowser::tellRefused(this, {SkyDriveBrowser::displayName(file)});
         return;
     }
     emit signalDownload(file.fileId, local, file.fileOrDir, file.farmID);

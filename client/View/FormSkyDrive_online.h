@@ -86,8 +86,6 @@ private:
     void sendByOrder(const QString &crumb, const QString &orderNum);
     QString resultDir() const;
     void tell(const QString &text, const QString &title);
-    // Names the entries refused for their paths, in the log and to the user.
-    void tellRefused(const QStringList &refused);
 
     SkyDriveTable *m_pSkyDriveTable = nullptr;
     OrderTable *m_pOrderTable = nullptr;

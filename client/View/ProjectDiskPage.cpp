@@ -1,8 +1,6 @@
 #include "ProjectDiskPage.h"
 
 #include "CommonFunc.h"
-#include "Dialog.h"
-#include "Form.h"
 #include "FormAddress.h"
 #include "FormSkyDrive_online.h"
 #include "HeaderViewSkyDrive.h"
@@ -337,11 +335,7 @@ QString ProjectDiskPage::resultDir() const
 
 void ProjectDiskPage::tell(const QString &text, const QString &title)
 {
-    auto *form = new Form(this);
-    form->setText(text);
-    form->setBtnText(tr("知道了"), QString(), QString());
-    Dialog dialog(form, title, this);
-    dialog.execDialog();
+    SkyDriveBrowser::tell(this, text, title);
 }
 
 QList<FileDownloadMsg_c> ProjectDiskPage::downloadRecords(const QList<RecvWebDiskFile_c> &files, QStringList *refused) const
@@ -373,10 +367,7 @@ QList<FileDownloadMsg_c> ProjectDiskPage::safeDownloadRecords(const QList<RecvWe
 {
     QStringList refused;
     const QList<FileDownloadMsg_c> records = downloadRecords(files, &refused);
-    if (!refused.isEmpty()) {
-        CommonFunc::outputLog_Info(QStringLiteral("网盘条目路径不安全，已拒绝：") + refused.join(QLatin1Char(',')));
-        tell(tr("以下文件的路径不安全，不会下载：\r\n%1").arg(refused.join(QStringLiteral("\r\n"))), tr("下载"));
-    }
+    SkyDriveBrowser::tellRefused(this, refused);
     return records;
 }
 

@@ -2,6 +2,8 @@
 
 #include "CachedIcon.h"
 #include "CommonFunc.h"
+#include "Dialog.h"
+#include "Form.h"
 #include "HeaderViewSkyDrive.h"
 #include "NoFocusItemDelegate.h"
 
@@ -176,6 +178,23 @@ QString SkyDriveBrowser::iconPath(const QString &suffix)
     else if (dotted.isEmpty())
         picture = "客户端新版界面-2-文件夹.png";
     return QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(picture);
+}
+
+void SkyDriveBrowser::tell(QWidget *parent, const QString &text, const QString &title)
+{
+    auto *form = new Form(parent);
+    form->setText(text);
+    form->setBtnText(tr("知道了"), QString(), QString());
+    Dialog dialog(form, title, parent);
+    dialog.execDialog();
+}
+
+void SkyDriveBrowser::tellRefused(QWidget *parent, const QStringList &refused)
+{
+    if (refused.isEmpty())
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("网盘条目路径不安全，已拒绝：") + refused.join(QLatin1Char(',')));
+    tell(parent, tr("以下文件的路径不安全，不会下载：\r\n%1").arg(refused.join(QStringLiteral("\r\n"))), tr("下载"));
 }
 
 QString SkyDriveBrowser::displayName(const RecvWebDiskFile_c &file)

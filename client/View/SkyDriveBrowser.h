@@ -18,6 +18,7 @@ class HeaderViewSkyDrive;
 class QColor;
 class QTableWidget;
 class QTableWidgetItem;
+class QWidget;
 
 // One row of a web-disk table.
 struct SkyDriveListRow_c
@@ -75,6 +76,11 @@ public:
     // The texts and pictures of a row.
     static QString iconPath(const QString &suffix);
     static QString displayName(const RecvWebDiskFile_c &file);
+
+    // A notice over a disk view with one "知道了" button, and the one naming entries refused for
+    // their paths (logged too; nothing when none was refused).
+    static void tell(QWidget *parent, const QString &text, const QString &title);
+    static void tellRefused(QWidget *parent, const QStringList &refused);
     static QString sizeText(const RecvWebDiskFile_c &file);
     static QString timeText(const QString &modifyTime, const QString &date);
     // "共%1项" or "共%1项，已选择%2项".

@@ -3876,6 +3876,20 @@ Refresh the subjob list?</translation>
 <context>
     <name>SkyDriveBrowser</name>
     <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>以下文件的路径不安全，不会下载：<byte value="xd"/>
+%1</source>
+        <translation>These files have unsafe paths and will not be downloaded:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
         <source>文件名</source>
         <translation>File name</translation>
     </message>
