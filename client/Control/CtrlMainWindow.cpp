@@ -11,6 +11,7 @@
 #include "ReplyReader.h"
 #include "ResultFolder.h"
 #include "ServerPath.h"
+#include "SteadyClock.h"
 #include "TablesProcess.h"
 #include "TransCompleteTable.h"
 #include "UrlOpener.h"
@@ -30,14 +31,6 @@ namespace {
 
 constexpr int kStatusNoBalance = 6;
 constexpr int kStatusTooFewFrames = 16;
-
-qint64 steadyMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
 
 using replyfield::int64Of;
 using replyfield::stringOf;

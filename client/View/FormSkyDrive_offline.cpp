@@ -5,6 +5,7 @@
 #include "Form.h"
 #include "FormAddress.h"
 #include "HeaderViewSkyDrive.h"
+#include "SkyDriveBrowser.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -13,27 +14,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-namespace {
-
-QPushButton *diskToolButton(QWidget *parent, const QString &text, const char *name)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumHeight(28);
-    button->setIconSize(QSize(19, 19));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-} // namespace
-
 FormSkyDrive_offline::FormSkyDrive_offline(QWidget *parent)
     : ProjectDiskPage(FilesDisk, parent)
 {
     setObjectName(QStringLiteral("FormSkyDrive_offline"));
-    m_pushButtonUpload = diskToolButton(this, tr("上传"), "m_pushButtonUpload");
-    m_pushButtonDelete = diskToolButton(this, tr("删除"), "m_pushButtonDelete");
-    m_pushButtonCommitJob = diskToolButton(this, tr("提交任务"), "m_pushButtonCommitJob");
+    m_pushButtonUpload = SkyDriveBrowser::toolButton(this, tr("上传"), "m_pushButtonUpload");
+    m_pushButtonDelete = SkyDriveBrowser::toolButton(this, tr("删除"), "m_pushButtonDelete");
+    m_pushButtonCommitJob = SkyDriveBrowser::toolButton(this, tr("提交任务"), "m_pushButtonCommitJob");
     toolBar()->insertWidget(0, m_pushButtonUpload);
     toolBar()->insertWidget(1, m_pushButtonDelete);
     toolBar()->insertWidget(3, m_pushButtonCommitJob);

@@ -19,20 +19,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton *barButton(QWidget *parent, const QString &text, const char *name)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumHeight(28);
-    button->setIconSize(QSize(19, 19));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-} // namespace
-
 FormSkyDrive_online::FormSkyDrive_online(QWidget *parent)
     : AnnouncementPage(parent)
 {
@@ -51,11 +37,11 @@ FormSkyDrive_online::FormSkyDrive_online(QWidget *parent)
     auto *topLayout = new QHBoxLayout(top);
     topLayout->setSpacing(10);
     topLayout->setContentsMargins(20, 9, 20, 9);
-    m_pushButtonBack = barButton(top, tr("返回"), "m_pushButtonBack");
+    m_pushButtonBack = SkyDriveBrowser::toolButton(top, tr("返回"), "m_pushButtonBack");
     m_pushButtonBack->setIcon(QIcon(QStringLiteral(":/resources/4.5.3/客户端新版界面-返回2.png")));
-    auto *recycle = barButton(top, tr("回收站"), "m_pushButtonOnlineSkyDriveRecycle");
-    auto *remove = barButton(top, tr("删除"), "m_pushButtonOnlineSkyDriveRemove");
-    m_pushButtonDownload = barButton(top, tr("下载"), "m_pushButtonOnlineSkyDriveDownload");
+    auto *recycle = SkyDriveBrowser::toolButton(top, tr("回收站"), "m_pushButtonOnlineSkyDriveRecycle");
+    auto *remove = SkyDriveBrowser::toolButton(top, tr("删除"), "m_pushButtonOnlineSkyDriveRemove");
+    m_pushButtonDownload = SkyDriveBrowser::toolButton(top, tr("下载"), "m_pushButtonOnlineSkyDriveDownload");
     m_pushButtonDownload->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_address = new FormAddress(top);
     m_address->setObjectName(QStringLiteral("m_widgetOnlineSkyDriveAddress"));

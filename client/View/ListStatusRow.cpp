@@ -10,19 +10,9 @@
 
 #include "ListStatusRow.h"
 
+#include "SteadyClock.h"
+
 #include <QElapsedTimer>
-
-namespace {
-
-qint64 steadyMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-} // namespace
 
 ListStatusRow::ListStatusRow(const QString &emptyText, QObject *parent)
     : QObject(parent)

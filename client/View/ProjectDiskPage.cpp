@@ -43,12 +43,8 @@ ProjectDiskPage::ProjectDiskPage(Disk disk, QWidget *parent)
     m_toolBar = new QHBoxLayout(top);
     m_toolBar->setSpacing(10);
     m_toolBar->setContentsMargins(15, 9, 15, 9);
-    m_pushButtonDownload = new QPushButton(tr("下载"), top);
-    m_pushButtonDownload->setObjectName(QStringLiteral("m_pushButtonDownload"));
+    m_pushButtonDownload = SkyDriveBrowser::toolButton(top, tr("下载"), "m_pushButtonDownload");
     m_pushButtonDownload->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_pushButtonDownload->setMinimumHeight(28);
-    m_pushButtonDownload->setIconSize(QSize(19, 19));
-    m_pushButtonDownload->setCursor(Qt::PointingHandCursor);
     m_toolBar->addWidget(m_pushButtonDownload);
     auto *addressAndSearch = new QWidget(top);
     addressAndSearch->setObjectName(QStringLiteral("m_widgetAddressAndSearch"));

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
 
@@ -178,6 +179,16 @@ QString SkyDriveBrowser::iconPath(const QString &suffix)
     else if (dotted.isEmpty())
         picture = "客户端新版界面-2-文件夹.png";
     return QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(picture);
+}
+
+QPushButton *SkyDriveBrowser::toolButton(QWidget *parent, const QString &text, const char *name)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumHeight(28);
+    button->setIconSize(QSize(19, 19));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 void SkyDriveBrowser::tell(QWidget *parent, const QString &text, const QString &title)

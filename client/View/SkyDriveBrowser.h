@@ -16,6 +16,7 @@
 
 class HeaderViewSkyDrive;
 class QColor;
+class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -79,6 +80,8 @@ public:
 
     // A notice over a disk view with one "知道了" button, and the one naming entries refused for
     // their paths (logged too; nothing when none was refused).
+    // A tool button of a disk view's bar (their shared size, icon size and cursor).
+    static QPushButton *toolButton(QWidget *parent, const QString &text, const char *name);
     static void tell(QWidget *parent, const QString &text, const QString &title);
     static void tellRefused(QWidget *parent, const QStringList &refused);
     static QString sizeText(const RecvWebDiskFile_c &file);

@@ -6,6 +6,8 @@
 //        └──────────────── next opening (tree, records and choice cleared) ──────────────────
 #include "WebDiskPicker.h"
 
+#include "SteadyClock.h"
+
 #include "Dialog.h"
 #include "Form.h"
 #include "TreeViewSelectFile.h"
@@ -17,18 +19,6 @@
 #include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
-
-namespace {
-
-qint64 steadyMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-} // namespace
 
 WebDiskPicker::WebDiskPicker(const QString &objectName, bool folderFormLayout, QWidget *parent)
     : QWidget(parent)
