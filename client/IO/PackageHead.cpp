@@ -57,41 +57,157 @@ void fnv1aSigned4(quint32 *h, const char *const *data, qint64 size)
     h[3] = d;
 }
 
-// Eight loops at once, one a lane of a vector register: where the processor has the vector unit,
-// eight bodies take about the time of four in the loop above.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define KORVANE_HASH8 1
+#define KORVANE_HASH_VECTORS 1
+
+// Eight or sixteen loops at once, one a lane of a vector register: the multiply of each byte waits
+// for its own previous one only, so sixteen bodies take about the time of one.
+// Sixteen bytes of each body are loaded whole and transposed into four vectors of one 32-bit word
+// per lane (word t of lane i in element i of the t-th): no gathering of four bytes at a time.
+
+// The word's four bytes in memory order, each widened with its sign. A macro: lambdas and
+// templates would not take the vector function's target.
+#define KORVANE_FNV_WORD(v, w, X, M, SLL, SRA)                                                                         \
+    do {                                                                                                               \
+        v = M(X(v, SRA(SLL(w, 24), 24)), prime);                                                                       \
+        v = M(X(v, SRA(SLL(w, 16), 24)), prime);                                                                       \
+        v = M(X(v, SRA(SLL(w, 8), 24)), prime);                                                                        \
+        v = M(X(v, SRA(w, 24)), prime);                                                                                \
+    } while (0)
+#define KORVANE_FNV_WORD8(v, w) KORVANE_FNV_WORD(v, w, _mm256_xor_si256, _mm256_mullo_epi32, _mm256_slli_epi32, _mm256_srai_epi32)
+// Sixteen lanes in the compiler's own vector type: GCC 12's AVX-512 shift intrinsics warn of an
+// uninitialised value that is never used.
+typedef quint32 Lanes16 __attribute__((vector_size(64)));
+typedef qint32 SignedLanes16 __attribute__((vector_size(64)));
+#define KORVANE_XOR16(a, b) ((a) ^ (b))
+#define KORVANE_MUL16(a, b) ((a) * (b))
+#define KORVANE_SLL16(a, n) ((a) << (n))
+#define KORVANE_SRA16(a, n) (Lanes16(SignedLanes16(a) >> (n)))
+#define KORVANE_FNV_WORD16(v, w) KORVANE_FNV_WORD(v, w, KORVANE_XOR16, KORVANE_MUL16, KORVANE_SLL16, KORVANE_SRA16)
+
+// What is left past the whole words, lane by lane.
+void fnvTail(quint32 *h, int lanes, const char *const *data, qint64 from, qint64 size)
+{
+    for (int lane = 0; lane < lanes; ++lane) {
+        quint32 v = h[lane];
+        for (qint64 i = from; i < size; ++i)
+            v = fnvStep(v, data[lane][i]);
+        h[lane] = v;
+    }
+}
+
+inline qint32 wordAt(const char *p)
+{
+    qint32 w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
 __attribute__((target("avx2"))) void fnv1aSigned8(quint32 *h, const char *const *data, qint64 size)
 {
     const __m256i prime = _mm256_set1_epi32(16777619);
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h));
-    const auto word = [&](int lane, qint64 i) {
-        qint32 w;
-        std::memcpy(&w, data[lane] + i, 4);
-        return w;
-    };
     qint64 i = 0;
+    for (; i + 16 <= size; i += 16) {
+        // Lane j and lane j + 4 side by side, one in each half.
+        __m256i r[4];
+        for (int j = 0; j < 4; ++j) {
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j] + i));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 4] + i));
+            r[j] = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        }
+        const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+        const __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+        const __m256i w0 = _mm256_unpacklo_epi64(t0, t2), w1 = _mm256_unpackhi_epi64(t0, t2);
+        const __m256i w2 = _mm256_unpacklo_epi64(t1, t3), w3 = _mm256_unpackhi_epi64(t1, t3);
+        KORVANE_FNV_WORD8(v, w0);
+        KORVANE_FNV_WORD8(v, w1);
+        KORVANE_FNV_WORD8(v, w2);
+        KORVANE_FNV_WORD8(v, w3);
+    }
     for (; i + 4 <= size; i += 4) {
-        // Four bytes of each body, the first in the low byte of its lane.
-        const __m256i w = _mm256_setr_epi32(word(0, i), word(1, i), word(2, i), word(3, i), word(4, i), word(5, i), word(6, i), word(7, i));
-        v = _mm256_mullo_epi32(_mm256_xor_si256(v, _mm256_srai_epi32(_mm256_slli_epi32(w, 24), 24)), prime);
-        v = _mm256_mullo_epi32(_mm256_xor_si256(v, _mm256_srai_epi32(_mm256_slli_epi32(w, 16), 24)), prime);
-        v = _mm256_mullo_epi32(_mm256_xor_si256(v, _mm256_srai_epi32(_mm256_slli_epi32(w, 8), 24)), prime);
-        v = _mm256_mullo_epi32(_mm256_xor_si256(v, _mm256_srai_epi32(w, 24)), prime);
+        const __m256i w = _mm256_setr_epi32(wordAt(data[0] + i), wordAt(data[1] + i), wordAt(data[2] + i), wordAt(data[3] + i),
+                                            wordAt(data[4] + i), wordAt(data[5] + i), wordAt(data[6] + i), wordAt(data[7] + i));
+        KORVANE_FNV_WORD8(v, w);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(h), v);
-    for (; i < size; ++i) {
-        for (int lane = 0; lane < 8; ++lane)
-            h[lane] = fnvStep(h[lane], data[lane][i]);
-    }
+    fnvTail(h, 8, data, i, size);
 }
 
-bool haveHash8()
+__attribute__((target("avx512f"))) void fnv1aSigned16(quint32 *h, const char *const *data, qint64 size)
 {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    const Lanes16 prime = Lanes16{} + 16777619u;
+    Lanes16 v;
+    std::memcpy(&v, h, sizeof v);
+    const __mmask16 all = 0xFFFF;
+    qint64 i = 0;
+    for (; i + 16 <= size; i += 16) {
+        // Lanes j, j + 4, j + 8 and j + 12, one in each quarter.
+        __m512i r[4];
+        for (int j = 0; j < 4; ++j) {
+            __m512i q = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j] + i)));
+            q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 4] + i)), 1);
+            q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 8] + i)), 2);
+            r[j] = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 12] + i)), 3);
+        }
+        const __m512i t0 = _mm512_maskz_unpacklo_epi32(all, r[0], r[1]), t1 = _mm512_maskz_unpackhi_epi32(all, r[0], r[1]);
+        const __m512i t2 = _mm512_maskz_unpacklo_epi32(all, r[2], r[3]), t3 = _mm512_maskz_unpackhi_epi32(all, r[2], r[3]);
+        const Lanes16 w0 = Lanes16(_mm512_maskz_unpacklo_epi64(0xFF, t0, t2)), w1 = Lanes16(_mm512_maskz_unpackhi_epi64(0xFF, t0, t2));
+        const Lanes16 w2 = Lanes16(_mm512_maskz_unpacklo_epi64(0xFF, t1, t3)), w3 = Lanes16(_mm512_maskz_unpackhi_epi64(0xFF, t1, t3));
+        KORVANE_FNV_WORD16(v, w0);
+        KORVANE_FNV_WORD16(v, w1);
+        KORVANE_FNV_WORD16(v, w2);
+        KORVANE_FNV_WORD16(v, w3);
+    }
+    for (; i + 4 <= size; i += 4) {
+        Lanes16 w;
+        for (int j = 0; j < 16; ++j)
+            w[j] = quint32(wordAt(data[j] + i));
+        KORVANE_FNV_WORD16(v, w);
+    }
+    std::memcpy(h, &v, sizeof v);
+    fnvTail(h, 16, data, i, size);
+}
+
+int machineHashLanes()
+{
+    // Sixteen lanes use the eight-lane loop for groups of eight and fewer.
+    static const int lanes = !__builtin_cpu_supports("avx2") ? 1 : (__builtin_cpu_supports("avx512f") ? 16 : 8);
+    return lanes;
+}
+#else
+int machineHashLanes()
+{
+    return 1;
 }
 #endif
+
+std::atomic_int g_hashLaneLimit{16};
+
+// One pass over size bytes of up to 16 bodies side by side; lanes past count repeat the first.
+void fnvSideBySide(quint32 *h, const char *const *data, int count, qint64 size, int lanes)
+{
+    quint32 v[16];
+    const char *p[16];
+    const int width = lanes >= 16 && count > 8 ? 16 : (lanes >= 8 ? 8 : (count > 2 ? 4 : 2));
+    for (int j = 0; j < width; ++j) {
+        v[j] = h[j < count ? j : 0];
+        p[j] = data[j < count ? j : 0];
+    }
+#ifdef KORVANE_HASH_VECTORS
+    if (width == 16)
+        fnv1aSigned16(v, p, size);
+    else if (width == 8)
+        fnv1aSigned8(v, p, size);
+    else
+#endif
+    if (width == 4)
+        fnv1aSigned4(v, p, size);
+    else
+        fnv1aSigned2(v, p, size);
+    for (int j = 0; j < count; ++j)
+        h[j] = v[j];
+}
 
 quint32 sar(quint32 v, int n)
 {
@@ -153,38 +269,59 @@ int getHash(int module, int cmd, const char *body, qint64 size)
     return finalise(fnv1aSigned(prefixState(module, cmd), body, size));
 }
 
+int hashVectorLanes()
+{
+    return qMin(machineHashLanes(), g_hashLaneLimit.load(std::memory_order_relaxed));
+}
+
+void limitHashVectorLanes(int lanes)
+{
+    g_hashLaneLimit.store(lanes, std::memory_order_relaxed);
+}
+
 void getHashes(int module, int cmd, const char *const *bodies, const qint64 *sizes, int *checks, int count)
 {
     const quint32 start = prefixState(module, cmd);
-    for (int first = 0; first < count;) {
-        int lanes = count - first >= 4 ? 4 : (count - first >= 2 ? 2 : 1);
-#ifdef KORVANE_HASH8
-        if (count - first >= 8 && haveHash8())
-            lanes = 8;
-#endif
-        quint32 h[8] = {start, start, start, start, start, start, start, start};
-        qint64 common = sizes[first];
-        for (int j = 1; j < lanes; ++j)
-            common = qMin(common, sizes[first + j]);
-        common = qMax<qint64>(0, common);
-#ifdef KORVANE_HASH8
-        if (lanes == 8)
-            fnv1aSigned8(h, bodies + first, common);
-        else
-#endif
-        if (lanes == 4)
-            fnv1aSigned4(h, bodies + first, common);
-        else if (lanes == 2)
-            fnv1aSigned2(h, bodies + first, common);
-        else
-            common = 0;
-        // What one body has beyond the shortest goes on alone.
-        for (int j = 0; j < lanes; ++j) {
-            const qint64 rest = sizes[first + j] - common;
-            const quint32 v = rest > 0 ? fnv1aSigned(h[j], bodies[first + j] + common, rest) : h[j];
-            checks[first + j] = finalise(v);
+    const int lanes = hashVectorLanes();
+    const int group = lanes >= 8 ? lanes : 4;
+    for (int first = 0; first < count; first += group) {
+        const int n = qMin(group, count - first);
+        quint32 h[16];
+        for (int j = 0; j < n; ++j)
+            h[j] = start;
+        // Rounds up to the shortest body still going: a body that ends leaves the others its lane.
+        qint64 done = 0;
+        for (;;) {
+            int live[16];
+            int alive = 0;
+            qint64 step = 0;
+            for (int j = 0; j < n; ++j) {
+                const qint64 left = sizes[first + j] - done;
+                if (left > 0) {
+                    step = alive == 0 ? left : qMin(step, left);
+                    live[alive++] = j;
+                }
+            }
+            if (alive == 0)
+                break;
+            if (alive == 1) {
+                const int j = live[0];
+                h[j] = fnv1aSigned(h[j], bodies[first + j] + done, sizes[first + j] - done);
+                break;
+            }
+            quint32 v[16];
+            const char *p[16];
+            for (int l = 0; l < alive; ++l) {
+                v[l] = h[live[l]];
+                p[l] = bodies[first + live[l]] + done;
+            }
+            fnvSideBySide(v, p, alive, step, lanes);
+            for (int l = 0; l < alive; ++l)
+                h[live[l]] = v[l];
+            done += step;
         }
-        first += lanes;
+        for (int j = 0; j < n; ++j)
+            checks[first + j] = finalise(h[j]);
     }
 }
 

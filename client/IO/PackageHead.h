@@ -36,9 +36,13 @@ int getHash(int module, int cmd, const QByteArray &body);
 // The same over bytes in place (a chunk packet's body, without a copy).
 int getHash(int module, int cmd, const char *body, qint64 size);
 // The check values of several bodies under one module and command, each exactly as the one above
-// gives it: the serial loops of two to eight bodies run side by side, so one thread does the work
-// of several in about the time of one.
+// gives it: the serial loops of up to sixteen bodies run side by side (AVX-512, else AVX2, else
+// four in scalar registers), so one thread does the work of several in about the time of one.
 void getHashes(int module, int cmd, const char *const *bodies, const qint64 *sizes, int *checks, int count);
+// Bodies getHashes takes side by side in one vector: 16, 8, or 1 without a vector unit to use.
+int hashVectorLanes();
+// At most that many (16, 8, 1): the narrower paths are tested on a machine that has the wider.
+void limitHashVectorLanes(int lanes);
 inline int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
 inline int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
 

@@ -14,6 +14,8 @@ private slots:
     void checkInParts();
     void severalAtOnceAsOneByOne_data();
     void severalAtOnceAsOneByOne();
+    void everyVectorPathAsOneByOne_data();
+    void everyVectorPathAsOneByOne();
     void headerOnlyRequest();
     void sequenceNumbers();
     void replyHeader();
@@ -157,6 +159,63 @@ void tst_PackageHead::severalAtOnceAsOneByOne()
         QCOMPARE(getHash(11, 1107, bodies.at(i).constData(), bodies.at(i).size()), expected);
         QCOMPARE(checks.at(size_t(i)), expected);
     }
+}
+
+void tst_PackageHead::everyVectorPathAsOneByOne_data()
+{
+    QTest::addColumn<int>("lanes");
+    QTest::addColumn<QList<int>>("sizes");
+    const int chunk = 522240 + 24;
+    const QList<QPair<int, const char *>> paths{{16, "AVX-512"}, {8, "AVX2"}, {1, "scalar"}};
+    for (const auto &path : paths) {
+        for (int count = 1; count <= 17; ++count) {
+            QList<int> mixed, equal;
+            for (int j = 0; j < count; ++j) {
+                mixed.append((7 * j + 3 * count) % 71);   // lengths 0..70, each group its own mix
+                equal.append(64 + count);
+            }
+            QTest::addRow("%s, %d bodies, mixed lengths", path.second, count) << path.first << mixed;
+            QTest::addRow("%s, %d bodies, equal lengths", path.second, count) << path.first << equal;
+        }
+        QList<int> every;
+        for (int size = 0; size <= 70; ++size)
+            every.append(size);
+        QTest::addRow("%s, every length 0..70", path.second) << path.first << every;
+        QList<int> chunks;
+        for (int j = 0; j < 16; ++j)
+            chunks.append(j == 11 ? 4099 : chunk);
+        QTest::addRow("%s, sixteen chunks, one shorter", path.second) << path.first << chunks;
+        QTest::addRow("%s, large and odd", path.second) << path.first << QList<int>{chunk, 65537, 1, chunk - 3, 0, 8191, 70000, 17, 33};
+    }
+}
+
+void tst_PackageHead::everyVectorPathAsOneByOne()
+{
+    QFETCH(int, lanes);
+    QFETCH(QList<int>, sizes);
+    struct Restore {
+        ~Restore() { limitHashVectorLanes(16); }
+    } restore;
+    limitHashVectorLanes(lanes);
+    if (hashVectorLanes() != lanes)
+        QSKIP(qPrintable(QStringLiteral("this processor has no %1-lane path (widest: %2)").arg(lanes).arg(hashVectorLanes())));
+    QList<QByteArray> bodies;
+    std::vector<const char *> data;
+    std::vector<qint64> lengths;
+    for (int i = 0; i < sizes.size(); ++i) {
+        QByteArray b = noise(sizes.at(i), 91u + quint32(i));
+        if (!b.isEmpty())
+            b[b.size() - 1] = char(0x80 | i);   // every body ends on a negative byte
+        bodies.append(b);
+    }
+    for (const QByteArray &b : qAsConst(bodies)) {
+        data.push_back(b.constData());
+        lengths.push_back(b.size());
+    }
+    std::vector<int> checks(bodies.size(), 0);
+    getHashes(12, 1101, data.data(), lengths.data(), checks.data(), int(bodies.size()));
+    for (int i = 0; i < bodies.size(); ++i)
+        QCOMPARE(checks.at(size_t(i)), referenceCheck(12, 1101, bodies.at(i)));
 }
 
 void tst_PackageHead::headerOnlyRequest()
