@@ -189,7 +189,8 @@ void fnvSideBySide(quint32 *h, const char *const *data, int count, qint64 size, 
 {
     quint32 v[16];
     const char *p[16];
-    const int width = lanes >= 16 && count > 8 ? 16 : (lanes >= 8 ? 8 : (count > 2 ? 4 : 2));
+    // Up to four go in scalar registers: the vector multiply waits longer than the scalar one.
+    const int width = count <= 2 ? 2 : (count <= 4 ? 4 : (lanes >= 16 && count > 8 ? 16 : 8));
     for (int j = 0; j < width; ++j) {
         v[j] = h[j < count ? j : 0];
         p[j] = data[j < count ? j : 0];
