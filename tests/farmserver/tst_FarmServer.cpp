@@ -36,6 +36,8 @@ private slots:
     void largeFrameInParts();
     void chunkFramesInParts_data();
     void chunkFramesInParts();
+    void chunkGroupsOfAnySize_data();
+    void chunkGroupsOfAnySize();
     void scripting_data();
     void scripting();
     void dropAfterReceived();
@@ -230,6 +232,67 @@ void tst_FarmServer::chunkFramesInParts()
         if (frames.at(i).checkOk)
             QVERIFY(frames.at(i).body == bodies.at(i));
     }
+}
+
+void tst_FarmServer::chunkGroupsOfAnySize_data()
+{
+    // An upload session checks chunks in groups: a group not full is checked all the same, when
+    // the file ends, when another request follows, or when the client sends nothing more.
+    QTest::addColumn<int>("chunks");
+    QTest::addColumn<bool>("endsFile");     // the last chunk reaches the file's end
+    QTest::addColumn<bool>("thenRequest");  // a small request follows the chunks
+    QTest::addColumn<int>("flipped");       // -1: none; else this chunk has a bit changed
+    QTest::newRow("one, the whole file") << 1 << true << false << -1;
+    QTest::newRow("fifteen, the whole file") << 15 << true << false << -1;
+    QTest::newRow("sixteen, the whole file") << 16 << true << false << -1;
+    QTest::newRow("seventeen, the whole file, the last one bad") << 17 << true << false << 16;
+    QTest::newRow("three of a longer file, then silence") << 3 << false << false << -1;
+    QTest::newRow("twenty of a longer file, then silence, one bad") << 20 << false << false << 18;
+    QTest::newRow("five of a longer file, then a request") << 5 << false << true << 2;
+    QTest::newRow("thirty-three, the whole file, one bad") << 33 << true << false << 7;
+}
+
+void tst_FarmServer::chunkGroupsOfAnySize()
+{
+    QFETCH(int, chunks);
+    QFETCH(bool, endsFile);
+    QFETCH(bool, thenRequest);
+    QFETCH(int, flipped);
+    FarmServer server(FarmRole::Upload);
+    QVERIFY(server.listen(0));
+    RawFrameClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    const int data = 70000;   // past the size whose check is worked out on the pool
+    const qint64 total = qint64(data) * chunks + (endsFile ? 0 : data);
+    QList<QByteArray> bodies;
+    QByteArray stream;
+    for (int i = 0; i < chunks; ++i) {
+        QByteArray body(24 + data, Qt::Uninitialized);
+        qToBigEndian<qint64>(77, body.data());
+        qToBigEndian<qint64>(qint64(i) * data, body.data() + 8);
+        qToBigEndian<qint64>(total, body.data() + 16);
+        for (int j = 24; j < body.size(); ++j)
+            body[j] = char(j * 13 + i * 5 + (j >> 7));
+        bodies.append(body);
+        QByteArray frame = buildRequestPacket(11, 1101, body, 100 + i);
+        if (i == flipped)
+            frame[28 + 24 + 999] = char(frame[28 + 24 + 999] ^ 0x04);
+        stream += frame;
+    }
+    if (thenRequest)
+        stream += buildRequestPacket(255, 0, QByteArray(), 100 + chunks);
+    c.send(stream);
+    const int frames = chunks + (thenRequest ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), frames, 10000);
+    const QList<ReceivedFrame> got = server.frames();
+    for (int i = 0; i < chunks; ++i) {
+        QCOMPARE(got.at(i).sn, 100 + i);
+        QCOMPARE(got.at(i).checkOk, i != flipped);
+        if (i != flipped)
+            QVERIFY(got.at(i).body == bodies.at(i));
+    }
+    if (thenRequest)
+        QCOMPARE(got.last().sn, 100 + chunks);
 }
 
 void tst_FarmServer::scripting_data()

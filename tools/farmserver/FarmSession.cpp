@@ -27,8 +27,8 @@
  *     +--client closes / close()--> [closing] --socket gone--> deleted later
  *
  * Frames: read whole, or cut --> queued (the check values of large frames compared on the pool
- *   meanwhile, up to eight of one read per task; upload sessions read a large frame straight into
- *   its body); a frame beyond kStreamedFrameBytes is read straight into its body as it comes, its
+ *   meanwhile, up to sixteen side by side per task, an upload session gathering a group first;
+ *   upload sessions read a large frame straight into its body); a frame beyond kStreamedFrameBytes is read straight into its body as it comes, its
  *   check value worked out on a thread behind the reads
  *   --> handled in the order they came, each once its check is known; a session gone from its
  *   server is deleted once the frames it had read are handled.
@@ -77,6 +77,7 @@ FarmSession::FarmSession(FarmServer *server, QTcpSocket *socket, int id)
     connect(m_socket, &QTcpSocket::readyRead, this, &FarmSession::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         m_closing = true;
+        flushChecks();   // nothing more joins a group
         emit closed(m_id);
     });
 }
@@ -352,6 +353,23 @@ void FarmSession::queueFrame(const QByteArray &raw)
     m_pending.push_back(std::move(p));
 }
 
+namespace {
+// A chunk of an upload that reaches its file's end: the client sends nothing more of it before
+// the answers.
+bool endsItsFile(const QByteArray &headBytes, const QByteArray &body)
+{
+    ParsedRequestHead_c head;
+    head.fromByteArray(headBytes);
+    const bool chunk = head.nModule == proto::upload::kModule
+                       && (head.nCmd == proto::upload::kChunk.cmd || head.nCmd == proto::upload::kChunkOffline.cmd);
+    if (!chunk || body.size() < 24)
+        return true;
+    const qint64 start = qFromBigEndian<qint64>(body.constData() + 8);
+    const qint64 total = qFromBigEndian<qint64>(body.constData() + 16);
+    return start + (body.size() - 24) >= total;
+}
+} // namespace
+
 void FarmSession::queueFrame(QByteArray head, QByteArray body)
 {
     Pending p{std::move(head), std::move(body), nullptr, nullptr};
@@ -361,20 +379,36 @@ void FarmSession::queueFrame(QByteArray head, QByteArray body)
         holdReading(m_server->readPace());
     if (large) {
         p.check = std::make_shared<Check>();
+        if (m_directReads && endsItsFile(p.head, p.body))
+            m_checkNow = true;
         m_toCheck.push_back(p);
+    } else if (!m_toCheck.empty()) {
+        m_checkNow = true;   // it waits for them
     }
     m_pending.push_back(std::move(p));
 }
 
-void FarmSession::startChecks()
+void FarmSession::flushChecks()
 {
-    // Up to eight frames of one command per pool task: their check values are computed side by
-    // side, in about the time of one.
-    for (size_t first = 0; first < m_toCheck.size();) {
+    if (m_toCheck.empty())
+        return;
+    startChecks(true);
+}
+
+void FarmSession::startChecks(bool all)
+{
+    // Up to kCheckGroup frames of one command per pool task: their check values are computed side
+    // by side, in about the time of one. An upload session waits for a group to fill (a chunk
+    // checked alone costs a whole core for as long as sixteen together), other sessions start
+    // what each read brought.
+    all = all || m_checkNow || !m_directReads || m_closing || m_retired;
+    m_checkNow = false;
+    const size_t ready = all ? m_toCheck.size() : m_toCheck.size() - m_toCheck.size() % kCheckGroup;
+    for (size_t first = 0; first < ready;) {
         ParsedRequestHead_c lead;
         lead.fromByteArray(m_toCheck[first].head);
         size_t end = first + 1;
-        while (end < m_toCheck.size() && end - first < 8) {
+        while (end < ready && end - first < size_t(kCheckGroup)) {
             ParsedRequestHead_c h;
             h.fromByteArray(m_toCheck[end].head);
             if (h.nModule != lead.nModule || h.nCmd != lead.nCmd)
@@ -401,7 +435,19 @@ void FarmSession::startChecks()
         });
         first = end;
     }
-    m_toCheck.clear();
+    m_toCheck.erase(m_toCheck.begin(), m_toCheck.begin() + static_cast<std::ptrdiff_t>(ready));
+    if (m_toCheck.empty()) {
+        if (m_gatherTimer)
+            m_gatherTimer->stop();
+        return;
+    }
+    if (!m_gatherTimer) {
+        m_gatherTimer = new QTimer(this);
+        m_gatherTimer->setSingleShot(true);
+        m_gatherTimer->setInterval(kCheckGatherMs);
+        connect(m_gatherTimer, &QTimer::timeout, this, &FarmSession::flushChecks);
+    }
+    m_gatherTimer->start();   // from the last frame read: the group fills while frames come
 }
 
 void FarmSession::handleReadyFrames()
@@ -425,6 +471,7 @@ void FarmSession::handleReadyFrames()
 void FarmSession::retire()
 {
     m_retired = true;
+    flushChecks();
     if (m_pending.empty())
         deleteLater();
 }

@@ -95,7 +95,13 @@ private:
     // Upload sessions: the socket's own buffer holds at most this much; the rest of a large frame
     // is read from the system straight into the frame's body.
     static constexpr qint64 kSocketBufferBytes = 64 * 1024;
-    static constexpr int kSpareBodies = 16;
+    // Two groups of chunks being checked and the writes behind them: each body is read into again.
+    static constexpr int kSpareBodies = 48;
+    // Upload sessions gather large frames into groups this big before they are checked side by
+    // side; a group not full is checked once no frame came for kCheckGatherMs, once a frame that
+    // is not a chunk or a file's last chunk comes, or when the session closes.
+    static constexpr int kCheckGroup = 16;
+    static constexpr int kCheckGatherMs = 2;
     struct Direct
     {
         QByteArray head;
@@ -111,7 +117,8 @@ private:
     bool readWholeFrames();
     void startStreamed(qint64 length);
     bool readStreamed();   // false when no byte could be taken
-    void startChecks();
+    void startChecks(bool all = false);   // all: a partial group too
+    void flushChecks();
     void handleReadyFrames();
     bool feedChunk(const QByteArray &chunk);
     void writeNextPiece();
@@ -138,7 +145,9 @@ private:
     bool m_closing = false;
     bool m_retired = false;
     std::deque<Pending> m_pending;    // cut frames, handled in the order they came
-    std::vector<Pending> m_toCheck;   // large frames of this read whose check is not started yet
+    std::vector<Pending> m_toCheck;   // large frames whose check is not started yet
+    bool m_checkNow = false;          // what m_toCheck holds is started at the next startChecks
+    QTimer *m_gatherTimer = nullptr;
     std::optional<Running> m_running; // the frame the cutter holds part of, its value so far
     const bool m_directReads;         // upload sessions: large frames read straight into their body
     std::optional<Direct> m_direct;   // the large frame being read so
