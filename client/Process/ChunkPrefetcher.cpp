@@ -27,7 +27,7 @@
  * drops it all (the link asked again from elsewhere, after a reconnect). Chunks are launched
  * kGroup at a time, one pool task each group: the task reads them one after the other and
  * computes their check values side by side (the serial loop of one chunk leaves most of a core
- * idle; eight of them fill the lanes of one vector register), so the read-ahead costs a fraction
+ * idle; sixteen of them fill the lanes of one vector register), so the read-ahead costs a fraction
  * of the processor time of one task per chunk, and the link's thread meets the pool once every
  * kGroup chunks. Two groups are on their way at once: the link takes one while the next is read.
  */

@@ -17,8 +17,8 @@
 class ChunkPrefetcher
 {
 public:
-    static constexpr int kAhead = 16;
-    static constexpr int kGroup = 8;   // chunks one pool task reads and check-values side by side
+    static constexpr int kAhead = 32;
+    static constexpr int kGroup = 16;   // chunks one pool task reads and check-values side by side
     static constexpr int kHeaderAndFields = 52;
 
     ChunkPrefetcher(QString path, qint64 uploadFileId, int cmd, qint64 chunkSize);
