@@ -61,7 +61,8 @@ void fnv1aSigned4(quint32 *h, const char *const *data, qint64 size)
 #define KORVANE_HASH_VECTORS 1
 
 // Eight or sixteen loops at once, one a lane of a vector register: the multiply of each byte waits
-// for its own previous one only, so sixteen bodies take about the time of one.
+// for its own previous one only, so sixteen bodies take about the time of one. Without AVX-512,
+// two vectors of eight run interleaved, one multiplying while the other's result is awaited.
 // Sixteen bytes of each body are loaded whole and transposed into four vectors of one 32-bit word
 // per lane (word t of lane i in element i of the t-th): no gathering of four bytes at a time.
 
@@ -103,35 +104,101 @@ inline qint32 wordAt(const char *p)
     return w;
 }
 
+// Sixteen bytes of lanes 0..7 of data at i, as four words a lane.
+__attribute__((target("avx2"), always_inline)) inline void words8(const char *const *data, qint64 i, __m256i *w)
+{
+    // Lane j and lane j + 4 side by side, one in each half.
+    __m256i r[4];
+    for (int j = 0; j < 4; ++j) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j] + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 4] + i));
+        r[j] = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
+    const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+    const __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+    w[0] = _mm256_unpacklo_epi64(t0, t2);
+    w[1] = _mm256_unpackhi_epi64(t0, t2);
+    w[2] = _mm256_unpacklo_epi64(t1, t3);
+    w[3] = _mm256_unpackhi_epi64(t1, t3);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i word8(const char *const *data, qint64 i)
+{
+    return _mm256_setr_epi32(wordAt(data[0] + i), wordAt(data[1] + i), wordAt(data[2] + i), wordAt(data[3] + i),
+                             wordAt(data[4] + i), wordAt(data[5] + i), wordAt(data[6] + i), wordAt(data[7] + i));
+}
+
 __attribute__((target("avx2"))) void fnv1aSigned8(quint32 *h, const char *const *data, qint64 size)
 {
     const __m256i prime = _mm256_set1_epi32(16777619);
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h));
     qint64 i = 0;
     for (; i + 16 <= size; i += 16) {
-        // Lane j and lane j + 4 side by side, one in each half.
-        __m256i r[4];
-        for (int j = 0; j < 4; ++j) {
-            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j] + i));
-            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 4] + i));
-            r[j] = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-        }
-        const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
-        const __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
-        const __m256i w0 = _mm256_unpacklo_epi64(t0, t2), w1 = _mm256_unpackhi_epi64(t0, t2);
-        const __m256i w2 = _mm256_unpacklo_epi64(t1, t3), w3 = _mm256_unpackhi_epi64(t1, t3);
-        KORVANE_FNV_WORD8(v, w0);
-        KORVANE_FNV_WORD8(v, w1);
-        KORVANE_FNV_WORD8(v, w2);
-        KORVANE_FNV_WORD8(v, w3);
+        __m256i w[4];
+        words8(data, i, w);
+        for (int t = 0; t < 4; ++t)
+            KORVANE_FNV_WORD8(v, w[t]);
     }
     for (; i + 4 <= size; i += 4) {
-        const __m256i w = _mm256_setr_epi32(wordAt(data[0] + i), wordAt(data[1] + i), wordAt(data[2] + i), wordAt(data[3] + i),
-                                            wordAt(data[4] + i), wordAt(data[5] + i), wordAt(data[6] + i), wordAt(data[7] + i));
+        const __m256i w = word8(data, i);
         KORVANE_FNV_WORD8(v, w);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(h), v);
     fnvTail(h, 8, data, i, size);
+}
+
+// Two vectors of eight, their multiplies interleaved: one runs while the other's waits.
+__attribute__((target("avx2"))) void fnv1aSigned8x2(quint32 *h, const char *const *data, qint64 size)
+{
+    const __m256i prime = _mm256_set1_epi32(16777619);
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h));
+    __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + 8));
+    qint64 i = 0;
+    for (; i + 16 <= size; i += 16) {
+        __m256i w[4], x[4];
+        words8(data, i, w);
+        words8(data + 8, i, x);
+        for (int t = 0; t < 4; ++t) {
+            KORVANE_FNV_WORD8(v, w[t]);
+            KORVANE_FNV_WORD8(u, x[t]);
+        }
+    }
+    for (; i + 4 <= size; i += 4) {
+        const __m256i w = word8(data, i), x = word8(data + 8, i);
+        KORVANE_FNV_WORD8(v, w);
+        KORVANE_FNV_WORD8(u, x);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(h), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(h + 8), u);
+    fnvTail(h, 16, data, i, size);
+}
+
+// Sixteen bytes of lanes 0..15 of data at i, as four words a lane.
+__attribute__((target("avx512f"), always_inline)) inline void words16(const char *const *data, qint64 i, Lanes16 *w)
+{
+    const __mmask16 all = 0xFFFF;
+    // Lanes j, j + 4, j + 8 and j + 12, one in each quarter.
+    __m512i r[4];
+    for (int j = 0; j < 4; ++j) {
+        __m512i q = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j] + i)));
+        q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 4] + i)), 1);
+        q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 8] + i)), 2);
+        r[j] = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 12] + i)), 3);
+    }
+    const __m512i t0 = _mm512_maskz_unpacklo_epi32(all, r[0], r[1]), t1 = _mm512_maskz_unpackhi_epi32(all, r[0], r[1]);
+    const __m512i t2 = _mm512_maskz_unpacklo_epi32(all, r[2], r[3]), t3 = _mm512_maskz_unpackhi_epi32(all, r[2], r[3]);
+    w[0] = Lanes16(_mm512_maskz_unpacklo_epi64(0xFF, t0, t2));
+    w[1] = Lanes16(_mm512_maskz_unpackhi_epi64(0xFF, t0, t2));
+    w[2] = Lanes16(_mm512_maskz_unpacklo_epi64(0xFF, t1, t3));
+    w[3] = Lanes16(_mm512_maskz_unpackhi_epi64(0xFF, t1, t3));
+}
+
+__attribute__((target("avx512f"), always_inline)) inline Lanes16 word16(const char *const *data, qint64 i)
+{
+    Lanes16 w;
+    for (int j = 0; j < 16; ++j)
+        w[j] = quint32(wordAt(data[j] + i));
+    return w;
 }
 
 __attribute__((target("avx512f"))) void fnv1aSigned16(quint32 *h, const char *const *data, qint64 size)
@@ -139,30 +206,15 @@ __attribute__((target("avx512f"))) void fnv1aSigned16(quint32 *h, const char *co
     const Lanes16 prime = Lanes16{} + 16777619u;
     Lanes16 v;
     std::memcpy(&v, h, sizeof v);
-    const __mmask16 all = 0xFFFF;
     qint64 i = 0;
     for (; i + 16 <= size; i += 16) {
-        // Lanes j, j + 4, j + 8 and j + 12, one in each quarter.
-        __m512i r[4];
-        for (int j = 0; j < 4; ++j) {
-            __m512i q = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j] + i)));
-            q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 4] + i)), 1);
-            q = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 8] + i)), 2);
-            r[j] = _mm512_inserti32x4(q, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data[j + 12] + i)), 3);
-        }
-        const __m512i t0 = _mm512_maskz_unpacklo_epi32(all, r[0], r[1]), t1 = _mm512_maskz_unpackhi_epi32(all, r[0], r[1]);
-        const __m512i t2 = _mm512_maskz_unpacklo_epi32(all, r[2], r[3]), t3 = _mm512_maskz_unpackhi_epi32(all, r[2], r[3]);
-        const Lanes16 w0 = Lanes16(_mm512_maskz_unpacklo_epi64(0xFF, t0, t2)), w1 = Lanes16(_mm512_maskz_unpackhi_epi64(0xFF, t0, t2));
-        const Lanes16 w2 = Lanes16(_mm512_maskz_unpacklo_epi64(0xFF, t1, t3)), w3 = Lanes16(_mm512_maskz_unpackhi_epi64(0xFF, t1, t3));
-        KORVANE_FNV_WORD16(v, w0);
-        KORVANE_FNV_WORD16(v, w1);
-        KORVANE_FNV_WORD16(v, w2);
-        KORVANE_FNV_WORD16(v, w3);
+        Lanes16 w[4];
+        words16(data, i, w);
+        for (int t = 0; t < 4; ++t)
+            KORVANE_FNV_WORD16(v, w[t]);
     }
     for (; i + 4 <= size; i += 4) {
-        Lanes16 w;
-        for (int j = 0; j < 16; ++j)
-            w[j] = quint32(wordAt(data[j] + i));
+        const Lanes16 w = word16(data, i);
         KORVANE_FNV_WORD16(v, w);
     }
     std::memcpy(h, &v, sizeof v);
@@ -183,21 +235,26 @@ int machineHashLanes()
 #endif
 
 std::atomic_int g_hashLaneLimit{16};
+constexpr int kMaxGroup = 16;   // one AVX-512 vector, two AVX2 ones
 
-// One pass over size bytes of up to 16 bodies side by side; lanes past count repeat the first.
+// One pass over size bytes of up to sixteen bodies side by side; lanes past count repeat the first.
 void fnvSideBySide(quint32 *h, const char *const *data, int count, qint64 size, int lanes)
 {
-    quint32 v[16];
-    const char *p[16];
+    quint32 v[kMaxGroup];
+    const char *p[kMaxGroup];
     // Up to four go in scalar registers: the vector multiply waits longer than the scalar one.
-    const int width = count <= 2 ? 2 : (count <= 4 ? 4 : (lanes >= 16 && count > 8 ? 16 : 8));
+    int width = count <= 2 ? 2 : 4;
+    if (count > 4 && lanes >= 8)
+        width = count <= 8 ? 8 : 16;
     for (int j = 0; j < width; ++j) {
         v[j] = h[j < count ? j : 0];
         p[j] = data[j < count ? j : 0];
     }
 #ifdef KORVANE_HASH_VECTORS
-    if (width == 16)
+    if (width == 16 && lanes >= 16)
         fnv1aSigned16(v, p, size);
+    else if (width == 16)
+        fnv1aSigned8x2(v, p, size);
     else if (width == 8)
         fnv1aSigned8(v, p, size);
     else
@@ -284,16 +341,16 @@ void getHashes(int module, int cmd, const char *const *bodies, const qint64 *siz
 {
     const quint32 start = prefixState(module, cmd);
     const int lanes = hashVectorLanes();
-    const int group = lanes >= 8 ? lanes : 4;
+    const int group = lanes >= 8 ? kMaxGroup : 4;
     for (int first = 0; first < count; first += group) {
         const int n = qMin(group, count - first);
-        quint32 h[16];
+        quint32 h[kMaxGroup];
         for (int j = 0; j < n; ++j)
             h[j] = start;
         // Rounds up to the shortest body still going: a body that ends leaves the others its lane.
         qint64 done = 0;
         for (;;) {
-            int live[16];
+            int live[kMaxGroup];
             int alive = 0;
             qint64 step = 0;
             for (int j = 0; j < n; ++j) {
@@ -310,8 +367,8 @@ void getHashes(int module, int cmd, const char *const *bodies, const qint64 *siz
                 h[j] = fnv1aSigned(h[j], bodies[first + j] + done, sizes[first + j] - done);
                 break;
             }
-            quint32 v[16];
-            const char *p[16];
+            quint32 v[kMaxGroup];
+            const char *p[kMaxGroup];
             for (int l = 0; l < alive; ++l) {
                 v[l] = h[live[l]];
                 p[l] = bodies[first + live[l]] + done;
