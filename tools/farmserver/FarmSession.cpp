@@ -28,8 +28,9 @@
  *
  * Frames: read whole, or cut --> queued (the check values of large frames compared on the pool
  *   meanwhile, up to sixteen side by side per task, an upload session gathering a group first;
- *   upload sessions read a large frame straight into its body); a frame beyond kStreamedFrameBytes is read straight into its body as it comes, its
- *   check value worked out on a thread behind the reads
+ *   upload sessions read a large frame straight into its body); a frame beyond
+ *   kStreamedFrameBytes is read straight into its body as it comes, its check value worked out on
+ *   a thread behind the reads
  *   --> handled in the order they came, each once its check is known; a session gone from its
  *   server is deleted once the frames it had read are handled.
  */
