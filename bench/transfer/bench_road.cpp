@@ -9,8 +9,8 @@
 //   bench_transfer_road rawfilesha <MiB> the same, the receiver's SHA-1 of them on a thread beside
 //                                        the writes: the most a download that hashes can reach
 //   bench_transfer_road downcompare <MiB> [runs]  download and rawfile alternated in one run:
-//                                        medians and their ratio (goal >= 0.6), peak memory; the
-//                                        rawfilesha figure beside them
+//                                        medians and their ratio (goal >= 0.6), peak memory; then
+//                                        the rawfilesha figure as many times
 
 #include "TransferRig.h"
 
@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -101,13 +102,21 @@ void writeBig(const QString &path, qint64 mib)
 class HashBeside
 {
 public:
-    static constexpr int kBuffers = 16;   // of 512 KiB: as many bytes as a download link holds
-    HashBeside() : m_buffers(kBuffers, std::vector<char>(512 << 10)), m_thread([this] { run(); })
+    static constexpr int kBuffers = 16;   // as many bytes as a download link holds
+    static constexpr size_t kBufferBytes = 512 << 10;
+    HashBeside()
+        // Mapped, not from the heap: handed back whole at the end.
+        : m_ring(static_cast<char *>(mmap(nullptr, kBuffers * kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+        , m_thread([this] { run(); })
     {
         for (int i = 0; i < kBuffers; ++i)
             m_free.push_back(i);
     }
-    ~HashBeside() { finish(); }
+    ~HashBeside()
+    {
+        finish();
+        munmap(m_ring, kBuffers * kBufferBytes);
+    }
     int take()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -116,7 +125,7 @@ public:
         m_free.pop_front();
         return i;
     }
-    std::vector<char> &buffer(int i) { return m_buffers[size_t(i)]; }
+    char *buffer(int i) { return m_ring + size_t(i) * kBufferBytes; }
     void hand(int i, size_t n)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -145,14 +154,14 @@ private:
             }
             if (next.first < 0)
                 break;
-            m_sha1.add(m_buffers[size_t(next.first)].data(), qint64(next.second));
+            m_sha1.add(buffer(next.first), qint64(next.second));
             std::lock_guard<std::mutex> lock(m_mutex);
             m_free.push_back(next.first);
             m_changed.notify_all();
         }
         m_sum = m_sha1.finish();
     }
-    std::vector<std::vector<char>> m_buffers;
+    char *m_ring;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<int> m_free;
@@ -180,13 +189,13 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr,
             HashBeside hash;
             for (;;) {
                 const int i = hash.take();
-                std::vector<char> &buf = hash.buffer(i);
-                const ssize_t n = read(s, buf.data(), buf.size());
+                char *buf = hash.buffer(i);
+                const ssize_t n = read(s, buf, HashBeside::kBufferBytes);
                 if (n <= 0)
                     break;
                 received += n;
                 if (sink)
-                    std::fwrite(buf.data(), 1, static_cast<size_t>(n), sink);
+                    std::fwrite(buf, 1, static_cast<size_t>(n), sink);
                 hash.hand(i, size_t(n));
             }
             hash.finish();
@@ -367,18 +376,24 @@ int downCompare(qint64 mib, int runs)
         QTemporaryDir dir;
         failed += raw(mib, dir.filePath(QStringLiteral("raw.bin")), &rate);
         reference.push_back(rate);
-        failed += raw(mib, dir.filePath(QStringLiteral("rawsha.bin")), &rate, true);
-        ceiling.push_back(rate);
         failed += download(mib, &rate);
         ours.push_back(rate);
     }
+    const long peak = peakRssMiB();
+    // Not the reference: what a copy that hashes what it writes reaches at best. After the
+    // downloads, so that their peak memory is their own.
+    for (int r = 0; r < runs; ++r) {
+        double rate = 0;
+        QTemporaryDir dir;
+        failed += raw(mib, dir.filePath(QStringLiteral("rawsha.bin")), &rate, true);
+        ceiling.push_back(rate);
+    }
     const double ratio = median(ours) / median(reference);
-    // Not the reference: what a copy that hashes what it writes reaches at best.
     out << "raw copy into a file with SHA-1 beside it " << median(ceiling) << " MiB/s = " << (median(ceiling) / median(reference))
         << " of the raw copy; the download reaches " << (median(ours) / median(ceiling)) << " of it\n";
     out << "download into a file " << median(ours) << " MiB/s, raw loopback copy into a file " << median(reference)
         << " MiB/s (medians of " << runs << "): " << ratio << " of the raw copy; goal >= 0.6 "
-        << (ratio >= 0.6 ? "met" : "MISSED") << "; peak RSS " << peakRssMiB() << " MiB\n";
+        << (ratio >= 0.6 ? "met" : "MISSED") << "; peak RSS " << peak << " MiB\n";
     return failed ? 1 : 0;
 }
 
