@@ -6,12 +6,16 @@
 //                                            with the real 1 s scheduler tick
 //   bench_transfer_road raw <MiB>        the same bytes through one plain loopback socket
 //   bench_transfer_road rawfile <MiB>    the same, the receiver writing them into a file
+//   bench_transfer_road rawfilesha <MiB> the same, the receiver's SHA-1 of them on a thread beside
+//                                        the writes: the most a download that hashes can reach
 //   bench_transfer_road downcompare <MiB> [runs]  download and rawfile alternated in one run:
-//                                        medians and their ratio (goal >= 0.6), peak memory
+//                                        medians and their ratio (goal >= 0.6), peak memory; then
+//                                        the rawfilesha figure as many times
 
 #include "TransferRig.h"
 
 #include "DownloadPaths.h"
+#include "FileHasher.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
 #include "GetFileZipThread.h"
@@ -32,9 +36,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -89,7 +97,81 @@ void writeBig(const QString &path, qint64 mib)
     }
 }
 
-int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr)
+// SHA-1 of the bytes a reader hands on, on a thread of its own, from a ring of buffers: the
+// reader waits while every buffer is still to be hashed, so memory stays flat.
+class HashBeside
+{
+public:
+    static constexpr int kBuffers = 16;   // as many bytes as a download link holds
+    static constexpr size_t kBufferBytes = 512 << 10;
+    HashBeside()
+        // Mapped, not from the heap: handed back whole at the end.
+        : m_ring(static_cast<char *>(mmap(nullptr, kBuffers * kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+        , m_thread([this] { run(); })
+    {
+        for (int i = 0; i < kBuffers; ++i)
+            m_free.push_back(i);
+    }
+    ~HashBeside()
+    {
+        finish();
+        munmap(m_ring, kBuffers * kBufferBytes);
+    }
+    int take()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_free.empty(); });
+        const int i = m_free.front();
+        m_free.pop_front();
+        return i;
+    }
+    char *buffer(int i) { return m_ring + size_t(i) * kBufferBytes; }
+    void hand(int i, size_t n)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_full.push_back({i, n});
+        m_changed.notify_all();
+    }
+    QByteArray finish()
+    {
+        if (m_thread.joinable()) {
+            hand(-1, 0);
+            m_thread.join();
+        }
+        return m_sum;
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::pair<int, size_t> next;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return !m_full.empty(); });
+                next = m_full.front();
+                m_full.pop_front();
+            }
+            if (next.first < 0)
+                break;
+            m_sha1.add(buffer(next.first), qint64(next.second));
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_free.push_back(next.first);
+            m_changed.notify_all();
+        }
+        m_sum = m_sha1.finish();
+    }
+    char *m_ring;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<int> m_free;
+    std::deque<std::pair<int, size_t>> m_full;
+    FileHasher::Running m_sha1;
+    QByteArray m_sum;
+    std::thread m_thread;
+};
+
+int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr, bool hashBeside = false)
 {
     FILE *sink = intoFile.isEmpty() ? nullptr : std::fopen(intoFile.toLocal8Bit().constData(), "wb");
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -103,12 +185,28 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr)
     qint64 received = 0;
     std::thread reader([&] {
         const int s = accept(listener, nullptr, nullptr);
-        std::vector<char> buf(1 << 20);
-        ssize_t n;
-        while ((n = read(s, buf.data(), buf.size())) > 0) {
-            received += n;
-            if (sink)
-                std::fwrite(buf.data(), 1, static_cast<size_t>(n), sink);
+        if (hashBeside) {
+            HashBeside hash;
+            for (;;) {
+                const int i = hash.take();
+                char *buf = hash.buffer(i);
+                const ssize_t n = read(s, buf, HashBeside::kBufferBytes);
+                if (n <= 0)
+                    break;
+                received += n;
+                if (sink)
+                    std::fwrite(buf, 1, static_cast<size_t>(n), sink);
+                hash.hand(i, size_t(n));
+            }
+            hash.finish();
+        } else {
+            std::vector<char> buf(1 << 20);
+            ssize_t n;
+            while ((n = read(s, buf.data(), buf.size())) > 0) {
+                received += n;
+                if (sink)
+                    std::fwrite(buf.data(), 1, static_cast<size_t>(n), sink);
+            }
         }
         if (sink)
             std::fclose(sink);
@@ -134,7 +232,7 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr)
     const double cpu = cpuSeconds() - cpuBefore;
     if (sink)
         QFile::remove(intoFile);
-    out << (sink ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s, CPU "
+    out << (hashBeside ? "raw loopback copy into a file, SHA-1 beside it: " : sink ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s, CPU "
         << cpu << " s (" << (cpu * 1000 / mib) << " ms/MiB)\n";
     if (rate)
         *rate = mib / sec;
@@ -271,7 +369,7 @@ using benchutil::median;
 // Ours and its reference alternated, so that both meet the same load.
 int downCompare(qint64 mib, int runs)
 {
-    std::vector<double> ours, reference;
+    std::vector<double> ours, reference, ceiling;
     int failed = 0;
     for (int r = 0; r < runs; ++r) {
         double rate = 0;
@@ -281,10 +379,21 @@ int downCompare(qint64 mib, int runs)
         failed += download(mib, &rate);
         ours.push_back(rate);
     }
+    const long peak = peakRssMiB();
+    // Not the reference: what a copy that hashes what it writes reaches at best. After the
+    // downloads, so that their peak memory is their own.
+    for (int r = 0; r < runs; ++r) {
+        double rate = 0;
+        QTemporaryDir dir;
+        failed += raw(mib, dir.filePath(QStringLiteral("rawsha.bin")), &rate, true);
+        ceiling.push_back(rate);
+    }
     const double ratio = median(ours) / median(reference);
+    out << "raw copy into a file with SHA-1 beside it " << median(ceiling) << " MiB/s = " << (median(ceiling) / median(reference))
+        << " of the raw copy; the download reaches " << (median(ours) / median(ceiling)) << " of it\n";
     out << "download into a file " << median(ours) << " MiB/s, raw loopback copy into a file " << median(reference)
         << " MiB/s (medians of " << runs << "): " << ratio << " of the raw copy; goal >= 0.6 "
-        << (ratio >= 0.6 ? "met" : "MISSED") << "; peak RSS " << peakRssMiB() << " MiB\n";
+        << (ratio >= 0.6 ? "met" : "MISSED") << "; peak RSS " << peak << " MiB\n";
     return failed ? 1 : 0;
 }
 
@@ -369,6 +478,10 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("rawfile")) {
         QTemporaryDir dir;
         return raw(a, dir.filePath(QStringLiteral("raw.bin")));
+    }
+    if (mode == QLatin1String("rawfilesha")) {
+        QTemporaryDir dir;
+        return raw(a, dir.filePath(QStringLiteral("raw.bin")), nullptr, true);
     }
     if (mode == QLatin1String("downcompare"))
         return downCompare(a, argc > 3 ? qMax(1, atoi(argv[3])) : 3);

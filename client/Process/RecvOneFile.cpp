@@ -111,7 +111,7 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
     const qint64 start = qFromBigEndian<qint64>(payload + 8);
     qint64 size = 0;
     if (m_temp.isOpen()) {
-        size = m_temp.size();
+        size = m_tempSize;
     } else {
         const QFileInfo temp(tempPath());
         size = temp.exists() ? temp.size() : 0;
@@ -133,7 +133,8 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
         emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, Overrun);
         return;
     }
-    CommonFunc::outputLog_Info(QStringLiteral("收到文件%1，起始位置%2").arg(m_fileId).arg(start));
+    if (CommonFunc::logOn())   // a line per chunk: its text is built only when it goes somewhere
+        CommonFunc::outputLog_Info(QStringLiteral("收到文件%1，起始位置%2").arg(m_fileId).arg(start));
     if (!writeToTempFile(baData, qMax(0, offset) + 16, length - 16)) {
         m_failed = true;
         closeTemp();
@@ -155,6 +156,7 @@ bool RecvOneFile::openTemp()
         }
         QThread::msleep(100);
     }
+    m_tempSize = m_temp.size();
     return true;
 }
 
@@ -181,21 +183,24 @@ bool RecvOneFile::writeToTempFile(const QByteArray &data, qint64 offset, qint64 
         return false;
     if (!openTemp())
         return false;
-    const qint64 before = m_temp.size();
+    const qint64 before = m_tempSize;
     hashKeptPart(before);
+    // The digest's thread starts on the chunk while it is written. The chunk's own buffer, shared:
+    // the link counts it as held until the digest has taken it.
+    toDigest([data, offset, size](Digest &d) { d.sha1.add(data.constData() + offset, size); });
     const qint64 written = m_temp.write(data.constData() + offset, size);
     const bool flushed = m_temp.flush();   // in the file per chunk: what the next ask resumes from
-    CommonFunc::outputLog_Info(QStringLiteral("写入") + QString::number(written));
+    if (CommonFunc::logOn())
+        CommonFunc::outputLog_Info(QStringLiteral("写入") + QString::number(written));
     if (written != size || !flushed) {
         // A partial chunk would make every later chunk mismatch: cut it off again.
         m_temp.close();
         QFile::resize(tempPath(), before);
         CommonFunc::outputLog_Info(QStringLiteral("下载临时文件写入不完整：") + tempPath());
-        m_sha1Broken = true;   // what it took is cut off again, not what the digest holds
+        m_sha1Broken = true;   // the digest holds the chunk, the file no longer does
         return false;
     }
-    // The chunk's own buffer, shared: the link counts it as held until the digest has taken it.
-    toDigest([data, offset, size](Digest &d) { d.sha1.add(data.constData() + offset, size); });
+    m_tempSize += written;
     return true;
 }
 

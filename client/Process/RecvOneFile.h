@@ -86,6 +86,7 @@ private:
 
     QString m_localPath;
     QFile m_temp;   // open from the first chunk to the end, an error or the delete
+    qint64 m_tempSize = 0;   // its size while open (the chunks are only appended)
     QTimer *m_timer = nullptr;
     qint64 m_fileId;
     int m_onoroff;

@@ -140,7 +140,8 @@ void RecvProcess_FileDownload::processPackage(QByteArray package, qint64 length,
         return;
     switch (head.nModule) {
     case proto::download::kModule:
-        qDebug() << "文件下载！";
+        if (CommonFunc::logOn())   // a line per chunk: built only when it goes somewhere
+            qDebug() << "文件下载！";
         switch (head.nCmd) {
         case proto::download::kDone.cmd:
         case proto::download::kDoneOffline.cmd: {
@@ -384,7 +385,12 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
     }
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
     if (threadState == RECV_THREAD_RUNNING) {
-        m_downloadTable->setCompleteSizeFromTempFile(fileId, onoroff, farmid);
+        // The file's size before this chunk, as before; by time, not per chunk.
+        if (fileId != m_completeSizeFileId || !m_completeSizeClock.isValid() || m_completeSizeClock.elapsed() >= kCompleteSizeMs) {
+            m_completeSizeFileId = fileId;
+            m_completeSizeClock.start();
+            m_downloadTable->setCompleteSizeFromTempFile(fileId, onoroff, farmid);
+        }
         // The frame itself goes on (no copy): the link counts it as held until the writer is done.
         emit signalRecvFileDownloadData(fileId, onoroff, farmid, length < package.size() ? package.left(static_cast<int>(length)) : package, 0,
                                         RecvPackageHead_c::kSize);
@@ -477,6 +483,8 @@ void RecvProcess_FileDownload::slotDownloadComplete(qlonglong fileid, int farmid
     FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileid, onoroff, farmid);
     if (msg.localId == -1)
         return;
+    m_completeSizeFileId = -1;
+    m_downloadTable->setCompleteSizeFromTempFile(fileid, onoroff, farmid);   // all of it is there now
     m_downloadTable->changeMsgState(msg.localId, DOWNLOAD_AWAITING_HASH);
     emit signalStartNextDownload();
     stopThread(fileid, onoroff, farmid);

@@ -27,6 +27,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
+
 class TestDownload : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,7 @@ private slots:
     void hostilePathsStayInside();
     void fullDiskIsRefused();
     void pauseAndResume();
+    void completedSizeAdvances();
     void farmDisabledMidTransfer();
     void failureKeepsData();
     void sourceCutShortIsRefused();
@@ -341,6 +344,29 @@ void TestDownload::pauseAndResume()
     QVERIFY(waitGone(localId));
     QCOMPARE(m_rig->store().dataRequestStarts(id), (QList<qint64>{0, 522240}));
     QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+}
+
+// The size the user sees advances while the chunks come, not only at the end, and reaches the
+// whole file once the last chunk is in.
+void TestDownload::completedSizeAdvances()
+{
+    const qint64 id = 551;
+    const qint64 size = 4 * 522240 + 99;
+    serverFile(id, size, 12);
+    m_rig->store().setPace(400);   // each chunk a while after the one before
+    const int localId = m_rig->queueDownload(id, m_rig->localDir() + QStringLiteral("/res/progress.exr"));
+    QList<qint64> seen;
+    const QMetaObject::Connection watch = connect(m_rig->downloads(), &FileDownloadTable::downloadChanged, this, [&](const FileDownloadMsg_c &m) {
+        if (m.localId == localId && (seen.isEmpty() || seen.last() != m.completeSize))
+            seen.append(m.completeSize);
+    });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    m_rig->goOnline();
+    QVERIFY(waitGone(localId));
+    QVERIFY2(seen.size() >= 4, qPrintable(QString::number(seen.size())));
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QVERIFY(seen.at(seen.size() - 2) > 0);
+    QCOMPARE(seen.last(), size);
 }
 
 void TestDownload::farmDisabledMidTransfer()
