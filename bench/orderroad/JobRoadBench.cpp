@@ -178,16 +178,21 @@ int main(int argc, char **argv)
                 const QByteArray frame = frameOf(jobOf(qint64(mib) << 20));
                 const double raw = rawCopyMs(frame);
                 arrived = -1;
+                std::atomic<qint64> written{-1};
                 qint64 delivered = -1;
                 qint64 firstByte = -1;
+                qint64 lastByte = -1;
                 const qint64 farmBytes = farm->business().bytesReceived();
                 const QMetaObject::Connection taken = QObject::connect(window->tcpServer(), &TcpServer::signalRecvData,
                                                                        [&] { delivered = clock.nsecsElapsed(); });
                 QEventLoop loop;
                 QTimer poll;
                 QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                    if (firstByte < 0 && farm->business().bytesReceived() > farmBytes + (1 << 20))
+                    const qint64 atFarm = farm->business().bytesReceived() - farmBytes;
+                    if (firstByte < 0 && atFarm > (1 << 20))
                         firstByte = clock.nsecsElapsed();
+                    if (lastByte < 0 && atFarm >= frame.size() - 4 + 28)
+                        lastByte = clock.nsecsElapsed();
                     if (arrived >= 0)
                         loop.quit();
                 });
@@ -197,6 +202,7 @@ int main(int argc, char **argv)
                     const int s = connectTo(port);
                     if (s >= 0) {
                         writeAll(s, frame);
+                        written = clock.nsecsElapsed();
                         ::close(s);
                     }
                 });
@@ -212,9 +218,15 @@ int main(int argc, char **argv)
                 const double road = (arrived - start) / 1e6;
                 std::printf("run %d: %3d MiB job %17lld %12.1f %12.1f %8.2f\n", run, mib, static_cast<long long>(frame.size() - 4),
                             road, raw, raw > 0 ? road / raw : 0.0);
+                // The stages, from the hand-off: the plug-in's last byte taken by the system, the job
+                // at the window (read, its shape and check value known), the first MiB and the last
+                // byte at the farm (polled each millisecond), the farm's whole 1/1 (its check value
+                // known).
                 if (qEnvironmentVariableIsSet("BENCH_STAGES"))
-                    std::printf("  job at the window %.1f ms, first MiB at the farm %.1f ms\n", (delivered - start) / 1e6,
-                                (firstByte - start) / 1e6);
+                    std::printf("  plug-in done writing %.1f ms, job at the window %.1f ms, first MiB at the farm %.1f ms, "
+                                "last byte at the farm %.1f ms, 1/1 whole %.1f ms\n",
+                                (written - start) / 1e6, (delivered - start) / 1e6, (firstByte - start) / 1e6,
+                                (lastByte < 0 ? arrived.load() - start : lastByte - start) / 1e6, road);
                 std::fflush(stdout);
                 if (arrivedLength != frame.size() - 4 + 28)
                     std::printf("  the farm's 1/1 is %lld bytes, expected %lld\n", static_cast<long long>(arrivedLength.load()),

@@ -1,6 +1,7 @@
 #include "TcpClientSocket.h"
 
 #include "CommonFunc.h"
+#include "JobBufferPool.h"
 #include "JsonShape.h"
 #include "LargeBuffer.h"
 #include "Protocol.h"
@@ -15,9 +16,9 @@
 /*
  * [waiting for length] --4 bytes--> [waiting for body] --length bytes--> [done: close]
  *   (the body's room is reserved, its memory grows with the bytes that came; the length word only
- *    books them; the 1/1 check value is worked out as they come)
+ *    books them; the 1/1 check value and the shape check follow them as they come)
  *        \--length < 0 or beyond the cap--> [rejected: close]
- *                     |  body no JSON object --> [rejected: close]
+ *                     |  body no JSON object (told once every byte is in) --> [rejected: close]
  *                     +--the server's total cap reached --> [rejected: close]
  *   either waiting state --no byte for the idle time-out--> [rejected: close]
  *                        --the plug-in closes after some bytes--> [rejected]
@@ -32,11 +33,9 @@ QString megabytes(qint64 bytes)
 }
 
 constexpr qint64 kPageBytes = 4096;
-// Large pages are asked for this far ahead of the bytes that came.
+// Large pages are asked for this far ahead of the bytes that came, in whole units of this size
+// (the size of a large page): the parts asked for join into one mapping.
 constexpr qint64 kAdviceStep = 2 * 1024 * 1024;
-// From this size a job's check value is worked out on a thread of its own (one per such job; the
-// server's total cap bounds how many).
-constexpr qint64 kTrailingCheckBytes = 4 * 1024 * 1024;
 // What the socket's own buffer takes per notice; the rest of the job is read from the system
 // straight into its body (one copy, not two).
 constexpr qint64 kSocketBufferBytes = 64 * 1024;
@@ -87,6 +86,8 @@ qint64 TcpClientSocket::heldBytes() const
 {
     if (m_body.isNull())
         return 0;
+    if (m_reused)
+        return m_body.capacity();
     return qMin<qint64>(m_nLength, qMax(roundUp(m_nFilled, kPageBytes), m_advised));
 }
 
@@ -115,8 +116,12 @@ void TcpClientSocket::reject(const QString &reason)
     m_bDone = true;
     m_idle.stop();
     m_progress.stop();
-    m_trailing.reset();   // before the buffer it reads goes
+    m_trailing.reset();   // before the buffer they read goes
+    m_trailingShape.reset();
+    if (m_pool && !m_body.isNull())
+        m_pool->keep(m_body);   // its bytes are nothing now, its pages serve the next job
     m_body = QByteArray();
+    m_shape.reset();
     releaseBooking();
     CommonFunc::outputLog_Info(QStringLiteral("插件任务被丢弃：") + reason);
     emit signalRejected(reason);
@@ -151,20 +156,7 @@ void TcpClientSocket::slotDataReceived()
             return;
         }
         m_booked = m_nLength;
-        // Never hold more than the announced job in memory.
-        setReadBufferSize(qBound<qint64>(1, m_nLength, kSocketBufferBytes));
-        // Room for the whole job at once (no copy as it grows); only the pages written are taken
-        // from the system, so a peer announcing much and sending little holds little.
-        m_body = QByteArray(m_nLength, Qt::Uninitialized);
-        m_nFilled = 0;
-        m_advised = 0;
-        m_check = CheckValue_c(proto::order::kCreate.module, proto::order::kCreate.cmd);
-        if (m_nLength >= kTrailingCheckBytes)
-            m_trailing = std::make_unique<TrailingCheck>(proto::order::kCreate.module, proto::order::kCreate.cmd,
-                                                         m_body.constData(), m_body.size());
-        // A job that one period's minimum carries whole needs no watch beyond the idle time-out.
-        if (m_nLength > kMinBytesPerPeriod)
-            m_progress.start(m_progressPeriodMs);
+        startBody();
     }
     // At least the announced bytes: take exactly those; whatever follows is not part of the job.
     while (m_nFilled < m_nLength) {
@@ -174,27 +166,81 @@ void TcpClientSocket::slotDataReceived()
         if (there <= 0)
             break;
         const qint64 want = qMin<qint64>(there, m_nLength - m_nFilled);
-        // Large pages for the part about to be written, once the job is large.
-        if (m_nFilled + want >= platform::kLargeBufferBytes && m_nFilled + want > m_advised) {
-            const qint64 until = qMin<qint64>(m_nLength, roundUp(m_nFilled + want, kAdviceStep) + kAdviceStep);
-            platform::adviseLargePages(m_body.data() + m_advised, until - m_advised);
-            m_advised = until;
-        }
+        if (m_nFilled + want > m_advised)
+            adviseLargePages(m_nFilled + want);
         char *at = m_body.data() + m_nFilled;
         // The end of the connection and its errors are left to the socket: it sees them at its
         // next notice.
         const qint64 n = buffered ? read(at, want) : directRead(at, want);
         if (n <= 0)
             break;
-        m_nFilled += qint32(n);
-        if (m_trailing)
-            m_trailing->advance(m_nFilled);
-        else
-            m_check.add(at, n);   // while the bytes are still in the cache
+        bodyBytes(at, n);
     }
     if (m_nFilled < m_nLength)
         return;
     takeBody();
+}
+
+// Large pages for the part about to be written (bytes up to end), once the job is large: from the
+// page that holds the body's first byte on, in whole aligned units (a page between two parts would
+// keep its unit in small pages).
+void TcpClientSocket::adviseLargePages(qint64 end)
+{
+    if (end < platform::kLargeBufferBytes)
+        return;
+    char *const body = m_body.data();
+    const quintptr base = quintptr(body);
+    const qint64 until = qMin<qint64>(m_nLength, qint64(roundUp(qint64(base) + end, kAdviceStep) + kAdviceStep - qint64(base)));
+    char *const from = m_advised > 0 ? body + m_advised : reinterpret_cast<char *>(base / kPageBytes * kPageBytes);
+    platform::adviseLargePages(from, body + until - from);
+    m_advised = until;
+}
+
+void TcpClientSocket::startBody()
+{
+    // Never hold more than the announced job in memory.
+    setReadBufferSize(qBound<qint64>(1, m_nLength, kSocketBufferBytes));
+    m_nFilled = 0;
+    m_advised = 0;
+    // The buffer of a job before, its pages in place; else room for the whole job at once (no
+    // copy as it grows), of which only the pages written are taken from the system, so that a
+    // peer announcing much and sending little holds little.
+    m_body = m_pool ? m_pool->take(m_nLength) : QByteArray();
+    m_reused = !m_body.isNull();
+    if (m_reused)
+        m_advised = m_nLength;
+    else
+        m_body = QByteArray(m_nLength, Qt::Uninitialized);
+    m_check = CheckValue_c(proto::order::kCreate.module, proto::order::kCreate.cmd);
+    m_shape.emplace();
+    if (m_nLength >= kTrailingBytes) {
+        // They read where the reads write: the body's own bytes (data(), never a shared copy's).
+        const char *const body = m_body.data();
+        m_trailing = std::make_unique<TrailingCheck>(proto::order::kCreate.module, proto::order::kCreate.cmd, body,
+                                                     m_body.size());
+        // Once the bytes so far are no object the rest is not looked at: the verdict stands.
+        m_trailingShape = std::make_unique<TrailingWork>(QStringLiteral("job shape"), body, m_body.size(),
+                                                         [shape = &*m_shape](const char *data, qint64 size) {
+                                                             return shape->feed(data, size);
+                                                         });
+    }
+    // A job that one period's minimum carries whole needs no watch beyond the idle time-out.
+    if (m_nLength > kMinBytesPerPeriod)
+        m_progress.start(m_progressPeriodMs);
+}
+
+// n more bytes of the body are in place at at.
+void TcpClientSocket::bodyBytes(const char *at, qint64 n)
+{
+    m_nFilled += qint32(n);
+    if (m_trailing) {
+        m_trailing->advance(m_nFilled);
+        m_trailingShape->advance(m_nFilled);
+        return;
+    }
+    // While the bytes are still in the cache.
+    m_check.add(at, n);
+    m_shape->feed(at, n);
 }
 
 qint64 TcpClientSocket::systemAvailable() const
@@ -214,16 +260,21 @@ qint64 TcpClientSocket::directRead(char *at, qint64 want)
 
 void TcpClientSocket::takeBody()
 {
-    const QByteArray body = std::move(m_body);
-    m_body = QByteArray();
-    // Only its shape is checked: the job goes on byte for byte.
-    QVector<JsonShape::Member> members;
-    if (!JsonShape::scanObject(body, &members)) {
-        reject(tr("任务数据不是JSON对象（%1 字节）").arg(body.size()));
+    // Only its shape is checked: the job goes on byte for byte. Both checks followed the reads:
+    // only their last steps are waited for.
+    if (m_trailingShape)
+        m_trailingShape->wait();
+    m_trailingShape.reset();
+    if (!m_shape->finish()) {
+        reject(tr("任务数据不是JSON对象（%1 字节）").arg(m_nLength));
         return;
     }
-    // The shape check ran while the check value's thread finished: only its last steps are waited for.
-    m_commitText = JsonShape::memberValue(body, members, QStringLiteral("commitpath"));
+    const QByteArray body = std::move(m_body);
+    m_body = QByteArray();
+    if (m_pool)
+        m_pool->keep(body);   // for the next job, once this one has gone on
+    m_commitText = JsonShape::memberValue(body, m_shape->members(), QStringLiteral("commitpath"));
+    m_shape.reset();
     m_checkValue = m_trailing ? m_trailing->wait() : m_check.value();
     m_trailing.reset();
     m_bDone = true;

@@ -5,12 +5,15 @@
 // job when all connections together would hold more than its total cap. A booking is held only
 // while bytes come: a large job that, after its first second, brings less than 64 KiB in a second
 // is closed (a trickle of single bytes must not keep the cap booked). The check value of the
-// request that carries the job on (1/1) is worked out as the bytes come, so that nothing but the
-// shape check reads the whole job again.
+// request that carries the job on (1/1) and the shape check (one JSON object, its commit paths)
+// are worked out as the bytes come (from 4 MiB on each on a thread of its own, behind the reads):
+// when the last byte is in, only their last steps are left.
 
 #include "FrameCutter.h"
+#include "JsonShapeScan.h"
 #include "PackageHead.h"
 #include "TrailingCheck.h"
+#include "TrailingWork.h"
 
 #include <QByteArray>
 #include <QTcpSocket>
@@ -18,6 +21,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class JobBufferPool;
 
 class TcpClientSocket : public QTcpSocket
 {
@@ -40,16 +46,22 @@ public:
     using Give = std::function<void(qint64)>;
     void setBudget(Take take, Give give);
     void setIdleTimeout(int ms);
+    // Where a large job's buffer comes from and goes back to (none: each job a fresh one).
+    void setBufferPool(JobBufferPool *pool) { m_pool = pool; }
     // Tests shorten the period of the progress check; the bytes a period must bring stay.
     void setProgressPeriod(int ms) { m_progressPeriodMs = ms; }
     // The memory the job holds so far: it grows with the bytes that came, not with the length word
-    // (the body's room is reserved at the announced size, its pages come as they are written).
+    // (the body's room is reserved at the announced size, its pages come as they are written);
+    // a buffer kept from a job before holds its pages from the start.
     qint64 heldBytes() const;
     // The check value of the 1/1 request whose body is the job delivered (worked out as it came).
     int checkValue() const { return m_checkValue; }
     // The text of the delivered job's top-level "commitpath" member (empty when it has none),
     // found by the shape check's one scan.
     QByteArray commitText() const { return m_commitText; }
+    // From this size a job's check value and its shape check are worked out on threads of their
+    // own (two per such job; the server's total cap bounds how many).
+    static constexpr qint64 kTrailingBytes = 4 * 1024 * 1024;
 
 signals:
     void signalRecvData(QByteArray data);
@@ -66,6 +78,9 @@ private:
     void reject(const QString &reason);
     void releaseBooking();
     void checkProgress();
+    void startBody();
+    void adviseLargePages(qint64 end);
+    void bodyBytes(const char *at, qint64 n);
     void takeBody();
     qint64 systemAvailable() const;   // bytes the system holds for this connection
     qint64 directRead(char *at, qint64 want);
@@ -75,7 +90,10 @@ private:
     QByteArray m_body;      // the job as far as it came
     qint32 m_nFilled = 0;
     qint64 m_advised = 0;   // the body's bytes advised for large pages so far
+    JobBufferPool *m_pool = nullptr;
+    bool m_reused = false;  // the body is a buffer kept from a job before
     CheckValue_c m_check;   // of a small job, as it comes
+    std::optional<JsonShape::ObjectScan> m_shape;   // of the job as it comes
     int m_checkValue = 0;
     QByteArray m_commitText;
     bool m_bDone = false;   // one job per connection
@@ -87,7 +105,8 @@ private:
     int m_progressPeriodMs = kProgressPeriodMs;
     int m_progressTicks = 0;
     qint64 m_progressMark = 0;   // bytes of the job at the last check
-    // A large job's check value, worked out on its own thread behind the reads (after m_body: it
-    // goes first).
+    // A large job's check value and its shape check, each worked out on its own thread behind the
+    // reads (after m_body and m_shape: they go first).
     std::unique_ptr<TrailingCheck> m_trailing;
+    std::unique_ptr<TrailingWork> m_trailingShape;
 };

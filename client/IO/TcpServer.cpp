@@ -9,14 +9,17 @@
 
 TcpServer::TcpServer(QObject *parent)
     : QTcpServer(parent)
+    , m_pool(this)   // moves with the server (and leaves its children first, as a member)
 {
 }
 
 TcpServer::~TcpServer()
 {
     // The sockets go with this object's children, after its own members: no booking back then.
-    for (TcpClientSocket *socket : findChildren<TcpClientSocket *>())
+    for (TcpClientSocket *socket : findChildren<TcpClientSocket *>()) {
         socket->setBudget({}, {});
+        socket->setBufferPool(nullptr);
+    }
 }
 
 bool TcpServer::listenLocal(quint16 port)
@@ -29,6 +32,7 @@ void TcpServer::incomingConnection(qintptr handle)
     auto *socket = new TcpClientSocket(this);
     socket->setIdleTimeout(m_idleMs);
     socket->setProgressPeriod(m_progressMs);
+    socket->setBufferPool(&m_pool);
     socket->setBudget(
         [this](qint64 bytes) {
             if (m_booked + bytes > m_cap)
@@ -59,7 +63,7 @@ void TcpServer::incomingConnection(qintptr handle)
 
 qint64 TcpServer::heldBytes() const
 {
-    qint64 held = 0;
+    qint64 held = m_pool.keptBytes();
     for (const TcpClientSocket *socket : m_listSocket)
         held += socket->heldBytes();
     return held;

@@ -2,6 +2,8 @@
 // Receives render jobs from the plug-ins on the loopback address: one job per connection, taken
 // only from a peer socket that belongs to the same user (others are closed and logged).
 
+#include "JobBufferPool.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QTcpServer>
@@ -31,8 +33,9 @@ public:
     void setTotalCap(qint64 bytes) { m_cap = bytes; }
     void setProgressPeriod(int ms) { m_progressMs = ms; }
 
-    // The memory the open connections' jobs hold so far.
+    // The memory the open connections' jobs hold so far, and the buffer kept for the next job.
     qint64 heldBytes() const;
+    JobBufferPool &bufferPool() { return m_pool; }
 
     // While signalRecvData hands a job on: its 1/1 check value, worked out as it came, and (when
     // asked) the text of its "commitpath" member. False for any other bytes (a copy that was
@@ -54,6 +57,7 @@ protected:
 private:
     bool peerIsThisUser(const QTcpSocket *socket) const;
 
+    JobBufferPool m_pool;   // the buffer of the last large job, for the next one
     QList<TcpClientSocket *> m_listSocket;
     QByteArray m_delivering;   // the job signalRecvData is handing on, for checkValueOf
     int m_deliveringCheck = 0;

@@ -10,38 +10,28 @@
 // The buffer must stay where it is until the value is known or the check is destroyed (which stops
 // the thread at once, within one step).
 
+#include "PackageHead.h"
+#include "TrailingWork.h"
+
 #include <QtGlobal>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 class TrailingCheck
 {
 public:
     // onDone, when given, is called on the check's own thread with the value once every byte is in.
     TrailingCheck(int module, int cmd, const char *data, qint64 size, std::function<void(int)> onDone = {});
-    ~TrailingCheck();
     TrailingCheck(const TrailingCheck &) = delete;
     TrailingCheck &operator=(const TrailingCheck &) = delete;
 
-    void advance(qint64 filled);
+    void advance(qint64 filled) { m_work.advance(filled); }
     // Blocks until the value of all size bytes is known (only once every byte is in: the rest is
     // computing, never waiting for a peer).
     int wait();
 
 private:
-    void run(int module, int cmd);
-
-    const char *const m_data;
-    const qint64 m_size;
-    std::function<void(int)> m_onDone;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    qint64 m_filled = 0;
-    bool m_stop = false;
-    bool m_done = false;
+    CheckValue_c m_check;
     int m_value = 0;
-    std::thread m_thread;
+    TrailingWork m_work;   // last: its thread goes before the value it works on
 };

@@ -1,7 +1,9 @@
 // The object check of plug-in jobs agrees with the framework's parser on what is a JSON object,
-// and finds a member's value without parsing the rest.
+// and finds a member's value without parsing the rest; the same check over bytes that come in
+// pieces gives the verdict and the members of the whole, wherever the pieces are cut.
 
 #include "JsonShape.h"
+#include "JsonShapeScan.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -15,11 +17,18 @@ private slots:
     void agreesWithTheParser();
     void memberValues();
     void deepNestingRefused();
+    void piecesAgreeWithTheWhole_data();
+    void piecesAgreeWithTheWhole();
+    void piecesOfALargeJob();
 };
 
-void tst_JsonShape::agreesWithTheParser_data()
+namespace {
+
+// The bodies both checks are held to: what the framework's parser takes and what it refuses.
+void addShapeRows()
 {
     QTest::addColumn<QByteArray>("bytes");
+
     QTest::newRow("empty object") << QByteArray("{}");
     QTest::newRow("white space around") << QByteArray(" \r\n\t{ } \n");
     QTest::newRow("every kind of value")
@@ -57,6 +66,39 @@ void tst_JsonShape::agreesWithTheParser_data()
     }
 }
 
+bool sameMembers(const QVector<JsonShape::Member> &a, const QVector<JsonShape::Member> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).rawName != b.at(i).rawName || a.at(i).valueStart != b.at(i).valueStart
+            || a.at(i).valueLength != b.at(i).valueLength)
+            return false;
+    }
+    return true;
+}
+
+// The pieces as the scan gets them: bytes [0, cuts[0]), [cuts[0], cuts[1]), ..., [last, size).
+bool scanInPieces(const QByteArray &bytes, const QVector<int> &cuts, QVector<JsonShape::Member> *members)
+{
+    JsonShape::ObjectScan scan;
+    int from = 0;
+    for (int cut : cuts) {
+        scan.feed(bytes.constData() + from, cut - from);
+        from = cut;
+    }
+    scan.feed(bytes.constData() + from, bytes.size() - from);
+    *members = scan.members();
+    return scan.finish();
+}
+
+} // namespace
+
+void tst_JsonShape::agreesWithTheParser_data()
+{
+    addShapeRows();
+}
+
 void tst_JsonShape::agreesWithTheParser()
 {
     QFETCH(QByteArray, bytes);
@@ -90,6 +132,128 @@ void tst_JsonShape::deepNestingRefused()
     QVERIFY(!JsonShape::scanObject(deep));
     const QByteArray fine = "{\"a\":" + QByteArray(100, '[') + QByteArray(100, ']') + '}';
     QVERIFY(JsonShape::scanObject(fine));
+}
+
+void tst_JsonShape::piecesAgreeWithTheWhole_data()
+{
+    addShapeRows();
+    // Every place a piece can end: in a name, between a name and its colon, in every part of a
+    // number and a literal, in an escape and its four digits, in a character of 2, 3 and 4 bytes,
+    // in nested containers, in white space, after the object.
+    QTest::newRow("numbers of every form") << QByteArray(R"({"a":-0,"b":12.5e-3,"c":7E+2,"d":3.,"e":[0,-12,1e9]})");
+    QTest::newRow("bad exponent") << QByteArray(R"({"a":1e})");
+    QTest::newRow("exponent sign, no digit") << QByteArray(R"({"a":1e+})");
+    QTest::newRow("minus alone") << QByteArray(R"({"a":-})");
+    QTest::newRow("plus sign") << QByteArray(R"({"a":+1})");
+    QTest::newRow("two points") << QByteArray(R"({"a":1.2.3})");
+    QTest::newRow("literals") << QByteArray(R"({"t":true,"f":false,"n":null,"l":[true,false,null]})");
+    QTest::newRow("literal run on") << QByteArray(R"({"a":truex})");
+    QTest::newRow("nulL") << QByteArray(R"({"a":nulL})");
+    QTest::newRow("unicode escapes") << QByteArray(R"({"\u0041b":"\uD83D\uDE00\u00e9x","c":"\uABCD"})");
+    QTest::newRow("bad hex digit") << QByteArray(R"({"a":"\u12G4"})");
+    QTest::newRow("three hex digits") << QByteArray(R"({"a":"\u123"})");
+    QTest::newRow("escaped quote in a name") << QByteArray(R"({"a\"b":1,"c\\":2})");
+    QTest::newRow("escape before a lead byte") << QByteArray("{\"a\":\"\\\xe6\xb8\xb2\"}");
+    QTest::newRow("characters of 2, 3 and 4 bytes") << QByteArray("{\"\xc3\xa9\":\"\xe6\xb8\xb2\xf0\x9f\x98\x80\"}");
+    QTest::newRow("surrogate in UTF-8") << QByteArray("{\"a\":\"\xed\xa0\x80\"}");
+    QTest::newRow("beyond U+10FFFF") << QByteArray("{\"a\":\"\xf4\x90\x80\x80\"}");
+    QTest::newRow("overlong of 3 bytes") << QByteArray("{\"a\":\"\xe0\x80\xaf\"}");
+    // The least and the greatest code of each length, and the first ones beyond.
+    QTest::newRow("UTF-8 at its bounds")
+        << QByteArray("{\"a\":\"\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\"}");
+    QTest::newRow("overlong U+07FF") << QByteArray("{\"a\":\"\xe0\x9f\xbf\"}");
+    QTest::newRow("overlong U+FFFF") << QByteArray("{\"a\":\"\xf0\x8f\xbf\xbf\"}");
+    QTest::newRow("last surrogate") << QByteArray("{\"a\":\"\xed\xbf\xbf\"}");
+    QTest::newRow("lead byte C1") << QByteArray("{\"a\":\"\xc1\xbf\"}");
+    QTest::newRow("lead byte F5") << QByteArray("{\"a\":\"\xf5\x80\x80\x80\"}");
+    QTest::newRow("byte 0x80 outside a string") << QByteArray("{\"a\":1\x80}");
+    QTest::newRow("nested members") << QByteArray(R"( { "x" : { "y" : [ 1 , { "z" : "w" } ] } , "v" : [ ] , "u" : { } } )");
+    QTest::newRow("nested first, then a top member") << QByteArray(R"({"a":{"b":{"c":1}},"d":"e"})");
+    QTest::newRow("empty name") << QByteArray(R"({"":1})");
+    QTest::newRow("colon twice") << QByteArray(R"({"a"::1})");
+    QTest::newRow("comma first") << QByteArray(R"({,"a":1})");
+    QTest::newRow("array comma first") << QByteArray(R"({"a":[,1]})");
+    QTest::newRow("array trailing comma") << QByteArray(R"({"a":[1,]})");
+    QTest::newRow("close of the other kind") << QByteArray(R"({"a":[1}})");
+    QTest::newRow("object closed by a bracket") << QByteArray(R"({"a":1])");
+    QTest::newRow("value missing") << QByteArray(R"({"a":})");
+    QTest::newRow("space after the object") << QByteArray("{\"a\":1}\r\n\t ");
+    QTest::newRow("only space") << QByteArray(" \n ");
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf{}");
+    QTest::newRow("a job as the plug-in writes it")
+        << QStringLiteral(R"({"name":"场景01","commitpath":{"renderfiles":"C\\temp\\a_1\\a.max","externalfiles":["D:\\贴图\\a.jpg"]},)"
+                          R"("frames":"1-100","scene":[{"node":"Box0","verts":0},{"node":"Box1","verts":8}]})")
+               .toUtf8();
+    QTest::newRow("nesting at the bound") << QByteArray("{\"a\":" + QByteArray(1024, '[') + QByteArray(1024, ']') + '}');
+    QTest::newRow("nesting one beyond") << QByteArray("{\"a\":" + QByteArray(1025, '[') + QByteArray(1025, ']') + '}');
+    QTest::newRow("objects nested beyond")
+        << QByteArray("{\"a\":" + QByteArray("{\"b\":").repeated(1025) + "1" + QByteArray(1025, '}') + '}');
+}
+
+// Cut once at every place, and into single bytes: the verdict and the members of the whole.
+void tst_JsonShape::piecesAgreeWithTheWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QVector<JsonShape::Member> whole;
+    const bool verdict = JsonShape::scanObject(bytes, &whole);
+    const auto agrees = [&](const QVector<int> &cuts) {
+        QVector<JsonShape::Member> members;
+        const bool pieces = scanInPieces(bytes, cuts, &members);
+        return pieces == verdict && (!verdict || sameMembers(members, whole));
+    };
+    QVERIFY(agrees({}));
+    for (int at = 0; at <= bytes.size(); ++at)
+        QVERIFY2(agrees({at}), qPrintable(QStringLiteral("cut at %1").arg(at)));
+    QVector<int> every;
+    for (int at = 1; at < bytes.size(); ++at)
+        every << at;
+    QVERIFY2(agrees(every), "single bytes");
+    // Two cuts at every pair of places, for the short ones.
+    if (bytes.size() <= 80) {
+        for (int a = 0; a <= bytes.size(); ++a) {
+            for (int b = a; b <= bytes.size(); ++b)
+                QVERIFY2(agrees({a, b}), qPrintable(QStringLiteral("cuts at %1 and %2").arg(a).arg(b)));
+        }
+    }
+}
+
+// A job of megabytes as the port reads it (pieces of several sizes up to a mebibyte), with
+// members before and after its long parts, and one broken in its last bytes.
+void tst_JsonShape::piecesOfALargeJob()
+{
+    QByteArray job = R"({"name":"bench","commitpath":{"renderfiles":"C\\temp\\b_1\\b.max","externalfiles":[]},"scene":[)";
+    job.reserve(6 * 1024 * 1024);   // appended to in place: no copy per item
+    for (int i = 0; job.size() < 3 * 1024 * 1024; ++i)
+        job += (i ? "," : "") + QByteArray(R"({"node":"Box)") + QByteArray::number(i) + R"(","verts":)" + QByteArray::number(i * 8)
+               + R"(,"note":")" + QStringLiteral("渲染").toUtf8().repeated(i % 7) + "\"}";
+    job += R"(],"long":")" + QByteArray(2 * 1024 * 1024, 'p') + R"(","last":-1.5e3})";
+    QVector<JsonShape::Member> whole;
+    QVERIFY(JsonShape::scanObject(job, &whole));
+    QCOMPARE(whole.size(), 5);
+    for (const int piece : {1000, 4096, 65536, 65537, 1 << 20}) {
+        JsonShape::ObjectScan scan;
+        for (int at = 0; at < job.size(); at += piece)
+            QVERIFY(scan.feed(job.constData() + at, qMin(piece, job.size() - at)));
+        QVERIFY(scan.finish());
+        QVERIFY(sameMembers(scan.members(), whole));
+        QCOMPARE(scan.bytesFed(), qint64(job.size()));
+        QCOMPARE(JsonShape::memberValue(job, scan.members(), QStringLiteral("commitpath")),
+                 QByteArray(R"({"renderfiles":"C\\temp\\b_1\\b.max","externalfiles":[]})"));
+    }
+    // Refused at its end, as the whole is; once refused the rest need not be fed.
+    QByteArray broken = job;
+    broken[broken.size() - 3] = 'x';
+    QVERIFY(!JsonShape::scanObject(broken));
+    JsonShape::ObjectScan scan;
+    bool going = true;
+    for (int at = 0; at < broken.size(); at += 65536)
+        going = scan.feed(broken.constData() + at, qMin(65536, broken.size() - at));
+    QVERIFY(!going);
+    QVERIFY(!scan.finish());
+    JsonShape::ObjectScan early;
+    QVERIFY(!early.feed("[1,", 3));
+    QVERIFY(!early.feed("2]", 2));
+    QVERIFY(!early.finish());
 }
 
 QTEST_GUILESS_MAIN(tst_JsonShape)

@@ -34,6 +34,9 @@ private slots:
     void requestSplitAndWithGarbage();
     void largeFrameInParts_data();
     void largeFrameInParts();
+    void streamedFramesBackToBack_data();
+    void streamedFramesBackToBack();
+    void streamedBodyServesTheNext();
     void chunkFramesInParts_data();
     void chunkFramesInParts();
     void chunkGroupsOfAnySize_data();
@@ -176,6 +179,110 @@ void tst_FarmServer::largeFrameInParts()
     if (good)
         QVERIFY(f.body == body);
     QVERIFY(server.frames().at(1).checkOk);   // the frame behind it is its own
+}
+
+void tst_FarmServer::streamedFramesBackToBack_data()
+{
+    // Frames beyond 4 MiB are read from the system straight into their bodies; the frames behind
+    // them come through the socket's own buffer again, however the sends cut them.
+    QTest::addColumn<QList<int>>("cuts");   // where the stream is cut into sends
+    QTest::addColumn<int>("pace");          // the server's read pace (ms; 0: none)
+    QTest::addColumn<bool>("record");       // the server keeps the bodies
+    const int first = 28 + 5000000;
+    QTest::newRow("all at once") << QList<int>{} << 0 << true;
+    QTest::newRow("the next header right after the body") << QList<int>{first, first + 28} << 0 << true;
+    QTest::newRow("inside the next header, inside the second body")
+        << QList<int>{10, 28, 70000, first - 1, first + 5, first + 28 + 29, first + 28 + 40 + 3000000} << 0 << true;
+    QTest::newRow("paced reads") << QList<int>{first + 3} << 30 << true;
+    QTest::newRow("bodies not kept") << QList<int>{} << 0 << false;
+}
+
+void tst_FarmServer::streamedFramesBackToBack()
+{
+    QFETCH(QList<int>, cuts);
+    QFETCH(int, pace);
+    QFETCH(bool, record);
+    FarmServer server;
+    server.setReadPace(pace);
+    server.setRecordBodies(record);
+    QVERIFY(server.listen(0));
+    RawFrameClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    QList<QByteArray> bodies;
+    QByteArray stream;
+    for (int i = 0; i < 4; ++i) {
+        // A job, a heartbeat, a larger job, a heartbeat.
+        QByteArray body(i % 2 ? 0 : (i ? 6000000 : 5000000) - 28, Qt::Uninitialized);
+        for (int j = 0; j < body.size(); ++j)
+            body[j] = char(j * 11 + i * 5 + (j >> 10));
+        bodies.append(body);
+        stream += i % 2 ? buildRequestPacket(255, 0, body, 70 + i) : buildRequestPacket(1, 1, body, 70 + i);
+    }
+    int from = 0;
+    for (const int cut : cuts + QList<int>{stream.size()}) {
+        c.send(stream.mid(from, cut - from));
+        QTest::qWait(15);   // each part a read of its own
+        from = cut;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 4, 10000);
+    const QList<ReceivedFrame> frames = server.frames();
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(frames.at(i).sn, 70 + i);
+        QVERIFY(frames.at(i).checkOk);
+        QCOMPARE(frames.at(i).length, qint64(28 + bodies.at(i).size()));
+        QVERIFY(frames.at(i).body == (record ? bodies.at(i) : bodies.at(i).left(64)));
+    }
+    QCOMPARE(server.bytesReceived(), qint64(stream.size()));
+}
+
+// The body of a streamed frame its readers let go of is read into again, with the next frame's
+// bytes and check value only; one still held is not.
+void tst_FarmServer::streamedBodyServesTheNext()
+{
+    FarmServer server;
+    QVERIFY(server.listen(0));
+    RawFrameClient c;
+    QVERIFY(c.connectTo(server.serverPort()));
+    const auto job = [](int size, int seed) {
+        QByteArray body(size, Qt::Uninitialized);
+        for (int j = 0; j < size; ++j)
+            body[j] = char(j * 3 + seed + (j >> 9));
+        return body;
+    };
+    const auto bodyOf = [&](int frame) { return server.frames().at(frame).body; };
+    const QByteArray a = job(20000000, 1);
+    c.send(buildRequestPacket(1, 1, a, 80));
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
+    const char *const memory = bodyOf(0).constData();
+    QVERIFY(bodyOf(0) == a);
+    server.clearFrames();   // nothing holds it now
+
+    QByteArray b = job(19000000, 2);
+    QByteArray frame = buildRequestPacket(1, 1, b, 81);
+    c.send(frame);
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
+    QCOMPARE(bodyOf(0).constData(), memory);
+    QVERIFY(bodyOf(0) == b);
+    QVERIFY(server.frames().at(0).checkOk);
+
+    // Still recorded (held): the next one gets a body of its own; a wrong bit is still found.
+    const QByteArray held = bodyOf(0);
+    QByteArray d = job(18000000, 3);
+    frame = buildRequestPacket(1, 1, d, 82);
+    frame[frame.size() - 7] = char(frame[frame.size() - 7] ^ 0x20);
+    c.send(frame);
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 2, 10000);
+    QVERIFY(bodyOf(1).constData() != memory);
+    QVERIFY(!server.frames().at(1).checkOk);
+    QVERIFY(held == b);
+
+    // A larger one than the body kept: a body of its own, whole.
+    server.clearFrames();
+    const QByteArray e = job(21000000, 4);
+    c.send(buildRequestPacket(1, 1, e, 83));
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
+    QVERIFY(bodyOf(0) == e);
+    QVERIFY(server.frames().at(0).checkOk);
 }
 
 void tst_FarmServer::chunkFramesInParts_data()

@@ -1,3 +1,6 @@
+#include "JobBufferPool.h"
+#include "JsonShape.h"
+#include "LargeBuffer.h"
 #include "PackageHead.h"
 #include "Protocol.h"
 #include "TcpClientSocket.h"
@@ -18,6 +21,31 @@ QByteArray lengthWord(qint32 n)
     qToLittleEndian<qint32>(n, w.data());
     return w;
 }
+
+QString notObject(qint64 bytes)
+{
+    return QStringLiteral("任务数据不是JSON对象（%1 字节）").arg(bytes);
+}
+
+// A job of exactly size bytes: its commit paths, then a pad.
+QByteArray jobOfSize(int size)
+{
+    QByteArray job = R"({"commitpath":{"renderfiles":"C:\\temp\\s_1\\s.max","externalfiles":[]},"pad":")";
+    job += QByteArray(size - job.size() - 2, 'p');
+    job += "\"}";
+    return job;
+}
+
+// What a plug-in connection delivered: the job's bytes (copied only when asked), where they were,
+// and what the port worked out as they came.
+struct Delivery
+{
+    QByteArray bytes;
+    const char *memory = nullptr;
+    int check = 0;
+    QByteArray commitText;
+    bool known = false;
+};
 
 } // namespace
 
@@ -46,6 +74,20 @@ private slots:
     void memoryFollowsTheBytes();
     void checkValueWorkedOutAsItCame_data();
     void checkValueWorkedOutAsItCame();
+    void shapeCheckedAsItComes_data();
+    void shapeCheckedAsItComes();
+    void thresholdSizes_data();
+    void thresholdSizes();
+    void cutOff_data();
+    void cutOff();
+    void bufferOfTheLastJobServesTheNext();
+
+private:
+    // Sends the frame in pieces (each a read of its own), the first pieces sizes given; the rest in
+    // pieces of stride bytes (0: in one write).
+    void sendInPieces(QTcpSocket &plugin, const QByteArray &frame, const QList<int> &first, int stride);
+    // Connects, sends one job whole and waits for its delivery (copied when keep) or its refusal.
+    bool deliver(const QByteArray &job, Delivery *delivery, bool keep, QString *refusal = nullptr);
 
 private:
     TcpServer *m_server = nullptr;
@@ -420,6 +462,259 @@ void tst_TcpServer::checkValueWorkedOutAsItCame()
     QCOMPARE(commitText, commit);
     int after = 0;
     QVERIFY(!m_server->checkValueOf(jobs.first().first().toByteArray(), &after));
+}
+
+void tst_TcpServer::sendInPieces(QTcpSocket &plugin, const QByteArray &frame, const QList<int> &first, int stride)
+{
+    int pos = 0;
+    const auto piece = [&](int n) {
+        plugin.write(frame.mid(pos, n));
+        plugin.flush();
+        QTest::qWait(2);   // a read of its own on the server's side
+        pos += n;
+    };
+    for (int n : first)
+        piece(qMin(n, frame.size() - pos));
+    while (pos < frame.size())
+        piece(stride > 0 ? stride : frame.size() - pos);
+}
+
+bool tst_TcpServer::deliver(const QByteArray &job, Delivery *delivery, bool keep, QString *refusal)
+{
+    bool delivered = false;
+    const QMetaObject::Connection taken = connect(m_server, &TcpServer::signalRecvData, this, [&](const QByteArray &data) {
+        delivered = true;
+        delivery->memory = data.constData();
+        delivery->known = m_server->checkValueOf(data, &delivery->check, &delivery->commitText);
+        delivery->bytes = keep ? data : QByteArray();
+    });
+    bool refused = false;
+    const QMetaObject::Connection told = connect(m_server, &TcpServer::signalJobRefused, this, [&](const QString &reason) {
+        refused = true;
+        if (refusal)
+            *refusal = reason;
+    });
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    if (plugin.waitForConnected(5000)) {
+        plugin.write(lengthWord(job.size()) + job);
+        if (QTest::qWaitFor([&] { return delivered || refused; }, 20000))
+            (void)QTest::qWaitFor([&] { return m_server->socketCount() == 0; }, 5000);
+    }
+    disconnect(taken);
+    disconnect(told);
+    return delivered;
+}
+
+void tst_TcpServer::shapeCheckedAsItComes_data()
+{
+    QTest::addColumn<QByteArray>("job");
+    QTest::addColumn<int>("stride");   // the job's bytes after the length word, in pieces of this size
+    // The bodies the shape check's own tests use (taken, refused), and the plug-in's kind.
+    const QList<QPair<const char *, QByteArray>> bodies{
+        {"commit paths", QStringLiteral(R"({"name":"场景01","commitpath":{"renderfiles":"C:\\temp\\a_1\\a.max","externalfiles":["D:\\贴图\\a.jpg"]},"frames":"1-100"})").toUtf8()},
+        {"every kind of value", QByteArray(R"({"a":-1.5e+3,"b":"x\"\u00e9","c":[true,false,null,[],{}],"commitpath":{"x":[1]}})")},
+        {"white space around", QByteArray(" \r\n{ \"commitpath\" : 7 } \n")},
+        {"not JSON", QByteArray("not json!")},
+        {"JSON array", QByteArray("[1,2,3]")},
+        {"cut mid-string", QStringLiteral(R"({"name":"场景)").toUtf8()},
+        {"bad UTF-8", QByteArray("{\"name\":\"\xe5\x9c\xff\"}")},
+        {"trailing comma", QByteArray(R"({"a":1,})")},
+        {"trailing garbage", QByteArray(R"({"a":1}x)")},
+        {"leading zero", QByteArray(R"({"a":01})")},
+        {"short unicode escape", QByteArray(R"({"a":"\u12"})")},
+        {"misspelt literal", QByteArray(R"({"a":tru})")},
+        {"nesting beyond the bound", "{\"a\":" + QByteArray(1100, '[') + QByteArray(1100, ']') + "}"},
+    };
+    // Small jobs are checked on the port's thread as their pieces come, jobs of megabytes on a
+    // thread of their own: the same bodies behind megabytes of white space (the verdict the same).
+    const QByteArray space(int(TcpClientSocket::kTrailingBytes), ' ');
+    for (const auto &body : bodies) {
+        // A large job must keep coming (64 KiB a second after its first): long bodies in longer pieces.
+        const QList<int> strides = body.second.size() <= 160 ? QList<int>{1, 3, 7} : QList<int>{61, 331};
+        for (const int stride : strides) {
+            QTest::addRow("%s, pieces of %d", body.first, stride) << body.second << stride;
+            QTest::addRow("large: %s, pieces of %d", body.first, stride) << space + body.second << stride;
+        }
+    }
+}
+
+// However the reads cut the job (inside its length word, a name, a string, an escape, a character,
+// a number, a literal), the port's verdict is the one scan of the whole, its commit paths and
+// check value those of the whole.
+void tst_TcpServer::shapeCheckedAsItComes()
+{
+    QFETCH(QByteArray, job);
+    QFETCH(int, stride);
+    QVector<JsonShape::Member> members;
+    const bool object = JsonShape::scanObject(job, &members);
+    QSignalSpy refused(m_server, &TcpServer::signalJobRefused);
+    Delivery delivery;
+    const QMetaObject::Connection taken = connect(m_server, &TcpServer::signalRecvData, this, [&](const QByteArray &data) {
+        delivery.bytes = data;
+        delivery.known = m_server->checkValueOf(data, &delivery.check, &delivery.commitText);
+    });
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    const QByteArray frame = lengthWord(job.size()) + job;
+    // The length word in two, then the white space whole, then the rest in pieces.
+    const int space = job.size() - job.trimmed().size() > 1000 ? job.indexOf(job.trimmed().left(1)) : 0;
+    sendInPieces(plugin, frame, space > 0 ? QList<int>{2, 2, space} : QList<int>{2}, stride);
+    QTRY_VERIFY_WITH_TIMEOUT(!delivery.bytes.isNull() || refused.size() == 1, 10000);
+    disconnect(taken);
+    if (object) {
+        QVERIFY(delivery.bytes == job);
+        QVERIFY(delivery.known);
+        QCOMPARE(delivery.check, getHash(proto::order::kCreate, job));
+        QCOMPARE(delivery.commitText, JsonShape::memberValue(job, members, QStringLiteral("commitpath")));
+        QCOMPARE(refused.size(), 0);
+    } else {
+        QCOMPARE(refused.first().first().toString(), notObject(job.size()));
+        QVERIFY(delivery.bytes.isNull());
+    }
+    QTRY_COMPARE(m_server->socketCount(), 0);
+    QCOMPARE(m_server->bookedBytes(), qint64(0));
+}
+
+void tst_TcpServer::thresholdSizes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("broken");   // its last byte wrong
+    const QList<QPair<const char *, qint64>> sizes{
+        {"the progress minimum", TcpClientSocket::kMinBytesPerPeriod},
+        {"a large buffer", platform::kLargeBufferBytes},
+        {"the kept-buffer least", JobBufferPool::kMinBytes},
+        {"the checks' own threads", TcpClientSocket::kTrailingBytes},
+    };
+    for (const auto &size : sizes) {
+        for (const int off : {-1, 0, 1}) {
+            QTest::addRow("%s %+d", size.first, off) << int(size.second + off) << false;
+            QTest::addRow("%s %+d, broken at the end", size.first, off) << int(size.second + off) << true;
+        }
+    }
+}
+
+// Jobs at each size where the port works differently (watch of the progress, large pages, a
+// kept buffer, the checks on threads of their own): delivered with their check value and commit
+// paths, or refused, as one pass over the whole says.
+void tst_TcpServer::thresholdSizes()
+{
+    QFETCH(int, size);
+    QFETCH(bool, broken);
+    QByteArray job = jobOfSize(size);
+    QCOMPARE(job.size(), size);
+    if (broken)
+        job[size - 1] = ']';
+    Delivery delivery;
+    QString refusal;
+    const bool delivered = deliver(job, &delivery, true, &refusal);
+    QCOMPARE(delivered, !broken);
+    if (broken) {
+        QCOMPARE(refusal, notObject(size));
+    } else {
+        QVERIFY(delivery.bytes == job);
+        QVERIFY(delivery.known);
+        QCOMPARE(delivery.check, getHash(proto::order::kCreate, job));
+        QCOMPARE(delivery.commitText, QByteArray(R"({"renderfiles":"C:\\temp\\s_1\\s.max","externalfiles":[]})"));
+    }
+    QCOMPARE(m_server->bookedBytes(), qint64(0));
+}
+
+void tst_TcpServer::cutOff_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("sent");   // bytes of the job sent before the plug-in closes
+    const int trailing = int(TcpClientSocket::kTrailingBytes);
+    QTest::newRow("small: nothing of the body") << 1000 << 0;
+    QTest::newRow("small: all but one byte") << 1000 << 999;
+    QTest::newRow("large: nothing of the body") << 2 * trailing << 0;
+    QTest::newRow("large: one byte") << 2 * trailing << 1;
+    QTest::newRow("large: in a name") << 2 * trailing << 5;
+    QTest::newRow("large: at the socket buffer's size") << 2 * trailing << 64 * 1024;
+    QTest::newRow("large: at the checks' threshold") << 2 * trailing << trailing;
+    QTest::newRow("large: all but one byte") << 2 * trailing << 2 * trailing - 1;
+    QTest::newRow("at the threshold: all but one byte") << trailing << trailing - 1;
+}
+
+// A plug-in that closes before the whole job is in: refused with what came, the checks that
+// followed the bytes stopped, the booking given back.
+void tst_TcpServer::cutOff()
+{
+    QFETCH(int, size);
+    QFETCH(int, sent);
+    QSignalSpy refused(m_server, &TcpServer::signalJobRefused);
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    plugin.write(lengthWord(size) + jobOfSize(size).left(sent));
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.bytesToWrite(), qint64(0), 10000);   // the server reads meanwhile
+    plugin.disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 10000);
+    QCOMPARE(refused.first().first().toString(), QStringLiteral("任务数据不完整（已收到 %1 / %2 字节）").arg(sent).arg(size));
+    QCOMPARE(jobs.size(), 0);
+    QTRY_COMPARE(m_server->socketCount(), 0);
+    QCOMPARE(m_server->bookedBytes(), qint64(0));
+}
+
+// A large job is read into the buffer of the job before, once that one has gone on; never into a
+// job that is still held somewhere.
+void tst_TcpServer::bufferOfTheLastJobServesTheNext()
+{
+    const int large = 6 * 1024 * 1024;
+    const QByteArray first = jobOfSize(large);
+    Delivery a;
+    QVERIFY(deliver(first, &a, false));
+    QVERIFY(a.known);
+    QVERIFY(m_server->bufferPool().keptBytes() >= large);
+    QVERIFY(m_server->heldBytes() >= large);   // the kept buffer counts
+
+    // Nothing holds the first job any more: the second is read into its buffer.
+    QByteArray second = jobOfSize(large - 1000);
+    second.replace(second.size() - 12, 5, "22222");
+    Delivery b;
+    QVERIFY(deliver(second, &b, true));
+    QCOMPARE(b.memory, a.memory);
+    QVERIFY(b.bytes == second);
+    QCOMPARE(b.check, getHash(proto::order::kCreate, second));
+
+    // The second is still held (by b): the third gets a buffer of its own, the second stays whole.
+    QByteArray third = jobOfSize(large - 2000);
+    third.replace(third.size() - 12, 5, "33333");
+    Delivery c;
+    QVERIFY(deliver(third, &c, true));
+    QVERIFY(c.memory != b.memory);
+    QVERIFY(b.bytes == second);
+    QVERIFY(c.bytes == third);
+    QCOMPARE(c.check, getHash(proto::order::kCreate, third));
+
+    // A refused job gives its buffer back too; the job after it gets exactly its own bytes.
+    b = Delivery();
+    c = Delivery();
+    QByteArray broken = jobOfSize(large);
+    broken[large - 1] = ']';
+    Delivery none;
+    QString refusal;
+    QVERIFY(!deliver(broken, &none, false, &refusal));
+    QCOMPARE(refusal, notObject(large));
+    const QByteArray fourth = jobOfSize(large - 3000);
+    Delivery d;
+    QVERIFY(deliver(fourth, &d, true));
+    QVERIFY(d.bytes == fourth);
+    QCOMPARE(d.check, getHash(proto::order::kCreate, fourth));
+    QCOMPARE(d.commitText, QByteArray(R"({"renderfiles":"C:\\temp\\s_1\\s.max","externalfiles":[]})"));
+
+    // Small jobs keep nothing.
+    TcpServer *const used = m_server;
+    TcpServer fresh;
+    QVERIFY(fresh.listenLocal(0));
+    m_server = &fresh;
+    Delivery small;
+    const bool smallDelivered = deliver(jobOfSize(int(JobBufferPool::kMinBytes) - 1), &small, false);
+    m_server = used;
+    QVERIFY(smallDelivered);
+    QCOMPARE(fresh.bufferPool().keptBytes(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(tst_TcpServer)

@@ -214,35 +214,74 @@ void FarmSession::startStreamed(qint64 length)
     m_server->noteReceived(s.frame.head.size());
     ParsedRequestHead_c head;
     head.fromByteArray(s.frame.head);
-    s.frame.body = platform::largeBuffer(static_cast<int>(length - FrameCutter::kRequestHeaderSize));
+    s.frame.body = streamedBody(static_cast<int>(length - FrameCutter::kRequestHeaderSize));
     s.frame.check = std::make_shared<Check>();
-    // The thread tells the session once the value is known; the session may be gone by then.
+    // The thread tells the session once the value is known; the session may be gone by then. It
+    // reads where the reads write (the body's own bytes: data(), not a shared copy's).
     s.frame.trailing = std::make_shared<TrailingCheck>(
-        head.nModule, head.nCmd, s.frame.body.constData(), s.frame.body.size(),
+        head.nModule, head.nCmd, s.frame.body.data(), s.frame.body.size(),
         [check = s.frame.check, expected = head.nHash, guard = m_guard](int value) {
             check->result = value == expected ? 1 : 0;
             QMutexLocker lock(&guard->mutex);
             if (guard->session)
                 QMetaObject::invokeMethod(guard->session, [s = guard->session] { s->handleReadyFrames(); }, Qt::QueuedConnection);
         });
+    // The rest goes from the system straight into the body: the socket's own buffer takes only
+    // what comes between two notices (one copy of the bytes, not two).
+    s.readBufferSize = m_socket->readBufferSize();
+    m_socket->setReadBufferSize(kSocketBufferBytes);
     m_streamed = std::move(s);
+}
+
+// A streamed body served before, once its readers have let go of it: its pages are in place.
+QByteArray FarmSession::streamedBody(int size)
+{
+    QByteArray body;
+    if (m_spareStreamed.isDetached() && m_spareStreamed.capacity() >= size) {
+        std::atomic_thread_fence(std::memory_order_acquire);   // what its readers did with it comes first
+        body = std::move(m_spareStreamed);
+        body.resize(size);
+    } else {
+        body = platform::largeBuffer(size);
+    }
+    m_spareStreamed = QByteArray();
+    return body;
 }
 
 bool FarmSession::readStreamed()
 {
     Streamed &s = *m_streamed;
-    const qint64 want = qMin(m_socket->bytesAvailable(), s.frame.body.size() - s.done);
-    const qint64 n = want > 0 ? m_socket->read(s.frame.body.data() + s.done, want) : 0;
-    if (n > 0) {
+    char *into = s.frame.body.data();
+    const qint64 size = s.frame.body.size();
+    const qint64 before = s.done;
+    const auto took = [&](qint64 n) {
         s.done += n;
         m_received += n;
         m_server->noteReceived(n);
         s.frame.trailing->advance(s.done);
+    };
+    // What the socket's buffer holds first, then the system's, in steps the check follows.
+    if (s.done < size && m_socket->bytesAvailable() > 0) {
+        const qint64 n = m_socket->read(into + s.done, size - s.done);
+        if (n > 0)
+            took(n);
     }
-    if (s.done < s.frame.body.size())
-        return n > 0;
+    while (s.done < size) {
+        const ssize_t n = ::recv(int(m_socket->socketDescriptor()), into + s.done,
+                                 size_t(qMin<qint64>(size - s.done, kStreamedStep)), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;   // nothing yet, or the end: the socket reports that itself
+        took(n);
+    }
+    if (s.done < size)
+        return s.done > before;
+    m_socket->setReadBufferSize(s.readBufferSize);
     Pending p = std::move(s.frame);
     m_streamed.reset();
+    if (p.body.size() >= kSpareStreamedBytes)
+        m_spareStreamed = p.body;
     if (m_server->readPace() > 0 && !m_readHeld)
         holdReading(m_server->readPace());
     m_pending.push_back(std::move(p));

@@ -76,6 +76,7 @@ private:
     {
         Pending frame;
         qint64 done = 0;   // bytes of the body in place
+        qint64 readBufferSize = 0;   // the socket's, given back once the frame is in
     };
     // Frames of this size and more have their check value compared on the pool.
     static constexpr int kPoolCheckBytes = 64 * 1024;
@@ -83,6 +84,11 @@ private:
     // they are read into their own body as they come (through the cutter where the socket's
     // buffer is bounded), their check value worked out with them.
     static constexpr qint64 kStreamedFrameBytes = 4 * 1024 * 1024;
+    // A streamed body is read from the system in steps of this size at most (the check follows).
+    static constexpr qint64 kStreamedStep = 1024 * 1024;
+    // The last streamed body from this size on is kept for the next one (the pages of a fresh
+    // body of tens of megabytes cost as much as reading it).
+    static constexpr int kSpareStreamedBytes = 16 * 1024 * 1024;
     struct Running
     {
         CheckValue_c value;
@@ -116,6 +122,7 @@ private:
     void queueFrame(QByteArray head, QByteArray body);
     bool readWholeFrames();
     void startStreamed(qint64 length);
+    QByteArray streamedBody(int size);
     bool readStreamed();   // false when no byte could be taken
     void startChecks(bool all = false);   // all: a partial group too
     void flushChecks();
@@ -153,5 +160,6 @@ private:
     std::optional<Direct> m_direct;   // the large frame being read so
     std::deque<QByteArray> m_spare;   // bodies handed on: read into again once their readers let go
     std::optional<Streamed> m_streamed;
+    QByteArray m_spareStreamed;       // the last streamed body: read into again once its readers let go
     std::shared_ptr<Guard> m_guard;   // lets the pool reach this session while it lives
 };
