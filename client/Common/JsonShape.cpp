@@ -155,21 +155,8 @@ private:
         int more;
         unsigned min;
         unsigned code;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-            min = 0x80;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            min = 0x800;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            min = 0x10000;
-            code = lead & 0x07;
-        } else {
+        if (!JsonShape::utf8Lead(lead, more, min, code))
             return false;
-        }
         ++m_p;
         for (int i = 0; i < more; ++i, ++m_p) {
             if (m_p == m_end || (static_cast<unsigned char>(*m_p) & 0xC0) != 0x80)

@@ -27,4 +27,27 @@ QByteArray memberValue(const QByteArray &bytes, const QString &name);
 // The same among the members scanObject listed for these bytes (one scan for several names).
 QByteArray memberValue(const QByteArray &bytes, const QVector<Member> &members, const QString &name);
 
+// The lead byte of a UTF-8 sequence of two to four bytes: how many continuation bytes follow, the
+// least code point the sequence may hold (no overlong forms) and the lead's own bits. False for a
+// byte that starts no such sequence. Both scans read characters by this one rule.
+inline bool utf8Lead(unsigned char lead, int &more, unsigned &least, unsigned &code)
+{
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        least = 0x80;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        least = 0x800;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        least = 0x10000;
+        code = lead & 0x07;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace JsonShape

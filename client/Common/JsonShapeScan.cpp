@@ -294,21 +294,8 @@ void ObjectScan::run(const char *p, const char *const end)
             }
             // One UTF-8 sequence of two to four bytes (no overlong forms, no surrogates, at most
             // U+10FFFF).
-            if (c >= 0xC2 && c <= 0xDF) {
-                m_count = 1;
-                m_least = 0x80;
-                m_code = c & 0x1F;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                m_count = 2;
-                m_least = 0x800;
-                m_code = c & 0x0F;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                m_count = 3;
-                m_least = 0x10000;
-                m_code = c & 0x07;
-            } else {
+            if (!utf8Lead(c, m_count, m_least, m_code))
                 KORVANE_FAIL();
-            }
             st = State::StrUtf8;
             break;
         }
