@@ -134,6 +134,7 @@ void LoginProcess::setRetryDelays(int first, int second, int last)
 void LoginProcess::slotGetSendProcess(SendProcess *p)
 {
     m_pSendProcess = p;
+    repeatBusinessOnline();
 }
 
 void LoginProcess::slotGetSendProcess_FileUpload(SendProcess_FileUpload *p)
@@ -144,11 +145,13 @@ void LoginProcess::slotGetSendProcess_FileUpload(SendProcess_FileUpload *p)
 void LoginProcess::slotGetSendProcess_FileDownload(SendProcess_FileDownload *p)
 {
     m_pSendProcess_FileDownload = p;
+    repeatBusinessOnline();
 }
 
 void LoginProcess::slotGetSendProcess_WebDisk(SendProcess_WebDisk *p)
 {
     m_pSendProcess_WebDisk = p;
+    repeatBusinessOnline();
 }
 
 void LoginProcess::slotGetRecvProcess(RecvProcess *p)
@@ -754,11 +757,22 @@ void LoginProcess::slotTimeToLoginToServer_WebDisk()
 
 void LoginProcess::slotOnlineSet_business()
 {
+    m_businessOnline = true;
     emit signalOnlineSet_business();
+}
+
+// A builder announced after the business link came online was joined too late to hear it, and
+// would hold its requests (its links' logins among them) for good: it hears it again. Hearing it
+// twice only restarts a builder's timers.
+void LoginProcess::repeatBusinessOnline()
+{
+    if (m_businessOnline)
+        emit signalOnlineSet_business();
 }
 
 void LoginProcess::slotOfflineSet_business()
 {
+    m_businessOnline = false;
     emit signalOfflineSet_business();
 }
 

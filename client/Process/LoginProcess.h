@@ -143,6 +143,7 @@ signals:
 
 private:
     enum Kind { KindUpload = 0, KindDownload = 1, KindWebDisk = 2 };
+    void repeatBusinessOnline();
     struct LinkThread_c
     {
         int farmId = -1;
@@ -185,6 +186,7 @@ private:
     SendProcess_FileUpload *m_pSendProcess_FileUpload = nullptr;
     SendProcess_FileDownload *m_pSendProcess_FileDownload = nullptr;
     SendProcess_WebDisk *m_pSendProcess_WebDisk = nullptr;
+    bool m_businessOnline = false;   // as last told by the session
     RecvProcess *m_pRecvProcess = nullptr;
     RecvProcess_FileUpload *m_pRecvProcess_FileUpload = nullptr;
     RecvProcess_FileDownload *m_pRecvProcess_FileDownload = nullptr;

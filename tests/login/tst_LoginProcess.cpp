@@ -132,6 +132,8 @@ private slots:
     void newerWordOnAFarmWins_data();
     void newerWordOnAFarmWins();
     void stopAllLinksLeavesNoThread();
+    void builderAnnouncedLateHearsTheBusinessIsOnline_data();
+    void builderAnnouncedLateHearsTheBusinessIsOnline();
 };
 
 void tst_LoginProcess::initTestCase()
@@ -395,6 +397,34 @@ void tst_LoginProcess::stopAllLinksLeavesNoThread()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QPointer<QThread> &t : threads)
         QVERIFY(!t || t->isFinished());
+}
+
+
+void tst_LoginProcess::builderAnnouncedLateHearsTheBusinessIsOnline_data()
+{
+    QTest::addColumn<QString>("before");   // what the session said before the builder was announced
+    QTest::addColumn<int>("heard");        // how often the builder then heard "online" in all
+    QTest::newRow("online") << QStringLiteral("online") << 2;
+    QTest::newRow("online, then offline") << QStringLiteral("online offline") << 1;
+    QTest::newRow("nothing yet") << QString() << 0;
+}
+
+// Start-up joins a builder once its thread announces it; under load that can come after the
+// business login. A builder that never heard "online" dropped every login of its links.
+void tst_LoginProcess::builderAnnouncedLateHearsTheBusinessIsOnline()
+{
+    QFETCH(QString, before);
+    QFETCH(int, heard);
+    Rig rig;
+    for (const QString &word : before.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("online"))
+            rig.process.slotOnlineSet_business();
+        else
+            rig.process.slotOfflineSet_business();
+    }
+    rig.process.slotGetSendProcess_WebDisk(reinterpret_cast<SendProcess_WebDisk *>(&rig.sendDisk));
+    QCOMPARE(rig.sendDisk.businessOnline, heard);
+    QCOMPARE(rig.sendDown.businessOnline, heard);   // every builder hears it again: harmless
 }
 
 QTEST_GUILESS_MAIN(tst_LoginProcess)
