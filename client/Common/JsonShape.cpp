@@ -3,10 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr int kMaxDepth = 1024;
@@ -84,32 +80,12 @@ private:
         return true;
     }
 
-    // Past the plain ASCII of a string (no quote, backslash or byte of a multi-byte character):
-    // most of a large job's bytes, sixteen at a time.
-    void plainText()
-    {
-#ifdef __SSE2__
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i backslash = _mm_set1_epi8('\\');
-        while (m_end - m_p >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p));
-            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), v);
-            const int mask = _mm_movemask_epi8(stop);   // the sign bit marks bytes from 0x80 on
-            if (mask) {
-                m_p += __builtin_ctz(static_cast<unsigned>(mask));
-                return;
-            }
-            m_p += 16;
-        }
-#endif
-    }
-
     // At the opening quote; ends after the closing one.
     bool string()
     {
         ++m_p;
         while (m_p != m_end) {
-            plainText();
+            m_p = JsonShape::skipPlainText(m_p, m_end);
             if (m_p == m_end)
                 return false;
             const char c = *m_p;

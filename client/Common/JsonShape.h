@@ -7,6 +7,10 @@
 #include <QByteArray>
 #include <QVector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace JsonShape {
 
 struct Member
@@ -26,6 +30,27 @@ QByteArray memberValue(const QByteArray &bytes, const QString &name);
 
 // The same among the members scanObject listed for these bytes (one scan for several names).
 QByteArray memberValue(const QByteArray &bytes, const QVector<Member> &members, const QString &name);
+
+// Past the plain ASCII of a string (no quote, backslash or byte of a multi-byte character):
+// most of a large job's bytes, sixteen at a time where there are that many. Both scans use it.
+inline const char *skipPlainText(const char *p, const char *end)
+{
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), v);
+        const int mask = _mm_movemask_epi8(stop);   // the sign bit marks bytes from 0x80 on
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    return p;
+}
 
 // The lead byte of a UTF-8 sequence of two to four bytes: how many continuation bytes follow, the
 // least code point the sequence may hold (no overlong forms) and the lead's own bits. False for a

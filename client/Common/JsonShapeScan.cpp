@@ -1,9 +1,5 @@
 #include "JsonShapeScan.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 /*
  * One state per place the recursive scan (JsonShape.cpp) can stand between two bytes; the
  * containers open are a stack, so a piece may end anywhere:
@@ -65,26 +61,6 @@ inline const char *skipDigits(const char *p, const char *end)
     return p;
 }
 
-// Past the plain ASCII of a string (no quote, backslash or byte of a multi-byte character),
-// sixteen bytes at a time where there are that many.
-inline const char *plainText(const char *p, const char *end)
-{
-#ifdef __SSE2__
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), v);
-        const int mask = _mm_movemask_epi8(stop);   // the sign bit marks bytes from 0x80 on
-        if (mask)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80)
-        ++p;
-    return p;
-}
 
 } // namespace pieces
 } // namespace
@@ -269,7 +245,7 @@ void ObjectScan::run(const char *p, const char *const end)
                 KORVANE_FAIL();
             goto out;
         case State::Str: {
-            p = pieces::plainText(p, end);
+            p = skipPlainText(p, end);
             if (p == end)
                 goto out;
             const unsigned char c = static_cast<unsigned char>(*p);
