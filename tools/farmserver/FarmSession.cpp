@@ -43,7 +43,9 @@ QThreadPool &checkPool()
         p->setObjectName(QStringLiteral("farm-check"));
         // Idle threads end after a second: a stopped client (or farm) keeps none of them.
         p->setExpiryTimeout(1000);
-        p->setMaxThreadCount(qBound(2, QThread::idealThreadCount(), 8));
+        // The cores this process may use, not every online one: under taskset a pool sized by
+        // the machine would run more checks than there are cores to take them.
+        p->setMaxThreadCount(qBound(2, platform::usableProcessors(), 8));
         return p;
     }();
     return *pool;
