@@ -606,8 +606,10 @@ void FormJobList_offline::slotSearchOrderList(QString ordernum, QString ordernam
     m_strBatchSearch = batch;
     m_strCommitTimeStart = startTime;
     m_strCommitTimeEnd = endTime;
-    // The panel's end date is what it sent; this page's own date edit stays as it is.
-    m_endDatePicked = true;
+    // The panel sends today's date for an end date nobody picked: that one keeps following the day
+    // (past midnight a refresh or a page must not send yesterday); a date picked there stays.
+    // This page's own date edit stays as it is.
+    m_endDatePicked = endTime != jobDayText(m_today());
     m_nState = state;
     slotRefreshOrderList();
 }

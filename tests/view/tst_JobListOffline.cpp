@@ -522,6 +522,24 @@ void TestJobListOffline::endDateFollowsToday()
     today = today.addDays(1);
     panel.findChild<QPushButton *>(QStringLiteral("m_pushButtonMySearch"))->click();
     QCOMPARE(searched.last().at(4).toString(), QStringLiteral("2024-02-01"));
+
+    // After a search or a clear with the panel's end date untouched, the list still follows the day.
+    FormSearchOfflineOrders untouched;
+    untouched.setClock([&today] { return today; });
+    connect(&untouched, &FormSearchOfflineOrders::signalSearchOrderList, &page, &FormJobList_offline::slotSearchOrderList);
+    for (const char *button : {"m_pushButtonMySearch", "m_pushButtonMyClean"}) {
+        untouched.findChild<QPushButton *>(QLatin1String(button))->click();
+        QCOMPARE(requests.last().at(9).toString(), today.toString(QStringLiteral("yyyy-MM-dd")));
+        today = today.addDays(1);
+        page.slotRefreshOrderList();
+        QCOMPARE(requests.last().at(9).toString(), today.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    // A date picked in the panel stays through midnight.
+    connect(&panel, &FormSearchOfflineOrders::signalSearchOrderList, &page, &FormJobList_offline::slotSearchOrderList);
+    panel.findChild<QPushButton *>(QStringLiteral("m_pushButtonMySearch"))->click();
+    today = today.addDays(1);
+    page.slotRefreshOrderList();
+    QCOMPARE(requests.last().at(9).toString(), QStringLiteral("2024-02-01"));
 }
 
 void TestJobListOffline::searchPanelTypeSwitch()
