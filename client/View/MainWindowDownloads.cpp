@@ -131,12 +131,17 @@ void MainWindow::openResultFolder(const QStringList &segments)
     const QString folder = CtrlMainWindow::resultFolderOf(resultSetting(), m_userName, segments);
     if (folder.isEmpty()) {
         CommonFunc::outputLog_Info(QStringLiteral("结果目录名不安全，未打开：") + segments.join(QLatin1Char('/')));
+        showMessageNoWait(tr("提示"), tr("无法打开本地目录：订单或项目的名称不能用作文件夹名。"), tr("知道了"));
         return;
     }
     if (!QFileInfo(folder).isDir())
         CommonFunc::createPath(folder);
-    if (QFileInfo(folder).isDir())
+    if (QFileInfo(folder).isDir()) {
         platform::openLocalFolder(folder);
+        return;
+    }
+    CommonFunc::outputLog_Info(QStringLiteral("结果目录无法创建，未打开：") + folder);
+    showMessageNoWait(tr("提示"), tr("无法打开本地目录：%1 无法创建。").arg(folder), tr("知道了"));
 }
 
 void MainWindow::slotOpenResultDir()

@@ -3385,6 +3385,14 @@ Details: %1</translation>
         <source>Maya任务提交</source>
         <translation>Maya job commit</translation>
     </message>
+    <message>
+        <source>无法打开本地目录：订单或项目的名称不能用作文件夹名。</source>
+        <translation>Cannot open the local folder: the order or project name cannot be used as a folder name.</translation>
+    </message>
+    <message>
+        <source>无法打开本地目录：%1 无法创建。</source>
+        <translation>Cannot open the local folder: %1 cannot be created.</translation>
+    </message>
 </context>
 <context>
     <name>MyLineEdit</name>

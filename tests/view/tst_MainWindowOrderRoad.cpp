@@ -676,8 +676,11 @@ void tst_MainWindowOrderRoad::resultFolders()
         w.slotOpenResultDir_offline(project);
     else
         w.slotOpenOrderDir_offline(orders->getOrderList_Offline().value(0).id, project);
+    auto *notice = w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
     if (folder.isEmpty()) {
         QCOMPARE(recorded(recorderFile()), QStringList());
+        // A refused folder is not silence: the user is told why nothing opened.
+        QVERIFY(notice && notice->isVisible());
         for (const char *outside : {"/b", "/x", "/results/x", "/results/demo/x", "/results/demo/XD2"})
             QVERIFY2(!QFileInfo::exists(m_env->root() + QLatin1String(outside)), outside);
         return;
@@ -685,6 +688,7 @@ void tst_MainWindowOrderRoad::resultFolders()
     const QString expected = results + QLatin1Char('/') + folder;
     QVERIFY(QFileInfo(expected).isDir());   // made when missing
     QCOMPARE(recorded(recorderFile()), QStringList{QStringLiteral("folder:") + expected});
+    QVERIFY(!notice);
 }
 
 // One rule for the result folder: the settings page and the low-disk dialog show the same folder,
