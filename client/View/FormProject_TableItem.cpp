@@ -9,6 +9,9 @@
 
 namespace {
 
+// The width of the card's name and number column.
+constexpr int kNameWidth = 140;
+
 // One style sheet for the whole card, parsed once per card: its labels, its link buttons, the name.
 const char kCardStyle[] =
     "QLabel{border:0px;font-size:12px;color:#6f7d95;}QLabel:disabled{color:#b2b8c2;}"
@@ -89,7 +92,11 @@ void FormProject_TableItem::setProject(const RecvProjectList_c &project)
         applyStyle();
     }
     m_labelProjectNum->setText(project.PROJECT_SEQ_ID);
-    m_pushButtonProjectName->setText(project.PROJECT_NAME);
+    // The card's text column is 140 px wide: a longer name ends in an ellipsis, whole in its tip.
+    m_pushButtonProjectName->ensurePolished();
+    m_pushButtonProjectName->setText(
+        m_pushButtonProjectName->fontMetrics().elidedText(project.PROJECT_NAME, Qt::ElideRight, kNameWidth));
+    m_pushButtonProjectName->setToolTip(project.PROJECT_NAME);
     m_labelProjectTime->setText(project.BEGIN_TIME);
     m_labelProjectOwner->setText(project.OWNER_ID);
     setIconOnce(m_pushButtonProjectDetail, running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情.png")
@@ -155,7 +162,7 @@ void FormProject_TableItem::setupUi()
     first->addWidget(m_pushButtonProjectIcon);
     auto *infoList = new QWidget(widget_1);
     infoList->setObjectName(QStringLiteral("widget_infoList"));
-    infoList->setFixedSize(140, 60);
+    infoList->setFixedSize(kNameWidth, 60);
     auto *info = tight(new QVBoxLayout(infoList), 0, 0, 0, 0);
     auto *nameCell = new QWidget(infoList);
     nameCell->setFixedHeight(34);

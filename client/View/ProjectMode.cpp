@@ -377,8 +377,6 @@ void ProjectMode::slotGetMyOrderDetail_offline(int orderid)
     emit m_window.signalSendOrderDetailRequest_offline(orderid);
 }
 
-void ProjectMode::slotTaskArrangement(const QString & /*projectID*/, int /*render_flag*/, int /*page*/, int /*pagesize*/) {}
-void ProjectMode::slotMyTaskArrange(qint64 /*job_id_to*/, const QString & /*Ids*/, bool /*isMoveAfter*/) {}
 void ProjectMode::slotRerenderRequest(const QString &projectnum, const QString &ordernum)
 {
     emit m_window.signalRerenderRequest(projectnum, ordernum);

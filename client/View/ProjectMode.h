@@ -57,8 +57,6 @@ public:
     void slotChangeOrderState_offline(const QString &ordernum);
     void slotOrderDetail_offline(int orderid);
     void slotGetMyOrderDetail_offline(int orderid);
-    void slotTaskArrangement(const QString &projectID, int render_flag, int page, int pagesize);
-    void slotMyTaskArrange(qint64 job_id_to, const QString &Ids, bool isMoveAfter);
     // Re-rendering.
     void slotRerenderRequest(const QString &projectnum, const QString &ordernum);
     void slotRerenderAuto_offline(const QString &projectnum, const QString &ordernum);

@@ -440,6 +440,14 @@ void tst_ProjectLists::card()
     const auto child = [&card](const char *name) { return card.findChild<QWidget *>(QLatin1String(name)); };
     QCOMPARE(card.findChild<QLabel *>(QStringLiteral("m_labelProjectNum"))->text(), QStringLiteral("XM1"));
     QCOMPARE(card.findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectName"))->text(), QStringLiteral("项目XM1"));
+    // A name wider than the card's column ends in an ellipsis; the whole name is in the tip.
+    RecvProjectList_c longName = p;
+    longName.PROJECT_NAME = QString(40, QChar(0x6D77));
+    FormProject_TableItem longCard(longName);
+    auto *nameButton = longCard.findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectName"));
+    QVERIFY(nameButton->text().endsWith(QChar(0x2026)));
+    QVERIFY(nameButton->fontMetrics().horizontalAdvance(nameButton->text()) <= 140);
+    QCOMPARE(nameButton->toolTip(), longName.PROJECT_NAME);
     QCOMPARE(card.findChild<QLabel *>(QStringLiteral("m_labelProjectTime"))->text(), QStringLiteral("2024-03-01"));
     QCOMPARE(card.findChild<QLabel *>(QStringLiteral("m_labelProjectOwner"))->text(), QStringLiteral("演示用户"));
     QCOMPARE(card.findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectJobCount"))->text(), QStringLiteral("全部任务：0"));
