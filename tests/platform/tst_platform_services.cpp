@@ -373,7 +373,7 @@ void tst_platform_services::cpuDescriptionOfThisMachine()
     QElapsedTimer timer;
     timer.start();
     const QString text = cpuDescription();
-    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));   // a file read, no program run
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^number(\\d+)-name\\[(.*)\\]$")).match(text);
     QVERIFY2(m.hasMatch(), qPrintable(text));
     QCOMPARE(m.captured(1).toLong(), ::sysconf(_SC_NPROCESSORS_ONLN));

@@ -982,6 +982,7 @@ void tst_MainWindowOrderRoad::rechargeSuccessCountsDown()
     MainWindow w;
     startWork(w, partners());
     CtrlAlipay ctrl;
+    ctrl.setTickMs(20);   // the count of ticks is what matters
     FormAlipay *page = w.alipayPage();
     connect(&w, &MainWindow::signalStartAlipaySuccessTimer, &ctrl, &CtrlAlipay::slotStartTimer);
     connect(&ctrl, &CtrlAlipay::signalShowLeftTime, page, &FormAlipay::slotShowLeftTime);
@@ -989,15 +990,18 @@ void tst_MainWindowOrderRoad::rechargeSuccessCountsDown()
     connect(&ctrl, &CtrlAlipay::signalHideAlipayDlg, &w, &MainWindow::slotHideAlipayDlg);
     w.show();
     auto *left = page->findChild<QLabel *>(QStringLiteral("m_labelLeftTime"));
+    QStringList counted;   // the text after each tick
+    connect(&ctrl, &CtrlAlipay::signalShowLeftTime, this, [&] { counted << left->text(); });
     w.slotAlipaySuccess(QStringLiteral("30"));
     QVERIFY(w.alipayDialog()->isVisible());
     QCOMPARE(page->currentPage()->objectName(), QStringLiteral("m_pageSuccess"));
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("m_labelMoney"))->text(), QStringLiteral("¥30"));
     QCOMPARE(left->text(), QStringLiteral("请重新提交任务\n3秒后自动关闭"));
     QVERIFY(ctrl.isCounting());
-    QTRY_COMPARE_WITH_TIMEOUT(left->text(), QStringLiteral("请重新提交任务\n1秒后自动关闭"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.alipayDialog()->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.alipayDialog()->isVisible(), 20000);
     QVERIFY(!ctrl.isCounting());
+    const auto leftText = [](int n) { return QStringLiteral("请重新提交任务\n%1秒后自动关闭").arg(n); };
+    QCOMPARE(counted, (QStringList{leftText(3), leftText(2), leftText(1), leftText(1)}));   // the fourth tick closes
 
     // Closed by hand during a countdown: hidden at once, the timer stopped; a later push starts at 3.
     w.slotAlipaySuccess(QStringLiteral("30"));
