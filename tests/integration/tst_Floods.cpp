@@ -98,10 +98,11 @@ void tst_Floods::replyAfterAFloodIsHandledAtOnce()
     session->sendRaw(balanceReply(777));
     QTRY_COMPARE_WITH_TIMEOUT(balance->text(), QStringLiteral("777.00"), 30000);
     // Only the few replies ahead of it waited in the client, however fast this machine handles
-    // them: never more than the link's bound and what one read brings.
+    // them: the link counted the replies it handed on (none counted: no bound) and never held
+    // more than its bound and what one read brings.
     const int peak = dlg.root()->businessLink()->myTcp()->peakHeldFrames();
     const int oneRead = 256 * 1024 / balanceReply(1).size() + 1;
-    QVERIFY2(peak <= IOByTcp::kBusinessHeldFrames + oneRead,
+    QVERIFY2(peak >= 1 && peak <= IOByTcp::kBusinessHeldFrames + oneRead,
              qPrintable(QStringLiteral("%1 replies in %2 ms, %3 held at once").arg(floodReplies).arg(kFloodMs).arg(peak)));
     dlg.slotShutdown();
 }
