@@ -68,6 +68,22 @@ private slots:
     void boundHoldsWhileTheDiskIsSlow();
 
 private:
+    // Whatever the scheduler sent before now is at the farm once a frame it sends now is: the
+    // link keeps their order. A command the farm does not know serves as the mark.
+    bool downloadLinkSettled()
+    {
+        const int seen = m_rig->farm().download().framesFor(12, kMarkCmd).size();
+        const QByteArray mark = buildRequestPacket(12, kMarkCmd, "{}");
+        emit m_rig->sendDownload()->signalSendData(mark, mark.size(), SEND_TYPE_REQUEST, TransferRig::kFarm, 0, FARM_LINK_DOWNLOAD);
+        QDeadlineTimer deadline(30000);
+        while (m_rig->farm().download().framesFor(12, kMarkCmd).size() == seen) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+    static constexpr int kMarkCmd = 9999;
     QString serverFile(qint64 id, qint64 size, int seed = 1, const QByteArray &hash = QByteArray())
     {
         const QString path = m_rig->serverDir() + QStringLiteral("/offer/") + QString::number(id);
@@ -116,12 +132,11 @@ void TestDownload::successReportedOncePerCheck()
     QTRY_VERIFY_WITH_TIMEOUT(success.count() > 0, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_rig->farm().download().framesFor(12, 880).isEmpty(), 20000);
     m_rig->sendDownload()->slotStopTime();
-    QTest::qWait(200);
+    QVERIFY(downloadLinkSettled());   // what the ticks sent is in
     const int before = m_rig->farm().download().framesFor(12, 880).size();
     m_rig->sendDownload()->slotSendFileDownloadSuccess(id, 0, TransferRig::kFarm);
     m_rig->sendDownload()->slotCheckDownloadList();
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->farm().download().framesFor(12, 880).size(), before + 1, 20000);
-    QTest::qWait(200);
+    QVERIFY(downloadLinkSettled());   // and what the report and the check sent
     QCOMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 1);
     m_rig->sendDownload()->slotCheckDownloadList();
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->farm().download().framesFor(12, 880).size(), before + 2, 20000);
