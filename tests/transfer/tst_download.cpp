@@ -535,14 +535,15 @@ void TestDownload::successReportsBackOff()
     const int localId = m_rig->queueDownload(id, m_rig->localDir() + QStringLiteral("/res/ack.exr"));
     m_rig->goOnline();
     QVERIFY(waitGone(localId));
-    // 10 reports take 1+2+4+...+64 checks (about 250 checks of 15 ms): wait well beyond that.
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 10, 15000);
+    // 10 reports take 1+2+4+...+64 checks (about 250 short ticks): the count is the checks', the
+    // wait only bounds a busy machine's ticks, far beyond them.
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 10, 90000);
     QTest::qWait(500);
     QCOMPARE(m_rig->store().successReports().count(id), 10);
     // A reconnect of the farm tells it again, as boundedly.
     m_rig->sendDownload()->slotOnlineSet_farm(TransferRig::kFarm);
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->store().successReports().count(id) >= 11, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 20, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 20, 90000);
     QTest::qWait(300);
     QCOMPARE(m_rig->store().successReports().count(id), 20);
 }

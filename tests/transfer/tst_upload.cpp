@@ -12,6 +12,7 @@
 #include "IOByTcp.h"
 #include "IOByTcp_Upload.h"
 #include "LoginTable.h"
+#include "MyTcp.h"
 #include "RecvProcess_WebDisk.h"
 #include "SendProcess_FileUpload.h"
 #include "SendOneFile.h"
@@ -239,21 +240,19 @@ void TestUpload::refusalMidUploadStopsTheChunks()
     QCOMPARE(error.count(), 1);
     // Once the link is free again, nothing more of the file arrives.
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 20000);
-    // Chunks already on the wire may still be read by a slow farm: wait until a whole second brings
-    // none, then no chunk may come any more.
-    auto chunkCount = [this] { return m_rig->farm().upload().framesFor(11, 1107).size(); };
-    int arrived = chunkCount();
-    QDeadlineTimer settle(15000);
-    for (;;) {
-        QTest::qWait(1000);
-        const int now = chunkCount();
-        if (now == arrived)
-            break;
-        arrived = now;
-        QVERIFY2(!settle.hasExpired(), "chunks kept coming after the refusal");
-    }
-    QTest::qWait(500);
-    QCOMPARE(chunkCount(), arrived);
+    // From then on the client hands its link no more of the file (a heartbeat is far smaller than
+    // a chunk). Chunks already on the wire may still reach a slow farm: those are counted below.
+    IOByTcp_Upload *link = m_rig->uploadLink(0);
+    QVERIFY(link);
+    const auto queued = [link] {
+        qint64 bytes = 0;
+        QMetaObject::invokeMethod(link, [link, &bytes] { bytes = link->myTcp()->bytesQueued(); }, Qt::BlockingQueuedConnection);
+        return bytes;
+    };
+    const qint64 handedOn = queued();
+    QTest::qWait(1000);   // room for a chunk read ahead, were it to go out
+    QVERIFY2(queued() - handedOn < 522240, qPrintable(QString::number(queued() - handedOn)));
+    const int arrived = m_rig->farm().upload().framesFor(11, 1107).size();
     QVERIFY(arrived < 64);
     const QList<ReceivedFrame> chunks = m_rig->farm().upload().framesFor(11, 1107);
     for (int i = 0; i < chunks.size(); ++i) {
