@@ -87,6 +87,16 @@ private:
         }
         return true;
     }
+    // What the client has handed the upload link's socket since it connected (read on the link's
+    // thread): it stays, give or take a heartbeat, once no worker sends.
+    qint64 handedToLink(int which = 0)
+    {
+        IOByTcp_Upload *link = m_rig->uploadLink(which);
+        qint64 bytes = -1;
+        if (link)
+            QMetaObject::invokeMethod(link, [link, &bytes] { bytes = link->myTcp()->bytesQueued(); }, Qt::BlockingQueuedConnection);
+        return bytes;
+    }
     TransferRig *m_rig = nullptr;
 };
 
@@ -242,16 +252,10 @@ void TestUpload::refusalMidUploadStopsTheChunks()
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 20000);
     // From then on the client hands its link no more of the file (a heartbeat is far smaller than
     // a chunk). Chunks already on the wire may still reach a slow farm: those are counted below.
-    IOByTcp_Upload *link = m_rig->uploadLink(0);
-    QVERIFY(link);
-    const auto queued = [link] {
-        qint64 bytes = 0;
-        QMetaObject::invokeMethod(link, [link, &bytes] { bytes = link->myTcp()->bytesQueued(); }, Qt::BlockingQueuedConnection);
-        return bytes;
-    };
-    const qint64 handedOn = queued();
+    const qint64 handedOn = handedToLink();
+    QVERIFY(handedOn >= 0);
     QTest::qWait(1000);   // room for a chunk read ahead, were it to go out
-    QVERIFY2(queued() - handedOn < 522240, qPrintable(QString::number(queued() - handedOn)));
+    QVERIFY2(handedToLink() - handedOn < 522240, qPrintable(QString::number(handedToLink() - handedOn)));
     const int arrived = m_rig->farm().upload().framesFor(11, 1107).size();
     QVERIFY(arrived < 64);
     const QList<ReceivedFrame> chunks = m_rig->farm().upload().framesFor(11, 1107);
@@ -639,12 +643,13 @@ void TestUpload::farmDisabledMidTransfer()
     QVERIFY(waitStored(id, 1, 7, 20000));
     disconnect(hook);
     QCOMPARE(m_rig->storedUpload(id, 1).error, int(SendProcess_WebDisk::FarmUnavailable));
-    // The worker is gone: once what was already on the wire is in, no further chunk arrives.
+    // The worker is gone: the client hands its link no further chunk (what was already on the
+    // wire may still reach a slow farm), and the farm never held the whole file.
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getSendThreadIds().size(), 0, 20000);
-    QTest::qWait(300);
-    const int seen = m_rig->farm().upload().framesFor(11, 1107).size();
-    QTest::qWait(300);
-    QCOMPARE(m_rig->farm().upload().framesFor(11, 1107).size(), seen);
+    const qint64 handedOn = handedToLink();
+    QVERIFY(handedOn >= 0);
+    QTest::qWait(600);   // room for a chunk, were one to go out
+    QVERIFY2(handedToLink() - handedOn < 522240, qPrintable(QString::number(handedToLink() - handedOn)));
     QVERIFY(m_rig->store().uploadedBytes(id, 1) < chunks * 522240);
     // Back online: the upload goes on from what the farm holds and completes.
     m_rig->scheduler()->slotOnlineSet_farm(TransferRig::kFarm);
