@@ -136,10 +136,16 @@ function(korvane_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # The sanitizer build runs several times slower, on a busy machine slower again: its bound on a
+  # test (only there against a hang) is wider.
+  set(_timeout ${ARG_TIMEOUT})
+  if(KORVANE_SANITIZE)
+    math(EXPR _timeout "${ARG_TIMEOUT} * 5")
+  endif()
   # A test given a longer time is a long one: CTest starts those first (a fresh build has no timings
   # of its own), so that none of them runs alone at the end while the other cores idle.
   set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${ARG_TIMEOUT}
+    TIMEOUT ${_timeout}
     COST ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()

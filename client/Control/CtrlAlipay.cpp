@@ -9,7 +9,7 @@ CtrlAlipay::CtrlAlipay(QObject *parent)
 
 void CtrlAlipay::slotStartTimer()
 {
-    m_timer.start(kTickMs);
+    m_timer.start(m_tickMs);
 }
 
 void CtrlAlipay::slotTimeOut()

@@ -14,6 +14,8 @@ public:
     explicit CtrlAlipay(QObject *parent = nullptr);
 
     bool isCounting() const { return m_timer.isActive(); }
+    // Tests shorten the tick (kTickMs unless changed); the count of ticks stays.
+    void setTickMs(int ms) { m_tickMs = ms; }
 
 public slots:
     void slotStartTimer();
@@ -28,4 +30,5 @@ signals:
 
 private:
     QTimer m_timer;
+    int m_tickMs = kTickMs;
 };

@@ -399,6 +399,8 @@ void MyTcp::passOn(const QByteArray &frame)
         m_heldBytes += bytes;
         if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))
             m_peakHeld.store(m_heldBytes, std::memory_order_relaxed);
+        if (int(m_held.size()) > m_peakHeldFrames.load(std::memory_order_relaxed))
+            m_peakHeldFrames.store(int(m_held.size()), std::memory_order_relaxed);
     }
     if (frame.size() >= platform::kLargeBufferBytes)
         releaseMemoryLater(frame, held);

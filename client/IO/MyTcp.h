@@ -65,6 +65,8 @@ public:
     qint64 heldBytes();
     // The most bytes held at once since the link was made; safe to read from any thread.
     qint64 peakHeldBytes() const { return m_peakHeld.load(); }
+    // The most frames counted as held at once (under a frame bound); safe to read from any thread.
+    int peakHeldFrames() const { return m_peakHeldFrames.load(); }
     static constexpr qint64 kHeldMs = 5000;
     static constexpr int kHeldMinFrame = 4096;   // small replies are not counted (by bytes)
     // After a large frame, once its readers have handled it (looked at this long after the last
@@ -136,6 +138,7 @@ private:
     int m_heldFrameLimit = 0;
     qint64 m_heldBytes = 0;
     std::atomic<qint64> m_peakHeld{0};
+    std::atomic<int> m_peakHeldFrames{0};
     std::vector<Held> m_held;
     qint64 m_readAt = 0;   // when the bound was last looked at, before the read under way
     QList<Unsent> m_unsent;   // written, not yet taken by the system

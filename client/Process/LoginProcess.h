@@ -41,6 +41,10 @@ public:
 
     // The three retry delays of the back-off, in ms (1000, 5000, 25000 unless changed).
     void setRetryDelays(int first, int second, int last);
+    // The delay the back-off last chose before a link of a kind (0 upload, 1 download, 2 web disk)
+    // connects or logs in again (0 before a failure and after a success); tests read it.
+    int connectRetryDelay(int kind) const { return m_connectBackOff[kind].current(); }
+    int loginRetryDelay(int kind) const { return m_loginBackOff[kind].current(); }
     // How long a file server may leave a link login unanswered before the link is dropped and
     // connected again with the back-off (kLoginReplyTimeoutMs unless changed).
     static constexpr int kLoginReplyTimeoutMs = 30000;

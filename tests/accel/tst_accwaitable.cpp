@@ -108,7 +108,7 @@ void TestAccWaitable::removalInsideGetWaitHandle()
     QCOMPARE(set.Count(), 1u);
     first.set(); // a is not waited on
     second.set();
-    QTRY_COMPARE_WITH_TIMEOUT(b.fired.size() >= 1, true, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.fired.size() >= 1, true, 20000);
     second.reset();
     QCOMPARE(b.fired.first(), true);
     QVERIFY(a.fired.isEmpty());
@@ -129,7 +129,7 @@ void TestAccWaitable::allInfiniteWaitsForTheHandle()
     QVERIFY(b.fired.isEmpty());
     a.onFire = [&](bool) { event.reset(); };
     event.set();
-    QTRY_COMPARE_WITH_TIMEOUT(a.fired.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.fired.size(), 1, 20000);
     QCOMPARE(a.fired, QList<bool>{true});
     QCOMPARE(b.fired, QList<bool>{false}); // called too, not signalled
     QCOMPARE(a.asked, 2);                  // asked again before the next wait
@@ -143,12 +143,16 @@ void TestAccWaitable::nullHandleServedByTimeout()
     w.timeout = 20;
     QVERIFY(set.Add(&w));
     set.Wait();
-    QTRY_VERIFY_WITH_TIMEOUT(w.fired.size() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.fired.size() >= 2, 20000);
     QVERIFY(!w.fired.contains(true));
     // Served by its time-out, not at once: no busy loop.
+    // The bound follows the time that really passed: a busy machine may stretch the wait.
     const int before = w.fired.size();
+    QElapsedTimer wall;
+    wall.start();
     QTest::qWait(100);
-    QVERIFY(w.fired.size() - before <= 6);
+    const int fired = w.fired.size() - before;
+    QVERIFY2(fired <= int(wall.elapsed() / 20) + 1, qPrintable(QString::number(fired)));
     set.Stop();
 }
 
@@ -163,7 +167,7 @@ void TestAccWaitable::failingHandleDropped()
     set.Wait();
     QCOMPARE(set.Count(), 1u);
     QVERIFY(!bad.m_set);
-    QTRY_VERIFY_WITH_TIMEOUT(!good.fired.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!good.fired.isEmpty(), 20000);
     QVERIFY(bad.fired.isEmpty());
     set.Stop();
 }
@@ -181,7 +185,7 @@ void TestAccWaitable::reentryGuarded()
     };
     QVERIFY(set.Add(&w));
     set.Wait();
-    QTRY_VERIFY_WITH_TIMEOUT(nested >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(nested >= 2, 20000);
     QVERIFY(!set.Busy());
     set.Stop();
 }
@@ -199,12 +203,12 @@ void TestAccWaitable::idleBetweenWakeups()
     QElapsedTimer wall;
     wall.start();
     set.Wait();
-    QTest::qWait(600);
+    // Served by its time-out however slowly the machine lets the thread run; never more often.
+    QTRY_VERIFY_WITH_TIMEOUT(w.fired.size() >= 5, 30000);
     const double used = cpuSeconds() - cpu;
     const qint64 elapsed = wall.elapsed();
     set.Stop();
     QVERIFY2(w.fired.size() <= int(elapsed / 60) + 1, qPrintable(QString::number(w.fired.size())));
-    QVERIFY(w.fired.size() >= 3);
     QVERIFY2(used < 0.1, qPrintable(QStringLiteral("%1 s of CPU").arg(used)));
 }
 

@@ -248,7 +248,7 @@ void TestVelocastScreen::startSwitches()
     const auto expectShown = [&](int n) {
         QVERIFY(answered()); // start-up and every message before this one are done
         if (n)
-            QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(v).size(), n, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(v).size(), n, 20000);
         else
             QVERIFY(visibleWindowsOf(v).isEmpty());
     };
@@ -263,11 +263,11 @@ void TestVelocastScreen::startSwitches()
         const QString home = visibleWindowsOf(v).value(0);
         QVERIFY(xdotool({QStringLiteral("getwindowname"), home}).value(0).endsWith(QLatin1String(" Pro")));
         // Two interfaces: two rows, the window ends 24 pixels below the top of the third row.
-        QTRY_COMPARE_WITH_TIMEOUT(windowSize(home), QSize(294, 250 + 2 * 26 + 24), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowSize(home), QSize(294, 250 + 2 * 26 + 24), 20000);
         // Both switches show the "on" picture; the rates area has its own background.
         QImage shot;
         QTRY_VERIFY_WITH_TIMEOUT(
-            occurrences(shot = grab(home), CImageResource::Pixmap(1045, CImageResource::Icon).toImage()) == 2, 5000);
+            occurrences(shot = grab(home), CImageResource::Pixmap(1045, CImageResource::Icon).toImage()) == 2, 20000);
         QCOMPARE(occurrences(shot, CImageResource::Pixmap(1046, CImageResource::Icon).toImage()), 0);
         QCOMPARE(shot.pixelColor(20, 250 - 3), QColor(0xF1, 0xF7, 0xEC));
         if (qstrcmp(QTest::currentDataTag(), "-h, then -show") == 0) {
@@ -320,7 +320,7 @@ void TestVelocastScreen::noEngineLightNoWindow()
     QProcess *v = start({QStringLiteral("-h")});
     QVERIFY(v->waitForStarted(5000));
     bool windowSeen = false;
-    while (v->state() == QProcess::Running && t.elapsed() < 5000) {
+    while (v->state() == QProcess::Running && t.elapsed() < 30000) {
         windowSeen |= !visibleWindowsOf(v).isEmpty();
         v->waitForFinished(20);
     }

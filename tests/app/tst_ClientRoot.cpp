@@ -146,7 +146,7 @@ void tst_ClientRoot::startsEveryPartInOrder()
     QCOMPARE(rig.root.tables()->getLoginTable(), LoginTable::instance());
     QVERIFY(ready.count() == 1 || ready.wait(10000));
     QVERIFY(rig.root.ctrlCreator() && rig.root.ctrlCreator()->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.root.ctrlCreator()->table() == rig.root.tables(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.root.ctrlCreator()->table() == rig.root.tables(), 20000);
     const TransportWorkers_c &w = rig.root.workers();
     QTRY_VERIFY_WITH_TIMEOUT(w.sendUpload && w.sendDownload && w.sendWebDisk && w.recvUpload && w.recvDownload
                                  && w.recvWebDisk && w.business && w.loginProcess, 10000);
@@ -178,7 +178,7 @@ void tst_ClientRoot::userSwitchTwiceDuplicatesNothing()
         const QStringList steps = rig.root.stopRecord().mid(recorded);
         QCOMPARE(steps, ClientRoot::sessionStopOrder());
         QCOMPARE(linkThreads(rig.root), 0);
-        QTRY_VERIFY(!watched);
+        QTRY_VERIFY_WITH_TIMEOUT(!watched, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 10000);
         QVERIFY(rig.root.transport()->isRunning() && rig.root.ctrlCreator()->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.linkUp, 10000);
@@ -225,7 +225,7 @@ void tst_ClientRoot::quitStopsEveryThreadInDeclaredOrder()
         record = rig.root.stopRecord();
         for (const QPointer<QThread> &t : qAsConst(threads))
             QVERIFY2(!t || !t->isRunning(), t ? qPrintable(t->objectName()) : "");
-        QTRY_VERIFY(!watched);
+        QTRY_VERIFY_WITH_TIMEOUT(!watched, 20000);
         rig.root.stopAll();   // a second stop does nothing
         QCOMPARE(rig.root.stopRecord(), record);
         QVERIFY(!rig.root.tables());
@@ -248,7 +248,7 @@ void tst_ClientRoot::quitStopsEveryThreadInDeclaredOrder()
                                 QStringLiteral("controllers: "), QStringLiteral("store: ")})
         QCOMPARE(record.filter(step).size(), 1);
     // The process is back to the threads it had before.
-    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 20000);
 }
 
 void tst_ClientRoot::stopBeforeTheStoreIsUp()
@@ -266,7 +266,7 @@ void tst_ClientRoot::stopBeforeTheStoreIsUp()
         QVERIFY(!root.transport());
         QVERIFY(!root.ctrlCreator());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 20000);
 }
 
 QTEST_MAIN(tst_ClientRoot)

@@ -178,7 +178,7 @@ void tst_PartnerLogin::aNewStartDropsTheOldRequest()
     job.start(QStringLiteral("1"), QStringLiteral("demo"), QStringLiteral("x"), false, QString());
     job.start(QStringLiteral("2"), QStringLiteral("demo"), QStringLiteral("x"), false, QString());
     QVERIFY(done.wait(5000));
-    QTRY_COMPARE(done.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
     QCOMPARE(done.first().first().value<PartnerLoginResult_c>().token, QStringLiteral("2"));
 }
 

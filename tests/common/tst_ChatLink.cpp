@@ -92,7 +92,7 @@ void tst_ChatLink::open()
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), dir.filePath(standIn)));
         chat.start(dir.filePath(standIn), {QStringLiteral("30")});
         QVERIFY(chat.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(ChatLink::chatProgramRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ChatLink::chatProgramRunning(), 20000);
     } else {
         QVERIFY(!ChatLink::chatProgramRunning());
     }

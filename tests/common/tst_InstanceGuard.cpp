@@ -108,9 +108,9 @@ void tst_InstanceGuard::secondStartWakesTheFirst()
     QCOMPARE(guard.start(), InstanceGuard::Outcome::Listening);
 
     QCOMPARE(runProbe(name), int(ExitAnswered));
-    QTRY_COMPARE_WITH_TIMEOUT(showUp.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(showUp.count(), 1, 20000);
     QCOMPARE(runProbe(name), int(ExitAnswered));
-    QTRY_COMPARE_WITH_TIMEOUT(showUp.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(showUp.count(), 2, 20000);
 }
 
 void tst_InstanceGuard::startAgainstRunningClient()
@@ -142,7 +142,7 @@ void tst_InstanceGuard::nameLeftByCrashedClientIsTaken()
     QSignalSpy showUp(&guard, &InstanceGuard::showUp);
     QCOMPARE(guard.start(), InstanceGuard::Outcome::Listening);
     QCOMPARE(runProbe(name), int(ExitAnswered));
-    QTRY_COMPARE_WITH_TIMEOUT(showUp.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(showUp.count(), 1, 20000);
 }
 
 void tst_InstanceGuard::everyConnectionIsTakenAndCounted()
@@ -163,7 +163,7 @@ void tst_InstanceGuard::everyConnectionIsTakenAndCounted()
     QTRY_COMPARE_WITH_TIMEOUT(showUp.count(), count, 10000);
     // The guard closes its side, so every client sees the link go.
     for (QLocalSocket *socket : qAsConst(sockets))
-        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QLocalSocket::UnconnectedState, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QLocalSocket::UnconnectedState, 20000);
     qDeleteAll(sockets);
     QCOMPARE(runProbe(name), int(ExitAnswered));
 }

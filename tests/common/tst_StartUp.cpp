@@ -446,7 +446,7 @@ void tst_StartUp::newerVersionStartsUpdater()
     QCOMPARE(client.exitCode(), 0);
 
     const QString args = QFileInfo(m_program).path() + QStringLiteral("/updater-args.txt");
-    QTRY_COMPARE_WITH_TIMEOUT(readText(args), QStringLiteral("4.5.3.18\n"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(readText(args), QStringLiteral("4.5.3.18\n"), 20000);
     const QString log = readText(env.dataHome() + QStringLiteral("/Korvane/log-")
                                  + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt"));
     QVERIFY(log.contains(QStringLiteral("\"运行更新程序\"")));
@@ -576,7 +576,7 @@ void tst_StartUp::secondLaunchOfTheUserEndsWithALogLine()
     QSignalSpy finished(&second, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     QVERIFY(finished.wait(15000));
     QCOMPARE(second.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(todaysLog(folder).contains(QStringLiteral("本用户的客户端已在运行，本次启动结束")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(todaysLog(folder).contains(QStringLiteral("本用户的客户端已在运行，本次启动结束")), 20000);
     QCOMPARE(first.state(), QProcess::Running);
     // Only the user reaches the socket.
     QCOMPARE(modeOf(env.root() + QStringLiteral("/runtime/HALVORN-KORVANE-CLIENT")) & 0077, 0);

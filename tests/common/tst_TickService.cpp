@@ -187,7 +187,7 @@ void tst_TickService::workRunsOnTheClientsThread()
         });
         client->start(20);
     }, Qt::BlockingQueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(runs >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(runs >= 3, 20000);
     QCOMPARE(ranOn.load(), &worker);
     QMetaObject::invokeMethod(&owner, [&] { client->stop(); }, Qt::BlockingQueuedConnection);
     const int stoppedAt = runs;

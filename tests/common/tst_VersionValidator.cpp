@@ -127,7 +127,8 @@ void tst_VersionValidator::noAnswerWithinTheLimit()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(validator.getVersion(), VersionValidator::failedVersion());
-    QVERIFY(timer.elapsed() < 5000);
+    // Ended by the time-out set, far sooner than the 30 s default, however busy the machine.
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(validator.errorCode(), int(QNetworkReply::TimeoutError));
 }
 

@@ -155,7 +155,7 @@ void tst_Wiring::queuedAcrossThreads()
     thread.start();
     QVERIFY(wire(&s, &Sender::signalNumber, &r, &Receiver::slotNumber, Qt::AutoConnection, "test: across"));
     emit s.signalNumber(9);
-    QTRY_COMPARE_WITH_TIMEOUT(r.last, 9, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.last, 9, 20000);
     thread.quit();
     QVERIFY(thread.wait(5000));
     QCOMPARE(wiring::failureCount(), 0);

@@ -83,14 +83,14 @@ void tst_WorkerThread::workerLivesAndDiesOnItsThread()
     QCOMPARE(thread.objectName(), QStringLiteral("probe"));
     QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
     thread.start();
-    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
     Probe *probe = thread.worker();
     QVERIFY(probe);
     QCOMPARE(probe->madeOn, static_cast<QThread *>(&thread));
     QCOMPARE(probe->thread(), static_cast<QThread *>(&thread));
     QVERIFY(!probe->parent());
     QMetaObject::invokeMethod(probe, &Probe::slotPing, Qt::QueuedConnection);
-    QTRY_COMPARE_WITH_TIMEOUT(probe->pings.load(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe->pings.load(), 1, 20000);
 
     QVERIFY(thread.stop(5000));
     QVERIFY(thread.isFinished());
@@ -106,7 +106,7 @@ void tst_WorkerThread::ownerEndStopsTheThread()
         WorkerThread<Probe> thread(QStringLiteral("forgotten"), [&] { return new Probe(&deletedOn); });
         QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
         thread.start();
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
         QVERIFY(thread.isRunning());
         // No stop here: the owner's end quits and waits.
     }
@@ -121,7 +121,7 @@ void tst_WorkerThread::namedThreadAnnouncesTyped()
     NamedThread thread(&deletedOn);
     QSignalSpy typed(&thread, &NamedThread::signalGetProbe);
     thread.start();
-    QTRY_COMPARE_WITH_TIMEOUT(typed.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(typed.count(), 1, 20000);
     auto *probe = typed.first().first().value<Probe *>();
     QCOMPARE(probe, static_cast<Probe *>(thread.workerObject()));
     QVERIFY(thread.stop(5000));
@@ -135,7 +135,7 @@ void tst_WorkerThread::deferredDeletesGoWithTheThread()
     WorkerThread<Probe> thread(QStringLiteral("leftovers"), [&] { return new Probe(&deletedOn); });
     QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
     thread.start();
-    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
     Probe *probe = thread.worker();
     // Something the worker hands to deferred deletion just before the loop ends.
     QMetaObject::invokeMethod(probe, [&leftoverDeletedOn] {
@@ -153,7 +153,7 @@ void tst_WorkerThread::stopFromItsOwnThreadRefuses()
     WorkerThread<Probe> thread(QStringLiteral("self"), [&] { return new Probe(&deletedOn); });
     QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
     thread.start();
-    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
     std::atomic_int answer{-1};
     QMetaObject::invokeMethod(thread.worker(), [&thread, &answer] { answer = thread.stop(10) ? 1 : 0; },
                               Qt::BlockingQueuedConnection);
@@ -171,7 +171,7 @@ void tst_WorkerThread::workerThatEndsItselfIsNotDeletedTwice()
     Probe *probe = thread.worker();
     QVERIFY(probe);
     QMetaObject::invokeMethod(probe, [probe] { probe->deleteLater(); });
-    QTRY_COMPARE(deletedOn.load(), static_cast<QThread *>(&thread));
+    QTRY_COMPARE_WITH_TIMEOUT(deletedOn.load(), static_cast<QThread *>(&thread), 20000);
     QVERIFY(thread.stop(5000));
 }
 
@@ -180,7 +180,7 @@ void tst_WorkerThread::jobThreadAbortsAndIsWaitedFor()
     auto *job = new SpinJob;
     QCOMPARE(job->objectName(), QStringLiteral("spin"));
     job->start();
-    QTRY_VERIFY(job->started.load());
+    QTRY_VERIFY_WITH_TIMEOUT(job->started.load(), 20000);
     QVERIFY(job->isRunning());
     // The owner goes while the work runs: the destructor asks it to abort and waits.
     QPointer<QThread> guard(job);
@@ -189,7 +189,7 @@ void tst_WorkerThread::jobThreadAbortsAndIsWaitedFor()
 
     SpinJob stopped;
     stopped.start();
-    QTRY_VERIFY(stopped.started.load());
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.started.load(), 20000);
     QVERIFY(stopped.stop(5000));
     QVERIFY(stopped.aborted.load());
     QVERIFY(stopped.isFinished());

@@ -155,7 +155,7 @@ void tst_CancellationControllers::refreshFindingTheNoticeHiddenStops()
     QVERIFY(refresh.wait(5000));
     orders()->setSn_JobCancelCharge(QStringLiteral("X"), 11);
     ctrl.slotRecvOrderData(frame(11, kJob, R"({"state":19501,"orderNum":"X"})"));
-    QTRY_VERIFY_WITH_TIMEOUT(!ctrl.isRefreshing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ctrl.isRefreshing(), 20000);
     const int asked = refresh.count();
     QTest::qWait(50);
     QCOMPARE(refresh.count(), asked);

@@ -192,7 +192,7 @@ void TestControllerWiring::aRestartedThreadWiresNewControllers()
     // Only the one row without a controller is not made a second time.
     QCOMPARE(hub.madeTotal(), 2 * listedTotal() - hub.madeBy(QStringLiteral("connectFileUploadTableToSendProcess")));
     // The new controllers got the tables again.
-    QTRY_VERIFY(hub.ctrlOrderList_online()->isProgressRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(hub.ctrlOrderList_online()->isProgressRunning(), 20000);
     QVERIFY2(wiring::failures().isEmpty(), qPrintable(wiring::failures().join(QLatin1Char('\n'))));
     hub.stop();
 }
@@ -203,7 +203,7 @@ void TestControllerWiring::tablesAndUserReachTheirControllers()
     ThreadForCreateCtrl hub;
     QVERIFY(startControllers(hub));
     hub.setTable(&tables);
-    QTRY_VERIFY(hub.ctrlOrderList_online()->isProgressRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(hub.ctrlOrderList_online()->isProgressRunning(), 20000);
     RecvLogin_c login;
     login.nickname = QStringLiteral("u1");
     login.user_id = 4294967301LL;  // above 32 bits

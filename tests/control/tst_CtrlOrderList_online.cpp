@@ -165,7 +165,7 @@ void TestCtrlOrderList::progressTicksOnlyWhileAnOrderUploads()
     FileUploadTable *uploads = tables.getFileUploadTable();
     uploads->setCurrentUploadOrderNum(QStringLiteral("T7"));
     QVERIFY(ctrl.isProgressTicking());
-    QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 2, 20000);
     uploads->setCurrentUploadProjectNum(QStringLiteral("P1"));
     QVERIFY(!ctrl.isProgressTicking());
     uploads->setCurrentUploadOrderNum(QStringLiteral("T8"));

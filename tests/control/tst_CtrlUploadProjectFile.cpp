@@ -196,10 +196,10 @@ void TestCtrlUploadProjectFile::entriesThatAskNothingMoveOn()
     QSignalSpy hide(ctrl.get(), &CtrlUploadProjectFile::signalHideDlg);
     ctrl->slotUploadProjectFile({m_dir->filePath(first), upper}, QStringLiteral("P7/input"), QStringLiteral("P7"));
     // The entry behind it is asked for without waiting for anything else.
-    QTRY_COMPARE_WITH_TIMEOUT(ask.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ask.count(), 1, 20000);
     QCOMPARE(recordsOf(ask, 0).size(), 1);
     QCOMPARE(recordsOf(ask, 0).first().filename, QStringLiteral("x.MS"));   // only ".ms" is a script
-    QTRY_COMPARE_WITH_TIMEOUT(hide.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(hide.count(), 1, 20000);
     QCOMPARE(ctrl->queuedCount(), 0);
 }
 
@@ -224,7 +224,7 @@ void TestCtrlUploadProjectFile::folderScanAsksForItsFilesAndEnds()
     QCOMPARE(ask.at(0).at(2).toInt(), 0);
     QCOMPARE(ask.at(0).at(3).toInt(), 0);
     // The scan's thread is deleted once it is done.
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl->findChildren<GetFilesFromFolderThread *>().size(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl->findChildren<GetFilesFromFolderThread *>().size(), 0, 20000);
 }
 
 void TestCtrlUploadProjectFile::threeEntriesOneAfterAnother()
@@ -427,7 +427,7 @@ void TestCtrlUploadProjectFile::noAnswerMovesOnAndALateAnswerStillCounts()
     QSignalSpy hide(ctrl.get(), &CtrlUploadProjectFile::signalHideDlg);
     ctrl->slotUploadProjectFile({a, b}, QStringLiteral("P7/input"), QStringLiteral("P7"));
     QCOMPARE(ask.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(ask.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ask.count(), 2, 20000);
     QCOMPARE(recordsOf(ask, 1).first().localpath, b);
     QCOMPARE(hide.count(), 1);
     // b is answered in time: the timer stops and nothing more is taken.

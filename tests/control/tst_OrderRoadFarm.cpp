@@ -85,7 +85,7 @@ void TestOrderRoadFarm::initTestCase()
     m_hub->setTable(m_tables);
     m_hub->setSendProcess(m_send);
     m_hub->setRecvProcess(m_recv);
-    QTRY_VERIFY(m_hub->ctrlMainWindow() && m_hub->ctrlOrderList_online());
+    QTRY_VERIFY_WITH_TIMEOUT(m_hub->ctrlMainWindow() && m_hub->ctrlOrderList_online(), 20000);
     CtrlMainWindow *ctrlMain = m_hub->ctrlMainWindow();
     CtrlOrderList_online *ctrlList = m_hub->ctrlOrderList_online();
     connect(ctrlMain, &CtrlMainWindow::signalClearQueryConditions, this,
@@ -137,7 +137,7 @@ void TestOrderRoadFarm::jobBecomesUploadRowsAndAReport()
     m_server.hangCommand(1, 196);
     m_send->slotSendCommitOrder_Plugin(orderId, job);
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.framesFor(1, 196).size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.framesFor(1, 196).size(), 1, 20000);
     Probe p(m_db->fileName());
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where localpath = ? and status = 1"), {scene}), 1);
     QCOMPARE(p.count(QStringLiteral("select count(*) from uploadfile where localpath = ? and status = 7"), {missing}), 1);
@@ -148,20 +148,20 @@ void TestOrderRoadFarm::jobBecomesUploadRowsAndAReport()
     QTest::qWait(50);
     QCOMPARE(m_server.framesFor(1, 196).size(), 1);
     // The new order shows: the list's query conditions are cleared.
-    QTRY_COMPARE_WITH_TIMEOUT(m_heard.value(QStringLiteral("clear conditions")), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_heard.value(QStringLiteral("clear conditions")), 1, 20000);
 
     // Answered now: the order is abnormal, its uploads dropped, the list refreshed.
     m_server.hangCommand(1, 196, false);
     m_send->slotOrderUploadFileNotFound(order, qlonglong(report.value(QStringLiteral("uploadFileId")).toDouble()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_heard.value(QStringLiteral("refresh list")), 1, 5000);
-    QTRY_COMPARE(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = ?"), {order}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_heard.value(QStringLiteral("refresh list")), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(p.count(QStringLiteral("select count(*) from uploadfile where ordernum = ?"), {order}), 0, 20000);
 
     // The refreshed page comes from the farm through the order list's controller.
     // As the list's refresh asks it (the list's signal reaches this slot).
     QMetaObject::invokeMethod(m_hub->ctrlOrderList_online(), "slotRefreshOrder", Qt::QueuedConnection,
                               Q_ARG(QString, QString()), Q_ARG(int, 1), Q_ARG(int, 1), Q_ARG(QString, QString()),
                               Q_ARG(int, 30), Q_ARG(int, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(m_heard.value(QStringLiteral("page")), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_heard.value(QStringLiteral("page")), 1, 20000);
     QCOMPARE(m_server.framesFor(1, 0).last().json().value(QStringLiteral("pageSize")).toInt(), 30);
 }
 
@@ -175,7 +175,7 @@ void TestOrderRoadFarm::pushedResultsQueueBelowTheUsersFolder()
                                          {78, QStringLiteral("../escape.png")}});
     const QString key = QStringLiteral("orders.resultAnswers");
     // Taken without the row that would leave the folder; that row goes back refused.
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.world().data.value(key).toList().size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.world().data.value(key).toList().size(), 2, 20000);
     const QVariantList answers = m_server.world().data.value(key).toList();
     QCOMPARE(answers.at(0).toString(),
              QStringLiteral(R"({"farmID":1,"isRefuse":0,"rows":[{"id":9007199254740993,"path":"house/0001.png"},)"
@@ -185,7 +185,7 @@ void TestOrderRoadFarm::pushedResultsQueueBelowTheUsersFolder()
     QCOMPARE(m_db->getDownloadState(QStringLiteral("u1"), results + QStringLiteral("/u1/house/0002.png"), 1), 0);
     QVERIFY(m_db->existsInDataBase_Download(QStringLiteral("u1"), 9007199254740993LL, 0, 1));
     QVERIFY(!m_db->existsInDataBase_Download(QStringLiteral("u1"), 78, 0, 1));
-    QTRY_VERIFY(m_heard.value(QStringLiteral("tray message")) >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_heard.value(QStringLiteral("tray message")) >= 1, 20000);
 }
 
 QTEST_MAIN(TestOrderRoadFarm)

@@ -28,7 +28,7 @@ QByteArray httpGet(quint16 port, const QByteArray &target)
     QByteArray answer;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000) {
+    while (t.elapsed() < 30000) {   // ends when the server closes, long before on any machine
         QTest::qWait(5);
         answer += s.readAll();
         if (s.state() == QAbstractSocket::UnconnectedState && !answer.isEmpty())

@@ -277,14 +277,16 @@ void tst_FormGuide::finishWithListener()
             connect(s, &QLocalSocket::readyRead, [&received, s] { received += s->readAll(); });
         }
     });
-    Guide g(std::make_shared<LocalSocketWaker>(name));
+    // The wait for an answer is far longer than the wait below: the run ends on the listener's
+    // word, not on the time-out, however busy the machine.
+    Guide g(std::make_shared<LocalSocketWaker>(name), 600000);
     g.form->show();
     g.click(QStringLiteral("m_pushButtonStart"));
-    QTRY_COMPARE_WITH_TIMEOUT(g.exits, QList<int>{0}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(g.exits, QList<int>{0}, 60000);
     QTRY_COMPARE(connections, 1);
     for (QLocalSocket *s : qAsConst(sockets)) {
         if (s->state() == QLocalSocket::ConnectedState)
-            s->waitForDisconnected(1000);
+            s->waitForDisconnected(30000);
         received += s->readAll();
     }
     QCOMPARE(received, QByteArray());
@@ -302,7 +304,7 @@ void tst_FormGuide::finishWithoutListener()
     g.click(QStringLiteral("m_pushButtonNext2"));
     g.click(QStringLiteral("m_pushButtonStart"));
     QCOMPARE(isFirstStart(), QStringLiteral("0")); // written before the call
-    QTRY_VERIFY_WITH_TIMEOUT(!g.form->isFinishing(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!g.form->isFinishing(), 30000);
     QVERIFY(g.exits.isEmpty());
     QVERIFY(g.form->isVisible());
     QCOMPARE(g.page(), 2);

@@ -109,7 +109,7 @@ inline void addBatch(FormBatchAdded *batchPage, const QString &typed)
     child<QPushButton>(batchPage, "m_pushButtonOK")->click();
     QTRY_COMPARE_WITH_TIMEOUT(saved.seen.size(), 1, 10000);
     QCOMPARE(saved.seen.first().text, s("保存成功！"));
-    QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 20000);
 }
 
 } // namespace projectjobsroad

@@ -142,7 +142,7 @@ void tst_Cancellation::runningOrder()
     QVERIFY(qobject_cast<Dialog *>(detail->window())->getTitle().startsWith(say("订单详情:[DD20240301001]", "Order detail: [DD20240301001]")));
     QVERIFY(keepScreenshot(detail->window(), shot + QStringLiteral("detail.png")));
     detail->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"))->click();
-    QTRY_VERIFY(!detail->window()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!detail->window()->isVisible(), 20000);
 
     // The charge notice, refreshed while it is open; "继续渲染" asks for nothing more.
     FormCancelOrderCharge *notice = jobNotice(w);
@@ -150,15 +150,15 @@ void tst_Cancellation::runningOrder()
     const QByteArray chargeAsk = R"({"orderName":"客厅效果图","orderNum":"DD20240301001","targetId":"-1"})";
     emit orders->signalGetJobCancelCharge(kOrder);
     QTRY_VERIFY_WITH_TIMEOUT(notice->window()->isVisible(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(notice->findChild<QLabel *>(QStringLiteral("m_labelPrice"))->text().contains(QStringLiteral("12.50")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(notice->findChild<QLabel *>(QStringLiteral("m_labelPrice"))->text().contains(QStringLiteral("12.50")), 20000);
     QVERIFY(notice->findChild<QLabel *>(QStringLiteral("m_labelTaskName"))->text().contains(QStringLiteral("客厅效果图")));
     QTRY_VERIFY_WITH_TIMEOUT(bodies(farm, 195).size() >= 3, 10000);
     for (const QByteArray &b : bodies(farm, 195))
         QCOMPARE(b, chargeAsk);
     QVERIFY(keepScreenshot(notice->window(), shot + QStringLiteral("charge.png")));
     notice->findChild<QPushButton *>(QStringLiteral("m_pushButtonContinue"))->click();
-    QTRY_VERIFY(!notice->window()->isVisible());
-    QTRY_VERIFY(!charge->isRefreshing());
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->window()->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!charge->isRefreshing(), 20000);
     int asked = bodies(farm, 195).size();
     QTest::qWait(3 * kRefreshMs);
     QCOMPARE(bodies(farm, 195).size(), asked);
@@ -171,7 +171,7 @@ void tst_Cancellation::runningOrder()
     QVERIFY(reasons);
     notice->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(reasons->window()->isVisible(), 10000);
-    QTRY_VERIFY(reasons->reasonBox(5)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(reasons->reasonBox(5)->isVisible(), 20000);
     QCOMPARE(bodies(farm, 2).size(), 1);
     QCOMPARE(QJsonDocument::fromJson(bodies(farm, 2).first()).object().value(QStringLiteral("trans_id")).toString(), kOrder);
     QCOMPARE(orderStatus(farm, kOrder), int(proto::orderStatus::kCancelled));
@@ -187,7 +187,7 @@ void tst_Cancellation::runningOrder()
     QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 194).size(), 1, 10000);
     QCOMPARE(bodies(farm, 194).first(), QByteArray(R"({"neverAsk":0,"orderNum":"DD20240301001","reasonIDs":"3,5"})"));
     QCOMPARE(farmreply::world(farm).value(QStringLiteral("cancel.reasonAnswers")).toList().size(), 1);
-    QTRY_VERIFY(!reasons->window()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!reasons->window()->isVisible(), 20000);
 
     // The render queue: three orders; Up on the middle one moves it before the first.
     auto *queue = w->findChild<FormTaskArrangement *>();
@@ -209,13 +209,13 @@ void tst_Cancellation::runningOrder()
 
     // Deleting two records: the question, then 1/197 and a fresh list.
     emit orders->signalShowDelOrderRecord(QString(), {});
-    QTest::qWait(50);
+    QTest::qWait(50);   // room for a question shown wrongly
+    QTRY_VERIFY_WITH_TIMEOUT(w->findChild<FormDelOrderRecord *>(), 20000);
     auto *question = w->findChild<FormDelOrderRecord *>();
-    QVERIFY(question);
     QVERIFY(hostOf(question) && !hostOf(question)->isVisible());
     const int before = farm.frameCount();
     emit orders->signalShowDelOrderRecord(QStringLiteral("DD20240301001,DD20240228007"), {});
-    QTRY_VERIFY(hostOf(question)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(hostOf(question)->isVisible(), 20000);
     question->findChild<QPushButton *>(QStringLiteral("m_pushButtonDel"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 197).size(), 1, 10000);
     QCOMPARE(bodies(farm, 197).first(), QByteArray(R"({"isDel":0,"orders":"DD20240301001,DD20240228007"})"));

@@ -385,11 +385,11 @@ void tst_EnglishScreens::screens()
     const int normalName = orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName);
     const QRect normalGeometry = w->geometry();
     w->setGeometry(QRect(0, 0, 1600, 1000));
-    QTRY_VERIFY_WITH_TIMEOUT(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName) > normalName + 200, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName) > normalName + 200, 20000);
     QTest::qWait(100);
     save(w, language, "orders-maximised");
     w->setGeometry(normalGeometry);
-    QTRY_COMPARE_WITH_TIMEOUT(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName), normalName, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName), normalName, 20000);
 
     // The sub-job panel and the frame preview; the farm's sub-job texts (download state) as sent.
     Exceptions subJobFarm = farm;
@@ -406,7 +406,7 @@ void tst_EnglishScreens::screens()
     QVERIFY(cover);
     w->findChild<QPushButton *>(QStringLiteral("coverBtn"))->click();
     QWidget *coverPage = w->findChild<QWidget *>(QStringLiteral("coverPage"));
-    QTRY_VERIFY_WITH_TIMEOUT(coverPage->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(coverPage->isVisible(), 20000);
     const struct
     {
         const char *button;
@@ -476,7 +476,7 @@ void tst_EnglishScreens::screens()
                     return top;
             }
             return static_cast<QWidget *>(nullptr);
-        }()) != nullptr, d.name, 5000);
+        }()) != nullptr, d.name, 20000);
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QTest::qWait(100);
         const QStringList texts = visibleTexts(shown, farm);

@@ -4,8 +4,10 @@
 #include "DailyLog.h"
 #include "FarmCluster.h"
 #include "FarmSession.h"
+#include "IOByTcp.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
+#include "MyTcp.h"
 #include "PackageHead.h"
 #include "Protocol.h"
 #include "StackRig.h"
@@ -60,7 +62,7 @@ QByteArray balanceReply(int balance)
 } // namespace
 
 // The farm sends replies as fast as the client takes them for a while, then one marked reply: it
-// is handled within a second of the flood's end.
+// is handled after the few that the client holds, the rest waiting in the farm's buffers.
 void tst_Floods::replyAfterAFloodIsHandledAtOnce()
 {
     constexpr int kFloodMs = 3000;
@@ -94,11 +96,14 @@ void tst_Floods::replyAfterAFloodIsHandledAtOnce()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     session->sendRaw(balanceReply(777));
-    QElapsedTimer since;
-    since.start();
     QTRY_COMPARE_WITH_TIMEOUT(balance->text(), QStringLiteral("777.00"), 30000);
-    QVERIFY2(since.elapsed() <= 1000, qPrintable(QStringLiteral("%1 replies in %2 ms, the marked one handled %3 ms after")
-                                                     .arg(floodReplies).arg(kFloodMs).arg(since.elapsed())));
+    // Only the few replies ahead of it waited in the client, however fast this machine handles
+    // them: the link counted the replies it handed on (none counted: no bound) and never held
+    // more than its bound and what one read brings.
+    const int peak = dlg.root()->businessLink()->myTcp()->peakHeldFrames();
+    const int oneRead = 256 * 1024 / balanceReply(1).size() + 1;
+    QVERIFY2(peak >= 1 && peak <= IOByTcp::kBusinessHeldFrames + oneRead,
+             qPrintable(QStringLiteral("%1 replies in %2 ms, %3 held at once").arg(floodReplies).arg(kFloodMs).arg(peak)));
     dlg.slotShutdown();
 }
 

@@ -130,9 +130,9 @@ void tst_MainWindowScreen::firstLookAfterLogin()
     WidgetAnnouncement *strip = orders->announcementStrip();
     QVERIFY(strip && strip->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!strip->shownText().isEmpty() && strip->shownText() != QStringLiteral("暂无公告"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(strip->isTicking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isTicking(), 20000);
     const int from = strip->textPosition();
-    QTRY_VERIFY_WITH_TIMEOUT(strip->textPosition() != from, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->textPosition() != from, 20000);
     // The order list shows the farm's orders with a render state.
     QTRY_VERIFY_WITH_TIMEOUT(!firstRenderState(orders).isEmpty(), 20000);
 
@@ -155,7 +155,7 @@ void tst_MainWindowScreen::firstLookAfterLogin()
     QVERIFY(!pictureOf(QIcon(QString::fromUtf8(kIdlePicture)), iconSize).isNull());
     QCOMPARE(pictureOf(transfers->icon(), iconSize), pictureOf(QIcon(QString::fromUtf8(kIdlePicture)), iconSize));
     // A text the farm just sent (the balance) is laid out at the next turn of the event loop.
-    QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))), 20000);
     // The picture with an announcement wholly inside its strip.
     QTRY_VERIFY_WITH_TIMEOUT(strip->textPosition() >= 2 && strip->textPosition() <= 14, 15000);
     QVERIFY(keepScreenshot(w, QStringLiteral("mainwindow-idle.png")));
@@ -168,7 +168,7 @@ void tst_MainWindowScreen::firstLookAfterLogin()
     QCOMPARE(w->transBtnState(), 1);
     QCOMPARE(pictureOf(transfers->icon(), iconSize), pictureOf(QIcon(QString::fromUtf8(kActivePicture)), iconSize));
     QVERIFY(pictureOf(QIcon(QString::fromUtf8(kActivePicture)), iconSize) != pictureOf(QIcon(QString::fromUtf8(kIdlePicture)), iconSize));
-    QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(w).isEmpty(), qPrintable(clippedTexts(w).join(QLatin1String("; "))), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(strip->textPosition() >= 2 && strip->textPosition() <= 14, 15000);
     QVERIFY(keepScreenshot(w, QStringLiteral("mainwindow-transferring.png")));
     QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);

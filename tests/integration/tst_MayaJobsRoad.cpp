@@ -251,7 +251,7 @@ void tst_MayaJobsRoad::drivesImportAndCommit()
                                .arg(folders.at(1))
                                .arg(kProject);
     QTRY_COMPARE_WITH_TIMEOUT(farmprojectjobs::commitBodies(business, 801), QStringList{commit}, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->projectMode()->mayaJobWindow(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->projectMode()->mayaJobWindow(), 20000);
     // The farm's outcome push is told, and the two scenes are new jobs of the project.
     Dialog *notice = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((notice = w->findChild<Dialog *>(QStringLiteral("noticeDialog"))) && notice->isVisible(), 20000);

@@ -126,10 +126,10 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
     QVERIFY(keepScreenshot(w, QStringLiteral("offline-jobs-subjobs-%1.png").arg(language)));
     // The search panel under its button.
     jobs->button("m_pushButtonSearchOrders")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(w->searchPanelDialog()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->searchPanelDialog()->isVisible(), 20000);
     QVERIFY(keepScreenshot(w->searchPanelDialog(), QStringLiteral("offline-search-panel-%1.png").arg(language)));
     jobs->button("m_pushButtonSearchOrders")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPanelDialog()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPanelDialog()->isVisible(), 20000);
     // The English run shows the screens; the road goes on in the Chinese one.
     if (english)
         return;

@@ -80,7 +80,7 @@ void tst_ProjectJobsEndToEnd::fromTheDemoDiskToThePriorityQuestion()
         ModalAnswer answers({0, 0});
         child<QPushButton>(page, "m_pushButtonConfirm")->click();
         QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 20000);
     }
     QCOMPARE(bodies(farm, 820),
              QStringList{QStringLiteral(R"({"afterFirstFrameMode":1,"batchId":"%1","batchName":"2024","fileId":%2,"firstFrames":"1,5","orderId":"XM20240301","orderType":1,"picOrAnimation":0,"renderType":1,"version":"2015"})")
@@ -107,7 +107,7 @@ void tst_ProjectJobsEndToEnd::fromTheDemoDiskToThePriorityQuestion()
         child<QPushButton>(maxPage, "m_pushButtonOK")->click();
         QTRY_COMPARE_WITH_TIMEOUT(done.seen.size(), 1, 10000);
         QVERIFY(done.seen.first().text.startsWith(s("补帧成功!")));
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 20000);
     }
     QCOMPARE(bodies(farm, 828),
              QStringList{QStringLiteral(R"({"camera":"camA","frames":"2,4","orderId":"%1","projectId":"XM20240301","type":0})").arg(job)});
@@ -115,11 +115,11 @@ void tst_ProjectJobsEndToEnd::fromTheDemoDiskToThePriorityQuestion()
     // The priority frames are done: the farm asks, "继续渲染" answers it and closes the question.
     QTRY_VERIFY_WITH_TIMEOUT(question(w, job), 10000);
     QPointer<Dialog> asked = question(w, job);
-    QTRY_VERIFY_WITH_TIMEOUT(asked->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked->isVisible(), 20000);
     child<QPushButton>(asked, "btnContinue")->click();
     QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 872),
                               QStringList{QStringLiteral(R"({"OPERATOR":"运营专员","TRANS_ID":"%1","renderOrCancel":0})").arg(job)}, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(asked.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked.isNull(), 20000);
 }
 
 QTEST_MAIN(tst_ProjectJobsEndToEnd)

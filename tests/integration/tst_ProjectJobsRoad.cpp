@@ -87,7 +87,7 @@ void tst_ProjectJobsRoad::jobsAndBatches()
         return;
     QCOMPARE(bodies(farm, 850),
              QStringList{s(R"({"rows":[{"batchId":-1,"batchName":"123","project_seq_id":"XM20240301","type":0}]})")});
-    QTRY_VERIFY_WITH_TIMEOUT(!batchDialog->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!batchDialog->isVisible(), 20000);
     QCOMPARE(child<QComboBox>(page, "m_comboBoxBatch")->currentText(), s("123"));
     // Back to b2 for the golden commit, a still image.
     child<QComboBox>(page, "m_comboBoxBatch")->setCurrentIndex(1);
@@ -102,7 +102,7 @@ void tst_ProjectJobsRoad::jobsAndBatches()
         QStringList texts{answers.seen.at(0).text, answers.seen.at(1).text};
         texts.sort();
         QCOMPARE(texts, (QStringList{s("文件已提交！"), s("订单已经成功提交！")}));
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 20000);
     }
     QCOMPARE(bodies(farm, 820),
              QStringList{s(R"({"batchId":"9","batchName":"b2","fileId":7,"maxNode":3,"orderId":"XM20240301","orderType":1,"picOrAnimation":1,"renderType":0,"version":"2009"})")});
@@ -124,7 +124,7 @@ void tst_ProjectJobsRoad::jobsAndBatches()
         child<QPushButton>(page, "m_pushButtonConfirm")->click();
         QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 821).size(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(outcome.seen.size(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 20000);
     }
     QCOMPARE(bodies(farm, 821),
              QStringList{s(R"({"batchId":9,"batchName":"b2","fileIds":"7,8","orderType":1,"projectId":"XM20240301","renderType":0,"version":"2009"})")});
@@ -145,9 +145,9 @@ void tst_ProjectJobsRoad::jobsAndBatches()
         child<QPushButton>(page, "m_pushButtonConfirm")->click();
         QTRY_COMPARE_WITH_TIMEOUT(refused.seen.size(), 1, 10000);
         QCOMPARE(refused.seen.first().text, s("线下Max订单渲染失败！镜头参数填写错误！\n项目号：XM20240301\n订单号：<b>XD1</b>"));
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 20000);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(jobDialog->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(jobDialog->isVisible(), 20000);
     QCOMPARE(child<QLineEdit>(page, "m_lineEditCameras")->text(), s("camA,camB"));
     w->slotCancelCommitNewJob();
 }

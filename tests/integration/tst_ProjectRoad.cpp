@@ -145,12 +145,12 @@ void tst_ProjectRoad::operatorRoad()
     QTest::qWait(100);
     save(detail->window(), "project-detail");
     QTest::mouseClick(detail->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!detail->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!detail->isVisible(), 20000);
 
     // Opening a project: its bar with the jobs, files and results; its batches are asked for.
     QTest::mouseClick(cardButton(card(list, 0), "m_pushButtonProjectName"), Qt::LeftButton);
     auto *into = w->findChild<QWidget *>(QStringLiteral("offlineIntoProjectPage"));
-    QTRY_VERIFY_WITH_TIMEOUT(into->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(into->isVisible(), 20000);
     QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("m_offlineProjectNumBtn"))->text(), QStringLiteral("城市宣传片"));
     QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 851), QList<QByteArray>{R"({"project_seq_id":"XM20240301"})"}, 10000);
     for (const char *name : {"m_offlineJobListBtn", "m_offlineSkyDriverBtn", "m_offlineResultBtn"})
@@ -166,9 +166,9 @@ void tst_ProjectRoad::operatorRoad()
         maya = list->projects().at(i).RENDER_TYPE == 1 ? i : -1;
     QVERIFY(maya >= 0);
     QTest::mouseClick(cardButton(card(list, maya), "m_pushButtonProjectJobCount"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(into->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(into->isVisible(), 20000);
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("m_offlineSkyDriverBtn")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QWidget *>(QStringLiteral("offlineProjectDriversPage"))->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QWidget *>(QStringLiteral("offlineProjectDriversPage"))->isVisible(), 20000);
     QTest::qWait(100);
     save(w, "maya-project-drives");
 }

@@ -137,7 +137,7 @@ void tst_ProjectUploadRoad::uploadListDownload()
     auto *page = w->findChild<FormUploadProjectFile *>();
     QVERIFY(page);
     Dialog *dialog = dialogOf(page);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
     QCOMPARE(page->uploadPath(), kProject + QStringLiteral("/input/scenes/"));
     auto *drop = page->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath"));
     drop->setPlainText(QUrl::fromLocalFile(local).toString(QUrl::FullyEncoded) + QLatin1Char('\n'));
@@ -188,7 +188,7 @@ void tst_ProjectUploadRoad::uploadListDownload()
         });
         answerer.start();
         disk->uploadButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
         drop->setPlainText(QUrl::fromLocalFile(local).toString(QUrl::FullyEncoded));
         page->findChild<QPushButton *>(QStringLiteral("m_pushButtonFileUpload"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(uploadAsks(webDisk).size(), 3, 20000);

@@ -176,13 +176,13 @@ void tst_RerenderRoad::rerenderAndPriorityQuestion()
     farmrerender::pushPriorityFramesDone(farm, QStringLiteral("op1"), QStringLiteral("T100"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(question(w, QStringLiteral("T100")), 10000);
     QPointer<Dialog> asked = question(w, QStringLiteral("T100"));
-    QTRY_VERIFY_WITH_TIMEOUT(asked->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked->isVisible(), 20000);
     QTest::qWait(100);   // the layout settles first
     QVERIFY(keepScreenshot(asked, QStringLiteral("priority-question-%1.png").arg(language)));
     button(asked, "btnContinue")->click();
     QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 872), QStringList{QStringLiteral(R"({"OPERATOR":"op1","TRANS_ID":"T100","renderOrCancel":0})")},
                               10000);
-    QTRY_VERIFY_WITH_TIMEOUT(asked.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked.isNull(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(w->projectMode()->floatingMessageText(),
                               say("订单：T100继续渲染命令执行失败，订单不存在", "Order T100: continue rendering command failed: 订单不存在"), 10000);
 

@@ -185,7 +185,7 @@ private:
     static void startDemoLogin(LoginDlg &dlg, int loginReplyTimeoutMs = LoginProcess::kLoginReplyTimeoutMs)
     {
         QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.loginProcess(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.loginProcess(), 20000);
         onSupervisor(dlg, [loginReplyTimeoutMs](LoginProcess *p) {
             p->setRetryDelays(100, 200, 400);
             p->setLoginReplyTimeout(loginReplyTimeoutMs);
@@ -439,13 +439,13 @@ void tst_Stack::uploadQueuedInTheTableArrives()
         QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, numtype)), content);
         QVERIFY(!rig.farm.webDisk().framesFor(11, askCmd).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(queue->getMsgByUploadFildIdFromDataBase(uploadFileId, numtype, kFarm).status, 4, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getFreeUploadLink(kFarm) != -1, 5000);   // link handed back
+        QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getFreeUploadLink(kFarm) != -1, 20000);   // link handed back
         QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
         QCOMPARE(joiningProblems(), QStringList());
         dlg.slotShutdown();
     }
     // Quitting after an upload leaves none of the client's threads (hashing, packing, sending).
-    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 20000);
 }
 
 void tst_Stack::linksAndDownloadsReturnAfterBusinessLinkLoss()
@@ -476,7 +476,7 @@ void tst_Stack::linksAndDownloadsReturnAfterBusinessLinkLoss()
     QCOMPARE(rig.farm.upload().framesFor(10, 1001).size(), 6);
     QCOMPARE(rig.farm.download().framesFor(10, 1001).size(), 2);
     QCOMPARE(rig.farm.webDisk().framesFor(10, 1001).size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().sessions().size(), 1, 5000);   // the old link closed
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().sessions().size(), 1, 20000);   // the old link closed
 
     // The builders and dispatchers follow the new links: a download goes through them.
     const QByteArray content = pattern(522240 + 9);
@@ -572,11 +572,11 @@ void tst_Stack::fileLoginUnansweredIsDroppedAndRetried()
         return;
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().framesFor(10, 1001).size(), 1, 15000);
     rig.farm.download().hangCommand(10, 1001, false);
-    QTRY_VERIFY_WITH_TIMEOUT(!logLinesWith(QStringLiteral("文件服务器登录没有回应")).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!logLinesWith(QStringLiteral("文件服务器登录没有回应")).isEmpty(), 20000);
     LoginTable *links = LoginTable::instance();
     QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_FileDownload(kFarm), 10000);
     QCOMPARE(rig.farm.download().framesFor(10, 1001).size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().sessions().size(), 1, 5000);   // the silent one closed
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.download().sessions().size(), 1, 20000);   // the silent one closed
     // The others were answered at once and never dropped.
     QCOMPARE(rig.farm.upload().framesFor(10, 1001).size(), 3);
     QCOMPARE(rig.farm.webDisk().framesFor(10, 1001).size(), 1);
@@ -610,11 +610,11 @@ void tst_Stack::fileLinkReconnectsInMidFrame()
     IOByTcp *link = links->getIOByTcp_FileDownload(kFarm);
     QVERIFY(link);
     QMetaObject::invokeMethod(link, [link] { link->sendOneHeartBeat(); }, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.farm.download().framesFor(10, 1000).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.farm.download().framesFor(10, 1000).isEmpty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!logLinesWith(QStringLiteral("module=10 cmd=1000 state=0 length=36"))
                                   .filter(QStringLiteral("下载连接0 接收回应"))
                                   .isEmpty(),
-                             5000);
+                             20000);
     QCOMPARE(logLinesWith(QStringLiteral("报文头不正确")), QStringList());
     dlg.slotShutdown();
 }
@@ -672,7 +672,7 @@ void tst_Stack::farmInfoPushOpensOneConnectionPerLink()
         QCOMPARE(e.server->sessions().size(), e.count);
     }
     for (FarmServer *old : {&rig.farm.upload(), &rig.farm.download(), &rig.farm.webDisk()})
-        QTRY_COMPARE_WITH_TIMEOUT(old->sessions().size(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(old->sessions().size(), 0, 20000);
     QCOMPARE(dlg.loginProcess()->linkThreadCount(), 5);
     QCOMPARE(joiningProblems(), QStringList());
     dlg.slotShutdown();
@@ -702,7 +702,7 @@ void tst_Stack::pushWithoutFarmRecordIsIgnored()
     if (QTest::currentTestFailed())
         return;
     rig.farm.business().broadcast(buildReplyPacket(0, 0, 20, cmd, 0, 0, body));
-    QTRY_VERIFY_WITH_TIMEOUT(!logLinesWith(QStringLiteral("农场推送的内容不是农场信息，忽略")).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!logLinesWith(QStringLiteral("农场推送的内容不是农场信息，忽略")).isEmpty(), 20000);
     QTest::qWait(200);
     QCOMPARE(LoginTable::instance()->getFarmIds(), QList<int>{kFarm});
     QCOMPARE(dlg.loginProcess()->linkThreadCount(), 5);
@@ -751,12 +751,12 @@ void tst_Stack::businessDropLeavesUploadsWaiting()
     queue->addMsg(msg);
     const auto row = [queue, uploadFileId] { return queue->getMsgByUploadFildIdFromDataBase(uploadFileId, 1, kFarm); };
     QTRY_VERIFY_WITH_TIMEOUT(!rig.farm.webDisk().framesFor(11, 1106).isEmpty(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(row().status, 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(row().status, 2, 20000);
 
     for (FarmSession *session : rig.farm.business().sessions())
         session->close();
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(row().status, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(row().status, 1, 20000);
     QCOMPARE(row().error, 0);
     rig.farm.webDisk().hangCommand(11, 1106, false);
 
@@ -821,9 +821,9 @@ void tst_Stack::quitStopsEveryThread()
         QCOMPARE(joiningProblems(), QStringList());
     }
     // Nothing of the client keeps running: the process is back to the threads it had before.
-    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 20000);
     for (FarmServer *server : {&rig.farm.business(), &rig.farm.upload(), &rig.farm.download(), &rig.farm.webDisk()})
-        QTRY_COMPARE_WITH_TIMEOUT(server->sessions().size(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->sessions().size(), 0, 20000);
 }
 
 // The farm's unread message comes up as a pop-up notice once the main window is online, through

@@ -173,7 +173,7 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
     QVERIFY(clickWhenShown(lists.down->table(), 0, "m_pushButtonPause"));
     QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->index(0, DownloadRowTraits::ColState).data().toString(), QStringLiteral("下载暂停"), 10000);
     QCOMPARE(lists.down->model()->index(0, DownloadRowTraits::ColSpeed).data().toString(), QStringLiteral("0B/s"));
-    QTRY_VERIFY_WITH_TIMEOUT(clickWhenShown(lists.down->table(), 0, "m_pushButtonRun"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(clickWhenShown(lists.down->table(), 0, "m_pushButtonRun"), 20000);
 
     // The upload: the same.
     dlg.tablesProcess()->getFileUploadTable()->addMsg(projectUpload(dlg, upLocal, upContent.size(), 9101));
@@ -185,7 +185,7 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
                              30000);
     QVERIFY(clickWhenShown(lists.up->table(), 0, "m_pushButtonPause"));
     QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->index(0, UploadRowTraits::ColState).data().toString(), QStringLiteral("暂停上传"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(clickWhenShown(lists.up->table(), 0, "m_pushButtonRun"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(clickWhenShown(lists.up->table(), 0, "m_pushButtonRun"), 20000);
 
     // Both finish, leave their lists and stand at the top of the completed list. (A stalled
     // transfer fails here, well within the test's time limit.)

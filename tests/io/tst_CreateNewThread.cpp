@@ -75,7 +75,7 @@ void tst_CreateNewThread::startsTheBusinessLinkAndRegistersIt()
     QCOMPARE(link->farmId(), -1);
     QCOMPARE(link->linkType(), FARM_LINK_BUSINESS);
     QVERIFY(link->thread() != start->thread() && link->thread() != QThread::currentThread());
-    QTRY_COMPARE_WITH_TIMEOUT(builder.size() + dispatcher.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.size() + dispatcher.size(), 2, 20000);
     QCOMPARE(start->sendThreads().size(), 1);
     QCOMPARE(start->recvThreads().size(), 1);
     QVERIFY(start->workers().send && start->workers().recv && start->loginProcess());
@@ -83,7 +83,7 @@ void tst_CreateNewThread::startsTheBusinessLinkAndRegistersIt()
 
     // The window's connect request reaches the link, its connection comes back to the window.
     emit window.signalConnectToServer_Business(QHostAddress(QHostAddress::LocalHost), server.serverPort(), -1, 0, FARM_LINK_BUSINESS);
-    QTRY_COMPARE_WITH_TIMEOUT(window.connectedCount, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.connectedCount, 1, 20000);
 
     // Quitting stops every thread it started, the supervisor's included.
     QList<QPointer<QThread>> threads{start, start->businessThread()};

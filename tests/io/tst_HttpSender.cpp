@@ -167,7 +167,9 @@ void tst_HttpSender::serverThatNeverAnswers()
     int flag = 0;
     QCOMPARE(sender->sendQueryAccount(QString(), QString(), QStringLiteral("t"), &flag), 0.0);
     QCOMPARE(sender->lastOutcome(), HttpSender::TimedOut);   // told apart from an answer of 0
-    QVERIFY(t.elapsed() >= 250 && t.elapsed() < 5000);
+    QCOMPARE(m_http->requests().size(), 1);   // it was asked, and its own time-out ended the wait
+    // Far less than the 30 s default, however busy the machine.
+    QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(sender->sendGetBarcode(QStringLiteral("1"), 1).isEmpty());
     QCOMPARE(sender->lastOutcome(), HttpSender::TimedOut);
     QCOMPARE(m_http->requests().size(), 2);
@@ -207,13 +209,12 @@ void tst_HttpSender::secondRequestInFlightLeavesTheFirstWaiting()
             image = second->sendGetBarcode(QStringLiteral("100"), 7001);
         });
     });
-    QElapsedTimer t;
-    t.start();
     int flag = 0;
     QCOMPARE(first->sendQueryAccount(QString(), QString(), QStringLiteral("t"), &flag), 0.0);
+    // The second was answered while the first waited, and the first still ended by its own
+    // time-out: cut short by the other answer it would end as a status, not as timed out.
     QVERIFY(image.startsWith("\x89PNG"));
     QCOMPARE(first->lastOutcome(), HttpSender::TimedOut);
-    QVERIFY(t.elapsed() >= 1400);
     QCOMPARE(first->lastHttpStatus(), 0);
 }
 

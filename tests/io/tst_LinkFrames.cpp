@@ -167,7 +167,7 @@ void tst_LinkFrames::framesWaitingAreBatched()
     frames.attach(l.link);
     l.feed(replies(0, 500));   // the receiver's thread is busy meanwhile
     l.feed(replies(500, 500));
-    QTRY_COMPARE(sink.sns.size(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.sns.size(), 1000, 20000);
     QCOMPARE(sink.wakeUps, 1);
     QCOMPARE(sink.sns, range(0, 1000));
 }
@@ -181,7 +181,7 @@ void tst_LinkFrames::noFrameLostWhenTheLinkStops()
     l.feed(replies(0, 300));
     l.stop();   // link deleted, its thread ended, before the receiver looked
     QVERIFY(!frames.isAttached(nullptr));
-    QTRY_COMPARE(sink.sns.size(), 300);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.sns.size(), 300, 20000);
     QCOMPARE(sink.sns, range(0, 300));
 }
 
@@ -225,7 +225,7 @@ void tst_LinkFrames::linkDeletedRightAfterItsRead()
     }, Qt::BlockingQueuedConnection);
     l.link = nullptr;
     l.stop();
-    QTRY_COMPARE(sink.sns.size(), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.sns.size(), 200, 20000);
     QCOMPARE(sink.sns, range(0, 200));
 }
 
@@ -236,7 +236,7 @@ void tst_LinkFrames::framesAfterDetachNotDelivered()
     LinkFrames frames(&sink, &Sink::take);
     frames.attach(l.link);
     l.feed(replies(0, 5));
-    QTRY_COMPARE(sink.sns.size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.sns.size(), 5, 20000);
 
     l.feed(replies(5, 3));   // taken in before the detach: still delivered
     frames.detach(l.link);
@@ -248,12 +248,12 @@ void tst_LinkFrames::framesAfterDetachNotDelivered()
     LinkFrames markerFrames(&marker, &Sink::take);
     markerFrames.attach(l.link);
     l.feed(replies(99, 1));
-    QTRY_COMPARE(marker.sns, QList<int>{99});
+    QTRY_COMPARE_WITH_TIMEOUT(marker.sns, QList<int>{99}, 20000);
     QCOMPARE(sink.sns, range(0, 8));
 
     QVERIFY(frames.attach(l.link));   // attached again: frames flow again
     l.feed(replies(12, 2));
-    QTRY_COMPARE(sink.sns, range(0, 8) + range(12, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.sns, range(0, 8) + range(12, 2), 20000);
 }
 
 void tst_LinkFrames::receiverGoneWithFramesWaiting()
@@ -269,7 +269,7 @@ void tst_LinkFrames::receiverGoneWithFramesWaiting()
         l.feed(replies(0, 50));   // posted, not delivered yet
     }
     l.feed(replies(50, 50));   // the receiver is gone: its frames go nowhere
-    QTRY_COMPARE(marker.sns.size(), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(marker.sns.size(), 100, 20000);
 }
 
 void tst_LinkFrames::attachedOnce()
@@ -281,7 +281,7 @@ void tst_LinkFrames::attachedOnce()
     QVERIFY(!frames.attach(l.link));
     QVERIFY(!frames.attach(nullptr));
     l.feed(replies(0, 3));
-    QTRY_COMPARE(sink.sns.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.sns.size(), 3, 20000);
     QCOMPARE(sink.sns, range(0, 3));
 }
 
@@ -350,10 +350,10 @@ void tst_LinkFrames::heldTillHandledThenLetGo()
     QCOMPARE(kept.size(), 3);
     for (const QByteArray &frame : kept)
         QVERIFY(!frame.isDetached());
-    QTRY_COMPARE(sink.sns, (QList<int>{1, 2, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.sns, (QList<int>{1, 2, 3}), 20000);
     sink.frames.clear();   // the receiver's copy of the large one
     // Let go of on the link's thread after the receiver's call.
-    QTRY_VERIFY(std::all_of(kept.begin(), kept.end(), [](const QByteArray &f) { return f.isDetached(); }));
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(kept.begin(), kept.end(), [](const QByteArray &f) { return f.isDetached(); }), 20000);
 }
 
 void tst_LinkFrames::receiverGoneWhileDraining()
@@ -378,14 +378,14 @@ void tst_LinkFrames::receiverGoneWhileDraining()
             frames.reset();   // as a receiver whose members go while it handles a frame
     };
     l.feed(replies(0, 10) + replyOfSize(10, 9000) + replies(11, 5));
-    QTRY_COMPARE(marker.sns.size(), 16);
+    QTRY_COMPARE_WITH_TIMEOUT(marker.sns.size(), 16, 20000);
     QCOMPARE(seen, 3);
     QCOMPARE(sink->sns, (QList<int>{0, 1, 2}));
     l.feed(replies(16, 4));   // nobody attached for it any more
-    QTRY_COMPARE(marker.sns.size(), 20);
+    QTRY_COMPARE_WITH_TIMEOUT(marker.sns.size(), 20, 20000);
     QCOMPARE(seen, 3);
     marker.frames.clear();
-    QTRY_VERIFY(std::all_of(kept.begin(), kept.end(), [](const QByteArray &f) { return f.isDetached(); }));
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(kept.begin(), kept.end(), [](const QByteArray &f) { return f.isDetached(); }), 20000);
 }
 
 void tst_LinkFrames::sameThreadReceiverDetachingMidRead()

@@ -141,8 +141,8 @@ void tst_TcpServer::jobDelivery()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs.first().first().toByteArray(), json);
     // One job per connection: the server closes it and forgets the socket.
-    QTRY_COMPARE(plugin.state(), QAbstractSocket::UnconnectedState);
-    QTRY_COMPARE(m_server->socketCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 0, 20000);
     QCOMPARE(jobs.size(), 1);
 }
 
@@ -165,8 +165,8 @@ void tst_TcpServer::rejected()
     QVERIFY(plugin.waitForConnected(5000));
     plugin.write(frame);
     // The server hangs up without a job.
-    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
-    QTRY_COMPARE(m_server->socketCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 0, 20000);
     QCOMPARE(jobs.size(), 0);
 }
 
@@ -178,16 +178,16 @@ void tst_TcpServer::twoPluginsAtOnce()
     b.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
     QVERIFY(a.waitForConnected(5000));
     QVERIFY(b.waitForConnected(5000));
-    QTRY_COMPARE(m_server->socketCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 2, 20000);
     const QByteArray ja("{\"id\":1}"), jb("{\"id\":2}");
     a.write(lengthWord(ja.size()) + ja.left(3));
     b.write(lengthWord(jb.size()) + jb);
     QVERIFY(jobs.wait(5000));
     a.write(ja.mid(3));
-    QTRY_COMPARE(jobs.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 2, 20000);
     QCOMPARE(jobs.at(0).first().toByteArray(), jb);
     QCOMPARE(jobs.at(1).first().toByteArray(), ja);
-    QTRY_COMPARE(m_server->socketCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 0, 20000);
 }
 
 void tst_TcpServer::stalledConnections_data()
@@ -199,21 +199,35 @@ void tst_TcpServer::stalledConnections_data()
 }
 
 // A plug-in that stops sending is hung up on after the idle time-out, its booking given back.
+// Two connections stall alike: the one opened first with a long time-out is still open when the
+// one opened after it with a short time-out has been closed. So the close comes from the idle
+// time-out, not from the stall itself, whatever the machine's speed.
 void tst_TcpServer::stalledConnections()
 {
     QFETCH(QByteArray, sent);
-    m_server->setIdleTimeout(200);
+    const qint64 booking = sent.size() >= 4 ? qint64(100) : qint64(0);
     QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    m_server->setIdleTimeout(600000);
+    QTcpSocket patient;
+    patient.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(patient.waitForConnected(10000));
+    patient.write(sent);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), booking, 20000);
+
+    m_server->setIdleTimeout(200);
     QTcpSocket plugin;
     plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
-    QVERIFY(plugin.waitForConnected(5000));
+    QVERIFY(plugin.waitForConnected(10000));
     plugin.write(sent);
-    QTRY_COMPARE(m_server->socketCount(), 1);
-    QElapsedTimer t;
-    t.start();
-    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
-    QVERIFY(t.elapsed() >= 100);
-    QTRY_COMPARE(m_server->socketCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 1, 20000);
+    QCOMPARE(m_server->bookedBytes(), booking);   // the closed one's given back
+    QCOMPARE(patient.state(), QAbstractSocket::ConnectedState);
+
+    patient.disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 0, 20000);
     QCOMPARE(m_server->bookedBytes(), qint64(0));
     QCOMPARE(jobs.size(), 0);
     QCOMPARE(TcpClientSocket::kIdleTimeoutMs, 30000);
@@ -232,16 +246,16 @@ void tst_TcpServer::totalCapAcrossConnections()
         QVERIFY(s->waitForConnected(5000));
     }
     a.write(lengthWord(job.size()) + job.left(10));
-    QTRY_COMPARE(m_server->bookedBytes(), qint64(job.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(job.size()), 20000);
     b.write(lengthWord(job.size()) + job.left(10));
-    QTRY_COMPARE(m_server->bookedBytes(), qint64(2 * job.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(2 * job.size()), 20000);
     c.write(lengthWord(job.size()) + job.left(10));   // 1200 > 1000
-    QTRY_COMPARE_WITH_TIMEOUT(c.state(), QAbstractSocket::UnconnectedState, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(c.state(), QAbstractSocket::UnconnectedState, 20000);
     QCOMPARE(m_server->bookedBytes(), qint64(2 * job.size()));
     a.write(job.mid(10));
     b.write(job.mid(10));
-    QTRY_COMPARE(jobs.size(), 2);
-    QTRY_COMPARE(m_server->bookedBytes(), qint64(0));
+    QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(0), 20000);
     QCOMPARE(TcpServer::kTotalJobBytes, qint64(1024) * 1024 * 1024);
 }
 
@@ -265,7 +279,7 @@ void tst_TcpServer::bookingHeldOnlyWhileBytesCome()
     plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
     QVERIFY(plugin.waitForConnected(5000));
     plugin.write(lengthWord(announced) + "{");
-    QTRY_COMPARE(m_server->bookedBytes(), qint64(announced));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(announced), 20000);
     QElapsedTimer t;
     t.start();
     // Ten periods of single bytes, far more than a first period and a second.
@@ -275,8 +289,8 @@ void tst_TcpServer::bookingHeldOnlyWhileBytesCome()
         QTest::qWait(10);
     }
     if (closed) {
-        QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
-        QTRY_COMPARE(m_server->bookedBytes(), qint64(0));
+        QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(0), 20000);
     } else {
         QCOMPARE(plugin.state(), QAbstractSocket::ConnectedState);
         QCOMPARE(m_server->bookedBytes(), qint64(announced));
@@ -313,7 +327,7 @@ void tst_TcpServer::largestJob()
     QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 1, 60000);
     QCOMPARE(jobs.first().first().toByteArray().size(), size);
     QVERIFY(jobs.first().first().toByteArray() == job);
-    QTRY_COMPARE(m_server->bookedBytes(), qint64(0));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(0), 20000);
 
     QByteArray head(FrameCutter::kRequestHeaderSize, '\0');
     head[0] = 0x11;
@@ -385,9 +399,9 @@ void tst_TcpServer::refusals()
         QVERIFY(plugin.waitForBytesWritten(5000));
         plugin.disconnectFromHost();
     }
-    QTRY_COMPARE(refused.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 20000);
     QCOMPARE(refused.first().first().toString(), reason);
-    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 20000);
     QCOMPARE(jobs.size(), 0);
     QCOMPARE(m_server->bookedBytes(), qint64(0));
 }
@@ -400,12 +414,12 @@ void tst_TcpServer::memoryFollowsTheBytes()
     plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
     QVERIFY(plugin.waitForConnected(5000));
     plugin.write(lengthWord(500 * 1000 * 1000) + QByteArray(1000, 'x'));
-    QTRY_COMPARE(m_server->bookedBytes(), qint64(500 * 1000 * 1000));
-    QTRY_VERIFY(m_server->heldBytes() >= 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(500 * 1000 * 1000), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->heldBytes() >= 1000, 20000);
     QVERIFY2(m_server->heldBytes() < 1024 * 1024, qPrintable(QString::number(m_server->heldBytes())));
     QByteArray more(4 * 1024 * 1024, 'y');
     plugin.write(more);
-    QTRY_VERIFY(m_server->heldBytes() >= 1000 + more.size());
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->heldBytes() >= 1000 + more.size(), 20000);
     QVERIFY(m_server->heldBytes() <= 2 * (1000 + more.size()));
 }
 
@@ -573,7 +587,7 @@ void tst_TcpServer::shapeCheckedAsItComes()
         QCOMPARE(refused.first().first().toString(), notObject(job.size()));
         QVERIFY(delivery.bytes.isNull());
     }
-    QTRY_COMPARE(m_server->socketCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 0, 20000);
     QCOMPARE(m_server->bookedBytes(), qint64(0));
 }
 
@@ -654,7 +668,7 @@ void tst_TcpServer::cutOff()
     QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 10000);
     QCOMPARE(refused.first().first().toString(), QStringLiteral("任务数据不完整（已收到 %1 / %2 字节）").arg(sent).arg(size));
     QCOMPARE(jobs.size(), 0);
-    QTRY_COMPARE(m_server->socketCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 0, 20000);
     QCOMPARE(m_server->bookedBytes(), qint64(0));
 }
 

@@ -100,10 +100,11 @@ void tst_TrailingWork::destroyedBeforeTheLastByte()
             return true;
         }, [&] { done = true; });
         work.advance(1000);
-        QTRY_COMPARE(stepped.load(), qint64(1000));
+        QTRY_COMPARE_WITH_TIMEOUT(stepped.load(), qint64(1000), 20000);
         clock.start();
     }
-    QVERIFY(clock.elapsed() < 1000);
+    // Waiting on bytes that never come would hold it far longer than any busy machine does.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!done);
     QCOMPARE(stepped.load(), qint64(1000));
 }

@@ -31,7 +31,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QStackedWidget>
@@ -245,7 +244,7 @@ void tst_LoginDlg::businessLinkLossAndReturn()
     typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
     click(dlg, "m_pushButtonLogin");
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->getFarmIds().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->getFarmIds().isEmpty(), 20000);
     // The first login handed the window everything before its start: the login's account, its
     // token, the workers (the window is wired and started its timers and plug-in port).
     QPointer<MainWindow> first = dlg.mainWindow();
@@ -259,15 +258,15 @@ void tst_LoginDlg::businessLinkLossAndReturn()
     const int windowWires = receiverCount(first.data(), SIGNAL(signalSendGetAnnouncements(int,int)));
     for (FarmSession *s : rig.farm.business().sessions())
         s->close();
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 20000);
     QVERIFY(!dlg.mainWindow()->isOnline());
     QCOMPARE(dlg.lastTrayMessage(), QStringLiteral("网络失去连接，目前处于离线状态"));
-    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getFarmIds().isEmpty(), 5000);   // farms dropped
+    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getFarmIds().isEmpty(), 20000);   // farms dropped
     // The link returns after the back-off and the login is sent again.
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
     QVERIFY(dlg.mainWindow()->isOnline());
     QCOMPARE(rig.farm.business().framesFor(255, 1).size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->getFarmIds().isEmpty(), 5000);   // farms reopened
+    QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->getFarmIds().isEmpty(), 20000);   // farms reopened
     // The later login keeps the window: state and token only, no second start, no new wires.
     QCOMPARE(dlg.mainWindow(), first.data());
     QCOMPARE(first->partnerToken(), dlg.session()->partnerToken());
@@ -338,15 +337,17 @@ void tst_LoginDlg::linksFollowMovedPortsAfterRelogin()
     QSignalSpy oldOpened(&rig.farm.upload(), &FarmServer::sessionOpened), oldDownload(&rig.farm.download(), &FarmServer::sessionOpened),
         oldDisk(&rig.farm.webDisk(), &FarmServer::sessionOpened);
     const int loginsBefore = upload.framesFor(10, 1001).size() + download.framesFor(10, 1001).size() + disk.framesFor(10, 1001).size();
+    // From here a link that needed a second try would wait ten minutes for it: logged in within
+    // the wait below, none did, however slow the machine.
+    LoginProcess *process = dlg.loginProcess();
+    QVERIFY(process);
+    QVERIFY(QMetaObject::invokeMethod(process, [process] { process->setRetryDelays(600000, 600000, 600000); },
+                                      Qt::BlockingQueuedConnection));
     for (FarmSession *s : rig.farm.business().sessions())
         s->close();
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
-    QElapsedTimer online;
-    online.start();
-    QTRY_VERIFY_WITH_TIMEOUT(farmLoggedIn(1) && farmLoggedIn(2), 10000);
-    // Within the link back-off's first step (1 s): no link needed a second try.
-    QVERIFY2(online.elapsed() < 1000, qPrintable(QString::number(online.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(farmLoggedIn(1) && farmLoggedIn(2), 60000);
     const int loginsAfter = upload.framesFor(10, 1001).size() + download.framesFor(10, 1001).size() + disk.framesFor(10, 1001).size();
     QCOMPARE(loginsAfter - loginsBefore, 10);
     QCOMPARE(oldOpened.count() + oldDownload.count() + oldDisk.count(), 0);
@@ -366,7 +367,7 @@ void tst_LoginDlg::userSwitchAndSessionEnd()
     QVERIFY(!dlg.mainWindow());
     QCOMPARE(dlg.currentWindow(), static_cast<QWidget *>(&dlg));
     QVERIFY(dlg.isVisible());
-    QTRY_VERIFY(!first);
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
     // Another login, then the server ends the session because of a login elsewhere.
     typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
@@ -374,9 +375,9 @@ void tst_LoginDlg::userSwitchAndSessionEnd()
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
     QVERIFY(dlg.mainWindow() != first.data() || !first);
     farmlogin::pushSessionEnd(rig.farm.business(), 302);
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg.mainWindow(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.mainWindow(), 20000);
     auto *notice = dlg.findChild<FormLoginByOtherMsg *>();
-    QTRY_VERIFY(notice->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 20000);
     QVERIFY(notice->linkLine().contains(QStringLiteral("findPassword.htm")));
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
     dlg.slotShutdown();
@@ -392,7 +393,7 @@ void tst_LoginDlg::cleanQuit()
         typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
         click(dlg, "m_pushButtonLogin");
         QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.loginProcess() && dlg.loginProcess()->linkThreadCount() == 5, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.loginProcess() && dlg.loginProcess()->linkThreadCount() == 5, 20000);
         for (QThread *t : dlg.findChildren<QThread *>())
             threads << t;
         threads << dlg.loginProcess()->thread();
@@ -408,8 +409,8 @@ void tst_LoginDlg::cleanQuit()
         for (const QPointer<QThread> &t : threads)
             QVERIFY(!t || !t->isRunning());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.business().sessions().size(), 0, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.business().sessions().size(), 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 20000);
 }
 
 void tst_LoginDlg::acceleratorProfileRewrite()
@@ -539,10 +540,10 @@ void tst_LoginDlg::guideEndingUnwokenShowsTheClient()
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
     auto *process = dlg.findChild<QProcess *>(QStringLiteral("guideProcess"));
     QVERIFY(process);
-    QTRY_COMPARE_WITH_TIMEOUT(process->state(), QProcess::Running, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(process->state(), QProcess::Running, 20000);
     QVERIFY(!dlg.mainWindow()->isVisible()); // the guide runs: the client waits hidden
     process->closeWriteChannel();
-    QTRY_VERIFY_WITH_TIMEOUT(dlg.mainWindow()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.mainWindow()->isVisible(), 20000);
     dlg.slotShutdown();
 }
 

@@ -162,7 +162,7 @@ void tst_Threads::databaseThreadOwnsEverything()
     QCOMPARE(ready.count(), 0);
     thread.start();
     // Both signals come from the database thread: poll the counts, a wait could start too late.
-    QTRY_VERIFY_WITH_TIMEOUT(ready.count() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ready.count() >= 1, 20000);
     QCOMPARE(ready.count(), 1);
     auto *db = ready.first().at(0).value<DataBase *>();
     auto *tables = ready.first().at(1).value<TablesProcess *>();
@@ -182,7 +182,7 @@ void tst_Threads::databaseThreadOwnsEverything()
     login.nickname = QStringLiteral("u");
     QSignalSpy added(tables->m_pFileDownloadTable, &FileDownloadTable::recvNewData);
     tables->setLoginUser(login);
-    QTRY_VERIFY_WITH_TIMEOUT(added.count() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(added.count() >= 1, 20000);
     QCOMPARE(tables->m_pFileDownloadTable->getMsgList().size(), 1);
     QCOMPARE(ready.count(), 1);
 

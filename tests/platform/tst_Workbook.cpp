@@ -5,7 +5,6 @@
 #include "Workbook.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
@@ -223,12 +222,11 @@ void tst_Workbook::limitsRefuse()
 
 void tst_Workbook::zipBombFailsFast()
 {
-    QElapsedTimer clock;
-    clock.start();
     Workbook book;
     QVERIFY(!book.open(fixture(QStringLiteral("bomb.xlsx"))));
     QVERIFY2(book.errorText().contains(QLatin1String("sheet1.xml")), qPrintable(book.errorText()));
-    QVERIFY2(clock.elapsed() < 2000, "the bomb is refused by its size, not inflated");
+    // The bomb is refused by the size its entry declares, not inflated up to the limit.
+    QVERIFY2(book.errorText().contains(QLatin1String(" holds ")), qPrintable(book.errorText()));
 }
 
 void tst_Workbook::xlsGridIsMeasuredFirst()

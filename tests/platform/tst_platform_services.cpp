@@ -94,7 +94,7 @@ void tst_platform_services::findsOwnProcessByFullName()
     QVERIFY(child.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(processIdsByName(hostProcessName(QStringLiteral("Korvaneu-160401.exe")))
                                  .contains(quint32(child.processId())),
-                             5000);
+                             20000);
     QVERIFY(!processIdsByName(QStringLiteral("korvaneu-160401")).contains(quint32(child.processId())));
     child.kill();
     QVERIFY(child.waitForFinished(5000));
@@ -158,12 +158,12 @@ void tst_platform_services::startDetachedPassesArgumentsWithoutShell()
     qint64 pid = 0;
     QVERIFY(startDetached(QStringLiteral("touch"), {odd}, QString(), &pid));
     QVERIFY(pid > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(odd), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(odd), 20000);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("injected"))));
 
     // A relative argument is taken in the given working folder.
     QVERIFY(startDetached(QStringLiteral("/usr/bin/touch"), {QStringLiteral("made here")}, dir.path()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.filePath(QStringLiteral("made here"))), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.filePath(QStringLiteral("made here"))), 20000);
 }
 
 void tst_platform_services::startDetachedFailures()
@@ -373,7 +373,7 @@ void tst_platform_services::cpuDescriptionOfThisMachine()
     QElapsedTimer timer;
     timer.start();
     const QString text = cpuDescription();
-    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));   // a file read, no program run
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^number(\\d+)-name\\[(.*)\\]$")).match(text);
     QVERIFY2(m.hasMatch(), qPrintable(text));
     QCOMPARE(m.captured(1).toLong(), ::sysconf(_SC_NPROCESSORS_ONLN));

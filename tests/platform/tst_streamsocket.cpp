@@ -173,7 +173,7 @@ void tst_StreamSocket::closeReportsNothing()
     QSignalSpy gone(&socket, &StreamSocket::disconnected);
     socket.close();
     QCOMPARE(socket.state(), StreamSocket::Unconnected);
-    QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);   // the peer sees the end
+    QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 20000);   // the peer sees the end
     QTest::qWait(50);
     QCOMPARE(errors.count(), 0);
     QCOMPARE(gone.count(), 0);
@@ -186,7 +186,7 @@ void tst_StreamSocket::lossOfAnOldConnectionIsNotReportedForTheNext()
     QTcpSocket *peer = nullptr;
     QVERIFY(connectPair(server, socket, peer));
     peer->abort();
-    QTRY_VERIFY_WITH_TIMEOUT([&] { char b; return socket.read(&b, 1) < 0; }(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT([&] { char b; return socket.read(&b, 1) < 0; }(), 20000);
     // Connected again before the old loss was reported from the event loop.
     QSignalSpy errors(&socket, &StreamSocket::errorOccurred);
     QSignalSpy gone(&socket, &StreamSocket::disconnected);

@@ -18,6 +18,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const char kSettings[] = "Software\\Halvorn\\ZUDuvizi\\Settings";
@@ -373,13 +377,16 @@ void TestPluginJobs::replies()
     });
     setSetting("PriceServer", "127.0.0.1:" + std::to_string(server.port()));
     TrelvixNet net;
-    net.replyWaitSeconds = 5; // a reply that ends by its length never waits this long
+    // A reply that ends by its length never waits this long: a bound far under the wait, far over
+    // what a loaded machine needs.
+    net.replyWaitSeconds = 120;
+    net.queryTimeoutMs = 120000;
     Json::Value params;
     params["plugin_version"] = "4.5.3.17";
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(QByteArray::fromStdString(net.requestPrice(params, 1, 0)), expected);
-    QVERIFY2(timer.elapsed() < 4000, "the reply should end on its length, not on a time-out");
+    QVERIFY2(timer.elapsed() < 30000, "the reply should end on its length, not on a time-out");
     QVERIFY(net.errorText.empty());
     QVERIFY(server.lastRequest().contains("params={\"plugin_version\":\"4.5.3.17\"}\r\n"));
     const QByteArray log = readAll(pxFile(s.env, "getPrice.txt"));
@@ -393,14 +400,34 @@ void TestPluginJobs::replyWaitEnds()
     PriceServerThread server;
     server.configure([](PriceServer *p) { p->setMode(PriceServer::Mode::Hang); });
     setSetting("PriceServer", "127.0.0.1:" + std::to_string(server.port()));
-    TrelvixNet net;
-    net.replyWaitSeconds = 0;
-    net.replyWaitMicroseconds = 200000; // the 10 s wait, shortened
     Json::Value params(Json::objectValue);
-    QElapsedTimer timer;
-    timer.start();
+    {
+        // The shortened wait ends the query by itself.
+        TrelvixNet net;
+        net.replyWaitSeconds = 0;
+        net.replyWaitMicroseconds = 200000; // the 10 s wait, shortened
+        QCOMPARE(net.requestPrice(params, 2, 0), std::string());
+        QVERIFY(net.errorText.empty());
+        QCOMPARE(server.requestCount(), 1);
+    }
+    // A long wait is still waiting once the server holds the request: only its owner's word ends it.
+    TrelvixNet net;
+    net.replyWaitSeconds = 600;
+    net.queryTimeoutMs = 600000;
+    std::atomic<bool> abort{false};
+    std::atomic<bool> told{false};
+    net.abort = &abort;
+    std::thread owner([&] {
+        QDeadlineTimer deadline(120000);
+        while (server.requestCount() < 2 && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        told = true;
+        abort = true;
+    });
     QCOMPARE(net.requestPrice(params, 2, 0), std::string());
-    QVERIFY(timer.elapsed() >= 150);
+    const bool waited = told.load();
+    owner.join();
+    QVERIFY2(waited, "the query ended before its wait was over");
     QVERIFY(net.errorText.empty());
 }
 

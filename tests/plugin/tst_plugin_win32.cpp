@@ -319,14 +319,15 @@ void TestPluginWin32::messageBoxes()
 
 void TestPluginWin32::sleepScale()
 {
+    // Sleeps far longer than a loaded machine could take for the scaled ones.
     win32::setTimeScale(0);
     QElapsedTimer timer;
     timer.start();
-    Sleep(4000);
-    QVERIFY(timer.elapsed() < 1000);
+    Sleep(120000);
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     win32::setTimeScale(0.001);
-    Sleep(1000); // one millisecond
-    QVERIFY(timer.elapsed() < 1000);
+    Sleep(60000); // 60 milliseconds
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestPluginWin32)

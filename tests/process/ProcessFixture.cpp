@@ -82,7 +82,7 @@ bool WireCheck::deliver(const QByteArray &packet, ReceivedFrame *frame)
     const int before = server.frameCount();
     socket.write(packet);
     socket.flush();
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(20000);
     while (server.frameCount() == before && !deadline.hasExpired())
         QTest::qWait(5);
     if (server.frameCount() == before)

@@ -61,13 +61,13 @@ static void checkKind(Thread &thread, int announcing, S0 s0, S1 s1, S2 s2, S3 s3
     thread.start();
     if (announcing >= 0) {
         // Emitted on the new thread, so poll the count rather than wait for a later emission.
-        QTRY_VERIFY_WITH_TIMEOUT(spies[announcing].count() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(spies[announcing].count() >= 1, 20000);
         // The announced object belongs to the new thread.
         QObject *object = qvariant_cast<QObject *>(spies[announcing].first().at(0));
         if (object)
             QCOMPARE(object->thread(), static_cast<QThread *>(&thread));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 20000);
         QTest::qWait(50);
     }
     QVERIFY(thread.isRunning());   // the event loop runs until told to quit

@@ -186,8 +186,8 @@ void tst_LoginRecords::queuedDeliveryByName()
         QMetaObject::invokeMethod(this, "takeFarm", Qt::QueuedConnection, Q_ARG(FarmLogin_c, farm));
         QMetaObject::invokeMethod(this, "takeLogin", Qt::QueuedConnection, Q_ARG(RecvLogin_c, login));
     });
-    QTRY_COMPARE_WITH_TIMEOUT(m_farm.farmID, 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_login.rows.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_farm.farmID, 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login.rows.size(), 2, 20000);
     QVERIFY(sender.finish());
     QCOMPARE(fields(m_farm), fields(farm));
     QCOMPARE(m_login.nickname, S("张三"));

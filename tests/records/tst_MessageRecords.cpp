@@ -170,7 +170,7 @@ void tst_MessageRecords::queuedDeliveryByName()
     sender.run([this, rows] {
         QMetaObject::invokeMethod(this, "takeRows", Qt::QueuedConnection, Q_ARG(QList<MsgCenterRow_c>, rows));
     });
-    QTRY_COMPARE_WITH_TIMEOUT(m_rows.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rows.size(), 1, 20000);
     QVERIFY(sender.finish());
     QCOMPARE(fields(m_rows.at(0)), fields(rows.at(0)));
 }

@@ -322,8 +322,8 @@ void tst_OrderRecords::queuedDeliveryByName()
         QMetaObject::invokeMethod(this, "takeSubJob", Qt::QueuedConnection,
                                   Q_ARG(RecvOrderSubJob_c, job));
     });
-    QTRY_COMPARE_WITH_TIMEOUT(m_orders.size(), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_subJob.id, qint64(9007199254740993LL), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_orders.size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_subJob.id, qint64(9007199254740993LL), 20000);
     QVERIFY(sender.finish());
     QCOMPARE(fields(m_orders.at(1)), fields(order));
     QCOMPARE(m_subJob.camera, S("相机"));

@@ -273,9 +273,9 @@ void tst_TransferRecords::queuedDeliveryByName()
         QMetaObject::invokeMethod(this, "takeComplete", Qt::QueuedConnection,
                                   Q_ARG(TransCompleteMsg_c, complete));
     });
-    QTRY_COMPARE_WITH_TIMEOUT(m_uploads.size(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_downloads.size(), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_complete.status, S("下载完成"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_uploads.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_downloads.size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_complete.status, S("下载完成"), 20000);
     QVERIFY(sender.finish());
     QCOMPARE(fields(m_uploads.at(0)), fields(upload));
     QCOMPARE(m_downloads.at(1).id, qint64(9007199254740993LL));

@@ -198,8 +198,8 @@ void tst_WebDiskRecords::queuedDeliveryByName()
         QMetaObject::invokeMethod(this, "takeProjects", Qt::QueuedConnection,
                                   Q_ARG(QList<RecvProjectList_c>, projects));
     });
-    QTRY_COMPARE_WITH_TIMEOUT(m_files.size(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_projects.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_files.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_projects.size(), 2, 20000);
     QVERIFY(sender.finish());
     QCOMPARE(fields(m_files.at(0)), fields(file));
     QCOMPARE(m_projects.at(1).PROJECT_NAME, S("别墅动画"));

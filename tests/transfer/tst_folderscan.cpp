@@ -118,7 +118,7 @@ void TestFolderScan::signalsCarryResult()
     QSignalSpy project(&scan, &GetFilesFromFolderThread::signalUploadProjectFiles);
     scan.start();
     QVERIFY(scan.wait(5000));
-    QTRY_COMPARE_WITH_TIMEOUT(project.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(project.count(), 1, 20000);
     QCOMPARE(files.count(), 1);
     QCOMPARE(files.at(0).at(0).value<QList<uploadInfo_c>>().size(), 3);
     QCOMPARE(project.at(0).at(0).toString(), QStringLiteral("p/shot1"));

@@ -99,7 +99,7 @@ void TestHashing::uploadThreadHashesLocalFile()
     GetFileHashThread thread(msg, nullptr);
     QSignalSpy spy(&thread, QOverload<FileUploadMsg_c>::of(&GetFileHashThread::signalGetFileHash));
     thread.start();
-    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 20000);
     const auto back = spy.at(0).at(0).value<FileUploadMsg_c>();
     QCOMPARE(back.hashText(), QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
     QCOMPARE(back.hash.size(), 40);
@@ -117,7 +117,7 @@ void TestHashing::downloadThreadHashesTempFile()
     QCOMPARE(thread.hashedPath(), msg.localpath + QStringLiteral(".Bexo_temp"));
     QSignalSpy spy(&thread, QOverload<FileDownloadMsg_c>::of(&GetFileHashThread::signalGetFileHash));
     thread.start();
-    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 20000);
     QCOMPARE(spy.at(0).at(0).value<FileDownloadMsg_c>().hashText(),
              QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
     QVERIFY(thread.wait(5000));
@@ -141,7 +141,7 @@ void TestHashing::threadReportsMissingFile()
         GetFileHashThread thread(msg, nullptr);
         QSignalSpy spy(&thread, QOverload<FileUploadMsg_c>::of(&GetFileHashThread::signalGetFileHash));
         thread.start();
-        QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 20000);
         QVERIFY(spy.at(0).at(0).value<FileUploadMsg_c>().hashText().isEmpty());
         QVERIFY(thread.wait(5000));
         QVERIFY(!thread.errorString().isEmpty());
@@ -151,7 +151,7 @@ void TestHashing::threadReportsMissingFile()
         GetFileHashThread thread(msg, nullptr);
         QSignalSpy spy(&thread, QOverload<FileDownloadMsg_c>::of(&GetFileHashThread::signalGetFileHash));
         thread.start();
-        QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 20000);
         QVERIFY(spy.at(0).at(0).value<FileDownloadMsg_c>().hashText().isEmpty());
         QVERIFY(thread.wait(5000));
     }

@@ -154,7 +154,7 @@ void TestStoreHandover::handOverWhileOtherThreadsRead()
     }
     for (int round = 1; round <= 8; ++round) {
         const int before = calls.loadRelaxed();
-        QTRY_VERIFY_WITH_TIMEOUT(calls.loadRelaxed() > before + 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(calls.loadRelaxed() > before + 3, 20000);
         m_tables->setDataBase(nullptr);
         store.reset();
         store = newStore(QStringLiteral("s%1.db").arg(round));

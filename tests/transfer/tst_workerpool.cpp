@@ -201,7 +201,7 @@ void TestWorkerPool::failingFileHoldsUpNoOther()
         QCOMPARE(packed.value(id) == 0, i % 3 == 0);
         QCOMPARE(QFile::exists(msgs.at(i).zipPath), i % 3 == 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(owner.findChildren<FileJob *>().size(), 0, 5000);   // each went when done
+    QTRY_COMPARE_WITH_TIMEOUT(owner.findChildren<FileJob *>().size(), 0, 20000);   // each went when done
 }
 
 // A job stopped (its owner going) while it waits for a thread is never run; one that ran is
@@ -237,7 +237,7 @@ void TestWorkerPool::stoppedBeforeItRunsNeverRuns()
     QVERIFY(ran.wait(5000));
     QVERIFY(ran.isFinished());
     QCOMPARE(runs.load(), 1);
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
 }
 
 // Fifty uploads started and ended through the handshake: each worker is made on its link's
@@ -278,12 +278,12 @@ void TestWorkerPool::uploadWorkersStartNoThread()
         uploads.addSendThreadState(entry);
         handle->start();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(onLinkThread.load(), 50, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(onLinkThread.load(), 50, 20000);
     QCOMPARE(osThreadCount(), before);
     // None of them is in the queue: each ends through the handshake as soon as it is ready.
-    QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadIds().size(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadIds().size(), 0, 20000);
     QCOMPARE(osThreadCount(), before);
-    QTRY_COMPARE_WITH_TIMEOUT(builder.findChildren<SendFileThread *>().size(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.findChildren<SendFileThread *>().size(), 0, 20000);
     QMetaObject::invokeMethod(&home, [&] { delete link; }, Qt::BlockingQueuedConnection);
     linkThread.quit();
     QVERIFY(linkThread.wait(5000));
@@ -322,14 +322,14 @@ void TestWorkerPool::linkThreadEndedStillAnswers()
     if (workerMade) {
         handle->start();
         // The worker may answer on the link's thread before a wait for the signal begins.
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
     }
     linkThread.quit();
     QVERIFY(linkThread.wait(5000));
     if (!workerMade)
         handle->start();
     handle->slotDeleteThread(msg.localId);
-    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 20000);
     QCOMPARE(answered.first().at(0).toInt(), msg.localId);
     QCOMPARE(ready.count(), workerMade ? 1 : 0);
     handle->quit();

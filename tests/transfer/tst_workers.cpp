@@ -213,7 +213,7 @@ void TestWorkers::preparedChunksDropped()
         QCOMPARE(worker->preparedChunks(), 0);
         worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, 2 * c);   // the link's late ask
         QCOMPARE(ready.count(), 2);
-        QTRY_VERIFY(worker.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 20000);
     } else {
         QVERIFY(QFile::resize(msg.zipPath, 2 * c + 10));
         worker->slotSendFile(msg.uploadFileId, 1, msg.farmId, 2 * c);
@@ -380,7 +380,7 @@ void TestWorkers::stallIsReported()
     RecvOneFile::setStallSeconds(3);
     RecvOneFile worker(9, 1, 2, m_dir.filePath(QStringLiteral("stall.bin")));
     QSignalSpy errors(&worker, &RecvOneFile::signalRecvOneFileError);
-    QVERIFY(errors.wait(2000));
+    QVERIFY(errors.wait(30000));
     QCOMPARE(errors.first().at(3).toInt(), int(RecvOneFile::Stalled));
     RecvOneFile::setTickMs(1000);
     RecvOneFile::setStallSeconds(90);
@@ -402,10 +402,10 @@ void TestWorkers::stopBeforeRunIsKept()
     emit receiver.signalDeleteFileDownloadThread(41, 0, 2);
     downloads.setRecvThreadState(41, 0, 2, 2);
     recv->start();
-    QTRY_COMPARE_WITH_TIMEOUT(recvGone.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(recvGone.count(), 1, 20000);
     QCOMPARE(recvReady.count(), 0);
     QCOMPARE(downloads.getRecvThreadState(41, 0, 2), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(recv.isNull(), 5000);   // the receiver ended and deleted it
+    QTRY_VERIFY_WITH_TIMEOUT(recv.isNull(), 20000);   // the receiver ended and deleted it
 
     FileUploadTable uploads(&ids);
     SendProcess_FileUpload builder(&uploads, nullptr);
@@ -415,7 +415,7 @@ void TestWorkers::stopBeforeRunIsKept()
     QSignalSpy sendGone(send, &SendFileThread::signalReadyToBeDeleted);
     emit builder.signalDeleteSendFileThread(msg.localId);
     send->start();
-    QTRY_COMPARE_WITH_TIMEOUT(sendGone.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sendGone.count(), 1, 20000);
     QCOMPARE(sendReady.count(), 0);
     QVERIFY(send->wait(5000));   // the builder ended its loop
     delete send;

@@ -134,7 +134,7 @@ void tst_UpdaterWindow::failureShowsTheCode()
     screenshot(box, QStringLiteral("updater-failure-") + fault);
     QVERIFY(w.isVisible());
     box->buttons().first()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 20000);
     QVERIFY(calls->isEmpty());
     QCOMPARE(fx.snapshot(), before);
 }
@@ -180,7 +180,7 @@ void tst_UpdaterWindow::failedInstallStepShowsItsCode()
     QVERIFY(!UpdateFixture::logLines().filter(QStringLiteral("install step failed:")).isEmpty());
     screenshot(box, QStringLiteral("updater-failure-step"));
     box->buttons().first()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 20000);
     QVERIFY(calls->size() == ran.size());
 }
 

@@ -158,7 +158,7 @@ void tst_Dialog::pictureColumn()
     const int before = text->x();
 
     form.setIcon(Form::warningIcon());
-    QTRY_VERIFY(text->x() >= before + 50);
+    QTRY_VERIFY_WITH_TIMEOUT(text->x() >= before + 50, 20000);
     QVERIFY(picture->isVisible());
 }
 
@@ -295,7 +295,7 @@ void tst_Dialog::doubleClickOnTitle()
         dialog.show();
         QWidget *title = dialog.findChild<QWidget *>(QStringLiteral("titleWidget"));
         QTest::mouseDClick(title, Qt::LeftButton);
-        QTRY_COMPARE(dialog.isMaximized(), resizable);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.isMaximized(), resizable, 20000);
     }
 }
 
@@ -320,9 +320,9 @@ void tst_Dialog::cornerNotice()
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect work = screen->availableGeometry();
     const QSize size = dialog->size();
-    QTRY_COMPARE(dialog->geometry(), QRect(QPoint(screen->geometry().width() - size.width(),
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->geometry(), QRect(QPoint(screen->geometry().width() - size.width(),
                                                   work.y() + work.height() - size.height()),
-                                           size));
+                                           size), 20000);
     QVERIFY(dialog->geometry().right() == screen->geometry().width() - 1);
     QVERIFY(!dialog->isShadowOn());
     delete dialog;
@@ -359,7 +359,7 @@ void tst_Dialog::deleteOnClose()
     dialog->showDialogCenter(false);
     QVERIFY(dialog->isShadowOn());
     button(dialog, "closeBtn")->click();
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 20000);
 }
 
 void tst_Dialog::shadowBounds()

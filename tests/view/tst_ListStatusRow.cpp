@@ -88,7 +88,7 @@ void TestListStatusRow::timeoutTimerRuns()
     ListStatusRow status{QString()};
     status.setTimeout(20);
     status.showRefreshing();
-    QTRY_COMPARE_WITH_TIMEOUT(status.state(), ListStatusRow::TimedOut, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(status.state(), ListStatusRow::TimedOut, 20000);
 }
 
 QTEST_GUILESS_MAIN(TestListStatusRow)

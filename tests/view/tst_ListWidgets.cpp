@@ -242,7 +242,7 @@ void TestListWidgets::balloonTip()
     QVERIFY(!QBalloonTip::isTipVisible());
     QBalloonTip::showTip(QBalloonTip::NoIcon, QString(), QStringLiteral("three"), nullptr, QPoint(50, 50), 1000);
     QTest::mouseClick(QBalloonTip::current(), Qt::LeftButton);
-    QTRY_VERIFY(!QBalloonTip::isTipVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QBalloonTip::isTipVisible(), 20000);
 }
 
 void TestListWidgets::lowDiskPage()

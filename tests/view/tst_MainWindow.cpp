@@ -375,8 +375,8 @@ void tst_MainWindow::controllersMeetTheWindowThroughTheirTable()
     hub.setRecvProcess_WebDisk(&p.recvDisk);
     QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
     hub.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ready.count() > 0, 5000);  // may come before a wait() would start
-    QTRY_VERIFY(hub.participant(ctrlwiring::Role::CtrlSubJobPreview_offline));
+    QTRY_VERIFY_WITH_TIMEOUT(ready.count() > 0, 20000);  // may come before a wait() would start
+    QTRY_VERIFY_WITH_TIMEOUT(hub.participant(ctrlwiring::Role::CtrlSubJobPreview_offline), 20000);
     {
         MainWindow w;
         firstLogin(w, p, 1, false, &hub);
@@ -405,7 +405,7 @@ void tst_MainWindow::controllersMeetTheWindowThroughTheirTable()
         // A controller's signal reaches its page once.
         QSignalSpy refresh(w.form()->onlineTaskWidget, &FormOrderList_online::signalRefreshOrderList);
         QMetaObject::invokeMethod(hub.ctrlMainWindow(), "signalNeedUpdateData_OrderOnline", Qt::QueuedConnection);
-        QTRY_COMPARE(refresh.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(refresh.count(), 1, 20000);
         QTest::qWait(20);
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(wiring::failures(), QStringList());
@@ -597,18 +597,18 @@ void tst_MainWindow::transferButtonStates()
     w.setPeriods(fastPeriods());
     QSignalSpy shown(&w, &MainWindow::signalShowTransBtn);
     QCOMPARE(w.transBtnState(), -1);
-    QTRY_COMPARE(w.transBtnState(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.transBtnState(), 0, 20000);
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.first().first().toInt(), 0);
     QVERIFY(ui->m_widgetOfflineJobTable->transListButton()->isHidden());
     partners()->tables.getFileDownloadTable()->addMsg(demoDownload(m_env->root(), QStringLiteral("a.png"), 11));
-    QTRY_COMPARE(w.transBtnState(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.transBtnState(), 1, 20000);
     QCOMPARE(shown.count(), 2);
     QVERIFY(!ui->m_widgetOfflineJobTable->transListButton()->isHidden());
     QTest::qWait(50);
     QCOMPARE(shown.count(), 2);  // no change, no signal
     partners()->tables.getFileDownloadTable()->clearMsg();
-    QTRY_COMPARE(w.transBtnState(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.transBtnState(), 0, 20000);
     QCOMPARE(shown.count(), 3);
 }
 
@@ -621,14 +621,14 @@ void tst_MainWindow::transferListCheckOnlyWhileShown()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.transListTimer().isActive());
-    QTRY_COMPARE(w.transBtnState(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.transBtnState(), 0, 20000);
     w.form()->closeButton->click();
     QVERIFY(w.isHidden());
     QVERIFY(!w.transListTimer().isActive());
     QVERIFY(w.accountTimer().isActive());   // the account refresh is no screen check
     QSignalSpy shown(&w, &MainWindow::signalShowTransBtn);
     partners()->tables.getFileDownloadTable()->addMsg(demoDownload(m_env->root(), QStringLiteral("b.png"), 12));
-    QTRY_COMPARE_WITH_TIMEOUT(partners()->tables.getFileDownloadTable()->getMsgList().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(partners()->tables.getFileDownloadTable()->getMsgList().size(), 1, 20000);
     QTest::qWait(50);   // five periods
     QCOMPARE(shown.count(), 0);
     w.show();
@@ -636,7 +636,7 @@ void tst_MainWindow::transferListCheckOnlyWhileShown()
     QCOMPARE(shown.count(), 1);
     QVERIFY(w.transListTimer().isActive());
     partners()->tables.getFileDownloadTable()->clearMsg();
-    QTRY_COMPARE(w.transBtnState(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.transBtnState(), 0, 20000);
 }
 
 void tst_MainWindow::announcementsReachEveryStrip()
@@ -750,7 +750,7 @@ void tst_MainWindow::failedListenStillStartsTheRest()
     QVERIFY(notice->isVisible());
     QVERIFY(notice->findChild<QWidget *>()->findChildren<QLabel *>().size() > 0);
     notice->close();
-    QTRY_VERIFY(!notice);
+    QTRY_VERIFY_WITH_TIMEOUT(!notice, 20000);
 }
 
 // The plug-ins connect to the port their settings name; the window listens on the same one.
@@ -842,11 +842,11 @@ void tst_MainWindow::messageBoxesAnswerTheirLastButton()
         // The box does not wait for its answer; each is answered before the next arrives.
         w.slotDialogShowMessage(QStringLiteral("提示"), QStringLiteral("余额不足"), QStringLiteral("充值"),
                                 QStringLiteral("取消"), 0);
-        QTRY_COMPARE(charge.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(charge.count(), 1, 20000);
         w.slotDialogShowMessage(QStringLiteral("提示"), QStringLiteral("余额不足"), QStringLiteral("充值"),
                                 QStringLiteral("取消"), 0);
-        QTRY_COMPARE(answers.seen.size(), 2);
-        QTRY_VERIFY(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")), 20000);
         w.slotShowDialogAskOverride(QStringLiteral("a.max"), 1, QStringLiteral("/p"), QByteArray("{}"));
         QCOMPARE(answers.seen.size(), 3);
         QCOMPARE(answers.seen.at(2).text, QStringLiteral("此位置已经存在名称为“a.max”的文件，您要使用正在移动的文件来替换它吗？"));
@@ -888,7 +888,7 @@ void tst_MainWindow::burstsShowOneBoxPerKind()
     QCOMPARE(texts, (QStringList{QStringLiteral("二"), QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！")}));
     for (Dialog *box : boxes)
         box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
-    QTRY_VERIFY(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")), 20000);
     // Once answered, the next message opens a box of its own again.
     w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("三"), QStringLiteral("知道了"), 1);
     QCOMPARE(w.findChildren<Dialog *>(QStringLiteral("noticeDialog")).size(), 1);
@@ -932,7 +932,7 @@ void tst_MainWindow::failedOpenShowsTheAddress()
     QCOMPARE(failed.size(), 1);
     QVERIFY(failed.first().contains(address));
     box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
-    QTRY_VERIFY(!w.findChild<Dialog *>(QStringLiteral("openFailedDialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<Dialog *>(QStringLiteral("openFailedDialog")), 20000);
 }
 
 // "网络监测" runs ping itself (no terminal, no shell) and shows what it prints in a window of its

@@ -304,10 +304,10 @@ void tst_MainWindowOrderRoad::intake()
 
     // The builder is reached through a queued connection.
     QTest::qWait(50);
-    QTRY_COMPARE(countOf(sentRequests(sent), 1, 1), requests);
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), requests, 20000);
     if (requests)
         QCOMPARE(bodiesOf(sentRequests(sent), 1, 1).first(), job);   // every byte, the NUL included
-    QTRY_COMPARE(answers.seen.size(), message ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), message ? 1 : 0, 20000);
     if (message) {
         QCOMPARE(answers.seen.first().title, QStringLiteral("提示"));
         QCOMPARE(answers.seen.first().text, QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！"));
@@ -325,7 +325,7 @@ void tst_MainWindowOrderRoad::intake()
     if (offline) {
         w.setOnlineState();
         w.slotRecvDataFromPlugin(job);
-        QTRY_COMPARE(countOf(sentRequests(sent), 1, 1), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 1, 20000);
     }
 }
 
@@ -349,7 +349,7 @@ void tst_MainWindowOrderRoad::jobFramesArriveWhole()
         pieces.flush();
         QTest::qWait(200);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 1, 20000);
     QCOMPARE(bodiesOf(sentRequests(sent), 1, 1).first(), job);
     QTest::qWait(100);
     QCOMPARE(countOf(sentRequests(sent), 1, 1), 1);
@@ -364,7 +364,7 @@ void tst_MainWindowOrderRoad::jobFramesArriveWhole()
     b.write(frame);
     a.flush();
     b.flush();
-    QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 3, 20000);
 }
 
 // A 100 MB job becomes one 1/1 with its bytes; a 600 MB one is refused, and the window says so at
@@ -405,7 +405,7 @@ void tst_MainWindowOrderRoad::pluginJobSizes()
         QVERIFY(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")));
         return;
     }
-    QTRY_VERIFY(w.findChild<Dialog *>(QStringLiteral("noticeDialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChild<Dialog *>(QStringLiteral("noticeDialog")), 20000);
     const Dialog *shown = w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
     QStringList texts;
     for (const QTextBrowser *text : shown->findChildren<QTextBrowser *>())
@@ -416,7 +416,7 @@ void tst_MainWindowOrderRoad::pluginJobSizes()
         QVERIFY(QTest::qWaitForWindowExposed(const_cast<Dialog *>(shown)));
         QVERIFY(keepScreenshot(const_cast<Dialog *>(shown), QStringLiteral("plugin-job-refused.png")));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.state(), QAbstractSocket::UnconnectedState, 20000);
     QCOMPARE(countOf(sentRequests(sent), 1, 1), 0);
 }
 
@@ -451,8 +451,8 @@ void tst_MainWindowOrderRoad::commitOutcome()
     ModalAnswer answers({0});
     w.slotRecvCommitJobData(buildReplyPacket(0, 0, 7, cmd, 0, state, "{}"));
     // The box does not wait: the list is reloaded once it is answered.
-    QTRY_COMPARE(answers.seen.size(), text.isEmpty() ? 0 : 1);
-    QTRY_COMPARE(reload.count(), text.isEmpty() ? 0 : 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), text.isEmpty() ? 0 : 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(reload.count(), text.isEmpty() ? 0 : 1, 20000);
     if (!text.isEmpty()) {
         QCOMPARE(answers.seen.first().text, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         QCOMPARE(answers.seen.first().title, QStringLiteral("提示"));
@@ -593,9 +593,9 @@ void tst_MainWindowOrderRoad::downloadQuestions()
     // The stored record changes whether or not the table's window holds it (finished and paused
     // ones it mostly does not).
     if (question == QLatin1String("complete") || question == QLatin1String("paused"))
-        QTRY_COMPARE(db.getDownloadState(QStringLiteral("demo"), local, 1), statusAfter == -1 ? before : statusAfter);
+        QTRY_COMPARE_WITH_TIMEOUT(db.getDownloadState(QStringLiteral("demo"), local, 1), statusAfter == -1 ? before : statusAfter, 20000);
     QVERIFY(!storedBefore);
-    QTRY_COMPARE(db.existsInDataBase_Download(QStringLiteral("demo"), 71, 0, 1), added);
+    QTRY_COMPARE_WITH_TIMEOUT(db.existsInDataBase_Download(QStringLiteral("demo"), 71, 0, 1), added, 20000);
     if (question == QLatin1String("exists"))
         QCOMPARE(answers.seen.first().buttons, (QStringList{QStringLiteral("覆盖"), QStringLiteral("取消")}));
     if (question == QLatin1String("paused"))
@@ -760,8 +760,8 @@ void tst_MainWindowOrderRoad::resultFolderRule()
     lowDisk->pbSave_Click();
     FormChangeDownloadPath_LessDiskFreeSpace::setFolderPicker({});
     QCOMPARE(ResultFolder::setting(), bigger);
-    QTRY_COMPARE(partners().db.getDownloadState(QStringLiteral("demo"), bigger + QStringLiteral("/demo/p/a.png"), 1),
-                 int(DOWNLOAD_WAITING));
+    QTRY_COMPARE_WITH_TIMEOUT(partners().db.getDownloadState(QStringLiteral("demo"), bigger + QStringLiteral("/demo/p/a.png"), 1),
+                 int(DOWNLOAD_WAITING), 20000);
     if (locked)
         QFile::setPermissions(stored, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -950,7 +950,7 @@ void tst_MainWindowOrderRoad::rechargeDialog()
     QCOMPARE(page->currentPage()->objectName(), QStringLiteral("m_pageBarcode"));
     QVERIFY(w.alipayDialog()->isVisible());
     auto *code = page->findChild<QLabel *>(QStringLiteral("m_labelBarcode"));
-    QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 20000);
     QCOMPARE(web.requests().size(), 1);
     QCOMPARE(web.requests().first().query.queryItemValue(QStringLiteral("money")), QStringLiteral("12.5"));
     QCOMPARE(web.requests().first().query.queryItemValue(QStringLiteral("userId")), QStringLiteral("7"));
@@ -974,7 +974,7 @@ void tst_MainWindowOrderRoad::rechargeDialog()
         QVERIFY(demo.listen(0));
         w.httpSender()->setWebBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(demo.serverPort()));
         w.slotShowAlipayDlg(QStringLiteral("12.5"));
-        QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 20000);
         QVERIFY(keepScreenshot(w.alipayDialog(), QStringLiteral("alipay-qr.png")));
         w.slotAlipaySuccess(QStringLiteral("12.5"));
         QVERIFY(keepScreenshot(w.alipayDialog(), QStringLiteral("alipay-success.png")));
@@ -986,6 +986,7 @@ void tst_MainWindowOrderRoad::rechargeSuccessCountsDown()
     MainWindow w;
     startWork(w, partners());
     CtrlAlipay ctrl;
+    ctrl.setTickMs(20);   // the count of ticks is what matters
     FormAlipay *page = w.alipayPage();
     connect(&w, &MainWindow::signalStartAlipaySuccessTimer, &ctrl, &CtrlAlipay::slotStartTimer);
     connect(&ctrl, &CtrlAlipay::signalShowLeftTime, page, &FormAlipay::slotShowLeftTime);
@@ -993,15 +994,18 @@ void tst_MainWindowOrderRoad::rechargeSuccessCountsDown()
     connect(&ctrl, &CtrlAlipay::signalHideAlipayDlg, &w, &MainWindow::slotHideAlipayDlg);
     w.show();
     auto *left = page->findChild<QLabel *>(QStringLiteral("m_labelLeftTime"));
+    QStringList counted;   // the text after each tick
+    connect(&ctrl, &CtrlAlipay::signalShowLeftTime, this, [&] { counted << left->text(); });
     w.slotAlipaySuccess(QStringLiteral("30"));
     QVERIFY(w.alipayDialog()->isVisible());
     QCOMPARE(page->currentPage()->objectName(), QStringLiteral("m_pageSuccess"));
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("m_labelMoney"))->text(), QStringLiteral("¥30"));
     QCOMPARE(left->text(), QStringLiteral("请重新提交任务\n3秒后自动关闭"));
     QVERIFY(ctrl.isCounting());
-    QTRY_COMPARE_WITH_TIMEOUT(left->text(), QStringLiteral("请重新提交任务\n1秒后自动关闭"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.alipayDialog()->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.alipayDialog()->isVisible(), 20000);
     QVERIFY(!ctrl.isCounting());
+    const auto leftText = [](int n) { return QStringLiteral("请重新提交任务\n%1秒后自动关闭").arg(n); };
+    QCOMPARE(counted, (QStringList{leftText(3), leftText(2), leftText(1), leftText(1)}));   // the fourth tick closes
 
     // Closed by hand during a countdown: hidden at once, the timer stopped; a later push starts at 3.
     w.slotAlipaySuccess(QStringLiteral("30"));
@@ -1042,7 +1046,7 @@ void tst_MainWindowOrderRoad::rechargePictureBelongsToItsRequest()
     w.slotShowAlipayDlg(QStringLiteral("3"));
     w.slotShowAlipayDlg(QStringLiteral("5"));
     auto *code = w.alipayPage()->findChild<QLabel *>(QStringLiteral("m_labelBarcode"));
-    QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!code->pixmap(Qt::ReturnByValue).isNull(), 20000);
     QCOMPARE(code->pixmap(Qt::ReturnByValue).size(), QSize(50, 50));
     QCOMPARE(w.alipayPage()->findChild<QLabel *>(QStringLiteral("m_labelMoney"))->text(), QStringLiteral("¥5"));
     // Only the picture asked for last was answered; the first request was abandoned.

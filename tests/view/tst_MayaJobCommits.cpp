@@ -111,7 +111,7 @@ void tst_MayaJobCommits::aCommitIsSentAndTheWindowGoes()
     QCOMPARE(args.at(5).value<QList<CreateMayaJobParams_c>>().size(), 2);
     QCOMPARE(args.at(6).toString(), QStringLiteral("200"));
     QVERIFY(!win.page());
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 20000);
 }
 
 void tst_MayaJobCommits::oneSceneCommitsItsId()
@@ -135,7 +135,7 @@ void tst_MayaJobCommits::cancelSendsNothing()
     QPointer<Dialog> dialog = win.dialog();
     QTest::mouseClick(win.page()->findChild<QPushButton *>(QStringLiteral("m_pushButtonCancel")), Qt::LeftButton);
     QCOMPARE(sent.size(), 0);
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 20000);
 }
 
 void tst_MayaJobCommits::disconnectedKeepsTheWindowAndItsImport()
@@ -148,7 +148,7 @@ void tst_MayaJobCommits::disconnectedKeepsTheWindowAndItsImport()
     // The offline message is shown without waiting, over the main window.
     auto *notice = win.w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
     QVERIFY(notice);
-    QTRY_VERIFY(notice->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 20000);
     QCOMPARE(notice->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText(),
              QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！"));
     QCOMPARE(sent.size(), 0);
@@ -167,7 +167,7 @@ void tst_MayaJobCommits::aNewCommitReplacesTheOpenWindow()
     win.w.projectMode()->openMayaJobWindow(mayaProject(), {1}, false);
     QPointer<Dialog> first = win.dialog();
     win.w.projectMode()->openMayaJobWindow(mayaProject(), {2, 3}, false);
-    QTRY_VERIFY(first.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 20000);
     QCOMPARE(win.page()->fileIdText(), QStringLiteral("2,3"));
     // Only the open window takes the batch lists.
     emit win.w.signalSendProjectBatchData({batch(9, QStringLiteral("b9"))}, true, QStringLiteral("XM9"));

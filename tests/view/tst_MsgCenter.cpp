@@ -113,7 +113,7 @@ void TestMsgCenter::pollsOnlyWhileLoggedIn()
     asks.clear();
     ctrl.slotSetPolling(true);
     QVERIFY(ctrl.isPolling());
-    QTRY_VERIFY_WITH_TIMEOUT(asks.count() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(asks.count() >= 2, 20000);
     bool sawFloat = false, sawCentre = false;
     for (int i = 0; i < asks.count(); ++i) {
         sawFloat |= request(asks, i) == QList<int>{20, 1, 0};
@@ -124,7 +124,7 @@ void TestMsgCenter::pollsOnlyWhileLoggedIn()
             if (request(asks, i) == QList<int>{20, 2, 1})
                 return true;
         return false;
-    }(), 5000);
+    }(), 20000);
     QVERIFY(sawFloat);
     ctrl.slotSetPolling(false);
     QVERIFY(!ctrl.isPolling());
@@ -376,9 +376,9 @@ void TestMsgCenter::popupsOncePerIdAtMostFive()
     // Stacked upward from the corner, each above the one before, none over another.
     const QList<QPointer<Dialog>> shown = form.popups();
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    QTRY_COMPARE(shown.at(0)->geometry().bottom(), work.bottom());
+    QTRY_COMPARE_WITH_TIMEOUT(shown.at(0)->geometry().bottom(), work.bottom(), 20000);
     for (int i = 1; i < shown.size(); ++i)
-        QTRY_COMPARE(shown.at(i)->geometry().bottom(), shown.at(i - 1)->geometry().top() - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.at(i)->geometry().bottom(), shown.at(i - 1)->geometry().top() - 1, 20000);
     QCOMPARE(form.popups().first()->getTitle(), QStringLiteral("Korvane•Lumeno渲版消息"));
     QCOMPARE(form.popups().first()->findChild<FormFloatMessage *>()->message(), QStringLiteral("消息100"));
     // The next poll brings the same messages: nothing new opens.
@@ -391,7 +391,7 @@ void TestMsgCenter::popupsOncePerIdAtMostFive()
     // Closing one lets a waiting one in at the next poll.
     QPointer<Dialog> first = form.popups().first();
     first->findChild<QPushButton *>(QStringLiteral("closeBtn"))->click();
-    QTRY_VERIFY(!first);
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
     QCOMPARE(form.openPopups(), 4);
     form.slotShowMessage(rows(200, 4, 0), 4, 0, QString());
     QCOMPARE(form.openPopups(), 5);
@@ -444,7 +444,7 @@ void TestMsgCenter::fullPageHasNoSideScroll()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTableWidget *table = form->table();
-    QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(table->verticalScrollBar()->isVisible(), 20000);
     QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
     QVERIFY(!table->horizontalScrollBar()->isVisible());
     int used = 0;
@@ -456,7 +456,7 @@ void TestMsgCenter::fullPageHasNoSideScroll()
 
     // Two rows: no vertical bar either, and still nothing to scroll sideways.
     form->slotShowMessage(rows(1, 2), 2, 1, QStringLiteral("2016-04-01"));
-    QTRY_VERIFY(!table->verticalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!table->verticalScrollBar()->isVisible(), 20000);
     QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
 }
 

@@ -196,12 +196,12 @@ void TestOrderList::nameTakesTheRoomLeft()
     page.resize(1600, 600);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QTRY_COMPARE(header->sectionSize(name), roomLeft());
+    QTRY_COMPARE_WITH_TIMEOUT(header->sectionSize(name), roomLeft(), 20000);
     const int wide = header->sectionSize(name);
     QVERIFY2(wide > 700, qPrintable(QString::number(wide)));
     // Narrow again: never below its own width, never wider than the room.
     page.resize(page.minimumSizeHint().width(), 600);
-    QTRY_COMPARE(header->sectionSize(name), qMax(130, roomLeft()));
+    QTRY_COMPARE_WITH_TIMEOUT(header->sectionSize(name), qMax(130, roomLeft()), 20000);
     QVERIFY(header->sectionSize(name) < wide);
     // A column that gets wider takes its room from the name.
     const int before = header->sectionSize(name);
@@ -436,7 +436,7 @@ void TestOrderList::requestsAndPaging()
     // The refresh timer's period is the page's own, injectable.
     page.setRefreshInterval(5);
     const int before = refresh.count();
-    QTRY_VERIFY_WITH_TIMEOUT(refresh.count() > before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(refresh.count() > before, 20000);
 }
 
 void TestOrderList::silentRefreshOnlyWhenSeen_data()
@@ -496,7 +496,7 @@ void TestOrderList::refreshTimerOnlyWhileShown()
     QSignalSpy refresh(page, &FormOrderList_online::signalRefreshOrderList);
     page->setOnline(true);
     page->setRefreshInterval(5);
-    QTRY_VERIFY_WITH_TIMEOUT(!refresh.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!refresh.isEmpty(), 20000);
 }
 
 void TestOrderList::headerSorting()

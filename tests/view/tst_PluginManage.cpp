@@ -154,7 +154,7 @@ void TestPluginManage::hostNames()
     const QString folder = m.installMax(key, registryKeyOf(key));
     QVERIFY(writeFile(folder + QStringLiteral("plugins/Trelvix") + year + QStringLiteral(".gup"), "gup " + year.toUtf8()));
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QCOMPARE(listedNames(page), QStringList{name + QStringLiteral("=right")});
     QCOMPARE(page.tableWidget()->item(0, 0)->text(), name);
     QCOMPARE(page.tableWidget()->item(0, 2)->text(), QStringLiteral("已安装"));
@@ -170,7 +170,7 @@ void TestPluginManage::mayaName()
     for (const char *file : {"bin/quorbel.pyc", "bin/plug-ins/korvane.py", "scripts/usersetup.mel"})
         QVERIFY(writeFile(folder + QLatin1String(file), file));
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QCOMPARE(listedNames(page), QStringList{QStringLiteral("Maya2016=right")});
     QCOMPARE(page.installedMaxVersions(), QString());
 }
@@ -180,7 +180,7 @@ void TestPluginManage::noHostShowsNone()
     Machine m;
     m.shipMax(QStringLiteral("2014"), kShipped2014.toUtf8());
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QCOMPARE(page.tableWidget()->rowCount(), 1);
     QCOMPARE(page.tableWidget()->item(0, 0)->text(), QStringLiteral("无"));
     QCOMPARE(page.tableWidget()->columnSpan(0, 0), 3);
@@ -238,7 +238,7 @@ void TestPluginManage::installStates()
         QVERIFY(writeFile(target, installed.toUtf8()));
 
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QCOMPARE(listedNames(page), listedBefore);
     QSignalSpy state(&page, &FormPluginManage::signalPluginState);
     ModalAnswer answer({0});
@@ -273,7 +273,7 @@ void TestPluginManage::mayaPartialIsWrongAndUserSetupBackedUp()
     QVERIFY(writeFile(host + QStringLiteral("bin/quorbel.pyc"), "pyc"));
     QVERIFY(writeFile(host + QStringLiteral("scripts/usersetup.mel"), "mel ours"));
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QCOMPARE(listedNames(page), QStringList{QStringLiteral("Maya2016=wrong")});
 
     QVERIFY(writeFile(host + QStringLiteral("scripts/usersetup.mel"), "mel of the user"));
@@ -328,7 +328,7 @@ void TestPluginManage::runningHostAsks()
     m.shipMax(QStringLiteral("2014"), kShipped2014.toUtf8());
     const QString folder = m.installMax(QStringLiteral("2014_1"), QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\16.0"));
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     int checks = 0;
     QStringList asked;
     FormPluginManage::setProcessLookup([&](const QString &exe) -> quint32 {
@@ -370,7 +370,7 @@ void TestPluginManage::realProcessIsSeen()
     QProcess host;
     host.start(fake, {QStringLiteral("30")});
     QVERIFY(host.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(FormPluginManage::getProcessIdByName(QStringLiteral("3dsmax.exe")) != 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(FormPluginManage::getProcessIdByName(QStringLiteral("3dsmax.exe")) != 0, 20000);
     QCOMPARE(FormPluginManage::getProcessIdByName(QStringLiteral("3dsMax.exe")), 0u);
     host.kill();
     QVERIFY(host.waitForFinished(5000));
@@ -386,7 +386,7 @@ void TestPluginManage::idsKeepCountingAndVersionsGrow()
     QVERIFY(writeFile(f14 + QStringLiteral("plugins/Trelvix2014.gup"), kShipped2014.toUtf8()));
     QVERIFY(writeFile(f16 + QStringLiteral("plugins/Trelvix2016.gup"), "old"));
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QCOMPARE(page.installedMaxVersions(), QStringLiteral("2014,2016"));
     const int firstId = page.pluginTable()->getPluginList()->first().id;
     // Nothing changed: the files are not read again, the list is there at once.
@@ -398,17 +398,17 @@ void TestPluginManage::idsKeepCountingAndVersionsGrow()
     QSignalSpy checking(&page, &FormPluginManage::signalChecking);
     page.LoadInfo(true);
     QVERIFY(page.isChecking());
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QCOMPARE(checking.count(), 2);
     QCOMPARE(listedNames(page), (QStringList{QStringLiteral("3ds Max 2014=right"), QStringLiteral("3ds Max 2016=right")}));
     QVERIFY(writeFile(f16 + QStringLiteral("plugins/Trelvix2016.gup"), "old"));
     page.LoadInfo(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QVERIFY(page.pluginTable()->getPluginList()->first().id > firstId + 1);
     // A host that is gone later stays among the versions sent at login.
     QVERIFY(QFile::remove(f14 + QStringLiteral("3dsmax")));
     page.LoadInfo(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QCOMPARE(listedNames(page), QStringList{QStringLiteral("3ds Max 2016=wrong")});
     QCOMPARE(page.installedMaxVersions(), QStringLiteral("2014,2016"));
 }
@@ -425,7 +425,7 @@ void TestPluginManage::skips2009AndJoinsFolders()
     platform::regWriteString(platform::RegHive::LocalMachine, QStringLiteral("SOFTWARE\\Autodesk\\3dsMaxDesign\\16.0"),
                              QStringLiteral("Installdir"), bare);
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     ModalAnswer answer({0});
     page.slotOneAddPlugin();
     QCOMPARE(readFile(folder + QStringLiteral("plugins/Trelvix2014.gup")), kShipped2014.toUtf8());
@@ -453,7 +453,7 @@ void TestPluginManage::twoHostsInstallByteForByte()
                                      QStringLiteral("Installdir"), QStringLiteral("D:\\Autodesk\\3ds Max 2016\\")));
     const QString f14 = m.installMax(QStringLiteral("2014_1"), QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\16.0"));
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     QCOMPARE(listedNames(page), QStringList());
     QCOMPARE(page.installedMaxVersions(), QStringLiteral("2014,2016"));
     QSignalSpy state(&page, &FormPluginManage::signalPluginState);
@@ -482,7 +482,7 @@ void TestPluginManage::hostLoadsTheInstalledPlugin()
     const QString f14 = m.installMax(QStringLiteral("2014_1"), QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\16.0"));
     const QString f16 = m.installMax(QStringLiteral("2016_1"), QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\18.0"));
     FormPluginManage page;
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isChecking(), 20000);
     ModalAnswer answer({0});
     page.slotOneAddPlugin();
     QCOMPARE(listedNames(page), (QStringList{QStringLiteral("3ds Max 2014=right"), QStringLiteral("3ds Max 2016=right")}));

@@ -760,16 +760,16 @@ void TestProjectDisk::deletionsGoOneAfterAnother()
     {
         ModalAnswer answers({0, 0});
         m_view->slotDelete_menu();
-        QTRY_COMPARE_WITH_TIMEOUT(m_deletes.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_deletes.size(), 1, 20000);
         QCOMPARE(answers.seen.at(0).text, QStringLiteral("你确定要删除选中的3个文件吗？"));
         QCOMPARE(answers.seen.at(0).buttons, (QStringList{QStringLiteral("删除"), QStringLiteral("取消")}));
         QCOMPARE(m_deletes.at(0).fileId, qint64(1));
         // a.max fails: its text, then the next one still goes.
         m_ctrl->slotRecvSkyDriveData(reply(14, 1404, 140402, "{}", m_sn), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 20000);
         QCOMPARE(answers.seen.at(1).title, QStringLiteral("删除"));
         QCOMPARE(answers.seen.at(1).text, QStringLiteral("删除文件：a.max失败\n错误码140402"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_deletes.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_deletes.size(), 2, 20000);
         QCOMPARE(m_deletes.at(1).fileId, qint64(2));
         m_ctrl->slotRecvSkyDriveData(reply(14, 1404, 140401, "{}", m_sn), 3);
         QCOMPARE(m_deletes.size(), 3);
@@ -828,7 +828,7 @@ void TestProjectDisk::unansweredDeletionTellsWhatStayed()
     m_view->slotSelectAll(true);
     m_view->on_m_pushButtonDelete_clicked();
     QCOMPARE(m_deletes.size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 20000);
     QCOMPARE(answers.seen.at(1).text, QStringLiteral("删除没有得到回复，以下文件未删除：\na.max\nb.max"));
     QVERIFY(m_view->deleteQueue().isEmpty());
     // A late result finds no queue: nothing changes, nothing more is sent.

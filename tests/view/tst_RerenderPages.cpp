@@ -332,7 +332,7 @@ void tst_RerenderPages::questionButtons()
     QCOMPARE(answered.count(), 1);
     QCOMPARE(answered.first(), (QVariantList{result, QStringLiteral("T100"), QStringLiteral("op1")}));
     // The shell closes with the answer and goes.
-    QTRY_VERIFY_WITH_TIMEOUT(shell.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shell.isNull(), 20000);
 }
 
 void tst_RerenderPages::resultFolder_data()

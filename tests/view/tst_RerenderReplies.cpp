@@ -252,8 +252,8 @@ void tst_RerenderReplies::priorityQuestionPerPush()
     QCOMPARE(sent.count(), 2);
     QCOMPARE(sent.at(0), (QVariantList{QStringLiteral("T100"), QStringLiteral("op1"), 0}));
     QCOMPARE(sent.at(1), (QVariantList{QStringLiteral("T200"), QStringLiteral("op2"), 1}));
-    QTRY_VERIFY_WITH_TIMEOUT(firstShell.isNull(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(win.questions().size(), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstShell.isNull(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(win.questions().size(), 0, 20000);
 }
 
 void tst_RerenderReplies::priorityNoticeWithoutJobAsksNothing()

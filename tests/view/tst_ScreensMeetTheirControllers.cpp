@@ -298,7 +298,7 @@ void TestScreensMeetTheirControllers::aUserSwitchLeavesNoDuplicate()
     // And a controller's signal reaches the new screen once: the list asks for its page again.
     QSignalSpy refresh(&second.orderList, &FormOrderList_online::signalRefreshOrderList);
     QMetaObject::invokeMethod(hub.ctrlMainWindow(), "signalNeedUpdateData_OrderOnline", Qt::QueuedConnection);
-    QTRY_COMPARE(refresh.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(refresh.count(), 1, 20000);
     QTest::qWait(20);
     QCOMPARE(refresh.count(), 1);
     QVERIFY2(wiring::failures().isEmpty(), qPrintable(wiring::failures().join(QLatin1Char('\n'))));

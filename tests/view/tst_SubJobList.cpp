@@ -648,7 +648,7 @@ void TestSubJobList::textsPaintAsTheStyle()
         page.slotUpdatePage();
     }
     // The table grows from its empty height once the layout has run.
-    QTRY_VERIFY(page.table()->viewport()->height() > 300);
+    QTRY_VERIFY_WITH_TIMEOUT(page.table()->viewport()->height() > 300, 20000);
     // Twice: the second paint draws from the kept layouts.
     page.grab();
     const QImage kept = page.grab().toImage();
