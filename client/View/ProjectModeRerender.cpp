@@ -83,13 +83,8 @@ void ProjectMode::noticeThenRaise(const QString &text)
 
 void ProjectMode::floatingMessage(const QString &text)
 {
-    auto *page = new FormFloatMessage;
-    auto *dialog = new Dialog(page, MainWindow::tr("%1消息").arg(m_window.m_productTitle), false, false, true, nullptr);
     // The previous message stays where it is until it goes by itself.
-    m_floatDialog = dialog;
-    dialog->hide();
-    page->showMessage(text);
-    dialog->showInCorner();
+    m_floatDialog = FormFloatMessage::popUp(MainWindow::tr("%1消息").arg(m_window.m_productTitle), text);
 }
 
 QString ProjectMode::floatingMessageText() const
@@ -214,6 +209,7 @@ void ProjectMode::onPriorityFramesDone(const Reply_c &reply)
     dialog->adjustSize();
     dialog->showDialogCenterOf(false, m_window.x(), m_window.y(), m_window.geometry().width(),
                                m_window.geometry().height());
+    m_window.holdQuestionInFront(dialog);
 }
 
 void ProjectMode::onContinueChoiceReply(const Reply_c &reply)
