@@ -5,18 +5,15 @@
 #include <QFileInfo>
 #include <QPointer>
 
-QString FolderPicker::choose(QWidget *parent, const QString &title, const QString &start)
+namespace {
+
+// Runs a chooser over the asking window: the window is its parent (so its transient parent on
+// the desktop), it blocks that window only, and over a shell that bypasses the window manager
+// only a window kept on top shows in front.
+QString run(QFileDialog *made, QWidget *owner)
 {
-    QWidget *owner = parent ? parent->window() : nullptr;
-    // A folder that does not exist yet (the default result folder) starts the chooser at its parent.
-    QString from = start;
-    while (!from.isEmpty() && !QFileInfo(from).isDir() && QFileInfo(from).absolutePath() != from)
-        from = QFileInfo(from).absolutePath();
-    QPointer<QFileDialog> dialog = new QFileDialog(owner, title, from);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    QPointer<QFileDialog> dialog = made;
     dialog->setWindowModality(Qt::WindowModal);
-    // Over a shell that bypasses the window manager, only a window kept on top shows in front.
     if (owner && (owner->windowFlags() & Qt::BypassWindowManagerHint))
         dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QString chosen;
@@ -24,4 +21,28 @@ QString FolderPicker::choose(QWidget *parent, const QString &title, const QStrin
         chosen = QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
     delete dialog;
     return chosen;
+}
+
+} // namespace
+
+QString FolderPicker::choose(QWidget *parent, const QString &title, const QString &start)
+{
+    QWidget *owner = parent ? parent->window() : nullptr;
+    // A folder that does not exist yet (the default result folder) starts the chooser at its parent.
+    QString from = start;
+    while (!from.isEmpty() && !QFileInfo(from).isDir() && QFileInfo(from).absolutePath() != from)
+        from = QFileInfo(from).absolutePath();
+    auto *dialog = new QFileDialog(owner, title, from);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    return run(dialog, owner);
+}
+
+QString FolderPicker::chooseFile(QWidget *parent, const QString &title, const QString &start, const QString &filter)
+{
+    QWidget *owner = parent ? parent->window() : nullptr;
+    auto *dialog = new QFileDialog(owner, title, start, filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return run(dialog, owner);
 }
