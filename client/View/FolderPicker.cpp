@@ -4,18 +4,24 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
 // Runs a chooser over the asking window: the window is its parent (so its transient parent on
-// the desktop), it blocks that window only, and over a shell that bypasses the window manager
-// only a window kept on top shows in front.
+// the desktop), it blocks that window only, and it shows in front of it. A shell that bypasses
+// the window manager stands above every managed window (even one kept on top), so over such a
+// shell the chooser bypasses it too and, shown later, lies above it.
 QString run(QFileDialog *made, QWidget *owner)
 {
     QPointer<QFileDialog> dialog = made;
     dialog->setWindowModality(Qt::WindowModal);
-    if (owner && (owner->windowFlags() & Qt::BypassWindowManagerHint))
+    if (owner && (owner->windowFlags() & Qt::BypassWindowManagerHint)) {
         dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        dialog->setWindowFlag(Qt::BypassWindowManagerHint, true);
+        // No window manager gives it the keyboard: it takes it once shown.
+        QTimer::singleShot(0, dialog, [dialog] { dialog->activateWindow(); });
+    }
     QString chosen;
     if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
         chosen = QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
