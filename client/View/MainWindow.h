@@ -525,6 +525,7 @@ private:
     // puts the open questions above it again.
     void holdQuestionInFront(QWidget *question);
     void keepQuestionsInFront();
+    void showNotice(Dialog *dialog);
 
     void showTrayBalloon(const QString &text);
     void placeSearchPanel();

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 void MainWindow::showCentred(Dialog *dialog)
 {
     if (dialog)
@@ -57,7 +59,22 @@ void MainWindow::showMessageNoWait(const QString &title, const QString &text, co
     auto *dialog = new Dialog(form, title, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("noticeDialog"));
-    showCentred(dialog);
+    showNotice(dialog);
+}
+
+// A notice over the window. While a question is open the notice neither blocks it (it is not
+// modal then) nor covers it (the questions are put above it).
+void MainWindow::showNotice(Dialog *dialog)
+{
+    m_openQuestions.removeAll(nullptr);
+    const bool questionOpen = std::any_of(m_openQuestions.cbegin(), m_openQuestions.cend(),
+                                          [](const QPointer<QWidget> &q) { return q->isVisible(); });
+    if (questionOpen) {
+        dialog->setWindowFlags(Qt::Dialog | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+        dialog->showDialogCenterOf(false, x(), y(), geometry().width(), geometry().height());
+    } else {
+        showCentred(dialog);
+    }
     keepQuestionsInFront();
 }
 
@@ -89,11 +106,12 @@ void MainWindow::showBoxOfKind(const QString &kind, const QString &title, const 
         if (act)
             act(answer);
     });
-    showCentred(dialog);
-    if (b1.isEmpty())
-        keepQuestionsInFront();
-    else
+    if (b1.isEmpty()) {
+        showNotice(dialog);
+    } else {
+        showCentred(dialog);
         holdQuestionInFront(dialog);
+    }
 }
 
 void MainWindow::holdQuestionInFront(QWidget *question)

@@ -930,7 +930,7 @@ void tst_MainWindow::burstsLoseNoNotice()
 }
 
 // A question is never behind a notice: each notice that opens while a question waits puts the
-// question above it again (the question is raised after the notice showed).
+// question above it again (the question is raised after the notice showed), and does not block it.
 void tst_MainWindow::questionsStayInFrontOfNotices()
 {
     MainWindow w;
@@ -954,6 +954,9 @@ void tst_MainWindow::questionsStayInFrontOfNotices()
     }
     QVERIFY(notice && notice->isVisible());
     QVERIFY2(order.indexOf(QStringLiteral("question raised")) >= 0, qPrintable(order.join(QLatin1Char(','))));
+    // Nor does the notice block it: the question still takes the input.
+    QVERIFY(!notice->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(question));
     // A second notice, while the first is still open, the same.
     order.clear();
     w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("文件已提交！"), QStringLiteral("知道了"), 1);
