@@ -31,6 +31,15 @@ build/bin/priceserver &
 PRICE_PID=$!
 trap 'kill "$FARM_PID" "$PRICE_PID" 2>/dev/null || true' EXIT
 printf '{"IP":"127.0.0.1","PORT":"%s"}' "$PORT" > build/bin/IPAndPort.ini
+# The demo runs as an installed client would: the program's folder is its install folder, so the
+# first start opens the first-start guide (Tourel) from there. The accelerator it starts is not
+# put into the desktop's autostart: the demo leaves no autostart entry behind (NoAutoStart = 1 also
+# takes away an entry an earlier demo left).
+DEMO_REG="$(mktemp)"
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Halvorn\\ZUDuvizi\\Settings]\n"InstallDir"="%s"\n\n[HKEY_CURRENT_USER\\Software\\Brannic Networks\\Accelerator\\Settings]\n"NoAutoStart"=dword:00000001\n' \
+  "$(pwd)/build/bin" > "$DEMO_REG"
+build/bin/regimport "$DEMO_REG"
+rm -f "$DEMO_REG"
 
 # The accelerator: Velocast, its GUI library and the default profile in the accelerator folder the
 # client starts it from, the driver file's version, and the fake driver daemon as the driver.

@@ -24,11 +24,11 @@ HELPERS = [
     ('client/App/LoginSession.cpp', r'\btext\("((?:[^"\\]|\\.)*)"\)', 'LoginDlg'),
     ('client/View/LoginNotices.cpp', r'\btext\("((?:[^"\\]|\\.)*)"\)', 'LoginDlg'),
     ('client/View/LoginTray.cpp', r'\btrText\("((?:[^"\\]|\\.)*)"\)', 'LoginDlg'),
+    ('client/View/OrderListModel.cpp', r'\borderListText\("((?:[^"\\]|\\.)*)"\)', 'FormOrderList_online'),
 ]
 # Files whose free tr() helper lupdate files under the wrong class.
 CONTEXT_OF_FILE = {
     'Accelerator.cpp': 'LoginDlg',
-    'OrderListModel.cpp': 'FormOrderList_online',
 }
 
 

@@ -25,7 +25,9 @@ AnnouncementPage::AnnouncementPage(QWidget *parent)
     m_transListBtn = new QPushButton(tr("传输列表"), bar);
     m_transListBtn->setObjectName(QStringLiteral("m_pushButtonTransList"));
     m_transListBtn->setCursor(Qt::PointingHandCursor);
-    m_transListBtn->setFixedSize(80, 28);
+    // 80 wide, wider where its text needs it (English).
+    m_transListBtn->setFixedHeight(28);
+    m_transListBtn->setMinimumWidth(qMax(80, m_transListBtn->sizeHint().width()));
     m_transListBtn->setStyleSheet(QStringLiteral(
         "#m_pushButtonTransList{background-color:#f3f6f9;color:#6f7d95;border:1px solid #c9d2e0;border-radius:1px;}"
         "#m_pushButtonTransList:hover{background-color:#e9eef4;border-color:#c2cbda;}"));

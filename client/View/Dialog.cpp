@@ -1,18 +1,23 @@
 #include "Dialog.h"
 
 #include "CustomShadowEffect.h"
+#include "Desktop.h"
 #include "Form.h"
 #include "ui_Dialog.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWindow>
 
 namespace {
 const int shadowMargin = 15;
+const int plainFrameWidth = 1;
+// The title bar's colour: the frame continues it around the body.
+const QColor plainFrameColour(89, 101, 116);
 const Qt::WindowFlags modalFlags = Qt::Dialog | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint;
 const Qt::WindowFlags cornerFlags =
     Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
@@ -29,8 +34,8 @@ Dialog::Dialog(QWidget *page, const QString &title, bool showMinBtn, bool resiza
 {
     build(page, title);
     // The offline-order search panel sits inside the main window and paints its own background.
-    if (title != tr("搜索线下订单"))
-        setAttribute(Qt::WA_TranslucentBackground);
+    wantsTranslucency = title != tr("搜索线下订单");
+    fitTranslucency();
 }
 
 Dialog::Dialog(Form *messagePage, const QString &title, QWidget *parent)
@@ -63,6 +68,25 @@ void Dialog::build(QWidget *page, const QString &title)
         ui->titleWidget->installEventFilter(this);
     else
         ui->normalBtn->hide();
+    ui->m_widgetMain->installEventFilter(this);   // draws the plain frame
+}
+
+// Translucent only while a compositing manager shows what lies behind: without one the
+// transparent pixels are black. Asked before each showing that makes the native window anew.
+void Dialog::fitTranslucency()
+{
+    if (!wantsTranslucency)
+        return;
+    const bool composited = platform::compositingManagerRunning();
+    if (testAttribute(Qt::WA_TranslucentBackground) == composited)
+        return;
+    setAttribute(Qt::WA_TranslucentBackground, composited);
+    if (!composited)
+        setAttribute(Qt::WA_NoSystemBackground, false);
+    // The native window has its visual (with or without alpha) from its making: a hidden shell
+    // that was made for the other desktop is made anew at its next showing.
+    if (isWindow() && !isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
 }
 
 void Dialog::setTitle(const QString &title)
@@ -90,6 +114,17 @@ void Dialog::hideCloseBtn()
 
 void Dialog::setShadow()
 {
+    if (!platform::compositingManagerRunning()) {
+        // The plain frame: one pixel in the title bar's colour, no shadow band.
+        shadowOn = false;
+        plainFrameOn = isWindow();
+        ui->m_widgetMain->setGraphicsEffect(nullptr);
+        const int m = plainFrameOn ? plainFrameWidth : 0;
+        ui->m_widgetMain->setContentsMargins(m, m, m, m);
+        ui->m_widgetMain->update();
+        return;
+    }
+    plainFrameOn = false;
     shadowOn = true;
     auto *effect = new CustomShadowEffect(ui->m_widgetMain);
     effect->setBlurRadius(20.0);
@@ -102,12 +137,14 @@ void Dialog::setShadow()
 void Dialog::removeShadow()
 {
     shadowOn = false;
+    plainFrameOn = false;
     ui->m_widgetMain->setContentsMargins(0, 0, 0, 0);
 }
 
 int Dialog::execDialog()
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    wantsTranslucency = true;
+    fitTranslucency();
     setWindowFlags(modalFlags);
     show();
     hide();
@@ -120,6 +157,7 @@ void Dialog::showingStep(bool isModal)
 {
     if (isModal) {
         setModal(true);
+        fitTranslucency();
         setWindowFlags(modalFlags);
         show();
     } else {
@@ -226,6 +264,13 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
         on_normalBtn_clicked();
         return true;
     }
+    if (watched == ui->m_widgetMain && event->type() == QEvent::Paint && plainFrameOn) {
+        QPainter painter(ui->m_widgetMain);
+        painter.setPen(plainFrameColour);
+        painter.drawRect(ui->m_widgetMain->rect().adjusted(0, 0, -1, -1));
+        return true;   // the page and the title bar paint the inside themselves
+
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -329,7 +374,7 @@ void Dialog::closeEvent(QCloseEvent *event)
 
 void Dialog::hideEvent(QHideEvent *event)
 {
-    if (shadowOn)
+    if (shadowOn || plainFrameOn)
         removeShadow();
     QDialog::hideEvent(event);
 }

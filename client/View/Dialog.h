@@ -2,8 +2,10 @@
 // The one window shell of the client: a frameless window of its own drawing with a title bar
 // (icon area, title, minimise, maximise/restore, close) above a body holding one page widget, a soft
 // drop shadow in a 15-pixel margin, dragging by the title bar and optional edge resizing.
+// The shadow needs a compositing manager: without one the margin would show black, so the shell
+// draws a plain one-pixel frame instead and is opaque.
 //
-//   hidden --show*/execDialog--> shown (shadow on) --hide/close--> hidden (shadow margins off)
+//   hidden --show*/execDialog--> shown (shadow or plain frame) --hide/close--> hidden (margins off)
 //
 // execDialog returns the index of the message page's button that ended it, the page's default
 // result when the title-bar close button ended it, -1 for a page that is not a message page.
@@ -45,6 +47,7 @@ public:
     int getResult() const { return result; }
     bool isDragging() const { return dragging; }
     bool isShadowOn() const { return shadowOn; }
+    bool isPlainFrameOn() const { return plainFrameOn; }
 
     // Which edge or corner a point (relative to the frame, w x h) grabs for resizing, as the
     // Windows hit-test codes: 10 left, 11 right, 12 top, 13 top-left, 14 top-right, 15 bottom,
@@ -79,6 +82,7 @@ private:
     void build(QWidget *page, const QString &title);
     void showingStep(bool isModal);
     bool startEdgeResize(const QPoint &pos);
+    void fitTranslucency();
 
     Ui::Dialog *ui;
     bool showMinBtn = false;
@@ -89,4 +93,7 @@ private:
     Form *form = nullptr;
     int result = -1;
     bool shadowOn = false;
+    bool plainFrameOn = false;
+    // The shell is translucent where the desktop can show it (not the embedded search panel).
+    bool wantsTranslucency = false;
 };

@@ -4,6 +4,32 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// Runs a chooser over the asking window: the window is its parent (so its transient parent on
+// the desktop), it blocks that window only, and it shows in front of it. A shell that bypasses
+// the window manager stands above every managed window (even one kept on top), so over such a
+// shell the chooser bypasses it too and, shown later, lies above it.
+QString run(QFileDialog *made, QWidget *owner)
+{
+    QPointer<QFileDialog> dialog = made;
+    dialog->setWindowModality(Qt::WindowModal);
+    if (owner && (owner->windowFlags() & Qt::BypassWindowManagerHint)) {
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        dialog->setWindowFlag(Qt::BypassWindowManagerHint, true);
+        // No window manager gives it the keyboard: it takes it once shown.
+        QTimer::singleShot(0, dialog, [dialog] { dialog->activateWindow(); });
+    }
+    QString chosen;
+    if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
+        chosen = QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
+    delete dialog;
+    return chosen;
+}
+
+} // namespace
 
 QString FolderPicker::choose(QWidget *parent, const QString &title, const QString &start)
 {
@@ -12,16 +38,17 @@ QString FolderPicker::choose(QWidget *parent, const QString &title, const QStrin
     QString from = start;
     while (!from.isEmpty() && !QFileInfo(from).isDir() && QFileInfo(from).absolutePath() != from)
         from = QFileInfo(from).absolutePath();
-    QPointer<QFileDialog> dialog = new QFileDialog(owner, title, from);
+    auto *dialog = new QFileDialog(owner, title, from);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setWindowModality(Qt::WindowModal);
-    // Over a shell that bypasses the window manager, only a window kept on top shows in front.
-    if (owner && (owner->windowFlags() & Qt::BypassWindowManagerHint))
-        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    QString chosen;
-    if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
-        chosen = QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
-    delete dialog;
-    return chosen;
+    return run(dialog, owner);
+}
+
+QString FolderPicker::chooseFile(QWidget *parent, const QString &title, const QString &start, const QString &filter)
+{
+    QWidget *owner = parent ? parent->window() : nullptr;
+    auto *dialog = new QFileDialog(owner, title, start, filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return run(dialog, owner);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The folder chooser of the result-folder pages: the platform's own dialog where the desktop
-// offers one (a theme or portal dialog), else Qt's. It is a child of the page's window and stays
-// in front of it while that window is modal.
+// The file and folder choosers of the client: the platform's own dialog where the desktop offers
+// one (a theme or portal dialog), else Qt's. Each is a child of the window that asked (its
+// transient parent), modal to that window alone and in front of it, also over a shell that
+// bypasses the window manager.
 
 #include <QString>
 
@@ -12,4 +13,7 @@ class FolderPicker
 public:
     // The folder chosen, with the platform's separators; empty when cancelled.
     static QString choose(QWidget *parent, const QString &title, const QString &start);
+    // The file chosen (filter as QFileDialog takes it), with the platform's separators; empty
+    // when cancelled.
+    static QString chooseFile(QWidget *parent, const QString &title, const QString &start, const QString &filter);
 };

@@ -73,6 +73,10 @@ void FormCancelReason::setupUi()
     setStyleSheet(QStringLiteral(
         "#FormCancelReason{background-color:#ffffff;}"
         "QLabel,QCheckBox,QTextEdit{color:#354052;font-size:12px;font-family:\"微软雅黑\";}"
+        // The client's own check-box pictures, as the lists draw them.
+        "QCheckBox::indicator{width:14px;height:14px;image:url(:/resources/4.5.3/客户端新版界面-复选框1-默认.png);}"
+        "QCheckBox::indicator:hover{image:url(:/resources/4.5.3/客户端新版界面-复选框2-鼠标经过.png);}"
+        "QCheckBox::indicator:checked{image:url(:/resources/4.5.3/客户端新版界面-复选框3-选中效果.png);}"
         "QTextEdit{border:1px solid #d1dbe7;background-color:#ffffff;}"
         "#label_SelectTip{color:#ff0000;}"
         "#checkBox_NeverAsk{color:#a5abb1;}"

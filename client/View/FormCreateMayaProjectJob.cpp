@@ -7,6 +7,7 @@
 #include "FormCreateMayaProjectJob.h"
 
 #include "Dialog.h"
+#include "FolderPicker.h"
 #include "Form.h"
 #include "MayaJobImport.h"
 #include "StyledComboBox.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -241,7 +241,7 @@ void FormCreateMayaProjectJob::setFileChooser(FileChooser chooser)
 
 QString FormCreateMayaProjectJob::chooseWorkbook(QWidget *parent)
 {
-    return QFileDialog::getOpenFileName(parent, tr("导入Excel文件参数"), workbookFolder(), workbookFilter());
+    return FolderPicker::chooseFile(parent, tr("导入Excel文件参数"), workbookFolder(), workbookFilter());
 }
 
 QString FormCreateMayaProjectJob::workbookFolder()

@@ -1,5 +1,7 @@
 #include "FormFloatMessage.h"
 
+#include "Dialog.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -41,4 +43,15 @@ void FormFloatMessage::showMessage(const QString &text)
 QString FormFloatMessage::message() const
 {
     return label_Msg->text();
+}
+
+Dialog *FormFloatMessage::popUp(const QString &title, const QString &text)
+{
+    auto *page = new FormFloatMessage;
+    auto *dialog = new Dialog(page, title, false, false, true, nullptr);
+    dialog->setObjectName(QStringLiteral("floatingMessage"));
+    dialog->hide();
+    page->showMessage(text);
+    dialog->showInCorner();
+    return dialog;
 }

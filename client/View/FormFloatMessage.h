@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class Dialog;
 class QLabel;
 
 class FormFloatMessage : public QWidget
@@ -14,6 +15,10 @@ public:
 
     void showMessage(const QString &text);
     QString message() const;
+
+    // The floating message: text in a shell titled title, slid up in the desktop's corner and
+    // deleted when it goes. Also what a tray balloon becomes on a desktop without a tray.
+    static Dialog *popUp(const QString &title, const QString &text);
 
 private:
     QLabel *label_Msg;

@@ -393,9 +393,10 @@ void FormJobList_offline::setupTable()
     m_tableWidget->setColumnCount(m_listHeader.size());
     m_tableWidget->setRowCount(0);
     m_tableWidget->setHorizontalHeaderLabels(m_listHeader);
+    // Never narrower than its header's text (the English texts are longer).
     const int widths[] = {34, 150, 82, 94, 92, 160, 74, 52, 106};
     for (int c = 0; c < ColumnCount; ++c)
-        m_tableWidget->setColumnWidth(c, widths[c]);
+        m_tableWidget->setColumnWidth(c, qMax(widths[c], c == ColCheck ? 0 : m_header->sectionSizeHint(c)));
     m_header->setSectionResizeMode(ColCheck, QHeaderView::Fixed);
     m_header->setStretchLastSection(true);
     if (QTableWidgetItem *last = m_tableWidget->horizontalHeaderItem(ColTime))

@@ -930,7 +930,7 @@ void FormOrderList_online::slotDeleteRecord_menu()
         deleteRecords();
 }
 
-void FormOrderList_online::on_m_pushButtonOrderDetail_clicked()
+void FormOrderList_online::showOrderDetail()
 {
     const QList<int> checked = checkedRows();
     if (checked.size() == 1)
@@ -939,7 +939,7 @@ void FormOrderList_online::on_m_pushButtonOrderDetail_clicked()
 
 void FormOrderList_online::slotGetOrderDetail_menu()
 {
-    on_m_pushButtonOrderDetail_clicked();
+    showOrderDetail();
 }
 
 void FormOrderList_online::slotMoveToSkyDrive_menu()

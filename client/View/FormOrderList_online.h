@@ -132,7 +132,9 @@ public slots:
     void slotChangeOrderState_menu();
     void on_m_pushButtonDeleteRecord_clicked();
     void slotDeleteRecord_menu();
-    void on_m_pushButtonOrderDetail_clicked();
+    // No button of this page opens the detail (the menu does): a name of its own, so the
+    // by-name joining looks for no such button.
+    void showOrderDetail();
     void slotGetOrderDetail_menu();
     void slotMoveToSkyDrive_menu();
     void on_m_pushButtonOrderDispatch_clicked();

@@ -87,8 +87,9 @@ void FormSkyDrive_offline::setBtnsEnable(int which, bool enable)
         m_pushButtonUpload->setIcon(enable ? QIcon(QStringLiteral(":/resources/4.5.3/客户端新版界面-5-菜单图标2.png")) : QIcon());
     } else if (which == 1) {
         m_pushButtonDelete->setEnabled(enable);
-        m_pushButtonDelete->setIcon(QIcon(enable ? QStringLiteral(":/resources/4.5.3/客户端新版界面-4-菜单图标9.png")
-                                                 : QStringLiteral(":/resources/4.5.3/客户端新版界面-3-右键9.png")));
+        // The deletion's own pictures (the order list's "删除记录" has them too), not the cancel sign.
+        m_pushButtonDelete->setIcon(QIcon(enable ? QStringLiteral(":/resources/4.5.3/客户端新版界面-4-菜单图标9-1.png")
+                                                 : QStringLiteral(":/resources/4.5.3/客户端新版界面-4-右键9.png")));
     }
 }
 

@@ -141,7 +141,7 @@ void FormSubJobList_offline::setBtnsEnable(int button, bool enabled)
     };
     const Pictures kinds[] = {
         {m_pushButtonPreView, "客户端新版界面-4-菜单图标7.png", "客户端新版界面-3-右键7.png"},
-        {m_pushButtonCancel, "客户端新版界面-4-菜单图标1-1.png", "客户端新版界面-3-右键1.png"},
+        {m_pushButtonCancel, "客户端新版界面-4-菜单图标9.png", "客户端新版界面-3-右键9.png"},
         {m_pushButtonRerenderManual, "客户端新版界面-补帧.png", "客户端新版界面-补帧-右键.png"},
     };
     if (button < 0 || button >= int(std::size(kinds)))

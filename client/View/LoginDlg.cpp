@@ -7,6 +7,7 @@
 
 #include "ClientSettings.h"
 #include "CommonFunc.h"
+#include "Desktop.h"
 #include "FirstStartGuide.h"
 #include "FormMySettings.h"
 #include "FrameAnimation.h"
@@ -267,7 +268,11 @@ void LoginDlg::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    hide();
+    // Without a tray nothing would bring a hidden window back: the task bar keeps it.
+    if (platform::systemTrayAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 void LoginDlg::mousePressEvent(QMouseEvent *event)

@@ -1,6 +1,8 @@
 #include "LoginTray.h"
 
+#include "Desktop.h"
 #include "DrawnIcon.h"
+#include "FormFloatMessage.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -83,6 +85,11 @@ void LoginTray::setLoggingIn()
 void LoginTray::showMessage(const QString &text, int ms)
 {
     m_strLastMessage = text;
+    // A desktop without a tray shows the balloon as the floating message.
+    if (!platform::systemTrayAvailable()) {
+        FormFloatMessage::popUp(QCoreApplication::translate("MainWindow", "%1消息").arg(m_strTitle), text);
+        return;
+    }
     if (QSystemTrayIcon::supportsMessages())
         m_pIcon->showMessage(m_strTitle, text, QSystemTrayIcon::Information, ms);
 }

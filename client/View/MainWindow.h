@@ -515,10 +515,17 @@ private:
     int execMessage(const QString &title, const QString &text, const QString &b0, const QString &b1 = QString(),
                     const QString &b2 = QString(), const QString &icon = QString());
     void showMessageNoWait(const QString &title, const QString &text, const QString &button);
-    // One box of a kind at a time, shown without waiting: a later message of the same kind updates
-    // the open box (its text, buttons and what its answer does); answered gets the button index.
+    // A box shown without waiting; answered gets the button index. Every message has a box of its
+    // own, so none is lost; only the very same message again (a burst of one refusal) brings the
+    // open box forward and takes over what its answer does. A box with a second button is a
+    // question and stays in front of the notices.
     void showBoxOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0,
                        const QString &b1 = QString(), std::function<void(int)> answered = {});
+    // Questions in front of notices: a question is held while it is open, and every notice shown
+    // puts the open questions above it again.
+    void holdQuestionInFront(QWidget *question);
+    void keepQuestionsInFront();
+    void showNotice(Dialog *dialog);
 
     void showTrayBalloon(const QString &text);
     void placeSearchPanel();
@@ -563,6 +570,7 @@ private:
     bool m_accountReloginDone = false;
     quint64 m_barcodeRequest = 0;
     QHash<QString, QPointer<Dialog>> m_boxesByKind;
+    QList<QPointer<QWidget>> m_openQuestions;
     FormNetCheck *m_pFormNetCheck = nullptr;
     Dialog *m_pNetCheckDialog = nullptr;
     QHash<QString, std::function<void(int)>> m_boxAnswers;   // the QR picture the recharge dialog waits for

@@ -21,7 +21,10 @@
 #include "LoginTable.h"
 #include "UrlOpener.h"
 
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 void MainWindow::showCentred(Dialog *dialog)
 {
@@ -40,6 +43,10 @@ int MainWindow::execMessage(const QString &title, const QString &text, const QSt
     if (!icon.isEmpty())
         form->setIcon(icon);
     Dialog dialog(form, title, this);
+    if (!b1.isEmpty())
+        holdQuestionInFront(&dialog);
+    else
+        QTimer::singleShot(0, this, &MainWindow::keepQuestionsInFront);   // once the notice shows
     return dialog.execDialog();
 }
 
@@ -52,22 +59,36 @@ void MainWindow::showMessageNoWait(const QString &title, const QString &text, co
     auto *dialog = new Dialog(form, title, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("noticeDialog"));
-    showCentred(dialog);
+    showNotice(dialog);
+}
+
+// A notice over the window. While a question is open the notice neither blocks it (it is not
+// modal then) nor covers it (the questions are put above it).
+void MainWindow::showNotice(Dialog *dialog)
+{
+    m_openQuestions.removeAll(nullptr);
+    const bool questionOpen = std::any_of(m_openQuestions.cbegin(), m_openQuestions.cend(),
+                                          [](const QPointer<QWidget> &q) { return q->isVisible(); });
+    if (questionOpen) {
+        dialog->setWindowFlags(Qt::Dialog | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+        dialog->showDialogCenterOf(false, x(), y(), geometry().width(), geometry().height());
+    } else {
+        showCentred(dialog);
+    }
+    keepQuestionsInFront();
 }
 
 void MainWindow::showBoxOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0,
                                const QString &b1, std::function<void(int)> answered)
 {
-    m_boxAnswers.insert(kind, std::move(answered));
-    Dialog *open = m_boxesByKind.value(kind);
+    const QString key = QStringList{kind, title, text, b0, b1}.join(QChar(0x1f));
+    m_boxAnswers.insert(key, std::move(answered));
+    Dialog *open = m_boxesByKind.value(key);
     if (open && open->isVisible()) {
-        open->setTitle(title);
-        if (Form *form = open->findChild<Form *>()) {
-            form->setBtnText(b0, b1, QString());
-            form->setText(text);
-        }
         open->raise();
         open->activateWindow();
+        if (b1.isEmpty())
+            keepQuestionsInFront();
         return;
     }
     auto *form = new Form(this);
@@ -76,16 +97,39 @@ void MainWindow::showBoxOfKind(const QString &kind, const QString &title, const 
     auto *dialog = new Dialog(form, title, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("noticeDialog"));
-    m_boxesByKind.insert(kind, dialog);
-    connect(dialog, &Dialog::signalEnded, this, [this, kind, dialog](int answer) {
-        if (m_boxesByKind.value(kind) != dialog)
+    m_boxesByKind.insert(key, dialog);
+    connect(dialog, &Dialog::signalEnded, this, [this, key, dialog](int answer) {
+        if (m_boxesByKind.value(key) != dialog)
             return;
-        m_boxesByKind.remove(kind);
-        const std::function<void(int)> act = m_boxAnswers.take(kind);
+        m_boxesByKind.remove(key);
+        const std::function<void(int)> act = m_boxAnswers.take(key);
         if (act)
             act(answer);
     });
-    showCentred(dialog);
+    if (b1.isEmpty()) {
+        showNotice(dialog);
+    } else {
+        showCentred(dialog);
+        holdQuestionInFront(dialog);
+    }
+}
+
+void MainWindow::holdQuestionInFront(QWidget *question)
+{
+    m_openQuestions.removeAll(nullptr);
+    if (question && !m_openQuestions.contains(question))
+        m_openQuestions.append(question);
+    if (question && question->isVisible())
+        question->raise();
+}
+
+void MainWindow::keepQuestionsInFront()
+{
+    m_openQuestions.removeAll(nullptr);
+    for (const QPointer<QWidget> &question : qAsConst(m_openQuestions)) {
+        if (question->isVisible())
+            question->raise();
+    }
 }
 
 void MainWindow::slotShowAbout()

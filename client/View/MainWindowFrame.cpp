@@ -5,7 +5,9 @@
 #include "ui_MainWindow.h"
 
 #include "CommonFunc.h"
+#include "Desktop.h"
 #include "Dialog.h"
+#include "FormFloatMessage.h"
 #include "TcpServer.h"
 
 #include <QCloseEvent>
@@ -103,13 +105,17 @@ void MainWindow::on_closeButton_clicked()
     close();
 }
 
-// Closing only hides: transfers go on, the tray brings the window back. The window really closes
-// on the quit path, which sets the quit flag first.
+// Closing only hides: transfers go on, the tray brings the window back. On a desktop without a
+// tray nothing could bring a hidden window back, so it is minimised to the task bar instead. The
+// window really closes on the quit path, which sets the quit flag first.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_isQuitting) {
         event->ignore();
-        hide();
+        if (platform::systemTrayAvailable())
+            hide();
+        else
+            showMinimized();
         return;
     }
     if (m_tcpServer)
@@ -158,12 +164,15 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     placeSearchPanel();
 }
 
-// Every balloon goes through here: no tray icon yet, no tray on this desktop (offscreen, a
-// desktop without a notification area) or a hidden icon drop it with a log line.
+// Every balloon goes through here. A desktop without a tray (no notification area) shows it as
+// the floating message; no tray icon yet or a hidden icon drop it with a log line.
 void MainWindow::showTrayBalloon(const QString &text)
 {
-    if (!m_trayIcon || !QSystemTrayIcon::isSystemTrayAvailable() || !m_trayIcon->isVisible()
-        || !QSystemTrayIcon::supportsMessages()) {
+    if (!platform::systemTrayAvailable()) {
+        FormFloatMessage::popUp(tr("%1消息").arg(m_productTitle), text);
+        return;
+    }
+    if (!m_trayIcon || !m_trayIcon->isVisible() || !QSystemTrayIcon::supportsMessages()) {
         CommonFunc::outputLog_Info(QStringLiteral("托盘消息未显示: ") + text);
         return;
     }

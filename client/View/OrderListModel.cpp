@@ -8,7 +8,9 @@
 
 namespace {
 
-QString tr(const char *text)
+// The order list's texts have always been the list page's: its context holds them. Named apart from
+// tr(), which a member of the model would take for OrderListModel::tr, a context with none.
+QString orderListText(const char *text)
 {
     return QCoreApplication::translate("FormOrderList_online", text);
 }
@@ -53,7 +55,7 @@ QString fromTable(int stage, int status, int result)
     case 3: text = t.status3; break;
     default: break;
     }
-    return text ? tr(text) : QString();
+    return text ? orderListText(text) : QString();
 }
 
 const char *checkPictures[] = {
@@ -87,22 +89,22 @@ QString OrderListModel::stateText(const OrderMsg_c &o)
     const int total = o.TOTAL_FRAME, ok = o.SUCCESS_FRAME, failed = o.FAILURE_FRAME, cancelled = o.CANCEL_FRAME;
     if (o.onlineStage == 7) {
         if (ok + cancelled == total)
-            return ok != 0 ? tr("渲染成功") : tr("已取消");
+            return ok != 0 ? orderListText("渲染成功") : orderListText("已取消");
         if (failed + cancelled == total)
-            return tr("渲染失败");
+            return orderListText("渲染失败");
         if (failed > 0 && ok > 0 && ok + failed + cancelled == total)
-            return tr("部分失败");
-        return tr("任务异常");
+            return orderListText("部分失败");
+        return orderListText("任务异常");
     }
     if (o.onlineStage == 6 && o.onlineStatus == 2 && o.onlineResult == 2)
-        return failed + cancelled == total ? tr("渲染失败") : tr("任务异常");
+        return failed + cancelled == total ? orderListText("渲染失败") : orderListText("任务异常");
     return fromTable(o.onlineStage, o.onlineStatus, o.onlineResult);
 }
 
 QString OrderListModel::stateToolTip(const OrderMsg_c &o)
 {
     if (o.onlineStatus == 2 && o.onlineResult == 2)
-        return tr("内部错误码：ERR") + QString::number(o.onlineStage) + QString::number(o.onlineStatus) + QLatin1Char('2');
+        return orderListText("内部错误码：ERR") + QString::number(o.onlineStage) + QString::number(o.onlineStatus) + QLatin1Char('2');
     return QString();
 }
 

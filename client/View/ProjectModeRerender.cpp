@@ -83,13 +83,8 @@ void ProjectMode::noticeThenRaise(const QString &text)
 
 void ProjectMode::floatingMessage(const QString &text)
 {
-    auto *page = new FormFloatMessage;
-    auto *dialog = new Dialog(page, MainWindow::tr("%1消息").arg(m_window.m_productTitle), false, false, true, nullptr);
     // The previous message stays where it is until it goes by itself.
-    m_floatDialog = dialog;
-    dialog->hide();
-    page->showMessage(text);
-    dialog->showInCorner();
+    m_floatDialog = FormFloatMessage::popUp(MainWindow::tr("%1消息").arg(m_window.m_productTitle), text);
 }
 
 QString ProjectMode::floatingMessageText() const
@@ -205,15 +200,16 @@ void ProjectMode::onPriorityFramesDone(const Reply_c &reply)
                      &MainWindow::slotSendContinueOrCancel);
     auto *dialog = new Dialog(page, MainWindow::tr("提示"), false, false, false, &m_window);
     dialog->setObjectName(QStringLiteral("continueOrCancelDialog"));
-    // Each question goes with its answer. On top of the window but no window-manager bypass: that
-    // would keep the keyboard away from it on X11.
+    // Each question goes with its answer. Shown as every box is (modal, over the window): the box
+    // shown last takes the input, so a question that comes after the notices can be answered, and
+    // it lies in front of them.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     page->setText(MainWindow::tr("优先帧已渲染完成，是否继续渲染？\r\n详细信息：%1").arg(priorityDetailText(renderFlag, transId)));
     dialog->hideCloseBtn();
     dialog->adjustSize();
-    dialog->showDialogCenterOf(false, m_window.x(), m_window.y(), m_window.geometry().width(),
-                               m_window.geometry().height());
+    m_window.showCentred(dialog);
+    dialog->activateWindow();   // no window manager gives a bypassing box the keyboard
+    m_window.holdQuestionInFront(dialog);
 }
 
 void ProjectMode::onContinueChoiceReply(const Reply_c &reply)

@@ -4,6 +4,8 @@
 
 #include "TransferRowsModel.h"
 
+#include <QDir>
+
 struct UploadRowTraits
 {
     using Msg = FileUploadMsg_c;
@@ -13,6 +15,7 @@ struct UploadRowTraits
     static constexpr bool kKeepsColoursAtTop = false;
     static int key(const Msg &m) { return m.localId; }
     static QString name(const Msg &m) { return m.filename; }
+    static QString toolTip(const Msg &m) { return m.filename; }
     // Strip key: the state, and 1000 more for an order file.
     static int stripKey(int state, bool inOrder) { return state + (inOrder ? 1000 : 0); }
     static TransferCells_c cells(const Msg &m, const QList<IdAndSpeed_c> &speeds);
@@ -27,6 +30,7 @@ struct DownloadRowTraits
     static constexpr bool kKeepsColoursAtTop = false;
     static int key(const Msg &m) { return m.localId; }
     static QString name(const Msg &m) { return m.filename; }
+    static QString toolTip(const Msg &m) { return m.filename; }
     // Strip key: 1 when the download is waiting or running (pause shown), else 0.
     static TransferCells_c cells(const Msg &m, const QList<IdAndSpeed_c> &speeds);
 };
@@ -40,6 +44,11 @@ struct CompleteRowTraits
     static constexpr bool kKeepsColoursAtTop = true;
     static int key(const Msg &m) { return m.localId; }
     static QString name(const Msg &m) { return m.filename; }
+    // Finished files of the same name (0001.png of several orders) told apart by where they are.
+    static QString toolTip(const Msg &m)
+    {
+        return m.localpath.isEmpty() ? m.filename : QDir::toNativeSeparators(m.localpath);
+    }
     static TransferCells_c cells(const Msg &m, const QList<IdAndSpeed_c> &speeds);
 };
 

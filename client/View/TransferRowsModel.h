@@ -61,7 +61,7 @@ public:
                 return row.cells.percent;
             return column == Traits::kButtonsColumn ? QVariant() : QVariant(row.cells.texts.value(column));
         case Qt::ToolTipRole:
-            return column == Traits::kNameColumn && Traits::kNameToolTip ? QVariant(Traits::name(row.msg)) : QVariant();
+            return column == Traits::kNameColumn && Traits::kNameToolTip ? QVariant(Traits::toolTip(row.msg)) : QVariant();
         case Qt::DecorationRole:
             return column == Traits::kNameColumn ? QVariant(icon(Traits::name(row.msg))) : QVariant();
         case Qt::TextAlignmentRole:

@@ -4,7 +4,7 @@
     <name>AnnouncementPage</name>
     <message>
         <source>传输列表</source>
-        <translation>Transfer list</translation>
+        <translation>Transfers</translation>
     </message>
 </context>
 <context>
@@ -702,11 +702,11 @@ from your other jobs)</translation>
     </message>
     <message>
         <source>若设置多个相机，请用英文逗号隔开</source>
-        <translation>Separate several cameras with commas</translation>
+        <translation>Cameras, comma-separated</translation>
     </message>
     <message>
         <source>多帧请用英文逗号隔开，最多填写10帧</source>
-        <translation>Separate frames with commas, at most 10 frames</translation>
+        <translation>Frames, comma-separated (10 at most)</translation>
     </message>
     <message>
         <source>提示</source>
@@ -923,15 +923,15 @@ from your other jobs)</translation>
     </message>
     <message>
         <source>成功/失败/取消/总帧数</source>
-        <translation>Done/failed/cancelled/total</translation>
+        <translation>Done/fail/cancel/all</translation>
     </message>
     <message>
         <source>已下载</source>
-        <translation>Downloaded</translation>
+        <translation>Fetched</translation>
     </message>
     <message>
         <source>提交人</source>
-        <translation>Submitter</translation>
+        <translation>By</translation>
     </message>
     <message>
         <source>提交时间</source>
@@ -1025,7 +1025,7 @@ from your other jobs)</translation>
     </message>
     <message>
         <source>%1消息</source>
-        <translation>%1 message</translation>
+        <translation>%1Message</translation>
     </message>
     <message>
         <source>你确定要删除该条消息吗？</source>
@@ -1037,7 +1037,7 @@ from your other jobs)</translation>
     </message>
     <message>
         <source>%1提示</source>
-        <translation>%1 notice</translation>
+        <translation>%1Notice</translation>
     </message>
     <message>
         <source>确定要删除这些消息吗？</source>
@@ -2041,7 +2041,7 @@ from your other jobs)</translation>
     </message>
     <message>
         <source>传输列表</source>
-        <translation>Transfer list</translation>
+        <translation>Transfers</translation>
     </message>
     <message>
         <source>提交</source>
@@ -2841,7 +2841,7 @@ To go on using it, please update the client to the latest version: </translation
     </message>
     <message>
         <source>补帧</source>
-        <translation>Render missing frames</translation>
+        <translation>Re-render frames</translation>
     </message>
     <message>
         <source>消息中心</source>
@@ -2849,7 +2849,7 @@ To go on using it, please update the client to the latest version: </translation
     </message>
     <message>
         <source>%1提示</source>
-        <translation>%1 notice</translation>
+        <translation>%1Notice</translation>
     </message>
     <message>
         <source>帮助</source>
@@ -3379,7 +3379,7 @@ Details: %1</translation>
     </message>
     <message>
         <source>%1消息</source>
-        <translation>%1 message</translation>
+        <translation>%1Message</translation>
     </message>
     <message>
         <source>Maya任务提交</source>

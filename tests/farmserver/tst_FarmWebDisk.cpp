@@ -1,5 +1,5 @@
 // The local farm's web disk byte for byte: folder listings on the web-disk link, root listings on
-// the business link and the Maya drives, and the demo world's order results.
+// the business link and the Maya drives, and the demo world's order results (real pictures).
 
 #include "FarmCluster.h"
 #include "FileHandlers.h"
@@ -9,6 +9,8 @@
 #include "WebDiskHandlers.h"
 #include "BusinessHandlers.h"
 
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +36,7 @@ private slots:
     void replies_data();
     void replies();
     void demoOrderHoldsItsResults();
+    void olderDemoFramesBecomePictures();
 
 private:
     std::unique_ptr<QTemporaryDir> m_files;
@@ -128,6 +131,43 @@ void tst_FarmWebDisk::demoOrderHoldsItsResults()
     const QString served = m_files->path() + QStringLiteral("/webdisk/") + QString::fromUtf8(farmbusiness::kDemoOrder)
                            + QStringLiteral("/output/camera01/0004.png");
     QVERIFY(QFileInfo(served).size() > 0);
+    // A picture a viewer opens, of the size the listing gives.
+    QImage frame;
+    QVERIFY(frame.load(served, "PNG"));
+    QVERIFY(!frame.isNull());
+    qint64 listed = -1;
+    for (const QVariant &v : entries) {
+        const QVariantMap e = v.toMap();
+        if (e.value(QStringLiteral("parentId")).toLongLong() == 7002 && e.value(QStringLiteral("name")).toString() == QStringLiteral("0004"))
+            listed = e.value(QStringLiteral("size")).toLongLong();
+    }
+    QCOMPARE(listed, QFileInfo(served).size());
+}
+
+// A farm state kept by an older farm lists the demo frames at the size of the text files they
+// were, and those files are still there: the frames are listed and written anew as pictures.
+void tst_FarmWebDisk::olderDemoFramesBecomePictures()
+{
+    const QString frame = m_files->path() + QStringLiteral("/webdisk/") + QString::fromUtf8(farmbusiness::kDemoOrder)
+                          + QStringLiteral("/output/0001.png");
+    m_farm.reset();
+    QVariantList entries;
+    const QString order = QString::fromUtf8(farmbusiness::kDemoOrder);
+    entries << farmwebdisk::diskEntry(7000, -1, 1, order, QString(), 0, order, 1)
+            << farmwebdisk::diskEntry(7001, 7000, 1, QStringLiteral("output"), QString(), 0, order, 1)
+            << farmwebdisk::diskEntry(farmwebdisk::kDemoFirstFrameId, 7001, 0, QStringLiteral("0001"), QStringLiteral("png"), 4096, order, 1);
+    QFile text(frame);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    QVERIFY(text.write(QByteArray(4096, 'K')) == 4096);
+    text.close();
+    m_farm = std::make_unique<FarmCluster>();
+    m_farm->world().data.insert(QStringLiteral("webdisk.entries"), entries);
+    QVERIFY(m_farm->start());
+    installAllHandlers(*m_farm, m_files->path());
+    QImage picture;
+    QVERIFY(picture.load(frame, "PNG"));
+    const QVariantMap listed = m_farm->world().data.value(QStringLiteral("webdisk.entries")).toList().at(2).toMap();
+    QCOMPARE(listed.value(QStringLiteral("size")).toLongLong(), QFileInfo(frame).size());
 }
 
 QTEST_MAIN(tst_FarmWebDisk)

@@ -1,7 +1,8 @@
 // With Language "en-us" the login window and the logged-in main window (order list and transfer
 // lists) show no Chinese of their own: every text a user sees on a widget is English. Only what the
 // farm sends stays as sent; those places are listed one by one. With "zh-cn" the same screens keep
-// their Chinese texts. In both, no style sheet on the way names a property Qt does not know.
+// their Chinese texts. In both, no style sheet on the way names a property Qt does not know, and no
+// slot is named for a signal that nothing has.
 
 #include "BusinessHandlers.h"
 #include "CommonFunc.h"
@@ -181,7 +182,7 @@ bool shows(const QStringList &texts, const QString &name, const char *kind, cons
     return false;
 }
 
-// Qt's complaints about style sheets, gathered while the walk runs; everything goes on to the
+// Qt's complaints about style sheets and slot names, gathered while the walk runs; everything goes on to the
 // handler before.
 QMutex g_styleMutex;
 QStringList g_styleWarnings;
@@ -189,8 +190,8 @@ QtMessageHandler g_previousHandler = nullptr;
 
 void styleWarningCatcher(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // Qt reports them as debug output.
-    if (message.startsWith(QLatin1String("Unknown property"))) {
+    // Qt reports them as debug output; a slot named for a signal no child has, as a warning.
+    if (message.startsWith(QLatin1String("Unknown property")) || message.contains(QLatin1String("No matching signal"))) {
         QMutexLocker lock(&g_styleMutex);
         g_styleWarnings << message;
     }
@@ -248,6 +249,40 @@ void fillTransferLists(MainWindow *w)
 void save(QWidget *w, const QString &language, const char *name)
 {
     QVERIFY(keepScreenshot(w, QStringLiteral("%1-%2.png").arg(QLatin1String(name), language)));
+}
+
+// One order of every state text the order list can show (the states of finished orders are
+// reckoned from their frame counts), in place of the farm's rows for one look.
+QList<OrderMsg_c> ordersOfEveryState()
+{
+    struct State
+    {
+        int stage, status, result, total, ok, failed, cancelled;
+    };
+    const State states[] = {{1, 2, 1, 0, 0, 0, 0},  {1, 2, 3, 0, 0, 0, 0},   {2, 1, 0, 0, 0, 0, 0},
+                            {2, 2, 1, 0, 0, 0, 0},  {2, 2, 2, 0, 0, 0, 0},   {2, 3, 0, 0, 0, 0, 0},
+                            {3, 1, 0, 0, 0, 0, 0},  {3, 2, 2, 0, 0, 0, 0},   {5, 2, 1, 0, 0, 0, 0},
+                            {6, 1, 0, 0, 0, 0, 0},  {6, 2, 1, 0, 0, 0, 0},   {6, 2, 2, 10, 0, 8, 2},
+                            {6, 2, 2, 10, 5, 3, 0}, {7, 2, 1, 10, 10, 0, 0}, {7, 2, 1, 10, 0, 0, 10},
+                            {7, 2, 1, 10, 0, 7, 3}, {7, 2, 1, 10, 4, 3, 3},  {7, 2, 1, 10, 2, 1, 0}};
+    QList<OrderMsg_c> list;
+    int n = 0;
+    for (const State &s : states) {
+        OrderMsg_c o;
+        o.id = 6000 + n;
+        o.TRANS_ID = QString::number(6000 + n);
+        o.NAME = QStringLiteral("state-%1").arg(n++);
+        o.onlineStage = s.stage;
+        o.onlineStatus = s.status;
+        o.onlineResult = s.result;
+        o.TOTAL_FRAME = s.total;
+        o.SUCCESS_FRAME = s.ok;
+        o.FAILURE_FRAME = s.failed;
+        o.CANCEL_FRAME = s.cancelled;
+        o.CREATE_TIME = QStringLiteral("2016-04-01 09:30:00");
+        list << o;
+    }
+    return list;
 }
 
 // The demo order's sub-job panel beside the order list, then the preview of a rendering frame.
@@ -378,6 +413,27 @@ void tst_EnglishScreens::screens()
     QVERIFY2(shows(orderTexts, QStringLiteral("m_tableWidget"), "header",
                    english ? QStringLiteral("Order name") : QStringLiteral("任务名")),
              qPrintable(orderTexts.join(QLatin1Char('\n'))));
+    // Every state an order can be in, each in the user's language; then the farm's rows again.
+    {
+        QList<OrderMsg_c> farmRows;
+        for (const OrderListRow_c &row : orders->rows())
+            farmRows << row.order;
+        const QList<OrderMsg_c> states = ordersOfEveryState();
+        orders->slotRecvData(states, states.size(), 1, 0, -1, QStringLiteral("2016-04-01"));
+        QCOMPARE(table->model()->rowCount(), states.size());
+        const QStringList stateTexts = visibleTexts(w, farm);
+        save(w, language, "order-states");
+        if (english)
+            QVERIFY2(withCjk(stateTexts).isEmpty(), qPrintable(withCjk(stateTexts).join(QLatin1Char('\n'))));
+        for (const char *state : {"渲染成功", "任务异常", "渲染失败", "部分失败"}) {
+            const QString shown = english ? QCoreApplication::translate("FormOrderList_online", state) : QString::fromUtf8(state);
+            QVERIFY2(!english || shown != QString::fromUtf8(state), state);
+            QVERIFY2(shows(stateTexts, QStringLiteral("m_tableWidget"), "cell", shown), qPrintable(shown));
+        }
+        orders->slotRecvData(farmRows, farmRows.size(), 1, 0, -1, QStringLiteral("2016-04-01"));
+        QCOMPARE(table->model()->rowCount(), rows);
+    }
+
     // As large as a maximised window on a 1600 x 1000 screen (a bare X server has no window manager
     // to maximise, the offscreen screen is smaller), the order names take the room.
     auto *orderTable = qobject_cast<QTableView *>(table);

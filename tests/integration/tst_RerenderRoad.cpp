@@ -122,7 +122,7 @@ void tst_RerenderRoad::rerenderAndPriorityQuestion()
     QTRY_VERIFY_WITH_TIMEOUT(maxShell->isVisible(), 10000);
     QCOMPARE(maxPage->cameraBox()->count(), 2);
     QCOMPARE(maxPage->cameraBox()->currentText(), QStringLiteral("camA"));
-    QCOMPARE(maxShell->getTitle(), say("补帧", "Render missing frames"));
+    QCOMPARE(maxShell->getTitle(), say("补帧", "Re-render frames"));   // as the button that opens it
 
     // A frame out of range is told on the page; nothing leaves.
     maxPage->frameBox()->setText(QStringLiteral("0"));

@@ -46,21 +46,39 @@ public:
     QList<SeenDialog> seen;
 
 private:
+    // A message box: a shell whose own message page (text and numbered buttons) it is. A page's
+    // own dialog (a job or batch window, the priority-frame question) is left to the test; a
+    // message a page opens is its child, so only the message's own shell counts.
+    static QTextBrowser *messageText(Dialog *dialog)
+    {
+        if (!dialog || !dialog->isVisible())
+            return nullptr;
+        for (QTextBrowser *t : dialog->findChildren<QTextBrowser *>(QStringLiteral("textBrowser"))) {
+            auto *first = dialog->findChild<QAbstractButton *>(QStringLiteral("btn0"));
+            if (t->window() == dialog && first && first->window() == dialog)
+                return t;
+        }
+        return nullptr;
+    }
+
     void tick()
     {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || dialog == m_last)
-            return;
-        // A page's own dialog (a job or batch window) is no message box: left to the test. A
-        // message a page opens is its child, so only the message's own shell counts.
-        QTextBrowser *text = nullptr;
-        for (QTextBrowser *t : dialog->findChildren<QTextBrowser *>(QStringLiteral("textBrowser"))) {
-            if (t->window() == dialog)
-                text = t;
+        if (dialog == m_last || !messageText(dialog)) {
+            // Nothing modal to answer: a notice shown beside an open question (it blocks
+            // nothing, so it is not modal) is answered once the question is.
+            dialog = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<Dialog *>(top);
+                if (box && !box->isModal() && messageText(box) && !m_answered.contains(box))
+                    dialog = box;
+            }
         }
-        if (!text)
+        QTextBrowser *text = messageText(dialog);
+        if (!text || dialog == m_last)
             return;
         m_last = dialog;
+        m_answered << dialog;
         SeenDialog record;
         record.title = dialog->getTitle();
         record.text = text->toPlainText();
@@ -85,4 +103,5 @@ private:
     QList<int> m_answers;
     QTimer m_timer;
     QPointer<Dialog> m_last;
+    QList<QPointer<Dialog>> m_answered;
 };

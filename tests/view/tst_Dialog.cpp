@@ -2,6 +2,7 @@
 // hit test, placement and the shadow.
 
 #include "CustomShadowEffect.h"
+#include "Desktop.h"
 #include "Dialog.h"
 #include "Form.h"
 #include "FormFloatMessage.h"
@@ -11,9 +12,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -64,6 +67,12 @@ class tst_Dialog : public QObject
 {
     Q_OBJECT
 private slots:
+    // The cases below draw the shadow as on a desktop with a compositing manager.
+    void initTestCase() { platform::setCompositingProbe([] { return true; }); }
+    void cleanupTestCase() { platform::setCompositingProbe({}); }
+    void frameFollowsTheCompositor_data();
+    void frameFollowsTheCompositor();
+    void compositorThatComesAndGoes();
     void pageButtons_data();
     void pageButtons();
     void pictureColumn();
@@ -88,6 +97,84 @@ private slots:
     void farmTextsArePlain_data();
     void farmTextsArePlain();
 };
+
+// Where a compositing manager runs the shell is translucent and draws its shadow in a 15-pixel
+// margin; without one that margin would show black, so the shell is opaque and draws a plain
+// one-pixel frame in the title bar's colour. Each showing asks again.
+void tst_Dialog::frameFollowsTheCompositor_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::addColumn<int>("way");   // 0 centred over an owner, 1 where it stands, 2 a message box
+    for (int way = 0; way < 3; ++way) {
+        QTest::addRow("compositor, way %d", way) << true << way;
+        QTest::addRow("no compositor, way %d", way) << false << way;
+    }
+}
+
+void tst_Dialog::frameFollowsTheCompositor()
+{
+    QFETCH(bool, composited);
+    QFETCH(int, way);
+    platform::setCompositingProbe([composited] { return composited; });
+    const auto restore = qScopeGuard([] { platform::setCompositingProbe([] { return true; }); });
+    const auto check = [composited](Dialog *dialog) {
+        auto *main = dialog->findChild<QWidget *>(QStringLiteral("m_widgetMain"));
+        QCOMPARE(dialog->isShadowOn(), composited);
+        QCOMPARE(dialog->isPlainFrameOn(), !composited);
+        QCOMPARE(dialog->testAttribute(Qt::WA_TranslucentBackground), composited);
+        const int margin = composited ? 15 : 1;
+        QCOMPARE(main->contentsMargins(), QMargins(margin, margin, margin, margin));
+        QCOMPARE(main->graphicsEffect() != nullptr, composited);
+        if (!composited) {
+            // The corner is the frame's colour, not a see-through (black) pixel.
+            const QImage picture = dialog->grab().toImage();
+            QCOMPARE(QColor(picture.pixel(0, 0)), QColor(89, 101, 116));
+            QCOMPARE(qAlpha(picture.pixel(0, 0)), 255);
+        }
+    };
+    if (way == 2) {
+        Dialog dialog(messagePage(QStringLiteral("知道了"), QString(), QString()), QStringLiteral("提示"));
+        execAndDo(&dialog, [&] {
+            check(&dialog);
+            dialog.hide();
+        });
+        QVERIFY(!dialog.isShadowOn() && !dialog.isPlainFrameOn());
+        return;
+    }
+    Dialog dialog(new QLabel(QStringLiteral("设置")), QStringLiteral("设置"), false, false, false);
+    dialog.resize(300, 200);
+    if (way == 0)
+        dialog.showDialogCenterOf(true, 0, 0, 800, 600);
+    else
+        dialog.showDialogCenter(false);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    check(&dialog);
+    dialog.hide();
+    QVERIFY(!dialog.isShadowOn() && !dialog.isPlainFrameOn());
+    QCOMPARE(dialog.findChild<QWidget *>(QStringLiteral("m_widgetMain"))->contentsMargins(), QMargins());
+}
+
+// A long-lived shell follows the desktop from one showing to the next: a compositor started (or
+// ended) while it was hidden gives it the shadow (or the plain frame) at its next showing, its
+// native window made anew with or without an alpha channel.
+void tst_Dialog::compositorThatComesAndGoes()
+{
+    bool composited = false;
+    platform::setCompositingProbe([&composited] { return composited; });
+    const auto restore = qScopeGuard([] { platform::setCompositingProbe([] { return true; }); });
+    Dialog dialog(new QLabel(QStringLiteral("设置")), QStringLiteral("设置"), false, false, false);
+    dialog.resize(300, 200);
+    for (const bool now : {false, true, false}) {
+        composited = now;
+        dialog.showDialogCenterOf(true, 0, 0, 800, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.isShadowOn(), now);
+        QCOMPARE(dialog.testAttribute(Qt::WA_TranslucentBackground), now);
+        QVERIFY(dialog.windowHandle());
+        QCOMPARE(dialog.windowHandle()->requestedFormat().hasAlpha(), now);
+        dialog.hide();
+    }
+}
 
 // The title bar is drawn by the dialog; the window manager, the task bar and the window switcher
 // name it by the same title.

@@ -57,6 +57,7 @@ private slots:
     void nameBars_data();
     void nameBars();
     void trayShowsOnlineAndOfflineApart();
+    void picturesLoadAsTheScreensLoadThem();
 };
 
 void tst_DrawnPictures::iconsAtTheirSizes_data()
@@ -78,6 +79,11 @@ void tst_DrawnPictures::iconsAtTheirSizes_data()
         {"partner tray offline", ":/resources/LumenoRender/LumenoRenderLogoOffline.ico", 0.6, 2},
         {"menu settings", ":/resources/4.5.3/客户端新版界面-1-1设置-下拉菜单弹框/0-客户端弹框_设置.png", 0.2, 1},
         {"menu messages", ":/resources/4.5.3/客户端新版界面-1-1设置-下拉菜单弹框/0-客户端弹框_消息.png", 0.2, 1},
+        {"menu cloud results", ":/resources/4.5.3/客户端新版界面-4-菜单图标5.png", 0.1, 1},
+        {"menu job detail", ":/resources/4.5.3/客户端新版界面-4-菜单图标6.png", 0.1, 1},
+        {"menu preview", ":/resources/4.5.3/客户端新版界面-4-菜单图标7.png", 0.1, 1},
+        {"menu preview off", ":/resources/4.5.3/客户端新版界面-3-右键7.png", 0.1, 1},
+        {"deletion question", ":/resources/4.5.3/客户端新版界面-弹框切图/客户端弹框_03-22.png", 0.5, 2},
     };
     for (const auto &icon : icons) {
         for (const int side : {16, 22, 24}) {
@@ -135,6 +141,20 @@ void tst_DrawnPictures::trayShowsOnlineAndOfflineApart()
     QCOMPARE(window.windowIcon().pixmap(16, 16).toImage(), online);
     tray.setOffline(&window, false);
     QCOMPARE(tray.icon()->icon().pixmap(16, 16).toImage(), atStart);
+}
+
+// The menus take their pictures as icons of the file and the deletion question as a pixmap: each
+// name the screens use loads, though the drawing is no PNG.
+void tst_DrawnPictures::picturesLoadAsTheScreensLoadThem()
+{
+    for (const char *menu : {"客户端新版界面-4-菜单图标5.png", "客户端新版界面-4-菜单图标6.png", "客户端新版界面-4-菜单图标7.png",
+                             "客户端新版界面-3-右键7.png"}) {
+        const QIcon icon(QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(menu));
+        QVERIFY2(!icon.pixmap(16, 16).isNull(), menu);
+        QVERIFY2(coverage(icon.pixmap(16, 16).toImage()).opaqueShare > 0.05, menu);
+    }
+    const QPixmap question(QStringLiteral(":/resources/4.5.3/客户端新版界面-弹框切图/客户端弹框_03-22.png"));
+    QCOMPARE(question.size(), QSize(40, 40));
 }
 
 QTEST_MAIN(tst_DrawnPictures)

@@ -7,7 +7,9 @@
 #include "CoverStackedWidget.h"
 #include "DailyLog.h"
 #include "DataBase.h"
+#include "Desktop.h"
 #include "Dialog.h"
+#include "FormFloatMessage.h"
 #include "FileDownloadTable.h"
 #include "FormJobList_offline.h"
 #include "FormNetCheck.h"
@@ -52,6 +54,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cstdio>
@@ -101,6 +104,27 @@ FileDownloadMsg_c demoDownload(const QString &root, const QString &name, qint64 
 }
 
 // The login window's first-login sequence, the plug-in port on any free port.
+// What happens to the watched windows, in order: "<name> raised" for each raise.
+class ZOrderLog : public QObject
+{
+public:
+    explicit ZOrderLog(QStringList *order) : m_order(order) {}
+    void watch(QWidget *w, const QString &name)
+    {
+        w->setProperty("zorderName", name);
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::ZOrderChange)
+            *m_order << o->property("zorderName").toString() + QStringLiteral(" raised");
+        return false;
+    }
+
+private:
+    QStringList *m_order;
+};
+
 void firstLogin(MainWindow &w, Partners &p, int userType = 1, bool partner = false,
                 ThreadForCreateCtrl *hub = nullptr)
 {
@@ -123,7 +147,12 @@ class tst_MainWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { CommonFunc::outputLog_Info(QStringLiteral("tst_MainWindow")); }
+    // The cases run as on a desktop with a system tray, but for the one without.
+    void initTestCase()
+    {
+        CommonFunc::outputLog_Info(QStringLiteral("tst_MainWindow"));
+        platform::setSystemTrayProbe([] { return true; });
+    }
     void init();
     void cleanup();
 
@@ -154,7 +183,10 @@ private slots:
     void closeHidesQuitAsksNothing();
     void trayBalloonsWithoutTray();
     void messageBoxesAnswerTheirLastButton();
-    void burstsShowOneBoxPerKind();
+    void burstsLoseNoNotice();
+    void questionsStayInFrontOfNotices();
+    void desktopWithoutTray_data();
+    void desktopWithoutTray();
     void failedOpenShowsTheAddress();
     void networkCheckRunsPingInItsWindow();
 
@@ -868,30 +900,115 @@ void tst_MainWindow::messageBoxesAnswerTheirLastButton()
     QCOMPARE(boxes, 0);
 }
 
-// A burst of messages of one kind (several jobs refused while offline, several notices from the
-// controllers) shows one box at a time: later ones update it, nothing waits in a nested loop.
-void tst_MainWindow::burstsShowOneBoxPerKind()
+// A burst of messages loses none: every notice has a box of its own (two sub-job cancel
+// failures with the same title show both codes); only the very same message again (several jobs
+// refused while offline) brings its open box forward instead of stacking copies.
+void tst_MainWindow::burstsLoseNoNotice()
 {
     MainWindow w;
     firstLogin(w, *partners());
     w.setOfflineState();
     for (int i = 0; i < 3; ++i)
         w.slotCommitJob(QByteArray("{}"), -1);
-    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("一"), QStringLiteral("知道了"), 1);
-    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("二"), QStringLiteral("知道了"), 1);
+    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("取消失败，错误码：11"), QStringLiteral("知道了"), 1);
+    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("取消失败，错误码：12"), QStringLiteral("知道了"), 1);
     const QList<Dialog *> boxes = w.findChildren<Dialog *>(QStringLiteral("noticeDialog"));
-    QCOMPARE(boxes.size(), 2);
     QStringList texts;
-    for (Dialog *box : boxes)
+    for (Dialog *box : boxes) {
+        QVERIFY(box->isVisible());
         texts << box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+    }
     texts.sort();
-    QCOMPARE(texts, (QStringList{QStringLiteral("二"), QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！")}));
+    QCOMPARE(texts, (QStringList{QStringLiteral("取消失败，错误码：11"), QStringLiteral("取消失败，错误码：12"),
+                                 QStringLiteral("网络发生故障，现在处于离线状态，订单提交失败！")}));
     for (Dialog *box : boxes)
         box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")), 20000);
-    // Once answered, the next message opens a box of its own again.
-    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("三"), QStringLiteral("知道了"), 1);
+    // Once answered, the same message opens a box of its own again.
+    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("取消失败，错误码：12"), QStringLiteral("知道了"), 1);
     QCOMPARE(w.findChildren<Dialog *>(QStringLiteral("noticeDialog")).size(), 1);
+}
+
+// A question is never behind a notice: each notice that opens while a question waits puts the
+// question above it again (the question is raised after the notice showed), and does not block it.
+void tst_MainWindow::questionsStayInFrontOfNotices()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    QStringList order;
+    ZOrderLog log(&order);
+    w.slotDialogShowMessage(QStringLiteral("提示"), QStringLiteral("余额不足"), QStringLiteral("充值"),
+                            QStringLiteral("取消"), 1);
+    Dialog *question = nullptr;
+    for (Dialog *box : w.findChildren<Dialog *>(QStringLiteral("noticeDialog"))) {
+        if (box->findChild<QTextBrowser *>()->toPlainText() == QStringLiteral("余额不足"))
+            question = box;
+    }
+    QVERIFY(question && question->isVisible());
+    log.watch(question, QStringLiteral("question"));
+    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("订单已经成功提交！"), QStringLiteral("知道了"), 1);
+    Dialog *notice = nullptr;
+    for (Dialog *box : w.findChildren<Dialog *>(QStringLiteral("noticeDialog"))) {
+        if (box != question)
+            notice = box;
+    }
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY2(order.indexOf(QStringLiteral("question raised")) >= 0, qPrintable(order.join(QLatin1Char(','))));
+    // Nor does the notice block it: the question still takes the input.
+    QVERIFY(!notice->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(question));
+    // A second notice, while the first is still open, the same.
+    order.clear();
+    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("文件已提交！"), QStringLiteral("知道了"), 1);
+    QCOMPARE(order, QStringList{QStringLiteral("question raised")});
+    QCOMPARE(w.findChildren<Dialog *>(QStringLiteral("noticeDialog")).size(), 3);
+    // Once answered the question is let go: later notices raise nothing.
+    question->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
+    QTRY_VERIFY(!question || !question->isVisible());
+    order.clear();
+    w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("三"), QStringLiteral("知道了"), 1);
+    QCOMPARE(order, QStringList());
+}
+
+// A desktop without a system tray: closing the window minimises it (the task bar brings it
+// back) instead of hiding it to a tray that is not there, and a tray message shows as the
+// floating message. With a tray, closing hides as before.
+void tst_MainWindow::desktopWithoutTray_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("no tray") << false;
+    QTest::newRow("tray") << true;
+}
+
+void tst_MainWindow::desktopWithoutTray()
+{
+    QFETCH(bool, tray);
+    platform::setSystemTrayProbe([tray] { return tray; });
+    const auto restore = qScopeGuard([] { platform::setSystemTrayProbe([] { return true; }); });
+    MainWindow w;
+    firstLogin(w, *partners());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.close());
+    QCOMPARE(w.isVisible(), !tray);
+    QCOMPARE(w.isMinimized(), !tray);
+    const auto floating = [] {
+        QStringList texts;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *page = top->findChild<FormFloatMessage *>(); page && top->isVisible())
+                texts << page->message();
+        }
+        return texts;
+    };
+    const QStringList before = floating();
+    w.slotTrayIconShowMessage(QStringLiteral("文件已经加入下载列表"));
+    const QStringList after = floating();
+    QCOMPARE(after.size() - before.size(), tray ? 0 : 1);
+    QCOMPARE(after.contains(QStringLiteral("文件已经加入下载列表")), !tray);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->findChild<FormFloatMessage *>())
+            top->close();
+    }
 }
 
 // A web address that nothing can open (no xdg-open on PATH) is shown in a box to copy, and the

@@ -17,6 +17,7 @@
 #include "TablesProcess.h"
 #include "TempEnv.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -232,13 +233,17 @@ void tst_RerenderReplies::priorityQuestionPerPush()
     QCOMPARE(questions.size(), 2);
     for (Dialog *question : questions) {
         QVERIFY(question->isVisible());
-        QVERIFY(!question->isModal());
+        // Shown as every box is: the box shown last takes the input, so the newest question can
+        // be answered whatever notice came before it.
+        QVERIFY(question->isModal());
         QCOMPARE(question->getTitle(), QStringLiteral("提示"));
-        QCOMPARE(question->windowFlags() & (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint),
-                 Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        QCOMPARE(question->windowFlags() & (Qt::Dialog | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint),
+                 Qt::Dialog | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
         QVERIFY(question->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(question->findChild<QPushButton *>(QStringLiteral("closeBtn"))->isHidden());
     }
+    // The newest question takes the input.
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(questions.at(1)));
     auto *first = questions.at(0)->findChild<FormContinueOrCancel *>();
     auto *second = questions.at(1)->findChild<FormContinueOrCancel *>();
     QCOMPARE(first->text(), QStringLiteral("优先帧已渲染完成，是否继续渲染？\n详细信息：线上订单T100"));

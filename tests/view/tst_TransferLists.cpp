@@ -118,6 +118,7 @@ private slots:
     void uploadOffline();
     void loadMoreCounts();
     void downloadingPage();
+    void completedRowsOfOneName();
     void completedList();
     void completedStateInTodaysLanguage_data();
     void completedStateInTodaysLanguage();
@@ -522,6 +523,24 @@ void TestTransferLists::downloadingPage()
     QCOMPARE(pause.count(), 1);
     page.slotClearData();
     QVERIFY(page.showsTable());
+}
+
+// Two finished files of one name (the frame 0001.png of two orders) are told apart by the row's
+// tool tip, which names where each one is; a record without a path names the file.
+void TestTransferLists::completedRowsOfOneName()
+{
+    FormTransferComplete page;
+    TransCompleteMsg_c a = complete(1), b = complete(2), c = complete(3);
+    a.filename = b.filename = QStringLiteral("0001.png");
+    a.localpath = QStringLiteral("/home/u/KorvaneResults/演示用户/DD1/0001.png");
+    b.localpath = QStringLiteral("/home/u/KorvaneResults/演示用户/DD2/0001.png");
+    for (const TransCompleteMsg_c &m : {a, b, c})
+        page.slotRecvNewData_append(m);
+    const QAbstractItemModel *model = page.model();
+    QCOMPARE(cell(model, 0, 0), cell(model, 1, 0));
+    QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(a.localpath));
+    QCOMPARE(model->index(1, 0).data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(b.localpath));
+    QCOMPARE(model->index(2, 0).data(Qt::ToolTipRole).toString(), c.filename);
 }
 
 void TestTransferLists::completedList()

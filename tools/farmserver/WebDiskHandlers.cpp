@@ -2,6 +2,7 @@
 
 #include "BusinessHandlers.h"
 #include "CompactJson.h"
+#include "DemoRender.h"
 #include "FarmCluster.h"
 #include "FarmReply.h"
 #include "FarmServer.h"
@@ -13,6 +14,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -341,10 +344,15 @@ void handleDeleteFile(FarmServer &server, FarmSession &s, const ReceivedFrame &r
 
 // ---- the demo disk -------------------------------------------------------------------------------
 
-QByteArray frameBytes(const QString &name)
+// What a demo file holds: a picture for a picture's name (a frame opens in a viewer), a few
+// lines of text for the rest (scenes, maps and notes the demo never opens). The same bytes for
+// the same name, so the listing's size is the file's.
+QByteArray frameBytes(const QString &name, const QString &suffix)
 {
+    if (suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+        return DemoRender::framePicture(name);
     QByteArray bytes;
-    const QByteArray line = "Korvane demo frame " + name.toUtf8() + "\n";
+    const QByteArray line = "Korvane demo file " + name.toUtf8() + "\n";
     while (bytes.size() < 4096)
         bytes += line;
     return bytes;
@@ -388,11 +396,15 @@ void offerEntries(FarmFileStore &store, const QVariantList &entries, const QStri
         const QString rel = pathOf(id);
         // A disk's root is named by its project: the two disks of a project keep apart by id.
         const QString disk = base + QLatin1Char('/') + (byRoot ? QString::number(rootOf(byId, id)) + QLatin1Char('/') : QString()) + rel;
-        if (!QFile::exists(disk)) {
+        // A demo file that an older farm wrote in another shape (text named .png) is written again;
+        // a file of the size its entry lists (an upload) is left as it is.
+        const QByteArray bytes = frameBytes(e.value(key("name")).toString(), e.value(key("suffix")).toString());
+        const qint64 listed = e.value(key("size")).toLongLong();
+        if (!QFile::exists(disk) || (listed == bytes.size() && QFileInfo(disk).size() != listed)) {
             QDir().mkpath(disk.left(disk.lastIndexOf(QLatin1Char('/'))));
-            QFile f(disk);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(frameBytes(e.value(key("name")).toString()));
+            QSaveFile f(disk);
+            if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+                f.commit();
         }
         store.addDownloadFile(id, disk);
         for (qint64 up = e.value(key("parentId")).toLongLong(); up != -1 && byId.contains(up);
@@ -443,7 +455,20 @@ void seedDemoEntries(FarmServer &server)
         for (qint64 parent : {kDemoOutputId, qint64(7002), qint64(7003)}) {
             for (int frame = 1; frame <= 4; ++frame) {
                 const QString name = QStringLiteral("%1").arg(frame, 4, 10, QLatin1Char('0'));
-                entries.append(diskEntry(id++, parent, 0, name, key("png"), frameBytes(name).size(), order, 1));
+                entries.append(diskEntry(id++, parent, 0, name, key("png"), frameBytes(name, key("png")).size(), order, 1));
+            }
+        }
+        d.insert(key("webdisk.entries"), entries);
+    } else {
+        // A state kept by an older farm lists the demo frames at the size of the text they were:
+        // they are listed at the picture's size, and the picture is written in place of the text.
+        QVariantList entries = d.value(key("webdisk.entries")).toList();
+        for (QVariant &v : entries) {
+            QVariantMap e = v.toMap();
+            const qint64 id = e.value(key("fileId")).toLongLong();
+            if (id >= kDemoFirstFrameId && id < kDemoFirstFrameId + 12 && e.value(key("suffix")).toString() == key("png")) {
+                e.insert(key("size"), frameBytes(e.value(key("name")).toString(), key("png")).size());
+                v = e;
             }
         }
         d.insert(key("webdisk.entries"), entries);
@@ -521,7 +546,7 @@ void seedProjectDisks(FarmServer &server)
     const auto add = [&](qint64 parent, int fileOrDir, const char *name, const char *suffix, const QString &owner,
                          const char *disk) {
         const QString n = key(name);
-        entries.append(projectEntry(id, parent, fileOrDir, n, key(suffix), fileOrDir == 1 ? 0 : frameBytes(n).size(), owner, key(disk)));
+        entries.append(projectEntry(id, parent, fileOrDir, n, key(suffix), fileOrDir == 1 ? 0 : frameBytes(n, key(suffix)).size(), owner, key(disk)));
         return id++;
     };
     // The 3ds Max demo project: scenes (a Maya one among them), maps with textures, nested folders.
@@ -543,7 +568,7 @@ void seedProjectDisks(FarmServer &server)
     add(textures, 0, "sky", "hdr", project, "files");
     // The farm refuses to delete this one: the client's failure message can be seen.
     entries.append([&] {
-        QVariantMap e = projectEntry(id++, root, 0, key("勿删"), key("txt"), frameBytes(key("勿删")).size(), project, key("files"));
+        QVariantMap e = projectEntry(id++, root, 0, key("勿删"), key("txt"), frameBytes(key("勿删"), key("txt")).size(), project, key("files"));
         e.insert(key("locked"), true);
         return e;
     }());
