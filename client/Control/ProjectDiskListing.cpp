@@ -29,8 +29,10 @@ void place(RecvWebDiskFile_c &&file, const QString &folder, int farmid, Listing_
     // The entry lives on the farm whose link answered, whatever the body says.
     file.farmID = farmid;
     if (file.fileOrDir == 1 || file.fileOrDir == 0) {
-        // A file without a suffix keeps its bare name.
+        // A file without a suffix keeps its bare name. The path is the requested folder's and the
+        // entry's name, never added to one the body carries (that gave "P1/mapsP1/maps").
         const bool dotted = file.fileOrDir == 0 && !file.suffix.isEmpty();
+        file.path.clear();
         file.path.reserve(folder.size() + 1 + file.name.size() + (dotted ? 1 + file.suffix.size() : 0));
         file.path.append(folder).append(QLatin1Char('/')).append(file.name);
         if (dotted)

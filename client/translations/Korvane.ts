@@ -3740,6 +3740,14 @@ Refresh the subjob list?</translation>
 <context>
     <name>TransferStatus</name>
     <message>
+        <source>下载异常：服务器没有提供这个文件夹（%1）</source>
+        <translation>Download error: the server does not offer this folder (%1)</translation>
+    </message>
+    <message>
+        <source>下载异常：服务器没有提供这个文件（%1）</source>
+        <translation>Download error: the server does not offer this file (%1)</translation>
+    </message>
+    <message>
         <source>下载失败：%1</source>
         <translation>Download failed: %1</translation>
     </message>
@@ -4051,6 +4059,25 @@ Please wait for its download to finish.</translation>
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlUploadProjectFile</name>
+    <message>
+        <source>……还有%1个</source>
+        <translation>... and %1 more</translation>
+    </message>
+    <message>
+        <source>以下链接指向所选文件夹之外的文件，未上传到%1：</source>
+        <translation>These links point to files outside the chosen folder and were not uploaded to %1:</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
     </message>
 </context>
 </TS>
