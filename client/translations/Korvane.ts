@@ -499,6 +499,14 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
 <context>
     <name>FormCreateMayaProjectJob</name>
     <message>
+        <source>表格中的%1行任务超过一次提交所能携带的数据量（第%2行起放不下），请分成几个表格提交！</source>
+        <translation>The %1 job rows of the sheet are more than one commit can carry (from row %2 on they do not fit). Split them over several sheets.</translation>
+    </message>
+    <message>
+        <source>读取中…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
         <source>无法读取所选的Excel文件！</source>
         <translation>The chosen Excel file cannot be read!</translation>
     </message>
