@@ -302,6 +302,14 @@ Closing in %1 s</translation>
 <context>
     <name>FormBatchAdded</name>
     <message>
+        <source>保存批次失败：服务器的应答无法读取</source>
+        <translation>The batch was not saved: the server's answer could not be read</translation>
+    </message>
+    <message>
+        <source>保存批次没有应答，请重试</source>
+        <translation>The server did not answer the batch save. Please try again</translation>
+    </message>
+    <message>
         <source>请输入新增的批次名，批次名只能为15个字符以内
 的数字</source>
         <translation>Enter the new batch name: digits only,
@@ -4086,6 +4094,37 @@ Please wait for its download to finish.</translation>
     <message>
         <source>知道了</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddBatch</name>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>批次不能重复！</source>
+        <translation>Batch names must not repeat!</translation>
+    </message>
+    <message>
+        <source>批次名称不能为空！</source>
+        <translation>The batch name must not be empty!</translation>
+    </message>
+    <message>
+        <source>批次只能由数字组成，且最大长度为15！</source>
+        <translation>A batch name is made of digits only, at most 15 of them!</translation>
     </message>
 </context>
 </TS>
