@@ -4127,4 +4127,19 @@ Please wait for its download to finish.</translation>
         <translation>A batch name is made of digits only, at most 15 of them!</translation>
     </message>
 </context>
+<context>
+    <name>SelectFileDialog</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>
