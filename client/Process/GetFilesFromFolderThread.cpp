@@ -111,6 +111,11 @@ GetFilesFromFolderThread::GetFilesFromFolderThread(QString folder, QString secon
         m_reportedFolder += QLatin1Char('/') + lastSegment(folder);
 }
 
+GetFilesFromFolderThread::~GetFilesFromFolderThread()
+{
+    stop();
+}
+
 QList<uploadInfo_c> GetFilesFromFolderThread::scan()
 {
     QList<uploadInfo_c> out;

@@ -21,6 +21,8 @@ class GetFilesFromFolderThread : public JobThread
 
 public:
     GetFilesFromFolderThread(QString folder, QString second, QString third, QObject *parent = nullptr);
+    // Stops and waits here, while work() is still this class's: the base would be too late.
+    ~GetFilesFromFolderThread() override;
 
     QString scanPath() const { return m_scanPath; }
     QString reportedFolder() const { return m_reportedFolder; }

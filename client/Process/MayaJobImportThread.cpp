@@ -12,6 +12,11 @@ MayaJobImportThread::MayaJobImportThread(QString path, QObject *parent)
     registerMayaJobImportMetaTypes();
 }
 
+MayaJobImportThread::~MayaJobImportThread()
+{
+    stop();
+}
+
 void MayaJobImportThread::work()
 {
     emit signalImported(MayaJobImport::importFile(m_path, &m_abort));

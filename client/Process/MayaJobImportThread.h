@@ -14,6 +14,8 @@ class MayaJobImportThread : public JobThread
     Q_OBJECT
 public:
     explicit MayaJobImportThread(QString path, QObject *parent = nullptr);
+    // Stops and waits here, while work() is still this class's: the base would be too late.
+    ~MayaJobImportThread() override;
 
     QString path() const { return m_path; }
 
