@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
+
 namespace platform {
 
 // What a workbook may hold before it is refused.
@@ -21,6 +23,16 @@ struct WorkbookLimits
     qint64 archiveEntries = 4096;         // entries of an .xlsx archive
     qint64 cells = 2000000;               // cells holding a value (an .xls grid: twice that)
     qint64 sharedStrings = 2000000;
+    // All parts of an .xlsx together inflate to at most this many times the file's size (or to
+    // inflateFloor when that is more), counted by the bytes the archive really gives: a small
+    // file that unpacks to hundreds of megabytes is refused early, whatever its directory says.
+    qint64 inflateRatio = 100;
+    qint64 inflateFloor = 16LL << 20;
+    // Bytes the XML reader may take in without a token coming out (a cell's text, a tag, white
+    // space between tags): it holds them all until one does. A cell holds at most 32767 characters.
+    qint64 tokenBytes = 4LL << 20;
+    // Set from another thread to stop a read at its next chunk.
+    const std::atomic_bool *abort = nullptr;
 };
 
 // The bounding box of the cells holding a value, in 1-based sheet numbers; A1 for an empty sheet.

@@ -29,6 +29,7 @@ bool streamPart(ZipArchive &zip, const QString &name, const WorkbookLimits &limi
                 QString *error)
 {
     QXmlStreamReader xml;
+    qint64 tokens = 0;
     int depth = 0;
     bool rootClosed = false;
     bool refused = false;
@@ -37,6 +38,7 @@ bool streamPart(ZipArchive &zip, const QString &name, const WorkbookLimits &limi
             const QXmlStreamReader::TokenType token = xml.readNext();
             if (xml.hasError())
                 return xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+            ++tokens;
             if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
                 refused = true;
                 *error = QStringLiteral("%1 declares a DTD or entities").arg(name);
@@ -53,10 +55,37 @@ bool streamPart(ZipArchive &zip, const QString &name, const WorkbookLimits &limi
         }
         return true;
     };
-    const bool read = zip.read(name, limits.partBytes, [&](const char *data, qint64 n) {
+    // The part's own bound, and what is left of the whole archive's.
+    const qint64 budget = qMax(limits.inflateFloor, limits.inflateRatio * zip.fileBytes()) - zip.inflatedBytes();
+    const qint64 maxBytes = qMax<qint64>(0, qMin(limits.partBytes, budget));
+    qint64 pending = 0;   // bytes taken in since the last token
+    bool tooLong = false;
+    bool stopped = false;
+    const bool read = zip.read(name, maxBytes, [&](const char *data, qint64 n) {
+        if (limits.abort && limits.abort->load(std::memory_order_relaxed)) {
+            stopped = true;
+            return false;
+        }
         xml.addData(QByteArray(data, int(n)));
-        return drain();
+        pending += n;
+        const qint64 tokensBefore = tokens;
+        const bool ok = drain();
+        if (tokens != tokensBefore)
+            pending = 0;
+        if (ok && pending > limits.tokenBytes) {
+            tooLong = true;
+            return false;
+        }
+        return ok;
     });
+    if (stopped) {
+        *error = QStringLiteral("%1: reading stopped").arg(name);
+        return false;
+    }
+    if (tooLong) {
+        *error = QStringLiteral("%1 holds more than %2 bytes without a token").arg(name).arg(limits.tokenBytes);
+        return false;
+    }
     if (refused)
         return false;
     if (!read) {

@@ -1,6 +1,7 @@
 #include "ZipArchive.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 
@@ -20,6 +21,7 @@ QString libzipText(zip_error_t *error)
 ZipArchive::ZipArchive(const QString &path)
 {
     const QByteArray local = QFile::encodeName(path);
+    m_fileBytes = QFileInfo(path).size();
     int code = 0;
     m_zip = zip_open(local.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!m_zip) {
@@ -98,6 +100,7 @@ bool ZipArchive::read(const QString &name, qint64 maxBytes, const std::function<
         if (n == 0)
             break;
         total += n;
+        m_inflated += n;
         if (total > maxBytes) {   // the directory lied about the size
             m_error = QStringLiteral("entry %1 gives more than %2 bytes").arg(name).arg(maxBytes);
             ok = false;

@@ -27,6 +27,10 @@ public:
     QString errorText() const { return m_error; }
 
     qint64 entryCount() const;
+    // The archive file's size on disk, and the bytes all reads so far inflated to: what an entry
+    // really gives, whatever the directory says.
+    qint64 fileBytes() const { return m_fileBytes; }
+    qint64 inflatedBytes() const { return m_inflated; }
     // Names in directory order; entries whose name cannot be read are left out.
     QStringList names() const;
     bool contains(const QString &name) const;
@@ -40,6 +44,8 @@ public:
 private:
     zip *m_zip = nullptr;
     QString m_error;
+    qint64 m_fileBytes = 0;
+    qint64 m_inflated = 0;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 //  - ten items of "-999999-999999" typed against the order's "-999999-999999" (about 20 million
 //    frames asked for);
 //  - "1-999999" against "1-999999:2,2-999999:2", where the check walks frame by frame;
+//  - "1-999999" (and every 7th of it) against 300 stepped items that hold every frame once;
 // the reference fills a std::vector<int> with every frame of both lists, sorts them and walks the
 // typed frames once through the order's. Goal: under 200 ms, within 3x of the reference.
 // Usage: bench_frames [runs] (default 5).
@@ -76,7 +77,7 @@ int main(int argc, char **argv)
     QStringList widest;
     for (int i = 0; i < 10; ++i)
         widest << QStringLiteral("-999999-999999");
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"1-999999 in 1-999999", QStringLiteral("1-999999"), QStringLiteral("1-999999"), {{1, 999999, 1}}, {{1, 999999, 1}}},
         {"10 x -999999-999999 in -999999-999999", widest.join(QLatin1Char(',')), QStringLiteral("-999999-999999"),
          std::vector<Range>(10, Range{-999999, 999999, 1}), {{-999999, 999999, 1}}},
@@ -84,6 +85,19 @@ int main(int argc, char **argv)
         {"1-999999 in 1-999999:2,2-999999:2", QStringLiteral("1-999999"), QStringLiteral("1-999999:2,2-999999:2"),
          {{1, 999999, 1}}, {{1, 999999, 2}, {2, 999999, 2}}},
     };
+    // Hundreds of stepped items: "1-999999:300,2-999999:300,...,300-999999:300" holds every frame once.
+    {
+        QStringList items;
+        std::vector<Range> ranges;
+        for (int k = 1; k <= 300; ++k) {
+            items << QStringLiteral("%1-999999:300").arg(k);
+            ranges.push_back({k, 999999, 300});
+        }
+        cases.push_back({"1-999999 in 300 stepped items", QStringLiteral("1-999999"), items.join(QLatin1Char(',')),
+                         {{1, 999999, 1}}, ranges});
+        cases.push_back({"every 7th of 1-999999 in 300 stepped items", QStringLiteral("1-999999:7"), items.join(QLatin1Char(',')),
+                         {{1, 999999, 7}}, ranges});
+    }
     std::printf("frame-list check, median of %d runs\n", runs);
     std::vector<int> typed;
     std::vector<int> order;

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -77,6 +79,99 @@ struct FrameInterval {
     qint64 low;
     qint64 high;
 };
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+qint64 ceilDiv(qint64 a, qint64 b)
+{
+    return -floorDiv(-a, b);
+}
+
+qint64 positiveMod(qint64 a, qint64 m)
+{
+    const qint64 r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+// x with (a * x) % m == 1, for a and m coprime (m >= 1).
+qint64 inverseMod(qint64 a, qint64 m)
+{
+    qint64 oldR = positiveMod(a, m), r = m, oldS = 1, s = 0;
+    while (r != 0) {
+        const qint64 q = oldR / r;
+        std::tie(oldR, r) = std::make_pair(r, oldR - q * r);
+        std::tie(oldS, s) = std::make_pair(s, oldS - q * s);
+    }
+    return positiveMod(oldS, m);
+}
+
+// The indices i (0 <= i < n) of a wanted run a + i*s that one order run holds: those of the range
+// [low, high] with i % period == residue.
+struct IndexClass {
+    qint64 period;
+    qint64 residue;
+    qint64 low;
+    qint64 high;
+};
+
+// Beyond this much work the residue walk is no cheaper than the frame walk.
+constexpr qint64 kMaxClassWork = qint64(1) << 22;
+
+// Whether the order runs (ascending, step >= 1) hold every frame of the wanted run, compared as
+// ranges: each order run holds the wanted indices of one residue class modulo its period, so per
+// residue modulo the periods' common multiple the held indices are plain intervals. -1 when that
+// multiple makes the comparison costlier than walking the frames.
+int heldAsClasses(const FrameList::Run &want, const QVector<FrameList::Run> &order)
+{
+    const qint64 n = want.count;
+    QVector<IndexClass> classes;
+    qint64 period = 1;
+    for (const FrameList::Run &run : order) {
+        const qint64 last = lastOf(run);
+        const qint64 low = std::max<qint64>(0, ceilDiv(run.first - want.first, want.step));
+        const qint64 high = std::min<qint64>(n - 1, floorDiv(last - want.first, want.step));
+        if (low > high)
+            continue;
+        // want.first + i*s == run.first (mod t)  <=>  i*s == d (mod t)
+        const qint64 g = std::gcd(want.step, run.step);
+        const qint64 d = run.first - want.first;
+        if (positiveMod(d, g) != 0)
+            continue;
+        const qint64 p = run.step / g;
+        const qint64 residue = p == 1 ? 0 : positiveMod((d / g) * inverseMod(want.step / g, p), p);
+        classes.append({p, residue, low, high});
+        period = std::lcm(period, p);
+        if (period > n || period * qint64(classes.size() + 1) > kMaxClassWork)
+            return -1;
+    }
+    QVector<FrameInterval> held;
+    for (qint64 r = 0; r < std::min(period, n); ++r) {
+        held.clear();
+        for (const IndexClass &c : classes) {
+            if (r % c.period != c.residue)
+                continue;
+            const qint64 qLow = std::max<qint64>(0, ceilDiv(c.low - r, period));
+            const qint64 qHigh = floorDiv(c.high - r, period);
+            if (qLow <= qHigh)
+                held.append({qLow, qHigh});
+        }
+        std::sort(held.begin(), held.end(), [](const FrameInterval &l, const FrameInterval &h) { return l.low < h.low; });
+        const qint64 lastQ = (n - 1 - r) / period;
+        qint64 next = 0;   // the first index of this class not yet known to be held
+        for (const FrameInterval &interval : held) {
+            if (interval.low > next)
+                break;
+            next = std::max(next, interval.high + 1);
+        }
+        if (next <= lastQ)
+            return 0;
+    }
+    return 1;
+}
 
 } // namespace
 
@@ -156,54 +251,77 @@ bool FrameList::contains(qint64 frame) const
     return false;
 }
 
-// Each wanted run is walked from its lowest frame. At a frame x, an order run holding x whose step
+namespace {
+
+// The order's runs, ready for both comparisons: ascending, plain ranges merged ("1-50,51-100" is
+// "1-100"), stepped runs apart.
+struct OrderRuns {
+    QVector<FrameList::Run> all;
+    QVector<FrameInterval> merged;
+    QVector<FrameList::Run> stepped;
+};
+
+// One wanted run walked from its lowest frame. At a frame x, an order run holding x whose step
 // divides the wanted step holds every wanted frame up to its end, so the walk jumps there; a run
-// whose step does not divide it holds x alone, and the walk takes one step. Plain ranges of the
-// order are merged first, so "1-50,51-100" takes "1-100" in one jump.
+// whose step does not divide it holds x alone, and the walk takes one step.
+bool walkRun(const FrameList::Run &up, const OrderRuns &order)
+{
+    qint64 index = 0;
+    while (index < up.count) {
+        const qint64 frame = up.first + index * up.step;
+        qint64 reach = -1; // the last wanted index known to be held
+        auto held = std::upper_bound(order.merged.cbegin(), order.merged.cend(), frame,
+                                     [](qint64 value, const FrameInterval &interval) { return value < interval.low; });
+        if (held != order.merged.cbegin() && frame <= (held - 1)->high)
+            reach = index + ((held - 1)->high - frame) / up.step;
+        for (const FrameList::Run &orderRun : order.stepped) {
+            if (frame < orderRun.first || frame > lastOf(orderRun) || (frame - orderRun.first) % orderRun.step != 0)
+                continue;
+            const qint64 upTo = (up.count == 1 || up.step % orderRun.step != 0) ? index
+                                                                                : index + (lastOf(orderRun) - frame) / up.step;
+            reach = std::max(reach, upTo);
+        }
+        if (reach < index)
+            return false;
+        index = reach + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+// Each wanted run is compared as ranges when the order's periods allow it (hundreds of stepped
+// items walked frame by frame blocked the window for most of a second), else walked.
 bool FrameList::liesWithin(const FrameList &other) const
 {
+    OrderRuns order;
     QVector<FrameInterval> plain;
-    QVector<Run> stepped;
     for (const Run &run : other.m_runs) {
         const Run up = ascending(run);
+        if (up.count <= 0 || up.step < 1)
+            continue;
+        order.all.append(up);
         if (up.step == 1)
             plain.append({up.first, lastOf(up)});
         else
-            stepped.append(up);
+            order.stepped.append(up);
     }
     std::sort(plain.begin(), plain.end(),
               [](const FrameInterval &left, const FrameInterval &right) { return left.low < right.low; });
-    QVector<FrameInterval> merged;
     for (const FrameInterval &interval : plain) {
-        if (!merged.isEmpty() && interval.low <= merged.last().high + 1)
-            merged.last().high = std::max(merged.last().high, interval.high);
+        if (!order.merged.isEmpty() && interval.low <= order.merged.last().high + 1)
+            order.merged.last().high = std::max(order.merged.last().high, interval.high);
         else
-            merged.append(interval);
+            order.merged.append(interval);
     }
 
     for (const Run &run : m_runs) {
         const Run up = ascending(run);
-        qint64 index = 0;
-        while (index < up.count) {
-            const qint64 frame = up.first + index * up.step;
-            qint64 reach = -1; // the last wanted index known to be held
-            auto held = std::upper_bound(merged.cbegin(), merged.cend(), frame,
-                                         [](qint64 value, const FrameInterval &interval) { return value < interval.low; });
-            if (held != merged.cbegin() && frame <= (held - 1)->high)
-                reach = index + ((held - 1)->high - frame) / up.step;
-            for (const Run &orderRun : stepped) {
-                if (frame < orderRun.first || frame > lastOf(orderRun)
-                    || (frame - orderRun.first) % orderRun.step != 0)
-                    continue;
-                const qint64 upTo = (up.count == 1 || up.step % orderRun.step != 0)
-                                        ? index
-                                        : index + (lastOf(orderRun) - frame) / up.step;
-                reach = std::max(reach, upTo);
-            }
-            if (reach < index)
-                return false;
-            index = reach + 1;
-        }
+        if (up.count <= 0)
+            continue;
+        const int held = up.count > 1 && up.step >= 1 ? heldAsClasses(up, order.all) : -1;
+        if (held == 0 || (held < 0 && !walkRun(up, order)))
+            return false;
     }
     return true;
 }

@@ -140,6 +140,8 @@ void CtrlUploadProjectFile::startFolderScan(const QString &localPath, const QStr
     auto *scan = new GetFilesFromFolderThread(localPath, uploadPath, projectNum, this);
     connect(scan, &GetFilesFromFolderThread::signalUploadProjectFiles, this, &CtrlUploadProjectFile::slotGetUploadFiles,
             Qt::QueuedConnection);
+    connect(scan, &GetFilesFromFolderThread::signalLinksLeftOut, this, &CtrlUploadProjectFile::slotLinksLeftOut,
+            Qt::QueuedConnection);
     connect(scan, &QThread::finished, scan, &QObject::deleteLater);
     scan->start(QThread::InheritPriority);
 }
@@ -161,6 +163,20 @@ void CtrlUploadProjectFile::slotGetUploadFiles(QString uploaddir, QList<uploadIn
         return;
     }
     send(records, uploaddir, 0, 0);
+}
+
+void CtrlUploadProjectFile::slotLinksLeftOut(QString uploaddir, QStringList links)
+{
+    // A long list would outgrow the message: the first few and the count of the rest.
+    constexpr int kShown = 10;
+    QStringList shown = links.mid(0, kShown);
+    if (links.size() > kShown)
+        shown << tr("……还有%1个").arg(links.size() - kShown);
+    CommonFunc::outputLog_Info(QStringLiteral("链接指向所选文件夹之外，未上传：") + links.join(QStringLiteral(", ")));
+    emit signalDialogShowMessage1(tr("提示"),
+                                  tr("以下链接指向所选文件夹之外的文件，未上传到%1：").arg(uploaddir) + QStringLiteral("\n")
+                                      + shown.join(QStringLiteral("\n")),
+                                  tr("知道了"), -1);
 }
 
 FileUploadMsg_c CtrlUploadProjectFile::questionRecord(const QString &localPath, const QString &folder, const QString &projectNum) const

@@ -44,6 +44,8 @@ public:
 public slots:
     void slotUploadProjectFile(QStringList fileLocalPathList, QString strUploadPath, QString strProjectNum);
     void slotGetUploadFiles(QString uploaddir, QList<uploadInfo_c> list);
+    // A scan left out links whose targets lie outside the picked folder: the user is told which.
+    void slotLinksLeftOut(QString uploaddir, QStringList links);
     void slotRecvData(QByteArray data, int farmid);
     void slotUploadProjectFile_DoOverride(int isFile, QString uploadDir, int override, QByteArray baJson);
     void slotTimeOut_updateSkyDriveOffline();
@@ -54,6 +56,7 @@ signals:
     void signalHideDlg();
     void signalShowDialogAskOverride(QString name, int isFile, QString uploadDir, QByteArray baJson);
     void signalUpdate_OfflineSkyDrive();
+    void signalDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething);
 
 private:
     // Takes entries off the queue until one makes a request (or starts a scan that will).

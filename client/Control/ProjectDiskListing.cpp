@@ -11,6 +11,7 @@
 #include <simdjson.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,8 +30,10 @@ void place(RecvWebDiskFile_c &&file, const QString &folder, int farmid, Listing_
     // The entry lives on the farm whose link answered, whatever the body says.
     file.farmID = farmid;
     if (file.fileOrDir == 1 || file.fileOrDir == 0) {
-        // A file without a suffix keeps its bare name.
+        // A file without a suffix keeps its bare name. The path is the requested folder's and the
+        // entry's name, never added to one the body carries (that gave "P1/mapsP1/maps").
         const bool dotted = file.fileOrDir == 0 && !file.suffix.isEmpty();
+        file.path.truncate(0);   // keeps what the body's own path allocated
         file.path.reserve(folder.size() + 1 + file.name.size() + (dotted ? 1 + file.suffix.size() : 0));
         file.path.append(folder).append(QLatin1Char('/')).append(file.name);
         if (dotted)
@@ -131,6 +134,60 @@ bool takeString(od::value value, QString &field)
     return true;
 }
 
+// The texts that repeat across a listing (suffixes, times): the entries share one copy of each, so
+// a large listing costs an allocation less per entry and text. A handful of recent texts is kept.
+class SharedTexts
+{
+public:
+    const QString &text(std::string_view bytes, bool time)
+    {
+        for (Slot &slot : m_slots) {
+            if (slot.used && slot.time == time && slot.bytes == bytes)
+                return slot.text;
+        }
+        Slot &slot = m_slots[m_next];
+        m_next = (m_next + 1) % kSlots;
+        slot.used = true;
+        slot.time = time;
+        slot.bytes.assign(bytes.data(), bytes.size());
+        slot.text = QString::fromUtf8(bytes.data(), int(bytes.size()));
+        if (time) {   // as the record keeps its modification time: without a fraction of the second
+            const int dot = slot.text.indexOf(QLatin1Char('.'));
+            if (dot >= 0)
+                slot.text.truncate(dot);
+        }
+        return slot.text;
+    }
+
+private:
+    static constexpr int kSlots = 16;
+    struct Slot
+    {
+        bool used = false;
+        bool time = false;
+        std::string bytes;
+        QString text;
+    };
+    Slot m_slots[kSlots];
+    int m_next = 0;
+};
+
+bool takeSharedString(od::value value, QString &field, SharedTexts &shared, bool time)
+{
+    od::json_type type{};
+    if (value.type().get(type) != simdjson::SUCCESS)
+        return false;
+    if (type != od::json_type::string) {
+        field = QString();
+        return consume(value, 3);
+    }
+    std::string_view text;
+    if (value.get_string().get(text) != simdjson::SUCCESS)
+        return false;
+    field = shared.text(text, time);
+    return true;
+}
+
 template <typename T>
 bool takeNumber(od::value value, T &field, T fresh)
 {
@@ -160,7 +217,7 @@ bool takeNumber(od::value value, T &field, T fresh)
 }
 
 // The keys RecvWebDiskFile_c::readJson takes, read the same way.
-bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file)
+bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file, SharedTexts &shared)
 {
     static const RecvWebDiskFile_c fresh;
     switch (key.size()) {
@@ -184,7 +241,7 @@ bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file)
         if (key == "fileId")
             return takeNumber(value, file.fileId, fresh.fileId);
         if (key == "suffix")
-            return takeString(value, file.suffix);
+            return takeSharedString(value, file.suffix, shared, false);
         if (key == "farmID")
             return takeNumber(value, file.farmID, fresh.farmID);
         break;
@@ -208,9 +265,9 @@ bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file)
         break;
     case 10:
         if (key == "modifyTime")
-            return takeString(value, file.modifyTime);
+            return takeSharedString(value, file.modifyTime, shared, true);
         if (key == "createTime")
-            return takeString(value, file.createTime);
+            return takeSharedString(value, file.createTime, shared, false);
         break;
     default:
         break;
@@ -253,6 +310,7 @@ bool readFast(const QByteArray &body, const QString &folder, int farmid, Listing
     if (parser.iterate(padded.data(), size, padded.size()).get(doc) != simdjson::SUCCESS
         || doc.get_array().get(rows) != simdjson::SUCCESS)
         return false;
+    SharedTexts shared;
     for (auto row : rows) {
         od::object entry;
         if (row.get_object().get(entry) != simdjson::SUCCESS)
@@ -262,7 +320,7 @@ bool readFast(const QByteArray &body, const QString &folder, int farmid, Listing
             std::string_view key;
             od::value value;
             if (member.unescaped_key().get(key) != simdjson::SUCCESS || member.value().get(value) != simdjson::SUCCESS
-                || !takeField(key, value, file))
+                || !takeField(key, value, file, shared))
                 return false;
         }
         file.cutFraction();

@@ -1,5 +1,7 @@
 #include "GetFilesFromFolderThread.h"
 
+#include "ServerPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 namespace {
@@ -25,11 +29,20 @@ struct FolderEntry
     bool folder;
 };
 
-// One folder's entries as the default listing gives them (no hidden entries, no sockets, pipes or
+// The real path of an existing path (links resolved), or empty.
+QByteArray realPathOf(const QByteArray &native)
+{
+    char buffer[PATH_MAX];
+    return ::realpath(native.constData(), buffer) ? QByteArray(buffer) : QByteArray();
+}
+
+// One folder's entries (native: the folder's path ending in "/") as the default listing gives them (no hidden entries, no sockets, pipes or
 // devices, no broken links), in name order without regard to case. The kinds come from the
 // folder itself; only a link or an entry of unknown kind is looked at, so a large tree is read
-// at the pace of the directory reads.
-bool listFolder(const QByteArray &native, std::vector<FolderEntry> &out)
+// at the pace of the directory reads. A link to a file counts as the file only while its target
+// lies inside the scanned folder (root, a real path): a folder unpacked from someone else's
+// archive must not upload the user's own files; such links are named in *outside.
+bool listFolder(const QByteArray &native, const QByteArray &root, std::vector<FolderEntry> &out, QStringList *outside)
 {
     DIR *dir = ::opendir(native.constData());
     if (!dir)
@@ -40,7 +53,7 @@ bool listFolder(const QByteArray &native, std::vector<FolderEntry> &out)
         bool folder = e->d_type == DT_DIR;
         bool file = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-            const QByteArray full = native + '/' + e->d_name;
+            const QByteArray full = native + e->d_name;   // native ends with "/"
             struct stat st {};
             bool link = e->d_type == DT_LNK;
             if (!link) {
@@ -50,9 +63,18 @@ bool listFolder(const QByteArray &native, std::vector<FolderEntry> &out)
                 folder = S_ISDIR(st.st_mode);
                 file = S_ISREG(st.st_mode);
             }
-            // A link to a file is the file; a link to a folder is never followed.
-            if (link)
+            // A link to a folder is never followed.
+            if (link) {
                 file = ::stat(full.constData(), &st) == 0 && S_ISREG(st.st_mode);
+                if (file) {
+                    const QByteArray target = realPathOf(full);
+                    if (root.isEmpty() || target.isEmpty()
+                        || !platform::isPathInside(target.toStdString(), root.toStdString())) {
+                        outside->append(QFile::decodeName(full));
+                        file = false;
+                    }
+                }
+            }
         }
         if (folder || file) {
             const QString name = QFile::decodeName(e->d_name);
@@ -89,9 +111,15 @@ GetFilesFromFolderThread::GetFilesFromFolderThread(QString folder, QString secon
         m_reportedFolder += QLatin1Char('/') + lastSegment(folder);
 }
 
+GetFilesFromFolderThread::~GetFilesFromFolderThread()
+{
+    stop();
+}
+
 QList<uploadInfo_c> GetFilesFromFolderThread::scan()
 {
     QList<uploadInfo_c> out;
+    m_outsideLinks.clear();
     walk(m_scanPath, m_destination, out);
     return out;
 }
@@ -99,6 +127,8 @@ QList<uploadInfo_c> GetFilesFromFolderThread::scan()
 void GetFilesFromFolderThread::work()
 {
     const QList<uploadInfo_c> list = scan();
+    if (!m_outsideLinks.isEmpty())
+        emit signalLinksLeftOut(m_reportedFolder, m_outsideLinks);
     emit signalUploadFiles(list);
     emit signalUploadProjectFiles(m_reportedFolder, list);
 }
@@ -112,8 +142,10 @@ void GetFilesFromFolderThread::walk(const QString &rawPath, const QString &desti
     const QFileInfo info(path);
     if (info.isFile())
         out.append(uploadInfo_c{path, destination, m_carried});
-    else if (info.isDir())
+    else if (info.isDir()) {
+        m_root = realPathOf(QFile::encodeName(info.absoluteFilePath()));
         walkFolder(path, destination + QLatin1Char('/') + lastSegment(path), out);
+    }
 }
 
 void GetFilesFromFolderThread::walkFolder(const QString &path, const QString &destination, QList<uploadInfo_c> &out)
@@ -123,7 +155,7 @@ void GetFilesFromFolderThread::walkFolder(const QString &path, const QString &de
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     std::vector<FolderEntry> entries;
-    if (!listFolder(QFile::encodeName(base), entries))
+    if (!listFolder(QFile::encodeName(base), m_root, entries, &m_outsideLinks))
         return;
     for (const FolderEntry &entry : entries) {
         if (m_abort.load(std::memory_order_relaxed))

@@ -1,5 +1,7 @@
 #include "MayaJobImport.h"
 
+#include "CompactJson.h"
+#include "FrameCutter.h"
 #include "FrameList.h"
 #include "Workbook.h"
 
@@ -58,7 +60,31 @@ bool priorityDigitsFit(const QStringList &frames)
     return true;
 }
 
+// A text's bytes inside a JSON string as the request writer writes it: UTF-8, quotes and
+// backslashes escaped; a text with control characters is measured by the writer itself.
+qint64 jsonTextBytes(const QString &text)
+{
+    qint64 extra = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            extra += 1;
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return CompactJson::quoted(text).size() - 2;
+    }
+    return text.toUtf8().size() + extra;
+}
+
 } // namespace
+
+const qint64 MayaJobImport::kMaxCommitBytes = FrameCutter::kMaxRequestLength - FrameCutter::kRequestHeaderSize;
+
+qint64 MayaJobImport::commitBytes(const CreateMayaJobParams_c &row)
+{
+    // {"fileName":"","layerName":"","frames":"","firstFrames":""} and the comma after it.
+    static const qint64 kFrame = qint64(sizeof(R"({"fileName":"","layerName":"","frames":"","firstFrames":""},)") - 1);
+    return kFrame + jsonTextBytes(row.fileName) + jsonTextBytes(row.layerName) + jsonTextBytes(row.frames)
+           + jsonTextBytes(row.firstFrames);
+}
 
 bool MayaJobImport::framesHold(const QString &frames, const QString &priorityFrame)
 {
@@ -90,19 +116,22 @@ bool MayaJobImport::framesHold(const QString &frames, const QString &priorityFra
     return false;
 }
 
-MayaJobImportResult MayaJobImport::importFile(const QString &path)
+MayaJobImportResult MayaJobImport::importFile(const QString &path, const std::atomic_bool *abort)
 {
     platform::Workbook book;
-    if (!book.open(path)) {
+    platform::WorkbookLimits limits;
+    limits.abort = abort;
+    if (!book.open(path, limits)) {
         qCWarning(lcMayaImport) << "workbook not read:" << book.errorText();
         return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "无法读取所选的Excel文件！")));
     }
-    const MayaJobImportResult result = importSheet(book);
+    const MayaJobImportResult result = importSheet(book, kMaxCommitBytes, abort);
     book.close();
     return result;
 }
 
-MayaJobImportResult MayaJobImport::importSheet(const platform::Workbook &book)
+MayaJobImportResult MayaJobImport::importSheet(const platform::Workbook &book, qint64 maxCommitBytes,
+                                               const std::atomic_bool *abort)
 {
     if (!book.isOpen())
         return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "无法读取所选的Excel文件！")));
@@ -114,7 +143,11 @@ MayaJobImportResult MayaJobImport::importSheet(const platform::Workbook &book)
     // Columns past D hold nothing the rows keep; a sheet as wide as Excel allows is not walked.
     const int endColumn = qMax(qMin(lastColumn, kColumnPriority), kColumnFrames);
     MayaJobImportResult result;
+    const int rowCount = range.rowCount - 1;
+    qint64 bytes = 0;
     for (int r = range.firstRow + 1; r < range.firstRow + range.rowCount; ++r) {
+        if (abort && abort->load(std::memory_order_relaxed))
+            return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "无法读取所选的Excel文件！")));
         CreateMayaJobParams_c row;
         for (int c = 1; c <= endColumn; ++c) {
             const bool inRange = c >= range.firstColumn && c <= lastColumn;
@@ -154,6 +187,12 @@ MayaJobImportResult MayaJobImport::importSheet(const platform::Workbook &book)
                 break;
             }
         }
+        bytes += commitBytes(row);
+        if (bytes > maxCommitBytes)
+            return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob",
+                                                  "表格中的%1行任务超过一次提交所能携带的数据量（第%2行起放不下），请分成几个表格提交！"))
+                              .arg(rowCount)
+                              .arg(r));
         result.rows.append(row);
     }
     result.ok = true;

@@ -6,7 +6,10 @@
 #include "SendRecords.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
+
+#include <atomic>
 
 namespace platform {
 class Workbook;
@@ -19,13 +22,23 @@ struct MayaJobImportResult
     QString message;                     // "导入参数成功" or why the import failed, translated
 };
 
+Q_DECLARE_METATYPE(MayaJobImportResult)
+
 class MayaJobImport
 {
 public:
+    // The rows go to the farm in one batch commit (247/801), and one request carries at most
+    // this many bytes behind its header: a sheet whose rows would not fit is refused.
+    static const qint64 kMaxCommitBytes;
+
     // Reads the workbook at path; a file that cannot be read gives "无法读取所选的Excel文件！".
-    static MayaJobImportResult importFile(const QString &path);
+    // abort, when given, stops the read from another thread (the result is then a failure).
+    static MayaJobImportResult importFile(const QString &path, const std::atomic_bool *abort = nullptr);
     // The rows of an open workbook's first sheet.
-    static MayaJobImportResult importSheet(const platform::Workbook &book);
+    static MayaJobImportResult importSheet(const platform::Workbook &book, qint64 maxCommitBytes = kMaxCommitBytes,
+                                           const std::atomic_bool *abort = nullptr);
+    // The bytes the rows take in the batch commit's body (its "rows" array, as JSON).
+    static qint64 commitBytes(const CreateMayaJobParams_c &row);
     // Whether the frames text (column C, already checked) holds one priority frame: a single
     // item by equal text ("5" does not hold "05"), a range by value and step; step 0 holds nothing.
     static bool framesHold(const QString &frames, const QString &priorityFrame);

@@ -2,6 +2,7 @@
 
 #include "Dialog.h"
 #include "Form.h"
+#include "SteadyClock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,9 +14,54 @@
 
 FormBatchAdded::FormBatchAdded(QWidget *parent)
     : QWidget(parent)
+    , m_clock(&steadyMs)
 {
     buildForm();
     m_widgetError->hide();
+    m_saveTimer.setSingleShot(true);
+    connect(&m_saveTimer, &QTimer::timeout, this, &FormBatchAdded::checkSaveTimeout);
+}
+
+void FormBatchAdded::setClock(std::function<qint64()> clock)
+{
+    m_clock = clock ? std::move(clock) : std::function<qint64()>(&steadyMs);
+}
+
+void FormBatchAdded::checkSaveTimeout()
+{
+    if (!m_waitingForSave)
+        return;
+    const qint64 waited = m_clock() - m_sentAt;
+    if (waited < kSaveTimeoutMs) {
+        m_saveTimer.start(int(qBound<qint64>(1, kSaveTimeoutMs - waited, kSaveTimeoutMs)));
+        return;
+    }
+    endWait();
+    showError(tr("保存批次没有应答，请重试"));
+}
+
+void FormBatchAdded::endWait()
+{
+    m_waitingForSave = false;
+    m_saveTimer.stop();
+    m_pushButtonOK->setEnabled(true);
+}
+
+void FormBatchAdded::slotSaveUnreadable()
+{
+    if (!m_waitingForSave)
+        return;
+    endWait();
+    showError(tr("保存批次失败：服务器的应答无法读取"));
+}
+
+QString FormBatchAdded::saveResultText(const QString &status)
+{
+    if (status == QLatin1String("00"))
+        return tr("保存成功！");
+    if (status == QLatin1String("01") || status.isEmpty())
+        return tr("保存失败！");
+    return tr("保存失败！") + QStringLiteral(" (") + status + QLatin1Char(')');
 }
 
 void FormBatchAdded::buildForm()
@@ -104,8 +150,7 @@ void FormBatchAdded::setProjectNum(const QString &projectNum)
     if (projectNum != m_strProjectNum)
         m_listBatch.clear();
     m_strProjectNum = projectNum;
-    m_waitingForSave = false;
-    m_pushButtonOK->setEnabled(true);
+    endWait();
     m_lineEditBatch->clear();
     m_widgetError->hide();
 }
@@ -144,6 +189,8 @@ void FormBatchAdded::on_m_pushButtonOK_clicked()
     // Only the new batch: earlier ones of this opening are saved already. One at a time.
     m_waitingForSave = true;
     m_pushButtonOK->setEnabled(false);
+    m_sentAt = m_clock();
+    m_saveTimer.start(kSaveTimeoutMs);
     emit signalSendProjectChangeData({batch});
 }
 
@@ -157,18 +204,10 @@ void FormBatchAdded::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool is
     m_listBatch = list;
     if (isWinLoad || !m_waitingForSave)
         return;
-    m_waitingForSave = false;
-    m_pushButtonOK->setEnabled(true);
+    endWait();
     m_widgetError->hide();
-    QString text;
-    if (strStatus == QLatin1String("00"))
-        text = tr("保存成功！");
-    else if (strStatus == QLatin1String("01") || strStatus.isEmpty())
-        text = tr("保存失败！");
-    else
-        text = tr("保存失败！") + QStringLiteral(" (") + strStatus + QLatin1Char(')');
     auto *form = new Form(this);
-    form->setText(text);
+    form->setText(saveResultText(strStatus));
     form->setBtnText(tr("确定"), QString(), QString());
     Dialog dialog(form, tr("提示"), this);
     // Closed by its title bar the message answers its one button, so the page is done either way.

@@ -8,7 +8,10 @@
 #include "WebDiskRecords.h"
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -31,6 +34,14 @@ public:
 
     // The batch name rule: 1 to 15 ASCII digits.
     static bool isValidBatchName(const QString &name);
+    // The message of a save answer with this status ("00", "01", another).
+    static QString saveResultText(const QString &status);
+
+    // A save not answered within this long is given up: the page says so and takes input again.
+    static constexpr int kSaveTimeoutMs = 30000;
+    // Milliseconds of a steady clock; tests pass their own and call checkSaveTimeout.
+    void setClock(std::function<qint64()> clock);
+    void checkSaveTimeout();
 
 signals:
     void signalSendProjectChangeData(QList<ProjectBatch_c> list);
@@ -38,6 +49,8 @@ signals:
 
 public slots:
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus);
+    // The save answer came but could not be read: the wait ends, and the page says so.
+    void slotSaveUnreadable();
 
 private slots:
     void on_m_pushButtonOK_clicked();
@@ -46,10 +59,14 @@ private slots:
 private:
     void buildForm();
     void showError(const QString &text);
+    void endWait();
 
     QList<RecvProjectBatch_c> m_listBatch;
     QString m_strProjectNum;
     bool m_waitingForSave = false;
+    std::function<qint64()> m_clock;
+    qint64 m_sentAt = 0;
+    QTimer m_saveTimer;
     QLineEdit *m_lineEditBatch = nullptr;
     QWidget *m_widgetError = nullptr;
     QLabel *m_labelError = nullptr;

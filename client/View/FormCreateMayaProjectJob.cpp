@@ -1,7 +1,7 @@
 // The Maya job window: its form, the batch choice, the import of the job rows and the commit.
 //
 //   built ── batches arrive (again after each batch change) ──> ready
-//   ready ── 浏览: rows imported ──> imported (浏览 off) ── OK ──> commit signal (the host disposes)
+//   ready ── 浏览: read on a thread (浏览 busy) ──> rows imported ──> imported (浏览 off) ── OK ──> commit signal (the host disposes)
 //     ^            a failed import empties the rows ─┘    └─ no batch / no rows: a message, stays
 //     └──────────────────────── Cancel: the host disposes of the window ────────────────────────
 #include "FormCreateMayaProjectJob.h"
@@ -10,6 +10,7 @@
 #include "FolderPicker.h"
 #include "Form.h"
 #include "MayaJobImport.h"
+#include "MayaJobImportThread.h"
 #include "StyledComboBox.h"
 
 #include <QCheckBox>
@@ -317,16 +318,31 @@ void FormCreateMayaProjectJob::on_m_pushButtonOK_clicked()
 
 void FormCreateMayaProjectJob::on_m_pushButtonImportExcel_clicked()
 {
+    if (m_import)
+        return;   // one read at a time
     m_params.clear();
     const QString path = m_chooseFile(this);
     if (path.isEmpty())
         return;
     ui->m_lineEditExcelPath->setText(path);
     qDebug() << path;
-    const MayaJobImportResult result = MayaJobImport::importFile(path);
-    tell(result.message, tr("确定"));
-    if (!result.ok)
-        return;
-    m_params = result.rows;
+    // A large or hostile workbook takes seconds: the window stays responsive meanwhile.
     ui->m_pushButtonImportExcel->setEnabled(false);
+    ui->m_pushButtonImportExcel->setText(tr("读取中…"));
+    m_import = new MayaJobImportThread(path, this);
+    connect(m_import, &MayaJobImportThread::signalImported, this, &FormCreateMayaProjectJob::onImported, Qt::QueuedConnection);
+    m_import->start();
+}
+
+void FormCreateMayaProjectJob::onImported(const MayaJobImportResult &result)
+{
+    if (m_import) {
+        m_import->deleteLater();   // it has sent its one result and is ending; its destructor waits
+        m_import = nullptr;
+    }
+    ui->m_pushButtonImportExcel->setText(tr("浏览"));
+    ui->m_pushButtonImportExcel->setEnabled(!result.ok);
+    if (result.ok)
+        m_params = result.rows;
+    tell(result.message, tr("确定"));
 }

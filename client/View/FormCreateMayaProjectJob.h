@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class MayaJobImportThread;
+struct MayaJobImportResult;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +46,8 @@ public:
     QList<CreateMayaJobParams_c> jobParams() const { return m_params; }
     // The chosen scenes' ids as the commit carries them: "11,22,33".
     QString fileIdText() const;
+    // A workbook is being read (on a thread of its own); the import button shows it.
+    bool isImporting() const { return m_import != nullptr; }
 
 signals:
     void signalShowBatchWindow(QString projectnum);
@@ -65,6 +69,7 @@ public slots:
 private:
     struct Ui;
     void tell(const QString &text, const QString &button);
+    void onImported(const MayaJobImportResult &result);
 
     std::unique_ptr<Ui> ui;
     QString m_projectNum;
@@ -73,4 +78,5 @@ private:
     QList<qint64> m_fileIds;    // the chosen scenes (one in single-scene mode)
     QList<CreateMayaJobParams_c> m_params;
     FileChooser m_chooseFile;
+    MayaJobImportThread *m_import = nullptr;   // a child: stopped and waited for when the window goes
 };

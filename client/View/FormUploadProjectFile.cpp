@@ -2,6 +2,7 @@
 
 #include "CommonFunc.h"
 #include "DroppedPaths.h"
+#include "PathDropBox.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ FormUploadProjectFile::FormUploadProjectFile(QWidget *parent)
     setupUi();
     m_lineEditUploadPath->setReadOnly(true);
     connect(m_textEditUploadFilePath, &QTextEdit::textChanged, this, &FormUploadProjectFile::slotTextEditUploadFilePathChanged);
+    connect(m_textEditUploadFilePath, &PathDropBox::signalPathsOffered, this, &FormUploadProjectFile::slotPathsOffered);
     connect(m_textEditPrefixPath, &QTextEdit::textChanged, this, &FormUploadProjectFile::slotTextEditPrefixPathChanged);
     m_textEditUploadFilePath->setPlaceholderText(tr("将文件拖拽到下面方框之中即可"));
     m_textEditUploadFilePath->setAcceptRichText(false);
@@ -67,7 +69,8 @@ void FormUploadProjectFile::addTextBoxes()
     m_labelCurrentProject = caption(tr("当前项目："), this, "m_labelCurrentProject");
     layout->addWidget(m_labelCurrentProject);
     layout->addWidget(caption(tr("上传文件："), this, "label_12"));
-    m_textEditUploadFilePath = textBox(this, "m_textEditUploadFilePath");
+    m_textEditUploadFilePath = new PathDropBox(this);
+    m_textEditUploadFilePath->setObjectName(QStringLiteral("m_textEditUploadFilePath"));
     m_textEditUploadFilePath->setFixedSize(460, 50);
     m_textEditUploadFilePath->setFrameShape(QFrame::StyledPanel);
     m_textEditUploadFilePath->setFrameShadow(QFrame::Sunken);
@@ -160,11 +163,16 @@ void FormUploadProjectFile::slotTextEditPrefixPathChanged()
     showUploadPath();
 }
 
+// Typing is only editing: a path is taken when it is whole (slotPathsOffered). A note about the
+// last offer goes once the user edits again.
 void FormUploadProjectFile::slotTextEditUploadFilePathChanged()
 {
-    const QString text = m_textEditUploadFilePath->toPlainText();
-    if (text.isEmpty())
-        return;
+    if (!m_textEditUploadFilePath->toPlainText().isEmpty())
+        showDropNote({}, {});
+}
+
+void FormUploadProjectFile::slotPathsOffered(QString text, bool typed)
+{
     const droppedpaths::Intake_c intake = droppedpaths::take(droppedpaths::parse(text), m_localPaths,
                                                              [](const QString &path) { return QFileInfo::exists(path); });
     for (const QString &path : intake.added) {
@@ -176,10 +184,12 @@ void FormUploadProjectFile::slotTextEditUploadFilePathChanged()
         CommonFunc::outputLog_Info(QStringLiteral("重复的上传文件，已忽略：") + path);
     for (const QString &path : intake.missing)
         CommonFunc::outputLog_Info(QStringLiteral("上传文件不存在，已忽略：") + path);
+    // A typed path that names nothing stays in the box to be mended; one that was taken goes.
+    if (typed && intake.missing.isEmpty()) {
+        const QSignalBlocker quiet(m_textEditUploadFilePath);
+        m_textEditUploadFilePath->clear();
+    }
     showDropNote(intake.duplicates, intake.missing);
-    // Emptied without coming back here.
-    const QSignalBlocker quiet(m_textEditUploadFilePath);
-    m_textEditUploadFilePath->clear();
 }
 
 void FormUploadProjectFile::showDropNote(const QStringList &duplicates, const QStringList &missing)
@@ -201,11 +211,8 @@ void FormUploadProjectFile::on_m_pushButtonFileUpload_clicked()
     CommonFunc::outputLog_Info(QStringLiteral("点击上传，上传询问uploadid"));
     for (const QString &local : qAsConst(m_localPaths))
         CommonFunc::outputLog_Info(local.trimmed());
+    // A line still being typed stays in the box: it was never taken.
     emit signalUploadFile(m_localPaths, path, m_strProjectNum);
-    {
-        const QSignalBlocker quiet(m_textEditUploadFilePath);
-        m_textEditUploadFilePath->clear();
-    }
     m_textEditUploadFileList->clear();
     m_localPaths.clear();
     showDropNote({}, {});

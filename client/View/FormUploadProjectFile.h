@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class PathDropBox;
 class QTextEdit;
 
 class FormUploadProjectFile : public QWidget
@@ -35,6 +36,7 @@ private slots:
     void on_m_pushButtonCancel_clicked();
     void slotTextEditUploadFilePathChanged();
     void slotTextEditPrefixPathChanged();
+    void slotPathsOffered(QString text, bool typed);
 
 private:
     void setupUi();
@@ -44,7 +46,7 @@ private:
     void showDropNote(const QStringList &duplicates, const QStringList &missing);
 
     QLabel *m_labelCurrentProject = nullptr;
-    QTextEdit *m_textEditUploadFilePath = nullptr;
+    PathDropBox *m_textEditUploadFilePath = nullptr;
     QTextEdit *m_textEditUploadFileList = nullptr;
     QTextEdit *m_textEditPrefixPath = nullptr;
     QTextEdit *m_lineEditUploadPath = nullptr;

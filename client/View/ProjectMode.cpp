@@ -199,8 +199,12 @@ void ProjectMode::onBatchQuery(const Reply_c &reply)
 void ProjectMode::onBatchChange(const Reply_c &reply)
 {
     qDebug().noquote() << bodyText(reply);
-    if (!reply.json.isObject)
+    if (!reply.json.isObject) {
+        // The batch page waits for this answer: it must hear that it came unreadable.
+        if (FormBatchAdded *page = m_window.m_pFormBatchAdded)
+            page->slotSaveUnreadable();
         return;
+    }
     const QString status = replyfield::stringOf(reply.json.object, "status");
     qDebug() << (status == QLatin1String("00") ? "添加批次成功！" : "添加批次失败！");
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));

@@ -105,6 +105,7 @@ const Row_c k_connectCtrlUploadProjectFileAndMainWindow[] = {
     CTRL_ROW(CtrlUploadProjectFile, signalHideDlg, MainWindow, slotHideDialog_UploadProjectFile),
     CTRL_ROW(CtrlUploadProjectFile, signalShowDialogAskOverride, MainWindow, slotShowDialogAskOverride),
     CTRL_ROW(CtrlUploadProjectFile, signalUpdate_OfflineSkyDrive, MainWindow, slotUpdate_OfflineSkyDrive),
+    CTRL_ROW(CtrlUploadProjectFile, signalDialogShowMessage1, MainWindow, slotDialogShowMessage1),
     CTRL_ROW(MainWindow, signalUploadProjectFile_DoOverride, CtrlUploadProjectFile, slotUploadProjectFile_DoOverride),
 };
 const Row_c k_connectCtrlMsgCenterToMainWindow[] = {

@@ -18,6 +18,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>

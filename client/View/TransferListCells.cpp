@@ -2,6 +2,9 @@
 
 #include "CommonFunc.h"
 #include "IdAndSpeed_c.h"
+#include "Protocol.h"
+
+#include <QCoreApplication>
 
 namespace TransferListCells {
 
@@ -142,8 +145,26 @@ QString downloadStateText(int state, int error)
     switch (state) {
     case DOWNLOAD_WAITING:
     case DOWNLOAD_RECEIVING:
+    case DOWNLOAD_FAILED: {
+        // What the farm refused to offer is said in words; other errors keep their number.
+        const char *reason = nullptr;
+        switch (error) {
+        case proto::state::kFolderAskUnknown:
+        case proto::state::kFolderAskUnknownOffline:
+            reason = QT_TRANSLATE_NOOP("TransferStatus", "下载异常：服务器没有提供这个文件夹（%1）");
+            break;
+        case proto::state::kFileAskUnknown:
+        case proto::state::kFileAskUnknownOffline:
+            reason = QT_TRANSLATE_NOOP("TransferStatus", "下载异常：服务器没有提供这个文件（%1）");
+            break;
+        default:
+            break;
+        }
+        if (reason)
+            return QCoreApplication::translate("TransferStatus", reason).arg(error);
+        return downloadStatusText(state, error);
+    }
     case DOWNLOAD_PAUSED:
-    case DOWNLOAD_FAILED:
     case DOWNLOAD_AWAITING_HASH:
         return downloadStatusText(state, error);
     default:

@@ -6,6 +6,7 @@
 //        └──────────────── next opening (tree, records and choice cleared) ──────────────────
 #include "WebDiskPicker.h"
 
+#include "ServerPath.h"
 #include "SteadyClock.h"
 
 #include "Dialog.h"
@@ -153,9 +154,21 @@ bool WebDiskPicker::belowProject(const QString &path) const
     return QStringView(path).left(slash < 0 ? path.size() : slash) == m_projectNum;
 }
 
+bool WebDiskPicker::isSafeEntryPath(const QString &path)
+{
+    std::vector<std::string> segments;
+    if (!platform::splitServerPath(path.toStdString(), &segments) || segments.empty())
+        return false;
+    // Nothing the check folded away: no leading, doubled or trailing separator, no "\".
+    std::string joined;
+    for (const std::string &segment : segments)
+        joined += (joined.empty() ? "" : "/") + segment;
+    return QString::fromStdString(joined) == path;
+}
+
 bool WebDiskPicker::appendFolderRecord(const RecvWebDiskFile_c &file)
 {
-    if (m_recordByPath.contains(file.path) || !keeps(file) || !belowProject(file.path))
+    if (!isSafeEntryPath(file.path) || m_recordByPath.contains(file.path) || !keeps(file) || !belowProject(file.path))
         return false;
     m_recordByPath.insert(file.path, m_records.size());
     m_records.append(file);

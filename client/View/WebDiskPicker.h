@@ -51,6 +51,10 @@ public:
     // Milliseconds of a steady clock for the double-click guard; tests pass their own.
     void setClock(std::function<qint64()> clock);
 
+    // A listed entry's path is a tree key only when it is whole and safe: segments joined by one
+    // "/", none of them "..", ".", empty, a drive or holding NUL or "\" (the server-path check).
+    static bool isSafeEntryPath(const QString &path);
+
 signals:
     void signalRequestFile(qlonglong fileid, int fileordir, int usertype, int filetype, QString strPath);
     // Asked instead of signalRequestFile for the project's own top-level folder.

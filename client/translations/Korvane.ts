@@ -339,6 +339,14 @@ at most 15 of them</translation>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
+    <message>
+        <source>保存批次失败：服务器的应答无法读取</source>
+        <translation>The batch was not saved: the server's answer could not be read</translation>
+    </message>
+    <message>
+        <source>保存批次没有应答，请重试</source>
+        <translation>The server did not answer the batch save. Please try again</translation>
+    </message>
 </context>
 <context>
     <name>FormCancelOrderCharge</name>
@@ -625,6 +633,14 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+    <message>
+        <source>表格中的%1行任务超过一次提交所能携带的数据量（第%2行起放不下），请分成几个表格提交！</source>
+        <translation>The %1 job rows of the sheet are more than one commit can carry (from row %2 on they do not fit). Split them over several sheets.</translation>
+    </message>
+    <message>
+        <source>读取中…</source>
+        <translation>Reading…</translation>
     </message>
 </context>
 <context>
@@ -3807,6 +3823,14 @@ Refresh the subjob list?</translation>
         <source>下载完成</source>
         <translation>Downloaded</translation>
     </message>
+    <message>
+        <source>下载异常：服务器没有提供这个文件夹（%1）</source>
+        <translation>Download error: the server does not offer this folder (%1)</translation>
+    </message>
+    <message>
+        <source>下载异常：服务器没有提供这个文件（%1）</source>
+        <translation>Download error: the server does not offer this file (%1)</translation>
+    </message>
 </context>
 <context>
     <name>VersionValidator</name>
@@ -4059,6 +4083,71 @@ Please wait for its download to finish.</translation>
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlUploadProjectFile</name>
+    <message>
+        <source>……还有%1个</source>
+        <translation>... and %1 more</translation>
+    </message>
+    <message>
+        <source>以下链接指向所选文件夹之外的文件，未上传到%1：</source>
+        <translation>These links point to files outside the chosen folder and were not uploaded to %1:</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddBatch</name>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>批次不能重复！</source>
+        <translation>Batch names must not repeat!</translation>
+    </message>
+    <message>
+        <source>批次名称不能为空！</source>
+        <translation>The batch name must not be empty!</translation>
+    </message>
+    <message>
+        <source>批次只能由数字组成，且最大长度为15！</source>
+        <translation>A batch name is made of digits only, at most 15 of them!</translation>
+    </message>
+</context>
+<context>
+    <name>SelectFileDialog</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,8 @@
 
 #include "FrameList.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FrameList::Verdict)
@@ -27,6 +29,8 @@ private slots:
     void emptyTextLeavesValidAlone();
     void verdict_data();
     void verdict();
+    void agreesWithTheFramesOneByOne();
+    void steppedItemsAreNotWalkedFrameByFrame();
 };
 
 void tst_FrameList::framesOfAList_data()
@@ -142,6 +146,61 @@ void tst_FrameList::verdict_data()
     QTest::newRow("widest negative items")
         << "-999999-999999,-999999-999999" << "-999999-999999" << V::Accepted;
     QTest::newRow("widest against a shorter order") << "-999999-999999" << "-999999-999998" << V::OutOfRange;
+    // Hundreds of stepped items: "1-999999:300,...,300-999999:300" holds every frame once.
+    QStringList items;
+    for (int k = 1; k <= 300; ++k)
+        items << QStringLiteral("%1-999999:300").arg(k);
+    const QString allStepped = items.join(QLatin1Char(','));
+    QTest::newRow("300 stepped items hold all") << "1-999999" << allStepped << V::Accepted;
+    QTest::newRow("300 stepped items, every 7th") << "1-999999:7" << allStepped << V::Accepted;
+    QTest::newRow("300 stepped items, reversed and negative step") << "999999-1:-3" << allStepped << V::Accepted;
+    QStringList gap = items;
+    gap[136] = QStringLiteral("137-999000:300");   // the last few frames of this class are missing
+    QTest::newRow("300 stepped items, one ends early") << "1-999999" << gap.join(QLatin1Char(',')) << V::OutOfRange;
+    QTest::newRow("300 stepped items, its missing frame alone") << "999137" << gap.join(QLatin1Char(',')) << V::OutOfRange;
+    QTest::newRow("300 stepped items, beside its missing frame") << "1-999036" << gap.join(QLatin1Char(',')) << V::Accepted;
+    // Steps 2 and 6 together: the odd frames and the three even classes of 6.
+    QTest::newRow("periods of different steps") << "1-999999" << "1-999999:2,2-999999:6,4-999999:6,6-999999:6" << V::Accepted;
+    QTest::newRow("periods of different steps, one class short") << "1-999999" << "1-999999:2,2-999999:6,6-999999:6" << V::OutOfRange;
+}
+
+// The range comparison and the walk against every frame written out, on many small lists.
+void tst_FrameList::agreesWithTheFramesOneByOne()
+{
+    QRandomGenerator random(56);
+    const auto item = [&random] {
+        const int a = random.bounded(-30, 60);
+        const int b = random.bounded(-30, 60);
+        switch (random.bounded(3)) {
+        case 0:
+            return QString::number(a);
+        case 1:
+            return QStringLiteral("%1-%2").arg(qMin(a, b)).arg(qMax(a, b));
+        default:
+            return QStringLiteral("%1-%2:%3").arg(qMin(a, b)).arg(qMax(a, b)).arg(random.bounded(1, 9));
+        }
+    };
+    int accepted = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QStringList order;
+        for (int i = random.bounded(1, 12); i > 0; --i)
+            order << item();
+        QStringList typed;
+        for (int i = random.bounded(1, 4); i > 0; --i)
+            typed << item();
+        bool valid = true;
+        const QVector<int> orderFrames = FrameList::read(order.join(QLatin1Char(',')), &valid).toList();
+        const QVector<int> typedFrames = FrameList::read(typed.join(QLatin1Char(',')), &valid).toList();
+        QVERIFY(valid);
+        bool within = true;
+        for (int frame : typedFrames)
+            within = within && orderFrames.contains(frame);
+        accepted += within;
+        const FrameList::Verdict verdict = FrameList::check(typed.join(QLatin1Char(',')), order.join(QLatin1Char(',')));
+        QVERIFY2(verdict == (within ? FrameList::Verdict::Accepted : FrameList::Verdict::OutOfRange),
+                 qPrintable(typed.join(QLatin1Char(',')) + QStringLiteral(" in ") + order.join(QLatin1Char(','))));
+    }
+    QVERIFY(accepted > 100);   // both answers were met often
 }
 
 void tst_FrameList::verdict()
@@ -150,6 +209,23 @@ void tst_FrameList::verdict()
     QFETCH(QString, order);
     QFETCH(FrameList::Verdict, verdict);
     QCOMPARE(FrameList::check(typed, order), verdict);
+}
+
+// Twenty million typed frames against 300 stepped items: walked frame by frame that is billions of
+// steps (seconds of a frozen window); compared as ranges it is a few thousand. The bound is far
+// above the range comparison on any machine and far below the walk on every one.
+void tst_FrameList::steppedItemsAreNotWalkedFrameByFrame()
+{
+    QStringList order;
+    for (int k = -999999; k < -999999 + 300; ++k)
+        order << QStringLiteral("%1-999999:300").arg(k);
+    QStringList typed;
+    for (int i = 0; i < 10; ++i)
+        typed << QStringLiteral("-999999-999999");
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(FrameList::check(typed.join(QLatin1Char(',')), order.join(QLatin1Char(','))), FrameList::Verdict::Accepted);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_APPLESS_MAIN(tst_FrameList)

@@ -69,6 +69,7 @@ private slots:
     void entriesThatAskNothingMoveOn_data();
     void entriesThatAskNothingMoveOn();
     void folderScanAsksForItsFilesAndEnds();
+    void linksOutOfTheFolderAreNamedNotAsked();
     void threeEntriesOneAfterAnother();
     void idsGivenFillTheTable_data();
     void idsGivenFillTheTable();
@@ -225,6 +226,29 @@ void TestCtrlUploadProjectFile::folderScanAsksForItsFilesAndEnds()
     QCOMPARE(ask.at(0).at(3).toInt(), 0);
     // The scan's thread is deleted once it is done.
     QTRY_COMPARE_WITH_TIMEOUT(ctrl->findChildren<GetFilesFromFolderThread *>().size(), 0, 20000);
+}
+
+void TestCtrlUploadProjectFile::linksOutOfTheFolderAreNamedNotAsked()
+{
+    const QString a = file(QStringLiteral("set1/a.max"));
+    const QString secret = file(QStringLiteral("outside/secret.txt"));
+    const QString link = m_dir->filePath(QStringLiteral("set1/secret.txt"));
+    QVERIFY(QFile::link(QStringLiteral("../outside/secret.txt"), link));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/environ"), m_dir->filePath(QStringLiteral("set1/environ"))));
+    auto ctrl = makeCtrl();
+    QSignalSpy ask(ctrl.get(), &CtrlUploadProjectFile::signalSendUploadFileInfo);
+    QSignalSpy told(ctrl.get(), &CtrlUploadProjectFile::signalDialogShowMessage1);
+    ctrl->slotUploadProjectFile({m_dir->filePath(QStringLiteral("set1"))}, QStringLiteral("P7/input"), QStringLiteral("P7"));
+    QVERIFY(ask.wait(5000));
+    const QList<FileUploadMsg_c> list = recordsOf(ask, 0);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.at(0).localpath, a);
+    QCOMPARE(told.count(), 1);   // queued before the result
+    const QString text = told.at(0).at(1).toString();
+    QVERIFY2(text.contains(link), qPrintable(text));
+    QVERIFY2(text.contains(m_dir->filePath(QStringLiteral("set1/environ"))), qPrintable(text));
+    QCOMPARE(told.at(0).at(3).toInt(), -1);
+    Q_UNUSED(secret);
 }
 
 void TestCtrlUploadProjectFile::threeEntriesOneAfterAnother()

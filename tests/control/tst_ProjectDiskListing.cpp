@@ -55,6 +55,8 @@ private slots:
     void sameRecordsEitherWay();
     void readsEntriesAndFolders();
     void readsAnOutsizedBodyAndThenASmallOne();
+    void bodyPathIsReplacedNotExtended_data();
+    void bodyPathIsReplacedNotExtended();
 };
 
 void TestProjectDiskListing::sameRecordsEitherWay_data()
@@ -218,6 +220,36 @@ void TestProjectDiskListing::readsAnOutsizedBodyAndThenASmallOne()
     QCOMPARE(small.files.size(), 1);
     QCOMPARE(small.folders.size(), 1);
     QCOMPARE(small.folders.at(0).path, QStringLiteral("P1/maps"));
+}
+
+void TestProjectDiskListing::bodyPathIsReplacedNotExtended_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("folders");
+    // The farm names each entry's own path too; the folder that was asked for decides.
+    QTest::newRow("folder") << QByteArray(R"([{"fileId":8,"fileOrDir":1,"name":"maps","path":"P1025/maps"}])")
+                            << QStringLiteral("P1025/maps") << 1;
+    QTest::newRow("file") << QByteArray(R"([{"fileId":9,"fileOrDir":0,"name":"plain","suffix":"png","path":"plain"}])")
+                          << QStringLiteral("P1025/plain.png") << 0;
+    QTest::newRow("climbing path in the body") << QByteArray(R"([{"fileId":9,"fileOrDir":0,"name":"a","suffix":"max","path":"../../x"}])")
+                                               << QStringLiteral("P1025/a.max") << 0;
+}
+
+void TestProjectDiskListing::bodyPathIsReplacedNotExtended()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, path);
+    QFETCH(int, folders);
+    for (const projectdisk::Listing_c &got : {projectdisk::readListing(body, QStringLiteral("P1025"), 1),
+                                             byDocument(body, QStringLiteral("P1025"), 1)}) {
+        QVERIFY(got.ok);
+        QCOMPARE(got.files.size(), 1);
+        QCOMPARE(got.files.at(0).path, path);
+        QCOMPARE(got.folders.size(), folders);
+        if (folders)
+            QCOMPARE(got.folders.at(0).path, path);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProjectDiskListing)

@@ -111,21 +111,21 @@ void tst_FarmProjectDisk::replies_data()
                   R"({"detail":"no such project","status":"01"})");
     QTest::newRow("13/420 by size, down; folders have no size")
         << buildRequestPacket(13, 420, R"({"fileId":901,"orderField":3,"orderType":1,"pageNum":1,"pageSize":3,"searchField":0,"searchValue":""})", 44)
-        << golden("11121314" "0000023b" "0000002c" "00000000" "0000000d" "000001a4" "0000018e0e7c2200" "00001068",
-                  R"([{"capacity":10737418240,"farmID":1,"fileId":903,"fileOrDir":0,"modifyTime":"2024-03-01 12:00:00","name":"b","orderId":"","size":300,"suffix":"max","totalSize":1073741824,"type":0},)"
-                  R"({"capacity":10737418240,"farmID":1,"fileId":904,"fileOrDir":0,"modifyTime":"2024-03-01 12:00:00","name":"abc","orderId":"","size":200,"suffix":"png","totalSize":1073741824,"type":0},)"
-                  R"({"capacity":10737418240,"farmID":1,"fileId":902,"fileOrDir":0,"modifyTime":"2024-03-01 12:00:00","name":"a","orderId":"","size":100,"suffix":"max","totalSize":1073741824,"type":0}])");
+        << golden("11121314" "00000285" "0000002c" "00000000" "0000000d" "000001a4" "0000018e0e7c2200" "00001068",
+                  R"([{"capacity":10737418240,"farmID":1,"fileId":903,"fileOrDir":0,"modifyTime":"2024-03-01 12:00:00","name":"b","orderId":"","path":"P1/input/b.max","size":300,"suffix":"max","totalSize":1073741824,"type":0},)"
+                  R"({"capacity":10737418240,"farmID":1,"fileId":904,"fileOrDir":0,"modifyTime":"2024-03-01 12:00:00","name":"abc","orderId":"","path":"P1/input/abc.png","size":200,"suffix":"png","totalSize":1073741824,"type":0},)"
+                  R"({"capacity":10737418240,"farmID":1,"fileId":902,"fileOrDir":0,"modifyTime":"2024-03-01 12:00:00","name":"a","orderId":"","path":"P1/input/a.max","size":100,"suffix":"max","totalSize":1073741824,"type":0}])");
     QTest::newRow("13/420 searching ABC finds abc.png")
         << buildRequestPacket(13, 420, R"({"fileId":901,"orderField":3,"orderType":1,"pageNum":1,"pageSize":500,"searchField":1,"searchValue":"ABC"})", 45)
-        << golden("11121314" "000000d3" "0000002d" "00000000" "0000000d" "000001a4" "0000018e0e7c2200" "00001068",
-                  R"([{"capacity":10737418240,"farmID":1,"fileId":904,"fileOrDir":0,"modifyTime":"2024-03-01 12:00:00","name":"abc","orderId":"","size":200,"suffix":"png","totalSize":1073741824,"type":0}])");
+        << golden("11121314" "000000ed" "0000002d" "00000000" "0000000d" "000001a4" "0000018e0e7c2200" "00001068",
+                  R"([{"capacity":10737418240,"farmID":1,"fileId":904,"fileOrDir":0,"modifyTime":"2024-03-01 12:00:00","name":"abc","orderId":"","path":"P1/input/abc.png","size":200,"suffix":"png","totalSize":1073741824,"type":0}])");
     QTest::newRow("13/420 a folder the farm does not have")
         << buildRequestPacket(13, 420, R"({"fileId":999,"orderField":3,"orderType":1,"pageNum":1,"pageSize":500,"searchField":0,"searchValue":""})", 46)
         << golden("11121314" "0000001e" "0000002e" "00000000" "0000000d" "000001a4" "0000018e0e7c2200" "00001069", "[]");
     QTest::newRow("13/420 the second page of three rows")
         << buildRequestPacket(13, 420, R"({"fileId":901,"orderField":3,"orderType":1,"pageNum":2,"pageSize":3,"searchField":0,"searchValue":""})", 47)
-        << golden("11121314" "000000cf" "0000002f" "00000000" "0000000d" "000001a4" "0000018e0e7c2200" "00001068",
-                  R"([{"capacity":10737418240,"farmID":1,"fileId":906,"fileOrDir":1,"modifyTime":"2024-03-01 12:00:00","name":"deep","orderId":"","size":0,"suffix":"","totalSize":1073741824,"type":0}])");
+        << golden("11121314" "000000e6" "0000002f" "00000000" "0000000d" "000001a4" "0000018e0e7c2200" "00001068",
+                  R"([{"capacity":10737418240,"farmID":1,"fileId":906,"fileOrDir":1,"modifyTime":"2024-03-01 12:00:00","name":"deep","orderId":"","path":"P1/input/deep","size":0,"suffix":"","totalSize":1073741824,"type":0}])");
     QTest::newRow("14/1404 deleted")
         << buildRequestPacket(14, 1404, R"({"fileId":902,"isFile":"true"})", 48)
         << golden("11121314" "00000037" "00000030" "00000000" "0000000e" "0000057c" "0000000000000000" "00022471", R"({"detail":"","status":"00"})");

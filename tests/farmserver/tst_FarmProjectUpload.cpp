@@ -68,6 +68,7 @@ private slots:
     void replies();
     void checkedUploadBecomesAnEntry();
     void overwriteKeepsTheEntry();
+    void uploadedFolderDownloadsWhole();
 
 private:
     // Asks for ids and hands the farm the bytes of each as its end check would; the ids.
@@ -209,6 +210,38 @@ void tst_FarmProjectUpload::overwriteKeepsTheEntry()
     const QVariantMap a = entryNamed(*m_farm, scenes, QStringLiteral("a"), QStringLiteral("max"));
     QCOMPARE(idOf(a), before);
     QCOMPARE(a.value(QStringLiteral("size")).toLongLong(), qint64(8));
+}
+
+// A folder uploaded after the farm started is a folder of the download link as any other (12/1211).
+void tst_FarmProjectUpload::uploadedFolderDownloadsWhole()
+{
+    QCOMPARE(upload(kNewFolder, {QByteArray("scene bytes"), QByteArray("jpeg bytes!")}).size(), 2);
+    const qint64 set9 = folder(QStringLiteral("input/set9"));
+    QVERIFY(set9 > 0);
+    RawFrameClient client;
+    QVERIFY(client.connectTo(m_farm->ports().download));
+    const QByteArray ask = QStringLiteral(R"({"fileId":%1})").arg(set9).toUtf8();
+    const QList<QByteArray> r = client.exchange(buildRequestPacket(12, 1211, ask, 60));
+    QCOMPARE(r.size(), 1);
+    RecvPackageHead_c head;
+    QVERIFY(head.fromByteArray(r.first()));
+    QCOMPARE(head.nState, proto::state::kFolderAskOkOffline);
+    const QJsonArray rows = QJsonDocument::fromJson(r.first().mid(36)).array();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).toObject().value(QStringLiteral("path")).toString(), QStringLiteral("set9/a.max"));
+    QCOMPARE(rows.at(0).toObject().value(QStringLiteral("size")).toInt(), 11);
+    QCOMPARE(rows.at(0).toObject().value(QStringLiteral("hash")).toString(),
+             QString::fromLatin1(QCryptographicHash::hash("scene bytes", QCryptographicHash::Sha1).toHex()));
+    QCOMPARE(rows.at(1).toObject().value(QStringLiteral("path")).toString(), QStringLiteral("set9/maps/b.jpg"));
+    // Its subfolder too; an id that is no folder of any disk is still refused.
+    const QList<QByteArray> maps = client.exchange(buildRequestPacket(12, 1211, QStringLiteral(R"({"fileId":%1})").arg(folder(QStringLiteral("input/set9/maps"))).toUtf8(), 61));
+    QCOMPARE(maps.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(maps.first().mid(36)).array().at(0).toObject().value(QStringLiteral("path")).toString(),
+             QStringLiteral("maps/b.jpg"));
+    const QList<QByteArray> none = client.exchange(buildRequestPacket(12, 1211, R"({"fileId":987654321})", 62));
+    QCOMPARE(none.size(), 1);
+    QVERIFY(head.fromByteArray(none.first()));
+    QCOMPARE(head.nState, proto::state::kFolderAskUnknownOffline);
 }
 
 QTEST_GUILESS_MAIN(tst_FarmProjectUpload)

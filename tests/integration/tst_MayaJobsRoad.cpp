@@ -237,6 +237,7 @@ void tst_MayaJobsRoad::drivesImportAndCommit()
     {
         ModalAnswer answers({0});
         page->on_m_pushButtonImportExcel_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isImporting(), 10000);   // read on a thread of its own
     }
     QCOMPARE(page->jobParams().size(), 2);
     QTest::qWait(200);

@@ -9,10 +9,13 @@
 #include "Dialog.h"
 #include "FarmServer.h"
 #include "FileHandlers.h"
+#include "FormDownloading.h"
 #include "FormSkyDrive_offline.h"
 #include "FormUploadProjectFile.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
+#include "Protocol.h"
+#include "TransferListModels.h"
 #include "QtRegistry.h"
 #include "Screenshots.h"
 #include "SkyDriveBrowser.h"
@@ -34,6 +37,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
+#include <QMimeData>
 #include <QUrl>
 #include <QtTest>
 
@@ -64,6 +68,20 @@ Dialog *dialogOf(QWidget *page)
     return nullptr;
 }
 
+// A drop of local paths on the upload page's box, as a file manager makes it.
+void dropPaths(QTextEdit *box, const QList<QUrl> &urls)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at = box->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &move);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &dropped);
+}
+
 // The asks for upload ids the farm took, as (upload path, overwrite flag).
 QList<QPair<QString, QString>> uploadAsks(FarmServer &webDisk)
 {
@@ -83,6 +101,7 @@ class tst_ProjectUploadRoad : public QObject
 private slots:
     void uploadListDownload_data();
     void uploadListDownload();
+    void folderUploadedThenDownloaded();
 };
 
 void tst_ProjectUploadRoad::uploadListDownload_data()
@@ -140,7 +159,7 @@ void tst_ProjectUploadRoad::uploadListDownload()
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
     QCOMPARE(page->uploadPath(), kProject + QStringLiteral("/input/scenes/"));
     auto *drop = page->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath"));
-    drop->setPlainText(QUrl::fromLocalFile(local).toString(QUrl::FullyEncoded) + QLatin1Char('\n'));
+    dropPaths(drop, {QUrl::fromLocalFile(local)});
     QCOMPARE(page->localPaths(), QStringList{local});
     QTest::qWait(100);
     QVERIFY(keepScreenshot(dialog, QStringLiteral("project-upload-%1.png").arg(language)));
@@ -189,7 +208,7 @@ void tst_ProjectUploadRoad::uploadListDownload()
         answerer.start();
         disk->uploadButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
-        drop->setPlainText(QUrl::fromLocalFile(local).toString(QUrl::FullyEncoded));
+        dropPaths(drop, {QUrl::fromLocalFile(local)});
         page->findChild<QPushButton *>(QStringLiteral("m_pushButtonFileUpload"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(uploadAsks(webDisk).size(), 3, 20000);
         QVERIFY(!asked.isEmpty());
@@ -205,6 +224,87 @@ void tst_ProjectUploadRoad::uploadListDownload()
     const QString back = results + QLatin1Char('/') + disk->userName() + QLatin1Char('/') + kProject + QStringLiteral("/input/scenes/e2e 上传.max");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(back), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(sha1(stackrig::readAll(back)), sha1(bytes), 60000);
+}
+
+// A folder dropped, uploaded, listed and downloaded whole: it lands at ResultDir/<user>/<project>/
+// input/<folder>/..., and a folder the farm refuses is a failed row of the downloading list that
+// says why.
+void tst_ProjectUploadRoad::folderUploadedThenDownloaded()
+{
+    stackrig::LocalFarm rig;
+    const QString results = rig.env.root() + QStringLiteral("/results");
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("ResultDir"), results);
+    const QString folder = rig.env.root() + QStringLiteral("/local/套图 set9");
+    const QByteArray sceneBytes = stackrig::pattern(300 * 1024 + 7);
+    const QByteArray mapBytes = stackrig::pattern(5000);
+    QVERIFY(writeTestFile(folder + QStringLiteral("/a.max"), sceneBytes));
+    QVERIFY(writeTestFile(folder + QStringLiteral("/maps/b.jpg"), mapBytes));
+
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    stackrig::loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow *w = dlg.mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->slotCheckProject(kProject);
+    auto *disk = w->findChild<FormSkyDrive_offline *>();
+    QVERIFY(disk);
+    w->findChild<QPushButton *>(QStringLiteral("m_offlineSkyDriverBtn"))->click();
+    SkyDriveBrowser *browser = disk->browser();
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(browser, QStringLiteral("input")) >= 0, 20000);
+    disk->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("input")), SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(disk->getPath(), kProject + QStringLiteral("/input"), 20000);
+
+    disk->uploadButton()->click();
+    auto *page = w->findChild<FormUploadProjectFile *>();
+    QVERIFY(page);
+    Dialog *dialog = dialogOf(page);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+    dropPaths(page->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath")), {QUrl::fromLocalFile(folder)});
+    QCOMPARE(page->localPaths(), QStringList{folder});
+    page->findChild<QPushButton *>(QStringLiteral("m_pushButtonFileUpload"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 10000);
+    FarmFileStore *store = rig.farm.findChild<FarmFileStore *>();
+    QVERIFY(store);
+    // Both files uploaded and placed: the folder is listed with them.
+    const QString name = QStringLiteral("套图 set9");
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        if (rowNamed(browser, name) < 0 && !browser->isRefreshing())
+            disk->slotUpdateOfflineSkyDrive();
+        return rowNamed(browser, name) >= 0 && store->offeredFiles().size() >= 2 && uploadAsks(rig.farm.webDisk()).size() == 2;
+    }()), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        int placed = 0;
+        for (const auto &f : store->offeredFiles())
+            placed += stackrig::readAll(f.second) == sceneBytes || stackrig::readAll(f.second) == mapBytes;
+        return placed == 2;
+    }()), 60000);
+
+    auto *downloads = w->findChild<FormDownloading *>(QStringLiteral("downloadingPage"));
+    QVERIFY(downloads);
+    const qint64 folderId = browser->rows().at(rowNamed(browser, name)).file.fileId;
+    // The first ask is refused, as a farm that no longer holds the folder does.
+    store->setDownloadAskState(folderId, proto::state::kFolderAskUnknownOffline);
+    browser->cellClicked(rowNamed(browser, name), SkyDriveBrowser::ColCheck, Qt::NoModifier);
+    disk->slotDownload_menu();
+    const auto refusedRow = [&] {
+        for (int r = 0; r < downloads->model()->rowCount(); ++r) {
+            if (downloads->model()->index(r, DownloadRowTraits::ColState).data().toString().contains(QStringLiteral("3213")))
+                return r;
+        }
+        return -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(refusedRow() >= 0, 30000);
+    QCOMPARE(downloads->model()->index(refusedRow(), DownloadRowTraits::ColState).data().toString(),
+             QStringLiteral("下载异常：服务器没有提供这个文件夹（3213）"));
+    QCOMPARE(downloads->model()->index(refusedRow(), DownloadRowTraits::ColName).data().toString(), name);
+
+    // Asked again (the row's start button), the farm offers it: each file at its place.
+    downloads->slotDownload(downloads->model()->index(refusedRow(), 0).data(TransferRoles::LocalIdRole).toInt());
+    const QString base = results + QLatin1Char('/') + disk->userName() + QLatin1Char('/') + kProject + QStringLiteral("/input/") + name;
+    QTRY_COMPARE_WITH_TIMEOUT(sha1(stackrig::readAll(base + QStringLiteral("/a.max"))), sha1(sceneBytes), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(sha1(stackrig::readAll(base + QStringLiteral("/maps/b.jpg"))), sha1(mapBytes), 60000);
 }
 
 int main(int argc, char **argv)

@@ -53,6 +53,9 @@ private slots:
     void zipBombFailsFast();
     void xlsGridIsMeasuredFirst();
     void lyingZipBombStopsAtTheLimit();
+    void inflationIsBoundByTheFile_data();
+    void inflationIsBoundByTheFile();
+    void readStopsWhenAborted();
     void closeForgetsAndReleasesTheFile();
     void numberAndDateTexts_data();
     void numberAndDateTexts();
@@ -250,6 +253,48 @@ void tst_Workbook::lyingZipBombStopsAtTheLimit()
     Workbook book;
     QVERIFY(!book.open(fixture(QStringLiteral("bomb_lying.xlsx")), limits));
     QVERIFY2(book.errorText().contains(QLatin1String("more than 1048576")), qPrintable(book.errorText()));
+}
+
+void tst_Workbook::inflationIsBoundByTheFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("ratio");
+    QTest::addColumn<qint64>("floor");
+    QTest::addColumn<QString>("error");   // empty: opens
+    QTest::newRow("a sheet within a hundred times its file") << "valid.xlsx" << qint64(100) << qint64(0) << QString();
+    // Its parts together inflate to more than the file itself: counted across parts.
+    QTest::newRow("the same sheet allowed only its file's size") << "valid.xlsx" << qint64(1) << qint64(0) << "more than";
+    // 300 kB claiming 300 MB: refused at a hundred times 300 kB, not at the part limit.
+    QTest::newRow("a bomb") << "bomb.xlsx" << qint64(100) << qint64(0)
+                            << QStringLiteral("more than ") + QString::number(100 * QFileInfo(fixture(QStringLiteral("bomb.xlsx"))).size()).left(4);
+    // Headers that claim 1000 bytes, then 8 MB of white space: no token for 4 MB is refused.
+    QTest::newRow("a lying bomb") << "bomb_lying.xlsx" << qint64(100) << qint64(16 << 20) << "without a token";
+}
+
+void tst_Workbook::inflationIsBoundByTheFile()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, ratio);
+    QFETCH(qint64, floor);
+    QFETCH(QString, error);
+    WorkbookLimits limits;
+    limits.inflateRatio = ratio;
+    limits.inflateFloor = floor;
+    Workbook book;
+    QCOMPARE(book.open(fixture(name), limits), error.isEmpty());
+    QVERIFY2(book.errorText().contains(error), qPrintable(book.errorText()));
+}
+
+void tst_Workbook::readStopsWhenAborted()
+{
+    std::atomic_bool abort{true};
+    WorkbookLimits limits;
+    limits.abort = &abort;
+    Workbook book;
+    QVERIFY(!book.open(fixture(QStringLiteral("valid.xlsx")), limits));
+    QVERIFY2(book.errorText().contains(QLatin1String("stopped")), qPrintable(book.errorText()));
+    abort = false;
+    QVERIFY2(book.open(fixture(QStringLiteral("valid.xlsx")), limits), qPrintable(book.errorText()));
 }
 
 void tst_Workbook::closeForgetsAndReleasesTheFile()

@@ -2,6 +2,7 @@
 // as one table, then the sheets, each ending in its rows or in its message.
 
 #include "MayaJobImport.h"
+#include "SendRecords.h"
 #include "Workbook.h"
 
 #include <QLoggingCategory>
@@ -63,6 +64,8 @@ private slots:
     void sheets();
     void xlsAndXlsxGiveTheSameRows();
     void aFullWidthSheetIsNotWalked();
+    void rowsBeyondOneCommitAreRefused();
+    void commitBytesAreTheRequestsRows();
 };
 
 void tst_MayaJobImport::containment_data()
@@ -177,6 +180,45 @@ void tst_MayaJobImport::aFullWidthSheetIsNotWalked()
     QCOMPARE(result.rows.size(), 5000);
     QCOMPARE(textsOf({result.rows.last()}), rowsOf({{"s5001.mb", "", "5001", ""}}));
     QCOMPARE(s_cellLines, 5000 * 4);
+}
+
+// What one batch commit can carry bounds the sheet: the rows that would not fit are refused whole.
+void tst_MayaJobImport::rowsBeyondOneCommitAreRefused()
+{
+    platform::Workbook book;
+    QVERIFY(book.open(fixture(QStringLiteral("wide.xlsx"))));
+    const MayaJobImportResult all = MayaJobImport::importSheet(book);
+    QVERIFY2(all.ok, qPrintable(all.message));
+    qint64 bytes = 0;
+    for (const CreateMayaJobParams_c &row : all.rows)
+        bytes += MayaJobImport::commitBytes(row);
+    QCOMPARE(MayaJobImport::importSheet(book, bytes).rows.size(), 5000);   // exactly full
+    const MayaJobImportResult over = MayaJobImport::importSheet(book, bytes - 1);
+    QVERIFY(!over.ok);
+    QVERIFY(over.rows.isEmpty());
+    QCOMPARE(over.message, QStringLiteral("表格中的5000行任务超过一次提交所能携带的数据量（第5001行起放不下），请分成几个表格提交！"));
+    // The default is what a request carries behind its header.
+    QCOMPARE(MayaJobImport::kMaxCommitBytes, Q_INT64_C(512) * 1024 * 1024);
+}
+
+void tst_MayaJobImport::commitBytesAreTheRequestsRows()
+{
+    SendCommitMayaJobBatch_c record;
+    CreateMayaJobParams_c a;
+    a.fileName = QStringLiteral("场景 \"一\".mb");
+    a.layerName = QStringLiteral("beauty\\x");
+    a.frames = QStringLiteral("1-10");
+    a.firstFrames = QStringLiteral("2\t");
+    CreateMayaJobParams_c b;
+    b.fileName = QStringLiteral("b.mb");
+    b.frames = QStringLiteral("5");
+    record.rows = {a, b};
+    const QByteArray body = record.toJson().toUtf8();
+    const int from = body.indexOf("\"rows\":[") + 8;
+    const int to = body.indexOf("]", from);
+    QVERIFY(from > 8 && to > from);
+    // The rows' bytes, each with its comma: the array less its brackets, and the last comma.
+    QCOMPARE(MayaJobImport::commitBytes(a) + MayaJobImport::commitBytes(b), qint64(to - from + 1));
 }
 
 QTEST_GUILESS_MAIN(tst_MayaJobImport)

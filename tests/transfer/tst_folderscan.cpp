@@ -21,6 +21,9 @@ private slots:
     void walk();
     void signalsCarryResult();
     void symlinkLoopIsNotFollowed();
+    void linksOutsideTheFolderAreLeftOut_data();
+    void linksOutsideTheFolderAreLeftOut();
+    void leftOutLinksAreReportedFirst();
 
 private:
     void touch(const QString &relative)
@@ -138,6 +141,70 @@ void TestFolderScan::symlinkLoopIsNotFollowed()
     const QList<uploadInfo_c> list = scan.scan();
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.at(0).localPath, root + QStringLiteral("/sub/file.txt"));
+}
+
+void TestFolderScan::linksOutsideTheFolderAreLeftOut_data()
+{
+    QTest::addColumn<QString>("name");     // the link, directly in the scanned folder
+    QTest::addColumn<QString>("target");   // as the link holds it
+    QTest::addColumn<bool>("offered");
+
+    QTest::newRow("relative, climbing out") << QStringLiteral("secret.txt") << QStringLiteral("../outside/secret.txt") << false;
+    QTest::newRow("absolute, system file") << QStringLiteral("etc") << QStringLiteral("/etc/hostname") << false;
+    QTest::newRow("the client's environment") << QStringLiteral("environ") << QStringLiteral("/proc/self/environ") << false;
+    QTest::newRow("through a link inside") << QStringLiteral("hop") << QStringLiteral("secret.txt") << false;
+    QTest::newRow("climbing out and back in") << QStringLiteral("round") << QStringLiteral("../picked/sub/own.txt") << true;
+    QTest::newRow("inside, relative") << QStringLiteral("near") << QStringLiteral("sub/own.txt") << true;
+}
+
+// A folder unpacked from someone else's archive must not upload the user's own files.
+void TestFolderScan::linksOutsideTheFolderAreLeftOut()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    QFETCH(bool, offered);
+
+    QTemporaryDir dir;
+    const QString picked = dir.filePath(QStringLiteral("picked"));
+    QVERIFY(QDir().mkpath(picked + QStringLiteral("/sub")));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("outside"))));
+    for (const QString &f : QStringList{picked + QStringLiteral("/sub/own.txt"), dir.filePath(QStringLiteral("outside/secret.txt"))}) {
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    if (name == QLatin1String("hop"))
+        QVERIFY(QFile::link(QStringLiteral("../outside/secret.txt"), picked + QStringLiteral("/secret.txt")));
+    QVERIFY(QFile::link(target, picked + QLatin1Char('/') + name));
+
+    GetFilesFromFolderThread scan(picked, QStringLiteral("d"), QString());
+    QStringList files;
+    for (const uploadInfo_c &entry : scan.scan())
+        files << entry.localPath;
+    const QString link = picked + QLatin1Char('/') + name;
+    QCOMPARE(files.contains(link), offered);
+    QVERIFY(files.contains(picked + QStringLiteral("/sub/own.txt")));
+    QCOMPARE(scan.outsideLinks().contains(link), !offered);
+    for (const QString &f : files)
+        QVERIFY2(!f.endsWith(QLatin1String("secret.txt")), qPrintable(f));
+}
+
+void TestFolderScan::leftOutLinksAreReportedFirst()
+{
+    QTemporaryDir dir;
+    const QString picked = dir.filePath(QStringLiteral("picked"));
+    QVERIFY(QDir().mkpath(picked));
+    QVERIFY(QFile::link(QStringLiteral("/etc/hostname"), picked + QStringLiteral("/etc")));
+    GetFilesFromFolderThread scan(picked, QStringLiteral("d"), QString());
+    QSignalSpy left(&scan, &GetFilesFromFolderThread::signalLinksLeftOut);
+    QSignalSpy project(&scan, &GetFilesFromFolderThread::signalUploadProjectFiles);
+    scan.start();
+    QVERIFY(scan.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(project.count(), 1, 5000);
+    QCOMPARE(left.count(), 1);
+    QCOMPARE(left.at(0).at(0).toString(), QStringLiteral("d/picked"));
+    QCOMPARE(left.at(0).at(1).toStringList(), QStringList{picked + QStringLiteral("/etc")});
+    QVERIFY(project.at(0).at(1).value<QList<uploadInfo_c>>().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)

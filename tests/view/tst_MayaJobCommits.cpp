@@ -56,6 +56,7 @@ struct Window
         page()->setFileChooser([](QWidget *) { return QStringLiteral(KORVANE_WORKBOOKS "/two_scenes.xlsx"); });
         ModalAnswer answers({0});
         page()->on_m_pushButtonImportExcel_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isImporting(), 10000);   // read on a thread of its own
         QCOMPARE(page()->jobParams().size(), 2);
     }
     TempEnv env;

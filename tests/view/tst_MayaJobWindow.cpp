@@ -60,6 +60,8 @@ private slots:
     void okWithoutABatchTellsSo();
     void okWithoutAnImportTellsSo();
     void anImportedSheetIsCommitted();
+    void theImportRunsOffTheWindowsThread();
+    void closingWhileReadingStopsTheRead();
     void oneSceneCarriesItsId();
     void aFailedImportCommitsNothing_data();
     void aFailedImportCommitsNothing();
@@ -97,6 +99,7 @@ void TestMayaJobWindow::okWithoutABatchTellsSo()
     {
         ModalAnswer answers({0});
         window.on_m_pushButtonImportExcel_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isImporting(), 10000);   // read on a thread of its own
     }
     QSignalSpy commit(&window, &FormCreateMayaProjectJob::signalCommitNewBatchMayaJob);
     ModalAnswer answers({0});
@@ -137,6 +140,7 @@ void TestMayaJobWindow::anImportedSheetIsCommitted()
     {
         ModalAnswer answers({0});
         window.on_m_pushButtonImportExcel_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isImporting(), 10000);   // read on a thread of its own
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen.at(0).text, QStringLiteral("导入参数成功"));
         QCOMPARE(answers.seen.at(0).buttons, QStringList{QStringLiteral("确定")});
@@ -157,6 +161,37 @@ void TestMayaJobWindow::anImportedSheetIsCommitted()
     QCOMPARE(args.at(6).toString(), QStringLiteral("200"));
     // OK enables the import again; the window waits for its host.
     QVERIFY(child<QPushButton>(window, "m_pushButtonImportExcel")->isEnabled());
+}
+
+void TestMayaJobWindow::theImportRunsOffTheWindowsThread()
+{
+    FormCreateMayaProjectJob window;
+    window.slotGetProjectBatch({batch(5, QStringLiteral("100"))}, true);
+    window.setFileChooser([](QWidget *) { return workbook("two_scenes.xlsx"); });
+    auto *button = child<QPushButton>(window, "m_pushButtonImportExcel");
+    ModalAnswer answers({0});
+    window.on_m_pushButtonImportExcel_clicked();
+    // Back at once: the read goes on elsewhere, and the button says so.
+    QVERIFY(window.isImporting());
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("读取中…"));
+    QVERIFY(answers.seen.isEmpty());
+    window.on_m_pushButtonImportExcel_clicked();   // a second click while it reads starts nothing
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isImporting(), 10000);
+    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(answers.seen.at(0).text, QStringLiteral("导入参数成功"));
+    QCOMPARE(button->text(), QStringLiteral("浏览"));
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(window.jobParams().size(), 2);
+}
+
+void TestMayaJobWindow::closingWhileReadingStopsTheRead()
+{
+    auto *window = new FormCreateMayaProjectJob;
+    window->setFileChooser([](QWidget *) { return workbook("wide.xlsx"); });
+    window->on_m_pushButtonImportExcel_clicked();
+    QVERIFY(window->isImporting());
+    delete window;   // its read is told to stop and waited for: nothing runs on afterwards
 }
 
 void TestMayaJobWindow::oneSceneCarriesItsId()
@@ -191,6 +226,7 @@ void TestMayaJobWindow::aFailedImportCommitsNothing()
     {
         ModalAnswer answers({0});
         window.on_m_pushButtonImportExcel_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isImporting(), 10000);   // read on a thread of its own
     }
     QCOMPARE(window.jobParams().size(), 2);
     child<QPushButton>(window, "m_pushButtonImportExcel")->setEnabled(true);
@@ -198,6 +234,7 @@ void TestMayaJobWindow::aFailedImportCommitsNothing()
     {
         ModalAnswer answers({0});
         window.on_m_pushButtonImportExcel_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isImporting(), 10000);   // read on a thread of its own
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen.at(0).text, message);
     }
@@ -217,11 +254,13 @@ void TestMayaJobWindow::aCancelledChoiceKeepsThePath()
     {
         ModalAnswer answers({0});
         window.on_m_pushButtonImportExcel_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isImporting(), 10000);   // read on a thread of its own
     }
     child<QPushButton>(window, "m_pushButtonImportExcel")->setEnabled(true);
     window.setFileChooser([](QWidget *) { return QString(); });
     ModalAnswer answers({0});
     window.on_m_pushButtonImportExcel_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isImporting(), 10000);   // read on a thread of its own
     QCOMPARE(answers.seen.size(), 0);
     QVERIFY(window.jobParams().isEmpty());
     QCOMPARE(child<QLineEdit>(window, "m_lineEditExcelPath")->text(), workbook("two_scenes.xlsx"));

@@ -148,6 +148,9 @@ private slots:
     void commitsAreSentAndTheWindowHides();
     void commitWhileDisconnectedKeepsTheWindow();
     void batchWindowSendsItsChange();
+    void unansweredSaveGivesTheButtonBack();
+    void unreadableSaveAnswerGivesTheButtonBack_data();
+    void unreadableSaveAnswerGivesTheButtonBack();
     void commitReplies_data();
     void commitReplies();
     void committedJobAnswers_data();
@@ -557,6 +560,61 @@ void tst_ProjectJobs::commitWhileDisconnectedKeepsTheWindow()
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first()->isVisible());
     QCOMPARE(boxes.first()->findChild<QTextBrowser *>()->toPlainText(), s("网络发生故障，现在处于离线状态，订单提交失败！"));
+}
+
+// No 850 answer: after 30 s on the page's clock it says so and OK works again.
+void tst_ProjectJobs::unansweredSaveGivesTheButtonBack()
+{
+    TempEnv env;
+    FormBatchAdded page;
+    qint64 now = 1000;
+    page.setClock([&now] { return now; });
+    page.setProjectNum(s("P1"));
+    page.show();
+    QSignalSpy change(&page, &FormBatchAdded::signalSendProjectChangeData);
+    auto *ok = child<QPushButton>(&page, "m_pushButtonOK");
+    child<QLineEdit>(&page, "m_lineEditBatch")->setText(s("5"));
+    ok->click();
+    QVERIFY(page.isWaitingForSave());
+    now += FormBatchAdded::kSaveTimeoutMs - 1;
+    page.checkSaveTimeout();
+    QVERIFY(page.isWaitingForSave());
+    QVERIFY(!ok->isEnabled());
+    now += 1;
+    page.checkSaveTimeout();
+    QVERIFY(!page.isWaitingForSave());
+    QVERIFY(ok->isEnabled());
+    QVERIFY(page.isErrorShown());
+    QCOMPARE(page.errorText(), s("保存批次没有应答，请重试"));
+    ok->click();   // tried again
+    QCOMPARE(change.size(), 2);
+}
+
+void tst_ProjectJobs::unreadableSaveAnswerGivesTheButtonBack_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("an array") << QByteArray(R"([{"id":1,"name":"5"}])");
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void tst_ProjectJobs::unreadableSaveAnswerGivesTheButtonBack()
+{
+    QFETCH(QByteArray, body);
+    Window win;
+    win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
+    child<QPushButton>(win.page, "m_pushButtonAddBatch")->click();
+    child<QLineEdit>(win.batchPage, "m_lineEditBatch")->setText(s("123"));
+    auto *ok = child<QPushButton>(win.batchPage, "m_pushButtonOK");
+    ok->click();
+    QVERIFY(win.batchPage->isWaitingForSave());
+    ModalAnswer answers({0});
+    win.w.slotRecvProjectData(frame(850, 0, body));
+    QVERIFY(answers.seen.isEmpty());
+    QVERIFY(!win.batchPage->isWaitingForSave());
+    QVERIFY(ok->isEnabled());
+    QCOMPARE(win.batchPage->errorText(), s("保存批次失败：服务器的应答无法读取"));
+    QVERIFY(win.batchDialog->isVisible());
 }
 
 void tst_ProjectJobs::batchWindowSendsItsChange()

@@ -224,6 +224,8 @@ void TestTransferLists::downloadCells_data()
     QTest::newRow("complete") << 2 << 0 << QString() << false;
     QTest::newRow("paused") << 3 << 0 << QStringLiteral("下载暂停") << false;
     QTest::newRow("error 2") << 4 << 2 << QStringLiteral("下载异常2") << false;
+    QTest::newRow("folder the farm refused") << 4 << 3213 << QStringLiteral("下载异常：服务器没有提供这个文件夹（3213）") << false;
+    QTest::newRow("file the farm refused") << 4 << 120002 << QStringLiteral("下载异常：服务器没有提供这个文件（120002）") << false;
     QTest::newRow("acknowledged") << 5 << 0 << QString() << false;
     QTest::newRow("hash check") << 6 << 0 << QStringLiteral("等待校验") << false;
     QTest::newRow("unknown") << 9 << 0 << QString() << false;

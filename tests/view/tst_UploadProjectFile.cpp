@@ -34,6 +34,20 @@ void openAsOperator(MainWindow &w, TablesProcess &tables)
     w.initView(nullptr, QStringLiteral("10001"), 5, 7, false);
 }
 
+// A drop of text as a file manager makes it, on the box's viewport.
+void dropText(QTextEdit *box, const QString &text)
+{
+    QMimeData mime;
+    mime.setText(text);
+    const QPoint at = box->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &drop);
+}
+
 Dialog *dialogOf(QWidget *page)
 {
     for (QWidget *p = page->parentWidget(); p; p = p->parentWidget()) {
@@ -58,6 +72,9 @@ private slots:
     void drop();
     void dropsAddUpInOrder();
     void addressesOnlyDropReachesTheList();
+    void typingTakesOnlyTheWholeLine();
+    void typedPathThatIsNotThereIsNamed();
+    void dropLeavesTypedTextAlone();
     void uploadPath_data();
     void uploadPath();
     void uploadEmptiesTheListAndSendsWhatWasTaken();
@@ -152,7 +169,7 @@ void TestUploadProjectFile::drop()
     QTextEdit *drop = box(page, "m_textEditUploadFilePath");
     text.replace(QStringLiteral("@A"), QUrl::fromLocalFile(m_dir->path()).toString(QUrl::FullyEncoded));
     text.replace(QStringLiteral("@P"), m_dir->path());
-    drop->setPlainText(text);
+    dropText(drop, text);
     QStringList expected;
     for (const QString &name : taken)
         expected.append(m_dir->filePath(name));
@@ -167,11 +184,11 @@ void TestUploadProjectFile::dropsAddUpInOrder()
     const QString a = file(QStringLiteral("a.max")), b = file(QStringLiteral("b.max"));
     FormUploadProjectFile page;
     QTextEdit *drop = box(page, "m_textEditUploadFilePath");
-    drop->setPlainText(address(QStringLiteral("b.max")));
-    drop->setPlainText(address(QStringLiteral("a.max")));
+    dropText(drop, address(QStringLiteral("b.max")));
+    dropText(drop, address(QStringLiteral("a.max")));
     QCOMPARE(page.localPaths(), (QStringList{b, a}));
     // A second drop of a taken file adds nothing and says so.
-    drop->setPlainText(address(QStringLiteral("b.max")));
+    dropText(drop, address(QStringLiteral("b.max")));
     QCOMPARE(page.localPaths(), (QStringList{b, a}));
     auto *note = page.findChild<QLabel *>(QStringLiteral("m_labelDropNote"));
     QVERIFY(!note->isHidden());
@@ -193,6 +210,55 @@ void TestUploadProjectFile::addressesOnlyDropReachesTheList()
     QApplication::clipboard()->setMimeData(mime);   // a paste takes the path a drop takes
     box(page, "m_textEditUploadFilePath")->paste();
     QCOMPARE(page.localPaths(), QStringList{a});
+}
+
+// Typing "/home/…" once offered "/" and every longer prefix: the whole root folder would be queued.
+void TestUploadProjectFile::typingTakesOnlyTheWholeLine()
+{
+    const QString a = file(QStringLiteral("deep/scene.max"));
+    FormUploadProjectFile page;
+    QTextEdit *drop = box(page, "m_textEditUploadFilePath");
+    QTest::keyClicks(drop, a);
+    QCOMPARE(page.localPaths(), QStringList());
+    QCOMPARE(box(page, "m_textEditUploadFileList")->toPlainText(), QString());
+    QCOMPARE(drop->toPlainText(), a);
+    QTest::keyClick(drop, Qt::Key_Return);
+    QCOMPARE(page.localPaths(), QStringList{a});
+    QCOMPARE(box(page, "m_textEditUploadFileList")->toPlainText(), a);
+    QCOMPARE(drop->toPlainText(), QString());
+}
+
+void TestUploadProjectFile::typedPathThatIsNotThereIsNamed()
+{
+    const QString gone = m_dir->filePath(QStringLiteral("nothing/here.max"));
+    FormUploadProjectFile page;
+    QTextEdit *drop = box(page, "m_textEditUploadFilePath");
+    QTest::keyClicks(drop, gone);
+    QTest::keyClick(drop, Qt::Key_Enter);
+    QCOMPARE(page.localPaths(), QStringList());
+    auto *note = page.findChild<QLabel *>(QStringLiteral("m_labelDropNote"));
+    QVERIFY(!note->isHidden());
+    QVERIFY2(note->text().contains(gone), qPrintable(note->text()));
+    QCOMPARE(drop->toPlainText(), gone);   // left to be mended
+    // Mending it takes the note away; the path is taken once it is there and ended again.
+    file(QStringLiteral("nothing/here.max"));
+    QTest::keyClick(drop, Qt::Key_End);
+    QTest::keyClick(drop, Qt::Key_Space);
+    QVERIFY(note->isHidden());
+    QTest::keyClick(drop, Qt::Key_Backspace);
+    QTest::keyClick(drop, Qt::Key_Return);
+    QCOMPARE(page.localPaths(), QStringList{gone});
+}
+
+void TestUploadProjectFile::dropLeavesTypedTextAlone()
+{
+    const QString a = file(QStringLiteral("a.max"));
+    FormUploadProjectFile page;
+    QTextEdit *drop = box(page, "m_textEditUploadFilePath");
+    QTest::keyClicks(drop, QStringLiteral("/ho"));
+    dropText(drop, address(QStringLiteral("a.max")));
+    QCOMPARE(page.localPaths(), QStringList{a});
+    QCOMPARE(drop->toPlainText(), QStringLiteral("/ho"));
 }
 
 void TestUploadProjectFile::uploadPath_data()
@@ -239,7 +305,7 @@ void TestUploadProjectFile::uploadEmptiesTheListAndSendsWhatWasTaken()
     page.clearData();
     page.setProjectNum(QStringLiteral("P7"));
     page.setUploadPath(QStringLiteral("P7/input/scenes"));
-    box(page, "m_textEditUploadFilePath")->setPlainText(address(QStringLiteral("a.max")) + QLatin1Char('\n') + address(QStringLiteral("b.max")));
+    dropText(box(page, "m_textEditUploadFilePath"), address(QStringLiteral("a.max")) + QLatin1Char('\n') + address(QStringLiteral("b.max")));
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("m_pushButtonFileUpload")), Qt::LeftButton);
     QCOMPARE(upload.count(), 1);
     QCOMPARE(upload.first().at(0).toStringList(), (QStringList{a, b}));
@@ -247,7 +313,7 @@ void TestUploadProjectFile::uploadEmptiesTheListAndSendsWhatWasTaken()
     QCOMPARE(box(page, "m_textEditUploadFileList")->toPlainText(), QString());
     QCOMPARE(hide.count(), 0);   // the controller hides the dialog when it is done
     // The same file may be dropped again after an upload.
-    box(page, "m_textEditUploadFilePath")->setPlainText(address(QStringLiteral("a.max")));
+    dropText(box(page, "m_textEditUploadFilePath"), address(QStringLiteral("a.max")));
     QCOMPARE(page.localPaths(), QStringList{a});
 }
 
@@ -257,7 +323,7 @@ void TestUploadProjectFile::cancelKeepsDataReopenClears()
     FormUploadProjectFile page;
     QSignalSpy hide(&page, &FormUploadProjectFile::signalHideUploadProjectFileDlg);
     page.setProjectNum(QStringLiteral("P7"));
-    box(page, "m_textEditUploadFilePath")->setPlainText(address(QStringLiteral("a.max")));
+    dropText(box(page, "m_textEditUploadFilePath"), address(QStringLiteral("a.max")));
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("m_pushButtonCancel")), Qt::LeftButton);
     QCOMPARE(hide.count(), 1);
     QCOMPARE(page.localPaths(), QStringList{a});
@@ -279,7 +345,7 @@ void TestUploadProjectFile::windowOpensThePageForTheDiskFolder()
     QVERIFY(dialog);
     QCOMPARE(dialog->getTitle(), QStringLiteral("项目文件上传"));
     file(QStringLiteral("a.max"));
-    box(*page, "m_textEditUploadFilePath")->setPlainText(address(QStringLiteral("a.max")));   // left from an earlier opening
+    dropText(box(*page, "m_textEditUploadFilePath"), address(QStringLiteral("a.max")));   // left from an earlier opening
     RecvProjectList_c project;
     project.PROJECT_SEQ_ID = QStringLiteral("P7");
     w.slotUpload_offlineSkyDrive(QStringLiteral("P7/input/scenes"), project);

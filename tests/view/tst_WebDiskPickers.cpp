@@ -201,6 +201,15 @@ void TestWebDiskPickers::whatEachPickerKeeps_data()
     // The upload destination is a folder.
     QTest::newRow("path: file") << "path" << "123" << "123/a.max" << "max" << 0 << false;
     QTest::newRow("path: folder") << "path" << "123" << "123/out" << "" << 1 << true;
+    // Server paths go through the one path check before they become keys of the tree.
+    QTest::newRow("climbing") << "path" << "123" << "123/../etc" << "" << 1 << false;
+    QTest::newRow("climbing to a scene") << "file" << "123" << "123/../../a.max" << "max" << 0 << false;
+    QTest::newRow("a dot segment") << "folder" << "123" << "123/./in" << "" << 1 << false;
+    QTest::newRow("doubled separator") << "path" << "123" << "123//in" << "" << 1 << false;
+    QTest::newRow("trailing separator") << "path" << "123" << "123/in/" << "" << 1 << false;
+    QTest::newRow("backslash inside") << "file" << "123" << "123/in\\..\\a.max" << "max" << 0 << false;
+    QTest::newRow("a drive") << "path" << "123" << "123/C:" << "" << 1 << false;
+    QTest::newRow("NUL") << "path" << "123" << QStringLiteral("123/in") + QChar(0) + QStringLiteral("x") << "" << 1 << false;
 }
 
 void TestWebDiskPickers::whatEachPickerKeeps()

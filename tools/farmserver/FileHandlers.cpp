@@ -452,12 +452,19 @@ void FarmFileStore::onFolderAsk(FarmSession &session, const ReceivedFrame &req, 
         session.reply(req.sn, proto::download::kModule, req.cmd, state, "{}");
         return;
     }
-    if (!m_downloadFolders.contains(folderId)) {
+    QList<QPair<qint64, QString>> entries;
+    const bool known = m_downloadFolders.contains(folderId) || (m_folderLister && m_folderLister(folderId, &entries));
+    if (!known) {
         session.reply(req.sn, proto::download::kModule, req.cmd, offline ? proto::state::kFolderAskUnknownOffline : proto::state::kFolderAskUnknown, "{}");
         return;
     }
+    const bool offered = m_downloadFolders.contains(folderId);
+    if (offered)
+        entries = m_downloadFolders.value(folderId);
     QJsonArray rows;
-    for (const auto &entry : m_downloadFolders.value(folderId)) {
+    for (const auto &entry : qAsConst(entries)) {
+        if (!offered && !m_downloadFiles.contains(entry.first))
+            continue;   // on the disk, but no bytes to offer (yet)
         const DownloadFile file = m_downloadFiles.value(entry.first);
         rows.append(QJsonObject{{QStringLiteral("fileId"), entry.first},
                                 {QStringLiteral("hash"), QString::fromLatin1(file.hash)},

@@ -34,6 +34,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
 class FarmCluster;
@@ -88,6 +89,12 @@ public:
     void addDownloadFile(qint64 fileId, const QString &diskPath, const QByteArray &hash = QByteArray());
     // Offers a folder: each entry a file id (added with addDownloadFile) and its path in the folder.
     void addDownloadFolder(qint64 folderId, const QList<QPair<qint64, QString>> &entries);
+    // Where a folder not offered by addDownloadFolder is looked up at the time of its ask (the
+    // disks as they are then, uploads included): false when no disk holds that folder, else the
+    // files below it by their paths from the folder's own name on. Files the store does not offer
+    // are left out of the answer.
+    using FolderLister = std::function<bool(qint64 folderId, QList<QPair<qint64, QString>> *entries)>;
+    void setFolderLister(FolderLister lister) { m_folderLister = std::move(lister); }
     // The next ask for this file or folder is answered with this state (0: not answered at all).
     void setDownloadAskState(qint64 fileId, int state, int times = 1);
     // Success reports (880/881) are recorded but, when false, never acknowledged.
@@ -168,6 +175,7 @@ private:
 
     QHash<qint64, DownloadFile> m_downloadFiles;
     QHash<qint64, QList<QPair<qint64, QString>>> m_downloadFolders;
+    FolderLister m_folderLister;
     QHash<qint64, QPair<int, int>> m_downloadAskStates;
     QHash<qint64, int> m_dataFailures;
     QHash<qint64, QPair<int, qint64>> m_offsetFaults;   // fileId -> (chunk, shift)

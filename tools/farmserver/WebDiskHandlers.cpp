@@ -54,6 +54,13 @@ constexpr int kFileNotDeleted = 140402;
 constexpr qint64 kCapacity = Q_INT64_C(10737418240);
 constexpr qint64 kUsed = Q_INT64_C(1073741824);
 
+// An entry's name as a path shows it: with its suffix.
+QString entryName(const QVariantMap &e)
+{
+    const QString suffix = e.value(key("suffix")).toString();
+    return e.value(key("name")).toString() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
 // What a listing carries of an entry, with the disk's sizes as every entry does.
 QVariantMap listed(const QVariantMap &entry)
 {
@@ -291,14 +298,28 @@ void handleProjectListing(FarmServer &server, FarmSession &s, const ReceivedFram
         return replyArray(s, req, kProjectFolderUnknown, {});
     const QString search = body.value(key("searchValue")).toString();
     const char *field = body.value(key("searchField")).toInt() == 3 ? "suffix" : "name";
+    const QVariantList entries = projectEntries(server);
+    // Each row also names its own path from the disk's root, as the farm's listings do.
+    QString folderPath;
+    {
+        QHash<qint64, QVariantMap> byId;
+        for (const QVariant &v : entries)
+            byId.insert(v.toMap().value(key("fileId")).toLongLong(), v.toMap());
+        QStringList parts;
+        for (qint64 up = folder; up != -1 && byId.contains(up) && parts.size() < 64; up = byId.value(up).value(key("parentId")).toLongLong())
+            parts.prepend(entryName(byId.value(up)));
+        folderPath = parts.join(QLatin1Char('/'));
+    }
     QVariantList rows;
-    for (const QVariant &v : projectEntries(server)) {
+    for (const QVariant &v : entries) {
         const QVariantMap e = v.toMap();
         if (e.value(key("parentId")).toLongLong() != folder)
             continue;
         if (!search.isEmpty() && !e.value(key(field)).toString().contains(search, Qt::CaseInsensitive))
             continue;
-        rows.append(listed(e));
+        QVariantMap row = listed(e);
+        row.insert(key("path"), folderPath.isEmpty() ? entryName(e) : folderPath + QLatin1Char('/') + entryName(e));
+        rows.append(row);
     }
     sortListing(rows, body);
     const int size = qBound(1, body.value(key("pageSize"), 500).toInt(), 500);
@@ -370,8 +391,36 @@ qint64 rootOf(const QHash<qint64, QVariantMap> &byId, qint64 id)
     return id;
 }
 
-// Every file entry is a file of the download link (written below base when it is missing); every
-// folder a folder of it, offering the files below it by their paths from the folder's own name on.
+// The files below a folder of these entries, each by its path from the folder's own name on
+// ("maps/textures/brick.jpg" for the folder maps); false when no entry is that folder.
+bool filesBelow(const QVariantList &entries, qint64 folderId, QList<QPair<qint64, QString>> *out)
+{
+    QHash<qint64, QVariantMap> byId;
+    for (const QVariant &v : entries)
+        byId.insert(v.toMap().value(key("fileId")).toLongLong(), v.toMap());
+    const auto folder = byId.constFind(folderId);
+    if (folder == byId.constEnd() || folder->value(key("fileOrDir")).toInt() != 1)
+        return false;
+    for (const QVariant &v : entries) {
+        const QVariantMap e = v.toMap();
+        if (e.value(key("fileOrDir")).toInt() != 0)
+            continue;
+        QStringList parts{entryName(e)};
+        qint64 up = e.value(key("parentId")).toLongLong();
+        for (int guard = 0; up != folderId && up != -1 && byId.contains(up) && guard < 64; ++guard) {
+            parts.prepend(entryName(byId.value(up)));
+            up = byId.value(up).value(key("parentId")).toLongLong();
+        }
+        if (up != folderId)
+            continue;
+        parts.prepend(entryName(*folder));
+        out->append({e.value(key("fileId")).toLongLong(), parts.join(QLatin1Char('/'))});
+    }
+    return true;
+}
+
+// Every file entry is a file of the download link (written below base when it is missing). Its
+// folders are looked up when they are asked for (filesBelow), so what is uploaded later is in them.
 void offerEntries(FarmFileStore &store, const QVariantList &entries, const QString &base, bool byRoot)
 {
     QHash<qint64, QVariantMap> byId;
@@ -381,13 +430,11 @@ void offerEntries(FarmFileStore &store, const QVariantList &entries, const QStri
         QStringList parts;
         for (int guard = 0; id != -1 && byId.contains(id) && guard < 64; ++guard) {
             const QVariantMap e = byId.value(id);
-            const QString suffix = e.value(key("suffix")).toString();
-            parts.prepend(e.value(key("name")).toString() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+            parts.prepend(entryName(e));
             id = e.value(key("parentId")).toLongLong();
         }
         return parts.join(QLatin1Char('/'));
     };
-    QHash<qint64, QList<QPair<qint64, QString>>> folderFiles;
     for (const QVariant &v : entries) {
         const QVariantMap e = v.toMap();
         if (e.value(key("fileOrDir")).toInt() != 0)
@@ -407,15 +454,7 @@ void offerEntries(FarmFileStore &store, const QVariantList &entries, const QStri
                 f.commit();
         }
         store.addDownloadFile(id, disk);
-        for (qint64 up = e.value(key("parentId")).toLongLong(); up != -1 && byId.contains(up);
-             up = byId.value(up).value(key("parentId")).toLongLong()) {
-            const QString folderPath = pathOf(up);
-            const QString parent = folderPath.contains(QLatin1Char('/')) ? folderPath.left(folderPath.lastIndexOf(QLatin1Char('/')) + 1) : QString();
-            folderFiles[up].append({id, rel.mid(parent.size())});
-        }
     }
-    for (auto it = folderFiles.constBegin(); it != folderFiles.constEnd(); ++it)
-        store.addDownloadFolder(it.key(), it.value());
 }
 
 } // namespace
@@ -612,6 +651,11 @@ void installWebDiskHandlers(FarmCluster &farm, FarmFileStore &store, const QStri
 {
     FarmServer &webDisk = farm.webDisk();
     farmwebdisk::seedDemoDisk(farm.business(), store, fileFolder);
+    // Every folder the disks hold can be downloaded, as it is at the time of the ask.
+    store.setFolderLister([&webDisk](qint64 folderId, QList<QPair<qint64, QString>> *entries) {
+        return filesBelow(projectEntries(webDisk), folderId, entries)
+               || filesBelow(listOf(webDisk, "webdisk.entries"), folderId, entries);
+    });
     webDisk.install(proto::webDisk::kList, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleFolderListing(webDisk, s, r); });
     webDisk.install(proto::mayaDrive::kQuery, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleDrives(webDisk, s, r); });
     webDisk.install(proto::mayaDrive::kCreate, [&webDisk](FarmSession &s, const ReceivedFrame &r) { handleCreateDrive(webDisk, s, r); });

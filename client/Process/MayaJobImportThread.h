@@ -1,0 +1,33 @@
+#pragma once
+// Reads a Maya job workbook off the window's thread: one import, then the thread ends. Its owner
+// may go at any time; the destructor stops the read at its next chunk and waits.
+//
+//   [created] --start--> importFile(path) --> signalImported(result) --> [finished]
+
+#include "MayaJobImport.h"
+#include "WorkerThread.h"
+
+#include <QString>
+
+class MayaJobImportThread : public JobThread
+{
+    Q_OBJECT
+public:
+    explicit MayaJobImportThread(QString path, QObject *parent = nullptr);
+    // Stops and waits here, while work() is still this class's: the base would be too late.
+    ~MayaJobImportThread() override;
+
+    QString path() const { return m_path; }
+
+signals:
+    // Once, from this thread; receivers on other threads get it queued.
+    void signalImported(MayaJobImportResult result);
+
+protected:
+    void work() override;
+
+private:
+    QString m_path;
+};
+
+void registerMayaJobImportMetaTypes();
