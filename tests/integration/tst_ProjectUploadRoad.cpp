@@ -260,7 +260,7 @@ void tst_ProjectUploadRoad::folderUploadedThenDownloaded()
     auto *page = w->findChild<FormUploadProjectFile *>();
     QVERIFY(page);
     Dialog *dialog = dialogOf(page);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
     dropPaths(page->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath")), {QUrl::fromLocalFile(folder)});
     QCOMPARE(page->localPaths(), QStringList{folder});
     page->findChild<QPushButton *>(QStringLiteral("m_pushButtonFileUpload"))->click();

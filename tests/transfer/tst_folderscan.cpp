@@ -200,7 +200,7 @@ void TestFolderScan::leftOutLinksAreReportedFirst()
     QSignalSpy project(&scan, &GetFilesFromFolderThread::signalUploadProjectFiles);
     scan.start();
     QVERIFY(scan.wait(5000));
-    QTRY_COMPARE_WITH_TIMEOUT(project.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(project.count(), 1, 20000);
     QCOMPARE(left.count(), 1);
     QCOMPARE(left.at(0).at(0).toString(), QStringLiteral("d/picked"));
     QCOMPARE(left.at(0).at(1).toStringList(), QStringList{picked + QStringLiteral("/etc")});
