@@ -858,9 +858,7 @@ void FormOrderList_online::slotGetSubJobList_menu()
 void FormOrderList_online::openFolder()
 {
     const QList<int> checked = checkedRows();
-    // Nothing ticked: nothing to open.
-    if (checked.isEmpty())
-        return;
+    // One ticked order opens its own folder; none or several open the result folder.
     if (checked.size() == 1)
         emit signalOpenOrderDir(m_model->rowAt(checked.first()).order.id);
     else

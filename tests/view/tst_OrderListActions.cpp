@@ -165,7 +165,7 @@ void TestOrderListActions::openFolder_data()
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<int>("orderDir");  // -1: none
     QTest::addColumn<int>("resultDir");
-    QTest::newRow("0 rows: nothing") << QList<int>{} << -1 << 0;
+    QTest::newRow("0 rows: the result folder") << QList<int>{} << -1 << 1;
     QTest::newRow("1 row: its folder") << QList<int>{1} << 2 << 0;
     QTest::newRow("2 rows: the result folder") << QList<int>{0, 1} << -1 << 1;
 }
