@@ -417,8 +417,12 @@ void FormOrderList_online::setUserType(int type)
 void FormOrderList_online::showSubJobList(bool onlyRefresh)
 {
     const QList<int> checked = checkedRows();
-    if (checked.size() == 1)
-        emit signalGetSubJobList(m_model->rowAt(checked.first()).order.TRANS_ID);
+    if (checked.size() == 1) {
+        const OrderMsg_c &order = m_model->rowAt(checked.first()).order;
+        // The panel takes the order now, while this page shows it.
+        m_subJobList->slotShowOrder(order.TRANS_ID, order.SOFTWARE.toLower().contains(QLatin1String("maya")));
+        emit signalGetSubJobList(order.TRANS_ID);
+    }
     if (onlyRefresh)
         return;
     if (m_subJobPanelOpen)
@@ -680,6 +684,7 @@ void FormOrderList_online::applyStatus(ListStatusRow::State state)
         break;
     case ListStatusRow::Refreshing:
     case ListStatusRow::TimedOut:
+    case ListStatusRow::Refused:
         showSpanText(m_status->text());
         showTip(m_status->text(), res("spaceTip/客户端新版界面-刷新失败.png"));
         break;
