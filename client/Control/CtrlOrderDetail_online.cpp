@@ -41,7 +41,9 @@ void CtrlOrderDetail_online::slotRequestOrderDetail(QString ordernum)
 
 void CtrlOrderDetail_online::slotRecvData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    // Every order reply comes here (a page of sub-jobs may be large): the body is read only for
+    // the detail asked for.
+    Reply_c reply = readReplyHead(data);
     if (!reply.ok || reply.module() != proto::order::kDetail.module || reply.cmd() != proto::order::kDetail.cmd)
         return;
     OrderTable *orders = m_pTablesProcess ? m_pTablesProcess->getOrderTable() : nullptr;
@@ -50,6 +52,7 @@ void CtrlOrderDetail_online::slotRecvData(QByteArray data)
     const OrderMsg_c current = orders->getCurrentOrder_Online();
     if (current.detailSn < 0 || reply.sn() != current.detailSn)
         return;
+    reply.json = readReplyBody(reply.body);
     if (reply.state() != 0 || !reply.json.isObject) {
         fail(QString());
         return;

@@ -39,7 +39,7 @@ void CtrlSkyDrive_online::slotRecvSkyDriveData(QByteArray data, int farmid)
 
 void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool folderListing)
 {
-    const Reply_c reply = readReply(data);
+    const Reply_c reply = readReplyHead(data);
     if (!reply.ok)
         return;
     const int cmd = reply.cmd();

@@ -74,7 +74,7 @@ void CtrlSubJobList_online::slotGetSubJobCancelCharge(QString ordernum, qint64 s
 
 void CtrlSubJobList_online::slotRecvSubJobData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    const Reply_c reply = readReplyHead(data);
     if (!reply.ok)
         return;
     switch (reply.cmd()) {
@@ -90,15 +90,14 @@ void CtrlSubJobList_online::onSubJobPage(int sn, int state, const QByteArray &bo
 {
     if (!m_pSubJobTable || sn != m_pSubJobTable->getSn_SubJobList_Online())
         return;
-    const ReplyBody_c json = readReplyBody(body);
     if (state != 0) {
         // The panel says the farm refused instead of waiting out its time-out.
+        const ReplyBody_c json = readReplyBody(body);
         emit signalSubJobListFailed(json.isObject ? replyfield::stringOf(json.object, "detail") : QString());
         return;
     }
-    if (!json.isObject)
+    if (!m_pSubJobTable->parseSubJobListBody_Online(body))
         return;
-    m_pSubJobTable->parseSubJobList_Online(json.object);
     const QString recorded = m_pSubJobTable->getOrderNum_Online();
     OrderMsg_c order = m_order;
     if (recorded != order.TRANS_ID) {

@@ -109,7 +109,7 @@ void SubJobPreviewBase::slotGetPreview_fromPreview()
 
 void SubJobPreviewBase::slotRecvPreviewData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    const Reply_c reply = readReplyHead(data);
     const proto::Command_c command = previewCommand();
     if (!reply.ok || reply.module() != command.module || reply.cmd() != command.cmd || !m_pSubJobTable)
         return;
@@ -137,8 +137,10 @@ void SubJobPreviewBase::onPicture(const QByteArray &body)
         return;
     }
     m_latestTicket->store(++m_ticket);
-    emit signalDecode(m_ticket, body, area);
-    m_lastBytes = body;
+    // The frame's bytes go with this call: the decoding thread and the cache keep a copy of their own.
+    const QByteArray bytes(body.constData(), body.size());
+    emit signalDecode(m_ticket, bytes, area);
+    m_lastBytes = bytes;
     m_lastArea = area;
     m_lastPicture = QImage();
     m_lastOriginal = QSize();

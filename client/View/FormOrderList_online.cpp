@@ -417,18 +417,22 @@ void FormOrderList_online::setUserType(int type)
 void FormOrderList_online::showSubJobList(bool onlyRefresh)
 {
     const QList<int> checked = checkedRows();
-    if (checked.size() == 1) {
-        const OrderMsg_c &order = m_model->rowAt(checked.first()).order;
-        // The panel takes the order now, while this page shows it.
-        m_subJobList->slotShowOrder(order.TRANS_ID, order.SOFTWARE.toLower().contains(QLatin1String("maya")));
-        emit signalGetSubJobList(order.TRANS_ID);
-    }
+    if (checked.size() == 1)
+        askSubJobsOf(m_model->rowAt(checked.first()).order);
     if (onlyRefresh)
         return;
     if (m_subJobPanelOpen)
         hideSubJobPanel();
     else
         showSubJobPanel();
+}
+
+void FormOrderList_online::askSubJobsOf(const OrderMsg_c &order)
+{
+    // The panel takes the order now, while this page shows it: none of another order's rows stay
+    // under it while its page is on the way.
+    m_subJobList->slotShowOrder(order.TRANS_ID, order.SOFTWARE.toLower().contains(QLatin1String("maya")));
+    emit signalGetSubJobList(order.TRANS_ID);
 }
 
 // Only the name and order number stay beside the panel.
@@ -626,8 +630,10 @@ void FormOrderList_online::slotRecvData(QList<OrderMsg_c> list, qlonglong total,
         row.isChecked = checked.contains(order.TRANS_ID);
         incoming.append(row);
     }
-    m_currentPage = page;
     m_paging = Paging_c(total, kPageSize, 1);
+    // A farm's page number below 1 or past the last page is shown as the page it can be.
+    page = m_paging.clamp(page);
+    m_currentPage = page;
     updatePageBtns();
     m_lineEditPageIndex->setText(QString::number(page));
     m_labelPageInfo->setText(m_paging.summary());
@@ -753,7 +759,7 @@ void FormOrderList_online::onRowClicked(int row)
     for (int r = 0; r < m_model->orderCount(); ++r)
         m_model->setChecked(r, r == row);
     fillTable();
-    emit signalGetSubJobList(m_model->rowAt(row).order.TRANS_ID);
+    askSubJobsOf(m_model->rowAt(row).order);
 }
 
 QList<int> FormOrderList_online::checkedRows() const

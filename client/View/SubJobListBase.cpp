@@ -463,9 +463,11 @@ void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total
         incoming.append(row);
     }
     m_firstPage = 1;
-    m_currentPage = page;
     m_paging = Paging_c(total, kPageSize, 1);
     m_pageCount = m_paging.pageCount();
+    // A farm's page number below 1 or past the last page is shown as the page it can be.
+    page = m_paging.clamp(page);
+    m_currentPage = page;
     updatePageBtns();
     m_lineEditPageIndex->setText(QString::number(page));
     m_labelPageCount->setText(m_paging.summary());

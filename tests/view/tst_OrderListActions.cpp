@@ -261,6 +261,9 @@ void TestOrderListActions::subJobPanel()
     // A click on another order switches the panel to it, that order alone ticked.
     page.slotCellClicked(1, 1);
     QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("T2")}));
+    // The panel is T2's at once, waiting for its page: none of T1's rows stay to act on.
+    QCOMPARE(page.getSubJobListForm()->orderNum(), QStringLiteral("T2"));
+    QVERIFY(page.getSubJobListForm()->isRefreshing());
     QVERIFY(!page.rows().at(0).isChecked);
     QVERIFY(page.rows().at(1).isChecked);
     page.slotSelectAll(true);  // ignored while the panel is open

@@ -91,6 +91,8 @@ private slots:
     void refreshingTimesOutWithRetry();
     void switchedOrderWaitsForItsPage();
     void refusedPageSaysSo();
+    void farmNumbersAreShownClamped_data();
+    void farmNumbersAreShownClamped();
     void previewAndCancelCarryFullIds();
     void stepping();
     void cancelOutcome_data();
@@ -516,6 +518,29 @@ void TestSubJobList::refusedPageSaysSo()
     QCOMPARE(tip->text(), QStringLiteral("订单已删除"));
     fill(page, subJobs(1, 3), 3);
     QVERIFY(page.statusRow()->state() == ListStatusRow::Rows);
+}
+
+void TestSubJobList::farmNumbersAreShownClamped_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("shownPage");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("negative page") << qint64(45) << -5 << 1 << QStringLiteral("共45条记录，每页30条，共2页");
+    QTest::newRow("past the last page") << qint64(45) << 9 << 2 << QStringLiteral("共45条记录，每页30条，共2页");
+    QTest::newRow("a total of 2^62") << (Q_INT64_C(1) << 62) << 3 << 3 << QStringLiteral("共2147483647条记录，每页30条，共71582789页");
+    QTest::newRow("a negative total") << qint64(-7) << 1 << 1 << QStringLiteral("共0条记录，每页30条，共1页");
+}
+
+void TestSubJobList::farmNumbersAreShownClamped()
+{
+    QFETCH(qint64, total);
+    QFETCH(int, page);
+    FormSubJobList_online panel;
+    fill(panel, subJobs(1, 3), total, page);
+    QTEST(panel.currentPage(), "shownPage");
+    QCOMPARE(panel.findChild<LineEditPageNum *>()->text(), QString::number(panel.currentPage()));
+    QTEST(panel.pageSummary(), "summary");
 }
 
 void TestSubJobList::previewAndCancelCarryFullIds()
