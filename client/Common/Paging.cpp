@@ -7,8 +7,9 @@
 int Paging_c::pageCount() const
 {
     qlonglong pages = 0;
-    if (pageSize > 0 && total > 0)
-        pages = total / pageSize + (total % pageSize ? 1 : 0);
+    const qlonglong records = shownTotal();
+    if (pageSize > 0 && records > 0)
+        pages = records / pageSize + (records % pageSize ? 1 : 0);
     return int(qBound<qlonglong>(qMax(minPages, 0), pages, INT_MAX));
 }
 
@@ -24,7 +25,7 @@ int Paging_c::clamp(int page) const
 
 QString Paging_c::summary() const
 {
-    return summary(qMax<qlonglong>(total, 0), pageSize, pageCount());
+    return summary(shownTotal(), pageSize, pageCount());
 }
 
 // One text, not pieces: a translation puts the numbers where its language wants them.

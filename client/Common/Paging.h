@@ -16,7 +16,12 @@ struct Paging_c
     {
     }
 
-    // The total divided by the page size, rounded up, at least minPages.
+    // What a list shows of the farm's total: none below 0, and a farm's 2^62 is no count of
+    // records a list can hold.
+    static constexpr qlonglong kMaxTotal = 2147483647;
+    qlonglong shownTotal() const { return qBound<qlonglong>(0, total, kMaxTotal); }
+
+    // The shown total divided by the page size, rounded up, at least minPages.
     int pageCount() const;
     // The highest page a request may ask for: the page count, or 1 when there is none.
     int lastPage() const;

@@ -27,10 +27,14 @@ QString failureText(int state)
 CancelChargeReply_c read(const QByteArray &frame, const proto::Command_c &command, const ChargeQuery_c &query)
 {
     CancelChargeReply_c out;
-    const Reply_c reply = readReply(frame);
+    // Every order reply comes here: the body is read only for the charge asked for.
+    Reply_c reply = readReplyHead(frame);
     if (!reply.ok || reply.module() != command.module || reply.cmd() != command.cmd)
         return out;
-    if (query.sn < 0 || reply.sn() != query.sn || !reply.json.isObject)
+    if (query.sn < 0 || reply.sn() != query.sn)
+        return out;
+    reply.json = readReplyBody(reply.body);
+    if (!reply.json.isObject)
         return out;
     const QJsonObject &o = reply.json.object;
     const QJsonValue state = o.value(QStringLiteral("state"));

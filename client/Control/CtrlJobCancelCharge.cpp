@@ -32,18 +32,18 @@ void CtrlJobCancelCharge::slotRecvOrderData(QByteArray data)
 {
     if (!m_pOrderTable)
         return;
-    const CancelChargeReply_c reply =
-        cancelcharge::read(data, proto::order::kCancelCharge, m_pOrderTable->getChargeQuery(false));
+    const ChargeQuery_c query = m_pOrderTable->getChargeQuery(false);
+    const CancelChargeReply_c reply = cancelcharge::read(data, proto::order::kCancelCharge, query);
     if (reply.kind == CancelChargeReply_c::Kind::Ignored)
         return;
     qDebug().noquote() << QString::fromUtf8(data.mid(36));
     if (reply.kind == CancelChargeReply_c::Kind::Failure) {
-        emit signalShowDialog(-1, reply.failureDetail, m_isTimeShot);
+        emit signalShowDialog(-1, reply.failureDetail, query.refresh);
         return;
     }
     const CancelCharge_c &c = reply.charge;
     m_strOrderNum = c.orderNum;
-    emit signalShowDialog(1, QString(), m_isTimeShot);
+    emit signalShowDialog(1, QString(), query.refresh);
     // The order notice always cancels its order: both ids are -1.
     emit signalRecvData_JobCancelCharge(c.cost, c.coreUnitPrice, c.orderName, c.orderNum, -1, -1);
     if (!m_timer.isActive())
@@ -53,16 +53,15 @@ void CtrlJobCancelCharge::slotRecvOrderData(QByteArray data)
 void CtrlJobCancelCharge::slotTimeOut()
 {
     CommonFunc::outputLog_Info(QStringLiteral("CtrlJobCancelCharge::slotTimeOut"));
-    if (m_strOrderNum.isEmpty())
+    if (m_strOrderNum.isEmpty() || !m_pOrderTable)
         return;
-    m_isTimeShot = true;
+    m_pOrderTable->markChargeRefresh(false);
     emit signalSendRefreshJobCancelCharge(m_strOrderNum);
 }
 
 void CtrlJobCancelCharge::slotStopTimer()
 {
     CommonFunc::outputLog_Info(QStringLiteral("CtrlJobCancelCharge::slotStopTimer"));
-    m_isTimeShot = false;
     m_timer.stop();
     if (m_pOrderTable)
         m_pOrderTable->clearChargeQuery(false);

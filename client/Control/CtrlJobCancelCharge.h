@@ -42,6 +42,5 @@ private:
     OrderTable *m_pOrderTable = nullptr;
     QTimer m_timer;
     int m_refreshMs;
-    bool m_isTimeShot = false;
     QString m_strOrderNum;
 };

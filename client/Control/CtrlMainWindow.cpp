@@ -160,21 +160,24 @@ void CtrlMainWindow::slotDownload_batch_fromMainWindow(QList<FileDownloadMsg_c> 
 
 void CtrlMainWindow::slotRecvData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    // Every order reply comes here (a page of sub-jobs may be large): only the header is read
+    // before the command is known, and only a command of ours gets its body.
+    const Reply_c reply = readReplyHead(data);
     if (!reply.ok || reply.module() != proto::order::kModule)
         return;
+    const auto body = [&data] { return data.mid(RecvPackageHead_c::kSize); };
     switch (reply.cmd()) {
     case proto::order::kCreate.cmd:
-        onOrderCreated(reply.state(), reply.sn(), reply.body);
+        onOrderCreated(reply.state(), reply.sn(), body());
         break;
     case proto::order::kUploadStarted.cmd:
-        onStartUpload(reply.body);
+        onStartUpload(body());
         break;
     case proto::order::kFileNotFound.cmd:
-        onMissingFile(reply.state(), reply.body);
+        onMissingFile(reply.state(), body());
         break;
     case proto::order::kStatePush.cmd:
-        onResultPush(reply.state(), reply.body);
+        onResultPush(reply.state(), body());
         break;
     default:
         break;

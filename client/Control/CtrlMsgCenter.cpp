@@ -75,7 +75,7 @@ void CtrlMsgCenter::slotRefreshMsgCenter()
 
 void CtrlMsgCenter::slotRecvData(QByteArray DATA)
 {
-    const Reply_c reply = readReply(DATA);
+    const Reply_c reply = readReplyHead(DATA);
     if (!reply.ok || reply.state() != 0)
         return;
     if (reply.cmd() == proto::user::kMessages.cmd)

@@ -1,5 +1,7 @@
-// The online order detail: open the dialog empty, ask for the detail, and fill it from the reply
-// to the latest request only (the sub-job statistics share command 10 and fall out by number).
+// The online order detail: open the dialog empty under the title of the order asked for, ask for
+// the detail, and fill it from the reply to the latest request only (the sub-job statistics share
+// command 10 and fall out by number). A refusal shows its reason; a reply that never comes is the
+// page's time-out.
 #include "CtrlOrderDetail_online.h"
 
 #include "OrderTable.h"
@@ -14,16 +16,34 @@ CtrlOrderDetail_online::CtrlOrderDetail_online(QObject *parent)
 {
 }
 
+QString CtrlOrderDetail_online::titleOf(const QString &orderNum, const QString &orderName) const
+{
+    return tr("订单详情:[%1]%2").arg(orderNum, orderName);
+}
+
+void CtrlOrderDetail_online::fail(const QString &detail)
+{
+    qDebug().noquote() << QStringLiteral("获取订单详情失败");
+    emit signalOrderDetailFailed(detail.isEmpty() ? tr("获取订单详情失败") : detail);
+}
+
 void CtrlOrderDetail_online::slotRequestOrderDetail(QString ordernum)
 {
+    OrderTable *orders = m_pTablesProcess ? m_pTablesProcess->getOrderTable() : nullptr;
+    // The title follows the order asked for, never the previous one; the name is the list's when
+    // the order is on its page.
+    const QString name = orders ? orders->getOrderByTransId_Online(ordernum).NAME : QString();
     emit signalShowDialog();
+    emit signalSetDialogText(titleOf(ordernum, name));
     emit signalClearOrderDetail();
     emit signalGetOrderDetail(ordernum);
 }
 
 void CtrlOrderDetail_online::slotRecvData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    // Every order reply comes here (a page of sub-jobs may be large): the body is read only for
+    // the detail asked for.
+    Reply_c reply = readReplyHead(data);
     if (!reply.ok || reply.module() != proto::order::kDetail.module || reply.cmd() != proto::order::kDetail.cmd)
         return;
     OrderTable *orders = m_pTablesProcess ? m_pTablesProcess->getOrderTable() : nullptr;
@@ -32,21 +52,18 @@ void CtrlOrderDetail_online::slotRecvData(QByteArray data)
     const OrderMsg_c current = orders->getCurrentOrder_Online();
     if (current.detailSn < 0 || reply.sn() != current.detailSn)
         return;
-    if (reply.state() != 0) {
-        qDebug().noquote() << QStringLiteral("获取订单详情失败");
-        emit signalSetOrderDetail(QList<OrderDetailRow_c>(), false);
+    reply.json = readReplyBody(reply.body);
+    if (reply.state() != 0 || !reply.json.isObject) {
+        fail(QString());
         return;
     }
-    if (!reply.json.isObject)
-        return;
     OrderInfo_c info;
     info.readJson(reply.json.object);
     qDebug().noquote() << QStringLiteral("\"%1\"").arg(info.status) << info.rows.size();
     if (info.status != QLatin1String("00")) {
-        qDebug().noquote() << QStringLiteral("获取订单详情失败");
-        emit signalSetOrderDetail(QList<OrderDetailRow_c>(), false);
+        fail(info.detail);
         return;
     }
-    emit signalSetDialogText(tr("订单详情:[%1]%2").arg(current.TRANS_ID, current.NAME));
+    emit signalSetDialogText(titleOf(current.TRANS_ID, current.NAME));
     emit signalSetOrderDetail(info.rows, false);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The controller of the online order detail, on the controllers' thread. It carries the whole surface that the
-// factory wires; what each slot does comes with its screen (until then a slot changes nothing).
+// The controller of the online order detail, on the controllers' thread: the dialog is titled after
+// the order asked for at once, then filled from the farm's answer or told why there is none.
 
 #include "OrderRecords.h"
 #include <QByteArray>
@@ -28,7 +28,12 @@ signals:
     void signalSetDialogText(QString text);
     void signalClearOrderDetail();
     void signalSetOrderDetail(QList<OrderDetailRow_c> list, bool isOffline);
+    // The farm refused the detail: its words (shown as plain text), or a plain failure text.
+    void signalOrderDetailFailed(QString text);
 
 private:
+    QString titleOf(const QString &orderNum, const QString &orderName) const;
+    void fail(const QString &detail);
+
     TablesProcess *m_pTablesProcess = nullptr;
 };

@@ -82,7 +82,7 @@ void CtrlOrderList_online::slotMoveToSkyDrive(QString ordernum, int farmid)
 
 void CtrlOrderList_online::slotRecvOrderData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    const Reply_c reply = readReplyHead(data);
     if (!reply.ok)
         return;
     switch (reply.cmd()) {

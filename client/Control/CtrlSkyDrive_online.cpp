@@ -39,7 +39,7 @@ void CtrlSkyDrive_online::slotRecvSkyDriveData(QByteArray data, int farmid)
 
 void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool folderListing)
 {
-    const Reply_c reply = readReply(data);
+    const Reply_c reply = readReplyHead(data);
     if (!reply.ok)
         return;
     const int cmd = reply.cmd();
@@ -48,20 +48,22 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
         return;
     if (reply.module() != proto::webDisk::kModule)
         return;
-    if (reply.state() != (folderListing ? kFolderListed : kRootListed)) {
-        // Every failure ends the view's wait, whatever its state.
-        emit signalRecvDataErr_OnlineSkyDrive(reply.state());
-        return;
-    }
     SkyDriveTable *disk = m_pTablesProcess ? m_pTablesProcess->getSkyDriveTable() : nullptr;
     if (!disk)
         return;
+    const int sn = reply.sn();
+    // The number and the folder of the latest listing, read as one.
+    const OnlineListing_c listing = disk->getListing_Online();
+    // A newer listing asked in between: this one, answer or failure, is dropped.
+    if (sn == -1 || sn != listing.sn)
+        return;
+    if (reply.state() != (folderListing ? kFolderListed : kRootListed)) {
+        // The latest listing's failure ends the view's wait, whatever its state.
+        emit signalRecvDataErr_OnlineSkyDrive(reply.state());
+        return;
+    }
     qDebug() << reply.head.i64Value;
     const QString date = QDateTime::fromMSecsSinceEpoch(reply.head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
-    const int sn = reply.sn();
-    // A newer listing asked in between: this one is dropped.
-    if (sn == -1 || sn != disk->getSn_Online())
-        return;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
     qDebug().noquote() << QString::fromUtf8(reply.body);
     if (!doc.isArray()) {
@@ -69,7 +71,7 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
         emit signalRecvDataErr_OnlineSkyDrive(reply.state());
         return;
     }
-    const QString requested = disk->getPath_Online();
+    const QString requested = listing.path;
     const bool byOrder = cmd == proto::webDisk::kListBsPage.cmd;
     const QJsonArray entries = doc.array();
     // An entry named twice keeps its last place, as the table's own add does.
@@ -77,6 +79,7 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     files.reserve(entries.size());
     QHash<QPair<qint64, int>, int> placeOf;
     QVector<bool> dropped;
+    QList<SkyDrivePath_c> folders;
     for (const QJsonValue &v : entries) {
         RecvWebDiskFile_c file;
         file.readJson(v.toObject());
@@ -84,7 +87,7 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
             file.farmID = farmid;
         if (file.fileOrDir == 1) {
             file.path = byOrder ? QString(requested + file.name) : QString(requested + QLatin1Char('/') + file.name);
-            disk->addPath_Online(file.path, file.fileId, file.type, file.farmID);
+            folders.append(SkyDrivePath_c{file.path, file.fileId, file.type, file.farmID});
         } else if (file.fileOrDir == 0) {
             file.path = requested + QLatin1Char('/') + file.name + QLatin1Char('.') + file.suffix;
         }
@@ -104,7 +107,10 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
         }
         files.swap(kept);
     }
-    disk->replaceFileList_Online(files);
+    // Tested again with the store: a listing asked while this one was read wins, and this one
+    // neither stores its folders nor reaches the view.
+    if (!disk->storeListing_Online(sn, files, folders))
+        return;
     emit signalRecvData_OnlineSkyDrive(requested, files, date);
 }
 

@@ -30,19 +30,19 @@ void CtrlSubJobCancelCharge::slotRecvOrderData(QByteArray data)
 {
     if (!m_pOrderTable)
         return;
-    const CancelChargeReply_c reply =
-        cancelcharge::read(data, proto::order::kSubJobCancelCharge, m_pOrderTable->getChargeQuery(true));
+    const ChargeQuery_c query = m_pOrderTable->getChargeQuery(true);
+    const CancelChargeReply_c reply = cancelcharge::read(data, proto::order::kSubJobCancelCharge, query);
     if (reply.kind == CancelChargeReply_c::Kind::Ignored)
         return;
     qDebug().noquote() << QString::fromUtf8(data.mid(36));
     if (reply.kind == CancelChargeReply_c::Kind::Failure) {
-        emit signalShowDialog(-1, reply.failureDetail, m_isTimeShot);
+        emit signalShowDialog(-1, reply.failureDetail, query.refresh);
         return;
     }
     const CancelCharge_c &c = reply.charge;
     m_strOrderNum = c.orderNum;
     m_subJobId = c.subJobId;
-    emit signalShowDialog(1, QString(), m_isTimeShot);
+    emit signalShowDialog(1, QString(), query.refresh);
     emit signalRecvData_SubJobCancelCharge(c.cost, c.coreUnitPrice, c.orderName, c.orderNum, c.subJobId, c.jobId);
     if (!m_timer.isActive())
         m_timer.start(m_refreshMs);
@@ -50,15 +50,14 @@ void CtrlSubJobCancelCharge::slotRecvOrderData(QByteArray data)
 
 void CtrlSubJobCancelCharge::slotTimeOut()
 {
-    if (m_strOrderNum.isEmpty())
+    if (m_strOrderNum.isEmpty() || !m_pOrderTable)
         return;
-    m_isTimeShot = true;
+    m_pOrderTable->markChargeRefresh(true);
     emit signalSendRefreshSubJobCancelCharge(m_strOrderNum, m_subJobId);
 }
 
 void CtrlSubJobCancelCharge::slotStopTimer()
 {
-    m_isTimeShot = false;
     m_timer.stop();
     if (m_pOrderTable)
         m_pOrderTable->clearChargeQuery(true);

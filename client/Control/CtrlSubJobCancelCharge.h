@@ -42,7 +42,6 @@ private:
     OrderTable *m_pOrderTable = nullptr;
     QTimer m_timer;
     int m_refreshMs;
-    bool m_isTimeShot = false;
     QString m_strOrderNum;
     qint64 m_subJobId = -1;
 };

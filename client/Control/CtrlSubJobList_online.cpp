@@ -28,9 +28,23 @@ void CtrlSubJobList_online::sendRequest()
     emit signalSendGetSubJobListInfo(m_orderNum);
 }
 
+// The order is read while the order list shows it; its page may be gone by the time the panel
+// pages, sorts or its page arrives, so the panel's order is kept here with the requests.
+void CtrlSubJobList_online::keepOrder(const QString &orderNum)
+{
+    const OrderMsg_c listed = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(orderNum) : OrderMsg_c();
+    if (!listed.TRANS_ID.isEmpty()) {
+        m_order = listed;
+    } else if (orderNum != m_order.TRANS_ID) {
+        m_order = OrderMsg_c();
+        m_order.TRANS_ID = orderNum;
+    }
+}
+
 // The order list names an order: the same order stays on the page and sort the user chose.
 void CtrlSubJobList_online::slotRequestSubJobList_fromOrderList(QString orderNum)
 {
+    keepOrder(orderNum);
     if (orderNum != m_orderNum) {
         m_page = 1;
         m_orderNum = orderNum;
@@ -41,6 +55,8 @@ void CtrlSubJobList_online::slotRequestSubJobList_fromOrderList(QString orderNum
 void CtrlSubJobList_online::slotRequestSubJobList_fromSubJobList(QString orderNum, int page, int pagesize, QString column,
                                                                  QString desc)
 {
+    if (orderNum != m_order.TRANS_ID)
+        keepOrder(orderNum);
     m_orderNum = orderNum;
     m_page = page;
     m_pageSize = pagesize;
@@ -58,7 +74,7 @@ void CtrlSubJobList_online::slotGetSubJobCancelCharge(QString ordernum, qint64 s
 
 void CtrlSubJobList_online::slotRecvSubJobData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    const Reply_c reply = readReplyHead(data);
     if (!reply.ok)
         return;
     switch (reply.cmd()) {
@@ -72,18 +88,26 @@ void CtrlSubJobList_online::slotRecvSubJobData(QByteArray data)
 // Only the answer to the latest page request reaches the panel.
 void CtrlSubJobList_online::onSubJobPage(int sn, int state, const QByteArray &body)
 {
-    if (!m_pSubJobTable || sn != m_pSubJobTable->getSn_SubJobList_Online() || state != 0)
+    if (!m_pSubJobTable || sn != m_pSubJobTable->getSn_SubJobList_Online())
         return;
-    const ReplyBody_c json = readReplyBody(body);
-    if (!json.isObject)
+    if (state != 0) {
+        // The panel says the farm refused instead of waiting out its time-out.
+        const ReplyBody_c json = readReplyBody(body);
+        emit signalSubJobListFailed(json.isObject ? replyfield::stringOf(json.object, "detail") : QString());
         return;
-    m_pSubJobTable->parseSubJobList_Online(json.object);
+    }
+    if (!m_pSubJobTable->parseSubJobListBody_Online(body))
+        return;
     const QString recorded = m_pSubJobTable->getOrderNum_Online();
-    const OrderMsg_c order = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(recorded) : OrderMsg_c();
+    OrderMsg_c order = m_order;
+    if (recorded != order.TRANS_ID) {
+        order = m_pOrderTable ? m_pOrderTable->getOrderByTransId_Online(recorded) : OrderMsg_c();
+        order.TRANS_ID = recorded;
+    }
     const bool isMaya = order.SOFTWARE.toLower().contains(QLatin1String("maya"));
     const SubJobListReply_c &paging = m_pSubJobTable->listReply_Online;
     emit signalRecvData_SubJobList(m_pSubJobTable->getSubJobList_Online(), paging.total, paging.page, -1, isMaya,
-                                   order.TRANS_ID);
+                                   recorded);
 }
 
 QString CtrlSubJobList_online::summaryText(const OrderInfo_c &info)

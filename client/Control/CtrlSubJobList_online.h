@@ -30,6 +30,8 @@ public:
     int pageSize() const { return m_pageSize; }
     QString sortColumn() const { return m_sortColumn; }
     QString sortDesc() const { return m_sortDesc; }
+    // The order the panel was opened for: number, name and software.
+    OrderMsg_c order() const { return m_order; }
 
     // "队列中：… 总帧数：…" of a statistics reply.
     static QString summaryText(const OrderInfo_c &info);
@@ -47,11 +49,14 @@ signals:
     void signalShowReasonsDlg();
     void signalRecvData_SubJobList(QList<RecvOrderSubJob_c> list, qint64 totalcount, int page, int orderid, bool isMaya, QString ordernum);
     void signalRecvData_SubJobListInfo(QString info);
+    // The farm refused the latest page request; detail: its words, if any.
+    void signalSubJobListFailed(QString detail);
     void signalRecvData_CancelSubJob(bool success, QString detail);
     void signalCancelReasons(QList<CancelReason_c> list, QString ordernum, qint64 subjobid, qint64 jobid);
 
 private:
     void sendRequest();
+    void keepOrder(const QString &orderNum);
     void onSubJobPage(int sn, int state, const QByteArray &body);
     void onStatistics(int sn, int state, const QByteArray &body);
     void onCancelled(int state, const QByteArray &body);
@@ -60,6 +65,7 @@ private:
     OrderTable *m_pOrderTable = nullptr;
     SubJobTable *m_pSubJobTable = nullptr;
     QString m_orderNum;
+    OrderMsg_c m_order;  // kept from the order list's page when the panel was opened
     int m_page = 1;
     int m_pageSize = kPageSize;
     QString m_sortColumn;

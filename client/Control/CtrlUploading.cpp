@@ -85,9 +85,10 @@ void CtrlUploading::slotUploadChanged(FileUploadMsg_c msg)
 
 void CtrlUploading::slotRecvUploadCancel(QByteArray data, int farmid)
 {
-    const Reply_c reply = readReply(data);
+    Reply_c reply = readReplyHead(data);
     if (!reply.ok || reply.cmd() != proto::upload::kCancel.cmd || reply.state() != proto::state::kUploadCancelled)
         return;
+    reply.json = readReplyBody(reply.body);
     CommonFunc::outputLog_Info(QStringLiteral("取消成功"));
     qDebug().noquote() << QString::fromUtf8(reply.body);
     if (!reply.json.isObject || !reply.json.object.value(QStringLiteral("fileId")).isDouble())

@@ -11,8 +11,10 @@ QAtomicInt g_areaWidth{0};
 QAtomicInt g_areaHeight{0};
 } // namespace
 
-QImage decode(const QByteArray &bytes)
+QImage decode(const QByteArray &bytes, const QSize &area, QSize *original)
 {
+    if (original)
+        *original = QSize();
     if (bytes.isEmpty())
         return QImage();
     QBuffer buffer;
@@ -24,10 +26,25 @@ QImage decode(const QByteArray &bytes)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
         return QImage();
+    const QSize shown = area.isValid() ? shownSize(size, area) : size;
+    if (shown != size)
+        reader.setScaledSize(shown);
     QImage image;
-    if (!reader.read(&image) || image.size() != size)
+    if (!reader.read(&image) || image.size() != shown)
         return QImage();
+    if (original)
+        *original = size;
     return image;
+}
+
+QSize shownSize(const QSize &picture, const QSize &area)
+{
+    const QSize dialog = dialogSize(picture, area);
+    const QSize room(qMax(dialog.width() - kMarginWidth, 1), qMax(dialog.height() - kMarginHeight, 1));
+    if (picture.width() <= room.width() && picture.height() <= room.height())
+        return picture;
+    QSize fitted = picture.scaled(room, Qt::KeepAspectRatio);
+    return fitted.expandedTo(QSize(1, 1));
 }
 
 QSize dialogSize(const QSize &picture, const QSize &area)

@@ -15,9 +15,56 @@
 #include "SubJobTable.h"
 #include "TablesProcess.h"
 
+namespace {
+
+// Lives on the decoding thread. Answers queued behind a newer one are skipped unread.
+class PreviewDecoder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PreviewDecoder(std::shared_ptr<std::atomic<int>> latest)
+        : m_latest(std::move(latest))
+    {
+    }
+
+public slots:
+    void decode(int ticket, QByteArray bytes, QSize area)
+    {
+        if (ticket != m_latest->load())
+            return;
+        QSize original;
+        const QImage picture = previewpicture::decode(bytes, area, &original);
+        emit decoded(ticket, picture, original);
+    }
+
+signals:
+    void decoded(int ticket, QImage picture, QSize original);
+
+private:
+    std::shared_ptr<std::atomic<int>> m_latest;
+};
+
+} // namespace
+
 SubJobPreviewBase::SubJobPreviewBase(QObject *parent)
     : QObject(parent)
+    , m_latestTicket(std::make_shared<std::atomic<int>>(0))
 {
+    m_decodeThread.setObjectName(QStringLiteral("preview decoding"));
+    auto *decoder = new PreviewDecoder(m_latestTicket);
+    decoder->moveToThread(&m_decodeThread);
+    connect(&m_decodeThread, &QThread::finished, decoder, &QObject::deleteLater);
+    connect(this, &SubJobPreviewBase::signalDecode, decoder, &PreviewDecoder::decode, Qt::QueuedConnection);
+    connect(decoder, &PreviewDecoder::decoded, this, &SubJobPreviewBase::onDecoded, Qt::QueuedConnection);
+    m_decodeThread.start();
+}
+
+SubJobPreviewBase::~SubJobPreviewBase()
+{
+    // Queued answers are skipped; one being decoded is finished first.
+    m_latestTicket->store(-1);
+    m_decodeThread.quit();
+    m_decodeThread.wait();
 }
 
 void SubJobPreviewBase::setTable(TablesProcess *ptable)
@@ -39,6 +86,9 @@ void SubJobPreviewBase::slotGetPreview_fromSubJobList(QString ordernum, qint64 j
     emit signalSetBtn(tr("刷新"));
     if (subjobid != m_subJobId || ordernum != m_orderNum || jobid != m_jobId) {
         m_pictureShown = false;
+        // A picture still being decoded belongs to the previous sub-job.
+        m_latestTicket->store(++m_ticket);
+        m_lastBytes.clear();
         m_orderNum = ordernum;
         m_jobId = jobid;
         m_subJobId = subjobid;
@@ -59,7 +109,7 @@ void SubJobPreviewBase::slotGetPreview_fromPreview()
 
 void SubJobPreviewBase::slotRecvPreviewData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    const Reply_c reply = readReplyHead(data);
     const proto::Command_c command = previewCommand();
     if (!reply.ok || reply.module() != command.module || reply.cmd() != command.cmd || !m_pSubJobTable)
         return;
@@ -74,7 +124,40 @@ void SubJobPreviewBase::slotRecvPreviewData(QByteArray data)
 
 void SubJobPreviewBase::onPicture(const QByteArray &body)
 {
-    const QImage picture = previewpicture::decode(body);
+    const QSize area = previewpicture::screenArea();
+    if (!body.isEmpty() && body == m_lastBytes && area == m_lastArea) {
+        // A refresh brought the same picture: shown again without decoding it again.
+        m_latestTicket->store(++m_ticket);
+        showPicture(m_lastPicture, m_lastOriginal);
+        return;
+    }
+    if (body.isEmpty()) {
+        m_latestTicket->store(++m_ticket);
+        showPicture(QImage(), QSize());
+        return;
+    }
+    m_latestTicket->store(++m_ticket);
+    // The frame's bytes go with this call: the decoding thread and the cache keep a copy of their own.
+    const QByteArray bytes(body.constData(), body.size());
+    emit signalDecode(m_ticket, bytes, area);
+    m_lastBytes = bytes;
+    m_lastArea = area;
+    m_lastPicture = QImage();
+    m_lastOriginal = QSize();
+}
+
+void SubJobPreviewBase::onDecoded(int ticket, QImage picture, QSize original)
+{
+    if (ticket != m_ticket)
+        return;
+    ++m_decodes;
+    m_lastPicture = picture;
+    m_lastOriginal = original;
+    showPicture(picture, original);
+}
+
+void SubJobPreviewBase::showPicture(const QImage &picture, const QSize &original)
+{
     emit signalSetName(m_caption);
     if (picture.isNull()) {
         // No frame yet, or bytes that are no picture we may show: the window says so.
@@ -86,7 +169,8 @@ void SubJobPreviewBase::onPicture(const QByteArray &body)
     m_pictureShown = true;
     emit signalSetPic(picture);
     const QSize area = previewpicture::screenArea();
-    const QSize dialog = previewpicture::dialogSize(picture.size(), area);
+    // The dialog fits the picture as it is; the window shows it at the decoded size.
+    const QSize dialog = previewpicture::dialogSize(original.isValid() ? original : picture.size(), area);
     emit signalMoveDialogToCenter(area.width(), area.height(), dialog.width(), dialog.height());
     emit signalSetBtn(tr("刷新"));
 }
@@ -99,3 +183,5 @@ void SubJobPreviewBase::onFailure(const QByteArray &body)
     const QString detail = replyfield::stringOf(json.object, "detail");
     emit signalSetBtn(tr("刷新（") + plainTextFor(PlainTextPlace::Button, detail) + tr("）"));
 }
+
+#include "SubJobPreviewBase.moc"

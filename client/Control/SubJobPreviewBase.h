@@ -7,7 +7,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 #include "OrderRecords.h"
 #include "Protocol.h"
@@ -23,9 +28,12 @@ public:
     static constexpr int kWaitHeight = 100;
 
     explicit SubJobPreviewBase(QObject *parent = nullptr);
+    ~SubJobPreviewBase() override;
 
     void setTable(TablesProcess *ptable);
     bool isPictureShown() const { return m_pictureShown; }
+    // Pictures decoded so far (the same bytes again are not decoded twice).
+    int decodeCount() const { return m_decodes; }
 
 public slots:
     void slotRecvPreviewData(QByteArray data);
@@ -41,6 +49,8 @@ signals:
     void signalSetPic(QString msg);
     void signalSetBtn(QString msg);
     void signalSetName(QString name);
+    // To the decoding thread: the bytes of one answer and the area it is shown on.
+    void signalDecode(int ticket, QByteArray bytes, QSize area);
 
 protected:
     // The reply command of this preview, the number of its latest request, and a sub-job of its list.
@@ -53,6 +63,8 @@ protected:
 private:
     void showWaiting();
     void onPicture(const QByteArray &body);
+    void onDecoded(int ticket, QImage picture, QSize original);
+    void showPicture(const QImage &picture, const QSize &original);
     void onFailure(const QByteArray &body);
 
     TablesProcess *m_pTablesProcess = nullptr;
@@ -62,4 +74,15 @@ private:
     qint64 m_subJobId = -1;
     bool m_pictureShown = false;
     QString m_caption;
+    // Decoding runs on a thread of its own, never on the controllers' one. A ticket names the
+    // latest answer handed over; a result for an older ticket, or one that arrives after another
+    // sub-job was asked for, is dropped.
+    QThread m_decodeThread;
+    std::shared_ptr<std::atomic<int>> m_latestTicket;
+    int m_ticket = 0;
+    int m_decodes = 0;
+    QByteArray m_lastBytes;  // the bytes of the picture last shown, with what they became
+    QSize m_lastArea;
+    QImage m_lastPicture;
+    QSize m_lastOriginal;
 };

@@ -266,13 +266,15 @@ int OrderTable::recvDataFromPlugin(OrderMsg_c order)
 void OrderTable::setSn_JobCancelCharge(QString orderNum, int sn)
 {
     QMutexLocker lock(&m_chargeMutex);
-    m_chargeQuery[0] = ChargeQuery_c{sn, orderNum, -1};
+    m_chargeQuery[0] = ChargeQuery_c{sn, orderNum, -1, m_chargeRefreshMark[0]};
+    m_chargeRefreshMark[0] = false;
 }
 
 void OrderTable::setSn_SubJobCancelCharge(QString orderNum, qint64 subJobId, int sn)
 {
     QMutexLocker lock(&m_chargeMutex);
-    m_chargeQuery[1] = ChargeQuery_c{sn, orderNum, subJobId};
+    m_chargeQuery[1] = ChargeQuery_c{sn, orderNum, subJobId, m_chargeRefreshMark[1]};
+    m_chargeRefreshMark[1] = false;
 }
 
 ChargeQuery_c OrderTable::getChargeQuery(bool subJob)
@@ -285,6 +287,13 @@ void OrderTable::clearChargeQuery(bool subJob)
 {
     QMutexLocker lock(&m_chargeMutex);
     m_chargeQuery[subJob ? 1 : 0] = ChargeQuery_c();
+    m_chargeRefreshMark[subJob ? 1 : 0] = false;
+}
+
+void OrderTable::markChargeRefresh(bool subJob)
+{
+    QMutexLocker lock(&m_chargeMutex);
+    m_chargeRefreshMark[subJob ? 1 : 0] = true;
 }
 
 void OrderTable::setSn_CommitOrder(int orderId, int sn)

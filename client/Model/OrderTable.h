@@ -22,6 +22,7 @@ struct ChargeQuery_c
     int sn = -1;  // -1: none out
     QString orderNum;
     qint64 subJobId = -1;  // -1 for a whole order
+    bool refresh = false;  // asked by the notice's refresh timer, not by the user
 };
 
 class OrderTable : public QObject
@@ -72,6 +73,9 @@ public:
     void setSn_SubJobCancelCharge(QString orderNum, qint64 subJobId, int sn);
     ChargeQuery_c getChargeQuery(bool subJob);
     void clearChargeQuery(bool subJob);
+    // The refresh timer marks the next query of its kind as its own, so the flag belongs to that
+    // query and never to a later one the user asks for.
+    void markChargeRefresh(bool subJob);
 
     // Orders committed from the plug-in.
     int recvDataFromPlugin(OrderMsg_c order);
@@ -129,6 +133,7 @@ private:
     QAtomicInt m_sn_OrderList_Offline{-1};
     QMutex m_chargeMutex;
     ChargeQuery_c m_chargeQuery[2];  // [0] order, [1] sub-job
+    bool m_chargeRefreshMark[2] = {false, false};
     QMutex m_rerenderMutex;
     int m_sn_Rerender = -1;
     QString m_projectNum_Rerender;

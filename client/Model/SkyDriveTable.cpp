@@ -11,7 +11,11 @@ SkyDriveTable::SkyDriveTable(QObject *parent)
 
 // ---- request context ----
 
-void SkyDriveTable::setSn_Online(int sn) { m_sn_Online.storeRelaxed(sn); }
+void SkyDriveTable::setSn_Online(int sn)
+{
+    QMutexLocker lock(&m_pathTextMutex_Online);
+    m_sn_Online.storeRelaxed(sn);
+}
 int SkyDriveTable::getSn_Online() { return m_sn_Online.loadRelaxed(); }
 void SkyDriveTable::setSn_RemoveOnline(int sn) { m_sn_RemoveOnline.storeRelaxed(sn); }
 int SkyDriveTable::getSn_RemoveOnline() { return m_sn_RemoveOnline.loadRelaxed(); }
@@ -34,6 +38,32 @@ QString SkyDriveTable::getPath_Online()
 {
     QMutexLocker lock(&m_pathTextMutex_Online);
     return m_path_Online;
+}
+
+void SkyDriveTable::setListing_Online(int sn, QString path)
+{
+    QMutexLocker lock(&m_pathTextMutex_Online);
+    m_sn_Online.storeRelaxed(sn);
+    m_path_Online = path;
+}
+
+OnlineListing_c SkyDriveTable::getListing_Online()
+{
+    QMutexLocker lock(&m_pathTextMutex_Online);
+    return OnlineListing_c{m_sn_Online.loadRelaxed(), m_path_Online};
+}
+
+bool SkyDriveTable::storeListing_Online(int sn, const QList<RecvWebDiskFile_c> &files,
+                                        const QList<SkyDrivePath_c> &folders)
+{
+    // Held across the store: a request noted now waits until this listing is in, and its own
+    // reply then replaces it.
+    QMutexLocker lock(&m_pathTextMutex_Online);
+    if (sn == -1 || sn != m_sn_Online.loadRelaxed())
+        return false;
+    addPaths_Online(folders);
+    replaceFileList_Online(files);
+    return true;
 }
 
 void SkyDriveTable::setPath_Offline(QString path)
@@ -212,6 +242,27 @@ void SkyDriveTable::addPath_Online(QString path, qint64 id, int type, int farmId
         }
     }
     m_pathList_Online.append(record);
+}
+
+void SkyDriveTable::addPaths_Online(const QList<SkyDrivePath_c> &folders)
+{
+    if (folders.isEmpty())
+        return;
+    QMutexLocker lock(&m_pathMutex_Online);
+    QHash<QPair<qint64, int>, int> placeOf;
+    placeOf.reserve(m_pathList_Online.size() + folders.size());
+    for (int i = 0; i < m_pathList_Online.size(); ++i)
+        placeOf.insert(qMakePair(m_pathList_Online.at(i).id, m_pathList_Online.at(i).farmId), i);
+    for (const SkyDrivePath_c &record : folders) {
+        const auto key = qMakePair(record.id, record.farmId);
+        const auto at = placeOf.constFind(key);
+        if (at != placeOf.constEnd()) {
+            m_pathList_Online[at.value()] = record;
+            continue;
+        }
+        placeOf.insert(key, m_pathList_Online.size());
+        m_pathList_Online.append(record);
+    }
 }
 
 void SkyDriveTable::DiskFolders::add(const SkyDrivePath_c &record)

@@ -21,6 +21,14 @@ struct SkyDrivePath_c
 };
 Q_DECLARE_METATYPE(SkyDrivePath_c)
 
+// The latest listing asked on the online disk: its number and the folder it asked for, noted and
+// read as one, so a reply is never read against another request's folder.
+struct OnlineListing_c
+{
+    int sn = -1;
+    QString path;
+};
+
 class SkyDriveTable : public QObject
 {
     Q_OBJECT
@@ -33,6 +41,11 @@ public:
     int getSn_Online();
     void setPath_Online(QString path);
     QString getPath_Online();
+    void setListing_Online(int sn, QString path);
+    OnlineListing_c getListing_Online();
+    // A listing's entries and folders, stored only while sn is still the latest listing: the test
+    // and the store are one step, so a request noted meanwhile leaves the table as it was.
+    bool storeListing_Online(int sn, const QList<RecvWebDiskFile_c> &files, const QList<SkyDrivePath_c> &folders);
     void setSn_RemoveOnline(int sn);
     int getSn_RemoveOnline();
     void setSn_Offline(int sn);
@@ -75,6 +88,8 @@ public:
 
     // Path lists.
     void addPath_Online(QString path, qint64 id, int type, int farmId);
+    // The folders of one listing in one step, matched by id and farm as addPath_Online does.
+    void addPaths_Online(const QList<SkyDrivePath_c> &folders);
     void addPath_Offline(QString path, qint64 id, int type, int farmId);
     SkyDrivePath_c getPathByName_Online(QString path);
     SkyDrivePath_c getPathByName_Offline(QString path);

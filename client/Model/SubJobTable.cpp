@@ -2,7 +2,9 @@
 
 #include "DataBaseSql.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QPair>
 #include <QMutexLocker>
 
 namespace {
@@ -53,16 +55,22 @@ void SubJobTable::merge(SubJobList &list, int &counter, const QList<RecvOrderSub
     // Each row is copied once: every page of a long list passes through here.
     QList<RecvOrderSubJob_c> merged;
     merged.reserve(rows.size());
+    // The rows kept so far, found by sub-job and job: a page of a hundred thousand is merged in
+    // one pass, not by a walk through the old rows for each new one. Of two old rows with one
+    // key the first counts.
+    QHash<QPair<qint64, qint64>, int> oldAt;
+    oldAt.reserve(list.rows.size());
+    for (int i = list.rows.size() - 1; i >= 0; --i)
+        oldAt.insert(qMakePair(list.rows.at(i).id, list.rows.at(i).job_id), i);
     for (const RecvOrderSubJob_c &fresh : rows) {
         merged.append(fresh);
         RecvOrderSubJob_c &row = merged.last();
-        for (const RecvOrderSubJob_c &old : qAsConst(list.rows)) {
-            if (old.id == row.id && old.job_id == row.job_id) {
-                row.localId = old.localId;
-                row.cancelSn = old.cancelSn;
-                row.previewSn = old.previewSn;
-                break;
-            }
+        const auto at = oldAt.constFind(qMakePair(row.id, row.job_id));
+        if (at != oldAt.constEnd()) {
+            const RecvOrderSubJob_c &old = list.rows.at(at.value());
+            row.localId = old.localId;
+            row.cancelSn = old.cancelSn;
+            row.previewSn = old.previewSn;
         }
         if (row.localId == -1)
             row.localId = ++counter;
@@ -160,6 +168,20 @@ void SubJobTable::parseSubJobList_Online(QJsonObject obj)
         return;
     }
     updateSubJobList_Online(rows);
+}
+
+bool SubJobTable::parseSubJobListBody_Online(const QByteArray &body)
+{
+    QList<RecvOrderSubJob_c> rows;
+    bool hasRows = false;
+    if (!readListBody(body, &listReply_Online, &rows, &hasRows))
+        return false;
+    if (!hasRows) {
+        clearSubJobList_Online();
+        return true;
+    }
+    updateSubJobList_Online(rows);
+    return true;
 }
 
 QList<RecvOrderSubJob_c> SubJobTable::getSubJobList_Online()

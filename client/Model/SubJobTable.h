@@ -37,6 +37,9 @@ public:
     void setSn_SubJobListInfo_Online(int sn);
     int getSn_SubJobListInfo_Online();
     void parseSubJobList_Online(QJsonObject obj);
+    // The same from the reply's body in one pass (a page may hold a hundred thousand sub-jobs);
+    // false, with nothing changed, for a body that is not a JSON object.
+    bool parseSubJobListBody_Online(const QByteArray &body);
     QList<RecvOrderSubJob_c> getSubJobList_Online();
     void clearSubJobList_Online();
     int addSubJob_Online(RecvOrderSubJob_c job);

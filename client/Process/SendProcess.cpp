@@ -468,7 +468,7 @@ void SendProcess::sendSkyDriveListing(int cmd, qlonglong fileid, int sortfield, 
     record.searchValue = searchvalue;
     SkyDriveTable *disk = m_pSkyDriveTable;
     sendJson(proto::webDisk::kModule, cmd, QStringLiteral("线上网盘查询（根目录查询）"), record.toJson(),
-             both(noteSn(disk, &SkyDriveTable::setSn_Online), noteValues(disk, &SkyDriveTable::setPath_Online, strpath)));
+             noteSn(disk, &SkyDriveTable::setListing_Online, kSn, strpath));
 }
 
 void SendProcess::slotSendSkyDriveRootRequest_Online(qlonglong fileid, int fileordir, int usertype, int filetype,
@@ -600,6 +600,9 @@ void SendProcess::sendOrderDetail_Online(const QString &transId, OrderMsg_c orde
     record.onOrOff = 0;
     const int check = record.getHash(proto::order::kDetail.module, proto::order::kDetail.cmd);
     OrderTable *orders = m_pOrderTable;
+    // An order off the list's page is still the one asked for.
+    if (order.TRANS_ID.isEmpty())
+        order.TRANS_ID = transId;
     sendJson(proto::order::kDetail, QStringLiteral("线上查询订单详情"), record.toJson(), [orders, order](int sn) mutable {
         // The reply is told from the statistics reply by this number on the current order.
         order.detailSn = sn;

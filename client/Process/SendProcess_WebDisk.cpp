@@ -150,8 +150,8 @@ void SendProcess_WebDisk::slotSendSkyDriveRequest_Online(qlonglong fileid, int f
     qDebug() << QString::fromUtf8(body);
     CommonFunc::outputLog_Info(QStringLiteral("线上网盘查询") + QString::fromUtf8(body));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kList, body, ::getHash(proto::webDisk::kList, body));
-    m_skyDriveTable->setSn_Online(packet.sn);
-    m_skyDriveTable->setPath_Online(m_skyDriveTable->getPathById_Online(fileid, farmid).path);
+    // The number and the folder it asks for are noted as one.
+    m_skyDriveTable->setListing_Online(packet.sn, m_skyDriveTable->getPathById_Online(fileid, farmid).path);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
 }
 

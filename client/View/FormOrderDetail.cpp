@@ -2,10 +2,12 @@
 #include "FormOrderDetail.h"
 
 #include "ClientSettings.h"
+#include "ListStatusRow.h"
 #include "PlainText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTableWidget>
@@ -24,6 +26,8 @@ FormOrderDetail::FormOrderDetail(QWidget *parent)
 {
     setupUi();
     setupTable();
+    m_status = new ListStatusRow(QString(), this);
+    connect(m_status, &ListStatusRow::stateChanged, this, &FormOrderDetail::applyStatus);
 }
 
 void FormOrderDetail::setupUi()
@@ -46,6 +50,16 @@ void FormOrderDetail::setupUi()
     m_table = new QTableWidget(widget);
     m_table->setObjectName(QStringLiteral("tb_OrderDetail"));
     column->addWidget(m_table);
+    m_labelStatus = new QLabel(widget);
+    m_labelStatus->setObjectName(QStringLiteral("m_labelStatus"));
+    // The farm's words are shown as written, never as markup.
+    m_labelStatus->setTextFormat(Qt::PlainText);
+    m_labelStatus->setWordWrap(true);
+    m_labelStatus->setAlignment(Qt::AlignCenter);
+    m_labelStatus->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_labelStatus->setContentsMargins(20, 10, 20, 10);
+    m_labelStatus->hide();
+    column->addWidget(m_labelStatus);
     auto *buttons = new QHBoxLayout();
     buttons->setObjectName(QStringLiteral("horizontalLayout_2"));
     buttons->setContentsMargins(0, 0, 10, 10);
@@ -60,6 +74,7 @@ void FormOrderDetail::setupUi()
         "#FormOrderDetail,#widget{background-color:#ffffff;}"
         "#tb_OrderDetail{background-color:#ffffff;color:#354052;font-size:14px;font-family:\"微软雅黑\";border:none;}"
         "#tb_OrderDetail::item{background-color:transparent;border:none;}"
+        "#m_labelStatus{background-color:#ffffff;color:#354052;font-size:14px;font-family:\"微软雅黑\";}"
         "#m_pushButtonOK{border:solid 1px #3d495b;border-radius:2px;background-color:#596474;color:#ffffff;font-size:14px;"
         "font-family:\"微软雅黑\";}"
         "#m_pushButtonOK:hover,#m_pushButtonOK:pressed{background-color:#6f7d95;border:solid 1px #4a6080;}"));
@@ -114,8 +129,31 @@ void FormOrderDetail::slotClearOrderDetail_offline(int orderid)
 
 void FormOrderDetail::slotClearOrderDetail()
 {
+    clearRows();
+    // Cleared for a request: the refreshing text until its answer, the time-out after 30 s.
+    m_status->showRefreshing();
+    applyStatus();
+}
+
+void FormOrderDetail::clearRows()
+{
     while (m_table->rowCount() > 0)
         m_table->removeRow(0);
+}
+
+void FormOrderDetail::slotOrderDetailFailed(QString text)
+{
+    clearRows();
+    m_status->showRefused(text);
+    applyStatus();
+}
+
+void FormOrderDetail::applyStatus()
+{
+    const bool text = m_status->waitsForPage();
+    m_labelStatus->setText(text ? m_status->text() : QString());
+    m_labelStatus->setVisible(text);
+    m_table->setVisible(!text);
 }
 
 void FormOrderDetail::slotSetOrderDetail(QList<OrderDetailRow_c> list, bool isOffline)
@@ -160,7 +198,9 @@ void FormOrderDetail::addRow(const QString &label, const QString &value, bool va
 
 void FormOrderDetail::fill(const QList<OrderDetailRow_c> &list, bool isOffline, int spacerHeight)
 {
-    slotClearOrderDetail();
+    clearRows();
+    m_status->showPage(1, false);
+    applyStatus();
     addSpacer(spacerHeight);
     for (int i = 0; i < list.size(); ++i)
         appendRowsOf(list.at(i), i, taskTypeLabel(list.at(i).SOFTWARE), isOffline, spacerHeight);

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+class ListStatusRow;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -21,6 +23,9 @@ public:
     void setOrderDetail(QList<OrderDetailRow_c> list, bool isOffline);
 
     QTableWidget *table() const { return m_table; }
+    // While the detail is asked for, refused or unanswered the page says so in place of the table.
+    ListStatusRow *statusRow() const { return m_status; }
+    QLabel *statusLabel() const { return m_labelStatus; }
 
     // The task type label of a software text ("Max任务", "Maya任务" or empty).
     static QString taskTypeLabel(const QString &software);
@@ -38,6 +43,8 @@ public slots:
     void slotClearOrderDetail();
     // The controller's fill (10 px spacers).
     void slotSetOrderDetail(QList<OrderDetailRow_c> list, bool isOffline);
+    // The farm refused the detail; the text is shown as written.
+    void slotOrderDetailFailed(QString text);
 
 private slots:
     void on_m_pushButtonOK_clicked();
@@ -46,10 +53,14 @@ private:
     void setupUi();
     void setupTable();
     void fill(const QList<OrderDetailRow_c> &list, bool isOffline, int spacerHeight);
+    void clearRows();
+    void applyStatus();
     void addSpacer(int height);
     void addRow(const QString &label, const QString &value, bool valueCell = true, bool tip = false);
     void appendRowsOf(const OrderDetailRow_c &row, int index, const QString &type, bool isOffline, int spacerHeight);
 
     QTableWidget *m_table = nullptr;
     QPushButton *m_pushButtonOK = nullptr;
+    QLabel *m_labelStatus = nullptr;
+    ListStatusRow *m_status = nullptr;
 };

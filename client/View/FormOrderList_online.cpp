@@ -418,13 +418,21 @@ void FormOrderList_online::showSubJobList(bool onlyRefresh)
 {
     const QList<int> checked = checkedRows();
     if (checked.size() == 1)
-        emit signalGetSubJobList(m_model->rowAt(checked.first()).order.TRANS_ID);
+        askSubJobsOf(m_model->rowAt(checked.first()).order);
     if (onlyRefresh)
         return;
     if (m_subJobPanelOpen)
         hideSubJobPanel();
     else
         showSubJobPanel();
+}
+
+void FormOrderList_online::askSubJobsOf(const OrderMsg_c &order)
+{
+    // The panel takes the order now, while this page shows it: none of another order's rows stay
+    // under it while its page is on the way.
+    m_subJobList->slotShowOrder(order.TRANS_ID, order.SOFTWARE.toLower().contains(QLatin1String("maya")));
+    emit signalGetSubJobList(order.TRANS_ID);
 }
 
 // Only the name and order number stay beside the panel.
@@ -622,8 +630,10 @@ void FormOrderList_online::slotRecvData(QList<OrderMsg_c> list, qlonglong total,
         row.isChecked = checked.contains(order.TRANS_ID);
         incoming.append(row);
     }
-    m_currentPage = page;
     m_paging = Paging_c(total, kPageSize, 1);
+    // A farm's page number below 1 or past the last page is shown as the page it can be.
+    page = m_paging.clamp(page);
+    m_currentPage = page;
     updatePageBtns();
     m_lineEditPageIndex->setText(QString::number(page));
     m_labelPageInfo->setText(m_paging.summary());
@@ -680,6 +690,7 @@ void FormOrderList_online::applyStatus(ListStatusRow::State state)
         break;
     case ListStatusRow::Refreshing:
     case ListStatusRow::TimedOut:
+    case ListStatusRow::Refused:
         showSpanText(m_status->text());
         showTip(m_status->text(), res("spaceTip/客户端新版界面-刷新失败.png"));
         break;
@@ -748,7 +759,7 @@ void FormOrderList_online::onRowClicked(int row)
     for (int r = 0; r < m_model->orderCount(); ++r)
         m_model->setChecked(r, r == row);
     fillTable();
-    emit signalGetSubJobList(m_model->rowAt(row).order.TRANS_ID);
+    askSubJobsOf(m_model->rowAt(row).order);
 }
 
 QList<int> FormOrderList_online::checkedRows() const
@@ -858,9 +869,7 @@ void FormOrderList_online::slotGetSubJobList_menu()
 void FormOrderList_online::openFolder()
 {
     const QList<int> checked = checkedRows();
-    // Nothing ticked: nothing to open.
-    if (checked.isEmpty())
-        return;
+    // One ticked order opens its own folder; none or several open the result folder.
     if (checked.size() == 1)
         emit signalOpenOrderDir(m_model->rowAt(checked.first()).order.id);
     else

@@ -169,6 +169,7 @@ private:
     void showTip(const QString &text, const QString &picture);
     void hideTip();
     void requestPage(int page, bool visible);
+    void askSubJobsOf(const OrderMsg_c &order);
     void showSubJobPanel();
     void hideSubJobPanel();
     QList<int> checkedRows() const;

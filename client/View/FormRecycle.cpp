@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
+#include <QCache>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -138,6 +139,17 @@ QString FormRecycle::iconFolder()
     return StartUp::dataFolderPath() + QStringLiteral("/icon_temp");
 }
 
+namespace {
+
+// The least recently used icons go first once the bound is reached.
+QCache<QString, QIcon> &iconCache()
+{
+    static QCache<QString, QIcon> cache(FormRecycle::kIconCacheLimit);
+    return cache;
+}
+
+} // namespace
+
 QIcon FormRecycle::iconFor(const QString &suffix)
 {
     return iconFor(suffix, iconFolder());
@@ -155,16 +167,17 @@ QIcon FormRecycle::iconFor(const QString &suffix, const QString &folder)
     if (dotted.isEmpty())
         return QIcon(QStringLiteral(":/resources/文件图标切图/图标-文件夹.png"));
 
-    static QHash<QString, QIcon> known;
-    const QString cacheKey = folder + QLatin1Char('\n') + suffix;
-    const auto found = known.constFind(cacheKey);
-    if (found != known.constEnd())
-        return found.value();
+    // A suffix from the farm names a file of ours: only a plain one may, the rest get the generic
+    // icon (one entry for all of them).
+    static const QRegularExpression plainSuffix(QStringLiteral("^[A-Za-z0-9_]{1,16}$"));
+    const bool plain = plainSuffix.match(suffix).hasMatch();
+    QCache<QString, QIcon> &known = iconCache();
+    const QString cacheKey = folder + QLatin1Char('\n') + (plain ? suffix : QString());
+    if (const QIcon *found = known.object(cacheKey))
+        return *found;
     QFileIconProvider provider;
     QIcon icon;
-    // A suffix from the farm names a file of ours: only a plain one may, the rest get the generic icon.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,16}$"));
-    if (plain.match(suffix).hasMatch()) {
+    if (plain) {
         QDir().mkpath(folder);
         const QString sample = folder + QStringLiteral("/temp") + dotted;
         if (!QFile::exists(sample)) {
@@ -176,8 +189,13 @@ QIcon FormRecycle::iconFor(const QString &suffix, const QString &folder)
     }
     if (icon.isNull())
         icon = provider.icon(QFileIconProvider::File);
-    known.insert(cacheKey, icon);
+    known.insert(cacheKey, new QIcon(icon));
     return icon;
+}
+
+int FormRecycle::iconCacheSize()
+{
+    return iconCache().size();
 }
 
 // ---- list ----------------------------------------------------------------------------------------
@@ -497,10 +515,10 @@ void FormRecycle::slotRecvRestoreResult(int result, int farmid, qint64 fileid)
         sendNextRestore();
 }
 
-void FormRecycle::slotRecvDeleteResult(int result, qint64 fileid)
+void FormRecycle::slotRecvDeleteResult(int result, qint64 fileid, int farmid)
 {
     RecycleListRow_c entry;
-    const bool queued = takeAnswered(m_deleteQueue, fileid, 0, false, &entry);
+    const bool queued = takeAnswered(m_deleteQueue, fileid, farmid, true, &entry);
     if (result == kRestored && queued && entry.file.farmID != 0)
         removeRecord(entry.file.fileId, entry.file.farmID);
     else if (result != kRestored)

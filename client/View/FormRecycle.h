@@ -46,6 +46,9 @@ public:
     // (through an empty sample file in the icon folder, made only for a plain suffix).
     static QIcon iconFor(const QString &suffix);
     static QIcon iconFor(const QString &suffix, const QString &folder);
+    // The system icons looked up are kept, at most this many (the farm names the suffixes).
+    static constexpr int kIconCacheLimit = 128;
+    static int iconCacheSize();
     static QString iconFolder();
     static QString displayName(const RecvRecycleList_c &file);
 
@@ -65,8 +68,9 @@ public slots:
     void slotBtnsEnter(int row) { Q_UNUSED(row) }
     void slotHeaderClicked(int index, int orderby);
     void slotCellClicked(int row, int column);
-    // fileid: the entry the result answers (-1 when the sequence number named none).
-    void slotRecvDeleteResult(int result, qint64 fileid);
+    // fileid: the entry the result answers (-1 when the sequence number named none); farmid: the
+    // farm that answered. An entry is matched by both.
+    void slotRecvDeleteResult(int result, qint64 fileid, int farmid);
     void slotRecvRestoreResult(int result, int farmid, qint64 fileid);
     void slotRecvData(QList<RecvRecycleList_c> list, QString strDate);
     void mycellEnter(int row, int column) { Q_UNUSED(row) Q_UNUSED(column) }

@@ -144,6 +144,14 @@ void FormSubJobList_online::slotRecvData(QList<RecvOrderSubJob_c> list, qint64 t
     takePage(list, total, page, ordernum, isMaya);
 }
 
+void FormSubJobList_online::slotShowOrder(QString ordernum, bool isMaya)
+{
+    if (ordernum != orderNum())
+        m_pushButtonPreView->setVisible(!isMaya);
+    switchToOrder(ordernum, isMaya);
+    showRefreshing();
+}
+
 // ---- preview ----
 
 void FormSubJobList_online::on_m_pushButtonPreView_clicked()

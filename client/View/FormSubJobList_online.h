@@ -31,6 +31,9 @@ signals:
 public slots:
     void slotRecvData(QList<RecvOrderSubJob_c> list, qint64 total, int page, int orderid, bool isMaya, QString ordernum);
     void slotRecvData_CancelSubJob(bool success, QString detail);
+    // The order list asks for an order's sub-jobs: the panel is that order's from now on and
+    // shows the refreshing row until its page comes (or the time-out).
+    void slotShowOrder(QString ordernum, bool isMaya);
     void on_m_pushButtonPreView_clicked();
     void on_m_pushButtonCancel_clicked();
     void slotPreview(int row);

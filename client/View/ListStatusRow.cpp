@@ -6,6 +6,9 @@
 //          │       showPage(n, search)  │   └──────── showRefreshing ──────────┘ │
 //          └────────────────────────────┴────────────── showPage ────────────────┘
 //
+// showRefused (the farm answered no) leads to Refused from any state; showPage and showRefreshing
+// leave it like the time-out.
+//
 // showPage picks Rows (n > 0), NotFound (n = 0 after a search or filter) or Empty (n = 0).
 
 #include "ListStatusRow.h"
@@ -25,6 +28,8 @@ ListStatusRow::ListStatusRow(const QString &emptyText, QObject *parent)
 
 QString ListStatusRow::text(State state) const
 {
+    if (state == Refused && !m_reason.isEmpty())
+        return m_reason;
     const auto own = m_texts.constFind(int(state));
     if (own != m_texts.constEnd())
         return own.value();
@@ -33,6 +38,7 @@ QString ListStatusRow::text(State state) const
     case Empty: return m_emptyText;
     case NotFound: return tr("没有查询到符合条件的记录");
     case TimedOut: return tr("刷新超时，请检查网络后重试");
+    case Refused: return tr("刷新失败，请稍后重试");
     case Rows: break;
     }
     return QString();
@@ -60,6 +66,16 @@ void ListStatusRow::showFailed()
 {
     m_timer.stop();
     moveTo(TimedOut);
+}
+
+void ListStatusRow::showRefused(const QString &reason)
+{
+    m_timer.stop();
+    const bool changed = m_state != Refused || m_reason != reason;
+    m_reason = reason;
+    if (m_state == Refused && changed)
+        emit stateChanged(Refused);   // a new reason still repaints the row
+    moveTo(Refused);
 }
 
 void ListStatusRow::checkTimeout()

@@ -307,8 +307,8 @@ public slots:
     void slotOpenResultDir_offline(QString projectnum);
     void slotRerenderRequest(QString projectnum, QString ordernum);
     void slotGetMyOrderDetail_offline(int orderid);
-    void slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, QString path);
-    void slotSelectFolder_OfflineSkyDrive(QString path, int farmid);
+    void slotSelectFile_OfflineSkyDrive(qint64 fileid, int fileordir, QString path);
+    void slotSelectFolder_OfflineSkyDrive(QString fileids, int fileordir);
     void slotCancelSelectFile();
     void slotProjectFileUpload_RecvSelectPath(qint64 id, int fileordir, QString strPath);
     void slotCancelSelectUploadPath();
@@ -390,7 +390,7 @@ signals:
     void signalRecvData_Recycle(QList<RecvRecycleList_c> list, QString path);
     // fileid: the entry the result answers, found by the request's sequence number (-1: none).
     void signalRecvRestoreResult_Recycle(int result, int farmid, qint64 fileid);
-    void signalRecvDeleteResult_Recycle(int result, qint64 fileid);
+    void signalRecvDeleteResult_Recycle(int result, qint64 fileid, int farmid);
     // The recycle bin's requests and the parent paths: nothing sends them in this client.
     void signalSendSkyDriveRequest_Recycle(QString ordername, QString ordertype);
     void signalSendSkyDriveRestore_Recycle(qint64 fileid, int farmid);

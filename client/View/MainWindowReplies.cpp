@@ -163,13 +163,13 @@ void MainWindow::slotJumpToParent_OnlineSkyDrive(qint64 fileid, int fileordir)
 {
     m_webDiskMode->slotJumpToParent_OnlineSkyDrive(fileid, fileordir);
 }
-void MainWindow::slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, QString path)
+void MainWindow::slotSelectFile_OfflineSkyDrive(qint64 fileid, int fileordir, QString path)
 {
-    m_webDiskMode->slotSelectFile_OfflineSkyDrive(fileid, farmid, path);
+    m_webDiskMode->slotSelectFile_OfflineSkyDrive(fileid, fileordir, path);
 }
-void MainWindow::slotSelectFolder_OfflineSkyDrive(QString path, int farmid)
+void MainWindow::slotSelectFolder_OfflineSkyDrive(QString fileids, int fileordir)
 {
-    m_webDiskMode->slotSelectFolder_OfflineSkyDrive(path, farmid);
+    m_webDiskMode->slotSelectFolder_OfflineSkyDrive(fileids, fileordir);
 }
 void MainWindow::slotCancelSelectFile() { m_webDiskMode->slotCancelSelectFile(); }
 void MainWindow::slotGetSelectFileDialog(QString projectnum) { m_webDiskMode->slotGetSelectFileDialog(projectnum); }

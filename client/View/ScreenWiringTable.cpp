@@ -178,6 +178,7 @@ const Row_c k_connectFormSubJobList_onlineAndCtrlSubJobList_online[] = {
     CTRL_ROW(CtrlSubJobList_online, signalRecvData_SubJobList, FormSubJobList_online, slotRecvData),
     CTRL_ROW(CtrlSubJobList_online, signalRecvData_SubJobListInfo, FormSubJobList_online, slotRecvData_SubJobListInfo),
     CTRL_ROW(CtrlSubJobList_online, signalRecvData_CancelSubJob, FormSubJobList_online, slotRecvData_CancelSubJob),
+    CTRL_ROW(CtrlSubJobList_online, signalSubJobListFailed, FormSubJobList_online, slotSubJobListRefused),
 };
 const Row_c k_connectFormSubJobList_onlineToCtrlSubJobPreview_online[] = {
     CTRL_ROW_OF(FormSubJobList_online, signalPreview, CtrlSubJobPreview_online, slotGetPreview_fromSubJobList, QString, qint64, qint64),
@@ -192,6 +193,7 @@ const Row_c k_connectFormSubJobPreview_onlineAndCtrlSubJobPreview_online[] = {
 const Row_c k_connectCtrlOrderDetail_onlineToFormOrderDetail[] = {
     CTRL_ROW_OF(CtrlOrderDetail_online, signalClearOrderDetail, FormOrderDetail, slotClearOrderDetail),
     CTRL_ROW(CtrlOrderDetail_online, signalSetOrderDetail, FormOrderDetail, slotSetOrderDetail),
+    CTRL_ROW(CtrlOrderDetail_online, signalOrderDetailFailed, FormOrderDetail, slotOrderDetailFailed),
 };
 const Row_c k_connectFormJobCancelChargeAndCtrlJobCancelCharge[] = {
     CTRL_ROW(FormJobCancelCharge, signalChangeOrderState, CtrlJobCancelCharge, slotCancelOrder),

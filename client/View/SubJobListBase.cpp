@@ -408,6 +408,35 @@ void SubJobListBase::slotRecvData_SubJobListInfo(QString info)
     m_labelPageInfo->setToolTip(info);
 }
 
+void SubJobListBase::slotSubJobListRefused(QString detail)
+{
+    {
+        const QSignalBlocker quiet(m_status);
+        m_status->showRefused(detail);
+    }
+    applyStatus(m_status->state());
+}
+
+void SubJobListBase::switchToOrder(const QString &orderNum, bool isMaya)
+{
+    if (orderNum == m_orderNum)
+        return;
+    m_orderNum = orderNum;
+    m_isMaya = isMaya;
+    m_model->setRows(QList<SubJobListRow_c>());
+    m_labelPageInfo->clear();
+    m_labelPageInfo->setToolTip(QString());
+    m_firstPage = 1;
+    m_currentPage = 1;
+    m_paging = Paging_c(0, kPageSize, 1);
+    m_pageCount = m_paging.pageCount();
+    m_lineEditPageIndex->setText(QString::number(1));
+    m_labelPageCount->setText(m_paging.summary());
+    updatePageBtns();
+    applyMayaColumns(isMaya);
+    updateSelectState();
+}
+
 void SubJobListBase::slotSubJobListFailed(int)
 {
     {
@@ -435,13 +464,17 @@ void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total
         incoming.append(row);
     }
     m_firstPage = 1;
-    m_currentPage = page;
     m_paging = Paging_c(total, kPageSize, 1);
     m_pageCount = m_paging.pageCount();
+    // A farm's page number below 1 or past the last page is shown as the page it can be.
+    page = m_paging.clamp(page);
+    m_currentPage = page;
     updatePageBtns();
     m_lineEditPageIndex->setText(QString::number(page));
     m_labelPageCount->setText(m_paging.summary());
-    m_orderNum = orderNum;
+    // A page names its order; one that does not stays with the order shown.
+    if (!orderNum.isEmpty())
+        m_orderNum = orderNum;
     m_isMaya = isMaya;
     m_model->setRows(incoming);
     fillTable();
@@ -506,9 +539,9 @@ void SubJobListBase::applyStatus(ListStatusRow::State state)
     m_model->setSpanText(waiting ? m_status->text() : QString());
     if (waiting)
         m_tableWidget->setSpan(0, 0, 1, SubJobListModel::ColumnCount);
-    const bool tip = state == ListStatusRow::Empty || state == ListStatusRow::NotFound || state == ListStatusRow::TimedOut;
+    const bool tip = state == ListStatusRow::Empty || state == ListStatusRow::NotFound || m_status->failed();
     if (tip) {
-        const bool timedOut = state == ListStatusRow::TimedOut;
+        const bool timedOut = m_status->failed();
         m_labelPic->setPixmap(QPixmap(timedOut ? res("spaceTip/客户端新版界面-刷新失败.png") : res("spaceTip/客户端新版界面-暂无任务.png")));
         m_labelTip->setText(m_status->text());
         m_pushButtonRetry->setVisible(timedOut);

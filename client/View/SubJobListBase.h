@@ -69,6 +69,9 @@ public slots:
     void slotRecvData_SubJobListInfo(QString info);
     // The page request was refused: the failure's row with its retry, not the refreshing row.
     void slotSubJobListFailed(int state);
+    // The farm refused the page: says so (its words when it gave some), with the retry; the
+    // network is not blamed.
+    void slotSubJobListRefused(QString detail);
 
 protected:
     // The list's own buttons after a change of the check marks: the number of checked rows and
@@ -86,6 +89,9 @@ protected:
         m_orderNum = orderNum;
         m_currentPage = page;
     }
+    // Another order replaces the one shown: none of the old order's rows, summary or page line
+    // stay to be acted on while its first page is on its way.
+    void switchToOrder(const QString &orderNum, bool isMaya);
     // The row a preview steps to from row current, forwards or backwards, wrapping at both ends
     // (-1 forwards gives row 0); -1 for a list without rows.
     int previewStep(int current, bool forward) const;

@@ -4,6 +4,8 @@
 #include "Dialog.h"
 #include "Form.h"
 #include "FormProjectDrivers.h"
+#include "FormSelectFile.h"
+#include "FormSelectFolder.h"
 #include "FormUploadProjectFile.h"
 #include "FormSkyDrive_offline.h"
 #include "MainWindow.h"
@@ -155,10 +157,12 @@ void WebDiskMode::onRestore(const Reply_c &reply, int farmid)
     emit m_window.signalRecvRestoreResult_Recycle(reply.state(), farmid, fileId);
 }
 
-void WebDiskMode::onRecycleDelete(const Reply_c &reply, int /*farmid*/)
+void WebDiskMode::onRecycleDelete(const Reply_c &reply, int farmid)
 {
     SkyDriveTable *disk = m_window.m_pSkyDriveTable;
-    emit m_window.signalRecvDeleteResult_Recycle(reply.state(), disk ? disk->getFileIdFromSn_DeleteRecycle(reply.sn()) : -1);
+    // The farm of the link that answered names the entry together with its id.
+    emit m_window.signalRecvDeleteResult_Recycle(reply.state(), disk ? disk->getFileIdFromSn_DeleteRecycle(reply.sn()) : -1,
+                                                 farmid);
 }
 
 void WebDiskMode::onMayaDrives(const Reply_c &reply, int farmid)
@@ -245,11 +249,40 @@ void WebDiskMode::slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir)
     emit m_window.signalSendSkyDriveGetParent_Offline(fileid, fileordir);
 }
 
-void WebDiskMode::slotSelectFile_OfflineSkyDrive(qint64 /*fileid*/, int /*farmid*/, const QString & /*path*/) {}
-void WebDiskMode::slotSelectFolder_OfflineSkyDrive(const QString & /*path*/, int /*farmid*/) {}
-void WebDiskMode::slotCancelSelectFile() {}
-void WebDiskMode::slotGetSelectFileDialog(const QString & /*projectnum*/) {}
-void WebDiskMode::slotGetSelectFolderDialog(const QString & /*projectnum*/) {}
+// The pickers of the 3ds Max job form: each opens on the project's root level, modal over the window;
+// a choice closes its picker and goes on as the window's signal (nothing receives it yet).
+void WebDiskMode::slotGetSelectFileDialog(const QString &projectnum)
+{
+    m_window.m_pFormSelectFile->setProjectNum(projectnum);
+    m_window.m_pFormSelectFile->initTree(QString());
+    m_window.showCentred(m_window.m_pSelectFileDialog);
+}
+
+void WebDiskMode::slotGetSelectFolderDialog(const QString &projectnum)
+{
+    m_window.m_pFormSelectFolder->setProjectNum(projectnum);
+    m_window.m_pFormSelectFolder->initTree(QString());
+    m_window.showCentred(m_window.m_pSelectFolderDialog);
+}
+
+void WebDiskMode::slotCancelSelectFile()
+{
+    m_window.m_pSelectFileDialog->hide();
+}
+
+void WebDiskMode::slotSelectFile_OfflineSkyDrive(qint64 fileid, int fileordir, const QString &path)
+{
+    qDebug() << "choose id:" << fileid << "fileordir:" << fileordir;
+    m_window.m_pSelectFileDialog->hide();
+    emit m_window.signalGetSelectFileID(fileid, path);
+}
+
+void WebDiskMode::slotSelectFolder_OfflineSkyDrive(const QString &fileids, int fileordir)
+{
+    qDebug() << "choose id:" << fileids << "fileordir:" << fileordir;
+    m_window.m_pSelectFolderDialog->hide();
+    emit m_window.signalGetSelectFolderFileIDs(fileids, fileordir);
+}
 // The path picker offers the project's folders; nothing on the upload page opens it yet.
 void WebDiskMode::slotSelectUploadPath(const QString & /*strProjectNum*/)
 {

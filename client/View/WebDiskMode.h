@@ -28,8 +28,8 @@ public:
     // The project disk, its pickers and its uploads.
     void slotJumpToParent_OnlineSkyDrive(qint64 fileid, int fileordir);
     void slotJumpToParent_OfflineSkyDrive(qint64 fileid, int fileordir);
-    void slotSelectFile_OfflineSkyDrive(qint64 fileid, int farmid, const QString &path);
-    void slotSelectFolder_OfflineSkyDrive(const QString &path, int farmid);
+    void slotSelectFile_OfflineSkyDrive(qint64 fileid, int fileordir, const QString &path);
+    void slotSelectFolder_OfflineSkyDrive(const QString &fileids, int fileordir);
     void slotCancelSelectFile();
     void slotGetSelectFileDialog(const QString &projectnum);
     void slotGetSelectFolderDialog(const QString &projectnum);

@@ -188,6 +188,10 @@ Please wait until the download ends.</translation>
         <source>订单详情:[%1]%2</source>
         <translation>Order detail: [%1] %2</translation>
     </message>
+    <message>
+        <source>获取订单详情失败</source>
+        <translation>The order detail could not be read.</translation>
+    </message>
 </context>
 <context>
     <name>CtrlOrderList_online</name>
@@ -2438,6 +2442,10 @@ Refresh the subjob list?</translation>
     <message>
         <source>刷新超时，请检查网络后重试</source>
         <translation>Refreshing timed out. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>刷新失败，请稍后重试</source>
+        <translation>The farm could not give this list. Try again later.</translation>
     </message>
 </context>
 <context>

@@ -34,8 +34,12 @@ void TestPaging::pages_data()
     QTest::newRow("messages, 45") << 45LL << 20 << 0 << 3 << 3 << QStringLiteral("共45条记录，每页20条，共3页");
     QTest::newRow("negative total") << -5LL << 20 << 0 << 0 << 1 << QStringLiteral("共0条记录，每页20条，共0页");
     QTest::newRow("no page size") << 10LL << 0 << 1 << 1 << 1 << QStringLiteral("共10条记录，每页0条，共1页");
-    QTest::newRow("beyond int pages") << (qlonglong(INT_MAX) * 4) << 2 << 1 << INT_MAX << INT_MAX
-                                      << QStringLiteral("共%1条记录，每页2条，共%2页").arg(qlonglong(INT_MAX) * 4).arg(INT_MAX);
+    // A total beyond what a list can hold is shown at the bound, and its pages follow from it.
+    QTest::newRow("beyond the bound") << (qlonglong(INT_MAX) * 4) << 2 << 1 << 1073741824 << 1073741824
+                                      << QStringLiteral("共%1条记录，每页2条，共1073741824页").arg(INT_MAX);
+    QTest::newRow("2^62") << (Q_INT64_C(1) << 62) << 30 << 1 << 71582789 << 71582789
+                          << QStringLiteral("共2147483647条记录，每页30条，共71582789页");
+    QTest::newRow("one page of 1") << 1LL << 1 << 1 << 1 << 1 << QStringLiteral("共1条记录，每页1条，共1页");
 }
 
 void TestPaging::pages()

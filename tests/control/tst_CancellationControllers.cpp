@@ -11,6 +11,8 @@
 #include "PackageHead.h"
 #include "TablesProcess.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -35,6 +37,8 @@ private slots:
     void chargeReply();
     void jobChargeShowsRefreshesAndStops();
     void refreshFindingTheNoticeHiddenStops();
+    void askedQueryAfterARefreshShows_data();
+    void askedQueryAfterARefreshShows();
     void failureShowsItsTextAndLeavesTheTimer();
     void subJobChargeKeepsItsIds();
     void cancelNeedsAnOrderNumber();
@@ -42,6 +46,7 @@ private slots:
     void detailOfAThenB();
     void detailFailures_data();
     void detailFailures();
+    void detailTitleFollowsTheOrderAsked();
 
 private:
     TablesProcess m_tables;
@@ -161,6 +166,63 @@ void tst_CancellationControllers::refreshFindingTheNoticeHiddenStops()
     QCOMPARE(refresh.count(), asked);
 }
 
+void tst_CancellationControllers::askedQueryAfterARefreshShows_data()
+{
+    QTest::addColumn<bool>("subJob");
+    QTest::addColumn<bool>("askedBeforeTheRefreshWentOut");
+    QTest::newRow("order") << false << false;
+    QTest::newRow("sub-job") << true << false;
+    QTest::newRow("order, asked between the tick and its query") << false << true;
+    QTest::newRow("sub-job, asked between the tick and its query") << true << true;
+}
+
+// The notice was open through a refresh, then closed by its title bar: the timer still runs. The
+// user asks again; that answer is the user's, so it carries a clear flag and the notice shows.
+void tst_CancellationControllers::askedQueryAfterARefreshShows()
+{
+    QFETCH(bool, subJob);
+    QFETCH(bool, askedBeforeTheRefreshWentOut);
+    CtrlJobCancelCharge job;
+    CtrlSubJobCancelCharge sub;
+    job.setTable(&m_tables);
+    sub.setTable(&m_tables);
+    QObject *ctrl = subJob ? static_cast<QObject *>(&sub) : &job;
+    QSignalSpy show(ctrl, SIGNAL(signalShowDialog(int, QString, bool)));
+    const int cmd = subJob ? kSubJob : kJob;
+    auto record = [&](int sn) {
+        if (subJob)
+            orders()->setSn_SubJobCancelCharge(QStringLiteral("X"), 5, sn);
+        else
+            orders()->setSn_JobCancelCharge(QStringLiteral("X"), sn);
+    };
+    auto reply = [&](int sn) {
+        const QByteArray f = frame(sn, cmd, R"({"state":19501,"orderNum":"X","subJobID":5})");
+        subJob ? sub.slotRecvOrderData(f) : job.slotRecvOrderData(f);
+    };
+    auto tick = [&] { subJob ? sub.slotTimeOut() : job.slotTimeOut(); };
+    record(60);
+    reply(60);
+    QCOMPARE(show.last().at(2).toBool(), false);
+    tick();
+    record(61);   // the refresh's own query
+    reply(61);
+    QCOMPARE(show.last().at(2).toBool(), true);
+    // The notice is closed by its ✕ here: no stop reaches the controller.
+    if (askedBeforeTheRefreshWentOut) {
+        tick();
+        record(62);   // the user's query reaches the wire first
+        record(63);   // then the refresh
+        reply(62);    // older than the refresh: nobody's
+        reply(63);
+    } else {
+        record(63);
+        reply(63);
+    }
+    QCOMPARE(show.last(), (QList<QVariant>{1, QString(), false}));
+    job.slotStopTimer();
+    sub.slotStopTimer();
+}
+
 void tst_CancellationControllers::failureShowsItsTextAndLeavesTheTimer()
 {
     CtrlJobCancelCharge ctrl;
@@ -251,24 +313,33 @@ void tst_CancellationControllers::detailFailures_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("fills");   // -1: none, else the rows of the one fill
+    QTest::addColumn<int>("fills");     // -1: none, else the rows of the one fill
+    QTest::addColumn<QString>("failure");  // empty: none
     QTest::addColumn<bool>("titled");
-    QTest::newRow("state not 0") << 1 << QByteArray(R"({"status":"00","rows":[{}]})") << 0 << false;
-    QTest::newRow("status 01") << 0 << QByteArray(R"({"status":"01","rows":[{}]})") << 0 << false;
-    QTest::newRow("not JSON") << 0 << QByteArray("[") << -1 << false;
-    QTest::newRow("00, no rows") << 0 << QByteArray(R"({"status":"00","rows":[]})") << 0 << true;
+    const QString failed = QStringLiteral("获取订单详情失败");
+    QTest::newRow("state not 0") << 1 << QByteArray(R"({"status":"00","rows":[{}]})") << -1 << failed << false;
+    QTest::newRow("status 01, the farm's words")
+        << 0 << QByteArray(R"({"status":"01","detail":"<b>订单不存在</b>","rows":[{}]})") << -1
+        << QStringLiteral("<b>订单不存在</b>") << false;
+    QTest::newRow("status 01, no words") << 0 << QByteArray(R"({"status":"01","rows":[{}]})") << -1 << failed << false;
+    QTest::newRow("not JSON") << 0 << QByteArray("[") << -1 << failed << false;
+    QTest::newRow("00, no rows") << 0 << QByteArray(R"({"status":"00","rows":[]})") << 0 << QString() << true;
 }
 
+// A failed detail says so in the dialog: the farm's words or a plain failure, never an empty table
+// that looks like an order without settings.
 void tst_CancellationControllers::detailFailures()
 {
     QFETCH(int, state);
     QFETCH(QByteArray, body);
     QFETCH(int, fills);
+    QFETCH(QString, failure);
     QFETCH(bool, titled);
     CtrlOrderDetail_online ctrl;
     ctrl.setTable(&m_tables);
     QSignalSpy title(&ctrl, &CtrlOrderDetail_online::signalSetDialogText);
     QSignalSpy rows(&ctrl, &CtrlOrderDetail_online::signalSetOrderDetail);
+    QSignalSpy failed(&ctrl, &CtrlOrderDetail_online::signalOrderDetailFailed);
     OrderMsg_c a;
     a.TRANS_ID = QStringLiteral("A");
     a.detailSn = 50;
@@ -277,7 +348,30 @@ void tst_CancellationControllers::detailFailures()
     QCOMPARE(rows.count(), fills < 0 ? 0 : 1);
     if (fills >= 0)
         QCOMPARE(rows.first().at(0).value<QList<OrderDetailRow_c>>().size(), fills);
+    QCOMPARE(failed.count(), failure.isEmpty() ? 0 : 1);
+    if (!failure.isEmpty())
+        QCOMPARE(failed.first().at(0).toString(), failure);
     QCOMPARE(title.count(), titled ? 1 : 0);
+}
+
+// Asking for B titles the dialog after B at once, with B's name when B is on the list's page and
+// without one when it is not, before any answer (or none) comes.
+void tst_CancellationControllers::detailTitleFollowsTheOrderAsked()
+{
+    CtrlOrderDetail_online ctrl;
+    ctrl.setTable(&m_tables);
+    QJsonObject page{{QStringLiteral("page"), 1}, {QStringLiteral("total"), 1},
+                     {QStringLiteral("rows"), QJsonArray{QJsonObject{{QStringLiteral("TRANS_ID"), QStringLiteral("B")},
+                                                                     {QStringLiteral("NAME"), QStringLiteral("乙")}}}}};
+    orders()->parseOrderList_Online(page);
+    QSignalSpy title(&ctrl, &CtrlOrderDetail_online::signalSetDialogText);
+    QSignalSpy ask(&ctrl, &CtrlOrderDetail_online::signalGetOrderDetail);
+    ctrl.slotRequestOrderDetail(QStringLiteral("B"));
+    QCOMPARE(title.count(), 1);
+    QCOMPARE(title.first().at(0).toString(), QStringLiteral("订单详情:[B]乙"));
+    ctrl.slotRequestOrderDetail(QStringLiteral("C"));
+    QCOMPARE(title.last().at(0).toString(), QStringLiteral("订单详情:[C]"));
+    QCOMPARE(ask.last().at(0).toString(), QStringLiteral("C"));
 }
 
 QTEST_GUILESS_MAIN(tst_CancellationControllers)

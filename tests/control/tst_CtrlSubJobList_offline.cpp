@@ -341,12 +341,17 @@ void TestCtrlSubJobListOffline::previewSize()
     QSignalSpy text(&preview, QOverload<QString>::of(&CtrlSubJobPreview_offline::signalSetPic));
     QSignalSpy picture(&preview, QOverload<QImage>::of(&CtrlSubJobPreview_offline::signalSetPic));
     QSignalSpy name(&preview, &CtrlSubJobPreview_offline::signalSetName);
+    QSignalSpy button(&preview, &CtrlSubJobPreview_offline::signalSetBtn);
     preview.slotGetPreview_fromSubJobList(QStringLiteral("XD1"), 77, Q_INT64_C(9007199254740993));
     QCOMPARE(moved.last(), (QList<QVariant>{1920, 1040, 200, 100}));
     // The request notes its number beside the project sub-job, as the builder does.
     m_tables->getSubJobTable()->setPreview_Offline(QStringLiteral("XD1"), 77, Q_INT64_C(9007199254740993), 70);
     moved.clear();
+    const int buttons = button.count();
     preview.slotRecvPreviewData(packet(70, 5, 0, body));
+    // A picture is decoded on a thread of its own: the answer is in when the button is set.
+    if (button.count() == buttons)
+        QVERIFY(button.wait(10000));
     if (dialog.isEmpty()) {
         QCOMPARE(picture.count(), 0);
         QCOMPARE(text.last().first().toString(), QStringLiteral("当前没有可供预览的图片，请稍后再试！"));
@@ -375,6 +380,7 @@ void TestCtrlSubJobListOffline::previewTakesOnlyTheLatestProjectAnswer()
     preview.slotRecvPreviewData(packet(81, 5, 2, R"({"detail":"节点离线"})"));
     QCOMPARE(button.last().first().toString(), QStringLiteral("刷新（节点离线）"));
     preview.slotRecvPreviewData(packet(81, 5, 0, png(40, 30)));
+    QVERIFY(picture.count() == 1 || picture.wait(10000));
     QCOMPARE(picture.count(), 1);
     // The refresh asks again for the stored sub-job.
     QSignalSpy asked(&preview, &CtrlSubJobPreview_offline::signalSendPreview);

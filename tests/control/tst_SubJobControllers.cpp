@@ -76,6 +76,9 @@ private slots:
     void latestPageOnly();
     void mayaOrders_data();
     void mayaOrders();
+    void panelKeepsItsOrderWhenTheListPages();
+    void refusedPageIsTold_data();
+    void refusedPageIsTold();
     void summaryLine();
     void summaryOnlyForItsRequest_data();
     void summaryOnlyForItsRequest();
@@ -92,6 +95,9 @@ private slots:
     void previewReplies();
     void stalePreviewReply();
     void refreshButtonAsksAgain();
+    void previewDecodesOffTheThreadAtShownSize();
+    void samePictureIsNotDecodedAgain();
+    void decodeForAnEarlierSubJobIsDropped();
 };
 
 void TestSubJobControllers::firstRequest()
@@ -187,7 +193,63 @@ void TestSubJobControllers::mayaOrders()
     ctrl.slotRecvSubJobData(packet(3, 4, 0, pageBody({1}, 1, 1)));
     QCOMPARE(rows.count(), 1);
     QTEST(rows.at(0).at(4).toBool(), "maya");
-    QCOMPARE(rows.at(0).at(5).toString(), listed ? kOrder : QString());
+    // The page names the order it was asked for, listed or not.
+    QCOMPARE(rows.at(0).at(5).toString(), kOrder);
+}
+
+// The panel was opened for a Maya order on the order list's page 2; the order list then shows
+// page 1. The panel's own paging still names that order and keeps its Maya flag.
+void TestSubJobControllers::panelKeepsItsOrderWhenTheListPages()
+{
+    TablesProcess tables;
+    listOrder(tables, QStringLiteral("Maya 2016"));
+    CtrlSubJobList_online ctrl;
+    ctrl.setTable(&tables);
+    QSignalSpy asked(&ctrl, &CtrlSubJobList_online::signalSendGetSubJobList);
+    QSignalSpy rows(&ctrl, &CtrlSubJobList_online::signalRecvData_SubJobList);
+    ctrl.slotRequestSubJobList_fromOrderList(kOrder);
+    QJsonObject other{{QStringLiteral("TRANS_ID"), QStringLiteral("P1")}, {QStringLiteral("SOFTWARE"), QStringLiteral("3ds Max")}};
+    tables.getOrderTable()->parseOrderList_Online(
+        QJsonObject{{QStringLiteral("total"), 31}, {QStringLiteral("page"), 1}, {QStringLiteral("rows"), QJsonArray{other}}});
+    QVERIFY(tables.getOrderTable()->getOrderByTransId_Online(kOrder).TRANS_ID.isEmpty());
+    ctrl.slotRequestSubJobList_fromSubJobList(kOrder, 2, 30, QStringLiteral("frame_from"), QStringLiteral("desc"));
+    QCOMPARE(asked.last().at(0).toString(), kOrder);
+    QCOMPARE(ctrl.order().SOFTWARE, QStringLiteral("Maya 2016"));
+    tables.getSubJobTable()->setSn_SubJobList_Online(9);
+    tables.getSubJobTable()->setOrderNum_Online(kOrder);
+    ctrl.slotRecvSubJobData(packet(9, 4, 0, pageBody({1, 2}, 32, 2)));
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.at(0).at(4).toBool(), true);
+    QCOMPARE(rows.at(0).at(5).toString(), kOrder);
+}
+
+void TestSubJobControllers::refusedPageIsTold_data()
+{
+    QTest::addColumn<int>("sn");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("told");     // 0: nothing
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("latest, the farm's words") << 4 << QByteArray(R"({"detail":"订单已删除"})") << 1 << QStringLiteral("订单已删除");
+    QTest::newRow("latest, no body") << 4 << QByteArray() << 1 << QString();
+    QTest::newRow("an older request's") << 3 << QByteArray(R"({"detail":"x"})") << 0 << QString();
+}
+
+void TestSubJobControllers::refusedPageIsTold()
+{
+    QFETCH(int, sn);
+    QFETCH(QByteArray, body);
+    TablesProcess tables;
+    CtrlSubJobList_online ctrl;
+    ctrl.setTable(&tables);
+    tables.getSubJobTable()->setSn_SubJobList_Online(4);
+    tables.getSubJobTable()->setOrderNum_Online(kOrder);
+    QSignalSpy failed(&ctrl, &CtrlSubJobList_online::signalSubJobListFailed);
+    QSignalSpy rows(&ctrl, &CtrlSubJobList_online::signalRecvData_SubJobList);
+    ctrl.slotRecvSubJobData(packet(sn, 4, 2, body));
+    QTEST(int(failed.count()), "told");
+    QCOMPARE(rows.count(), 0);
+    if (!failed.isEmpty())
+        QTEST(failed.first().at(0).toString(), "detail");
 }
 
 void TestSubJobControllers::summaryLine()
@@ -362,7 +424,14 @@ struct PreviewRig
         ctrl.slotGetPreview_fromSubJobList(kOrder, kBig, subJob);
         tables.getSubJobTable()->setPreview_Online(kOrder, kBig, subJob, ++sn);
     }
-    void answer(int state, const QByteArray &body) { ctrl.slotRecvPreviewData(packet(sn, 5, state, body)); }
+    // A picture is decoded on a thread of its own: its answer is in when the button is set.
+    void answer(int state, const QByteArray &body)
+    {
+        const int before = button.count();
+        ctrl.slotRecvPreviewData(packet(sn, 5, state, body));
+        if (state == 0 && button.count() == before)
+            QVERIFY(button.wait(10000));
+    }
 };
 
 void TestSubJobControllers::previewAsksAndWaits()
@@ -477,6 +546,61 @@ void TestSubJobControllers::refreshButtonAsksAgain()
     rig.answer(0, png(400, 300));
     QCOMPARE(rig.picture.count(), 1);
     QCOMPARE(rig.name.last().at(0).toString(), QStringLiteral("Cam993 第993帧"));
+}
+
+// The controllers' thread hands the bytes over and goes on; the picture comes decoded at the size
+// the window shows it, while the dialog is sized from the picture's own size.
+void TestSubJobControllers::previewDecodesOffTheThreadAtShownSize()
+{
+    PreviewRig rig;
+    rig.ask(kBig);
+    const QByteArray big = png(6000, 3000);
+    rig.ctrl.slotRecvPreviewData(packet(rig.sn, 5, 0, big));
+    QCOMPARE(rig.picture.count(), 0);   // not decoded on this thread
+    QVERIFY(rig.button.wait(10000));
+    QCOMPARE(rig.picture.count(), 1);
+    const QImage shown = rig.picture.last().at(0).value<QImage>();
+    // 1920 x 1040 less the margins leaves 1820 x 860: 6000 x 3000 fits as 1720 x 860.
+    QCOMPARE(shown.size(), QSize(1720, 860));
+    QCOMPARE(shown.size(), previewpicture::shownSize(QSize(6000, 3000), QSize(1920, 1040)));
+    QCOMPARE(rig.move.last(), (QList<QVariant>{1920, 1040, 1920, 1040}));
+    QCOMPARE(previewpicture::shownSize(QSize(400, 300), QSize(1920, 1040)), QSize(400, 300));
+}
+
+void TestSubJobControllers::samePictureIsNotDecodedAgain()
+{
+    PreviewRig rig;
+    rig.ask(kBig);
+    const QByteArray bytes = png(400, 300);
+    rig.answer(0, bytes);
+    QCOMPARE(rig.ctrl.decodeCount(), 1);
+    // Refreshed, the same bytes: shown again at once, not decoded.
+    rig.ctrl.slotGetPreview_fromPreview();
+    rig.tables.getSubJobTable()->setPreview_Online(kOrder, kBig, kBig, ++rig.sn);
+    rig.answer(0, bytes);
+    QCOMPARE(rig.ctrl.decodeCount(), 1);
+    QCOMPARE(rig.picture.count(), 2);
+    QCOMPARE(rig.picture.last().at(0).value<QImage>().size(), QSize(400, 300));
+    // Other bytes are decoded.
+    rig.ctrl.slotGetPreview_fromPreview();
+    rig.tables.getSubJobTable()->setPreview_Online(kOrder, kBig, kBig, ++rig.sn);
+    rig.answer(0, png(40, 30));
+    QCOMPARE(rig.ctrl.decodeCount(), 2);
+    QCOMPARE(rig.picture.last().at(0).value<QImage>().size(), QSize(40, 30));
+}
+
+// The user steps to another sub-job while a picture is decoded: that picture never shows.
+void TestSubJobControllers::decodeForAnEarlierSubJobIsDropped()
+{
+    PreviewRig rig;
+    rig.ask(kBig);
+    rig.ctrl.slotRecvPreviewData(packet(rig.sn, 5, 0, png(3000, 2000)));
+    rig.ask(7);
+    rig.answer(0, png(40, 30));
+    // Results come back in order: the earlier one was in (and dropped) before this one.
+    QCOMPARE(rig.picture.count(), 1);
+    QCOMPARE(rig.picture.last().at(0).value<QImage>().size(), QSize(40, 30));
+    QCOMPARE(rig.name.last().at(0).toString(), QStringLiteral("Cam7 第7帧"));
 }
 
 QTEST_MAIN(TestSubJobControllers)

@@ -4,8 +4,10 @@
 // value, state; then the body).
 
 #include "BusinessHandlers.h"
+#include "DemoCases.h"
 #include "DemoRender.h"
 #include "FarmServer.h"
+#include "OrderRoadHandlers.h"
 #include "PackageHead.h"
 #include "PreviewPicture.h"
 #include "RawFrameClient.h"
@@ -15,6 +17,10 @@
 #include "TempEnv.h"
 
 #include <QImage>
+#include <QtEndian>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -42,6 +48,7 @@ private slots:
     void preview();
     void cancel();
     void demoOrderHasTwoPages();
+    void demoCasesPlay();
 
 private:
     TempEnv m_env;
@@ -199,6 +206,57 @@ void tst_SubJobFarm::demoOrderHasTwoPages()
     QCOMPARE(states, (QSet<int>{0, 1, 2, 3, 4, 5}));
     QCOMPARE(rows.at(33).toMap().value(QStringLiteral("id")).toLongLong(), Q_INT64_C(4000000033));
     QCOMPARE(rows.at(33).toMap().value(QStringLiteral("status")).toInt(), 0);
+}
+
+// The demo program's farm: its rendering order opens the order list's first page (newest number
+// first), and the misbehaving orders do what they are for.
+void tst_SubJobFarm::demoCasesPlay()
+{
+    FarmServer demo(FarmRole::Business);
+    installBusinessHandlers(demo);
+    farmorder::installOrderRoadHandlers(demo);
+    farmbusiness::seedDemoCases(demo);
+    farmbusiness::seedDemoHistory(demo, farmbusiness::demoHistoryEnd(), 36);
+    QVERIFY(demo.listen(0));
+    RawFrameClient client;
+    QVERIFY(client.connectTo(demo.serverPort()));
+    auto state = [](const QByteArray &frame) { return qFromBigEndian<qint32>(frame.constData() + 32); };
+    auto object = [](const QByteArray &frame) { return QJsonDocument::fromJson(frame.mid(36)).object(); };
+    QList<QByteArray> r = client.exchange(buildRequestPacket(
+        1, 0, R"({"column":"TRANS_ID","currentDays":0,"desc":"desc","orderStatus":0,"page":1,"pageSize":30,"targetId":"-1"})", 0x61));
+    QCOMPARE(r.size(), 1);
+    const QJsonArray firstPage = object(r.first()).value(QStringLiteral("rows")).toArray();
+    QCOMPARE(firstPage.size(), 30);
+    QCOMPARE(firstPage.at(0).toObject().value(QStringLiteral("TRANS_ID")).toString(), QString::fromUtf8(farmbusiness::kDemoOrder));
+    QCOMPARE(firstPage.at(1).toObject().value(QStringLiteral("TRANS_ID")).toString(), QString::fromUtf8(farmdemo::kHugeSubJobsOrder));
+    auto subJobPage = [](const char *order, int sn) {
+        return buildRequestPacket(1, 4, QByteArray(R"({"onOrOff":0,"page":1,"pageSize":30,"targetId":"-1","trans_id":")") + order + "\"}", sn);
+    };
+    // Refused: a failure state with the farm's words.
+    r = client.exchange(subJobPage(farmdemo::kRefusedSubJobsOrder, 0x62));
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(state(r.first()), 2);
+    QCOMPARE(object(r.first()).value(QStringLiteral("detail")).toString(), QStringLiteral("该订单的子任务暂时无法查看"));
+    // A hundred thousand in one page, whatever the page size asked.
+    r = client.exchange(subJobPage(farmdemo::kHugeSubJobsOrder, 0x63), 1, 20000);
+    QCOMPARE(r.size(), 1);
+    const QJsonObject huge = object(r.first());
+    QCOMPARE(huge.value(QStringLiteral("total")).toInt(), farmdemo::kHugeCount);
+    QCOMPARE(huge.value(QStringLiteral("rows")).toArray().size(), farmdemo::kHugeCount);
+    // Silent: the next request's answer is the only one that comes.
+    client.exchange(subJobPage(farmdemo::kSilentSubJobsOrder, 0x64), 1, 0);
+    r = client.exchange(subJobPage(farmdemo::kRefusedSubJobsOrder, 0x65));
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(qFromBigEndian<qint32>(r.first().constData() + 8), 0x65);
+    // The slow detail answers once its time is over (shortened here).
+    demo.world().data.insert(QStringLiteral("demo.slowDetails"),
+                             QVariantMap{{QString::fromUtf8(farmdemo::kSlowDetailOrder), 50}});
+    r = client.exchange(buildRequestPacket(1, 10, QByteArray(R"({"onOrOff":0,"targetId":"-1","trans_id":")")
+                                                      + farmdemo::kSlowDetailOrder + "\"}", 0x66), 1, 10000);
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(object(r.first()).value(QStringLiteral("status")).toString(), QStringLiteral("00"));
+    // The huge folder's listing.
+    QCOMPARE(QJsonDocument::fromJson(farmdemo::hugeListing(farmdemo::kHugeFolderId, 1000, QStringLiteral("O"))).array().size(), 1000);
 }
 
 QTEST_MAIN(tst_SubJobFarm)

@@ -145,6 +145,19 @@ void tst_SubJobListBody::sameAsDocument()
     QCOMPARE(got.size(), want.size());
     for (int i = 0; i < want.size(); ++i)
         QCOMPARE(fieldsOf(got.at(i)), fieldsOf(want.at(i)));
+    // The online panel's page is read the same way from its bytes.
+    SubJobTable online;
+    QCOMPARE(online.parseSubJobListBody_Online(body), accepted);
+    if (!accepted)
+        return;
+    SubJobTable onlineReference;
+    onlineReference.parseSubJobList_Online(QJsonDocument::fromJson(body).object());
+    QCOMPARE(online.listReply_Online.page, onlineReference.listReply_Online.page);
+    QCOMPARE(online.listReply_Online.total, onlineReference.listReply_Online.total);
+    const QList<RecvOrderSubJob_c> wantOnline = onlineReference.getSubJobList_Online(), gotOnline = online.getSubJobList_Online();
+    QCOMPARE(gotOnline.size(), wantOnline.size());
+    for (int i = 0; i < wantOnline.size(); ++i)
+        QCOMPARE(fieldsOf(gotOnline.at(i)), fieldsOf(wantOnline.at(i)));
 }
 
 // A row seen on the previous page keeps its local id and its pending cancel.

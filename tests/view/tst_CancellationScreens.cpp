@@ -5,6 +5,7 @@
 #include "FormCancelReason.h"
 #include "FormDelOrderRecord.h"
 #include "FormOrderDetail.h"
+#include "ListStatusRow.h"
 #include "FormTaskArrangement.h"
 #include "ModalAnswer.h"
 #include "TempEnv.h"
@@ -101,6 +102,7 @@ private slots:
     void detailFill_data();
     void detailFill();
     void detailTableOnlyShows();
+    void detailSaysWhyItIsEmpty();
     void detailColumnWidth_data();
     void detailColumnWidth();
     void chargeRoles_data();
@@ -208,6 +210,32 @@ void tst_CancellationScreens::detailTableOnlyShows()
     QCOMPARE(ask.first().at(0).toInt(), 77);
     page.findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"))->click();
     QCOMPARE(hide.count(), 1);
+}
+
+// Asked for, the page says it is refreshing; a refusal shows the farm's words as written; no answer
+// in 30 s (on the page's clock) says so; a fill brings the table back.
+void tst_CancellationScreens::detailSaysWhyItIsEmpty()
+{
+    FormOrderDetail page;
+    page.show();
+    qint64 now = 0;
+    page.statusRow()->setClock([&now] { return now; });
+    QVERIFY(!page.statusLabel()->isVisible());
+    page.slotClearOrderDetail();
+    QVERIFY(page.statusLabel()->isVisible());
+    QVERIFY(!page.table()->isVisible());
+    QCOMPARE(page.statusLabel()->text(), QStringLiteral("正在刷新……"));
+    page.slotOrderDetailFailed(QStringLiteral("<b>订单不存在</b>"));
+    QCOMPARE(page.statusLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(page.statusLabel()->text(), QStringLiteral("<b>订单不存在</b>"));
+    page.slotClearOrderDetail();
+    now += 30000;
+    page.statusRow()->checkTimeout();
+    QCOMPARE(page.statusLabel()->text(), QStringLiteral("刷新超时，请检查网络后重试"));
+    page.slotSetOrderDetail(detailRows(R"([{"SOFTWARE":"max"}])"), false);
+    QVERIFY(!page.statusLabel()->isVisible());
+    QVERIFY(page.table()->isVisible());
+    QVERIFY(page.table()->rowCount() > 0);
 }
 
 void tst_CancellationScreens::detailColumnWidth_data()

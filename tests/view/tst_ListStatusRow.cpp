@@ -13,6 +13,8 @@ private slots:
     void pages();
     void timesOutOnTheClock();
     void timeoutTimerRuns();
+    void refusedIsNoTimeOut_data();
+    void refusedIsNoTimeOut();
 };
 
 void TestListStatusRow::pages_data()
@@ -89,6 +91,45 @@ void TestListStatusRow::timeoutTimerRuns()
     status.setTimeout(20);
     status.showRefreshing();
     QTRY_COMPARE_WITH_TIMEOUT(status.state(), ListStatusRow::TimedOut, 20000);
+}
+
+void TestListStatusRow::refusedIsNoTimeOut_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the farm's words") << QStringLiteral("<b>订单不存在</b>") << QStringLiteral("<b>订单不存在</b>");
+    QTest::newRow("no words") << QString() << QStringLiteral("刷新失败，请稍后重试");
+}
+
+// A refused page says the farm refused it, not that the network failed, and no clock turns it into
+// the time-out.
+void TestListStatusRow::refusedIsNoTimeOut()
+{
+    QFETCH(QString, reason);
+    ListStatusRow status(QStringLiteral("暂无任务"));
+    qint64 now = 0;
+    status.setClock([&now] { return now; });
+    QList<ListStatusRow::State> changed;
+    connect(&status, &ListStatusRow::stateChanged, this, [&changed](ListStatusRow::State state) { changed << state; });
+    status.showRefreshing();
+    status.showRefused(reason);
+    QCOMPARE(status.state(), ListStatusRow::Refused);
+    QTEST(status.text(), "text");
+    QVERIFY(status.text() != status.text(ListStatusRow::TimedOut));
+    QVERIFY(status.waitsForPage());
+    QVERIFY(status.failed());
+    now += ListStatusRow::kTimeoutMs * 2;
+    status.checkTimeout();
+    QCOMPARE(status.state(), ListStatusRow::Refused);
+    // Another refusal with other words repaints.
+    status.showRefused(QStringLiteral("x"));
+    QCOMPARE(status.text(), QStringLiteral("x"));
+    QCOMPARE(changed, (QList<ListStatusRow::State>{ListStatusRow::Refreshing, ListStatusRow::Refused, ListStatusRow::Refused}));
+    status.showRefreshing();
+    QCOMPARE(status.state(), ListStatusRow::Refreshing);
+    QVERIFY(!status.failed());
+    status.showPage(1, false);
+    QCOMPARE(status.state(), ListStatusRow::Rows);
 }
 
 QTEST_GUILESS_MAIN(TestListStatusRow)

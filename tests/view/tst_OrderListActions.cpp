@@ -165,7 +165,7 @@ void TestOrderListActions::openFolder_data()
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<int>("orderDir");  // -1: none
     QTest::addColumn<int>("resultDir");
-    QTest::newRow("0 rows: nothing") << QList<int>{} << -1 << 0;
+    QTest::newRow("0 rows: the result folder") << QList<int>{} << -1 << 1;
     QTest::newRow("1 row: its folder") << QList<int>{1} << 2 << 0;
     QTest::newRow("2 rows: the result folder") << QList<int>{0, 1} << -1 << 1;
 }
@@ -261,6 +261,9 @@ void TestOrderListActions::subJobPanel()
     // A click on another order switches the panel to it, that order alone ticked.
     page.slotCellClicked(1, 1);
     QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("T2")}));
+    // The panel is T2's at once, waiting for its page: none of T1's rows stay to act on.
+    QCOMPARE(page.getSubJobListForm()->orderNum(), QStringLiteral("T2"));
+    QVERIFY(page.getSubJobListForm()->isRefreshing());
     QVERIFY(!page.rows().at(0).isChecked);
     QVERIFY(page.rows().at(1).isChecked);
     page.slotSelectAll(true);  // ignored while the panel is open

@@ -2,8 +2,11 @@
 // web-disk and Maya-drive replies (parent paths, the recycle bin, restore, deletion, drives).
 
 #include "DataBase.h"
+#include "Dialog.h"
 #include "FormProjectDrivers.h"
 #include "FormRecycle.h"
+#include "FormSelectFile.h"
+#include "FormSelectFolder.h"
 #include "HeaderViewRecycle.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
@@ -71,6 +74,11 @@ private slots:
     void rowsShowTheirTexts();
     void restoresOneAtATime();
     void lateResultOfAnEarlierBatch();
+    void deleteResults_data();
+    void deleteResults();
+    void iconCacheIsBounded();
+    void pickersOpenAndAnswer_data();
+    void pickersOpenAndAnswer();
     void clicksWhileRefreshingDoNothing();
     void boxesByKeyboard();
     void boxesArePainted();
@@ -195,6 +203,114 @@ void TestRecycle::restoresOneAtATime()
     page.slotRecvRestoreResult(130102, 5, 3);
     QVERIFY(page.restoreQueue().isEmpty());
     QCOMPARE(ids(page.rows()), (QList<qint64>{2}));
+}
+
+void TestRecycle::deleteResults_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<qint64>("fileId");
+    QTest::addColumn<int>("farm");
+    QTest::addColumn<QList<qint64>>("left");
+    QTest::addColumn<int>("sent");   // deletions sent after the answer, the first included
+    QTest::newRow("deleted") << 130102 << qint64(1) << 5 << QList<qint64>{2, 3} << 2;
+    QTest::newRow("refused: stays, the next goes") << 3 << qint64(1) << 5 << QList<qint64>{1, 2, 3} << 2;
+    QTest::newRow("an entry never asked") << 130102 << qint64(3) << 5 << QList<qint64>{1, 2, 3} << 1;
+    QTest::newRow("no entry named") << 130102 << qint64(-1) << 5 << QList<qint64>{1, 2, 3} << 1;
+    QTest::newRow("the same id on another farm") << 130102 << qint64(1) << 6 << QList<qint64>{1, 2, 3} << 1;
+}
+
+// A permanent deletion's answer names its entry by id and farm; only the queued entry it names
+// leaves the list, and the batch goes on after it whatever it said.
+void TestRecycle::deleteResults()
+{
+    QFETCH(int, result);
+    QFETCH(qint64, fileId);
+    QFETCH(int, farm);
+    FormRecycle page;
+    page.slotRecvData(threeEntries(), QString());
+    QSignalSpy sent(&page, &FormRecycle::signalDelete);
+    {
+        ModalAnswer answers({0, 0});
+        page.slotDelete(0);
+        page.slotDelete(1);
+    }
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.at(0).at(0).toLongLong(), qint64(1));
+    page.slotRecvDeleteResult(result, fileId, farm);
+    QTEST(ids(page.rows()), "left");
+    QTEST(int(sent.count()), "sent");
+    if (sent.count() == 2)
+        QCOMPARE(sent.at(1).at(0).toLongLong(), qint64(2));
+}
+
+// A farm that names endless suffixes does not grow the page's icons without end.
+void TestRecycle::iconCacheIsBounded()
+{
+    const QString folder = m_env->root() + QStringLiteral("/icons");
+    for (int i = 0; i < FormRecycle::kIconCacheLimit * 4; ++i)
+        QVERIFY(!FormRecycle::iconFor(QStringLiteral("x%1").arg(i), folder).isNull());
+    QVERIFY(FormRecycle::iconCacheSize() <= FormRecycle::kIconCacheLimit);
+    // Suffixes that are not plain share one entry.
+    const int before = FormRecycle::iconCacheSize();
+    FormRecycle::iconFor(QStringLiteral("../a b"), folder);
+    FormRecycle::iconFor(QStringLiteral("<odd>"), folder);
+    QVERIFY(FormRecycle::iconCacheSize() <= qMax(before, FormRecycle::kIconCacheLimit));
+}
+
+void TestRecycle::pickersOpenAndAnswer_data()
+{
+    QTest::addColumn<bool>("folders");
+    QTest::newRow("file picker") << false;
+    QTest::newRow("folder picker") << true;
+}
+
+// The 3ds Max job form's pickers: each opens modal over the window on the project's top level, and
+// a choice closes it and goes on as the window's signal with what was chosen.
+void TestRecycle::pickersOpenAndAnswer()
+{
+    QFETCH(bool, folders);
+    DataBase db(m_env->root() + QStringLiteral("/qd4_2.db"));
+    TablesProcess tables;
+    tables.setDataBase(&db);
+    MainWindow w;
+    w.setTablesProcess(&tables);
+    w.setUserName(QStringLiteral("u"));
+    WebDiskPicker *picker = folders ? static_cast<WebDiskPicker *>(w.findChild<FormSelectFolder *>())
+                                    : w.findChild<FormSelectFile *>();
+    QVERIFY(picker);
+    Dialog *dialog = nullptr;
+    for (QObject *o = picker->parent(); o && !dialog; o = o->parent())
+        dialog = qobject_cast<Dialog *>(o);
+    QVERIFY(dialog);
+    QSignalSpy asks(picker, &WebDiskPicker::signalRequestFile);
+    QSignalSpy fileChosen(&w, &MainWindow::signalGetSelectFileID);
+    QSignalSpy foldersChosen(&w, &MainWindow::signalGetSelectFolderFileIDs);
+    if (folders)
+        w.slotGetSelectFolderDialog(QStringLiteral("P7"));
+    else
+        w.slotGetSelectFileDialog(QStringLiteral("P7"));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal());
+    QCOMPARE(asks.count(), 1);
+    QCOMPARE(asks.at(0).at(0).toLongLong(), qint64(-1));
+    if (folders) {
+        w.slotSelectFolder_OfflineSkyDrive(QStringLiteral("31,32"), 1);
+        QCOMPARE(foldersChosen.count(), 1);
+        QCOMPARE(foldersChosen.at(0), (QList<QVariant>{QStringLiteral("31,32"), 1}));
+    } else {
+        w.slotSelectFile_OfflineSkyDrive(Q_INT64_C(9007199254740993), 0, QStringLiteral("P7/a.max"));
+        QCOMPARE(fileChosen.count(), 1);
+        QCOMPARE(fileChosen.at(0), (QList<QVariant>{Q_INT64_C(9007199254740993), QStringLiteral("P7/a.max")}));
+    }
+    QVERIFY(!dialog->isVisible());
+    if (folders)
+        return;
+    // Cancel hides the file picker and chooses nothing.
+    w.slotGetSelectFileDialog(QStringLiteral("P7"));
+    QVERIFY(dialog->isVisible());
+    w.slotCancelSelectFile();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(fileChosen.count(), 1);
 }
 
 void TestRecycle::lateResultOfAnEarlierBatch()
@@ -382,7 +498,7 @@ void TestRecycle::replies_data()
     QTest::newRow("restore: over capacity") << 1306 << 10 << QByteArray("{}") << true
                                             << "notice 提示; restore 10 5 77";
     QTest::newRow("restore: other failure") << 1306 << 4 << QByteArray("{}") << false << "restore 4 5 -1";
-    QTest::newRow("deleted for good") << 6 << 0 << QByteArray("{}") << true << "delete 0 78";
+    QTest::newRow("deleted for good") << 6 << 0 << QByteArray("{}") << true << "delete 0 78 5";
     QTest::newRow("drives") << 1401 << 0 << QByteArray("{\"rows\":[{\"id\":40,\"name\":\"D\"},{\"id\":41,\"name\":\"E\"}],\"driveRows\":[\"D:\",\"E:\",\"F:\"]}")
                             << true << "drives P1 D=40,E=41 D:,E:,F:; offline P1/D=40,P1/E=41";
     QTest::newRow("drives: stale") << 1401 << 0 << QByteArray("{\"rows\":[{\"id\":40,\"name\":\"D\"}]}") << false << "";
@@ -429,8 +545,8 @@ void TestRecycle::replies()
     connect(&w, &MainWindow::signalRecvRestoreResult_Recycle, this, [&](int r, int f, qint64 id) {
         did << QStringLiteral("restore %1 %2 %3").arg(r).arg(f).arg(id);
     });
-    connect(&w, &MainWindow::signalRecvDeleteResult_Recycle, this, [&](int r, qint64 id) {
-        did << QStringLiteral("delete %1 %2").arg(r).arg(id);
+    connect(&w, &MainWindow::signalRecvDeleteResult_Recycle, this, [&](int r, qint64 id, int farm) {
+        did << QStringLiteral("delete %1 %2 %3").arg(r).arg(id).arg(farm);
     });
     connect(&w, &MainWindow::signalSendRequestMayaDrivers, this, [&](QString p) { did << QStringLiteral("ask drives ") + p; });
 

@@ -205,7 +205,7 @@ void TestScreensMeetTheirControllers::theTableIsWhole()
         for (int i = 0; i < f.rowCount; ++i)
             QVERIFY2(f.members.contains(f.rows[i].from) && f.members.contains(f.rows[i].to), f.name);
     }
-    QCOMPARE(rows, 186);
+    QCOMPARE(rows, 188);
 }
 
 void TestScreensMeetTheirControllers::everyRowHolds()
@@ -266,7 +266,7 @@ void TestScreensMeetTheirControllers::aScreenUnderTheWrongRoleIsRecorded()
     FormAlipay notADetailView;
     const int failedBefore = wiring::failureCount();
     hub.setFormOrderDetail(&notADetailView);
-    QCOMPARE(wiring::failureCount() - failedBefore, 2);
+    QCOMPARE(wiring::failureCount() - failedBefore, 3);
     QCOMPARE(hub.madeBy(QStringLiteral("connectCtrlOrderDetail_onlineToFormOrderDetail")), 0);
     const QString failures = wiring::failures().join(QLatin1Char('\n'));
     QVERIFY2(failures.contains(QLatin1String("CtrlOrderDetail_online::signalClearOrderDetail -> "

@@ -89,6 +89,10 @@ private slots:
     void rowMenu();
     void emptyOrder();
     void refreshingTimesOutWithRetry();
+    void switchedOrderWaitsForItsPage();
+    void refusedPageSaysSo();
+    void farmNumbersAreShownClamped_data();
+    void farmNumbersAreShownClamped();
     void previewAndCancelCarryFullIds();
     void stepping();
     void cancelOutcome_data();
@@ -452,6 +456,91 @@ void TestSubJobList::refreshingTimesOutWithRetry()
     fill(page, subJobs(1, 3), 3);
     QVERIFY(!retry->isVisible());
     QCOMPARE(checkedIds(page), (QList<qint64>{2}));
+}
+
+// Switched to an order whose page never comes: none of the first order's rows, summary or page line
+// stay to be previewed or cancelled; the refreshing row shows at once and times out after 30 s. A
+// page that names no order keeps the panel on its own.
+void TestSubJobList::switchedOrderWaitsForItsPage()
+{
+    FormSubJobList_online page;
+    page.resize(510, 381);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    qint64 now = 0;
+    page.statusRow()->setClock([&now] { return now; });
+    page.slotShowOrder(kOrder, false);
+    fill(page, subJobs(1, 30), 45, 1);
+    page.slotRecvData_SubJobListInfo(QStringLiteral("队列中：45"));
+    page.slotCellClicked(0, 0);
+    QVERIFY(page.previewButton()->isEnabled());
+    page.slotShowOrder(QStringLiteral("B2"), true);
+    QCOMPARE(page.orderNum(), QStringLiteral("B2"));
+    QVERIFY(page.isMaya());
+    QVERIFY(page.statusRow()->state() == ListStatusRow::Refreshing);
+    QCOMPARE(page.rows().size(), 0);
+    QCOMPARE(page.infoText(), QString());
+    QVERIFY(!page.pageSummary().contains(QStringLiteral("45")));
+    QVERIFY(!page.previewButton()->isEnabled());
+    QVERIFY(!page.cancelButton()->isEnabled());
+    QSignalSpy asked(&page, &FormSubJobList_online::signalGetSubJobCancelCharge);
+    page.on_m_pushButtonCancel_clicked();
+    QCOMPARE(asked.count(), 0);
+    now = ListStatusRow::kTimeoutMs;
+    page.statusRow()->checkTimeout();
+    QVERIFY(page.statusRow()->state() == ListStatusRow::TimedOut);
+    // The panel's own requests still name the order it was switched to.
+    QSignalSpy pages(&page, &SubJobListBase::signalGetSubJobList);
+    page.findChild<QPushButton *>(QStringLiteral("m_pushButtonRetry"))->click();
+    QCOMPARE(pages.count(), 1);
+    QCOMPARE(pages.first().at(0).toString(), QStringLiteral("B2"));
+    page.slotRecvData(subJobs(1, 2), 2, 1, -1, true, QString());
+    QCOMPARE(page.orderNum(), QStringLiteral("B2"));
+    page.slotNextPage();
+    page.slotUpdatePage();
+    QCOMPARE(pages.last().at(0).toString(), QStringLiteral("B2"));
+}
+
+void TestSubJobList::refusedPageSaysSo()
+{
+    FormSubJobList_online page;
+    page.resize(510, 381);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    fill(page, subJobs(1, 3), 3);
+    page.slotUpdatePage();
+    page.slotSubJobListRefused(QString());
+    QVERIFY(page.statusRow()->state() == ListStatusRow::Refused);
+    auto *tip = page.findChild<QLabel *>(QStringLiteral("m_labelTip"));
+    QCOMPARE(tip->text(), QStringLiteral("刷新失败，请稍后重试"));
+    QVERIFY(page.findChild<QPushButton *>(QStringLiteral("m_pushButtonRetry"))->isVisible());
+    page.slotSubJobListRefused(QStringLiteral("订单已删除"));
+    QCOMPARE(tip->text(), QStringLiteral("订单已删除"));
+    fill(page, subJobs(1, 3), 3);
+    QVERIFY(page.statusRow()->state() == ListStatusRow::Rows);
+}
+
+void TestSubJobList::farmNumbersAreShownClamped_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("shownPage");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("negative page") << qint64(45) << -5 << 1 << QStringLiteral("共45条记录，每页30条，共2页");
+    QTest::newRow("past the last page") << qint64(45) << 9 << 2 << QStringLiteral("共45条记录，每页30条，共2页");
+    QTest::newRow("a total of 2^62") << (Q_INT64_C(1) << 62) << 3 << 3 << QStringLiteral("共2147483647条记录，每页30条，共71582789页");
+    QTest::newRow("a negative total") << qint64(-7) << 1 << 1 << QStringLiteral("共0条记录，每页30条，共1页");
+}
+
+void TestSubJobList::farmNumbersAreShownClamped()
+{
+    QFETCH(qint64, total);
+    QFETCH(int, page);
+    FormSubJobList_online panel;
+    fill(panel, subJobs(1, 3), total, page);
+    QTEST(panel.currentPage(), "shownPage");
+    QCOMPARE(panel.findChild<LineEditPageNum *>()->text(), QString::number(panel.currentPage()));
+    QTEST(panel.pageSummary(), "summary");
 }
 
 void TestSubJobList::previewAndCancelCarryFullIds()

@@ -85,6 +85,10 @@ private slots:
     void everyFailureEndsTheWait();
     void unansweredListingEndsInNotFound();
     void staleReplyChangesNothing();
+    void staleFailureLeavesTheNewerWait_data();
+    void staleFailureLeavesTheNewerWait();
+    void backWhileAListingIsOut();
+    void listingIsStoredOnlyWhileLatest();
     void backGoesUpThenToTheOrders();
     void downloadRowsBelowResultDir();
     void unsafeEntriesQueueNothing_data();
@@ -133,14 +137,12 @@ void TestWebDiskOnline::makeView()
     // The builders' part: each request stores its number and folder.
     connect(m_view, &FormSkyDrive_online::signalSendSkyDriveRequest_Online, this,
             [this](qint64 id, int, int, int, int sort, int order, int, QString value, int, int farm, QString name) {
-                m_disk->setSn_Online(++m_sn);
-                m_disk->setPath_Online(m_disk->getPathById_Online(id, farm).path);
+                m_disk->setListing_Online(++m_sn, m_disk->getPathById_Online(id, farm).path);
                 m_requests.append({proto::webDisk::kList.cmd, id, sort, order, value, farm, name});
             });
     const auto root = [this](int cmd) {
         return [this, cmd](qint64 id, int, int, int, int sort, int order, int, QString value, int, QString path) {
-            m_disk->setSn_Online(++m_sn);
-            m_disk->setPath_Online(path);
+            m_disk->setListing_Online(++m_sn, path);
             m_requests.append({cmd, id, sort, order, value, -1, path});
         };
     };
@@ -479,8 +481,7 @@ void TestWebDiskOnline::staleReplyChangesNothing()
     QCOMPARE(rows.count(), 0);
     QCOMPARE(m_disk->getPathById_Online(99, 9).id, qint64(-1));
     // The controller's path rules: "/" for a folder or file listing; none after a by-order crumb.
-    m_disk->setSn_Online(500);
-    m_disk->setPath_Online(QStringLiteral("/a"));
+    m_disk->setListing_Online(500, QStringLiteral("/a"));
     m_ctrl->slotRecvSkyDriveData_bs(reply(proto::webDisk::kListBsPage.cmd, 131102,
                                           {folder(1, QStringLiteral("b")), file(2, QStringLiteral("x"), QStringLiteral("max"))}, 500), 4);
     QCOMPARE(rows.count(), 1);
@@ -504,6 +505,81 @@ void TestWebDiskOnline::staleReplyChangesNothing()
     QCOMPARE(twice.at(0).fileId, qint64(1));
     QCOMPARE(twice.at(1).name, QStringLiteral("y"));
     QCOMPARE(m_disk->getFileList_Online().size(), 2);
+}
+
+void TestWebDiskOnline::staleFailureLeavesTheNewerWait_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::newRow("folder not found") << int(proto::webDisk::kList.cmd) << 3;
+    QTest::newRow("root not found") << int(proto::webDisk::kListBs.cmd) << 131103;
+}
+
+// An older listing's failure arrives while a newer one is out: the newer wait goes on and nothing
+// says "没有找到" for a folder that was never refused.
+void TestWebDiskOnline::staleFailureLeavesTheNewerWait()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    openOrder({folder(77, QStringLiteral("output"))});
+    const int stale = m_sn;
+    m_view->slotUpdate();
+    QVERIFY(m_view->browser()->isRefreshing());
+    QSignalSpy failed(m_ctrl, &CtrlSkyDrive_online::signalRecvDataErr_OnlineSkyDrive);
+    const QByteArray packet = reply(cmd, state, {}, stale);
+    if (cmd == proto::webDisk::kList.cmd)
+        m_ctrl->slotRecvSkyDriveData(packet, 9);
+    else
+        m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(m_view->browser()->isRefreshing());
+    answer(130102, {file(80, QStringLiteral("a"), QStringLiteral("png"))});
+    QCOMPARE(m_view->browser()->rows().size(), 1);
+}
+
+// 返回 while a folder's listing is out: that listing's late answer is dropped whole (rows,
+// folders, downloads); the parent's answer shows under the parent's path.
+void TestWebDiskOnline::backWhileAListingIsOut()
+{
+    openOrder({folder(77, QStringLiteral("output"))});
+    answer(130102, {folder(78, QStringLiteral("a"))});
+    m_view->slotCellDoubleClicked(0, 0);   // into a; not answered yet
+    const int intoA = m_sn;
+    m_view->on_m_pushButtonBack_clicked();
+    QCOMPARE(m_requests.last().fileId, qint64(77));
+    QSignalSpy rows(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive);
+    m_ctrl->slotRecvSkyDriveData(reply(proto::webDisk::kList.cmd, 130102, {folder(79, QStringLiteral("deep")),
+                                                                           file(81, QStringLiteral("f"), QStringLiteral("exr"))}, intoA), 9);
+    QCOMPARE(rows.count(), 0);
+    QCOMPARE(m_disk->getPathById_Online(79, 9).id, qint64(-1));
+    answer(130102, {folder(78, QStringLiteral("a")), file(82, QStringLiteral("g"), QStringLiteral("exr"))});
+    QCOMPARE(rows.count(), 1);
+    const QString output = m_disk->getPathById_Online(77, 9).path;
+    QCOMPARE(rows.at(0).at(0).toString(), output);
+    const QList<RecvWebDiskFile_c> got = rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
+    QCOMPARE(got.at(1).path, output + QStringLiteral("/g.exr"));
+}
+
+// The table's side: number and folder are noted and read as one, and a listing is stored only
+// while it is the latest.
+void TestWebDiskOnline::listingIsStoredOnlyWhileLatest()
+{
+    m_disk->setListing_Online(5, QStringLiteral("u1/o1/a"));
+    const OnlineListing_c five = m_disk->getListing_Online();
+    QCOMPARE(five.sn, 5);
+    QCOMPARE(five.path, QStringLiteral("u1/o1/a"));
+    RecvWebDiskFile_c entry;
+    entry.fileId = 3;
+    entry.path = QStringLiteral("u1/o1/a/x.png");
+    m_disk->setListing_Online(6, QStringLiteral("u1/o1"));
+    QVERIFY(!m_disk->storeListing_Online(5, {entry}, {SkyDrivePath_c{QStringLiteral("u1/o1/a/d"), 4, 0, 9}}));
+    QCOMPARE(m_disk->getFileList_Online().size(), 0);
+    QCOMPARE(m_disk->getPathById_Online(4, 9).id, qint64(-1));
+    QVERIFY(m_disk->storeListing_Online(6, {entry}, {SkyDrivePath_c{QStringLiteral("u1/o1/d"), 4, 0, 9},
+                                                     SkyDrivePath_c{QStringLiteral("u1/o1/d2"), 4, 0, 9}}));
+    QCOMPARE(m_disk->getFileList_Online().size(), 1);
+    // Matched by id and farm: the later record of the same folder wins.
+    QCOMPARE(m_disk->getPathById_Online(4, 9).path, QStringLiteral("u1/o1/d2"));
 }
 
 void TestWebDiskOnline::backGoesUpThenToTheOrders()

@@ -1,4 +1,6 @@
 #include "BusinessHandlers.h"
+
+#include "DemoCases.h"
 #include "WebDiskHandlers.h"
 
 #include "CancelHandlers.h"
@@ -136,6 +138,9 @@ void replyOrderDetail(FarmSession &s, const ReceivedFrame &req, bool projects)
 
 void handleOrderDetail(FarmSession &s, const ReceivedFrame &req)
 {
+    const QString transId = bodyOf(req).value(key("trans_id")).toString();
+    if (farmdemo::delayDetail(s, req, transId, [](FarmSession &later, const ReceivedFrame &r) { replyOrderDetail(later, r, false); }))
+        return;
     replyOrderDetail(s, req, false);
 }
 
@@ -328,6 +333,29 @@ void seedDemoWorld(FarmServer &server)
         account.insert(key("fee_dj"), 20.0);
         d.insert(key("business.account"), account);
     }
+}
+
+void seedDemoCases(FarmServer &server)
+{
+    QVariantList orders = listOf(server, "business.orders");
+    // After the rendering order: the orders that try the client against a farm that misbehaves.
+    const QVariantList cases = farmdemo::caseOrders(order(QString(), QString(), proto::orderStatus::kRendering));
+    int at = 0;
+    while (at < orders.size() && orders.at(at).toMap().value(key("TRANS_ID")).toString() != QString::fromUtf8(kDemoOrder))
+        ++at;
+    for (int i = 0; i < cases.size(); ++i)
+        orders.insert(qMin(at + 1 + i, orders.size()), cases.at(i));
+    data(server).insert(key("business.orders"), orders);
+    QVariantList entries = listOf(server, "webdisk.entries");
+    entries += farmdemo::caseFolders(farmwebdisk::kDemoOutputId, QString::fromUtf8(kDemoOrder));
+    data(server).insert(key("webdisk.entries"), entries);
+    farmdemo::seedCases(server);
+}
+
+QDateTime demoHistoryEnd()
+{
+    // The queued demo order is DD20240228007.
+    return QDateTime(QDate(2024, 2, 28), QTime(0, 0));
 }
 
 void seedDemoHistory(FarmServer &server, const QDateTime &now, int count)

@@ -47,6 +47,12 @@ void seedDemoWorld(FarmServer &server);
 // Adds count older orders (rendered, cancelled, failed, queued, over the weeks before now) after
 // the demo orders, so a person trying the client has a list to sort, filter and page through.
 void seedDemoHistory(FarmServer &server, const QDateTime &now, int count);
+// The day before the demo orders: a history that ends there numbers and dates its orders below
+// them, so the list's first page (newest number first) opens on the demo's rendering order.
+QDateTime demoHistoryEnd();
+// The demo program's misbehaving orders and folders (DemoCases.h), placed right after the
+// rendering order and in its output folder.
+void seedDemoCases(FarmServer &server);
 
 // Demo values tests can rely on.
 extern const char *const kDemoOrder;         // an online order with sub-jobs

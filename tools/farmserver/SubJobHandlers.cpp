@@ -1,5 +1,6 @@
 #include "SubJobHandlers.h"
 
+#include "DemoCases.h"
 #include "DemoRender.h"
 #include "FarmReply.h"
 #include "FarmServer.h"
@@ -42,6 +43,9 @@ QString rowColumn(const QString &column)
 void handleSubJobList(FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
+    if (req.module == proto::order::kSubJobList.module
+        && farmdemo::answerSubJobPage(s, req, body.value(key("trans_id")).toString()))
+        return;
     farmreply::PageQuery query = farmreply::pageQueryOf(body);
     // No "status", or -1: every state.
     const int status = body.value(key("status"), -1).toInt();

@@ -1,5 +1,7 @@
 #include "WebDiskHandlers.h"
 
+#include "DemoCases.h"
+
 #include "BusinessHandlers.h"
 #include "CompactJson.h"
 #include "DemoRender.h"
@@ -102,8 +104,23 @@ bool orderKnown(FarmServer &server, const QString &orderId)
     return false;
 }
 
+void handleFolderListingNow(FarmServer &server, FarmSession &s, const ReceivedFrame &req);
+
 // 13/1301: the folder fileId, or for -1 the root of the order orderId.
 void handleFolderListing(FarmServer &server, FarmSession &s, const ReceivedFrame &req)
+{
+    const QVariantMap body = bodyOf(req);
+    const qint64 fileId = body.value(key("fileId"), -1).toLongLong();
+    const QString orderId = body.value(key("orderId")).toString();
+    // A case folder answers huge, or late and then as any folder.
+    if (fileId != -1 && farmdemo::answerFolder(s, req, server, fileId, [&server](FarmSession &later, const ReceivedFrame &r) {
+            handleFolderListingNow(server, later, r);
+        }))
+        return;
+    handleFolderListingNow(server, s, req);
+}
+
+void handleFolderListingNow(FarmServer &server, FarmSession &s, const ReceivedFrame &req)
 {
     const QVariantMap body = bodyOf(req);
     const qint64 fileId = body.value(key("fileId"), -1).toLongLong();

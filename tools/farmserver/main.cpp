@@ -86,8 +86,10 @@ int main(int argc, char *argv[])
     world.insert(QStringLiteral("business.nextId"), firstId);
     auto *store = farm.findChild<FarmFileStore *>();
     FarmState state(farm, *store, dataFolder);   // after the farm: gone, with a last save, before it
-    if (!state.load())
-        farmbusiness::seedDemoHistory(farm.business(), QDateTime::currentDateTime(), 36);
+    if (!state.load()) {
+        farmbusiness::seedDemoCases(farm.business());
+        farmbusiness::seedDemoHistory(farm.business(), farmbusiness::demoHistoryEnd(), 36);
+    }
     world.insert(QStringLiteral("business.nextId"), qMax(firstId, world.value(QStringLiteral("business.nextId")).toLongLong()));
     state.startSaving(1000);
     store->setPace(parser.value(pace).toInt());
