@@ -78,15 +78,9 @@ void SendProcess_WebDisk::slotOfflineSet_business()
     const QString order = m_uploadTable->getCurrentUploadOrderNum();
     const QString project = m_uploadTable->getCurrentUploadProjectNum();
     // Uploading and awaiting the farm's check: neither the chunks' acknowledgements nor the check
-    // reply can come now, so both wait again in their places and are asked first after re-login.
-    if (!order.isEmpty()) {
-        m_uploadTable->changeOrderStateToState(order, UPLOAD_SENDING, UPLOAD_WAITING);
-        m_uploadTable->changeOrderStateToState(order, UPLOAD_AWAITING_CHECK, UPLOAD_WAITING);
-    }
-    if (!project.isEmpty()) {
-        m_uploadTable->changeProjectStateToState(project, UPLOAD_SENDING, UPLOAD_WAITING);
-        m_uploadTable->changeProjectStateToState(project, UPLOAD_AWAITING_CHECK, UPLOAD_WAITING);
-    }
+    // reply can come now, so both wait again and are asked first after re-login, the rows whose
+    // data went ahead of those only asked.
+    m_uploadTable->requeueInterrupted(order, project);
     m_uploadTable->setCurrentUploadFarmId(-1);
     CommonFunc::outputLog_Info(QStringLiteral("业务服务器断开连接，所以将当前上传订单号和项目号改为空"));
     m_uploadTable->setCurrentUploadOrderNum(QString());

@@ -267,6 +267,20 @@ void TransferRig::goOnline()
     m_sendDownload->slotOnlineSet_business();
 }
 
+void TransferRig::dropBusinessLink()
+{
+    m_webDisk->slotOfflineSet_business();
+    m_sendDownload->slotOfflineSet_business();
+}
+
+void TransferRig::loginAgain()
+{
+    for (int index : qAsConst(m_uploadIndexes))
+        m_loginTable->setUploadLinkIdle(kFarm, index, true);
+    m_tables->resetUnfinishedTransfers();
+    goOnline();
+}
+
 int TransferRig::queueProjectUpload(const QString &localPath, qint64 uploadFileId, const QString &project)
 {
     FileUploadMsg_c msg;

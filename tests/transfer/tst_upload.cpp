@@ -57,6 +57,7 @@ private slots:
     void packing_data();
     void packing();
     void droppedLinkContinuesAfterReconnect();
+    void reloginAsksTheSendingRowFirst();
     void finishAfterRefusalKeepsTheRefusal_data();
     void finishAfterRefusalKeepsTheRefusal();
     void missingLocalFileIsError();
@@ -557,6 +558,42 @@ void TestUpload::droppedLinkContinuesAfterReconnect()
     QVERIFY(starts.contains(held));                     // went on where the farm stood
     QCOMPARE(starts.count(qint64(0)), 1);               // never started over
     QCOMPARE(TransferRig::readFile(store.uploadedFilePath(id, 1)), TransferRig::readFile(path));
+}
+
+// The business link drops while row 960 is asked and unanswered (2) and row 961, queued after it,
+// waits for the farm's check (3): after the re-login the first ask names 961, then 960, and both
+// go up.
+void TestUpload::reloginAsksTheSendingRowFirst()
+{
+    delete m_rig;
+    m_rig = new TransferRig(2);
+    QVERIFY2(m_rig->start(), qPrintable(m_rig->why()));
+    FarmFileStore &store = m_rig->store();
+    store.setAskState(960, 1, 0);   // the first ask for 960 is never answered
+    store.holdEndCheck(961, 1);     // 961's check does not come before the link drops
+    const QString first = localFile(QStringLiteral("asked.max"), 3000, 31);
+    const QString second = localFile(QStringLiteral("sent.max"), 4000, 32);
+    const int asked = m_rig->queueProjectUpload(first, 960);
+    const int sent = m_rig->queueProjectUpload(second, 961);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getMsgState(sent), int(UPLOAD_AWAITING_CHECK), 20000);
+    QCOMPARE(m_rig->uploads()->getMsgState(asked), int(UPLOAD_SENDING));
+    const int asksBefore = m_rig->farm().webDisk().framesFor(11, 1106).size();
+
+    m_rig->dropBusinessLink();
+    QCOMPARE(m_rig->uploads()->getMsgState(asked), int(UPLOAD_WAITING));
+    QCOMPARE(m_rig->uploads()->getMsgState(sent), int(UPLOAD_WAITING));
+    m_rig->uploads()->readFromDataBase();   // the queue's refill runs while the link is down
+    m_rig->loginAgain();
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->farm().webDisk().framesFor(11, 1106).size() >= asksBefore + 2, 20000);
+    const QList<ReceivedFrame> asks = m_rig->farm().webDisk().framesFor(11, 1106).mid(asksBefore);
+    QCOMPARE(asks.at(0).json().value(QStringLiteral("fileId")).toVariant().toLongLong(), qint64(961));
+    QCOMPARE(asks.at(1).json().value(QStringLiteral("fileId")).toVariant().toLongLong(), qint64(960));
+    store.releaseEndChecks();   // the farm held 961 whole: its check comes now
+    QVERIFY(waitStored(961, 1, 4));
+    QVERIFY(waitStored(960, 1, 4));
+    QCOMPARE(TransferRig::readFile(store.uploadedFilePath(960, 1)), TransferRig::readFile(first));
+    QCOMPARE(TransferRig::readFile(store.uploadedFilePath(961, 1)), TransferRig::readFile(second));
 }
 
 // The worker has handed its last chunk to the link when the farm's refusal of an earlier one is
