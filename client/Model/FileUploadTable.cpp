@@ -116,6 +116,7 @@ void FileUploadTable::refillLocked(int count, bool fromTimer)
         FileUploadMsg_c msg;
         msg.hash = row.hash;
         msg.filesize = row.filesize;
+        msg.filemtime = row.filemtime;
         msg.createtime = row.createtime;
         msg.localpath = row.localpath;
         msg.filename = row.filename;

@@ -257,7 +257,7 @@ bool FileUploadTable::takeOrderReply(const QByteArray &baJson, int sn)
             const QFileInfo info(local);
             if (info.isFile()) {
                 msg.status = UPLOAD_WAITING;
-                msg.filesize = info.size();
+                stampUploadSource(msg, local);   // what is queued: its turn compares the file with this
                 CommonFunc::outputLog_Info(QStringLiteral("文件：") + path);
             } else {
                 msg.status = UPLOAD_FAILED;

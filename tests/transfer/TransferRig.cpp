@@ -291,7 +291,7 @@ int TransferRig::queueProjectUpload(const QString &localPath, qint64 uploadFileI
     msg.localpath = localPath;
     msg.projectnum = project;
     msg.numtype = 1;
-    msg.filesize = QFileInfo(localPath).size();
+    stampUploadSource(msg, localPath);   // as the client queues a file
     msg.uploadFileId = uploadFileId;
     msg.farmId = kFarm;
     uploads()->insertMsg(msg);
@@ -308,7 +308,7 @@ int TransferRig::queueOrderUpload(const QString &localPath, qint64 uploadFileId,
     msg.localpath = localPath;
     msg.ordernum = order;
     msg.numtype = 0;
-    msg.filesize = QFileInfo(localPath).size();
+    stampUploadSource(msg, localPath);
     msg.uploadFileId = uploadFileId;
     msg.farmId = kFarm;
     uploads()->insertMsg(msg);
