@@ -158,7 +158,6 @@ public:
     // line for the re-login: those whose data went (awaiting the farm's check, then those with
     // chunks sent) ahead of those only asked, each kind in the window's order. Refills keep them.
     void requeueInterrupted(const QString &ordernum, const QString &projectnum);
-    QList<int> getResumeFirst();
     // Clean-up of leftovers at the first login: each starts one folder scan and returns.
     void clearUselessTempFiles();
     // Of the files in the job root's commit folders, those the start-up clean-up removes.

@@ -323,12 +323,6 @@ void FileUploadTable::requeueInterrupted(const QString &ordernum, const QString 
     }, true);
 }
 
-QList<int> FileUploadTable::getResumeFirst()
-{
-    QMutexLocker lock(&m_mutex);
-    return m_resumeFirst;
-}
-
 void FileUploadTable::clearUselessTempFiles()
 {
     startScan(UploadFolders::pluginJobRoot(), false);

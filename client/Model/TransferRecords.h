@@ -71,7 +71,6 @@ struct UploadReload_c
 };
 UploadReload_c uploadStateOnReload(int numtype, int status);
 
-
 // One file (or packed folder) queued for upload to a farm.
 struct FileUploadMsg_c
 {

@@ -131,6 +131,9 @@ private:
     }
     void freeLinkOf(int farmid, const FileUploadMsg_c &msg);
     void failUpload(FileUploadMsg_c record, int error);
+    // At a row's turn: an emptied file fails it (false); a changed one loses its old hash, to be
+    // hashed again before the ask (false when the row could not be recorded).
+    bool takeSourceAsItIs(FileUploadMsg_c &msg);
     void startHash(FileUploadMsg_c msg);
     // The local file no longer is what was hashed (seen at the go-ahead or after packing): sent
     // again from the start it is hashed afresh; with part of it on the farm the row fails. False

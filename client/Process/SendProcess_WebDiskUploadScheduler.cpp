@@ -298,25 +298,8 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
         emit signalCheckUploadList();
         return;
     }
-    // The file as the row recorded it (as queued, or as hashed): nothing is sent of a file that
-    // is no longer that one under the old hash.
-    const UploadSource_e source = uploadSourceState(msg, msg.localpath);
-    if (source == UploadSource_e::Emptied) {
-        CommonFunc::outputLog_Info(QStringLiteral("上传文件排队后被清空，标记为异常 fileid=") + QString::number(msg.uploadFileId)
-                                   + QStringLiteral(" ") + msg.localpath);
-        failUpload(msg, SourceEmptied);
-        emit signalCheckUploadList();
+    if (!takeSourceAsItIs(msg))
         return;
-    }
-    if (source == UploadSource_e::Changed) {
-        CommonFunc::outputLog_Info(QStringLiteral("上传文件排队后被修改，重新计算哈希 fileid=") + QString::number(msg.uploadFileId)
-                                   + QStringLiteral(" ") + msg.localpath);
-        if (!msg.hashText().isEmpty())
-            m_sourceRestarts.insert(sourceKey(msg), 0);   // what the farm may hold of it is the old file
-        msg.hash = emptyTransferHash();
-        if (!m_uploadTable->updateMsg(msg))
-            return;
-    }
     const int currentFarm = m_uploadTable->getCurrentUploadFarmId();
     if (msg.farmId != currentFarm) {
         CommonFunc::outputLog_Info(QStringLiteral("文件的农场和当前上传的农场不同 文件的农场id为") + QString::number(msg.farmId)
@@ -359,11 +342,34 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
     startHash(msg);
 }
 
+bool SendProcess_WebDisk::takeSourceAsItIs(FileUploadMsg_c &msg)
+{
+    // The file as the row recorded it (as queued, or as hashed): nothing is sent of a file that
+    // is no longer that one under the old hash.
+    const UploadSource_e source = uploadSourceState(msg, msg.localpath);
+    if (source == UploadSource_e::Emptied) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件排队后被清空，标记为异常 fileid=") + QString::number(msg.uploadFileId)
+                                   + QStringLiteral(" ") + msg.localpath);
+        failUpload(msg, SourceEmptied);
+        emit signalCheckUploadList();
+        return false;
+    }
+    if (source != UploadSource_e::Changed)
+        return true;
+    CommonFunc::outputLog_Info(QStringLiteral("上传文件排队后被修改，重新计算哈希 fileid=") + QString::number(msg.uploadFileId)
+                               + QStringLiteral(" ") + msg.localpath);
+    if (!msg.hashText().isEmpty())
+        m_sourceRestarts.insert(sourceKey(msg), 0);   // what the farm may hold of it is the old file
+    msg.hash = emptyTransferHash();
+    return m_uploadTable->updateMsg(msg);
+}
+
 void SendProcess_WebDisk::startHash(FileUploadMsg_c msg)
 {
     // The row records the file as it is hashed: the hash is checked against it when it is back.
     stampUploadSource(msg, msg.localpath);
-    m_uploadTable->updateMsg(msg);
+    if (!m_uploadTable->updateMsg(msg))
+        return;   // the row could not be recorded: it stopped with an error
     auto *hash = new GetFileHashThread(msg, this);
     connect(hash, QOverload<FileUploadMsg_c>::of(&GetFileHashThread::signalGetFileHash), this, &SendProcess_WebDisk::slotGetFileHash);
     connect(hash, &GetFileHashThread::finished, hash, &QObject::deleteLater);

@@ -37,7 +37,7 @@ class TestDownload : public QObject
 private slots:
     void init();
     void cleanup();
-    void successReportedOncePerCheck();
+    void successReportGoesAgainOnlyWhenLate();
     void folderReportsEachFileOnce();
     void completionTheStoreRefusesIsNotReported();
     void downloads_data();
@@ -106,7 +106,7 @@ void TestDownload::cleanup()
 
 // A check that runs right after a success report does not send it again, nor does a repeated
 // success signal; only a report whose answer has not come within its time goes again.
-void TestDownload::successReportedOncePerCheck()
+void TestDownload::successReportGoesAgainOnlyWhenLate()
 {
     std::atomic<qint64> clock{0};
     m_rig->sendDownload()->setClock([&clock] { return clock.load(); });
