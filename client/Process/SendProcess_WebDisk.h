@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -37,7 +38,7 @@ public:
         SourceEmptied = 700002,       // the local file holds nothing now, though it held data when queued
         NoRoomToPack = 210001,        // the packing folder has no room for the packed copy
     };
-    // Hashes of one file in a row that each found it changed by their end: then it fails.
+    // Times a file may be found changed between its hash and its first chunk before it fails.
     static constexpr int kSourceHashAttempts = 3;
     // Asks for an order's start before that order fails.
     static constexpr int kOrderAskAttempts = 4;
@@ -166,7 +167,9 @@ private:
         int waitChecks = 0;
     };
     OrderAsk m_orderAsk;   // the order whose start confirmation is awaited
-    // Rows whose file changed since what was asked before: a farm that holds part of them holds
-    // the old file. By "uploadFileId/numtype/farmId"; with the hashes that found the file moving.
-    QHash<QString, int> m_sourceRestarts;
+    // By "uploadFileId/numtype/farmId": rows whose file changed since what was asked before (a
+    // farm that holds part of them holds the old file), and how often a row's file was found
+    // moving on between its hash and its first chunk (a file written all the time fails).
+    QSet<QString> m_sourceRestarted;
+    QHash<QString, int> m_sourceMoves;
 };

@@ -359,7 +359,7 @@ bool SendProcess_WebDisk::takeSourceAsItIs(FileUploadMsg_c &msg)
     CommonFunc::outputLog_Info(QStringLiteral("上传文件排队后被修改，重新计算哈希 fileid=") + QString::number(msg.uploadFileId)
                                + QStringLiteral(" ") + msg.localpath);
     if (!msg.hashText().isEmpty())
-        m_sourceRestarts.insert(sourceKey(msg), 0);   // what the farm may hold of it is the old file
+        m_sourceRestarted.insert(sourceKey(msg));   // what the farm may hold of it is the old file
     msg.hash = emptyTransferHash();
     return m_uploadTable->updateMsg(msg);
 }
@@ -382,7 +382,8 @@ void SendProcess_WebDisk::failUpload(FileUploadMsg_c record, int error)
     record.error = error;
     m_uploadTable->updateMsg(record);
     freeLinkOf(record.farmId, record);
-    m_sourceRestarts.remove(sourceKey(record));
+    m_sourceRestarted.remove(sourceKey(record));
+    m_sourceMoves.remove(sourceKey(record));
 }
 
 QString SendProcess_WebDisk::sourceKey(const FileUploadMsg_c &msg)
@@ -405,9 +406,10 @@ bool SendProcess_WebDisk::sourceMovedOn(const FileUploadMsg_c &msg)
     } else if (source == UploadSource_e::Emptied) {
         CommonFunc::outputLog_Info(QStringLiteral("上传文件哈希后被清空，标记为异常 fileid=") + id);
         failUpload(record, SourceEmptied);
-    } else if (msg.completeSize > 0) {
-        // The farm holds the first part of what was hashed: the rest of another file would not fit it.
-        CommonFunc::outputLog_Info(QStringLiteral("上传文件在部分数据发送后被修改，标记为异常 fileid=") + id + QStringLiteral(" 已发送=")
+    } else if (msg.completeSize > 0 || ++m_sourceMoves[sourceKey(record)] >= kSourceHashAttempts) {
+        // The farm holds the first part of what was hashed (the rest of another file would not
+        // fit it), or the file is being written all the time.
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件在部分数据发送后或反复被修改，标记为异常 fileid=") + id + QStringLiteral(" 已发送=")
                                    + QString::number(msg.completeSize));
         failUpload(record, SourceChanged);
     } else {
@@ -478,8 +480,7 @@ void SendProcess_WebDisk::slotGetFileHash(FileUploadMsg_c msg)
     }
     // The file moved on while it was read: that digest is of no one file. Hashed again, a few times.
     if (uploadSourceState(msg, msg.localpath) != UploadSource_e::Same) {
-        const QString key = sourceKey(record);
-        const int moving = m_sourceRestarts.value(key, 0) + 1;
+        const int moving = ++m_sourceMoves[sourceKey(record)];
         if (moving >= kSourceHashAttempts) {
             CommonFunc::outputLog_Info(QStringLiteral("上传文件一直在被修改，标记为异常 fileid=") + QString::number(msg.uploadFileId));
             failUpload(record, SourceChanged);
@@ -487,7 +488,6 @@ void SendProcess_WebDisk::slotGetFileHash(FileUploadMsg_c msg)
             return;
         }
         CommonFunc::outputLog_Info(QStringLiteral("上传文件在计算哈希时被修改，重新计算 fileid=") + QString::number(msg.uploadFileId));
-        m_sourceRestarts.insert(key, moving);
         startHash(record);
         return;
     }
@@ -503,7 +503,7 @@ void SendProcess_WebDisk::slotRecvFileUploadRequest(FileUploadMsg_c msg)
     if (!m_uploadTable)
         return;
     // A farm holding part of a file that changed since it was asked before holds the old file.
-    if (m_sourceRestarts.contains(sourceKey(msg)) && msg.completeSize > 0) {
+    if (m_sourceRestarted.contains(sourceKey(msg)) && msg.completeSize > 0) {
         CommonFunc::outputLog_Info(QStringLiteral("上传文件已被修改，但服务器已有旧文件的部分数据，标记为异常 fileid=")
                                    + QString::number(msg.uploadFileId));
         FileUploadMsg_c record = m_uploadTable->getMsgByUploadFileId(msg.uploadFileId, msg.numtype, msg.farmId);
@@ -512,7 +512,7 @@ void SendProcess_WebDisk::slotRecvFileUploadRequest(FileUploadMsg_c msg)
         emit signalCheckUploadList();
         return;
     }
-    m_sourceRestarts.remove(sourceKey(msg));
+    m_sourceRestarted.remove(sourceKey(msg));
     if (sourceMovedOn(msg))
         return;
     msg.zipPath = GetFileZipThread::zipPathFor(msg.farmId, msg.uploadFileId);
@@ -526,6 +526,7 @@ void SendProcess_WebDisk::slotRecvFileUploadRequest(FileUploadMsg_c msg)
     if (reusable) {
         msg.zipSize = zip.size();
         m_uploadTable->changeMsgZipSize(msg);
+        m_sourceMoves.remove(sourceKey(msg));
         emit signalRecvFileUploadRequest(msg);
         return;
     }
@@ -582,6 +583,7 @@ void SendProcess_WebDisk::slotGetFileZip(FileUploadMsg_c msg, int result)
     record.zipPath = zip.filePath();
     record.zipSize = zip.size();
     m_uploadTable->changeMsgZipSize(record);
+    m_sourceMoves.remove(sourceKey(record));   // what goes is what was hashed
     emit signalRecvFileUploadRequest(record);
 }
 

@@ -612,6 +612,7 @@ void TestUpload::changedFileIsNotSentAsQueued_data()
     QTest::newRow("grown after its go-ahead") << QStringLiteral("grown after go-ahead") << 4 << 0;
     QTest::newRow("changed with part of it on the farm") << QStringLiteral("changed, part sent") << 7
                                                          << int(SendProcess_WebDisk::SourceChanged);
+    QTest::newRow("written again at every ask") << QStringLiteral("always written") << 7 << int(SendProcess_WebDisk::SourceChanged);
 }
 
 void TestUpload::changedFileIsNotSentAsQueued()
@@ -639,6 +640,11 @@ void TestUpload::changedFileIsNotSentAsQueued()
             if (f.cmd == proto::upload::kAskOffline.cmd && TransferRig::readFile(path) == queued)
                 TransferRig::writeFile(path, later);
         });
+    } else if (change == QLatin1String("always written")) {
+        watch = connect(&m_rig->farm().webDisk(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
+            if (f.cmd == proto::upload::kAskOffline.cmd)
+                TransferRig::writeFile(path, TransferRig::readFile(path) + QByteArray(1000, 'w'));
+        });
     } else {
         // Hashed by an earlier attempt; with part of it on the farm in the last case.
         row.setHash(sha1(queued));
@@ -665,6 +671,8 @@ void TestUpload::changedFileIsNotSentAsQueued()
     QVERIFY(m_rig->store().chunkStarts(id, 1).isEmpty());
     if (change == QLatin1String("emptied"))
         QVERIFY(asks.isEmpty());
+    if (change == QLatin1String("always written"))   // hashed and asked again, a bounded number of times
+        QCOMPARE(asks.size(), SendProcess_WebDisk::kSourceHashAttempts);
 }
 
 // The worker has handed its last chunk to the link when the farm's refusal of an earlier one is
