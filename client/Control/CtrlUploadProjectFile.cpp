@@ -191,6 +191,7 @@ FileUploadMsg_c CtrlUploadProjectFile::questionRecord(const QString &localPath, 
     msg.projectnum = projectNum;
     msg.numtype = 1;
     msg.filesize = QFileInfo(localPath).size();
+    stampUploadSource(msg, localPath);
     msg.createtime = transferTimeNow();
     msg.uploadFileId = -1;
     msg.farmId = -1;
@@ -260,7 +261,7 @@ void CtrlUploadProjectFile::onIdsGiven(const QByteArray &body, int farmid)
         const QFileInfo info(msg.localpath);
         if (info.isFile()) {
             msg.status = UPLOAD_WAITING;
-            msg.filesize = info.size();
+            stampUploadSource(msg, msg.localpath);   // what is queued: its turn compares the file with this
         } else {
             msg.status = UPLOAD_FAILED;
             msg.filesize = kMissingFileSize;

@@ -46,6 +46,7 @@ const char *const kAlterUpload[] = {
     "alter table uploadfile add storageFileId bigint",
     "alter table uploadfile add farmId int",
     "alter table uploadfile add error int",
+    "alter table uploadfile add filemtime bigint",
 };
 const char *const kAlterDownload[] = {
     "alter table downloadfile add farmId int",

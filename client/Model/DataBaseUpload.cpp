@@ -13,7 +13,7 @@ namespace {
 
 const QString kUploadColumns = QStringLiteral(
     "username, localpath, uploadpath, filename, hash, filesize, ordernum, projectnum, numtype, "
-    "status, createtime, completetime, uploadFileId, farmId, error");
+    "status, createtime, completetime, uploadFileId, farmId, error, filemtime");
 
 // A select of whole upload rows; tail starts at "where".
 QString uploadSelect(const QString &tail)
@@ -42,6 +42,7 @@ FileUploadMsg_c uploadFromRow(const QSqlQuery &q)
     msg.uploadFileId = q.value(12).isNull() ? -1 : q.value(12).toLongLong();
     msg.farmId = q.value(13).isNull() ? -1 : q.value(13).toInt();
     msg.error = q.value(14).isNull() ? 0 : q.value(14).toInt();
+    msg.filemtime = q.value(15).isNull() ? 0 : q.value(15).toLongLong();   // 0: an older client's row
     return msg;
 }
 
@@ -78,12 +79,12 @@ bool DataBase::writeUploadRow(const FileUploadMsg_c &msg)
 {
     return runPrepared(QStringLiteral("replace into uploadfile (username, localpath, uploadpath, filename, "
                                 "hash, filesize, ordernum, projectnum, numtype, status, createtime, "
-                                "completetime, uploadFileId, storageFileId, farmId, error) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                "completetime, uploadFileId, storageFileId, farmId, error, filemtime) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {dbText(msg.username), dbText(msg.localpath), dbText(msg.uploadpath), dbText(msg.filename),
                   dbText(msg.hashText()), msg.filesize, dbText(msg.ordernum), dbText(msg.projectnum),
                   msg.numtype, msg.status, dbText(msg.createtime), dbText(msg.completetime),
-                  msg.uploadFileId, qint64(-1), msg.farmId, msg.error});
+                  msg.uploadFileId, qint64(-1), msg.farmId, msg.error, msg.filemtime});
 }
 
 int DataBase::storedUploadStatus(const FileUploadMsg_c &msg, bool *found)

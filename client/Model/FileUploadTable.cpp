@@ -116,6 +116,7 @@ void FileUploadTable::refillLocked(int count, bool fromTimer)
         FileUploadMsg_c msg;
         msg.hash = row.hash;
         msg.filesize = row.filesize;
+        msg.filemtime = row.filemtime;
         msg.createtime = row.createtime;
         msg.localpath = row.localpath;
         msg.filename = row.filename;
@@ -187,6 +188,7 @@ void FileUploadTable::clearMsg()
     QMutexLocker lock(&m_mutex);
     m_msgs.clear();
     m_highPriority.clear();
+    m_resumeFirst.clear();
     m_ticks = 0;
     m_refillWanted = true;
     m_timer.wake();
@@ -339,6 +341,15 @@ qint64 FileUploadTable::getUploadingFileCompleteSize(QString ordernum)
 int FileUploadTable::getFirstWaitingID()
 {
     QMutexLocker lock(&m_mutex);
+    while (!m_resumeFirst.isEmpty()) {
+        const int id = m_resumeFirst.first();
+        const int i = indexOfLocked(id);
+        if (i >= 0 && m_msgs.at(i).status == UPLOAD_WAITING) {
+            CommonFunc::outputLog_Info(QStringLiteral("断线前正在上传的文件优先，个数为%1文件id为%2").arg(m_resumeFirst.size()).arg(id));
+            return id;
+        }
+        m_resumeFirst.removeFirst();
+    }
     while (!m_highPriority.isEmpty()) {
         const int id = m_highPriority.first();
         const int i = indexOfLocked(id);

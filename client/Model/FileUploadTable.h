@@ -154,6 +154,10 @@ public:
     static QHash<QString, QString> commitUploadSources(const QByteArray &commitText, const QString &jobRoot);
     // After a reconnection: interrupted farm checks go back to waiting, first in line.
     void resetUnfinishedMsg();
+    // The business link went: the rows of the order or project under way wait again, first in
+    // line for the re-login: those whose data went (awaiting the farm's check, then those with
+    // chunks sent) ahead of those only asked, each kind in the window's order. Refills keep them.
+    void requeueInterrupted(const QString &ordernum, const QString &projectnum);
     // Clean-up of leftovers at the first login: each starts one folder scan and returns.
     void clearUselessTempFiles();
     // Of the files in the job root's commit folders, those the start-up clean-up removes.
@@ -224,6 +228,12 @@ private:
     QString m_currentProjectNum;
     int m_currentFarmId = -1;
     QList<int> m_highPriority;
+    // Rows interrupted under way, served before the high-priority ids; only clearMsg and the rows
+    // leaving the waiting state empty it (a refill does not).
+    QList<int> m_resumeFirst;
+    // Sets the matching rows in states 3 and 2 waiting and puts them at the head of m_resumeFirst.
+    template <typename Match>
+    void resumeFirstLocked(Match match, bool sendingToo);
     QString m_username;
     const int m_refillThreshold = 20;
     const int m_firstPage = 30;

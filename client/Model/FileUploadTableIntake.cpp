@@ -257,7 +257,7 @@ bool FileUploadTable::takeOrderReply(const QByteArray &baJson, int sn)
             const QFileInfo info(local);
             if (info.isFile()) {
                 msg.status = UPLOAD_WAITING;
-                msg.filesize = info.size();
+                stampUploadSource(msg, local);   // what is queued: its turn compares the file with this
                 CommonFunc::outputLog_Info(QStringLiteral("文件：") + path);
             } else {
                 msg.status = UPLOAD_FAILED;
@@ -276,24 +276,51 @@ bool FileUploadTable::takeOrderReply(const QByteArray &baJson, int sn)
     return true;
 }
 
+template <typename Match>
+void FileUploadTable::resumeFirstLocked(Match match, bool sendingToo)
+{
+    // The row whose data went is nearest to done: a check under way first, then chunks sent,
+    // then rows only asked (or hashing, packing), each in the window's order.
+    const auto rank = [](const FileUploadMsg_c &m) {
+        if (m.status == UPLOAD_AWAITING_CHECK)
+            return 0;
+        return m.completeSize > 0 ? 1 : 2;
+    };
+    QList<int> order[3];
+    for (FileUploadMsg_c &m : m_msgs) {
+        if (!match(m) || !(m.status == UPLOAD_AWAITING_CHECK || (sendingToo && m.status == UPLOAD_SENDING)))
+            continue;
+        const int r = rank(m);
+        m.status = UPLOAD_WAITING;
+        const FileUploadMsg_c copy = m;
+        emit uploadChanged(copy);
+        if (StoreRef::Use db{m_store})
+            db->saveUploadFileInfo(copy);
+        order[r].append(copy.localId);
+    }
+    const QList<int> front = order[0] + order[1] + order[2];
+    for (int id : front) {
+        m_resumeFirst.removeAll(id);
+        m_highPriority.removeAll(id);
+    }
+    m_resumeFirst = front + m_resumeFirst;
+}
+
 void FileUploadTable::resetUnfinishedMsg()
 {
     QMutexLocker lock(&m_mutex);
     // Only interrupted farm checks go back to waiting: a complete file is never sent again.
     // They were under way before the link went, so they go first again, ahead of every other
     // urgent row, in the window's order.
-    int front = 0;
-    for (FileUploadMsg_c &m : m_msgs) {
-        if (m.status != UPLOAD_AWAITING_CHECK)
-            continue;
-        m.status = UPLOAD_WAITING;
-        const FileUploadMsg_c copy = m;
-        emit uploadChanged(copy);
-        if (StoreRef::Use db{m_store})
-            db->saveUploadFileInfo(copy);
-        m_highPriority.removeAll(copy.localId);
-        m_highPriority.insert(front++, copy.localId);
-    }
+    resumeFirstLocked([](const FileUploadMsg_c &) { return true; }, false);
+}
+
+void FileUploadTable::requeueInterrupted(const QString &ordernum, const QString &projectnum)
+{
+    QMutexLocker lock(&m_mutex);
+    resumeFirstLocked([&](const FileUploadMsg_c &m) {
+        return (!ordernum.isEmpty() && m.ordernum == ordernum) || (!projectnum.isEmpty() && m.projectnum == projectnum);
+    }, true);
 }
 
 void FileUploadTable::clearUselessTempFiles()

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <limits>
 
@@ -173,4 +174,29 @@ UploadReload_c uploadStateOnReload(int numtype, int status)
             return {UPLOAD_WAITING, true};
     }
     return {status, false};
+}
+
+UploadSource_e uploadSourceState(const FileUploadMsg_c &row, const QString &localPath)
+{
+    const QFileInfo file(localPath);
+    if (!file.isFile())
+        return UploadSource_e::Missing;
+    const qint64 mtime = file.lastModified().toMSecsSinceEpoch();
+    if (file.size() == row.filesize && (row.filemtime == 0 || mtime == row.filemtime))
+        return UploadSource_e::Same;
+    // Only a row that knew its file (a stamp was taken) can tell that the data went.
+    if (file.size() == 0 && row.filesize > 0 && row.filemtime != 0)
+        return UploadSource_e::Emptied;
+    return UploadSource_e::Changed;
+}
+
+void stampUploadSource(FileUploadMsg_c &row, const QString &localPath)
+{
+    const QFileInfo file(localPath);
+    if (!file.isFile()) {   // the size the row was given stays; nothing is known of a file
+        row.filemtime = 0;
+        return;
+    }
+    row.filesize = file.size();
+    row.filemtime = file.lastModified().toMSecsSinceEpoch();
 }

@@ -84,6 +84,9 @@ struct FileUploadMsg_c
     QString projectnum;
     int numtype = 0;  // 0 online order, 1 offline project
     qint64 filesize = 0;
+    // The local file's modification time (ms since the epoch) beside filesize: as queued, then as
+    // hashed; 0 when not known (rows of older clients, files missing when queued).
+    qint64 filemtime = 0;
     qint64 zipSize = 0;  // 0 when not packed
     QString zipPath;
     QString createtime = transferTimeNow();
@@ -101,6 +104,13 @@ struct FileUploadMsg_c
 
     void readJson(QJsonObject obj);
 };
+
+// The local file of an upload against what its row recorded of it (size and modification time):
+// the same, changed, emptied (it held data when recorded and holds none now) or missing.
+enum class UploadSource_e { Same, Changed, Emptied, Missing };
+UploadSource_e uploadSourceState(const FileUploadMsg_c &row, const QString &localPath);
+// Records the local file's size and modification time in the row (as it is queued or hashed).
+void stampUploadSource(FileUploadMsg_c &row, const QString &localPath);
 
 // One file or folder queued for download from a farm.
 struct FileDownloadMsg_c

@@ -26,8 +26,10 @@
  *   one downloading --its thread closed or missing and 30, 60, 120 ticks since the ask--> ask again
  *        (no new data since the first ask and still unanswered after 3 asks: 4 / no answer, next one)
  *   waiting for room (4 / no room) --the volume has room again (checked every 10th check)--> 0
- *   success reports of stored rows in state 2: only to logged-in farms, again after 1, 2, 4 ...
- *        checks (at most 64), 10 times at most until the farm's link logs in again
+ *   success reports of stored rows in state 2: one per file, to logged-in farms only; again only
+ *        when the farm has not answered within 10 s, 20 s, 40 s ... (at most 320 s), 10 times at
+ *        most until the farm's link logs in again. A row the check finds before its success signal
+ *        came waits for that signal (or one answer time-out) rather than being reported twice.
  *   farm's link logged in again: 4 -> 0 only for what a reconnect cures (farm lost, no answer)
  */
 
@@ -36,8 +38,6 @@ constexpr int kFarmUnavailable = FileDownloadTable::kErrorFarmUnavailable;
 constexpr int kReaskTicks = 30;
 constexpr int kAskAttempts = 3;
 constexpr int kRoomCheckEvery = 10;
-constexpr int kReportAttempts = 10;
-constexpr int kReportMaxWait = 64;
 }
 
 SendProcess_FileDownload::SendProcess_FileDownload(TablesProcess *t, QObject *parent)
@@ -51,6 +51,7 @@ SendProcess_FileDownload::SendProcess_FileDownload(FileDownloadTable *table, Log
 {
     registerPackageMetaTypes();
     registerIdAndSpeedMetaTypes();
+    m_elapsed.start();
     if (downloadTable)
         connect(downloadTable, &FileDownloadTable::recvNewData, this, &SendProcess_FileDownload::slotWakeTimer);
 }
@@ -275,17 +276,25 @@ void SendProcess_FileDownload::releaseRoomWaiters()
 
 void SendProcess_FileDownload::resendSuccessReports()
 {
+    const qint64 at = now();
     QHash<QString, Report> kept;
     for (const FileDownloadInfo_c &row : downloadTable->getDownloadedFilesInfo()) {
         const QString key = reportKey(row.id, row.onoroff, row.farmId);
-        Report report = m_reports.value(key);
+        auto held = m_reports.constFind(key);
+        Report report;
+        if (held != m_reports.constEnd()) {
+            report = held.value();
+        } else {
+            // Stored as complete, but its success signal may still be on its way (it is queued
+            // right behind the row's write): it reports first; this check reports it only when
+            // nothing has come within an answer's time (a row left from an earlier run).
+            report.dueMs = at + kReportAnswerMs;
+        }
         if (!m_loginTable || !m_loginTable->isLoggedIn_FileDownload(row.farmId)) {
             kept.insert(key, report);   // an offline farm hears nothing; it is told once back
             continue;
         }
-        if (report.waitChecks > 0) {
-            --report.waitChecks;
-        } else if (report.attempts < kReportAttempts) {
+        if (at >= report.dueMs && report.attempts < kReportAttempts) {
             sendSuccessReport(row.id, row.onoroff, row.farmId, &report);
             if (report.attempts == kReportAttempts)
                 CommonFunc::outputLog_Info(QStringLiteral("下载成功报告没有确认，不再发送，直到重新登录 fileid=")
@@ -298,9 +307,8 @@ void SendProcess_FileDownload::resendSuccessReports()
 
 void SendProcess_FileDownload::sendSuccessReport(qlonglong fileid, int onoroff, int farmid, Report *report)
 {
-    // 1, 3, 7 ... checks until the next one: a check right after the success (the next file of a
-    // folder starting) never sends it twice.
-    report->waitChecks = qMin(kReportMaxWait, (1 << qMin(report->attempts + 1, 16)) - 1);
+    // Sent again only when its answer has not come within 10 s, 20 s, 40 s ... of this one.
+    report->dueMs = now() + qMin(kReportMaxWaitMs, kReportAnswerMs << qMin(report->attempts, 16));
     ++report->attempts;
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadSuccess"));
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid).toBytes();
@@ -390,10 +398,15 @@ void SendProcess_FileDownload::slotSendFileDownloadRequest(int nID)
 
 void SendProcess_FileDownload::slotSendFileDownloadSuccess(qlonglong fileid, int onoroff, int farmid)
 {
-    // A fresh success: its first report at once; the check's resends then wait their back-off.
-    Report report;
-    sendSuccessReport(fileid, onoroff, farmid, &report);
-    m_reports.insert(reportKey(fileid, onoroff, farmid), report);
+    // A fresh success is reported at once, once: a report that went already (a check found the
+    // row first) and is still within its answer's time is not sent twice.
+    const QString key = reportKey(fileid, onoroff, farmid);
+    Report report = m_reports.value(key);
+    if (report.attempts == 0 || now() >= report.dueMs) {
+        report = Report();
+        sendSuccessReport(fileid, onoroff, farmid, &report);
+    }
+    m_reports.insert(key, report);
     slotWakeTimer();   // its resends
 }
 
@@ -431,11 +444,9 @@ void SendProcess_FileDownload::slotOnlineSet_farm(int farmid)
     if (downloadTable)
         downloadTable->changeFarmStateToState(farmid, DOWNLOAD_FAILED, DOWNLOAD_WAITING, 0,
                                               FileDownloadTable::reconnectCurableErrors());
-    // The farm's success reports start afresh.
-    for (auto it = m_reports.begin(); it != m_reports.end();) {
+    // The farm's success reports start afresh: each goes at the next check.
+    for (auto it = m_reports.begin(); it != m_reports.end(); ++it) {
         if (it.key().endsWith(QLatin1Char('/') + QString::number(farmid)))
-            it = m_reports.erase(it);
-        else
-            ++it;
+            it.value() = Report();
     }
 }

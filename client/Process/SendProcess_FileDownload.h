@@ -7,12 +7,15 @@
 #include "PackageHead.h"
 #include "TransferRecords.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class FarmLink_c;
 class FileDownloadTable;
@@ -40,6 +43,13 @@ public:
     bool isTimerAwake() const;
     // Tests shorten the scheduling tick (1000 ms).
     void setTickInterval(int ms) { m_tickMs = ms > 0 ? ms : 1000; }
+    // Monotonic milliseconds; the success reports' time-outs run on it (tests give their own).
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // How long a success report waits for the farm's answer before it goes again (doubling).
+    static constexpr qint64 kReportAnswerMs = 10000;
+    static constexpr qint64 kReportMaxWaitMs = 320000;
+    static constexpr int kReportAttempts = 10;
 
 signals:
     void signalSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type);
@@ -75,7 +85,7 @@ private:
     struct Report
     {
         int attempts = 0;
-        int waitChecks = 0;
+        qint64 dueMs = 0;   // on m_clock: when it goes (again) unless the farm answered
     };
     void checkUnansweredAsk(const FileDownloadMsg_c &msg);
     void releaseRoomWaiters();
@@ -89,6 +99,7 @@ private:
     }
     void failFarm(int farmid);
     static qint64 tempSize(const QString &localPath);
+    qint64 now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
 
     TablesProcess *tables = nullptr;
     FileDownloadTable *downloadTable = nullptr;
@@ -105,4 +116,6 @@ private:
     qint64 m_askedAtSize = 0;
     int m_roomChecks = 0;
     QHash<QString, Report> m_reports;   // success reports by "fileid/onoroff/farmid"
+    Clock m_clock;
+    QElapsedTimer m_elapsed;
 };

@@ -8,8 +8,10 @@
 #include "TransferRecords.h"
 #include "WebDiskRecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -32,8 +34,12 @@ public:
         OrderNotConfirmed = 300001,   // the business server never confirmed the order's start
         NoFarm = 400000,
         LocalFileMissing = 700000,
+        SourceChanged = 700001,       // the local file changed after part of it went to the farm
+        SourceEmptied = 700002,       // the local file holds nothing now, though it held data when queued
         NoRoomToPack = 210001,        // the packing folder has no room for the packed copy
     };
+    // Times a file may be found changed between its hash and its first chunk before it fails.
+    static constexpr int kSourceHashAttempts = 3;
     // Asks for an order's start before that order fails.
     static constexpr int kOrderAskAttempts = 4;
     // The errors a farm link's new login can cure (link lost, time-outs); others wait for the user.
@@ -125,6 +131,16 @@ private:
         emitRequest(c.module, c.cmd, body, farmid, usedSn, sn);
     }
     void freeLinkOf(int farmid, const FileUploadMsg_c &msg);
+    void failUpload(FileUploadMsg_c record, int error);
+    // At a row's turn: an emptied file fails it (false); a changed one loses its old hash, to be
+    // hashed again before the ask (false when the row could not be recorded).
+    bool takeSourceAsItIs(FileUploadMsg_c &msg);
+    void startHash(FileUploadMsg_c msg);
+    // The local file no longer is what was hashed (seen at the go-ahead or after packing): sent
+    // again from the start it is hashed afresh; with part of it on the farm the row fails. False
+    // when the row can go on.
+    bool sourceMovedOn(const FileUploadMsg_c &msg);
+    static QString sourceKey(const FileUploadMsg_c &msg);
     void askOrderStart(const QString &ordernum);
     // False when no link of the current farm is taken.
     bool sweepFalselyTakenLinks();
@@ -151,4 +167,9 @@ private:
         int waitChecks = 0;
     };
     OrderAsk m_orderAsk;   // the order whose start confirmation is awaited
+    // By "uploadFileId/numtype/farmId": rows whose file changed since what was asked before (a
+    // farm that holds part of them holds the old file), and how often a row's file was found
+    // moving on between its hash and its first chunk (a file written all the time fails).
+    QSet<QString> m_sourceRestarted;
+    QHash<QString, int> m_sourceMoves;
 };

@@ -24,6 +24,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,7 +38,11 @@
  *   waiting (1) --check: its job is current, a link is free--> uploading (2), link taken
  *       (a link still free: the next check is queued at once; a finished upload checks too)
  *       --hash missing--> hash thread --> ask 1100 / 1106 (same sequence number on repeats)
+ *       (the local file against what the row recorded, as queued or as hashed: changed --> its
+ *        hash dropped and taken again before the ask; emptied --> 7 / 700002)
  *       --farm's go-ahead--> packed (or the earlier archive reused) --> upload worker
+ *       (the file no longer what was hashed at the go-ahead or after packing: from the start -->
+ *        waiting, hashed afresh; part of it on the farm --> 7 / 700001)
  *       --missing file / hash failed--> 7 / 700000;  packing failed --> 7 / packing result
  *       --no answer to the ask within the ask time-out--> waiting again, link freed
  *
@@ -78,15 +83,9 @@ void SendProcess_WebDisk::slotOfflineSet_business()
     const QString order = m_uploadTable->getCurrentUploadOrderNum();
     const QString project = m_uploadTable->getCurrentUploadProjectNum();
     // Uploading and awaiting the farm's check: neither the chunks' acknowledgements nor the check
-    // reply can come now, so both wait again in their places and are asked first after re-login.
-    if (!order.isEmpty()) {
-        m_uploadTable->changeOrderStateToState(order, UPLOAD_SENDING, UPLOAD_WAITING);
-        m_uploadTable->changeOrderStateToState(order, UPLOAD_AWAITING_CHECK, UPLOAD_WAITING);
-    }
-    if (!project.isEmpty()) {
-        m_uploadTable->changeProjectStateToState(project, UPLOAD_SENDING, UPLOAD_WAITING);
-        m_uploadTable->changeProjectStateToState(project, UPLOAD_AWAITING_CHECK, UPLOAD_WAITING);
-    }
+    // reply can come now, so both wait again and are asked first after re-login, the rows whose
+    // data went ahead of those only asked.
+    m_uploadTable->requeueInterrupted(order, project);
     m_uploadTable->setCurrentUploadFarmId(-1);
     CommonFunc::outputLog_Info(QStringLiteral("业务服务器断开连接，所以将当前上传订单号和项目号改为空"));
     m_uploadTable->setCurrentUploadOrderNum(QString());
@@ -299,6 +298,8 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
         emit signalCheckUploadList();
         return;
     }
+    if (!takeSourceAsItIs(msg))
+        return;
     const int currentFarm = m_uploadTable->getCurrentUploadFarmId();
     if (msg.farmId != currentFarm) {
         CommonFunc::outputLog_Info(QStringLiteral("文件的农场和当前上传的农场不同 文件的农场id为") + QString::number(msg.farmId)
@@ -338,10 +339,92 @@ void SendProcess_WebDisk::slotSendFileUploadRequest(int nID)
         sendFileUploadAsk(msg);
         return;
     }
+    startHash(msg);
+}
+
+bool SendProcess_WebDisk::takeSourceAsItIs(FileUploadMsg_c &msg)
+{
+    // The file as the row recorded it (as queued, or as hashed): nothing is sent of a file that
+    // is no longer that one under the old hash.
+    const UploadSource_e source = uploadSourceState(msg, msg.localpath);
+    if (source == UploadSource_e::Emptied) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件排队后被清空，标记为异常 fileid=") + QString::number(msg.uploadFileId)
+                                   + QStringLiteral(" ") + msg.localpath);
+        failUpload(msg, SourceEmptied);
+        emit signalCheckUploadList();
+        return false;
+    }
+    if (source != UploadSource_e::Changed)
+        return true;
+    CommonFunc::outputLog_Info(QStringLiteral("上传文件排队后被修改，重新计算哈希 fileid=") + QString::number(msg.uploadFileId)
+                               + QStringLiteral(" ") + msg.localpath);
+    if (!msg.hashText().isEmpty())
+        m_sourceRestarted.insert(sourceKey(msg));   // what the farm may hold of it is the old file
+    msg.hash = emptyTransferHash();
+    return m_uploadTable->updateMsg(msg);
+}
+
+void SendProcess_WebDisk::startHash(FileUploadMsg_c msg)
+{
+    // The row records the file as it is hashed: the hash is checked against it when it is back.
+    stampUploadSource(msg, msg.localpath);
+    if (!m_uploadTable->updateMsg(msg))
+        return;   // the row could not be recorded: it stopped with an error
     auto *hash = new GetFileHashThread(msg, this);
     connect(hash, QOverload<FileUploadMsg_c>::of(&GetFileHashThread::signalGetFileHash), this, &SendProcess_WebDisk::slotGetFileHash);
     connect(hash, &GetFileHashThread::finished, hash, &QObject::deleteLater);
     hash->start(QThread::InheritPriority);
+}
+
+void SendProcess_WebDisk::failUpload(FileUploadMsg_c record, int error)
+{
+    record.status = UPLOAD_FAILED;
+    record.error = error;
+    m_uploadTable->updateMsg(record);
+    freeLinkOf(record.farmId, record);
+    m_sourceRestarted.remove(sourceKey(record));
+    m_sourceMoves.remove(sourceKey(record));
+}
+
+QString SendProcess_WebDisk::sourceKey(const FileUploadMsg_c &msg)
+{
+    return QStringLiteral("%1/%2/%3").arg(msg.uploadFileId).arg(msg.numtype).arg(msg.farmId);
+}
+
+bool SendProcess_WebDisk::sourceMovedOn(const FileUploadMsg_c &msg)
+{
+    const UploadSource_e source = uploadSourceState(msg, msg.localpath);
+    if (source == UploadSource_e::Same)
+        return false;
+    FileUploadMsg_c record = m_uploadTable->getMsgByUploadFileId(msg.uploadFileId, msg.numtype, msg.farmId);
+    if (record.filename.isEmpty())
+        return true;
+    const QString id = QString::number(msg.uploadFileId);
+    if (source == UploadSource_e::Missing) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件已不存在 fileid=") + id);
+        failUpload(record, LocalFileMissing);
+    } else if (source == UploadSource_e::Emptied) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件哈希后被清空，标记为异常 fileid=") + id);
+        failUpload(record, SourceEmptied);
+    } else if (msg.completeSize > 0 || ++m_sourceMoves[sourceKey(record)] >= kSourceHashAttempts) {
+        // The farm holds the first part of what was hashed (the rest of another file would not
+        // fit it), or the file is being written all the time.
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件在部分数据发送后或反复被修改，标记为异常 fileid=") + id + QStringLiteral(" 已发送=")
+                                   + QString::number(msg.completeSize));
+        failUpload(record, SourceChanged);
+    } else {
+        // Nothing of it went: it waits again and is hashed afresh at its turn.
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件哈希后被修改，重新计算哈希后再上传 fileid=") + id);
+        if (!record.zipPath.isEmpty() && QFile::exists(record.zipPath))
+            QFile::remove(record.zipPath);
+        record.status = UPLOAD_WAITING;
+        record.hash = emptyTransferHash();
+        record.zipSize = 0;
+        m_uploadTable->updateMsg(record);
+        freeLinkOf(record.farmId, record);
+    }
+    emit signalCheckUploadList();
+    return true;
 }
 
 void SendProcess_WebDisk::sendFileUploadAsk(FileUploadMsg_c msg)
@@ -349,8 +432,9 @@ void SendProcess_WebDisk::sendFileUploadAsk(FileUploadMsg_c msg)
     if (!m_businessOnline || !m_uploadTable)
         return;
     const QString idText = msg.numtype == 0 ? msg.ordernum : (msg.numtype == 1 ? msg.projectnum : QString());
+    // The size of what was hashed; a row of an older client knows only the file as it is now.
     const QFileInfo local(msg.localpath);
-    const qint64 size = local.isFile() ? local.size() : 0;
+    const qint64 size = msg.filemtime != 0 ? msg.filesize : (local.isFile() ? local.size() : 0);
     JsonBody body;
     body.setText(msg.numtype == 0 ? QStringLiteral("orderId") : QStringLiteral("projectId"), idText);
     body.setText(QStringLiteral("hash"), msg.hashText());
@@ -388,16 +472,28 @@ void SendProcess_WebDisk::slotGetFileHash(FileUploadMsg_c msg)
         return;
     if (msg.hashText().isEmpty()) {   // missing or unreadable: an error, never the digest of nothing
         CommonFunc::outputLog_Info(QStringLiteral("上传文件无法读取，fileid=") + QString::number(msg.uploadFileId));
-        record.status = UPLOAD_FAILED;
-        record.error = LocalFileMissing;
-        m_uploadTable->updateMsg(record);
-        freeLinkOf(record.farmId, record);
+        failUpload(record, LocalFileMissing);
         if (!record.ordernum.isEmpty())
             emit signalOrderUploadFileNotFound(record.ordernum, record.uploadFileId);
         emit signalCheckUploadList();
         return;
     }
+    // The file moved on while it was read: that digest is of no one file. Hashed again, a few times.
+    if (uploadSourceState(msg, msg.localpath) != UploadSource_e::Same) {
+        const int moving = ++m_sourceMoves[sourceKey(record)];
+        if (moving >= kSourceHashAttempts) {
+            CommonFunc::outputLog_Info(QStringLiteral("上传文件一直在被修改，标记为异常 fileid=") + QString::number(msg.uploadFileId));
+            failUpload(record, SourceChanged);
+            emit signalCheckUploadList();
+            return;
+        }
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件在计算哈希时被修改，重新计算 fileid=") + QString::number(msg.uploadFileId));
+        startHash(record);
+        return;
+    }
     record.hash = msg.hash;
+    record.filesize = msg.filesize;   // what the digest is of
+    record.filemtime = msg.filemtime;
     m_uploadTable->updateMsg(record);
     sendFileUploadAsk(record);
 }
@@ -405,6 +501,19 @@ void SendProcess_WebDisk::slotGetFileHash(FileUploadMsg_c msg)
 void SendProcess_WebDisk::slotRecvFileUploadRequest(FileUploadMsg_c msg)
 {
     if (!m_uploadTable)
+        return;
+    // A farm holding part of a file that changed since it was asked before holds the old file.
+    if (m_sourceRestarted.contains(sourceKey(msg)) && msg.completeSize > 0) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件已被修改，但服务器已有旧文件的部分数据，标记为异常 fileid=")
+                                   + QString::number(msg.uploadFileId));
+        FileUploadMsg_c record = m_uploadTable->getMsgByUploadFileId(msg.uploadFileId, msg.numtype, msg.farmId);
+        if (!record.filename.isEmpty())
+            failUpload(record, SourceChanged);
+        emit signalCheckUploadList();
+        return;
+    }
+    m_sourceRestarted.remove(sourceKey(msg));
+    if (sourceMovedOn(msg))
         return;
     msg.zipPath = GetFileZipThread::zipPathFor(msg.farmId, msg.uploadFileId);
     m_uploadTable->changeMsgZipPath(msg);
@@ -417,6 +526,7 @@ void SendProcess_WebDisk::slotRecvFileUploadRequest(FileUploadMsg_c msg)
     if (reusable) {
         msg.zipSize = zip.size();
         m_uploadTable->changeMsgZipSize(msg);
+        m_sourceMoves.remove(sourceKey(msg));
         emit signalRecvFileUploadRequest(msg);
         return;
     }
@@ -465,9 +575,15 @@ void SendProcess_WebDisk::slotGetFileZip(FileUploadMsg_c msg, int result)
         emit signalCheckUploadList();
         return;
     }
+    // Packed while it changed: the archive is not what was hashed.
+    if (sourceMovedOn(record)) {
+        QFile::remove(zip.filePath());
+        return;
+    }
     record.zipPath = zip.filePath();
     record.zipSize = zip.size();
     m_uploadTable->changeMsgZipSize(record);
+    m_sourceMoves.remove(sourceKey(record));   // what goes is what was hashed
     emit signalRecvFileUploadRequest(record);
 }
 

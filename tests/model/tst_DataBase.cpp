@@ -25,7 +25,7 @@ const QStringList kUploadColumns = {
     QStringLiteral("ordernum"), QStringLiteral("projectnum"), QStringLiteral("numtype"),
     QStringLiteral("status"), QStringLiteral("createtime"), QStringLiteral("completetime"),
     QStringLiteral("uploadFileId"), QStringLiteral("storageFileId"), QStringLiteral("farmId"),
-    QStringLiteral("error")};
+    QStringLiteral("error"), QStringLiteral("filemtime")};
 const QStringList kDownloadColumns = {
     QStringLiteral("username"), QStringLiteral("localpath"), QStringLiteral("id"),
     QStringLiteral("filename"), QStringLiteral("hash"), QStringLiteral("filesize"),
@@ -180,6 +180,16 @@ void tst_DataBase::migrationKeepsOldRows()
     QCOMPARE(ups.first().uploadFileId, qint64(-1));
     QCOMPARE(ups.first().farmId, -1);
     QCOMPARE(ups.first().error, 0);
+    QCOMPARE(ups.first().filemtime, qint64(0));   // not known: its file is compared by size alone
+    // The migrated table keeps what a new row records of its file.
+    FileUploadMsg_c stamped = ups.first();
+    stamped.filesize = 7;
+    stamped.filemtime = 1700000000123LL;
+    QVERIFY(db.saveUploadFileInfo(stamped));
+    const QList<FileUploadMsg_c> again = db.readUploadFileInfo(QStringLiteral("u"), 10, 0);
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again.first().filesize, qint64(7));
+    QCOMPARE(again.first().filemtime, qint64(1700000000123LL));
     const QList<FileDownloadInfo_c> downs = db.readDownloadFileInfo(QStringLiteral("u"), 10, 0);
     QCOMPARE(downs.size(), 1);
     QCOMPARE(downs.first().error, 0);

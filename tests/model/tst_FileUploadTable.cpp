@@ -88,6 +88,7 @@ private slots:
     void pathRules();
 
     void resetNeverResendsCompleteFiles();
+    void resetPutsTheInterruptedRowFirst_data();
     void resetPutsTheInterruptedRowFirst();
     void cleanupOfJobCopies();
     void cleanupOfPackedFiles();
@@ -632,25 +633,73 @@ void tst_FileUploadTable::resetNeverResendsCompleteFiles()
     QCOMPARE(p.count(QStringLiteral("select status from uploadfile where uploadpath = 'c'")), 1);
 }
 
-// After a re-login the row whose farm check was under way (state 3) goes first again, ahead of a
-// waiting row that a reload had made urgent.
+// The business link drops with rows of the current order under way and comes back: the row
+// whose data went (its farm check under way, state 3; then one with chunks sent) goes first, then
+// the rows only asked (state 2), then the others in their order; a refill in between, and a row a
+// reload made urgent, change nothing of it.
+void tst_FileUploadTable::resetPutsTheInterruptedRowFirst_data()
+{
+    // Per row, in the window's order: its state when the link went ("2+" chunks sent, "1!" a
+    // waiting row a reload made urgent); then the order the rows are asked in after the re-login.
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QList<int>>("asked");
+    QTest::addColumn<bool>("refill");
+    QTest::newRow("an urgent waiting row before the check") << QStringLiteral("1! 3") << QList<int>{1, 0} << false;
+    QTest::newRow("asked row 960 beside sending row 961") << QStringLiteral("2 3") << QList<int>{1, 0} << false;
+    QTest::newRow("the same with a refill before the re-login") << QStringLiteral("2 3") << QList<int>{1, 0} << true;
+    QTest::newRow("asked, waiting, checking, asked") << QStringLiteral("2 1 3 2") << QList<int>{2, 0, 3, 1} << true;
+    QTest::newRow("chunks sent go before an asked row") << QStringLiteral("2 2+ 1") << QList<int>{1, 0, 2} << false;
+    QTest::newRow("two checks, an urgent one, chunks sent") << QStringLiteral("3 1! 2+ 3") << QList<int>{0, 3, 2, 1} << true;
+    QTest::newRow("waiting rows only keep their order") << QStringLiteral("1 1") << QList<int>{0, 1} << true;
+}
+
 void tst_FileUploadTable::resetPutsTheInterruptedRowFirst()
 {
-    m_db->saveUploadFilesInfo({makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("urgent"), 2, 1, 1),
-                               makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("sent"), 1, 2, 1)});
+    QFETCH(QString, rows);
+    QFETCH(QList<int>, asked);
+    const QStringList states = rows.split(QLatin1Char(' '));
+    QFETCH(bool, refill);
+    QList<FileUploadMsg_c> stored;
+    for (int i = 0; i < states.size(); ++i) {
+        // A row stored in flight is loaded waiting and urgent; the others are stored waiting.
+        const int status = states.at(i) == QLatin1String("1!") ? UPLOAD_SENDING : UPLOAD_WAITING;
+        stored << makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("r%1").arg(i), status, 960 + i, 1);
+    }
+    m_db->saveUploadFilesInfo(stored);
     m_table->readFromDataBase();
-    int urgent = -1, sent = -1;
+    QHash<qint64, int> localOf;
     for (const FileUploadMsg_c &m : m_table->getMsgList())
-        (m.uploadpath == QLatin1String("urgent") ? urgent : sent) = m.localId;
-    QVERIFY(urgent != -1 && sent != -1);
-    QCOMPARE(m_table->getFirstWaitingID(), urgent);
-    m_table->changeMsgStateByFileUploadId(2, 0, 1, 3);
+        localOf.insert(m.uploadFileId, m.localId);
+    QCOMPARE(localOf.size(), states.size());
+    m_table->setCurrentUploadOrderNum(QStringLiteral("O1"));
+    for (int i = 0; i < states.size(); ++i) {
+        const QString state = states.at(i);
+        if (state.startsWith(QLatin1Char('2')))
+            m_table->changeMsgStateByFileUploadId(960 + i, 0, 1, UPLOAD_SENDING);
+        if (state == QLatin1String("2+"))
+            m_table->changeMsgCompleteSize(960 + i, 0, 1, 522240);
+        if (state == QLatin1String("3"))
+            m_table->changeMsgStateByFileUploadId(960 + i, 0, 1, UPLOAD_AWAITING_CHECK);
+    }
+    // The link goes (what the upload scheduler does then), time passes, the user logs in again.
+    m_table->requeueInterrupted(QStringLiteral("O1"), QString());
+    for (int i = 0; i < states.size(); ++i)
+        QCOMPARE(m_table->getMsgState(localOf.value(960 + i)), int(UPLOAD_WAITING));
+    if (refill)
+        m_table->readFromDataBase();
     m_table->resetUnfinishedMsg();
-    QCOMPARE(m_table->getMsgState(sent), 1);
-    QCOMPARE(m_table->getFirstWaitingID(), sent);
-    // Once it moves on, the urgent row is next.
-    m_table->changeMsgStateByFileUploadId(2, 0, 1, 2);
-    QCOMPARE(m_table->getFirstWaitingID(), urgent);
+    Probe p(m_db->fileName());
+    for (int i = 0; i < states.size(); ++i) {
+        if (states.at(i).startsWith(QLatin1Char('2')) || states.at(i) == QLatin1String("3"))
+            QCOMPARE(p.count(QStringLiteral("select status from uploadfile where uploadpath = ?"), {QStringLiteral("r%1").arg(i)}),
+                     int(UPLOAD_WAITING));
+    }
+    // Each row asked goes on (sending), and the next one is asked.
+    for (int n : asked) {
+        QCOMPARE(m_table->getFirstWaitingID(), localOf.value(960 + n));
+        m_table->changeMsgStateByFileUploadId(960 + n, 0, 1, UPLOAD_SENDING);
+    }
+    QCOMPARE(m_table->getFirstWaitingID(), -1);
 }
 
 void tst_FileUploadTable::cleanupOfJobCopies()

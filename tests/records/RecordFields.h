@@ -181,6 +181,7 @@ inline QVariantMap fields(const FileUploadMsg_c &r)
     m.insert(QStringLiteral("projectnum"), QVariant::fromValue(r.projectnum));
     m.insert(QStringLiteral("numtype"), QVariant::fromValue(r.numtype));
     m.insert(QStringLiteral("filesize"), QVariant::fromValue(r.filesize));
+    m.insert(QStringLiteral("filemtime"), QVariant::fromValue(r.filemtime));
     m.insert(QStringLiteral("zipSize"), QVariant::fromValue(r.zipSize));
     m.insert(QStringLiteral("zipPath"), QVariant::fromValue(r.zipPath));
     m.insert(QStringLiteral("createtime"), QVariant::fromValue(r.createtime));

@@ -1,6 +1,8 @@
 #include "RecordCheck.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 class tst_TransferRecords : public QObject
@@ -28,6 +30,8 @@ private slots:
     void metaTypeNames_data();
     void metaTypeNames();
     void queuedDeliveryByName();
+    void uploadSourceStates_data();
+    void uploadSourceStates();
 
 private:
     QList<FileUploadMsg_c> m_uploads;
@@ -279,6 +283,49 @@ void tst_TransferRecords::queuedDeliveryByName()
     QVERIFY(sender.finish());
     QCOMPARE(fields(m_uploads.at(0)), fields(upload));
     QCOMPARE(m_downloads.at(1).id, qint64(9007199254740993LL));
+}
+
+// What an upload's turn makes of its local file against what the row recorded of it.
+void tst_TransferRecords::uploadSourceStates_data()
+{
+    QTest::addColumn<qint64>("recordedSize");
+    QTest::addColumn<int>("recordedMTime");   // 0 unknown, 1 the file's own, 2 another one
+    QTest::addColumn<int>("size");            // of the file now; -1 no file
+    QTest::addColumn<int>("expected");
+    QTest::newRow("as recorded") << qint64(5) << 1 << 5 << int(UploadSource_e::Same);
+    QTest::newRow("grown") << qint64(5) << 1 << 9 << int(UploadSource_e::Changed);
+    QTest::newRow("same size, written again") << qint64(5) << 2 << 5 << int(UploadSource_e::Changed);
+    QTest::newRow("emptied") << qint64(5) << 1 << 0 << int(UploadSource_e::Emptied);
+    QTest::newRow("emptied, written again") << qint64(5) << 2 << 0 << int(UploadSource_e::Emptied);
+    QTest::newRow("empty as recorded") << qint64(0) << 1 << 0 << int(UploadSource_e::Same);
+    QTest::newRow("older row, same size") << qint64(5) << 0 << 5 << int(UploadSource_e::Same);
+    QTest::newRow("older row, other size") << qint64(5) << 0 << 9 << int(UploadSource_e::Changed);
+    QTest::newRow("older row, empty now") << qint64(5) << 0 << 0 << int(UploadSource_e::Changed);
+    QTest::newRow("gone") << qint64(5) << 1 << -1 << int(UploadSource_e::Missing);
+}
+
+void tst_TransferRecords::uploadSourceStates()
+{
+    QFETCH(qint64, recordedSize);
+    QFETCH(int, recordedMTime);
+    QFETCH(int, size);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scene.max"));
+    FileUploadMsg_c row;
+    if (size >= 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+        f.close();
+        stampUploadSource(row, path);
+        QCOMPARE(row.filesize, qint64(size));
+        QVERIFY(row.filemtime > 0);
+    }
+    const qint64 own = row.filemtime;
+    row.filesize = recordedSize;
+    row.filemtime = recordedMTime == 0 ? 0 : (recordedMTime == 1 ? (own ? own : 1000) : own - 60000);
+    QCOMPARE(int(uploadSourceState(row, path)), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_TransferRecords)

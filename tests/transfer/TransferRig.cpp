@@ -267,6 +267,20 @@ void TransferRig::goOnline()
     m_sendDownload->slotOnlineSet_business();
 }
 
+void TransferRig::dropBusinessLink()
+{
+    m_webDisk->slotOfflineSet_business();
+    m_sendDownload->slotOfflineSet_business();
+}
+
+void TransferRig::loginAgain()
+{
+    for (int index : qAsConst(m_uploadIndexes))
+        m_loginTable->setUploadLinkIdle(kFarm, index, true);
+    m_tables->resetUnfinishedTransfers();
+    goOnline();
+}
+
 int TransferRig::queueProjectUpload(const QString &localPath, qint64 uploadFileId, const QString &project)
 {
     FileUploadMsg_c msg;
@@ -277,7 +291,7 @@ int TransferRig::queueProjectUpload(const QString &localPath, qint64 uploadFileI
     msg.localpath = localPath;
     msg.projectnum = project;
     msg.numtype = 1;
-    msg.filesize = QFileInfo(localPath).size();
+    stampUploadSource(msg, localPath);   // as the client queues a file
     msg.uploadFileId = uploadFileId;
     msg.farmId = kFarm;
     uploads()->insertMsg(msg);
@@ -294,7 +308,7 @@ int TransferRig::queueOrderUpload(const QString &localPath, qint64 uploadFileId,
     msg.localpath = localPath;
     msg.ordernum = order;
     msg.numtype = 0;
-    msg.filesize = QFileInfo(localPath).size();
+    stampUploadSource(msg, localPath);
     msg.uploadFileId = uploadFileId;
     msg.farmId = kFarm;
     uploads()->insertMsg(msg);

@@ -86,6 +86,11 @@ public:
 
     // Lets the schedulers run (the business link counts as logged in).
     void goOnline();
+    // The business link drops: the schedulers hear of it, as from the login window.
+    void dropBusinessLink();
+    // The user is logged in again while the main window stays: the farm links are made anew
+    // (their upload slots free), the queues reset their interrupted rows, the schedulers run.
+    void loginAgain();
 
     // The record's state in the database (uploads leave memory once complete).
     FileUploadMsg_c storedUpload(qint64 uploadFileId, int kind);

@@ -43,6 +43,8 @@ private slots:
     void dataRequestStartsAtTempSize_data();
     void dataRequestStartsAtTempSize();
     void unknownFarmFailsItsDownloads();
+    void successReportedOnceUntilItsAnswerIsLate_data();
+    void successReportedOnceUntilItsAnswerIsLate();
     void suspendOnlyWhileDownloading_data();
     void suspendOnlyWhileDownloading();
     void goAheadRules_data();
@@ -257,6 +259,68 @@ void TestBuilders::unknownFarmFailsItsDownloads()
     down.slotOnlineSet_farm(3);
     QCOMPARE(m_tables->getFileDownloadTable()->getMsg(a).status, 0);
     QCOMPARE(m_tables->getFileDownloadTable()->getMsg(a).error, 0);
+}
+
+// One 12/880 per finished file: checks that run before the farm's answer came (the next files of
+// a folder finishing, a tick) send nothing more, whichever comes first, the stored row or its
+// success signal; only an answer that has not come within its time-out makes it go again.
+void TestBuilders::successReportedOnceUntilItsAnswerIsLate_data()
+{
+    QTest::addColumn<QString>("steps");   // s: the success signal, c: a scheduling check
+    QTest::newRow("success, then the next files' checks") << QStringLiteral("sccc");
+    QTest::newRow("a check finds the row before its success") << QStringLiteral("cscc");
+    QTest::newRow("two checks find it first") << QStringLiteral("ccscc");
+}
+
+void TestBuilders::successReportedOnceUntilItsAnswerIsLate()
+{
+    QFETCH(QString, steps);
+    m_login->setLoggedIn_FileDownload(true, 3);
+    FileDownloadMsg_c done;
+    done.username = QStringLiteral("alice");
+    done.id = 77;
+    done.status = DOWNLOAD_COMPLETE;
+    done.farmId = 3;
+    done.filename = QStringLiteral("frame.exr");
+    done.localpath = m_env->root() + QStringLiteral("/res/frame.exr");
+    QVERIFY(m_db->saveDownloadFileInfo(done));   // stored complete, before its success signal is handled
+    qint64 clock = 1000;
+    SendProcess_FileDownload down(m_tables.get());
+    down.setClock([&clock] { return clock; });
+    QSignalSpy spy(&down, &SendProcess_FileDownload::signalSendData);
+    const auto reports = [&spy] {
+        int n = 0;
+        for (const auto &call : spy)
+            n += qFromBigEndian<qint32>(call.at(0).toByteArray().constData() + 24) == 880 ? 1 : 0;
+        return n;
+    };
+    for (const QChar step : steps) {
+        if (step == QLatin1Char('s'))
+            down.slotSendFileDownloadSuccess(77, 0, 3);
+        else
+            down.slotCheckDownloadList();
+        clock += 3;
+    }
+    QCOMPARE(reports(), 1);
+    QCOMPARE(body(spy.first()), QByteArray(R"({"fileId":77})"));
+
+    // No answer within its time: once more, and then again only after a longer wait.
+    clock += SendProcess_FileDownload::kReportAnswerMs;
+    down.slotCheckDownloadList();
+    down.slotCheckDownloadList();
+    QCOMPARE(reports(), 2);
+    clock += SendProcess_FileDownload::kReportAnswerMs;
+    down.slotCheckDownloadList();
+    QCOMPARE(reports(), 2);
+    clock += SendProcess_FileDownload::kReportAnswerMs;
+    down.slotCheckDownloadList();
+    QCOMPARE(reports(), 3);
+
+    // Answered: never again.
+    QVERIFY(m_db->setDownloadedConfirm(QStringLiteral("alice"), 77, 0, 3));
+    clock += SendProcess_FileDownload::kReportMaxWaitMs;
+    down.slotCheckDownloadList();
+    QCOMPARE(reports(), 3);
 }
 
 void TestBuilders::suspendOnlyWhileDownloading_data()

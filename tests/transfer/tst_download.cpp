@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 
 class TestDownload : public QObject
 {
@@ -36,7 +37,8 @@ class TestDownload : public QObject
 private slots:
     void init();
     void cleanup();
-    void successReportedOncePerCheck();
+    void successReportGoesAgainOnlyWhenLate();
+    void folderReportsEachFileOnce();
     void completionTheStoreRefusesIsNotReported();
     void downloads_data();
     void downloads();
@@ -118,10 +120,12 @@ void TestDownload::cleanup()
     m_rig = nullptr;
 }
 
-// A check that runs right after a success report does not send it again; a later check repeats
-// a report the farm has not confirmed yet.
-void TestDownload::successReportedOncePerCheck()
+// A check that runs right after a success report does not send it again, nor does a repeated
+// success signal; only a report whose answer has not come within its time goes again.
+void TestDownload::successReportGoesAgainOnlyWhenLate()
 {
+    std::atomic<qint64> clock{0};
+    m_rig->sendDownload()->setClock([&clock] { return clock.load(); });
     const qint64 id = 131;
     serverFile(id, 4000);
     const QString local = m_rig->localDir() + QStringLiteral("/res/once.exr");
@@ -130,16 +134,40 @@ void TestDownload::successReportedOncePerCheck()
     QSignalSpy success(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
     m_rig->goOnline();
     QTRY_VERIFY_WITH_TIMEOUT(success.count() > 0, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_rig->farm().download().framesFor(12, 880).isEmpty(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->farm().download().framesFor(12, 880).size(), 1, 20000);
     m_rig->sendDownload()->slotStopTime();
-    QVERIFY(downloadLinkSettled());   // what the ticks sent is in
-    const int before = m_rig->farm().download().framesFor(12, 880).size();
     m_rig->sendDownload()->slotSendFileDownloadSuccess(id, 0, TransferRig::kFarm);
     m_rig->sendDownload()->slotCheckDownloadList();
-    QVERIFY(downloadLinkSettled());   // and what the report and the check sent
-    QCOMPARE(m_rig->farm().download().framesFor(12, 880).size(), before + 1);
     m_rig->sendDownload()->slotCheckDownloadList();
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->farm().download().framesFor(12, 880).size(), before + 2, 20000);
+    clock += SendProcess_FileDownload::kReportAnswerMs;
+    m_rig->sendDownload()->slotCheckDownloadList();   // the one report past its answer's time
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->farm().download().framesFor(12, 880).size(), 2, 20000);
+    QVERIFY(downloadLinkSettled());   // whatever the checks sent is in
+    QCOMPARE(m_rig->farm().download().framesFor(12, 880).size(), 2);
+}
+
+// Many small files of a folder: each file's success is reported once, though the checks of the
+// next files run while the farm's answers are still on their way.
+void TestDownload::folderReportsEachFileOnce()
+{
+    std::atomic<qint64> clock{0};   // no answer is ever late: every second report is a fault
+    m_rig->sendDownload()->setClock([&clock] { return clock.load(); });
+    constexpr int kFiles = 40;
+    QList<QPair<qint64, QString>> entries;
+    for (int i = 0; i < kFiles; ++i) {
+        serverFile(2001 + i, 200 + i, 30 + i);
+        entries.append({2001 + i, QStringLiteral("job4/f%1.exr").arg(i)});
+    }
+    m_rig->store().addDownloadFolder(2000, entries);
+    const QString folder = m_rig->localDir() + QStringLiteral("/res/job4");
+    m_rig->queueDownload(2000, folder, 0);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().size(), kFiles, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->downloads()->getMsgList().isEmpty(), 10000);
+    QTest::qWait(300);
+    for (int i = 0; i < kFiles; ++i)
+        QCOMPARE(m_rig->store().successReports().count(2001 + i), 1);
+    QCOMPARE(m_rig->farm().download().framesFor(12, 880).size(), kFiles);
 }
 
 // A data folder that takes no writes (read-only, full): the file arrives, but the queue cannot
@@ -528,6 +556,8 @@ void TestDownload::successReportsBackOff()
 {
     // The farm records the reports but never acknowledges them: they go again with back-off,
     // a bounded number of times, and never while the farm is offline.
+    std::atomic<qint64> clock{0};
+    m_rig->sendDownload()->setClock([&clock] { return clock.load(); });
     m_rig->store().setAcknowledgeSuccess(false);
     m_rig->sendDownload()->setTickInterval(5);
     const qint64 id = 950;
@@ -535,15 +565,25 @@ void TestDownload::successReportsBackOff()
     const int localId = m_rig->queueDownload(id, m_rig->localDir() + QStringLiteral("/res/ack.exr"));
     m_rig->goOnline();
     QVERIFY(waitGone(localId));
-    // 10 reports take 1+2+4+...+64 checks (about 250 short ticks): the count is the checks', the
-    // wait only bounds a busy machine's ticks, far beyond them.
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 10, 90000);
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 1, 20000);
+    // Each unanswered report goes again once its (growing) wait is over.
+    qint64 wait = SendProcess_FileDownload::kReportAnswerMs;
+    for (int n = 2; n <= SendProcess_FileDownload::kReportAttempts; ++n) {
+        clock += wait;
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), n, 20000);
+        wait = qMin(wait * 2, SendProcess_FileDownload::kReportMaxWaitMs);
+    }
+    clock += 10 * SendProcess_FileDownload::kReportMaxWaitMs;
+    QTest::qWait(300);
     QCOMPARE(m_rig->store().successReports().count(id), 10);
     // A reconnect of the farm tells it again, as boundedly.
     m_rig->sendDownload()->slotOnlineSet_farm(TransferRig::kFarm);
-    QTRY_VERIFY_WITH_TIMEOUT(m_rig->store().successReports().count(id) >= 11, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 20, 90000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), 11, 20000);
+    for (int n = 12; n <= 20; ++n) {
+        clock += SendProcess_FileDownload::kReportMaxWaitMs;
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->store().successReports().count(id), n, 20000);
+    }
+    clock += 10 * SendProcess_FileDownload::kReportMaxWaitMs;
     QTest::qWait(300);
     QCOMPARE(m_rig->store().successReports().count(id), 20);
 }

@@ -23,6 +23,7 @@
 
 #include <QCryptographicHash>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QDateTime>
@@ -57,6 +58,9 @@ private slots:
     void packing_data();
     void packing();
     void droppedLinkContinuesAfterReconnect();
+    void reloginAsksTheSendingRowFirst();
+    void changedFileIsNotSentAsQueued_data();
+    void changedFileIsNotSentAsQueued();
     void finishAfterRefusalKeepsTheRefusal_data();
     void finishAfterRefusalKeepsTheRefusal();
     void missingLocalFileIsError();
@@ -558,6 +562,118 @@ void TestUpload::droppedLinkContinuesAfterReconnect()
     QVERIFY(starts.contains(held));                     // went on where the farm stood
     QCOMPARE(starts.count(qint64(0)), 1);               // never started over
     QCOMPARE(TransferRig::readFile(store.uploadedFilePath(id, 1)), TransferRig::readFile(path));
+}
+
+// The business link drops while row 960 is asked and unanswered (2) and row 961, queued after it,
+// waits for the farm's check (3): after the re-login the first ask names 961, then 960, and both
+// go up.
+void TestUpload::reloginAsksTheSendingRowFirst()
+{
+    delete m_rig;
+    m_rig = new TransferRig(2);
+    QVERIFY2(m_rig->start(), qPrintable(m_rig->why()));
+    FarmFileStore &store = m_rig->store();
+    store.setAskState(960, 1, 0);   // the first ask for 960 is never answered
+    store.holdEndCheck(961, 1);     // 961's check does not come before the link drops
+    const QString first = localFile(QStringLiteral("asked.max"), 3000, 31);
+    const QString second = localFile(QStringLiteral("sent.max"), 4000, 32);
+    const int asked = m_rig->queueProjectUpload(first, 960);
+    const int sent = m_rig->queueProjectUpload(second, 961);
+    m_rig->goOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getMsgState(sent), int(UPLOAD_AWAITING_CHECK), 20000);
+    QCOMPARE(m_rig->uploads()->getMsgState(asked), int(UPLOAD_SENDING));
+    const int asksBefore = m_rig->farm().webDisk().framesFor(11, 1106).size();
+
+    m_rig->dropBusinessLink();
+    QCOMPARE(m_rig->uploads()->getMsgState(asked), int(UPLOAD_WAITING));
+    QCOMPARE(m_rig->uploads()->getMsgState(sent), int(UPLOAD_WAITING));
+    m_rig->uploads()->readFromDataBase();   // the queue's refill runs while the link is down
+    m_rig->loginAgain();
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->farm().webDisk().framesFor(11, 1106).size() >= asksBefore + 2, 20000);
+    const QList<ReceivedFrame> asks = m_rig->farm().webDisk().framesFor(11, 1106).mid(asksBefore);
+    QCOMPARE(asks.at(0).json().value(QStringLiteral("fileId")).toVariant().toLongLong(), qint64(961));
+    QCOMPARE(asks.at(1).json().value(QStringLiteral("fileId")).toVariant().toLongLong(), qint64(960));
+    store.releaseEndChecks();   // the farm held 961 whole: its check comes now
+    QVERIFY(waitStored(961, 1, 4));
+    QVERIFY(waitStored(960, 1, 4));
+    QCOMPARE(TransferRig::readFile(store.uploadedFilePath(960, 1)), TransferRig::readFile(first));
+    QCOMPARE(TransferRig::readFile(store.uploadedFilePath(961, 1)), TransferRig::readFile(second));
+}
+
+// A file that changed under its queued upload: what goes to the farm and what the row says
+// complete is the file as it is when sent, hashed again when it changed before anything went;
+// a file emptied after it was queued, or changed once part of it is on the farm, fails visibly.
+void TestUpload::changedFileIsNotSentAsQueued_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("status");   // of the row in the end
+    QTest::addColumn<int>("error");
+    QTest::newRow("emptied before its turn") << QStringLiteral("emptied") << 7 << int(SendProcess_WebDisk::SourceEmptied);
+    QTest::newRow("grown after it was hashed") << QStringLiteral("grown after hash") << 4 << 0;
+    QTest::newRow("grown after its go-ahead") << QStringLiteral("grown after go-ahead") << 4 << 0;
+    QTest::newRow("changed with part of it on the farm") << QStringLiteral("changed, part sent") << 7
+                                                         << int(SendProcess_WebDisk::SourceChanged);
+    QTest::newRow("written again at every ask") << QStringLiteral("always written") << 7 << int(SendProcess_WebDisk::SourceChanged);
+}
+
+void TestUpload::changedFileIsNotSentAsQueued()
+{
+    QFETCH(QString, change);
+    QFETCH(int, status);
+    QFETCH(int, error);
+    const qint64 id = 9601;
+    const QByteArray queued = TransferRig::pattern(300000, 41);
+    const QByteArray later = TransferRig::pattern(450000, 42);
+    const QString path = m_rig->localDir() + QStringLiteral("/src/scene.max");
+    QVERIFY(TransferRig::writeFile(path, queued));
+    const int localId = m_rig->queueProjectUpload(path, id);
+    FileUploadMsg_c row = m_rig->uploads()->getMsg(localId);
+    QCOMPARE(row.filesize, qint64(queued.size()));
+    QVERIFY(row.filemtime != 0);
+    const auto sha1 = [](const QByteArray &data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(); };
+    QMetaObject::Connection watch;
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    if (change == QLatin1String("emptied")) {
+        QVERIFY(TransferRig::writeFile(path, QByteArray()));
+    } else if (change == QLatin1String("grown after go-ahead")) {
+        // Right when the farm reads the ask, before its go-ahead leaves.
+        watch = connect(&m_rig->farm().webDisk(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
+            if (f.cmd == proto::upload::kAskOffline.cmd && TransferRig::readFile(path) == queued)
+                TransferRig::writeFile(path, later);
+        });
+    } else if (change == QLatin1String("always written")) {
+        watch = connect(&m_rig->farm().webDisk(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
+            if (f.cmd == proto::upload::kAskOffline.cmd)
+                TransferRig::writeFile(path, TransferRig::readFile(path) + QByteArray(1000, 'w'));
+        });
+    } else {
+        // Hashed by an earlier attempt; with part of it on the farm in the last case.
+        row.setHash(sha1(queued));
+        QVERIFY(m_rig->uploads()->updateMsg(row));
+        if (change == QLatin1String("changed, part sent"))
+            m_rig->store().seedPartialUpload(id, 1, QByteArray(100000, 'p'));
+        QVERIFY(TransferRig::writeFile(path, later));
+    }
+    m_rig->goOnline();
+    QVERIFY(waitStored(id, 1, status));
+    const FileUploadMsg_c done = m_rig->storedUpload(id, 1);
+    QCOMPARE(done.error, error);
+    const QList<ReceivedFrame> asks = m_rig->farm().webDisk().framesFor(11, 1106);
+    if (status == 4) {
+        // The farm holds the file as it is now; the row and the last ask say so.
+        QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), later);
+        QCOMPARE(done.filesize, qint64(later.size()));
+        QVERIFY(!asks.isEmpty());
+        QCOMPARE(asks.last().json().value(QStringLiteral("hash")).toString().toLatin1(), sha1(later));
+        QCOMPARE(asks.last().json().value(QStringLiteral("size")).toVariant().toLongLong(), qint64(later.size()));
+        return;
+    }
+    // Nothing of the changed file was sent.
+    QVERIFY(m_rig->store().chunkStarts(id, 1).isEmpty());
+    if (change == QLatin1String("emptied"))
+        QVERIFY(asks.isEmpty());
+    if (change == QLatin1String("always written"))   // hashed and asked again, a bounded number of times
+        QCOMPARE(asks.size(), SendProcess_WebDisk::kSourceHashAttempts);
 }
 
 // The worker has handed its last chunk to the link when the farm's refusal of an earlier one is

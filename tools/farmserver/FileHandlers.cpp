@@ -214,6 +214,8 @@ void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int ki
         const int state = scripted->first;
         if (scripted->second > 0 && --scripted->second == 0)
             m_askStates.erase(scripted);
+        if (state == 0)
+            return;   // silent: the client's ask waits
         session.replyJson(req, state, QJsonObject{{QStringLiteral("fileId"), fileId},
                                                  {QStringLiteral("operation"), 1}});
         return;
@@ -336,8 +338,21 @@ void FarmFileStore::finishUpload(Upload &u)
     });
 }
 
+void FarmFileStore::releaseEndChecks()
+{
+    m_heldChecks.clear();
+    const QList<std::function<void()>> held = m_heldCheckResults;
+    m_heldCheckResults.clear();
+    for (const auto &deliver : held)
+        deliver();
+}
+
 void FarmFileStore::onEndChecked(qint64 k, int generation, const QString &entryName, bool passed)
 {
+    if (m_heldChecks.contains(k)) {
+        m_heldCheckResults.append([=] { onEndChecked(k, generation, entryName, passed); });
+        return;
+    }
     Upload *u = m_uploads.value(k);
     if (!u || u->generation != generation)
         return;

@@ -54,7 +54,12 @@ public:
 
     // --- uploads -------------------------------------------------------------------------------
     // The next ask for this file is answered with this state (body {"fileId"}); times -1 = always.
+    // State 0: the ask is not answered at all.
     void setAskState(qint64 fileId, int kind, int state, int times = 1);
+    // The end check of this file runs but its result is held back (the client waits for it, as
+    // when a link drops before the check came) until releaseEndChecks sends what was held.
+    void holdEndCheck(qint64 fileId, int kind) { m_heldChecks.insert(key(fileId, kind)); }
+    void releaseEndChecks();
     // The farm already holds this file whole: its ask is answered "already there".
     void addKnownUpload(qint64 fileId, int kind);
     // The farm already holds these first bytes of the packed file (a resume starts after them).
@@ -169,6 +174,8 @@ private:
     int m_paceMs = 0;
     QList<QPointer<FarmServer>> m_uploadServers;   // paced with the store
     int m_generations = 0;
+    QSet<qint64> m_heldChecks;
+    QList<std::function<void()>> m_heldCheckResults;
     bool m_acknowledgeSuccess = true;
     bool m_forgetChunkFrames = false;
     bool m_skipEndCheck = false;
