@@ -192,6 +192,12 @@ bool LoginProcess::kindWorkersKnown(Kind kind) const
     return false;
 }
 
+void LoginProcess::awaitWorkers(Kind kind, int farmid, int index, QObject *link)
+{
+    CommonFunc::outputLog_Info(linkText(farmid, index) + QStringLiteral(" 的收发处理尚未就绪，就绪后再连接"));
+    m_linksAwaitingWorkers.append({kind, farmid, index, link});
+}
+
 // The links that came up before their kind's builder and receiver (a worker thread that started
 // late) are told to them now, and connect: the start-up joins a worker to this object before it
 // announces it here, so both hear everything from now on.
@@ -451,7 +457,7 @@ void LoginProcess::slotGetIOByTcp_FileUpload(IOByTcp_Upload *link, int farmid, i
 {
     m_pLoginTable->setIOByTcp_FileUpload(farmid, index, link);
     if (!kindWorkersKnown(KindUpload)) {
-        m_linksAwaitingWorkers.append({KindUpload, farmid, index, link});
+        awaitWorkers(KindUpload, farmid, index, link);
         return;
     }
     wireLink(link, KindUpload);
@@ -462,7 +468,7 @@ void LoginProcess::slotGetIOByTcp_FileDownload(IOByTcp *link, int farmid)
 {
     m_pLoginTable->setIOByTcp_FileDownload(farmid, link);
     if (!kindWorkersKnown(KindDownload)) {
-        m_linksAwaitingWorkers.append({KindDownload, farmid, 0, link});
+        awaitWorkers(KindDownload, farmid, 0, link);
         return;
     }
     wireLink(link, KindDownload);
@@ -473,7 +479,7 @@ void LoginProcess::slotGetIOByTcp_WebDisk(IOByTcp *link, int farmid)
 {
     m_pLoginTable->setIOByTcp_WebDisk(farmid, link);
     if (!kindWorkersKnown(KindWebDisk)) {
-        m_linksAwaitingWorkers.append({KindWebDisk, farmid, 0, link});
+        awaitWorkers(KindWebDisk, farmid, 0, link);
         return;
     }
     wireLink(link, KindWebDisk);

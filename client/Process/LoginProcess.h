@@ -177,6 +177,7 @@ private:
     // been announced here (and so joined to this object): what it was told before would reach
     // nobody, its login and the reply among them, and no retry would mend that.
     bool kindWorkersKnown(Kind kind) const;
+    void awaitWorkers(Kind kind, int farmid, int index, QObject *link);
     void attachAndConnect(Kind kind, int farmid, int index);
     void releaseWaitingLinks(Kind kind);
     // A link event from a link object that no longer holds that place (its farm was replaced).
