@@ -1,5 +1,6 @@
 #include "LocalFarmLogin.h"
 
+#include "BusinessAddress.h"
 #include "FarmCluster.h"
 #include "Handlers.h"
 #include "LoginDlg.h"
@@ -61,16 +62,22 @@ FarmOnThread::FarmOnThread(const QString &dataDir)
     }, Qt::BlockingQueuedConnection);
     if (!m_started)
         return;
-    m_ini = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
+    // The run's own address file, beside its data rather than the shared benchmark binary.
+    const QString folder = dataDir + QStringLiteral("/program");
+    QDir().mkpath(folder);
+    m_ini = folder + QStringLiteral("/IPAndPort.ini");
     QFile f(m_ini);
     if (f.open(QIODevice::WriteOnly))
         f.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(m_farm->ports().business).toUtf8());
+    BusinessAddress::setAddressFolderForTests(folder);
 }
 
 FarmOnThread::~FarmOnThread()
 {
-    if (!m_ini.isEmpty())
+    if (!m_ini.isEmpty()) {
+        BusinessAddress::setAddressFolderForTests(QString());
         QFile::remove(m_ini);
+    }
     QMetaObject::invokeMethod(&m_context, [&] { delete m_farm; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();

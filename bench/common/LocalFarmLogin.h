@@ -25,7 +25,7 @@ bool waitFor(const std::function<bool()> &condition, int ms);
 class FarmOnThread
 {
 public:
-    // The farm keeps its files under dataDir; IPAndPort.ini beside the program points at it.
+    // The farm keeps its files under dataDir; the client reads its IPAndPort.ini from there too.
     explicit FarmOnThread(const QString &dataDir);
     ~FarmOnThread();
 

@@ -96,6 +96,13 @@ void CreateNewThread::stopAll(const StopReport &report)
         delete m_pBusinessThread;
         m_pBusinessThread = nullptr;
     }
+    // The link table outlives this run: a later run of the transport in this process finds no
+    // business link of this one there (the object is gone) and no session of it.
+    LoginTable *table = LoginTable::instance();
+    if (m_workers.business && table->getIOByTcp_Business() == m_workers.business) {
+        table->setIOByTcp_Business(nullptr);
+        table->setBusinessConnected(false);
+    }
     if (isRunning()) {
         told("transport start-up", nullptr);
         if (stop())

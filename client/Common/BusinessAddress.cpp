@@ -6,8 +6,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace {
+
+QMutex g_folderMutex;
+QString g_testFolder;   // guarded by g_folderMutex
 
 QString settingText(const QString &name, const QString &fallback)
 {
@@ -44,7 +49,7 @@ struct IniTarget_c
 IniTarget_c readIni()
 {
     IniTarget_c target;
-    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini"));
+    QFile file(BusinessAddress::addressFile());
     if (!file.open(QIODevice::ReadOnly))
         return target;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
@@ -66,6 +71,24 @@ IniTarget_c readIni()
 } // namespace
 
 namespace BusinessAddress {
+
+QString addressFile()
+{
+    QString folder;
+    {
+        QMutexLocker lock(&g_folderMutex);
+        folder = g_testFolder;
+    }
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    return folder + QStringLiteral("/IPAndPort.ini");
+}
+
+void setAddressFolderForTests(const QString &folder)
+{
+    QMutexLocker lock(&g_folderMutex);
+    g_testFolder = folder;
+}
 
 QString builtInHost(const QString &language)
 {

@@ -28,6 +28,13 @@ bool isBuiltInHost(const QString &host);
 // did not resolve) the built-in host on 9909 is used; this sets it when the file names no host.
 BusinessTarget_c choose(int &useBuiltIn, const QString &language);
 
+// Where IPAndPort.ini is read: beside the program, unless a test named a folder of its own.
+QString addressFile();
+// Tests only (no user can reach it): the folder whose IPAndPort.ini is read instead of the
+// program's, so that each run of a test from one build tree finds its own farm. Empty: the
+// program's folder again. Set before the client connects.
+void setAddressFolderForTests(const QString &folder);
+
 // The pages for a forgotten password and for signing up, on the partner site or the farm's.
 QString findPasswordPage(bool partner);
 QString registerPage(bool partner);

@@ -4,7 +4,20 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
+
+namespace {
+QMutex g_startHookMutex;
+WorkerThreadBase::StartHook g_startHook;   // guarded by g_startHookMutex
+} // namespace
+
+void WorkerThreadBase::setStartHookForTests(StartHook hook)
+{
+    QMutexLocker lock(&g_startHookMutex);
+    g_startHook = std::move(hook);
+}
 
 WorkerThreadBase::WorkerThreadBase(const QString &name, QObject *parent)
     : QThread(parent)
@@ -40,6 +53,13 @@ void WorkerThreadBase::retire(QObject *worker)
 
 void WorkerThreadBase::run()
 {
+    StartHook hook;
+    {
+        QMutexLocker lock(&g_startHookMutex);
+        hook = g_startHook;
+    }
+    if (hook)
+        hook(objectName());
     QObject *worker = createWorker();
     // A worker may end itself (deleteLater) while the loop runs: retire only what is still there.
     const QPointer<QObject> alive(worker);

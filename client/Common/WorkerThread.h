@@ -34,6 +34,11 @@ public:
     // The worker while the thread runs (null before it is made and after it is retired).
     QObject *workerObject() const { return m_worker.load(); }
 
+    // Tests only: called on every such thread as its run begins, before its worker is made, with
+    // the thread's name. A test holds a thread there to start it late, as a loaded machine may.
+    using StartHook = std::function<void(const QString &name)>;
+    static void setStartHookForTests(StartHook hook);
+
 signals:
     void signalWorkerReady(QObject *worker);
 

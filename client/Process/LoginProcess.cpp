@@ -140,18 +140,23 @@ void LoginProcess::slotGetSendProcess(SendProcess *p)
 void LoginProcess::slotGetSendProcess_FileUpload(SendProcess_FileUpload *p)
 {
     m_pSendProcess_FileUpload = p;
+    releaseWaitingLinks(KindUpload);
 }
 
 void LoginProcess::slotGetSendProcess_FileDownload(SendProcess_FileDownload *p)
 {
     m_pSendProcess_FileDownload = p;
     repeatBusinessOnline();
+    releaseWaitingLinks(KindDownload);
 }
 
+// The business word goes out before the waiting links are told: the web-disk builder drops a
+// link login that it hears before that word.
 void LoginProcess::slotGetSendProcess_WebDisk(SendProcess_WebDisk *p)
 {
     m_pSendProcess_WebDisk = p;
     repeatBusinessOnline();
+    releaseWaitingLinks(KindWebDisk);
 }
 
 void LoginProcess::slotGetRecvProcess(RecvProcess *p)
@@ -162,16 +167,65 @@ void LoginProcess::slotGetRecvProcess(RecvProcess *p)
 void LoginProcess::slotGetRecvProcess_FileUpload(RecvProcess_FileUpload *p)
 {
     m_pRecvProcess_FileUpload = p;
+    releaseWaitingLinks(KindUpload);
 }
 
 void LoginProcess::slotGetRecvProcess_FileDownload(RecvProcess_FileDownload *p)
 {
     m_pRecvProcess_FileDownload = p;
+    releaseWaitingLinks(KindDownload);
 }
 
 void LoginProcess::slotGetRecvProcess_WebDisk(RecvProcess_WebDisk *p)
 {
     m_pRecvProcess_WebDisk = p;
+    releaseWaitingLinks(KindWebDisk);
+}
+
+bool LoginProcess::kindWorkersKnown(Kind kind) const
+{
+    switch (kind) {
+    case KindUpload: return m_pSendProcess_FileUpload && m_pRecvProcess_FileUpload;
+    case KindDownload: return m_pSendProcess_FileDownload && m_pRecvProcess_FileDownload;
+    case KindWebDisk: return m_pSendProcess_WebDisk && m_pRecvProcess_WebDisk;
+    }
+    return false;
+}
+
+void LoginProcess::awaitWorkers(Kind kind, int farmid, int index, QObject *link)
+{
+    CommonFunc::outputLog_Info(linkText(farmid, index) + QStringLiteral(" 的收发处理尚未就绪，就绪后再连接"));
+    m_linksAwaitingWorkers.append({kind, farmid, index, link});
+}
+
+// The links that came up before their kind's builder and receiver (a worker thread that started
+// late) are told to them now, and connect: the start-up joins a worker to this object before it
+// announces it here, so both hear everything from now on.
+void LoginProcess::releaseWaitingLinks(Kind kind)
+{
+    if (!kindWorkersKnown(kind))
+        return;
+    QList<WaitingLink_c> ready;
+    for (auto it = m_linksAwaitingWorkers.begin(); it != m_linksAwaitingWorkers.end();) {
+        if (it->kind == kind) {
+            ready.append(*it);
+            it = m_linksAwaitingWorkers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const WaitingLink_c &w : qAsConst(ready)) {
+        const QObject *current = nullptr;
+        switch (kind) {
+        case KindUpload: current = m_pLoginTable->getIOByTcp_FileUpload(w.farmId, w.index); break;
+        case KindDownload: current = m_pLoginTable->getIOByTcp_FileDownload(w.farmId); break;
+        case KindWebDisk: current = m_pLoginTable->getIOByTcp_WebDisk(w.farmId); break;
+        }
+        if (current != w.link)
+            continue;   // its farm was dropped or replaced meanwhile
+        wireLink(static_cast<IOByTcp *>(w.link), kind);
+        attachAndConnect(kind, w.farmId, w.index);
+    }
 }
 
 // ---------------------------------------------------------------- farms and link threads
@@ -260,6 +314,9 @@ void LoginProcess::quitFarmThreads(int farmid)
             ++it;
         }
     }
+    m_linksAwaitingWorkers.erase(std::remove_if(m_linksAwaitingWorkers.begin(), m_linksAwaitingWorkers.end(),
+                                                [farmid](const WaitingLink_c &w) { return w.farmId == farmid; }),
+                                 m_linksAwaitingWorkers.end());
     for (int i = 0; i < m_listIOThread.size();) {
         CreateIOThread *thread = m_listIOThread.at(i);
         const LinkThread_c info = m_threadInfo.value(thread);
@@ -399,34 +456,57 @@ void LoginProcess::wireLink(IOByTcp *link, Kind kind)
 void LoginProcess::slotGetIOByTcp_FileUpload(IOByTcp_Upload *link, int farmid, int index)
 {
     m_pLoginTable->setIOByTcp_FileUpload(farmid, index, link);
+    if (!kindWorkersKnown(KindUpload)) {
+        awaitWorkers(KindUpload, farmid, index, link);
+        return;
+    }
     wireLink(link, KindUpload);
-    emit signalSetLinks_SendProcess_FileUpload(farmid, index);
-    emit signalSetLinks_RecvProcess_FileUpload(farmid, index);
-    // The receiver must listen on the link before the link's login reply can come back.
-    afterQueuedTo(m_pRecvProcess_FileUpload,
-                  [this, farmid, index] { connectToServer_FileUpload(farmid, index); });
+    attachAndConnect(KindUpload, farmid, index);
 }
 
 void LoginProcess::slotGetIOByTcp_FileDownload(IOByTcp *link, int farmid)
 {
     m_pLoginTable->setIOByTcp_FileDownload(farmid, link);
+    if (!kindWorkersKnown(KindDownload)) {
+        awaitWorkers(KindDownload, farmid, 0, link);
+        return;
+    }
     wireLink(link, KindDownload);
-    emit signalSetLinks_SendProcess_FileDownload(farmid);
-    emit signalSetLinks_RecvProcess_FileDownload(farmid);
-    // The receiver must listen on the link before the link's login reply can come back.
-    afterQueuedTo(m_pRecvProcess_FileDownload,
-                  [this, farmid] { connectToServer_FileDownload(farmid); });
+    attachAndConnect(KindDownload, farmid, 0);
 }
 
 void LoginProcess::slotGetIOByTcp_WebDisk(IOByTcp *link, int farmid)
 {
     m_pLoginTable->setIOByTcp_WebDisk(farmid, link);
+    if (!kindWorkersKnown(KindWebDisk)) {
+        awaitWorkers(KindWebDisk, farmid, 0, link);
+        return;
+    }
     wireLink(link, KindWebDisk);
-    emit signalSetLinks_SendProcess_WebDisk(farmid);
-    emit signalSetLinks_RecvProcess_WebDisk(farmid);
-    // The receiver must listen on the link before the link's login reply can come back.
-    afterQueuedTo(m_pRecvProcess_WebDisk,
-                  [this, farmid] { connectToServer_WebDisk(farmid); });
+    attachAndConnect(KindWebDisk, farmid, 0);
+}
+
+// The builder and the receiver attach to the link the table holds; the receiver must listen on
+// it before the link's login reply can come back, so the connection waits for it.
+void LoginProcess::attachAndConnect(Kind kind, int farmid, int index)
+{
+    switch (kind) {
+    case KindUpload:
+        emit signalSetLinks_SendProcess_FileUpload(farmid, index);
+        emit signalSetLinks_RecvProcess_FileUpload(farmid, index);
+        afterQueuedTo(m_pRecvProcess_FileUpload, [this, farmid, index] { connectToServer_FileUpload(farmid, index); });
+        break;
+    case KindDownload:
+        emit signalSetLinks_SendProcess_FileDownload(farmid);
+        emit signalSetLinks_RecvProcess_FileDownload(farmid);
+        afterQueuedTo(m_pRecvProcess_FileDownload, [this, farmid] { connectToServer_FileDownload(farmid); });
+        break;
+    case KindWebDisk:
+        emit signalSetLinks_SendProcess_WebDisk(farmid);
+        emit signalSetLinks_RecvProcess_WebDisk(farmid);
+        afterQueuedTo(m_pRecvProcess_WebDisk, [this, farmid] { connectToServer_WebDisk(farmid); });
+        break;
+    }
 }
 
 // ---------------------------------------------------------------- connection and login

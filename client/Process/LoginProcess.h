@@ -177,6 +177,13 @@ private:
     void backOff(QTimer *timer, BackOff &delay);
     void startLinkThread(int farmid, Kind kind, int index);
     void wireLink(IOByTcp *link, Kind kind);
+    // A link is wired, told to its kind's builder and receiver and connected only once both have
+    // been announced here (and so joined to this object): what it was told before would reach
+    // nobody, its login and the reply among them, and no retry would mend that.
+    bool kindWorkersKnown(Kind kind) const;
+    void awaitWorkers(Kind kind, int farmid, int index, QObject *link);
+    void attachAndConnect(Kind kind, int farmid, int index);
+    void releaseWaitingLinks(Kind kind);
     // A link event from a link object that no longer holds that place (its farm was replaced).
     bool isStaleLink(Kind kind, int farmid, int index) const;
     void armLoginWait(Kind kind, int farmid, int index);
@@ -206,6 +213,14 @@ private:
     BackOff m_loginBackOff[3];     // by Kind
 
     QHash<CreateIOThread *, LinkThread_c> m_threadInfo;
+    struct WaitingLink_c
+    {
+        Kind kind = KindUpload;
+        int farmId = -1;
+        int index = 0;
+        QObject *link = nullptr;
+    };
+    QList<WaitingLink_c> m_linksAwaitingWorkers;   // announced before their kind's builder or receiver
     QList<QPointer<CreateIOThread>> m_stoppingThreads;   // told to quit, not yet gone
     int m_nLoginReplyTimeoutMs = kLoginReplyTimeoutMs;
     QHash<QString, QTimer *> m_loginWaits;   // links whose file-server login is unanswered

@@ -3,6 +3,7 @@
 // and the farm's result push comes down into the result folder. Nothing is wired by hand: the
 // login window builds the client as the program does.
 
+#include "BusinessAddress.h"
 #include "CtrlOrderList_online.h"
 #include "CommonFunc.h"
 #include "DataBase.h"
@@ -107,9 +108,11 @@ void tst_PluginToResult::jobFromThePlugInComesBackAsResults()
     installAllHandlers(farm, serverFiles.path());
     FarmFileStore *store = farm.findChild<FarmFileStore *>();
     QVERIFY(store);
-    const QString iniPath = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
+    // The run's own address file, not one beside the test binary that other runs share.
+    const QString iniPath = env.root() + QStringLiteral("/program/IPAndPort.ini");
     QVERIFY(writeTestFile(iniPath, QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8()));
-    const auto removeIni = qScopeGuard([&iniPath] { QFile::remove(iniPath); });
+    BusinessAddress::setAddressFolderForTests(QFileInfo(iniPath).absolutePath());
+    const auto forgetIni = qScopeGuard([] { BusinessAddress::setAddressFolderForTests(QString()); });
 
     // The client takes jobs on any free port, queues pushed results, below its result folder.
     const QString results = env.root() + QStringLiteral("/results");

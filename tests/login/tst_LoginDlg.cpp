@@ -2,6 +2,7 @@
 #include "FarmCluster.h"
 #include "FormLoginByOtherMsg.h"
 #include "Accelerator.h"
+#include "BusinessAddress.h"
 #include "LoginDlg.h"
 #include "Platform.h"
 #include "PluginLocator.h"
@@ -14,6 +15,7 @@
 #include "StartUp.h"
 #include "Receivers.h"
 #include "TempEnv.h"
+#include "TestFiles.h"
 #include "CommonFunc.h"
 #include "QtRegistry.h"
 #include "WinPath.h"
@@ -49,17 +51,17 @@ private:
     {
         TempEnv env;
         FarmCluster farm;
-        QString iniPath = QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini");
+        // The run's own address file: the test binary's folder is shared by every run of it.
+        QString iniPath = env.root() + QStringLiteral("/program/IPAndPort.ini");
 
         Rig()
         {
             installLoginHandlers(farm);
             farm.start();
-            QFile ini(iniPath);
-            ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            ini.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8());
+            QVERIFY(writeTestFile(iniPath, QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8()));
+            BusinessAddress::setAddressFolderForTests(QFileInfo(iniPath).absolutePath());
         }
-        ~Rig() { QFile::remove(iniPath); }
+        ~Rig() { BusinessAddress::setAddressFolderForTests(QString()); }
     };
 
     static QLabel *errorLabel(LoginDlg &dlg) { return dlg.findChild<QLabel *>(QStringLiteral("m_labelErrorMsg")); }

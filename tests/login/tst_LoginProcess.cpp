@@ -24,64 +24,112 @@ private:
         QSet<int> webDiskOnline;   // farms whose web-disk link said it logged in
         FakeWorker recvUp{&table, 1}, recvDown{&table, 2}, recvDisk{&table, 3};
         QString code = QStringLiteral("code-for-tests");
+        int lateWorker = -1;
 
-        Rig()
+        // The link-specific workers in the order join() takes them.
+        enum Worker { SendUp, SendDown, SendDisk, RecvUp, RecvDown, RecvDisk, WorkerCount };
+
+        // All but the late one are joined and announced at once; the late one by joinLate().
+        explicit Rig(int late = -1)
+            : lateWorker(late)
         {
             installLoginHandlers(farm);
             farm.start();
             farm.world().data.insert(QStringLiteral("login.codes"), QStringList{code});
             process.setRetryDelays(100, 200, 400);
-            // The start-up's joins between the supervisor and the link-specific workers, made
-            // here with the stand-ins.
-            using SetLink2 = void (FakeWorker::*)(int, int);
-            using SetLink1 = void (FakeWorker::*)(int);
-            const Qt::ConnectionType a = Qt::AutoConnection;
-            LoginProcess *lp = &process;
-            const int failed = wireTable({
-                wire(lp, &LoginProcess::signalSetLinks_SendProcess_FileUpload, &sendUp, SetLink2(&FakeWorker::slotSetLink), a, "rig"),
-                wire(lp, &LoginProcess::signalSendFileUploadLogin, &sendUp, &FakeWorker::slotFileUploadLogin, a, "rig"),
-                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendUp, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
-                wire(lp, &LoginProcess::signalOnlineSet_FileDownload, &sendDown, &FakeWorker::slotOnlineSet_farm, a, "rig"),
-                wire(lp, &LoginProcess::signalOfflineSet_FileDownload, &sendDown, &FakeWorker::slotOfflineSet_farm, a, "rig"),
-                wire(lp, &LoginProcess::signalOnlineSet_business, &sendDown, &FakeWorker::slotOnlineSet_business, a, "rig"),
-                wire(lp, &LoginProcess::signalOfflineSet_business, &sendDown, &FakeWorker::slotOfflineSet_business, a, "rig"),
-                wire(lp, &LoginProcess::signalSetLinks_SendProcess_FileDownload, &sendDown, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
-                wire(lp, &LoginProcess::signalSendFileDownLoadLogin, &sendDown, &FakeWorker::slotFileDownLoadLogin, a, "rig"),
-                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendDown, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
-                wire(lp, &LoginProcess::signalOnlineSet_FileUpload, &sendDisk, &FakeWorker::slotOnlineSet_farm, a, "rig"),
-                wire(lp, &LoginProcess::signalOnlineSet_WebDisk, &sendDisk, &FakeWorker::slotOnlineSet_farm, a, "rig"),
-                wire(lp, &LoginProcess::signalOfflineSet_FileUpload, &sendDisk, &FakeWorker::slotOfflineSet_farm, a, "rig"),
-                wire(lp, &LoginProcess::signalOnlineSet_business, &sendDisk, &FakeWorker::slotOnlineSet_business, a, "rig"),
-                wire(lp, &LoginProcess::signalOfflineSet_business, &sendDisk, &FakeWorker::slotOfflineSet_business, a, "rig"),
-                wire(lp, &LoginProcess::signalSetLinks_SendProcess_WebDisk, &sendDisk, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
-                wire(lp, &LoginProcess::signalSendFileDiskLogin, &sendDisk, &FakeWorker::slotFileDiskLogin, a, "rig"),
-                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendDisk, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
-                wire(lp, &LoginProcess::signalSetLinks_RecvProcess_FileUpload, &recvUp, SetLink2(&FakeWorker::slotSetLink), a, "rig"),
-                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &recvUp, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
-                wire(&recvUp, &FakeWorker::signalRecvLoginData_FileUpload, lp, &LoginProcess::slotReceiveLoginData_FileUpload, a, "rig"),
-                wire(lp, &LoginProcess::signalOfflineSet_FileDownload, &recvDown, &FakeWorker::slotOfflineSet_farm, a, "rig"),
-                wire(lp, &LoginProcess::signalOfflineSet_business, &recvDown, &FakeWorker::slotOfflineSet_business, a, "rig"),
-                wire(lp, &LoginProcess::signalSetLinks_RecvProcess_FileDownload, &recvDown, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
-                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &recvDown, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
-                wire(&recvDown, &FakeWorker::signalRecvLoginData_FileDownload, lp, &LoginProcess::slotReceiveLoginData_FileDownload, a, "rig"),
-                wire(lp, &LoginProcess::signalSetLinks_RecvProcess_WebDisk, &recvDisk, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
-                wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &recvDisk, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
-                wire(&recvDisk, &FakeWorker::signalRecvLoginData_WebDisk, lp, &LoginProcess::slotReceiveLoginData_WebDisk, a, "rig"),
-            });
+            int failed = 0;
+            for (int w = 0; w < WorkerCount; ++w) {
+                if (w != late)
+                    failed += join(w);
+            }
             QCOMPARE(failed, 0);
-            QObject::connect(lp, &LoginProcess::signalOnlineSet_WebDisk, lp, [this](int farm) { webDiskOnline.insert(farm); });
-            // The supervisor keeps their addresses: it waits on them before a link logs in and
-            // before a dropped link's thread goes.
-            process.slotGetSendProcess_FileUpload(reinterpret_cast<SendProcess_FileUpload *>(&sendUp));
-            process.slotGetSendProcess_FileDownload(reinterpret_cast<SendProcess_FileDownload *>(&sendDown));
-            process.slotGetSendProcess_WebDisk(reinterpret_cast<SendProcess_WebDisk *>(&sendDisk));
-            process.slotGetRecvProcess_FileUpload(reinterpret_cast<RecvProcess_FileUpload *>(&recvUp));
-            process.slotGetRecvProcess_FileDownload(reinterpret_cast<RecvProcess_FileDownload *>(&recvDown));
-            process.slotGetRecvProcess_WebDisk(reinterpret_cast<RecvProcess_WebDisk *>(&recvDisk));
+            QObject::connect(&process, &LoginProcess::signalOnlineSet_WebDisk, &process, [this](int farm) { webDiskOnline.insert(farm); });
             table.setBusinessConnected(true);
             table.setBusinessLoggedIn(true);
         }
         ~Rig() { process.slotStopAllLinks(); }
+
+        int joinLate() { return join(lateWorker); }
+
+        // As the start-up does for each worker once its thread announced it: its joins with the
+        // supervisor first, then its address to the supervisor (which keeps it, and waits on it
+        // before a link logs in and before a dropped link's thread goes).
+        int join(int which)
+        {
+            using SetLink2 = void (FakeWorker::*)(int, int);
+            using SetLink1 = void (FakeWorker::*)(int);
+            const Qt::ConnectionType a = Qt::AutoConnection;
+            LoginProcess *lp = &process;
+            switch (which) {
+            case SendUp: {
+                const int failed = wireTable({
+                    wire(lp, &LoginProcess::signalSetLinks_SendProcess_FileUpload, &sendUp, SetLink2(&FakeWorker::slotSetLink), a, "rig"),
+                    wire(lp, &LoginProcess::signalSendFileUploadLogin, &sendUp, &FakeWorker::slotFileUploadLogin, a, "rig"),
+                    wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendUp, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                });
+                process.slotGetSendProcess_FileUpload(reinterpret_cast<SendProcess_FileUpload *>(&sendUp));
+                return failed;
+            }
+            case SendDown: {
+                const int failed = wireTable({
+                    wire(lp, &LoginProcess::signalOnlineSet_FileDownload, &sendDown, &FakeWorker::slotOnlineSet_farm, a, "rig"),
+                    wire(lp, &LoginProcess::signalOfflineSet_FileDownload, &sendDown, &FakeWorker::slotOfflineSet_farm, a, "rig"),
+                    wire(lp, &LoginProcess::signalOnlineSet_business, &sendDown, &FakeWorker::slotOnlineSet_business, a, "rig"),
+                    wire(lp, &LoginProcess::signalOfflineSet_business, &sendDown, &FakeWorker::slotOfflineSet_business, a, "rig"),
+                    wire(lp, &LoginProcess::signalSetLinks_SendProcess_FileDownload, &sendDown, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
+                    wire(lp, &LoginProcess::signalSendFileDownLoadLogin, &sendDown, &FakeWorker::slotFileDownLoadLogin, a, "rig"),
+                    wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendDown, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                });
+                process.slotGetSendProcess_FileDownload(reinterpret_cast<SendProcess_FileDownload *>(&sendDown));
+                return failed;
+            }
+            case SendDisk: {
+                const int failed = wireTable({
+                    wire(lp, &LoginProcess::signalOnlineSet_FileUpload, &sendDisk, &FakeWorker::slotOnlineSet_farm, a, "rig"),
+                    wire(lp, &LoginProcess::signalOnlineSet_WebDisk, &sendDisk, &FakeWorker::slotOnlineSet_farm, a, "rig"),
+                    wire(lp, &LoginProcess::signalOfflineSet_FileUpload, &sendDisk, &FakeWorker::slotOfflineSet_farm, a, "rig"),
+                    wire(lp, &LoginProcess::signalOnlineSet_business, &sendDisk, &FakeWorker::slotOnlineSet_business, a, "rig"),
+                    wire(lp, &LoginProcess::signalOfflineSet_business, &sendDisk, &FakeWorker::slotOfflineSet_business, a, "rig"),
+                    wire(lp, &LoginProcess::signalSetLinks_SendProcess_WebDisk, &sendDisk, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
+                    wire(lp, &LoginProcess::signalSendFileDiskLogin, &sendDisk, &FakeWorker::slotFileDiskLogin, a, "rig"),
+                    wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &sendDisk, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                });
+                process.slotGetSendProcess_WebDisk(reinterpret_cast<SendProcess_WebDisk *>(&sendDisk));
+                return failed;
+            }
+            case RecvUp: {
+                const int failed = wireTable({
+                    wire(lp, &LoginProcess::signalSetLinks_RecvProcess_FileUpload, &recvUp, SetLink2(&FakeWorker::slotSetLink), a, "rig"),
+                    wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &recvUp, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                    wire(&recvUp, &FakeWorker::signalRecvLoginData_FileUpload, lp, &LoginProcess::slotReceiveLoginData_FileUpload, a, "rig"),
+                });
+                process.slotGetRecvProcess_FileUpload(reinterpret_cast<RecvProcess_FileUpload *>(&recvUp));
+                return failed;
+            }
+            case RecvDown: {
+                const int failed = wireTable({
+                    wire(lp, &LoginProcess::signalOfflineSet_FileDownload, &recvDown, &FakeWorker::slotOfflineSet_farm, a, "rig"),
+                    wire(lp, &LoginProcess::signalOfflineSet_business, &recvDown, &FakeWorker::slotOfflineSet_business, a, "rig"),
+                    wire(lp, &LoginProcess::signalSetLinks_RecvProcess_FileDownload, &recvDown, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
+                    wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &recvDown, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                    wire(&recvDown, &FakeWorker::signalRecvLoginData_FileDownload, lp, &LoginProcess::slotReceiveLoginData_FileDownload, a, "rig"),
+                });
+                process.slotGetRecvProcess_FileDownload(reinterpret_cast<RecvProcess_FileDownload *>(&recvDown));
+                return failed;
+            }
+            case RecvDisk: {
+                const int failed = wireTable({
+                    wire(lp, &LoginProcess::signalSetLinks_RecvProcess_WebDisk, &recvDisk, SetLink1(&FakeWorker::slotSetLink), a, "rig"),
+                    wire(lp, &LoginProcess::signalSetFarmLinkDisconnected, &recvDisk, &FakeWorker::slotSetFarmLinkDisconnected, a, "rig"),
+                    wire(&recvDisk, &FakeWorker::signalRecvLoginData_WebDisk, lp, &LoginProcess::slotReceiveLoginData_WebDisk, a, "rig"),
+                });
+                process.slotGetRecvProcess_WebDisk(reinterpret_cast<RecvProcess_WebDisk *>(&recvDisk));
+                return failed;
+            }
+            default:
+                return 0;
+            }
+        }
 
         FarmLogin_c farmRow(int id, bool usable = true) const
         {
@@ -133,6 +181,8 @@ private slots:
     void stopAllLinksLeavesNoThread();
     void builderAnnouncedLateHearsTheBusinessIsOnline_data();
     void builderAnnouncedLateHearsTheBusinessIsOnline();
+    void linksMadeBeforeTheirWorkersLogInOnceTheyCome_data();
+    void linksMadeBeforeTheirWorkersLogInOnceTheyCome();
 };
 
 void tst_LoginProcess::initTestCase()
@@ -414,6 +464,56 @@ void tst_LoginProcess::builderAnnouncedLateHearsTheBusinessIsOnline()
     rig.process.slotGetSendProcess_WebDisk(reinterpret_cast<SendProcess_WebDisk *>(&rig.sendDisk));
     QCOMPARE(rig.sendDisk.businessOnline, heard);
     QCOMPARE(rig.sendDown.businessOnline, heard);   // every builder hears it again: harmless
+}
+
+void tst_LoginProcess::linksMadeBeforeTheirWorkersLogInOnceTheyCome_data()
+{
+    QTest::addColumn<int>("late");
+    QTest::addColumn<int>("kind");   // the link kind it serves: 1 upload, 2 download, 3 web disk
+    QTest::newRow("upload builder") << int(Rig::SendUp) << 1;
+    QTest::newRow("download builder") << int(Rig::SendDown) << 2;
+    QTest::newRow("web-disk builder") << int(Rig::SendDisk) << 3;
+    QTest::newRow("upload receiver") << int(Rig::RecvUp) << 1;
+    QTest::newRow("download receiver") << int(Rig::RecvDown) << 2;
+    QTest::newRow("web-disk receiver") << int(Rig::RecvDisk) << 3;
+}
+
+// A builder or receiver whose thread started late is joined and announced after the login, once
+// its kind's links exist: what they were told before reached nobody. They log in all the same,
+// each once, and the other kinds never wait for it.
+void tst_LoginProcess::linksMadeBeforeTheirWorkersLogInOnceTheyCome()
+{
+    QFETCH(int, late);
+    QFETCH(int, kind);
+    Rig rig(late);
+    rig.process.slotOnlineSet_business();
+    rig.process.initFarms(rig.login({rig.farmRow(5)}));
+    const auto made = [&rig, kind] {
+        if (kind == 2)
+            return rig.table.getIOByTcp_FileDownload(5) != nullptr;
+        if (kind == 3)
+            return rig.table.getIOByTcp_WebDisk(5) != nullptr;
+        const QList<int> indexes = rig.table.getUploadLinkIndexes(5);
+        for (int index : indexes) {
+            if (!rig.table.getIOByTcp_FileUpload(5, index))
+                return false;
+        }
+        return indexes.size() == 3;
+    };
+    const auto othersLoggedIn = [&rig, kind] {
+        bool up = true;
+        for (int index : rig.table.getUploadLinkIndexes(5))
+            up = up && rig.table.isLoggedIn_FileUpload(5, index);
+        return (kind == 1 || up) && (kind == 2 || rig.table.isLoggedIn_FileDownload(5))
+               && (kind == 3 || rig.table.isLoggedIn_WebDisk(5));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(made() && othersLoggedIn(), 10000);
+    QCOMPARE(rig.joinLate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(5), 10000);
+    const struct { FarmServer *server; int count; } expected[] = {
+        {&rig.farm.upload(), 3}, {&rig.farm.download(), 1}, {&rig.farm.webDisk(), 1}};
+    for (const auto &e : expected)
+        QCOMPARE(linkLogins(*e.server).size(), e.count);
 }
 
 QTEST_GUILESS_MAIN(tst_LoginProcess)

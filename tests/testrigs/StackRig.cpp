@@ -1,5 +1,6 @@
 #include "StackRig.h"
 
+#include "BusinessAddress.h"
 #include "CommonFunc.h"
 #include "QtRegistry.h"
 #include "StartUp.h"
@@ -20,20 +21,24 @@
 namespace stackrig {
 
 LocalFarm::LocalFarm()
-    : iniPath(QCoreApplication::applicationDirPath() + QStringLiteral("/IPAndPort.ini"))
+    : iniPath(env.root() + QStringLiteral("/program/IPAndPort.ini"))
 {
     if (!farm.start())
         qFatal("farm did not start: %s", qPrintable(farm.errorString()));
     installAllHandlers(farm, serverFiles.path());
     store = farm.findChild<FarmFileStore *>();
+    // The run's own address file, where no other run of the same test binary looks.
+    QDir().mkpath(QFileInfo(iniPath).absolutePath());
     QFile ini(iniPath);
-    ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ini.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8());
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || ini.write(QStringLiteral("{\"IP\":\"127.0.0.1\",\"PORT\":\"%1\"}").arg(farm.ports().business).toUtf8()) <= 0)
+        qFatal("cannot write %s", qPrintable(iniPath));
+    BusinessAddress::setAddressFolderForTests(QFileInfo(iniPath).absolutePath());
 }
 
 LocalFarm::~LocalFarm()
 {
-    QFile::remove(iniPath);
+    BusinessAddress::setAddressFolderForTests(QString());
 }
 
 void sendDemoLogin(LoginDlg &dlg)

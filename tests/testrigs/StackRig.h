@@ -21,7 +21,8 @@ namespace stackrig {
 constexpr int kFarm = 1;   // the farm the local login hands out
 
 // A complete farm with every handler, its files on disk in a private folder, and the client's
-// address file where the login window reads it.
+// address file in the run's own folder, where the login window is told to read it (never beside
+// the test binary, which other runs of the same test share).
 struct LocalFarm
 {
     TempEnv env;
