@@ -40,7 +40,8 @@ public:
     static constexpr qint64 kPackageSize = 522240;   // data bytes of one file-data chunk
     static constexpr int kHeartBeatTicks = 60;       // a heartbeat on the tick after this many
 
-    IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent = nullptr);
+    // ticks: the timer service of the link's tick (tests give one with a clock of their own).
+    IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent = nullptr, TickService *ticks = nullptr);
     ~IOByTcp() override;
 
     qint64 getPackageSize() const { return m_i64PackageSize; }
@@ -101,7 +102,8 @@ protected:
     std::atomic<int> m_readListeners{0};   // connections of signalReadFrames
     LinkReadFrames m_readFrames;
     // The tick wakes the link each second only while a download link has speeds to report;
-    // otherwise it comes when the heartbeat is due, the ticks between counted at once.
+    // otherwise it comes when the heartbeat is due, the ticks between counted at once. Tick n is
+    // due n periods after the link was made, however often it slept and woke between.
     void onTick();
     void scheduleTick(bool restart);
     void wakeTick();
@@ -109,7 +111,8 @@ protected:
     int m_tickMs = 1000;
     int m_ticksPerCall = 1;
     bool m_reporting = true;
-    QElapsedTimer m_asleep;
+    qint64 m_tickOrigin = 0;   // on the tick service's clock
+    qint64 m_tickNo = 0;       // ticks counted since the origin
     int m_nHeartBeatCount = 0;
     qint64 m_i64PackageSize = kPackageSize;
     qint64 m_i64SendBytes = 0;

@@ -6,6 +6,7 @@
 #include "LargeBuffer.h"
 #include "MyTcp.h"
 #include "PackageHead.h"
+#include "TickService.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -66,6 +67,8 @@ private slots:
     void notConnectedDropsSilently();
     void heartbeat_data();
     void heartbeat();
+    void firstHeartbeatOnTheSixtyFirstTick_data();
+    void firstHeartbeatOnTheSixtyFirstTick();
     void oversizedReplyDropsTheLink();
     void reconnectInMidFrame_data();
     void reconnectInMidFrame();
@@ -262,6 +265,73 @@ void tst_IOByTcp::heartbeat()
     link.setTickInterval(2);
     QTRY_VERIFY_WITH_TIMEOUT(server.frameCount() >= 3, 5000);
     QCOMPARE(server.frames().at(2).module, module);
+}
+
+void tst_IOByTcp::firstHeartbeatOnTheSixtyFirstTick_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("traffic");   // bytes while the download link sleeps
+    QTest::newRow("download, idle") << int(FARM_LINK_DOWNLOAD) << false;
+    QTest::newRow("download, bytes between sweeps") << int(FARM_LINK_DOWNLOAD) << true;
+    QTest::newRow("web disk") << int(FARM_LINK_QUERY) << false;
+    QTest::newRow("business") << int(FARM_LINK_BUSINESS) << false;
+}
+
+// Every link sends its first heartbeat on its 61st tick after it was made, the next 61 ticks on:
+// a download link's sweeps that sleep and wake between must not move its ticks, however late in
+// its second a tick's work runs. The service's clock is the test's.
+void tst_IOByTcp::firstHeartbeatOnTheSixtyFirstTick()
+{
+    QFETCH(int, type);
+    QFETCH(bool, traffic);
+    const farmLinkType_e kind = farmLinkType_e(type);
+    const bool business = kind == FARM_LINK_BUSINESS;
+    FarmServer server(business ? FarmRole::Business : FarmRole::Download);
+    QVERIFY(server.listen(0));
+    server.setHandler(12, 1202, [](FarmSession &s, const ReceivedFrame &req) {
+        s.reply(req.sn, 12, 1202, 0, CommonFunc::int64ToByteArray(79) + QByteArray(300, 'd'), 0, 3);
+    });
+    qint64 clock = 500;   // the link is made half a second into the service's second
+    TickService ticks([&clock] { return clock; });
+    IOByTcp link(business ? -1 : 3, kind, 0, nullptr, &ticks);
+    connectLink(link, server);
+    QSignalSpy frames(&link, &IOByTcp::signalRecvPackage);
+    const auto heartbeats = [&server, business] {
+        return server.framesFor(business ? 255 : 10, business ? 0 : 1000).size();
+    };
+    // The service wakes on its second; the work it posts runs a few milliseconds later.
+    const auto secondAt = [&](qint64 at) {
+        clock = at;
+        ticks.runDue();
+        clock = at + 3;
+        QCoreApplication::sendPostedEvents();
+    };
+    // What the link wrote so far has reached the farm once a request written after it has.
+    int marks = 0;
+    const auto written = [&] {
+        send(link, buildRequestPacket(1, 5, "{}"));
+        ++marks;
+        QTRY_COMPARE_WITH_TIMEOUT(server.framesFor(1, 5).size(), marks, 10000);
+    };
+    for (qint64 at = 1000; at <= 61000; at += 1000) {
+        secondAt(at);
+        if (traffic && (at == 3000 || at == 20000)) {
+            clock = at + 700;   // bytes in the middle of a sleeping second
+            send(link, buildRequestPacket(12, 1202, "{}"));
+            const int before = frames.size();
+            QTRY_VERIFY_WITH_TIMEOUT(frames.size() > before, 10000);   // the data frame came back
+        }
+    }
+    written();
+    QCOMPARE(heartbeats(), 0);   // 60 ticks: 61.0 s after the link was made
+    secondAt(62000);             // the 61st tick, due at 61.5 s, served on the next second
+    QTRY_COMPARE_WITH_TIMEOUT(heartbeats(), 1, 10000);
+    for (qint64 at = 63000; at <= 122000; at += 1000)
+        secondAt(at);
+    written();
+    QCOMPARE(heartbeats(), 1);
+    secondAt(123000);
+    QTRY_COMPARE_WITH_TIMEOUT(heartbeats(), 2, 10000);
 }
 
 void tst_IOByTcp::oversizedReplyDropsTheLink()
