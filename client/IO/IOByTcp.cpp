@@ -54,8 +54,25 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent, Ti
         m_pMyTcp->setHeldLimit(kDownloadHeldBytes);
     // Replies wait in the farm's buffers rather than between the client's threads: whatever comes
     // after a flood is handled once the few replies ahead of it are.
-    if (type == FARM_LINK_BUSINESS)
+    if (type == FARM_LINK_BUSINESS) {
+        m_heldFrameLimit = kBusinessHeldFrames;
         m_pMyTcp->setHeldFrameLimit(kBusinessHeldFrames);
+    }
+    m_pMyTcp->setRoomGate([this] {
+        const qint64 gathered = qint64(m_readFrames.size());
+        QMutexLocker lock(&m_gatesMutex);
+        for (const auto &gate : m_gates) {
+            if (!gate(gathered))
+                return false;
+        }
+        return true;
+    });
+}
+
+void IOByTcp::addReadGate(ReadGate gate)
+{
+    QMutexLocker lock(&m_gatesMutex);
+    m_gates.push_back(std::move(gate));
 }
 
 IOByTcp::~IOByTcp()

@@ -19,11 +19,14 @@
  * Reading: small frames are cut from a read buffer; after a large frame the next header is read
  * alone and the rest of a large frame straight into its own buffer.
  * Held bound (download links): reading <-> paused while the frames handed on and still held by
- * their readers pass the bound; paused, a short timer looks again.
+ * their readers pass the bound, or while the owner's gate says the readers are behind (the
+ * business link: frames its receivers handed on to other threads count too); paused, a short
+ * timer looks again.
  */
 
 namespace {
 constexpr qint64 kReadStep = 256 * 1024;   // read in steps: the bound is checked between them
+constexpr qint64 kFrameBoundStep = MyTcp::kFrameBoundReadBytes;
 constexpr qint64 kReadTurn = 4 << 20;      // then the link's other events get their turn
 constexpr int kResumeMs = 2;
 // Frames from this size on are read straight into their own buffer (file-data chunks).
@@ -67,7 +70,7 @@ void MyTcp::applyReadBuffer()
     // The system's buffer grows to megabytes of small replies on a fast link: they wait in the
     // sender's buffers instead.
     if (m_socket && m_heldFrameLimit > 0 && m_socket->state() == platform::StreamSocket::Connected)
-        m_socket->setReceiveBufferSize(int(kReadStep));
+        m_socket->setReceiveBufferSize(int(kFrameBoundStep));
 }
 
 qint64 MyTcp::heldBytes()
@@ -93,7 +96,8 @@ bool MyTcp::roomToRead()
         return true;
     });
     m_held.erase(gone, m_held.end());
-    return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < size_t(m_heldFrameLimit));
+    return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < size_t(m_heldFrameLimit))
+           && (!m_roomGate || m_roomGate());
 }
 
 MyTcp::~MyTcp()
@@ -372,9 +376,10 @@ qint64 MyTcp::readStep()
             afterFeed(m_cutter.feed(header, n, [this](const QByteArray &frame) { passOn(frame); }));
         return n;
     }
-    if (m_readBuffer.size() != kReadStep)
-        m_readBuffer = QByteArray(int(kReadStep), Qt::Uninitialized);
-    const qint64 n = m_socket->read(m_readBuffer.data(), kReadStep);
+    const qint64 step = m_heldFrameLimit > 0 ? kFrameBoundStep : kReadStep;
+    if (m_readBuffer.size() != step)
+        m_readBuffer = QByteArray(int(step), Qt::Uninitialized);
+    const qint64 n = m_socket->read(m_readBuffer.data(), step);
     if (n > 0)
         afterFeed(m_cutter.feed(m_readBuffer.constData(), n, [this](const QByteArray &frame) { passOn(frame); }));
     return n;

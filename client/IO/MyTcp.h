@@ -62,6 +62,13 @@ public:
     // The same bound by the number of frames of any size (the business link: a flood of small
     // replies must wait in the sender's buffers, not pile up between the client's threads).
     void setHeldFrameLimit(int frames);
+    // Such a link reads in steps of this and asks the system for a buffer of this size (which
+    // holds about twice as much): while the link waits for its readers, what waits ahead of a new
+    // reply in the system's buffer stays small.
+    static constexpr qint64 kFrameBoundReadBytes = 64 * 1024;
+    // Asked with the bound (on this thread, before each read step and while paused): false keeps
+    // the socket unread, as a full bound does (the readers of the frames are behind).
+    void setRoomGate(std::function<bool()> gate) { m_roomGate = std::move(gate); }
     qint64 heldBytes();
     // The most bytes held at once since the link was made; safe to read from any thread.
     qint64 peakHeldBytes() const { return m_peakHeld.load(); }
@@ -126,6 +133,7 @@ private:
     FrameCutter m_cutter;
     QByteArray m_readBuffer;    // small frames are cut from here (each copied out)
     std::function<void(const QByteArray &)> m_frameTaker;
+    std::function<bool()> m_roomGate;
     bool m_headerFirst = false;   // after a large frame: the next header alone, then its data straight in
     qint64 m_i64Queued = 0;
     qint64 m_i64Reported = 0;
