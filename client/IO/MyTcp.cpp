@@ -83,21 +83,42 @@ bool MyTcp::roomToRead()
 {
     if (!bounded())
         return true;
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = heldClock();
     m_readAt = now;   // the time of the read that follows, for every frame cut from it
-    const auto gone = std::remove_if(m_held.begin(), m_held.end(), [&](Held &h) {
+    // A frame held past kHeldMs stops counting only when its reader keeps it: a frame handed on
+    // after it has been let go of since, or the readers let go of nothing for kHeldMs. A reader
+    // that is only slow keeps the bound (what waits for it must not grow with a long flood).
+    size_t lastLetGo = 0;   // one past the newest frame let go of
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        if (m_held[i].frame.isDetached())
+            lastLetGo = i + 1;
+    }
+    if (lastLetGo > 0)
+        m_lastLetGo = now;
+    const bool stalled = now - m_lastLetGo > kHeldMs;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        Held &h = m_held[i];
         const bool handled = h.frame.isDetached();
-        if (!handled && now - h.since <= kHeldMs)
-            return false;
+        if (!handled && (now - h.since <= kHeldMs || (i >= lastLetGo && !stalled))) {
+            if (kept != i)
+                m_held[kept] = std::move(h);
+            ++kept;
+            continue;
+        }
         m_heldBytes -= h.bytes;
         // A file-data chunk's buffer serves the next chunk.
         if (handled && h.frame.size() >= kWholeFrameMin && h.frame.size() < platform::kLargeBufferBytes)
             m_cutter.recycle(std::move(h.frame));
-        return true;
-    });
-    m_held.erase(gone, m_held.end());
+    }
+    m_held.erase(m_held.begin() + std::ptrdiff_t(kept), m_held.end());
     return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < size_t(m_heldFrameLimit))
            && (!m_roomGate || m_roomGate());
+}
+
+qint64 MyTcp::heldClock() const
+{
+    return m_heldClock ? m_heldClock() : m_clock.elapsed();
 }
 
 MyTcp::~MyTcp()
@@ -400,6 +421,8 @@ void MyTcp::passOn(const QByteArray &frame)
     const qint64 bytes = m_heldLimit > 0 && frame.size() >= kHeldMinFrame ? frame.size() : 0;
     const bool held = bytes > 0 || m_heldFrameLimit > 0;
     if (held) {
+        if (m_held.empty())
+            m_lastLetGo = m_readAt;   // the readers' time to let go of something starts now
         m_held.push_back(Held{frame, m_readAt, bytes});
         m_heldBytes += bytes;
         if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))

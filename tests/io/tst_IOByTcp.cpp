@@ -80,6 +80,7 @@ private slots:
     void uploadKindAndSpeedReport();
     void uploadTickOnlyWhileCounting();
     void heldFramesBoundTheReading();
+    void slowReaderKeepsTheBound();
     void largePacketKeepsItsPlaceInTheStream();
     void largeFramesGiveTheirMemoryBack();
     void framesWholeHoweverTheStreamIsCut_data();
@@ -709,6 +710,45 @@ void tst_IOByTcp::heldFramesBoundTheReading()
     });
     QTRY_COMPARE_WITH_TIMEOUT(total, kFrames, 10000);
     QVERIFY(inOrder);
+    QCOMPARE(tcp.heldBytes(), qint64(0));
+}
+
+// Frames held longer than the lapse still count while their reader is only slow (it lets go of
+// them in order, the older first): what waits for it does not grow with a long flood. They stop
+// counting once the reader is seen to keep them: it let go of a later one, or of nothing for the
+// lapse. The held frames' clock is the test's.
+void tst_IOByTcp::slowReaderKeepsTheBound()
+{
+    qint64 clock = 0;
+    MyTcp tcp;
+    tcp.setHeldClock([&clock] { return clock; });
+    tcp.setHeldLimit(4 << 20);
+    QList<QByteArray> kept;
+    connect(&tcp, &MyTcp::signalRecvPackage, this, [&](const QByteArray &frame, qlonglong) { kept.append(frame); });
+    const int kData = 512 * 1024;
+    const auto feed = [&](int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            const QByteArray frame = buildReplyPacket(i, 3, 12, 1202, 0, 3228, QByteArray(kData, 'c'));
+            tcp.makePackage(frame, frame.size());
+        }
+    };
+    const qint64 frameBytes = 36 + kData;
+    feed(0, 8);
+    QCOMPARE(tcp.heldBytes(), 8 * frameBytes);
+    clock = 4000;
+    kept.removeFirst();   // the reader handles the oldest
+    QCOMPARE(tcp.heldBytes(), 7 * frameBytes);
+    clock = 6000;         // the rest waited past the lapse behind a slow reader
+    QCOMPARE(tcp.heldBytes(), 7 * frameBytes);
+    kept.removeLast();    // the newest is let go of: the six before it are kept by the reader
+    QCOMPARE(tcp.heldBytes(), qint64(0));
+    kept.clear();
+    // A reader that lets go of nothing: after the lapse its frames no longer count.
+    feed(8, 2);
+    QCOMPARE(tcp.heldBytes(), 2 * frameBytes);
+    clock = 6000 + MyTcp::kHeldMs;
+    QCOMPARE(tcp.heldBytes(), 2 * frameBytes);
+    clock = 6001 + MyTcp::kHeldMs;
     QCOMPARE(tcp.heldBytes(), qint64(0));
 }
 
