@@ -37,13 +37,13 @@ public:
     // On the link's thread, before it reads: room while the frames it handed here (and those of
     // the read under way, gathered) that are not yet handled where they went (waiting here, or
     // handed on by the receiver to other threads and still held there) are fewer than the link's
-    // bound. A frame held there longer than the
-    // link's lapse no longer counts (a reader that keeps one must not stop the link for good).
+    // bound. A frame held there longer than the link's lapse no longer counts (a reader that keeps
+    // one must not stop the link for good).
     //
-    // And no room while the oldest of them came more than kBehindMs ago: what comes next waits
-    // behind no more than the readers handle in that time, however slow they are. Frames handed
-    // on before one that has been let go of since are kept by their reader, not waiting in a
-    // queue: they count against the bound but not by their age.
+    // And no room while many wait and the oldest of them came more than kBehindMs ago: what comes
+    // next waits behind no more than the readers handle in that time, however slow they are.
+    // Frames handed on before one that has been let go of since are kept by their reader, not
+    // waiting in a queue: they count against the bound but not by their age.
     bool room(qint64 gathered)
     {
         if (m_limit <= 0)
@@ -63,11 +63,11 @@ public:
         m_out.erase(std::remove_if(m_out.begin(), m_out.end(),
                                    [now](const Out &o) { return o.frame.isDetached() || now - o.since > kHeldMs; }),
                     m_out.end());
-        if (oldest >= 0 && now - oldest >= kBehindMs)
-            return false;
         const qint64 count = qint64(m_waiting.load(std::memory_order_relaxed)) + qint64(m_out.size()) + gathered;
         if (count > m_peak.load(std::memory_order_relaxed))
             m_peak.store(count, std::memory_order_relaxed);
+        if (count >= kBehindMinFrames && oldest >= 0 && now - oldest >= kBehindMs)
+            return false;
         return count < m_limit;
     }
     qint64 peak() const { return m_peak.load(std::memory_order_relaxed); }
@@ -371,6 +371,9 @@ private:
     };
     static constexpr qint64 kHeldMs = 5000;   // as the link's own
     static constexpr qint64 kBehindMs = 250;
+    // The age counts only from this many frames on: a few a reader keeps (one it stores) must
+    // not hold the link.
+    static constexpr qint64 kBehindMinFrames = 64;
 
     QObject *const m_receiver;
     const LinkFrames::Deliver m_deliver;
