@@ -66,7 +66,7 @@ public:
     // Such a link reads in steps of this and asks the system for a buffer of this size (which
     // holds about twice as much): while the link waits for its readers, what waits ahead of a new
     // reply in the system's buffer stays small.
-    static constexpr qint64 kFrameBoundReadBytes = 64 * 1024;
+    static constexpr qint64 kFrameBoundReadBytes = 32 * 1024;
     // Asked with the bound (on this thread, before each read step and while paused): false keeps
     // the socket unread, as a full bound does (the readers of the frames are behind).
     void setRoomGate(std::function<bool()> gate) { m_roomGate = std::move(gate); }
