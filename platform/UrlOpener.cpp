@@ -1,5 +1,6 @@
 #include "UrlOpener.h"
 
+#include "CapturedStart.h"
 #include "Platform.h"
 
 #include <QDebug>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace platform {
 
@@ -28,6 +30,45 @@ bool record(const QByteArray &recorder, const QString &url)
     return file.write(url.toUtf8() + '\n') > 0;
 }
 
+// The address as a log may show it: no query (a token may be in it), no user, no fragment.
+QString shownAddress(const QUrl &url)
+{
+    const QString bare = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    return url.hasQuery() ? bare + QStringLiteral("?***") : bare;
+}
+
+// A line the opener wrote, with the address it was given in the form a log may show (its query
+// values too, should it have written them apart or decoded). Secrets by name are masked by the
+// log's own masker then, as in every other line.
+QString hideAddress(QString line, const QString &passed, const QUrl &url)
+{
+    const QString shown = shownAddress(url);
+    for (const QString &form : {passed, QUrl::fromPercentEncoding(passed.toUtf8()), url.toString()}) {
+        if (!form.isEmpty())
+            line.replace(form, shown);
+    }
+    const QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyEncoded);
+    for (const auto &item : items) {
+        for (const QString &value : {item.second, QUrl::fromPercentEncoding(item.second.toUtf8())}) {
+            if (value.size() >= 4)   // short values (flags, page names) say nothing secret
+                line.replace(value, QStringLiteral("***"));
+        }
+    }
+    if (!url.userInfo().isEmpty())
+        line.replace(url.userInfo(), QStringLiteral("***"));
+    return line;
+}
+
+// The desktop's opener, detached, its output in the log: it may print the address it failed to
+// open, and nothing of it reaches the terminal unmasked.
+bool startOpener(const QString &argument)
+{
+    const QUrl url(argument);
+    return startDetachedCapturing(QStringLiteral("xdg-open"), {argument}, [argument, url](const QString &line) {
+        qWarning().noquote() << QStringLiteral("打开程序输出：") + hideAddress(line, argument, url);
+    });
+}
+
 } // namespace
 
 bool openLocalFile(const QString &path)
@@ -41,7 +82,7 @@ bool openLocalFile(const QString &path)
     const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
     if (!recorder.isEmpty())
         return record(recorder, url);
-    return startDetached(QStringLiteral("xdg-open"), {url});
+    return startOpener(url);
 }
 
 bool openWebAddress(const QString &url)
@@ -53,7 +94,7 @@ bool openWebAddress(const QString &url)
     const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
     if (!recorder.isEmpty())
         return record(recorder, url);
-    if (startDetached(QStringLiteral("xdg-open"), {QUrl(url).toString(QUrl::FullyEncoded)}))
+    if (startOpener(QUrl(url).toString(QUrl::FullyEncoded)))
         return true;
     qWarning().noquote() << QStringLiteral("无法打开网页（没有可用的打开程序 xdg-open）：")
                                 + QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
@@ -75,7 +116,7 @@ bool openLocalFolder(const QString &folder)
             return false;
         return file.write("folder:" + path.toUtf8() + '\n') > 0;
     }
-    return startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
+    return startOpener(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
 }
 
 bool showInFolder(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 // The one way the suite opens an outside address: http and https only, handed to the desktop's
-// opener (xdg-open) as one argument, detached. Any other scheme is logged and dropped.
+// opener (xdg-open) as one argument, detached. Any other scheme is logged and dropped. What the
+// opener writes goes to the log (the address's query masked), never to the terminal as it is.
 // Tests set KORVANE_URL_RECORDER to a file: each address that would be opened is appended to it
 // as one line instead. Local folders go the same way, as "folder:" lines.
 

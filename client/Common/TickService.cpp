@@ -96,6 +96,11 @@ qint64 TickService::served(qint64 nominal, int period)
 
 void TickService::start(int id, int periodMs)
 {
+    startAt(id, periodMs, now() + qMax(1, periodMs));
+}
+
+void TickService::startAt(int id, int periodMs, qint64 firstNominal)
+{
     qint64 due;
     {
         QMutexLocker lock(&m_mutex);
@@ -103,7 +108,7 @@ void TickService::start(int id, int periodMs)
         if (it == m_clients.end())
             return;
         it->period = qMax(1, periodMs);
-        it->nominal = now() + it->period;
+        it->nominal = firstNominal;
         it->due = served(it->nominal, it->period);
         *it->live = ++it->generation;
         due = it->due;
@@ -260,6 +265,13 @@ void TickClient::start(int periodMs)
     m_period = periodMs;
     m_active = true;
     m_service->start(m_id, periodMs);
+}
+
+void TickClient::startAt(int periodMs, qint64 nominal)
+{
+    m_period = periodMs;
+    m_active = true;
+    m_service->startAt(m_id, periodMs, nominal);
 }
 
 void TickClient::stop()

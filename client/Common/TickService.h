@@ -45,6 +45,9 @@ public:
     int add(QObject *context, std::function<void()> work, Wanted wanted = Wanted());
     void remove(int id);
     void start(int id, int periodMs);
+    // The same with the first tick due at firstNominal on the service's clock (the period's own
+    // schedule, even when that time has passed): an owner that keeps its ticks' phase.
+    void startAt(int id, int periodMs, qint64 firstNominal);
     void stop(int id);
     bool isActive(int id) const;
 
@@ -103,6 +106,9 @@ public:
 
     void start(int periodMs);
     void start() { start(m_period); }
+    // The first tick at nominal on the service's clock, then every period.
+    void startAt(int periodMs, qint64 nominal);
+    qint64 now() const { return m_service->now(); }
     void stop();
     bool isActive() const { return m_active; }
     int interval() const { return m_period; }

@@ -23,9 +23,9 @@
  *   [asleep: one tick when the heartbeat is due] --bytes on a download link--> [per tick]
  */
 
-IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
+IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent, TickService *ticks)
     : QObject(parent)
-    , m_tick(this, [this] { onTick(); })
+    , m_tick(this, [this] { onTick(); }, ticks)
     , m_nFarmId(farmid)
     , m_farmLinkType(type)
     , m_nIndex(index)
@@ -34,6 +34,7 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
     registerPackageMetaTypes();
     registerIdAndSpeedMetaTypes();
     m_reporting = type == FARM_LINK_DOWNLOAD;
+    m_tickOrigin = m_tick.now();
     scheduleTick(true);
 
     m_pMyTcp = new MyTcp(this);   // a child, so it moves and goes with the link
@@ -53,8 +54,25 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent)
         m_pMyTcp->setHeldLimit(kDownloadHeldBytes);
     // Replies wait in the farm's buffers rather than between the client's threads: whatever comes
     // after a flood is handled once the few replies ahead of it are.
-    if (type == FARM_LINK_BUSINESS)
+    if (type == FARM_LINK_BUSINESS) {
+        m_heldFrameLimit = kBusinessHeldFrames;
         m_pMyTcp->setHeldFrameLimit(kBusinessHeldFrames);
+    }
+    m_pMyTcp->setRoomGate([this] {
+        const qint64 gathered = qint64(m_readFrames.size());
+        QMutexLocker lock(&m_gatesMutex);
+        for (const auto &gate : m_gates) {
+            if (!gate(gathered))
+                return false;
+        }
+        return true;
+    });
+}
+
+void IOByTcp::addReadGate(ReadGate gate)
+{
+    QMutexLocker lock(&m_gatesMutex);
+    m_gates.push_back(std::move(gate));
 }
 
 IOByTcp::~IOByTcp()
@@ -70,28 +88,32 @@ IOByTcp::~IOByTcp()
 void IOByTcp::setTickInterval(int ms)
 {
     m_tickMs = qMax(1, ms);
+    m_tickOrigin = m_tick.now();
+    m_tickNo = 0;
     scheduleTick(true);
 }
 
 void IOByTcp::onTick()
 {
+    m_tickNo += m_ticksPerCall;
     m_nHeartBeatCount += m_ticksPerCall - 1;   // the ticks slept through
     slotTimeout();
     scheduleTick(false);
 }
 
+// The next call stands for the next tick (awake) or for the heartbeat's (asleep), due where the
+// link's own schedule puts it: a restart late in a tick's second must not put it a second on.
 void IOByTcp::scheduleTick(bool restart)
 {
     const int ticks = m_reporting ? 1 : qMax(1, kHeartBeatTicks + 1 - m_nHeartBeatCount);
     if (!restart && ticks == m_ticksPerCall && m_tick.isActive())
         return;   // same period: the service keeps it
     m_ticksPerCall = ticks;
-    if (ticks > 1)
-        m_asleep.start();
-    m_tick.start(ticks * m_tickMs);
+    m_tick.startAt(ticks * m_tickMs, m_tickOrigin + (m_tickNo + ticks) * qint64(m_tickMs));
 }
 
-// Bytes on a download link while it sleeps: the ticks slept so far count, then one per tick.
+// Bytes on a download link while it sleeps: the ticks whose time has come count (the one the
+// sleep waits for is left to its call), then one per tick, in the same phase.
 void IOByTcp::wakeTick()
 {
     if (m_farmLinkType != FARM_LINK_DOWNLOAD)
@@ -99,7 +121,10 @@ void IOByTcp::wakeTick()
     m_reporting = true;
     if (m_ticksPerCall == 1)
         return;
-    m_nHeartBeatCount += int(qMin<qint64>(kHeartBeatTicks, m_asleep.elapsed() / m_tickMs));
+    const qint64 passed = (m_tick.now() - m_tickOrigin) / m_tickMs - m_tickNo;
+    const int slept = int(qBound<qint64>(0, passed, m_ticksPerCall - 1));
+    m_tickNo += slept;
+    m_nHeartBeatCount += slept;
     scheduleTick(true);
 }
 

@@ -13,11 +13,13 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class MyTcp;
@@ -36,11 +38,12 @@ class IOByTcp : public QObject
 
 public:
     static constexpr qint64 kDownloadHeldBytes = 8 << 20;   // about 16 chunks
-    static constexpr int kBusinessHeldFrames = 2000;         // replies handed on, not yet handled
+    static constexpr int kBusinessHeldFrames = 1000;         // replies handed on, not yet handled
     static constexpr qint64 kPackageSize = 522240;   // data bytes of one file-data chunk
     static constexpr int kHeartBeatTicks = 60;       // a heartbeat on the tick after this many
 
-    IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent = nullptr);
+    // ticks: the timer service of the link's tick (tests give one with a clock of their own).
+    IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent = nullptr, TickService *ticks = nullptr);
     ~IOByTcp() override;
 
     qint64 getPackageSize() const { return m_i64PackageSize; }
@@ -56,6 +59,14 @@ public:
     // Tests shorten the one-second tick.
     void setTickInterval(int ms);
     MyTcp *myTcp() const { return m_pMyTcp; }
+    // The frames a link hands on and that are not yet handled where they went count up to this
+    // many (0: no such bound). Set at construction.
+    int heldFrameLimit() const { return m_heldFrameLimit; }
+    // A receiver's say in the reading: while any gate answers false (asked on the link's thread,
+    // with the frames of the read under way, not yet handed over) the socket is not read. Any
+    // thread may add one; it stays until the link goes.
+    using ReadGate = std::function<bool(qint64 gathered)>;
+    void addReadGate(ReadGate gate);
 
 signals:
     void signalConnectedToServer(int farmid, int index);
@@ -98,10 +109,14 @@ protected:
     void logRequestLine(const QByteArray &DATA, qlonglong LENGTH);
 
     MyTcp *m_pMyTcp = nullptr;
+    int m_heldFrameLimit = 0;
+    QMutex m_gatesMutex;
+    std::vector<ReadGate> m_gates;
     std::atomic<int> m_readListeners{0};   // connections of signalReadFrames
     LinkReadFrames m_readFrames;
     // The tick wakes the link each second only while a download link has speeds to report;
-    // otherwise it comes when the heartbeat is due, the ticks between counted at once.
+    // otherwise it comes when the heartbeat is due, the ticks between counted at once. Tick n is
+    // due n periods after the link was made, however often it slept and woke between.
     void onTick();
     void scheduleTick(bool restart);
     void wakeTick();
@@ -109,7 +124,8 @@ protected:
     int m_tickMs = 1000;
     int m_ticksPerCall = 1;
     bool m_reporting = true;
-    QElapsedTimer m_asleep;
+    qint64 m_tickOrigin = 0;   // on the tick service's clock
+    qint64 m_tickNo = 0;       // ticks counted since the origin
     int m_nHeartBeatCount = 0;
     qint64 m_i64PackageSize = kPackageSize;
     qint64 m_i64SendBytes = 0;

@@ -2,6 +2,7 @@
 
 #include "IOByTcp.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
@@ -28,7 +29,53 @@ class LinkFrames::Inbox : public std::enable_shared_from_this<LinkFrames::Inbox>
 public:
     static constexpr int kCopiedMax = 4096;   // larger frames are shared, not copied
 
-    Inbox(QObject *receiver, LinkFrames::Deliver deliver) : m_receiver(receiver), m_deliver(std::move(deliver)) {}
+    Inbox(QObject *receiver, LinkFrames::Deliver deliver) : m_receiver(receiver), m_deliver(std::move(deliver))
+    {
+        m_clock.start();
+    }
+
+    // On the link's thread, before it reads: room while the frames it handed here (and those of
+    // the read under way, gathered) that are not yet handled where they went (waiting here, or
+    // handed on by the receiver to other threads and still held there) are fewer than the link's
+    // bound. A frame held there longer than the link's lapse no longer counts (a reader that keeps
+    // one must not stop the link for good).
+    //
+    // And no room while many wait and the oldest of them came more than kBehindMs ago: what comes
+    // next waits behind no more than the readers handle in that time, however slow they are.
+    // Frames handed on before one that has been let go of since are kept by their reader, not
+    // waiting in a queue: they count against the bound but not by their age.
+    bool room(qint64 gathered)
+    {
+        if (m_limit <= 0)
+            return true;
+        QMutexLocker lock(&m_mutex);
+        if (!m_open)
+            return true;
+        const qint64 now = m_clock.elapsed();
+        qint64 oldest = m_drainingSince >= 0 ? m_drainingSince : (m_queue.empty() ? -1 : m_queue.front().takenAt);
+        size_t lastLetGo = 0;   // one past the newest frame let go of
+        for (size_t i = 0; i < m_out.size(); ++i) {
+            if (m_out[i].frame.isDetached())
+                lastLetGo = i + 1;
+        }
+        if (lastLetGo < m_out.size() && (oldest < 0 || m_out[lastLetGo].since < oldest))
+            oldest = m_out[lastLetGo].since;
+        m_out.erase(std::remove_if(m_out.begin(), m_out.end(),
+                                   [now](const Out &o) { return o.frame.isDetached() || now - o.since > kHeldMs; }),
+                    m_out.end());
+        const qint64 count = qint64(m_waiting.load(std::memory_order_relaxed)) + qint64(m_out.size()) + gathered;
+        if (count > m_peak.load(std::memory_order_relaxed))
+            m_peak.store(count, std::memory_order_relaxed);
+        if (count >= kBehindMinFrames && oldest >= 0 && now - oldest >= kBehindMs)
+            return false;
+        return count < m_limit;
+    }
+    qint64 peak() const { return m_peak.load(std::memory_order_relaxed); }
+    qint64 outstanding()
+    {
+        QMutexLocker lock(&m_mutex);
+        return qint64(m_waiting.load(std::memory_order_relaxed)) + qint64(m_out.size());
+    }
 
     // The frames of one read, on the link's thread.
     void take(const LinkReadFrames &frames)
@@ -51,8 +98,10 @@ public:
             return;
         }
         m_queue.emplace_back();
+        m_queue.back().takenAt = m_clock.elapsed();
         for (; i < frames.size(); ++i)
             m_queue.back().add(frames[i].data, frames[i].length);
+        m_waiting.fetch_add(int(frames.size()), std::memory_order_relaxed);
         m_posted = true;
         if (!m_woken)
             wakeLocked();
@@ -90,6 +139,7 @@ public:
 
     void setLink(IOByTcp *link)
     {
+        m_limit = link ? link->heldFrameLimit() : 0;
         m_link = link;
         m_linkObject = link;
         m_linkAlive = link != nullptr;
@@ -109,6 +159,7 @@ private:
             int size;
             qlonglong length;
         };
+        qint64 takenAt = 0;        // when the link handed it over (the inbox's clock)
         std::vector<char> bytes;   // its size only grows (no bytes set twice); `used` of them hold frames
         size_t used = 0;
         std::vector<Frame> frames;
@@ -157,6 +208,8 @@ private:
             releaseAll();
             return;
         }
+        m_waiting.fetch_add(int(m_fill.frames.size()), std::memory_order_relaxed);
+        m_fill.takenAt = m_clock.elapsed();
         m_queue.push_back(std::move(m_fill));
         m_fill = Batch();
         if (!m_spares.empty()) {
@@ -197,21 +250,31 @@ private:
             QMutexLocker lock(&m_mutex);
             std::move(m_queue.begin(), m_queue.end(), std::back_inserter(m_draining));
             m_queue.clear();   // its room stays where it was made
+            m_drainingSince = m_draining.empty() ? -1 : m_draining.front().takenAt;
             seq = m_queueSeq;
             m_posted = false;
             m_woken = false;
             deliver = m_receiverAlive;
         }
         std::vector<QByteArray> handled;   // shared large frames, freed where they were made
+        std::vector<Out> out;              // copies the receiver handed on to other threads
+        const bool follow = m_limit > 0;
+        int delivered = 0;
         for (Batch &batch : m_draining) {
             const char *bytes = batch.bytes.data();
             for (Batch::Frame &f : batch.frames) {
                 // The receiver's end may come in one of its own calls.
                 deliver = deliver && m_receiverAlive.load(std::memory_order_acquire);
+                ++delivered;
                 if (f.shared.isNull()) {
                     // Made here, and let go of here unless the receiver keeps it.
-                    if (deliver)
-                        m_deliver(QByteArray(bytes, f.size), f.length, m_farmId, m_index);
+                    if (deliver) {
+                        QByteArray copy(bytes, f.size);
+                        m_deliver(copy, f.length, m_farmId, m_index);
+                        // Still shared: queued to another thread (or kept), and followed there.
+                        if (follow && !copy.isDetached())
+                            out.push_back(Out{std::move(copy), batch.takenAt});
+                    }
                     bytes += f.size;
                     continue;
                 }
@@ -222,6 +285,9 @@ private:
             batch.clear();
         }
         QMutexLocker lock(&m_mutex);
+        std::move(out.begin(), out.end(), std::back_inserter(m_out));
+        m_waiting.fetch_sub(delivered, std::memory_order_relaxed);
+        m_drainingSince = -1;
         if (seq > m_handledSeq)
             m_handledSeq = seq;
         // Back to the link's thread for its next reads.
@@ -283,6 +349,10 @@ private:
 
     void releaseAll()
     {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_out.clear();
+        }
         m_held.clear();
         m_heldMarks.clear();
         m_heldBase = m_heldTotal;
@@ -293,8 +363,26 @@ private:
     static constexpr size_t kSparesBytes = 4 * 1024 * 1024;
     static constexpr size_t kSpareMax = 1024 * 1024;
 
+    // A frame handed on by the receiver and still held where it went.
+    struct Out
+    {
+        QByteArray frame;
+        qint64 since;
+    };
+    static constexpr qint64 kHeldMs = 5000;   // as the link's own
+    static constexpr qint64 kBehindMs = 250;
+    // The age counts only from this many frames on: a few a reader keeps (one it stores) must
+    // not hold the link.
+    static constexpr qint64 kBehindMinFrames = 64;
+
     QObject *const m_receiver;
     const LinkFrames::Deliver m_deliver;
+    int m_limit = 0;                     // the link's bound in frames; 0: not followed
+    std::atomic<int> m_waiting{0};       // frames taken in, not yet delivered
+    std::vector<Out> m_out;              // under the lock
+    std::atomic<qint64> m_peak{0};       // the most outstanding the link saw
+    qint64 m_drainingSince = -1;         // under the lock: the first batch being delivered
+    QElapsedTimer m_clock;
     int m_farmId = 0;
     int m_index = 0;
     std::atomic<QThread *> m_receiverThread{nullptr};
@@ -347,6 +435,9 @@ bool LinkFrames::attach(IOByTcp *link)
         return false;
     auto inbox = std::make_shared<Inbox>(m_receiver, m_deliver);
     inbox->setLink(link);
+    // The link reads no further while this receiver is behind (the frames it handed on included).
+    if (link->heldFrameLimit() > 0)
+        link->addReadGate([inbox](qint64 gathered) { return inbox->room(gathered); });
     // Runs on the link's thread at the end of each read; the inbox outlives a late call.
     const QMetaObject::Connection c = QObject::connect(
         link, &IOByTcp::signalReadFrames, link, [inbox](const LinkReadFrames &frames) { inbox->take(frames); },
@@ -369,6 +460,22 @@ void LinkFrames::detach(IOByTcp *link)
         }
     }
     dropGone();
+}
+
+qint64 LinkFrames::outstanding()
+{
+    qint64 n = 0;
+    for (Attached &a : m_attached)
+        n += a.inbox->outstanding();
+    return n;
+}
+
+qint64 LinkFrames::peakOutstanding() const
+{
+    qint64 n = 0;
+    for (const Attached &a : m_attached)
+        n = std::max(n, a.inbox->peak());
+    return n;
 }
 
 bool LinkFrames::isAttached(IOByTcp *link) const

@@ -7,6 +7,10 @@
 // thread once handled); large ones are shared and go back to be freed where they were made.
 // A queued signal per small reply cost forty times the link's own work on it.
 //
+// On a link bounded by frames, the frames a receiver hands on to other threads (queued signals
+// carrying them) count against the link's bound till they are let go of there, so that no queue
+// behind the receiver grows while the link reads on.
+//
 // Frames a link passes on before it goes away are still delivered; after detach() (or the
 // receiver's end) no frame the link passes on reaches the slot. Frames taken in before a detach
 // are delivered, as a queued signal's already posted calls were. Owned by the receiver (a member)
@@ -44,6 +48,11 @@ public:
     bool attach(IOByTcp *link);
     void detach(IOByTcp *link);
     bool isAttached(IOByTcp *link) const;
+    // On a link with a bound in frames (the business link): the frames it handed here that are
+    // not yet handled, here or where the receiver handed them on to (another thread's queue), and
+    // the most the link saw at once before a read.
+    qint64 outstanding();
+    qint64 peakOutstanding() const;
 
     class Inbox;
 

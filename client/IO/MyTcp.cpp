@@ -19,11 +19,14 @@
  * Reading: small frames are cut from a read buffer; after a large frame the next header is read
  * alone and the rest of a large frame straight into its own buffer.
  * Held bound (download links): reading <-> paused while the frames handed on and still held by
- * their readers pass the bound; paused, a short timer looks again.
+ * their readers pass the bound, or while the owner's gate says the readers are behind (the
+ * business link: frames its receivers handed on to other threads count too); paused, a short
+ * timer looks again.
  */
 
 namespace {
 constexpr qint64 kReadStep = 256 * 1024;   // read in steps: the bound is checked between them
+constexpr qint64 kFrameBoundStep = MyTcp::kFrameBoundReadBytes;
 constexpr qint64 kReadTurn = 4 << 20;      // then the link's other events get their turn
 constexpr int kResumeMs = 2;
 // Frames from this size on are read straight into their own buffer (file-data chunks).
@@ -67,7 +70,7 @@ void MyTcp::applyReadBuffer()
     // The system's buffer grows to megabytes of small replies on a fast link: they wait in the
     // sender's buffers instead.
     if (m_socket && m_heldFrameLimit > 0 && m_socket->state() == platform::StreamSocket::Connected)
-        m_socket->setReceiveBufferSize(int(kReadStep));
+        m_socket->setReceiveBufferSize(int(kFrameBoundStep));
 }
 
 qint64 MyTcp::heldBytes()
@@ -80,20 +83,42 @@ bool MyTcp::roomToRead()
 {
     if (!bounded())
         return true;
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = heldClock();
     m_readAt = now;   // the time of the read that follows, for every frame cut from it
-    const auto gone = std::remove_if(m_held.begin(), m_held.end(), [&](Held &h) {
+    // A frame held past kHeldMs stops counting only when its reader keeps it: a frame handed on
+    // after it has been let go of since, or the readers let go of nothing for kHeldMs. A reader
+    // that is only slow keeps the bound (what waits for it must not grow with a long flood).
+    size_t lastLetGo = 0;   // one past the newest frame let go of
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        if (m_held[i].frame.isDetached())
+            lastLetGo = i + 1;
+    }
+    if (lastLetGo > 0)
+        m_lastLetGo = now;
+    const bool stalled = now - m_lastLetGo > kHeldMs;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        Held &h = m_held[i];
         const bool handled = h.frame.isDetached();
-        if (!handled && now - h.since <= kHeldMs)
-            return false;
+        if (!handled && (now - h.since <= kHeldMs || (i >= lastLetGo && !stalled))) {
+            if (kept != i)
+                m_held[kept] = std::move(h);
+            ++kept;
+            continue;
+        }
         m_heldBytes -= h.bytes;
         // A file-data chunk's buffer serves the next chunk.
         if (handled && h.frame.size() >= kWholeFrameMin && h.frame.size() < platform::kLargeBufferBytes)
             m_cutter.recycle(std::move(h.frame));
-        return true;
-    });
-    m_held.erase(gone, m_held.end());
-    return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < size_t(m_heldFrameLimit));
+    }
+    m_held.erase(m_held.begin() + std::ptrdiff_t(kept), m_held.end());
+    return (m_heldLimit <= 0 || m_heldBytes < m_heldLimit) && (m_heldFrameLimit <= 0 || m_held.size() < size_t(m_heldFrameLimit))
+           && (!m_roomGate || m_roomGate());
+}
+
+qint64 MyTcp::heldClock() const
+{
+    return m_heldClock ? m_heldClock() : m_clock.elapsed();
 }
 
 MyTcp::~MyTcp()
@@ -372,9 +397,10 @@ qint64 MyTcp::readStep()
             afterFeed(m_cutter.feed(header, n, [this](const QByteArray &frame) { passOn(frame); }));
         return n;
     }
-    if (m_readBuffer.size() != kReadStep)
-        m_readBuffer = QByteArray(int(kReadStep), Qt::Uninitialized);
-    const qint64 n = m_socket->read(m_readBuffer.data(), kReadStep);
+    const qint64 step = m_heldFrameLimit > 0 ? kFrameBoundStep : kReadStep;
+    if (m_readBuffer.size() != step)
+        m_readBuffer = QByteArray(int(step), Qt::Uninitialized);
+    const qint64 n = m_socket->read(m_readBuffer.data(), step);
     if (n > 0)
         afterFeed(m_cutter.feed(m_readBuffer.constData(), n, [this](const QByteArray &frame) { passOn(frame); }));
     return n;
@@ -395,6 +421,8 @@ void MyTcp::passOn(const QByteArray &frame)
     const qint64 bytes = m_heldLimit > 0 && frame.size() >= kHeldMinFrame ? frame.size() : 0;
     const bool held = bytes > 0 || m_heldFrameLimit > 0;
     if (held) {
+        if (m_held.empty())
+            m_lastLetGo = m_readAt;   // the readers' time to let go of something starts now
         m_held.push_back(Held{frame, m_readAt, bytes});
         m_heldBytes += bytes;
         if (m_heldBytes > m_peakHeld.load(std::memory_order_relaxed))

@@ -57,12 +57,22 @@ public:
     // Frames handed on and still held by their readers (queued between threads, or being
     // written) count up to this many bytes; beyond it the socket is not read, its buffer stays
     // small and TCP slows the sender. 0: no bound. A frame held past kHeldMs no longer counts
-    // (a reader that keeps frames must not stop the link for good).
+    // once its reader is seen to keep it (one handed on after it was let go of, or nothing was
+    // for kHeldMs): a reader that keeps frames must not stop the link for good.
     void setHeldLimit(qint64 bytes);
     // The same bound by the number of frames of any size (the business link: a flood of small
     // replies must wait in the sender's buffers, not pile up between the client's threads).
     void setHeldFrameLimit(int frames);
+    // Such a link reads in steps of this and asks the system for a buffer of this size (which
+    // holds about twice as much): while the link waits for its readers, what waits ahead of a new
+    // reply in the system's buffer stays small.
+    static constexpr qint64 kFrameBoundReadBytes = 32 * 1024;
+    // Asked with the bound (on this thread, before each read step and while paused): false keeps
+    // the socket unread, as a full bound does (the readers of the frames are behind).
+    void setRoomGate(std::function<bool()> gate) { m_roomGate = std::move(gate); }
     qint64 heldBytes();
+    // The clock of the held frames, in milliseconds (tests).
+    void setHeldClock(std::function<qint64()> clock) { m_heldClock = std::move(clock); }
     // The most bytes held at once since the link was made; safe to read from any thread.
     qint64 peakHeldBytes() const { return m_peakHeld.load(); }
     // The most frames counted as held at once (under a frame bound); safe to read from any thread.
@@ -111,6 +121,7 @@ private:
     void dropSocket();
     void dropPendingFrame();
     bool roomToRead();
+    qint64 heldClock() const;
     bool bounded() const { return m_heldLimit > 0 || m_heldFrameLimit > 0; }
     void makeResumeTimer();
     void applyReadBuffer();
@@ -128,6 +139,7 @@ private:
     FrameCutter m_cutter;
     QByteArray m_readBuffer;    // small frames are cut from here (each copied out)
     std::function<void(const QByteArray &)> m_frameTaker;
+    std::function<bool()> m_roomGate;
     bool m_headerFirst = false;   // after a large frame: the next header alone, then its data straight in
     qint64 m_i64Queued = 0;
     qint64 m_i64Reported = 0;
@@ -140,6 +152,8 @@ private:
     std::atomic<qint64> m_peakHeld{0};
     std::atomic<int> m_peakHeldFrames{0};
     std::vector<Held> m_held;
+    qint64 m_lastLetGo = 0;   // when the readers last let go of a held frame
+    std::function<qint64()> m_heldClock;
     qint64 m_readAt = 0;   // when the bound was last looked at, before the read under way
     QList<Unsent> m_unsent;   // written, not yet taken by the system
     QTimer *m_resume = nullptr;

@@ -15,11 +15,11 @@
 
 /*
  * [waiting for length] --4 bytes--> [waiting for body] --length bytes--> [done: close]
- *   (the body's room is reserved, its memory grows with the bytes that came; the length word only
- *    books them; the 1/1 check value and the shape check follow them as they come)
+ *   (the body's room is reserved with its first byte, its memory grows with the bytes that came
+ *    and is booked as it grows; the 1/1 check value and the shape check follow them as they come)
  *        \--length < 0 or beyond the cap--> [rejected: close]
  *                     |  body no JSON object (told once every byte is in) --> [rejected: close]
- *                     +--the server's total cap reached --> [rejected: close]
+ *                     +--the server's total cap reached by the bytes held --> [rejected: close]
  *   either waiting state --no byte for the idle time-out--> [rejected: close]
  *                        --the plug-in closes after some bytes--> [rejected]
  *   waiting for a large body --under 64 KiB in a second, after the first--> [rejected: close]
@@ -84,11 +84,9 @@ void TcpClientSocket::setIdleTimeout(int ms)
 
 qint64 TcpClientSocket::heldBytes() const
 {
-    if (m_body.isNull())
+    if (!m_bBodyStarted || m_body.isNull())
         return 0;
-    if (m_reused)
-        return m_body.capacity();
-    return qMin<qint64>(m_nLength, qMax(roundUp(m_nFilled, kPageBytes), m_advised));
+    return heldFor(m_nFilled);
 }
 
 void TcpClientSocket::releaseBooking()
@@ -151,12 +149,8 @@ void TcpClientSocket::slotDataReceived()
             reject(tr("任务过大：%1 MB，单个任务最多 %2 MB").arg(megabytes(m_nLength)).arg(megabytes(kMaxJobLength)));
             return;
         }
-        if (m_take && !m_take(m_nLength)) {
-            reject(tr("同时接收的任务数据超过上限，请稍后再提交（本任务 %1 MB）").arg(megabytes(m_nLength)));
-            return;
-        }
-        m_booked = m_nLength;
-        startBody();
+        // Nothing is booked yet: an announcement holds no memory, bytes do.
+        startWatch();
     }
     // At least the announced bytes: take exactly those; whatever follows is not part of the job.
     while (m_nFilled < m_nLength) {
@@ -165,9 +159,13 @@ void TcpClientSocket::slotDataReceived()
         const qint64 there = buffered ? bytesAvailable() : qMin(systemAvailable(), kDirectReadBytes);
         if (there <= 0)
             break;
+        if (!m_bBodyStarted && !startBody())
+            return;
         const qint64 want = qMin<qint64>(there, m_nLength - m_nFilled);
         if (m_nFilled + want > m_advised)
             adviseLargePages(m_nFilled + want);
+        if (!book(heldFor(m_nFilled + want)))
+            return;
         char *at = m_body.data() + m_nFilled;
         // The end of the connection and its errors are left to the socket: it sees them at its
         // next notice.
@@ -178,7 +176,32 @@ void TcpClientSocket::slotDataReceived()
     }
     if (m_nFilled < m_nLength)
         return;
+    if (!m_bBodyStarted && !startBody())   // an empty body
+        return;
     takeBody();
+}
+
+// What the job's memory will be once its first filled bytes are in.
+qint64 TcpClientSocket::heldFor(qint64 filled) const
+{
+    if (m_reused)
+        return m_body.capacity();
+    return qMin<qint64>(m_nLength, qMax(roundUp(filled, kPageBytes), m_advised));
+}
+
+// The booking follows the memory the job holds: false (the job refused) when the server's total
+// has no room for what it would hold next.
+bool TcpClientSocket::book(qint64 held)
+{
+    const qint64 more = held - m_booked;
+    if (more <= 0)
+        return true;
+    if (m_take && !m_take(more)) {
+        reject(tr("同时接收的任务数据超过上限，请稍后再提交（本任务 %1 MB）").arg(megabytes(m_nLength)));
+        return false;
+    }
+    m_booked = held;
+    return true;
 }
 
 // Large pages for the part about to be written (bytes up to end), once the job is large: from the
@@ -196,10 +219,21 @@ void TcpClientSocket::adviseLargePages(qint64 end)
     m_advised = until;
 }
 
-void TcpClientSocket::startBody()
+// From the length word on: the socket's buffer and the watch on a large job's progress.
+void TcpClientSocket::startWatch()
 {
     // Never hold more than the announced job in memory.
     setReadBufferSize(qBound<qint64>(1, m_nLength, kSocketBufferBytes));
+    // A job that one period's minimum carries whole needs no watch beyond the idle time-out.
+    if (m_nLength > kMinBytesPerPeriod)
+        m_progress.start(m_progressPeriodMs);
+}
+
+// With the first byte of the body (or at once for an empty one): its room, and the checks that
+// follow the bytes. False when the job was refused.
+bool TcpClientSocket::startBody()
+{
+    m_bBodyStarted = true;
     m_nFilled = 0;
     m_advised = 0;
     // The buffer of a job before, its pages in place; else room for the whole job at once (no
@@ -211,6 +245,9 @@ void TcpClientSocket::startBody()
         m_advised = m_nLength;
     else
         m_body = QByteArray(m_nLength, Qt::Uninitialized);
+    // A kept buffer holds its pages from the start.
+    if (m_reused && !book(m_body.capacity()))
+        return false;
     m_check = CheckValue_c(proto::order::kCreate.module, proto::order::kCreate.cmd);
     m_shape.emplace();
     if (m_nLength >= kTrailingBytes) {
@@ -224,9 +261,7 @@ void TcpClientSocket::startBody()
                                                              return shape->feed(data, size);
                                                          });
     }
-    // A job that one period's minimum carries whole needs no watch beyond the idle time-out.
-    if (m_nLength > kMinBytesPerPeriod)
-        m_progress.start(m_progressPeriodMs);
+    return true;
 }
 
 // n more bytes of the body are in place at at.

@@ -1,10 +1,10 @@
 #pragma once
 // One plug-in connection: reads one job frame (a 32-bit little-endian length and the job's JSON),
 // hands the JSON on and closes. Nothing is ever sent back. A connection that makes no progress for
-// the idle time-out is closed; the bytes it announced are booked with its server, which refuses a
-// job when all connections together would hold more than its total cap. A booking is held only
-// while bytes come: a large job that, after its first second, brings less than 64 KiB in a second
-// is closed (a trickle of single bytes must not keep the cap booked). The check value of the
+// the idle time-out is closed; the memory its job holds (what came, not what was announced: a
+// length word alone holds nothing) is booked with its server as it grows, and the server refuses
+// a job when all connections together would hold more than its total cap. A large job that, after
+// its first second, brings less than 64 KiB in a second is closed. The check value of the
 // request that carries the job on (1/1) and the shape check (one JSON object, its commit paths)
 // are worked out as the bytes come (from 4 MiB on each on a thread of its own, behind the reads):
 // when the last byte is in, only their last steps are left.
@@ -41,7 +41,7 @@ public:
     explicit TcpClientSocket(QObject *parent = nullptr);
     ~TcpClientSocket() override;
 
-    // Booking of announced bytes: take returns false when they don't fit; give hands them back.
+    // Booking of held bytes: take returns false when they don't fit; give hands them back.
     using Take = std::function<bool(qint64)>;
     using Give = std::function<void(qint64)>;
     void setBudget(Take take, Give give);
@@ -78,7 +78,10 @@ private:
     void reject(const QString &reason);
     void releaseBooking();
     void checkProgress();
-    void startBody();
+    void startWatch();
+    bool startBody();
+    qint64 heldFor(qint64 filled) const;
+    bool book(qint64 held);
     void adviseLargePages(qint64 end);
     void bodyBytes(const char *at, qint64 n);
     void takeBody();
@@ -86,6 +89,7 @@ private:
     qint64 directRead(char *at, qint64 want);
 
     bool m_bLengthRead = false;
+    bool m_bBodyStarted = false;
     qint32 m_nLength = 0;
     QByteArray m_body;      // the job as far as it came
     qint32 m_nFilled = 0;

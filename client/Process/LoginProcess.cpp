@@ -240,6 +240,11 @@ void LoginProcess::initFarms(RecvLogin_c login)
         if (push.cmd != proto::farmSystem::kDisable.cmd)
             login.rows.append(push.farm);
     }
+    if (login.rows.size() > kMaxFarms) {
+        CommonFunc::outputLog_Info(QStringLiteral("农场数量超过上限%1，只连接前%1个，忽略%2个")
+                                       .arg(kMaxFarms).arg(login.rows.size() - kMaxFarms));
+        login.rows.erase(login.rows.begin() + kMaxFarms, login.rows.end());
+    }
     slotDisconnectToFileServer();
     m_pLoginTable->clear();
     m_pLoginTable->setFarms(login);
@@ -932,10 +937,17 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
         return;
     }
     const QString id = QString::number(farm.farmID);
+    if (head.nCmd != proto::farmSystem::kDisable.cmd && !roomForFarm(farm.farmID)) {
+        CommonFunc::outputLog_Info(QStringLiteral("农场数量已达上限%1，忽略推送的农场：").arg(kMaxFarms) + id);
+        return;
+    }
     // Remembered over a re-login whose reply came before this push.
     m_pushesSinceReply.erase(std::remove_if(m_pushesSinceReply.begin(), m_pushesSinceReply.end(),
                                             [&farm](const FarmPush_c &p) { return p.farm.farmID == farm.farmID; }),
                              m_pushesSinceReply.end());
+    // Disables of farms nobody has are not held without end either.
+    if (m_pushesSinceReply.size() >= 4 * kMaxFarms)
+        m_pushesSinceReply.removeFirst();
     m_pushesSinceReply.append({head.nCmd, farm});
     switch (head.nCmd) {
     case proto::farmSystem::kEnable.cmd:
@@ -962,8 +974,20 @@ void LoginProcess::slotRecvLoginData(QByteArray data, qlonglong length)
         m_pushesSinceReply.clear();
 }
 
+// A farm the table holds is replaced in its place; a new one needs room under the bound.
+bool LoginProcess::roomForFarm(int farmid) const
+{
+    const QList<int> ids = m_pLoginTable->getFarmIds();
+    return ids.contains(farmid) || ids.size() < kMaxFarms;
+}
+
 void LoginProcess::slotAddFarm(FarmLogin_c farminfo)
 {
+    if (!roomForFarm(farminfo.farmID)) {
+        CommonFunc::outputLog_Info(QStringLiteral("农场数量已达上限%1，忽略农场：").arg(kMaxFarms)
+                                   + QString::number(farminfo.farmID));
+        return;
+    }
     slotDeleteFarm(farminfo.farmID);
     m_pLoginTable->addFarm(farminfo);
     slotConnectToFarm(farminfo.farmID);

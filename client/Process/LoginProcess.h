@@ -50,6 +50,10 @@ public:
     static constexpr int kLoginReplyTimeoutMs = 30000;
     void setLoginReplyTimeout(int ms) { m_nLoginReplyTimeoutMs = ms; }
 
+    // The farms the client keeps links to at most (five link threads each): a real farm list is a
+    // few farms; a reply or pushes that name more are logged and the farms beyond it dropped.
+    static constexpr int kMaxFarms = 64;
+
     // Link threads started and not yet dropped.
     int linkThreadCount() const { return m_listIOThread.size(); }
     // Connections to the builders and receivers that could not be made (0 when all names match).
@@ -146,6 +150,7 @@ signals:
     void signalSetFarmLinkDisconnected(FarmLink_c farmlink);
 
 private:
+    bool roomForFarm(int farmid) const;
     enum Kind { KindUpload = 0, KindDownload = 1, KindWebDisk = 2 };
     void repeatBusinessOnline();
     struct LinkThread_c

@@ -15,6 +15,7 @@ private slots:
     void eachClientAtItsPeriod();
     void clientsOfASecondShareOneWakeUp();
     void stoppedClientCostsNothing();
+    void startedAtItsOwnPhase();
     void goneOwnerGetsNoWork();
     void unwantedTickWakesNobody();
     void workRunsOnTheClientsThread();
@@ -130,6 +131,35 @@ void tst_TickService::stoppedClientCostsNothing()
     QCOMPARE(service.runDue(), 1);
     QCoreApplication::processEvents();
     QCOMPARE(runs, 1);
+}
+
+// A client started at a time of its own keeps its phase: restarted a little after its second
+// for a long period, it is due where its own schedule puts it, not a period after the restart.
+void tst_TickService::startedAtItsOwnPhase()
+{
+    FakeClock clock;
+    TickService service(clock.clock());
+    QObject owner;
+    QList<qint64> times;
+    TickClient client(&owner, [&] { times << clock.ms; }, &service);
+    clock.ms = 3003;
+    client.startAt(59000, 61500);   // due at 61.5 s, served on the next second
+    QCOMPARE(service.nextDue(), qint64(62000));
+    clock.ms = 61999;
+    QCOMPARE(service.runDue(), 0);
+    clock.ms = 62000;
+    QCOMPARE(service.runDue(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(times, QList<qint64>{62000});
+    QCOMPARE(service.nextDue(), qint64(121000));   // then its period: 120.5 s, on the second
+    clock.ms = 130000;
+    // A time gone by is served at once, then the period from it.
+    times.clear();
+    client.startAt(1000, clock.ms - 2500);
+    QVERIFY(service.nextDue() <= clock.ms);
+    QCOMPARE(service.runDue(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(times, QList<qint64>{clock.ms});
 }
 
 void tst_TickService::goneOwnerGetsNoWork()

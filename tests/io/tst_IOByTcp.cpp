@@ -6,6 +6,7 @@
 #include "LargeBuffer.h"
 #include "MyTcp.h"
 #include "PackageHead.h"
+#include "TickService.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -65,6 +66,8 @@ private slots:
     void notConnectedDropsSilently();
     void heartbeat_data();
     void heartbeat();
+    void firstHeartbeatOnTheSixtyFirstTick_data();
+    void firstHeartbeatOnTheSixtyFirstTick();
     void oversizedReplyDropsTheLink();
     void reconnectInMidFrame_data();
     void reconnectInMidFrame();
@@ -76,6 +79,7 @@ private slots:
     void uploadKindAndSpeedReport();
     void uploadTickOnlyWhileCounting();
     void heldFramesBoundTheReading();
+    void slowReaderKeepsTheBound();
     void largePacketKeepsItsPlaceInTheStream();
     void largeFramesGiveTheirMemoryBack();
     void framesWholeHoweverTheStreamIsCut_data();
@@ -261,6 +265,73 @@ void tst_IOByTcp::heartbeat()
     link.setTickInterval(2);
     QTRY_VERIFY_WITH_TIMEOUT(server.frameCount() >= 3, 5000);
     QCOMPARE(server.frames().at(2).module, module);
+}
+
+void tst_IOByTcp::firstHeartbeatOnTheSixtyFirstTick_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("traffic");   // bytes while the download link sleeps
+    QTest::newRow("download, idle") << int(FARM_LINK_DOWNLOAD) << false;
+    QTest::newRow("download, bytes between sweeps") << int(FARM_LINK_DOWNLOAD) << true;
+    QTest::newRow("web disk") << int(FARM_LINK_QUERY) << false;
+    QTest::newRow("business") << int(FARM_LINK_BUSINESS) << false;
+}
+
+// Every link sends its first heartbeat on its 61st tick after it was made, the next 61 ticks on:
+// a download link's sweeps that sleep and wake between must not move its ticks, however late in
+// its second a tick's work runs. The service's clock is the test's.
+void tst_IOByTcp::firstHeartbeatOnTheSixtyFirstTick()
+{
+    QFETCH(int, type);
+    QFETCH(bool, traffic);
+    const farmLinkType_e kind = farmLinkType_e(type);
+    const bool business = kind == FARM_LINK_BUSINESS;
+    FarmServer server(business ? FarmRole::Business : FarmRole::Download);
+    QVERIFY(server.listen(0));
+    server.setHandler(12, 1202, [](FarmSession &s, const ReceivedFrame &req) {
+        s.reply(req.sn, 12, 1202, 0, CommonFunc::int64ToByteArray(79) + QByteArray(300, 'd'), 0, 3);
+    });
+    qint64 clock = 500;   // the link is made half a second into the service's second
+    TickService ticks([&clock] { return clock; });
+    IOByTcp link(business ? -1 : 3, kind, 0, nullptr, &ticks);
+    connectLink(link, server);
+    QSignalSpy frames(&link, &IOByTcp::signalRecvPackage);
+    const auto heartbeats = [&server, business] {
+        return server.framesFor(business ? 255 : 10, business ? 0 : 1000).size();
+    };
+    // The service wakes on its second; the work it posts runs a few milliseconds later.
+    const auto secondAt = [&](qint64 at) {
+        clock = at;
+        ticks.runDue();
+        clock = at + 3;
+        QCoreApplication::sendPostedEvents();
+    };
+    // What the link wrote so far has reached the farm once a request written after it has.
+    int marks = 0;
+    const auto written = [&] {
+        send(link, buildRequestPacket(1, 5, "{}"));
+        ++marks;
+        QTRY_COMPARE_WITH_TIMEOUT(server.framesFor(1, 5).size(), marks, 10000);
+    };
+    for (qint64 at = 1000; at <= 61000; at += 1000) {
+        secondAt(at);
+        if (traffic && (at == 3000 || at == 20000)) {
+            clock = at + 700;   // bytes in the middle of a sleeping second
+            send(link, buildRequestPacket(12, 1202, "{}"));
+            const int before = frames.size();
+            QTRY_VERIFY_WITH_TIMEOUT(frames.size() > before, 10000);   // the data frame came back
+        }
+    }
+    written();
+    QCOMPARE(heartbeats(), 0);   // 60 ticks: 61.0 s after the link was made
+    secondAt(62000);             // the 61st tick, due at 61.5 s, served on the next second
+    QTRY_COMPARE_WITH_TIMEOUT(heartbeats(), 1, 10000);
+    for (qint64 at = 63000; at <= 122000; at += 1000)
+        secondAt(at);
+    written();
+    QCOMPARE(heartbeats(), 1);
+    secondAt(123000);
+    QTRY_COMPARE_WITH_TIMEOUT(heartbeats(), 2, 10000);
 }
 
 void tst_IOByTcp::oversizedReplyDropsTheLink()
@@ -638,6 +709,45 @@ void tst_IOByTcp::heldFramesBoundTheReading()
     });
     QTRY_COMPARE_WITH_TIMEOUT(total, kFrames, 10000);
     QVERIFY(inOrder);
+    QCOMPARE(tcp.heldBytes(), qint64(0));
+}
+
+// Frames held longer than the lapse still count while their reader is only slow (it lets go of
+// them in order, the older first): what waits for it does not grow with a long flood. They stop
+// counting once the reader is seen to keep them: it let go of a later one, or of nothing for the
+// lapse. The held frames' clock is the test's.
+void tst_IOByTcp::slowReaderKeepsTheBound()
+{
+    qint64 clock = 0;
+    MyTcp tcp;
+    tcp.setHeldClock([&clock] { return clock; });
+    tcp.setHeldLimit(4 << 20);
+    QList<QByteArray> kept;
+    connect(&tcp, &MyTcp::signalRecvPackage, this, [&](const QByteArray &frame, qlonglong) { kept.append(frame); });
+    const int kData = 512 * 1024;
+    const auto feed = [&](int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            const QByteArray frame = buildReplyPacket(i, 3, 12, 1202, 0, 3228, QByteArray(kData, 'c'));
+            tcp.makePackage(frame, frame.size());
+        }
+    };
+    const qint64 frameBytes = 36 + kData;
+    feed(0, 8);
+    QCOMPARE(tcp.heldBytes(), 8 * frameBytes);
+    clock = 4000;
+    kept.removeFirst();   // the reader handles the oldest
+    QCOMPARE(tcp.heldBytes(), 7 * frameBytes);
+    clock = 6000;         // the rest waited past the lapse behind a slow reader
+    QCOMPARE(tcp.heldBytes(), 7 * frameBytes);
+    kept.removeLast();    // the newest is let go of: the six before it are kept by the reader
+    QCOMPARE(tcp.heldBytes(), qint64(0));
+    kept.clear();
+    // A reader that lets go of nothing: after the lapse its frames no longer count.
+    feed(8, 2);
+    QCOMPARE(tcp.heldBytes(), 2 * frameBytes);
+    clock = 6000 + MyTcp::kHeldMs;
+    QCOMPARE(tcp.heldBytes(), 2 * frameBytes);
+    clock = 6001 + MyTcp::kHeldMs;
     QCOMPARE(tcp.heldBytes(), qint64(0));
 }
 

@@ -13,6 +13,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QByteArray lengthWord(qint32 n)
@@ -72,6 +75,7 @@ private slots:
     void refusals_data();
     void refusals();
     void memoryFollowsTheBytes();
+    void silentAnnouncementsHoldNoRoom();
     void checkValueWorkedOutAsItCame_data();
     void checkValueWorkedOutAsItCame();
     void shapeCheckedAsItComes_data();
@@ -279,7 +283,9 @@ void tst_TcpServer::bookingHeldOnlyWhileBytesCome()
     plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
     QVERIFY(plugin.waitForConnected(5000));
     plugin.write(lengthWord(announced) + "{");
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(announced), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->bookedBytes() > 0, 20000);
+    const qint64 booked = m_server->bookedBytes();
+    QVERIFY(booked <= qMax<qint64>(announced, 4096));
     QElapsedTimer t;
     t.start();
     // Ten periods of single bytes, far more than a first period and a second.
@@ -293,7 +299,7 @@ void tst_TcpServer::bookingHeldOnlyWhileBytesCome()
         QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(0), 20000);
     } else {
         QCOMPARE(plugin.state(), QAbstractSocket::ConnectedState);
-        QCOMPARE(m_server->bookedBytes(), qint64(announced));
+        QCOMPARE(m_server->bookedBytes(), booked);
     }
     QCOMPARE(TcpClientSocket::kProgressPeriodMs, 1000);
     QCOMPARE(TcpClientSocket::kMinBytesPerPeriod, qint64(64 * 1024));
@@ -406,21 +412,61 @@ void tst_TcpServer::refusals()
     QCOMPARE(m_server->bookedBytes(), qint64(0));
 }
 
-// A peer that announces 500 MB and sends a little holds a little: the length word books the job
-// against the total, the memory comes with the bytes.
+// A peer that announces 500 MB and sends a little holds a little, and books what it holds: the
+// memory and the booking come with the bytes.
 void tst_TcpServer::memoryFollowsTheBytes()
 {
     QTcpSocket plugin;
     plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
     QVERIFY(plugin.waitForConnected(5000));
-    plugin.write(lengthWord(500 * 1000 * 1000) + QByteArray(1000, 'x'));
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->bookedBytes(), qint64(500 * 1000 * 1000), 20000);
+    plugin.write(lengthWord(500 * 1000 * 1000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 1, 20000);
+    plugin.write(QByteArray(1000, 'x'));
     QTRY_VERIFY_WITH_TIMEOUT(m_server->heldBytes() >= 1000, 20000);
     QVERIFY2(m_server->heldBytes() < 1024 * 1024, qPrintable(QString::number(m_server->heldBytes())));
+    QCOMPARE(m_server->bookedBytes(), m_server->heldBytes());
     QByteArray more(4 * 1024 * 1024, 'y');
     plugin.write(more);
     QTRY_VERIFY_WITH_TIMEOUT(m_server->heldBytes() >= 1000 + more.size(), 20000);
     QVERIFY(m_server->heldBytes() <= 2 * (1000 + more.size()));
+    QCOMPARE(m_server->bookedBytes(), m_server->heldBytes());
+}
+
+// Connections that announce large jobs and then send nothing hold no room: a plug-in's small job
+// and one that brings its megabytes are taken while they stay open, though together they announced
+// more than the whole cap.
+void tst_TcpServer::silentAnnouncementsHoldNoRoom()
+{
+    constexpr int kSilent = 40;
+    const qint64 each = TcpServer::kTotalJobBytes / 16;   // sixteen of them fill the cap
+    // They stay open all through (the watch on their progress would close them after a second).
+    m_server->setProgressPeriod(600000);
+    m_server->setIdleTimeout(600000);
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QSignalSpy refused(m_server, &TcpServer::signalJobRefused);
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+        QVERIFY(silent.back()->waitForConnected(5000));
+        silent.back()->write(lengthWord(qint32(each)));
+        QVERIFY(silent.back()->waitForBytesWritten(5000));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), kSilent, 20000);
+    const QByteArray small = jobOfSize(60);
+    const QByteArray large = jobOfSize(5 * 1024 * 1024);
+    QTcpSocket a, b;
+    for (QTcpSocket *s : {&a, &b}) {
+        s->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+        QVERIFY(s->waitForConnected(5000));
+    }
+    a.write(lengthWord(small.size()) + small);
+    b.write(lengthWord(large.size()) + large);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 2, 30000);
+    QCOMPARE(refused.size(), 0);
+    QCOMPARE(m_server->bookedBytes(), qint64(0));
+    for (const auto &s : silent)
+        QCOMPARE(s->state(), QAbstractSocket::ConnectedState);
 }
 
 void tst_TcpServer::checkValueWorkedOutAsItCame_data()

@@ -175,6 +175,8 @@ private slots:
     void noRetryWithoutBusinessLogin();
     void unusableFarmNeverConnects();
     void farmPushes();
+    void farmsBeyondTheBoundAreDropped_data();
+    void farmsBeyondTheBoundAreDropped();
     void secondLoginReplacesLinks();
     void newerWordOnAFarmWins_data();
     void newerWordOnAFarmWins();
@@ -355,6 +357,57 @@ void tst_LoginProcess::farmPushes()
     // A push without an object acts on farm -1 and drops nothing.
     rig.process.slotRecvSystemData(buildReplyPacket(0, 0, 20, 2011, 0, 0, QByteArray("not json")));
     QCOMPARE(rig.table.getFarmIds(), QList<int>{50});
+}
+
+void tst_LoginProcess::farmsBeyondTheBoundAreDropped_data()
+{
+    QTest::addColumn<bool>("byPush");
+    QTest::newRow("enable pushes") << true;
+    QTest::newRow("one login reply") << false;
+}
+
+// A farm list names a few farms: farms beyond the bound get no links (five threads each), pushed
+// one by one or named by one reply; a farm already held is still re-described when the table is
+// full. The farms have no addresses: their links start and never connect.
+void tst_LoginProcess::farmsBeyondTheBoundAreDropped()
+{
+    QFETCH(bool, byPush);
+    Rig rig;
+    constexpr int kNamed = LoginProcess::kMaxFarms + 40;
+    const auto row = [](int id) {
+        FarmLogin_c f;
+        f.farmID = id;
+        return f;
+    };
+    const auto push = [&](int cmd, int id) {
+        rig.process.slotRecvSystemData(buildReplyPacket(0, 0, 20, cmd, 0, 0, QByteArray("{\"farmID\":") + QByteArray::number(id) + "}"));
+    };
+    if (byPush) {
+        for (int id = 1000; id < 1000 + kNamed; ++id)
+            push(2010, id);
+    } else {
+        QList<FarmLogin_c> rows;
+        for (int id = 1000; id < 1000 + kNamed; ++id)
+            rows.append(row(id));
+        rig.process.initFarms(rig.login(rows));
+    }
+    QCOMPARE(rig.table.getFarmIds().size(), LoginProcess::kMaxFarms);
+    QCOMPARE(rig.process.linkThreadCount(), 5 * LoginProcess::kMaxFarms);
+    QVERIFY(rig.table.getFarmIds().contains(1000));
+    QVERIFY(!rig.table.getFarmIds().contains(1000 + LoginProcess::kMaxFarms));
+    // Full: a farm held is described anew in its place, a new one is still dropped.
+    const QList<int> before = rig.table.getUploadLinkIndexes(1000);
+    push(2012, 1000);
+    QVERIFY(rig.table.getUploadLinkIndexes(1000) != before);
+    push(2010, 5000);
+    QVERIFY(!rig.table.getFarmIds().contains(5000));
+    QCOMPARE(rig.process.linkThreadCount(), 5 * LoginProcess::kMaxFarms);
+    // A disable makes room again.
+    push(2011, 1001);
+    push(2010, 5000);
+    QVERIFY(rig.table.getFarmIds().contains(5000));
+    QCOMPARE(rig.table.getFarmIds().size(), LoginProcess::kMaxFarms);
+    QCOMPARE(rig.process.linkThreadCount(), 5 * LoginProcess::kMaxFarms);
 }
 
 void tst_LoginProcess::secondLoginReplacesLinks()

@@ -1,0 +1,162 @@
+// A marked reply after a long flood, the whole client logged in to the local farm (on a thread of
+// its own, as it would run in its own process):
+//  - business link: 5,000 balance replies a second, then a balance of 777; handled when the main
+//    window shows it;
+//  - download link: 2,000 file-data frames of 64 KiB a second (of no download), then an order
+//    state push; handled when the main window has read it.
+// The farm writes on as the client reads, its own buffers small (the farm's hook, ReplyFlood).
+// The log goes to a daily file as the program's does (each line written as it comes).
+// Prints, per flood, the frames sent, the time from the marked reply's write to its handling,
+// and the most frames the business link had outstanding (waiting or handed on, not yet handled).
+//
+// bench_reply_flood [seconds] [business|download|both]
+
+#include "CommonFunc.h"
+#include "DailyLog.h"
+#include "FarmCluster.h"
+#include "FarmSession.h"
+#include "LoginDlg.h"
+#include "LocalFarmLogin.h"
+#include "MainWindow.h"
+#include "PackageHead.h"
+#include "Protocol.h"
+#include "RecvProcess.h"
+#include "ReplyFlood.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+qint64 nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<qint64> g_markedAt{0};
+std::atomic<qint64> g_floodFrames{0};
+std::atomic<qint64> g_pushHandledAt{0};
+QtMessageHandler g_previous = nullptr;
+
+// The main window's reading of an order push shows as its debug line.
+void watchLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && message.startsWith(QLatin1String("cmd: 100 ")))
+        g_pushHandledAt.store(nowUs());
+    logMessageHandler(type, context, message);
+}
+
+QByteArray balanceReply(int balance)
+{
+    return buildReplyPacket(0, 0, proto::user::kBalance.module, proto::user::kBalance.cmd, 0, 0,
+                            "{\"balance\":" + QByteArray::number(balance) + ",\"fee_dj\":0}");
+}
+
+QByteArray dataFrame()
+{
+    const QByteArray body = CommonFunc::int64ToByteArray(987654321) + CommonFunc::int64ToByteArray(0)
+                            + QByteArray(64 * 1024 - 36 - 16, 'd');
+    return buildReplyPacket(0, 3, proto::download::kData.module, proto::download::kData.cmd, 0,
+                            proto::state::kDataChunk, body);
+}
+
+bool play(benchutil::FarmOnThread &farm, FarmServer &(FarmCluster::*role)(), const FloodPlan &plan)
+{
+    g_markedAt = 0;
+    bool started = false;
+    QMetaObject::invokeMethod(farm.context(), [&] {
+        FarmServer &server = (farm.farm()->*role)();
+        FarmSession *session = server.lastSession();
+        if (!session)
+            return;
+        auto *flood = new ReplyFlood(session, plan);
+        QObject::connect(flood, &ReplyFlood::markedSent, flood, [](qint64 frames) {
+            g_floodFrames = frames;
+            g_markedAt = nowUs();
+        });
+        flood->start();
+        started = true;
+    }, Qt::BlockingQueuedConnection);
+    return started;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+    const QByteArray which = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
+    QTemporaryDir home;
+    benchutil::usePrivateHome(home.path());
+    benchutil::setClientSetting("PluginJobPort", QStringLiteral("0"));
+    benchutil::setClientSetting("ResultDir", home.path() + QStringLiteral("/results"));
+    benchutil::FarmOnThread farm(home.path() + QStringLiteral("/farm"));
+    if (!farm.started()) {
+        std::fprintf(stderr, "the local farm did not start\n");
+        return 1;
+    }
+    LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
+    LoginDlg dlg;
+    MainWindow *window = benchutil::loginAsDemo(dlg);
+    if (!window)
+        return 1;
+    auto *balance = window->findChild<QLabel *>(QStringLiteral("balanceLabel"));
+    benchutil::waitFor([] { return false; }, 2000);   // the links of the farm log in
+    // The log goes where the program's goes: a daily file, every line written as it comes.
+    DailyLog::setDataFolder(home.path() + QStringLiteral("/data"));
+    DailyLog::openToday();
+    g_previous = qInstallMessageHandler(watchLines);
+    std::printf("reply after a flood of %d s (load %s)\n", seconds, qPrintable(QString::fromLatin1([] {
+                    QFile f(QStringLiteral("/proc/loadavg"));
+                    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+                }())));
+    if (which == "business" || which == "both") {
+        FloodPlan plan;
+        plan.frame = balanceReply(1);
+        plan.perSecond = 5000;
+        plan.durationMs = seconds * 1000;
+        plan.marked = balanceReply(777);
+        plan.maxUnsent = 16 * 1024;   // what waits ahead of the marked reply waits in the client
+        if (!play(farm, &FarmCluster::business, plan)) {
+            std::fprintf(stderr, "no business session\n");
+            return 1;
+        }
+        const bool handled = benchutil::waitFor([&] { return g_markedAt.load() && balance->text() == QLatin1String("777.00"); },
+                                                seconds * 1000 + 120000);
+        const qint64 at = nowUs();
+        std::printf("  business: %lld replies, the marked one handled %s %.3f s after it was written\n",
+                    static_cast<long long>(g_floodFrames.load()), handled ? "" : "(not seen)", (at - g_markedAt.load()) / 1e6);
+        std::fflush(stdout);
+    }
+    if (which == "download" || which == "both") {
+        FloodPlan plan;
+        plan.frame = dataFrame();
+        plan.perSecond = 2000;
+        plan.durationMs = seconds * 1000;
+        plan.marked = buildReplyPacket(0, 0, proto::order::kStatePush.module, proto::order::kStatePush.cmd, 0, 0, "{}");
+        plan.maxUnsent = 256 * 1024;
+        g_pushHandledAt = 0;
+        if (!play(farm, &FarmCluster::download, plan)) {
+            std::fprintf(stderr, "no download session\n");
+            return 1;
+        }
+        const bool handled = benchutil::waitFor([&] { return g_markedAt.load() && g_pushHandledAt.load() >= g_markedAt.load(); },
+                                                seconds * 1000 + 120000);
+        std::printf("  download: %lld frames of 64 KiB, the marked reply handled %s %.3f s after it was written\n",
+                    static_cast<long long>(g_floodFrames.load()), handled ? "" : "(not seen)",
+                    ((handled ? g_pushHandledAt.load() : nowUs()) - g_markedAt.load()) / 1e6);
+        std::fflush(stdout);
+    }
+    qInstallMessageHandler(g_previous);
+    dlg.slotShutdown();
+    return 0;
+}
