@@ -117,8 +117,9 @@ bool consume(od::value value, int depth)
 }
 
 // A key's last value decides, as in the document: a value of another type leaves the field as a
-// new record has it.
-bool takeString(od::value value, QString &field)
+// new record has it. `convert` turns the string's bytes into the field's text.
+template <typename Convert>
+bool takeStringAs(od::value value, QString &field, Convert convert)
 {
     od::json_type type{};
     if (value.type().get(type) != simdjson::SUCCESS)
@@ -130,8 +131,13 @@ bool takeString(od::value value, QString &field)
     std::string_view text;
     if (value.get_string().get(text) != simdjson::SUCCESS)
         return false;
-    field = QString::fromUtf8(text.data(), int(text.size()));
+    field = convert(text);
     return true;
+}
+
+bool takeString(od::value value, QString &field)
+{
+    return takeStringAs(value, field, [](std::string_view text) { return QString::fromUtf8(text.data(), int(text.size())); });
 }
 
 // The texts that repeat across a listing (suffixes, times): the entries share one copy of each, so
@@ -174,18 +180,7 @@ private:
 
 bool takeSharedString(od::value value, QString &field, SharedTexts &shared, bool time)
 {
-    od::json_type type{};
-    if (value.type().get(type) != simdjson::SUCCESS)
-        return false;
-    if (type != od::json_type::string) {
-        field = QString();
-        return consume(value, 3);
-    }
-    std::string_view text;
-    if (value.get_string().get(text) != simdjson::SUCCESS)
-        return false;
-    field = shared.text(text, time);
-    return true;
+    return takeStringAs(value, field, [&shared, time](std::string_view text) -> const QString & { return shared.text(text, time); });
 }
 
 template <typename T>
