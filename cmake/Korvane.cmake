@@ -71,15 +71,22 @@ target_compile_definitions(korvane_options INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_USE_QSTRINGBUILDER)
 
-# korvane_check_sources(<what> <listed files...>)
-# Every source file of the calling folder must be named in its list: a file added without a list
-# entry fails the configure step instead of silently not being built.
+# korvane_check_sources(<what> <listed files...> [FOLDERS <subfolders...>])
+# Every source file of the calling folder (and of the named subfolders, listed as sub/File.cpp) must
+# be named in its list: a file added without a list entry fails the configure step instead of
+# silently not being built.
 function(korvane_check_sources what)
-  file(GLOB _present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  set(_globs)
+  foreach(_dir IN ITEMS "." LISTS ARG_FOLDERS)
+    foreach(_ext cpp h ui qrc)
+      list(APPEND _globs ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.${_ext})
+    endforeach()
+  endforeach()
+  file(GLOB _present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${_globs})
   foreach(_file IN LISTS _present)
-    list(FIND ARGN ${_file} _at)
+    string(REGEX REPLACE "^\\./" "" _file "${_file}")
+    list(FIND ARG_UNPARSED_ARGUMENTS ${_file} _at)
     if(_at EQUAL -1)
       message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${_file} is not listed in the sources of ${what} "
                           "(add it to ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)")
@@ -103,18 +110,29 @@ endif()
 # they were built (CMake's build-tree RPATH).
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib" "$ORIGIN")
 
-# korvane_add_library(<target> [WIDGETS] [SHARED] SOURCES <files...> LIBS <libs...>)
-# One library from the listed sources of the calling folder: static, or with SHARED of the type
-# KORVANE_SHARED_LIBS chooses.
+# korvane_add_library(<target> [WIDGETS] [SHARED] [FOLDERS <subfolders...>] SOURCES <files...> LIBS <libs...>)
+# One library from the listed sources of the calling folder and its named subfolders (each also an
+# include folder, so that a header is included by its name wherever it lives): static, or with
+# SHARED of the type KORVANE_SHARED_LIBS chooses.
 function(korvane_add_library target)
-  cmake_parse_arguments(ARG "WIDGETS;SHARED" "" "SOURCES;LIBS;UNLISTED" ${ARGN})
-  korvane_check_sources(${target} ${ARG_SOURCES} ${ARG_UNLISTED})
+  cmake_parse_arguments(ARG "WIDGETS;SHARED" "" "SOURCES;LIBS;UNLISTED;FOLDERS" ${ARGN})
+  korvane_check_sources(${target} ${ARG_SOURCES} ${ARG_UNLISTED} FOLDERS ${ARG_FOLDERS})
   if(ARG_SHARED)
     add_library(${target} ${KORVANE_LIBRARY_TYPE} ${ARG_SOURCES})
   else()
     add_library(${target} STATIC ${ARG_SOURCES})
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(_dir IN LISTS ARG_FOLDERS)
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${_dir})
+  endforeach()
+  # Tests that include a form header (ui_*.h) find its .ui in any of these folders.
+  list(TRANSFORM ARG_FOLDERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _form_dirs)
+  set_property(TARGET ${target} PROPERTY KORVANE_FORM_DIRS ${CMAKE_CURRENT_SOURCE_DIR} ${_form_dirs})
+  if(ARG_FOLDERS)
+    # A file may include the form header of a form in another subfolder.
+    set_property(TARGET ${target} PROPERTY AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR} ${_form_dirs})
+  endif()
   target_link_libraries(${target} PUBLIC korvane_options ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY KORVANE_LIBRARIES ${target})
   set_property(GLOBAL APPEND PROPERTY KORVANE_PCH_LIBRARIES ${target})

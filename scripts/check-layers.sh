@@ -6,11 +6,13 @@
 set -euo pipefail
 # Usage: check-layers.sh [tree, default the source tree]
 cd "${1:-$(dirname "$0")/..}/client"
+# A layer may keep its files in subfolders (View has one per feature).
+shopt -s globstar
 layers=(Common Model IO Process Control App View)
 declare -A level
 for i in "${!layers[@]}"; do
   [ -d "${layers[$i]}" ] || continue
-  for header in "${layers[$i]}"/*.h; do
+  for header in "${layers[$i]}"/**/*.h; do
     [ -e "$header" ] || continue
     name=${header##*/}
     # A name in two folders counts at the lower one.
@@ -22,7 +24,7 @@ for i in "${!layers[@]}"; do
   folder=${layers[$i]}
   [ -d "$folder" ] || continue
   files=()
-  for file in "$folder"/*.h "$folder"/*.cpp; do
+  for file in "$folder"/**/*.h "$folder"/**/*.cpp; do
     if [ -e "$file" ]; then files+=("$file"); fi
   done
   [ "${#files[@]}" -gt 0 ] || continue

@@ -65,6 +65,18 @@ def read_ts(path):
     return contexts
 
 
+def helper_file(rel):
+    """The helper's file, also once it has moved into a subfolder of its folder."""
+    path = os.path.join(ROOT, rel)
+    if os.path.exists(path):
+        return path
+    folder, name = os.path.split(path)
+    for top, _, files in os.walk(folder):
+        if name in files:
+            return os.path.join(top, name)
+    raise FileNotFoundError(path)
+
+
 def scanned():
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, 'all.ts')
@@ -76,7 +88,7 @@ def scanned():
                 base = os.path.basename(files[0]) if files else ''
                 found.append((CONTEXT_OF_FILE.get(base, name), source))
     for rel, pattern, context in HELPERS:
-        with open(os.path.join(ROOT, rel), encoding='utf-8') as f:
+        with open(helper_file(rel), encoding='utf-8') as f:
             for literal in re.findall(pattern, f.read()):
                 found.append((context, unescape_c(literal)))
     return found
