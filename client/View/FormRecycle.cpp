@@ -5,6 +5,7 @@
 #include "Form.h"
 #include "HeaderViewRecycle.h"
 #include "NoFocusItemDelegate.h"
+#include "Protocol.h"
 #include "SkyDriveBrowser.h"
 #include "StartUp.h"
 #include "WebDiskForms.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int kRestored = 130102;
 constexpr int kOverCapacity = 10;
 const char *const kRowColours[] = {"#e3e7ec", "#d9e2ed", "#bdcddf"};
 
@@ -501,7 +501,7 @@ void FormRecycle::slotRecvRestoreResult(int result, int farmid, qint64 fileid)
 {
     RecycleListRow_c entry;
     const bool queued = takeAnswered(m_restoreQueue, fileid, farmid, true, &entry);
-    if (result == kRestored) {
+    if (result == proto::state::kWebDiskFound) {
         // Restored on the farm, whichever batch asked: the row goes.
         removeRecord(fileid, farmid);
     } else {
@@ -519,9 +519,9 @@ void FormRecycle::slotRecvDeleteResult(int result, qint64 fileid, int farmid)
 {
     RecycleListRow_c entry;
     const bool queued = takeAnswered(m_deleteQueue, fileid, farmid, true, &entry);
-    if (result == kRestored && queued && entry.file.farmID != 0)
+    if (result == proto::state::kWebDiskFound && queued && entry.file.farmID != 0)
         removeRecord(entry.file.fileId, entry.file.farmID);
-    else if (result != kRestored)
+    else if (result != proto::state::kWebDiskFound)
         qDebug() << "delete error: id=" << fileid;
     if (queued)
         sendNextDelete();

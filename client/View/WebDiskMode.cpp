@@ -18,7 +18,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QStringList>
 
 WebDiskMode::WebDiskMode(MainWindow &window)
@@ -59,7 +58,6 @@ void WebDiskMode::slotRecvSkyDriveData(const QByteArray &data, int farmid)
 
 namespace {
 
-constexpr int kFound = 130102;          // parent path found, entry restored
 constexpr int kRecycleListed = 131102;
 constexpr int kOverCapacity = 10;
 constexpr int kDriveDeleteFailed = 140402;
@@ -94,7 +92,7 @@ void WebDiskMode::notice(const QString &title, const QString &text)
 
 void WebDiskMode::onParentPath(const Reply_c &reply, int /*farmid*/)
 {
-    if (reply.state() != kFound || !reply.json.isObject)
+    if (reply.state() != proto::state::kWebDiskFound || !reply.json.isObject)
         return;
     SkyDriveTable *disk = m_window.m_pSkyDriveTable;
     const QStringList ids = parts(reply.json.object, "ids");
@@ -130,13 +128,10 @@ void WebDiskMode::onRecycleList(const Reply_c &reply, int /*farmid*/)
     const QString date = dateOf(reply.head.i64Value);
     qDebug().noquote() << QString::fromUtf8(reply.body);
     QList<RecvRecycleList_c> list;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
-    if (doc.isArray()) {
-        for (const QJsonValue &v : doc.array()) {
-            RecvRecycleList_c entry;
-            entry.readJson(v.toObject());
-            list.append(entry);
-        }
+    for (const QJsonValue &v : reply.json.array) {
+        RecvRecycleList_c entry;
+        entry.readJson(v.toObject());
+        list.append(entry);
     }
     SkyDriveTable *disk = m_window.m_pSkyDriveTable;
     if (!disk) {
