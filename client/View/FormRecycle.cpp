@@ -1,5 +1,6 @@
 #include "FormRecycle.h"
 
+#include "ButtonSlots.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "Form.h"
@@ -73,6 +74,11 @@ FormRecycle::FormRecycle(QWidget *parent)
     , ui(new Ui_FormRecycle)
 {
     ui->setupUi(this);
+    connectButtons(this, {
+        {ui->m_pushButtonBack, &FormRecycle::on_m_pushButtonBack_clicked},
+        {ui->m_pushButtonRestore, &FormRecycle::on_m_pushButtonRestore_clicked},
+        {ui->m_pushButtonDelete, &FormRecycle::on_m_pushButtonDelete_clicked},
+    });
     m_pHeader = new HeaderViewRecycle(Qt::Horizontal, this);
     QTableWidget *t = ui->m_tableWidget;
     t->setHorizontalHeader(m_pHeader);

@@ -64,6 +64,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_projectMode = std::make_unique<ProjectMode>(*this);
     m_webDiskMode = std::make_unique<WebDiskMode>(*this);
     ui->setupUi(this);
+    connectFormButtons();
     adjustForm();
     m_currentOfflinePage = ui->offlineProjectPage;
     m_currentSkyDrivePage = ui->onlineSkyDrivePage;

@@ -512,6 +512,7 @@ private:
     // Dialogs.
     Dialog *makePageDialog(QWidget *page, const QString &title);
     void showCentred(Dialog *dialog);
+    void connectFormButtons();
     int execMessage(const QString &title, const QString &text, const QString &b0, const QString &b1 = QString(),
                     const QString &b2 = QString(), const QString &icon = QString());
     void showMessageNoWait(const QString &title, const QString &text, const QString &button);

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "ButtonSlots.h"
 #include "DialogFlyPic.h"
 #include "FileUploadTable.h"
 #include "FormAbout.h"
@@ -55,6 +56,31 @@ namespace {
 constexpr Qt::ConnectionType D = Qt::AutoConnection;  // the window's own pages: direct
 constexpr Qt::ConnectionType Q = Qt::QueuedConnection;  // other threads
 } // namespace
+
+// The form's buttons, and the recycle bin's on the online web disk page, by pointer.
+void MainWindow::connectFormButtons()
+{
+    connectButtons(this, {
+        {ui->onlineTabBtn, &MainWindow::on_onlineTabBtn_clicked},
+        {ui->offlineTabBtn, &MainWindow::on_offlineTabBtn_clicked},
+        {ui->onlineTaskBtn, &MainWindow::on_onlineTaskBtn_clicked},
+        {ui->onlineSkyDriveBtn, &MainWindow::on_onlineSkyDriveBtn_clicked},
+        {ui->uploadingTabBtn, &MainWindow::on_uploadingTabBtn_clicked},
+        {ui->downloadingTabBtn, &MainWindow::on_downloadingTabBtn_clicked},
+        {ui->transferCompleteTabBtn, &MainWindow::on_transferCompleteTabBtn_clicked},
+        {ui->coverBtn, &MainWindow::on_coverBtn_clicked},
+        {ui->discoverBtn, &MainWindow::on_discoverBtn_clicked},
+        {ui->normalButton, &MainWindow::on_normalButton_clicked},
+        {ui->minimizeButton, &MainWindow::on_minimizeButton_clicked},
+        {ui->closeButton, &MainWindow::on_closeButton_clicked},
+        {ui->chargeBtn, &MainWindow::on_chargeBtn_clicked},
+        {ui->m_offlineSkyDriverBtn, &MainWindow::on_m_offlineSkyDriverBtn_clicked},
+        {ui->m_offlineJobListBtn, &MainWindow::on_m_offlineJobListBtn_clicked},
+        {ui->m_offlineResultBtn, &MainWindow::on_m_offlineResultBtn_clicked},
+        {ui->m_offlineBackToProjectListBtn, &MainWindow::on_m_offlineBackToProjectListBtn_clicked},
+        {ui->onlineSkyDrivePage->recycleButton(), &MainWindow::on_m_pushButtonOnlineSkyDriveRecycle_clicked},
+    });
+}
 
 int MainWindow::wirePages()
 {
