@@ -50,6 +50,7 @@
 #include "SendProcess_WebDisk.h"
 #include "ScreenWiring.h"
 #include "ThreadForCreateCtrl.h"
+#include "WebDiskMode.h"
 #include "Wiring.h"
 
 namespace {
@@ -377,4 +378,27 @@ int MainWindow::wireControllers()
     hub->setFormJobList_offline(ui->m_widgetOfflineJobTable);
     hub->setFormSubJobPreview_offline(m_pFormSubJobPreview_offline);
     return wiring::failureCount() - failedBefore;
+}
+
+// The web disks' mode speaks with the window's signal names: the window's receivers (the request
+// builders, the pages) keep the window as their sender.
+void MainWindow::wireWebDiskMode()
+{
+    WebDiskMode *disks = m_webDiskMode.get();
+    MainWindow *mw = this;
+    connect(disks, &WebDiskMode::signalSetPath_OnlineSkyDrive, mw, &MainWindow::signalSetPath_OnlineSkyDrive);
+    connect(disks, &WebDiskMode::signalSetPath_OfflineSkyDrive, mw, &MainWindow::signalSetPath_OfflineSkyDrive);
+    connect(disks, &WebDiskMode::signalRecvData_Recycle, mw, &MainWindow::signalRecvData_Recycle);
+    connect(disks, &WebDiskMode::signalRecvRestoreResult_Recycle, mw, &MainWindow::signalRecvRestoreResult_Recycle);
+    connect(disks, &WebDiskMode::signalRecvDeleteResult_Recycle, mw, &MainWindow::signalRecvDeleteResult_Recycle);
+    connect(disks, &WebDiskMode::signalSendSkyDriveRequest_Recycle, mw, &MainWindow::signalSendSkyDriveRequest_Recycle);
+    connect(disks, &WebDiskMode::signalSendSkyDriveRestore_Recycle, mw, &MainWindow::signalSendSkyDriveRestore_Recycle);
+    connect(disks, &WebDiskMode::signalSendSkyDriveDelete_Recycle, mw, &MainWindow::signalSendSkyDriveDelete_Recycle);
+    connect(disks, &WebDiskMode::signalSendSkyDriveGetParent_Online, mw, &MainWindow::signalSendSkyDriveGetParent_Online);
+    connect(disks, &WebDiskMode::signalSendSkyDriveGetParent_Offline, mw, &MainWindow::signalSendSkyDriveGetParent_Offline);
+    connect(disks, &WebDiskMode::signalGetSelectFileID, mw, &MainWindow::signalGetSelectFileID);
+    connect(disks, &WebDiskMode::signalGetSelectFolderFileIDs, mw, &MainWindow::signalGetSelectFolderFileIDs);
+    connect(disks, &WebDiskMode::signalSendRequestMayaDrivers, mw, &MainWindow::signalSendRequestMayaDrivers);
+    connect(disks, &WebDiskMode::signalUpdateOfflineSkyDrive, mw, &MainWindow::signalUpdateOfflineSkyDrive);
+    connect(disks, &WebDiskMode::signalRecvSelectPath, mw, &MainWindow::signalRecvSelectPath);
 }
