@@ -45,6 +45,7 @@
 #include "Wiring.h"
 #include "ui_MainWindow.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -364,12 +365,32 @@ void tst_MainWindow::everyWireHoldsAndNoneIsDoubled()
     firstLogin(w, *partners());
     QCOMPARE(wiring::failures(), QStringList());
     QVERIFY(wiring::heldCount() - heldBefore > 150);
-    // The by-name joins of the form.
-    QCOMPARE(receiverCount(w.form()->closeButton, SIGNAL(clicked(bool))), 1);
-    QCOMPARE(receiverCount(w.form()->uploadingTabBtn, SIGNAL(clicked(bool))), 1);
-    auto *recycle = w.form()->onlineSkyDrivePage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOnlineSkyDriveRecycle"));
-    QVERIFY(recycle);
-    QCOMPARE(receiverCount(recycle, SIGNAL(clicked(bool))), 1);
+    // Every on_<button>_clicked slot of the window is joined to its button, once (by pointer: the
+    // form joins nothing by name).
+    // The same for the slots of every page the window holds.
+    int buttons = 0;
+    QStringList notOnce;   // class::button and its number of joins
+    QList<QObject *> owners = w.findChildren<QObject *>();
+    owners.prepend(&w);
+    for (QObject *owner : qAsConst(owners)) {
+        const QMetaObject *meta = owner->metaObject();
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+            const QString name = QString::fromLatin1(meta->method(i).methodSignature());
+            if (!name.startsWith(QLatin1String("on_")) || !name.endsWith(QLatin1String("_clicked()")))
+                continue;
+            const QString object = name.mid(3, name.size() - 3 - int(qstrlen("_clicked()")));
+            auto *button = owner->findChild<QAbstractButton *>(object);
+            if (!button)
+                continue;
+            const int joins = receiverCount(button, SIGNAL(clicked(bool)));
+            if (joins != 1)
+                notOnce << QStringLiteral("%1::%2 %3").arg(QString::fromLatin1(meta->className()), object).arg(joins);
+            if (owner == &w)
+                ++buttons;
+        }
+    }
+    QCOMPARE(notOnce, QStringList());
+    QCOMPARE(buttons, 18);
     // Setters called again (as a second login that wired again would) add nothing.
     const QList<const char *> probes = {SIGNAL(signalSendInitFinished()), SIGNAL(signalSendGetAnnouncements(int,int)),
                                         SIGNAL(signalUploadFileAndOrder(QByteArray)), SIGNAL(signalShowTransBtn(int))};
