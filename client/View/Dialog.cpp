@@ -1,6 +1,6 @@
 #include "Dialog.h"
-#include "ButtonSlots.h"
 
+#include "ButtonSlots.h"
 #include "CustomShadowEffect.h"
 #include "Desktop.h"
 #include "Form.h"

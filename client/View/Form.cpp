@@ -1,6 +1,6 @@
 #include "Form.h"
-#include "ButtonSlots.h"
 
+#include "ButtonSlots.h"
 #include "ui_Form.h"
 
 #include <QPixmap>

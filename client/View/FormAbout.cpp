@@ -1,7 +1,7 @@
 #include "FormAbout.h"
 
-#include "ButtonSlots.h"
 #include "AddressOpener.h"
+#include "ButtonSlots.h"
 
 #include "ClientVersion.h"
 #include "CommonFunc.h"

@@ -1,7 +1,7 @@
 #include "FormCreateProjectJob.h"
-#include "ButtonSlots.h"
 #include "ui_FormCreateProjectJob.h"
 
+#include "ButtonSlots.h"
 #include "Dialog.h"
 #include "Form.h"
 

@@ -1,11 +1,11 @@
 #include "LoginDlg.h"
-#include "ButtonSlots.h"
 
 // The login window: its widgets, the workers it joins, the tray, the hand-over to the main window,
 // the user switch and quitting. The login page and the replies are in LoginDlgSession.cpp.
 
 #include "ui_LoginDlg.h"
 
+#include "ButtonSlots.h"
 #include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "Desktop.h"

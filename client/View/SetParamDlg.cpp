@@ -1,6 +1,6 @@
 #include "SetParamDlg.h"
-#include "ButtonSlots.h"
 
+#include "ButtonSlots.h"
 #include "ClientSettings.h"
 
 #include "ui_SetParamDlg.h"

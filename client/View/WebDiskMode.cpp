@@ -123,8 +123,8 @@ void WebDiskMode::onParentPath(const Reply_c &reply, int /*farmid*/)
             m_disk->addFile_Online(file);
         }
     }
-    emit signalSetPath_OnlineSkyDrive(user + QLatin1Char('/') + (names.isEmpty() ? QString() : names.join(QLatin1Char('/')) + QLatin1Char('/')),
-                                               -1, QString());
+    const QString folders = names.isEmpty() ? QString() : names.join(QLatin1Char('/')) + QLatin1Char('/');
+    emit signalSetPath_OnlineSkyDrive(user + QLatin1Char('/') + folders, -1, QString());
 }
 
 void WebDiskMode::onRecycleList(const Reply_c &reply, int /*farmid*/)
@@ -161,7 +161,7 @@ void WebDiskMode::onRecycleDelete(const Reply_c &reply, int farmid)
 {
     // The farm of the link that answered names the entry together with its id.
     emit signalRecvDeleteResult_Recycle(reply.state(), m_disk ? m_disk->getFileIdFromSn_DeleteRecycle(reply.sn()) : -1,
-                                                 farmid);
+                                        farmid);
 }
 
 void WebDiskMode::onMayaDrives(const Reply_c &reply, int farmid)
