@@ -606,8 +606,8 @@ void tst_MainWindow::jobListDispatchAsksForTheWholeQueue()
 }
 
 // The manual re-render requests (247/828, 247/830) are not held back while the business link is
-// down, as the re-render query is not: the request goes to the builder as with the link up, and
-// the page hides either way.
+// down, as the re-render query is not: the request goes to the builder as with the link up (the
+// link, not connected, then writes nothing), and the page hides either way.
 void tst_MainWindow::manualRerenderLeavesWhileTheLinkIsDown_data()
 {
     linkUpAndDown();
