@@ -189,9 +189,16 @@ function(korvane_add_test name)
   endif()
   # A test given a longer time is a long one: CTest starts those first (a fresh build has no timings
   # of its own), so that none of them runs alone at the end while the other cores idle.
+  # A connection Qt could not make (a missing signal or slot, a null sender, an unregistered queued
+  # type, a name-based join that found nothing) fails the test even when every check passed; a test
+  # that expects one says so with QTest::ignoreMessage, which keeps it out of the output. The one
+  # left out is Qt's own: its tray icon asks the offscreen platform for a signal that platform lacks
+  # ("No such signal QPlatformNativeInterface::systemTrayWindowChanged").
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${_timeout}
     COST ${ARG_TIMEOUT}
+    FAIL_REGULAR_EXPRESSION
+      "QObject::(dis)?connect\\(|QObject::(dis)?connect: ([^N]|No such slot|No such signal ([^Q]|Q[^P]))|QMetaObject::connectSlotsByName"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kFolderListed = 130102;
 constexpr int kRootListed = 131102;
 
 } // namespace
@@ -57,7 +56,7 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     // A newer listing asked in between: this one, answer or failure, is dropped.
     if (sn == -1 || sn != listing.sn)
         return;
-    if (reply.state() != (folderListing ? kFolderListed : kRootListed)) {
+    if (reply.state() != (folderListing ? proto::state::kWebDiskFound : kRootListed)) {
         // The latest listing's failure ends the view's wait, whatever its state.
         emit signalRecvDataErr_OnlineSkyDrive(reply.state());
         return;

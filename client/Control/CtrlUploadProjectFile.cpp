@@ -23,7 +23,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -50,13 +49,6 @@ QString afterLastSlash(const QString &path)
 bool isMaxScript(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".ms"));
-}
-
-QJsonArray arrayOf(const QByteArray &body, bool *ok)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    *ok = doc.isArray();
-    return doc.array();
 }
 
 } // namespace
@@ -223,8 +215,8 @@ void CtrlUploadProjectFile::slotRecvData(QByteArray data, int farmid)
         return;
     m_answerTimer.stop();
     switch (reply.state()) {
-    case proto::state::kUploadIdsGivenOffline: onIdsGiven(reply.body, farmid); break;
-    case proto::state::kUploadOnDiskOffline: onAlreadyThere(reply.body); break;
+    case proto::state::kUploadIdsGivenOffline: onIdsGiven(reply.json.array, farmid); break;
+    case proto::state::kUploadOnDiskOffline: onAlreadyThere(reply); break;
     default:
         // The server turned the entry down: it is over, the rest of the queue goes on.
         CommonFunc::outputLog_Info(QStringLiteral("询问uploadid失败，状态%1").arg(reply.state()));
@@ -233,10 +225,8 @@ void CtrlUploadProjectFile::slotRecvData(QByteArray data, int farmid)
     }
 }
 
-QList<FileUploadMsg_c> CtrlUploadProjectFile::ownRecords(const QByteArray &array, const char *answer) const
+QList<FileUploadMsg_c> CtrlUploadProjectFile::ownRecords(const QJsonArray &rows, const char *answer) const
 {
-    bool ok = false;
-    const QJsonArray rows = arrayOf(array, &ok);
     QList<FileUploadMsg_c> out;
     for (const QJsonValue &row : rows) {
         FileUploadMsg_c msg;
@@ -251,9 +241,9 @@ QList<FileUploadMsg_c> CtrlUploadProjectFile::ownRecords(const QByteArray &array
     return out;
 }
 
-void CtrlUploadProjectFile::onIdsGiven(const QByteArray &body, int farmid)
+void CtrlUploadProjectFile::onIdsGiven(const QJsonArray &rows, int farmid)
 {
-    QList<FileUploadMsg_c> records = ownRecords(body, "110500");
+    QList<FileUploadMsg_c> records = ownRecords(rows, "110500");
     for (FileUploadMsg_c &msg : records) {
         m_offered.remove(msg.localpath);
         msg.numtype = 1;
@@ -279,11 +269,10 @@ void CtrlUploadProjectFile::onIdsGiven(const QByteArray &body, int farmid)
     emit signalshowTrayMsg(proto::state::kUploadIdsGivenOffline);
 }
 
-void CtrlUploadProjectFile::onAlreadyThere(const QByteArray &body)
+void CtrlUploadProjectFile::onAlreadyThere(const Reply_c &reply)
 {
-    bool ok = false;
-    const QJsonArray rows = arrayOf(body, &ok);
-    if (!ok || rows.isEmpty()) {
+    const QJsonArray &rows = reply.json.array;
+    if (!reply.json.isArray || rows.isEmpty()) {
         // Nothing to ask the user about: the entry is over.
         CommonFunc::outputLog_Info(QStringLiteral("询问uploadid失败，状态110505无文件"));
         sendUploadFiles();
@@ -294,23 +283,21 @@ void CtrlUploadProjectFile::onAlreadyThere(const QByteArray &body)
     const bool isFile = replyfield::stringOf(first, "isFile") == QLatin1String("true");
     const QString local = replyfield::stringOf(first, "fileLocalPath");
     const QString name = afterLastSlash(isFile ? local : uploadDir);
-    emit signalShowDialogAskOverride(name, isFile ? 1 : 0, uploadDir, body);
+    emit signalShowDialogAskOverride(name, isFile ? 1 : 0, uploadDir, reply.body);
 }
 
 void CtrlUploadProjectFile::slotUploadProjectFile_DoOverride(int isFile, QString uploadDir, int override, QByteArray baJson)
 {
     if (override == 0) {
         // Skipped: what the disk holds stays, and nothing of this entry is asked again.
-        bool ok = false;
-        for (const QJsonValue &row : arrayOf(baJson, &ok))
+        for (const QJsonValue &row : readReplyBody(baJson).array)
             m_offered.remove(replyfield::stringOf(row.toObject(), "fileLocalPath"));
         sendUploadFiles();
         return;
     }
-    bool ok = false;
-    arrayOf(baJson, &ok);
-    if (ok) {
-        const QList<FileUploadMsg_c> records = ownRecords(baJson, "110505");
+    const ReplyBody_c rows = readReplyBody(baJson);
+    if (rows.isArray) {
+        const QList<FileUploadMsg_c> records = ownRecords(rows.array, "110505");
         if (!records.isEmpty())
             send(records, uploadDir, 1, isFile);
         else

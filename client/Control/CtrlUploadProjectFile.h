@@ -8,6 +8,7 @@
 #include "UploadInfo_c.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 class FileUploadTable;
+struct Reply_c;
 class TablesProcess;
 
 class CtrlUploadProjectFile : public QObject
@@ -66,9 +68,9 @@ private:
     FileUploadMsg_c questionRecord(const QString &localPath, const QString &folder, const QString &projectNum) const;
     void send(const QList<FileUploadMsg_c> &records, const QString &uploaddir, int override, int isfile);
     // The records of an answer that name a file this controller put to the server; others are logged.
-    QList<FileUploadMsg_c> ownRecords(const QByteArray &array, const char *answer) const;
-    void onIdsGiven(const QByteArray &body, int farmid);
-    void onAlreadyThere(const QByteArray &body);
+    QList<FileUploadMsg_c> ownRecords(const QJsonArray &rows, const char *answer) const;
+    void onIdsGiven(const QJsonArray &rows, int farmid);
+    void onAlreadyThere(const Reply_c &reply);
     void onNoAnswer();
 
     TablesProcess *m_pTablesProcess = nullptr;

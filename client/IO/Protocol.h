@@ -250,6 +250,9 @@ namespace state {
 constexpr int kLinkLoginAccepted = 100102;
 constexpr int kLinkLoginRefused = 100103;
 
+// The web disk (13/1301 a folder listed, 13/1304 a parent path found, 13/1306 an entry restored).
+constexpr int kWebDiskFound = 130102;
+
 // The user login (255/1): accepted, refused, a captcha needed (a picture comes with 5 and 41-43),
 // the client's version too old (10), a newer one out (11), the same with a download link (12).
 constexpr int kLoginAccepted = 0;

@@ -12,8 +12,11 @@ ReplyBody_c readReplyBody(const QByteArray &body)
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     out.isJson = error.error == QJsonParseError::NoError;
     out.isObject = out.isJson && doc.isObject();
+    out.isArray = out.isJson && doc.isArray();
     if (out.isObject)
         out.object = doc.object();
+    else if (out.isArray)
+        out.array = doc.array();
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "PackageHead.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -13,7 +14,9 @@ struct ReplyBody_c
 {
     bool isJson = false;    // the body parses as JSON (an object or an array)
     bool isObject = false;  // ... and it is an object, held in object
+    bool isArray = false;   // ... or an array, held in array
     QJsonObject object;
+    QJsonArray array;
 };
 
 struct Reply_c
@@ -29,9 +32,9 @@ struct Reply_c
     int sn() const { return head.nSn; }
 };
 
-// The body on its own: JSON or not, object or not.
+// The body on its own: JSON or not, object, array or neither.
 ReplyBody_c readReplyBody(const QByteArray &body);
-// The frame: header, body, JSON object. ok is false (and nothing else set) for a short frame.
+// The frame: header, body, JSON object or array. ok is false (and nothing else set) for a short frame.
 Reply_c readReply(const QByteArray &frame);
 // The same without reading the body's JSON (json stays empty), for a caller that reads the body
 // itself. The body shares frame's bytes: use the reply only while frame lives.

@@ -1,5 +1,6 @@
 #include "Dialog.h"
 
+#include "ButtonSlots.h"
 #include "CustomShadowEffect.h"
 #include "Desktop.h"
 #include "Form.h"
@@ -56,6 +57,11 @@ Dialog::~Dialog()
 void Dialog::build(QWidget *page, const QString &title)
 {
     ui->setupUi(this);
+    connectButtons(this, {
+        {ui->minimizeBtn, &Dialog::on_minimizeBtn_clicked},
+        {ui->normalBtn, &Dialog::on_normalBtn_clicked},
+        {ui->closeBtn, &Dialog::on_closeBtn_clicked},
+    });
     setWindowFlags(Qt::FramelessWindowHint);
     if (page) {
         page->setParent(ui->bodyWidget);

@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "ButtonSlots.h"
 #include "ui_Form.h"
 
 #include <QPixmap>
@@ -10,6 +11,11 @@ Form::Form(QWidget *parent)
     , ui(new Ui::Form)
 {
     ui->setupUi(this);
+    connectButtons(this, {
+        {ui->btn0, &Form::on_btn0_clicked},
+        {ui->btn1, &Form::on_btn1_clicked},
+        {ui->btn2, &Form::on_btn2_clicked},
+    });
     ui->m_widgetPic->hide();
 }
 

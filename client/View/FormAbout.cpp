@@ -1,6 +1,7 @@
 #include "FormAbout.h"
 
 #include "AddressOpener.h"
+#include "ButtonSlots.h"
 
 #include "ClientVersion.h"
 #include "CommonFunc.h"
@@ -79,7 +80,7 @@ FormAbout::FormAbout(QWidget *parent)
     label_WebSite->setText(QStringLiteral("<a href=\"%1\" style=\"color:#2e527e;text-decoration:none;\">%2</a>")
                                .arg(webSite(), QString(webSite()).remove(QStringLiteral("https://"))));
     connect(label_WebSite, &QLabel::linkActivated, this, &FormAbout::openUrl);
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {{pushButton, &FormAbout::on_pushButton_clicked}});
 }
 
 QString FormAbout::versionText() const

@@ -1,5 +1,6 @@
 #include "FormAddress.h"
 
+#include "ButtonSlots.h"
 #include "LabelForAddress.h"
 #include "MyLineEdit.h"
 
@@ -452,7 +453,7 @@ FormSkyDriveSearch::FormSkyDriveSearch(QWidget *parent)
     m_pushButton->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_lineEdit);
     layout->addWidget(m_pushButton);
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {{m_pushButton, &FormSkyDriveSearch::on_m_pushButton_clicked}});
 }
 
 void FormSkyDriveSearch::on_m_pushButton_clicked()

@@ -1,5 +1,7 @@
 #include "FormAlipay.h"
 
+#include "ButtonSlots.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -48,7 +50,10 @@ FormAlipay::FormAlipay(QWidget *parent)
     : QWidget(parent)
 {
     buildTree();
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {m_closeBtn, &FormAlipay::on_closeBtn_clicked},
+        {m_pushButtonWeb, &FormAlipay::on_m_pushButtonWeb_clicked},
+    });
 }
 
 FormAlipay::~FormAlipay() = default;

@@ -1,5 +1,6 @@
 #include "FormBatchAdded.h"
 
+#include "ButtonSlots.h"
 #include "Dialog.h"
 #include "Form.h"
 #include "SteadyClock.h"
@@ -126,7 +127,10 @@ void FormBatchAdded::buildForm()
     auto *cancel = new QPushButton(tr("取消"), widget3);
     cancel->setObjectName(QStringLiteral("m_pushButtonCancel"));
     cancel->setGeometry(186, 0, 75, 23);
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {m_pushButtonOK, &FormBatchAdded::on_m_pushButtonOK_clicked},
+        {cancel, &FormBatchAdded::on_m_pushButtonCancel_clicked},
+    });
 }
 
 bool FormBatchAdded::isValidBatchName(const QString &name)

@@ -1,5 +1,6 @@
 #include "FormContinueOrCancel.h"
 
+#include "ButtonSlots.h"
 #include "CtrlMainWindow.h"
 #include "ResultFolder.h"
 #include "UrlOpener.h"
@@ -73,7 +74,11 @@ FormContinueOrCancel::FormContinueOrCancel(const QString &transId, const QString
         button->setMinimumWidth(qMax(button->minimumWidth(), button->fontMetrics().horizontalAdvance(button->text()) + 16));
     }
     verticalLayout->addWidget(buttonWidget);
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {btnContinue, &FormContinueOrCancel::on_btnContinue_clicked},
+        {btnCancel, &FormContinueOrCancel::on_btnCancel_clicked},
+        {btnOpenResultFolder, &FormContinueOrCancel::on_btnOpenResultFolder_clicked},
+    });
 
     if (m_renderFlag == 1)
         btnOpenResultFolder->hide();

@@ -1,6 +1,7 @@
 #include "FormCreateProjectJob.h"
 #include "ui_FormCreateProjectJob.h"
 
+#include "ButtonSlots.h"
 #include "Dialog.h"
 #include "Form.h"
 
@@ -23,6 +24,14 @@ FormCreateProjectJob::FormCreateProjectJob(QWidget *parent)
     , ui(new Ui::FormCreateProjectJob)
 {
     ui->setupUi(this);
+    connectButtons(this, {
+        {ui->m_pushButtonConfirm, &FormCreateProjectJob::on_m_pushButtonConfirm_clicked},
+        {ui->m_pushButtonCancel, &FormCreateProjectJob::on_m_pushButtonCancel_clicked},
+        {ui->m_radioButtonPic, &FormCreateProjectJob::on_m_radioButtonPic_clicked},
+        {ui->m_radioButtonAnimation, &FormCreateProjectJob::on_m_radioButtonAnimation_clicked},
+        {ui->m_pushButtonAddBatch, &FormCreateProjectJob::on_m_pushButtonAddBatch_clicked},
+        {ui->m_checkBoxSetFirstFrame, &FormCreateProjectJob::on_m_checkBoxSetFirstFrame_clicked},
+    });
     ui->checkBox_MaxNode->setChecked(false);
     ui->spinBox_MaxNode->setValue(3);
     ui->spinBox_MaxNode->setEnabled(false);

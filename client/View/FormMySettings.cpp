@@ -1,5 +1,6 @@
 #include "FormMySettings.h"
 
+#include "ButtonSlots.h"
 #include "Autostart.h"
 #include "CommonFunc.h"
 #include "ProgramNames.h"
@@ -275,7 +276,13 @@ void FormMySettings::setupUi()
     bottom->addLayout(buttons);
     verticalLayout->addWidget(widget3);
 
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {pB_OpenFolder, &FormMySettings::on_pB_OpenFolder_clicked},
+        {m_pbSave, &FormMySettings::on_m_pbSave_clicked},
+        {m_pbPlugin, &FormMySettings::on_m_pbPlugin_clicked},
+        {m_pbPlgList, &FormMySettings::on_m_pbPlgList_clicked},
+        {m_pbCancel, &FormMySettings::on_m_pbCancel_clicked},
+    });
 }
 
 QString FormMySettings::autostartProgramPath()

@@ -1,5 +1,6 @@
 #include "FormOrderList_online.h"
 
+#include "ButtonSlots.h"
 #include "ClientSettings.h"
 #include "FormSubJobList_online.h"
 #include "HeaderViewOrder.h"
@@ -138,7 +139,15 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
     m_userType = 0;
     m_searchActive = false;
     updatePageBtns();
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {m_pushButtonRefresh, &FormOrderList_online::on_m_pushButtonRefresh_clicked},
+        {m_pushButtonSubList, &FormOrderList_online::on_m_pushButtonSubList_clicked},
+        {m_pushButtonOpenFolder, &FormOrderList_online::on_m_pushButtonOpenFolder_clicked},
+        {m_pushButtonCancel, &FormOrderList_online::on_m_pushButtonCancel_clicked},
+        {m_pushButtonDeleteRecord, &FormOrderList_online::on_m_pushButtonDeleteRecord_clicked},
+        {m_pushButtonOrderDispatch, &FormOrderList_online::on_m_pushButtonOrderDispatch_clicked},
+        {m_pushButtonTransListCover, &FormOrderList_online::on_m_pushButtonTransListCover_clicked},
+    });
 }
 
 FormOrderList_online::~FormOrderList_online() = default;

@@ -1,10 +1,12 @@
 #include "FormRecycle.h"
 
+#include "ButtonSlots.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "Form.h"
 #include "HeaderViewRecycle.h"
 #include "NoFocusItemDelegate.h"
+#include "Protocol.h"
 #include "SkyDriveBrowser.h"
 #include "StartUp.h"
 #include "WebDiskForms.h"
@@ -26,7 +28,6 @@
 
 namespace {
 
-constexpr int kRestored = 130102;
 constexpr int kOverCapacity = 10;
 const char *const kRowColours[] = {"#e3e7ec", "#d9e2ed", "#bdcddf"};
 
@@ -73,6 +74,11 @@ FormRecycle::FormRecycle(QWidget *parent)
     , ui(new Ui_FormRecycle)
 {
     ui->setupUi(this);
+    connectButtons(this, {
+        {ui->m_pushButtonBack, &FormRecycle::on_m_pushButtonBack_clicked},
+        {ui->m_pushButtonRestore, &FormRecycle::on_m_pushButtonRestore_clicked},
+        {ui->m_pushButtonDelete, &FormRecycle::on_m_pushButtonDelete_clicked},
+    });
     m_pHeader = new HeaderViewRecycle(Qt::Horizontal, this);
     QTableWidget *t = ui->m_tableWidget;
     t->setHorizontalHeader(m_pHeader);
@@ -501,7 +507,7 @@ void FormRecycle::slotRecvRestoreResult(int result, int farmid, qint64 fileid)
 {
     RecycleListRow_c entry;
     const bool queued = takeAnswered(m_restoreQueue, fileid, farmid, true, &entry);
-    if (result == kRestored) {
+    if (result == proto::state::kWebDiskFound) {
         // Restored on the farm, whichever batch asked: the row goes.
         removeRecord(fileid, farmid);
     } else {
@@ -519,9 +525,9 @@ void FormRecycle::slotRecvDeleteResult(int result, qint64 fileid, int farmid)
 {
     RecycleListRow_c entry;
     const bool queued = takeAnswered(m_deleteQueue, fileid, farmid, true, &entry);
-    if (result == kRestored && queued && entry.file.farmID != 0)
+    if (result == proto::state::kWebDiskFound && queued && entry.file.farmID != 0)
         removeRecord(entry.file.fileId, entry.file.farmID);
-    else if (result != kRestored)
+    else if (result != proto::state::kWebDiskFound)
         qDebug() << "delete error: id=" << fileid;
     if (queued)
         sendNextDelete();

@@ -1,5 +1,6 @@
 #include "FormRequestNewProject.h"
 
+#include "ButtonSlots.h"
 #include "ChatLink.h"
 #include "ClientSettings.h"
 #include "CommonFunc.h"
@@ -66,7 +67,10 @@ FormRequestNewProject::FormRequestNewProject(QWidget *parent)
     buttons->addWidget(m_pushButtonRegionalSales);
     verticalLayout->addWidget(widget);
     verticalLayout->addStretch();
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {m_pushButtonOnlineCustomerServer, &FormRequestNewProject::on_m_pushButtonOnlineCustomerServer_clicked},
+        {m_pushButtonRegionalSales, &FormRequestNewProject::on_m_pushButtonRegionalSales_clicked},
+    });
 }
 
 void FormRequestNewProject::setServiceChatId(const QString &id)

@@ -39,7 +39,8 @@ FormSkyDrive_online::FormSkyDrive_online(QWidget *parent)
     topLayout->setContentsMargins(20, 9, 20, 9);
     m_pushButtonBack = SkyDriveBrowser::toolButton(top, tr("返回"), "m_pushButtonBack");
     m_pushButtonBack->setIcon(QIcon(QStringLiteral(":/resources/4.5.3/客户端新版界面-返回2.png")));
-    auto *recycle = SkyDriveBrowser::toolButton(top, tr("回收站"), "m_pushButtonOnlineSkyDriveRecycle");
+    m_pushButtonRecycle = SkyDriveBrowser::toolButton(top, tr("回收站"), "m_pushButtonOnlineSkyDriveRecycle");
+    auto *recycle = m_pushButtonRecycle;
     auto *remove = SkyDriveBrowser::toolButton(top, tr("删除"), "m_pushButtonOnlineSkyDriveRemove");
     m_pushButtonDownload = SkyDriveBrowser::toolButton(top, tr("下载"), "m_pushButtonOnlineSkyDriveDownload");
     m_pushButtonDownload->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);

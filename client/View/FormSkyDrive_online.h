@@ -38,6 +38,8 @@ public:
     QLabel *remainDays() const { return m_labelRemainDays; }
     QWidget *emptyTip() const { return m_widgetSpaceTip_Parent; }
     QPushButton *downloadButton() const { return m_pushButtonDownload; }
+    // The recycle bin's button: the window opens the bin from it.
+    QPushButton *recycleButton() const { return m_pushButtonRecycle; }
     QString currentPath() const { return m_strCurPath; }
 
     // The local path of an entry below the result folder (ResultDir, a Windows form through the
@@ -95,6 +97,7 @@ private:
     QTableWidget *m_table = nullptr;
     QPushButton *m_pushButtonBack = nullptr;
     QPushButton *m_pushButtonDownload = nullptr;
+    QPushButton *m_pushButtonRecycle = nullptr;
     QLabel *m_labelRemainDays = nullptr;
     QLabel *m_labelSelectedNum = nullptr;
     QWidget *m_widgetSpaceTip_Parent = nullptr;

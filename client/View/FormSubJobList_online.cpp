@@ -1,5 +1,6 @@
 #include "FormSubJobList_online.h"
 
+#include "ButtonSlots.h"
 #include "Dialog.h"
 #include "Form.h"
 #include "HeaderViewSubJobList.h"
@@ -37,7 +38,10 @@ FormSubJobList_online::FormSubJobList_online(QWidget *parent)
     applyMayaColumns(false);
     connect(m_tableWidget, &QTableView::customContextMenuRequested, this, &FormSubJobList_online::slotContextMenuRequested);
     updateSelectState();
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {m_pushButtonPreView, &FormSubJobList_online::on_m_pushButtonPreView_clicked},
+        {m_pushButtonCancel, &FormSubJobList_online::on_m_pushButtonCancel_clicked},
+    });
 }
 
 void FormSubJobList_online::setupUi()

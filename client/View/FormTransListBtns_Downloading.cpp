@@ -1,5 +1,7 @@
 #include "FormTransListBtns_Downloading.h"
 
+#include "ButtonSlots.h"
+
 FormTransListBtns_Downloading::FormTransListBtns_Downloading(int key, bool running, QWidget *parent)
     : QWidget(parent)
     , m_key(key)
@@ -7,7 +9,12 @@ FormTransListBtns_Downloading::FormTransListBtns_Downloading(int key, bool runni
 {
     setObjectName(QStringLiteral("FormTransListBtns_Downloading"));
     ui.setupUi(this, true);
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {ui.m_pushButtonRun, &FormTransListBtns_Downloading::on_m_pushButtonRun_clicked},
+        {ui.m_pushButtonPause, &FormTransListBtns_Downloading::on_m_pushButtonPause_clicked},
+        {ui.m_pushButtonCancel, &FormTransListBtns_Downloading::on_m_pushButtonCancel_clicked},
+        {ui.m_pushButtonOpenFolder, &FormTransListBtns_Downloading::on_m_pushButtonOpenFolder_clicked},
+    });
     ui.m_pushButtonPause->setVisible(running);
     ui.m_pushButtonRun->setVisible(!running);
 }

@@ -1,5 +1,6 @@
 #include "FormTransListBtns_Uploading.h"
 
+#include "ButtonSlots.h"
 #include "TransferRecords.h"
 
 FormTransListBtns_Uploading::FormTransListBtns_Uploading(int key, int status, bool inOrder, QWidget *parent)
@@ -10,7 +11,12 @@ FormTransListBtns_Uploading::FormTransListBtns_Uploading(int key, int status, bo
 {
     setObjectName(QStringLiteral("FormTransListBtns_Uploading"));
     ui.setupUi(this, true);
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {ui.m_pushButtonRun, &FormTransListBtns_Uploading::on_m_pushButtonRun_clicked},
+        {ui.m_pushButtonPause, &FormTransListBtns_Uploading::on_m_pushButtonPause_clicked},
+        {ui.m_pushButtonCancel, &FormTransListBtns_Uploading::on_m_pushButtonCancel_clicked},
+        {ui.m_pushButtonOpenFolder, &FormTransListBtns_Uploading::on_m_pushButtonOpenFolder_clicked},
+    });
     const bool pauseShown = status == UPLOAD_WAITING || status == UPLOAD_SENDING || status == UPLOAD_AWAITING_CHECK;
     ui.m_pushButtonPause->setVisible(pauseShown);
     ui.m_pushButtonRun->setVisible(!pauseShown);

@@ -1,5 +1,6 @@
 #include "FormTransferComplete.h"
 
+#include "ButtonSlots.h"
 #include "FormTransListBtns_Complete.h"
 #include "TransferListPage.h"
 #include "TransferTableView.h"
@@ -80,7 +81,7 @@ void FormTransferComplete::setupUi()
 
     connect(m_tableWidget->verticalScrollBar(), &QScrollBar::valueChanged, this, &FormTransferComplete::slotScrollValueChanged);
     connect(m_tableWidget, &TransferTableView::cellEntered, this, &FormTransferComplete::slotCellEnter);
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {{m_pushButtonClearAll, &FormTransferComplete::on_m_pushButtonClearAll_clicked}});
     showTable(false);
 }
 

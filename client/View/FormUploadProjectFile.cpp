@@ -1,5 +1,6 @@
 #include "FormUploadProjectFile.h"
 
+#include "ButtonSlots.h"
 #include "CommonFunc.h"
 #include "DroppedPaths.h"
 #include "PathDropBox.h"
@@ -60,7 +61,10 @@ void FormUploadProjectFile::setupUi()
     verticalLayout->setContentsMargins(20, 10, 20, 10);
     addTextBoxes();
     addButtons();
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {m_pushButtonFileUpload, &FormUploadProjectFile::on_m_pushButtonFileUpload_clicked},
+        {m_pushButtonCancel, &FormUploadProjectFile::on_m_pushButtonCancel_clicked},
+    });
 }
 
 void FormUploadProjectFile::addTextBoxes()

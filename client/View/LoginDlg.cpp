@@ -5,6 +5,7 @@
 
 #include "ui_LoginDlg.h"
 
+#include "ButtonSlots.h"
 #include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "Desktop.h"
@@ -41,6 +42,17 @@ LoginDlg::LoginDlg(ClientRoot *root, QWidget *parent)
     , m_pLink(m_pRoot->businessConnector())
 {
     ui->setupUi(this);
+    connectButtons(this, {
+        {ui->m_pushButtonLogin, &LoginDlg::on_m_pushButtonLogin_clicked},
+        {ui->m_pushButtonDetermine, &LoginDlg::on_m_pushButtonDetermine_clicked},
+        {ui->m_checkBoxSavePassword, &LoginDlg::on_m_checkBoxSavePassword_clicked},
+        {ui->m_checkBoxAutoLogin, &LoginDlg::on_m_checkBoxAutoLogin_clicked},
+        {ui->closeBtn, &LoginDlg::on_closeBtn_clicked},
+        {ui->minimizeBtn, &LoginDlg::on_minimizeBtn_clicked},
+        {ui->m_pushButtonChangePage, &LoginDlg::on_m_pushButtonChangePage_clicked},
+        {ui->forgetPswBtn, &LoginDlg::on_forgetPswBtn_clicked},
+        {ui->regBtn, &LoginDlg::on_regBtn_clicked},
+    });
 
     m_bThirdPart = isThirdPartVer();
     ui->m_labelErrorMsg->hide();

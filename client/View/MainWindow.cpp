@@ -62,8 +62,8 @@ MainWindow::MainWindow(QWidget *parent)
     , m_pluginPort(configuredPluginPort())
 {
     m_projectMode = std::make_unique<ProjectMode>(*this);
-    m_webDiskMode = std::make_unique<WebDiskMode>(*this);
     ui->setupUi(this);
+    connectFormButtons();
     adjustForm();
     m_currentOfflinePage = ui->offlineProjectPage;
     m_currentSkyDrivePage = ui->onlineSkyDrivePage;
@@ -75,6 +75,11 @@ MainWindow::MainWindow(QWidget *parent)
     m_httpSender = new HttpSender(this);
     connectAccountRoad();
     createPages();
+    m_webDiskMode = std::make_unique<WebDiskMode>(
+        static_cast<WebDiskModeHost &>(*this), WebDiskPages_c{ui->m_widgetProjectDrivers, ui->m_widgetOfflineSkyDrive, m_pFormSelectFile, m_pSelectFileDialog,
+                              m_pFormSelectFolder, m_pSelectFolderDialog, m_pSelectPathDialog, m_pFormUploadProjectFile,
+                              m_pUploadProjectFileDialog});
+    wireWebDiskMode();
     m_pFlyPic = new DialogFlyPic(this);
     wirePages();
     buildMenus();
@@ -297,6 +302,7 @@ void MainWindow::setTablesProcess(TablesProcess *tables)
     m_pRendingOrderTable = tables->getRendingOrderTable();
     m_pProjectTable = tables->getProjectTable();
     m_pFileUploadTable = tables->getFileUploadTable();
+    m_webDiskMode->setTables(m_pSkyDriveTable, m_pProjectTable);
     ui->onlineSkyDrivePage->setTable(tables);
     ui->m_widgetOfflineSkyDrive_result->setSkyDriveTable(m_pSkyDriveTable);
     ui->m_widgetOfflineSkyDrive->setSkyDriveTable(m_pSkyDriveTable);
@@ -310,6 +316,7 @@ void MainWindow::setTablesProcess(TablesProcess *tables)
 void MainWindow::setUserName(const QString &name)
 {
     m_userName = name;
+    m_webDiskMode->setUserName(name);
     ui->m_widgetOfflineSkyDrive->setUserName(name);
     ui->onlineSkyDrivePage->setUserName(name);
     ui->m_widgetOfflineSkyDrive_result->setUserName(name);

@@ -10,6 +10,7 @@
 #include "SendRecords.h"
 #include "TickService.h"
 #include "TransferRecords.h"
+#include "WebDiskModeHost.h"
 #include "WebDiskRecords.h"
 
 #include <QHash>
@@ -81,12 +82,9 @@ class TablesProcess;
 class TcpServer;
 class ThreadForCreateCtrl;
 
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, private WebDiskModeHost
 {
     Q_OBJECT
-    // The web disks' replies and commands live there; they reach the pages and tables of the window.
-    friend class WebDiskMode;
-
     // The offline-project mode works on the window's pages, tables and dialogs.
     friend class ProjectMode;
 public:
@@ -131,7 +129,7 @@ public:
 
     void setQuitting(bool quitting) { m_isQuitting = quitting; }
     bool isQuitting() const { return m_isQuitting; }
-    bool isOnline() const { return m_offlineFlag == 0; }
+    bool isOnline() const override { return m_offlineFlag == 0; }
     int offlineFlag() const { return m_offlineFlag; }
     int transBtnState() const { return m_transBtnState; }
     int userType() const { return m_userType; }
@@ -511,7 +509,13 @@ private:
     void selectProjectButton(QPushButton *selected);
     // Dialogs.
     Dialog *makePageDialog(QWidget *page, const QString &title);
-    void showCentred(Dialog *dialog);
+    void showCentred(Dialog *dialog) override;
+    // The rest of what the web disks' mode may ask of the window.
+    QWidget *dialogParent() override { return this; }
+    void showProjectDiskPage() override;
+    void openProjectJob(const RecvProjectList_c &project, const QList<qint64> &fileIds, bool single) override;
+    void wireWebDiskMode();
+    void connectFormButtons();
     int execMessage(const QString &title, const QString &text, const QString &b0, const QString &b1 = QString(),
                     const QString &b2 = QString(), const QString &icon = QString());
     void showMessageNoWait(const QString &title, const QString &text, const QString &button);

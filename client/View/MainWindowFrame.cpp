@@ -154,8 +154,12 @@ void MainWindow::placeSearchPanel()
 {
     if (!m_searchPanelAnchor || !m_pSearchOrdersDialog)
         return;
-    const QPoint at = m_searchPanelAnchor->pos();
+    // The button sits in a tool row of the job list page: its place is taken in the page's
+    // coordinates, where the panel lives, so that the panel drops down below it.
+    QWidget *page = m_pSearchOrdersDialog->parentWidget();
+    const QPoint at = page ? page->mapFromGlobal(m_searchPanelAnchor->mapToGlobal(QPoint(0, 0))) : m_searchPanelAnchor->pos();
     m_pSearchOrdersDialog->setGeometry(at.x() - 230, at.y() + m_searchPanelAnchor->height() + 1, 296, 236);
+    m_pSearchOrdersDialog->raise();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

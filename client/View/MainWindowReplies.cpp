@@ -197,3 +197,22 @@ void MainWindow::slotRequestSkyDrive_mayaDrivers(QString projectnum, qint64 driv
 {
     m_webDiskMode->slotRequestSkyDrive_mayaDrivers(projectnum, driverid);
 }
+
+void MainWindow::showProjectDiskPage() { setofflineProjectPage_SkyDrive(); }
+
+void MainWindow::openProjectJob(const RecvProjectList_c &project, const QList<qint64> &fileIds, bool single)
+{
+    switch (project.RENDER_TYPE) {
+    case 1:
+        m_projectMode->openMayaJobWindow(project, fileIds, single);
+        break;
+    case 2:
+        if (single)
+            m_projectMode->openMaxJob(project, fileIds.value(0));
+        else
+            m_projectMode->openMaxJobs(project, fileIds);
+        break;
+    default:
+        break;
+    }
+}

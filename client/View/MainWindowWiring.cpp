@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "ButtonSlots.h"
 #include "DialogFlyPic.h"
 #include "FileUploadTable.h"
 #include "FormAbout.h"
@@ -49,12 +50,38 @@
 #include "SendProcess_WebDisk.h"
 #include "ScreenWiring.h"
 #include "ThreadForCreateCtrl.h"
+#include "WebDiskMode.h"
 #include "Wiring.h"
 
 namespace {
 constexpr Qt::ConnectionType D = Qt::AutoConnection;  // the window's own pages: direct
 constexpr Qt::ConnectionType Q = Qt::QueuedConnection;  // other threads
 } // namespace
+
+// The form's buttons, and the recycle bin's on the online web disk page, by pointer.
+void MainWindow::connectFormButtons()
+{
+    connectButtons(this, {
+        {ui->onlineTabBtn, &MainWindow::on_onlineTabBtn_clicked},
+        {ui->offlineTabBtn, &MainWindow::on_offlineTabBtn_clicked},
+        {ui->onlineTaskBtn, &MainWindow::on_onlineTaskBtn_clicked},
+        {ui->onlineSkyDriveBtn, &MainWindow::on_onlineSkyDriveBtn_clicked},
+        {ui->uploadingTabBtn, &MainWindow::on_uploadingTabBtn_clicked},
+        {ui->downloadingTabBtn, &MainWindow::on_downloadingTabBtn_clicked},
+        {ui->transferCompleteTabBtn, &MainWindow::on_transferCompleteTabBtn_clicked},
+        {ui->coverBtn, &MainWindow::on_coverBtn_clicked},
+        {ui->discoverBtn, &MainWindow::on_discoverBtn_clicked},
+        {ui->normalButton, &MainWindow::on_normalButton_clicked},
+        {ui->minimizeButton, &MainWindow::on_minimizeButton_clicked},
+        {ui->closeButton, &MainWindow::on_closeButton_clicked},
+        {ui->chargeBtn, &MainWindow::on_chargeBtn_clicked},
+        {ui->m_offlineSkyDriverBtn, &MainWindow::on_m_offlineSkyDriverBtn_clicked},
+        {ui->m_offlineJobListBtn, &MainWindow::on_m_offlineJobListBtn_clicked},
+        {ui->m_offlineResultBtn, &MainWindow::on_m_offlineResultBtn_clicked},
+        {ui->m_offlineBackToProjectListBtn, &MainWindow::on_m_offlineBackToProjectListBtn_clicked},
+        {ui->onlineSkyDrivePage->recycleButton(), &MainWindow::on_m_pushButtonOnlineSkyDriveRecycle_clicked},
+    });
+}
 
 int MainWindow::wirePages()
 {
@@ -351,4 +378,27 @@ int MainWindow::wireControllers()
     hub->setFormJobList_offline(ui->m_widgetOfflineJobTable);
     hub->setFormSubJobPreview_offline(m_pFormSubJobPreview_offline);
     return wiring::failureCount() - failedBefore;
+}
+
+// The web disks' mode speaks with the window's signal names: the window's receivers (the request
+// builders, the pages) keep the window as their sender.
+void MainWindow::wireWebDiskMode()
+{
+    WebDiskMode *disks = m_webDiskMode.get();
+    MainWindow *mw = this;
+    connect(disks, &WebDiskMode::signalSetPath_OnlineSkyDrive, mw, &MainWindow::signalSetPath_OnlineSkyDrive);
+    connect(disks, &WebDiskMode::signalSetPath_OfflineSkyDrive, mw, &MainWindow::signalSetPath_OfflineSkyDrive);
+    connect(disks, &WebDiskMode::signalRecvData_Recycle, mw, &MainWindow::signalRecvData_Recycle);
+    connect(disks, &WebDiskMode::signalRecvRestoreResult_Recycle, mw, &MainWindow::signalRecvRestoreResult_Recycle);
+    connect(disks, &WebDiskMode::signalRecvDeleteResult_Recycle, mw, &MainWindow::signalRecvDeleteResult_Recycle);
+    connect(disks, &WebDiskMode::signalSendSkyDriveRequest_Recycle, mw, &MainWindow::signalSendSkyDriveRequest_Recycle);
+    connect(disks, &WebDiskMode::signalSendSkyDriveRestore_Recycle, mw, &MainWindow::signalSendSkyDriveRestore_Recycle);
+    connect(disks, &WebDiskMode::signalSendSkyDriveDelete_Recycle, mw, &MainWindow::signalSendSkyDriveDelete_Recycle);
+    connect(disks, &WebDiskMode::signalSendSkyDriveGetParent_Online, mw, &MainWindow::signalSendSkyDriveGetParent_Online);
+    connect(disks, &WebDiskMode::signalSendSkyDriveGetParent_Offline, mw, &MainWindow::signalSendSkyDriveGetParent_Offline);
+    connect(disks, &WebDiskMode::signalGetSelectFileID, mw, &MainWindow::signalGetSelectFileID);
+    connect(disks, &WebDiskMode::signalGetSelectFolderFileIDs, mw, &MainWindow::signalGetSelectFolderFileIDs);
+    connect(disks, &WebDiskMode::signalSendRequestMayaDrivers, mw, &MainWindow::signalSendRequestMayaDrivers);
+    connect(disks, &WebDiskMode::signalUpdateOfflineSkyDrive, mw, &MainWindow::signalUpdateOfflineSkyDrive);
+    connect(disks, &WebDiskMode::signalRecvSelectPath, mw, &MainWindow::signalRecvSelectPath);
 }

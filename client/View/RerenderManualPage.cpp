@@ -1,6 +1,7 @@
 // The shared form and confirmation of the manual re-render pages.
 #include "RerenderManualPage.h"
 
+#include "ButtonSlots.h"
 #include "LineEditRerenderNum.h"
 
 #include <QGridLayout>
@@ -99,7 +100,10 @@ void RerenderManualPage::build(const QString &choiceCaptionName, const QString &
     page->addLayout(grid);
     page->addStretch();
     page->addWidget(buttons);
-    QMetaObject::connectSlotsByName(this);
+    connectButtons(this, {
+        {m_pushButtonOK, &RerenderManualPage::on_m_pushButtonOK_clicked},
+        {m_pushButtonCancel, &RerenderManualPage::on_m_pushButtonCancel_clicked},
+    });
 
     m_labelMsg->clear();
     label_5->hide();

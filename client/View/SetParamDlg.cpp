@@ -1,5 +1,6 @@
 #include "SetParamDlg.h"
 
+#include "ButtonSlots.h"
 #include "ClientSettings.h"
 
 #include "ui_SetParamDlg.h"
@@ -11,6 +12,10 @@ SetParamDlg::SetParamDlg(QWidget *parent)
     , ui(new Ui::SetParamDlg)
 {
     ui->setupUi(this);
+    connectButtons(this, {
+        {ui->m_pushButtonSave, &SetParamDlg::on_m_pushButtonSave_clicked},
+        {ui->m_pushButtonCancle, &SetParamDlg::on_m_pushButtonCancle_clicked},
+    });
     setWindowTitle(tr("参数设置"));
     ui->m_buttonGroupWinClose->setId(ui->m_radioButtonHide, 0);
     ui->m_buttonGroupWinClose->setId(ui->m_radioButtonQuit, 1);

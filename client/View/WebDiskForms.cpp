@@ -87,7 +87,6 @@ void Ui_FormRecycle::setupUi(QWidget *form)
     verticalLayout->addWidget(widget);
     verticalLayout->addWidget(widget_2);
     retranslateUi(form);
-    QMetaObject::connectSlotsByName(form);
 }
 
 void Ui_FormRecycle::retranslateUi(QWidget *form)
@@ -208,7 +207,6 @@ void Ui_FormSkyDrive_offline::setupUi(QWidget *form)
     verticalLayout->addWidget(m_widget_OfflineSkyDrive_3);
 
     retranslateUi(form);
-    QMetaObject::connectSlotsByName(form);
 }
 
 void Ui_FormSkyDrive_offline::retranslateUi(QWidget *form)

@@ -1,22 +1,49 @@
 #pragma once
 // The web disks of the main window (the online disk with its recycle bin, the project disk and
 // its pickers, the Maya cloud drives): the slots the window forwards here, and the replies of the
-// web-disk (13) and Maya-drive (14) modules that the window answers, routed by command. What is
-// still empty here is filled by the screens that come later; the names stay those of the window's slots.
+// web-disk (13) and Maya-drive (14) modules that the window answers, routed by command. Its
+// signals carry the window's signal names; the window passes them on under those names.
 
 #include "ReplyReader.h"
 #include "WebDiskRecords.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 
-class MainWindow;
+class Dialog;
+class FormProjectDrivers;
+class FormSelectFile;
+class FormSelectFolder;
+class FormSkyDrive_offline;
+class FormUploadProjectFile;
+class ProjectTable;
+class SkyDriveTable;
+class WebDiskModeHost;
 
-class WebDiskMode
+// The window's pages and dialogs the web disks work on; the window owns them all.
+struct WebDiskPages_c
 {
+    FormProjectDrivers *drivers = nullptr;
+    FormSkyDrive_offline *projectDisk = nullptr;
+    FormSelectFile *selectFile = nullptr;
+    Dialog *selectFileDialog = nullptr;
+    FormSelectFolder *selectFolder = nullptr;
+    Dialog *selectFolderDialog = nullptr;
+    Dialog *selectPathDialog = nullptr;
+    FormUploadProjectFile *upload = nullptr;
+    Dialog *uploadDialog = nullptr;
+};
+
+class WebDiskMode : public QObject
+{
+    Q_OBJECT
 public:
-    explicit WebDiskMode(MainWindow &window);
+    WebDiskMode(WebDiskModeHost &host, const WebDiskPages_c &pages, QObject *parent = nullptr);
+
+    void setTables(SkyDriveTable *disk, ProjectTable *projects);
+    void setUserName(const QString &name) { m_userName = name; }
 
     // Replies of modules 13 and 14 (the whole packet) and the farm of the link that carried them.
     void slotRecvSkyDriveData(const QByteArray &data, int farmid);
@@ -43,6 +70,23 @@ public:
     // The Maya cloud drives.
     void slotRequestSkyDrive_mayaDrivers(const QString &projectnum, qint64 driverid);
 
+signals:
+    void signalSetPath_OnlineSkyDrive(QString strPath, int farmid, QString filename);
+    void signalSetPath_OfflineSkyDrive(QString path);
+    void signalRecvData_Recycle(QList<RecvRecycleList_c> list, QString path);
+    void signalRecvRestoreResult_Recycle(int result, int farmid, qint64 fileid);
+    void signalRecvDeleteResult_Recycle(int result, qint64 fileid, int farmid);
+    void signalSendSkyDriveRequest_Recycle(QString ordername, QString ordertype);
+    void signalSendSkyDriveRestore_Recycle(qint64 fileid, int farmid);
+    void signalSendSkyDriveDelete_Recycle(qint64 fileid);
+    void signalSendSkyDriveGetParent_Online(qint64 i64fileid, int nfileordir);
+    void signalSendSkyDriveGetParent_Offline(qint64 i64fileid, int nfileordir);
+    void signalGetSelectFileID(qint64 fileid, QString path);
+    void signalGetSelectFolderFileIDs(QString id, int fileordir);
+    void signalSendRequestMayaDrivers(QString projectnum);
+    void signalUpdateOfflineSkyDrive();
+    void signalRecvSelectPath(QString strPath);
+
 private:
     // One member per command of modules 13 and 14 that the main window answers.
     void onParentPath(const Reply_c &reply, int farmid);
@@ -55,5 +99,9 @@ private:
     // A modal box with one button, "知道了".
     void notice(const QString &title, const QString &text);
 
-    MainWindow &m_window;
+    WebDiskModeHost &m_host;
+    const WebDiskPages_c m_pages;
+    SkyDriveTable *m_disk = nullptr;
+    ProjectTable *m_projects = nullptr;
+    QString m_userName;
 };

@@ -119,7 +119,7 @@ void tst_Cancellation::runningOrder()
     FarmServer &farm = rig.farm.business();
     farmreply::world(farm).insert(QStringLiteral("queue.size"), 3);
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { shutDown(dlg); });
     loginAsDemo(dlg);
     if (QTest::currentTestFailed())
         return;

@@ -372,7 +372,7 @@ void tst_EnglishScreens::screens()
     farm.columns << QStringLiteral("tw:1") << QStringLiteral("tw:2");
 
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));

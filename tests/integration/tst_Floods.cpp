@@ -104,7 +104,7 @@ void tst_Floods::replyAfterAFloodIsHandledAtOnce()
     const int oneRead = 256 * 1024 / balanceReply(1).size() + 1;
     QVERIFY2(peak >= 1 && peak <= IOByTcp::kBusinessHeldFrames + oneRead,
              qPrintable(QStringLiteral("%1 replies in %2 ms, %3 held at once").arg(floodReplies).arg(kFloodMs).arg(peak)));
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 // Large login replies and farm pushes go through the login window, the supervisor and the
@@ -148,7 +148,7 @@ void tst_Floods::largeBodiesGiveTheirMemoryBack()
     QTRY_VERIFY2_WITH_TIMEOUT(platform::residentBytes() <= before + 32 * 1024 * 1024,
                               qPrintable(QStringLiteral("%1 MiB before, %2 MiB now").arg(before >> 20).arg(platform::residentBytes() >> 20)),
                               10000);
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 int main(int argc, char **argv)

@@ -200,7 +200,7 @@ void tst_LinkLogins::everyLinkLogsInWhateverStartsLate()
         LoginDlg dlg;
         const auto shutdown = qScopeGuard([&] {
             gate.open();
-            dlg.slotShutdown();
+            shutDown(dlg);
         });
         // The held thread is let go once the rest of the road has gone as far as it can.
         QTimer watch;

@@ -172,7 +172,7 @@ void tst_MainWindowScreen::firstLookAfterLogin()
     QTRY_VERIFY_WITH_TIMEOUT(strip->textPosition() >= 2 && strip->textPosition() <= 14, 15000);
     QVERIFY(keepScreenshot(w, QStringLiteral("mainwindow-transferring.png")));
     QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
-    dlg.slotShutdown();
+    stackrig::shutDown(dlg);
 }
 
 QTEST_MAIN(tst_MainWindowScreen)

@@ -120,7 +120,7 @@ void tst_MayaJobsRoad::drivesImportAndCommit()
     FarmServer &webDisk = rig.farm.webDisk();
 
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
     stackrig::loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
     if (QTest::currentTestFailed())
         return;

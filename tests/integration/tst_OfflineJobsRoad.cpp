@@ -6,6 +6,7 @@
 // farm's recorded bodies are compared with the ones written here by hand (keys sorted).
 
 #include "CommonFunc.h"
+#include "Dialog.h"
 #include "FarmServer.h"
 #include "FormJobList_offline.h"
 #include "FormSubJobList_offline.h"
@@ -83,7 +84,7 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
     const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     FarmServer &farm = rig.farm.business();
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { shutDown(dlg); });
     // The operator account works in the project mode: the job list is the page shown.
     loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
     if (QTest::currentTestFailed())
@@ -124,15 +125,25 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
         QCOMPARE(panel->infoText(), QStringLiteral("队列中：2  渲染中：2  渲染暂停：0  已完成：2  渲染失败：0  已取消：0  总帧数：6"));
     w->resize(1500, 860);
     QVERIFY(keepScreenshot(w, QStringLiteral("offline-jobs-subjobs-%1.png").arg(language)));
-    // The search panel under its button.
-    jobs->button("m_pushButtonSearchOrders")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(w->searchPanelDialog()->isVisible(), 20000);
-    QVERIFY(keepScreenshot(w->searchPanelDialog(), QStringLiteral("offline-search-panel-%1.png").arg(language)));
-    jobs->button("m_pushButtonSearchOrders")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->searchPanelDialog()->isVisible(), 20000);
-    // The English run shows the screens; the road goes on in the Chinese one.
-    if (english)
-        return;
+    // The search panel drops down under its button, clicked where a user clicks it; the button
+    // stays under the pointer, so a second click there closes the panel.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QPushButton *filter = jobs->button("m_pushButtonSearchOrders");
+    const QPoint at = filter->mapTo(w, filter->rect().center());
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    Dialog *searchPanel = w->searchPanelDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(searchPanel->isVisible(), 20000);
+    const QRect button(filter->mapTo(w, QPoint(0, 0)), filter->size());
+    const QRect dropDown(searchPanel->mapTo(w, QPoint(0, 0)), searchPanel->size());
+    QCOMPARE(dropDown.size(), QSize(296, 236));
+    QCOMPARE(dropDown.top(), button.bottom() + 2);
+    QCOMPARE(dropDown.left(), button.left() - 230);
+    QVERIFY(!dropDown.intersects(button));
+    QCOMPARE(w->childAt(at), static_cast<QWidget *>(filter));
+    QVERIFY(keepScreenshot(w, QStringLiteral("offline-search-panel-%1.png").arg(language)));
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(!searchPanel->isVisible(), 20000);
 
     // Rendering (row 2), finished (row 0) and queued (row 4) ticked; two cancellations leave.
     for (int row : {2, 0, 4})

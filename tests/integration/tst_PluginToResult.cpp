@@ -261,7 +261,7 @@ void tst_PluginToResult::jobFromThePlugInComesBackAsResults()
     };
     QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("wood.jpg")), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("0001.png")), 15000);
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 // The login window's style sheets name pictures the offscreen platform cannot load.

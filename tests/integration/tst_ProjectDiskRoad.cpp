@@ -112,7 +112,7 @@ void tst_ProjectDiskRoad::openingSearchingDeletingSendTheseBytes()
                                               diskEntry(900, -1, 1, farmbusiness::kDemoProject, "", "results"),
                                               diskEntry(901, 900, 0, "0001", "png", "results")});
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
     MainWindow *w = nullptr;
     openDemoProject(dlg, w);
     QVERIFY(w);
@@ -186,7 +186,7 @@ void tst_ProjectDiskRoad::demoProjectDownloadsIntoResultDir()
     const QString results = rig.env.root() + QStringLiteral("/results");
     platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("ResultDir"), results);
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
     MainWindow *w = nullptr;
     openDemoProject(dlg, w);
     QVERIFY(w);

@@ -28,7 +28,7 @@ void tst_ProjectJobsEndToEnd::fromTheDemoDiskToThePriorityQuestion()
     DemoRender render(farm, *rig.store, rig.serverFiles.path(), 100);
     const QString project = QString::fromUtf8(farmbusiness::kDemoProject);
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { shutDown(dlg); });
     loginAs(dlg, s("op"), s("op123"));
     if (QTest::currentTestFailed())
         return;

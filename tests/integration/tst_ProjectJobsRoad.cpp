@@ -42,7 +42,7 @@ void tst_ProjectJobsRoad::jobsAndBatches()
     batches.insert(project, QVariantList{batch(4, "b1"), batch(9, "b2")});
     farm.world().data.insert(s("business.batches"), batches);
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { shutDown(dlg); });
     loginAs(dlg, s("op"), s("op123"));
     if (QTest::currentTestFailed())
         return;

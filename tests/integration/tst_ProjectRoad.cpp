@@ -95,7 +95,7 @@ void tst_ProjectRoad::operatorRoad()
     FarmServer &farm = rig.farm.business();
 
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
     stackrig::loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
     if (QTest::currentTestFailed())
         return;

@@ -129,7 +129,7 @@ void tst_ProjectUploadRoad::uploadListDownload()
     QVERIFY(writeTestFile(local, bytes));
 
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
     stackrig::loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
     if (QTest::currentTestFailed())
         return;
@@ -241,7 +241,7 @@ void tst_ProjectUploadRoad::folderUploadedThenDownloaded()
     QVERIFY(writeTestFile(folder + QStringLiteral("/maps/b.jpg"), mapBytes));
 
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
     stackrig::loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
     if (QTest::currentTestFailed())
         return;

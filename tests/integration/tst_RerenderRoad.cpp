@@ -99,7 +99,7 @@ void tst_RerenderRoad::rerenderAndPriorityQuestion()
                    QVariantMap{{QStringLiteral("MAYA_FRAMES"), QVariantList{layer("L1", "cam1", "1-10"), layer("L2", "cam2", "20-30")}}});
     farmreply::world(farm).insert(QStringLiteral("rerender.queries"), queries);
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { shutDown(dlg); });
     loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
     if (QTest::currentTestFailed())
         return;

@@ -312,7 +312,7 @@ void tst_Stack::loginBringsUpEveryFarmLink()
     QCOMPARE(uploadLinks.size(), 3);
     QCOMPARE(linkThreads.size(), 5);
     QVERIFY(!linkThreads.contains(qApp->thread()));
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 void tst_Stack::downloadQueuedInTheTableArrives()
@@ -355,7 +355,7 @@ void tst_Stack::downloadQueuedInTheTableArrives()
     QCOMPARE(finished().filesize, qint64(content.size()));
     QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
     QCOMPARE(joiningProblems(), QStringList());
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 void tst_Stack::uploadQueuedInTheTableArrives_data()
@@ -442,7 +442,7 @@ void tst_Stack::uploadQueuedInTheTableArrives()
         QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getFreeUploadLink(kFarm) != -1, 20000);   // link handed back
         QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
         QCOMPARE(joiningProblems(), QStringList());
-        dlg.slotShutdown();
+        shutDown(dlg);
     }
     // Quitting after an upload leaves none of the client's threads (hashing, packing, sending).
     QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 20000);
@@ -487,7 +487,7 @@ void tst_Stack::linksAndDownloadsReturnAfterBusinessLinkLoss()
     QTRY_COMPARE_WITH_TIMEOUT(readAll(local), content, 10000);
     QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
     QCOMPARE(joiningProblems(), QStringList());
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 void tst_Stack::linkLogsInThoughItsReceiverIsBusy()
@@ -517,7 +517,7 @@ void tst_Stack::linkLogsInThoughItsReceiverIsBusy()
     QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 10000);
     QCOMPARE(rig.farm.webDisk().framesFor(10, 1001).size(), 1);
     QCOMPARE(joiningProblems(), QStringList());
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 void tst_Stack::droppedLinksOutliveBusyWorkers()
@@ -557,7 +557,7 @@ void tst_Stack::droppedLinksOutliveBusyWorkers()
         QTRY_VERIFY_WITH_TIMEOUT(!t, 10000);
     QCOMPARE(dlg.loginProcess()->linkThreadCount(), 0);
     QCOMPARE(joiningProblems(), QStringList());
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 // The download server takes the connection and never answers the link login: the link is dropped
@@ -581,7 +581,7 @@ void tst_Stack::fileLoginUnansweredIsDroppedAndRetried()
     QCOMPARE(rig.farm.upload().framesFor(10, 1001).size(), 3);
     QCOMPARE(rig.farm.webDisk().framesFor(10, 1001).size(), 1);
     QCOMPARE(joiningProblems(), QStringList());
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 // The download server drops its first connection in the middle of the login reply; the link's
@@ -616,7 +616,7 @@ void tst_Stack::fileLinkReconnectsInMidFrame()
                                   .isEmpty(),
                              20000);
     QCOMPARE(logLinesWith(QStringLiteral("报文头不正确")), QStringList());
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 // A farm-information push with new file-server addresses: each of the five links gets exactly one
@@ -675,7 +675,7 @@ void tst_Stack::farmInfoPushOpensOneConnectionPerLink()
         QTRY_COMPARE_WITH_TIMEOUT(old->sessions().size(), 0, 20000);
     QCOMPARE(dlg.loginProcess()->linkThreadCount(), 5);
     QCOMPARE(joiningProblems(), QStringList());
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 void tst_Stack::pushWithoutFarmRecordIsIgnored_data()
@@ -707,7 +707,7 @@ void tst_Stack::pushWithoutFarmRecordIsIgnored()
     QCOMPARE(LoginTable::instance()->getFarmIds(), QList<int>{kFarm});
     QCOMPARE(dlg.loginProcess()->linkThreadCount(), 5);
     QVERIFY(LoginTable::instance()->isLoggedIn_FileDownload(kFarm));
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 // The business link drops while a project file is being asked about: the file waits again during
@@ -766,7 +766,7 @@ void tst_Stack::businessDropLeavesUploadsWaiting()
     QCOMPARE(row().error, 0);
     QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, 1)), content);
     QCOMPARE(joiningProblems(), QStringList());
-    dlg.slotShutdown();
+    shutDown(dlg);
 }
 
 void tst_Stack::quitStopsEveryThread()
@@ -812,7 +812,7 @@ void tst_Stack::quitStopsEveryThread()
         QCOMPARE(distinct.size(), 17);
         QVERIFY(osThreadCount() >= baseline + distinct.size());
 
-        dlg.slotShutdown();
+        shutDown(dlg);
         QVERIFY(dlg.isQuitting());
         for (const QPointer<QThread> &t : threads)
             QVERIFY2(!t || !t->isRunning(), t ? qPrintable(t->objectName()) : "");

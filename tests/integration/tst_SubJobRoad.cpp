@@ -108,7 +108,7 @@ void tst_SubJobRoad::pagesAndPreview()
     QCOMPARE(recordedFrame(previews.at(0)), goldenRequest(kPreviewHeader, kPreviewBody, previews.at(0).sn));
     QVERIFY(keepScreenshot(preview->window(), QStringLiteral("subjobroad-preview.png")));
     preview->window()->hide();
-    dlg.slotShutdown();
+    stackrig::shutDown(dlg);
 }
 
 int main(int argc, char **argv)

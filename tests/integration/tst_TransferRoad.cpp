@@ -201,7 +201,7 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
     QCOMPARE(got.readAll(), downContent);
     QCOMPARE(rig.store->checkState(9101, 1), int(proto::state::kCheckPassedOffline));
     QCOMPARE(dlg.loginProcess()->wiringFailures(), 0);
-    dlg.slotShutdown();
+    stackrig::shutDown(dlg);
 }
 
 void tst_TransferRoad::removedFromTheirRowButtons()
@@ -239,7 +239,7 @@ void tst_TransferRoad::removedFromTheirRowButtons()
     QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 0, 20000);
     QCOMPARE(rig.store->cancelledUploads(), (QList<QPair<qint64, int>>{qMakePair(qint64(9102), 1)}));
     QCOMPARE(lists.done->model()->rowCount(), 0);
-    dlg.slotShutdown();
+    stackrig::shutDown(dlg);
 }
 
 int main(int argc, char **argv)

@@ -74,7 +74,7 @@ void tst_WebDiskRoad::openingAnOrderSendsTheseBytes()
                               diskEntry(80, 77, 0, "a", "png", "o1")});
 
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
     stackrig::sendDemoLogin(dlg);
     QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
@@ -132,7 +132,7 @@ void tst_WebDiskRoad::demoOrderDownloadsIntoResultDir()
     const QString results = rig.env.root() + QStringLiteral("/results");
     platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("ResultDir"), results);
     LoginDlg dlg;
-    const auto shutdown = qScopeGuard([&dlg] { dlg.slotShutdown(); });
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
     stackrig::loginAsDemo(dlg);
     if (QTest::currentTestFailed())
         return;

@@ -62,13 +62,18 @@ void TestReplyReader::bodies_data()
     QTest::addColumn<bool>("isJson");
     QTest::addColumn<bool>("isObject");
     QTest::addColumn<int>("keys");
-    QTest::newRow("object") << QByteArray("{\"status\":\"00\",\"id\":5}") << true << true << 2;
-    QTest::newRow("empty object") << QByteArray("{}") << true << true << 0;
-    QTest::newRow("array") << QByteArray("[1,2]") << true << false << 0;
-    QTest::newRow("empty body") << QByteArray() << false << false << 0;
-    QTest::newRow("truncated") << QByteArray("{\"status\":\"0") << false << false << 0;
-    QTest::newRow("not json") << QByteArray("ok") << false << false << 0;
-    QTest::newRow("utf-8 text") << QByteArray("{\"detail\":\"\xe5\x8f\x96\xe6\xb6\x88\"}") << true << true << 1;
+    QTest::addColumn<bool>("isArray");
+    QTest::addColumn<int>("elements");
+    QTest::newRow("object") << QByteArray("{\"status\":\"00\",\"id\":5}") << true << true << 2 << false << 0;
+    QTest::newRow("empty object") << QByteArray("{}") << true << true << 0 << false << 0;
+    QTest::newRow("array") << QByteArray("[1,2]") << true << false << 0 << true << 2;
+    QTest::newRow("array of objects") << QByteArray("[{\"a\":1},{\"a\":2},{}]") << true << false << 0 << true << 3;
+    QTest::newRow("empty array") << QByteArray("[]") << true << false << 0 << true << 0;
+    QTest::newRow("truncated array") << QByteArray("[{\"a\":1},") << false << false << 0 << false << 0;
+    QTest::newRow("empty body") << QByteArray() << false << false << 0 << false << 0;
+    QTest::newRow("truncated") << QByteArray("{\"status\":\"0") << false << false << 0 << false << 0;
+    QTest::newRow("not json") << QByteArray("ok") << false << false << 0 << false << 0;
+    QTest::newRow("utf-8 text") << QByteArray("{\"detail\":\"\xe5\x8f\x96\xe6\xb6\x88\"}") << true << true << 1 << false << 0;
 }
 
 void TestReplyReader::bodies()
@@ -77,6 +82,8 @@ void TestReplyReader::bodies()
     QFETCH(bool, isJson);
     QFETCH(bool, isObject);
     QFETCH(int, keys);
+    QFETCH(bool, isArray);
+    QFETCH(int, elements);
     const Reply_c reply = readReply(frame(3, 247, 1, 0, 2, body));
     QVERIFY(reply.ok);
     QCOMPARE(reply.module(), 247);
@@ -85,9 +92,13 @@ void TestReplyReader::bodies()
     QCOMPARE(reply.json.isJson, isJson);
     QCOMPARE(reply.json.isObject, isObject);
     QCOMPARE(reply.json.object.size(), keys);
+    QCOMPARE(reply.json.isArray, isArray);
+    QCOMPARE(reply.json.array.size(), elements);
     const ReplyBody_c alone = readReplyBody(body);
     QCOMPARE(alone.isJson, isJson);
     QCOMPARE(alone.object, reply.json.object);
+    QCOMPARE(alone.isArray, isArray);
+    QCOMPARE(alone.array, reply.json.array);
 }
 
 void TestReplyReader::shortFrames_data()

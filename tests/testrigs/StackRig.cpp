@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace stackrig {
@@ -82,6 +83,13 @@ bool useLanguage(const QString &language, QTranslator &translator)
 void loginAsDemo(LoginDlg &dlg)
 {
     loginAs(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+}
+
+void shutDown(LoginDlg &dlg)
+{
+    dlg.slotShutdown();
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 void loginAs(LoginDlg &dlg, const QString &user, const QString &password)

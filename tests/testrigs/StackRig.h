@@ -51,6 +51,12 @@ void waitAllLinksLoggedIn();
 void loginAsDemo(LoginDlg &dlg);
 void loginAs(LoginDlg &dlg, const QString &user, const QString &password);
 
+// The client shut down as at the end of a run (LoginDlg::slotShutdown). The closing login window
+// quits the application; with no event loop running, Qt keeps that quit, and every later local
+// loop (a modal question, QSignalSpy::wait) would return at once. One empty turn of the
+// application's loop takes it back, so that the next row of a test runs as the first did.
+void shutDown(LoginDlg &dlg);
+
 // A download row of the logged-in user, waiting, for the farm's file fileId.
 FileDownloadMsg_c queuedDownload(LoginDlg &dlg, qint64 fileId, const QString &local, qint64 size);
 

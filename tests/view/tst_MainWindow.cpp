@@ -16,8 +16,11 @@
 #include "FormMsgCenter.h"
 #include "FormOperate.h"
 #include "FormOrderList_online.h"
+#include "FormRerenderManual_Max.h"
+#include "FormRerenderManual_Maya.h"
 #include "FormProject.h"
 #include "FormSkyDrive_online.h"
+#include "FormTaskArrangement.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
 #include "QtRegistry.h"
@@ -42,6 +45,7 @@
 #include "Wiring.h"
 #include "ui_MainWindow.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -140,6 +144,14 @@ void firstLogin(MainWindow &w, Partners &p, int userType = 1, bool partner = fal
     w.initView(nullptr, QStringLiteral("10001"), userType, 7, partner);
 }
 
+// Rows for a command with the business link up and down.
+void linkUpAndDown()
+{
+    QTest::addColumn<bool>("linkDown");
+    QTest::newRow("link up") << false;
+    QTest::newRow("link down") << true;
+}
+
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -168,6 +180,10 @@ private slots:
     void initView_data();
     void initView();
     void operatorAccountKeepsOnlineSlotsInert();
+    void jobListDispatchAsksForTheWholeQueue_data();
+    void jobListDispatchAsksForTheWholeQueue();
+    void manualRerenderLeavesWhileTheLinkIsDown_data();
+    void manualRerenderLeavesWhileTheLinkIsDown();
     void navigationRemembersPages();
     void oneAnnouncementLeader();
     void coverReturnsToThePageUnderIt();
@@ -349,12 +365,32 @@ void tst_MainWindow::everyWireHoldsAndNoneIsDoubled()
     firstLogin(w, *partners());
     QCOMPARE(wiring::failures(), QStringList());
     QVERIFY(wiring::heldCount() - heldBefore > 150);
-    // The by-name joins of the form.
-    QCOMPARE(receiverCount(w.form()->closeButton, SIGNAL(clicked(bool))), 1);
-    QCOMPARE(receiverCount(w.form()->uploadingTabBtn, SIGNAL(clicked(bool))), 1);
-    auto *recycle = w.form()->onlineSkyDrivePage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOnlineSkyDriveRecycle"));
-    QVERIFY(recycle);
-    QCOMPARE(receiverCount(recycle, SIGNAL(clicked(bool))), 1);
+    // Every on_<button>_clicked slot of the window is joined to its button, once (by pointer: the
+    // form joins nothing by name).
+    // The same for the slots of every page the window holds.
+    int buttons = 0;
+    QStringList notOnce;   // class::button and its number of joins
+    QList<QObject *> owners = w.findChildren<QObject *>();
+    owners.prepend(&w);
+    for (QObject *owner : qAsConst(owners)) {
+        const QMetaObject *meta = owner->metaObject();
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+            const QString name = QString::fromLatin1(meta->method(i).methodSignature());
+            if (!name.startsWith(QLatin1String("on_")) || !name.endsWith(QLatin1String("_clicked()")))
+                continue;
+            const QString object = name.mid(3, name.size() - 3 - int(qstrlen("_clicked()")));
+            auto *button = owner->findChild<QAbstractButton *>(object);
+            if (!button)
+                continue;
+            const int joins = receiverCount(button, SIGNAL(clicked(bool)));
+            if (joins != 1)
+                notOnce << QStringLiteral("%1::%2 %3").arg(QString::fromLatin1(meta->className()), object).arg(joins);
+            if (owner == &w)
+                ++buttons;
+        }
+    }
+    QCOMPARE(notOnce, QStringList());
+    QCOMPARE(buttons, 18);
     // Setters called again (as a second login that wired again would) add nothing.
     const QList<const char *> probes = {SIGNAL(signalSendInitFinished()), SIGNAL(signalSendGetAnnouncements(int,int)),
                                         SIGNAL(signalUploadFileAndOrder(QByteArray)), SIGNAL(signalShowTransBtn(int))};
@@ -496,6 +532,7 @@ void tst_MainWindow::initView()
     QCOMPARE(arrange.count(), 1);
     QCOMPARE(arrange.first().first().toBool(), arrangement);
     QCOMPARE(ui->onlineTaskWidget->button("m_pushButtonOrderDispatch")->isEnabled(), arrangement);
+    QCOMPARE(ui->m_widgetOfflineJobTable->button("m_pushButtonOrderDispatch")->isEnabled(), arrangement);
     const bool english = language == QLatin1String("en-us") && !partner;
     QCOMPARE(w.webBaseUrl(), QStringLiteral("http://127.0.0.1:%1").arg(english ? 2 : 1) + baseSuffix);
     QVERIFY(ui->m_label_SkyDriveSpace->isHidden());
@@ -533,6 +570,73 @@ void tst_MainWindow::operatorAccountKeepsOnlineSlotsInert()
     // The operator's project list is the announcement page of the offline mode.
     QVERIFY(w.announcementPages().contains(ui->m_widgetProjectOperate));
     QVERIFY(!w.announcementPages().contains(ui->m_widgetProjectTable));
+}
+
+// The job list's dispatch button asks for the project's whole render queue (rendering jobs, page 1
+// of 60000 rows) and shows the queue; while the business link is down nothing leaves or shows.
+void tst_MainWindow::jobListDispatchAsksForTheWholeQueue_data()
+{
+    linkUpAndDown();
+}
+
+void tst_MainWindow::jobListDispatchAsksForTheWholeQueue()
+{
+    QFETCH(bool, linkDown);
+    MainWindow w;
+    firstLogin(w, *partners(), 5);
+    if (linkDown)
+        w.setOfflineState();
+    FormJobList_offline *jobs = w.form()->m_widgetOfflineJobTable;
+    jobs->setProject(QStringLiteral("XM20240301"), QStringLiteral("demo project"));
+    QSignalSpy queue(&w, &MainWindow::signalSendRendingOrderRequest);
+    QPushButton *dispatch = jobs->button("m_pushButtonOrderDispatch");
+    QVERIFY(dispatch->isEnabled());
+    dispatch->click();
+    auto *arrangement = w.findChild<FormTaskArrangement *>();
+    QVERIFY(arrangement);
+    if (linkDown) {
+        QCOMPARE(queue.count(), 0);
+        QVERIFY(!shellOf(arrangement)->isVisible());
+        return;
+    }
+    QCOMPARE(queue.count(), 1);
+    QCOMPARE(queue.first(), (QList<QVariant>{QStringLiteral("XM20240301"), 1, 1, 60000}));
+    QVERIFY(shellOf(arrangement)->isVisible());
+    shellOf(arrangement)->hide();
+}
+
+// The manual re-render requests (247/828, 247/830) are not held back while the business link is
+// down, as the re-render query is not: the request goes to the builder as with the link up (the
+// link, not connected, then writes nothing), and the page hides either way.
+void tst_MainWindow::manualRerenderLeavesWhileTheLinkIsDown_data()
+{
+    linkUpAndDown();
+}
+
+void tst_MainWindow::manualRerenderLeavesWhileTheLinkIsDown()
+{
+    QFETCH(bool, linkDown);
+    MainWindow w;
+    firstLogin(w, *partners(), 5);
+    if (linkDown)
+        w.setOfflineState();
+    auto *max = w.findChild<FormRerenderManual_Max *>();
+    auto *maya = w.findChild<FormRerenderManual_Maya *>();
+    QVERIFY(max && maya);
+    QSignalSpy maxSent(&w, &MainWindow::signalSendRerenderManual_offline_max);
+    QSignalSpy mayaSent(&w, &MainWindow::signalSendRerenderManual_offline_maya);
+    shellOf(max)->show();
+    emit max->signalRerenderManual(0, QStringLiteral("XM1"), QStringLiteral("XD1"), QStringLiteral("1-3"), QStringLiteral("cam"));
+    QCOMPARE(maxSent.count(), 1);
+    QCOMPARE(maxSent.first(), (QList<QVariant>{0, QStringLiteral("XM1"), QStringLiteral("XD1"), QStringLiteral("1-3"),
+                                               QStringLiteral("cam")}));
+    QVERIFY(!shellOf(max)->isVisible());
+    shellOf(maya)->show();
+    emit maya->signalRerenderManual(1, QStringLiteral("XM2"), QStringLiteral("XD2"), QStringLiteral("5"), QStringLiteral("c"),
+                                    QStringLiteral("layer1"));
+    QCOMPARE(mayaSent.count(), 1);
+    QCOMPARE(mayaSent.first().at(5).toString(), QStringLiteral("layer1"));
+    QVERIFY(!shellOf(maya)->isVisible());
 }
 
 void tst_MainWindow::navigationRemembersPages()

@@ -3,6 +3,7 @@
 #include "FarmReply.h"
 #include "FarmServer.h"
 #include "FarmSession.h"
+#include "Protocol.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -20,7 +21,6 @@ using farmreply::key;
 using farmreply::world;
 
 constexpr int kRefusedState = 2;
-constexpr int kFolderListed = 130102;
 
 // Answers the request later on the same connection, unless the client went away meanwhile.
 void answerLater(FarmSession &s, const ReceivedFrame &req, int ms,
@@ -118,7 +118,7 @@ bool answerFolder(FarmSession &s, const ReceivedFrame &req, FarmServer &server, 
     const QString id = QString::number(folderId);
     const int count = world(server).value(key("demo.hugeFolders")).toMap().value(id, -1).toInt();
     if (count >= 0) {
-        s.reply(req.sn, req.module, req.cmd, kFolderListed, hugeListing(folderId, count, key(kHugeSubJobsOrder)),
+        s.reply(req.sn, req.module, req.cmd, proto::state::kWebDiskFound, hugeListing(folderId, count, key(kHugeSubJobsOrder)),
                 farmreply::farmClock(server));
         return true;
     }

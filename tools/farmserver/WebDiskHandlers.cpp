@@ -39,7 +39,6 @@ const qint64 kFirstProjectEntryId = 20000;
 namespace {
 
 const char *const kProjectDiskKey = "business.projectdisk";
-constexpr int kFolderListed = 130102;
 constexpr int kUnknownFolder = 3;
 constexpr int kRootListed = 131102;
 constexpr int kRootNotFound = 131103;
@@ -143,7 +142,7 @@ void handleFolderListingNow(FarmServer &server, FarmSession &s, const ReceivedFr
     if (!found) {
         // An order the farm knows but that left nothing on the disk: an empty root.
         if (fileId == -1 && !orderId.isEmpty() && orderKnown(server, orderId))
-            return replyArray(s, req, kFolderListed, {});
+            return replyArray(s, req, proto::state::kWebDiskFound, {});
         return replyArray(s, req, kUnknownFolder, {});
     }
     QVariantList rows;
@@ -153,7 +152,7 @@ void handleFolderListingNow(FarmServer &server, FarmSession &s, const ReceivedFr
             rows.append(listed(e));
     }
     sortListing(rows, body);
-    replyArray(s, req, kFolderListed, rows);
+    replyArray(s, req, proto::state::kWebDiskFound, rows);
 }
 
 // 13/1311 lists the order roots; 13/1312 those whose order number holds searchValue.
