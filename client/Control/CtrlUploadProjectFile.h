@@ -35,7 +35,16 @@ public:
     void setUserName(QString username) { m_strUserName = username; }
     // The wait between an overwrite request and the disk's new listing (tests shorten it).
     void setRefreshPeriod(int ms) { m_refreshTimer.setInterval(ms); }
-    void setAnswerTimeout(int ms) { m_answerTimer.setInterval(ms); }
+    // Ends the wait for the farm's answer now, as its time-out would (false when none is under way).
+    bool expireAnswerWaitForTests()
+    {
+        if (!m_answerTimer.isActive())
+            return false;
+        m_answerTimer.stop();
+        onNoAnswer();
+        return true;
+    }
+    bool waitsForAnswer() const { return m_answerTimer.isActive(); }
 
     // The web-disk path of a file below its folder, relative to the project's input folder:
     // P7/input/scenes + a.max -> scenes/a.max; P7/shaders -> shaders/a.max; other -> other/a.max.

@@ -446,18 +446,21 @@ void TestCtrlUploadProjectFile::noAnswerMovesOnAndALateAnswerStillCounts()
 {
     const QString a = file(QStringLiteral("a.max")), b = file(QStringLiteral("b.max"));
     auto ctrl = makeCtrl();
-    ctrl->setAnswerTimeout(30);
     QSignalSpy ask(ctrl.get(), &CtrlUploadProjectFile::signalSendUploadFileInfo);
     QSignalSpy hide(ctrl.get(), &CtrlUploadProjectFile::signalHideDlg);
     ctrl->slotUploadProjectFile({a, b}, QStringLiteral("P7/input"), QStringLiteral("P7"));
     QCOMPARE(ask.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(ask.count(), 2, 20000);
+    // a's answer never comes: its time-out asks for b.
+    QVERIFY(ctrl->expireAnswerWaitForTests());
+    QCOMPARE(ask.count(), 2);
     QCOMPARE(recordsOf(ask, 1).first().localpath, b);
     QCOMPARE(hide.count(), 1);
-    // b is answered in time: the timer stops and nothing more is taken.
+    // b is answered in time: the wait ends and nothing more is taken.
+    QVERIFY(ctrl->waitsForAnswer());
     ctrl->slotRecvData(answer(110500, bytes({row(b, QStringLiteral("b.max"), QStringLiteral("P7"), 6)})), kFarm);
+    QVERIFY(!ctrl->waitsForAnswer());
     ctrl->slotRecvData(answer(110500, bytes({row(a, QStringLiteral("a.max"), QStringLiteral("P7"), 5)})), kFarm);
-    QTest::qWait(80);
+    QVERIFY(!ctrl->expireAnswerWaitForTests());
     QCOMPARE(ask.count(), 2);
     QCOMPARE(uploads()->getMsgByUploadFildIdFromDataBase(6, 1, kFarm).localpath, b);
     QCOMPARE(uploads()->getMsgByUploadFildIdFromDataBase(5, 1, kFarm).localpath, a);
