@@ -141,12 +141,12 @@ void TestMySettings::pathShownWhole()
     auto *line = part<QLineEdit>(*page, "lEdit_Path");
     auto *button = part<QPushButton>(*page, "pB_OpenFolder");
     QCOMPARE(line->text(), folder);
-    QCOMPARE(line->toolTip(), folder);
     const QRect room = line->contentsRect();
     const int y = room.center().y();
     QCOMPARE(line->cursorPositionAt(QPoint(room.right() - 1, y)), folder.size());
     if (whole)
         QCOMPARE(line->cursorPositionAt(QPoint(room.left() + 1, y)), 0);
+    QCOMPARE(line->toolTip(), folder);
     QVERIFY(line->geometry().right() < button->geometry().left());
     const QRect buttonInPage(button->mapTo(page, QPoint(0, 0)), button->size());
     QVERIFY(page->rect().contains(buttonInPage));
