@@ -9,14 +9,17 @@
 #include "Paging.h"
 #include "PlainText.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +31,28 @@ const char *const kCheckBoxPictures[] = {
     ":/resources/4.5.3/客户端新版界面-复选框3-选中效果.png",
     ":/resources/4.5.3/客户端新版界面-复选框4-置灰不能选.png",
     ":/resources/4.5.3/客户端新版界面-复选框5-选中置灰不可更改.png",
+};
+
+// A row's check box in the middle of its cell, where the header draws its own box: the column is
+// wider than the pictures (the header's least section width), and a picture drawn as the item's
+// icon would sit at the cell's left, beside the header's box instead of below it.
+class CentredBoxDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QIcon icon = opt.icon;
+        opt.icon = QIcon();
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        if (!icon.isNull())
+            style->drawItemPixmap(painter, opt.rect, Qt::AlignCenter, icon.pixmap(opt.decorationSize));
+    }
 };
 
 QPushButton *pageButton(QWidget *parent, const char *name, const QSize &iconSize)
@@ -87,6 +112,7 @@ FormMsgCenter::FormMsgCenter(QWidget *parent)
     pb_First->hide();
     pb_Last->hide();
     tw->setIconSize(QSize(20, 26));
+    tw->setItemDelegateForColumn(0, new CentredBoxDelegate(tw));
     setBtnsEnable();
     // Pop-ups that arrive before the main window names the edition still carry a caption.
     setThirdPart(false);

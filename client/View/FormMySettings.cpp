@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,11 @@ QHBoxLayout *fixedRow(const char *name)
     row->setContentsMargins(0, 0, 0, 0);
     return row;
 }
+
+// The page's body and its result folder's line as the form gives them, and the widest line.
+constexpr int kPageWidth = 400;
+constexpr int kPathLineWidth = 280;
+constexpr int kPathLineMaxWidth = 640;
 
 } // namespace
 
@@ -145,8 +151,7 @@ void FormMySettings::setupUi()
 
     auto *widget2 = new QWidget(this);
     widget2->setObjectName(QStringLiteral("widget_2"));
-    widget2->setMinimumWidth(400);
-    widget2->setMaximumWidth(400);
+    widget2->setFixedWidth(kPageWidth);
     auto *body = new QVBoxLayout(widget2);
     body->setObjectName(QStringLiteral("verticalLayout_2"));
     body->setSpacing(10);
@@ -164,7 +169,7 @@ void FormMySettings::setupUi()
     auto *row2 = fixedRow("horizontalLayout_2");
     lEdit_Path = new QLineEdit(widget2);
     lEdit_Path->setObjectName(QStringLiteral("lEdit_Path"));
-    lEdit_Path->setMinimumSize(280, 24);
+    lEdit_Path->setMinimumSize(kPathLineWidth, 24);
     row2->addWidget(lEdit_Path);
     pB_OpenFolder = new QPushButton(tr("浏览"), widget2);
     pB_OpenFolder->setObjectName(QStringLiteral("pB_OpenFolder"));
@@ -305,6 +310,7 @@ void FormMySettings::initSettings()
     const QString folder = ResultFolder::shown();
     m_strResultPath = folder;
     lEdit_Path->setText(folder);
+    fitPathLine();
 
     m_labelErrorMsg->hide();
     m_checkBoxDelFile->setEnabled(false);
@@ -328,6 +334,28 @@ void FormMySettings::on_pB_OpenFolder_clicked()
         return;
     m_strResultPath = QDir::toNativeSeparators(picked);
     lEdit_Path->setText(m_strResultPath);
+    fitPathLine();
+}
+
+void FormMySettings::fitPathLine()
+{
+    // What the line needs beside its text: the frame and the margins of its text (the size hint
+    // is 17 average characters wide plus these).
+    lEdit_Path->ensurePolished();
+    const QFontMetrics metrics = lEdit_Path->fontMetrics();
+    const int overhead = lEdit_Path->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+    const int line = qBound(kPathLineWidth, metrics.horizontalAdvance(m_strResultPath) + overhead + 2, kPathLineMaxWidth);
+    lEdit_Path->setMinimumWidth(line);
+    lEdit_Path->setToolTip(m_strResultPath);
+    // The page widens when the row needs more than its width (with the body's side margins): the
+    // line never runs under its button.
+    QWidget *area = lEdit_Path->parentWidget();
+    auto *row = area->findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_2"));
+    row->invalidate();
+    const QMargins margins = area->layout()->contentsMargins();
+    area->setFixedWidth(qMax(kPageWidth, row->minimumSize().width() + margins.left() + margins.right()));
+    if (window() != this && !window()->isVisible())
+        window()->adjustSize();
 }
 
 // The line shows the chosen folder only: typing into it is undone at once.

@@ -61,6 +61,9 @@ signals:
 private:
     void setupUi();
     bool askTurnPushOff();
+    // The result folder's line is as wide as the folder it shows (up to a bound; past it the
+    // folder's end shows and the tool tip names the whole path), the page widening with it.
+    void fitPathLine();
 
     QString m_strResultPath;
     QString m_strAutoSendResult = QStringLiteral("0");

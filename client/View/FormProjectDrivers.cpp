@@ -26,6 +26,10 @@ const char *const kPageStyle =
     "QPushButton:hover{background-color:#e9eef4;border-color:#c2cbda;}"
     "QPushButton:disabled{background-color:#f8f9f9;color:#b2b8c2;border-color:#e8eaed;}"
     "QLabel{color:#6f7d95;}"
+    // The window's light text for the combo boxes of its title bar reaches every StyledComboBox of
+    // the window: the letter box takes the page's text colour, greyed only when it is disabled.
+    "QComboBox{color:#6f7d95;}"
+    "QComboBox:disabled{color:#b2b8c2;}"
     "QTableWidget{color:#6f7d95;background-color:#ffffff;}";
 
 const char *const kDriveIcon = ":/resources/4.5.3/客户端新版界面_添加驱动盘.png";

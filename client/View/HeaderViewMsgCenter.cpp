@@ -47,6 +47,6 @@ void HeaderViewMsgCenter::paintSection(QPainter *painter, const QRect &rect, int
     const char *picture = noRows ? ":/resources/4.5.3/客户端新版界面-复选框4-置灰不能选.png"
                           : allChecked ? ":/resources/4.5.3/客户端新版界面-复选框3-选中效果.png"
                                        : ":/resources/4.5.3/客户端新版界面-复选框1-默认.png";
-    const QRect box(QPoint(rect.right() - 29, rect.top() + 3), QPoint(rect.right() - 10, rect.top() + 28));
-    style()->drawItemPixmap(painter, box, Qt::AlignRight | Qt::AlignVCenter, QPixmap(QString::fromUtf8(picture)));
+    // In the middle of the section, as the rows draw theirs: the boxes stand in one column.
+    style()->drawItemPixmap(painter, rect, Qt::AlignCenter, QPixmap(QString::fromUtf8(picture)));
 }

@@ -16,6 +16,7 @@
 #include "HeaderViewSubJobList.h"
 #include "LineEditPageNum.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -146,6 +147,7 @@ void SubJobListBase::buildTable()
     m_tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tableWidget->setWordWrap(false);
     m_tableWidget->setTextElideMode(Qt::ElideRight);
+    m_tableWidget->viewport()->installEventFilter(this);
     connect(m_tableWidget, &QTableView::clicked, this, [this](const QModelIndex &i) { slotCellClicked(i.row(), i.column()); });
     connect(m_tableWidget, &QTableView::entered, this, [this](const QModelIndex &i) { slotCellEnter(i.row(), i.column()); });
     connect(m_tableWidget, &QTableView::doubleClicked, this,
@@ -238,6 +240,7 @@ void SubJobListBase::setColumnWidths(const int (&widths)[SubJobListModel::Column
         // The widths fit the Chinese labels; an English label may need more.
         if (ClientSettings::isEnglish() && width > 0)
             width = qMax(width, m_header->sectionSizeHint(c));
+        m_baseWidths[c] = width;
         m_tableWidget->setColumnWidth(c, width);
     }
 }
@@ -494,7 +497,11 @@ void SubJobListBase::fillTable()
     updateSelectState();
 }
 
-// The data columns are at least as wide as the list gave them, and as their texts need.
+// The data columns are at least as wide as the list gave them, and as their texts need. When
+// those widths leave the last column no room in the panel (a window of the default size), each
+// column takes only what its header and its texts need, and texts with a blank (the start and
+// end times) take two lines of their 40-pixel rows: every column stays in view without a side
+// scroll bar. Refitted when the panel changes its width.
 void SubJobListBase::fitColumns()
 {
     if (m_model->subJobCount() == 0)
@@ -508,6 +515,17 @@ void SubJobListBase::fitColumns()
         m_measuredFont = m_tableWidget->font();
         m_hintSortKey = sortKey;
     }
+    const QFontMetrics metrics = m_tableWidget->fontMetrics();
+    auto measured = [&](const QString &text) {
+        auto width = m_textWidths.find(text);
+        if (width == m_textWidths.end())
+            width = m_textWidths.insert(text, metrics.horizontalAdvance(text));
+        return width.value();
+    };
+    int oneLine[SubJobListModel::ColumnCount] = {};
+    int twoLines[SubJobListModel::ColumnCount] = {};
+    int oneLineSum = 0;
+    int twoLinesSum = 0;
     for (int c = SubJobListModel::ColLayer; c < SubJobListModel::ColDownload; ++c) {
         if (m_tableWidget->isColumnHidden(c))
             continue;
@@ -518,16 +536,40 @@ void SubJobListBase::fitColumns()
             if (text.size() > widest.size())
                 widest = text;
         }
-        auto width = m_textWidths.find(widest);
-        if (width == m_textWidths.end())
-            width = m_textWidths.insert(widest, m_tableWidget->fontMetrics().horizontalAdvance(widest));
+        int widestLine = 0;
+        for (const QString &line : widest.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widestLine = qMax(widestLine, measured(line));
         auto hint = m_headerHints.find(c);
         if (hint == m_headerHints.end())
             hint = m_headerHints.insert(c, m_header->sectionSizeHint(c));
-        const int needed = qMax(hint.value(), width.value() + 16);
-        if (needed > m_tableWidget->columnWidth(c))
-            m_tableWidget->setColumnWidth(c, needed);
+        const int least = qMax(hint.value(), m_baseWidths[c]);
+        oneLine[c] = qMax(least, measured(widest) + 16);
+        // Tight: each column only as wide as its header and its widest line need.
+        twoLines[c] = qMax(hint.value(), widestLine + 16);
+        oneLineSum += oneLine[c];
+        twoLinesSum += twoLines[c];
     }
+    const int last = SubJobListModel::ColDownload;
+    const int room = m_tableWidget->viewport()->width() - m_tableWidget->columnWidth(SubJobListModel::ColCheck)
+                     - qMax(m_baseWidths[last], m_header->sectionSizeHint(last));
+    const bool wrap = oneLineSum > room && twoLinesSum < oneLineSum;
+    if (m_tableWidget->wordWrap() != wrap)
+        m_tableWidget->setWordWrap(wrap);
+    for (int c = SubJobListModel::ColLayer; c < SubJobListModel::ColDownload; ++c) {
+        const int width = wrap ? twoLines[c] : oneLine[c];
+        if (width > 0 && width != m_tableWidget->columnWidth(c))
+            m_tableWidget->setColumnWidth(c, width);
+    }
+}
+
+bool SubJobListBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tableWidget->viewport() && event->type() == QEvent::Resize && !m_fitting) {
+        m_fitting = true;
+        fitColumns();
+        m_fitting = false;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // The look of each state: the rows; the tip under the header alone (no sub-jobs, or a request

@@ -80,6 +80,7 @@ protected:
     // Which of the layer and camera columns a Maya or another order shows.
     virtual void applyMayaColumns(bool isMaya) = 0;
     virtual void cellDoubleClicked(int row, int column) = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // A page arrived: rows in the server's order, the total and the page number.
     void takePage(const QList<RecvOrderSubJob_c> &list, qint64 total, int page, const QString &orderNum, bool isMaya);
@@ -155,4 +156,6 @@ private:
     QHash<int, int> m_headerHints;     // by column, for m_hintSortKey
     QFont m_measuredFont;
     int m_hintSortKey = -1;
+    int m_baseWidths[SubJobListModel::ColumnCount] = {};  // as the list gave them
+    bool m_fitting = false;
 };

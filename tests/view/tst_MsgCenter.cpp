@@ -10,6 +10,8 @@
 #include "PackageHead.h"
 
 #include <QDateTime>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -83,6 +85,7 @@ private slots:
     void otherKindKeepsTheListAndPopsUp();
     void floatMessageWraps();
     void fullPageHasNoSideScroll();
+    void headerBoxStandsOverTheRowBoxes();
 };
 
 void TestMsgCenter::controllerRequests()
@@ -458,6 +461,48 @@ void TestMsgCenter::fullPageHasNoSideScroll()
     form->slotShowMessage(rows(1, 2), 2, 1, QStringLiteral("2016-04-01"));
     QTRY_VERIFY_WITH_TIMEOUT(!table->verticalScrollBar()->isVisible(), 20000);
     QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+}
+
+// Where a check-box picture is drawn inside a rectangle of a picture of the table: its border's
+// colour is found nowhere else (header, rows and lines have colours of their own).
+QRect boxIn(const QImage &picture, const QRect &area)
+{
+    const QRgb border = qRgb(200, 210, 224);
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (picture.pixel(x, y) == border)
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+void TestMsgCenter::headerBoxStandsOverTheRowBoxes()
+{
+    auto *form = new FormMsgCenter;
+    Dialog dialog(form, QStringLiteral("消息中心"), false, false, false);
+    form->slotShowMessage(rows(1, 3), 3, 1, QStringLiteral("2016-04-01"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget *table = form->table();
+    QHeaderView *header = table->horizontalHeader();
+    const QImage picture = table->grab().toImage();
+    const int left = table->viewport()->x() + header->sectionViewportPosition(0);
+    const int width = header->sectionSize(0);
+    const QRect headerCell(left, header->y(), width, header->height());
+    const QRect headerBox = boxIn(picture, headerCell);
+    QVERIFY(!headerBox.isEmpty());
+    for (int row = 0; row < 3; ++row) {
+        const QRect cell(left, table->viewport()->y() + table->rowViewportPosition(row), width, table->rowHeight(row));
+        const QRect rowBox = boxIn(picture, cell);
+        QVERIFY(!rowBox.isEmpty());
+        // One column of boxes, each in the middle of its cell's height.
+        QCOMPARE(rowBox.left(), headerBox.left());
+        QCOMPARE(rowBox.size(), headerBox.size());
+        QVERIFY2(qAbs((rowBox.top() - cell.top()) - (cell.bottom() - rowBox.bottom())) <= 1, qPrintable(QString::number(row)));
+    }
+    QVERIFY(qAbs((headerBox.top() - headerCell.top()) - (headerCell.bottom() - headerBox.bottom())) <= 1);
 }
 
 QTEST_MAIN(TestMsgCenter)

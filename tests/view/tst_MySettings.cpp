@@ -55,6 +55,8 @@ private slots:
     void cleanup() { FormMySettings::setFolderPicker(nullptr); }
     void emptySettingShowsTheDefaultUntilSaved();
     void pathLineTakesThePickerOnly();
+    void pathShownWhole_data();
+    void pathShownWhole();
     void folderPickerOverTheSettings();
     void saveTable_data();
     void saveTable();
@@ -109,6 +111,46 @@ void TestMySettings::pathLineTakesThePickerOnly()
     QCOMPARE(line->text(), env.root() + QStringLiteral("/renders"));
     part<QPushButton>(page, "m_pbSave")->click();
     QCOMPARE(setting(QStringLiteral("ResultDir")), env.root() + QStringLiteral("/renders"));
+}
+
+void TestMySettings::pathShownWhole_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short") << QStringLiteral("/home/u/KorvaneResults") << true;
+    QTest::newRow("a home of the demo") << QStringLiteral("/tmp/h57run/home/Downloads/KorvaneResults") << true;
+    QTest::newRow("a long user name") << QStringLiteral("/home/alexandra.konstantinopoulou/Downloads/KorvaneResults") << true;
+    QTest::newRow("past the widest line") << QStringLiteral("/srv/render/results/") + QString(80, QLatin1Char('x'))
+                                                 + QStringLiteral("/KorvaneResults")
+                                          << false;
+}
+
+// The result folder reads whole in its line, beside its button and inside the window; a folder
+// too long for any window shows its end, and its tool tip names it whole.
+void TestMySettings::pathShownWhole()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, whole);
+    TempEnv env;
+    setSetting(QStringLiteral("ResultDir"), folder);
+    auto *page = new FormMySettings;
+    Dialog shell(page, QStringLiteral("设置"), false, false, false);
+    page->initSettings();
+    shell.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shell));
+    auto *line = part<QLineEdit>(*page, "lEdit_Path");
+    auto *button = part<QPushButton>(*page, "pB_OpenFolder");
+    QCOMPARE(line->text(), folder);
+    const QRect room = line->contentsRect();
+    const int y = room.center().y();
+    QCOMPARE(line->cursorPositionAt(QPoint(room.right() - 1, y)), folder.size());
+    if (whole)
+        QCOMPARE(line->cursorPositionAt(QPoint(room.left() + 1, y)), 0);
+    QCOMPARE(line->toolTip(), folder);
+    QVERIFY(line->geometry().right() < button->geometry().left());
+    const QRect buttonInPage(button->mapTo(page, QPoint(0, 0)), button->size());
+    QVERIFY(page->rect().contains(buttonInPage));
+    QVERIFY(shell.rect().contains(QRect(page->mapTo(&shell, QPoint(0, 0)), page->size())));
 }
 
 // The folder chooser is the platform's dialog where there is one, a child of the settings window,
