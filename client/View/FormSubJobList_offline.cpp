@@ -28,8 +28,21 @@ bool stillRuns(int status)
 
 } // namespace
 
+namespace {
+
+SubJobListBase::Look_c projectLook()
+{
+    SubJobListBase::Look_c look;
+    look.emptyText = FormSubJobList_offline::tr("空");
+    look.emptyAsRow = true;
+    look.pageCountLine = false;
+    return look;
+}
+
+} // namespace
+
 FormSubJobList_offline::FormSubJobList_offline(QWidget *parent)
-    : SubJobListBase(parent)
+    : SubJobListBase(projectLook(), parent)
 {
     setupUi();
     const int widths[SubJobListModel::ColumnCount] = {34, 50, 78, 42, 90, 96, 96, 96, 96};
@@ -311,9 +324,10 @@ QMenu *FormSubJobList_offline::contextMenuFor(int row)
     return menu;
 }
 
-void FormSubJobList_offline::slotContextMenuRequested(QPoint pos)
+void FormSubJobList_offline::slotContextMenuRequested(QPoint /*pos*/)
 {
-    const int row = rowAt(pos);
+    // The row last pressed (a right click presses its row first), as the job list's menu does.
+    const int row = currentRow();
     if (row < 0)
         return;
     checkOnly(row);

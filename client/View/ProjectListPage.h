@@ -24,6 +24,7 @@ class LineEditPageNum;
 class FormProject_TableItem;
 class ListStatusRow;
 class MyLineEdit;
+class PagingBar;
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -49,10 +50,11 @@ public:
 
     // The widgets tests and the main window read.
     QTableWidget *table() const { return m_tableWidget; }
-    QLabel *pageInfo() const { return m_labelPageInfo; }
-    LineEditPageNum *pageBox() const { return m_lineEditPageIndex; }
-    QPushButton *previousButton() const { return m_pushButtonPrePage; }
-    QPushButton *nextButton() const { return m_pushButtonNextPage; }
+    PagingBar *pagingBar() const { return m_pagingBar; }
+    QLabel *pageInfo() const;
+    LineEditPageNum *pageBox() const;
+    QPushButton *previousButton() const;
+    QPushButton *nextButton() const;
     QPushButton *refreshButton() const { return m_pushButtonRefresh; }
     QPushButton *titleButton() const { return m_ProjectListBtn; }
     StyledComboBox *stateBox() const { return m_comboBoxMyProjectState; }
@@ -103,17 +105,16 @@ protected:
 
 private:
     void setupUi(const char *formName);
+    void retranslateUi();
     // The one query: the refreshing row, then signalUpdateData for the page.
     void query(int page, bool byUser = true);
     int refreshPage();
-    int boxPage(bool *ok) const;
     void fillTable();
     FormProject_TableItem *card(int row, const QList<FormProject_TableItem *> &inUse);
     QString rowColour(int row, int type) const;
     void showTextRow(const QString &text);
     void setRowColor(int row, int type);
     void updatePageBtns();
-    void setPageBtnsEnabled(int which, bool enabled);
     QDate today() const;
     void setToDate(const QDate &date);
 
@@ -153,10 +154,7 @@ private:
     QPushButton *m_pushButtonClear = nullptr;
     QPushButton *m_pushButtonRefresh = nullptr;
     QTableWidget *m_tableWidget = nullptr;
-    QLabel *m_labelPageInfo = nullptr;
-    QPushButton *m_pushButtonFirstPage = nullptr;
-    QPushButton *m_pushButtonPrePage = nullptr;
-    LineEditPageNum *m_lineEditPageIndex = nullptr;
-    QPushButton *m_pushButtonNextPage = nullptr;
-    QPushButton *m_pushButtonLastPage = nullptr;
+    QLabel *m_labelOwner = nullptr;
+    QLabel *m_labelType = nullptr;
+    PagingBar *m_pagingBar = nullptr;
 };

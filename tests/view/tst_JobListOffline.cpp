@@ -20,11 +20,17 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QAbstractItemModelTester>
 #include <QTableView>
-#include <QTableWidget>
 #include <QtTest>
 
 namespace {
+
+// A cell of the job table as the view shows it.
+QString cell(const FormJobList_offline &page, int row, int column, int role = Qt::DisplayRole)
+{
+    return page.model()->index(row, column).data(role).toString();
+}
 
 OrderMsg_c job(const QString &transId, int stage = 5, int status = 1, int result = 0)
 {
@@ -136,12 +142,12 @@ void TestJobListOffline::stateText()
     QFETCH(OrderMsg_c, order);
     QFETCH(QString, text);
     QFETCH(QString, tip);
-    QCOMPARE(FormJobList_offline::stateText(order), text);
-    QCOMPARE(FormJobList_offline::stateToolTip(order), tip);
+    QCOMPARE(OfflineJobListModel::stateText(order), text);
+    QCOMPARE(OfflineJobListModel::stateToolTip(order), tip);
     FormJobList_offline page;
     openPage(page, {order});
-    QCOMPARE(page.table()->item(0, FormJobList_offline::ColState)->text(), text);
-    QCOMPARE(page.table()->item(0, FormJobList_offline::ColState)->toolTip(), tip);
+    QCOMPARE(cell(page, 0, FormJobList_offline::ColState), text);
+    QCOMPARE(cell(page, 0, FormJobList_offline::ColState, Qt::ToolTipRole), tip);
 }
 
 void TestJobListOffline::pageMaths_data()
@@ -167,8 +173,8 @@ void TestJobListOffline::pageMaths()
     QCOMPARE(page.pageSummary(), summary);
     QCOMPARE(noRows.last().first().toBool(), total == 0);
     if (total == 0) {
-        QCOMPARE(page.table()->rowCount(), 1);
-        QCOMPARE(page.table()->item(0, 0)->text(), QStringLiteral("空"));
+        QCOMPARE(page.model()->rowCount(), 1);
+        QCOMPARE(cell(page, 0, 0), QStringLiteral("空"));
         QCOMPARE(page.table()->columnSpan(0, 0), int(FormJobList_offline::ColumnCount));
         for (const char *name : {"m_pushButtonSubList", "m_pushButtonRerenderAuto", "m_pushButtonCancel"})
             QVERIFY2(!page.button(name)->isEnabled(), name);
@@ -205,7 +211,7 @@ void TestJobListOffline::paging()
     QCOMPARE(requests.count(), 1);
     QCOMPARE(page.currentPage(), asked);
     QVERIFY(page.statusRow()->waitsForPage());
-    QCOMPARE(page.table()->item(0, 0)->text(), QStringLiteral("正在刷新……"));
+    QCOMPARE(cell(page, 0, 0), QStringLiteral("正在刷新……"));
 }
 
 void TestJobListOffline::emptyLaterPageAsksForPageOneOnce()
@@ -220,7 +226,7 @@ void TestJobListOffline::emptyLaterPageAsksForPageOneOnce()
     // A farm that answers page 1 with an empty page 3 again gets no second request.
     openPage(page, {}, 0, 3);
     QCOMPARE(requests.count(), 1);
-    QCOMPARE(page.table()->item(0, 0)->text(), QStringLiteral("空"));
+    QCOMPARE(cell(page, 0, 0), QStringLiteral("空"));
 }
 
 void TestJobListOffline::noReplyEndsInAVisibleError()
@@ -232,8 +238,8 @@ void TestJobListOffline::noReplyEndsInAVisibleError()
     now = ListStatusRow::kTimeoutMs + 1;
     page.statusRow()->checkTimeout();
     QCOMPARE(page.statusRow()->state(), ListStatusRow::TimedOut);
-    QCOMPARE(page.table()->item(0, 0)->text(), page.statusRow()->text(ListStatusRow::TimedOut));
-    QVERIFY(!page.table()->item(0, 0)->text().isEmpty());
+    QCOMPARE(cell(page, 0, 0), page.statusRow()->text(ListStatusRow::TimedOut));
+    QVERIFY(!cell(page, 0, 0).isEmpty());
 }
 
 void TestJobListOffline::checksKeptByOrderNumber()
@@ -448,7 +454,7 @@ void TestJobListOffline::rowMenuDisabledEntries()
     openPage(page, {job(QStringLiteral("XD1")), other, frames(2, 10, 7, 3, 0)});
     QVERIFY(!page.createRowMenu());   // no current row yet
     page.slotCellClicked(0, 0);
-    page.table()->setCurrentCell(1, 1);
+    page.table()->setCurrentIndex(page.model()->index(1, 1));
     std::unique_ptr<QMenu> menu(page.createRowMenu());
     QVERIFY(menu);
     // The right-clicked row alone is checked.
@@ -463,7 +469,7 @@ void TestJobListOffline::rowMenuDisabledEntries()
     QCOMPARE(texts, (QStringList{QStringLiteral("查看子任务"), QStringLiteral("打开本地目录"), QStringLiteral("查看详情"),
                                  QStringLiteral("一键重渲"), QStringLiteral("取消渲染")}));
     QCOMPARE(enabled, (QList<bool>{true, true, true, false, false}));
-    page.table()->setCurrentCell(2, 1);
+    page.table()->setCurrentIndex(page.model()->index(2, 1));
     menu.reset(page.createRowMenu());
     QCOMPARE(menu->actions().at(3)->isEnabled(), true);
     QSignalSpy detail(&page, &FormJobList_offline::signalGetOrderDetail);
