@@ -583,6 +583,30 @@ void FormJobList_offline::slotRecvData(int prostate, QString projectnum, QList<O
     fillTable();
 }
 
+void FormJobList_offline::setPage(const OfflineJobPage_c &page)
+{
+    slotRecvData(page.prostate, page.projectnum, page.rows, page.total, page.page, 0, 0, page.usertype, page.userid);
+}
+
+OfflineJobQuery_c FormJobList_offline::query(int page) const
+{
+    OfflineJobQuery_c q;
+    q.projectnum = m_strProjectNum;
+    q.prostate = m_nProState;
+    q.state = m_nState;
+    q.page = page;
+    q.pagesize = kPageSize;
+    q.column = m_strSortColumn;
+    q.desc = m_strSortDesc;
+    q.ordernum_search = m_strOrderNumSearch;
+    q.ordername_search = m_strOrderNameSearch;
+    q.commitperson_search = m_strCommitPersonSearch;
+    q.batch_search = m_strBatchSearch;
+    q.committime_start_search = m_strCommitTimeStart;
+    q.committime_end_search = m_strCommitTimeEnd;
+    return q;
+}
+
 void FormJobList_offline::fillTable()
 {
     m_nHoverRow = -1;

@@ -11,6 +11,7 @@
 #include "AnnouncementPage.h"
 #include "ListStatusRow.h"
 #include "OfflineJobListModel.h"
+#include "OfflineRecords.h"
 #include "OrderRecords.h"
 #include "Paging.h"
 #include "WebDiskRecords.h"
@@ -68,6 +69,9 @@ public:
     void setRefreshSuppressed(bool on) { m_bHoldRefresh = on; }
     bool isRefreshSuppressed() const { return m_bHoldRefresh; }
     // The order whose row is checked when the next list holding it arrives.
+    // The query the page's conditions make for a page (the page number and state filter are the
+    // page's own; the page size is 30).
+    OfflineJobQuery_c query(int page) const;
     void setPreCheckOrderNum(const QString &ordernum) { m_strPreCheckOrderNum = ordernum; }
     void setPendingOrderNum(const QString &ordernum) { setPreCheckOrderNum(ordernum); }
     QString pendingOrderNum() const { return m_strPreCheckOrderNum; }
@@ -141,6 +145,8 @@ public slots:
     void slotStateChanged(int state);
     void slotRecvData(int prostate, QString projectnum, QList<OrderMsg_c> list, qint64 total, int page, int column,
                       int sort, int usertype, qint64 userid);
+    // One answered page, as the controller hands it over.
+    void setPage(const OfflineJobPage_c &page);
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
     void slotHeaderClicked(int index, int orderby);
     void slotSelectAll(bool b);

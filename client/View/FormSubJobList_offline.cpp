@@ -324,14 +324,21 @@ QMenu *FormSubJobList_offline::contextMenuFor(int row)
     return menu;
 }
 
-void FormSubJobList_offline::slotContextMenuRequested(QPoint /*pos*/)
+QMenu *FormSubJobList_offline::createRowMenu()
 {
     // The row last pressed (a right click presses its row first), as the job list's menu does.
     const int row = currentRow();
     if (row < 0)
-        return;
+        return nullptr;
     checkOnly(row);
-    QMenu *menu = contextMenuFor(row);
+    return contextMenuFor(row);
+}
+
+void FormSubJobList_offline::slotContextMenuRequested(QPoint /*pos*/)
+{
+    QMenu *menu = createRowMenu();
+    if (!menu)
+        return;
     menu->exec(QCursor::pos());
     menu->deleteLater();
 }

@@ -26,6 +26,9 @@ public:
     QPushButton *button(const char *objectName) const;
     // The row menu of a row (enabled entries as the row allows); the caller owns it.
     QMenu *contextMenuFor(int row);
+    // The menu as it opens for the table's current row, which it leaves the only checked one
+    // (nullptr without a current row); the caller owns it.
+    QMenu *createRowMenu();
 
 signals:
     void signalRerenderManual(QString projectnum, QString ordernum);

@@ -11,6 +11,7 @@
 //                                       +--30 s without reply--> the time-out text
 
 #include "AnnouncementPage.h"
+#include "OfflineRecords.h"
 #include "WebDiskRecords.h"
 
 #include <QDate>
@@ -81,6 +82,8 @@ signals:
 
 public slots:
     void slotUpdateData(QList<RecvProjectList_c> list, qint64 total, int page);
+    // One answered page, as the controller hands it over.
+    void setPage(const OfflineProjectPage_c &page);
     void slotNeedUpdateData();
     void on_m_pushButtonRefresh_clicked();
     void on_m_pushButtonRequest_clicked();

@@ -6,6 +6,9 @@
 #include "FormJobList_offline.h"
 #include "FormSearchOfflineOrders.h"
 #include "FormSubJobList_offline.h"
+#include "FormSubJobList_online.h"
+#include "PagingBar.h"
+#include "WidgetAnnouncement.h"
 #include "SubJobListModel.h"
 #include "HeaderViewOrderOffline.h"
 #include "LineEditPageNum.h"
@@ -100,6 +103,10 @@ private slots:
     void subJobCancelSkipsFinishedRows();
     void subJobPanelFollowsTheJobNamed();
     void refusedSubJobPageShowsTheErrorAtOnce();
+    void modelPassesTester();
+    void bottomRowHoldsTickerAndPaging();
+    void emptySubJobPanelShowsItsRow();
+    void subJobMenuActsOnTheCurrentRow();
 
 private:
     TempEnv m_env;
@@ -735,6 +742,106 @@ void TestJobListOffline::refusedSubJobPageShowsTheErrorAtOnce()
     QVERIFY(!retry->isVisible());
     QCOMPARE(panel.rows().at(1).checked, true);
     QCOMPARE(panel.rows().at(0).checked, false);
+}
+
+// Every state of the page runs under the model tester: refreshing, rows, checks, hover, empty.
+void TestJobListOffline::modelPassesTester()
+{
+    FormJobList_offline page;
+    QAbstractItemModelTester tester(page.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    openPage(page, jobs(1, 5));
+    QCOMPARE(page.model()->rowCount(), 5);
+    QCOMPARE(cell(page, 2, FormJobList_offline::ColTransId), QStringLiteral("XD3"));
+    page.slotCellClicked(1, 0);
+    page.slotCellEnter(3, 2);
+    QCOMPARE(page.model()->hoverRow(), 3);
+    page.slotRefreshOrderList();
+    QCOMPARE(page.model()->rowCount(), 1);
+    openPage(page, jobs(1, 2));
+    QCOMPARE(page.model()->hoverRow(), -1);
+    QCOMPARE(page.rows().at(1).isChecked, true);
+    openPage(page, {});
+    QCOMPARE(cell(page, 0, 0), QStringLiteral("空"));
+}
+
+// The project pages' ticker and transfer button sit in the bottom row with the paging controls,
+// the ticker at its whole height, and no bar above the tool row.
+void TestJobListOffline::bottomRowHoldsTickerAndPaging()
+{
+    FormJobList_offline page;
+    page.resize(900, 630);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.slotShowTransBtn(1);
+    auto *row = page.findChild<QWidget *>(QStringLiteral("m_widget_joblist_PageInfo"));
+    QVERIFY(row);
+    WidgetAnnouncement *ticker = page.announcementStrip();
+    QCOMPARE(ticker->objectName(), QStringLiteral("widget_Annoncement"));
+    QCOMPARE(ticker->parentWidget(), row);
+    QCOMPARE(page.transListButton()->parentWidget()->objectName(), QStringLiteral("widgetTransBtn"));
+    QCOMPARE(page.transListButton()->parentWidget()->parentWidget(), row);
+    QCOMPARE(page.pagingBar()->parentWidget(), row);
+    QVERIFY(page.findChild<QWidget *>(QStringLiteral("m_widgetAnnouncementBar"))->isHidden());
+    QVERIFY(page.transListButton()->isVisible());
+    QCOMPARE(ticker->visibleRegion().boundingRect().height(), 44);
+    // Left to right: the transfer button, the ticker, then the paging at the right.
+    const QPoint button = page.transListButton()->mapTo(&page, QPoint());
+    const QPoint strip = ticker->mapTo(&page, QPoint());
+    const QPoint paging = page.pagingBar()->mapTo(&page, QPoint());
+    QVERIFY(button.x() < strip.x());
+    QVERIFY(strip.x() + ticker->width() <= paging.x());
+    QVERIFY(page.pagingBar()->mapTo(&page, QPoint(page.pagingBar()->width(), 0)).x() <= page.width());
+}
+
+// The project panel shows an empty job as the table's spanning row "空" and no page-count line;
+// the online panel keeps its tip and its page line.
+void TestJobListOffline::emptySubJobPanelShowsItsRow()
+{
+    FormSubJobList_offline panel;
+    panel.resize(645, 376);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD1"), true);
+    panel.slotRecvData({}, 0, 1, -1, false, QStringLiteral("XD1"), QStringLiteral("XM1"), true);
+    QVERIFY(panel.hasNoRows());
+    QCOMPARE(panel.model()->rowCount(), 1);
+    QCOMPARE(panel.model()->index(0, 0).data().toString(), QStringLiteral("空"));
+    QCOMPARE(panel.table()->columnSpan(0, 0), int(SubJobListModel::ColumnCount));
+    QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("m_widgetSubjobSpaceTip"))->isVisible());
+    QVERIFY(!panel.findChild<QLabel *>(QStringLiteral("m_labelPageCount"))->isVisible());
+    panel.slotRecvData({subJob(1, 0)}, 1, 1, -1, false, QStringLiteral("XD1"), QStringLiteral("XM1"), true);
+    QCOMPARE(panel.model()->index(0, SubJobListModel::ColCamera).data().toString(), QStringLiteral("Camera001"));
+    QCOMPARE(panel.table()->columnSpan(0, 0), 1);
+
+    FormSubJobList_online online;
+    online.resize(510, 381);
+    online.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&online));
+    online.slotRecvData({}, 0, 1, -1, false, QStringLiteral("XD1"));
+    QVERIFY(online.findChild<QWidget *>(QStringLiteral("m_widgetSubjobSpaceTip"))->isVisible());
+    QCOMPARE(online.findChild<QLabel *>(QStringLiteral("m_labelTip"))->text(), QStringLiteral("暂无子任务"));
+    QVERIFY(online.findChild<QLabel *>(QStringLiteral("m_labelPageCount"))->isVisible());
+}
+
+// The sub-job panel's menu acts on the table's current row (the row last pressed), as the job
+// list's does, not on the point the menu was asked at.
+void TestJobListOffline::subJobMenuActsOnTheCurrentRow()
+{
+    FormSubJobList_offline panel;
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD9"), true);
+    panel.slotRecvData({subJob(1, 0), subJob(2, 3), subJob(3, 1)}, 3, 1, -1, false, QStringLiteral("XD9"),
+                       QStringLiteral("XM1"), true);
+    QVERIFY(!panel.createRowMenu());
+    panel.slotCellClicked(0, 0);
+    panel.table()->setCurrentIndex(panel.model()->index(1, 2));
+    std::unique_ptr<QMenu> menu(panel.createRowMenu());
+    QVERIFY(menu);
+    QCOMPARE(panel.rows().at(0).checked, false);
+    QCOMPARE(panel.rows().at(1).checked, true);
+    QCOMPARE(panel.rows().at(2).checked, false);
+    // Row 1 is finished: neither its preview nor its cancellation is offered.
+    QCOMPARE(menu->actions().at(0)->isEnabled(), false);
+    QCOMPARE(menu->actions().at(1)->isEnabled(), false);
 }
 
 QTEST_MAIN(TestJobListOffline)
