@@ -1,6 +1,7 @@
 #include "FormProject_TableItem.h"
 
 #include "CachedIcon.h"
+#include "ProjectListModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,12 +100,10 @@ void FormProject_TableItem::setProject(const RecvProjectList_c &project)
     m_pushButtonProjectName->setToolTip(project.PROJECT_NAME);
     m_labelProjectTime->setText(project.BEGIN_TIME);
     m_labelProjectOwner->setText(project.OWNER_ID);
-    setIconOnce(m_pushButtonProjectDetail, running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情.png")
-                                                   : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情-置灰.png"));
-    setIconOnce(m_pushButtonProjectJobCount, running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务.png")
-                                                     : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务-置灰.png"));
-    m_pushButtonProjectJobCount->setText(tr("全部任务：%1").arg(project.orderCount));
-    m_labelProjectStateText->setText(running ? tr("进行中") : tr("已结案"));
+    setIconOnce(m_pushButtonProjectDetail, ProjectListModel::detailPicture(project));
+    setIconOnce(m_pushButtonProjectJobCount, ProjectListModel::jobsPicture(project));
+    m_pushButtonProjectJobCount->setText(ProjectListModel::jobCountText(project));
+    m_labelProjectStateText->setText(ProjectListModel::stateText(project));
     for (QWidget *w : std::initializer_list<QWidget *>{m_labelProjectNum, m_pushButtonProjectName, m_pushButtonProjectIcon,
                                                        m_labelProjectTime, m_labelProjectOwner, m_pushButtonProjectDetail,
                                                        m_pushButtonProjectJobCount, m_pushButtonProjectStatePic,
@@ -114,14 +113,8 @@ void FormProject_TableItem::setProject(const RecvProjectList_c &project)
 
 QString FormProject_TableItem::baseStyleFor(const RecvProjectList_c &project)
 {
-    const bool running = project.STATUS == 1;
-    const bool maya = project.RENDER_TYPE == 1;
-    const QString picture = running ? (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya.png")
-                                            : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max.png"))
-                                    : (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya-置灰.png")
-                                            : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max-置灰.png"));
-    const QString statePicture = running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0进行中.png")
-                                         : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0已完结.png");
+    const QString picture = ProjectListModel::softwarePicture(project);
+    const QString statePicture = ProjectListModel::statePicture(project);
     return QString::fromUtf8(kCardStyle) + QStringLiteral("#m_pushButtonProjectIcon{")
            + tr("background-image:url(%1);border:1px solid #eceff4;").arg(picture)
            + QStringLiteral("}#m_pushButtonProjectStatePic{") + tr("background-image:url(%1)").arg(statePicture)

@@ -3,6 +3,7 @@
 #include "CachedIcon.h"
 #include "LineEditPageNum.h"
 #include "PagingBar.h"
+#include "ProjectListModel.h"
 #include "ListStatusRow.h"
 #include "MyLineEdit.h"
 #include "Paging.h"
@@ -17,7 +18,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,7 +91,8 @@ ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidg
     m_ProjectListBtn->setIcon(QIcon(QStringLiteral(":/resources/4.5.3/项目列表_图标.png")));
 
     m_tableWidget->setItemDelegate(new CardKeepingDelegate(m_tableWidget));
-    m_tableWidget->setColumnCount(m_look.columns);
+    m_model = new ProjectListModel(m_look.columns, kPageSize, this);
+    m_tableWidget->setModel(m_model);
     m_tableWidget->setColumnWidth(0, m_look.cardColumnWidth);
     m_tableWidget->horizontalHeader()->setStretchLastSection(m_look.columns > 1);
     m_tableWidget->verticalHeader()->setDefaultSectionSize(60);
@@ -106,7 +108,8 @@ ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidg
     m_pagingBar->setBoxPage(1);
     fillTable();
     connect(m_pagingBar, &PagingBar::pageWanted, this, [this](int page) { query(page); });
-    connect(m_tableWidget, &QTableWidget::cellDoubleClicked, this, &ProjectListPage::slotCellDoubleClicked);
+    connect(m_tableWidget, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { slotCellDoubleClicked(index.row(), index.column()); });
     dateEdit_From->setDate(kFirstDay);
     setToDate(today());
     m_lineEditProjectNum->setMaxLength(20);
@@ -245,7 +248,7 @@ void ProjectListPage::setupUi(const char *formName)
     auto *band = named(new QWidget(page), name("m_widget_offlineProject_3", "m_widgetOperate_3"));
     const int side = customer ? 20 : 14;
     auto *bandRow = row(band, 0, side, 0, side, 0);
-    m_tableWidget = named(new QTableWidget(band), "m_tableWidget");
+    m_tableWidget = named(new QTableView(band), "m_tableWidget");
     bandRow->addWidget(m_tableWidget);
     stack->addWidget(band, 1);
 
@@ -313,7 +316,6 @@ void ProjectListPage::query(int page, bool byUser)
 {
     if (byUser)
         m_firstPageAsked = false;
-    m_listProjects.clear();
     m_status->showRefreshing();
     showTextRow(m_status->text());
     // An end date the user left alone follows the day: what is shown is what is sent.
@@ -406,8 +408,7 @@ void ProjectListPage::slotProjectStateChanged(int)
 
 void ProjectListPage::slotHeaderClicked(int index, int orderby)
 {
-    m_listProjects.clear();
-    m_tableWidget->clearContents();
+    m_model->setRows({});
     m_strSortOrder = orderby != 0 ? QStringLiteral("desc") : QStringLiteral("asc");
     if (index >= 0 && index < m_look.sortKeys.size())
         m_strSortColumn = m_look.sortKeys.at(index);
@@ -425,7 +426,7 @@ void ProjectListPage::slotUpdateData(QList<RecvProjectList_c> list, qint64 total
     }
     // One page of cards whatever the answer carries: a farm that sends all its projects at once
     // must not have the window build a card for each.
-    m_listProjects = list.mid(0, kPageSize);
+    m_model->setRows(list);
     m_nFirstPage = 1;
     m_nCurrentPage = page;
     const Paging_c paging(total, kPageSize, 1);
@@ -433,7 +434,7 @@ void ProjectListPage::slotUpdateData(QList<RecvProjectList_c> list, qint64 total
     updatePageBtns();
     m_pagingBar->setBoxPage(page);
     m_pagingBar->setSummary(paging.summary());
-    m_status->showPage(m_listProjects.size(), false);
+    m_status->showPage(m_model->projectCount(), false);
     fillTable();
 }
 
@@ -447,17 +448,13 @@ void ProjectListPage::fillTable()
     // One repaint for the whole page, not one per card.
     m_tableWidget->setUpdatesEnabled(false);
     m_tableWidget->clearSpans();
-    m_tableWidget->setRowCount(0);
-    m_tableWidget->setRowCount(m_listProjects.size());
     QList<FormProject_TableItem *> inUse;
-    for (int i = 0; i < m_listProjects.size(); ++i) {
+    for (int i = 0; i < m_model->projectCount(); ++i) {
         inUse << card(i, inUse);
-        m_tableWidget->setCellWidget(i, 0, inUse.last());
-        if (m_look.columns > 1)
-            m_tableWidget->setItem(i, 1, new QTableWidgetItem(QString()));
-        setRowColor(i, i == m_nHoverRow ? 2 : 1);
+        m_tableWidget->setIndexWidget(m_model->index(i, ProjectListModel::ColCard), inUse.last());
+        setRowColor(i, i == m_model->hoverRow() ? 2 : 1);
     }
-    if (m_tableWidget->rowCount() == 0)
+    if (m_model->projectCount() == 0)
         showTextRow(m_status->text(ListStatusRow::Empty));
     m_tableWidget->setUpdatesEnabled(true);
 }
@@ -466,8 +463,8 @@ FormProject_TableItem *ProjectListPage::card(int row, const QList<FormProject_Ta
 {
     // Four kinds of card on three row colours: a few pages' worth covers them all.
     constexpr int kMostCards = 4 * kPageSize;
-    const RecvProjectList_c &project = m_listProjects.at(row);
-    const QString sheet = FormProject_TableItem::styleSheetFor(project, rowColour(row, row == m_nHoverRow ? 2 : 1));
+    const RecvProjectList_c &project = m_model->rows().at(row);
+    const QString sheet = FormProject_TableItem::styleSheetFor(project, rowColour(row, row == m_model->hoverRow() ? 2 : 1));
     FormProject_TableItem *free = nullptr;
     m_cards.removeAll(nullptr);
     for (FormProject_TableItem *card : qAsConst(m_cards)) {
@@ -495,22 +492,14 @@ FormProject_TableItem *ProjectListPage::card(int row, const QList<FormProject_Ta
 void ProjectListPage::showTextRow(const QString &text)
 {
     m_tableWidget->clearSpans();
-    m_tableWidget->setRowCount(0);
-    m_tableWidget->setRowCount(1);
+    m_model->setSpanText(text);
     if (m_look.columns > 1)
         m_tableWidget->setSpan(0, 0, 1, m_look.columns);
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    m_tableWidget->setItem(0, 0, item);
 }
 
 QString ProjectListPage::rowColour(int row, int type) const
 {
-    if (type == 1)
-        return row % 2 ? QStringLiteral("#f2f7fd") : QStringLiteral("#ffffff");
-    if (type == 2)
-        return QStringLiteral("#d3e2f4");
-    return QString();
+    return ProjectListModel::rowColour(row, type);
 }
 
 void ProjectListPage::setRowColor(int row, int type)
@@ -518,50 +507,44 @@ void ProjectListPage::setRowColor(int row, int type)
     const QString colour = rowColour(row, type);
     if (colour.isEmpty())
         return;
-    if (auto *card = qobject_cast<FormProject_TableItem *>(m_tableWidget->cellWidget(row, 0)))
+    if (auto *card = cardAt(row))
         card->setRowColour(colour);
-    for (int c = 1; c < m_tableWidget->columnCount(); ++c) {
-        if (QTableWidgetItem *item = m_tableWidget->item(row, c))
-            item->setBackground(QColor(colour));
-    }
 }
 
 void ProjectListPage::slotCellEnter(int row, int)
 {
-    if (row < 0 || row >= m_listProjects.size() || row == m_nHoverRow)
+    const int hovered = m_model->hoverRow();
+    if (row < 0 || row >= m_model->projectCount() || row == hovered)
         return;
-    if (m_nHoverRow >= 0 && m_nHoverRow < m_listProjects.size())
-        setRowColor(m_nHoverRow, 1);
+    if (hovered >= 0 && hovered < m_model->projectCount())
+        setRowColor(hovered, 1);
     setRowColor(row, 2);
-    m_nHoverRow = row;
+    m_model->setHoverRow(row);
 }
 
 void ProjectListPage::slotProjectWidgetEnter(QString projectnum)
 {
-    for (int i = 0; i < m_listProjects.size(); ++i) {
-        if (m_listProjects.at(i).PROJECT_SEQ_ID == projectnum) {
-            slotCellEnter(i, 0);
-            return;
-        }
-    }
+    const int row = m_model->rowOf(projectnum);
+    if (row >= 0)
+        slotCellEnter(row, 0);
 }
 
 void ProjectListPage::slotCellDoubleClicked(int row, int)
 {
-    if (row >= 0 && row < m_listProjects.size())
+    if (row >= 0 && row < m_model->projectCount())
         slotDetail(row);
 }
 
 void ProjectListPage::slotDetail(int row)
 {
-    if (row >= 0 && row < m_listProjects.size())
-        emit signalDetail(m_listProjects.at(row).PROJECT_SEQ_ID);
+    if (row >= 0 && row < m_model->projectCount())
+        emit signalDetail(m_model->rows().at(row).PROJECT_SEQ_ID);
 }
 
 void ProjectListPage::slotCheckProject(int row)
 {
-    if (row >= 0 && row < m_listProjects.size())
-        emit signalCheckProject(m_listProjects.at(row).PROJECT_SEQ_ID);
+    if (row >= 0 && row < m_model->projectCount())
+        emit signalCheckProject(m_model->rows().at(row).PROJECT_SEQ_ID);
 }
 
 void ProjectListPage::updatePageBtns()
@@ -587,4 +570,29 @@ QPushButton *ProjectListPage::previousButton() const
 QPushButton *ProjectListPage::nextButton() const
 {
     return m_pagingBar->button(PagingBar::Next);
+}
+
+FormProject_TableItem *ProjectListPage::cardAt(int row) const
+{
+    return qobject_cast<FormProject_TableItem *>(m_tableWidget->indexWidget(m_model->index(row, ProjectListModel::ColCard)));
+}
+
+int ProjectListPage::shownRowCount() const
+{
+    return m_model->rowCount();
+}
+
+QString ProjectListPage::textRow() const
+{
+    return m_model->spanText();
+}
+
+QList<RecvProjectList_c> ProjectListPage::projects() const
+{
+    return m_model->rows();
+}
+
+int ProjectListPage::hoverRow() const
+{
+    return m_model->hoverRow();
 }

@@ -29,7 +29,8 @@ class PagingBar;
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class ProjectListModel;
+class QTableView;
 class StyledComboBox;
 
 class ProjectListPage : public AnnouncementPage
@@ -50,7 +51,12 @@ public:
     };
 
     // The widgets tests and the main window read.
-    QTableWidget *table() const { return m_tableWidget; }
+    QTableView *table() const { return m_tableWidget; }
+    ProjectListModel *model() const { return m_model; }
+    // The card of a row (nullptr for none), the rows the table shows and its text row.
+    FormProject_TableItem *cardAt(int row) const;
+    int shownRowCount() const;
+    QString textRow() const;
     PagingBar *pagingBar() const { return m_pagingBar; }
     QLabel *pageInfo() const;
     LineEditPageNum *pageBox() const;
@@ -65,10 +71,10 @@ public:
     QDateEdit *toDate() const { return dateEdit_To; }
     ListStatusRow *statusRow() const { return m_status; }
 
-    QList<RecvProjectList_c> projects() const { return m_listProjects; }
+    QList<RecvProjectList_c> projects() const;
     int currentPage() const { return m_nCurrentPage; }
     int totalPages() const { return m_nTotalPages; }
-    int hoverRow() const { return m_nHoverRow; }
+    int hoverRow() const;
     QString sortColumn() const { return m_strSortColumn; }
     QString sortOrder() const { return m_strSortOrder; }
     // Today's date; tests pass their own day.
@@ -122,14 +128,12 @@ private:
     void setToDate(const QDate &date);
 
     Look_c m_look;
-    QList<RecvProjectList_c> m_listProjects;
     int m_nFirstPage = 1;
     int m_nTotalPages = 1;
     int m_nCurrentPage = 1;
     QString m_strSortColumn = QStringLiteral("PROJECT_SEQ_ID");
     QString m_strSortOrder = QStringLiteral("desc");
     bool m_bResetPage = false;
-    int m_nHoverRow = -1;
     // An empty page after the first brings one request for page 1 per query, never a loop.
     bool m_firstPageAsked = false;
     // The end date the page itself set; while the user leaves it, it follows the day.
@@ -156,7 +160,8 @@ private:
     QPushButton *m_pushButtonRequest = nullptr;
     QPushButton *m_pushButtonClear = nullptr;
     QPushButton *m_pushButtonRefresh = nullptr;
-    QTableWidget *m_tableWidget = nullptr;
+    QTableView *m_tableWidget = nullptr;
+    ProjectListModel *m_model = nullptr;
     QLabel *m_labelOwner = nullptr;
     QLabel *m_labelType = nullptr;
     PagingBar *m_pagingBar = nullptr;
