@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -70,6 +71,7 @@ const char *const kJobListStyle =
     "QPushButton:hover{background-color:#e9eef4;border:1px solid #c2cbda;}"
     "QPushButton:disabled{background-color:#f8f9f9;color:#b2b8c2;border:1px solid #e8eaed;}"
     "#m_pushButtonPrePage,#m_pushButtonNextPage{background:transparent;border:0px;padding:0px;}"
+    "#m_pushButtonRefresh{padding:0px;background-repeat:no-repeat;background-position:center;}"
     "#m_widget_joblist_PageInfo QLabel{color:#6f7d95;}"
     "#m_lineEditPageIndex{border:1px solid #6f7d95;border-radius:2px;background:transparent;color:#6f7d95;}"
     "#m_widget_joblist_2{background:transparent;border:1px solid rgb(216,229,243);}"
@@ -195,7 +197,6 @@ QPushButton *FormJobList_offline::button(const char *objectName) const
 void FormJobList_offline::setupUi()
 {
     setObjectName(QStringLiteral("FormJobList_offline"));
-    setWindowTitle(QStringLiteral("Form"));
     resize(921, 344);
     setStyleSheet(QString::fromUtf8(kJobListStyle));
     auto *widget_joblist = new QWidget(this);
@@ -203,6 +204,20 @@ void FormJobList_offline::setupUi()
     auto *verticalLayout_2 = new QVBoxLayout(widget_joblist);
     verticalLayout_2->setSpacing(0);
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+
+    // The rule above the tool row, built and hidden.
+    auto *m_widget_joblist_line = new QWidget(widget_joblist);
+    m_widget_joblist_line->setObjectName(QStringLiteral("m_widget_joblist_line"));
+    auto *horizontalLayout_14 = new QHBoxLayout(m_widget_joblist_line);
+    horizontalLayout_14->setSpacing(0);
+    horizontalLayout_14->setContentsMargins(0, 0, 0, 0);
+    auto *line = new QFrame(m_widget_joblist_line);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    horizontalLayout_14->addWidget(line);
+    verticalLayout_2->addWidget(m_widget_joblist_line);
+    line->hide();
 
     auto *m_widget_joblist_1 = new QWidget(widget_joblist);
     m_widget_joblist_1->setObjectName(QStringLiteral("m_widget_joblist_1"));
@@ -233,6 +248,40 @@ void FormJobList_offline::setupUi()
     setupPagingRow(m_widget_joblist_PageInfo);
     verticalLayout_2->addWidget(m_widget_joblist_PageInfo);
     body()->addWidget(widget_joblist, 1);
+    retranslateUi();
+}
+
+void FormJobList_offline::retranslateUi()
+{
+    setWindowTitle(QStringLiteral("Form"));
+    m_pushButtonSubList->setText(tr("查看子任务"));
+    m_pushButtonOpenFolder->setText(tr("打开本地目录"));
+    m_pushButtonRerenderAuto->setText(tr("一键重渲"));
+    m_pushButtonCancel->setText(tr("取消渲染"));
+    m_pushButtonBack->setText(tr("返回"));
+    m_pushButtonOrderDispatch->setText(tr("订单调度"));
+    label->setText(tr("任务状态："));
+    m_pushButtonSearchOrders->setText(tr("筛选"));
+    label_tijiaoren->setText(tr("提交人："));
+    label_tijiaoshijian->setText(tr("提交时间："));
+    label_tijiaoshijian_zhi->setText(tr("至"));
+    m_pushButtonSearch->setText(tr("搜索"));
+    m_pushButtonClean->setText(tr("清空"));
+    // A combo box is cleared and filled again; its choice stays.
+    const struct
+    {
+        StyledComboBox *box;
+        QStringList items;
+    } boxes[] = {{m_comboBoxBatch, {tr("全部")}},
+                 {m_comboBoxRenderState, {tr("全部"), tr("待渲染"), tr("渲染中"), tr("渲染成功"), tr("失败/异常"), tr("已取消")}},
+                 {m_comboBoxSearchType, {tr("任务单号"), tr("任务名称")}}};
+    for (const auto &b : boxes) {
+        const QSignalBlocker quiet(b.box);
+        const int index = qMax(b.box->currentIndex(), 0);
+        b.box->clear();
+        b.box->addItems(b.items);
+        b.box->setCurrentIndex(qMin(index, b.box->count() - 1));
+    }
 }
 
 void FormJobList_offline::setupToolRow(QWidget *row)
@@ -241,11 +290,11 @@ void FormJobList_offline::setupToolRow(QWidget *row)
     auto *horizontalLayout = new QHBoxLayout(row);
     horizontalLayout->setSpacing(10);
     horizontalLayout->setContentsMargins(20, 0, 20, 0);
-    m_pushButtonSubList = jobToolButton(row, "m_pushButtonSubList", tr("查看子任务"));
-    m_pushButtonOpenFolder = jobToolButton(row, "m_pushButtonOpenFolder", tr("打开本地目录"));
+    m_pushButtonSubList = jobToolButton(row, "m_pushButtonSubList", QString());
+    m_pushButtonOpenFolder = jobToolButton(row, "m_pushButtonOpenFolder", QString());
     m_pushButtonOpenFolder->setLayoutDirection(Qt::LeftToRight);
-    m_pushButtonRerenderAuto = jobToolButton(row, "m_pushButtonRerenderAuto", tr("一键重渲"));
-    m_pushButtonCancel = jobToolButton(row, "m_pushButtonCancel", tr("取消渲染"));
+    m_pushButtonRerenderAuto = jobToolButton(row, "m_pushButtonRerenderAuto", QString());
+    m_pushButtonCancel = jobToolButton(row, "m_pushButtonCancel", QString());
     m_pushButtonRefresh = jobToolButton(row, "m_pushButtonRefresh", QString());
     m_pushButtonRefresh->setMinimumSize(22, 16);
     m_pushButtonRefresh->setMaximumSize(35, 28);
@@ -253,23 +302,21 @@ void FormJobList_offline::setupToolRow(QWidget *row)
                            m_pushButtonRefresh})
         horizontalLayout->addWidget(b);
     horizontalLayout->addStretch(1);
-    m_pushButtonBack = jobToolButton(row, "m_pushButtonBack", tr("返回"));
+    m_pushButtonBack = jobToolButton(row, "m_pushButtonBack", QString());
     m_pushButtonBack->setIconSize(QSize(19, 19));
-    m_pushButtonOrderDispatch = jobToolButton(row, "m_pushButtonOrderDispatch", tr("订单调度"));
+    m_pushButtonOrderDispatch = jobToolButton(row, "m_pushButtonOrderDispatch", QString());
     horizontalLayout->addWidget(m_pushButtonBack);
     horizontalLayout->addWidget(m_pushButtonOrderDispatch);
     m_comboBoxBatch = new StyledComboBox(row);
     m_comboBoxBatch->setObjectName(QStringLiteral("m_comboBoxBatch"));
-    m_comboBoxBatch->addItem(tr("全部"));
     horizontalLayout->addWidget(m_comboBoxBatch);
-    label = new QLabel(tr("任务状态："), row);
+    label = new QLabel(row);
     label->setObjectName(QStringLiteral("label"));
     horizontalLayout->addWidget(label);
     m_comboBoxRenderState = new StyledComboBox(row);
     m_comboBoxRenderState->setObjectName(QStringLiteral("m_comboBoxRenderState"));
-    m_comboBoxRenderState->addItems({tr("全部"), tr("待渲染"), tr("渲染中"), tr("渲染成功"), tr("失败/异常"), tr("已取消")});
     horizontalLayout->addWidget(m_comboBoxRenderState);
-    m_pushButtonSearchOrders = jobToolButton(row, "m_pushButtonSearchOrders", tr("筛选"));
+    m_pushButtonSearchOrders = jobToolButton(row, "m_pushButtonSearchOrders", QString());
     m_pushButtonSearchOrders->setMinimumSize(66, 24);
     horizontalLayout->addWidget(m_pushButtonSearchOrders);
 }
@@ -279,21 +326,20 @@ void FormJobList_offline::setupSearchRow(QWidget *row)
     auto *horizontalLayout_11 = new QHBoxLayout(row);
     m_comboBoxSearchType = new StyledComboBox(row);
     m_comboBoxSearchType->setObjectName(QStringLiteral("m_comboBoxSearchType"));
-    m_comboBoxSearchType->addItems({tr("任务单号"), tr("任务名称")});
     m_lineEditSearchContent = new MyLineEdit(row);
     m_lineEditSearchContent->setObjectName(QStringLiteral("m_lineEditSearchContent"));
-    auto *label_tijiaoren = new QLabel(tr("提交人："), row);
+    label_tijiaoren = new QLabel(row);
     label_tijiaoren->setObjectName(QStringLiteral("label_tijiaoren"));
     m_lineEditCommitPerson = new MyLineEdit(row);
     m_lineEditCommitPerson->setObjectName(QStringLiteral("m_lineEditCommitPerson"));
-    auto *label_tijiaoshijian = new QLabel(tr("提交时间："), row);
+    label_tijiaoshijian = new QLabel(row);
     label_tijiaoshijian->setObjectName(QStringLiteral("label_tijiaoshijian"));
     m_dateEditCommitTime_Start = jobDateEdit(row, "m_dateEditCommitTime_Start");
-    auto *label_tijiaoshijian_zhi = new QLabel(tr("至"), row);
+    label_tijiaoshijian_zhi = new QLabel(row);
     label_tijiaoshijian_zhi->setObjectName(QStringLiteral("label_tijiaoshijian_zhi"));
     m_dateEditCommitTime_End = jobDateEdit(row, "m_dateEditCommitTime_End");
-    m_pushButtonSearch = jobToolButton(row, "m_pushButtonSearch", tr("搜索"));
-    m_pushButtonClean = jobToolButton(row, "m_pushButtonClean", tr("清空"));
+    m_pushButtonSearch = jobToolButton(row, "m_pushButtonSearch", QString());
+    m_pushButtonClean = jobToolButton(row, "m_pushButtonClean", QString());
     for (QPushButton *b : {m_pushButtonSearch, m_pushButtonClean})
         b->setFixedSize(50, 24);
     for (QWidget *w : std::initializer_list<QWidget *>{m_comboBoxSearchType, m_lineEditSearchContent, label_tijiaoren,

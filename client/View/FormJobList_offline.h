@@ -175,6 +175,7 @@ public slots:
 
 private:
     void setupUi();
+    void retranslateUi();
     void setupToolRow(QWidget *row);
     void setupSearchRow(QWidget *row);
     void setupPagingRow(QWidget *row);
@@ -196,6 +197,9 @@ private:
     QPushButton *m_pushButtonOrderDispatch = nullptr;
     StyledComboBox *m_comboBoxBatch = nullptr;
     QLabel *label = nullptr;
+    QLabel *label_tijiaoren = nullptr;
+    QLabel *label_tijiaoshijian = nullptr;
+    QLabel *label_tijiaoshijian_zhi = nullptr;
     StyledComboBox *m_comboBoxRenderState = nullptr;
     QPushButton *m_pushButtonSearchOrders = nullptr;
     QWidget *m_widget_joblist_2 = nullptr;

@@ -3,6 +3,7 @@
 #include "CachedIcon.h"
 #include "ProjectListModel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -94,9 +95,13 @@ void FormProject_TableItem::setProject(const RecvProjectList_c &project)
     }
     m_labelProjectNum->setText(project.PROJECT_SEQ_ID);
     // The card's text column is 140 px wide: a longer name ends in an ellipsis, whole in its tip.
+    // The button's own edges take part of the column: the text gets what they leave.
     m_pushButtonProjectName->ensurePolished();
-    m_pushButtonProjectName->setText(
-        m_pushButtonProjectName->fontMetrics().elidedText(project.PROJECT_NAME, Qt::ElideRight, kNameWidth));
+    const QFontMetrics metrics = m_pushButtonProjectName->fontMetrics();
+    m_pushButtonProjectName->setText(project.PROJECT_NAME);
+    const int edges = qMax(0, m_pushButtonProjectName->sizeHint().width() - metrics.horizontalAdvance(project.PROJECT_NAME));
+    if (metrics.horizontalAdvance(project.PROJECT_NAME) + edges > kNameWidth)
+        m_pushButtonProjectName->setText(metrics.elidedText(project.PROJECT_NAME, Qt::ElideRight, kNameWidth - edges));
     m_pushButtonProjectName->setToolTip(project.PROJECT_NAME);
     m_labelProjectTime->setText(project.BEGIN_TIME);
     m_labelProjectOwner->setText(project.OWNER_ID);
@@ -141,12 +146,16 @@ void FormProject_TableItem::setupUi()
     widget->setObjectName(QStringLiteral("widget"));
     widget->setFixedSize(830, 60);
     outer->addWidget(widget);
-    auto *row = tight(new QHBoxLayout(widget), 10, 0, 38, 0, 12);
+    // The state column takes the room the fixed columns leave, within the 820 pixels of the
+    // customer's card column: the picture and name column keeps its whole width, so the name is
+    // never drawn under the time.
+    auto *row = tight(new QHBoxLayout(widget), 10, 0, 10, 0, 12);
 
     // 1: picture, name over number.
     auto *widget_1 = new QWidget(widget);
     widget_1->setObjectName(QStringLiteral("widget_1"));
     widget_1->setFixedHeight(60);
+    widget_1->setFixedWidth(40 + 10 + kNameWidth);
     auto *first = tight(new QHBoxLayout(widget_1), 0, 0, 0, 0, 10);
     m_pushButtonProjectIcon = new QPushButton(widget_1);
     m_pushButtonProjectIcon->setObjectName(QStringLiteral("m_pushButtonProjectIcon"));
@@ -197,8 +206,9 @@ void FormProject_TableItem::setupUi()
     // 6: state picture over state text.
     auto *widget_6 = new QWidget(widget);
     widget_6->setObjectName(QStringLiteral("widget_6"));
-    // One width for both state texts, so that every row's columns line up whatever the language.
-    widget_6->setFixedSize(90, 60);
+    // One width for both state texts (what the fixed columns leave), so that every row's columns
+    // line up whatever the language.
+    widget_6->setFixedHeight(60);
     auto *state = tight(new QVBoxLayout(widget_6), 0, 0, 0, 0);
     auto *picCell = new QWidget(widget_6);
     picCell->setFixedHeight(34);
@@ -214,6 +224,8 @@ void FormProject_TableItem::setupUi()
     m_labelProjectStateText = new QLabel(tr("项目状态"), textCell);
     m_labelProjectStateText->setObjectName(QStringLiteral("m_labelProjectStateText"));
     m_labelProjectStateText->setAlignment(Qt::AlignCenter);
+    // A long state text may be cut; it never pushes the row's columns out of line.
+    m_labelProjectStateText->setMinimumWidth(1);
     textLayout->addWidget(m_labelProjectStateText);
     state->addWidget(textCell);
     row->addWidget(widget_6);

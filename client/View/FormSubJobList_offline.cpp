@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -62,7 +63,6 @@ FormSubJobList_offline::FormSubJobList_offline(QWidget *parent)
 void FormSubJobList_offline::setupUi()
 {
     setObjectName(QStringLiteral("FormSubJobList_offline"));
-    setWindowTitle(QStringLiteral("Form"));
     resize(645, 376);
     setStyleSheet(QStringLiteral(
         "*{font-family:\"微软雅黑\";}"
@@ -103,16 +103,12 @@ void FormSubJobList_offline::setupUi()
         horizontalLayout->addWidget(button);
         *b.first = button;
     }
-    m_pushButtonPreView->setText(tr("实时预览"));
-    m_pushButtonCancel->setText(tr("取消渲染"));
-    m_pushButtonRerenderManual->setText(tr("补帧"));
     horizontalLayout->addStretch(1);
-    auto *m_labelRenderState = new QLabel(tr("渲染状态："), toolRow);
+    m_labelRenderState = new QLabel(toolRow);
     m_labelRenderState->setObjectName(QStringLiteral("m_labelRenderState"));
     horizontalLayout->addWidget(m_labelRenderState);
     m_comboBoxRenderState = new StyledComboBox(toolRow);
     m_comboBoxRenderState->setObjectName(QStringLiteral("m_comboBoxRenderState"));
-    m_comboBoxRenderState->addItems({tr("全部"), tr("排队中"), tr("运行中"), tr("已暂停"), tr("成功"), tr("失败"), tr("已取消")});
     m_comboBoxRenderState->setMinimumHeight(30);
     horizontalLayout->addWidget(m_comboBoxRenderState);
     // Built and never read: the project list offers no state filter.
@@ -137,6 +133,21 @@ void FormSubJobList_offline::setupUi()
     m_pagingBar->setParent(offlineSubJobWidget);
     m_pagingBar->setObjectName(QStringLiteral("m_widget_subjoblist_offline_3"));
     verticalLayout->addWidget(m_pagingBar);
+    retranslateUi();
+}
+
+void FormSubJobList_offline::retranslateUi()
+{
+    setWindowTitle(QStringLiteral("Form"));
+    m_pushButtonPreView->setText(tr("实时预览"));
+    m_pushButtonCancel->setText(tr("取消渲染"));
+    m_pushButtonRerenderManual->setText(tr("补帧"));
+    m_labelRenderState->setText(tr("渲染状态："));
+    const QSignalBlocker quiet(m_comboBoxRenderState);
+    const int index = qMax(m_comboBoxRenderState->currentIndex(), 0);
+    m_comboBoxRenderState->clear();
+    m_comboBoxRenderState->addItems({tr("全部"), tr("排队中"), tr("运行中"), tr("已暂停"), tr("成功"), tr("失败"), tr("已取消")});
+    m_comboBoxRenderState->setCurrentIndex(index);
 }
 
 QPushButton *FormSubJobList_offline::button(const char *objectName) const

@@ -8,6 +8,7 @@
 #include "SubJobListBase.h"
 
 class QComboBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -60,12 +61,14 @@ protected:
 
 private:
     void setupUi();
+    void retranslateUi();
     void setBtnsEnable(int button, bool enabled);
 
     QPushButton *m_pushButtonPreView = nullptr;
     QPushButton *m_pushButtonCancel = nullptr;
     QPushButton *m_pushButtonRerenderManual = nullptr;
     QComboBox *m_comboBoxRenderState = nullptr;
+    QLabel *m_labelRenderState = nullptr;
     QString m_strProjectNum;
     bool m_bCanBeCancelled = false;
     bool m_bCanBeRerendered = false;

@@ -95,6 +95,8 @@ ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidg
     m_tableWidget->setModel(m_model);
     m_tableWidget->setColumnWidth(0, m_look.cardColumnWidth);
     m_tableWidget->horizontalHeader()->setStretchLastSection(m_look.columns > 1);
+    // The empty column beside the cards may shrink to nothing: a narrow window shows no side bar.
+    m_tableWidget->horizontalHeader()->setMinimumSectionSize(0);
     m_tableWidget->verticalHeader()->setDefaultSectionSize(60);
     m_tableWidget->setFrameShape(QFrame::NoFrame);
     m_tableWidget->setMouseTracking(true);

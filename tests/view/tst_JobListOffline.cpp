@@ -13,7 +13,9 @@
 #include "HeaderViewOrderOffline.h"
 #include "LineEditPageNum.h"
 #include "ModalAnswer.h"
+#include "Screenshots.h"
 #include "TempEnv.h"
+#include "ClientSettings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QAbstractItemModelTester>
 #include <QTableView>
 #include <QtTest>
+#include <QTranslator>
 
 namespace {
 
@@ -107,6 +110,8 @@ private slots:
     void bottomRowHoldsTickerAndPaging();
     void emptySubJobPanelShowsItsRow();
     void subJobMenuActsOnTheCurrentRow();
+    void screens_data();
+    void screens();
 
 private:
     TempEnv m_env;
@@ -842,6 +847,64 @@ void TestJobListOffline::subJobMenuActsOnTheCurrentRow()
     // Row 1 is finished: neither its preview nor its cancellation is offered.
     QCOMPARE(menu->actions().at(0)->isEnabled(), false);
     QCOMPARE(menu->actions().at(1)->isEnabled(), false);
+}
+
+void TestJobListOffline::screens_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn");
+    QTest::newRow("en-us") << QStringLiteral("en-us");
+}
+
+// The job list at the default size and maximised, and with its sub-job panel open on an empty
+// job, for a person to look at (kept under KORVANE_SCREENSHOT_DIR).
+void TestJobListOffline::screens()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (language == QLatin1String("en-us")) {
+        QVERIFY(translator.load(QStringLiteral(KORVANE_QM)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    QVERIFY(ClientSettings::write(QStringLiteral("Language"), language));
+    const auto restore = qScopeGuard([&translator] {
+        QCoreApplication::removeTranslator(&translator);
+        ClientSettings::write(QStringLiteral("Language"), QStringLiteral("zh-cn"));
+    });
+    FormJobList_offline page;
+    QList<OrderMsg_c> list;
+    for (int i = 0; i < 12; ++i) {
+        OrderMsg_c o = job(QStringLiteral("XD2024031%1").arg(i, 2, 10, QLatin1Char('0')), i % 3 == 0 ? 5 : 4, 2, i % 4 == 1 ? 2 : 1);
+        o.BATCH = QStringLiteral("B%1").arg(i % 3 + 1);
+        o.NICKNAME = QStringLiteral("demo");
+        o.CREATE_TIME = QStringLiteral("2026-12-16 09:%1").arg(i, 2, 10, QLatin1Char('0'));
+        o.TOTAL_FRAME = 100;
+        o.SUCCESS_FRAME = i % 3 == 0 ? 100 : 0;
+        list << o;
+    }
+    openPage(page, list, 45);
+    page.slotShowTransBtn(1);
+    page.slotRecvAnnounceData({QStringLiteral("项目渲染农场今晚维护")}, {QString()}, 1);
+    page.slotShowAnnouncement(0);
+    page.slotCellClicked(1, 0);
+    page.resize(900, 630);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(keepScreenshot(&page, QStringLiteral("joblist-offline-%1-900x630.png").arg(language)));
+    page.showMaximized();
+    // KORVANE_SCREEN_PAUSE_MS holds the maximised window for a picture of the whole screen.
+    QTest::qWait(qMax(200, qEnvironmentVariableIntValue("KORVANE_SCREEN_PAUSE_MS")));
+    QVERIFY(keepScreenshot(&page, QStringLiteral("joblist-offline-%1-maximised.png").arg(language)));
+    page.showNormal();
+    page.resize(900, 630);
+    page.slotCellClicked(1, 2);
+    page.on_m_pushButtonSubList_clicked();
+    page.getSubJobListForm()->slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), list.at(1).TRANS_ID, true);
+    page.getSubJobListForm()->slotRecvData({}, 0, 1, -1, false, list.at(1).TRANS_ID, QStringLiteral("XM1"), false);
+    page.setSubJobListInfo(QStringLiteral("总帧数:0"));
+    QTest::qWait(200);
+    QVERIFY(page.getSubJobListForm()->isVisible());
+    QVERIFY(keepScreenshot(&page, QStringLiteral("joblist-offline-%1-subjobs-empty.png").arg(language)));
 }
 
 QTEST_MAIN(TestJobListOffline)

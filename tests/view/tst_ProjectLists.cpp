@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QTranslator>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -114,6 +115,9 @@ private slots:
     void bigAnswerShowsOnePage();
     void bottomRowHoldsTickerAndPaging_data();
     void bottomRowHoldsTickerAndPaging();
+    void namesFitTheirColumnWhenShown();
+    void screens_data();
+    void screens();
 };
 
 // Page 2 of 3 on show; then the trigger with the page box as given. The reload the window asks
@@ -881,6 +885,78 @@ void tst_ProjectLists::bottomRowHoldsTickerAndPaging()
         const int right = page->pagingBar()->mapTo(page.get(), QPoint(page->pagingBar()->width(), 0)).x();
         QVERIFY2(right <= page->width(), qPrintable(QStringLiteral("%1 > %2").arg(right).arg(page->width())));
     }
+}
+
+// On a shown page the names are measured in their own 14 px: one that does not fit ends in an
+// ellipsis instead of being cut.
+void tst_ProjectLists::namesFitTheirColumnWhenShown()
+{
+    FormProject page;
+    page.resize(900, 630);
+    QList<RecvProjectList_c> list = projects(3);
+    list[0].PROJECT_NAME = QStringLiteral("项目XM20240310");
+    list[1].PROJECT_NAME = QStringLiteral("一个名字很长很长很长的项目用来看省略号");
+    list[2].PROJECT_NAME = QStringLiteral("P2");
+    page.slotUpdateData(list, 3, 1);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (int i = 0; i < list.size(); ++i) {
+        auto *name = page.cardAt(i)->findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectName"));
+        const QFontMetrics metrics = name->fontMetrics();
+        QCOMPARE(name->font().pixelSize(), 14);
+        // The button got the width its text asks for: nothing of the text is cut.
+        QVERIFY2(name->sizeHint().width() <= name->width(), qPrintable(name->text()));
+        QVERIFY2(name->width() <= 140, qPrintable(name->text()));
+        // Nothing of the card lies over the name: the start time's column begins after it.
+        auto *time = page.cardAt(i)->findChild<QWidget *>(QStringLiteral("widget_2"));
+        QVERIFY(name->mapTo(page.cardAt(i), QPoint(name->width(), 0)).x() <= time->mapTo(page.cardAt(i), QPoint()).x());
+        const bool fits = name->text() == list.at(i).PROJECT_NAME;
+        QCOMPARE(name->text().endsWith(QChar(0x2026)), !fits);
+        if (i == 1)
+            QVERIFY(!fits);
+        QCOMPARE(name->toolTip(), list.at(i).PROJECT_NAME);
+    }
+}
+
+void tst_ProjectLists::screens_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn");
+    QTest::newRow("en-us") << QStringLiteral("en-us");
+}
+
+// The customer's project list at the default size and maximised (kept under KORVANE_SCREENSHOT_DIR).
+void tst_ProjectLists::screens()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (language == QLatin1String("en-us")) {
+        QVERIFY(translator.load(QStringLiteral(KORVANE_QM)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    FormProject page;
+    page.setToday([] { return kToday; });
+    QList<RecvProjectList_c> list;
+    for (int i = 0; i < 10; ++i) {
+        RecvProjectList_c p = project(QStringLiteral("XM202403%1").arg(10 - i, 2, 10, QLatin1Char('0')), i % 4 == 3 ? 2 : 1, i % 3 == 1 ? 1 : 2);
+        if (i == 2)
+            p.PROJECT_NAME = QStringLiteral("一个名字很长很长很长的项目用来看省略号");
+        list << p;
+    }
+    page.slotUpdateData(list, 25, 1);
+    page.slotShowTransBtn(1);
+    page.slotRecvAnnounceData({QStringLiteral("项目渲染农场今晚维护")}, {QString()}, 1);
+    page.slotShowAnnouncement(0);
+    page.resize(900, 630);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.slotCellEnter(1, 0);
+    QVERIFY(keepScreenshot(&page, QStringLiteral("project-list-%1-900x630.png").arg(language)));
+    page.showMaximized();
+    // KORVANE_SCREEN_PAUSE_MS holds the maximised window for a picture of the whole screen.
+    QTest::qWait(qMax(200, qEnvironmentVariableIntValue("KORVANE_SCREEN_PAUSE_MS")));
+    QVERIFY(keepScreenshot(&page, QStringLiteral("project-list-%1-maximised.png").arg(language)));
 }
 
 QTEST_MAIN(tst_ProjectLists)
