@@ -303,7 +303,7 @@ const Row_c k_connectFormSubJobList_offlineAndCtrlSubJobList_offline[] = {
     CTRL_ROW(FormSubJobList_offline, signalCancel, CtrlSubJobList_offline, slotCancel),
     CTRL_ROW(CtrlSubJobList_offline, signalRecvData_SubJobList, FormSubJobList_offline, slotRecvData),
     CTRL_ROW(CtrlSubJobList_offline, signalRecvData_SubJobListInfo, FormSubJobList_offline, slotRecvData_SubJobListInfo),
-    CTRL_ROW(CtrlSubJobList_offline, signalSubJobListFailed, FormSubJobList_offline, slotSubJobListFailed),
+    CTRL_ROW(CtrlSubJobList_offline, signalSubJobListFailed, FormSubJobList_offline, slotSubJobListRefused),
     CTRL_ROW(CtrlSubJobList_offline, signalRecvUpdateSubJobListRequest, FormSubJobList_offline, slotRecvUpdateSubJobListRequest),
 };
 const Row_c k_connectFormJobList_offlineToCtrlSubJobList_offline[] = {
