@@ -1,5 +1,7 @@
 #include "CtrlSubJobList_offline.h"
 
+#include "ControllerMaker.h"
+
 #include "CommonFunc.h"
 #include "CtrlSubJobList_online.h"
 #include "OrderTable.h"
@@ -175,3 +177,5 @@ void CtrlSubJobList_offline::onCancel(const Reply_c &reply)
     m_pSubJobTable->deleteSubJob_Offline(localId);
     reload();
 }
+
+KORVANE_CONTROLLER(CtrlSubJobList_offline)

@@ -10,6 +10,7 @@
 
 #include "AnnouncementPage.h"
 #include "ListStatusRow.h"
+#include "OfflineRecords.h"
 #include "OrderRecords.h"
 #include "Paging.h"
 #include "WebDiskRecords.h"
@@ -64,6 +65,11 @@ public:
     // Set while the main window clears the search fields on opening a project, so that clearing
     // asks for nothing; the project's job-list reply clears it.
     void setRefreshSuppressed(bool on) { m_bHoldRefresh = on; }
+    // One answered page of the project's jobs.
+    void setPage(const OfflineJobPage_c &page)
+    {
+        slotRecvData(page.prostate, page.projectnum, page.rows, page.total, page.page, 0, -1, page.usertype, page.userid);
+    }
     bool isRefreshSuppressed() const { return m_bHoldRefresh; }
     // The order whose row is checked when the next list holding it arrives.
     void setPreCheckOrderNum(const QString &ordernum) { m_strPreCheckOrderNum = ordernum; }

@@ -11,6 +11,7 @@
 //                                       +--30 s without reply--> the time-out text
 
 #include "AnnouncementPage.h"
+#include "OfflineRecords.h"
 #include "WebDiskRecords.h"
 
 #include <QDate>
@@ -70,6 +71,8 @@ public:
     QString sortOrder() const { return m_strSortOrder; }
     // Today's date; tests pass their own day.
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    // One answered page of the project list.
+    void setPage(const OfflineProjectPage_c &page) { slotUpdateData(page.rows, page.total, page.page); }
 
 signals:
     void signalCheckProject(QString projectnum);
