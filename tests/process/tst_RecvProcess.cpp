@@ -11,6 +11,8 @@
 #include "TablesProcess.h"
 #include "TempEnv.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -230,6 +232,14 @@ void tst_RecvProcess::dispatch_data()
     const Prepare infoOff = [](TablesProcess &t) { t.m_pSubJobTable->setSn_SubJobListInfo_Offline(140); };
     QTest::newRow("247/10 statistics without a detail") << 247 << 10 << 140 << 0 << infoOff << projectSubJobs;
     QTest::newRow("247/10 neither") << 247 << 10 << 141 << 0 << infoOff << nothing;
+    const Prepare detailOff = [](TablesProcess &t) {
+        const QJsonObject order{{QStringLiteral("TRANS_ID"), QStringLiteral("XD1")}};
+        t.m_pOrderTable->parseOrderList_Offline({{QStringLiteral("rows"), QJsonArray{order}}});
+        t.m_pOrderTable->setSn_OrderDetail_Offline(t.m_pOrderTable->getOrderList_Offline().first().id, 142);
+        t.m_pSubJobTable->setSn_SubJobListInfo_Offline(140);
+    };
+    QTest::newRow("247/10 a job's detail, the mode's") << 247 << 10 << 142 << 0 << detailOff << project;
+    QTest::newRow("247/10 the sub-jobs' summary beside a detail") << 247 << 10 << 140 << 0 << detailOff << projectSubJobs;
     const Prepare projects = [](TablesProcess &t) {
         t.m_pProjectTable->setSn_ProjectList(150);
         t.m_pProjectTable->setSn_ProjectDetail(151);
