@@ -629,11 +629,6 @@ void FormJobList_offline::slotRecvData(int prostate, QString projectnum, QList<O
     fillTable();
 }
 
-void FormJobList_offline::setPage(const OfflineJobPage_c &page)
-{
-    slotRecvData(page.prostate, page.projectnum, page.rows, page.total, page.page, 0, 0, page.usertype, page.userid);
-}
-
 OfflineJobQuery_c FormJobList_offline::query(int page) const
 {
     OfflineJobQuery_c q;

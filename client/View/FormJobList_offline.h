@@ -67,6 +67,11 @@ public:
     // Set while the main window clears the search fields on opening a project, so that clearing
     // asks for nothing; the project's job-list reply clears it.
     void setRefreshSuppressed(bool on) { m_bHoldRefresh = on; }
+    // One answered page of the project's jobs.
+    void setPage(const OfflineJobPage_c &page)
+    {
+        slotRecvData(page.prostate, page.projectnum, page.rows, page.total, page.page, 0, -1, page.usertype, page.userid);
+    }
     bool isRefreshSuppressed() const { return m_bHoldRefresh; }
     // The order whose row is checked when the next list holding it arrives.
     // The query the page's conditions make for a page (the page number and state filter are the
@@ -145,8 +150,6 @@ public slots:
     void slotStateChanged(int state);
     void slotRecvData(int prostate, QString projectnum, QList<OrderMsg_c> list, qint64 total, int page, int column,
                       int sort, int usertype, qint64 userid);
-    // One answered page, as the controller hands it over.
-    void setPage(const OfflineJobPage_c &page);
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
     void slotHeaderClicked(int index, int orderby);
     void slotSelectAll(bool b);

@@ -440,11 +440,6 @@ void ProjectListPage::slotUpdateData(QList<RecvProjectList_c> list, qint64 total
     fillTable();
 }
 
-void ProjectListPage::setPage(const OfflineProjectPage_c &page)
-{
-    slotUpdateData(page.rows, page.total, page.page);
-}
-
 void ProjectListPage::fillTable()
 {
     // One repaint for the whole page, not one per card.

@@ -79,6 +79,8 @@ public:
     QString sortOrder() const { return m_strSortOrder; }
     // Today's date; tests pass their own day.
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    // One answered page of the project list.
+    void setPage(const OfflineProjectPage_c &page) { slotUpdateData(page.rows, page.total, page.page); }
 
 signals:
     void signalCheckProject(QString projectnum);
@@ -88,8 +90,6 @@ signals:
 
 public slots:
     void slotUpdateData(QList<RecvProjectList_c> list, qint64 total, int page);
-    // One answered page, as the controller hands it over.
-    void setPage(const OfflineProjectPage_c &page);
     void slotNeedUpdateData();
     void on_m_pushButtonRefresh_clicked();
     void on_m_pushButtonRequest_clicked();

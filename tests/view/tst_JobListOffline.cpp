@@ -727,17 +727,17 @@ void TestJobListOffline::refusedSubJobPageShowsTheErrorAtOnce()
     QSignalSpy asked(&panel, &FormSubJobList_offline::signalGetSubJobList);
     panel.slotUpdatePage();
     QVERIFY(panel.statusRow()->state() == ListStatusRow::Refreshing);
-    panel.slotSubJobListFailed(5);
-    QVERIFY(panel.statusRow()->state() == ListStatusRow::TimedOut);
+    panel.slotSubJobListRefused(QString());
+    QVERIFY(panel.statusRow()->state() == ListStatusRow::Refused);
     QVERIFY(!panel.model()->showsSpan());
     QVERIFY(panel.findChild<QWidget *>(QStringLiteral("m_widgetSubjobSpaceTip"))->isVisible());
-    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("m_labelTip"))->text(), QStringLiteral("刷新超时，请检查网络后重试"));
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("m_labelTip"))->text(), QStringLiteral("刷新失败，请稍后重试"));
     auto *retry = panel.findChild<QPushButton *>(QStringLiteral("m_pushButtonRetry"));
     QVERIFY(retry->isVisible());
     // The clock running on changes nothing: the time-out has nothing left to do.
     now = ListStatusRow::kTimeoutMs;
     panel.statusRow()->checkTimeout();
-    QVERIFY(panel.statusRow()->state() == ListStatusRow::TimedOut);
+    QVERIFY(panel.statusRow()->state() == ListStatusRow::Refused);
     QTest::mouseClick(retry, Qt::LeftButton);
     QCOMPARE(asked.count(), 2);
     QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("XD1"), 1, 30, QString(), QString()}));
