@@ -63,7 +63,7 @@ void bareFill(QTableWidget &table, const QList<OrderMsg_c> &list)
     for (int r = 0; r < list.size(); ++r) {
         const OrderMsg_c &o = list.at(r);
         const QString texts[] = {QString(), o.TRANS_ID, o.NAME, o.BATCH, QStringLiteral("渲染中"),
-                                 FormJobList_offline::framesText(o), QString::number(o.DOWNLOADED_TASK_SIZE), o.NICKNAME,
+                                 OfflineJobListModel::framesText(o), QString::number(o.DOWNLOADED_TASK_SIZE), o.NICKNAME,
                                  o.CREATE_TIME};
         for (int c = 0; c < 9; ++c)
             table.setItem(r, c, new QTableWidgetItem(texts[c]));

@@ -6,6 +6,7 @@
 // classes, so a misspelt name or a mismatched argument list fails to compile. Rows that reach
 // the main window or a screen are written in View (ScreenWiring.h), which knows those classes.
 
+#include "ControllerList.h"
 #include "Wiring.h"
 
 #include <QVector>
@@ -20,25 +21,6 @@ class RecvProcess;
 class RecvProcess_FileUpload;
 class RecvProcess_FileDownload;
 class RecvProcess_WebDisk;
-class CtrlMainWindow;
-class CtrlOrderList_online;
-class CtrlSubJobList_online;
-class CtrlSubJobPreview_online;
-class CtrlOrderDetail_online;
-class CtrlJobCancelCharge;
-class CtrlSubJobCancelCharge;
-class CtrlCancelReason;
-class CtrlAlipay;
-class CtrlUploadProjectFile;
-class CtrlMsgCenter;
-class CtrlUploading;
-class CtrlDownloading;
-class CtrlTransferComplete;
-class CtrlSkyDrive_online;
-class CtrlSkyDrive_offline_result;
-class CtrlSkyDrive_offline;
-class CtrlSubJobList_offline;
-class CtrlSubJobPreview_offline;
 
 namespace ctrlwiring {
 
@@ -53,28 +35,12 @@ enum class Role {
     RecvProcess_FileUpload,
     RecvProcess_FileDownload,
     RecvProcess_WebDisk,
-    // The nineteen controllers, in creation order.
-    CtrlMainWindow,
-    CtrlOrderList_online,
-    CtrlSubJobList_online,
-    CtrlSubJobPreview_online,
-    CtrlOrderDetail_online,
-    CtrlJobCancelCharge,
-    CtrlSubJobCancelCharge,
-    CtrlCancelReason,
-    CtrlAlipay,
-    CtrlUploadProjectFile,
-    CtrlMsgCenter,
-    CtrlUploading,
-    CtrlDownloading,
-    CtrlTransferComplete,
-    CtrlSkyDrive_online,
-    CtrlSkyDrive_offline_result,
-    CtrlSkyDrive_offline,
-    CtrlSubJobList_offline,
-    CtrlSubJobPreview_offline,
+    // The controllers, in creation order (ControllerList.h).
+#define KORVANE_CONTROLLER_ROLE(Class) Class,
+    KORVANE_CONTROLLERS(KORVANE_CONTROLLER_ROLE)
+#undef KORVANE_CONTROLLER_ROLE
     MainWindow,
-    // The nineteen screens, in the order the main window hands them over.
+    // The screens, in the order the main window hands them over, and the project mode.
     FormOrderList_online,
     FormSubJobList_online,
     FormSubJobPreview_online,
@@ -94,12 +60,15 @@ enum class Role {
     FormSubJobList_offline,
     FormJobList_offline,
     FormSubJobPreview_offline,
+    ProjectMode,
     Count
 };
 
 constexpr int kRoleCount = int(Role::Count);
 constexpr int kFirstController = int(Role::CtrlMainWindow);
-constexpr int kControllerCount = 19;
+#define KORVANE_COUNT_CONTROLLER(Class) +1
+constexpr int kControllerCount = 0 KORVANE_CONTROLLERS(KORVANE_COUNT_CONTROLLER);
+#undef KORVANE_COUNT_CONTROLLER
 constexpr int kFirstView = int(Role::FormOrderList_online);
 
 // The role's name as the logs and tests show it.
@@ -127,25 +96,9 @@ CTRL_ROLE_CLASS(RecvProcess, ::RecvProcess)
 CTRL_ROLE_CLASS(RecvProcess_FileUpload, ::RecvProcess_FileUpload)
 CTRL_ROLE_CLASS(RecvProcess_FileDownload, ::RecvProcess_FileDownload)
 CTRL_ROLE_CLASS(RecvProcess_WebDisk, ::RecvProcess_WebDisk)
-CTRL_ROLE_CLASS(CtrlMainWindow, ::CtrlMainWindow)
-CTRL_ROLE_CLASS(CtrlOrderList_online, ::CtrlOrderList_online)
-CTRL_ROLE_CLASS(CtrlSubJobList_online, ::CtrlSubJobList_online)
-CTRL_ROLE_CLASS(CtrlSubJobPreview_online, ::CtrlSubJobPreview_online)
-CTRL_ROLE_CLASS(CtrlOrderDetail_online, ::CtrlOrderDetail_online)
-CTRL_ROLE_CLASS(CtrlJobCancelCharge, ::CtrlJobCancelCharge)
-CTRL_ROLE_CLASS(CtrlSubJobCancelCharge, ::CtrlSubJobCancelCharge)
-CTRL_ROLE_CLASS(CtrlCancelReason, ::CtrlCancelReason)
-CTRL_ROLE_CLASS(CtrlAlipay, ::CtrlAlipay)
-CTRL_ROLE_CLASS(CtrlUploadProjectFile, ::CtrlUploadProjectFile)
-CTRL_ROLE_CLASS(CtrlMsgCenter, ::CtrlMsgCenter)
-CTRL_ROLE_CLASS(CtrlUploading, ::CtrlUploading)
-CTRL_ROLE_CLASS(CtrlDownloading, ::CtrlDownloading)
-CTRL_ROLE_CLASS(CtrlTransferComplete, ::CtrlTransferComplete)
-CTRL_ROLE_CLASS(CtrlSkyDrive_online, ::CtrlSkyDrive_online)
-CTRL_ROLE_CLASS(CtrlSkyDrive_offline_result, ::CtrlSkyDrive_offline_result)
-CTRL_ROLE_CLASS(CtrlSkyDrive_offline, ::CtrlSkyDrive_offline)
-CTRL_ROLE_CLASS(CtrlSubJobList_offline, ::CtrlSubJobList_offline)
-CTRL_ROLE_CLASS(CtrlSubJobPreview_offline, ::CtrlSubJobPreview_offline)
+#define KORVANE_CONTROLLER_ROLE_CLASS(Class) CTRL_ROLE_CLASS(Class, ::Class)
+KORVANE_CONTROLLERS(KORVANE_CONTROLLER_ROLE_CLASS)
+#undef KORVANE_CONTROLLER_ROLE_CLASS
 
 // Joins one typed row; the hub has already checked that both ends are there.
 using JoinFn = wiring::Outcome (*)(QObject *from, QObject *to, const char *where);

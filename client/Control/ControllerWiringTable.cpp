@@ -8,10 +8,12 @@
 #include "CtrlCancelReason.h"
 #include "CtrlDownloading.h"
 #include "CtrlJobCancelCharge.h"
+#include "CtrlJobList_offline.h"
 #include "CtrlMainWindow.h"
 #include "CtrlMsgCenter.h"
 #include "CtrlOrderDetail_online.h"
 #include "CtrlOrderList_online.h"
+#include "CtrlProjectList_offline.h"
 #include "CtrlSkyDrive_offline.h"
 #include "CtrlSkyDrive_offline_result.h"
 #include "CtrlSkyDrive_online.h"
@@ -86,6 +88,13 @@ const Row_c k_connectCtrlSubJobList_offlineToSendProcess[] = {
     CTRL_ROW(CtrlSubJobList_offline, signalSendGetSubJobListInfo, SendProcess, slotSendGetSubJobListInfo_Offline),
     CTRL_ROW(CtrlSubJobList_offline, signalSendCancelSubJob, SendProcess, slotSendCancelSubJobRequest_Offline),
 };
+const Row_c k_connectCtrlProjectList_offlineToSendProcess[] = {
+    CTRL_ROW(CtrlProjectList_offline, signalSendProjectList, SendProcess, slotSendProjectList),
+};
+const Row_c k_connectCtrlJobList_offlineToSendProcess[] = {
+    CTRL_ROW(CtrlJobList_offline, signalSendOrderRequest_Offline, SendProcess, slotSendOrderRequest_Offline),
+    CTRL_ROW(CtrlJobList_offline, signalSendChangeOrderStateRequest, SendProcess, slotSendChangeOrderStateRequest_Offline),
+};
 const Row_c k_connectCtrlSubJobPreview_offlineToSendProcess[] = {
     CTRL_ROW(CtrlSubJobPreview_offline, signalSendPreview, SendProcess, slotSendPreviewSubJob_Offline),
 };
@@ -151,10 +160,16 @@ const Row_c k_connectRecvProcessToCtrlSkyDrive_online[] = {
     CTRL_ROW(RecvProcess, signalRecvSkyDriveData, CtrlSkyDrive_online, slotRecvSkyDriveData_bs),
 };
 const Row_c k_connectRecvProcessToCtrlSubJobList_offline[] = {
-    CTRL_ROW(RecvProcess, signalRecvProjectData, CtrlSubJobList_offline, slotRecvSubJobData),
+    CTRL_ROW(RecvProcess, signalRecvProjectSubJobData, CtrlSubJobList_offline, slotRecvSubJobData),
 };
 const Row_c k_connectRecvProcessToCtrlSubJobPreview_offline[] = {
-    CTRL_ROW(RecvProcess, signalRecvProjectData, CtrlSubJobPreview_offline, slotRecvPreviewData),
+    CTRL_ROW(RecvProcess, signalRecvProjectPreviewData, CtrlSubJobPreview_offline, slotRecvPreviewData),
+};
+const Row_c k_connectRecvProcessToCtrlProjectList_offline[] = {
+    CTRL_ROW(RecvProcess, signalRecvProjectListData, CtrlProjectList_offline, slotRecvProjectListData),
+};
+const Row_c k_connectRecvProcessToCtrlJobList_offline[] = {
+    CTRL_ROW(RecvProcess, signalRecvProjectJobData, CtrlJobList_offline, slotRecvJobData),
 };
 const Row_c k_connectRecvProcess_WebDiskToCtrlUploadProjectFile[] = {
     CTRL_ROW(RecvProcess_WebDisk, signalRecvUploadProjectFileData, CtrlUploadProjectFile, slotRecvData),
@@ -193,25 +208,9 @@ const char *roleName(Role role)
         "RecvProcess_FileUpload",
         "RecvProcess_FileDownload",
         "RecvProcess_WebDisk",
-        "CtrlMainWindow",
-        "CtrlOrderList_online",
-        "CtrlSubJobList_online",
-        "CtrlSubJobPreview_online",
-        "CtrlOrderDetail_online",
-        "CtrlJobCancelCharge",
-        "CtrlSubJobCancelCharge",
-        "CtrlCancelReason",
-        "CtrlAlipay",
-        "CtrlUploadProjectFile",
-        "CtrlMsgCenter",
-        "CtrlUploading",
-        "CtrlDownloading",
-        "CtrlTransferComplete",
-        "CtrlSkyDrive_online",
-        "CtrlSkyDrive_offline_result",
-        "CtrlSkyDrive_offline",
-        "CtrlSubJobList_offline",
-        "CtrlSubJobPreview_offline",
+#define KORVANE_CONTROLLER_NAME(Class) #Class,
+        KORVANE_CONTROLLERS(KORVANE_CONTROLLER_NAME)
+#undef KORVANE_CONTROLLER_NAME
         "MainWindow",
         "FormOrderList_online",
         "FormSubJobList_online",
@@ -232,6 +231,7 @@ const char *roleName(Role role)
         "FormSubJobList_offline",
         "FormJobList_offline",
         "FormSubJobPreview_offline",
+        "ProjectMode",
     };
     static_assert(std::size(names) == kRoleCount, "one name per role");
     const int i = int(role);
@@ -252,6 +252,8 @@ const QVector<Function_c> &functions()
         {"connectCtrlMsgCenterToSendProcess", {R::SendProcess, R::CtrlMsgCenter}, k_connectCtrlMsgCenterToSendProcess, int(std::size(k_connectCtrlMsgCenterToSendProcess))},
         {"connectCtrlSkyDrive_onlineToSendProcess", {R::SendProcess, R::CtrlSkyDrive_online}, k_connectCtrlSkyDrive_onlineToSendProcess, int(std::size(k_connectCtrlSkyDrive_onlineToSendProcess))},
         {"connectCtrlSubJobList_offlineToSendProcess", {R::SendProcess, R::CtrlSubJobList_offline}, k_connectCtrlSubJobList_offlineToSendProcess, int(std::size(k_connectCtrlSubJobList_offlineToSendProcess))},
+        {"connectCtrlProjectList_offlineToSendProcess", {R::SendProcess, R::CtrlProjectList_offline}, k_connectCtrlProjectList_offlineToSendProcess, int(std::size(k_connectCtrlProjectList_offlineToSendProcess))},
+        {"connectCtrlJobList_offlineToSendProcess", {R::SendProcess, R::CtrlJobList_offline}, k_connectCtrlJobList_offlineToSendProcess, int(std::size(k_connectCtrlJobList_offlineToSendProcess))},
         {"connectCtrlSubJobPreview_offlineToSendProcess", {R::SendProcess, R::CtrlSubJobPreview_offline}, k_connectCtrlSubJobPreview_offlineToSendProcess, int(std::size(k_connectCtrlSubJobPreview_offlineToSendProcess))},
         {"connectCtrlOrderList_onlineToSendProcess_WebDisk", {R::SendProcess_WebDisk, R::CtrlOrderList_online}, k_connectCtrlOrderList_onlineToSendProcess_WebDisk, int(std::size(k_connectCtrlOrderList_onlineToSendProcess_WebDisk))},
         {"connectCtrlMainWindowToSendProcess_WebDisk", {R::SendProcess_WebDisk, R::CtrlMainWindow}, k_connectCtrlMainWindowToSendProcess_WebDisk, int(std::size(k_connectCtrlMainWindowToSendProcess_WebDisk))},
@@ -273,6 +275,8 @@ const QVector<Function_c> &functions()
         {"connectRecvProcessToCtrlSkyDrive_online", {R::RecvProcess, R::CtrlSkyDrive_online}, k_connectRecvProcessToCtrlSkyDrive_online, int(std::size(k_connectRecvProcessToCtrlSkyDrive_online))},
         {"connectRecvProcessToCtrlSubJobList_offline", {R::RecvProcess, R::CtrlSubJobList_offline}, k_connectRecvProcessToCtrlSubJobList_offline, int(std::size(k_connectRecvProcessToCtrlSubJobList_offline))},
         {"connectRecvProcessToCtrlSubJobPreview_offline", {R::RecvProcess, R::CtrlSubJobPreview_offline}, k_connectRecvProcessToCtrlSubJobPreview_offline, int(std::size(k_connectRecvProcessToCtrlSubJobPreview_offline))},
+        {"connectRecvProcessToCtrlProjectList_offline", {R::RecvProcess, R::CtrlProjectList_offline}, k_connectRecvProcessToCtrlProjectList_offline, int(std::size(k_connectRecvProcessToCtrlProjectList_offline))},
+        {"connectRecvProcessToCtrlJobList_offline", {R::RecvProcess, R::CtrlJobList_offline}, k_connectRecvProcessToCtrlJobList_offline, int(std::size(k_connectRecvProcessToCtrlJobList_offline))},
         {"connectRecvProcess_WebDiskToCtrlUploadProjectFile", {R::RecvProcess_WebDisk, R::CtrlUploadProjectFile}, k_connectRecvProcess_WebDiskToCtrlUploadProjectFile, int(std::size(k_connectRecvProcess_WebDiskToCtrlUploadProjectFile))},
         {"connectRecvProcess_WebDiskToCtrlSkyDrive_online", {R::RecvProcess_WebDisk, R::CtrlSkyDrive_online}, k_connectRecvProcess_WebDiskToCtrlSkyDrive_online, int(std::size(k_connectRecvProcess_WebDiskToCtrlSkyDrive_online))},
         {"connectRecvProcess_WebDiskToCtrlSkyDrive_offline_result", {R::RecvProcess_WebDisk, R::CtrlSkyDrive_offline_result}, k_connectRecvProcess_WebDiskToCtrlSkyDrive_offline_result, int(std::size(k_connectRecvProcess_WebDiskToCtrlSkyDrive_offline_result))},

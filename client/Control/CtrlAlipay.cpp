@@ -1,5 +1,7 @@
 #include "CtrlAlipay.h"
 
+#include "ControllerMaker.h"
+
 // idle --slotStartTimer--> counting (one tick a second) --slotHideAlipayDlg--> idle
 CtrlAlipay::CtrlAlipay(QObject *parent)
     : QObject(parent)
@@ -28,3 +30,5 @@ void CtrlAlipay::slotGoToChargeWeb()
 {
     emit signalGoToChargeWeb();
 }
+
+KORVANE_CONTROLLER(CtrlAlipay)

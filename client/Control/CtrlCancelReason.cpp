@@ -1,5 +1,7 @@
 #include "CtrlCancelReason.h"
 
+#include "ControllerMaker.h"
+
 CtrlCancelReason::CtrlCancelReason(QObject *parent)
     : QObject(parent)
 {
@@ -15,3 +17,5 @@ void CtrlCancelReason::slotHideCancelReasonDlg()
 {
     emit signalHideCancelReasonDlgRequest();
 }
+
+KORVANE_CONTROLLER(CtrlCancelReason)

@@ -1,5 +1,7 @@
 #include "CtrlDownloading.h"
 
+#include "ControllerMaker.h"
+
 #include "FileDownloadTable.h"
 #include "TablesProcess.h"
 
@@ -83,3 +85,5 @@ void CtrlDownloading::slotDownloadRemoved(FileDownloadMsg_c msg)
 {
     emit signalDownloadRemoved(msg);
 }
+
+KORVANE_CONTROLLER(CtrlDownloading)

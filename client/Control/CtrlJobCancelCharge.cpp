@@ -7,6 +7,7 @@
 // Only the reply to the latest recorded query counts; stopping forgets that query, so a reply
 // still on its way afterwards changes nothing.
 #include "CtrlJobCancelCharge.h"
+#include "ControllerMaker.h"
 
 #include "CancelChargeReply.h"
 #include "CommonFunc.h"
@@ -79,3 +80,5 @@ void CtrlJobCancelCharge::slotHideJobCancelChargeDlg()
 {
     emit signalHideJobCancelChargeDlg();
 }
+
+KORVANE_CONTROLLER(CtrlJobCancelCharge)

@@ -1,5 +1,7 @@
 #include "CtrlMainWindow.h"
 
+#include "ControllerMaker.h"
+
 #include "Protocol.h"
 
 #include "CommonFunc.h"
@@ -448,3 +450,5 @@ void CtrlMainWindow::onRechargeSuccess(const QByteArray &body)
     if (amount.isString())
         emit signalAlipaySuccess(amount.toString());
 }
+
+KORVANE_CONTROLLER(CtrlMainWindow)

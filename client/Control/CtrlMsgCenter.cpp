@@ -1,5 +1,7 @@
 #include "CtrlMsgCenter.h"
 
+#include "ControllerMaker.h"
+
 #include "Protocol.h"
 #include "ReplyReader.h"
 
@@ -111,3 +113,5 @@ void CtrlMsgCenter::onDeleted(const QByteArray &body)
     emit signalDialogShowMessage1(tr("提示"), tr("删除成功"), tr("确定"), -1);
     emit signalSendGetMsgData(kPageSize, m_nCurPage, 1);
 }
+
+KORVANE_CONTROLLER(CtrlMsgCenter)

@@ -3,6 +3,7 @@
 // command 10 and fall out by number). A refusal shows its reason; a reply that never comes is the
 // page's time-out.
 #include "CtrlOrderDetail_online.h"
+#include "ControllerMaker.h"
 
 #include "OrderTable.h"
 #include "Protocol.h"
@@ -67,3 +68,5 @@ void CtrlOrderDetail_online::slotRecvData(QByteArray data)
     emit signalSetDialogText(titleOf(current.TRANS_ID, current.NAME));
     emit signalSetOrderDetail(info.rows, false);
 }
+
+KORVANE_CONTROLLER(CtrlOrderDetail_online)

@@ -1,5 +1,7 @@
 #include "CtrlOrderList_online.h"
 
+#include "ControllerMaker.h"
+
 #include "CommonFunc.h"
 #include "FileUploadTable.h"
 #include "OrderTable.h"
@@ -184,3 +186,5 @@ void CtrlOrderList_online::slotTimeOut()
     order.uploadProgress = m_pOrderTable->getUploadProgress(ordernum);
     emit signalUpdateProgress(order);
 }
+
+KORVANE_CONTROLLER(CtrlOrderList_online)

@@ -1,5 +1,7 @@
 #include "CtrlSkyDrive_offline.h"
 
+#include "ControllerMaker.h"
+
 #include "PackageHead.h"
 
 #include "CommonFunc.h"
@@ -138,3 +140,5 @@ void CtrlSkyDrive_offline::slotUpload(QString uploadPath, RecvProjectList_c proj
 {
     emit signalUpload(uploadPath, project);
 }
+
+KORVANE_CONTROLLER(CtrlSkyDrive_offline)

@@ -1,5 +1,7 @@
 #include "CtrlSkyDrive_offline_result.h"
 
+#include "ControllerMaker.h"
+
 #include "PackageHead.h"
 
 #include "CommonFunc.h"
@@ -105,3 +107,5 @@ void CtrlSkyDrive_offline_result::slotSendGetProjectResultId(QString projectnum)
 {
     emit signalSendGetProjectResultId(projectnum);
 }
+
+KORVANE_CONTROLLER(CtrlSkyDrive_offline_result)

@@ -1,5 +1,7 @@
 #include "CtrlSkyDrive_online.h"
 
+#include "ControllerMaker.h"
+
 #include "DiskDownloads.h"
 
 #include "FileDownloadTable.h"
@@ -160,3 +162,5 @@ void CtrlSkyDrive_online::slotDownload_batch(QList<FileDownloadMsg_c> list)
 {
     diskdownloads::queueBatch(this, m_pTablesProcess ? m_pTablesProcess->m_pFileDownloadTable : nullptr, list, m_strUserName);
 }
+
+KORVANE_CONTROLLER(CtrlSkyDrive_online)

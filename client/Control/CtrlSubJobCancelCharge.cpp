@@ -6,6 +6,7 @@
 //
 // As for orders: only the reply to the latest recorded query counts, and stopping forgets it.
 #include "CtrlSubJobCancelCharge.h"
+#include "ControllerMaker.h"
 
 #include "CancelChargeReply.h"
 #include "OrderTable.h"
@@ -74,3 +75,5 @@ void CtrlSubJobCancelCharge::slotHideSubJobCancelChargeDlg()
 {
     emit signalHideSubJobCancelChargeDlg();
 }
+
+KORVANE_CONTROLLER(CtrlSubJobCancelCharge)

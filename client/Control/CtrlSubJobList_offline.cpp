@@ -1,5 +1,8 @@
 #include "CtrlSubJobList_offline.h"
 
+#include "ControllerMaker.h"
+
+#include "CommonFunc.h"
 #include "CtrlSubJobList_online.h"
 #include "OrderTable.h"
 #include "Protocol.h"
@@ -118,11 +121,14 @@ void CtrlSubJobList_offline::slotRecvSubJobData(QByteArray data)
 void CtrlSubJobList_offline::onSubJobList(const Reply_c &reply)
 {
     if (reply.state() != 0) {
-        qCDebug(lcSubJobs) << "获取子任务列表失败" << reply.state();
-        // The panel says so at once instead of waiting out the time-out; an older request's
-        // refusal leaves it alone.
-        if (m_pSubJobTable && reply.sn() == m_pSubJobTable->getSn_SubJobList_Offline())
-            emit signalSubJobListFailed(reply.state());
+        // To the daily log: a refusal is no time-out, and support must be able to tell them apart.
+        CommonFunc::outputLog_Info(QStringLiteral("获取子任务列表失败 %1").arg(reply.state()));
+        // The panel shows the refusal at once instead of waiting out the time-out; an older
+        // request's refusal leaves it alone.
+        if (m_pSubJobTable && reply.sn() == m_pSubJobTable->getSn_SubJobList_Offline()) {
+            const ReplyBody_c json = readReplyBody(reply.body);
+            emit signalSubJobListFailed(json.isObject ? replyfield::stringOf(json.object, "detail") : QString());
+        }
         return;
     }
     qCDebug(lcSubJobs) << bodyText(readReplyBody(reply.body));
@@ -171,3 +177,5 @@ void CtrlSubJobList_offline::onCancel(const Reply_c &reply)
     m_pSubJobTable->deleteSubJob_Offline(localId);
     reload();
 }
+
+KORVANE_CONTROLLER(CtrlSubJobList_offline)

@@ -43,8 +43,8 @@ signals:
     void signalDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething);
     void signalRecvData_SubJobList(QList<RecvOrderSubJob_c> list, qint64 totalcount, int page, int orderid, bool isMaya, QString ordernum, QString projectnum, bool canRenderByHand);
     void signalRecvData_SubJobListInfo(QString info);
-    // The server refused the last sub-job list request (its state).
-    void signalSubJobListFailed(int state);
+    // The server refused the last sub-job list request: its reason, empty when it gave none.
+    void signalSubJobListFailed(QString detail);
     void signalRecvUpdateSubJobListRequest(QString projectnum, QString ordernum, bool canbecancel);
 
 public slots:

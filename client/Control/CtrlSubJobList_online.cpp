@@ -1,5 +1,7 @@
 #include "CtrlSubJobList_online.h"
 
+#include "ControllerMaker.h"
+
 #include "OrderTable.h"
 #include "Protocol.h"
 #include "ReplyReader.h"
@@ -163,3 +165,5 @@ void CtrlSubJobList_online::onCancelled(int state, const QByteArray &body)
     }
     emit signalRecvData_CancelSubJob(success, detail);
 }
+
+KORVANE_CONTROLLER(CtrlSubJobList_online)

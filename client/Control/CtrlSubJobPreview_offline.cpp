@@ -1,5 +1,7 @@
 #include "CtrlSubJobPreview_offline.h"
 
+#include "ControllerMaker.h"
+
 #include "Protocol.h"
 #include "SubJobTable.h"
 
@@ -22,3 +24,5 @@ RecvOrderSubJob_c CtrlSubJobPreview_offline::subJobOf(qint64 subJobId) const
 {
     return subJobTable() ? subJobTable()->getSubJob_Offline(subJobId) : RecvOrderSubJob_c();
 }
+
+KORVANE_CONTROLLER(CtrlSubJobPreview_offline)

@@ -1,5 +1,7 @@
 #include "CtrlSubJobPreview_online.h"
 
+#include "ControllerMaker.h"
+
 #include "Protocol.h"
 #include "SubJobTable.h"
 
@@ -22,3 +24,5 @@ RecvOrderSubJob_c CtrlSubJobPreview_online::subJobOf(qint64 subJobId) const
 {
     return subJobTable() ? subJobTable()->getSubJob(subJobId) : RecvOrderSubJob_c();
 }
+
+KORVANE_CONTROLLER(CtrlSubJobPreview_online)

@@ -1,5 +1,7 @@
 #include "CtrlTransferComplete.h"
 
+#include "ControllerMaker.h"
+
 #include "TablesProcess.h"
 #include "TransCompleteTable.h"
 
@@ -61,3 +63,5 @@ void CtrlTransferComplete::slotClearData()
 {
     emit signalClearData();
 }
+
+KORVANE_CONTROLLER(CtrlTransferComplete)

@@ -12,6 +12,7 @@
 // The dialog is hidden once the queue is empty. Several entries may be in flight at once: each
 // answer names its own files.
 #include "CtrlUploadProjectFile.h"
+#include "ControllerMaker.h"
 
 #include "CommonFunc.h"
 #include "FileUploadTable.h"
@@ -311,3 +312,5 @@ void CtrlUploadProjectFile::slotTimeOut_updateSkyDriveOffline()
     emit signalUpdate_OfflineSkyDrive();
     m_refreshTimer.stop();
 }
+
+KORVANE_CONTROLLER(CtrlUploadProjectFile)

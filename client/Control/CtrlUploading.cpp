@@ -1,5 +1,7 @@
 #include "CtrlUploading.h"
 
+#include "ControllerMaker.h"
+
 #include "CommonFunc.h"
 #include "FileUploadTable.h"
 #include "ReplyReader.h"
@@ -121,3 +123,5 @@ FileUploadMsg_c CtrlUploading::recordForConfirmation(qint64 uploadFileId, int fa
         return candidates.first();
     return FileUploadMsg_c();
 }
+
+KORVANE_CONTROLLER(CtrlUploading)

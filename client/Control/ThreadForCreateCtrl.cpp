@@ -8,25 +8,12 @@
 #include "TransferRecords.h"
 #include "WebDiskRecords.h"
 #include "Wiring.h"
-#include "CtrlMainWindow.h"
-#include "CtrlOrderList_online.h"
-#include "CtrlSubJobList_online.h"
-#include "CtrlSubJobPreview_online.h"
-#include "CtrlOrderDetail_online.h"
 #include "CtrlJobCancelCharge.h"
-#include "CtrlSubJobCancelCharge.h"
-#include "CtrlCancelReason.h"
-#include "CtrlAlipay.h"
-#include "CtrlUploadProjectFile.h"
+#include "CtrlMainWindow.h"
 #include "CtrlMsgCenter.h"
-#include "CtrlUploading.h"
-#include "CtrlDownloading.h"
-#include "CtrlTransferComplete.h"
-#include "CtrlSkyDrive_online.h"
-#include "CtrlSkyDrive_offline_result.h"
-#include "CtrlSkyDrive_offline.h"
-#include "CtrlSubJobList_offline.h"
-#include "CtrlSubJobPreview_offline.h"
+#include "CtrlOrderList_online.h"
+#include "CtrlSubJobCancelCharge.h"
+#include "OfflineRecords.h"
 #include "SendProcess.h"
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_FileDownload.h"
@@ -54,25 +41,7 @@ void registerControllerMetaTypes()
     qRegisterMetaType<QList<qint64>>("QList<qint64>");
     qRegisterMetaType<QPixmap>("QPixmap");
     qRegisterMetaType<TablesProcess *>("TablesProcess*");
-    qRegisterMetaType<CtrlMainWindow *>("CtrlMainWindow*");
-    qRegisterMetaType<CtrlOrderList_online *>("CtrlOrderList_online*");
-    qRegisterMetaType<CtrlSubJobList_online *>("CtrlSubJobList_online*");
-    qRegisterMetaType<CtrlSubJobPreview_online *>("CtrlSubJobPreview_online*");
-    qRegisterMetaType<CtrlOrderDetail_online *>("CtrlOrderDetail_online*");
-    qRegisterMetaType<CtrlJobCancelCharge *>("CtrlJobCancelCharge*");
-    qRegisterMetaType<CtrlSubJobCancelCharge *>("CtrlSubJobCancelCharge*");
-    qRegisterMetaType<CtrlCancelReason *>("CtrlCancelReason*");
-    qRegisterMetaType<CtrlAlipay *>("CtrlAlipay*");
-    qRegisterMetaType<CtrlUploadProjectFile *>("CtrlUploadProjectFile*");
-    qRegisterMetaType<CtrlMsgCenter *>("CtrlMsgCenter*");
-    qRegisterMetaType<CtrlUploading *>("CtrlUploading*");
-    qRegisterMetaType<CtrlDownloading *>("CtrlDownloading*");
-    qRegisterMetaType<CtrlTransferComplete *>("CtrlTransferComplete*");
-    qRegisterMetaType<CtrlSkyDrive_online *>("CtrlSkyDrive_online*");
-    qRegisterMetaType<CtrlSkyDrive_offline_result *>("CtrlSkyDrive_offline_result*");
-    qRegisterMetaType<CtrlSkyDrive_offline *>("CtrlSkyDrive_offline*");
-    qRegisterMetaType<CtrlSubJobList_offline *>("CtrlSubJobList_offline*");
-    qRegisterMetaType<CtrlSubJobPreview_offline *>("CtrlSubJobPreview_offline*");
+    registerOfflineRecordMetaTypes();
 }
 
 } // namespace
@@ -349,12 +318,24 @@ void ThreadForCreateCtrl::setFormSubJobPreview_offline(QObject *form)
     keep(Role::FormSubJobPreview_offline, form);
 }
 
-// A controller made after the tables or a login (a restarted thread) gets them now; the
-// controllers take a second copy of the same values without harm.
-void ThreadForCreateCtrl::controllerReady(Role role, QObject *ctrl)
+void ThreadForCreateCtrl::setParticipant(Role role, QObject *object)
 {
-    keep(role, ctrl);
-    if (role != Role::CtrlSubJobPreview_offline)
+    const int i = int(role);
+    // A controller comes only from the factory.
+    if (i < 0 || i >= ctrlwiring::kRoleCount
+        || (i >= ctrlwiring::kFirstController && i < ctrlwiring::kFirstController + ctrlwiring::kControllerCount))
+        return;
+    keep(role, object);
+}
+
+// A controller made after the tables or a login (a restarted thread) gets them now, once the last
+// one has come; the controllers take a second copy of the same values without harm.
+void ThreadForCreateCtrl::slotControllerIsReady(int role, QObject *ctrl)
+{
+    if (role < ctrlwiring::kFirstController || role >= ctrlwiring::kFirstController + ctrlwiring::kControllerCount)
+        return;
+    keep(Role(role), ctrl);
+    if (role != ctrlwiring::kFirstController + ctrlwiring::kControllerCount - 1)
         return;
     if (m_pTables)
         emit signalSetTable(m_pTables);
@@ -364,101 +345,6 @@ void ThreadForCreateCtrl::controllerReady(Role role, QObject *ctrl)
         emit signalSetUserId(login.user_id);
         emit signalSetUserType(login.user_type);
     }
-}
-
-void ThreadForCreateCtrl::slotCtrlMainWindowIsReady(CtrlMainWindow *pctrl)
-{
-    controllerReady(Role::CtrlMainWindow, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlOrderList_onlineIsReady(CtrlOrderList_online *pctrl)
-{
-    controllerReady(Role::CtrlOrderList_online, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlSubJobList_onlineIsReady(CtrlSubJobList_online *pctrl)
-{
-    controllerReady(Role::CtrlSubJobList_online, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlSubJobPreview_onlineIsReady(CtrlSubJobPreview_online *pctrl)
-{
-    controllerReady(Role::CtrlSubJobPreview_online, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlOrderDetail_onlineIsReady(CtrlOrderDetail_online *pctrl)
-{
-    controllerReady(Role::CtrlOrderDetail_online, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlJobCancelChargeIsReady(CtrlJobCancelCharge *pctrl)
-{
-    controllerReady(Role::CtrlJobCancelCharge, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlSubJobCancelChargeIsReady(CtrlSubJobCancelCharge *pctrl)
-{
-    controllerReady(Role::CtrlSubJobCancelCharge, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlCancelReasonIsReady(CtrlCancelReason *pctrl)
-{
-    controllerReady(Role::CtrlCancelReason, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlAlipayIsReady(CtrlAlipay *pctrl)
-{
-    controllerReady(Role::CtrlAlipay, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlUploadProjectFileIsReady(CtrlUploadProjectFile *pctrl)
-{
-    controllerReady(Role::CtrlUploadProjectFile, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlMsgCenterIsReady(CtrlMsgCenter *pctrl)
-{
-    controllerReady(Role::CtrlMsgCenter, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlUploadingIsReady(CtrlUploading *pctrl)
-{
-    controllerReady(Role::CtrlUploading, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlDownloadingIsReady(CtrlDownloading *pctrl)
-{
-    controllerReady(Role::CtrlDownloading, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlTransferCompleteIsReady(CtrlTransferComplete *pctrl)
-{
-    controllerReady(Role::CtrlTransferComplete, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlSkyDrive_onlineIsReady(CtrlSkyDrive_online *pctrl)
-{
-    controllerReady(Role::CtrlSkyDrive_online, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlSkyDrive_offline_resultIsReady(CtrlSkyDrive_offline_result *pctrl)
-{
-    controllerReady(Role::CtrlSkyDrive_offline_result, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlSkyDrive_offlineIsReady(CtrlSkyDrive_offline *pctrl)
-{
-    controllerReady(Role::CtrlSkyDrive_offline, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlSubJobList_offlineIsReady(CtrlSubJobList_offline *pctrl)
-{
-    controllerReady(Role::CtrlSubJobList_offline, pctrl);
-}
-
-void ThreadForCreateCtrl::slotCtrlSubJobPreview_offlineIsReady(CtrlSubJobPreview_offline *pctrl)
-{
-    controllerReady(Role::CtrlSubJobPreview_offline, pctrl);
 }
 
 void ThreadForCreateCtrl::setLoginInfo(RecvLogin_c login)

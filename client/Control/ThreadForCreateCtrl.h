@@ -1,7 +1,7 @@
 #pragma once
 // The controllers' factory and wiring hub. The object lives on the GUI thread; its thread
-// ("controllers") runs CreateCtrls, which makes the nineteen controllers there and reports each
-// back to a ready slot here.
+// ("controllers") runs CreateCtrls, which makes the controllers of ControllerList.h there and
+// reports each back to the one ready slot here.
 //
 //   [created] --start--> CreateCtrls made, controllers reported --> signalCtrlCreatorIsReady
 //        every setter / ready slot: keep the object, run each wiring function that joins it
@@ -27,23 +27,9 @@ class CreateCtrls;
 class TablesProcess;
 class CtrlMainWindow;
 class CtrlOrderList_online;
-class CtrlSubJobList_online;
-class CtrlSubJobPreview_online;
-class CtrlOrderDetail_online;
 class CtrlJobCancelCharge;
 class CtrlSubJobCancelCharge;
-class CtrlCancelReason;
-class CtrlAlipay;
-class CtrlUploadProjectFile;
 class CtrlMsgCenter;
-class CtrlUploading;
-class CtrlDownloading;
-class CtrlTransferComplete;
-class CtrlSkyDrive_online;
-class CtrlSkyDrive_offline_result;
-class CtrlSkyDrive_offline;
-class CtrlSubJobList_offline;
-class CtrlSubJobPreview_offline;
 class SendProcess;
 class SendProcess_FileUpload;
 class SendProcess_FileDownload;
@@ -90,6 +76,8 @@ public:
     void setFormSubJobList_offline(QObject *form);
     void setFormJobList_offline(QObject *form);
     void setFormSubJobPreview_offline(QObject *form);
+    // Any participant of a role that is no controller's (the project mode, for one).
+    void setParticipant(ctrlwiring::Role role, QObject *object);
     // A further wiring table (the screens' rows, which View writes); its functions run now and
     // whenever one of their members is handed over. Adding the same table again does nothing.
     void addWiring(const QVector<ctrlwiring::Function_c> &table);
@@ -112,25 +100,8 @@ public:
     int madeTotal() const;
 
 public slots:
-    void slotCtrlMainWindowIsReady(CtrlMainWindow *pctrl);
-    void slotCtrlOrderList_onlineIsReady(CtrlOrderList_online *pctrl);
-    void slotCtrlSubJobList_onlineIsReady(CtrlSubJobList_online *pctrl);
-    void slotCtrlSubJobPreview_onlineIsReady(CtrlSubJobPreview_online *pctrl);
-    void slotCtrlOrderDetail_onlineIsReady(CtrlOrderDetail_online *pctrl);
-    void slotCtrlJobCancelChargeIsReady(CtrlJobCancelCharge *pctrl);
-    void slotCtrlSubJobCancelChargeIsReady(CtrlSubJobCancelCharge *pctrl);
-    void slotCtrlCancelReasonIsReady(CtrlCancelReason *pctrl);
-    void slotCtrlAlipayIsReady(CtrlAlipay *pctrl);
-    void slotCtrlUploadProjectFileIsReady(CtrlUploadProjectFile *pctrl);
-    void slotCtrlMsgCenterIsReady(CtrlMsgCenter *pctrl);
-    void slotCtrlUploadingIsReady(CtrlUploading *pctrl);
-    void slotCtrlDownloadingIsReady(CtrlDownloading *pctrl);
-    void slotCtrlTransferCompleteIsReady(CtrlTransferComplete *pctrl);
-    void slotCtrlSkyDrive_onlineIsReady(CtrlSkyDrive_online *pctrl);
-    void slotCtrlSkyDrive_offline_resultIsReady(CtrlSkyDrive_offline_result *pctrl);
-    void slotCtrlSkyDrive_offlineIsReady(CtrlSkyDrive_offline *pctrl);
-    void slotCtrlSubJobList_offlineIsReady(CtrlSubJobList_offline *pctrl);
-    void slotCtrlSubJobPreview_offlineIsReady(CtrlSubJobPreview_offline *pctrl);
+    // A controller made on the controllers' thread (role: a ctrlwiring::Role).
+    void slotControllerIsReady(int role, QObject *ctrl);
 
 signals:
     void signalCtrlCreatorIsReady();
@@ -148,7 +119,6 @@ private:
     void keep(ctrlwiring::Role role, QObject *object);
     void runWiringOf(ctrlwiring::Role role);
     void runWiring(const ctrlwiring::Function_c &function);
-    void controllerReady(ctrlwiring::Role role, QObject *ctrl);
     QObject *object(ctrlwiring::Role role) const { return m_objects[size_t(role)].data(); }
 
     TablesProcess *m_pTables = nullptr;

@@ -99,9 +99,6 @@ public:
     QString targetId_Offline;
     int page_Offline = 0;
     qint64 total_Offline = 0;
-    // Written and read by the main window only.
-    QString showProjectNum;
-    int showProjectState = 0;
 
 private:
     struct OrderList

@@ -179,35 +179,49 @@ void RecvProcess::dispatchOrder(const QByteArray &package, int cmd, int sn)
         emit signalRecvOrderData(package);
 }
 
+// Each accepted reply goes to the one signal of its receiver: the sub-job list, the preview, the
+// project list, the job list, or the project mode.
 void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
 {
     OrderTable *orders = m_pOrderTable;
     SubJobTable *subJobs = m_pSubJobTable;
     ProjectTable *projects = m_pProjectTable;
-    bool accept = false;
     switch (cmd) {
     case proto::project::kCancelSubJob.cmd:
     case proto::project::kSubJobList.cmd:
+        if (subJobReplyAwaited(subJobs, true, cmd, sn))
+            emit signalRecvProjectSubJobData(package);
+        break;
     case proto::project::kPreview.cmd:
-        accept = subJobReplyAwaited(subJobs, true, cmd, sn);
+        if (subJobReplyAwaited(subJobs, true, cmd, sn))
+            emit signalRecvProjectPreviewData(package);
         break;
     case proto::project::kDetail.cmd:
-        accept = (orders && orders->getOrderIDFromSn_OrderDetail_Offline(sn) != -1)
-                 || (subJobs && matches(sn, subJobs->getSn_SubJobListInfo_Offline()));
+        // A job's detail and its sub-jobs' summary share the command: one emission at most.
+        if (subJobs && matches(sn, subJobs->getSn_SubJobListInfo_Offline()))
+            emit signalRecvProjectSubJobData(package);
+        else if (orders && orders->getOrderIDFromSn_OrderDetail_Offline(sn) != -1)
+            emit signalRecvProjectData(package);
         break;
     case proto::project::kProjectList.cmd:
-        accept = projects && matches(sn, projects->getSn_ProjectList());
+        if (projects && matches(sn, projects->getSn_ProjectList()))
+            emit signalRecvProjectListData(package);
         break;
     case proto::project::kProjectOrders.cmd:
-        accept = orders && matches(sn, orders->getSn_OrderList_Offline());
-        break;
-    case proto::project::kProjectDetail.cmd:
-        accept = projects && matches(sn, projects->getSn_ProjectDetail());
-        break;
-    case proto::project::kRerenderQuery.cmd:
-        accept = orders && matches(sn, orders->getSn_Rerender());
+        if (orders && matches(sn, orders->getSn_OrderList_Offline()))
+            emit signalRecvProjectJobData(package);
         break;
     case proto::project::kCancel.cmd:
+        emit signalRecvProjectJobData(package);
+        break;
+    case proto::project::kProjectDetail.cmd:
+        if (projects && matches(sn, projects->getSn_ProjectDetail()))
+            emit signalRecvProjectData(package);
+        break;
+    case proto::project::kRerenderQuery.cmd:
+        if (orders && matches(sn, orders->getSn_Rerender()))
+            emit signalRecvProjectData(package);
+        break;
     case proto::project::kMayaCommit.cmd:
     case proto::project::kMayaBatchCommit.cmd:
     case proto::project::kMaxCommit.cmd:
@@ -220,13 +234,11 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
     case proto::project::kBatchQuery.cmd:
     case proto::project::kContinueChoice.cmd:
     case proto::project::kContinueChoiceReply.cmd:
-        accept = true;
+        emit signalRecvProjectData(package);
         break;
     default:
         break;
     }
-    if (accept)
-        emit signalRecvProjectData(package);
 }
 
 void RecvProcess::dispatchSkyDrive(const QByteArray &package, int cmd, int sn, int farmid)

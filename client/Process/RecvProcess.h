@@ -50,7 +50,13 @@ signals:
     void signalRecvMsgCenterData(QByteArray data);
     void signalRecvMsgDel(QByteArray data);
     void signalSendWebTokenRequest(QString token, QString errorMsg);
+    // Module 247 by receiver: the project mode's commands, the project list (860), the job list
+    // (861, 862), the sub-job list (3, 4 and the summary's 10) and the preview (5).
     void signalRecvProjectData(QByteArray data);
+    void signalRecvProjectListData(QByteArray data);
+    void signalRecvProjectJobData(QByteArray data);
+    void signalRecvProjectSubJobData(QByteArray data);
+    void signalRecvProjectPreviewData(QByteArray data);
     void signalRecvOfflineTaocanMsg(QByteArray data);
     void signalRecvPartnerData(QByteArray data);
     void signalRecvSystemData(QByteArray data);

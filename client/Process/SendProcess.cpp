@@ -719,24 +719,22 @@ void SendProcess::slotSendGetSubJobCancelChargeRequest(QString ordernum, qlonglo
 
 // ---- projects: lists, detail, batches --------------------------------------------------------
 
-void SendProcess::slotSendProjectList(int status, int page, int pagesize, QString column, QString desc,
-                                      QString projectnum, QString projectname, QString owner, QString creator,
-                                      int type, QString from, QString to)
+void SendProcess::slotSendProjectList(OfflineProjectQuery_c query)
 {
     log(QStringLiteral("sendprocess slotSendProjectList"));
     SendProjectList_c record;
-    record.status = status;
-    record.page = page;
-    record.pageSize = pagesize;
-    record.column = column;
-    record.desc = desc;
-    record.project_seq_id = projectnum;
-    record.project_name = projectname;
-    record.project_owner_nickname = owner;
-    record.project_creator = creator;
-    record.project_type = type;
-    record.project_fromdate = from;
-    record.project_todate = to;
+    record.status = query.status;
+    record.page = query.page;
+    record.pageSize = query.pagesize;
+    record.column = query.column;
+    record.desc = query.desc;
+    record.project_seq_id = query.projectnum;
+    record.project_name = query.projectname;
+    record.project_owner_nickname = query.owner;
+    record.project_creator = query.creator;
+    record.project_type = query.type;
+    record.project_fromdate = query.from;
+    record.project_todate = query.to;
     sendJson(proto::project::kProjectList, QStringLiteral("项目列表查询"), record.toJson(),
              noteSn(m_pProjectTable, &ProjectTable::setSn_ProjectList));
 }
@@ -833,26 +831,22 @@ void SendProcess::slotSendBatchCommitNewMayaJob(QString projectnum, QString batc
 
 // ---- projects: orders and sub-jobs -----------------------------------------------------------
 
-void SendProcess::slotSendOrderRequest_Offline(QString projectnum, int state, int page, int pagesize,
-                                               QString column, QString desc, QString ordernum_search,
-                                               QString ordername_search, QString commitperson_search,
-                                               QString batch_search, QString committime_start_search,
-                                               QString committime_end_search)
+void SendProcess::slotSendOrderRequest_Offline(OfflineJobQuery_c query)
 {
     log(QStringLiteral("sendprocess slotSendOrderRequest_Offline"));
     SendOfflineOrderList_c record;
-    record.project_seq_id = projectnum;
-    record.state = state;
-    record.page = page;
-    record.pageSize = pagesize;
-    record.column = column;
-    record.desc = desc;
-    record.trans_id = ordernum_search;
-    record.trans_name = ordername_search;
-    record.commit_person = commitperson_search;
-    record.batch = batch_search;
-    record.commitTime_start = committime_start_search;
-    record.commitTime_end = committime_end_search;
+    record.project_seq_id = query.projectnum;
+    record.state = query.state;
+    record.page = query.page;
+    record.pageSize = query.pagesize;
+    record.column = query.column;
+    record.desc = query.desc;
+    record.trans_id = query.ordernum_search;
+    record.trans_name = query.ordername_search;
+    record.commit_person = query.commitperson_search;
+    record.batch = query.batch_search;
+    record.commitTime_start = query.committime_start_search;
+    record.commitTime_end = query.committime_end_search;
     sendJson(proto::project::kProjectOrders, QStringLiteral("查询项目订单列表"), record.toJson(),
              noteSn(m_pOrderTable, &OrderTable::setSn_OrderList_Offline));
 }

@@ -8,6 +8,7 @@
 // table model that will hold the reply, after the header is built and before the packet leaves,
 // so a reply can never arrive before its number is stored.
 
+#include "OfflineRecords.h"
 #include "OrderRecords.h"
 #include "PackageHead.h"
 #include "RequestFrame.h"
@@ -125,9 +126,7 @@ public slots:
     void slotSendGetSubJobCancelChargeRequest(QString ordernum, qlonglong subjobid);
 
     // Projects: lists, detail, batches.
-    void slotSendProjectList(int status, int page, int pagesize, QString column, QString desc, QString projectnum,
-                             QString projectname, QString owner, QString creator, int type, QString from,
-                             QString to);
+    void slotSendProjectList(OfflineProjectQuery_c query);
     void slotSendProjectDetail(QString projectnum);
     void slotQueryBatch(QString projectnum);
     void slotProcessBatchChange(QList<ProjectBatch_c> list);
@@ -145,10 +144,7 @@ public slots:
                                        QString fileids, QList<CreateMayaJobParams_c> params, QString batchName);
 
     // Projects: orders and sub-jobs.
-    void slotSendOrderRequest_Offline(QString projectnum, int state, int page, int pagesize, QString column,
-                                      QString desc, QString ordernum_search, QString ordername_search,
-                                      QString commitperson_search, QString batch_search,
-                                      QString committime_start_search, QString committime_end_search);
+    void slotSendOrderRequest_Offline(OfflineJobQuery_c query);
     void slotSendChangeOrderStateRequest_Offline(QString ordernum);
     void slotSendOrderDetail_Offline(int orderid);
     void slotSendGetSubJobListInfo_Offline(QString ordernum);

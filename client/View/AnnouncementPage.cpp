@@ -13,7 +13,7 @@ AnnouncementPage::AnnouncementPage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QWidget(this);
+    auto *bar = m_bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("m_widgetAnnouncementBar"));
     bar->setFixedHeight(44);
     auto *barLayout = new QHBoxLayout(bar);
@@ -50,6 +50,23 @@ void AnnouncementPage::setPlaceholderText(const QString &text)
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color:#b0bacc;font-size:14px;"));
     m_body->addWidget(label, 1);
+}
+
+void AnnouncementPage::placeInRow(QWidget *owner, QHBoxLayout *row)
+{
+    m_bar->hide();
+    auto *holder = new QWidget(owner);
+    holder->setObjectName(QStringLiteral("widgetTransBtn"));
+    auto *holderRow = new QHBoxLayout(holder);
+    holderRow->setSpacing(0);
+    holderRow->setContentsMargins(0, 0, 16, 0);
+    m_transListBtn->setParent(holder);
+    holderRow->addWidget(m_transListBtn);
+    row->addWidget(holder);
+    m_announcement->setParent(owner);
+    m_announcement->setObjectName(QStringLiteral("widget_Annoncement"));
+    m_announcement->setFixedSize(427, 44);
+    row->addWidget(m_announcement);
 }
 
 void AnnouncementPage::slotShowTransBtn(int show)

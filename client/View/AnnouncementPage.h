@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 class WidgetAnnouncement;
@@ -35,9 +36,13 @@ protected:
     QVBoxLayout *body() const { return m_body; }
     // A placeholder screen says what it is until it is built.
     void setPlaceholderText(const QString &text);
+    // Pages whose form has them in their bottom row (the project pages) take the transfer button,
+    // in its holder "widgetTransBtn", and the strip there; the bar above goes.
+    void placeInRow(QWidget *owner, QHBoxLayout *row);
 
 private:
     WidgetAnnouncement *m_announcement = nullptr;
     QPushButton *m_transListBtn = nullptr;
     QVBoxLayout *m_body = nullptr;
+    QWidget *m_bar = nullptr;
 };

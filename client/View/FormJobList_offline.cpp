@@ -6,8 +6,8 @@
 #include "Form.h"
 #include "FormSubJobList_offline.h"
 #include "HeaderViewOrderOffline.h"
-#include "LineEditPageNum.h"
 #include "MyLineEdit.h"
+#include "PagingBar.h"
 #include "StyledComboBox.h"
 
 #include <QDateEdit>
@@ -16,8 +16,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,68 +33,19 @@ struct JobButtonPictures
     const char *enabled;
     const char *disabled;
 };
-// By FormJobList_offline::Button.
+// By FormJobList_offline::Button (the paging arrows are the paging bar's).
 const JobButtonPictures kJobButtonPictures[] = {
     {"客户端新版界面-4-菜单图标4.png", "客户端新版界面-3-右键4.png"},
     {"客户端新版界面-4-菜单图标1-1.png", "客户端新版界面-3-右键1.png"},
     {"客户端新版界面-4-菜单图标8.png", "客户端新版界面-3-右键8.png"},
     {"客户端新版界面-4-菜单图标9.png", "客户端新版界面-3-右键9.png"},
-    {"客户端新版界面-翻页1.gif", "客户端新版界面-翻页2-置灰.gif"},
-    {"客户端新版界面-翻页2.gif", "客户端新版界面-翻页1-置灰.gif"},
 };
-
-const char *const kJobCheckPictures[] = {
-    nullptr,
-    "客户端新版界面-复选框1-默认.png",
-    "客户端新版界面-复选框2-鼠标经过.png",
-    "客户端新版界面-复选框3-选中效果.png",
-    "客户端新版界面-复选框4-置灰不能选.png",
-    "客户端新版界面-复选框5-选中置灰不可更改.png",
-};
-
-// State texts by stage (0-5), status (0-3) and result (0-3); nullptr is the empty text.
-const char *const kPreparing = QT_TRANSLATE_NOOP("FormJobList_offline", "准备中");
-const char *const kPrepareFailed = QT_TRANSLATE_NOOP("FormJobList_offline", "准备失败");
-const char *const kCancelled = QT_TRANSLATE_NOOP("FormJobList_offline", "已取消");
-const char *const kQueued = QT_TRANSLATE_NOOP("FormJobList_offline", "排队中");
-const char *const kRendering = QT_TRANSLATE_NOOP("FormJobList_offline", "渲染中");
-const char *const kRendered = QT_TRANSLATE_NOOP("FormJobList_offline", "渲染成功");
-const char *const kPartlyFailed = QT_TRANSLATE_NOOP("FormJobList_offline", "部分失败");
-const char *const kRenderFailed = QT_TRANSLATE_NOOP("FormJobList_offline", "渲染失败");
-const char *const kAbnormal = QT_TRANSLATE_NOOP("FormJobList_offline", "任务异常");
-
-const char *const kStateTexts[6][4][4] = {
-    {},
-    {{}, {kPreparing, kPreparing, kPreparing, kCancelled}, {nullptr, kPreparing, kPrepareFailed, kCancelled}, {}},
-    {},
-    {{}, {kPreparing, kPreparing, kPreparing, kPreparing}, {nullptr, kPreparing, kPrepareFailed, kCancelled},
-     {kPreparing, kPreparing, kPreparing, kPreparing}},
-    {{}, {kPreparing, kPreparing, kPreparing, kPreparing}, {nullptr, kQueued, kPrepareFailed, kCancelled},
-     {kPreparing, kPreparing, kPreparing, kPreparing}},
-    {{}, {kRendering, kRendering, kRendering, kRendering}, {nullptr, kRendered, kPartlyFailed, kCancelled},
-     {kRendering, kRendering, kRendering, kRendering}},
-};
-
-QString trJobList(const char *text)
-{
-    return text ? QCoreApplication::translate("FormJobList_offline", text) : QString();
-}
 
 QPushButton *jobToolButton(QWidget *parent, const char *objectName, const QString &text)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(objectName));
     button->setFixedHeight(28);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QPushButton *jobPageButton(QWidget *parent, const char *objectName, int width, const QSize &iconSize)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setFixedSize(width, 24);
-    button->setIconSize(iconSize);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -119,12 +71,13 @@ const char *const kJobListStyle =
     "QPushButton:hover{background-color:#e9eef4;border:1px solid #c2cbda;}"
     "QPushButton:disabled{background-color:#f8f9f9;color:#b2b8c2;border:1px solid #e8eaed;}"
     "#m_pushButtonPrePage,#m_pushButtonNextPage{background:transparent;border:0px;padding:0px;}"
+    "#m_pushButtonRefresh{padding:0px;background-repeat:no-repeat;background-position:center;}"
     "#m_widget_joblist_PageInfo QLabel{color:#6f7d95;}"
     "#m_lineEditPageIndex{border:1px solid #6f7d95;border-radius:2px;background:transparent;color:#6f7d95;}"
     "#m_widget_joblist_2{background:transparent;border:1px solid rgb(216,229,243);}"
     "#m_pushButtonSearchOrders{background-image:url(:/resources/4.5.3/客户端新版界面-三角下拉.png);"
     "background-position:right;background-repeat:no-repeat;padding-right:29px;}"
-    "QTableWidget{color:#354052;background:#ffffff;border:0px;}"
+    "QTableView{color:#354052;background:#ffffff;border:0px;}"
     "QHeaderView::section{background:#eef2f7;color:#354052;border:0px;height:40px;padding-left:4px;}"
     "QLabel{color:#354052;}";
 
@@ -140,8 +93,6 @@ FormJobList_offline::FormJobList_offline(QWidget *parent)
     connect(m_status, &ListStatusRow::stateChanged, this, &FormJobList_offline::applyStatus);
     m_pushButtonOrderDispatch->hide();
     m_pushButtonBack->hide();
-    m_pushButtonFirstPage->hide();
-    m_pushButtonLastPage->hide();
     setBtnsEnable(BtnOpenFolder, true);
 
     setupTable();
@@ -150,18 +101,15 @@ FormJobList_offline::FormJobList_offline(QWidget *parent)
             [this](int index) { on_typeChanged(m_comboBoxRenderState->itemText(index)); });
     connect(m_tableWidget, &QWidget::customContextMenuRequested, this, &FormJobList_offline::slotContextMenuRequested);
 
-    m_labelPageInfo->setText(Paging_c::summary(0, kPageSize, 0));
-    connect(m_pushButtonPrePage, &QPushButton::clicked, this, &FormJobList_offline::slotGetPreviousPage);
-    connect(m_pushButtonFirstPage, &QPushButton::clicked, this, &FormJobList_offline::slotGetFirstPage);
-    connect(m_pushButtonNextPage, &QPushButton::clicked, this, &FormJobList_offline::slotGetNextPage);
-    connect(m_pushButtonLastPage, &QPushButton::clicked, this, &FormJobList_offline::slotGetLastPage);
-    connect(m_tableWidget, &QTableWidget::cellClicked, this, &FormJobList_offline::slotCellClicked);
-    connect(m_tableWidget, &QTableWidget::cellDoubleClicked, this, &FormJobList_offline::slotCellDoubleClicked);
-    connect(m_tableWidget, &QTableWidget::cellEntered, this, &FormJobList_offline::slotCellEnter);
+    m_pagingBar->setSummary(Paging_c::summary(0, kPageSize, 0));
+    connect(m_pagingBar, &PagingBar::pageWanted, this, [this](int page) { requestPage(page, true); });
+    connect(m_tableWidget, &QTableView::clicked, this, [this](const QModelIndex &i) { slotCellClicked(i.row(), i.column()); });
+    connect(m_tableWidget, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { slotCellDoubleClicked(i.row(), i.column()); });
+    connect(m_tableWidget, &QTableView::entered, this, [this](const QModelIndex &i) { slotCellEnter(i.row(), i.column()); });
     m_nState = m_comboBoxRenderState->currentIndex();
     connect(m_comboBoxRenderState, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &FormJobList_offline::slotStateChanged);
-    connect(m_lineEditPageIndex, &LineEditPageNum::signalEnterPressed, this, &FormJobList_offline::slotGotoPage);
 
     m_widgetRight->hide();
     m_comboBoxBatch->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -236,7 +184,7 @@ void FormJobList_offline::setSubJobListInfo(const QString &text)
 
 QString FormJobList_offline::pageSummary() const
 {
-    return m_labelPageInfo->text();
+    return m_pagingBar->summaryLabel()->text();
 }
 
 QPushButton *FormJobList_offline::button(const char *objectName) const
@@ -249,7 +197,6 @@ QPushButton *FormJobList_offline::button(const char *objectName) const
 void FormJobList_offline::setupUi()
 {
     setObjectName(QStringLiteral("FormJobList_offline"));
-    setWindowTitle(QStringLiteral("Form"));
     resize(921, 344);
     setStyleSheet(QString::fromUtf8(kJobListStyle));
     auto *widget_joblist = new QWidget(this);
@@ -257,6 +204,20 @@ void FormJobList_offline::setupUi()
     auto *verticalLayout_2 = new QVBoxLayout(widget_joblist);
     verticalLayout_2->setSpacing(0);
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+
+    // The rule above the tool row, built and hidden.
+    auto *m_widget_joblist_line = new QWidget(widget_joblist);
+    m_widget_joblist_line->setObjectName(QStringLiteral("m_widget_joblist_line"));
+    auto *horizontalLayout_14 = new QHBoxLayout(m_widget_joblist_line);
+    horizontalLayout_14->setSpacing(0);
+    horizontalLayout_14->setContentsMargins(0, 0, 0, 0);
+    auto *line = new QFrame(m_widget_joblist_line);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    horizontalLayout_14->addWidget(line);
+    verticalLayout_2->addWidget(m_widget_joblist_line);
+    line->hide();
 
     auto *m_widget_joblist_1 = new QWidget(widget_joblist);
     m_widget_joblist_1->setObjectName(QStringLiteral("m_widget_joblist_1"));
@@ -273,7 +234,7 @@ void FormJobList_offline::setupUi()
     auto *horizontalLayout_3 = new QHBoxLayout(m_widget_joblist_3);
     horizontalLayout_3->setSpacing(0);
     horizontalLayout_3->setContentsMargins(20, 0, 20, 0);
-    m_tableWidget = new QTableWidget(m_widget_joblist_3);
+    m_tableWidget = new QTableView(m_widget_joblist_3);
     m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
     horizontalLayout_3->addWidget(m_tableWidget);
     m_widgetRight = new FormSubJobList_offline(m_widget_joblist_3);
@@ -287,6 +248,40 @@ void FormJobList_offline::setupUi()
     setupPagingRow(m_widget_joblist_PageInfo);
     verticalLayout_2->addWidget(m_widget_joblist_PageInfo);
     body()->addWidget(widget_joblist, 1);
+    retranslateUi();
+}
+
+void FormJobList_offline::retranslateUi()
+{
+    setWindowTitle(QStringLiteral("Form"));
+    m_pushButtonSubList->setText(tr("查看子任务"));
+    m_pushButtonOpenFolder->setText(tr("打开本地目录"));
+    m_pushButtonRerenderAuto->setText(tr("一键重渲"));
+    m_pushButtonCancel->setText(tr("取消渲染"));
+    m_pushButtonBack->setText(tr("返回"));
+    m_pushButtonOrderDispatch->setText(tr("订单调度"));
+    label->setText(tr("任务状态："));
+    m_pushButtonSearchOrders->setText(tr("筛选"));
+    label_tijiaoren->setText(tr("提交人："));
+    label_tijiaoshijian->setText(tr("提交时间："));
+    label_tijiaoshijian_zhi->setText(tr("至"));
+    m_pushButtonSearch->setText(tr("搜索"));
+    m_pushButtonClean->setText(tr("清空"));
+    // A combo box is cleared and filled again; its choice stays.
+    const struct
+    {
+        StyledComboBox *box;
+        QStringList items;
+    } boxes[] = {{m_comboBoxBatch, {tr("全部")}},
+                 {m_comboBoxRenderState, {tr("全部"), tr("待渲染"), tr("渲染中"), tr("渲染成功"), tr("失败/异常"), tr("已取消")}},
+                 {m_comboBoxSearchType, {tr("任务单号"), tr("任务名称")}}};
+    for (const auto &b : boxes) {
+        const QSignalBlocker quiet(b.box);
+        const int index = qMax(b.box->currentIndex(), 0);
+        b.box->clear();
+        b.box->addItems(b.items);
+        b.box->setCurrentIndex(qMin(index, b.box->count() - 1));
+    }
 }
 
 void FormJobList_offline::setupToolRow(QWidget *row)
@@ -295,11 +290,11 @@ void FormJobList_offline::setupToolRow(QWidget *row)
     auto *horizontalLayout = new QHBoxLayout(row);
     horizontalLayout->setSpacing(10);
     horizontalLayout->setContentsMargins(20, 0, 20, 0);
-    m_pushButtonSubList = jobToolButton(row, "m_pushButtonSubList", tr("查看子任务"));
-    m_pushButtonOpenFolder = jobToolButton(row, "m_pushButtonOpenFolder", tr("打开本地目录"));
+    m_pushButtonSubList = jobToolButton(row, "m_pushButtonSubList", QString());
+    m_pushButtonOpenFolder = jobToolButton(row, "m_pushButtonOpenFolder", QString());
     m_pushButtonOpenFolder->setLayoutDirection(Qt::LeftToRight);
-    m_pushButtonRerenderAuto = jobToolButton(row, "m_pushButtonRerenderAuto", tr("一键重渲"));
-    m_pushButtonCancel = jobToolButton(row, "m_pushButtonCancel", tr("取消渲染"));
+    m_pushButtonRerenderAuto = jobToolButton(row, "m_pushButtonRerenderAuto", QString());
+    m_pushButtonCancel = jobToolButton(row, "m_pushButtonCancel", QString());
     m_pushButtonRefresh = jobToolButton(row, "m_pushButtonRefresh", QString());
     m_pushButtonRefresh->setMinimumSize(22, 16);
     m_pushButtonRefresh->setMaximumSize(35, 28);
@@ -307,23 +302,21 @@ void FormJobList_offline::setupToolRow(QWidget *row)
                            m_pushButtonRefresh})
         horizontalLayout->addWidget(b);
     horizontalLayout->addStretch(1);
-    m_pushButtonBack = jobToolButton(row, "m_pushButtonBack", tr("返回"));
+    m_pushButtonBack = jobToolButton(row, "m_pushButtonBack", QString());
     m_pushButtonBack->setIconSize(QSize(19, 19));
-    m_pushButtonOrderDispatch = jobToolButton(row, "m_pushButtonOrderDispatch", tr("订单调度"));
+    m_pushButtonOrderDispatch = jobToolButton(row, "m_pushButtonOrderDispatch", QString());
     horizontalLayout->addWidget(m_pushButtonBack);
     horizontalLayout->addWidget(m_pushButtonOrderDispatch);
     m_comboBoxBatch = new StyledComboBox(row);
     m_comboBoxBatch->setObjectName(QStringLiteral("m_comboBoxBatch"));
-    m_comboBoxBatch->addItem(tr("全部"));
     horizontalLayout->addWidget(m_comboBoxBatch);
-    label = new QLabel(tr("任务状态："), row);
+    label = new QLabel(row);
     label->setObjectName(QStringLiteral("label"));
     horizontalLayout->addWidget(label);
     m_comboBoxRenderState = new StyledComboBox(row);
     m_comboBoxRenderState->setObjectName(QStringLiteral("m_comboBoxRenderState"));
-    m_comboBoxRenderState->addItems({tr("全部"), tr("待渲染"), tr("渲染中"), tr("渲染成功"), tr("失败/异常"), tr("已取消")});
     horizontalLayout->addWidget(m_comboBoxRenderState);
-    m_pushButtonSearchOrders = jobToolButton(row, "m_pushButtonSearchOrders", tr("筛选"));
+    m_pushButtonSearchOrders = jobToolButton(row, "m_pushButtonSearchOrders", QString());
     m_pushButtonSearchOrders->setMinimumSize(66, 24);
     horizontalLayout->addWidget(m_pushButtonSearchOrders);
 }
@@ -333,21 +326,20 @@ void FormJobList_offline::setupSearchRow(QWidget *row)
     auto *horizontalLayout_11 = new QHBoxLayout(row);
     m_comboBoxSearchType = new StyledComboBox(row);
     m_comboBoxSearchType->setObjectName(QStringLiteral("m_comboBoxSearchType"));
-    m_comboBoxSearchType->addItems({tr("任务单号"), tr("任务名称")});
     m_lineEditSearchContent = new MyLineEdit(row);
     m_lineEditSearchContent->setObjectName(QStringLiteral("m_lineEditSearchContent"));
-    auto *label_tijiaoren = new QLabel(tr("提交人："), row);
+    label_tijiaoren = new QLabel(row);
     label_tijiaoren->setObjectName(QStringLiteral("label_tijiaoren"));
     m_lineEditCommitPerson = new MyLineEdit(row);
     m_lineEditCommitPerson->setObjectName(QStringLiteral("m_lineEditCommitPerson"));
-    auto *label_tijiaoshijian = new QLabel(tr("提交时间："), row);
+    label_tijiaoshijian = new QLabel(row);
     label_tijiaoshijian->setObjectName(QStringLiteral("label_tijiaoshijian"));
     m_dateEditCommitTime_Start = jobDateEdit(row, "m_dateEditCommitTime_Start");
-    auto *label_tijiaoshijian_zhi = new QLabel(tr("至"), row);
+    label_tijiaoshijian_zhi = new QLabel(row);
     label_tijiaoshijian_zhi->setObjectName(QStringLiteral("label_tijiaoshijian_zhi"));
     m_dateEditCommitTime_End = jobDateEdit(row, "m_dateEditCommitTime_End");
-    m_pushButtonSearch = jobToolButton(row, "m_pushButtonSearch", tr("搜索"));
-    m_pushButtonClean = jobToolButton(row, "m_pushButtonClean", tr("清空"));
+    m_pushButtonSearch = jobToolButton(row, "m_pushButtonSearch", QString());
+    m_pushButtonClean = jobToolButton(row, "m_pushButtonClean", QString());
     for (QPushButton *b : {m_pushButtonSearch, m_pushButtonClean})
         b->setFixedSize(50, 24);
     for (QWidget *w : std::initializer_list<QWidget *>{m_comboBoxSearchType, m_lineEditSearchContent, label_tijiaoren,
@@ -357,27 +349,16 @@ void FormJobList_offline::setupSearchRow(QWidget *row)
         horizontalLayout_11->addWidget(w);
 }
 
+// The bottom row: the transfer button and the ticker, then the paging controls at the right.
 void FormJobList_offline::setupPagingRow(QWidget *row)
 {
     auto *horizontalLayout_2 = new QHBoxLayout(row);
     horizontalLayout_2->setSpacing(0);
-    horizontalLayout_2->setContentsMargins(20, 6, 20, 6);
+    horizontalLayout_2->setContentsMargins(0, 0, 20, 0);
+    placeInRow(row, horizontalLayout_2);
     horizontalLayout_2->addStretch(1);
-    m_labelPageInfo = new QLabel(row);
-    m_labelPageInfo->setObjectName(QStringLiteral("m_labelPageInfo"));
-    horizontalLayout_2->addWidget(m_labelPageInfo);
-    m_pushButtonFirstPage = jobPageButton(row, "m_pushButtonFirstPage", 26, QSize(14, 16));
-    m_pushButtonFirstPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/first.gif")));
-    m_pushButtonPrePage = jobPageButton(row, "m_pushButtonPrePage", 24, QSize(12, 16));
-    m_lineEditPageIndex = new LineEditPageNum(row);
-    m_lineEditPageIndex->setObjectName(QStringLiteral("m_lineEditPageIndex"));
-    m_lineEditPageIndex->setFixedSize(38, 20);
-    m_pushButtonNextPage = jobPageButton(row, "m_pushButtonNextPage", 24, QSize(12, 16));
-    m_pushButtonLastPage = jobPageButton(row, "m_pushButtonLastPage", 26, QSize(14, 16));
-    m_pushButtonLastPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/last.gif")));
-    for (QWidget *w : std::initializer_list<QWidget *>{m_pushButtonFirstPage, m_pushButtonPrePage, m_lineEditPageIndex,
-                                                      m_pushButtonNextPage, m_pushButtonLastPage})
-        horizontalLayout_2->addWidget(w);
+    m_pagingBar = new PagingBar(row);
+    horizontalLayout_2->addWidget(m_pagingBar);
 }
 
 void FormJobList_offline::setupTable()
@@ -390,17 +371,15 @@ void FormJobList_offline::setupTable()
 
     m_listHeader = QStringList{QString(), tr("订单号"), tr("任务名称"), tr("所属批次"), tr("任务状态"),
                                tr("成功/失败/取消/总帧数"), tr("已下载"), tr("提交人"), tr("提交时间")};
-    m_tableWidget->setColumnCount(m_listHeader.size());
-    m_tableWidget->setRowCount(0);
-    m_tableWidget->setHorizontalHeaderLabels(m_listHeader);
+    m_model = new OfflineJobListModel(this);
+    m_model->setHeaderLabels(m_listHeader);
+    m_tableWidget->setModel(m_model);
     // Never narrower than its header's text (the English texts are longer).
     const int widths[] = {34, 150, 82, 94, 92, 160, 74, 52, 106};
     for (int c = 0; c < ColumnCount; ++c)
         m_tableWidget->setColumnWidth(c, qMax(widths[c], c == ColCheck ? 0 : m_header->sectionSizeHint(c)));
     m_header->setSectionResizeMode(ColCheck, QHeaderView::Fixed);
     m_header->setStretchLastSection(true);
-    if (QTableWidgetItem *last = m_tableWidget->horizontalHeaderItem(ColTime))
-        last->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_tableWidget->setFrameShape(QFrame::NoFrame);
     m_tableWidget->setShowGrid(false);
     m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -416,86 +395,13 @@ void FormJobList_offline::setupTable()
     m_tableWidget->setTextElideMode(Qt::ElideRight);
 }
 
-// ---- texts and tests of a row ---------------------------------------------------------------
-
-QString FormJobList_offline::stateText(const OrderMsg_c &order)
-{
-    const int stage = order.offlineStage;
-    const int status = order.offlineStatus;
-    const int result = order.offlineResult;
-    if (stage == 5 && status == 2 && result != 3) {
-        const int s = order.SUCCESS_FRAME;
-        const int f = order.FAILURE_FRAME;
-        const int c = order.CANCEL_FRAME;
-        const int t = order.TOTAL_FRAME;
-        if (s + c == t)
-            return trJobList(s != 0 ? kRendered : kCancelled);
-        if (c + f == t)
-            return trJobList(kRenderFailed);
-        if (f > 0 && s > 0 && s + f + c == t)
-            return trJobList(kPartlyFailed);
-        return trJobList(kAbnormal);
-    }
-    // Each index checked on its own: a flat index would alias one stage's status 5 into the next.
-    if (stage < 0 || stage > 5 || status < 0 || status > 3 || result < 0 || result > 3)
-        return QString();
-    return trJobList(kStateTexts[stage][status][result]);
-}
-
-QString FormJobList_offline::stateToolTip(const OrderMsg_c &order)
-{
-    if (order.offlineStatus != 2 || order.offlineResult != 2)
-        return QString();
-    return QStringLiteral("内部错误码：ERR%1%2%3").arg(order.offlineStage).arg(order.offlineStatus).arg(2);
-}
-
-QString FormJobList_offline::framesText(const OrderMsg_c &order)
-{
-    return QStringLiteral("%1/%2/%3/%4")
-        .arg(order.SUCCESS_FRAME)
-        .arg(order.FAILURE_FRAME)
-        .arg(order.CANCEL_FRAME)
-        .arg(order.TOTAL_FRAME);
-}
-
-bool FormJobList_offline::mayCancel(const OrderMsg_c &order, int userType, qint64 userId)
-{
-    if (order.offlineResult == 2 || order.offlineResult == 3)
-        return false;
-    if (order.offlineStage == 5 && order.offlineStatus == 2 && order.offlineResult == 1)
-        return false;
-    return userType == 5 || userId == order.FEE_USER_ID || userId == order.USER_ID;
-}
-
-bool FormJobList_offline::mayRerenderAuto(const OrderMsg_c &order)
-{
-    return order.FAILURE_FRAME != 0 && order.offlineStage == 5 && order.offlineStatus == 2;
-}
-
-QString FormJobList_offline::sortField(int section)
-{
-    switch (section) {
-    case ColTransId: return QStringLiteral("TRANS_ID");
-    case ColName: return QStringLiteral("NAME");
-    case ColBatch: return QStringLiteral("BATCH");
-    case ColState: return QStringLiteral("YW_STATUS");
-    case ColNickname: return QStringLiteral("NICKNAME");
-    case ColTime: return QStringLiteral("CREATE_TIME");
-    default: return QString();
-    }
-}
-
 // ---- requests -------------------------------------------------------------------------------
 
 void FormJobList_offline::showSpanText(const QString &text)
 {
     m_tableWidget->clearSpans();
-    m_tableWidget->setRowCount(0);
-    m_tableWidget->setRowCount(1);
+    m_model->setSpanText(text);
     m_tableWidget->setSpan(0, 0, 1, ColumnCount);
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    m_tableWidget->setItem(0, 0, item);
 }
 
 void FormJobList_offline::showRefreshing()
@@ -536,16 +442,9 @@ void FormJobList_offline::requestPage(int page, bool newQuery)
     if (newQuery)
         m_bAskedFirstPage = false;
     showRefreshing();
-    m_lineEditPageIndex->setText(QString::number(page));
+    m_pagingBar->setBoxPage(page);
     m_nCurPage = page;
     requestList();
-}
-
-int FormJobList_offline::pageBoxNumber() const
-{
-    bool ok = false;
-    const int n = m_lineEditPageIndex->text().toInt(&ok, 10);
-    return ok ? n : 0;
 }
 
 void FormJobList_offline::slotRefreshOrderList()
@@ -557,27 +456,27 @@ void FormJobList_offline::slotRefreshOrderList()
 
 void FormJobList_offline::slotGetFirstPage()
 {
-    requestPage(1, true);
+    m_pagingBar->ask(PagingBar::First);
 }
 
 void FormJobList_offline::slotGetPreviousPage()
 {
-    requestPage(qMax(1, pageBoxNumber() - 1), true);
+    m_pagingBar->ask(PagingBar::Previous);
 }
 
 void FormJobList_offline::slotGetNextPage()
 {
-    requestPage(qMin(m_nPageCount, pageBoxNumber() + 1), true);
+    m_pagingBar->ask(PagingBar::Next);
 }
 
 void FormJobList_offline::slotGetLastPage()
 {
-    requestPage(m_nPageCount, true);
+    m_pagingBar->ask(PagingBar::Last);
 }
 
 void FormJobList_offline::slotGotoPage(int page)
 {
-    requestPage(qBound(1, page, m_nPageCount), true);
+    m_pagingBar->askBox(page);
 }
 
 void FormJobList_offline::slotStateChanged(int state)
@@ -589,7 +488,7 @@ void FormJobList_offline::slotStateChanged(int state)
 void FormJobList_offline::slotHeaderClicked(int index, int orderby)
 {
     m_strSortDesc = orderby != 0 ? QStringLiteral("desc") : QStringLiteral("asc");
-    const QString field = sortField(index);
+    const QString field = OfflineJobListModel::sortField(index);
     if (!field.isEmpty())
         m_strSortColumn = field;
     slotRefreshOrderList();
@@ -704,12 +603,12 @@ void FormJobList_offline::slotRecvData(int prostate, QString projectnum, QList<O
     m_nUserType = usertype;
     m_llUserId = userid;
 
-    QList<OrderListRow_c> rows;
-    rows.reserve(list.size());
+    QList<OrderListRow_c> incoming;
+    incoming.reserve(list.size());
     for (const OrderMsg_c &order : qAsConst(list)) {
         OrderListRow_c row;
         row.order = order;
-        for (const OrderListRow_c &old : qAsConst(m_listRows)) {
+        for (const OrderListRow_c &old : rows()) {
             if (old.order.TRANS_ID == order.TRANS_ID)
                 row.isChecked = old.isChecked;
         }
@@ -717,137 +616,83 @@ void FormJobList_offline::slotRecvData(int prostate, QString projectnum, QList<O
             row.isChecked = true;
             m_strPreCheckOrderNum.clear();
         }
-        rows.append(row);
+        incoming.append(row);
     }
-    m_listRows = rows;
-    
     m_nCurPage = page;
     const Paging_c paging(total, kPageSize, 1);
     m_nPageCount = paging.pageCount();
     updatePageBtns();
-    m_lineEditPageIndex->setText(QString::number(page));
-    m_labelPageInfo->setText(paging.summary());
-    m_status->showPage(m_listRows.size(), false);
+    m_pagingBar->setBoxPage(page);
+    m_pagingBar->setSummary(paging.summary());
+    m_status->showPage(incoming.size(), false);
+    m_model->setRows(incoming);
     fillTable();
+}
+
+OfflineJobQuery_c FormJobList_offline::query(int page) const
+{
+    OfflineJobQuery_c q;
+    q.projectnum = m_strProjectNum;
+    q.prostate = m_nProState;
+    q.state = m_nState;
+    q.page = page;
+    q.pagesize = kPageSize;
+    q.column = m_strSortColumn;
+    q.desc = m_strSortDesc;
+    q.ordernum_search = m_strOrderNumSearch;
+    q.ordername_search = m_strOrderNameSearch;
+    q.commitperson_search = m_strCommitPersonSearch;
+    q.batch_search = m_strBatchSearch;
+    q.committime_start_search = m_strCommitTimeStart;
+    q.committime_end_search = m_strCommitTimeEnd;
+    return q;
 }
 
 void FormJobList_offline::fillTable()
 {
     m_nHoverRow = -1;
-    const int n = m_listRows.size();
+    m_model->setHoverRow(-1);
     m_tableWidget->clearSpans();
-    if (m_tableWidget->rowCount() != n)
-        m_tableWidget->setRowCount(n);
-    if (n == 0) {
+    if (m_model->jobCount() == 0) {
         emit signalNoRows(true);
         showSpanText(m_status->text(ListStatusRow::Empty));
         updateSelectState();
         return;
     }
     emit signalNoRows(false);
-    // Painted once, after the page is in.
-    m_tableWidget->setUpdatesEnabled(false);
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    for (int i = 0; i < n; ++i) {
-        const OrderListRow_c &row = m_listRows.at(i);
-        const OrderMsg_c &o = row.order;
-        const int kind = row.isChecked ? 3 : 1;
-        const QBrush background = rowBrush(i, kind);
-        auto cell = [this, i, &background](int column, QTableWidgetItem *item, Qt::Alignment alignment) {
-            item->setTextAlignment(alignment);
-            item->setBackground(background);
-            m_tableWidget->setItem(i, column, item);
-            return item;
-        };
-        cell(ColCheck, checkBoxItem(kind), Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignVCenter);
-        cell(ColTransId, new QTableWidgetItem(o.TRANS_ID), left);
-        cell(ColName, new QTableWidgetItem(o.NAME), left);
-        cell(ColBatch, new QTableWidgetItem(o.BATCH), left);
-        cell(ColState, new QTableWidgetItem(stateText(o)), Qt::AlignCenter)->setToolTip(stateToolTip(o));
-        cell(ColFrames, new QTableWidgetItem(framesText(o)), Qt::AlignCenter);
-        cell(ColDownloaded, new QTableWidgetItem(QString::number(o.DOWNLOADED_TASK_SIZE)), Qt::AlignCenter);
-        cell(ColNickname, new QTableWidgetItem(o.NICKNAME), Qt::AlignCenter);
-        cell(ColTime, new QTableWidgetItem(o.CREATE_TIME), left);
-    }
-    m_tableWidget->setUpdatesEnabled(true);
+    m_model->setSpanText(QString());
     updateSelectState();
-}
-
-// The check-box picture of a kind (1 to 5), loaded once.
-QTableWidgetItem *FormJobList_offline::checkBoxItem(int kind)
-{
-    static QIcon icons[6];
-    if (icons[kind].isNull())
-        icons[kind] = QIcon(jobRes(kJobCheckPictures[kind]));
-    return new QTableWidgetItem(icons[kind], QString());
-}
-
-QBrush FormJobList_offline::rowBrush(int row, int kind)
-{
-    if (kind == 1)
-        return QColor(row % 2 == 0 ? QStringLiteral("#ffffff") : QStringLiteral("#f2f7fd"));
-    return QColor(QStringLiteral("#d3e2f4"));
-}
-
-void FormJobList_offline::setCheckBoxIcon(int row, int kind)
-{
-    if (row < 0 || row >= m_tableWidget->rowCount() || row >= m_listRows.size() || kind < 1 || kind > 5)
-        return;
-    QTableWidgetItem *item = checkBoxItem(kind);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignVCenter);
-    if (QTableWidgetItem *old = m_tableWidget->item(row, ColCheck))
-        item->setBackground(old->background());
-    m_tableWidget->setItem(row, ColCheck, item);
-}
-
-void FormJobList_offline::setRowColor(int row, int kind)
-{
-    if (m_status->state() != ListStatusRow::Rows || row < 0 || row >= m_tableWidget->rowCount() || kind < 1 || kind > 3)
-        return;
-    const QBrush colour = rowBrush(row, kind);
-    for (int c = 0; c < m_tableWidget->columnCount(); ++c) {
-        if (QTableWidgetItem *item = m_tableWidget->item(row, c))
-            item->setBackground(colour);
-    }
 }
 
 // ---- hover and selection --------------------------------------------------------------------
 
 void FormJobList_offline::slotCellEnter(int row, int /*col*/)
 {
-    if (m_status->state() != ListStatusRow::Rows || row < 0 || row >= m_listRows.size() || row == m_nHoverRow)
+    if (m_status->state() != ListStatusRow::Rows || row < 0 || row >= m_model->jobCount() || row == m_nHoverRow)
         return;
-    if (m_nHoverRow >= 0 && m_nHoverRow < m_listRows.size() && !m_listRows.at(m_nHoverRow).isChecked) {
-        setCheckBoxIcon(m_nHoverRow, 1);
-        setRowColor(m_nHoverRow, 1);
-    }
-    const int kind = m_listRows.at(row).isChecked ? 3 : 2;
-    setCheckBoxIcon(row, kind);
-    setRowColor(row, kind);
+    // A checked row keeps its look under the mouse and after it.
+    m_model->setHoverRow(row);
     m_nHoverRow = row;
 }
 
 void FormJobList_offline::onRowClicked(int row)
 {
-    if (row < 0 || row >= m_listRows.size() || m_status->state() != ListStatusRow::Rows)
+    if (row < 0 || row >= m_model->jobCount() || m_status->state() != ListStatusRow::Rows)
         return;
     if (m_bSubJobPanelShown) {
-        for (OrderListRow_c &r : m_listRows) {
-            if (r.order.TRANS_ID == m_strPreCheckOrderNum)
+        for (int i = 0; i < m_model->jobCount(); ++i) {
+            if (rows().at(i).order.TRANS_ID == m_strPreCheckOrderNum)
                 m_strPreCheckOrderNum.clear();
-            r.isChecked = false;
+            m_model->setChecked(i, i == row);
         }
-        m_listRows[row].isChecked = true;
         fillTable();
-        emit signalGetSubJobList(m_listRows.at(row).order.TRANS_ID);
+        emit signalGetSubJobList(rows().at(row).order.TRANS_ID);
         return;
     }
-    OrderListRow_c &r = m_listRows[row];
-    r.isChecked = !r.isChecked;
-    if (!r.isChecked && r.order.TRANS_ID == m_strPreCheckOrderNum)
+    const bool checked = !rows().at(row).isChecked;
+    m_model->setChecked(row, checked);
+    if (!checked && rows().at(row).order.TRANS_ID == m_strPreCheckOrderNum)
         m_strPreCheckOrderNum.clear();
-    setCheckBoxIcon(row, r.isChecked ? 3 : 1);
-    setRowColor(row, r.isChecked ? 3 : 1);
     updateSelectState();
 }
 
@@ -864,22 +709,17 @@ void FormJobList_offline::slotSelectAll(bool b)
 {
     if (m_status->state() != ListStatusRow::Rows || m_bSubJobPanelShown)
         return;
-    for (int i = 0; i < m_listRows.size(); ++i) {
-        if (m_listRows.at(i).isChecked != b) {
-            m_listRows[i].isChecked = b;
-            setCheckBoxIcon(i, b ? 3 : 1);
-            setRowColor(i, b ? 3 : 1);
-        }
-    }
+    for (int i = 0; i < m_model->jobCount(); ++i)
+        m_model->setChecked(i, b);
     updateSelectState();
 }
 
 void FormJobList_offline::updateSelectState()
 {
     int checked = 0;
-    for (const OrderListRow_c &r : qAsConst(m_listRows))
+    for (const OrderListRow_c &r : rows())
         checked += r.isChecked ? 1 : 0;
-    const int n = m_listRows.size();
+    const int n = m_model->jobCount();
     m_bNoneChecked = checked == 0;
     m_bOneChecked = checked == 1;
     m_bManyChecked = checked > 1;
@@ -888,11 +728,11 @@ void FormJobList_offline::updateSelectState()
     setBtnsEnable(BtnSubList, m_bOneChecked);
     bool cancel = false;
     bool rerender = false;
-    for (const OrderListRow_c &r : qAsConst(m_listRows)) {
+    for (const OrderListRow_c &r : rows()) {
         if (!r.isChecked)
             continue;
-        cancel = cancel || mayCancel(r.order, m_nUserType, m_llUserId);
-        rerender = rerender || mayRerenderAuto(r.order);
+        cancel = cancel || OfflineJobListModel::mayCancel(r.order, m_nUserType, m_llUserId);
+        rerender = rerender || OfflineJobListModel::mayRerenderAuto(r.order);
     }
     setBtnsEnable(BtnCancel, cancel);
     setBtnsEnable(BtnRerenderAuto, rerender);
@@ -900,8 +740,11 @@ void FormJobList_offline::updateSelectState()
 
 void FormJobList_offline::setBtnsEnable(int which, bool enable)
 {
-    QPushButton *const buttons[] = {m_pushButtonSubList, m_pushButtonOpenFolder, m_pushButtonRerenderAuto,
-                                    m_pushButtonCancel, m_pushButtonPrePage, m_pushButtonNextPage};
+    if (which == BtnPrePage || which == BtnNextPage) {
+        m_pagingBar->setArrowEnabled(which == BtnPrePage ? PagingBar::Previous : PagingBar::Next, enable);
+        return;
+    }
+    QPushButton *const buttons[] = {m_pushButtonSubList, m_pushButtonOpenFolder, m_pushButtonRerenderAuto, m_pushButtonCancel};
     if (which < 0 || which >= int(std::size(buttons)))
         return;
     buttons[which]->setEnabled(enable);
@@ -911,16 +754,5 @@ void FormJobList_offline::setBtnsEnable(int which, bool enable)
 
 void FormJobList_offline::updatePageBtns()
 {
-    m_pushButtonFirstPage->setEnabled(false);
-    setBtnsEnable(BtnPrePage, false);
-    setBtnsEnable(BtnNextPage, false);
-    m_pushButtonLastPage->setEnabled(false);
-    if (m_nCurPage > 1) {
-        m_pushButtonFirstPage->setEnabled(true);
-        setBtnsEnable(BtnPrePage, true);
-    }
-    if (m_nCurPage < m_nPageCount) {
-        setBtnsEnable(BtnNextPage, true);
-        m_pushButtonLastPage->setEnabled(true);
-    }
+    m_pagingBar->setPages(1, m_nCurPage, m_nPageCount);
 }

@@ -10,6 +10,8 @@
 
 #include "AnnouncementPage.h"
 #include "ListStatusRow.h"
+#include "OfflineJobListModel.h"
+#include "OfflineRecords.h"
 #include "OrderRecords.h"
 #include "Paging.h"
 #include "WebDiskRecords.h"
@@ -21,15 +23,13 @@
 
 class FormSubJobList_offline;
 class HeaderViewOrderOffline;
-class LineEditPageNum;
 class MyLineEdit;
 class QDateEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
-class QBrush;
+class PagingBar;
+class QTableView;
 class StyledComboBox;
 
 class FormJobList_offline : public AnnouncementPage
@@ -37,21 +37,24 @@ class FormJobList_offline : public AnnouncementPage
     Q_OBJECT
 public:
     static constexpr int kPageSize = 30;
-    enum Column { ColCheck, ColTransId, ColName, ColBatch, ColState, ColFrames, ColDownloaded, ColNickname, ColTime, ColumnCount };
+    // The model's columns, by the names the page and its callers use.
+    enum Column {
+        ColCheck = OfflineJobListModel::ColCheck,
+        ColTransId = OfflineJobListModel::ColTransId,
+        ColName = OfflineJobListModel::ColName,
+        ColBatch = OfflineJobListModel::ColBatch,
+        ColState = OfflineJobListModel::ColState,
+        ColFrames = OfflineJobListModel::ColFrames,
+        ColDownloaded = OfflineJobListModel::ColDownloaded,
+        ColNickname = OfflineJobListModel::ColNickname,
+        ColTime = OfflineJobListModel::ColTime,
+        ColumnCount = OfflineJobListModel::ColumnCount
+    };
     // Which buttons setBtnsEnable swaps.
     enum Button { BtnSubList, BtnOpenFolder, BtnRerenderAuto, BtnCancel, BtnPrePage, BtnNextPage };
 
     explicit FormJobList_offline(QWidget *parent = nullptr);
     ~FormJobList_offline() override;
-
-    // The texts and tests of a row, shared by the table, the buttons and the menu.
-    static QString stateText(const OrderMsg_c &order);
-    static QString stateToolTip(const OrderMsg_c &order);
-    static QString framesText(const OrderMsg_c &order);
-    static bool mayCancel(const OrderMsg_c &order, int userType, qint64 userId);
-    static bool mayRerenderAuto(const OrderMsg_c &order);
-    // The sort field of a header section; empty for a section that does not sort.
-    static QString sortField(int section);
 
     // What the main window reads and writes.
     int currentPage() const { return m_nCurPage; }
@@ -64,8 +67,16 @@ public:
     // Set while the main window clears the search fields on opening a project, so that clearing
     // asks for nothing; the project's job-list reply clears it.
     void setRefreshSuppressed(bool on) { m_bHoldRefresh = on; }
+    // One answered page of the project's jobs.
+    void setPage(const OfflineJobPage_c &page)
+    {
+        slotRecvData(page.prostate, page.projectnum, page.rows, page.total, page.page, 0, -1, page.usertype, page.userid);
+    }
     bool isRefreshSuppressed() const { return m_bHoldRefresh; }
     // The order whose row is checked when the next list holding it arrives.
+    // The query the page's conditions make for a page (the page number and state filter are the
+    // page's own; the page size is 30).
+    OfflineJobQuery_c query(int page) const;
     void setPreCheckOrderNum(const QString &ordernum) { m_strPreCheckOrderNum = ordernum; }
     void setPendingOrderNum(const QString &ordernum) { setPreCheckOrderNum(ordernum); }
     QString pendingOrderNum() const { return m_strPreCheckOrderNum; }
@@ -80,9 +91,11 @@ public:
     ListStatusRow *statusRow() const { return m_status; }
 
     // For tests and the benchmark.
-    QTableWidget *table() const { return m_tableWidget; }
+    QTableView *table() const { return m_tableWidget; }
+    OfflineJobListModel *model() const { return m_model; }
+    PagingBar *pagingBar() const { return m_pagingBar; }
     HeaderViewOrderOffline *headerView() const { return m_header; }
-    QList<OrderListRow_c> rows() const { return m_listRows; }
+    const QList<OrderListRow_c> &rows() const { return m_model->rows(); }
     QString pageSummary() const;
     int pageCount() const { return m_nPageCount; }
     QString lastSortColumn() const { return m_strLastSortColumn; }
@@ -95,8 +108,6 @@ public:
     void updateSelectState();
     void setBtnsEnable(int which, bool enable);
     void updatePageBtns();
-    void setRowColor(int row, int kind);
-    void setCheckBoxIcon(int row, int kind);
     void onRowClicked(int row);
 
 
@@ -167,18 +178,16 @@ public slots:
 
 private:
     void setupUi();
+    void retranslateUi();
     void setupToolRow(QWidget *row);
     void setupSearchRow(QWidget *row);
     void setupPagingRow(QWidget *row);
     void setupTable();
-    static QTableWidgetItem *checkBoxItem(int kind);
-    static QBrush rowBrush(int row, int kind);
     void showRefreshing();
     void showSpanText(const QString &text);
     void applyStatus(ListStatusRow::State state);
     void requestList();
     void requestPage(int page, bool newQuery);
-    int pageBoxNumber() const;
     void followToday();
     bool confirmCancel(const QString &text);
 
@@ -191,6 +200,9 @@ private:
     QPushButton *m_pushButtonOrderDispatch = nullptr;
     StyledComboBox *m_comboBoxBatch = nullptr;
     QLabel *label = nullptr;
+    QLabel *label_tijiaoren = nullptr;
+    QLabel *label_tijiaoshijian = nullptr;
+    QLabel *label_tijiaoshijian_zhi = nullptr;
     StyledComboBox *m_comboBoxRenderState = nullptr;
     QPushButton *m_pushButtonSearchOrders = nullptr;
     QWidget *m_widget_joblist_2 = nullptr;
@@ -201,18 +213,13 @@ private:
     QDateEdit *m_dateEditCommitTime_End = nullptr;
     QPushButton *m_pushButtonSearch = nullptr;
     QPushButton *m_pushButtonClean = nullptr;
-    QTableWidget *m_tableWidget = nullptr;
+    QTableView *m_tableWidget = nullptr;
+    OfflineJobListModel *m_model = nullptr;
     FormSubJobList_offline *m_widgetRight = nullptr;
-    QLabel *m_labelPageInfo = nullptr;
-    QPushButton *m_pushButtonFirstPage = nullptr;
-    QPushButton *m_pushButtonPrePage = nullptr;
-    LineEditPageNum *m_lineEditPageIndex = nullptr;
-    QPushButton *m_pushButtonNextPage = nullptr;
-    QPushButton *m_pushButtonLastPage = nullptr;
+    PagingBar *m_pagingBar = nullptr;
     HeaderViewOrderOffline *m_header = nullptr;
     ListStatusRow *m_status = nullptr;
 
-    QList<OrderListRow_c> m_listRows;
     int m_nCurPage = 1;
     int m_nPageCount = 1;
     QString m_strProjectNum;

@@ -12,7 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 
@@ -51,7 +51,7 @@ void FormJobList_offline::hideSubJobPanel()
 void FormJobList_offline::on_m_pushButtonSubList_clicked()
 {
     if (m_bOneChecked) {
-        for (const OrderListRow_c &r : qAsConst(m_listRows)) {
+        for (const OrderListRow_c &r : rows()) {
             if (r.isChecked)
                 emit signalGetSubJobList(r.order.TRANS_ID);
         }
@@ -75,7 +75,7 @@ void FormJobList_offline::on_m_pushButtonOrderDetail_clicked()
 {
     if (!m_bOneChecked)
         return;
-    for (const OrderListRow_c &r : qAsConst(m_listRows)) {
+    for (const OrderListRow_c &r : rows()) {
         if (r.isChecked)
             emit signalGetOrderDetail(r.order.id);
     }
@@ -86,7 +86,7 @@ void FormJobList_offline::on_m_pushButtonOpenFolder_clicked()
     if (m_bSubJobPanelShown)
         hideSubJobPanel();
     if (m_bOneChecked) {
-        for (const OrderListRow_c &r : qAsConst(m_listRows)) {
+        for (const OrderListRow_c &r : rows()) {
             if (r.isChecked)
                 emit signalOpenOrderDir(r.order.id, m_strProjectNum);
         }
@@ -108,8 +108,8 @@ void FormJobList_offline::on_m_pushButtonRerenderAuto_clicked()
         hideSubJobPanel();
     // One request per eligible job: the re-render costs money, so no job is sent twice.
     QStringList sent;
-    for (const OrderListRow_c &r : qAsConst(m_listRows)) {
-        if (!r.isChecked || !mayRerenderAuto(r.order) || sent.contains(r.order.TRANS_ID))
+    for (const OrderListRow_c &r : rows()) {
+        if (!r.isChecked || !OfflineJobListModel::mayRerenderAuto(r.order) || sent.contains(r.order.TRANS_ID))
             continue;
         sent << r.order.TRANS_ID;
         emit signalRerenderAuto(m_strProjectNum, r.order.TRANS_ID);
@@ -132,8 +132,8 @@ void FormJobList_offline::on_m_pushButtonCancel_clicked()
     // The jobs the user saw checked when asked: replies that arrive while the question is open
     // change the rows, never what is cancelled.
     QStringList jobs;
-    for (const OrderListRow_c &r : qAsConst(m_listRows)) {
-        if (r.isChecked && mayCancel(r.order, m_nUserType, m_llUserId) && !jobs.contains(r.order.TRANS_ID))
+    for (const OrderListRow_c &r : rows()) {
+        if (r.isChecked && OfflineJobListModel::mayCancel(r.order, m_nUserType, m_llUserId) && !jobs.contains(r.order.TRANS_ID))
             jobs << r.order.TRANS_ID;
     }
     if (m_bOneChecked) {
@@ -177,16 +177,16 @@ void FormJobList_offline::on_m_pushButtonSearchOrders_clicked()
 
 QMenu *FormJobList_offline::createRowMenu()
 {
-    const int row = m_tableWidget->currentRow();
-    if (row < 0 || row >= m_listRows.size())
+    const int row = m_tableWidget->currentIndex().row();
+    if (row < 0 || row >= m_model->jobCount())
         return nullptr;
     m_header->setChecked(false);
     slotSelectAll(false);
     onRowClicked(row);
     updateSelectState();
-    if (row >= m_listRows.size())
+    if (row >= m_model->jobCount())
         return nullptr;
-    const OrderMsg_c order = m_listRows.at(row).order;
+    const OrderMsg_c order = rows().at(row).order;
 
     auto *menu = new QMenu(this);
     QAction *subJobs = menu->addAction(jobMenuPicture("客户端新版界面-4-菜单图标4.png"), tr("查看子任务"));
@@ -198,13 +198,13 @@ QMenu *FormJobList_offline::createRowMenu()
             &FormJobList_offline::slotGetOrderDetail_menu);
     QAction *rerender = menu->addAction(jobMenuPicture("客户端新版界面-4-菜单图标8.png"), tr("一键重渲"));
     connect(rerender, &QAction::triggered, this, &FormJobList_offline::slotAutoRerender_menu);
-    if (!mayRerenderAuto(order)) {
+    if (!OfflineJobListModel::mayRerenderAuto(order)) {
         rerender->setEnabled(false);
         rerender->setIcon(jobMenuPicture("客户端新版界面-3-右键8.png"));
     }
     QAction *cancel = menu->addAction(jobMenuPicture("客户端新版界面-4-菜单图标9.png"), tr("取消渲染"));
     connect(cancel, &QAction::triggered, this, &FormJobList_offline::slotChangeOrderState_menu);
-    if (!mayCancel(order, m_nUserType, m_llUserId)) {
+    if (!OfflineJobListModel::mayCancel(order, m_nUserType, m_llUserId)) {
         cancel->setEnabled(false);
         cancel->setIcon(jobMenuPicture("客户端新版界面-3-右键9.png"));
     }

@@ -5,8 +5,10 @@
 #include "FormFloatMessage.h"
 #include "FormMsgCenterBtn.h"
 #include "HeaderViewMsgCenter.h"
+#include "LineEditPageNum.h"
 #include "ListStatusRow.h"
 #include "Paging.h"
+#include "PagingBar.h"
 #include "PlainText.h"
 
 #include <QApplication>
@@ -55,15 +57,6 @@ public:
     }
 };
 
-QPushButton *pageButton(QWidget *parent, const char *name, const QSize &iconSize)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(iconSize);
-    return button;
-}
-
 } // namespace
 
 FormMsgCenter::FormMsgCenter(QWidget *parent)
@@ -102,15 +95,13 @@ FormMsgCenter::FormMsgCenter(QWidget *parent)
     tw->setFocusPolicy(Qt::NoFocus);
 
     connect(pb_BatchDel, &QPushButton::clicked, this, &FormMsgCenter::slotBatchDel);
-    le_PageNum->setEnabled(false);
     setPageBtnsEnabled();
-    connect(pb_First, &QPushButton::clicked, this, &FormMsgCenter::slotGetFirstPage);
-    connect(pb_Previous, &QPushButton::clicked, this, &FormMsgCenter::slotGetPreviousPage);
-    connect(pb_Next, &QPushButton::clicked, this, &FormMsgCenter::slotGetNextPage);
-    connect(pb_Last, &QPushButton::clicked, this, &FormMsgCenter::slotGetLastPage);
+    // The box shows the page asked for; the reply takes the page from it.
+    connect(m_pagingBar, &PagingBar::pageWanted, this, [this](int page) {
+        m_pagingBar->setBoxPage(page);
+        emit signalRefreshMsg(page);
+    });
     connect(tw, &QTableWidget::cellClicked, this, &FormMsgCenter::slotCellClicked);
-    pb_First->hide();
-    pb_Last->hide();
     tw->setIconSize(QSize(20, 26));
     tw->setItemDelegateForColumn(0, new CentredBoxDelegate(tw));
     setBtnsEnable();
@@ -183,27 +174,22 @@ void FormMsgCenter::setupUi()
     auto *bottom = new QHBoxLayout(widget2);
     bottom->setSpacing(0);
     bottom->setContentsMargins(0, 0, 0, 0);
-    lbl_PageInfo = new QLabel(tr("共0条记录，每页0条，共0页"), widget2);
-    lbl_PageInfo->setObjectName(QStringLiteral("lbl_PageInfo"));
-    bottom->addWidget(lbl_PageInfo);
-    bottom->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pb_First = pageButton(widget2, "pb_First", QSize(14, 16));
-    pb_First->setIcon(QIcon(QStringLiteral(":/resources/sysButton/first.gif")));
-    bottom->addWidget(pb_First);
-    pb_Previous = pageButton(widget2, "pb_Previous", QSize(12, 16));
-    pb_Previous->setFixedSize(24, 24);
-    bottom->addWidget(pb_Previous);
-    le_PageNum = new QLineEdit(QStringLiteral("1"), widget2);
-    le_PageNum->setObjectName(QStringLiteral("le_PageNum"));
-    le_PageNum->setFixedSize(38, 20);
-    le_PageNum->setAlignment(Qt::AlignCenter);
-    bottom->addWidget(le_PageNum);
-    pb_Next = pageButton(widget2, "pb_Next", QSize(12, 16));
-    pb_Next->setFixedSize(24, 24);
-    bottom->addWidget(pb_Next);
-    pb_Last = pageButton(widget2, "pb_Last", QSize(14, 16));
-    pb_Last->setIcon(QIcon(QStringLiteral(":/resources/sysButton/last.gif")));
-    bottom->addWidget(pb_Last);
+    PagingBar::Look_c look;
+    look.summaryName = QStringLiteral("lbl_PageInfo");
+    look.firstName = QStringLiteral("pb_First");
+    look.previousName = QStringLiteral("pb_Previous");
+    look.boxName = QStringLiteral("le_PageNum");
+    look.nextName = QStringLiteral("pb_Next");
+    look.lastName = QStringLiteral("pb_Last");
+    look.summaryGapStretches = true;
+    look.edgeSize = QSize();
+    look.boxEditable = false;
+    PagingBar::Rules_c rules;
+    rules.clamped = false;
+    m_pagingBar = new PagingBar(look, rules, widget2);
+    m_pagingBar->setSummary(tr("共0条记录，每页0条，共0页"));
+    m_pagingBar->setBoxPage(1);
+    bottom->addWidget(m_pagingBar);
     verticalLayout->addWidget(widget2);
 }
 
@@ -215,17 +201,17 @@ void FormMsgCenter::setThirdPart(bool b)
 
 int FormMsgCenter::pageBoxNumber() const
 {
-    return le_PageNum->text().toInt();
+    return m_pagingBar->pageBox()->text().toInt();
 }
 
 QString FormMsgCenter::pageInfo() const
 {
-    return lbl_PageInfo->text();
+    return m_pagingBar->summaryLabel()->text();
 }
 
 void FormMsgCenter::refreshFirstPage()
 {
-    le_PageNum->setText(QStringLiteral("1"));
+    m_pagingBar->setBoxPage(1);
     setPageBtnsEnabled();
     emit signalRefreshMsg(1);
 }
@@ -238,7 +224,7 @@ void FormMsgCenter::showEmptyPage(qlonglong total)
     showListState();
     m_headerView->setChecked(false);
     const Paging_c paging(total, kPageSize, 0);
-    lbl_PageInfo->setText(paging.summary());
+    m_pagingBar->setSummary(paging.summary());
     m_nCurPage = pageBoxNumber();
     m_nFirstPage = total ? 1 : m_nCurPage;
     m_nLastPage = total ? paging.pageCount() : m_nCurPage;
@@ -263,7 +249,7 @@ void FormMsgCenter::slotShowMessage(QList<MsgCenterRow_c> list, qlonglong total,
                 // itself coming back empty would ask for page 1 again without end: show it empty.
                 const int page = pageBoxNumber();
                 if (page > 1) {
-                    le_PageNum->setText(QString::number(page - 1));
+                    m_pagingBar->setBoxPage(page - 1);
                     emit signalRefreshMsg(page - 1);
                 } else {
                     showEmptyPage(total);
@@ -317,7 +303,7 @@ void FormMsgCenter::slotShowMessage(QList<MsgCenterRow_c> list, qlonglong total,
                 auto *button = new FormMsgCenterBtn(entry.row.ID);
                 connect(button, &FormMsgCenterBtn::signalRemove, this, &FormMsgCenter::slotRemove);
                 tw->setCellWidget(i, 4, button);
-                lbl_PageInfo->setText(paging.summary());
+                m_pagingBar->setSummary(paging.summary());
                 m_nFirstPage = 1;
                 m_nLastPage = paging.lastPage();
                 m_nCurPage = pageBoxNumber();
@@ -434,53 +420,32 @@ void FormMsgCenter::setBtnsEnable()
 
 void FormMsgCenter::setPageBtnIcons(int which, bool enabled)
 {
-    QPushButton *button = which == 0 ? pb_Previous : pb_Next;
-    const char *picture = which == 0 ? (enabled ? ":/resources/4.5.3/客户端新版界面-翻页1.gif"
-                                                : ":/resources/4.5.3/客户端新版界面-翻页2-置灰.gif")
-                                     : (enabled ? ":/resources/4.5.3/客户端新版界面-翻页2.gif"
-                                                : ":/resources/4.5.3/客户端新版界面-翻页1-置灰.gif");
-    button->setEnabled(enabled);
-    button->setIcon(QIcon(QString::fromUtf8(picture)));
+    m_pagingBar->setArrowEnabled(which == 0 ? PagingBar::Previous : PagingBar::Next, enabled);
 }
 
 void FormMsgCenter::setPageBtnsEnabled()
 {
-    pb_First->setEnabled(false);
-    pb_Last->setEnabled(false);
-    setPageBtnIcons(0, false);
-    setPageBtnIcons(1, false);
-    if (m_nFirstPage < m_nCurPage) {
-        pb_First->setEnabled(true);
-        setPageBtnIcons(0, true);
-    }
-    if (m_nCurPage < m_nLastPage) {
-        pb_Last->setEnabled(true);
-        setPageBtnIcons(1, true);
-    }
+    m_pagingBar->setPages(m_nFirstPage, m_nCurPage, m_nLastPage);
 }
 
 void FormMsgCenter::slotGetFirstPage()
 {
-    le_PageNum->setText(QStringLiteral("1"));
-    emit signalRefreshMsg(pageBoxNumber());
+    m_pagingBar->ask(PagingBar::First);
 }
 
 void FormMsgCenter::slotGetPreviousPage()
 {
-    le_PageNum->setText(QString::number(pageBoxNumber() - 1));
-    emit signalRefreshMsg(pageBoxNumber());
+    m_pagingBar->ask(PagingBar::Previous);
 }
 
 void FormMsgCenter::slotGetNextPage()
 {
-    le_PageNum->setText(QString::number(pageBoxNumber() + 1));
-    emit signalRefreshMsg(pageBoxNumber());
+    m_pagingBar->ask(PagingBar::Next);
 }
 
 void FormMsgCenter::slotGetLastPage()
 {
-    le_PageNum->setText(QString::number(m_nLastPage));
-    emit signalRefreshMsg(m_nLastPage);
+    m_pagingBar->ask(PagingBar::Last);
 }
 
 bool FormMsgCenter::askDelete(const QString &text, const QString &btn0, const QString &btn1, const QString &title)

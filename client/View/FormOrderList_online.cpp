@@ -5,6 +5,7 @@
 #include "FormSubJobList_online.h"
 #include "HeaderViewOrder.h"
 #include "LineEditPageNum.h"
+#include "PagingBar.h"
 #include "ListProgressDelegate.h"
 #include "ListStatusRow.h"
 #include "MyLineEdit.h"
@@ -70,8 +71,6 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
     // Only the time-out arrives on its own; the page paints every other state as it sets it.
     connect(m_status, &ListStatusRow::stateChanged, this, &FormOrderList_online::applyStatus);
     m_pushButtonOrderDispatch->hide();
-    m_pushButtonFirstPage->hide();
-    m_pushButtonLastPage->hide();
     setBtnsEnable(4, true);
     setBtnsEnable(1, true);
     m_serverDate.clear();
@@ -100,13 +99,18 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
                                             new ListProgressDelegate(OrderListModel::ProgressRole, 0, m_tableWidget));
 
     // Before the first page: no page count yet.
-    m_labelPageInfo->setText(Paging_c::summary(0, kPageSize, 0));
-    m_lineEditPageIndex->setText(QStringLiteral("1"));
-
-    connect(m_pushButtonPrePage, &QPushButton::clicked, this, &FormOrderList_online::slotGetPreviousPage);
-    connect(m_pushButtonFirstPage, &QPushButton::clicked, this, &FormOrderList_online::slotGetFirstPage);
-    connect(m_pushButtonNextPage, &QPushButton::clicked, this, &FormOrderList_online::slotGetNextPage);
-    connect(m_pushButtonLastPage, &QPushButton::clicked, this, &FormOrderList_online::slotGetLastPage);
+    m_pagingBar->setSummary(Paging_c::summary(0, kPageSize, 0));
+    m_pagingBar->setBoxPage(1);
+    // A page typed into the box shows the refreshing row at once; the arrows first take the sort.
+    connect(m_pagingBar, &PagingBar::pageWanted, this, [this](int page, PagingBar::Source source) {
+        if (source == PagingBar::Box) {
+            requestPage(page, true);
+            return;
+        }
+        showRefreshing();
+        updateSortOrder();
+        requestPage(page, false);
+    });
     connect(m_tableWidget, &QTableView::clicked, this, [this](const QModelIndex &i) { slotCellClicked(i.row(), i.column()); });
     connect(m_tableWidget, &QTableView::entered, this, [this](const QModelIndex &i) { slotCellEnter(i.row(), i.column()); });
     connect(m_tableWidget, &QTableView::doubleClicked, this,
@@ -128,7 +132,6 @@ FormOrderList_online::FormOrderList_online(QWidget *parent)
             &FormOrderList_online::slotCurrentDaysChanged);
     connect(m_comboBoxOrderStatus, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &FormOrderList_online::slotOrderStatusChanged);
-    connect(m_lineEditPageIndex, &LineEditPageNum::signalEnterPressed, this, &FormOrderList_online::slotGotoPage);
 
     m_widgetRight->hide();
     le_SearchContent->setPlaceholderText(tr("任务名/订单号"));
@@ -278,25 +281,16 @@ void FormOrderList_online::setupUi()
     bottomLayout->setSpacing(6);
     bottomLayout->setContentsMargins(20, 0, 20, 0);
     bottomLayout->addStretch(1);
-    m_labelPageInfo = new QLabel(bottom);
-    m_labelPageInfo->setObjectName(QStringLiteral("m_labelPageInfo"));
-    bottomLayout->addWidget(m_labelPageInfo);
-    m_pushButtonFirstPage = toolButton(bottom, "m_pushButtonFirstPage", tr("首页"));
-    m_pushButtonPrePage = toolButton(bottom, "m_pushButtonPrePage", QString());
-    m_lineEditPageIndex = new LineEditPageNum(bottom);
-    m_lineEditPageIndex->setObjectName(QStringLiteral("m_lineEditPageIndex"));
-    m_lineEditPageIndex->setFixedSize(40, 24);
-    m_pushButtonNextPage = toolButton(bottom, "m_pushButtonNextPage", QString());
-    m_pushButtonLastPage = toolButton(bottom, "m_pushButtonLastPage", tr("尾页"));
-    for (QPushButton *b : {m_pushButtonPrePage, m_pushButtonNextPage}) {
-        b->setFixedSize(24, 24);
-        b->setStyleSheet(QStringLiteral("QPushButton{border:0px;background:transparent;padding:0px;}"));
-    }
-    bottomLayout->addWidget(m_pushButtonFirstPage);
-    bottomLayout->addWidget(m_pushButtonPrePage);
-    bottomLayout->addWidget(m_lineEditPageIndex);
-    bottomLayout->addWidget(m_pushButtonNextPage);
-    bottomLayout->addWidget(m_pushButtonLastPage);
+    PagingBar::Look_c look;
+    look.spacing = 6;
+    look.edgeSize = QSize();
+    look.edgeHeight = 28;
+    look.firstText = tr("首页");
+    look.lastText = tr("尾页");
+    look.boxSize = QSize(40, 24);
+    look.arrowsOwnStyle = true;
+    m_pagingBar = new PagingBar(look, PagingBar::Rules_c(), bottom);
+    bottomLayout->addWidget(m_pagingBar);
     verticalLayout_2->addWidget(bottom);
 }
 
@@ -331,7 +325,7 @@ QPushButton *FormOrderList_online::button(const char *objectName) const
 
 QString FormOrderList_online::pageSummary() const
 {
-    return m_labelPageInfo->text();
+    return m_pagingBar->summaryLabel()->text();
 }
 
 bool FormOrderList_online::isRefreshing() const
@@ -363,9 +357,13 @@ QString FormOrderList_online::stateText(const OrderMsg_c &order)
 
 void FormOrderList_online::setBtnsEnable(int kind, bool enabled)
 {
+    if (kind == 5 || kind == 6) {
+        m_pagingBar->setArrowEnabled(kind == 5 ? PagingBar::Previous : PagingBar::Next, enabled);
+        return;
+    }
     QPushButton *const buttons[] = {m_pushButtonSubList, m_pushButtonOpenFolder, m_pushButtonCancel, m_pushButtonDeleteRecord,
-                                    m_pushButtonRefresh, m_pushButtonPrePage, m_pushButtonNextPage};
-    if (kind < 0 || kind > 6)
+                                    m_pushButtonRefresh};
+    if (kind < 0 || kind > 4)
         return;
     buttons[kind]->setEnabled(enabled);
     buttons[kind]->setIcon(QIcon(res(enabled ? kButtonPictures[kind].enabled : kButtonPictures[kind].disabled)));
@@ -491,17 +489,12 @@ QString FormOrderList_online::getSearchText() const
 
 // ---- asking for a page ----
 
-int FormOrderList_online::pageBoxNumber() const
-{
-    return m_lineEditPageIndex->text().toInt();
-}
-
 void FormOrderList_online::requestPage(int page, bool visible)
 {
     if (visible)
         showRefreshing();
     m_currentPage = page;
-    m_lineEditPageIndex->setText(QString::number(page));
+    m_pagingBar->setBoxPage(page);
     emit signalRefreshOrderList(m_sortColumn, m_sortDesc, page, m_searchText, m_daysFilter, m_stateFilter);
 }
 
@@ -537,35 +530,27 @@ void FormOrderList_online::slotClearQueryConditions()
 
 void FormOrderList_online::slotGetFirstPage()
 {
-    showRefreshing();
-    updateSortOrder();
-    requestPage(1, false);
+    m_pagingBar->ask(PagingBar::First);
 }
 
 void FormOrderList_online::slotGetPreviousPage()
 {
-    showRefreshing();
-    updateSortOrder();
-    requestPage(m_paging.clamp(pageBoxNumber() - 1), false);
+    m_pagingBar->ask(PagingBar::Previous);
 }
 
 void FormOrderList_online::slotGetNextPage()
 {
-    showRefreshing();
-    updateSortOrder();
-    requestPage(m_paging.clamp(pageBoxNumber() + 1), false);
+    m_pagingBar->ask(PagingBar::Next);
 }
 
 void FormOrderList_online::slotGetLastPage()
 {
-    showRefreshing();
-    updateSortOrder();
-    requestPage(m_paging.lastPage(), false);
+    m_pagingBar->ask(PagingBar::Last);
 }
 
 void FormOrderList_online::slotGotoPage(int page)
 {
-    requestPage(m_paging.clamp(page), true);
+    m_pagingBar->askBox(page);
 }
 
 void FormOrderList_online::slotHeaderClicked(int index, int orderby)
@@ -644,8 +629,7 @@ void FormOrderList_online::slotRecvData(QList<OrderMsg_c> list, qlonglong total,
     page = m_paging.clamp(page);
     m_currentPage = page;
     updatePageBtns();
-    m_lineEditPageIndex->setText(QString::number(page));
-    m_labelPageInfo->setText(m_paging.summary());
+    m_pagingBar->showPage(m_paging, page);
     m_serverDate = strDateTime;
     m_model->setRows(incoming, m_serverDate);
     fillTable();
@@ -653,18 +637,7 @@ void FormOrderList_online::slotRecvData(QList<OrderMsg_c> list, qlonglong total,
 
 void FormOrderList_online::updatePageBtns()
 {
-    m_pushButtonFirstPage->setEnabled(false);
-    setBtnsEnable(5, false);
-    setBtnsEnable(6, false);
-    m_pushButtonLastPage->setEnabled(false);
-    if (m_paging.hasPrevious(m_currentPage)) {
-        m_pushButtonFirstPage->setEnabled(true);
-        setBtnsEnable(5, true);
-    }
-    if (m_paging.hasNext(m_currentPage)) {
-        setBtnsEnable(6, true);
-        m_pushButtonLastPage->setEnabled(true);
-    }
+    m_pagingBar->setPages(1, m_currentPage, m_paging.lastPage());
 }
 
 void FormOrderList_online::fillTable()

@@ -18,7 +18,7 @@
 class FormSubJobList_online;
 class GifButton;
 class HeaderViewOrder;
-class LineEditPageNum;
+class PagingBar;
 class MyLineEdit;
 class OrderListModel;
 class QComboBox;
@@ -176,7 +176,6 @@ private:
     void openFolder();
     void cancelRendering();
     void deleteRecords();
-    int pageBoxNumber() const;
 
     WidgetAnnouncement *m_announcement = nullptr;
     HeaderViewOrder *m_header = nullptr;
@@ -189,8 +188,7 @@ private:
     QLabel *m_labelSpaceTip = nullptr;
     QWidget *m_widgetRight = nullptr;
     FormSubJobList_online *m_subJobList = nullptr;
-    QLabel *m_labelPageInfo = nullptr;
-    LineEditPageNum *m_lineEditPageIndex = nullptr;
+    PagingBar *m_pagingBar = nullptr;
     MyLineEdit *le_SearchContent = nullptr;
     QComboBox *m_comboBoxCurrentDays = nullptr;
     QComboBox *m_comboBoxOrderStatus = nullptr;
@@ -201,10 +199,6 @@ private:
     QPushButton *m_pushButtonRefresh = nullptr;
     QPushButton *m_pushButtonOrderDispatch = nullptr;
     QPushButton *m_pushButtonTransListCover = nullptr;
-    QPushButton *m_pushButtonFirstPage = nullptr;
-    QPushButton *m_pushButtonPrePage = nullptr;
-    QPushButton *m_pushButtonNextPage = nullptr;
-    QPushButton *m_pushButtonLastPage = nullptr;
     QPushButton *pb_SearchBtn = nullptr;
 
     ListStatusRow *m_status = nullptr;

@@ -46,7 +46,7 @@ FormProjectDetail::FormProjectDetail(QWidget *parent)
     m_pushButtonOK->setMaximumWidth(70);
     horizontalLayout->addWidget(m_pushButtonOK);
     verticalLayout->addWidget(widget);
-    QMetaObject::connectSlotsByName(this);
+    connect(m_pushButtonOK, &QPushButton::clicked, this, &FormProjectDetail::on_m_pushButtonOK_clicked);
 
     tableWidget->setRowCount(0);
     tableWidget->setColumnCount(2);

@@ -45,7 +45,7 @@ FormProjectJobAddress::FormProjectJobAddress(QWidget *parent)
     m_pushButtonGoToProjectList = crumb(this, layout, "m_pushButtonGoToProjectList", tr("项目单"), true);
     separator(this, layout, "label");
     m_pushButtonCurrentProject = crumb(this, layout, "m_pushButtonCurrentProject", QStringLiteral("PushButton"), false);
-    QMetaObject::connectSlotsByName(this);
+    connect(m_pushButtonGoToProjectList, &QPushButton::clicked, this, &FormProjectJobAddress::on_m_pushButtonGoToProjectList_clicked);
 }
 
 void FormProjectJobAddress::setAddress(const QString &projectName, const QString &column, const QString &desc)
@@ -69,7 +69,9 @@ FormProjectJobSubjobAddress::FormProjectJobSubjobAddress(QWidget *parent)
     m_pushButtonGoToJobList = crumb(this, layout, "m_pushButtonGoToJobList", QStringLiteral("PushButton"), false);
     separator(this, layout, "label_2");
     m_pushButtonCurrentJobName = crumb(this, layout, "m_pushButtonCurrentJobName", QStringLiteral("PushButton"), false);
-    QMetaObject::connectSlotsByName(this);
+    connect(m_pushButtonGoToProjectList, &QPushButton::clicked, this,
+            &FormProjectJobSubjobAddress::on_m_pushButtonGoToProjectList_clicked);
+    connect(m_pushButtonGoToJobList, &QPushButton::clicked, this, &FormProjectJobSubjobAddress::on_m_pushButtonGoToJobList_clicked);
 }
 
 void FormProjectJobSubjobAddress::setAddress(const QString &projectText, const QString &jobText, const QString &column,

@@ -1,7 +1,9 @@
 #include "FormProject_TableItem.h"
 
 #include "CachedIcon.h"
+#include "ProjectListModel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -93,18 +95,20 @@ void FormProject_TableItem::setProject(const RecvProjectList_c &project)
     }
     m_labelProjectNum->setText(project.PROJECT_SEQ_ID);
     // The card's text column is 140 px wide: a longer name ends in an ellipsis, whole in its tip.
+    // The button's own edges take part of the column: the text gets what they leave.
     m_pushButtonProjectName->ensurePolished();
-    m_pushButtonProjectName->setText(
-        m_pushButtonProjectName->fontMetrics().elidedText(project.PROJECT_NAME, Qt::ElideRight, kNameWidth));
+    const QFontMetrics metrics = m_pushButtonProjectName->fontMetrics();
+    m_pushButtonProjectName->setText(project.PROJECT_NAME);
+    const int edges = qMax(0, m_pushButtonProjectName->sizeHint().width() - metrics.horizontalAdvance(project.PROJECT_NAME));
+    if (metrics.horizontalAdvance(project.PROJECT_NAME) + edges > kNameWidth)
+        m_pushButtonProjectName->setText(metrics.elidedText(project.PROJECT_NAME, Qt::ElideRight, kNameWidth - edges));
     m_pushButtonProjectName->setToolTip(project.PROJECT_NAME);
     m_labelProjectTime->setText(project.BEGIN_TIME);
     m_labelProjectOwner->setText(project.OWNER_ID);
-    setIconOnce(m_pushButtonProjectDetail, running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情.png")
-                                                   : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-查看详情-置灰.png"));
-    setIconOnce(m_pushButtonProjectJobCount, running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务.png")
-                                                     : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-全部任务-置灰.png"));
-    m_pushButtonProjectJobCount->setText(tr("全部任务：%1").arg(project.orderCount));
-    m_labelProjectStateText->setText(running ? tr("进行中") : tr("已结案"));
+    setIconOnce(m_pushButtonProjectDetail, ProjectListModel::detailPicture(project));
+    setIconOnce(m_pushButtonProjectJobCount, ProjectListModel::jobsPicture(project));
+    m_pushButtonProjectJobCount->setText(ProjectListModel::jobCountText(project));
+    m_labelProjectStateText->setText(ProjectListModel::stateText(project));
     for (QWidget *w : std::initializer_list<QWidget *>{m_labelProjectNum, m_pushButtonProjectName, m_pushButtonProjectIcon,
                                                        m_labelProjectTime, m_labelProjectOwner, m_pushButtonProjectDetail,
                                                        m_pushButtonProjectJobCount, m_pushButtonProjectStatePic,
@@ -114,14 +118,8 @@ void FormProject_TableItem::setProject(const RecvProjectList_c &project)
 
 QString FormProject_TableItem::baseStyleFor(const RecvProjectList_c &project)
 {
-    const bool running = project.STATUS == 1;
-    const bool maya = project.RENDER_TYPE == 1;
-    const QString picture = running ? (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya.png")
-                                            : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max.png"))
-                                    : (maya ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-maya-置灰.png")
-                                            : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-max-置灰.png"));
-    const QString statePicture = running ? QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0进行中.png")
-                                         : QStringLiteral(":/resources/4.5.3/客户端新版界面-9-0已完结.png");
+    const QString picture = ProjectListModel::softwarePicture(project);
+    const QString statePicture = ProjectListModel::statePicture(project);
     return QString::fromUtf8(kCardStyle) + QStringLiteral("#m_pushButtonProjectIcon{")
            + tr("background-image:url(%1);border:1px solid #eceff4;").arg(picture)
            + QStringLiteral("}#m_pushButtonProjectStatePic{") + tr("background-image:url(%1)").arg(statePicture)
@@ -148,12 +146,16 @@ void FormProject_TableItem::setupUi()
     widget->setObjectName(QStringLiteral("widget"));
     widget->setFixedSize(830, 60);
     outer->addWidget(widget);
-    auto *row = tight(new QHBoxLayout(widget), 10, 0, 38, 0, 12);
+    // The state column takes the room the fixed columns leave, within the 820 pixels of the
+    // customer's card column: the picture and name column keeps its whole width, so the name is
+    // never drawn under the time.
+    auto *row = tight(new QHBoxLayout(widget), 10, 0, 10, 0, 12);
 
     // 1: picture, name over number.
     auto *widget_1 = new QWidget(widget);
     widget_1->setObjectName(QStringLiteral("widget_1"));
     widget_1->setFixedHeight(60);
+    widget_1->setFixedWidth(40 + 10 + kNameWidth);
     auto *first = tight(new QHBoxLayout(widget_1), 0, 0, 0, 0, 10);
     m_pushButtonProjectIcon = new QPushButton(widget_1);
     m_pushButtonProjectIcon->setObjectName(QStringLiteral("m_pushButtonProjectIcon"));
@@ -204,8 +206,9 @@ void FormProject_TableItem::setupUi()
     // 6: state picture over state text.
     auto *widget_6 = new QWidget(widget);
     widget_6->setObjectName(QStringLiteral("widget_6"));
-    // One width for both state texts, so that every row's columns line up whatever the language.
-    widget_6->setFixedSize(90, 60);
+    // One width for both state texts (what the fixed columns leave), so that every row's columns
+    // line up whatever the language.
+    widget_6->setFixedHeight(60);
     auto *state = tight(new QVBoxLayout(widget_6), 0, 0, 0, 0);
     auto *picCell = new QWidget(widget_6);
     picCell->setFixedHeight(34);
@@ -221,6 +224,8 @@ void FormProject_TableItem::setupUi()
     m_labelProjectStateText = new QLabel(tr("项目状态"), textCell);
     m_labelProjectStateText->setObjectName(QStringLiteral("m_labelProjectStateText"));
     m_labelProjectStateText->setAlignment(Qt::AlignCenter);
+    // A long state text may be cut; it never pushes the row's columns out of line.
+    m_labelProjectStateText->setMinimumWidth(1);
     textLayout->addWidget(m_labelProjectStateText);
     state->addWidget(textCell);
     row->addWidget(widget_6);

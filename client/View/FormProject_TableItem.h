@@ -3,6 +3,7 @@
 // the detail button, the job count and the state. A closed project's row is greyed and inert;
 // the mouse entering any row is still reported so that the list can highlight it.
 
+#include "ProjectListModel.h"
 #include "WebDiskRecords.h"
 
 #include <QWidget>
@@ -22,7 +23,7 @@ public:
     static QString styleSheetFor(const RecvProjectList_c &project, const QString &rowColour);
 
     const RecvProjectList_c &project() const { return m_project; }
-    bool isInProgress() const { return m_project.STATUS == 1; }
+    bool isInProgress() const { return ProjectListModel::isInProgress(m_project); }
     // The row's background ("#ffffff", "#f2f7fd", "#d3e2f4"), painted behind every widget of the card.
     void setRowColour(const QString &colour);
     QString rowColour() const { return m_rowColour; }

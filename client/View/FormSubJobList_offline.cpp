@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,8 +29,21 @@ bool stillRuns(int status)
 
 } // namespace
 
+namespace {
+
+SubJobListBase::Look_c projectLook()
+{
+    SubJobListBase::Look_c look;
+    look.emptyText = FormSubJobList_offline::tr("空");
+    look.emptyAsRow = true;
+    look.pageCountLine = false;
+    return look;
+}
+
+} // namespace
+
 FormSubJobList_offline::FormSubJobList_offline(QWidget *parent)
-    : SubJobListBase(parent)
+    : SubJobListBase(projectLook(), parent)
 {
     setupUi();
     const int widths[SubJobListModel::ColumnCount] = {34, 50, 78, 42, 90, 96, 96, 96, 96};
@@ -49,7 +63,6 @@ FormSubJobList_offline::FormSubJobList_offline(QWidget *parent)
 void FormSubJobList_offline::setupUi()
 {
     setObjectName(QStringLiteral("FormSubJobList_offline"));
-    setWindowTitle(QStringLiteral("Form"));
     resize(645, 376);
     setStyleSheet(QStringLiteral(
         "*{font-family:\"微软雅黑\";}"
@@ -90,16 +103,12 @@ void FormSubJobList_offline::setupUi()
         horizontalLayout->addWidget(button);
         *b.first = button;
     }
-    m_pushButtonPreView->setText(tr("实时预览"));
-    m_pushButtonCancel->setText(tr("取消渲染"));
-    m_pushButtonRerenderManual->setText(tr("补帧"));
     horizontalLayout->addStretch(1);
-    auto *m_labelRenderState = new QLabel(tr("渲染状态："), toolRow);
+    m_labelRenderState = new QLabel(toolRow);
     m_labelRenderState->setObjectName(QStringLiteral("m_labelRenderState"));
     horizontalLayout->addWidget(m_labelRenderState);
     m_comboBoxRenderState = new StyledComboBox(toolRow);
     m_comboBoxRenderState->setObjectName(QStringLiteral("m_comboBoxRenderState"));
-    m_comboBoxRenderState->addItems({tr("全部"), tr("排队中"), tr("运行中"), tr("已暂停"), tr("成功"), tr("失败"), tr("已取消")});
     m_comboBoxRenderState->setMinimumHeight(30);
     horizontalLayout->addWidget(m_comboBoxRenderState);
     // Built and never read: the project list offers no state filter.
@@ -124,6 +133,21 @@ void FormSubJobList_offline::setupUi()
     m_pagingBar->setParent(offlineSubJobWidget);
     m_pagingBar->setObjectName(QStringLiteral("m_widget_subjoblist_offline_3"));
     verticalLayout->addWidget(m_pagingBar);
+    retranslateUi();
+}
+
+void FormSubJobList_offline::retranslateUi()
+{
+    setWindowTitle(QStringLiteral("Form"));
+    m_pushButtonPreView->setText(tr("实时预览"));
+    m_pushButtonCancel->setText(tr("取消渲染"));
+    m_pushButtonRerenderManual->setText(tr("补帧"));
+    m_labelRenderState->setText(tr("渲染状态："));
+    const QSignalBlocker quiet(m_comboBoxRenderState);
+    const int index = qMax(m_comboBoxRenderState->currentIndex(), 0);
+    m_comboBoxRenderState->clear();
+    m_comboBoxRenderState->addItems({tr("全部"), tr("排队中"), tr("运行中"), tr("已暂停"), tr("成功"), tr("失败"), tr("已取消")});
+    m_comboBoxRenderState->setCurrentIndex(index);
 }
 
 QPushButton *FormSubJobList_offline::button(const char *objectName) const
@@ -311,13 +335,21 @@ QMenu *FormSubJobList_offline::contextMenuFor(int row)
     return menu;
 }
 
-void FormSubJobList_offline::slotContextMenuRequested(QPoint pos)
+QMenu *FormSubJobList_offline::createRowMenu()
 {
-    const int row = rowAt(pos);
+    // The row last pressed (a right click presses its row first), as the job list's menu does.
+    const int row = currentRow();
     if (row < 0)
-        return;
+        return nullptr;
     checkOnly(row);
-    QMenu *menu = contextMenuFor(row);
+    return contextMenuFor(row);
+}
+
+void FormSubJobList_offline::slotContextMenuRequested(QPoint /*pos*/)
+{
+    QMenu *menu = createRowMenu();
+    if (!menu)
+        return;
     menu->exec(QCursor::pos());
     menu->deleteLater();
 }

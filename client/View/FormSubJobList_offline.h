@@ -8,6 +8,7 @@
 #include "SubJobListBase.h"
 
 class QComboBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -26,6 +27,9 @@ public:
     QPushButton *button(const char *objectName) const;
     // The row menu of a row (enabled entries as the row allows); the caller owns it.
     QMenu *contextMenuFor(int row);
+    // The menu as it opens for the table's current row, which it leaves the only checked one
+    // (nullptr without a current row); the caller owns it.
+    QMenu *createRowMenu();
 
 signals:
     void signalRerenderManual(QString projectnum, QString ordernum);
@@ -57,12 +61,14 @@ protected:
 
 private:
     void setupUi();
+    void retranslateUi();
     void setBtnsEnable(int button, bool enabled);
 
     QPushButton *m_pushButtonPreView = nullptr;
     QPushButton *m_pushButtonCancel = nullptr;
     QPushButton *m_pushButtonRerenderManual = nullptr;
     QComboBox *m_comboBoxRenderState = nullptr;
+    QLabel *m_labelRenderState = nullptr;
     QString m_strProjectNum;
     bool m_bCanBeCancelled = false;
     bool m_bCanBeRerendered = false;

@@ -29,8 +29,19 @@ bool cancellable(int status)
 
 } // namespace
 
+namespace {
+
+SubJobListBase::Look_c onlineLook()
+{
+    SubJobListBase::Look_c look;
+    look.emptyText = SubJobListBase::tr("暂无子任务");
+    return look;
+}
+
+} // namespace
+
 FormSubJobList_online::FormSubJobList_online(QWidget *parent)
-    : SubJobListBase(parent)
+    : SubJobListBase(onlineLook(), parent)
 {
     setupUi();
     const int widths[SubJobListModel::ColumnCount] = {34, 0, 74, 44, 96, 96, 96, 96, 96};

@@ -61,7 +61,6 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui::MainWindow)
     , m_pluginPort(configuredPluginPort())
 {
-    m_projectMode = std::make_unique<ProjectMode>(*this);
     ui->setupUi(this);
     connectFormButtons();
     adjustForm();
@@ -80,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent)
                               m_pFormSelectFolder, m_pSelectFolderDialog, m_pSelectPathDialog, m_pFormUploadProjectFile,
                               m_pUploadProjectFileDialog});
     wireWebDiskMode();
+    createProjectMode();
     m_pFlyPic = new DialogFlyPic(this);
     wirePages();
     buildMenus();
@@ -168,6 +168,30 @@ void MainWindow::createPages()
     m_pFormDelOrderRecord = new FormDelOrderRecord(this);
     // Formed while the product title is still empty: it reads "提示".
     m_pDelOrderRecordDialog = makePageDialog(m_pFormDelOrderRecord, tr("%1提示").arg(m_productTitle));
+}
+
+void MainWindow::createProjectMode()
+{
+    ProjectModePages_c pages;
+    pages.jobs = ui->m_widgetOfflineJobTable;
+    pages.projects = ui->m_widgetProjectTable;
+    pages.operatorProjects = ui->m_widgetProjectOperate;
+    pages.drivers = ui->m_widgetProjectDrivers;
+    pages.orderDetail = m_pFormOrderDetail_offline;
+    pages.orderDetailDialog = m_pOrderDetailDialog_offline;
+    pages.projectDetail = m_pFormProjectDetail;
+    pages.projectDetailDialog = m_pProjectDetailDialog;
+    pages.createJob = m_pFormCreateProjectJob;
+    pages.createJobDialog = m_pCreateProjectJobDialog;
+    pages.batches = m_pFormBatchAdded;
+    pages.batchesDialog = m_pBatchAddedDialog;
+    pages.rerenderMax = m_pFormRerenderMax;
+    pages.rerenderMaxDialog = m_pRerenderMaxDialog;
+    pages.rerenderMaya = m_pFormRerenderMaya;
+    pages.rerenderMayaDialog = m_pRerenderMayaDialog;
+    ProjectModeHost &host = *this;
+    m_projectMode = std::make_unique<ProjectMode>(host, pages);
+    m_projectMode->setObjectName(QStringLiteral("projectMode"));
 }
 
 void MainWindow::buildMenus()

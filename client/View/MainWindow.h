@@ -7,6 +7,7 @@
 
 #include "IdAndSpeed_c.h"
 #include "OrderRecords.h"
+#include "ProjectModeHost.h"
 #include "SendRecords.h"
 #include "TickService.h"
 #include "TransferRecords.h"
@@ -82,11 +83,9 @@ class TablesProcess;
 class TcpServer;
 class ThreadForCreateCtrl;
 
-class MainWindow : public QMainWindow, private WebDiskModeHost
+class MainWindow : public QMainWindow, private ProjectModeHost, private WebDiskModeHost
 {
     Q_OBJECT
-    // The offline-project mode works on the window's pages, tables and dialogs.
-    friend class ProjectMode;
 public:
     // The periods the window's behaviour depends on; tests and benchmarks shorten them.
     struct Periods
@@ -132,8 +131,8 @@ public:
     bool isOnline() const override { return m_offlineFlag == 0; }
     int offlineFlag() const { return m_offlineFlag; }
     int transBtnState() const { return m_transBtnState; }
-    int userType() const { return m_userType; }
-    QString userName() const { return m_userName; }
+    int userType() const override { return m_userType; }
+    QString userName() const override { return m_userName; }
     QString partnerToken() const { return m_partnerToken; }
     QString pendingWebPage() const { return m_pendingWebPage; }
     HttpSender *httpSender() const { return m_httpSender; }
@@ -377,11 +376,8 @@ signals:
     void signalSendTaskArrangeEnabled(bool enabled);
     void signalSetPath_OfflineSkyDrive(QString path);
     void signalRecvData_RendingOrderOnline(QList<RendingOrderMsg_c> list, int total, int page, QString projectnum);
-    void signalRecvData_OrderOffline(int state, QString projectnum, QList<OrderMsg_c> list, qint64 total, int page,
-                                     int pagesize, int a, int b, qint64 c);
     void signalNeedUpdateData_OrderOffline();
     void signalReturnOfflineSubTaskSortInfo(QString column, QString desc);
-    void signalClearOrderDetail_offline(int orderid);
     void signalRecvData_OfflineSkyDriveFileSelect(QList<RecvWebDiskFile_c> list);
     void signalRecvData_ProjectFileUploadPathSelect(QList<RecvWebDiskFile_c> list);
     void signalRefreshSubJobList_offline();
@@ -399,12 +395,9 @@ signals:
     void signalNeedRefresh_OnlineSkyDrive();
     void signalGetSelectFileID(qint64 fileid, QString path);
     void signalGetSelectFolderFileIDs(QString id, int fileordir);
-    void signalRecvData_Project(QList<RecvProjectList_c> list, qint64 total, int page);
     void signalNeedUpdateData_Project();
     void signalReturnOfflineTaskSortInfo(QString column, QString desc);
-    void signalRecvData_Project_Operate(QList<RecvProjectList_c> list, qint64 total, int page);
     void signalNeedUpdateData_Project_Operate();
-    void signalSendProjectBatchData(QList<RecvProjectBatch_c> list, bool ok, QString projectnum);
     void signalInitProjectInfo_result(RecvProjectList_c project);
     void signalUpdateSkyDrive_online();
     void signalMoveToSkyDriveByOrder(QString ordernum, int farmid);
@@ -417,37 +410,9 @@ signals:
     void signalSendGetMsgData(int pagesize, int page, int status);
     void signalSendGetWebToken(QString username, QString password);
     void signalMyTaskArrange(qlonglong jobIdTo, QString ids, bool isMoveAfter);
-    void signalQueryBatch(QString projectnum);
-    void signalProcessBatchChange(QList<ProjectBatch_c> list);
-    void signalSendCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qlonglong fileid,
-                                QString batchId, int picOrAnimation, QString cameras, int isFirstFrameSet,
-                                QString firstframes, int isRenderLeftChecked, QString batchName);
-    void signalSendBatchCommitNewJob(int batchid, QString projectnum, int jobtype, QString version,
-                                     QString folderfileids, QString batchName);
-    void signalSendSingleCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
-                                          QString layername, bool isFirstFrameSet, QString firstframes,
-                                          bool isRenderLeftChecked, qlonglong fileid);
-    void signalSendBatchCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
-                                         QString fileids, QList<CreateMayaJobParams_c> params, QString batchName);
-    void signalSendMayaRenderInfo(QString strTransID, QString strOperator, int render);
-    void signalSendProjectDetail(QString projectnum);
-    void signalSendProjectList(int status, int page, int pagesize, QString column, QString desc, QString projectnum,
-                               QString projectname, QString owner, QString creator, int type, QString from, QString to);
-    void signalSendOrderRequest_Offline(QString projectnum, int state, int page, int pagesize, QString column,
-                                        QString desc, QString ordernum_search, QString ordername_search,
-                                        QString commitperson_search, QString batch_search,
-                                        QString committime_start_search, QString committime_end_search);
-    void signalSendOrderDetailRequest_offline(int orderid);
-    void signalSendChangeOrderStateRequest_offline(QString ordernum);
     void signalSendRequestOfflineTaocan();
     void signalSendInitFinished();
     void signalSendOrderUpload(QString ordernum, qlonglong totalsize, qlonglong uploadsize, qlonglong speed, int state);
-    void signalRerenderRequest(QString projectnum, QString ordernum);
-    void signalRerenderAuto_offline(QString projectnum, QString ordernum);
-    void signalSendRerenderManual_offline_maya(int type, QString projectnum, QString ordernum, QString frames,
-                                               QString camera, QString layer);
-    void signalSendRerenderManual_offline_max(int type, QString projectnum, QString ordernum, QString frames,
-                                              QString camera);
     void signalSendGetChargeLink();
     void signalSendRendingOrderRequest(QString projectID, int render_flag, int page, int pagesize);
     void signalSendChangeOrderStateRequest(QString ordernum);
@@ -466,7 +431,6 @@ signals:
     void signalStopSubJobCancelChargeTimer();
     void signalStartAlipaySuccessTimer();
     void signalUploadProjectFile_DoOverride(int isFile, QString uploadDir, int override, QByteArray baJson);
-    void signalInitProjectInfo(RecvProjectList_c project);
     void signalUpdateOfflineSkyDrive();
     // A folder picked for the project upload (the upload page takes it too).
     void signalRecvSelectPath(QString strPath);
@@ -484,6 +448,29 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // What the offline-project mode may ask of the window.
+    bool isDisconnected() const override { return m_offlineFlag == 1; }
+    qint64 userId() const override { return m_userId; }
+    QString productTitle() const override { return m_productTitle; }
+    ProjectTable *projectTable() const override { return m_pProjectTable; }
+    OrderTable *orderTable() const override { return m_pOrderTable; }
+    void showOfflinePage(OfflinePage page) override;
+    bool isOfflinePageShown(OfflinePage page) const override;
+    void setOpenProjectName(const QString &name) override;
+    void leadAnnouncements(QWidget *page) override { setAnnouncementLeader(page); }
+    QWidget *dialogParent() override { return this; }
+    void showDialog(Dialog *dialog) override { showCentred(dialog); }
+    int askMessage(const QString &title, const QString &text, const QString &b0, const QString &b1) override
+    {
+        return execMessage(title, text, b0, b1);
+    }
+    void showNoticeOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0) override
+    {
+        showBoxOfKind(kind, title, text, b0);
+    }
+    void keepQuestionInFront(QWidget *question) override { holdQuestionInFront(question); }
+    void raiseWindow() override;
+
     // Construction.
     void adjustForm();
     void createPages();
@@ -509,9 +496,9 @@ private:
     void selectProjectButton(QPushButton *selected);
     // Dialogs.
     Dialog *makePageDialog(QWidget *page, const QString &title);
+    void createProjectMode();
     void showCentred(Dialog *dialog) override;
-    // The rest of what the web disks' mode may ask of the window.
-    QWidget *dialogParent() override { return this; }
+    // The rest of what the web disks' mode may ask of the window (dialogParent is shared above).
     void showProjectDiskPage() override;
     void openProjectJob(const RecvProjectList_c &project, const QList<qint64> &fileIds, bool single) override;
     void wireWebDiskMode();

@@ -296,6 +296,41 @@ void MainWindow::setofflineProjectPage_Result()
     showProjectSubPage(ui->offlineSkyDriveResultPage, ui->m_offlineResultBtn, ui->m_widgetOfflineSkyDrive_result);
 }
 
+void MainWindow::showOfflinePage(OfflinePage page)
+{
+    switch (page) {
+    case OfflinePage::Projects: on_m_offlineBackToProjectListBtn_clicked(); break;
+    case OfflinePage::Jobs: setofflineProjectPage_JobList(); break;
+    case OfflinePage::Files: setofflineProjectPage_SkyDrive(); break;
+    case OfflinePage::MayaDrivers: setofflineProjectPage_MayaDrivers(); break;
+    case OfflinePage::Results: setofflineProjectPage_Result(); break;
+    }
+}
+
+bool MainWindow::isOfflinePageShown(OfflinePage page) const
+{
+    switch (page) {
+    case OfflinePage::Projects:
+        return m_currentOfflinePage == (m_userType == 5 ? ui->offlineProjectPage_Operate : ui->offlineProjectPage);
+    case OfflinePage::Jobs: return m_currentOfflinePage == ui->offlineJobListPage;
+    case OfflinePage::Files: return m_currentOfflinePage == ui->offlineSkyDrivePage;
+    case OfflinePage::MayaDrivers: return m_currentOfflinePage == ui->offlineProjectDriversPage;
+    case OfflinePage::Results: return m_currentOfflinePage == ui->offlineSkyDriveResultPage;
+    }
+    return false;
+}
+
+void MainWindow::setOpenProjectName(const QString &name)
+{
+    ui->m_offlineProjectNumBtn->setText(name);
+}
+
+void MainWindow::raiseWindow()
+{
+    activateWindow();
+    show();
+}
+
 void MainWindow::on_m_offlineBackToProjectListBtn_clicked()
 {
     QWidget *page = m_userType == 5 ? ui->offlineProjectPage_Operate : ui->offlineProjectPage;
@@ -328,9 +363,7 @@ void MainWindow::on_m_offlineSkyDriverBtn_clicked()
 
 void MainWindow::on_m_offlineJobListBtn_clicked()
 {
-    const RecvProjectList_c project = m_projectMode->openProject();
-    slotJobCommit_Project(m_projectMode->openProjectNum(), project.STATUS, QString(), QString(), project.PROJECT_NAME);
-    selectProjectButton(ui->m_offlineJobListBtn);
+    m_projectMode->openJobList();
 }
 
 void MainWindow::on_m_offlineResultBtn_clicked()

@@ -2,6 +2,7 @@
 // twice. The pages of the window are joined directly; the builders, dispatchers, tables and
 // controllers live on other threads and are joined queued.
 #include "MainWindow.h"
+#include "ProjectMode.h"
 #include "ui_MainWindow.h"
 
 #include "ButtonSlots.h"
@@ -86,6 +87,7 @@ void MainWindow::connectFormButtons()
 int MainWindow::wirePages()
 {
     MainWindow *mw = this;
+    ProjectMode *pm = m_projectMode.get();
     FormOrderList_online *orders = ui->onlineTaskWidget;
     FormJobList_offline *jobs = ui->m_widgetOfflineJobTable;
     FormSkyDrive_offline *projectDisk = ui->m_widgetOfflineSkyDrive;
@@ -113,18 +115,18 @@ int MainWindow::wirePages()
         wire(m_pFormSearchOrders, &FormSearchOfflineOrders::signalSearchOrderList, jobs, &FormJobList_offline::slotSearchOrderList, D, "search panel: search"),
         wire(jobs, &FormJobList_offline::signalRefreshOrderList, mw, &MainWindow::slotRefreshOrder_offline, D, "jobs: list"),
         wire(jobs, &FormJobList_offline::signalBackToProject, mw, &MainWindow::slotReturnToProject, D, "jobs: back"),
-        wire(mw, &MainWindow::signalRecvData_OrderOffline, jobs, &FormJobList_offline::slotRecvData, D, "jobs: rows"),
         wire(jobs, &FormJobList_offline::signalCreateJob, mw, &MainWindow::slotCreateJob, D, "jobs: create"),
         wire(jobs, &FormJobList_offline::signalGetOrderDetail, mw, &MainWindow::slotOrderDetail_offline, D, "jobs: detail"),
         wire(jobs, &FormJobList_offline::signalTaskArrangement_offline, mw, &MainWindow::slotTaskArrangement, D, "jobs: arrangement"),
         wire(jobs, &FormJobList_offline::signalOpenOrderDir, mw, &MainWindow::slotOpenOrderDir_offline, D, "jobs: order folder"),
         wire(jobs, &FormJobList_offline::signalOpenResultDir, mw, &MainWindow::slotOpenResultDir_offline, D, "jobs: result folder"),
         wire(mw, &MainWindow::signalNeedUpdateData_OrderOffline, jobs, &FormJobList_offline::slotRefreshOrderList, D, "jobs: refresh"),
+        wire(pm, &ProjectMode::signalNeedUpdateData_OrderOffline, jobs, &FormJobList_offline::slotRefreshOrderList, D, "jobs: refresh after a project reply"),
         wire(jobs, &FormJobList_offline::signalRerenderManual, mw, &MainWindow::slotRerenderRequest, D, "jobs: re-render"),
         wire(mw, &MainWindow::signalSendTaskArrangeEnabled, jobs, &FormJobList_offline::slotSendTaskArrangeEnabled, D, "jobs: arrangement enabled"),
         wire(mw, &MainWindow::signalReturnOfflineSubTaskSortInfo, jobs, &FormJobList_offline::slotReturnOfflineSubTaskSortInfo, D, "jobs: sort"),
         wire(jobs, &FormJobList_offline::signalShowSearchOrdersDlg, mw, &MainWindow::slotShowSearchOrdersDlg, D, "jobs: search panel"),
-        wire(mw, &MainWindow::signalClearOrderDetail_offline, m_pFormOrderDetail_offline, &FormOrderDetail::slotClearOrderDetail_offline, D, "offline detail: clear"),
+        wire(pm, &ProjectMode::signalClearOrderDetail_offline, m_pFormOrderDetail_offline, &FormOrderDetail::slotClearOrderDetail_offline, D, "offline detail: clear"),
         wire(m_pFormOrderDetail_offline, &FormOrderDetail::signalGetMyOrderDetail_offline, mw, &MainWindow::slotGetMyOrderDetail_offline, D, "offline detail: ask"),
         wire(m_pFormSelectFile, &FormSelectFile::signalSelectFile, mw, &MainWindow::slotSelectFile_OfflineSkyDrive, D, "file picker: chosen"),
         wire(m_pFormSelectFolder, &FormSelectFolder::signalSelectFolder, mw, &MainWindow::slotSelectFolder_OfflineSkyDrive, D, "folder picker: chosen"),
@@ -146,17 +148,15 @@ int MainWindow::wirePages()
         wire(projects, &FormProject::signalCheckProject, mw, &MainWindow::slotCheckProject, D, "projects: open"),
         wire(projects, &FormProject::signalDetail, mw, &MainWindow::slotDetail_Project, D, "projects: detail"),
         wire(projects, &FormProject::signalUpdateData, mw, &MainWindow::slotUpdateData_Project, D, "projects: list"),
-        wire(mw, &MainWindow::signalRecvData_Project, projects, &FormProject::slotUpdateData, D, "projects: rows"),
         wire(mw, &MainWindow::signalNeedUpdateData_Project, projects, &FormProject::slotNeedUpdateData, D, "projects: refresh"),
         wire(mw, &MainWindow::signalReturnOfflineTaskSortInfo, projects, &FormProject::slotReturnOfflineTaskSortInfo, D, "projects: sort"),
         wire(operate, &FormOperate::signalDetail, mw, &MainWindow::slotDetail_Project, D, "operator projects: detail"),
         wire(operate, &FormOperate::signalCheckProject, mw, &MainWindow::slotCheckProject, D, "operator projects: open"),
         wire(operate, &FormOperate::signalUpdateData, mw, &MainWindow::slotUpdateData_Project_Operate, D, "operator projects: list"),
-        wire(mw, &MainWindow::signalRecvData_Project_Operate, operate, &FormOperate::slotUpdateData, D, "operator projects: rows"),
         wire(mw, &MainWindow::signalNeedUpdateData_Project_Operate, operate, &FormOperate::slotNeedUpdateData, D, "operator projects: refresh"),
-        wire(mw, &MainWindow::signalSendProjectBatchData, m_pFormBatchAdded, &FormBatchAdded::slotGetProjectBatch, D, "batches: rows"),
-        wire(mw, &MainWindow::signalSendProjectBatchData, m_pFormCreateProjectJob, &FormCreateProjectJob::slotGetProjectBatch, D, "max job: batches"),
-        wire(mw, &MainWindow::signalSendProjectBatchData, m_pFormSearchOrders, &FormSearchOfflineOrders::slotGetProjectBatch, D, "search panel: batches"),
+        wire(pm, &ProjectMode::signalSendProjectBatchData, m_pFormBatchAdded, &FormBatchAdded::slotGetProjectBatch, D, "batches: rows"),
+        wire(pm, &ProjectMode::signalSendProjectBatchData, m_pFormCreateProjectJob, &FormCreateProjectJob::slotGetProjectBatch, D, "max job: batches"),
+        wire(pm, &ProjectMode::signalSendProjectBatchData, m_pFormSearchOrders, &FormSearchOfflineOrders::slotGetProjectBatch, D, "search panel: batches"),
         wire(m_pFormBatchAdded, &FormBatchAdded::signalSendProjectChangeData, mw, &MainWindow::slotSendProjectChangeData, D, "batches: change"),
         wire(m_pFormUploadProjectFile, &FormUploadProjectFile::signalSelectUploadPath, mw, &MainWindow::slotSelectUploadPath, D, "project upload: path"),
         wire(m_pFormCreateProjectJob, &FormCreateProjectJob::signalGetSelectFileDialog, mw, &MainWindow::slotGetSelectFileDialog, D, "max job: file picker"),
@@ -196,6 +196,7 @@ int MainWindow::wirePages()
 int MainWindow::wireRequestBuilders()
 {
     MainWindow *mw = this;
+    ProjectMode *pm = m_projectMode.get();
     SendProcess *sp = m_pSendProcess;
     SendProcess_WebDisk *wd = m_pSendProcess_WebDisk;
     registerIdAndSpeedMetaTypes();
@@ -206,34 +207,32 @@ int MainWindow::wireRequestBuilders()
         wire(mw, &MainWindow::signalSendGetMsgData, sp, &SendProcess::slotSendGetMsgData, Q, "builder: messages"),
         wire(mw, &MainWindow::signalSendGetWebToken, sp, &SendProcess::slotSendGetWebToken, Q, "builder: web token"),
         wire(mw, &MainWindow::signalMyTaskArrange, sp, &SendProcess::slotMyTaskArrange, Q, "builder: arrangement"),
-        wire(mw, &MainWindow::signalQueryBatch, sp, &SendProcess::slotQueryBatch, Q, "builder: batches"),
+        wire(pm, &ProjectMode::signalQueryBatch, sp, &SendProcess::slotQueryBatch, Q, "builder: batches"),
     });
     registerSendRecordMetaTypes();  // QList<ProjectBatch_c>, QList<CreateMayaJobParams_c>
     failed += wireTable({
-        wire(mw, &MainWindow::signalProcessBatchChange, sp, &SendProcess::slotProcessBatchChange, Q, "builder: batch change"),
-        wire(mw, &MainWindow::signalSendCommitNewJob, sp, &SendProcess::slotSendCommitNewJob, Q, "builder: max job"),
-        wire(mw, &MainWindow::signalSendBatchCommitNewJob, sp, &SendProcess::slotSendBatchCommitNewJob, Q, "builder: max batch"),
-        wire(mw, &MainWindow::signalSendSingleCommitNewMayaJob, sp, &SendProcess::slotSendSingleCommitNewMayaJob, Q, "builder: maya job"),
+        wire(pm, &ProjectMode::signalProcessBatchChange, sp, &SendProcess::slotProcessBatchChange, Q, "builder: batch change"),
+        wire(pm, &ProjectMode::signalSendCommitNewJob, sp, &SendProcess::slotSendCommitNewJob, Q, "builder: max job"),
+        wire(pm, &ProjectMode::signalSendBatchCommitNewJob, sp, &SendProcess::slotSendBatchCommitNewJob, Q, "builder: max batch"),
+        wire(pm, &ProjectMode::signalSendSingleCommitNewMayaJob, sp, &SendProcess::slotSendSingleCommitNewMayaJob, Q, "builder: maya job"),
     });
     failed += wireTable({
-        wire(mw, &MainWindow::signalSendBatchCommitNewMayaJob, sp, &SendProcess::slotSendBatchCommitNewMayaJob, Q, "builder: maya batch"),
-        wire(mw, &MainWindow::signalSendMayaRenderInfo, sp, &SendProcess::slotSendMayaRenderInfo, Q, "builder: continue or cancel"),
-        wire(mw, &MainWindow::signalSendProjectDetail, sp, &SendProcess::slotSendProjectDetail, Q, "builder: project detail"),
-        wire(mw, &MainWindow::signalSendProjectList, sp, &SendProcess::slotSendProjectList, Q, "builder: projects"),
-        wire(mw, &MainWindow::signalSendOrderRequest_Offline, sp, &SendProcess::slotSendOrderRequest_Offline, Q, "builder: offline jobs"),
-        wire(mw, &MainWindow::signalSendOrderDetailRequest_offline, sp, &SendProcess::slotSendOrderDetail_Offline, Q, "builder: offline detail"),
-        wire(mw, &MainWindow::signalSendChangeOrderStateRequest_offline, sp, &SendProcess::slotSendChangeOrderStateRequest_Offline, Q, "builder: offline state"),
+        wire(pm, &ProjectMode::signalSendBatchCommitNewMayaJob, sp, &SendProcess::slotSendBatchCommitNewMayaJob, Q, "builder: maya batch"),
+        wire(pm, &ProjectMode::signalSendMayaRenderInfo, sp, &SendProcess::slotSendMayaRenderInfo, Q, "builder: continue or cancel"),
+        wire(pm, &ProjectMode::signalSendProjectDetail, sp, &SendProcess::slotSendProjectDetail, Q, "builder: project detail"),
+        wire(pm, &ProjectMode::signalSendOrderDetailRequest_offline, sp, &SendProcess::slotSendOrderDetail_Offline, Q, "builder: offline detail"),
         wire(mw, &MainWindow::signalSendRequestOfflineTaocan, sp, &SendProcess::slotSendRequestOfflineTaocan, Q, "builder: packages"),
         wire(mw, &MainWindow::signalSendInitFinished, sp, &SendProcess::slotSendInitFinished, Q, "builder: init finished"),
         wire(mw, &MainWindow::signalSendOrderUpload, sp, &SendProcess::slotSendOrderSpeed, Q, "builder: order speed"),
-        wire(mw, &MainWindow::signalRerenderRequest, sp, &SendProcess::slotSendRerenderRequest, Q, "builder: re-render query"),
-        wire(mw, &MainWindow::signalRerenderAuto_offline, sp, &SendProcess::slotSendRerenderAuto, Q, "builder: auto re-render"),
-        wire(mw, &MainWindow::signalSendRerenderManual_offline_maya, sp, &SendProcess::slotSendRerenderManual_maya, Q, "builder: maya re-render"),
-        wire(mw, &MainWindow::signalSendRerenderManual_offline_max, sp, &SendProcess::slotSendRerenderManual_max, Q, "builder: max re-render"),
+        wire(pm, &ProjectMode::signalRerenderRequest, sp, &SendProcess::slotSendRerenderRequest, Q, "builder: re-render query"),
+        wire(pm, &ProjectMode::signalRerenderAuto_offline, sp, &SendProcess::slotSendRerenderAuto, Q, "builder: auto re-render"),
+        wire(pm, &ProjectMode::signalSendRerenderManual_offline_maya, sp, &SendProcess::slotSendRerenderManual_maya, Q, "builder: maya re-render"),
+        wire(pm, &ProjectMode::signalSendRerenderManual_offline_max, sp, &SendProcess::slotSendRerenderManual_max, Q, "builder: max re-render"),
         wire(mw, &MainWindow::signalSendGetChargeLink, sp, &SendProcess::slotSendGetChargeLink, Q, "builder: charge link"),
         wire(mw, &MainWindow::signalSendRendingOrderRequest, sp, &SendProcess::slotSendRendingOrderRequest, Q, "builder: render queue"),
         wire(mw, &MainWindow::signalSendChangeOrderStateRequest, sp, &SendProcess::slotSendChangeOrderStateRequest, Q, "builder: order state"),
         wire(mw, &MainWindow::signalSendRequestMayaDrivers, wd, &SendProcess_WebDisk::slotSendRequestMayaDrivers, Q, "builder: maya drives"),
+        wire(pm, &ProjectMode::signalSendRequestMayaDrivers, wd, &SendProcess_WebDisk::slotSendRequestMayaDrivers, Q, "builder: a project's maya drives"),
         wire(mw, &MainWindow::signalSendCreateMayaDriver, wd, &SendProcess_WebDisk::slotSendCreateMayaDriver, Q, "builder: new maya drive"),
         wire(mw, &MainWindow::signalSendDeleteMayaDrivers, wd, &SendProcess_WebDisk::slotSendDeleteMayaDrivers, Q, "builder: delete maya drive"),
         wire(m_pSendProcess_FileUpload, &SendProcess_FileUpload::signalSpeed, mw, &MainWindow::slotSpeed_Upload, Q, "builder: upload speed"),
@@ -377,6 +376,7 @@ int MainWindow::wireControllers()
     hub->setFormSubJobList_offline(ui->m_widgetOfflineJobTable->getSubJobListForm());
     hub->setFormJobList_offline(ui->m_widgetOfflineJobTable);
     hub->setFormSubJobPreview_offline(m_pFormSubJobPreview_offline);
+    hub->setParticipant(ctrlwiring::Role::ProjectMode, m_projectMode.get());
     return wiring::failureCount() - failedBefore;
 }
 

@@ -2,6 +2,8 @@
 
 #include "CachedIcon.h"
 #include "LineEditPageNum.h"
+#include "PagingBar.h"
+#include "ProjectListModel.h"
 #include "ListStatusRow.h"
 #include "MyLineEdit.h"
 #include "Paging.h"
@@ -14,8 +16,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,15 +87,16 @@ ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidg
     widget_projectType->hide();
     if (m_pushButtonCreateProject)
         m_pushButtonCreateProject->hide();
-    m_pushButtonFirstPage->hide();
-    m_pushButtonLastPage->hide();
     m_pushButtonRefresh->setVisible(m_look.refreshButtonShown);
     m_ProjectListBtn->setIcon(QIcon(QStringLiteral(":/resources/4.5.3/项目列表_图标.png")));
 
     m_tableWidget->setItemDelegate(new CardKeepingDelegate(m_tableWidget));
-    m_tableWidget->setColumnCount(m_look.columns);
+    m_model = new ProjectListModel(m_look.columns, kPageSize, this);
+    m_tableWidget->setModel(m_model);
     m_tableWidget->setColumnWidth(0, m_look.cardColumnWidth);
     m_tableWidget->horizontalHeader()->setStretchLastSection(m_look.columns > 1);
+    // The empty column beside the cards may shrink to nothing: a narrow window shows no side bar.
+    m_tableWidget->horizontalHeader()->setMinimumSectionSize(0);
     m_tableWidget->verticalHeader()->setDefaultSectionSize(60);
     m_tableWidget->setFrameShape(QFrame::NoFrame);
     m_tableWidget->setMouseTracking(true);
@@ -103,10 +107,11 @@ ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidg
     m_tableWidget->horizontalHeader()->hide();
     m_tableWidget->verticalHeader()->hide();
 
-    m_lineEditPageIndex->setText(QStringLiteral("1"));
+    m_pagingBar->setBoxPage(1);
     fillTable();
-    connect(m_lineEditPageIndex, &LineEditPageNum::signalEnterPressed, this, &ProjectListPage::slotGotoPage);
-    connect(m_tableWidget, &QTableWidget::cellDoubleClicked, this, &ProjectListPage::slotCellDoubleClicked);
+    connect(m_pagingBar, &PagingBar::pageWanted, this, [this](int page) { query(page); });
+    connect(m_tableWidget, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { slotCellDoubleClicked(index.row(), index.column()); });
     dateEdit_From->setDate(kFirstDay);
     setToDate(today());
     m_lineEditProjectNum->setMaxLength(20);
@@ -124,6 +129,9 @@ ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidg
         });
     }
     connect(m_ProjectListBtn, &QPushButton::clicked, this, &ProjectListPage::on_m_pushButtonRefresh_clicked);
+    connect(m_pushButtonRefresh, &QPushButton::clicked, this, &ProjectListPage::on_m_pushButtonRefresh_clicked);
+    connect(m_pushButtonRequest, &QPushButton::clicked, this, &ProjectListPage::on_m_pushButtonRequest_clicked);
+    connect(m_pushButtonClear, &QPushButton::clicked, this, &ProjectListPage::on_m_pushButtonClear_clicked);
     m_pushButtonRefresh->setStyleSheet(tr("background-image:url(%1)").arg(QStringLiteral(":/resources/4.5.3/客户端新版界面-刷新.png")));
     // A request left unanswered ends in a text that says so, in place of the refreshing row.
     connect(m_status, &ListStatusRow::stateChanged, this, [this](ListStatusRow::State state) {
@@ -132,41 +140,49 @@ ProjectListPage::ProjectListPage(const Look_c &look, const char *formName, QWidg
     });
 }
 
+// The customer's list and the operator's share one tree; their forms name its containers apart.
 void ProjectListPage::setupUi(const char *formName)
 {
+    const bool customer = qstrcmp(formName, "FormProject") == 0;
+    auto name = [customer](const char *mine, const char *operate) { return customer ? mine : operate; };
     setObjectName(QLatin1String(formName));
-    auto *page = new QWidget(this);
-    page->setObjectName(QStringLiteral("m_widget_Operate"));
+    setWindowTitle(QStringLiteral("Form"));
+    auto *page = named(new QWidget(this), name("m_widget_offlineProject", "m_widget_Operate"));
     auto *stack = new QVBoxLayout(page);
+    stack->setObjectName(QStringLiteral("verticalLayout_3"));
     stack->setSpacing(0);
     stack->setContentsMargins(0, 0, 0, 0);
     body()->addWidget(page, 1);
 
     // Title bar.
-    auto *title = named(new QWidget(page), "m_widgetOperate_1", 40);
+    auto *title = named(new QWidget(page), name("m_widget_offlineProject_1", "m_widgetOperate_1"), customer ? 38 : 40);
     auto *titleRow = row(title, 20, 20, 5, 20, 5);
-    m_ProjectListBtn = named(new QPushButton(tr("项目列表"), title), "m_ProjectListBtn");
+    m_ProjectListBtn = named(new QPushButton(title), "m_ProjectListBtn");
     m_ProjectListBtn->setCursor(Qt::PointingHandCursor);
     titleRow->addWidget(m_ProjectListBtn);
     if (m_look.hasCreateButton) {
-        m_pushButtonCreateProject = named(new QPushButton(tr("新建项目"), title), "m_pushButtonCreateProject");
+        m_pushButtonCreateProject = named(new QPushButton(title), "m_pushButtonCreateProject");
         m_pushButtonCreateProject->setMinimumHeight(30);
+        m_pushButtonCreateProject->setCursor(Qt::PointingHandCursor);
         titleRow->addWidget(m_pushButtonCreateProject);
     }
     titleRow->addStretch();
-    widget_projectType = named(new QWidget(title), "widget_projectType");
-    auto *typeRow = row(widget_projectType, 6, 0, 0, 0, 0);
-    typeRow->addWidget(new QLabel(tr("项目类型："), widget_projectType));
-    m_comboBoxProjectType = named(new StyledComboBox(widget_projectType), "m_comboBoxProjectType");
-    m_comboBoxProjectType->addItems({tr("全部"), QStringLiteral("Max"), QStringLiteral("Maya")});
-    typeRow->addWidget(m_comboBoxProjectType);
-    titleRow->addWidget(widget_projectType);
     widget_owner = named(new QWidget(title), "widget_owner");
     auto *ownerRow = row(widget_owner, 0, 0, 0, 0, 0);
-    ownerRow->addWidget(new QLabel(tr("归属人："), widget_owner));
+    m_labelOwner = named(new QLabel(widget_owner), name("label_4", "label_3"));
+    ownerRow->addWidget(m_labelOwner);
     m_lineEditProjectOwner = named(new MyLineEdit(widget_owner), "m_lineEditProjectOwner");
     ownerRow->addWidget(m_lineEditProjectOwner);
-    titleRow->addWidget(widget_owner);
+    widget_projectType = named(new QWidget(title), "widget_projectType");
+    auto *typeRow = row(widget_projectType, 6, 0, 0, 0, 0);
+    m_labelType = named(new QLabel(widget_projectType), name("label_6", "label_5"));
+    typeRow->addWidget(m_labelType);
+    m_comboBoxProjectType = named(new StyledComboBox(widget_projectType), "m_comboBoxProjectType");
+    m_comboBoxProjectType->setCursor(Qt::PointingHandCursor);
+    typeRow->addWidget(m_comboBoxProjectType);
+    // The customer's form has the owner before the type, the operator's the other way round.
+    titleRow->addWidget(customer ? widget_owner : widget_projectType);
+    titleRow->addWidget(customer ? widget_projectType : widget_owner);
     stack->addWidget(title);
 
     auto *line = named(new QFrame(page), "line");
@@ -176,20 +192,21 @@ void ProjectListPage::setupUi(const char *formName)
     stack->addWidget(line);
 
     // Filter bar.
-    auto *filters = named(new QWidget(page), "m_widgetOperate_2");
+    auto *filters = named(new QWidget(page), name("m_widget_offlineProject_2", "m_widgetOperate_2"));
+    if (customer)
+        filters->setMinimumHeight(24);
     auto *filterRow = row(filters, 10, 20, 10, 20, 10);
-    auto *stateGroup = named(new QWidget(filters), "widget");
+    auto *stateGroup = named(new QWidget(filters), name("widget_projectState", "widget"));
     auto *stateRow = row(stateGroup, 0, 0, 0, 0, 0);
-    m_pushButtonState = named(new QPushButton(tr("项目状态"), stateGroup), "m_pushButtonState", 28);
+    m_pushButtonState = named(new QPushButton(stateGroup), "m_pushButtonState", 28);
     m_comboBoxMyProjectState = named(new StyledComboBox(stateGroup), "m_comboBoxMyProjectState", 28);
-    m_comboBoxMyProjectState->addItems({tr("全部"), tr("进行中"), tr("已结案")});
     m_comboBoxMyProjectState->setCursor(Qt::PointingHandCursor);
     stateRow->addWidget(m_pushButtonState);
     stateRow->addWidget(m_comboBoxMyProjectState);
     filterRow->addWidget(stateGroup);
-    auto *timeGroup = named(new QWidget(filters), "widget_7");
+    auto *timeGroup = named(new QWidget(filters), name("widget_time", "widget_7"));
     auto *timeRow = row(timeGroup, 0, 0, 0, 0, 0);
-    m_pushButtonCreateTime = named(new QPushButton(tr("创建时间"), timeGroup), "m_pushButtonCreateTime", 28);
+    m_pushButtonCreateTime = named(new QPushButton(timeGroup), "m_pushButtonCreateTime", 28);
     timeRow->addWidget(m_pushButtonCreateTime);
     for (QDateEdit **edit : {&dateEdit_From, &dateEdit_To}) {
         *edit = named(new QDateEdit(timeGroup), edit == &dateEdit_From ? "dateEdit_From" : "dateEdit_To", 28);
@@ -199,73 +216,89 @@ void ProjectListPage::setupUi(const char *formName)
         timeRow->addWidget(*edit);
     }
     filterRow->addWidget(timeGroup);
-    auto *numGroup = named(new QWidget(filters), "widget_5");
+    auto *numGroup = named(new QWidget(filters), name("widget_projectnum", "widget_5"));
     auto *numRow = row(numGroup, 0, 0, 0, 0, 0);
     m_comboBoxNumOrName = named(new StyledComboBox(numGroup), "m_comboBoxNumOrName", 28);
-    m_comboBoxNumOrName->addItems({tr("项目单号"), tr("项目名称")});
     m_comboBoxNumOrName->setCursor(Qt::PointingHandCursor);
     m_lineEditProjectNum = named(new MyLineEdit(numGroup), "m_lineEditProjectNum", 28);
     numRow->addWidget(m_comboBoxNumOrName);
     numRow->addWidget(m_lineEditProjectNum);
     filterRow->addWidget(numGroup);
-    m_pushButtonRequest = named(new QPushButton(tr("搜索"), filters), "m_pushButtonRequest", 28);
-    m_pushButtonClear = named(new QPushButton(tr("清空"), filters), "m_pushButtonClear", 28);
-    m_pushButtonRefresh = named(new QPushButton(filters), "m_pushButtonRefresh");
+    QWidget *buttonHolder = filters;
+    QHBoxLayout *buttonRow = filterRow;
+    if (!customer) {
+        // The operator's form keeps an empty group and holds its buttons in one of their own.
+        auto *empty = named(new QWidget(filters), "widget_3");
+        row(empty, 6, 0, 0, 0, 0);
+        filterRow->addWidget(empty);
+        buttonHolder = named(new QWidget(filters), "widget_2");
+        buttonRow = row(buttonHolder, 6, 0, 0, 0, 0);
+        filterRow->addWidget(buttonHolder);
+    }
+    m_pushButtonRequest = named(new QPushButton(buttonHolder), "m_pushButtonRequest", 28);
+    m_pushButtonClear = named(new QPushButton(buttonHolder), "m_pushButtonClear", 28);
+    m_pushButtonRefresh = named(new QPushButton(buttonHolder), "m_pushButtonRefresh");
     m_pushButtonRefresh->setFixedSize(m_look.refreshButtonShown ? QSize(35, 28) : QSize(22, 16));
     for (QPushButton *b : {m_pushButtonRequest, m_pushButtonClear, m_pushButtonRefresh}) {
         b->setCursor(Qt::PointingHandCursor);
-        filterRow->addWidget(b);
+        buttonRow->addWidget(b);
     }
     filterRow->addStretch();
     stack->addWidget(filters);
 
     // The cards.
-    auto *band = named(new QWidget(page), "m_widgetOperate_3");
-    auto *bandRow = row(band, 0, 14, 0, 14, 0);
-    m_tableWidget = named(new QTableWidget(band), "m_tableWidget");
+    auto *band = named(new QWidget(page), name("m_widget_offlineProject_3", "m_widgetOperate_3"));
+    const int side = customer ? 20 : 14;
+    auto *bandRow = row(band, 0, side, 0, side, 0);
+    m_tableWidget = named(new QTableView(band), "m_tableWidget");
     bandRow->addWidget(m_tableWidget);
     stack->addWidget(band, 1);
 
-    // Bottom bar: the transfer button and the strip of the page base, then the paging.
-    auto *bottom = named(new QWidget(page), "m_widgetOperate_4");
-    auto *bottomRow = row(bottom, 0, 0, 0, 14, 0);
-    if (QWidget *topBar = findChild<QWidget *>(QStringLiteral("m_widgetAnnouncementBar")))
-        topBar->hide();
-    transListButton()->setParent(bottom);
+    // Bottom bar: the transfer button and the ticker, then the paging.
+    auto *bottom = named(new QWidget(page), name("m_widget_offlineProject_4", "m_widgetOperate_4"));
+    auto *bottomRow = row(bottom, 0, 0, 0, side, 0);
+    placeInRow(bottom, bottomRow);
     transListButton()->setStyleSheet(QString());
-    bottomRow->addWidget(transListButton());
-    bottomRow->addSpacing(16);
-    announcementStrip()->setParent(bottom);
-    announcementStrip()->setFixedSize(427, 44);
-    bottomRow->addWidget(announcementStrip());
     bottomRow->addStretch();
-    m_labelPageInfo = named(new QLabel(Paging_c::summary(1, 30, 1), bottom), "m_labelPageInfo");
-    bottomRow->addWidget(m_labelPageInfo);
-    m_pushButtonFirstPage = named(new QPushButton(bottom), "m_pushButtonFirstPage");
-    m_pushButtonFirstPage->setFixedSize(26, 24);
-    m_pushButtonFirstPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/first.gif")));
-    m_pushButtonPrePage = named(new QPushButton(bottom), "m_pushButtonPrePage");
-    m_pushButtonPrePage->setFixedSize(24, 24);
-    m_pushButtonPrePage->setIconSize(QSize(12, 16));
-    m_lineEditPageIndex = named(new LineEditPageNum(bottom), "m_lineEditPageIndex");
-    m_lineEditPageIndex->setFixedSize(38, 20);
-    m_pushButtonNextPage = named(new QPushButton(bottom), "m_pushButtonNextPage");
-    m_pushButtonNextPage->setFixedSize(24, 24);
-    m_pushButtonNextPage->setIconSize(QSize(12, 16));
-    m_pushButtonLastPage = named(new QPushButton(bottom), "m_pushButtonLastPage");
-    m_pushButtonLastPage->setFixedSize(26, 24);
-    m_pushButtonLastPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/last.gif")));
-    for (QWidget *w : std::initializer_list<QWidget *>{m_pushButtonFirstPage, m_pushButtonPrePage, m_lineEditPageIndex,
-                                                       m_pushButtonNextPage, m_pushButtonLastPage}) {
-        w->setCursor(Qt::PointingHandCursor);
-        bottomRow->addWidget(w);
-    }
+    PagingBar::Rules_c rules;
+    rules.emptyPrevious = m_look.emptyBoxPreviousIsCurrent ? PagingBar::EmptyBox::AsCurrent : PagingBar::EmptyBox::AsLastPage;
+    rules.emptyNext = PagingBar::EmptyBox::AsLastPage;
+    m_pagingBar = new PagingBar(PagingBar::Look_c(), rules, bottom);
+    bottomRow->addWidget(m_pagingBar);
     stack->addWidget(bottom);
     // The bars carry the page's look; the cards are left out of it, so that a fill styles only
     // the cards' own widgets.
     for (QWidget *bar : {title, filters, bottom})
         bar->setStyleSheet(QString::fromUtf8(kPageStyle));
-    QMetaObject::connectSlotsByName(this);
+    retranslateUi();
+}
+
+void ProjectListPage::retranslateUi()
+{
+    m_ProjectListBtn->setText(tr("项目列表"));
+    if (m_pushButtonCreateProject)
+        m_pushButtonCreateProject->setText(tr("新建项目"));
+    m_labelOwner->setText(tr("归属人："));
+    m_labelType->setText(tr("项目类型："));
+    m_pushButtonState->setText(tr("项目状态"));
+    m_pushButtonCreateTime->setText(tr("创建时间"));
+    m_pushButtonRequest->setText(tr("搜索"));
+    m_pushButtonClear->setText(tr("清空"));
+    m_pagingBar->setSummary(Paging_c::summary(1, 30, 1));
+    const struct
+    {
+        StyledComboBox *box;
+        QStringList items;
+    } boxes[] = {{m_comboBoxProjectType, {tr("全部"), QStringLiteral("Max"), QStringLiteral("Maya")}},
+                 {m_comboBoxMyProjectState, {tr("全部"), tr("进行中"), tr("已结案")}},
+                 {m_comboBoxNumOrName, {tr("项目单号"), tr("项目名称")}}};
+    for (const auto &b : boxes) {
+        const QSignalBlocker quiet(b.box);
+        const int index = qMax(b.box->currentIndex(), 0);
+        b.box->clear();
+        b.box->addItems(b.items);
+        b.box->setCurrentIndex(index);
+    }
 }
 
 // ---- the query ---------------------------------------------------------------------------------
@@ -285,7 +318,6 @@ void ProjectListPage::query(int page, bool byUser)
 {
     if (byUser)
         m_firstPageAsked = false;
-    m_listProjects.clear();
     m_status->showRefreshing();
     showTextRow(m_status->text());
     // An end date the user left alone follows the day: what is shown is what is sent.
@@ -309,11 +341,6 @@ int ProjectListPage::refreshPage()
         m_bResetPage = false;
     }
     return m_nCurrentPage;
-}
-
-int ProjectListPage::boxPage(bool *ok) const
-{
-    return m_lineEditPageIndex->text().toInt(ok, 10);
 }
 
 void ProjectListPage::slotNeedUpdateData()
@@ -343,38 +370,27 @@ void ProjectListPage::on_m_pushButtonClear_clicked()
 
 void ProjectListPage::on_m_pushButtonFirstPage_clicked()
 {
-    query(1);
+    m_pagingBar->ask(PagingBar::First);
 }
 
 void ProjectListPage::on_m_pushButtonPrePage_clicked()
 {
-    bool ok = false;
-    int v = boxPage(&ok);
-    if (!ok) {
-        if (!m_look.emptyBoxPreviousIsCurrent) {
-            query(m_nTotalPages);
-            return;
-        }
-        v = m_nCurrentPage;
-    }
-    query(qMin(qMax(v - 1, 1), m_nTotalPages));
+    m_pagingBar->ask(PagingBar::Previous);
 }
 
 void ProjectListPage::on_m_pushButtonNextPage_clicked()
 {
-    bool ok = false;
-    const int v = boxPage(&ok);
-    query(ok ? qMin(v + 1, m_nTotalPages) : m_nTotalPages);
+    m_pagingBar->ask(PagingBar::Next);
 }
 
 void ProjectListPage::on_m_pushButtonLastPage_clicked()
 {
-    query(m_nTotalPages);
+    m_pagingBar->ask(PagingBar::Last);
 }
 
 void ProjectListPage::slotGotoPage(int page)
 {
-    query(page < 1 ? 1 : qMin(page, m_nTotalPages));
+    m_pagingBar->askBox(page);
 }
 
 void ProjectListPage::slotTimeOut()
@@ -394,8 +410,7 @@ void ProjectListPage::slotProjectStateChanged(int)
 
 void ProjectListPage::slotHeaderClicked(int index, int orderby)
 {
-    m_listProjects.clear();
-    m_tableWidget->clearContents();
+    m_model->setRows({});
     m_strSortOrder = orderby != 0 ? QStringLiteral("desc") : QStringLiteral("asc");
     if (index >= 0 && index < m_look.sortKeys.size())
         m_strSortColumn = m_look.sortKeys.at(index);
@@ -411,15 +426,17 @@ void ProjectListPage::slotUpdateData(QList<RecvProjectList_c> list, qint64 total
         query(1, false);
         return;
     }
-    m_listProjects = list;
+    // One page of cards whatever the answer carries: a farm that sends all its projects at once
+    // must not have the window build a card for each.
+    m_model->setRows(list);
     m_nFirstPage = 1;
     m_nCurrentPage = page;
     const Paging_c paging(total, kPageSize, 1);
     m_nTotalPages = paging.pageCount();
     updatePageBtns();
-    m_lineEditPageIndex->setText(QString::number(page));
-    m_labelPageInfo->setText(paging.summary());
-    m_status->showPage(list.size(), false);
+    m_pagingBar->setBoxPage(page);
+    m_pagingBar->setSummary(paging.summary());
+    m_status->showPage(m_model->projectCount(), false);
     fillTable();
 }
 
@@ -428,17 +445,13 @@ void ProjectListPage::fillTable()
     // One repaint for the whole page, not one per card.
     m_tableWidget->setUpdatesEnabled(false);
     m_tableWidget->clearSpans();
-    m_tableWidget->setRowCount(0);
-    m_tableWidget->setRowCount(m_listProjects.size());
     QList<FormProject_TableItem *> inUse;
-    for (int i = 0; i < m_listProjects.size(); ++i) {
+    for (int i = 0; i < m_model->projectCount(); ++i) {
         inUse << card(i, inUse);
-        m_tableWidget->setCellWidget(i, 0, inUse.last());
-        if (m_look.columns > 1)
-            m_tableWidget->setItem(i, 1, new QTableWidgetItem(QString()));
-        setRowColor(i, i == m_nHoverRow ? 2 : 1);
+        m_tableWidget->setIndexWidget(m_model->index(i, ProjectListModel::ColCard), inUse.last());
+        setRowColor(i, i == m_model->hoverRow() ? 2 : 1);
     }
-    if (m_tableWidget->rowCount() == 0)
+    if (m_model->projectCount() == 0)
         showTextRow(m_status->text(ListStatusRow::Empty));
     m_tableWidget->setUpdatesEnabled(true);
 }
@@ -447,8 +460,8 @@ FormProject_TableItem *ProjectListPage::card(int row, const QList<FormProject_Ta
 {
     // Four kinds of card on three row colours: a few pages' worth covers them all.
     constexpr int kMostCards = 4 * kPageSize;
-    const RecvProjectList_c &project = m_listProjects.at(row);
-    const QString sheet = FormProject_TableItem::styleSheetFor(project, rowColour(row, row == m_nHoverRow ? 2 : 1));
+    const RecvProjectList_c &project = m_model->rows().at(row);
+    const QString sheet = FormProject_TableItem::styleSheetFor(project, rowColour(row, row == m_model->hoverRow() ? 2 : 1));
     FormProject_TableItem *free = nullptr;
     m_cards.removeAll(nullptr);
     for (FormProject_TableItem *card : qAsConst(m_cards)) {
@@ -476,22 +489,14 @@ FormProject_TableItem *ProjectListPage::card(int row, const QList<FormProject_Ta
 void ProjectListPage::showTextRow(const QString &text)
 {
     m_tableWidget->clearSpans();
-    m_tableWidget->setRowCount(0);
-    m_tableWidget->setRowCount(1);
+    m_model->setSpanText(text);
     if (m_look.columns > 1)
         m_tableWidget->setSpan(0, 0, 1, m_look.columns);
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    m_tableWidget->setItem(0, 0, item);
 }
 
 QString ProjectListPage::rowColour(int row, int type) const
 {
-    if (type == 1)
-        return row % 2 ? QStringLiteral("#f2f7fd") : QStringLiteral("#ffffff");
-    if (type == 2)
-        return QStringLiteral("#d3e2f4");
-    return QString();
+    return ProjectListModel::rowColour(row, type);
 }
 
 void ProjectListPage::setRowColor(int row, int type)
@@ -499,80 +504,92 @@ void ProjectListPage::setRowColor(int row, int type)
     const QString colour = rowColour(row, type);
     if (colour.isEmpty())
         return;
-    if (auto *card = qobject_cast<FormProject_TableItem *>(m_tableWidget->cellWidget(row, 0)))
+    if (auto *card = cardAt(row))
         card->setRowColour(colour);
-    for (int c = 1; c < m_tableWidget->columnCount(); ++c) {
-        if (QTableWidgetItem *item = m_tableWidget->item(row, c))
-            item->setBackground(QColor(colour));
-    }
 }
 
 void ProjectListPage::slotCellEnter(int row, int)
 {
-    if (row < 0 || row >= m_listProjects.size() || row == m_nHoverRow)
+    const int hovered = m_model->hoverRow();
+    if (row < 0 || row >= m_model->projectCount() || row == hovered)
         return;
-    if (m_nHoverRow >= 0 && m_nHoverRow < m_listProjects.size())
-        setRowColor(m_nHoverRow, 1);
+    if (hovered >= 0 && hovered < m_model->projectCount())
+        setRowColor(hovered, 1);
     setRowColor(row, 2);
-    m_nHoverRow = row;
+    m_model->setHoverRow(row);
 }
 
 void ProjectListPage::slotProjectWidgetEnter(QString projectnum)
 {
-    for (int i = 0; i < m_listProjects.size(); ++i) {
-        if (m_listProjects.at(i).PROJECT_SEQ_ID == projectnum) {
-            slotCellEnter(i, 0);
-            return;
-        }
-    }
+    const int row = m_model->rowOf(projectnum);
+    if (row >= 0)
+        slotCellEnter(row, 0);
 }
 
 void ProjectListPage::slotCellDoubleClicked(int row, int)
 {
-    if (row >= 0 && row < m_listProjects.size())
+    if (row >= 0 && row < m_model->projectCount())
         slotDetail(row);
 }
 
 void ProjectListPage::slotDetail(int row)
 {
-    if (row >= 0 && row < m_listProjects.size())
-        emit signalDetail(m_listProjects.at(row).PROJECT_SEQ_ID);
+    if (row >= 0 && row < m_model->projectCount())
+        emit signalDetail(m_model->rows().at(row).PROJECT_SEQ_ID);
 }
 
 void ProjectListPage::slotCheckProject(int row)
 {
-    if (row >= 0 && row < m_listProjects.size())
-        emit signalCheckProject(m_listProjects.at(row).PROJECT_SEQ_ID);
+    if (row >= 0 && row < m_model->projectCount())
+        emit signalCheckProject(m_model->rows().at(row).PROJECT_SEQ_ID);
 }
 
 void ProjectListPage::updatePageBtns()
 {
-    m_pushButtonFirstPage->setEnabled(false);
-    setPageBtnsEnabled(0, false);
-    setPageBtnsEnabled(1, false);
-    m_pushButtonLastPage->setEnabled(false);
-    if (m_nFirstPage < m_nCurrentPage) {
-        m_pushButtonFirstPage->setEnabled(true);
-        setPageBtnsEnabled(0, true);
-    }
-    if (m_nCurrentPage < m_nTotalPages) {
-        setPageBtnsEnabled(1, true);
-        m_pushButtonLastPage->setEnabled(true);
-    }
+    m_pagingBar->setPages(m_nFirstPage, m_nCurrentPage, m_nTotalPages);
 }
 
-void ProjectListPage::setPageBtnsEnabled(int which, bool enabled)
+QLabel *ProjectListPage::pageInfo() const
 {
-    QPushButton *button = which == 0 ? m_pushButtonPrePage : which == 1 ? m_pushButtonNextPage : nullptr;
-    if (!button)
-        return;
-    button->setEnabled(enabled);
-    // The grey pictures are named crosswise; each button keeps its arrow's direction.
-    const char *picture = which == 0 ? (enabled ? ":/resources/4.5.3/客户端新版界面-翻页1.gif" : ":/resources/4.5.3/客户端新版界面-翻页2-置灰.gif")
-                                     : (enabled ? ":/resources/4.5.3/客户端新版界面-翻页2.gif" : ":/resources/4.5.3/客户端新版界面-翻页1-置灰.gif");
-    const QString path = QString::fromUtf8(picture);
-    if (button->property("iconPath").toString() == path)
-        return;
-    button->setIcon(cachedIcon(path));
-    button->setProperty("iconPath", path);
+    return m_pagingBar->summaryLabel();
+}
+
+LineEditPageNum *ProjectListPage::pageBox() const
+{
+    return m_pagingBar->pageBox();
+}
+
+QPushButton *ProjectListPage::previousButton() const
+{
+    return m_pagingBar->button(PagingBar::Previous);
+}
+
+QPushButton *ProjectListPage::nextButton() const
+{
+    return m_pagingBar->button(PagingBar::Next);
+}
+
+FormProject_TableItem *ProjectListPage::cardAt(int row) const
+{
+    return qobject_cast<FormProject_TableItem *>(m_tableWidget->indexWidget(m_model->index(row, ProjectListModel::ColCard)));
+}
+
+int ProjectListPage::shownRowCount() const
+{
+    return m_model->rowCount();
+}
+
+QString ProjectListPage::textRow() const
+{
+    return m_model->spanText();
+}
+
+QList<RecvProjectList_c> ProjectListPage::projects() const
+{
+    return m_model->rows();
+}
+
+int ProjectListPage::hoverRow() const
+{
+    return m_model->hoverRow();
 }

@@ -11,6 +11,7 @@
 //                                       +--30 s without reply--> the time-out text
 
 #include "AnnouncementPage.h"
+#include "OfflineRecords.h"
 #include "WebDiskRecords.h"
 
 #include <QDate>
@@ -24,10 +25,12 @@ class LineEditPageNum;
 class FormProject_TableItem;
 class ListStatusRow;
 class MyLineEdit;
+class PagingBar;
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class ProjectListModel;
+class QTableView;
 class StyledComboBox;
 
 class ProjectListPage : public AnnouncementPage
@@ -48,11 +51,17 @@ public:
     };
 
     // The widgets tests and the main window read.
-    QTableWidget *table() const { return m_tableWidget; }
-    QLabel *pageInfo() const { return m_labelPageInfo; }
-    LineEditPageNum *pageBox() const { return m_lineEditPageIndex; }
-    QPushButton *previousButton() const { return m_pushButtonPrePage; }
-    QPushButton *nextButton() const { return m_pushButtonNextPage; }
+    QTableView *table() const { return m_tableWidget; }
+    ProjectListModel *model() const { return m_model; }
+    // The card of a row (nullptr for none), the rows the table shows and its text row.
+    FormProject_TableItem *cardAt(int row) const;
+    int shownRowCount() const;
+    QString textRow() const;
+    PagingBar *pagingBar() const { return m_pagingBar; }
+    QLabel *pageInfo() const;
+    LineEditPageNum *pageBox() const;
+    QPushButton *previousButton() const;
+    QPushButton *nextButton() const;
     QPushButton *refreshButton() const { return m_pushButtonRefresh; }
     QPushButton *titleButton() const { return m_ProjectListBtn; }
     StyledComboBox *stateBox() const { return m_comboBoxMyProjectState; }
@@ -62,14 +71,16 @@ public:
     QDateEdit *toDate() const { return dateEdit_To; }
     ListStatusRow *statusRow() const { return m_status; }
 
-    QList<RecvProjectList_c> projects() const { return m_listProjects; }
+    QList<RecvProjectList_c> projects() const;
     int currentPage() const { return m_nCurrentPage; }
     int totalPages() const { return m_nTotalPages; }
-    int hoverRow() const { return m_nHoverRow; }
+    int hoverRow() const;
     QString sortColumn() const { return m_strSortColumn; }
     QString sortOrder() const { return m_strSortOrder; }
     // Today's date; tests pass their own day.
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    // One answered page of the project list.
+    void setPage(const OfflineProjectPage_c &page) { slotUpdateData(page.rows, page.total, page.page); }
 
 signals:
     void signalCheckProject(QString projectnum);
@@ -103,29 +114,26 @@ protected:
 
 private:
     void setupUi(const char *formName);
+    void retranslateUi();
     // The one query: the refreshing row, then signalUpdateData for the page.
     void query(int page, bool byUser = true);
     int refreshPage();
-    int boxPage(bool *ok) const;
     void fillTable();
     FormProject_TableItem *card(int row, const QList<FormProject_TableItem *> &inUse);
     QString rowColour(int row, int type) const;
     void showTextRow(const QString &text);
     void setRowColor(int row, int type);
     void updatePageBtns();
-    void setPageBtnsEnabled(int which, bool enabled);
     QDate today() const;
     void setToDate(const QDate &date);
 
     Look_c m_look;
-    QList<RecvProjectList_c> m_listProjects;
     int m_nFirstPage = 1;
     int m_nTotalPages = 1;
     int m_nCurrentPage = 1;
     QString m_strSortColumn = QStringLiteral("PROJECT_SEQ_ID");
     QString m_strSortOrder = QStringLiteral("desc");
     bool m_bResetPage = false;
-    int m_nHoverRow = -1;
     // An empty page after the first brings one request for page 1 per query, never a loop.
     bool m_firstPageAsked = false;
     // The end date the page itself set; while the user leaves it, it follows the day.
@@ -152,11 +160,9 @@ private:
     QPushButton *m_pushButtonRequest = nullptr;
     QPushButton *m_pushButtonClear = nullptr;
     QPushButton *m_pushButtonRefresh = nullptr;
-    QTableWidget *m_tableWidget = nullptr;
-    QLabel *m_labelPageInfo = nullptr;
-    QPushButton *m_pushButtonFirstPage = nullptr;
-    QPushButton *m_pushButtonPrePage = nullptr;
-    LineEditPageNum *m_lineEditPageIndex = nullptr;
-    QPushButton *m_pushButtonNextPage = nullptr;
-    QPushButton *m_pushButtonLastPage = nullptr;
+    QTableView *m_tableWidget = nullptr;
+    ProjectListModel *m_model = nullptr;
+    QLabel *m_labelOwner = nullptr;
+    QLabel *m_labelType = nullptr;
+    PagingBar *m_pagingBar = nullptr;
 };

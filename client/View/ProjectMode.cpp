@@ -10,12 +10,11 @@
 #include "FormProject.h"
 #include "FormProjectDetail.h"
 #include "FormProjectDrivers.h"
-#include "MainWindow.h"
 #include "OrderTable.h"
 #include "ProjectTable.h"
 #include "Protocol.h"
-#include "ui_MainWindow.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
 
@@ -26,9 +25,12 @@ using Handler = void (ProjectMode::*)(const Reply_c &);
 
 } // namespace
 
-ProjectMode::ProjectMode(MainWindow &window)
-    : m_window(window)
+ProjectMode::ProjectMode(ProjectModeHost &host, const ProjectModePages_c &pages, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_pages(pages)
 {
+    registerOfflineRecordMetaTypes();
 }
 
 void ProjectMode::slotRecvProjectData(const QByteArray &data)
@@ -38,12 +40,9 @@ void ProjectMode::slotRecvProjectData(const QByteArray &data)
         proto::Command_c command;
         Handler handler;
     };
-    // Commands 3, 4, 5 and 801 reach here too; they are the controllers' and are left alone.
+    // The lists (860, 861, 862) and the sub-jobs (3, 4, 5) are their controllers'.
     static const Route_c routes[] = {
-        {proto::project::kProjectList, &ProjectMode::onProjectList},
-        {proto::project::kProjectOrders, &ProjectMode::onProjectOrders},
         {proto::project::kDetail, &ProjectMode::onOrderDetail},
-        {proto::project::kCancel, &ProjectMode::onCancelOrder},
         {proto::project::kProjectDetail, &ProjectMode::onProjectDetail},
         {proto::project::kRerenderQuery, &ProjectMode::onRerenderQuery},
         {proto::project::kMaxManualRerender, &ProjectMode::onManualRerender},
@@ -94,33 +93,9 @@ QList<RecvProjectBatch_c> batchesOf(const QJsonArray &rows)
 
 } // namespace
 
-void ProjectMode::onProjectList(const Reply_c &reply)
-{
-    qDebug().noquote() << bodyText(reply);
-    if (!reply.json.isObject || !m_window.m_pProjectTable)
-        return;
-    m_window.m_pProjectTable->parseProjectList(reply.json.object);
-    emitProjectData();
-}
-
-void ProjectMode::onProjectOrders(const Reply_c &reply)
-{
-    if (reply.state() != 0) {
-        qDebug() << "获取订单列表失败";
-        return;
-    }
-    // Cleared even for a reply that a newer request made stale: clearing asks for nothing more.
-    m_window.ui->m_widgetOfflineJobTable->setRefreshSuppressed(false);
-    OrderTable *orders = m_window.m_pOrderTable;
-    if (!reply.json.isObject || !orders || reply.sn() != orders->getSn_OrderList_Offline())
-        return;
-    orders->parseOrderList_Offline(reply.json.object);
-    emitOrderOfflineData();
-}
-
 void ProjectMode::onOrderDetail(const Reply_c &reply)
 {
-    FormOrderDetail *page = m_window.m_pFormOrderDetail_offline;
+    FormOrderDetail *page = m_pages.orderDetail;
     if (reply.state() != 0) {
         qDebug() << "获取订单详情失败";
         page->setOrderDetail({}, false);
@@ -137,27 +112,9 @@ void ProjectMode::onOrderDetail(const Reply_c &reply)
         return;
     }
     // A sn of no detail request answers the sub-job statistics, the sub-job controller's.
-    OrderTable *orders = m_window.m_pOrderTable;
+    OrderTable *orders = m_host.orderTable();
     if (orders && orders->getOrderIDFromSn_OrderDetail_Offline(reply.sn()) != -1)
         page->setOrderDetail(info.rows, true);
-}
-
-void ProjectMode::onCancelOrder(const Reply_c &reply)
-{
-    if (reply.state() != 0) {
-        qDebug() << "取消订单失败";
-        return;
-    }
-    if (reply.json.isObject) {
-        const QString detail = replyfield::stringOf(reply.json.object, "detail");
-        if (replyfield::stringOf(reply.json.object, "status") == QLatin1String("00")) {
-            qDebug().noquote() << QStringLiteral("取消订单成功：") + detail;
-            emit m_window.signalNeedUpdateData_OrderOffline();
-        } else {
-            qDebug().noquote() << QStringLiteral("取消订单失败:") + detail;
-        }
-    }
-    m_window.slotRefreshAccount();
 }
 
 void ProjectMode::onProjectDetail(const Reply_c &reply)
@@ -166,8 +123,8 @@ void ProjectMode::onProjectDetail(const Reply_c &reply)
     if (!reply.json.isObject)
         return;
     const QJsonObject body = reply.json.object;
-    Dialog *dialog = m_window.m_pProjectDetailDialog;
-    FormProjectDetail *page = m_window.m_pFormProjectDetail;
+    Dialog *dialog = m_pages.projectDetailDialog;
+    FormProjectDetail *page = m_pages.projectDetail;
     if (replyfield::stringOf(body, "status") == QLatin1String("00")) {
         const QJsonValue rows = body.value(QLatin1String("rows"));
         if (!rows.isArray())
@@ -176,13 +133,13 @@ void ProjectMode::onProjectDetail(const Reply_c &reply)
             RecvProjectList_c project;
             project.readJson(row.toObject());
             page->setProjectDetail(project);
-            m_window.showCentred(dialog);
+            m_host.showDialog(dialog);
         }
         return;
     }
     page->setMessage(replyfield::stringOf(body, "detail"));
-    dialog->setTitle(MainWindow::tr("%1提示").arg(m_window.m_productTitle));
-    m_window.showCentred(dialog);
+    dialog->setTitle(QCoreApplication::translate("MainWindow", "%1提示").arg(m_host.productTitle()));
+    m_host.showDialog(dialog);
 }
 
 void ProjectMode::onBatchQuery(const Reply_c &reply)
@@ -193,7 +150,7 @@ void ProjectMode::onBatchQuery(const Reply_c &reply)
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));
     if (!rows.isArray())
         return;
-    emit m_window.signalSendProjectBatchData(batchesOf(rows.toArray()), true, QString());
+    emit signalSendProjectBatchData(batchesOf(rows.toArray()), true, QString());
 }
 
 void ProjectMode::onBatchChange(const Reply_c &reply)
@@ -201,7 +158,7 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
     qDebug().noquote() << bodyText(reply);
     if (!reply.json.isObject) {
         // The batch page waits for this answer: it must hear that it came unreadable.
-        if (FormBatchAdded *page = m_window.m_pFormBatchAdded)
+        if (FormBatchAdded *page = m_pages.batches)
             page->slotSaveUnreadable();
         return;
     }
@@ -209,8 +166,8 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
     qDebug() << (status == QLatin1String("00") ? "添加批次成功！" : "添加批次失败！");
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));
     if (rows.isArray())
-        emit m_window.signalSendProjectBatchData(batchesOf(rows.toArray()), false, status);
-    else if (FormBatchAdded *page = m_window.m_pFormBatchAdded)
+        emit signalSendProjectBatchData(batchesOf(rows.toArray()), false, status);
+    else if (FormBatchAdded *page = m_pages.batches)
         // An answer without rows still ends the wait; the batches are as they were.
         page->slotGetProjectBatch(page->batches(), false, status);
 }
@@ -222,91 +179,89 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
 
 bool ProjectMode::disconnected() const
 {
-    return m_window.m_offlineFlag == 1;
+    return m_host.isDisconnected();
 }
 
 RecvProjectList_c ProjectMode::openProject() const
 {
-    return m_window.m_pProjectTable ? m_window.m_pProjectTable->getProject(m_openProjectNum) : RecvProjectList_c();
+    return m_host.projectTable() ? m_host.projectTable()->getProject(m_openProjectNum) : RecvProjectList_c();
 }
 
 void ProjectMode::slotCheckProject(const QString &projectnum)
 {
     m_openProjectNum = projectnum;
-    m_window.ui->m_offlineProjectNumBtn->setText(openProject().PROJECT_NAME);
-    m_window.on_m_offlineJobListBtn_clicked();
+    m_host.setOpenProjectName(openProject().PROJECT_NAME);
+    openJobList();
+}
+
+void ProjectMode::openJobList()
+{
+    const RecvProjectList_c project = openProject();
+    slotJobCommit_Project(m_openProjectNum, project.STATUS, QString(), QString(), project.PROJECT_NAME);
 }
 
 void ProjectMode::slotJobCommit_Project(const QString &strProjectNum, int proState, const QString &mySortColumn,
                                         const QString &mySortDesc, const QString &strProjectName)
 {
-    FormJobList_offline *jobs = m_window.ui->m_widgetOfflineJobTable;
+    FormJobList_offline *jobs = m_pages.jobs;
     jobs->setRefreshSuppressed(true);
     jobs->on_m_pushButtonClean_clicked();
     jobs->setPendingOrderNum(m_pendingOrderNum);
     m_pendingOrderNum.clear();
-    m_window.slotRefreshOrder_offline(strProjectNum, mySortColumn, mySortDesc, proState, QString(), QString(),
+    slotRefreshOrder_offline(strProjectNum, mySortColumn, mySortDesc, proState, QString(), QString(),
                                       QString(), QString(), QString(), QString());
-    emit m_window.signalQueryBatch(strProjectNum);
+    emit signalQueryBatch(strProjectNum);
     jobs->setProject(strProjectNum, strProjectName);
-    m_window.setAnnouncementLeader(jobs);
-    m_window.setofflineProjectPage_JobList();
+    m_host.leadAnnouncements(jobs);
+    m_host.showOfflinePage(OfflinePage::Jobs);
 }
 
 void ProjectMode::slotUploadProjectFile_Project(const QString &strProjectNum)
 {
-    ProjectTable *table = m_window.m_pProjectTable;
+    ProjectTable *table = m_host.projectTable();
     const RecvProjectList_c project = table ? table->getProject(strProjectNum) : RecvProjectList_c();
     if (project.RENDER_TYPE == 1) {
-        FormProjectDrivers *drivers = m_window.ui->m_widgetProjectDrivers;
+        FormProjectDrivers *drivers = m_pages.drivers;
         drivers->setProjectNum(strProjectNum);
         drivers->showRefreshing();
-        emit m_window.signalSendRequestMayaDrivers(strProjectNum);
-        m_window.setofflineProjectPage_MayaDrivers();
+        emit signalSendRequestMayaDrivers(strProjectNum);
+        m_host.showOfflinePage(OfflinePage::MayaDrivers);
         return;
     }
-    emit m_window.signalInitProjectInfo(openProject());
-    m_window.setofflineProjectPage_SkyDrive();
+    emit signalInitProjectInfo(openProject());
+    m_host.showOfflinePage(OfflinePage::Files);
 }
 
-void ProjectMode::emitProjectData()
+void ProjectMode::slotProjectPage(OfflineProjectPage_c page)
 {
-    ProjectTable *table = m_window.m_pProjectTable;
-    const QList<RecvProjectList_c> list = table ? table->getProjectList() : QList<RecvProjectList_c>();
-    const qint64 total = table ? table->listReply_Project.total : 0;
-    const int page = table ? table->listReply_Project.page : 0;
-    Ui::MainWindow *ui = m_window.ui;
-    if (m_window.m_userType == 5) {
-        m_window.setAnnouncementLeader(ui->m_widgetProjectOperate);
-        emit m_window.signalRecvData_Project_Operate(list, total, page);
-        ui->offlineStackedWidget->setCurrentWidget(ui->offlineProjectPage_Operate);
-        m_window.m_currentOfflinePage = ui->offlineProjectPage_Operate;
+    if (m_host.userType() == 5) {
+        m_host.leadAnnouncements(m_pages.operatorProjects);
+        m_pages.operatorProjects->setPage(page);
     } else {
-        m_window.setAnnouncementLeader(ui->m_widgetProjectTable);
-        emit m_window.signalRecvData_Project(list, total, page);
-        ui->offlineStackedWidget->setCurrentWidget(ui->offlineProjectPage);
-        m_window.m_currentOfflinePage = ui->offlineProjectPage;
+        m_host.leadAnnouncements(m_pages.projects);
+        m_pages.projects->setPage(page);
     }
+    m_host.showOfflinePage(OfflinePage::Projects);
 }
 
-void ProjectMode::emitOrderOfflineData()
+void ProjectMode::slotJobListAnswered()
 {
-    OrderTable *orders = m_window.m_pOrderTable;
-    if (!orders)
-        return;
-    emit m_window.signalRecvData_OrderOffline(orders->showProjectState, orders->showProjectNum,
-                                              orders->getOrderList_Offline(), orders->total_Offline,
-                                              orders->page_Offline, 0, -1, m_window.m_userType, m_window.m_userId);
+    m_pages.jobs->setRefreshSuppressed(false);
+}
+
+void ProjectMode::slotJobPage(OfflineJobPage_c page)
+{
+    m_pages.jobs->setPage(page);
     // A late answer must not pull the user off the project's files or results.
-    if (m_window.m_currentOfflinePage == m_window.ui->offlineJobListPage)
-        m_window.setofflineProjectPage_JobList();
+    if (m_host.isOfflinePageShown(OfflinePage::Jobs))
+        m_host.showOfflinePage(OfflinePage::Jobs);
 }
 
 // ---- project lists ---------------------------------------------------------------------------
 
 void ProjectMode::slotDetail_Project(const QString &strProjectNum)
 {
-    emit m_window.signalSendProjectDetail(strProjectNum);
+    emit signalSendProjectDetail(strProjectNum);
 }
 
 void ProjectMode::slotUpdateData_Project(int status, int page, int pagesize, const QString &column,
@@ -316,8 +271,20 @@ void ProjectMode::slotUpdateData_Project(int status, int page, int pagesize, con
 {
     if (disconnected())
         return;
-    emit m_window.signalSendProjectList(status, page, pagesize, column, desc, projectnum, projectname, owner, creator,
-                                        type, from, to);
+    OfflineProjectQuery_c query;
+    query.status = status;
+    query.page = page;
+    query.pagesize = pagesize;
+    query.column = column;
+    query.desc = desc;
+    query.projectnum = projectnum;
+    query.projectname = projectname;
+    query.owner = owner;
+    query.creator = creator;
+    query.type = type;
+    query.from = from;
+    query.to = to;
+    emit signalSendProjectList(query);
 }
 
 void ProjectMode::slotUpdateData_Project_Operate(int status, int page, int pagesize, const QString &column,
@@ -338,75 +305,80 @@ void ProjectMode::slotRefreshOrder_offline(const QString &projectnum, const QStr
                                            const QString &batch_search, const QString &committime_start_search,
                                            const QString &committime_end_search)
 {
-    OrderTable *orders = m_window.m_pOrderTable;
-    if (orders) {
-        // The reply hands them back to the page.
-        orders->showProjectNum = projectnum;
-        orders->showProjectState = prostate;
-    }
-    if (!m_window.isOnline())
+    if (!m_host.isOnline())
         return;
-    FormJobList_offline *jobs = m_window.ui->m_widgetOfflineJobTable;
-    if (ProjectTable *projects = m_window.m_pProjectTable) {
+    FormJobList_offline *jobs = m_pages.jobs;
+    if (ProjectTable *projects = m_host.projectTable()) {
         const RecvProjectList_c project = projects->getProject(projectnum);
         jobs->setProjectLimits(project.MAX_MACHINE, project.RENDER_TYPE);
     }
-    emit m_window.signalSendOrderRequest_Offline(projectnum, jobs->state(), jobs->currentPage(),
-                                                 FormJobList_offline::kPageSize, column, desc, ordernum_search,
-                                                 ordername_search, commitperson_search, batch_search,
-                                                 committime_start_search, committime_end_search);
+    OfflineJobQuery_c query;
+    query.projectnum = projectnum;
+    query.prostate = prostate;   // handed back with the rows
+    query.state = jobs->state();
+    query.page = jobs->currentPage();
+    query.pagesize = FormJobList_offline::kPageSize;
+    query.column = column;
+    query.desc = desc;
+    query.ordernum_search = ordernum_search;
+    query.ordername_search = ordername_search;
+    query.commitperson_search = commitperson_search;
+    query.batch_search = batch_search;
+    query.committime_start_search = committime_start_search;
+    query.committime_end_search = committime_end_search;
+    emit signalSendOrderRequest_Offline(query);
 }
 
 void ProjectMode::slotChangeOrderState_offline(const QString &ordernum)
 {
-    if (m_window.isOnline())
-        emit m_window.signalSendChangeOrderStateRequest_offline(ordernum);
+    if (m_host.isOnline())
+        emit signalSendChangeOrderStateRequest_offline(ordernum);
 }
 
 void ProjectMode::slotOrderDetail_offline(int orderid)
 {
-    if (!m_window.isOnline())
+    if (!m_host.isOnline())
         return;
-    Dialog *dialog = m_window.m_pOrderDetailDialog_offline;
+    Dialog *dialog = m_pages.orderDetailDialog;
     if (dialog) {
-        dialog->setTitle(MainWindow::tr("订单详情"));
+        dialog->setTitle(QCoreApplication::translate("MainWindow", "订单详情"));
         dialog->showDialogCenter(true);
     }
     // The cleared page asks back for the detail of this id.
-    emit m_window.signalClearOrderDetail_offline(orderid);
+    emit signalClearOrderDetail_offline(orderid);
 }
 
 void ProjectMode::slotGetMyOrderDetail_offline(int orderid)
 {
-    emit m_window.signalSendOrderDetailRequest_offline(orderid);
+    emit signalSendOrderDetailRequest_offline(orderid);
 }
 
 void ProjectMode::slotRerenderRequest(const QString &projectnum, const QString &ordernum)
 {
-    emit m_window.signalRerenderRequest(projectnum, ordernum);
+    emit signalRerenderRequest(projectnum, ordernum);
 }
 void ProjectMode::slotRerenderAuto_offline(const QString &projectnum, const QString &ordernum)
 {
     // Not held back while disconnected, as the re-render query is not.
-    emit m_window.signalRerenderAuto_offline(projectnum, ordernum);
+    emit signalRerenderAuto_offline(projectnum, ordernum);
 }
 
 void ProjectMode::slotRerenderManual_offline_max(int type, const QString &projectnum, const QString &ordernum,
                                                  const QString &frames, const QString &camera)
 {
-    emit m_window.signalSendRerenderManual_offline_max(type, projectnum, ordernum, frames, camera);
-    m_window.m_pRerenderMaxDialog->hide();
+    emit signalSendRerenderManual_offline_max(type, projectnum, ordernum, frames, camera);
+    m_pages.rerenderMaxDialog->hide();
 }
 
 void ProjectMode::slotRerenderManual_offline_maya(int type, const QString &projectnum, const QString &ordernum,
                                                   const QString &frames, const QString &camera, const QString &layer)
 {
-    emit m_window.signalSendRerenderManual_offline_maya(type, projectnum, ordernum, frames, camera, layer);
-    m_window.m_pRerenderMayaDialog->hide();
+    emit signalSendRerenderManual_offline_maya(type, projectnum, ordernum, frames, camera, layer);
+    m_pages.rerenderMayaDialog->hide();
 }
 
 void ProjectMode::slotCancelRerenderManual_offline()
 {
-    m_window.m_pRerenderMaxDialog->hide();
-    m_window.m_pRerenderMayaDialog->hide();
+    m_pages.rerenderMaxDialog->hide();
+    m_pages.rerenderMayaDialog->hide();
 }

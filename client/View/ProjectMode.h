@@ -1,8 +1,11 @@
 #pragma once
-// The offline-project mode of the main window: the project and offline-job commands its slots
-// forward here, and the replies of the project module (247), routed by command. What is still
-// empty here is filled by the screens that come later; the names stay those of the window's slots.
+// The offline-project mode of the main window, behind its host (ProjectModeHost.h): the project
+// and offline-job commands the window's slots forward here, the pages of the two lists that the
+// list controllers answer, and the replies of the project module (247) that are the mode's own,
+// routed by command. The names stay those of the window's slots.
 
+#include "OfflineRecords.h"
+#include "ProjectModeHost.h"
 #include "ReplyReader.h"
 #include "SendRecords.h"
 #include "WebDiskRecords.h"
@@ -10,19 +13,20 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
 class Dialog;
 class FormCreateMayaProjectJob;
-class MainWindow;
 
-class ProjectMode
+class ProjectMode final : public QObject
 {
+    Q_OBJECT
 public:
-    explicit ProjectMode(MainWindow &window);
+    ProjectMode(ProjectModeHost &host, const ProjectModePages_c &pages, QObject *parent = nullptr);
 
-    // Replies of module 247 (the whole packet).
+    // Replies of module 247 that are the mode's (the whole packet).
     void slotRecvProjectData(const QByteArray &data);
 
     // The open project: its number (kept when the user goes back to the list, replaced by the
@@ -36,12 +40,12 @@ public:
 
     // Project lists and opening a project.
     void slotCheckProject(const QString &projectnum);
+    // The open project's job list, from its first page.
+    void openJobList();
     void slotJobCommit_Project(const QString &strProjectNum, int proState, const QString &mySortColumn,
                                const QString &mySortDesc, const QString &strProjectName);
     void slotUploadProjectFile_Project(const QString &strProjectNum);
     void slotDetail_Project(const QString &strProjectNum);
-    void emitProjectData();
-    void emitOrderOfflineData();
     void slotUpdateData_Project(int status, int page, int pagesize, const QString &column, const QString &desc,
                                 const QString &projectnum, const QString &projectname, const QString &owner,
                                 const QString &creator, int type, const QString &from, const QString &to);
@@ -95,12 +99,49 @@ public:
     void openMaxJob(const RecvProjectList_c &project, qint64 fileid);
     void openMaxJobs(const RecvProjectList_c &project, const QList<qint64> &list_fileid);
 
+public slots:
+    // The list controllers' answers.
+    void slotProjectPage(OfflineProjectPage_c page);
+    void slotJobPage(OfflineJobPage_c page);
+    void slotJobListAnswered();
+
+signals:
+    // To the list controllers.
+    void signalSendProjectList(OfflineProjectQuery_c query);
+    void signalSendOrderRequest_Offline(OfflineJobQuery_c query);
+    void signalSendChangeOrderStateRequest_offline(QString ordernum);
+    // To the request builders.
+    void signalQueryBatch(QString projectnum);
+    void signalProcessBatchChange(QList<ProjectBatch_c> list);
+    void signalSendProjectDetail(QString projectnum);
+    void signalSendOrderDetailRequest_offline(int orderid);
+    void signalSendRequestMayaDrivers(QString projectnum);
+    void signalRerenderRequest(QString projectnum, QString ordernum);
+    void signalRerenderAuto_offline(QString projectnum, QString ordernum);
+    void signalSendRerenderManual_offline_max(int type, QString projectnum, QString ordernum, QString frames,
+                                              QString camera);
+    void signalSendRerenderManual_offline_maya(int type, QString projectnum, QString ordernum, QString frames,
+                                               QString camera, QString layer);
+    void signalSendMayaRenderInfo(QString strTransID, QString strOperator, int render);
+    void signalSendCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qlonglong fileid,
+                                QString batchId, int picOrAnimation, QString cameras, int isFirstFrameSet,
+                                QString firstframes, int isRenderLeftChecked, QString batchName);
+    void signalSendBatchCommitNewJob(int batchid, QString projectnum, int jobtype, QString version,
+                                     QString folderfileids, QString batchName);
+    void signalSendSingleCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
+                                          QString layername, bool isFirstFrameSet, QString firstframes,
+                                          bool isRenderLeftChecked, qlonglong fileid);
+    void signalSendBatchCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
+                                         QString fileids, QList<CreateMayaJobParams_c> params, QString batchName);
+    // To the pages and the disk controllers.
+    void signalNeedUpdateData_OrderOffline();
+    void signalSendProjectBatchData(QList<RecvProjectBatch_c> list, bool ok, QString projectnum);
+    void signalClearOrderDetail_offline(int orderid);
+    void signalInitProjectInfo(RecvProjectList_c project);
+
 private:
-    // One member per command of module 247 that the main window answers.
-    void onProjectList(const Reply_c &reply);
-    void onProjectOrders(const Reply_c &reply);
+    // One member per command of module 247 that the mode answers.
     void onOrderDetail(const Reply_c &reply);
-    void onCancelOrder(const Reply_c &reply);
     void onProjectDetail(const Reply_c &reply);
     void onRerenderQuery(const Reply_c &reply);
     void onManualRerender(const Reply_c &reply);
@@ -128,7 +169,8 @@ private:
     void noticeThenRaise(const QString &text);
     void floatingMessage(const QString &text);
 
-    MainWindow &m_window;
+    ProjectModeHost &m_host;
+    ProjectModePages_c m_pages;
     QString m_openProjectNum;
     QString m_pendingOrderNum;
     QPointer<Dialog> m_mayaJobDialog;

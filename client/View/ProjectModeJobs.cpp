@@ -5,10 +5,10 @@
 #include "Dialog.h"
 #include "FormBatchAdded.h"
 #include "FormCreateProjectJob.h"
-#include "MainWindow.h"
 #include "ProjectTable.h"
 #include "Protocol.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonObject>
 
@@ -16,28 +16,28 @@
 
 void ProjectMode::openMaxJob(const RecvProjectList_c &project, qint64 fileid)
 {
-    m_window.m_pFormCreateProjectJob->setFileId(fileid);
-    m_window.m_pFormCreateProjectJob->setProjectInfo(project.PROJECT_SEQ_ID, project.PROJECT_NAME, project.MAX_MACHINE);
+    m_pages.createJob->setFileId(fileid);
+    m_pages.createJob->setProjectInfo(project.PROJECT_SEQ_ID, project.PROJECT_NAME, project.MAX_MACHINE);
     queryBatchesAndShowMaxJob(project, 410, 410);
 }
 
 void ProjectMode::openMaxJobs(const RecvProjectList_c &project, const QList<qint64> &list_fileid)
 {
-    m_window.m_pFormCreateProjectJob->setFileIds(list_fileid);
-    m_window.m_pFormCreateProjectJob->setProjectInfo(project.PROJECT_SEQ_ID, project.PROJECT_NAME, project.MAX_MACHINE);
+    m_pages.createJob->setFileIds(list_fileid);
+    m_pages.createJob->setProjectInfo(project.PROJECT_SEQ_ID, project.PROJECT_NAME, project.MAX_MACHINE);
     queryBatchesAndShowMaxJob(project, 234, 0);
 }
 
 void ProjectMode::queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight)
 {
     // The batch window checks names against this project's batches only.
-    m_window.m_pFormBatchAdded->setProjectNum(project.PROJECT_SEQ_ID);
+    m_pages.batches->setProjectNum(project.PROJECT_SEQ_ID);
     m_maxCommitToReopen = false;
-    emit m_window.signalQueryBatch(project.PROJECT_SEQ_ID);
-    Dialog *dialog = m_window.m_pCreateProjectJobDialog;
+    emit signalQueryBatch(project.PROJECT_SEQ_ID);
+    Dialog *dialog = m_pages.createJobDialog;
     dialog->setMinimumHeight(minHeight);
     dialog->setMaximumHeight(maxHeight);
-    m_window.showCentred(dialog);
+    m_host.showDialog(dialog);
     // The shadow's margins come with the showing: the page keeps its whole width inside them.
     dialog->resize(dialog->size().expandedTo(dialog->minimumSizeHint()));
 }
@@ -46,16 +46,16 @@ void ProjectMode::slotCreateJob(const QString & /*projectnum*/, int /*maxnode*/,
                                 const QString & /*projectname*/)
 {
     // The page keeps the project and files it was last given.
-    m_window.m_pFormCreateProjectJob->resetForm();
-    m_window.showCentred(m_window.m_pCreateProjectJobDialog);
+    m_pages.createJob->resetForm();
+    m_host.showDialog(m_pages.createJobDialog);
 }
 
 bool ProjectMode::refuseCommitWhileDisconnected()
 {
     if (!disconnected())
         return false;
-    m_window.showBoxOfKind(QStringLiteral("offlineCommit"), MainWindow::tr("提示"),
-                           MainWindow::tr("网络发生故障，现在处于离线状态，订单提交失败！"), MainWindow::tr("知道了"));
+    m_host.showNoticeOfKind(QStringLiteral("offlineCommit"), QCoreApplication::translate("MainWindow", "提示"),
+                           QCoreApplication::translate("MainWindow", "网络发生故障，现在处于离线状态，订单提交失败！"), QCoreApplication::translate("MainWindow", "知道了"));
     return true;
 }
 
@@ -66,9 +66,9 @@ void ProjectMode::slotCommitNewJob(int maxnode, const QString &projectnum, int j
 {
     if (refuseCommitWhileDisconnected())
         return;
-    emit m_window.signalSendCommitNewJob(maxnode, projectnum, jobtype, version, fileid, batchId, picOrAnimation, cameras,
+    emit signalSendCommitNewJob(maxnode, projectnum, jobtype, version, fileid, batchId, picOrAnimation, cameras,
                                          isFirstFrameSet, firstframes, isRenderLeftChecked, batchName);
-    m_window.m_pCreateProjectJobDialog->hide();
+    m_pages.createJobDialog->hide();
     // A refusal of this commit brings the window back with what was entered.
     m_maxCommitToReopen = true;
 }
@@ -78,14 +78,14 @@ void ProjectMode::slotCommitBatchNewJob(const QString &projectnum, int jobtype, 
 {
     if (refuseCommitWhileDisconnected())
         return;
-    emit m_window.signalSendBatchCommitNewJob(batchid, projectnum, jobtype, version, fileids, batchName);
-    m_window.m_pCreateProjectJobDialog->hide();
+    emit signalSendBatchCommitNewJob(batchid, projectnum, jobtype, version, fileids, batchName);
+    m_pages.createJobDialog->hide();
     m_maxCommitToReopen = false;
 }
 
 void ProjectMode::slotCancelCommitNewJob()
 {
-    m_window.m_pCreateProjectJobDialog->hide();
+    m_pages.createJobDialog->hide();
     m_maxCommitToReopen = false;
 }
 
@@ -93,20 +93,19 @@ void ProjectMode::slotCancelCommitNewJob()
 
 void ProjectMode::slotShowBatchWindow(const QString &projectnum)
 {
-    m_window.m_pFormBatchAdded->setProjectNum(projectnum);
-    m_window.showCentred(m_window.m_pBatchAddedDialog);
+    m_pages.batches->setProjectNum(projectnum);
+    m_host.showDialog(m_pages.batchesDialog);
 }
 
 void ProjectMode::slotHideAddBatchDlg()
 {
-    m_window.m_pBatchAddedDialog->hide();
-    m_window.activateWindow();
-    m_window.show();
+    m_pages.batchesDialog->hide();
+    m_host.raiseWindow();
 }
 
 void ProjectMode::slotSendProjectChangeData(const QList<ProjectBatch_c> &list)
 {
-    emit m_window.signalProcessBatchChange(list);
+    emit signalProcessBatchChange(list);
 }
 
 // ---- the answers to a single job's commit ----------------------------------------------------
@@ -149,7 +148,7 @@ QString text(const QJsonObject &o, const char *key)
 void addLine(QString &message, const char *templ, const QString &value)
 {
     if (!value.isEmpty())
-        message = MainWindow::tr(templ).arg(message, value);
+        message = QCoreApplication::translate("MainWindow", templ).arg(message, value);
 }
 
 // The three file counts of a commit, each only when above 0.
@@ -163,7 +162,7 @@ void addCounts(QString &message, const QJsonObject &o, const char *unsynched, co
     for (const auto &c : counts) {
         const qint64 n = replyfield::int64Of(o, c.key, 0);
         if (c.templ && n > 0)
-            message = MainWindow::tr(c.templ).arg(message, QString::number(n));
+            message = QCoreApplication::translate("MainWindow", c.templ).arg(message, QString::number(n));
     }
 }
 
@@ -173,7 +172,7 @@ void ProjectMode::commitNotice(const QString &message, bool refresh)
 {
     noticeThenRaise(message);
     if (refresh)
-        emit m_window.signalNeedUpdateData_OrderOffline();
+        emit signalNeedUpdateData_OrderOffline();
 }
 
 void ProjectMode::onJobCommit(const Reply_c &reply)
@@ -191,7 +190,7 @@ void ProjectMode::onMaxCommit(const Reply_c &reply)
     const bool reopen = m_maxCommitToReopen;
     if (state == kMaxNoSceneRecord) {
         m_maxCommitToReopen = false;
-        commitNotice(MainWindow::tr("MAX任务提交失败，max主文件记录不存在!"), true);
+        commitNotice(QCoreApplication::translate("MainWindow", "MAX任务提交失败，max主文件记录不存在!"), true);
         reopenMaxJob(reopen);
         return;
     }
@@ -208,33 +207,33 @@ void ProjectMode::onMaxCommit(const Reply_c &reply)
         addCounts(message, o, QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件未同步\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步完成\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步失败\r\n"));
         break;
     case kMaxNotStarted:
-        message = MainWindow::tr("提交MAX订单失败，项目%1还没开始!").arg(projectId);
+        message = QCoreApplication::translate("MainWindow", "提交MAX订单失败，项目%1还没开始!").arg(projectId);
         break;
     case kMaxNoOrderNumber:
         addLine(message, QT_TRANSLATE_NOOP("MainWindow", "%1项目：%2 MAX任务提交失败，生成订单号失败!\r\n"), projectId);
         addCounts(message, o, QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件未同步，请稍后再试！\r\n"), nullptr, QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步失败\r\n"));
         break;
     case kMaxRefreshOnly:
-        emit m_window.signalNeedUpdateData_OrderOffline();
+        emit signalNeedUpdateData_OrderOffline();
         return;
     case kMaxCameraError:
-        message = MainWindow::tr("线下Max订单渲染失败！镜头参数填写错误！\r\n项目号：%1\r\n订单号：%2").arg(projectId, orderId);
+        message = QCoreApplication::translate("MainWindow", "线下Max订单渲染失败！镜头参数填写错误！\r\n项目号：%1\r\n订单号：%2").arg(projectId, orderId);
         break;
     case kMaxPriorityFrameError:
-        message = MainWindow::tr("线下Max订单渲染失败！优先帧参数填写错误！\r\n项目号：%1\r\n订单号：%2").arg(projectId, orderId);
+        message = QCoreApplication::translate("MainWindow", "线下Max订单渲染失败！优先帧参数填写错误！\r\n项目号：%1\r\n订单号：%2").arg(projectId, orderId);
         break;
     case kMaxUnknownError:
-        message = MainWindow::tr("线下Max订单渲染失败！未知错误！\r\n项目号：%1\r\n订单号：%2").arg(projectId, orderId);
+        message = QCoreApplication::translate("MainWindow", "线下Max订单渲染失败！未知错误！\r\n项目号：%1\r\n订单号：%2").arg(projectId, orderId);
         break;
     case kMaxCommitted:
         askAfterCommit(projectId, orderId);
         return;
     case kMaxNoSceneInFolder:
-        message = MainWindow::tr("线下Max订单提交失败！文件夹下没有max主文件记录！\r\n项目号：%1\r\n文件夹名称：%2")
+        message = QCoreApplication::translate("MainWindow", "线下Max订单提交失败！文件夹下没有max主文件记录！\r\n项目号：%1\r\n文件夹名称：%2")
                       .arg(projectId, text(o, "dirName"));
         break;
     case kMaxNoFolderRecord:
-        message = MainWindow::tr("线下Max订单提交失败！文件夹记录不存在！\r\n项目号：%1").arg(projectId);
+        message = QCoreApplication::translate("MainWindow", "线下Max订单提交失败！文件夹记录不存在！\r\n项目号：%1").arg(projectId);
         break;
     }
     commitNotice(message, true);
@@ -243,30 +242,29 @@ void ProjectMode::onMaxCommit(const Reply_c &reply)
 
 void ProjectMode::reopenMaxJob(bool reopen)
 {
-    Dialog *dialog = m_window.m_pCreateProjectJobDialog;
+    Dialog *dialog = m_pages.createJobDialog;
     if (reopen && !dialog->isVisible())
-        m_window.showCentred(dialog);
+        m_host.showDialog(dialog);
 }
 
 void ProjectMode::askAfterCommit(const QString &projectId, const QString &orderId)
 {
-    const int answer = m_window.execMessage(MainWindow::tr("提示"), MainWindow::tr("文件已提交！"),
-                                            MainWindow::tr("查看任务"), MainWindow::tr("继续提交"));
+    const int answer = m_host.askMessage(QCoreApplication::translate("MainWindow", "提示"), QCoreApplication::translate("MainWindow", "文件已提交！"),
+                                            QCoreApplication::translate("MainWindow", "查看任务"), QCoreApplication::translate("MainWindow", "继续提交"));
     if (answer == 0) {
         const RecvProjectList_c project =
-            m_window.m_pProjectTable ? m_window.m_pProjectTable->getProject(projectId) : RecvProjectList_c();
+            m_host.projectTable() ? m_host.projectTable()->getProject(projectId) : RecvProjectList_c();
         m_pendingOrderNum = orderId;
-        m_window.slotJobCommit_Project(projectId, project.STATUS, QString(), QString(), project.PROJECT_NAME);
+        slotJobCommit_Project(projectId, project.STATUS, QString(), QString(), project.PROJECT_NAME);
     }
-    m_window.activateWindow();
-    m_window.show();
+    m_host.raiseWindow();
 }
 
 void ProjectMode::onMayaCommit(const Reply_c &reply)
 {
     const int state = reply.state();
     if (state == kMayaProjectClosed) {
-        commitNotice(MainWindow::tr("订单提交失败，该项目已经结案！\r\n如有疑问，请联系客服。"), false);
+        commitNotice(QCoreApplication::translate("MainWindow", "订单提交失败，该项目已经结案！\r\n如有疑问，请联系客服。"), false);
         return;
     }
     // These five show their box, empty, for JSON that is no object; the others need an object.
@@ -285,15 +283,15 @@ void ProjectMode::onMayaCommit(const Reply_c &reply)
         const QString orderId = text(o, "orderId");
         const QString offlineOrderId = text(o, "offlineOrderId");
         if (status == QLatin1String("00")) {
-            message = MainWindow::tr("创建线下Maya订单成功！\r\n项目号：%1\r\n订单号：%2").arg(orderId, offlineOrderId);
+            message = QCoreApplication::translate("MainWindow", "创建线下Maya订单成功！\r\n项目号：%1\r\n订单号：%2").arg(orderId, offlineOrderId);
         } else if (status == QLatin1String("11")) {
-            message = MainWindow::tr("提交MAYA订单失败，项目还没开始！");
+            message = QCoreApplication::translate("MainWindow", "提交MAYA订单失败，项目还没开始！");
         } else {
-            message = MainWindow::tr("创建线下Maya订单失败！\r\n");
+            message = QCoreApplication::translate("MainWindow", "创建线下Maya订单失败！\r\n");
             if (!orderId.isEmpty())
-                message += MainWindow::tr("项目号：%1\r\n").arg(orderId);
+                message += QCoreApplication::translate("MainWindow", "项目号：%1\r\n").arg(orderId);
             if (!offlineOrderId.isEmpty())
-                message += MainWindow::tr("订单号：%1").arg(offlineOrderId);
+                message += QCoreApplication::translate("MainWindow", "订单号：%1").arg(offlineOrderId);
         }
         commitNotice(message, true);
         return;
@@ -305,7 +303,7 @@ void ProjectMode::onMayaCommit(const Reply_c &reply)
     case kMayaNoFileRecord:
         addLine(message, QT_TRANSLATE_NOOP("MainWindow", "%1项目：%2，MAYA任务提交失败，文件记录不存在\r\n"), projectId);
         if (!fileName.isEmpty())
-            message += MainWindow::tr("文件名：") + fileName;
+            message += QCoreApplication::translate("MainWindow", "文件名：") + fileName;
         break;
     case kMayaFileNotUnique:
         addLine(message, QT_TRANSLATE_NOOP("MainWindow", "%1项目：%2，MAYA任务提交失败\r\n"), projectId);
@@ -316,15 +314,15 @@ void ProjectMode::onMayaCommit(const Reply_c &reply)
         break;
     case kMayaFailed:
         if (!projectId.isEmpty())
-            message += MainWindow::tr("项目：") + projectId + MainWindow::tr("MAYA任务提交失败\r\n");
+            message += QCoreApplication::translate("MainWindow", "项目：") + projectId + QCoreApplication::translate("MainWindow", "MAYA任务提交失败\r\n");
         if (!fileName.isEmpty())
-            message += MainWindow::tr("文件名：") + fileName + MainWindow::tr("\r\n请联系客服");
+            message += QCoreApplication::translate("MainWindow", "文件名：") + fileName + QCoreApplication::translate("MainWindow", "\r\n请联系客服");
         break;
     case kMayaCommitted:
         if (!projectId.isEmpty())
-            message += MainWindow::tr("项目：") + projectId + MainWindow::tr("MAYA任务提交成功\r\n");
+            message += QCoreApplication::translate("MainWindow", "项目：") + projectId + QCoreApplication::translate("MainWindow", "MAYA任务提交成功\r\n");
         if (!fileName.isEmpty())
-            message += MainWindow::tr("文件名：") + fileName;
+            message += QCoreApplication::translate("MainWindow", "文件名：") + fileName;
         commitNotice(message, true);
         return;
     default:
@@ -335,27 +333,27 @@ void ProjectMode::onMayaCommit(const Reply_c &reply)
 
 QString ProjectMode::mayaCodedError(const QJsonObject &o)
 {
-    QString message = MainWindow::tr("MAYA任务提交失败\r\n");
+    QString message = QCoreApplication::translate("MainWindow", "MAYA任务提交失败\r\n");
     const QString projectNum = text(o, "projectNum");
     if (!projectNum.isEmpty())
-        message += MainWindow::tr("项目：") + projectNum + QStringLiteral("\r\n");
+        message += QCoreApplication::translate("MainWindow", "项目：") + projectNum + QStringLiteral("\r\n");
     if (o.value(QLatin1String("status")).isString()) {
         const QString status = text(o, "status");
         if (status == QLatin1String("03")) {
-            message += MainWindow::tr("文件未找到，");
+            message += QCoreApplication::translate("MainWindow", "文件未找到，");
         } else if (status == QLatin1String("04")) {
-            message += MainWindow::tr("文件不唯一，");
+            message += QCoreApplication::translate("MainWindow", "文件不唯一，");
         } else if (status == QLatin1String("06")) {
-            message += MainWindow::tr("项目未生效，");
+            message += QCoreApplication::translate("MainWindow", "项目未生效，");
         } else if (status == QLatin1String("07")) {
-            message += MainWindow::tr("文件同步未完成，");
+            message += QCoreApplication::translate("MainWindow", "文件同步未完成，");
             addCounts(message, o, QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件未同步\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步完成\r\n"), QT_TRANSLATE_NOOP("MainWindow", "%1%2个文件同步失败\r\n"));
         } else {
-            message += MainWindow::tr("错误%1").arg(status);
+            message += QCoreApplication::translate("MainWindow", "错误%1").arg(status);
         }
     }
     const QString fileName = text(o, "fileName");
     if (!fileName.isEmpty())
-        message += MainWindow::tr("文件名：") + fileName + MainWindow::tr("\r\n请联系客服");
+        message += QCoreApplication::translate("MainWindow", "文件名：") + fileName + QCoreApplication::translate("MainWindow", "\r\n请联系客服");
     return message;
 }

@@ -8,24 +8,25 @@
 
 #include "Dialog.h"
 #include "FormCreateMayaProjectJob.h"
-#include "MainWindow.h"
 #include "Wiring.h"
+
+#include <QCoreApplication>
 
 void ProjectMode::openMayaJobWindow(const RecvProjectList_c &project, const QList<qint64> &fileIds, bool oneScene)
 {
     disposeMayaJobWindow();
-    MainWindow *mw = &m_window;
-    auto *page = new FormCreateMayaProjectJob(mw);
-    auto *dialog = new Dialog(page, MainWindow::tr("Maya任务提交"), false, false, true, mw);
+    QWidget *parent = m_host.dialogParent();
+    auto *page = new FormCreateMayaProjectJob(parent);
+    auto *dialog = new Dialog(page, QCoreApplication::translate("MainWindow", "Maya任务提交"), false, false, true, parent);
     m_mayaJobPage = page;
     m_mayaJobDialog = dialog;
     constexpr Qt::ConnectionType D = Qt::AutoConnection;
     wireTable({
-        wire(page, &FormCreateMayaProjectJob::signalShowBatchWindow, mw, &MainWindow::slotShowBatchWindow, D, "maya job: batches"),
-        wire(page, &FormCreateMayaProjectJob::signalHideMayaCreateJobWindow, mw, &MainWindow::slotHideMayaCreateJobWindow, D, "maya job: hide"),
-        wire(mw, &MainWindow::signalSendProjectBatchData, page, &FormCreateMayaProjectJob::slotGetProjectBatch, D, "maya job: batch rows"),
-        wire(page, &FormCreateMayaProjectJob::signalCommitNewSingleMayaJob, mw, &MainWindow::slotCommitNewSingleMayaJob, D, "maya job: commit one"),
-        wire(page, &FormCreateMayaProjectJob::signalCommitNewBatchMayaJob, mw, &MainWindow::slotCommitNewBatchMayaJob, D, "maya job: commit batch"),
+        wire(page, &FormCreateMayaProjectJob::signalShowBatchWindow, this, &ProjectMode::slotShowBatchWindow, D, "maya job: batches"),
+        wire(page, &FormCreateMayaProjectJob::signalHideMayaCreateJobWindow, this, &ProjectMode::slotHideMayaCreateJobWindow, D, "maya job: hide"),
+        wire(this, &ProjectMode::signalSendProjectBatchData, page, &FormCreateMayaProjectJob::slotGetProjectBatch, D, "maya job: batch rows"),
+        wire(page, &FormCreateMayaProjectJob::signalCommitNewSingleMayaJob, this, &ProjectMode::slotCommitNewSingleMayaJob, D, "maya job: commit one"),
+        wire(page, &FormCreateMayaProjectJob::signalCommitNewBatchMayaJob, this, &ProjectMode::slotCommitNewBatchMayaJob, D, "maya job: commit batch"),
     });
     if (oneScene)
         page->setFileId(fileIds.value(0, -1));
@@ -33,8 +34,8 @@ void ProjectMode::openMayaJobWindow(const RecvProjectList_c &project, const QLis
         page->setFileIds(fileIds);
     page->setProjectInfo(project.PROJECT_SEQ_ID, project.PROJECT_NAME);
     if (!disconnected())
-        emit m_window.signalQueryBatch(project.PROJECT_SEQ_ID);
-    m_window.showCentred(dialog);
+        emit signalQueryBatch(project.PROJECT_SEQ_ID);
+    m_host.showDialog(dialog);
 }
 
 FormCreateMayaProjectJob *ProjectMode::mayaJobWindow() const
@@ -58,7 +59,7 @@ void ProjectMode::slotCommitNewSingleMayaJob(const QString &projectnum, const QS
 {
     if (refuseCommitWhileDisconnected())
         return;
-    emit m_window.signalSendSingleCommitNewMayaJob(projectnum, batchId, jobtype, version, layername, isFirstFrameSet, firstframes,
+    emit signalSendSingleCommitNewMayaJob(projectnum, batchId, jobtype, version, layername, isFirstFrameSet, firstframes,
                                                    isRenderLeftChecked, fileid);
     disposeMayaJobWindow();
 }
@@ -69,7 +70,7 @@ void ProjectMode::slotCommitNewBatchMayaJob(const QString &projectnum, const QSt
 {
     if (refuseCommitWhileDisconnected())
         return;
-    emit m_window.signalSendBatchCommitNewMayaJob(projectnum, batchId, jobtype, version, fileids, params, batchName);
+    emit signalSendBatchCommitNewMayaJob(projectnum, batchId, jobtype, version, fileids, params, batchName);
     disposeMayaJobWindow();
 }
 

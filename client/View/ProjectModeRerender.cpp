@@ -8,10 +8,10 @@
 #include "FormFloatMessage.h"
 #include "FormRerenderManual_Max.h"
 #include "FormRerenderManual_Maya.h"
-#include "MainWindow.h"
 #include "OrderTable.h"
 #include "Protocol.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QJsonObject>
@@ -68,23 +68,22 @@ private:
 
 QString ProjectMode::priorityDetailText(int renderFlag, const QString &transId)
 {
-    QString detail = renderFlag == 0 ? MainWindow::tr("线上") : MainWindow::tr("线下");
+    QString detail = renderFlag == 0 ? QCoreApplication::translate("MainWindow", "线上") : QCoreApplication::translate("MainWindow", "线下");
     if (!transId.isEmpty())
-        detail += MainWindow::tr("订单") + transId;
+        detail += QCoreApplication::translate("MainWindow", "订单") + transId;
     return detail;
 }
 
 void ProjectMode::noticeThenRaise(const QString &text)
 {
-    m_window.execMessage(MainWindow::tr("提示"), text, MainWindow::tr("知道了"));
-    m_window.activateWindow();
-    m_window.show();
+    m_host.askMessage(QCoreApplication::translate("MainWindow", "提示"), text, QCoreApplication::translate("MainWindow", "知道了"));
+    m_host.raiseWindow();
 }
 
 void ProjectMode::floatingMessage(const QString &text)
 {
     // The previous message stays where it is until it goes by itself.
-    m_floatDialog = FormFloatMessage::popUp(MainWindow::tr("%1消息").arg(m_window.m_productTitle), text);
+    m_floatDialog = FormFloatMessage::popUp(QCoreApplication::translate("MainWindow", "%1消息").arg(m_host.productTitle()), text);
 }
 
 QString ProjectMode::floatingMessageText() const
@@ -95,7 +94,7 @@ QString ProjectMode::floatingMessageText() const
 
 void ProjectMode::onRerenderQuery(const Reply_c &reply)
 {
-    OrderTable *orders = m_window.m_pOrderTable;
+    OrderTable *orders = m_host.orderTable();
     if (!orders || reply.sn() != orders->getSn_Rerender())
         return;
     const QString projectnum = orders->getProjectNum_Rerender();
@@ -110,22 +109,22 @@ void ProjectMode::onRerenderQuery(const Reply_c &reply)
     const bool max = hasText(body, "MAX_FRAMES");
     const bool maya = body.value(QLatin1String("MAYA_FRAMES")).isArray();
     if (max) {
-        m_window.m_pFormRerenderMax->clearData();
-        m_window.m_pFormRerenderMax->setOrderInfo(0, projectnum, ordernum, replyfield::stringOf(body, "MAX_FRAMES"),
+        m_pages.rerenderMax->clearData();
+        m_pages.rerenderMax->setOrderInfo(0, projectnum, ordernum, replyfield::stringOf(body, "MAX_FRAMES"),
                                                   cameras, name);
     }
     if (maya) {
-        m_window.m_pFormRerenderMaya->clearData();
-        m_window.m_pFormRerenderMaya->setOrderInfo(1, projectnum, ordernum, text, cameras, name);
+        m_pages.rerenderMaya->clearData();
+        m_pages.rerenderMaya->setOrderInfo(1, projectnum, ordernum, text, cameras, name);
     }
-    Dialog *maxDialog = m_window.m_pRerenderMaxDialog;
-    Dialog *mayaDialog = m_window.m_pRerenderMayaDialog;
+    Dialog *maxDialog = m_pages.rerenderMaxDialog;
+    Dialog *mayaDialog = m_pages.rerenderMayaDialog;
     if (max && maya) {
         // One modal page at a time: the Maya page follows when the 3ds Max one goes.
-        MainWindow *window = &m_window;
-        new WhenHidden(maxDialog, [window, mayaDialog] {
+        ProjectModeHost *host = &m_host;
+        new WhenHidden(maxDialog, [host, mayaDialog] {
             mayaDialog->adjustSize();
-            window->showCentred(mayaDialog);
+            host->showDialog(mayaDialog);
         });
     }
     // Sized to what the page holds now (longer texts in English, a long order name).
@@ -133,7 +132,7 @@ void ProjectMode::onRerenderQuery(const Reply_c &reply)
     if (!shown)
         return;
     shown->adjustSize();
-    m_window.showCentred(shown);
+    m_host.showDialog(shown);
 }
 
 void ProjectMode::onManualRerender(const Reply_c &reply)
@@ -150,13 +149,13 @@ void ProjectMode::onManualRerender(const Reply_c &reply)
     const QString orderId = replyfield::stringOf(body, "orderId");
     const QString orderName = replyfield::stringOf(body, "orderName");
     if (replyfield::stringOf(body, "status") == QLatin1String("00")) {
-        noticeThenRaise(MainWindow::tr("补帧成功!\r\n项目编号：%1\r\n任务单号：%2\r\n任务名称：%3")
+        noticeThenRaise(QCoreApplication::translate("MainWindow", "补帧成功!\r\n项目编号：%1\r\n任务单号：%2\r\n任务名称：%3")
                             .arg(projectId, orderId, orderName));
-        emit m_window.signalNeedUpdateData_OrderOffline();
+        emit signalNeedUpdateData_OrderOffline();
         return;
     }
     noticeThenRaise(
-        MainWindow::tr("补帧失败!\r\n项目编号：%1\r\n任务单号：%2\r\n任务名称：%3").arg(projectId, orderId, orderName));
+        QCoreApplication::translate("MainWindow", "补帧失败!\r\n项目编号：%1\r\n任务单号：%2\r\n任务名称：%3").arg(projectId, orderId, orderName));
 }
 
 void ProjectMode::onAutoRerender(const Reply_c &reply)
@@ -172,13 +171,13 @@ void ProjectMode::onAutoRerender(const Reply_c &reply)
         const QString orderId = replyfield::stringOf(body, "orderId");
         const QString status = replyfield::stringOf(body, statusKey);
         if (status == QLatin1String("00"))
-            floatingMessage(MainWindow::tr("订单:%1重新渲染命令提交成功！").arg(orderId));
+            floatingMessage(QCoreApplication::translate("MainWindow", "订单:%1重新渲染命令提交成功！").arg(orderId));
         else if (maya)
-            floatingMessage(MainWindow::tr("订单:%1重新渲染命令提交失败！错误码（%2）").arg(orderId, status));
+            floatingMessage(QCoreApplication::translate("MainWindow", "订单:%1重新渲染命令提交失败！错误码（%2）").arg(orderId, status));
         else
-            floatingMessage(MainWindow::tr("订单:%1重新渲染命令提交失败！").arg(orderId));
+            floatingMessage(QCoreApplication::translate("MainWindow", "订单:%1重新渲染命令提交失败！").arg(orderId));
     }
-    emit m_window.signalNeedUpdateData_OrderOffline();
+    emit signalNeedUpdateData_OrderOffline();
 }
 
 void ProjectMode::onPriorityFramesDone(const Reply_c &reply)
@@ -195,21 +194,21 @@ void ProjectMode::onPriorityFramesDone(const Reply_c &reply)
         qDebug() << "优先帧通知没有订单号，不询问";
         return;
     }
-    auto *page = new FormContinueOrCancel(transId, strOperator, m_window.m_userName, renderFlag, &m_window);
-    QObject::connect(page, &FormContinueOrCancel::signalSendContinueOrCancel, &m_window,
-                     &MainWindow::slotSendContinueOrCancel);
-    auto *dialog = new Dialog(page, MainWindow::tr("提示"), false, false, false, &m_window);
+    QWidget *parent = m_host.dialogParent();
+    auto *page = new FormContinueOrCancel(transId, strOperator, m_host.userName(), renderFlag, parent);
+    connect(page, &FormContinueOrCancel::signalSendContinueOrCancel, this, &ProjectMode::slotSendContinueOrCancel);
+    auto *dialog = new Dialog(page, QCoreApplication::translate("MainWindow", "提示"), false, false, false, parent);
     dialog->setObjectName(QStringLiteral("continueOrCancelDialog"));
     // Each question goes with its answer. Shown as every box is (modal, over the window): the box
     // shown last takes the input, so a question that comes after the notices can be answered, and
     // it lies in front of them.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    page->setText(MainWindow::tr("优先帧已渲染完成，是否继续渲染？\r\n详细信息：%1").arg(priorityDetailText(renderFlag, transId)));
+    page->setText(QCoreApplication::translate("MainWindow", "优先帧已渲染完成，是否继续渲染？\r\n详细信息：%1").arg(priorityDetailText(renderFlag, transId)));
     dialog->hideCloseBtn();
     dialog->adjustSize();
-    m_window.showCentred(dialog);
+    m_host.showDialog(dialog);
     dialog->activateWindow();   // no window manager gives a bypassing box the keyboard
-    m_window.holdQuestionInFront(dialog);
+    m_host.keepQuestionInFront(dialog);
 }
 
 void ProjectMode::onContinueChoiceReply(const Reply_c &reply)
@@ -224,13 +223,13 @@ void ProjectMode::onContinueChoiceReply(const Reply_c &reply)
     // Without the choice in the answer no action is named rather than a guessed one.
     const int choice = numberOf(body, "renderOrCancel", -1);
     const QString action = !body.value(QLatin1String("renderOrCancel")).isDouble() ? QString()
-                           : choice == 0                                          ? MainWindow::tr("继续渲染")
-                                                                                  : MainWindow::tr("取消渲染");
-    floatingMessage(MainWindow::tr("订单：%1%2命令执行失败，%3")
+                           : choice == 0                                          ? QCoreApplication::translate("MainWindow", "继续渲染")
+                                                                                  : QCoreApplication::translate("MainWindow", "取消渲染");
+    floatingMessage(QCoreApplication::translate("MainWindow", "订单：%1%2命令执行失败，%3")
                         .arg(replyfield::stringOf(body, "orderNO"), action, replyfield::stringOf(body, "detail")));
 }
 
 void ProjectMode::slotSendContinueOrCancel(int result, const QString &strTransID, const QString &strOperator)
 {
-    emit m_window.signalSendMayaRenderInfo(strTransID, strOperator, result);
+    emit signalSendMayaRenderInfo(strTransID, strOperator, result);
 }

@@ -23,6 +23,7 @@ class FormTransferComplete;
 class FormUploadProjectFile;
 class FormUploading;
 class MainWindow;
+class ProjectMode;
 
 namespace ctrlwiring {
 
@@ -46,6 +47,7 @@ CTRL_ROLE_CLASS(FormSkyDrive_offline, ::FormSkyDrive_offline)
 CTRL_ROLE_CLASS(FormSubJobList_offline, ::FormSubJobList_offline)
 CTRL_ROLE_CLASS(FormJobList_offline, ::FormJobList_offline)
 CTRL_ROLE_CLASS(FormSubJobPreview_offline, ::FormSubJobPreview)
+CTRL_ROLE_CLASS(ProjectMode, ::ProjectMode)
 
 } // namespace ctrlwiring
 

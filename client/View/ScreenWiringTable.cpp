@@ -7,10 +7,12 @@
 #include "CtrlCancelReason.h"
 #include "CtrlDownloading.h"
 #include "CtrlJobCancelCharge.h"
+#include "CtrlJobList_offline.h"
 #include "CtrlMainWindow.h"
 #include "CtrlMsgCenter.h"
 #include "CtrlOrderDetail_online.h"
 #include "CtrlOrderList_online.h"
+#include "CtrlProjectList_offline.h"
 #include "CtrlSkyDrive_offline.h"
 #include "CtrlSkyDrive_offline_result.h"
 #include "CtrlSkyDrive_online.h"
@@ -40,6 +42,7 @@
 #include "FormUploadProjectFile.h"
 #include "FormUploading.h"
 #include "MainWindow.h"
+#include "ProjectMode.h"
 
 #include <iterator>
 
@@ -150,8 +153,10 @@ const Row_c k_connectCtrlSkyDrive_offlineAndMainWindow[] = {
     CTRL_ROW(CtrlSkyDrive_offline, signalCommitJob, MainWindow, slotCommitJob_offline),
     CTRL_ROW(CtrlSkyDrive_offline, signalCommitJob_multi, MainWindow, slotCommitJob_multi_offline),
     CTRL_ROW(CtrlSkyDrive_offline, signalUpload, MainWindow, slotUpload_offlineSkyDrive),
-    CTRL_ROW(MainWindow, signalInitProjectInfo, CtrlSkyDrive_offline, slotInitProjectInfo),
     CTRL_ROW(MainWindow, signalUpdateOfflineSkyDrive, CtrlSkyDrive_offline, slotUpdateOfflineSkyDrive),
+};
+const Row_c k_connectProjectModeToCtrlSkyDrive_offline[] = {
+    CTRL_ROW(ProjectMode, signalInitProjectInfo, CtrlSkyDrive_offline, slotInitProjectInfo),
 };
 const Row_c k_connectFormOrderList_onlineAndCtrlOrderList_online[] = {
     CTRL_ROW(FormOrderList_online, signalRefreshOrderList, CtrlOrderList_online, slotRefreshOrder),
@@ -303,7 +308,7 @@ const Row_c k_connectFormSubJobList_offlineAndCtrlSubJobList_offline[] = {
     CTRL_ROW(FormSubJobList_offline, signalCancel, CtrlSubJobList_offline, slotCancel),
     CTRL_ROW(CtrlSubJobList_offline, signalRecvData_SubJobList, FormSubJobList_offline, slotRecvData),
     CTRL_ROW(CtrlSubJobList_offline, signalRecvData_SubJobListInfo, FormSubJobList_offline, slotRecvData_SubJobListInfo),
-    CTRL_ROW(CtrlSubJobList_offline, signalSubJobListFailed, FormSubJobList_offline, slotSubJobListFailed),
+    CTRL_ROW(CtrlSubJobList_offline, signalSubJobListFailed, FormSubJobList_offline, slotSubJobListRefused),
     CTRL_ROW(CtrlSubJobList_offline, signalRecvUpdateSubJobListRequest, FormSubJobList_offline, slotRecvUpdateSubJobListRequest),
 };
 const Row_c k_connectFormJobList_offlineToCtrlSubJobList_offline[] = {
@@ -318,6 +323,23 @@ const Row_c k_connectFormSubJobPreview_offlineAndCtrlSubJobPreview_offline[] = {
 };
 const Row_c k_connectFormSubJobList_offlineToCtrlSubJobPreview_offline[] = {
     CTRL_ROW(FormSubJobList_offline, signalPreview, CtrlSubJobPreview_offline, slotGetPreview_fromSubJobList),
+};
+
+const Row_c k_connectProjectModeAndCtrlProjectList_offline[] = {
+    CTRL_ROW(ProjectMode, signalSendProjectList, CtrlProjectList_offline, slotRequestProjects),
+    CTRL_ROW(CtrlProjectList_offline, signalRecvData_Project, ProjectMode, slotProjectPage),
+};
+const Row_c k_connectProjectModeAndCtrlJobList_offline[] = {
+    CTRL_ROW(ProjectMode, signalSendOrderRequest_Offline, CtrlJobList_offline, slotRequestJobs),
+    CTRL_ROW(ProjectMode, signalSendChangeOrderStateRequest_offline, CtrlJobList_offline, slotChangeOrderState),
+    CTRL_ROW(CtrlJobList_offline, signalJobListAnswered, ProjectMode, slotJobListAnswered),
+    CTRL_ROW(CtrlJobList_offline, signalRecvData_OrderOffline, ProjectMode, slotJobPage),
+};
+const Row_c k_connectCtrlJobList_offlineToFormJobList_offline[] = {
+    CTRL_ROW(CtrlJobList_offline, signalNeedUpdateData_OrderOffline, FormJobList_offline, slotRefreshOrderList),
+};
+const Row_c k_connectCtrlJobList_offlineToMainWindow[] = {
+    CTRL_ROW(CtrlJobList_offline, signalRefreshAccount, MainWindow, slotRefreshAccount),
 };
 
 } // namespace
@@ -364,6 +386,11 @@ const QVector<ctrlwiring::Function_c> &functions()
         {"connectFormSubJobList_offlineAndCtrlSubJobList_offline", {R::FormSubJobList_offline, R::CtrlSubJobList_offline}, k_connectFormSubJobList_offlineAndCtrlSubJobList_offline, int(std::size(k_connectFormSubJobList_offlineAndCtrlSubJobList_offline))},
         {"connectFormJobList_offlineToCtrlSubJobList_offline", {R::FormJobList_offline, R::CtrlSubJobList_offline}, k_connectFormJobList_offlineToCtrlSubJobList_offline, int(std::size(k_connectFormJobList_offlineToCtrlSubJobList_offline))},
         {"connectFormSubJobPreview_offlineAndCtrlSubJobPreview_offline", {R::FormSubJobPreview_offline, R::CtrlSubJobPreview_offline}, k_connectFormSubJobPreview_offlineAndCtrlSubJobPreview_offline, int(std::size(k_connectFormSubJobPreview_offlineAndCtrlSubJobPreview_offline))},
+        {"connectProjectModeToCtrlSkyDrive_offline", {R::ProjectMode, R::CtrlSkyDrive_offline}, k_connectProjectModeToCtrlSkyDrive_offline, int(std::size(k_connectProjectModeToCtrlSkyDrive_offline))},
+        {"connectProjectModeAndCtrlProjectList_offline", {R::ProjectMode, R::CtrlProjectList_offline}, k_connectProjectModeAndCtrlProjectList_offline, int(std::size(k_connectProjectModeAndCtrlProjectList_offline))},
+        {"connectProjectModeAndCtrlJobList_offline", {R::ProjectMode, R::CtrlJobList_offline}, k_connectProjectModeAndCtrlJobList_offline, int(std::size(k_connectProjectModeAndCtrlJobList_offline))},
+        {"connectCtrlJobList_offlineToFormJobList_offline", {R::FormJobList_offline, R::CtrlJobList_offline}, k_connectCtrlJobList_offlineToFormJobList_offline, int(std::size(k_connectCtrlJobList_offlineToFormJobList_offline))},
+        {"connectCtrlJobList_offlineToMainWindow", {R::MainWindow, R::CtrlJobList_offline}, k_connectCtrlJobList_offlineToMainWindow, int(std::size(k_connectCtrlJobList_offlineToMainWindow))},
         {"connectFormSubJobList_offlineToCtrlSubJobPreview_offline", {R::FormSubJobList_offline, R::CtrlSubJobPreview_offline}, k_connectFormSubJobList_offlineToCtrlSubJobPreview_offline, int(std::size(k_connectFormSubJobList_offlineToCtrlSubJobPreview_offline))},
     };
     return table;

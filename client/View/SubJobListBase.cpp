@@ -15,6 +15,7 @@
 #include "Form.h"
 #include "HeaderViewSubJobList.h"
 #include "LineEditPageNum.h"
+#include "PagingBar.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -37,16 +38,6 @@ namespace {
 QString res(const char *name)
 {
     return QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(name);
-}
-
-QPushButton *pageButton(QWidget *parent, const char *name, const QSize &size, const QSize &iconSize)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(size);
-    button->setIconSize(iconSize);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 // The table paints beneath its rows what showed there, its own style-sheet background and the
@@ -86,17 +77,19 @@ protected:
 
 } // namespace
 
-SubJobListBase::SubJobListBase(QWidget *parent)
+SubJobListBase::SubJobListBase(const Look_c &look, QWidget *parent)
     : QWidget(parent)
-    , m_paging(0, kPageSize, 1)
+    , m_look(look)
+    , m_pages(0, kPageSize, 1)
 {
     m_model = new SubJobListModel(this);
-    m_status = new ListStatusRow(tr("暂无子任务"), this);
+    m_status = new ListStatusRow(m_look.emptyText, this);
     // Only the time-out arrives on its own; the list paints every other state as it sets it.
     connect(m_status, &ListStatusRow::stateChanged, this, &SubJobListBase::applyStatus);
     buildTable();
     buildTip();
     buildPagingBar();
+    m_paging->summaryLabel()->setVisible(m_look.pageCountLine);
 
     m_pushButtonBack = new QPushButton(this);
     m_pushButtonBack->setObjectName(QStringLiteral("m_pushButtonBack"));
@@ -203,34 +196,15 @@ void SubJobListBase::buildPagingBar()
     m_labelPageInfo->setWordWrap(true);
     m_labelPageInfo->clear();
     lines->addWidget(m_labelPageInfo);
-    auto *horizontalLayout_2 = new QHBoxLayout;
-    lines->addLayout(horizontalLayout_2);
-    m_labelPageCount = new QLabel(m_pagingBar);
-    m_labelPageCount->setObjectName(QStringLiteral("m_labelPageCount"));
-    horizontalLayout_2->addWidget(m_labelPageCount);
-    horizontalLayout_2->addStretch(1);
-    m_pushButtonFirstPage = pageButton(m_pagingBar, "m_pushButtonFirstPage", QSize(26, 24), QSize(14, 16));
-    m_pushButtonFirstPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/first.gif")));
-    m_pushButtonPrePage = pageButton(m_pagingBar, "m_pushButtonPrePage", QSize(24, 24), QSize(12, 16));
-    m_lineEditPageIndex = new LineEditPageNum(m_pagingBar);
-    m_lineEditPageIndex->setObjectName(QStringLiteral("m_lineEditPageIndex"));
-    m_lineEditPageIndex->setFixedSize(38, 20);
-    m_pushButtonNextPage = pageButton(m_pagingBar, "m_pushButtonNextPage", QSize(24, 24), QSize(12, 16));
-    m_pushButtonLastPage = pageButton(m_pagingBar, "m_pushButtonLastPage", QSize(26, 24), QSize(14, 16));
-    m_pushButtonLastPage->setIcon(QIcon(QStringLiteral(":/resources/sysButton/last.gif")));
-    for (QPushButton *b : {m_pushButtonPrePage, m_pushButtonNextPage})
-        b->setStyleSheet(QStringLiteral("QPushButton{border:0px;background:transparent;padding:0px;}"));
-    for (QWidget *w : {static_cast<QWidget *>(m_pushButtonFirstPage), static_cast<QWidget *>(m_pushButtonPrePage),
-                       static_cast<QWidget *>(m_lineEditPageIndex), static_cast<QWidget *>(m_pushButtonNextPage),
-                       static_cast<QWidget *>(m_pushButtonLastPage)})
-        horizontalLayout_2->addWidget(w);
-    m_pushButtonFirstPage->hide();
-    m_pushButtonLastPage->hide();
-    connect(m_pushButtonFirstPage, &QPushButton::clicked, this, &SubJobListBase::slotFirstPage);
-    connect(m_pushButtonPrePage, &QPushButton::clicked, this, &SubJobListBase::slotPrePage);
-    connect(m_pushButtonNextPage, &QPushButton::clicked, this, &SubJobListBase::slotNextPage);
-    connect(m_pushButtonLastPage, &QPushButton::clicked, this, &SubJobListBase::slotLastPage);
-    connect(m_lineEditPageIndex, &LineEditPageNum::signalEnterPressed, this, &SubJobListBase::slotGotoPage);
+    PagingBar::Look_c look;
+    look.summaryName = QStringLiteral("m_labelPageCount");
+    look.summaryGapStretches = true;
+    look.arrowsOwnStyle = true;
+    PagingBar::Rules_c rules;
+    rules.step = PagingBar::Step::FromCurrent;
+    m_paging = new PagingBar(look, rules, m_pagingBar);
+    lines->addWidget(m_paging);
+    connect(m_paging, &PagingBar::pageWanted, this, &SubJobListBase::requestPage);
 }
 
 void SubJobListBase::setColumnWidths(const int (&widths)[SubJobListModel::ColumnCount])
@@ -249,7 +223,7 @@ void SubJobListBase::setColumnWidths(const int (&widths)[SubJobListModel::Column
 
 QString SubJobListBase::pageSummary() const
 {
-    return m_paging.summary();
+    return m_pages.summary();
 }
 
 QString SubJobListBase::infoText() const
@@ -262,6 +236,14 @@ int SubJobListBase::rowAt(const QPoint &pos) const
     if (m_status->state() != ListStatusRow::Rows)
         return -1;
     const int row = m_tableWidget->indexAt(pos).row();
+    return row < m_model->subJobCount() ? row : -1;
+}
+
+int SubJobListBase::currentRow() const
+{
+    if (m_status->state() != ListStatusRow::Rows)
+        return -1;
+    const int row = m_tableWidget->currentIndex().row();
     return row < m_model->subJobCount() ? row : -1;
 }
 
@@ -282,17 +264,6 @@ QList<int> SubJobListBase::checkedRows() const
     return checked;
 }
 
-void SubJobListBase::setPageButton(QPushButton *button, bool next, bool enabled)
-{
-    // Loaded once: a page fill sets both arrows.
-    static const QIcon icons[] = {QIcon(res("客户端新版界面-翻页1.gif")), QIcon(res("客户端新版界面-翻页2-置灰.gif")),
-                                  QIcon(res("客户端新版界面-翻页2.gif")), QIcon(res("客户端新版界面-翻页1-置灰.gif"))};
-    const bool changed = button->isEnabled() != enabled || button->icon().isNull();
-    button->setEnabled(enabled);
-    if (changed)
-        button->setIcon(icons[(next ? 2 : 0) + (enabled ? 0 : 1)]);
-}
-
 void SubJobListBase::setToolButton(QPushButton *button, bool enabled, const char *enabledPicture,
                                    const char *disabledPicture)
 {
@@ -302,12 +273,7 @@ void SubJobListBase::setToolButton(QPushButton *button, bool enabled, const char
 
 void SubJobListBase::updatePageBtns()
 {
-    const bool previous = m_firstPage < m_currentPage;
-    const bool next = m_currentPage < m_pageCount;
-    m_pushButtonFirstPage->setEnabled(previous);
-    setPageButton(m_pushButtonPrePage, false, previous);
-    setPageButton(m_pushButtonNextPage, true, next);
-    m_pushButtonLastPage->setEnabled(next);
+    m_paging->setPages(m_firstPage, m_currentPage, m_pageCount);
 }
 
 // ---- asking for a page ----
@@ -335,22 +301,22 @@ void SubJobListBase::requestPage(int page)
 
 void SubJobListBase::slotFirstPage()
 {
-    requestPage(1);
+    m_paging->ask(PagingBar::First);
 }
 
 void SubJobListBase::slotPrePage()
 {
-    requestPage(m_currentPage < 2 ? 1 : m_currentPage - 1);
+    m_paging->ask(PagingBar::Previous);
 }
 
 void SubJobListBase::slotNextPage()
 {
-    requestPage(m_currentPage < m_pageCount ? m_currentPage + 1 : m_pageCount);
+    m_paging->ask(PagingBar::Next);
 }
 
 void SubJobListBase::slotLastPage()
 {
-    requestPage(m_pageCount);
+    m_paging->ask(PagingBar::Last);
 }
 
 void SubJobListBase::slotUpdatePage()
@@ -360,7 +326,7 @@ void SubJobListBase::slotUpdatePage()
 
 void SubJobListBase::slotGotoPage(int page)
 {
-    requestPage(qMin(qMax(page, m_firstPage), m_pageCount));
+    m_paging->askBox(page);
 }
 
 void SubJobListBase::slotHeaderClicked(int index, int orderby)
@@ -431,10 +397,10 @@ void SubJobListBase::switchToOrder(const QString &orderNum, bool isMaya)
     m_labelPageInfo->setToolTip(QString());
     m_firstPage = 1;
     m_currentPage = 1;
-    m_paging = Paging_c(0, kPageSize, 1);
-    m_pageCount = m_paging.pageCount();
-    m_lineEditPageIndex->setText(QString::number(1));
-    m_labelPageCount->setText(m_paging.summary());
+    m_pages = Paging_c(0, kPageSize, 1);
+    m_pageCount = m_pages.pageCount();
+    m_paging->setBoxPage(1);
+    m_paging->setSummary(m_pages.summary());
     updatePageBtns();
     applyMayaColumns(isMaya);
     updateSelectState();
@@ -467,14 +433,14 @@ void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total
         incoming.append(row);
     }
     m_firstPage = 1;
-    m_paging = Paging_c(total, kPageSize, 1);
-    m_pageCount = m_paging.pageCount();
+    m_pages = Paging_c(total, kPageSize, 1);
+    m_pageCount = m_pages.pageCount();
     // A farm's page number below 1 or past the last page is shown as the page it can be.
-    page = m_paging.clamp(page);
+    page = m_pages.clamp(page);
     m_currentPage = page;
     updatePageBtns();
-    m_lineEditPageIndex->setText(QString::number(page));
-    m_labelPageCount->setText(m_paging.summary());
+    m_paging->setBoxPage(page);
+    m_paging->setSummary(m_pages.summary());
     // A page names its order; one that does not stays with the order shown.
     if (!orderNum.isEmpty())
         m_orderNum = orderNum;
@@ -577,11 +543,13 @@ bool SubJobListBase::eventFilter(QObject *watched, QEvent *event)
 void SubJobListBase::applyStatus(ListStatusRow::State state)
 {
     m_tableWidget->clearSpans();
-    const bool waiting = state == ListStatusRow::Refreshing;
-    m_model->setSpanText(waiting ? m_status->text() : QString());
-    if (waiting)
+    // The project panel shows an empty job in the table's own row, the online one as its tip.
+    const bool spanned = state == ListStatusRow::Refreshing || (state == ListStatusRow::Empty && m_look.emptyAsRow);
+    m_model->setSpanText(spanned ? m_status->text() : QString());
+    if (spanned)
         m_tableWidget->setSpan(0, 0, 1, SubJobListModel::ColumnCount);
-    const bool tip = state == ListStatusRow::Empty || state == ListStatusRow::NotFound || m_status->failed();
+    const bool tip = (state == ListStatusRow::Empty && !m_look.emptyAsRow) || state == ListStatusRow::NotFound
+                     || m_status->failed();
     if (tip) {
         const bool timedOut = m_status->failed();
         m_labelPic->setPixmap(QPixmap(timedOut ? res("spaceTip/客户端新版界面-刷新失败.png") : res("spaceTip/客户端新版界面-暂无任务.png")));

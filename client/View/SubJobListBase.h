@@ -15,7 +15,7 @@
 #include <QWidget>
 
 class HeaderViewSubJobList;
-class LineEditPageNum;
+class PagingBar;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -26,7 +26,15 @@ class SubJobListBase : public QWidget
 public:
     static constexpr int kPageSize = 30;
 
-    explicit SubJobListBase(QWidget *parent = nullptr);
+    // What the online and the project panel show differently.
+    struct Look_c
+    {
+        QString emptyText;        // an order without sub-jobs
+        bool emptyAsRow = false;  // in the table's spanning row, not as the tip under the header
+        bool pageCountLine = true;
+    };
+
+    explicit SubJobListBase(const Look_c &look, QWidget *parent = nullptr);
 
     // For the owner and the tests.
     SubJobListModel *model() const { return m_model; }
@@ -112,6 +120,8 @@ protected:
     static void setToolButton(QPushButton *button, bool enabled, const char *enabledPicture, const char *disabledPicture);
     // The row under a point of the table's viewport, -1 for none or for a text row.
     int rowAt(const QPoint &pos) const;
+    // The table's current row (the row last pressed), -1 for none or for a text row.
+    int currentRow() const;
     const RecvOrderSubJob_c *subJobAt(int row) const;
     QList<int> checkedRows() const;
 
@@ -123,12 +133,7 @@ protected:
     QPushButton *m_pushButtonRetry = nullptr;
     QWidget *m_pagingBar = nullptr;
     QLabel *m_labelPageInfo = nullptr;
-    QLabel *m_labelPageCount = nullptr;
-    QPushButton *m_pushButtonFirstPage = nullptr;
-    QPushButton *m_pushButtonPrePage = nullptr;
-    LineEditPageNum *m_lineEditPageIndex = nullptr;
-    QPushButton *m_pushButtonNextPage = nullptr;
-    QPushButton *m_pushButtonLastPage = nullptr;
+    PagingBar *m_paging = nullptr;
     QPushButton *m_pushButtonBack = nullptr;
 
     QString mySortColumn;
@@ -140,12 +145,12 @@ private:
     void buildPagingBar();
     void applyStatus(ListStatusRow::State state);
     void fitColumns();
-    void setPageButton(QPushButton *button, bool next, bool enabled);
 
     SubJobListModel *m_model = nullptr;
     HeaderViewSubJobList *m_header = nullptr;
     ListStatusRow *m_status = nullptr;
-    Paging_c m_paging;
+    Look_c m_look;
+    Paging_c m_pages;
     int m_pageCount = 0;
     int m_firstPage = 0;
     int m_currentPage = 0;

@@ -2201,6 +2201,10 @@ from your other jobs)</translation>
 <context>
     <name>FormSubJobList_offline</name>
     <message>
+        <source>空</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
         <source>实时预览</source>
         <translation>Live preview</translation>
     </message>

@@ -108,8 +108,8 @@ void TestControllerWiring::init()
 
 void TestControllerWiring::theTableIsWhole()
 {
-    QCOMPARE(ctrlwiring::functions().size(), 39);
-    QCOMPARE(listedTotal(), 57);
+    QCOMPARE(ctrlwiring::functions().size(), 43);
+    QCOMPARE(listedTotal(), 62);
     QStringList names;
     for (const ctrlwiring::Function_c &f : ctrlwiring::functions()) {
         QVERIFY2(!names.contains(QLatin1String(f.name)), f.name);

@@ -2,6 +2,7 @@
 // list, summary and cancel replies against the sub-job table's request numbers.
 
 #include "CtrlSubJobList_offline.h"
+#include "DailyLog.h"
 #include "CtrlSubJobPreview_offline.h"
 #include "PreviewPicture.h"
 #include "OrderTable.h"
@@ -11,11 +12,13 @@
 #include "TempEnv.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -68,6 +71,8 @@ private slots:
     void pageRequestAsksForListThenSummary();
     void listReply_data();
     void listReply();
+    void refusedListReachesTheDailyLog_data();
+    void refusedListReachesTheDailyLog();
     void summaryReply_data();
     void summaryReply();
     void cancelReply_data();
@@ -222,14 +227,14 @@ void TestCtrlSubJobListOffline::listReply()
     QSignalSpy refused(m_ctrl, &CtrlSubJobList_offline::signalSubJobListFailed);
     const qint64 bigId = Q_INT64_C(9007199254740993);
     if (state != 0)
-        QTest::ignoreMessage(QtDebugMsg, "获取子任务列表失败 5");
+        QTest::ignoreMessage(QtDebugMsg, "\"##outputLog_Info##获取子任务列表失败 5\"");
     else
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("rows")));
     m_ctrl->slotRecvSubJobData(packet(sn, 4, state, listBody({subJob(bigId, 0)})));
     QCOMPARE(rows.count(), shown);
     QCOMPARE(refused.count(), failed);
     if (failed)
-        QCOMPARE(refused.first(), (QList<QVariant>{state}));
+        QCOMPARE(refused.first(), (QList<QVariant>{QString()}));
     if (!shown)
         return;
     const QList<QVariant> args = rows.first();
@@ -237,6 +242,46 @@ void TestCtrlSubJobListOffline::listReply()
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.first().id, bigId);
     QCOMPARE(args.mid(1), (QList<QVariant>{qint64(31), 2, -1, maya, QStringLiteral("XD1"), QStringLiteral("XM1"), true}));
+}
+
+// A refused page is written to the daily log (not only to a debug category nobody reads), and the
+// panel is told the farm's reason for the latest request only.
+void TestCtrlSubJobListOffline::refusedListReachesTheDailyLog_data()
+{
+    QTest::addColumn<int>("sn");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QVariantList>("told");  // the reasons handed to the panel
+    QTest::newRow("latest, with its reason") << 40 << QByteArray(R"({"detail":"项目已结案"})")
+                                             << QVariantList{QStringLiteral("项目已结案")};
+    QTest::newRow("latest, no body") << 40 << QByteArray() << QVariantList{QString()};
+    QTest::newRow("an older request's") << 39 << QByteArray(R"({"detail":"x"})") << QVariantList();
+}
+
+void TestCtrlSubJobListOffline::refusedListReachesTheDailyLog()
+{
+    QFETCH(int, sn);
+    QFETCH(QByteArray, body);
+    QFETCH(QVariantList, told);
+    m_tables->getSubJobTable()->setSn_SubJobList_Offline(40);
+    QSignalSpy refused(m_ctrl, &CtrlSubJobList_offline::signalSubJobListFailed);
+    QSignalSpy rows(m_ctrl, &CtrlSubJobList_offline::signalRecvData_SubJobList);
+    QTemporaryDir logs;
+    QVERIFY(logs.isValid());
+    DailyLog::setDataFolder(logs.path());
+    QVERIFY(DailyLog::openToday());
+    const QtMessageHandler previous = qInstallMessageHandler(logMessageHandler);
+    m_ctrl->slotRecvSubJobData(packet(sn, 4, 7, body));
+    qInstallMessageHandler(previous);
+    const QString logFile = DailyLog::currentFileName();
+    DailyLog::close();
+    QFile file(logFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(QString::fromUtf8(file.readAll()).contains(QStringLiteral("获取子任务列表失败 7")), qPrintable(logFile));
+    QCOMPARE(rows.count(), 0);
+    QVariantList reasons;
+    for (const QList<QVariant> &args : refused)
+        reasons.append(args.value(0));
+    QCOMPARE(reasons, told);
 }
 
 void TestCtrlSubJobListOffline::summaryReply_data()

@@ -133,8 +133,8 @@ void tst_MayaJobsRoad::drivesImportAndCommit()
     QVERIFY(list);
     QTRY_VERIFY_WITH_TIMEOUT(list->projects().size() > 1, 20000);
     FormProject_TableItem *card = nullptr;
-    for (int row = 0; row < list->table()->rowCount() && !card; ++row) {
-        auto *c = qobject_cast<FormProject_TableItem *>(list->table()->cellWidget(row, 0));
+    for (int row = 0; row < list->shownRowCount() && !card; ++row) {
+        auto *c = list->cardAt(row);
         if (c && c->project().PROJECT_SEQ_ID == kProject)
             card = c;
     }

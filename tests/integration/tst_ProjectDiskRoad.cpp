@@ -78,7 +78,7 @@ void openDemoProject(LoginDlg &dlg, MainWindow *&opened)
     auto *list = w->findChild<FormOperate *>(QStringLiteral("m_widgetProjectOperate"));
     QVERIFY(list);
     QTRY_VERIFY_WITH_TIMEOUT(list->projects().size() > 0, 20000);
-    auto *card = qobject_cast<FormProject_TableItem *>(list->table()->cellWidget(0, 0));
+    auto *card = list->cardAt(0);
     QVERIFY(card);
     QCOMPARE(card->project().PROJECT_SEQ_ID, QString::fromUtf8(farmbusiness::kDemoProject));
     QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectName")), Qt::LeftButton);

@@ -54,7 +54,7 @@ void tst_ProjectJobsEndToEnd::fromTheDemoDiskToThePriorityQuestion()
     QTRY_VERIFY_WITH_TIMEOUT(!browser->isRefreshing(), 20000);
     const qint64 scene = browser->rows().at(rowNamed(browser, s("a.max"))).file.fileId;
     browser->cellClicked(rowNamed(browser, s("a.max")), SkyDriveBrowser::ColCheck, Qt::NoModifier);
-    QSignalSpy batchLists(w, &MainWindow::signalSendProjectBatchData);
+    QSignalSpy batchLists(w->projectMode(), &ProjectMode::signalSendProjectBatchData);
     view->slotCommit_menu();
     // The disk's controller hands the scene to the window from its own thread.
     Dialog *jobDialog = shellOf(page);

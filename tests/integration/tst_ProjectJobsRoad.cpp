@@ -135,7 +135,7 @@ void tst_ProjectJobsRoad::jobsAndBatches()
                              QVariantMap{{s("820"), QVariantMap{{s("state"), 8205},
                                                                {s("body"), QVariantMap{{s("projectId"), project},
                                                                                        {s("orderId"), s("<b>XD1</b>")}}}}}});
-    QSignalSpy batchLists(w, &MainWindow::signalSendProjectBatchData);
+    QSignalSpy batchLists(w->projectMode(), &ProjectMode::signalSendProjectBatchData);
     w->slotCommitJob_offline(record, 8);
     // Typed after this opening's batch list, which resets the page.
     QTRY_COMPARE_WITH_TIMEOUT(batchLists.size(), 1, 10000);

@@ -50,7 +50,7 @@ QByteArray listBody(int page, const char *status = nullptr)
 
 FormProject_TableItem *card(FormOperate *list, int row)
 {
-    return qobject_cast<FormProject_TableItem *>(list->table()->cellWidget(row, 0));
+    return list->cardAt(row);
 }
 
 QPushButton *cardButton(FormProject_TableItem *card, const char *name)

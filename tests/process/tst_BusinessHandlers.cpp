@@ -117,6 +117,8 @@ void tst_BusinessHandlers::exchange_data()
     const QString demoProject = QString::fromUtf8(farmbusiness::kDemoProject);
     const QByteArray order = SIGNAL(signalRecvOrderData(QByteArray));
     const QByteArray project = SIGNAL(signalRecvProjectData(QByteArray));
+    const QByteArray projectList = SIGNAL(signalRecvProjectListData(QByteArray));
+    const QByteArray projectJobs = SIGNAL(signalRecvProjectJobData(QByteArray));
 
     QTest::newRow("online orders") << Call([](SendProcess &p) { p.slotSendOrderRequest(QString(), 1, 30, QString(), QString(), 0, 0); })
                                    << order << QStringLiteral("rows/0/TRANS_ID") << QVariant(demoOrder);
@@ -136,18 +138,22 @@ void tst_BusinessHandlers::exchange_data()
     QTest::newRow("cancel charge") << Call([demoOrder](SendProcess &p) { p.slotSendGetJobCancelChargeRequest(demoOrder); })
                                    << order << QStringLiteral("orderNum") << QVariant(demoOrder);
     QTest::newRow("projects") << Call([](SendProcess &p) {
-                                     p.slotSendProjectList(0, 1, 10, QString(), QString(), QString(), QString(), QString(), QString(), 0,
-                                                           QString(), QString());
+                                     OfflineProjectQuery_c q;
+                                     q.page = 1;
+                                     q.pagesize = 10;
+                                     p.slotSendProjectList(q);
                                  })
-                              << project << QStringLiteral("rows/0/PROJECT_SEQ_ID") << QVariant(demoProject);
+                              << projectList << QStringLiteral("rows/0/PROJECT_SEQ_ID") << QVariant(demoProject);
     QTest::newRow("project detail") << Call([demoProject](SendProcess &p) { p.slotSendProjectDetail(demoProject); })
                                     << project << QStringLiteral("rows/0/RENDER_TYPE") << QVariant(2);
     QTest::newRow("project orders")
         << Call([demoProject](SendProcess &p) {
-               p.slotSendOrderRequest_Offline(demoProject, 0, 1, 20, QString(), QString(), QString(), QString(), QString(), QString(),
-                                              QString(), QString());
+               OfflineJobQuery_c q;
+               q.projectnum = demoProject;
+               q.pagesize = 20;
+               p.slotSendOrderRequest_Offline(q);
            })
-        << project << QStringLiteral("rows/0/PROJECT_SEQ_ID") << QVariant(demoProject);
+        << projectJobs << QStringLiteral("rows/0/PROJECT_SEQ_ID") << QVariant(demoProject);
     QTest::newRow("batches") << Call([demoProject](SendProcess &p) { p.slotQueryBatch(demoProject); })
                              << project << QStringLiteral("rows/0/name") << QVariant(QStringLiteral("第一批"));
     QTest::newRow("job commit") << Call([demoProject](SendProcess &p) {

@@ -11,6 +11,8 @@
 #include "TablesProcess.h"
 #include "TempEnv.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +46,10 @@ public:
         connect(p, &RecvProcess::signalRecvMsgDel, this, note("msgDel"));
         connect(p, &RecvProcess::signalSendWebTokenRequest, this, note("webToken"));
         connect(p, &RecvProcess::signalRecvProjectData, this, note("project"));
+        connect(p, &RecvProcess::signalRecvProjectListData, this, note("projectList"));
+        connect(p, &RecvProcess::signalRecvProjectJobData, this, note("projectJobs"));
+        connect(p, &RecvProcess::signalRecvProjectSubJobData, this, note("projectSubJobs"));
+        connect(p, &RecvProcess::signalRecvProjectPreviewData, this, note("projectPreview"));
         connect(p, &RecvProcess::signalRecvOfflineTaocanMsg, this, note("offlinePackage"));
         connect(p, &RecvProcess::signalRecvPartnerData, this, note("partner"));
         connect(p, &RecvProcess::signalRecvSystemData, this, note("system"));
@@ -199,39 +205,52 @@ void tst_RecvProcess::dispatch_data()
                                                                         << QStringList{QStringLiteral("system")};
     QTest::newRow("20/2015 unknown push") << 20 << 2015 << 0 << 0 << none << nothing;
 
-    // Projects.
-    for (int cmd : {2, 800, 801, 820, 821, 828, 829, 830, 831, 850, 851, 872, 873})
+    // Projects: each reply to its one receiver.
+    const QStringList projectList{QStringLiteral("projectList")};
+    const QStringList projectJobs{QStringLiteral("projectJobs")};
+    const QStringList projectSubJobs{QStringLiteral("projectSubJobs")};
+    const QStringList projectPreview{QStringLiteral("projectPreview")};
+    for (int cmd : {800, 801, 820, 821, 828, 829, 830, 831, 850, 851, 872, 873})
         QTest::newRow(qPrintable(QStringLiteral("247/%1 unfiltered").arg(cmd))) << 247 << cmd << 5 << 0 << none << project;
+    QTest::newRow("247/2 unfiltered, the job list's") << 247 << 2 << 5 << 0 << none << projectJobs;
     QTest::newRow("247/822 has no route") << 247 << 822 << 5 << 0 << none << nothing;
     const Prepare cancelOff = [](TablesProcess &t) {
         t.m_pSubJobTable->addSubJob_Offline(subJob(kBigId));
         t.m_pSubJobTable->setSn_CancelSubJob_Offline(kBigId, 110);
     };
-    QTest::newRow("247/3 pending cancel") << 247 << 3 << 110 << 0 << cancelOff << project;
+    QTest::newRow("247/3 pending cancel") << 247 << 3 << 110 << 0 << cancelOff << projectSubJobs;
     QTest::newRow("247/3 no such cancel") << 247 << 3 << 111 << 0 << cancelOff << nothing;
     const Prepare subListOff = [](TablesProcess &t) { t.m_pSubJobTable->setSn_SubJobList_Offline(120); };
-    QTest::newRow("247/4 current") << 247 << 4 << 120 << 0 << subListOff << project;
+    QTest::newRow("247/4 current") << 247 << 4 << 120 << 0 << subListOff << projectSubJobs;
     QTest::newRow("247/4 stale") << 247 << 4 << 121 << 0 << subListOff << nothing;
     const Prepare previewOff = [](TablesProcess &t) {
         t.m_pSubJobTable->addSubJob_Offline(subJob(kBigId));
         t.m_pSubJobTable->setSn_Previw_Offline(kBigId, 130);
     };
-    QTest::newRow("247/5 pending preview") << 247 << 5 << 130 << 0 << previewOff << project;
+    QTest::newRow("247/5 pending preview") << 247 << 5 << 130 << 0 << previewOff << projectPreview;
     QTest::newRow("247/5 no such preview") << 247 << 5 << 129 << 0 << previewOff << nothing;
     const Prepare infoOff = [](TablesProcess &t) { t.m_pSubJobTable->setSn_SubJobListInfo_Offline(140); };
-    QTest::newRow("247/10 statistics without a detail") << 247 << 10 << 140 << 0 << infoOff << project;
+    QTest::newRow("247/10 statistics without a detail") << 247 << 10 << 140 << 0 << infoOff << projectSubJobs;
     QTest::newRow("247/10 neither") << 247 << 10 << 141 << 0 << infoOff << nothing;
+    const Prepare detailOff = [](TablesProcess &t) {
+        const QJsonObject order{{QStringLiteral("TRANS_ID"), QStringLiteral("XD1")}};
+        t.m_pOrderTable->parseOrderList_Offline({{QStringLiteral("rows"), QJsonArray{order}}});
+        t.m_pOrderTable->setSn_OrderDetail_Offline(t.m_pOrderTable->getOrderList_Offline().first().id, 142);
+        t.m_pSubJobTable->setSn_SubJobListInfo_Offline(140);
+    };
+    QTest::newRow("247/10 a job's detail, the mode's") << 247 << 10 << 142 << 0 << detailOff << project;
+    QTest::newRow("247/10 the sub-jobs' summary beside a detail") << 247 << 10 << 140 << 0 << detailOff << projectSubJobs;
     const Prepare projects = [](TablesProcess &t) {
         t.m_pProjectTable->setSn_ProjectList(150);
         t.m_pProjectTable->setSn_ProjectDetail(151);
         t.m_pOrderTable->setSn_OrderList_Offline(152);
         t.m_pOrderTable->setSn_Rerender(153, QStringLiteral("XM1"), QStringLiteral("XD1"));
     };
-    QTest::newRow("247/860 current") << 247 << 860 << 150 << 0 << projects << project;
+    QTest::newRow("247/860 current") << 247 << 860 << 150 << 0 << projects << projectList;
     QTest::newRow("247/860 stale") << 247 << 860 << 151 << 0 << projects << nothing;
     QTest::newRow("247/862 current") << 247 << 862 << 151 << 0 << projects << project;
     QTest::newRow("247/862 stale") << 247 << 862 << 150 << 0 << projects << nothing;
-    QTest::newRow("247/861 current") << 247 << 861 << 152 << 0 << projects << project;
+    QTest::newRow("247/861 current") << 247 << 861 << 152 << 0 << projects << projectJobs;
     QTest::newRow("247/861 stale") << 247 << 861 << 153 << 0 << projects << nothing;
     QTest::newRow("247/863 current") << 247 << 863 << 153 << 0 << projects << project;
     QTest::newRow("247/863 stale") << 247 << 863 << 152 << 0 << projects << nothing;

@@ -325,14 +325,24 @@ void tst_SendProcess::request_data()
     // Projects: lists, detail, batches.
     QTest::newRow("project list, defaults")
         << Call([](SendProcess &p) {
-               p.slotSendProjectList(0, 1, 10, QString(), QString(), QString(), QString(), QString(), QString(), 0, QString(), QString());
+               OfflineProjectQuery_c q;
+               q.page = 1;
+               q.pagesize = 10;
+               p.slotSendProjectList(q);
            })
         << 247 << 860 << utf8(R"({"page":1,"pageSize":10,"targetId":"-1"})")
         << Stored([](TablesProcess &t, int sn) { return t.m_pProjectTable->getSn_ProjectList() == sn; });
     QTest::newRow("project list, status text, type swapped, page -1")
         << Call([](SendProcess &p) {
-               p.slotSendProjectList(2, -1, 10, QString(), QString(), QStringLiteral("XM1"), QStringLiteral("城市"), QString(),
-                                     QString(), 1, QStringLiteral("2024-01-01"), QString());
+               OfflineProjectQuery_c q;
+               q.status = 2;
+               q.page = -1;
+               q.pagesize = 10;
+               q.projectnum = QStringLiteral("XM1");
+               q.projectname = QStringLiteral("城市");
+               q.type = 1;
+               q.from = QStringLiteral("2024-01-01");
+               p.slotSendProjectList(q);
            })
         << 247 << 860
         << utf8(R"({"pageSize":10,"project_fromdate":"2024-01-01","project_name":"城市","project_seq_id":"XM1","project_type":2,"status":"2","targetId":"-1"})")
@@ -420,16 +430,22 @@ void tst_SendProcess::request_data()
     // Projects: orders and sub-jobs.
     QTest::newRow("project orders, state 5")
         << Call([](SendProcess &p) {
-               p.slotSendOrderRequest_Offline(QStringLiteral("XM1"), 5, 1, 20, QString(), QString(), QString(), QStringLiteral("镜头"),
-                                              QString(), QString(), QString(), QString());
+               OfflineJobQuery_c q;
+               q.projectnum = QStringLiteral("XM1");
+               q.state = 5;
+               q.pagesize = 20;
+               q.ordername_search = QStringLiteral("镜头");
+               p.slotSendOrderRequest_Offline(q);
            })
         << 247 << 861
         << utf8(R"({"offlineOrderStatus":5,"page":1,"pageSize":20,"project_seq_id":"XM1","targetId":"-1","trans_name":"镜头"})")
         << Stored(orderListOffline);
     QTest::newRow("project orders, state 6, empty project")
         << Call([](SendProcess &p) {
-               p.slotSendOrderRequest_Offline(QString(), 6, 1, 20, QString(), QString(), QString(), QString(), QString(), QString(),
-                                              QString(), QString());
+               OfflineJobQuery_c q;
+               q.state = 6;
+               q.pagesize = 20;
+               p.slotSendOrderRequest_Offline(q);
            })
         << 247 << 861 << utf8(R"({"page":1,"pageSize":20,"project_seq_id":"","targetId":"-1"})") << Stored(orderListOffline);
     QTest::newRow("cancel unknown project order")

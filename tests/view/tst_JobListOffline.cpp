@@ -6,11 +6,16 @@
 #include "FormJobList_offline.h"
 #include "FormSearchOfflineOrders.h"
 #include "FormSubJobList_offline.h"
+#include "FormSubJobList_online.h"
+#include "PagingBar.h"
+#include "WidgetAnnouncement.h"
 #include "SubJobListModel.h"
 #include "HeaderViewOrderOffline.h"
 #include "LineEditPageNum.h"
 #include "ModalAnswer.h"
+#include "Screenshots.h"
 #include "TempEnv.h"
+#include "ClientSettings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,11 +25,18 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QAbstractItemModelTester>
 #include <QTableView>
-#include <QTableWidget>
 #include <QtTest>
+#include <QTranslator>
 
 namespace {
+
+// A cell of the job table as the view shows it.
+QString cell(const FormJobList_offline &page, int row, int column, int role = Qt::DisplayRole)
+{
+    return page.model()->index(row, column).data(role).toString();
+}
 
 OrderMsg_c job(const QString &transId, int stage = 5, int status = 1, int result = 0)
 {
@@ -94,6 +106,12 @@ private slots:
     void subJobCancelSkipsFinishedRows();
     void subJobPanelFollowsTheJobNamed();
     void refusedSubJobPageShowsTheErrorAtOnce();
+    void modelPassesTester();
+    void bottomRowHoldsTickerAndPaging();
+    void emptySubJobPanelShowsItsRow();
+    void subJobMenuActsOnTheCurrentRow();
+    void screens_data();
+    void screens();
 
 private:
     TempEnv m_env;
@@ -136,12 +154,12 @@ void TestJobListOffline::stateText()
     QFETCH(OrderMsg_c, order);
     QFETCH(QString, text);
     QFETCH(QString, tip);
-    QCOMPARE(FormJobList_offline::stateText(order), text);
-    QCOMPARE(FormJobList_offline::stateToolTip(order), tip);
+    QCOMPARE(OfflineJobListModel::stateText(order), text);
+    QCOMPARE(OfflineJobListModel::stateToolTip(order), tip);
     FormJobList_offline page;
     openPage(page, {order});
-    QCOMPARE(page.table()->item(0, FormJobList_offline::ColState)->text(), text);
-    QCOMPARE(page.table()->item(0, FormJobList_offline::ColState)->toolTip(), tip);
+    QCOMPARE(cell(page, 0, FormJobList_offline::ColState), text);
+    QCOMPARE(cell(page, 0, FormJobList_offline::ColState, Qt::ToolTipRole), tip);
 }
 
 void TestJobListOffline::pageMaths_data()
@@ -167,8 +185,8 @@ void TestJobListOffline::pageMaths()
     QCOMPARE(page.pageSummary(), summary);
     QCOMPARE(noRows.last().first().toBool(), total == 0);
     if (total == 0) {
-        QCOMPARE(page.table()->rowCount(), 1);
-        QCOMPARE(page.table()->item(0, 0)->text(), QStringLiteral("空"));
+        QCOMPARE(page.model()->rowCount(), 1);
+        QCOMPARE(cell(page, 0, 0), QStringLiteral("空"));
         QCOMPARE(page.table()->columnSpan(0, 0), int(FormJobList_offline::ColumnCount));
         for (const char *name : {"m_pushButtonSubList", "m_pushButtonRerenderAuto", "m_pushButtonCancel"})
             QVERIFY2(!page.button(name)->isEnabled(), name);
@@ -205,7 +223,7 @@ void TestJobListOffline::paging()
     QCOMPARE(requests.count(), 1);
     QCOMPARE(page.currentPage(), asked);
     QVERIFY(page.statusRow()->waitsForPage());
-    QCOMPARE(page.table()->item(0, 0)->text(), QStringLiteral("正在刷新……"));
+    QCOMPARE(cell(page, 0, 0), QStringLiteral("正在刷新……"));
 }
 
 void TestJobListOffline::emptyLaterPageAsksForPageOneOnce()
@@ -220,7 +238,7 @@ void TestJobListOffline::emptyLaterPageAsksForPageOneOnce()
     // A farm that answers page 1 with an empty page 3 again gets no second request.
     openPage(page, {}, 0, 3);
     QCOMPARE(requests.count(), 1);
-    QCOMPARE(page.table()->item(0, 0)->text(), QStringLiteral("空"));
+    QCOMPARE(cell(page, 0, 0), QStringLiteral("空"));
 }
 
 void TestJobListOffline::noReplyEndsInAVisibleError()
@@ -232,8 +250,8 @@ void TestJobListOffline::noReplyEndsInAVisibleError()
     now = ListStatusRow::kTimeoutMs + 1;
     page.statusRow()->checkTimeout();
     QCOMPARE(page.statusRow()->state(), ListStatusRow::TimedOut);
-    QCOMPARE(page.table()->item(0, 0)->text(), page.statusRow()->text(ListStatusRow::TimedOut));
-    QVERIFY(!page.table()->item(0, 0)->text().isEmpty());
+    QCOMPARE(cell(page, 0, 0), page.statusRow()->text(ListStatusRow::TimedOut));
+    QVERIFY(!cell(page, 0, 0).isEmpty());
 }
 
 void TestJobListOffline::checksKeptByOrderNumber()
@@ -448,7 +466,7 @@ void TestJobListOffline::rowMenuDisabledEntries()
     openPage(page, {job(QStringLiteral("XD1")), other, frames(2, 10, 7, 3, 0)});
     QVERIFY(!page.createRowMenu());   // no current row yet
     page.slotCellClicked(0, 0);
-    page.table()->setCurrentCell(1, 1);
+    page.table()->setCurrentIndex(page.model()->index(1, 1));
     std::unique_ptr<QMenu> menu(page.createRowMenu());
     QVERIFY(menu);
     // The right-clicked row alone is checked.
@@ -463,7 +481,7 @@ void TestJobListOffline::rowMenuDisabledEntries()
     QCOMPARE(texts, (QStringList{QStringLiteral("查看子任务"), QStringLiteral("打开本地目录"), QStringLiteral("查看详情"),
                                  QStringLiteral("一键重渲"), QStringLiteral("取消渲染")}));
     QCOMPARE(enabled, (QList<bool>{true, true, true, false, false}));
-    page.table()->setCurrentCell(2, 1);
+    page.table()->setCurrentIndex(page.model()->index(2, 1));
     menu.reset(page.createRowMenu());
     QCOMPARE(menu->actions().at(3)->isEnabled(), true);
     QSignalSpy detail(&page, &FormJobList_offline::signalGetOrderDetail);
@@ -709,17 +727,17 @@ void TestJobListOffline::refusedSubJobPageShowsTheErrorAtOnce()
     QSignalSpy asked(&panel, &FormSubJobList_offline::signalGetSubJobList);
     panel.slotUpdatePage();
     QVERIFY(panel.statusRow()->state() == ListStatusRow::Refreshing);
-    panel.slotSubJobListFailed(5);
-    QVERIFY(panel.statusRow()->state() == ListStatusRow::TimedOut);
+    panel.slotSubJobListRefused(QString());
+    QVERIFY(panel.statusRow()->state() == ListStatusRow::Refused);
     QVERIFY(!panel.model()->showsSpan());
     QVERIFY(panel.findChild<QWidget *>(QStringLiteral("m_widgetSubjobSpaceTip"))->isVisible());
-    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("m_labelTip"))->text(), QStringLiteral("刷新超时，请检查网络后重试"));
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("m_labelTip"))->text(), QStringLiteral("刷新失败，请稍后重试"));
     auto *retry = panel.findChild<QPushButton *>(QStringLiteral("m_pushButtonRetry"));
     QVERIFY(retry->isVisible());
     // The clock running on changes nothing: the time-out has nothing left to do.
     now = ListStatusRow::kTimeoutMs;
     panel.statusRow()->checkTimeout();
-    QVERIFY(panel.statusRow()->state() == ListStatusRow::TimedOut);
+    QVERIFY(panel.statusRow()->state() == ListStatusRow::Refused);
     QTest::mouseClick(retry, Qt::LeftButton);
     QCOMPARE(asked.count(), 2);
     QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("XD1"), 1, 30, QString(), QString()}));
@@ -729,6 +747,164 @@ void TestJobListOffline::refusedSubJobPageShowsTheErrorAtOnce()
     QVERIFY(!retry->isVisible());
     QCOMPARE(panel.rows().at(1).checked, true);
     QCOMPARE(panel.rows().at(0).checked, false);
+}
+
+// Every state of the page runs under the model tester: refreshing, rows, checks, hover, empty.
+void TestJobListOffline::modelPassesTester()
+{
+    FormJobList_offline page;
+    QAbstractItemModelTester tester(page.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    openPage(page, jobs(1, 5));
+    QCOMPARE(page.model()->rowCount(), 5);
+    QCOMPARE(cell(page, 2, FormJobList_offline::ColTransId), QStringLiteral("XD3"));
+    page.slotCellClicked(1, 0);
+    page.slotCellEnter(3, 2);
+    QCOMPARE(page.model()->hoverRow(), 3);
+    page.slotRefreshOrderList();
+    QCOMPARE(page.model()->rowCount(), 1);
+    openPage(page, jobs(1, 2));
+    QCOMPARE(page.model()->hoverRow(), -1);
+    QCOMPARE(page.rows().at(1).isChecked, true);
+    openPage(page, {});
+    QCOMPARE(cell(page, 0, 0), QStringLiteral("空"));
+}
+
+// The project pages' ticker and transfer button sit in the bottom row with the paging controls,
+// the ticker at its whole height, and no bar above the tool row.
+void TestJobListOffline::bottomRowHoldsTickerAndPaging()
+{
+    FormJobList_offline page;
+    page.resize(900, 630);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.slotShowTransBtn(1);
+    auto *row = page.findChild<QWidget *>(QStringLiteral("m_widget_joblist_PageInfo"));
+    QVERIFY(row);
+    WidgetAnnouncement *ticker = page.announcementStrip();
+    QCOMPARE(ticker->objectName(), QStringLiteral("widget_Annoncement"));
+    QCOMPARE(ticker->parentWidget(), row);
+    QCOMPARE(page.transListButton()->parentWidget()->objectName(), QStringLiteral("widgetTransBtn"));
+    QCOMPARE(page.transListButton()->parentWidget()->parentWidget(), row);
+    QCOMPARE(page.pagingBar()->parentWidget(), row);
+    QVERIFY(page.findChild<QWidget *>(QStringLiteral("m_widgetAnnouncementBar"))->isHidden());
+    QVERIFY(page.transListButton()->isVisible());
+    QCOMPARE(ticker->visibleRegion().boundingRect().height(), 44);
+    // Left to right: the transfer button, the ticker, then the paging at the right.
+    const QPoint button = page.transListButton()->mapTo(&page, QPoint());
+    const QPoint strip = ticker->mapTo(&page, QPoint());
+    const QPoint paging = page.pagingBar()->mapTo(&page, QPoint());
+    QVERIFY(button.x() < strip.x());
+    QVERIFY(strip.x() + ticker->width() <= paging.x());
+    QVERIFY(page.pagingBar()->mapTo(&page, QPoint(page.pagingBar()->width(), 0)).x() <= page.width());
+}
+
+// The project panel shows an empty job as the table's spanning row "空" and no page-count line;
+// the online panel keeps its tip and its page line.
+void TestJobListOffline::emptySubJobPanelShowsItsRow()
+{
+    FormSubJobList_offline panel;
+    panel.resize(645, 376);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD1"), true);
+    panel.slotRecvData({}, 0, 1, -1, false, QStringLiteral("XD1"), QStringLiteral("XM1"), true);
+    QVERIFY(panel.hasNoRows());
+    QCOMPARE(panel.model()->rowCount(), 1);
+    QCOMPARE(panel.model()->index(0, 0).data().toString(), QStringLiteral("空"));
+    QCOMPARE(panel.table()->columnSpan(0, 0), int(SubJobListModel::ColumnCount));
+    QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("m_widgetSubjobSpaceTip"))->isVisible());
+    QVERIFY(!panel.findChild<QLabel *>(QStringLiteral("m_labelPageCount"))->isVisible());
+    panel.slotRecvData({subJob(1, 0)}, 1, 1, -1, false, QStringLiteral("XD1"), QStringLiteral("XM1"), true);
+    QCOMPARE(panel.model()->index(0, SubJobListModel::ColCamera).data().toString(), QStringLiteral("Camera001"));
+    QCOMPARE(panel.table()->columnSpan(0, 0), 1);
+
+    FormSubJobList_online online;
+    online.resize(510, 381);
+    online.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&online));
+    online.slotRecvData({}, 0, 1, -1, false, QStringLiteral("XD1"));
+    QVERIFY(online.findChild<QWidget *>(QStringLiteral("m_widgetSubjobSpaceTip"))->isVisible());
+    QCOMPARE(online.findChild<QLabel *>(QStringLiteral("m_labelTip"))->text(), QStringLiteral("暂无子任务"));
+    QVERIFY(online.findChild<QLabel *>(QStringLiteral("m_labelPageCount"))->isVisible());
+}
+
+// The sub-job panel's menu acts on the table's current row (the row last pressed), as the job
+// list's does, not on the point the menu was asked at.
+void TestJobListOffline::subJobMenuActsOnTheCurrentRow()
+{
+    FormSubJobList_offline panel;
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD9"), true);
+    panel.slotRecvData({subJob(1, 0), subJob(2, 3), subJob(3, 1)}, 3, 1, -1, false, QStringLiteral("XD9"),
+                       QStringLiteral("XM1"), true);
+    QVERIFY(!panel.createRowMenu());
+    panel.slotCellClicked(0, 0);
+    panel.table()->setCurrentIndex(panel.model()->index(1, 2));
+    std::unique_ptr<QMenu> menu(panel.createRowMenu());
+    QVERIFY(menu);
+    QCOMPARE(panel.rows().at(0).checked, false);
+    QCOMPARE(panel.rows().at(1).checked, true);
+    QCOMPARE(panel.rows().at(2).checked, false);
+    // Row 1 is finished: neither its preview nor its cancellation is offered.
+    QCOMPARE(menu->actions().at(0)->isEnabled(), false);
+    QCOMPARE(menu->actions().at(1)->isEnabled(), false);
+}
+
+void TestJobListOffline::screens_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn");
+    QTest::newRow("en-us") << QStringLiteral("en-us");
+}
+
+// The job list at the default size and maximised, and with its sub-job panel open on an empty
+// job, for a person to look at (kept under KORVANE_SCREENSHOT_DIR).
+void TestJobListOffline::screens()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (language == QLatin1String("en-us")) {
+        QVERIFY(translator.load(QStringLiteral(KORVANE_QM)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    QVERIFY(ClientSettings::write(QStringLiteral("Language"), language));
+    const auto restore = qScopeGuard([&translator] {
+        QCoreApplication::removeTranslator(&translator);
+        ClientSettings::write(QStringLiteral("Language"), QStringLiteral("zh-cn"));
+    });
+    FormJobList_offline page;
+    QList<OrderMsg_c> list;
+    for (int i = 0; i < 12; ++i) {
+        OrderMsg_c o = job(QStringLiteral("XD2024031%1").arg(i, 2, 10, QLatin1Char('0')), i % 3 == 0 ? 5 : 4, 2, i % 4 == 1 ? 2 : 1);
+        o.BATCH = QStringLiteral("B%1").arg(i % 3 + 1);
+        o.NICKNAME = QStringLiteral("demo");
+        o.CREATE_TIME = QStringLiteral("2026-12-16 09:%1").arg(i, 2, 10, QLatin1Char('0'));
+        o.TOTAL_FRAME = 100;
+        o.SUCCESS_FRAME = i % 3 == 0 ? 100 : 0;
+        list << o;
+    }
+    openPage(page, list, 45);
+    page.slotShowTransBtn(1);
+    page.slotRecvAnnounceData({QStringLiteral("项目渲染农场今晚维护")}, {QString()}, 1);
+    page.slotShowAnnouncement(0);
+    page.slotCellClicked(1, 0);
+    page.resize(900, 630);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(keepScreenshot(&page, QStringLiteral("joblist-offline-%1-900x630.png").arg(language)));
+    page.showMaximized();
+    // KORVANE_SCREEN_PAUSE_MS holds the maximised window for a picture of the whole screen.
+    QTest::qWait(qMax(200, qEnvironmentVariableIntValue("KORVANE_SCREEN_PAUSE_MS")));
+    QVERIFY(keepScreenshot(&page, QStringLiteral("joblist-offline-%1-maximised.png").arg(language)));
+    page.showNormal();
+    page.resize(900, 630);
+    page.slotCellClicked(1, 2);
+    page.on_m_pushButtonSubList_clicked();
+    page.getSubJobListForm()->slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), list.at(1).TRANS_ID, true);
+    page.getSubJobListForm()->slotRecvData({}, 0, 1, -1, false, list.at(1).TRANS_ID, QStringLiteral("XM1"), false);
+    page.setSubJobListInfo(QStringLiteral("总帧数:0"));
+    QTest::qWait(200);
+    QVERIFY(page.getSubJobListForm()->isVisible());
+    QVERIFY(keepScreenshot(&page, QStringLiteral("joblist-offline-%1-subjobs-empty.png").arg(language)));
 }
 
 QTEST_MAIN(TestJobListOffline)

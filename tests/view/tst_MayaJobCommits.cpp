@@ -51,7 +51,7 @@ struct Window
     {
         w.projectMode()->openMayaJobWindow(mayaProject(), ids, false);
         QVERIFY(page());
-        emit w.signalSendProjectBatchData({batch(5, QStringLiteral("100")), batch(6, QStringLiteral("200"))}, true,
+        emit w.projectMode()->signalSendProjectBatchData({batch(5, QStringLiteral("100")), batch(6, QStringLiteral("200"))}, true,
                                           QStringLiteral("XM9"));
         page()->setFileChooser([](QWidget *) { return QStringLiteral(KORVANE_WORKBOOKS "/two_scenes.xlsx"); });
         ModalAnswer answers({0});
@@ -81,7 +81,7 @@ private slots:
 void tst_MayaJobCommits::openingAsksForTheBatches()
 {
     Window win;
-    QSignalSpy batches(&win.w, &MainWindow::signalQueryBatch);
+    QSignalSpy batches(win.w.projectMode(), &ProjectMode::signalQueryBatch);
     win.w.projectMode()->openMayaJobWindow(mayaProject(), {11, 22}, false);
     QCOMPARE(batches.size(), 1);
     QCOMPARE(batches.at(0).at(0).toString(), QStringLiteral("XM9"));
@@ -99,7 +99,7 @@ void tst_MayaJobCommits::aCommitIsSentAndTheWindowGoes()
 {
     Window win;
     win.openAndImport({11, 22, 33});
-    QSignalSpy sent(&win.w, &MainWindow::signalSendBatchCommitNewMayaJob);
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendBatchCommitNewMayaJob);
     QPointer<Dialog> dialog = win.dialog();
     QTest::mouseClick(win.page()->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK")), Qt::LeftButton);
     QCOMPARE(sent.size(), 1);
@@ -120,7 +120,7 @@ void tst_MayaJobCommits::oneSceneCommitsItsId()
     Window win;
     win.w.projectMode()->openMayaJobWindow(mayaProject(), {44}, true);
     QCOMPARE(win.page()->fileIdText(), QStringLiteral("44"));
-    QSignalSpy sent(&win.w, &MainWindow::signalSendSingleCommitNewMayaJob);
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendSingleCommitNewMayaJob);
     emit win.page()->signalCommitNewSingleMayaJob(QStringLiteral("XM9"), QStringLiteral("6"), 1, QStringLiteral("2012"),
                                                   QStringLiteral("l1"), true, QStringLiteral("1,2"), false, 44);
     QCOMPARE(sent.size(), 1);
@@ -132,7 +132,7 @@ void tst_MayaJobCommits::cancelSendsNothing()
 {
     Window win;
     win.openAndImport({11});
-    QSignalSpy sent(&win.w, &MainWindow::signalSendBatchCommitNewMayaJob);
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendBatchCommitNewMayaJob);
     QPointer<Dialog> dialog = win.dialog();
     QTest::mouseClick(win.page()->findChild<QPushButton *>(QStringLiteral("m_pushButtonCancel")), Qt::LeftButton);
     QCOMPARE(sent.size(), 0);
@@ -144,7 +144,7 @@ void tst_MayaJobCommits::disconnectedKeepsTheWindowAndItsImport()
     Window win;
     win.openAndImport({11, 22});
     win.w.setOfflineState();
-    QSignalSpy sent(&win.w, &MainWindow::signalSendBatchCommitNewMayaJob);
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendBatchCommitNewMayaJob);
     win.page()->on_m_pushButtonOK_clicked();
     // The offline message is shown without waiting, over the main window.
     auto *notice = win.w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
@@ -171,7 +171,7 @@ void tst_MayaJobCommits::aNewCommitReplacesTheOpenWindow()
     QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 20000);
     QCOMPARE(win.page()->fileIdText(), QStringLiteral("2,3"));
     // Only the open window takes the batch lists.
-    emit win.w.signalSendProjectBatchData({batch(9, QStringLiteral("b9"))}, true, QStringLiteral("XM9"));
+    emit win.w.projectMode()->signalSendProjectBatchData({batch(9, QStringLiteral("b9"))}, true, QStringLiteral("XM9"));
     QCOMPARE(win.page()->batchIds(), QList<qint64>{9});
 }
 

@@ -109,8 +109,8 @@ struct Window
         w.initView(nullptr, s("10001"), 5, 7, false);
         const QJsonArray rows{project("P1", "城市", 2, 1, 20), project("P2", "角色", 1, 1, 20)};
         const QJsonObject body{{s("targetId"), s("-1")}, {s("total"), 2}, {s("page"), 1}, {s("rows"), rows}};
-        w.slotRecvProjectData(buildReplyPacket(tables.getProjectTable()->getSn_ProjectList(), 0, 247, 860, 0, 0,
-                                               QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        // As the project list's controller keeps them.
+        tables.getProjectTable()->parseProjectList(body);
         page = w.findChild<FormCreateProjectJob *>();
         batchPage = w.findChild<FormBatchAdded *>();
         jobDialog = shellOf(page);
@@ -492,7 +492,7 @@ void tst_ProjectJobs::jobWindowFromTheDisk()
     QFETCH(bool, opens);
     QFETCH(int, maxHeight);
     Window win;
-    QSignalSpy query(&win.w, &MainWindow::signalQueryBatch);
+    QSignalSpy query(win.w.projectMode(), &ProjectMode::signalQueryBatch);
     const RecvProjectList_c record = win.projectRecord(projectNum.toUtf8().constData());
     if (several)
         win.w.slotCommitJob_multi_offline(record, {7, 8});
@@ -525,8 +525,8 @@ void tst_ProjectJobs::commitsAreSentAndTheWindowHides()
 {
     Window win;
     win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
-    QSignalSpy single(&win.w, &MainWindow::signalSendCommitNewJob);
-    QSignalSpy several(&win.w, &MainWindow::signalSendBatchCommitNewJob);
+    QSignalSpy single(win.w.projectMode(), &ProjectMode::signalSendCommitNewJob);
+    QSignalSpy several(win.w.projectMode(), &ProjectMode::signalSendBatchCommitNewJob);
     win.w.slotCommitNewJob(3, s("P1"), 1, s("2015"), 55, s("9"), 1, s("c"), -1, QString(), -1, s("b2"));
     QCOMPARE(single.size(), 1);
     QCOMPARE(single.first().at(5).toString(), s("9"));
@@ -547,8 +547,8 @@ void tst_ProjectJobs::commitWhileDisconnectedKeepsTheWindow()
     win.w.slotRecvProjectData(frame(851, 0, R"({"rows":[{"id":9,"name":"b2"}],"status":"00"})"));
     child<QLineEdit>(win.page, "m_lineEditCameras")->setText(s("camA"));
     win.w.setOfflineState();
-    QSignalSpy single(&win.w, &MainWindow::signalSendCommitNewJob);
-    QSignalSpy several(&win.w, &MainWindow::signalSendBatchCommitNewJob);
+    QSignalSpy single(win.w.projectMode(), &ProjectMode::signalSendCommitNewJob);
+    QSignalSpy several(win.w.projectMode(), &ProjectMode::signalSendBatchCommitNewJob);
     child<QPushButton>(win.page, "m_pushButtonConfirm")->click();
     win.w.slotCommitBatchNewJob(s("P1"), 0, s("2014"), s("7,8"), 9, s("b2"));
     QCOMPARE(single.size(), 0);
@@ -624,7 +624,7 @@ void tst_ProjectJobs::batchWindowSendsItsChange()
     child<QPushButton>(win.page, "m_pushButtonAddBatch")->click();
     QVERIFY(win.batchDialog->isVisible());
     QCOMPARE(win.batchPage->projectNum(), s("P1"));
-    QSignalSpy change(&win.w, &MainWindow::signalProcessBatchChange);
+    QSignalSpy change(win.w.projectMode(), &ProjectMode::signalProcessBatchChange);
     child<QLineEdit>(win.batchPage, "m_lineEditBatch")->setText(s(" 123 "));
     child<QPushButton>(win.batchPage, "m_pushButtonOK")->click();
     QCOMPARE(change.size(), 1);
@@ -707,7 +707,7 @@ void tst_ProjectJobs::commitReplies()
     QFETCH(QString, message);
     QFETCH(bool, refresh);
     Window win;
-    QSignalSpy reload(&win.w, &MainWindow::signalNeedUpdateData_OrderOffline);
+    QSignalSpy reload(win.w.projectMode(), &ProjectMode::signalNeedUpdateData_OrderOffline);
     ModalAnswer answers({0});
     win.w.slotRecvProjectData(frame(cmd, state, body));
     if (message == QLatin1String("-")) {
@@ -736,8 +736,8 @@ void tst_ProjectJobs::committedJobAnswers()
     QFETCH(int, answer);
     QFETCH(bool, opensJobs);
     Window win;
-    QSignalSpy reload(&win.w, &MainWindow::signalNeedUpdateData_OrderOffline);
-    QSignalSpy jobs(&win.w, &MainWindow::signalSendOrderRequest_Offline);
+    QSignalSpy reload(win.w.projectMode(), &ProjectMode::signalNeedUpdateData_OrderOffline);
+    QSignalSpy jobs(win.w.projectMode(), &ProjectMode::signalSendOrderRequest_Offline);
     ModalAnswer answers({answer});
     win.w.slotRecvProjectData(frame(820, 8208, R"({"projectId":"P1","orderId":"XD77"})"));
     QCOMPARE(answers.seen.size(), 1);
@@ -747,7 +747,7 @@ void tst_ProjectJobs::committedJobAnswers()
     QCOMPARE(jobs.size(), opensJobs ? 1 : 0);
     auto *jobList = win.w.findChild<FormJobList_offline *>();
     if (opensJobs) {
-        QCOMPARE(jobs.first().first().toString(), s("P1"));
+        QCOMPARE(jobs.first().first().value<OfflineJobQuery_c>().projectnum, s("P1"));
         QCOMPARE(jobList->pendingOrderNum(), s("XD77"));
     }
     QCOMPARE(win.w.projectMode()->pendingOrderNum(), QString());

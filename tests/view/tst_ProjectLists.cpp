@@ -11,7 +11,10 @@
 #include "TempEnv.h"
 #include "LineEditPageNum.h"
 #include "ListStatusRow.h"
+#include "ProjectListModel.h"
 #include "MyLineEdit.h"
+#include "PagingBar.h"
+#include "WidgetAnnouncement.h"
 #include "Screenshots.h"
 #include "StyledComboBox.h"
 
@@ -24,6 +27,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QTranslator>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <memory>
 
@@ -66,13 +72,12 @@ std::unique_ptr<ProjectListPage> makePage(const QString &kind)
 
 QString textRow(ProjectListPage &page)
 {
-    QTableWidgetItem *item = page.table()->item(0, 0);
-    return page.table()->rowCount() == 1 && item ? item->text() : QString();
+    return page.shownRowCount() == 1 ? page.model()->index(0, 0).data().toString() : QString();
 }
 
 QString colourOf(ProjectListPage &page, int row)
 {
-    return qobject_cast<FormProject_TableItem *>(page.table()->cellWidget(row, 0))->rowColour();
+    return page.cardAt(row)->rowColour();
 }
 
 } // namespace
@@ -106,6 +111,13 @@ private slots:
     void newProjectWindow();
     void newProjectWindowShowsSettingsAsText();
     void screenshots();
+    void bigAnswerShowsOnePage_data();
+    void bigAnswerShowsOnePage();
+    void bottomRowHoldsTickerAndPaging_data();
+    void bottomRowHoldsTickerAndPaging();
+    void namesFitTheirColumnWhenShown();
+    void screens_data();
+    void screens();
 };
 
 // Page 2 of 3 on show; then the trigger with the page box as given. The reload the window asks
@@ -348,18 +360,18 @@ void tst_ProjectLists::replies()
              previous ? QStringLiteral(":/resources/4.5.3/客户端新版界面-翻页1.gif") : QStringLiteral(":/resources/4.5.3/客户端新版界面-翻页2-置灰.gif"));
     QCOMPARE(list->nextButton()->property("iconPath").toString(),
              next ? QStringLiteral(":/resources/4.5.3/客户端新版界面-翻页2.gif") : QStringLiteral(":/resources/4.5.3/客户端新版界面-翻页1-置灰.gif"));
-    QCOMPARE(list->table()->rowCount(), qMax(rows, 1));
+    QCOMPARE(list->shownRowCount(), qMax(rows, 1));
     if (rows == 0) {
         QCOMPARE(textRow(*list), QStringLiteral("当前没有项目！"));
         return;
     }
     for (int i = 0; i < rows; ++i) {
-        auto *card = qobject_cast<FormProject_TableItem *>(list->table()->cellWidget(i, 0));
+        auto *card = list->cardAt(i);
         QVERIFY(card);
         QCOMPARE(card->project().PROJECT_SEQ_ID, QStringLiteral("P%1").arg(i));
         QCOMPARE(colourOf(*list, i), i % 2 ? QStringLiteral("#f2f7fd") : QStringLiteral("#ffffff"));
     }
-    QCOMPARE(list->table()->columnCount(), kind == QLatin1String("operator") ? 1 : 2);
+    QCOMPARE(list->model()->columnCount(), kind == QLatin1String("operator") ? 1 : 2);
 }
 
 void tst_ProjectLists::emptyLaterPageAsksFirstPageOnce_data()
@@ -411,8 +423,8 @@ void tst_ProjectLists::unansweredRequestTimesOut()
     QCOMPARE(textRow(page), QStringLiteral("刷新超时，请检查网络后重试"));
     // A late reply still fills the list.
     page.slotUpdateData(projects(2), 2, 1);
-    QCOMPARE(page.table()->rowCount(), 2);
-    QVERIFY(page.table()->cellWidget(0, 0));
+    QCOMPARE(page.shownRowCount(), 2);
+    QVERIFY(page.cardAt(0));
 }
 
 void tst_ProjectLists::card_data()
@@ -506,12 +518,12 @@ void tst_ProjectLists::cardsFollowEachFill()
         if (shift % 2)
             page->on_m_pushButtonRequest_clicked();
         page->slotUpdateData(list, 100, 1 + shift % 2);
-        QCOMPARE(page->table()->rowCount(), list.size());
+        QCOMPARE(page->shownRowCount(), list.size());
         QSet<QWidget *> shown;
         for (int i = 0; i < list.size(); ++i) {
             const RecvProjectList_c &p = list.at(i);
             const bool running = p.STATUS == 1;
-            auto *card = qobject_cast<FormProject_TableItem *>(page->table()->cellWidget(i, 0));
+            auto *card = page->cardAt(i);
             QVERIFY(card);
             QVERIFY(!card->isHidden());
             QVERIFY(!shown.contains(card));
@@ -563,7 +575,7 @@ void tst_ProjectLists::hoverAndDoubleClick()
     page.slotUpdateData(list, 6, 1);
     page.slotCellEnter(2, 0);
     QCOMPARE(colourOf(page, 2), QStringLiteral("#d3e2f4"));
-    QCOMPARE(page.table()->item(2, 1)->background().color(), QColor(QStringLiteral("#d3e2f4")));
+    QCOMPARE(page.model()->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#d3e2f4")));
     page.slotProjectWidgetEnter(QStringLiteral("P5"));
     QCOMPARE(colourOf(page, 2), QStringLiteral("#ffffff"));
     QCOMPARE(colourOf(page, 5), QStringLiteral("#d3e2f4"));
@@ -778,6 +790,173 @@ void tst_ProjectLists::screenshots()
     newProject.show();
     QVERIFY(QTest::qWaitForWindowExposed(&newProject));
     QVERIFY(keepScreenshot(&newProject, QStringLiteral("new-project.png")));
+}
+
+namespace {
+
+// The resident memory of this process in kB (Linux), 0 where it cannot be read.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+void tst_ProjectLists::bigAnswerShowsOnePage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("customer, 2,000") << "customer" << 2000;
+    QTest::newRow("customer, 100,000") << "customer" << 100000;
+    QTest::newRow("operator, 100,000") << "operator" << 100000;
+}
+
+// An answer that carries every project at once shows one page of cards, and the page stays quick
+// and small; the figures go to the test's output.
+void tst_ProjectLists::bigAnswerShowsOnePage()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, rows);
+    std::unique_ptr<ProjectListPage> page = makePage(kind);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    const QList<RecvProjectList_c> list = projects(rows);
+    const qint64 before = residentKb();
+    QElapsedTimer clock;
+    clock.start();
+    page->setPage(OfflineProjectPage_c{list, rows, 1, ProjectListPage::kPageSize});
+    QCoreApplication::processEvents();
+    const qint64 ms = clock.elapsed();
+    const qint64 grown = residentKb() - before;
+    qInfo("%d projects: shown in %lld ms, resident memory grown by %lld kB", rows, ms, grown);
+    QCOMPARE(page->shownRowCount(), ProjectListPage::kPageSize);
+    QCOMPARE(page->projects().size(), ProjectListPage::kPageSize);
+    QVERIFY(page->table()->viewport()->findChildren<FormProject_TableItem *>().size() <= 4 * ProjectListPage::kPageSize);
+    QCOMPARE(page->cardAt(9)->project().PROJECT_SEQ_ID, QStringLiteral("P9"));
+    QVERIFY(!page->cardAt(10));
+    QCOMPARE(page->pageInfo()->text(), QStringLiteral("共%1条记录，每页10条，共%2页").arg(rows).arg(rows / 10));
+    // Upper bounds only, and wide: the old page built a card per project (36 s for 2,000).
+    QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
+    QVERIFY2(grown < 100 * 1024, qPrintable(QString::number(grown)));
+}
+
+void tst_ProjectLists::bottomRowHoldsTickerAndPaging_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("bottom");
+    QTest::addColumn<QString>("page_");
+    QTest::newRow("customer") << "customer" << "m_widget_offlineProject_4" << "m_widget_offlineProject";
+    QTest::newRow("operator") << "operator" << "m_widgetOperate_4" << "m_widget_Operate";
+}
+
+// The ticker and the transfer button sit in the bottom row with the paging controls, the ticker
+// whole, at the default size and maximised alike; the containers carry the forms' names.
+void tst_ProjectLists::bottomRowHoldsTickerAndPaging()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, bottom);
+    std::unique_ptr<ProjectListPage> page = makePage(kind);
+    QFETCH(QString, page_);
+    QVERIFY(page->findChild<QWidget *>(page_));
+    for (const QSize &size : {QSize(900, 630), QSize(1280, 900)}) {
+        page->resize(size);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->slotShowTransBtn(1);
+        page->slotUpdateData(projects(3), 3, 1);
+        QCoreApplication::processEvents();
+        auto *row = page->findChild<QWidget *>(bottom);
+        QVERIFY(row);
+        QCOMPARE(page->announcementStrip()->parentWidget(), row);
+        QCOMPARE(page->announcementStrip()->objectName(), QStringLiteral("widget_Annoncement"));
+        QCOMPARE(page->transListButton()->parentWidget()->objectName(), QStringLiteral("widgetTransBtn"));
+        QCOMPARE(page->transListButton()->parentWidget()->parentWidget(), row);
+        QCOMPARE(page->pagingBar()->parentWidget(), row);
+        QVERIFY(page->transListButton()->isVisible());
+        QCOMPARE(page->announcementStrip()->visibleRegion().boundingRect().height(), 44);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("m_widgetAnnouncementBar"))->isHidden());
+        const int right = page->pagingBar()->mapTo(page.get(), QPoint(page->pagingBar()->width(), 0)).x();
+        QVERIFY2(right <= page->width(), qPrintable(QStringLiteral("%1 > %2").arg(right).arg(page->width())));
+    }
+}
+
+// On a shown page the names are measured in their own 14 px: one that does not fit ends in an
+// ellipsis instead of being cut.
+void tst_ProjectLists::namesFitTheirColumnWhenShown()
+{
+    FormProject page;
+    page.resize(900, 630);
+    QList<RecvProjectList_c> list = projects(3);
+    list[0].PROJECT_NAME = QStringLiteral("项目XM20240310");
+    list[1].PROJECT_NAME = QStringLiteral("一个名字很长很长很长的项目用来看省略号");
+    list[2].PROJECT_NAME = QStringLiteral("P2");
+    page.slotUpdateData(list, 3, 1);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (int i = 0; i < list.size(); ++i) {
+        auto *name = page.cardAt(i)->findChild<QPushButton *>(QStringLiteral("m_pushButtonProjectName"));
+        const QFontMetrics metrics = name->fontMetrics();
+        QCOMPARE(name->font().pixelSize(), 14);
+        // The button got the width its text asks for: nothing of the text is cut.
+        QVERIFY2(name->sizeHint().width() <= name->width(), qPrintable(name->text()));
+        QVERIFY2(name->width() <= 140, qPrintable(name->text()));
+        // Nothing of the card lies over the name: the start time's column begins after it.
+        auto *time = page.cardAt(i)->findChild<QWidget *>(QStringLiteral("widget_2"));
+        QVERIFY(name->mapTo(page.cardAt(i), QPoint(name->width(), 0)).x() <= time->mapTo(page.cardAt(i), QPoint()).x());
+        const bool fits = name->text() == list.at(i).PROJECT_NAME;
+        QCOMPARE(name->text().endsWith(QChar(0x2026)), !fits);
+        if (i == 1)
+            QVERIFY(!fits);
+        QCOMPARE(name->toolTip(), list.at(i).PROJECT_NAME);
+    }
+}
+
+void tst_ProjectLists::screens_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh-cn") << QStringLiteral("zh-cn");
+    QTest::newRow("en-us") << QStringLiteral("en-us");
+}
+
+// The customer's project list at the default size and maximised (kept under KORVANE_SCREENSHOT_DIR).
+void tst_ProjectLists::screens()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (language == QLatin1String("en-us")) {
+        QVERIFY(translator.load(QStringLiteral(KORVANE_QM)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    FormProject page;
+    page.setToday([] { return kToday; });
+    QList<RecvProjectList_c> list;
+    for (int i = 0; i < 10; ++i) {
+        RecvProjectList_c p = project(QStringLiteral("XM202403%1").arg(10 - i, 2, 10, QLatin1Char('0')), i % 4 == 3 ? 2 : 1, i % 3 == 1 ? 1 : 2);
+        if (i == 2)
+            p.PROJECT_NAME = QStringLiteral("一个名字很长很长很长的项目用来看省略号");
+        list << p;
+    }
+    page.slotUpdateData(list, 25, 1);
+    page.slotShowTransBtn(1);
+    page.slotRecvAnnounceData({QStringLiteral("项目渲染农场今晚维护")}, {QString()}, 1);
+    page.slotShowAnnouncement(0);
+    page.resize(900, 630);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.slotCellEnter(1, 0);
+    QVERIFY(keepScreenshot(&page, QStringLiteral("project-list-%1-900x630.png").arg(language)));
+    page.showMaximized();
+    // KORVANE_SCREEN_PAUSE_MS holds the maximised window for a picture of the whole screen.
+    QTest::qWait(qMax(200, qEnvironmentVariableIntValue("KORVANE_SCREEN_PAUSE_MS")));
+    QVERIFY(keepScreenshot(&page, QStringLiteral("project-list-%1-maximised.png").arg(language)));
 }
 
 QTEST_MAIN(tst_ProjectLists)

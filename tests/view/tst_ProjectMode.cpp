@@ -1,6 +1,8 @@
 // The main window's offline-project mode: opening a project and its sub-pages, the project
 // commands and the routing of the project module's replies.
 
+#include "CtrlJobList_offline.h"
+#include "CtrlProjectList_offline.h"
 #include "Dialog.h"
 #include "FormJobList_offline.h"
 #include "FormOperate.h"
@@ -49,6 +51,13 @@ QByteArray frame(int cmd, int state, const QByteArray &body, int sn = 0)
     return buildReplyPacket(sn, 0, proto::project::kProjectList.module, cmd, 0, state, body);
 }
 
+int buildReplyHeadCmd(const QByteArray &frame)
+{
+    RecvPackageHead_c head;
+    head.fromByteArray(frame.left(RecvPackageHead_c::kSize));
+    return head.nCmd;
+}
+
 QByteArray json(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -64,8 +73,9 @@ QByteArray projectListBody(const QJsonArray &rows, int total, int page)
     return json(body);
 }
 
-// The window as the login window leaves it, with only the tables handed over: requests are seen
-// as the window's signals.
+// The window as the login window leaves it, with only the tables handed over, and the two list
+// controllers joined to its project mode as the screens' wiring joins them: requests are seen as
+// the mode's signals.
 struct Window
 {
     explicit Window(int userType)
@@ -74,6 +84,28 @@ struct Window
         w.setPluginPort(0);
         w.initView(nullptr, QStringLiteral("10001"), userType, 7, false);
         ui = w.form();
+        mode = w.projectMode();
+        projectsCtrl.setTable(&tables);
+        jobsCtrl.setTable(&tables);
+        jobsCtrl.setUserType(userType);
+        jobsCtrl.setUserId(7);
+        QObject::connect(mode, &ProjectMode::signalSendProjectList, &projectsCtrl, &CtrlProjectList_offline::slotRequestProjects);
+        QObject::connect(&projectsCtrl, &CtrlProjectList_offline::signalRecvData_Project, mode, &ProjectMode::slotProjectPage);
+        QObject::connect(mode, &ProjectMode::signalSendOrderRequest_Offline, &jobsCtrl, &CtrlJobList_offline::slotRequestJobs);
+        QObject::connect(&jobsCtrl, &CtrlJobList_offline::signalJobListAnswered, mode, &ProjectMode::slotJobListAnswered);
+        QObject::connect(&jobsCtrl, &CtrlJobList_offline::signalRecvData_OrderOffline, mode, &ProjectMode::slotJobPage);
+        QObject::connect(&jobsCtrl, &CtrlJobList_offline::signalRefreshAccount, &w, &MainWindow::slotRefreshAccount);
+    }
+    // A reply of module 247, to its one receiver as the reply dispatcher routes it.
+    void reply(const QByteArray &frame)
+    {
+        const int cmd = buildReplyHeadCmd(frame);
+        if (cmd == proto::project::kProjectList.cmd)
+            projectsCtrl.slotRecvProjectListData(frame);
+        else if (cmd == proto::project::kProjectOrders.cmd || cmd == proto::project::kCancel.cmd)
+            jobsCtrl.slotRecvJobData(frame);
+        else
+            w.slotRecvProjectData(frame);
     }
     // Three projects in the project table: a running 3ds Max one, a running Maya one, an ended one.
     void knowProjects()
@@ -81,12 +113,15 @@ struct Window
         const QJsonArray rows{project(QStringLiteral("P1"), QStringLiteral("城市"), 2, 1),
                               project(QStringLiteral("P2"), QStringLiteral("角色"), 1, 1),
                               project(QStringLiteral("P3"), QStringLiteral("旧片"), 2, 2)};
-        w.slotRecvProjectData(frame(860, 0, projectListBody(rows, 3, 1), tables.getProjectTable()->getSn_ProjectList()));
+        reply(frame(860, 0, projectListBody(rows, 3, 1), tables.getProjectTable()->getSn_ProjectList()));
     }
     TempEnv env;
     TablesProcess tables;
     MainWindow w;
+    CtrlProjectList_offline projectsCtrl;
+    CtrlJobList_offline jobsCtrl;
     Ui::MainWindow *ui = nullptr;
+    ProjectMode *mode = nullptr;
 };
 
 } // namespace
@@ -159,8 +194,8 @@ void tst_ProjectMode::openingAProjectAsksForItsJobsAndBatches()
     Ui::MainWindow *ui = win.ui;
     FormJobList_offline *jobs = ui->m_widgetOfflineJobTable;
     win.w.projectMode()->setPendingOrderNum(QStringLiteral("XD9"));
-    QSignalSpy batches(&win.w, &MainWindow::signalQueryBatch);
-    QSignalSpy listed(&win.w, &MainWindow::signalSendOrderRequest_Offline);
+    QSignalSpy batches(win.mode, &ProjectMode::signalQueryBatch);
+    QSignalSpy listed(win.mode, &ProjectMode::signalSendOrderRequest_Offline);
     win.w.slotCheckProject(QStringLiteral("P2"));
     QCOMPARE(win.w.projectMode()->openProjectNum(), QStringLiteral("P2"));
     QCOMPARE(ui->m_offlineProjectNumBtn->text(), QStringLiteral("角色"));
@@ -176,7 +211,7 @@ void tst_ProjectMode::openingAProjectAsksForItsJobsAndBatches()
     QCOMPARE(ui->m_offlineJobListBtn->styleSheet(), QString::fromUtf8(kSelected));
     QCOMPARE(receiverCount(jobs, SIGNAL(signalAnnounceTimerState(bool))), 1);
     // Any state-0 job-list reply ends the suppression, a stale one too.
-    win.w.slotRecvProjectData(frame(861, 0, "{}", 12345));
+    win.reply(frame(861, 0, "{}", 12345));
     QVERIFY(!jobs->isRefreshSuppressed());
     // Going back keeps the project; the results button hands it to the result disk.
     QSignalSpy result(&win.w, &MainWindow::signalInitProjectInfo_result);
@@ -209,8 +244,8 @@ void tst_ProjectMode::filesButtonByProjectKind()
     win.knowProjects();
     Ui::MainWindow *ui = win.ui;
     win.w.slotCheckProject(project);
-    QSignalSpy drives(&win.w, &MainWindow::signalSendRequestMayaDrivers);
-    QSignalSpy disk(&win.w, &MainWindow::signalInitProjectInfo);
+    QSignalSpy drives(win.mode, &ProjectMode::signalSendRequestMayaDrivers);
+    QSignalSpy disk(win.mode, &ProjectMode::signalInitProjectInfo);
     win.w.on_m_offlineSkyDriverBtn_clicked();
     QCOMPARE(drives.count(), driveRequests);
     QCOMPARE(disk.count(), diskOpened);
@@ -251,7 +286,7 @@ void tst_ProjectMode::wayBackByAccountKind()
     win.knowProjects();
     win.w.slotCheckProject(QStringLiteral("P1"));
     QSignalSpy sort(&win.w, &MainWindow::signalReturnOfflineTaskSortInfo);
-    QSignalSpy listed(&win.w, &MainWindow::signalSendProjectList);
+    QSignalSpy listed(win.mode, &ProjectMode::signalSendProjectList);
     win.w.slotReturnToProject(column, desc);
     QCOMPARE(sort.count(), sortHandedBack);
     QCOMPARE(listed.count(), 0);
@@ -272,21 +307,22 @@ void tst_ProjectMode::projectListGoesToTheAccountsPage()
 {
     QFETCH(int, userType);
     Window win(userType);
-    QSignalSpy customer(&win.w, &MainWindow::signalRecvData_Project);
-    QSignalSpy operate(&win.w, &MainWindow::signalRecvData_Project_Operate);
+    QSignalSpy got(&win.projectsCtrl, &CtrlProjectList_offline::signalRecvData_Project);
     win.knowProjects();
-    QSignalSpy &got = userType == 5 ? operate : customer;
-    QCOMPARE(customer.count() + operate.count(), 1);
     QCOMPARE(got.count(), 1);
-    QCOMPARE(got.first().at(0).value<QList<RecvProjectList_c>>().size(), 3);
-    QCOMPARE(got.first().at(1).toLongLong(), 3);
-    QCOMPARE(got.first().at(2).toInt(), 1);
+    const auto answered = got.first().at(0).value<OfflineProjectPage_c>();
+    QCOMPARE(answered.rows.size(), 3);
+    QCOMPARE(answered.total, qint64(3));
+    QCOMPARE(answered.page, 1);
     QWidget *page = userType == 5 ? win.ui->offlineProjectPage_Operate : win.ui->offlineProjectPage;
     QCOMPARE(win.ui->offlineStackedWidget->currentWidget(), page);
     QCOMPARE(win.w.currentOfflinePage(), page);
     ProjectListPage *list = userType == 5 ? static_cast<ProjectListPage *>(win.ui->m_widgetProjectOperate)
                                           : static_cast<ProjectListPage *>(win.ui->m_widgetProjectTable);
+    ProjectListPage *other = userType == 5 ? static_cast<ProjectListPage *>(win.ui->m_widgetProjectTable)
+                                           : static_cast<ProjectListPage *>(win.ui->m_widgetProjectOperate);
     QCOMPARE(list->projects().size(), 3);
+    QCOMPARE(other->projects().size(), 0);
 }
 
 void tst_ProjectMode::listRequestsWaitForTheLink_data()
@@ -304,9 +340,9 @@ void tst_ProjectMode::listRequestsWaitForTheLink()
     QFETCH(QString, command);
     QFETCH(bool, skippedOffline);
     Window win(5);
-    QSignalSpy list(&win.w, &MainWindow::signalSendProjectList);
-    QSignalSpy detail(&win.w, &MainWindow::signalSendProjectDetail);
-    QSignalSpy rerender(&win.w, &MainWindow::signalRerenderRequest);
+    QSignalSpy list(win.mode, &ProjectMode::signalSendProjectList);
+    QSignalSpy detail(win.mode, &ProjectMode::signalSendProjectDetail);
+    QSignalSpy rerender(win.mode, &ProjectMode::signalRerenderRequest);
     const auto run = [&] {
         const QString none;
         if (command == QLatin1String("list"))
@@ -338,7 +374,7 @@ void tst_ProjectMode::replies_data()
     QTest::addColumn<int>("batches");        // signalSendProjectBatchData
     QTest::addColumn<int>("accountAsks");    // signalSendQueryAccount
     QTest::addColumn<int>("jobRefreshes");   // signalNeedUpdateData_OrderOffline
-    QTest::addColumn<int>("projectLists");   // signalRecvData_Project_Operate
+    QTest::addColumn<int>("projectLists");   // project pages answered
     const QByteArray rows = R"({"status":"00","rows":[{"id":3,"name":"一批"},{"id":4,"name":"二批"}]})";
     QTest::newRow("851 rows") << 851 << 0 << rows << 1 << 0 << 0 << 0;
     QTest::newRow("851 empty rows") << 851 << 0 << QByteArray(R"({"rows":[]})") << 1 << 0 << 0 << 0;
@@ -353,7 +389,7 @@ void tst_ProjectMode::replies_data()
     QTest::newRow("860 list") << 860 << 0 << QByteArray(R"({"total":0,"page":1,"rows":[]})") << 0 << 0 << 0 << 1;
     QTest::newRow("860 no JSON") << 860 << 0 << QByteArray("[1") << 0 << 0 << 0 << 0;
     for (int cmd : {3, 4, 5, 801, 999})
-        QTest::newRow(qPrintable(QStringLiteral("%1 is not the window's").arg(cmd))) << cmd << 0 << rows << 0 << 0 << 0 << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1 is not the mode's").arg(cmd))) << cmd << 0 << rows << 0 << 0 << 0 << 0;
 }
 
 void tst_ProjectMode::replies()
@@ -366,14 +402,15 @@ void tst_ProjectMode::replies()
     QFETCH(int, jobRefreshes);
     QFETCH(int, projectLists);
     Window win(5);
-    QSignalSpy batchSpy(&win.w, &MainWindow::signalSendProjectBatchData);
+    QSignalSpy batchSpy(win.mode, &ProjectMode::signalSendProjectBatchData);
     QSignalSpy account(&win.w, &MainWindow::signalSendQueryAccount);
-    QSignalSpy jobs(&win.w, &MainWindow::signalNeedUpdateData_OrderOffline);
-    QSignalSpy lists(&win.w, &MainWindow::signalRecvData_Project_Operate);
-    win.w.slotRecvProjectData(frame(cmd, state, body, win.tables.getProjectTable()->getSn_ProjectList()));
+    QSignalSpy jobs(win.mode, &ProjectMode::signalNeedUpdateData_OrderOffline);
+    QSignalSpy jobsAfterCancel(&win.jobsCtrl, &CtrlJobList_offline::signalNeedUpdateData_OrderOffline);
+    QSignalSpy lists(&win.projectsCtrl, &CtrlProjectList_offline::signalRecvData_Project);
+    win.reply(frame(cmd, state, body, win.tables.getProjectTable()->getSn_ProjectList()));
     QCOMPARE(batchSpy.count(), batches);
     QCOMPARE(account.count(), accountAsks);
-    QCOMPARE(jobs.count(), jobRefreshes);
+    QCOMPARE(jobs.count() + jobsAfterCancel.count(), jobRefreshes);
     QCOMPARE(lists.count(), projectLists);
     if (batches) {
         const QList<RecvProjectBatch_c> list = batchSpy.first().at(0).value<QList<RecvProjectBatch_c>>();
@@ -399,7 +436,7 @@ void tst_ProjectMode::detailRowsAndFailure()
     ok.insert(QStringLiteral("rows"), QJsonArray{project(QStringLiteral("P1"), QStringLiteral("a"), 2, 1),
                                                  project(QStringLiteral("P2"), QStringLiteral("b"), 1, 1),
                                                  project(QStringLiteral("P3"), QStringLiteral("c"), 2, 2)});
-    win.w.slotRecvProjectData(frame(862, 0, json(ok)));
+    win.reply(frame(862, 0, json(ok)));
     QVERIFY(dialog->isVisible());
     QVERIFY(!page->table()->isHidden());
     QCOMPARE(page->table()->rowCount(), 6);
@@ -410,18 +447,18 @@ void tst_ProjectMode::detailRowsAndFailure()
     QJsonObject failed;
     failed.insert(QStringLiteral("status"), QStringLiteral("01"));
     failed.insert(QStringLiteral("detail"), markup);
-    win.w.slotRecvProjectData(frame(862, 0, json(failed)));
+    win.reply(frame(862, 0, json(failed)));
     QVERIFY(dialog->isVisible());
     QVERIFY(page->table()->isHidden());
     QCOMPARE(page->textBrowser()->toPlainText(), markup);
     QCOMPARE(dialog->getTitle(), QStringLiteral("提示"));
     // A later success keeps that title; an empty row list shows nothing new.
     dialog->hide();
-    win.w.slotRecvProjectData(frame(862, 0, json(ok)));
+    win.reply(frame(862, 0, json(ok)));
     QCOMPARE(dialog->getTitle(), QStringLiteral("提示"));
     QCOMPARE(page->table()->rowCount(), 6);
     dialog->hide();
-    win.w.slotRecvProjectData(frame(862, 0, R"({"status":"00","rows":[]})"));
+    win.reply(frame(862, 0, R"({"status":"00","rows":[]})"));
     QVERIFY(!dialog->isVisible());
 }
 
@@ -429,28 +466,32 @@ void tst_ProjectMode::jobListReplyReachesTheJobList()
 {
     Window win(5);
     OrderTable *orders = win.tables.getOrderTable();
-    orders->showProjectNum = QStringLiteral("P1");
-    orders->showProjectState = 1;
+    OfflineJobQuery_c query;
+    query.projectnum = QStringLiteral("P1");
+    query.prostate = 1;
+    query.pagesize = 30;
+    win.jobsCtrl.slotRequestJobs(query);
     orders->setSn_OrderList_Offline(77);
-    QSignalSpy rows(&win.w, &MainWindow::signalRecvData_OrderOffline);
+    QSignalSpy rows(&win.jobsCtrl, &CtrlJobList_offline::signalRecvData_OrderOffline);
     const QByteArray body = R"({"targetId":"-1","total":31,"page":2,"rows":[{"TRANS_ID":"XD1","NAME":"a"}]})";
     // A reply to an older request, and a failed one, reach no page.
-    win.w.slotRecvProjectData(frame(861, 0, body, 76));
-    win.w.slotRecvProjectData(frame(861, 1, body, 77));
+    win.reply(frame(861, 0, body, 76));
+    win.reply(frame(861, 1, body, 77));
     QCOMPARE(rows.count(), 0);
-    win.w.slotRecvProjectData(frame(861, 0, body, 77));
+    win.reply(frame(861, 0, body, 77));
     QCOMPARE(rows.count(), 1);
-    const QList<QVariant> a = rows.first();
-    QCOMPARE(a.at(0).toInt(), 1);
-    QCOMPARE(a.at(1).toString(), QStringLiteral("P1"));
-    QCOMPARE(a.at(2).value<QList<OrderMsg_c>>().size(), 1);
-    QCOMPARE(a.at(3).toLongLong(), 31);
-    QCOMPARE(a.at(4).toInt(), 2);
-    // Column 0 and sort -1 always, then the account's type and id.
-    QCOMPARE(a.at(5).toInt(), 0);
-    QCOMPARE(a.at(6).toInt(), -1);
-    QCOMPARE(a.at(7).toInt(), 5);
-    QCOMPARE(a.at(8).toLongLong(), 7);
+    // The query's project and state, the rows, and the account's type and id.
+    const auto page = rows.first().at(0).value<OfflineJobPage_c>();
+    QCOMPARE(page.prostate, 1);
+    QCOMPARE(page.projectnum, QStringLiteral("P1"));
+    QCOMPARE(page.rows.size(), 1);
+    QCOMPARE(page.total, qint64(31));
+    QCOMPARE(page.page, 2);
+    QCOMPARE(page.pagesize, 30);
+    QCOMPARE(page.usertype, 5);
+    QCOMPARE(page.userid, qint64(7));
+    // The page took them.
+    QCOMPARE(win.ui->m_widgetOfflineJobTable->projectNum(), QStringLiteral("P1"));
     QCOMPARE(win.ui->offlineProjectStackedWidget->currentWidget(), win.ui->offlineJobListPage);
 }
 

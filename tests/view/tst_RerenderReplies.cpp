@@ -125,7 +125,7 @@ void tst_RerenderReplies::bothPagesOneAfterTheOther()
         frame(863, 0, R"({"CAMERS":"camA","MAX_FRAMES":"1-10","MAYA_FRAMES":[{"CAMERS":"c1","FRAMES":"1-5","LAYER":"L1"}]})", 40));
     QVERIFY(win.maxDialog()->isVisible());
     QVERIFY(!win.mayaDialog()->isVisible());
-    QSignalSpy sent(&win.w, &MainWindow::signalSendRerenderManual_offline_max);
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendRerenderManual_offline_max);
     auto *page = win.w.findChild<FormRerenderManual_Max *>();
     page->frameBox()->setText(QStringLiteral("2"));
     page->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"))->click();
@@ -191,7 +191,7 @@ void tst_RerenderReplies::results()
     QFETCH(QString, floating);
     QFETCH(int, refreshes);
     Window win;
-    QSignalSpy refreshed(&win.w, &MainWindow::signalNeedUpdateData_OrderOffline);
+    QSignalSpy refreshed(win.w.projectMode(), &ProjectMode::signalNeedUpdateData_OrderOffline);
     ModalAnswer answer({0});
     win.w.slotRecvProjectData(frame(cmd, state, body));
     QCOMPARE(answer.seen.size(), notice.isEmpty() ? 0 : 1);
@@ -250,7 +250,7 @@ void tst_RerenderReplies::priorityQuestionPerPush()
     QCOMPARE(second->text(), QStringLiteral("优先帧已渲染完成，是否继续渲染？\n详细信息：线下订单T200"));
     QVERIFY(!first->findChild<QPushButton *>(QStringLiteral("btnOpenResultFolder"))->isHidden());
     // Each answer carries its own job; each question goes with its answer.
-    QSignalSpy sent(&win.w, &MainWindow::signalSendMayaRenderInfo);
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendMayaRenderInfo);
     QPointer<Dialog> firstShell = questions.at(0);
     first->findChild<QPushButton *>(QStringLiteral("btnContinue"))->click();
     second->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
@@ -264,7 +264,7 @@ void tst_RerenderReplies::priorityQuestionPerPush()
 void tst_RerenderReplies::priorityNoticeWithoutJobAsksNothing()
 {
     Window win;
-    QSignalSpy sent(&win.w, &MainWindow::signalSendMayaRenderInfo);
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendMayaRenderInfo);
     win.w.slotRecvProjectData(frame(872, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1})"));
     win.w.slotRecvProjectData(frame(872, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":5})"));
     win.w.slotRecvProjectData(frame(872, 0, "not json"));

@@ -136,9 +136,10 @@ struct Transport
     RecvProcess_WebDisk recvWebDisk;
 };
 
+// The window and its project mode: their rows are checked with the real window in tst_MainWindow.
 bool hasMainWindow(const ctrlwiring::Function_c &f)
 {
-    return f.members.contains(Role::MainWindow);
+    return f.members.contains(Role::MainWindow) || f.members.contains(Role::ProjectMode);
 }
 
 // Rows of the screens' functions that do not need the main window.
@@ -189,7 +190,7 @@ void TestScreensMeetTheirControllers::init()
 
 void TestScreensMeetTheirControllers::theTableIsWhole()
 {
-    QCOMPARE(screenwiring::functions().size(), 40);
+    QCOMPARE(screenwiring::functions().size(), 45);
     int rows = 0;
     QStringList names;
     for (const ctrlwiring::Function_c &f : ctrlwiring::functions())
@@ -205,7 +206,7 @@ void TestScreensMeetTheirControllers::theTableIsWhole()
         for (int i = 0; i < f.rowCount; ++i)
             QVERIFY2(f.members.contains(f.rows[i].from) && f.members.contains(f.rows[i].to), f.name);
     }
-    QCOMPARE(rows, 188);
+    QCOMPARE(rows, 196);
 }
 
 void TestScreensMeetTheirControllers::everyRowHolds()

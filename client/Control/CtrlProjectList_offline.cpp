@@ -1,0 +1,47 @@
+#include "CtrlProjectList_offline.h"
+
+#include "ControllerMaker.h"
+
+#include "ProjectTable.h"
+#include "Protocol.h"
+#include "ReplyReader.h"
+#include "TablesProcess.h"
+
+#include <QDebug>
+
+CtrlProjectList_offline::CtrlProjectList_offline(QObject *parent)
+    : QObject(parent)
+{
+    registerOfflineRecordMetaTypes();
+}
+
+void CtrlProjectList_offline::setTable(TablesProcess *ptable)
+{
+    m_pProjectTable = ptable ? ptable->getProjectTable() : nullptr;
+}
+
+void CtrlProjectList_offline::slotRequestProjects(OfflineProjectQuery_c query)
+{
+    m_pageSize = query.pagesize;
+    emit signalSendProjectList(query);
+}
+
+void CtrlProjectList_offline::slotRecvProjectListData(QByteArray data)
+{
+    const Reply_c reply = readReply(data);
+    if (!reply.ok || reply.module() != proto::project::kModule || reply.cmd() != proto::project::kProjectList.cmd)
+        return;
+    const int nul = reply.body.indexOf('\0');
+    qDebug().noquote() << QString::fromUtf8(nul < 0 ? reply.body : reply.body.left(nul));
+    if (!reply.json.isObject || !m_pProjectTable)
+        return;
+    m_pProjectTable->parseProjectList(reply.json.object);
+    OfflineProjectPage_c page;
+    page.rows = m_pProjectTable->getProjectList();
+    page.total = m_pProjectTable->listReply_Project.total;
+    page.page = m_pProjectTable->listReply_Project.page;
+    page.pagesize = m_pageSize;
+    emit signalRecvData_Project(page);
+}
+
+KORVANE_CONTROLLER(CtrlProjectList_offline)

@@ -1,0 +1,34 @@
+#pragma once
+// The project list's controller, on the controllers' thread: a page's query goes to the request
+// builder (247/860), and the answer is read once, kept in the project table (the open project and
+// the disks read it there) and handed to the project mode as one page of rows.
+
+#include "OfflineRecords.h"
+
+#include <QByteArray>
+#include <QObject>
+
+class ProjectTable;
+class TablesProcess;
+
+class CtrlProjectList_offline : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CtrlProjectList_offline(QObject *parent = nullptr);
+
+    void setTable(TablesProcess *ptable);
+
+public slots:
+    void slotRequestProjects(OfflineProjectQuery_c query);
+    // Answers of 247/860 (the whole packet).
+    void slotRecvProjectListData(QByteArray data);
+
+signals:
+    void signalSendProjectList(OfflineProjectQuery_c query);
+    void signalRecvData_Project(OfflineProjectPage_c page);
+
+private:
+    ProjectTable *m_pProjectTable = nullptr;
+    int m_pageSize = 0;  // the last query's, handed back with its rows
+};
