@@ -110,20 +110,17 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
         qDebug().noquote() << QString::fromUtf8(reply.body);
     else
         qDebug().noquote() << "listing of" << reply.body.size() << "bytes";
-    QList<RecvWebDiskFile_c> read;
-    if (!readWebDiskListing(reply.body, &read)) {
+    QList<RecvWebDiskFile_c> files;
+    if (!readWebDiskListing(reply.body, &files)) {
         // A body that is no listing is a failed listing, not an empty folder; what was shown stays.
         emit signalRecvDataErr_OnlineSkyDrive(reply.state());
         return;
     }
     const QString requested = listing.path;
     const bool byOrder = cmd == proto::webDisk::kListBsPage.cmd;
-    QList<RecvWebDiskFile_c> files;
-    files.reserve(read.size());
+    // The entries are completed where they were read: the listing is held once.
     QList<SkyDrivePath_c> folders;
-    while (!read.isEmpty()) {
-        // Each entry is moved on, not copied: the listing is held once.
-        RecvWebDiskFile_c file = read.takeFirst();
+    for (RecvWebDiskFile_c &file : files) {
         if (folderListing)
             file.farmID = farmid;
         if (file.fileOrDir == 1) {
@@ -132,7 +129,6 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
         } else if (file.fileOrDir == 0) {
             file.path = requested + QLatin1Char('/') + file.name + QLatin1Char('.') + file.suffix;
         }
-        files.append(std::move(file));
     }
     dropRepeatedEntries(files);
     // Tested again with the store: a listing asked while this one was read wins, and this one
