@@ -5,9 +5,11 @@
 // and the longest gap between two ticks of a 5 ms timer on the GUI thread (the window's longest
 // stall) from the request until a second after the rows are there.
 //
-// bench_largepages [subjobs|webdisk|both] [--farm-port N]: with a port, a farm already running
-// (build/bin/farmserver --port N ...) serves the client, so the farm's own memory of building
-// the answer stays out of the figures; without one it runs on a thread of this process.
+// bench_largepages [subjobs|webdisk|both] [--farm-port N] [--language en-us|zh-cn] [--screens DIR]:
+// with a port, a farm already running (build/bin/farmserver --port N ...) serves the client, so
+// the farm's own memory of building the answer stays out of the figures; without one it runs on a
+// thread of this process. With --screens, once the rows are shown the whole screen is saved into
+// DIR (run it under Xvfb with a window manager).
 
 #include "BusinessAddress.h"
 #include "BusinessHandlers.h"
@@ -18,6 +20,7 @@
 #include "LoginDlg.h"
 #include "MainWindow.h"
 #include "SkyDriveBrowser.h"
+#include "StartUp.h"
 #include "SubJobListModel.h"
 #include "DemoCases.h"
 
@@ -26,7 +29,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPixmap>
+#include <QScreen>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTranslator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -113,6 +122,17 @@ Figures measure(Ask ask, Shown shown)
     return f;
 }
 
+QString s_screens;
+
+void takeScreen(const QString &name)
+{
+    if (s_screens.isEmpty())
+        return;
+    benchutil::waitFor([] { return false; }, 1500);
+    // The whole screen (window 0 is the root window), the window manager's frame included.
+    QGuiApplication::primaryScreen()->grabWindow(0).save(s_screens + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 void print(const char *what, const Figures &f, double answerMb)
 {
     const double aboveMb = (f.peakKb - f.baseKb) / 1024.0;
@@ -124,7 +144,8 @@ void print(const char *what, const Figures &f, double answerMb)
 
 int run(MainWindow *w, bool subJobs, bool webDisk)
 {
-    w->resize(1200, 800);
+    w->resize(1240, 840);
+    w->move(0, 0);
     w->show();
     if (subJobs) {
         auto *orders = w->findChild<FormOrderList_online *>();
@@ -151,6 +172,11 @@ int run(MainWindow *w, bool subJobs, bool webDisk)
             },
             [&] { return panel->model()->subJobCount() == farmdemo::kHugeCount; });
         print("100,000 sub-jobs", f, answerMb);
+        takeScreen(QStringLiteral("subjobs"));
+        if (!s_screens.isEmpty()) {
+            panel->table()->scrollToBottom();
+            takeScreen(QStringLiteral("subjobs_end"));
+        }
     }
     if (webDisk) {
         auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
@@ -168,11 +194,18 @@ int run(MainWindow *w, bool subJobs, bool webDisk)
             std::fprintf(stderr, "the folder of 100,000 entries is not in the demo order's output\n");
             return 1;
         }
+        takeScreen(QStringLiteral("webdisk_output"));
         const double answerMb = farmdemo::hugeListing(farmdemo::kHugeFolderId, farmdemo::kHugeCount,
                                                       QString::fromLatin1(farmdemo::kHugeSubJobsOrder)).size() / 1048576.0;
         const Figures f = measure([&] { view->slotCellDoubleClicked(row, SkyDriveBrowser::ColName); },
                                   [&] { return browser->rowCount() == farmdemo::kHugeCount && !browser->isRefreshing(); });
         print("100,000 web-disk entries", f, answerMb);
+        takeScreen(QStringLiteral("webdisk"));
+        if (!s_screens.isEmpty()) {
+            // Rows far down the listing get their cells as they come into view.
+            browser->table()->verticalScrollBar()->setValue(browser->table()->verticalScrollBar()->maximum() / 2);
+            takeScreen(QStringLiteral("webdisk_middle"));
+        }
     }
     return 0;
 }
@@ -188,10 +221,21 @@ int main(int argc, char **argv)
     const bool subJobs = which != QLatin1String("webdisk");
     const bool webDisk = which != QLatin1String("subjobs");
     const int portAt = args.indexOf(QStringLiteral("--farm-port"));
+    const int languageAt = args.indexOf(QStringLiteral("--language"));
+    const int screensAt = args.indexOf(QStringLiteral("--screens"));
+    if (screensAt > 0)
+        s_screens = args.value(screensAt + 1);
     QTemporaryDir home;
     benchutil::usePrivateHome(home.path());
     benchutil::setClientSetting("PluginJobPort", QStringLiteral("0"));
     benchutil::setClientSetting("ResultDir", home.path() + QStringLiteral("/results"));
+    QTranslator translator;
+    if (languageAt > 0) {
+        benchutil::setClientSetting("Language", args.value(languageAt + 1));
+        benchutil::setClientSetting("InstallDir", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+        benchutil::setClientSetting("IsFirstStart", QStringLiteral("0"));
+        StartUp::installTranslator(translator);
+    }
     std::unique_ptr<benchutil::FarmOnThread> farm;
     if (portAt > 0) {
         const QString folder = home.path() + QStringLiteral("/program");
