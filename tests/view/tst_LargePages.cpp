@@ -11,6 +11,7 @@
 #include "FormSubJobList_online.h"
 #include "HeapMeter.h"
 #include "JsonShape.h"
+#include "MainWindow.h"
 #include "PackageHead.h"
 #include "Protocol.h"
 #include "SkyDriveBrowser.h"
@@ -103,6 +104,8 @@ private slots:
     void heldOnceWithinThreeTimesTheAnswer();
     void windowServesEventsWhileAPageIsRead_data();
     void windowServesEventsWhileAPageIsRead();
+    void windowReadsOnlyItsOwnReplies_data();
+    void windowReadsOnlyItsOwnReplies();
 };
 
 void tst_LargePages::heldOnceWithinThreeTimesTheAnswer_data()
@@ -186,6 +189,28 @@ void tst_LargePages::windowServesEventsWhileAPageIsRead()
     controllers.wait();
     QCOMPARE(s_readerThread.load(), &controllers);
     QVERIFY(s_served.load());
+}
+
+void tst_LargePages::windowReadsOnlyItsOwnReplies_data()
+{
+    heldOnceWithinThreeTimesTheAnswer_data();
+}
+
+// Every reply of the order module and of the web disk reaches the main window too, on its own
+// thread: the large page is not its own, and it reads no more of it than the header.
+void tst_LargePages::windowReadsOnlyItsOwnReplies()
+{
+    QFETCH(bool, subJobPage);
+    MainWindow w;
+    const QByteArray packet = subJobPage ? subJobPacket() : listingPacket();
+    heapmeter::markPeak();
+    const qint64 before = heapmeter::heldBytes();
+    if (subJobPage)
+        w.slotRecvOrderData(packet);
+    else
+        w.slotRecvSkyDriveData(packet, 1);
+    const qint64 peak = heapmeter::peakBytes() - before;
+    QVERIFY2(peak < packet.size() / 100, qPrintable(QStringLiteral("%1 bytes for a reply of %2").arg(peak).arg(packet.size())));
 }
 
 QTEST_MAIN(tst_LargePages)
