@@ -1,7 +1,8 @@
-// The sub-job list reply read straight from its bytes. Every page of a long job comes through
-// here, and building a QJsonDocument first cost more than the rest of the reading. The fields
-// come out as the QJsonObject readers give them; where this parser and Qt's disagree on the
-// bytes (Qt takes some that are not JSON, rejects numbers that underflow), Qt's reading decides.
+// The sub-job list reply read straight from its bytes, row by row. Every page of a long job comes
+// through here, and building a QJsonDocument first cost more than the rest of the reading (and a
+// parser's tape of the whole body eight times its bytes). The fields come out as the QJsonObject
+// readers give them; where this parser and Qt's disagree on the bytes (Qt takes some that are not
+// JSON, rejects numbers that underflow), Qt's reading decides.
 
 #include "SubJobTable.h"
 
@@ -238,46 +239,8 @@ bool SubJobTable::readListBody(const QByteArray &body, SubJobListReply_c *reply,
 {
     if (readListByParts(body, reply, rows, hasRows))
         return true;
-    // One parser a thread: it keeps its buffers from page to page.
-    thread_local simdjson::dom::parser parser;
-    element doc;
-    if (!parser.parse(body.constData(), size_t(body.size())).get(doc) && !holdsZeroDouble(doc)) {
-        if (doc.type() != element_type::OBJECT)
-            return false;
-        element target, page, total, list;
-        bool hasTarget = false, hasPage = false, hasTotal = false;
-        *hasRows = false;
-        const simdjson::dom::object object = doc.get_object().value_unsafe();
-        for (const auto field : object) {
-            if (field.key == "targetId") {
-                target = field.value;
-                hasTarget = true;
-            } else if (field.key == "page") {
-                page = field.value;
-                hasPage = true;
-            } else if (field.key == "total") {
-                total = field.value;
-                hasTotal = true;
-            } else if (field.key == "rows") {
-                list = field.value;
-                *hasRows = true;
-            }
-        }
-        // As readPaging: the page as QJsonValue::toInt() gives it, the total through a double.
-        readString(hasTarget ? &target : nullptr, reply->targetId);
-        readWhole(hasPage ? &page : nullptr, reply->page);
-        RecordJson::Number n;
-        if (hasTotal && numberOf(total, n))
-            reply->total = qint64(n.real);
-        rows->clear();
-        if (*hasRows && list.type() == element_type::ARRAY) {
-            const simdjson::dom::array array = list.get_array().value_unsafe();
-            rows->reserve(int(array.size()));
-            for (const element row : array)
-                rows->append(readRow(row));
-        }
-        return true;
-    }
+    // What the parts leave open (bytes outside JSON that the framework takes, a number it refuses
+    // inside a row) the framework's reading of the whole body decides.
     QJsonParseError error{};
     const QJsonDocument qtDoc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !qtDoc.isObject())
