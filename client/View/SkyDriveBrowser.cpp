@@ -117,6 +117,28 @@ private:
     SkyDriveBrowser *m_browser;
 };
 
+// One look per column and row colour, shared by the cells that wear it (see SkyDriveEntryCell);
+// the name cells also share their icon: one look per suffix and row colour, made when first met.
+struct SkyDriveBrowser::CellLooks
+{
+    enum Look { Even, Odd, Ticked, Looks };
+    QTableWidgetItem looks[Looks][ColumnCount];
+    QHash<QString, QIcon> icons;
+    QHash<QString, QTableWidgetItem> nameLooks[Looks];
+
+    CellLooks()
+    {
+        for (int look = 0; look < Looks; ++look) {
+            const QBrush colour(rowColor(look == Odd ? 1 : 0, look == Ticked ? BoxChecked : BoxNormal));
+            looks[look][ColName].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
+            looks[look][ColSize].setTextAlignment(int(Qt::AlignCenter));
+            looks[look][ColTime].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
+            for (int col : {int(ColName), int(ColSize), int(ColTime)})
+                looks[look][col].setBackground(colour);
+        }
+    }
+};
+
 SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     : QObject(parent)
     , m_table(table)
@@ -365,28 +387,6 @@ void SkyDriveBrowser::fill()
     m_table->setUpdatesEnabled(true);
     updateSelectState();
 }
-
-// One look per column and row colour, shared by the cells that wear it (see SkyDriveEntryCell);
-// the name cells also share their icon: one look per suffix and row colour, made when first met.
-struct SkyDriveBrowser::CellLooks
-{
-    enum Look { Even, Odd, Ticked, Looks };
-    QTableWidgetItem looks[Looks][ColumnCount];
-    QHash<QString, QIcon> icons;
-    QHash<QString, QTableWidgetItem> nameLooks[Looks];
-
-    CellLooks()
-    {
-        for (int look = 0; look < Looks; ++look) {
-            const QBrush colour(rowColor(look == Odd ? 1 : 0, look == Ticked ? BoxChecked : BoxNormal));
-            looks[look][ColName].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
-            looks[look][ColSize].setTextAlignment(int(Qt::AlignCenter));
-            looks[look][ColTime].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
-            for (int col : {int(ColName), int(ColSize), int(ColTime)})
-                looks[look][col].setBackground(colour);
-        }
-    }
-};
 
 void SkyDriveBrowser::makeRow(int i)
 {

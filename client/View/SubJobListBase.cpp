@@ -453,12 +453,14 @@ void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total
 {
     // Check marks follow the sub-job id; of several rows with one id the last decides. The
     // sub-jobs themselves are the controller's list, kept as it came.
-    QHash<qint64, bool> checked;
-    for (int row = 0; row < m_model->subJobCount(); ++row)
-        checked.insert(m_model->subJobAt(row).id, m_model->isChecked(row));
     QVector<bool> marks(list.size(), false);
-    for (int row = 0; row < list.size() && !checked.isEmpty(); ++row)
-        marks[row] = checked.value(list.at(row).id, false);
+    if (!checkedRows().isEmpty()) {
+        QHash<qint64, bool> checked;
+        for (int row = 0; row < m_model->subJobCount(); ++row)
+            checked.insert(m_model->subJobAt(row).id, m_model->isChecked(row));
+        for (int row = 0; row < list.size(); ++row)
+            marks[row] = checked.value(list.at(row).id, false);
+    }
     m_firstPage = 1;
     m_paging = Paging_c(total, kPageSize, 1);
     m_pageCount = m_paging.pageCount();
