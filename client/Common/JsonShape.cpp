@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <atomic>
+
 namespace {
 
 constexpr int kMaxDepth = 1024;
@@ -17,12 +19,13 @@ public:
     {
     }
 
-    bool document(QVector<JsonShape::Member> *members)
+    // open: '{' for an object, '[' for an array.
+    bool document(char open, QVector<JsonShape::Member> *members)
     {
         space();
-        if (m_p == m_end || *m_p != '{')
+        if (m_p == m_end || *m_p != open)
             return false;
-        if (!object(0, members))
+        if (!(open == '{' ? object(0, members) : array(0, members)))
             return false;
         space();
         return m_p == m_end;
@@ -148,7 +151,7 @@ private:
             return false;
         switch (*m_p) {
         case '{': return object(depth + 1, nullptr);
-        case '[': return array(depth + 1);
+        case '[': return array(depth + 1, nullptr);
         case '"': return string();
         case 't': return literal("true");
         case 'f': return literal("false");
@@ -157,7 +160,7 @@ private:
         }
     }
 
-    bool array(int depth)
+    bool array(int depth, QVector<JsonShape::Member> *elements)
     {
         if (depth > kMaxDepth)
             return false;
@@ -169,8 +172,15 @@ private:
         }
         for (;;) {
             space();
+            const char *start = m_p;
             if (!value(depth))
                 return false;
+            if (elements) {
+                JsonShape::Member m;
+                m.valueStart = int(start - m_begin);
+                m.valueLength = int(m_p - start);
+                elements->append(m);
+            }
             space();
             if (m_p == m_end)
                 return false;
@@ -243,11 +253,35 @@ QString decodedName(const QByteArray &raw)
 
 namespace JsonShape {
 
+namespace {
+std::atomic<void (*)()> s_middleHook{nullptr};
+} // namespace
+
+void setMiddleElementHookForTests(void (*hook)()) { s_middleHook.store(hook); }
+
+void runMiddleElementHook()
+{
+    if (void (*hook)() = s_middleHook.load())
+        hook();
+}
+
 bool scanObject(const QByteArray &bytes, QVector<Member> *members)
 {
     if (members)
         members->clear();
-    return Scanner(bytes).document(members);
+    return Scanner(bytes).document('{', members);
+}
+
+bool scanArray(const QByteArray &bytes, QVector<Member> *elements)
+{
+    if (elements)
+        elements->clear();
+    return Scanner(bytes).document('[', elements);
+}
+
+QString memberName(const Member &member)
+{
+    return decodedName(member.rawName);
 }
 
 QByteArray memberValue(const QByteArray &bytes, const QString &name)

@@ -24,6 +24,19 @@ struct Member
 // receives the object's own members in order (nested ones are not listed).
 bool scanObject(const QByteArray &bytes, QVector<Member> *members = nullptr);
 
+// The same for one JSON array: elements, when given, receives its own elements in order (rawName
+// empty). A large listing is read element by element from these places, never built whole.
+bool scanArray(const QByteArray &bytes, QVector<Member> *elements = nullptr);
+
+// A member's name with its escapes decoded.
+QString memberName(const Member &member);
+
+// Readers that go through a large array element by element call this at each element; at the
+// middle one it runs what a test set (to see which thread reads and what the others do meanwhile).
+inline void atElement(int index, int count);
+void setMiddleElementHookForTests(void (*hook)());
+void runMiddleElementHook();
+
 // The value of the last top-level member called name (as the framework's parser keeps the last of
 // duplicates); empty when the bytes are no object or have no such member.
 QByteArray memberValue(const QByteArray &bytes, const QString &name);
@@ -73,6 +86,12 @@ inline bool utf8Lead(unsigned char lead, int &more, unsigned &least, unsigned &c
         return false;
     }
     return true;
+}
+
+inline void atElement(int index, int count)
+{
+    if (index == count / 2)
+        runMiddleElementHook();
 }
 
 } // namespace JsonShape

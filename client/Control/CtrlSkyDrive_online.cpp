@@ -13,13 +13,54 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QVector>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
 constexpr int kRootListed = 131102;
+// Bodies up to this size are logged whole.
+constexpr int kLoggedBodyBytes = 64 * 1024;
+
+// An entry named twice (same id and kind) keeps its last place, as the table's own add does. The
+// keys are sorted rather than hashed: a hundred thousand entries need 16 bytes each, not a node.
+void dropRepeatedEntries(QList<RecvWebDiskFile_c> &files)
+{
+    struct Key
+    {
+        qint64 fileId;
+        int fileOrDir;
+        int at;
+        bool operator<(const Key &o) const
+        {
+            return std::tie(fileId, fileOrDir, at) < std::tie(o.fileId, o.fileOrDir, o.at);
+        }
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(files.size()));
+    for (int i = 0; i < files.size(); ++i)
+        keys.push_back(Key{files.at(i).fileId, files.at(i).fileOrDir, i});
+    std::sort(keys.begin(), keys.end());
+    QVector<bool> dropped;
+    for (size_t k = 0; k + 1 < keys.size(); ++k) {
+        if (keys[k].fileId == keys[k + 1].fileId && keys[k].fileOrDir == keys[k + 1].fileOrDir) {
+            if (dropped.isEmpty())
+                dropped.fill(false, files.size());
+            dropped[keys[k].at] = true;
+        }
+    }
+    if (dropped.isEmpty())
+        return;
+    QList<RecvWebDiskFile_c> kept;
+    for (int i = 0; i < files.size(); ++i) {
+        if (!dropped.at(i))
+            kept.append(files.at(i));
+    }
+    files.swap(kept);
+}
 
 } // namespace
 
@@ -65,25 +106,22 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     }
     qDebug() << reply.head.i64Value;
     const QString date = QDateTime::fromMSecsSinceEpoch(reply.head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
-    qDebug().noquote() << QString::fromUtf8(reply.body);
-    if (!doc.isArray()) {
+    // A listing may hold a hundred thousand entries: a large body is logged by its size.
+    if (reply.body.size() <= kLoggedBodyBytes)
+        qDebug().noquote() << QString::fromUtf8(reply.body);
+    else
+        qDebug().noquote() << "listing of" << reply.body.size() << "bytes";
+    QList<RecvWebDiskFile_c> files;
+    if (!readWebDiskListing(reply.body, &files)) {
         // A body that is no listing is a failed listing, not an empty folder; what was shown stays.
         emit signalRecvDataErr_OnlineSkyDrive(reply.state());
         return;
     }
     const QString requested = listing.path;
     const bool byOrder = cmd == proto::webDisk::kListBsPage.cmd;
-    const QJsonArray entries = doc.array();
-    // An entry named twice keeps its last place, as the table's own add does.
-    QList<RecvWebDiskFile_c> files;
-    files.reserve(entries.size());
-    QHash<QPair<qint64, int>, int> placeOf;
-    QVector<bool> dropped;
+    // The entries are completed where they were read: the listing is held once.
     QList<SkyDrivePath_c> folders;
-    for (const QJsonValue &v : entries) {
-        RecvWebDiskFile_c file;
-        file.readJson(v.toObject());
+    for (RecvWebDiskFile_c &file : files) {
         if (folderListing)
             file.farmID = farmid;
         if (file.fileOrDir == 1) {
@@ -92,22 +130,8 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
         } else if (file.fileOrDir == 0) {
             file.path = requested + QLatin1Char('/') + file.name + QLatin1Char('.') + file.suffix;
         }
-        const auto key = qMakePair(file.fileId, file.fileOrDir);
-        const auto seen = placeOf.constFind(key);
-        if (seen != placeOf.constEnd())
-            dropped[seen.value()] = true;
-        placeOf.insert(key, files.size());
-        files.append(file);
-        dropped.append(false);
     }
-    if (placeOf.size() != files.size()) {
-        QList<RecvWebDiskFile_c> kept;
-        for (int i = 0; i < files.size(); ++i) {
-            if (!dropped.at(i))
-                kept.append(files.at(i));
-        }
-        files.swap(kept);
-    }
+    dropRepeatedEntries(files);
     // Tested again with the store: a listing asked while this one was read wins, and this one
     // neither stores its folders nor reaches the view.
     if (!disk->storeListing_Online(sn, files, folders))

@@ -1,12 +1,16 @@
-// The sub-job list reply read straight from its bytes. Every page of a long job comes through
-// here, and building a QJsonDocument first cost more than the rest of the reading. The fields
-// come out as the QJsonObject readers give them; where this parser and Qt's disagree on the
-// bytes (Qt takes some that are not JSON, rejects numbers that underflow), Qt's reading decides.
+// The sub-job list reply read straight from its bytes, row by row. Every page of a long job comes
+// through here, and building a QJsonDocument first cost more than the rest of the reading (and a
+// parser's tape of the whole body eight times its bytes). The fields come out as the QJsonObject
+// readers give them; where this parser and Qt's disagree on the bytes (Qt takes some that are not
+// JSON, rejects numbers that underflow), Qt's reading decides.
 
 #include "SubJobTable.h"
 
+#include "JsonShape.h"
 #include "RecordJson.h"
+#include "TextShare.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -44,6 +48,30 @@ bool holdsZeroDouble(const element &e)
     default: return false;
     }
 }
+
+// The levels of e and what it holds (a scalar is one).
+int depthOf(const element &e)
+{
+    int inner = 0;
+    switch (e.type()) {
+    case element_type::ARRAY: {
+        const simdjson::dom::array array = e.get_array().value_unsafe();
+        for (const element child : array)
+            inner = qMax(inner, depthOf(child));
+        return inner + 1;
+    }
+    case element_type::OBJECT: {
+        const simdjson::dom::object object = e.get_object().value_unsafe();
+        for (const auto field : object)
+            inner = qMax(inner, depthOf(field.value));
+        return inner + 1;
+    }
+    default: return 1;
+    }
+}
+
+// The framework's parser refuses more levels than this in one document.
+constexpr int kQtMaxNesting = 1024;
 
 bool numberOf(const element &e, RecordJson::Number &n)
 {
@@ -86,6 +114,26 @@ enum RowKey { Xh, Id, JobId, FrameCount, FrameFrom, FrameTo, FrameStep, Status, 
 constexpr std::string_view kRowKeys[RowKeyCount] = {"xh", "id", "job_id", "frame_count", "frame_from", "frame_to",
     "frame_step", "status", "status_text", "seconds", "start_time", "end_time", "camera", "maya_layer", "ip_addr",
     "download_state", "orderNum", "orderName"};
+
+// One a text field of a row: the rows of a page repeat their cameras, states and order.
+struct RowShares
+{
+    TextShare texts[RowKeyCount];
+
+    void share(RecvOrderSubJob_c &job)
+    {
+        texts[Xh].share(job.xh);
+        texts[StatusText].share(job.status_text);
+        texts[StartTime].share(job.start_time);
+        texts[EndTime].share(job.end_time);
+        texts[Camera].share(job.camera);
+        texts[MayaLayer].share(job.maya_layer);
+        texts[IpAddr].share(job.ip_addr);
+        texts[DownloadState].share(job.download_state);
+        texts[OrderNum].share(job.orderNum);
+        texts[OrderName].share(job.orderName);
+    }
+};
 
 // As RecvOrderSubJob_c::readJson; of a key given twice the last counts, as in a QJsonObject.
 RecvOrderSubJob_c readRow(const element &e)
@@ -130,49 +178,69 @@ RecvOrderSubJob_c readRow(const element &e)
 
 } // namespace
 
+// A page read member by member from where JsonShape found them, each row parsed on its own: the
+// body is never built whole (a parser's tape of a 28 MB page took eight times its bytes). The
+// shape check already took the bytes as the framework's parser does. False when a part is one the
+// whole-body reading must decide.
+bool SubJobTable::readListByParts(const QByteArray &body, SubJobListReply_c *reply, QList<RecvOrderSubJob_c> *rows, bool *hasRows)
+{
+    QVector<JsonShape::Member> members;
+    if (!JsonShape::scanObject(body, &members))
+        return false;
+    const auto part = [&body](const JsonShape::Member &m) {
+        return QByteArray::fromRawData(body.constData() + m.valueStart, m.valueLength);
+    };
+    // The paging values through the framework's own reading, the last of a key given twice.
+    QJsonObject paging;
+    int rowsAt = -1;
+    for (int i = 0; i < members.size(); ++i) {
+        const QString name = JsonShape::memberName(members.at(i));
+        if (name == QLatin1String("rows")) {
+            rowsAt = i;
+            continue;
+        }
+        // Every other value is the framework's to judge (a number it refuses, nesting beyond its
+        // bound), at the level it has in the body.
+        QJsonParseError error{};
+        const QJsonDocument one = QJsonDocument::fromJson("[" + part(members.at(i)) + "]", &error);
+        if (error.error != QJsonParseError::NoError)
+            return false;
+        if (name == QLatin1String("targetId") || name == QLatin1String("page") || name == QLatin1String("total"))
+            paging.insert(name, one.array().at(0));
+    }
+    *hasRows = rowsAt >= 0;
+    QList<RecvOrderSubJob_c> read;
+    if (rowsAt >= 0 && body.at(members.at(rowsAt).valueStart) == '[') {
+        const QByteArray list = part(members.at(rowsAt));
+        QVector<JsonShape::Member> elements;
+        JsonShape::scanArray(list, &elements);
+        read.reserve(elements.size());
+        thread_local simdjson::dom::parser parser;
+        RowShares shares;
+        for (int i = 0; i < elements.size(); ++i) {
+            const JsonShape::Member &e = elements.at(i);
+            JsonShape::atElement(i, elements.size());
+            element row;
+            // A row sits two levels down (the body, its rows).
+            if (parser.parse(list.constData() + e.valueStart, size_t(e.valueLength)).get(row) || holdsZeroDouble(row)
+                || depthOf(row) + 2 > kQtMaxNesting)
+                return false;
+            read.append(readRow(row));
+            shares.share(read.last());
+        }
+    }
+    readPaging(paging, reply);
+    rows->swap(read);
+    return true;
+}
+
 bool SubJobTable::readListBody(const QByteArray &body, SubJobListReply_c *reply, QList<RecvOrderSubJob_c> *rows,
                                bool *hasRows)
 {
-    // One parser a thread: it keeps its buffers from page to page.
-    thread_local simdjson::dom::parser parser;
-    element doc;
-    if (!parser.parse(body.constData(), size_t(body.size())).get(doc) && !holdsZeroDouble(doc)) {
-        if (doc.type() != element_type::OBJECT)
-            return false;
-        element target, page, total, list;
-        bool hasTarget = false, hasPage = false, hasTotal = false;
-        *hasRows = false;
-        const simdjson::dom::object object = doc.get_object().value_unsafe();
-        for (const auto field : object) {
-            if (field.key == "targetId") {
-                target = field.value;
-                hasTarget = true;
-            } else if (field.key == "page") {
-                page = field.value;
-                hasPage = true;
-            } else if (field.key == "total") {
-                total = field.value;
-                hasTotal = true;
-            } else if (field.key == "rows") {
-                list = field.value;
-                *hasRows = true;
-            }
-        }
-        // As readPaging: the page as QJsonValue::toInt() gives it, the total through a double.
-        readString(hasTarget ? &target : nullptr, reply->targetId);
-        readWhole(hasPage ? &page : nullptr, reply->page);
-        RecordJson::Number n;
-        if (hasTotal && numberOf(total, n))
-            reply->total = qint64(n.real);
-        rows->clear();
-        if (*hasRows && list.type() == element_type::ARRAY) {
-            const simdjson::dom::array array = list.get_array().value_unsafe();
-            rows->reserve(int(array.size()));
-            for (const element row : array)
-                rows->append(readRow(row));
-        }
+    if (readListByParts(body, reply, rows, hasRows))
         return true;
-    }
+    // What the parts leave open (bytes outside JSON that the framework takes, a number it refuses
+    // inside a row) the framework's reading of the whole body decides.
     QJsonParseError error{};
     const QJsonDocument qtDoc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !qtDoc.isObject())

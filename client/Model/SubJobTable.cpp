@@ -49,22 +49,17 @@ QList<RecvOrderSubJob_c> SubJobTable::readRows(const QJsonObject &obj, bool *has
     return rows;
 }
 
-void SubJobTable::merge(SubJobList &list, int &counter, const QList<RecvOrderSubJob_c> &rows)
+void SubJobTable::merge(SubJobList &list, int &counter, QList<RecvOrderSubJob_c> rows)
 {
     QMutexLocker lock(&list.mutex);
-    // Each row is copied once: every page of a long list passes through here.
-    QList<RecvOrderSubJob_c> merged;
-    merged.reserve(rows.size());
-    // The rows kept so far, found by sub-job and job: a page of a hundred thousand is merged in
-    // one pass, not by a walk through the old rows for each new one. Of two old rows with one
-    // key the first counts.
+    // The rows read are kept as they are, not copied: a page of a hundred thousand is held once.
+    // The rows kept so far, found by sub-job and job, give their local ids and pending numbers in
+    // one pass. Of two old rows with one key the first counts.
     QHash<QPair<qint64, qint64>, int> oldAt;
     oldAt.reserve(list.rows.size());
     for (int i = list.rows.size() - 1; i >= 0; --i)
         oldAt.insert(qMakePair(list.rows.at(i).id, list.rows.at(i).job_id), i);
-    for (const RecvOrderSubJob_c &fresh : rows) {
-        merged.append(fresh);
-        RecvOrderSubJob_c &row = merged.last();
+    for (RecvOrderSubJob_c &row : rows) {
         const auto at = oldAt.constFind(qMakePair(row.id, row.job_id));
         if (at != oldAt.constEnd()) {
             const RecvOrderSubJob_c &old = list.rows.at(at.value());
@@ -75,7 +70,8 @@ void SubJobTable::merge(SubJobList &list, int &counter, const QList<RecvOrderSub
         if (row.localId == -1)
             row.localId = ++counter;
     }
-    list.rows.swap(merged);
+    // The old rows go after the lock is given back.
+    list.rows.swap(rows);
 }
 
 RecvOrderSubJob_c SubJobTable::findById(SubJobList &list, qint64 subJobId)
@@ -180,7 +176,7 @@ bool SubJobTable::parseSubJobListBody_Online(const QByteArray &body)
         clearSubJobList_Online();
         return true;
     }
-    updateSubJobList_Online(rows);
+    updateSubJobList_Online(std::move(rows));
     return true;
 }
 
@@ -206,7 +202,7 @@ int SubJobTable::addSubJob_Online(RecvOrderSubJob_c job)
 
 void SubJobTable::updateSubJobList_Online(QList<RecvOrderSubJob_c> list)
 {
-    merge(m_online, s_onlineCounter, list);
+    merge(m_online, s_onlineCounter, std::move(list));
 }
 
 RecvOrderSubJob_c SubJobTable::getSubJob(qint64 subJobId)

@@ -101,8 +101,11 @@ private:
     // readPaging and readRows on a body (SubJobListJson.cpp).
     static bool readListBody(const QByteArray &body, SubJobListReply_c *reply, QList<RecvOrderSubJob_c> *rows,
                              bool *hasRows);
+    // The same row by row, never the whole body at once; false leaves it to the whole reading.
+    static bool readListByParts(const QByteArray &body, SubJobListReply_c *reply, QList<RecvOrderSubJob_c> *rows,
+                                bool *hasRows);
     void takeRows_Offline(const QList<RecvOrderSubJob_c> &rows, bool hasRows);
-    static void merge(SubJobList &list, int &counter, const QList<RecvOrderSubJob_c> &rows);
+    static void merge(SubJobList &list, int &counter, QList<RecvOrderSubJob_c> rows);
     static int idFromSn(SubJobList &list, int sn, bool cancel);
     static RecvOrderSubJob_c findById(SubJobList &list, qint64 subJobId);
     static void setRowSn(SubJobList &list, qint64 subJobId, int sn, bool cancel);

@@ -1,6 +1,7 @@
 #pragma once
 // Web-disk and offline-project records, and their JSON readers.
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMetaType>
@@ -32,6 +33,12 @@ struct RecvWebDiskFile_c
     // modifyTime as readJson leaves it, for readers of the same keys.
     void cutFraction();
 };
+
+// The entries of a web-disk listing body (a JSON array of entries, each read by
+// RecvWebDiskFile_c::readJson). A listing of a hundred thousand entries is read entry by entry,
+// never built whole, and the texts its entries repeat are held once. False, with files empty, for
+// a body that is no JSON array.
+bool readWebDiskListing(const QByteArray &body, QList<RecvWebDiskFile_c> *files);
 
 // One entry of the web disk's recycle bin.
 struct RecvRecycleList_c

@@ -131,13 +131,17 @@ void MainWindow::reloadRenderingQueue()
 
 void MainWindow::slotRecvOrderData(QByteArray data)
 {
+    // Every reply of the order module comes here, on the window's thread: a page of a hundred
+    // thousand sub-jobs too. Its header says whether it is the window's; only then is it read.
+    const Reply_c top = readReplyHead(data);
+    if (!top.ok)
+        return;
+    qDebug() << "cmd:" << top.cmd() << "value:" << top.state() << "length:" << data.size();
+    if (top.state() != 0 || top.module() != proto::order::kModule
+        || (top.cmd() != proto::order::kDispatchList.cmd && top.cmd() != proto::order::kDispatch.cmd))
+        return;
     const Reply_c reply = readReply(data);
-    if (!reply.ok)
-        return;
     const RecvPackageHead_c &head = reply.head;
-    qDebug() << "cmd:" << head.nCmd << "value:" << head.nState << "length:" << data.size();
-    if (head.nState != 0 || head.nModule != proto::order::kModule)
-        return;
     if (head.nCmd == proto::order::kDispatchList.cmd) {
         qDebug() << head.i64Value;
         const QString date = QDateTime::fromMSecsSinceEpoch(head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));

@@ -9,7 +9,9 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
 
@@ -115,6 +117,28 @@ private:
     SkyDriveBrowser *m_browser;
 };
 
+// One look per column and row colour, shared by the cells that wear it (see SkyDriveEntryCell);
+// the name cells also share their icon: one look per suffix and row colour, made when first met.
+struct SkyDriveBrowser::CellLooks
+{
+    enum Look { Even, Odd, Ticked, Looks };
+    QTableWidgetItem looks[Looks][ColumnCount];
+    QHash<QString, QIcon> icons;
+    QHash<QString, QTableWidgetItem> nameLooks[Looks];
+
+    CellLooks()
+    {
+        for (int look = 0; look < Looks; ++look) {
+            const QBrush colour(rowColor(look == Odd ? 1 : 0, look == Ticked ? BoxChecked : BoxNormal));
+            looks[look][ColName].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
+            looks[look][ColSize].setTextAlignment(int(Qt::AlignCenter));
+            looks[look][ColTime].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
+            for (int col : {int(ColName), int(ColSize), int(ColTime)})
+                looks[look][col].setBackground(colour);
+        }
+    }
+};
+
 SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     : QObject(parent)
     , m_table(table)
@@ -153,6 +177,8 @@ SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     m_table->setIconSize(QSize(22, 26));
     m_table->setItemDelegateForColumn(ColCheck, new SkyDriveBoxDelegate(this));
     connect(this, &SkyDriveBrowser::signalNoRows, m_header, &SortableHeaderView::slotNoRows);
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &SkyDriveBrowser::makeRowsInView);
+    m_table->viewport()->installEventFilter(this);
 }
 
 SkyDriveBrowser::~SkyDriveBrowser()
@@ -351,41 +377,58 @@ void SkyDriveBrowser::fill()
         return;
     }
     emit signalNoRows(false);
-    // One look per column and row colour, shared by the cells that wear it (see SkyDriveEntryCell).
-    enum Look { Even, Odd, Ticked, Looks };
-    QTableWidgetItem looks[Looks][ColumnCount];
-    for (int look = 0; look < Looks; ++look) {
-        const QBrush colour(rowColor(look == Odd ? 1 : 0, look == Ticked ? BoxChecked : BoxNormal));
-        looks[look][ColName].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
-        looks[look][ColSize].setTextAlignment(int(Qt::AlignCenter));
-        looks[look][ColTime].setTextAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
-        for (int col : {int(ColName), int(ColSize), int(ColTime)})
-            looks[look][col].setBackground(colour);
-    }
-    // The name cells also share their icon: one look per suffix and row colour, made when first met.
-    QHash<QString, QIcon> icons;
-    QHash<QString, QTableWidgetItem> nameLooks[Looks];
+    m_looks = std::make_unique<CellLooks>();
+    m_made.fill(false, m_files.size());
     // One repaint for the whole listing, not one per cell.
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(m_files.size());
-    for (int i = 0; i < m_files.size(); ++i) {
-        const RecvWebDiskFile_c &file = m_files.at(i);
-        const int look = m_ticks.at(i) ? Ticked : i % 2 ? Odd : Even;
-        auto nameLook = nameLooks[look].find(file.suffix);
-        if (nameLook == nameLooks[look].end()) {
-            auto icon = icons.constFind(file.suffix);
-            if (icon == icons.constEnd())
-                icon = icons.insert(file.suffix, cachedIcon(iconPath(file.suffix)));
-            nameLook = nameLooks[look].insert(file.suffix, looks[look][ColName]);
-            nameLook->setIcon(icon.value());
-        }
-        m_table->setItem(i, ColName, new SkyDriveEntryCell(nameLook.value(), SkyDriveEntryCell::Name, this));
-        m_table->setItem(i, ColSize, new SkyDriveEntryCell(looks[look][ColSize], SkyDriveEntryCell::Size, this));
-        m_table->setItem(i, ColTime, new SkyDriveEntryCell(looks[look][ColTime], SkyDriveEntryCell::Time, this));
-    }
     m_filledRows = m_files.size();
+    makeRowsInView();
     m_table->setUpdatesEnabled(true);
     updateSelectState();
+}
+
+void SkyDriveBrowser::makeRow(int i)
+{
+    m_made.setBit(i);
+    const RecvWebDiskFile_c &file = m_files.at(i);
+    const int look = m_ticks.at(i) ? CellLooks::Ticked : i % 2 ? CellLooks::Odd : CellLooks::Even;
+    auto nameLook = m_looks->nameLooks[look].find(file.suffix);
+    if (nameLook == m_looks->nameLooks[look].end()) {
+        auto icon = m_looks->icons.constFind(file.suffix);
+        if (icon == m_looks->icons.constEnd())
+            icon = m_looks->icons.insert(file.suffix, cachedIcon(iconPath(file.suffix)));
+        nameLook = m_looks->nameLooks[look].insert(file.suffix, m_looks->looks[look][ColName]);
+        nameLook->setIcon(icon.value());
+    }
+    m_table->setItem(i, ColName, new SkyDriveEntryCell(nameLook.value(), SkyDriveEntryCell::Name, this));
+    m_table->setItem(i, ColSize, new SkyDriveEntryCell(m_looks->looks[look][ColSize], SkyDriveEntryCell::Size, this));
+    m_table->setItem(i, ColTime, new SkyDriveEntryCell(m_looks->looks[look][ColTime], SkyDriveEntryCell::Time, this));
+}
+
+// The cells of the rows in view, a view's height of rows before and after it, and at least the
+// first kMadeAtOnce rows: a listing of a hundred thousand entries holds cells for the rows seen,
+// not three for every entry, and a short one is made whole at once.
+void SkyDriveBrowser::makeRowsInView()
+{
+    if (m_filledRows == 0 || !m_looks)
+        return;
+    const int rowHeight = qMax(1, m_table->verticalHeader()->defaultSectionSize());
+    const int top = qMax(0, m_table->rowAt(0));
+    const int inView = m_table->viewport()->height() / rowHeight + 1;
+    const int from = qMax(0, top - inView);
+    const int to = qMin(m_filledRows, qMax(top + 2 * inView + 1, from + kMadeAtOnce));
+    for (int i = from; i < to; ++i) {
+        if (!m_made.testBit(i))
+            makeRow(i);
+    }
+}
+
+bool SkyDriveBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        makeRowsInView();
+    return QObject::eventFilter(watched, event);
 }
 
 int SkyDriveBrowser::boxState(int row) const

@@ -8,11 +8,14 @@
 #include "ListStatusRow.h"
 #include "WebDiskRecords.h"
 
+#include <QBitArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 class HeaderViewSkyDrive;
 class QColor;
@@ -95,8 +98,15 @@ signals:
     // Every fill: true for an empty folder (the page shows its empty-folder picture).
     void signalNoRows(bool norows);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    struct CellLooks;
+    static constexpr int kMadeAtOnce = 256;
     void fill();
+    void makeRow(int row);
+    void makeRowsInView();
     void showTextRow(const QString &text);
     void updateBox(int row);
     void setRowColor(int row, int state);
@@ -117,5 +127,7 @@ private:
     QString m_date;
     int m_anchorRow = -1;
     int m_hoverRow = -1;
+    std::unique_ptr<CellLooks> m_looks;
+    QBitArray m_made;       // rows of m_files whose cells are made
     int m_filledRows = 0;   // rows of m_files in the table; 0 while it shows a text row
 };

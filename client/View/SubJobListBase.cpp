@@ -251,14 +251,14 @@ const RecvOrderSubJob_c *SubJobListBase::subJobAt(int row) const
 {
     if (row < 0 || row >= m_model->subJobCount())
         return nullptr;
-    return &m_model->rowAt(row).subJob;
+    return &m_model->subJobAt(row);
 }
 
 QList<int> SubJobListBase::checkedRows() const
 {
     QList<int> checked;
     for (int row = 0; row < m_model->subJobCount(); ++row) {
-        if (m_model->rowAt(row).checked)
+        if (m_model->isChecked(row))
             checked << row;
     }
     return checked;
@@ -392,7 +392,7 @@ void SubJobListBase::switchToOrder(const QString &orderNum, bool isMaya)
         return;
     m_orderNum = orderNum;
     m_isMaya = isMaya;
-    m_model->setRows(QList<SubJobListRow_c>());
+    m_model->clearRows();
     m_labelPageInfo->clear();
     m_labelPageInfo->setToolTip(QString());
     m_firstPage = 1;
@@ -420,17 +420,15 @@ void SubJobListBase::slotSubJobListFailed(int)
 void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total, int page, const QString &orderNum,
                               bool isMaya)
 {
-    // Check marks follow the sub-job id; of several rows with one id the last decides.
-    QHash<qint64, bool> checked;
-    for (const SubJobListRow_c &old : m_model->rows())
-        checked.insert(old.subJob.id, old.checked);
-    QList<SubJobListRow_c> incoming;
-    incoming.reserve(list.size());
-    for (const RecvOrderSubJob_c &subJob : list) {
-        SubJobListRow_c row;
-        row.subJob = subJob;
-        row.checked = checked.value(subJob.id, false);
-        incoming.append(row);
+    // Check marks follow the sub-job id; of several rows with one id the last decides. The
+    // sub-jobs themselves are the controller's list, kept as it came.
+    QVector<bool> marks(list.size(), false);
+    if (!checkedRows().isEmpty()) {
+        QHash<qint64, bool> checked;
+        for (int row = 0; row < m_model->subJobCount(); ++row)
+            checked.insert(m_model->subJobAt(row).id, m_model->isChecked(row));
+        for (int row = 0; row < list.size(); ++row)
+            marks[row] = checked.value(list.at(row).id, false);
     }
     m_firstPage = 1;
     m_pages = Paging_c(total, kPageSize, 1);
@@ -445,7 +443,7 @@ void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total
     if (!orderNum.isEmpty())
         m_orderNum = orderNum;
     m_isMaya = isMaya;
-    m_model->setRows(incoming);
+    m_model->setSubJobs(list, marks);
     fillTable();
 }
 
@@ -496,12 +494,16 @@ void SubJobListBase::fitColumns()
         if (m_tableWidget->isColumnHidden(c))
             continue;
         // The widest text by its length first: measuring every cell would cost more than the fill.
-        QString widest;
+        int widestRow = 0;
+        int widestLength = -1;
         for (int row = 0; row < m_model->subJobCount(); ++row) {
-            const QString &text = m_model->textAt(row, c);
-            if (text.size() > widest.size())
-                widest = text;
+            const int length = m_model->textLength(row, c);
+            if (length > widestLength) {
+                widestLength = length;
+                widestRow = row;
+            }
         }
+        const QString widest = widestLength >= 0 ? m_model->textAt(widestRow, c) : QString();
         int widestLine = 0;
         for (const QString &line : widest.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             widestLine = qMax(widestLine, measured(line));
@@ -572,11 +574,11 @@ void SubJobListBase::updateSelectState()
 {
     int count = 0;
     const RecvOrderSubJob_c *last = nullptr;
-    for (const SubJobListRow_c &row : m_model->rows()) {
-        if (!row.checked)
+    for (int row = 0; row < m_model->subJobCount(); ++row) {
+        if (!m_model->isChecked(row))
             continue;
         ++count;
-        last = &row.subJob;
+        last = &m_model->subJobAt(row);
     }
     m_oneChecked = count == 1;
     m_header->setChecked(count > 0 && count == m_model->subJobCount());
@@ -587,7 +589,7 @@ void SubJobListBase::onRowClicked(int row)
 {
     if (row < 0 || row >= m_model->subJobCount() || m_status->state() != ListStatusRow::Rows)
         return;
-    m_model->setChecked(row, !m_model->rowAt(row).checked);
+    m_model->setChecked(row, !m_model->isChecked(row));
     updateSelectState();
 }
 
@@ -620,7 +622,6 @@ void SubJobListBase::slotSelectAll(bool b)
 {
     if (m_status->state() != ListStatusRow::Rows)
         return;
-    for (int row = 0; row < m_model->subJobCount(); ++row)
-        m_model->setChecked(row, b);
+    m_model->setAllChecked(b);
     updateSelectState();
 }

@@ -41,7 +41,8 @@ public:
     QTableView *table() const { return m_tableWidget; }
     HeaderViewSubJobList *headerView() const { return m_header; }
     ListStatusRow *statusRow() const { return m_status; }
-    const QList<SubJobListRow_c> &rows() const { return m_model->rows(); }
+    // The rows with their marks (a copy made on each call).
+    QList<SubJobListRow_c> rows() const { return m_model->rows(); }
     int currentPage() const { return m_currentPage; }
     int pageCount() const { return m_pageCount; }
     QString orderNum() const { return m_orderNum; }

@@ -112,9 +112,10 @@ QVariant SubJobListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (showsSpan())
         return spanRowData(index, role, m_spanText, SpanRole);
-    if (index.row() >= m_rows.size())
+    if (index.row() >= m_subJobs.size())
         return QVariant();
-    const SubJobListRow_c &row = m_rows.at(index.row());
+    const RecvOrderSubJob_c &subJob = m_subJobs.at(index.row());
+    const bool checked = m_checked.at(index.row());
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole: return textAt(index.row(), c);
@@ -123,17 +124,17 @@ QVariant SubJobListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (c != ColCheck)
             return QVariant();
-        return checkIcon(row.checked ? 3 : index.row() == m_hoverRow ? 2 : 1);
+        return checkIcon(checked ? 3 : index.row() == m_hoverRow ? 2 : 1);
     case Qt::TextAlignmentRole:
         return c == ColDownload ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
     case Qt::BackgroundRole: {
         // Asked for every cell at every paint: parsed once.
         static const QColor marked(QStringLiteral("#d3e2f4")), even(QStringLiteral("#ffffff")), odd(QStringLiteral("#f2f7fd"));
-        if (row.checked || index.row() == m_hoverRow)
+        if (checked || index.row() == m_hoverRow)
             return marked;
         return index.row() % 2 == 0 ? even : odd;
     }
-    case SubJobIdRole: return row.subJob.id;
+    case SubJobIdRole: return subJob.id;
     case SpanRole: return false;
     default: return QVariant();
     }
@@ -179,29 +180,73 @@ void SubJobListModel::changeShown(int newCount, Change change)
     }
 }
 
-void SubJobListModel::setRows(const QList<SubJobListRow_c> &rows)
+void SubJobListModel::setSubJobs(const QList<RecvOrderSubJob_c> &subJobs, const QVector<bool> &checked)
 {
-    const Words shown = words();
-    QVector<QString> texts;
-    texts.reserve(rows.size() * ColumnCount);
-    for (const SubJobListRow_c &row : rows) {
-        for (int c = 0; c < ColumnCount; ++c)
-            texts.append(cellText(row.subJob, c, shown));
-    }
-    changeShown(rows.size(), [&] {
-        m_rows = rows;
-        m_texts = std::move(texts);
+    QVector<bool> marks = checked;
+    marks.resize(subJobs.size());
+    m_words = words();
+    changeShown(subJobs.size(), [&] {
+        m_subJobs = subJobs;
+        m_checked = std::move(marks);
         m_spanText.clear();
-        if (m_hoverRow >= m_rows.size())
+        if (m_hoverRow >= m_subJobs.size())
             m_hoverRow = -1;
     });
+}
+
+QList<SubJobListRow_c> SubJobListModel::rows() const
+{
+    QList<SubJobListRow_c> out;
+    out.reserve(m_subJobs.size());
+    for (int i = 0; i < m_subJobs.size(); ++i)
+        out.append(SubJobListRow_c{m_checked.at(i), m_subJobs.at(i)});
+    return out;
+}
+
+namespace {
+
+int digits(qint64 n)
+{
+    int count = n < 0 ? 2 : 1;
+    for (quint64 rest = n < 0 ? 0 - quint64(n) : quint64(n); rest >= 10; rest /= 10)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+int SubJobListModel::textLength(int row, int column) const
+{
+    const RecvOrderSubJob_c &s = m_subJobs.at(row);
+    switch (column) {
+    case ColLayer: return s.maya_layer.size();
+    case ColCamera: return s.camera.size();
+    case ColFrames: return s.frame_from == s.frame_to ? digits(s.frame_from) : digits(s.frame_from) + 1 + digits(s.frame_to);
+    case ColState: return stateText(s.status, m_words).size();
+    case ColStart: return s.start_time.size();
+    case ColEnd: return s.end_time.size();
+    case ColDownload: return s.download_state.size();
+    case ColTime: {
+        const qint64 t = s.seconds;
+        const Words &w = m_words;
+        if (t < 60)
+            return digits(t) + w.second.size();
+        const int minutesAndSeconds = digits(t % 3600 / 60) + w.minute.size() + digits(t % 60) + w.second.size();
+        if (t < 3600)
+            return digits(t / 60) + w.minute.size() + digits(t % 60) + w.second.size();
+        if (t < 86400)
+            return digits(t / 3600) + w.hour.size() + minutesAndSeconds;
+        return digits(t / 86400) + w.day.size() + digits(t % 86400 / 3600) + w.hour.size() + minutesAndSeconds;
+    }
+    default: return cellText(s, column, m_words).size();
+    }
 }
 
 void SubJobListModel::setSpanText(const QString &text)
 {
     if (text == m_spanText)
         return;
-    changeShown(text.isEmpty() ? m_rows.size() : 1, [&] {
+    changeShown(text.isEmpty() ? m_subJobs.size() : 1, [&] {
         m_spanText = text;
         m_hoverRow = -1;
     });
@@ -215,10 +260,20 @@ void SubJobListModel::announceRow(int row)
 
 void SubJobListModel::setChecked(int row, bool checked)
 {
-    if (row < 0 || row >= m_rows.size() || m_rows.at(row).checked == checked)
+    if (row < 0 || row >= m_checked.size() || m_checked.at(row) == checked)
         return;
-    m_rows[row].checked = checked;
+    m_checked[row] = checked;
     announceRow(row);
+}
+
+// One repaint for the page, not one a row.
+void SubJobListModel::setAllChecked(bool checked)
+{
+    if (m_checked.isEmpty() || m_checked.count(checked) == m_checked.size())
+        return;
+    m_checked.fill(checked);
+    if (!showsSpan() && m_shown > 0)
+        emit dataChanged(index(0, 0), index(m_shown - 1, ColumnCount - 1), {Qt::DecorationRole, Qt::BackgroundRole});
 }
 
 void SubJobListModel::setHoverRow(int row)
@@ -226,7 +281,7 @@ void SubJobListModel::setHoverRow(int row)
     if (row == m_hoverRow)
         return;
     const int previous = m_hoverRow;
-    m_hoverRow = (row >= 0 && row < m_rows.size() && !showsSpan()) ? row : -1;
+    m_hoverRow = (row >= 0 && row < m_subJobs.size() && !showsSpan()) ? row : -1;
     announceRow(previous);
     announceRow(m_hoverRow);
 }

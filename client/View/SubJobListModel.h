@@ -1,7 +1,9 @@
 #pragma once
 // The rows of a sub-job page (online and project lists alike): check mark and sub-job, in the
 // server's order. While a text row is shown (refreshing, timed out) the rows stay behind it, so
-// the check marks survive until the next page arrives.
+// the check marks survive until the next page arrives. The sub-jobs are the list the controller
+// read (shared, not copied: a page may hold a hundred thousand), and a cell's text is made when
+// the view asks for it, which it does for the rows it shows.
 
 #include "OrderRecords.h"
 
@@ -32,18 +34,26 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void setHeaderLabels(const QStringList &labels);
-    void setRows(const QList<SubJobListRow_c> &rows);
+    // The page's sub-jobs, with one check mark a sub-job (false for those beyond checked).
+    void setSubJobs(const QList<RecvOrderSubJob_c> &subJobs, const QVector<bool> &checked);
+    void clearRows() { setSubJobs(QList<RecvOrderSubJob_c>(), QVector<bool>()); }
     // One row spanning the table with the text; an empty text shows the rows again.
     void setSpanText(const QString &text);
     bool showsSpan() const { return !m_spanText.isEmpty(); }
     QString spanText() const { return m_spanText; }
 
-    const QList<SubJobListRow_c> &rows() const { return m_rows; }
-    int subJobCount() const { return m_rows.size(); }
-    const SubJobListRow_c &rowAt(int row) const { return m_rows.at(row); }
+    // The rows with their marks (made on each call).
+    QList<SubJobListRow_c> rows() const;
+    const QList<RecvOrderSubJob_c> &subJobs() const { return m_subJobs; }
+    int subJobCount() const { return m_subJobs.size(); }
+    const RecvOrderSubJob_c &subJobAt(int row) const { return m_subJobs.at(row); }
+    bool isChecked(int row) const { return m_checked.at(row); }
     // The text of a row's cell, as the rows show it.
-    const QString &textAt(int row, int column) const { return m_texts.at(row * ColumnCount + column); }
+    QString textAt(int row, int column) const { return cellText(m_subJobs.at(row), column, m_words); }
+    // The length of that text, without making it.
+    int textLength(int row, int column) const;
     void setChecked(int row, bool checked);
+    void setAllChecked(bool checked);
     int hoverRow() const { return m_hoverRow; }
     void setHoverRow(int row);
 
@@ -70,10 +80,10 @@ private:
     void changeShown(int newCount, Change change);
     static const QIcon &checkIcon(int kind);
 
-    QList<SubJobListRow_c> m_rows;
-    // The cells' texts, row after row, made once per page (the state and time texts go through
-    // translation).
-    QVector<QString> m_texts;
+    QList<RecvOrderSubJob_c> m_subJobs;
+    QVector<bool> m_checked;   // one a sub-job
+    // The translated words of the state and time texts, for the page shown.
+    Words m_words;
     QStringList m_labels;
     QString m_spanText;
     int m_hoverRow = -1;

@@ -50,12 +50,14 @@ void WebDiskMode::slotRecvSkyDriveData(const QByteArray &data, int farmid)
         {proto::mayaDrive::kCreate, &WebDiskMode::onMayaDriveCreated},
         {proto::mayaDrive::kDelete, &WebDiskMode::onMayaDriveDeleted},
     };
-    const Reply_c reply = readReply(data);
-    if (!reply.ok)
+    // Listings of a hundred thousand entries pass here on the window's thread: only a reply of
+    // these commands is read beyond its header.
+    const Reply_c head = readReplyHead(data);
+    if (!head.ok)
         return;
     for (const Route_c &route : routes) {
-        if (route.command.cmd == reply.cmd()) {
-            (this->*route.handler)(reply, farmid);
+        if (route.command.cmd == head.cmd()) {
+            (this->*route.handler)(readReply(data), farmid);
             return;
         }
     }

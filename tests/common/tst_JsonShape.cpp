@@ -16,6 +16,9 @@ private slots:
     void agreesWithTheParser_data();
     void agreesWithTheParser();
     void memberValues();
+    void arraysAgreeWithTheParser_data();
+    void arraysAgreeWithTheParser();
+    void arrayElements();
     void deepNestingRefused();
     void piecesAgreeWithTheWhole_data();
     void piecesAgreeWithTheWhole();
@@ -124,6 +127,39 @@ void tst_JsonShape::memberValues()
     QCOMPARE(JsonShape::memberValue(job, members, QStringLiteral("commitpath")), QByteArray("7"));
     QCOMPARE(JsonShape::memberValue(job, members, QStringLiteral("name")), QByteArray(R"("a")"));
     QVERIFY(JsonShape::memberValue(job, members, QStringLiteral("renderfiles")).isEmpty());   // nested, not listed
+}
+
+void tst_JsonShape::arraysAgreeWithTheParser_data()
+{
+    addShapeRows();
+}
+
+// Each row as the elements of an array, and on its own where an array is asked for.
+void tst_JsonShape::arraysAgreeWithTheParser()
+{
+    QFETCH(QByteArray, bytes);
+    for (const QByteArray &array : {QByteArray("[" + bytes + "," + bytes + "]"), QByteArray(" [ 1 ,\n" + bytes + "] "), bytes}) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(array, &error);
+        QCOMPARE(JsonShape::scanArray(array), error.error == QJsonParseError::NoError && doc.isArray());
+    }
+}
+
+void tst_JsonShape::arrayElements()
+{
+    const QByteArray list = R"( [1, {"a":[2,"]"]} ,"x\"y" ,[] ,null] )";
+    QVector<JsonShape::Member> elements;
+    QVERIFY(JsonShape::scanArray(list, &elements));
+    QList<QByteArray> parts;
+    for (const JsonShape::Member &e : elements) {
+        QVERIFY(e.rawName.isEmpty());
+        parts << list.mid(e.valueStart, e.valueLength);
+    }
+    QCOMPARE(parts, QList<QByteArray>({"1", R"({"a":[2,"]"]})", R"("x\"y")", "[]", "null"}));
+    QVERIFY(JsonShape::scanArray("[]", &elements));
+    QVERIFY(elements.isEmpty());
+    QVERIFY(!JsonShape::scanArray(R"({"a":1})", &elements));
+    QVERIFY(!JsonShape::scanArray("[1,]", &elements));
 }
 
 void tst_JsonShape::deepNestingRefused()

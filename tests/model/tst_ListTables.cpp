@@ -14,6 +14,7 @@
 #include "TablesProcess.h"
 #include "TempEnv.h"
 #include "TransCompleteTable.h"
+#include "WebDiskRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,6 +67,8 @@ private slots:
     void rendingOrderQueue_data();
     void rendingOrderQueue();
 
+    void skyDriveListingReadsAsTheDocument_data();
+    void skyDriveListingReadsAsTheDocument();
     void skyDriveStaleReplies();
     void skyDriveLists();
     void skyDrivePathsAndRecycle();
@@ -243,6 +246,51 @@ void tst_ListTables::rendingOrderQueue()
     QCOMPARE(t.total, qint64(77));
     if (rows == 3)
         QCOMPARE(t.getRendingOrderList().first().id, qint64(5000000001LL));
+}
+
+// A listing read entry by entry gives what the framework's reading of the whole body gives, on
+// bodies it takes and on those it refuses.
+void tst_ListTables::skyDriveListingReadsAsTheDocument_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray entry = R"({"fileId":7,"fileOrDir":0,"name":"a","suffix":"exr","size":1536,"orderId":"o1",)"
+                             R"("modifyTime":"2024-03-01 12:00:00.0"})";
+    QTest::newRow("entries") << QByteArray("[" + entry + "," + entry + " , {\"fileId\":8,\"fileOrDir\":1,\"name\":\"f\"}]");
+    QTest::newRow("empty") << QByteArray(" [ ] ");
+    QTest::newRow("an entry that is no object") << QByteArray("[" + entry + ",5,\"x\",null,[1]]");
+    QTest::newRow("escaped names, a key twice") << QByteArray(R"([{"n\u0061me":"b","size":1,"size":2}])");
+    QTest::newRow("Chinese") << QStringLiteral(R"([{"name":"渲染","suffix":"png"}])").toUtf8();
+    QTest::newRow("number that underflows") << QByteArray("[" + entry + R"(,{"size":1e-400}])");
+    QTest::newRow("number too large") << QByteArray(R"([{"size":1e400}])");
+    QTest::newRow("deep inside an entry") << QByteArray("[{\"x\":" + QByteArray(1023, '[') + QByteArray(1023, ']') + "}]");
+    QTest::newRow("at the bound inside an entry") << QByteArray("[{\"x\":" + QByteArray(1022, '[') + QByteArray(1022, ']') + "}]");
+    QTest::newRow("an object") << QByteArray(R"({"rows":[]})");
+    QTest::newRow("cut") << QByteArray("[" + entry);
+    QTest::newRow("trailing garbage") << QByteArray("[" + entry + "]x");
+    QTest::newRow("not JSON") << QByteArray("\x89PNG");
+}
+
+void tst_ListTables::skyDriveListingReadsAsTheDocument()
+{
+    QFETCH(QByteArray, body);
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    QList<RecvWebDiskFile_c> read;
+    QCOMPARE(readWebDiskListing(body, &read), doc.isArray());
+    const QJsonArray entries = doc.array();
+    QCOMPARE(read.size(), entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        RecvWebDiskFile_c expected;
+        expected.readJson(entries.at(i).toObject());
+        const RecvWebDiskFile_c &got = read.at(i);
+        QCOMPARE(got.fileId, expected.fileId);
+        QCOMPARE(got.fileOrDir, expected.fileOrDir);
+        QCOMPARE(got.name, expected.name);
+        QCOMPARE(got.suffix, expected.suffix);
+        QCOMPARE(got.size, expected.size);
+        QCOMPARE(got.orderId, expected.orderId);
+        QCOMPARE(got.modifyTime, expected.modifyTime);
+        QCOMPARE(got.suffix.isNull(), expected.suffix.isNull());
+    }
 }
 
 void tst_ListTables::skyDriveStaleReplies()
