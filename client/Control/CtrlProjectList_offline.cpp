@@ -4,11 +4,11 @@
 
 #include "ProjectTable.h"
 #include "Protocol.h"
+#include "RecordJson.h"
 #include "ReplyReader.h"
 #include "TablesProcess.h"
 
 #include <QDebug>
-#include <QJsonArray>
 
 CtrlProjectList_offline::CtrlProjectList_offline(QObject *parent)
     : QObject(parent)
@@ -69,16 +69,9 @@ void CtrlProjectList_offline::onProjectDetail(const QJsonObject &body)
         emit signalProjectDetailRefused(replyfield::stringOf(body, "detail"));
         return;
     }
-    const QJsonValue rows = body.value(QLatin1String("rows"));
-    if (!rows.isArray())
-        return;
     QList<RecvProjectList_c> list;
-    for (const QJsonValue &row : rows.toArray()) {
-        RecvProjectList_c project;
-        project.readJson(row.toObject());
-        list.append(project);
-    }
-    emit signalRecvProjectDetail(list);
+    if (RecordJson::appendEach(body, QLatin1String("rows"), list))
+        emit signalRecvProjectDetail(list);
 }
 
 KORVANE_CONTROLLER(CtrlProjectList_offline)
