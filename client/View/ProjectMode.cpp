@@ -205,6 +205,14 @@ void ProjectMode::slotJobCommit_Project(const QString &strProjectNum, int proSta
     m_host.showOfflinePage(OfflinePage::Jobs);
 }
 
+void ProjectMode::openFiles()
+{
+    // An ended project's files are closed to new work.
+    if (openProject().STATUS == 2)
+        return;
+    slotUploadProjectFile_Project(m_openProjectNum);
+}
+
 void ProjectMode::slotUploadProjectFile_Project(const QString &strProjectNum)
 {
     ProjectTable *table = m_host.projectTable();

@@ -42,6 +42,8 @@ public:
     void slotCheckProject(const QString &projectnum);
     // The open project's job list, from its first page.
     void openJobList();
+    // The open project's files (a Maya project's drives); an ended project's stay closed.
+    void openFiles();
     void slotJobCommit_Project(const QString &strProjectNum, int proState, const QString &mySortColumn,
                                const QString &mySortDesc, const QString &strProjectName);
     void slotUploadProjectFile_Project(const QString &strProjectNum);
