@@ -90,6 +90,7 @@ const Row_c k_connectCtrlSubJobList_offlineToSendProcess[] = {
 };
 const Row_c k_connectCtrlProjectList_offlineToSendProcess[] = {
     CTRL_ROW(CtrlProjectList_offline, signalSendProjectList, SendProcess, slotSendProjectList),
+    CTRL_ROW(CtrlProjectList_offline, signalSendProjectDetail, SendProcess, slotSendProjectDetail),
 };
 const Row_c k_connectCtrlJobList_offlineToSendProcess[] = {
     CTRL_ROW(CtrlJobList_offline, signalSendOrderRequest_Offline, SendProcess, slotSendOrderRequest_Offline),

@@ -4,6 +4,7 @@
 
 #include "ProjectTable.h"
 #include "Protocol.h"
+#include "RecordJson.h"
 #include "ReplyReader.h"
 #include "TablesProcess.h"
 
@@ -26,22 +27,51 @@ void CtrlProjectList_offline::slotRequestProjects(OfflineProjectQuery_c query)
     emit signalSendProjectList(query);
 }
 
+void CtrlProjectList_offline::slotRequestProjectDetail(QString projectnum)
+{
+    emit signalSendProjectDetail(projectnum);
+}
+
 void CtrlProjectList_offline::slotRecvProjectListData(QByteArray data)
 {
     const Reply_c reply = readReply(data);
-    if (!reply.ok || reply.module() != proto::project::kModule || reply.cmd() != proto::project::kProjectList.cmd)
+    if (!reply.ok || reply.module() != proto::project::kModule)
+        return;
+    const bool list = reply.cmd() == proto::project::kProjectList.cmd;
+    if (!list && reply.cmd() != proto::project::kProjectDetail.cmd)
         return;
     const int nul = reply.body.indexOf('\0');
     qDebug().noquote() << QString::fromUtf8(nul < 0 ? reply.body : reply.body.left(nul));
-    if (!reply.json.isObject || !m_pProjectTable)
+    if (!reply.json.isObject)
         return;
-    m_pProjectTable->parseProjectList(reply.json.object);
+    if (list)
+        onProjectList(reply.json.object);
+    else
+        onProjectDetail(reply.json.object);
+}
+
+void CtrlProjectList_offline::onProjectList(const QJsonObject &body)
+{
+    if (!m_pProjectTable)
+        return;
+    m_pProjectTable->parseProjectList(body);
     OfflineProjectPage_c page;
     page.rows = m_pProjectTable->getProjectList();
     page.total = m_pProjectTable->listReply_Project.total;
     page.page = m_pProjectTable->listReply_Project.page;
     page.pagesize = m_pageSize;
     emit signalRecvData_Project(page);
+}
+
+void CtrlProjectList_offline::onProjectDetail(const QJsonObject &body)
+{
+    if (replyfield::stringOf(body, "status") != QLatin1String("00")) {
+        emit signalProjectDetailRefused(replyfield::stringOf(body, "detail"));
+        return;
+    }
+    QList<RecvProjectList_c> list;
+    if (RecordJson::appendEach(body, QLatin1String("rows"), list))
+        emit signalRecvProjectDetail(list);
 }
 
 KORVANE_CONTROLLER(CtrlProjectList_offline)

@@ -216,7 +216,7 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
         break;
     case proto::project::kProjectDetail.cmd:
         if (projects && matches(sn, projects->getSn_ProjectDetail()))
-            emit signalRecvProjectData(package);
+            emit signalRecvProjectListData(package);
         break;
     case proto::project::kRerenderQuery.cmd:
         if (orders && matches(sn, orders->getSn_Rerender()))

@@ -50,8 +50,9 @@ signals:
     void signalRecvMsgCenterData(QByteArray data);
     void signalRecvMsgDel(QByteArray data);
     void signalSendWebTokenRequest(QString token, QString errorMsg);
-    // Module 247 by receiver: the project mode's commands, the project list (860), the job list
-    // (861, 862), the sub-job list (3, 4 and the summary's 10) and the preview (5).
+    // Module 247 by receiver: the project mode's commands, the project list (860 and the detail
+    // 862), the job list (861 and the job cancel 2), the sub-job list (3, 4 and the summary's 10)
+    // and the preview (5).
     void signalRecvProjectData(QByteArray data);
     void signalRecvProjectListData(QByteArray data);
     void signalRecvProjectJobData(QByteArray data);

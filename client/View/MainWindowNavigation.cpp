@@ -354,11 +354,7 @@ void MainWindow::slotReturnToProject_fromSubjobList(QString mySortColumn, QStrin
 
 void MainWindow::on_m_offlineSkyDriverBtn_clicked()
 {
-    // An ended project's files are closed to new work.
-    if (m_projectMode->openProject().STATUS == 2)
-        return;
-    slotUploadProjectFile_Project(m_projectMode->openProjectNum());
-    selectProjectButton(ui->m_offlineSkyDriverBtn);
+    m_projectMode->openFiles();
 }
 
 void MainWindow::on_m_offlineJobListBtn_clicked()

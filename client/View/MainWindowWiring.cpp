@@ -219,7 +219,6 @@ int MainWindow::wireRequestBuilders()
     failed += wireTable({
         wire(pm, &ProjectMode::signalSendBatchCommitNewMayaJob, sp, &SendProcess::slotSendBatchCommitNewMayaJob, Q, "builder: maya batch"),
         wire(pm, &ProjectMode::signalSendMayaRenderInfo, sp, &SendProcess::slotSendMayaRenderInfo, Q, "builder: continue or cancel"),
-        wire(pm, &ProjectMode::signalSendProjectDetail, sp, &SendProcess::slotSendProjectDetail, Q, "builder: project detail"),
         wire(pm, &ProjectMode::signalSendOrderDetailRequest_offline, sp, &SendProcess::slotSendOrderDetail_Offline, Q, "builder: offline detail"),
         wire(mw, &MainWindow::signalSendRequestOfflineTaocan, sp, &SendProcess::slotSendRequestOfflineTaocan, Q, "builder: packages"),
         wire(mw, &MainWindow::signalSendInitFinished, sp, &SendProcess::slotSendInitFinished, Q, "builder: init finished"),

@@ -40,10 +40,9 @@ void ProjectMode::slotRecvProjectData(const QByteArray &data)
         proto::Command_c command;
         Handler handler;
     };
-    // The lists (860, 861, 862) and the sub-jobs (3, 4, 5) are their controllers'.
+    // The lists (860, 861, 2), the project detail (862) and the sub-jobs (3, 4, 5) are their controllers'.
     static const Route_c routes[] = {
         {proto::project::kDetail, &ProjectMode::onOrderDetail},
-        {proto::project::kProjectDetail, &ProjectMode::onProjectDetail},
         {proto::project::kRerenderQuery, &ProjectMode::onRerenderQuery},
         {proto::project::kMaxManualRerender, &ProjectMode::onManualRerender},
         {proto::project::kMaxAutoRerender, &ProjectMode::onAutoRerender},
@@ -117,29 +116,19 @@ void ProjectMode::onOrderDetail(const Reply_c &reply)
         page->setOrderDetail(info.rows, true);
 }
 
-void ProjectMode::onProjectDetail(const Reply_c &reply)
+void ProjectMode::slotProjectDetail(QList<RecvProjectList_c> rows)
 {
-    qDebug().noquote() << bodyText(reply);
-    if (!reply.json.isObject)
-        return;
-    const QJsonObject body = reply.json.object;
-    Dialog *dialog = m_pages.projectDetailDialog;
-    FormProjectDetail *page = m_pages.projectDetail;
-    if (replyfield::stringOf(body, "status") == QLatin1String("00")) {
-        const QJsonValue rows = body.value(QLatin1String("rows"));
-        if (!rows.isArray())
-            return;
-        for (const QJsonValue &row : rows.toArray()) {
-            RecvProjectList_c project;
-            project.readJson(row.toObject());
-            page->setProjectDetail(project);
-            m_host.showDialog(dialog);
-        }
-        return;
+    for (const RecvProjectList_c &project : qAsConst(rows)) {
+        m_pages.projectDetail->setProjectDetail(project);
+        m_host.showDialog(m_pages.projectDetailDialog);
     }
-    page->setMessage(replyfield::stringOf(body, "detail"));
-    dialog->setTitle(QCoreApplication::translate("MainWindow", "%1提示").arg(m_host.productTitle()));
-    m_host.showDialog(dialog);
+}
+
+void ProjectMode::slotProjectDetailRefused(QString detail)
+{
+    m_pages.projectDetail->setMessage(detail);
+    m_pages.projectDetailDialog->setTitle(QCoreApplication::translate("MainWindow", "%1提示").arg(m_host.productTitle()));
+    m_host.showDialog(m_pages.projectDetailDialog);
 }
 
 void ProjectMode::onBatchQuery(const Reply_c &reply)
@@ -214,6 +203,14 @@ void ProjectMode::slotJobCommit_Project(const QString &strProjectNum, int proSta
     jobs->setProject(strProjectNum, strProjectName);
     m_host.leadAnnouncements(jobs);
     m_host.showOfflinePage(OfflinePage::Jobs);
+}
+
+void ProjectMode::openFiles()
+{
+    // An ended project's files are closed to new work.
+    if (openProject().STATUS == 2)
+        return;
+    slotUploadProjectFile_Project(m_openProjectNum);
 }
 
 void ProjectMode::slotUploadProjectFile_Project(const QString &strProjectNum)

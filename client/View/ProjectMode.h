@@ -42,6 +42,8 @@ public:
     void slotCheckProject(const QString &projectnum);
     // The open project's job list, from its first page.
     void openJobList();
+    // The open project's files (a Maya project's drives); an ended project's stay closed.
+    void openFiles();
     void slotJobCommit_Project(const QString &strProjectNum, int proState, const QString &mySortColumn,
                                const QString &mySortDesc, const QString &strProjectName);
     void slotUploadProjectFile_Project(const QString &strProjectNum);
@@ -104,6 +106,9 @@ public slots:
     void slotProjectPage(OfflineProjectPage_c page);
     void slotJobPage(OfflineJobPage_c page);
     void slotJobListAnswered();
+    // The detail dialog: a project's rows, each shown in turn, or the farm's refusal.
+    void slotProjectDetail(QList<RecvProjectList_c> rows);
+    void slotProjectDetailRefused(QString detail);
 
 signals:
     // To the list controllers.
@@ -142,7 +147,6 @@ signals:
 private:
     // One member per command of module 247 that the mode answers.
     void onOrderDetail(const Reply_c &reply);
-    void onProjectDetail(const Reply_c &reply);
     void onRerenderQuery(const Reply_c &reply);
     void onManualRerender(const Reply_c &reply);
     void onAutoRerender(const Reply_c &reply);

@@ -328,6 +328,9 @@ const Row_c k_connectFormSubJobList_offlineToCtrlSubJobPreview_offline[] = {
 const Row_c k_connectProjectModeAndCtrlProjectList_offline[] = {
     CTRL_ROW(ProjectMode, signalSendProjectList, CtrlProjectList_offline, slotRequestProjects),
     CTRL_ROW(CtrlProjectList_offline, signalRecvData_Project, ProjectMode, slotProjectPage),
+    CTRL_ROW(ProjectMode, signalSendProjectDetail, CtrlProjectList_offline, slotRequestProjectDetail),
+    CTRL_ROW(CtrlProjectList_offline, signalRecvProjectDetail, ProjectMode, slotProjectDetail),
+    CTRL_ROW(CtrlProjectList_offline, signalProjectDetailRefused, ProjectMode, slotProjectDetailRefused),
 };
 const Row_c k_connectProjectModeAndCtrlJobList_offline[] = {
     CTRL_ROW(ProjectMode, signalSendOrderRequest_Offline, CtrlJobList_offline, slotRequestJobs),

@@ -109,7 +109,7 @@ void TestControllerWiring::init()
 void TestControllerWiring::theTableIsWhole()
 {
     QCOMPARE(ctrlwiring::functions().size(), 43);
-    QCOMPARE(listedTotal(), 62);
+    QCOMPARE(listedTotal(), 63);
     QStringList names;
     for (const ctrlwiring::Function_c &f : ctrlwiring::functions()) {
         QVERIFY2(!names.contains(QLatin1String(f.name)), f.name);

@@ -1,6 +1,6 @@
 // The offline lists' controllers: a query goes out as the record it came in, each reply is acted
-// on only by its command, and an answered page is handed out whole; and the controller list's
-// maker hands each controller only what it takes.
+// on only by its command, an answered page is handed out whole, a project's detail as its rows or
+// its refusal; and the controller list's maker hands each controller only what it takes.
 
 #include "ControllerMaker.h"
 #include "CtrlJobList_offline.h"
@@ -39,6 +39,8 @@ private slots:
     void jobPageCarriesTheQuerysProject();
     void projectRepliesByCommand_data();
     void projectRepliesByCommand();
+    void projectDetail_data();
+    void projectDetail();
     void makerHandsOnlyWhatTheControllerTakes_data();
     void makerHandsOnlyWhatTheControllerTakes();
 
@@ -191,7 +193,7 @@ void TestOfflineListControllers::projectRepliesByCommand_data()
     QTest::newRow("860") << 860 << kProjects << 1;
     QTest::newRow("860, an empty list") << 860 << QByteArray(R"({"total":0,"page":1,"rows":[]})") << 1;
     QTest::newRow("860, no JSON") << 860 << QByteArray("[1") << 0;
-    for (int cmd : {2, 4, 861, 862})
+    for (int cmd : {2, 4, 861, 863})
         QTest::newRow(qPrintable(QStringLiteral("%1 is not the project list's").arg(cmd))) << cmd << kProjects << 0;
 }
 
@@ -220,6 +222,45 @@ void TestOfflineListControllers::projectRepliesByCommand()
     QCOMPARE(page.rows.first().PROJECT_NAME, QStringLiteral("城市"));
     // Kept where the open project and the disks read it.
     QCOMPARE(m_tables->getProjectTable()->getProject(QStringLiteral("P1")).PROJECT_NAME, QStringLiteral("城市"));
+}
+
+// 247/862: the detail's rows for status "00", the farm's reason for any other status.
+void TestOfflineListControllers::projectDetail_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("rows");      // -1: no rows handed out
+    QTest::addColumn<QVariantList>("refusals");
+    QTest::newRow("two rows") << QByteArray(R"({"status":"00","rows":[{"PROJECT_SEQ_ID":"P1"},{"PROJECT_SEQ_ID":"P2"}]})") << 2
+                              << QVariantList();
+    QTest::newRow("no rows") << QByteArray(R"({"status":"00","rows":[]})") << 0 << QVariantList();
+    QTest::newRow("rows not a list") << QByteArray(R"({"status":"00","rows":{}})") << -1 << QVariantList();
+    QTest::newRow("refused, markup kept") << QByteArray(R"({"status":"01","detail":"<b>不存在</b>"})") << -1
+                                          << QVariantList{QStringLiteral("<b>不存在</b>")};
+    QTest::newRow("no JSON") << QByteArray("<html>") << -1 << QVariantList();
+}
+
+void TestOfflineListControllers::projectDetail()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, rows);
+    QFETCH(QVariantList, refusals);
+    CtrlProjectList_offline ctrl;
+    QSignalSpy asked(&ctrl, &CtrlProjectList_offline::signalSendProjectDetail);
+    ctrl.slotRequestProjectDetail(QStringLiteral("P1"));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.first().at(0).toString(), QStringLiteral("P1"));
+    QSignalSpy detail(&ctrl, &CtrlProjectList_offline::signalRecvProjectDetail);
+    QSignalSpy refused(&ctrl, &CtrlProjectList_offline::signalProjectDetailRefused);
+    QSignalSpy pages(&ctrl, &CtrlProjectList_offline::signalRecvData_Project);
+    ctrl.slotRecvProjectListData(frame(862, 0, body));
+    QCOMPARE(pages.count(), 0);
+    QCOMPARE(detail.count(), rows < 0 ? 0 : 1);
+    if (rows >= 0)
+        QCOMPARE(detail.first().at(0).value<QList<RecvProjectList_c>>().size(), rows);
+    QVariantList reasons;
+    for (const QList<QVariant> &args : refused)
+        reasons.append(args.value(0));
+    QCOMPARE(reasons, refusals);
 }
 
 void TestOfflineListControllers::makerHandsOnlyWhatTheControllerTakes_data()

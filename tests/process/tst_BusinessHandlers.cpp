@@ -145,7 +145,7 @@ void tst_BusinessHandlers::exchange_data()
                                  })
                               << projectList << QStringLiteral("rows/0/PROJECT_SEQ_ID") << QVariant(demoProject);
     QTest::newRow("project detail") << Call([demoProject](SendProcess &p) { p.slotSendProjectDetail(demoProject); })
-                                    << project << QStringLiteral("rows/0/RENDER_TYPE") << QVariant(2);
+                                    << projectList << QStringLiteral("rows/0/RENDER_TYPE") << QVariant(2);
     QTest::newRow("project orders")
         << Call([demoProject](SendProcess &p) {
                OfflineJobQuery_c q;

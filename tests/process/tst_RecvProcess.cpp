@@ -248,7 +248,7 @@ void tst_RecvProcess::dispatch_data()
     };
     QTest::newRow("247/860 current") << 247 << 860 << 150 << 0 << projects << projectList;
     QTest::newRow("247/860 stale") << 247 << 860 << 151 << 0 << projects << nothing;
-    QTest::newRow("247/862 current") << 247 << 862 << 151 << 0 << projects << project;
+    QTest::newRow("247/862 current") << 247 << 862 << 151 << 0 << projects << projectList;
     QTest::newRow("247/862 stale") << 247 << 862 << 150 << 0 << projects << nothing;
     QTest::newRow("247/861 current") << 247 << 861 << 152 << 0 << projects << projectJobs;
     QTest::newRow("247/861 stale") << 247 << 861 << 153 << 0 << projects << nothing;

@@ -91,6 +91,9 @@ struct Window
         jobsCtrl.setUserId(7);
         QObject::connect(mode, &ProjectMode::signalSendProjectList, &projectsCtrl, &CtrlProjectList_offline::slotRequestProjects);
         QObject::connect(&projectsCtrl, &CtrlProjectList_offline::signalRecvData_Project, mode, &ProjectMode::slotProjectPage);
+        QObject::connect(mode, &ProjectMode::signalSendProjectDetail, &projectsCtrl, &CtrlProjectList_offline::slotRequestProjectDetail);
+        QObject::connect(&projectsCtrl, &CtrlProjectList_offline::signalRecvProjectDetail, mode, &ProjectMode::slotProjectDetail);
+        QObject::connect(&projectsCtrl, &CtrlProjectList_offline::signalProjectDetailRefused, mode, &ProjectMode::slotProjectDetailRefused);
         QObject::connect(mode, &ProjectMode::signalSendOrderRequest_Offline, &jobsCtrl, &CtrlJobList_offline::slotRequestJobs);
         QObject::connect(&jobsCtrl, &CtrlJobList_offline::signalJobListAnswered, mode, &ProjectMode::slotJobListAnswered);
         QObject::connect(&jobsCtrl, &CtrlJobList_offline::signalRecvData_OrderOffline, mode, &ProjectMode::slotJobPage);
@@ -100,7 +103,7 @@ struct Window
     void reply(const QByteArray &frame)
     {
         const int cmd = buildReplyHeadCmd(frame);
-        if (cmd == proto::project::kProjectList.cmd)
+        if (cmd == proto::project::kProjectList.cmd || cmd == proto::project::kProjectDetail.cmd)
             projectsCtrl.slotRecvProjectListData(frame);
         else if (cmd == proto::project::kProjectOrders.cmd || cmd == proto::project::kCancel.cmd)
             jobsCtrl.slotRecvJobData(frame);
