@@ -406,15 +406,6 @@ void SubJobListBase::switchToOrder(const QString &orderNum, bool isMaya)
     updateSelectState();
 }
 
-void SubJobListBase::slotSubJobListFailed(int)
-{
-    {
-        const QSignalBlocker quiet(m_status);
-        m_status->showFailed();
-    }
-    applyStatus(m_status->state());
-}
-
 // ---- receiving a page ----
 
 void SubJobListBase::takePage(const QList<RecvOrderSubJob_c> &list, qint64 total, int page, const QString &orderNum,

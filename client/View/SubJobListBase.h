@@ -76,8 +76,6 @@ public slots:
     void slotCellEnter(int row, int column);
     void slotSelectAll(bool b);
     void slotRecvData_SubJobListInfo(QString info);
-    // The page request was refused: the failure's row with its retry, not the refreshing row.
-    void slotSubJobListFailed(int state);
     // The farm refused the page: says so (its words when it gave some), with the retry; the
     // network is not blamed.
     void slotSubJobListRefused(QString detail);

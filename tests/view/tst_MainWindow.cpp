@@ -22,6 +22,7 @@
 #include "FormSkyDrive_online.h"
 #include "FormTaskArrangement.h"
 #include "MainWindow.h"
+#include "ProjectMode.h"
 #include "ModalAnswer.h"
 #include "QtRegistry.h"
 #include "RecvProcess.h"
@@ -623,8 +624,8 @@ void tst_MainWindow::manualRerenderLeavesWhileTheLinkIsDown()
     auto *max = w.findChild<FormRerenderManual_Max *>();
     auto *maya = w.findChild<FormRerenderManual_Maya *>();
     QVERIFY(max && maya);
-    QSignalSpy maxSent(&w, &MainWindow::signalSendRerenderManual_offline_max);
-    QSignalSpy mayaSent(&w, &MainWindow::signalSendRerenderManual_offline_maya);
+    QSignalSpy maxSent(w.projectMode(), &ProjectMode::signalSendRerenderManual_offline_max);
+    QSignalSpy mayaSent(w.projectMode(), &ProjectMode::signalSendRerenderManual_offline_maya);
     shellOf(max)->show();
     emit max->signalRerenderManual(0, QStringLiteral("XM1"), QStringLiteral("XD1"), QStringLiteral("1-3"), QStringLiteral("cam"));
     QCOMPARE(maxSent.count(), 1);
