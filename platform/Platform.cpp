@@ -310,6 +310,11 @@ int usableProcessors()
     return count < 1 ? 1 : static_cast<int>(count);
 }
 
+int poolThreads(int most, int processors)
+{
+    return qMax(1, qMin(most, processors));
+}
+
 QString cpuDescription()
 {
     long count = ::sysconf(_SC_NPROCESSORS_ONLN);

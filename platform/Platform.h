@@ -71,6 +71,9 @@ QString pickMacAddress(const QList<NetworkInterfaceInfo> &interfaces);
 
 // Processors this process may run on (its affinity, as taskset or a container sets it); at least 1.
 int usableProcessors();
+// Threads for a pool that would use up to `most`: never more than the processors given (by
+// default those this process may use), at least one.
+int poolThreads(int most, int processors = usableProcessors());
 
 // "number<N>-name[<model>,...]" from /proc/cpuinfo: N logical processors, one name per package
 // ("physical id"). Answered at once; "number<N>-name[]" when /proc/cpuinfo cannot be read.

@@ -1,6 +1,7 @@
 // A plug-in job of N MiB from the plug-in's hand-off (its frame written to the client's job port)
 // until the local farm holds the whole 1/1, through the client as the login window builds it,
-// beside a raw loopback copy of the same frame. The farm runs on a thread of its own, as it would
+// beside a raw loopback copy of the same frame and the job's check value worked out twice (the
+// client's and the farm's, one after the other: what the road cannot take less than). The farm runs on a thread of its own, as it would
 // in its own process; every figure is one run, the sizes alternate with their reference.
 
 #include "FarmCluster.h"
@@ -9,6 +10,7 @@
 #include "LoginDlg.h"
 #include "LoginTable.h"
 #include "MainWindow.h"
+#include "PackageHead.h"
 #include "TcpServer.h"
 
 #include <QApplication>
@@ -117,6 +119,18 @@ double rawCopyMs(const QByteArray &frame)
     return ok ? done / 1e6 : -1;
 }
 
+// The part of the road no transfer can hide: the job's check value, a serial chain over every
+// byte, is worked out by the client before its header leaves and by the farm again (its header
+// goes before the body, so the farm's cannot start before the client's has ended).
+double checkFloorMs(const char *job, qint64 size)
+{
+    QElapsedTimer clock;
+    clock.start();
+    volatile int sum = getHash(1, 1, job, size);
+    sum = sum + getHash(1, 1, job, size);
+    return clock.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -172,11 +186,12 @@ int main(int argc, char **argv)
         benchutil::waitFor([] { return false; }, 1000);   // the start-up requests settle
         const quint16 port = status == 0 ? window->tcpServer()->serverPort() : 0;
 
-        std::printf("%-28s %10s %12s %12s %8s\n", "job", "bytes", "road ms", "raw ms", "ratio");
+        std::printf("%-28s %10s %12s %12s %8s %14s\n", "job", "bytes", "road ms", "raw ms", "ratio", "2 checks ms");
         for (int run = 1; run <= runs && status == 0; ++run) {
             for (int mib : sizes) {
                 const QByteArray frame = frameOf(jobOf(qint64(mib) << 20));
                 const double raw = rawCopyMs(frame);
+                const double floor = checkFloorMs(frame.constData() + 4, frame.size() - 4);
                 arrived = -1;
                 std::atomic<qint64> written{-1};
                 qint64 delivered = -1;
@@ -216,8 +231,8 @@ int main(int argc, char **argv)
                     break;
                 }
                 const double road = (arrived - start) / 1e6;
-                std::printf("run %d: %3d MiB job %17lld %12.1f %12.1f %8.2f\n", run, mib, static_cast<long long>(frame.size() - 4),
-                            road, raw, raw > 0 ? road / raw : 0.0);
+                std::printf("run %d: %3d MiB job %17lld %12.1f %12.1f %8.2f %14.1f\n", run, mib, static_cast<long long>(frame.size() - 4),
+                            road, raw, raw > 0 ? road / raw : 0.0, floor);
                 // The stages, from the hand-off: the plug-in's last byte taken by the system, the job
                 // at the window (read, its shape and check value known), the first MiB and the last
                 // byte at the farm (polled each millisecond), the farm's whole 1/1 (its check value

@@ -6,11 +6,12 @@
 //                                            with the real 1 s scheduler tick
 //   bench_transfer_road raw <MiB>        the same bytes through one plain loopback socket
 //   bench_transfer_road rawfile <MiB>    the same, the receiver writing them into a file
-//   bench_transfer_road rawfilesha <MiB> the same, the receiver's SHA-1 of them on a thread beside
-//                                        the writes: the most a download that hashes can reach
-//   bench_transfer_road downcompare <MiB> [runs]  download and rawfile alternated in one run:
-//                                        medians and their ratio (goal >= 0.6), peak memory; then
-//                                        the rawfilesha figure as many times
+//   bench_transfer_road rawfilesha <MiB> the same, the receiver's SHA-1 of them on a second thread
+//                                        (write(2), a ring of 16 x 512 KiB, no lock per chunk):
+//                                        the most a download that checks its file can reach
+//   bench_transfer_road downcompare <MiB> [runs]  rawfilesha, download and rawfile alternated in
+//                                        one run: medians, the download against rawfilesha (goal
+//                                        >= 0.9) and against rawfile, peak memory
 
 #include "TransferRig.h"
 
@@ -36,15 +37,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <cstdio>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/futex.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -97,83 +98,128 @@ void writeBig(const QString &path, qint64 mib)
     }
 }
 
-// SHA-1 of the bytes a reader hands on, on a thread of its own, from a ring of buffers: the
-// reader waits while every buffer is still to be hashed, so memory stays flat.
-class HashBeside
+// SHA-1 of the bytes a reader hands on, on a thread of its own, from a ring of 16 buffers of
+// 512 KiB (as many bytes as a download link holds). The reader owns the count of buffers filled,
+// the hasher the count hashed; each only reads the other's, so a chunk passes with no lock. A
+// side that finds the ring full (or empty) spins briefly, then sleeps on the other's count, and
+// is woken only then: no system call per chunk while both keep up.
+class HashRing
 {
 public:
-    static constexpr int kBuffers = 16;   // as many bytes as a download link holds
-    static constexpr size_t kBufferBytes = 512 << 10;
-    HashBeside()
+    static constexpr uint32_t kSlots = 16;
+    static constexpr size_t kSlotBytes = 512 << 10;
+    HashRing()
         // Mapped, not from the heap: handed back whole at the end.
-        : m_ring(static_cast<char *>(mmap(nullptr, kBuffers * kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+        : m_ring(static_cast<char *>(mmap(nullptr, kSlots * kSlotBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
         , m_thread([this] { run(); })
     {
-        for (int i = 0; i < kBuffers; ++i)
-            m_free.push_back(i);
     }
-    ~HashBeside()
+    ~HashRing()
     {
         finish();
-        munmap(m_ring, kBuffers * kBufferBytes);
+        munmap(m_ring, kSlots * kSlotBytes);
     }
-    int take()
+    // The next buffer to fill, once the hasher has let go of it.
+    char *take()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_free.empty(); });
-        const int i = m_free.front();
-        m_free.pop_front();
-        return i;
+        const uint32_t filled = m_filled.load(std::memory_order_relaxed);
+        waitWhile(m_hashed, m_readerSleeps, [&](uint32_t hashed) { return filled - hashed == kSlots; });
+        return slot(filled);
     }
-    char *buffer(int i) { return m_ring + size_t(i) * kBufferBytes; }
-    void hand(int i, size_t n)
+    // The buffer take() gave holds n bytes (0: the end).
+    void hand(size_t n)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_full.push_back({i, n});
-        m_changed.notify_all();
+        const uint32_t filled = m_filled.load(std::memory_order_relaxed);
+        m_lengths[filled % kSlots] = n;
+        publish(m_filled, filled + 1, m_hasherSleeps);
     }
     QByteArray finish()
     {
         if (m_thread.joinable()) {
-            hand(-1, 0);
+            take();
+            hand(0);
             m_thread.join();
         }
         return m_sum;
     }
 
 private:
+    using Count = std::atomic<uint32_t>;
+    char *slot(uint32_t i) const { return m_ring + size_t(i % kSlots) * kSlotBytes; }
+    static long futex(Count &word, int op, uint32_t value)
+    {
+        return syscall(SYS_futex, reinterpret_cast<uint32_t *>(&word), op, value, nullptr, nullptr, 0);
+    }
+    // Waits while blocked(other) holds; `mine` tells the other side that this one sleeps.
+    template<typename Blocked>
+    static void waitWhile(Count &other, std::atomic<bool> &mine, Blocked blocked)
+    {
+        for (int spin = 0; spin < 2000; ++spin) {
+            if (!blocked(other.load(std::memory_order_acquire)))
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        for (;;) {
+            mine.store(true);   // seq_cst: the other side's publish sees it or this sees the count
+            const uint32_t seen = other.load();
+            if (!blocked(seen)) {
+                mine.store(false, std::memory_order_relaxed);
+                return;
+            }
+            futex(other, FUTEX_WAIT_PRIVATE, seen);
+            mine.store(false, std::memory_order_relaxed);
+        }
+    }
+    static void publish(Count &count, uint32_t value, std::atomic<bool> &otherSleeps)
+    {
+        count.store(value);   // seq_cst, paired with the sleeper's flag
+        if (otherSleeps.load())
+            futex(count, FUTEX_WAKE_PRIVATE, 1);
+    }
     void run()
     {
         for (;;) {
-            std::pair<int, size_t> next;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return !m_full.empty(); });
-                next = m_full.front();
-                m_full.pop_front();
-            }
-            if (next.first < 0)
+            const uint32_t hashed = m_hashed.load(std::memory_order_relaxed);
+            waitWhile(m_filled, m_hasherSleeps, [&](uint32_t filled) { return filled == hashed; });
+            const size_t n = m_lengths[hashed % kSlots];
+            if (n == 0)
                 break;
-            m_sha1.add(buffer(next.first), qint64(next.second));
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_free.push_back(next.first);
-            m_changed.notify_all();
+            m_sha1.add(slot(hashed), qint64(n));
+            publish(m_hashed, hashed + 1, m_readerSleeps);
         }
         m_sum = m_sha1.finish();
     }
     char *m_ring;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<int> m_free;
-    std::deque<std::pair<int, size_t>> m_full;
+    size_t m_lengths[kSlots] = {};
+    alignas(64) Count m_filled{0};   // written by the reader only
+    alignas(64) Count m_hashed{0};   // written by the hasher only
+    alignas(64) std::atomic<bool> m_readerSleeps{false};
+    alignas(64) std::atomic<bool> m_hasherSleeps{false};
     FileHasher::Running m_sha1;
     QByteArray m_sum;
     std::thread m_thread;
 };
 
+bool writeAll(int fd, const char *data, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = write(fd, data, n);
+        if (w <= 0)
+            return false;
+        data += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// The references of a download: the bytes in frame-sized writes through one loopback socket,
+// the receiver only reading them, or writing them into a file with write(2), or also hashing them
+// on a second thread through the ring above.
 int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr, bool hashBeside = false)
 {
-    FILE *sink = intoFile.isEmpty() ? nullptr : std::fopen(intoFile.toLocal8Bit().constData(), "wb");
+    const int sink = intoFile.isEmpty() ? -1 : ::open(intoFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -183,38 +229,38 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr,
     socklen_t len = sizeof addr;
     getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
     qint64 received = 0;
+    bool written = true;
     std::thread reader([&] {
         const int s = accept(listener, nullptr, nullptr);
         if (hashBeside) {
-            HashBeside hash;
+            HashRing hash;
             for (;;) {
-                const int i = hash.take();
-                char *buf = hash.buffer(i);
-                const ssize_t n = read(s, buf, HashBeside::kBufferBytes);
+                char *buf = hash.take();
+                const ssize_t n = read(s, buf, HashRing::kSlotBytes);
                 if (n <= 0)
                     break;
                 received += n;
-                if (sink)
-                    std::fwrite(buf, 1, static_cast<size_t>(n), sink);
-                hash.hand(i, size_t(n));
+                if (sink >= 0)
+                    written = writeAll(sink, buf, size_t(n)) && written;
+                hash.hand(size_t(n));
             }
             hash.finish();
         } else {
-            std::vector<char> buf(1 << 20);
+            std::vector<char> buf(HashRing::kSlotBytes);
             ssize_t n;
             while ((n = read(s, buf.data(), buf.size())) > 0) {
                 received += n;
-                if (sink)
-                    std::fwrite(buf.data(), 1, static_cast<size_t>(n), sink);
+                if (sink >= 0)
+                    written = writeAll(sink, buf.data(), size_t(n)) && written;
             }
         }
-        if (sink)
-            std::fclose(sink);
+        if (sink >= 0)
+            ::close(sink);
         close(s);
     });
     const int c = socket(AF_INET, SOCK_STREAM, 0);
     connect(c, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    std::vector<char> block(522240 + 52, 'r');
+    std::vector<char> block(522240 + 52, 'r');   // a download frame's size
     QElapsedTimer t;
     t.start();
     const double cpuBefore = cpuSeconds();
@@ -230,14 +276,14 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr,
     reader.join();
     const double sec = t.elapsed() / 1000.0;
     const double cpu = cpuSeconds() - cpuBefore;
-    if (sink)
+    if (sink >= 0)
         QFile::remove(intoFile);
-    out << (hashBeside ? "raw loopback copy into a file, SHA-1 beside it: " : sink ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s, CPU "
+    out << (hashBeside ? "raw loopback copy into a file, SHA-1 beside it: " : sink >= 0 ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s, CPU "
         << cpu << " s (" << (cpu * 1000 / mib) << " ms/MiB)\n";
     if (rate)
         *rate = mib / sec;
     close(listener);
-    return received == total ? 0 : 1;
+    return received == total && written ? 0 : 1;
 }
 
 int upload(qint64 mib)
@@ -366,34 +412,31 @@ int download(qint64 mib, double *rate = nullptr)
 
 using benchutil::median;
 
-// Ours and its reference alternated, so that both meet the same load.
+// Ours and its references alternated, so that all meet the same load: the raw copy into a file
+// with SHA-1 beside it (what a download that checks its file reaches at best: the goal's
+// reference) and the raw copy into a file alone.
 int downCompare(qint64 mib, int runs)
 {
-    std::vector<double> ours, reference, ceiling;
+    std::vector<double> ours, reference, plain;
     int failed = 0;
     for (int r = 0; r < runs; ++r) {
         double rate = 0;
         QTemporaryDir dir;
-        failed += raw(mib, dir.filePath(QStringLiteral("raw.bin")), &rate);
+        failed += raw(mib, dir.filePath(QStringLiteral("rawsha.bin")), &rate, true);
         reference.push_back(rate);
         failed += download(mib, &rate);
         ours.push_back(rate);
+        failed += raw(mib, dir.filePath(QStringLiteral("raw.bin")), &rate);
+        plain.push_back(rate);
     }
+    // The references hold at most 8 MiB of buffers, well under the download's own peak.
     const long peak = peakRssMiB();
-    // Not the reference: what a copy that hashes what it writes reaches at best. After the
-    // downloads, so that their peak memory is their own.
-    for (int r = 0; r < runs; ++r) {
-        double rate = 0;
-        QTemporaryDir dir;
-        failed += raw(mib, dir.filePath(QStringLiteral("rawsha.bin")), &rate, true);
-        ceiling.push_back(rate);
-    }
     const double ratio = median(ours) / median(reference);
-    out << "raw copy into a file with SHA-1 beside it " << median(ceiling) << " MiB/s = " << (median(ceiling) / median(reference))
-        << " of the raw copy; the download reaches " << (median(ours) / median(ceiling)) << " of it\n";
-    out << "download into a file " << median(ours) << " MiB/s, raw loopback copy into a file " << median(reference)
-        << " MiB/s (medians of " << runs << "): " << ratio << " of the raw copy; goal >= 0.6 "
-        << (ratio >= 0.6 ? "met" : "MISSED") << "; peak RSS " << peak << " MiB\n";
+    out << "raw copy into a file " << median(plain) << " MiB/s; with SHA-1 beside it " << median(reference) << " MiB/s = "
+        << (median(reference) / median(plain)) << " of it\n";
+    out << "download into a file " << median(ours) << " MiB/s (medians of " << runs << "): " << ratio
+        << " of the copy with SHA-1 beside it; goal >= 0.9 " << (ratio >= 0.9 ? "met" : "MISSED") << "; "
+        << (median(ours) / median(plain)) << " of the plain copy; peak RSS " << peak << " MiB\n";
     return failed ? 1 : 0;
 }
 

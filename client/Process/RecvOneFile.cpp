@@ -50,14 +50,8 @@ RecvOneFile::RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpa
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &RecvOneFile::slotTimeOut);
     m_timer->start(g_tickMs.load());
-    if (m_expectedSize >= kDigestThreadMin) {
-        // The digest runs beside the writes: one core hashes while another writes.
-        m_digestThread = new QThread;
-        m_digestThread->setObjectName(QStringLiteral("download-digest-") + QString::number(m_fileId));
-        m_digestHome = new QObject;
-        m_digestHome->moveToThread(m_digestThread);
-        m_digestThread->start();
-    }
+    if (m_expectedSize >= kDigestThreadMin)
+        startDigestThread();
 }
 
 RecvOneFile::~RecvOneFile()
@@ -187,7 +181,7 @@ bool RecvOneFile::writeToTempFile(const QByteArray &data, qint64 offset, qint64 
     hashKeptPart(before);
     // The digest's thread starts on the chunk while it is written. The chunk's own buffer, shared:
     // the link counts it as held until the digest has taken it.
-    toDigest([data, offset, size](Digest &d) { d.sha1.add(data.constData() + offset, size); });
+    toDigest(data, offset, size);
     const qint64 written = m_temp.write(data.constData() + offset, size);
     const bool flushed = m_temp.flush();   // in the file per chunk: what the next ask resumes from
     if (CommonFunc::logOn())
@@ -221,26 +215,61 @@ void RecvOneFile::hashKeptPart(qint64 size)
     });
 }
 
+void RecvOneFile::startDigestThread()
+{
+    // The digest runs beside the writes: one core hashes while another writes. The chunks pass
+    // through a ring, not the thread's event queue: no lock and no allocation per chunk.
+    m_digestRing = std::make_unique<DigestRing>();
+    m_digestThread = QThread::create([ring = m_digestRing.get(), digest = m_digest] {
+        DigestStep step;
+        while (ring->pop(step)) {
+            if (step.other)
+                step.other(*digest);
+            else
+                digest->sha1.add(step.data.constData() + step.offset, step.size);
+            step = DigestStep();   // the chunk's buffer goes back to the link now
+        }
+    });
+    m_digestThread->setObjectName(QStringLiteral("download-digest-") + QString::number(m_fileId));
+    m_digestThread->start();
+}
+
 void RecvOneFile::toDigest(std::function<void(Digest &)> step)
 {
     if (!m_digestThread) {
         step(*m_digest);
         return;
     }
-    QMetaObject::invokeMethod(m_digestHome, [digest = m_digest, step = std::move(step)] { step(*digest); }, Qt::QueuedConnection);
+    DigestStep next;
+    next.other = std::move(step);
+    m_digestRing->push(std::move(next));
+}
+
+void RecvOneFile::toDigest(const QByteArray &data, qint64 offset, qint64 size)
+{
+    if (!m_digestThread) {
+        m_digest->sha1.add(data.constData() + offset, size);
+        return;
+    }
+    DigestStep next;
+    // The chunk's own buffer, shared: the link counts it as held until the digest has taken it.
+    next.data = data;
+    next.offset = offset;
+    next.size = size;
+    m_digestRing->push(std::move(next));
 }
 
 void RecvOneFile::stopDigestThread()
 {
     if (!m_digestThread)
         return;
-    // Steps not yet run go with their object (and the chunk buffers they hold with them).
-    m_digestThread->quit();
+    // Steps not yet run go (and the chunk buffers they hold with them).
+    m_digestRing->stop();
     m_digestThread->wait();
-    delete m_digestHome;
     delete m_digestThread;
-    m_digestHome = nullptr;
     m_digestThread = nullptr;
+    m_digestRing->drain();
+    m_digestRing.reset();
 }
 
 void RecvOneFile::slotTimeOut()

@@ -6,6 +6,7 @@
 // digest is taken on a thread of its own beside the writes, from the same chunk buffers, in order.
 
 #include "FileHasher.h"
+#include "HandOffRing.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -76,13 +77,26 @@ private:
     // Runs step on the digest in order with every step before it: on the digest's thread when
     // there is one, else here and now.
     void toDigest(std::function<void(Digest &)> step);
+    // The same for a chunk: size bytes of data from offset on, its buffer shared, not copied.
+    void toDigest(const QByteArray &data, qint64 offset, qint64 size);
+    void startDigestThread();
     void stopDigestThread();
+    // What the digest's thread takes next: a chunk, or another step.
+    struct DigestStep
+    {
+        QByteArray data;
+        qint64 offset = 0;
+        qint64 size = 0;
+        std::function<void(Digest &)> other;
+    };
+    // More than the chunks a download link lets be held at once: the writer never waits on it.
+    using DigestRing = HandOffRing<DigestStep, 64>;
 
     std::shared_ptr<Digest> m_digest = std::make_shared<Digest>();
     bool m_sha1Started = false;   // the bytes kept on disk are in it
     bool m_sha1Broken = false;    // a write was cut off again: the digest no longer matches the file
     QThread *m_digestThread = nullptr;
-    QObject *m_digestHome = nullptr;   // lives on m_digestThread
+    std::unique_ptr<DigestRing> m_digestRing;   // the writer's hand-off to m_digestThread
 
     QString m_localPath;
     QFile m_temp;   // open from the first chunk to the end, an error or the delete

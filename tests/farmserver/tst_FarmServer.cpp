@@ -1,5 +1,8 @@
 #include "FarmCluster.h"
 #include "FarmServer.h"
+#include "FarmSession.h"
+#include "FileHandlers.h"
+#include "Platform.h"
 #include "PackageHead.h"
 #include "RawFrameClient.h"
 #include "TempEnv.h"
@@ -10,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sched.h>
 
 namespace {
 
@@ -41,6 +46,7 @@ private slots:
     void chunkFramesInParts();
     void chunkGroupsOfAnySize_data();
     void chunkGroupsOfAnySize();
+    void checkPoolsFollowTheCores();
     void scripting_data();
     void scripting();
     void dropAfterReceived();
@@ -454,6 +460,26 @@ void tst_FarmServer::scripting()
         QCOMPARE(c.waitForFrames(2).size(), 2);
         QCOMPARE(stateOf(c.frames().at(1)), 0);
     }
+}
+
+// The farm's pools take the cores the process may use (taskset, a container), not every online one.
+void tst_FarmServer::checkPoolsFollowTheCores()
+{
+    QCOMPARE(FarmSession::checkThreads(), platform::poolThreads(8));
+    cpu_set_t before;
+    QCOMPARE(::sched_getaffinity(0, sizeof(before), &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QTemporaryDir dir;
+    QCOMPARE(::sched_setaffinity(0, sizeof(one), &one), 0);
+    const int pinned = FarmFileStore(dir.path()).endCheckThreads();
+    QCOMPARE(::sched_setaffinity(0, sizeof(before), &before), 0);
+    QCOMPARE(pinned, 1);
+    QCOMPARE(FarmFileStore(dir.path()).endCheckThreads(), platform::poolThreads(2));
 }
 
 void tst_FarmServer::dropAfterReceived()

@@ -47,6 +47,8 @@ private slots:
     void cpuDescriptionFromText();
     void cpuDescriptionOfThisMachine();
     void usableProcessorsFollowTheAffinity();
+    void poolThreadsFollowTheProcessors_data();
+    void poolThreadsFollowTheProcessors();
     void volumeIdIsStable();
 };
 
@@ -364,8 +366,32 @@ void tst_platform_services::usableProcessorsFollowTheAffinity()
     CPU_SET(first, &one);
     QCOMPARE(::sched_setaffinity(0, sizeof(one), &one), 0);
     const int pinned = platform::usableProcessors();
+    const int pool = platform::poolThreads(8);
     QCOMPARE(::sched_setaffinity(0, sizeof(before), &before), 0);
     QCOMPARE(pinned, 1);
+    QCOMPARE(pool, 1);
+}
+
+void tst_platform_services::poolThreadsFollowTheProcessors_data()
+{
+    QTest::addColumn<int>("most");
+    QTest::addColumn<int>("processors");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("two cores of eight") << 8 << 2 << 2;
+    QTest::newRow("one core") << 8 << 1 << 1;
+    QTest::newRow("more cores than wanted") << 2 << 8 << 2;
+    QTest::newRow("as many") << 4 << 4 << 4;
+    QTest::newRow("no processor known") << 8 << 0 << 1;
+    QTest::newRow("nothing wanted") << 0 << 8 << 1;
+}
+
+// Pools are sized by the cores the process may use, not by every online one.
+void tst_platform_services::poolThreadsFollowTheProcessors()
+{
+    QFETCH(int, most);
+    QFETCH(int, processors);
+    QFETCH(int, threads);
+    QCOMPARE(platform::poolThreads(most, processors), threads);
 }
 
 void tst_platform_services::cpuDescriptionOfThisMachine()

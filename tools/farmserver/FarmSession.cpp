@@ -45,12 +45,17 @@ QThreadPool &checkPool()
         p->setExpiryTimeout(1000);
         // The cores this process may use, not every online one: under taskset a pool sized by
         // the machine would run more checks than there are cores to take them.
-        p->setMaxThreadCount(qBound(2, platform::usableProcessors(), 8));
+        p->setMaxThreadCount(platform::poolThreads(8));
         return p;
     }();
     return *pool;
 }
 } // namespace
+
+int FarmSession::checkThreads()
+{
+    return checkPool().maxThreadCount();
+}
 
 struct FarmSession::Check
 {

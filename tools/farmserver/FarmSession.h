@@ -27,6 +27,8 @@ class FarmSession : public QObject
     Q_OBJECT
 
 public:
+    // Threads of the pool the check values run on (sized by the cores the process may use).
+    static int checkThreads();
     FarmSession(FarmServer *server, QTcpSocket *socket, int id);
     ~FarmSession() override;
 

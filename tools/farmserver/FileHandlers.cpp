@@ -5,6 +5,7 @@
 #include "FarmSession.h"
 #include "FarmZipReader.h"
 #include "PackageHead.h"
+#include "Platform.h"
 #include "UploadWriter.h"
 
 #include <QCryptographicHash>
@@ -95,7 +96,8 @@ FarmFileStore::FarmFileStore(const QString &folder, QObject *parent)
     : QObject(parent), m_folder(folder), m_writer(std::make_unique<UploadWriter>())
 {
     m_checks.setObjectName(QStringLiteral("farm-end-check"));
-    m_checks.setMaxThreadCount(2);
+    // Two at most, fewer when the process may use fewer cores.
+    m_checks.setMaxThreadCount(platform::poolThreads(2));
     // Idle threads end after a second (Qt 5 names pooled threads "Thread (pooled)", not after the
     // pool): a farm beside a stopped client keeps none of them for half a minute.
     m_checks.setExpiryTimeout(1000);

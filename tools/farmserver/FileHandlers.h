@@ -60,6 +60,8 @@ public:
     // when a link drops before the check came) until releaseEndChecks sends what was held.
     void holdEndCheck(qint64 fileId, int kind) { m_heldChecks.insert(key(fileId, kind)); }
     void releaseEndChecks();
+    // Threads the end checks may take at once.
+    int endCheckThreads() const { return m_checks.maxThreadCount(); }
     // The farm already holds this file whole: its ask is answered "already there".
     void addKnownUpload(qint64 fileId, int kind);
     // The farm already holds these first bytes of the packed file (a resume starts after them).
