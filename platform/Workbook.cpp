@@ -63,6 +63,7 @@ bool Workbook::open(const QString &path, const WorkbookLimits &limits)
     }
     if (!ok) {
         m_error = QStringLiteral("%1: %2").arg(path, why);
+        m_tooManyRows = sheet.tooManyRows;
         return false;
     }
     m_sheetName = sheet.name;
@@ -89,10 +90,23 @@ bool Workbook::open(const QString &path, const WorkbookLimits &limits)
 void Workbook::close()
 {
     m_open = false;
+    m_tooManyRows = false;
     m_error.clear();
     m_sheetName.clear();
     m_cells.clear();
     m_range = SheetRange();
+}
+
+bool Workbook::Sheet::takeRow(int row, const WorkbookLimits &limits, QString *error)
+{
+    top = top == 0 ? row : qMin(top, row);
+    bottom = qMax(bottom, row);
+    // The span only grows: once past the limit, the whole sheet is.
+    if (qint64(bottom) - top + 1 <= limits.rows)
+        return true;
+    tooManyRows = true;
+    *error = QStringLiteral("sheet: its cells span more than %1 rows").arg(limits.rows);
+    return false;
 }
 
 SheetRange Workbook::usedRange() const

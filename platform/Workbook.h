@@ -22,6 +22,9 @@ struct WorkbookLimits
     qint64 partBytes = 256LL << 20;       // one unpacked part of an .xlsx
     qint64 archiveEntries = 4096;         // entries of an .xlsx archive
     qint64 cells = 2000000;               // cells holding a value (an .xls grid: twice that)
+    // Rows the used range may span (an .xlsx sheet's own height by default): a sheet taller
+    // than its reader wants is refused as soon as its cells reach that far.
+    int rows = 1048576;
     qint64 sharedStrings = 2000000;
     // All parts of an .xlsx together inflate to at most this many times the file's size (or to
     // inflateFloor when that is more), counted by the bytes the archive really gives: a small
@@ -56,6 +59,8 @@ public:
 
     bool isOpen() const { return m_open; }
     QString errorText() const { return m_error; }
+    // The last open() failed because the sheet's cells span more rows than its limits allow.
+    bool tooManyRows() const { return m_tooManyRows; }
     QString sheetName() const { return m_sheetName; }
 
     SheetRange usedRange() const;
@@ -72,10 +77,16 @@ public:
     {
         QString name;
         QHash<quint64, QString> cells;   // key: row << 32 | column, 1-based
+        int top = 0, bottom = 0;         // the rows holding values so far (0: none yet)
+        bool tooManyRows = false;
+        // Notes a cell with a value in row; false (error set) once the rows holding values span
+        // more than limits.rows.
+        bool takeRow(int row, const WorkbookLimits &limits, QString *error);
     };
 
 private:
     bool m_open = false;
+    bool m_tooManyRows = false;
     QString m_error;
     QString m_sheetName;
     QHash<quint64, QString> m_cells;

@@ -234,6 +234,8 @@ bool readXlsSheet(const QString &path, const WorkbookLimits &limits, Workbook::S
                 *error = QStringLiteral("more than %1 cells").arg(limits.cells);
                 return false;
             }
+            if (!sheet->takeRow(int(r) + 1, limits, error))
+                return false;
             sheet->cells.insert(workbookCellKey(int(r) + 1, int(c) + 1), text);
         }
     }

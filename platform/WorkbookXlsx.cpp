@@ -406,6 +406,8 @@ private:
             return true;
         if (m_sheet->cells.size() >= m_limits.cells)
             return fail(QStringLiteral("more than %1 cells").arg(m_limits.cells));
+        if (!m_sheet->takeRow(m_row, m_limits, m_error))
+            return false;
         m_sheet->cells.insert(workbookCellKey(m_row, m_column), text);
         return true;
     }

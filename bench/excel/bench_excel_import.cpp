@@ -1,6 +1,7 @@
 // The Maya job import of a 10,000-row, four-column .xlsx (open, shared strings, the sheet streamed
 // through the XML reader, every row checked), beside `unzip -p` of the same sheet piped through a
-// bare QXmlStreamReader pass, in the same run.
+// bare QXmlStreamReader pass, in the same run. Past the rows one commit carries the import is
+// refused, and the figure is how soon.
 //   bench_excel_import [rows, default 10000] [runs, default 5]
 
 #include "MayaJobImport.h"
@@ -115,7 +116,9 @@ int main(int argc, char **argv)
         clock.start();
         const MayaJobImportResult result = MayaJobImport::importFile(path);
         ours.push_back(double(clock.nsecsElapsed()) / 1e6);
-        if (!result.ok || result.rows.size() != rows) {
+        // A sheet taller than one commit carries is refused: how soon is the figure then.
+        const bool refused = rows > MayaJobImport::kMaxRows && !result.ok && result.message == MayaJobImport::tooManyRowsText();
+        if (!refused && (!result.ok || result.rows.size() != rows)) {
             std::fprintf(stderr, "import failed: %s\n", qPrintable(result.message));
             return 1;
         }
@@ -127,7 +130,9 @@ int main(int argc, char **argv)
         reference.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::printf("Maya job import, %d rows x 4 columns (.xlsx), median of %d runs\n", rows, runs);
-    benchutil::ratioLine("import (open, read, check every row)", benchutil::median(ours), benchutil::median(reference));
+    benchutil::ratioLine(rows > MayaJobImport::kMaxRows ? "import refused (more rows than a commit carries)"
+                                                         : "import (open, read, check every row)",
+                         benchutil::median(ours), benchutil::median(reference));
     std::printf("  reference: unzip -p of the sheet through a bare QXmlStreamReader pass\n");
     return 0;
 }

@@ -1,4 +1,7 @@
-# A project disk's listings beside QJsonDocument::fromJson of the same bodies:
-# bench_projectdisk_listing [listings] [entries] (defaults 100 and 5000).
-add_executable(bench_projectdisk_listing ${CMAKE_CURRENT_LIST_DIR}/listing.cpp)
-target_link_libraries(bench_projectdisk_listing PRIVATE korvane_options korvane_control)
+# A project disk's first listing, from the reply to the painted page, beside QJsonDocument::fromJson
+# of the same body, each side in a fresh process: bench_projectdisk_listing [runs] [entries...]
+# (defaults 3; 10000 50000 200000); `--series [listings] [entries]` lists folders one after another.
+# Shows the page on the environment's platform (QT_QPA_PLATFORM=offscreen or under xvfb-run).
+add_executable(bench_projectdisk_listing ${CMAKE_CURRENT_LIST_DIR}/listing.cpp ${CMAKE_SOURCE_DIR}/client/resources/resources.qrc
+               ${CMAKE_SOURCE_DIR}/client/resources/webdisk.qrc)
+target_link_libraries(bench_projectdisk_listing PRIVATE korvane_options korvane_view korvane_control)

@@ -1,49 +1,311 @@
-// A project disk's listings, one after another, each of another folder: the controller reads the
-// farm's reply whole, registers its folders and stores its entries (as the page then finds them),
-// beside QJsonDocument::fromJson of the same body in the same run. The folders registered add up
-// over the run: the time per listing should stay flat.
-// Usage: bench_projectdisk_listing [listings] [entries] (defaults 100 and 5000).
+// The project disk's first listing, from the farm's reply to the rows on the page: the controller
+// reads the reply, registers its folders and stores its entries, and the page (FormSkyDrive_offline,
+// shown on the environment's platform) takes them and paints. Beside it, QJsonDocument::fromJson of
+// the same body. Each side runs in a fresh process of its own, so both take their first listing on
+// fresh memory. Per size: ours / reference, the time per entry, and each side's peak heap beside the
+// answer's bytes (the heap counted by this program's own malloc, which forwards to glibc's).
+//   bench_projectdisk_listing [runs] [entries...]        (defaults 3; 10000 50000 200000)
+// (a third process per run gives the controller's share alone, without the page).
+// And the listings of one session one after another, each of another folder (the folders
+// registered add up: the time per listing should stay flat), controller only:
+//   bench_projectdisk_listing --series [listings] [entries]   (defaults 100 and 5000)
 
 #include "CtrlSkyDrive_offline.h"
+#include "FormSkyDrive_offline.h"
 #include "PackageHead.h"
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
 
 #include "BenchFigures.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QProcess>
+#include <QTableWidget>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+// ---- the heap, counted ---------------------------------------------------------------------------
+
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+void __libc_free(void *);
+}
 
 namespace {
 
-// One folder's listing: a tenth of it folders, the rest files of a few kinds.
+std::atomic<long long> g_inUse{0};
+std::atomic<long long> g_peak{0};
+
+void counted(void *p)
+{
+    if (!p)
+        return;
+    const long long now = g_inUse.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed)
+                          + static_cast<long long>(malloc_usable_size(p));
+    long long peak = g_peak.load(std::memory_order_relaxed);
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+void uncounted(void *p)
+{
+    if (p)
+        g_inUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+
+} // namespace
+
+extern "C" {
+void *malloc(size_t n)
+{
+    void *p = __libc_malloc(n);
+    counted(p);
+    return p;
+}
+void *calloc(size_t count, size_t n)
+{
+    void *p = __libc_calloc(count, n);
+    counted(p);
+    return p;
+}
+void *realloc(void *old, size_t n)
+{
+    const long long before = old ? static_cast<long long>(malloc_usable_size(old)) : 0;
+    void *p = __libc_realloc(old, n);
+    if (p || n == 0) {
+        g_inUse.fetch_sub(before, std::memory_order_relaxed);
+        counted(p);
+    }
+    return p;
+}
+void *memalign(size_t alignment, size_t n)
+{
+    void *p = __libc_memalign(alignment, n);
+    counted(p);
+    return p;
+}
+void *aligned_alloc(size_t alignment, size_t n)
+{
+    return memalign(alignment, n);
+}
+int posix_memalign(void **out, size_t alignment, size_t n)
+{
+    void *p = memalign(alignment, n);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void *p)
+{
+    uncounted(p);
+    __libc_free(p);
+}
+}
+
+namespace {
+
+// From here on the peak counts above what is in use now; returns that base.
+long long startPeak()
+{
+    const long long now = g_inUse.load();
+    g_peak.store(now);
+    return now;
+}
+
+// ---- the answer ----------------------------------------------------------------------------------
+
+// One folder's listing as the farm writes it (keys in the order QJsonDocument writes them): a tenth
+// of it folders, the rest files of a few kinds.
 QByteArray body(int folder, int entries)
 {
     static const char *const suffixes[] = {"max", "png", "jpg", "exr", "ma", "tga"};
-    QJsonArray rows;
+    QByteArray out;
+    out.reserve(entries * 200);
+    out += '[';
+    char entry[512];
     for (int i = 0; i < entries; ++i) {
         const bool isFolder = i % 10 == 0;
-        const qint64 id = qint64(folder) * 100000 + i;
-        rows.append(QJsonObject{{QStringLiteral("fileId"), id},
-                                {QStringLiteral("fileOrDir"), isFolder ? 1 : 0},
-                                {QStringLiteral("name"), QStringLiteral("entry_%1_%2").arg(folder).arg(i, 5, 10, QLatin1Char('0'))},
-                                {QStringLiteral("suffix"), isFolder ? QString() : QString::fromLatin1(suffixes[i % 6])},
-                                {QStringLiteral("size"), qint64(i) * 4099},
-                                {QStringLiteral("modifyTime"), QStringLiteral("2024-03-01 12:00:00")},
-                                {QStringLiteral("type"), 0},
-                                {QStringLiteral("farmID"), 1},
-                                {QStringLiteral("capacity"), Q_INT64_C(10737418240)},
-                                {QStringLiteral("totalSize"), Q_INT64_C(1073741824)}});
+        const long long id = (long long)(folder) * 1000000 + i;
+        const int n = std::snprintf(entry, sizeof entry,
+                                    "%s{\"capacity\":10737418240,\"farmID\":1,\"fileId\":%lld,\"fileOrDir\":%d,"
+                                    "\"modifyTime\":\"2024-03-01 12:00:00\",\"name\":\"entry_%d_%06d\",\"size\":%lld,"
+                                    "\"suffix\":\"%s\",\"totalSize\":1073741824,\"type\":0}",
+                                    i ? "," : "", id, isFolder ? 1 : 0, folder, i, (long long)(i) * 4099,
+                                    isFolder ? "" : suffixes[i % 6]);
+        out.append(entry, n);
     }
-    return QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    out += ']';
+    return out;
 }
+
+// The page's folder, registered by the listing above it, and requested.
+QString prepareFolder(SkyDriveTable *disk, int f)
+{
+    const QString folder = QStringLiteral("P1/folder_%1").arg(f);
+    disk->addPath_Offline(folder, 1000 + f, 0, 1);
+    disk->setSn_Offline(f + 1);
+    disk->setPath_Offline(folder);
+    return folder;
+}
+
+// ---- one side, in a process of its own ----------------------------------------------------------
+
+// Prints: total ms, controller ms (ours), peak bytes, answer bytes. withPage false: the controller
+// alone (read, register, store).
+int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const QByteArray json = body(0, entries);
+    const QByteArray packet = buildReplyPacket(1, 0, 13, 420, 1709640000000, 4200, json);
+    QElapsedTimer t;
+    if (!ours) {
+        const long long base = startPeak();
+        t.start();
+        const QJsonDocument doc = QJsonDocument::fromJson(json);
+        const double ms = t.nsecsElapsed() / 1e6;
+        const long long peak = g_peak.load() - base;
+        if (doc.array().size() != entries)
+            std::fprintf(stderr, "reference read %d entries\n", int(doc.array().size()));
+        std::printf("%.3f 0 %lld %d\n", ms, peak, int(packet.size()));
+        return 0;
+    }
+    TablesProcess tables;
+    SkyDriveTable *disk = tables.getSkyDriveTable();
+    CtrlSkyDrive_offline ctrl;
+    ctrl.setTable(&tables);
+    FormSkyDrive_offline page;
+    page.setSkyDriveTable(disk);
+    page.resize(1100, 700);
+    if (withPage)
+        page.show();
+    double controllerMs = 0;
+    int shown = 0;
+    // The controller's share ends where the page's begins (connected first: called first).
+    QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalRecvData_OfflineSkyDrive, &ctrl,
+                     [&] { controllerMs = t.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+    if (withPage)
+        QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalRecvData_OfflineSkyDrive, &page, &FormSkyDrive_offline::slotRecvData,
+                         Qt::DirectConnection);
+    QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalRecvData_OfflineSkyDrive, &ctrl, [&shown] { ++shown; });
+    disk->addPath_Offline(QStringLiteral("P1"), 1, -1, 1);
+    prepareFolder(disk, 0);
+    QApplication::processEvents();   // the window's first show is not the listing
+    const long long base = startPeak();
+    t.start();
+    ctrl.slotRecvSkyDriveData(packet, 1);
+    QApplication::processEvents();   // laid out and painted
+    const double ms = t.nsecsElapsed() / 1e6;
+    const long long peak = g_peak.load() - base;
+    QTableWidget *table = page.findChild<QTableWidget *>();
+    if (shown != 1 || disk->getFileList_Offline().size() != entries || (withPage && (!table || table->rowCount() != entries)))
+        std::fprintf(stderr, "shown %d, %d rows\n", shown, table ? table->rowCount() : -1);
+    std::printf("%.3f %.3f %lld %d\n", ms, controllerMs, peak, int(packet.size()));
+    return 0;
+}
+
+struct Figures
+{
+    double ms = 0, controllerMs = 0;
+    long long peak = 0;
+    int answer = 0;
+};
+
+bool runChild(const QString &program, const QStringList &args, Figures *out)
+{
+    QProcess child;
+    child.start(program, args);
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))),
+                     child.readAllStandardError().constData());
+        return false;
+    }
+    const QByteArray err = child.readAllStandardError();
+    if (!err.isEmpty())
+        std::fprintf(stderr, "%s", err.constData());
+    return std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lld %d", &out->ms, &out->controllerMs, &out->peak,
+                       &out->answer)
+           == 4;
+}
+
+double medianOf(const std::vector<Figures> &runs, double Figures::*field)
+{
+    std::vector<double> v;
+    for (const Figures &f : runs)
+        v.push_back(f.*field);
+    return benchutil::median(v);
+}
+
+long long medianPeak(const std::vector<Figures> &runs)
+{
+    std::vector<double> v;
+    for (const Figures &f : runs)
+        v.push_back(double(f.peak));
+    return (long long)(benchutil::median(v));
+}
+
+int firstListings(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, std::atoi(argv[1])) : 3;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(qMax(10, std::atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {10000, 50000, 200000};
+    const QString program = QCoreApplication::applicationFilePath();
+    std::printf("first listing of a folder, from the reply to the painted page, %d runs each side, fresh processes\n", runs);
+    std::vector<double> perEntry;
+    for (int entries : sizes) {
+        std::vector<Figures> ours, reference, controller;
+        for (int r = 0; r < runs; ++r) {
+            Figures f;
+            if (runChild(program, {QStringLiteral("--side"), QStringLiteral("reference"), QString::number(entries)}, &f))
+                reference.push_back(f);
+            if (runChild(program, {QStringLiteral("--side"), QStringLiteral("ours"), QString::number(entries)}, &f))
+                ours.push_back(f);
+            if (runChild(program, {QStringLiteral("--side"), QStringLiteral("controller"), QString::number(entries)}, &f))
+                controller.push_back(f);
+        }
+        if (ours.empty() || reference.empty() || controller.empty())
+            return 1;
+        const double oursMs = medianOf(ours, &Figures::ms), refMs = medianOf(reference, &Figures::ms);
+        const double answer = double(ours.front().answer);
+        std::printf("%d entries, answer %.1f MB\n", entries, answer / 1e6);
+        benchutil::ratioLine("first listing shown (ours) / fromJson", oursMs, refMs, 40);
+        std::printf("    of it the controller %.3f ms, the page %.3f ms\n", medianOf(ours, &Figures::controllerMs),
+                    oursMs - medianOf(ours, &Figures::controllerMs));
+        std::printf("    per entry: ours %.0f ns, reference %.0f ns\n", oursMs * 1e6 / entries, refMs * 1e6 / entries);
+        std::printf("    peak heap: ours %.1f MB = %.2f x the answer, reference %.1f MB = %.2f x\n", medianPeak(ours) / 1e6,
+                    medianPeak(ours) / answer, medianPeak(reference) / 1e6, medianPeak(reference) / answer);
+        std::printf("    the controller alone (no page): %.3f ms = %.2f x fromJson, peak heap %.1f MB = %.2f x the answer\n",
+                    medianOf(controller, &Figures::ms), medianOf(controller, &Figures::ms) / refMs, medianPeak(controller) / 1e6,
+                    medianPeak(controller) / answer);
+        std::fflush(stdout);
+        perEntry.push_back(oursMs / entries);
+    }
+    if (perEntry.size() > 1)
+        std::printf("time per entry, largest / smallest over the sizes: %.2f\n",
+                    *std::max_element(perEntry.begin(), perEntry.end()) / *std::min_element(perEntry.begin(), perEntry.end()));
+    return 0;
+}
+
+// ---- listings one after another ------------------------------------------------------------------
 
 double mean(const std::vector<double> &v, size_t from, size_t to)
 {
@@ -53,30 +315,23 @@ double mean(const std::vector<double> &v, size_t from, size_t to)
     return to > from ? sum / double(to - from) : 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int series(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // The controller's debug lines are not part of the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    const int listings = argc > 1 ? qMax(10, std::atoi(argv[1])) : 100;
-    const int entries = argc > 2 ? qMax(10, std::atoi(argv[2])) : 5000;
+    const int listings = argc > 2 ? qMax(10, std::atoi(argv[2])) : 100;
+    const int entries = argc > 3 ? qMax(10, std::atoi(argv[3])) : 5000;
     TablesProcess tables;
     SkyDriveTable *disk = tables.getSkyDriveTable();
     CtrlSkyDrive_offline ctrl;
     ctrl.setTable(&tables);
     int listed = 0;
     QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalRecvData_OfflineSkyDrive, [&listed] { ++listed; });
-    // Each folder as the page asks for it: registered (by the listing above it) and requested.
     disk->addPath_Offline(QStringLiteral("P1"), 1, -1, 1);
     std::vector<double> ours, reference;
     qint64 bytes = 0;
     for (int f = 0; f < listings; ++f) {
-        const QString folder = QStringLiteral("P1/folder_%1").arg(f);
-        disk->addPath_Offline(folder, 1000 + f, 0, 1);
-        disk->setSn_Offline(f + 1);
-        disk->setPath_Offline(folder);
+        prepareFolder(disk, f);
         const QByteArray json = body(f, entries);
         bytes += json.size();
         const QByteArray packet = buildReplyPacket(f + 1, 0, 13, 420, 1709640000000, 4200, json);
@@ -102,4 +357,16 @@ int main(int argc, char **argv)
                          mean(reference, reference.size() - tenth, reference.size()), 56);
     std::printf("  flatness (last tenth / first tenth of ours) %.2f\n", mean(ours, ours.size() - tenth, ours.size()) / mean(ours, 0, tenth));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 3 && std::strcmp(argv[1], "--side") == 0)
+        return runSide(std::strcmp(argv[2], "reference") != 0, std::strcmp(argv[2], "controller") != 0, qMax(10, std::atoi(argv[3])),
+                       argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--series") == 0)
+        return series(argc, argv);
+    return firstListings(argc, argv);
 }

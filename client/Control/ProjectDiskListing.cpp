@@ -276,36 +276,93 @@ struct Buffers
     od::parser parser;
 };
 
-constexpr size_t kKeptBody = size_t(16) << 20;
+// What the reader keeps between listings: a window's buffers, not those of an outsized entry.
+constexpr size_t kKeptWindow = size_t(4) << 20;
 
-// The body read with simdjson straight into the entries; false when it is not a body this reader
-// takes whole (not JSON to simdjson, not an array of objects, nested too deep), which the document
-// reader then decides on.
-bool readFast(const QByteArray &body, const QString &folder, int farmid, Listing_c &out)
+bool isSpace(char c)
 {
-    const size_t size = size_t(body.size());
-    // Kept per thread: a listing after the first reuses the padded copy and the parser's buffers.
-    // Those of an outsized body go with it rather than stay held.
-    thread_local Buffers kept;
-    Buffers once;
-    Buffers &buffers = size <= kKeptBody ? kept : once;
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Where the array's next window ends: the body is cut between entries (at a comma outside any
+// string and between the array's own elements) once a window holds `window` bytes, or at the
+// array's closing bracket. The cut is only where to split: simdjson reads every byte of each
+// window (its comma excepted), so a body the scan misjudges fails there.
+struct Cut
+{
+    size_t end = 0;      // the window is [from, end)
+    bool last = false;   // end is the array's closing bracket
+    bool ok = false;     // false: the body ends inside the array
+};
+
+Cut nextCut(const char *data, size_t size, size_t from, size_t window)
+{
+    Cut cut;
+    int depth = 0;
+    for (size_t i = from; i < size; ++i) {
+        switch (data[i]) {
+        case '"':
+            // To the string's closing quote, escapes skipped.
+            for (++i; i < size && data[i] != '"'; ++i) {
+                if (data[i] == '\\')
+                    ++i;
+            }
+            break;
+        case '[':
+        case '{':
+            ++depth;
+            break;
+        case ']':
+            if (depth == 0) {
+                cut.end = i;
+                cut.last = true;
+                cut.ok = true;
+                return cut;
+            }
+            --depth;
+            break;
+        case '}':
+            if (depth == 0)
+                return cut;   // not a body of entries
+            --depth;
+            break;
+        case ',':
+            if (depth == 0 && i - from >= window) {
+                cut.end = i;
+                cut.ok = true;
+                return cut;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return cut;
+}
+
+// One window's entries, as an array of its own; false for anything the whole body's reading
+// would refuse there.
+bool readWindow(const char *data, size_t size, Buffers &buffers, SharedTexts &shared, const QString &folder, int farmid,
+                Listing_c &out)
+{
     std::vector<char> &padded = buffers.padded;
     od::parser &parser = buffers.parser;
-    // Grown with room to spare: listings of one disk differ a little in size, and each growth
-    // costs fresh memory.
-    if (padded.size() < size + simdjson::SIMDJSON_PADDING)
-        padded.resize(size + size / 4 + simdjson::SIMDJSON_PADDING);
-    if (parser.capacity() < size && parser.allocate(size + size / 4) != simdjson::SUCCESS)
+    const size_t length = size + 2;
+    // Grown with room to spare: windows differ a little in size, and each growth costs fresh memory.
+    if (padded.size() < length + simdjson::SIMDJSON_PADDING)
+        padded.resize(length + length / 4 + simdjson::SIMDJSON_PADDING);
+    if (parser.capacity() < length && parser.allocate(length + length / 4) != simdjson::SUCCESS)
         return false;
-    std::memcpy(padded.data(), body.constData(), size);
-    std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
+    padded[0] = '[';
+    std::memcpy(padded.data() + 1, data, size);
+    padded[size + 1] = ']';
+    std::memset(padded.data() + length, 0, simdjson::SIMDJSON_PADDING);
 
     od::document doc;
     od::array rows;
-    if (parser.iterate(padded.data(), size, padded.size()).get(doc) != simdjson::SUCCESS
+    if (parser.iterate(padded.data(), length, padded.size()).get(doc) != simdjson::SUCCESS
         || doc.get_array().get(rows) != simdjson::SUCCESS)
         return false;
-    SharedTexts shared;
     for (auto row : rows) {
         od::object entry;
         if (row.get_object().get(entry) != simdjson::SUCCESS)
@@ -321,20 +378,67 @@ bool readFast(const QByteArray &body, const QString &folder, int farmid, Listing
         file.cutFraction();
         place(std::move(file), folder, farmid, out);
     }
-    // Anything after the array is a body the document refuses.
     const auto after = doc.current_location();
-    if (after.error() != simdjson::OUT_OF_BOUNDS)
+    return after.error() == simdjson::OUT_OF_BOUNDS;
+}
+
+// The body read with simdjson straight into the entries, a window of entries at a time: simdjson
+// indexes a whole document before reading it, at about seven bytes per byte, which for a listing
+// of tens of megabytes came to several times the body. False when it is not a body this reader
+// takes whole (not JSON to simdjson, not an array of objects, nested too deep), which the
+// document reader then decides on.
+bool readFast(const QByteArray &body, const QString &folder, int farmid, Listing_c &out, size_t window)
+{
+    const char *data = body.constData();
+    const size_t size = size_t(body.size());
+    size_t at = 0;
+    while (at < size && isSpace(data[at]))
+        ++at;
+    if (at == size || data[at] != '[')
         return false;
+    // Kept per thread: a listing after the first reuses the window's buffers. Those an outsized
+    // entry made go with it rather than stay held.
+    thread_local Buffers kept;
+    Buffers once;
+    SharedTexts shared;
+    bool cutBefore = false;
+    for (size_t from = at + 1;;) {
+        const Cut cut = nextCut(data, size, from, window);
+        if (!cut.ok)
+            return false;
+        const size_t length = cut.end - from;
+        // A window of nothing is an empty array only when nothing was cut off before or after it.
+        bool blank = true;
+        for (size_t i = from; i < cut.end && blank; ++i)
+            blank = isSpace(data[i]);
+        if (blank && (cutBefore || !cut.last))
+            return false;
+        if (!blank) {
+            Buffers &buffers = length + 2 <= kKeptWindow ? kept : once;
+            if (!readWindow(data + from, length, buffers, shared, folder, farmid, out))
+                return false;
+        }
+        if (cut.last) {
+            // Anything after the array is a body the document refuses.
+            for (size_t i = cut.end + 1; i < size; ++i) {
+                if (!isSpace(data[i]))
+                    return false;
+            }
+            break;
+        }
+        cutBefore = true;
+        from = cut.end + 1;
+    }
     out.ok = true;
     return true;
 }
 
 } // namespace
 
-Listing_c readListing(const QByteArray &body, const QString &folder, int farmid)
+Listing_c readListing(const QByteArray &body, const QString &folder, int farmid, size_t windowBytes)
 {
     Listing_c out;
-    if (readFast(body, folder, farmid, out))
+    if (readFast(body, folder, farmid, out, windowBytes))
         return out;
     return readByDocument(body, folder, farmid);
 }

@@ -29,7 +29,9 @@ struct Listing_c
 };
 
 // folder: the requested folder's path (no trailing "/"); farmid: the link the reply came on.
-Listing_c readListing(const QByteArray &body, const QString &folder, int farmid);
+// The body is read windowBytes of entries at a time (a window holds one entry at least).
+constexpr size_t kListingWindowBytes = size_t(64) << 10;
+Listing_c readListing(const QByteArray &body, const QString &folder, int farmid, size_t windowBytes = kListingWindowBytes);
 
 // A listing reply as a disk's controller takes it: Stale (not the latest request: nothing to do),
 // Failed (the page stops waiting) or Listed (out holds it).

@@ -116,13 +116,23 @@ bool MayaJobImport::framesHold(const QString &frames, const QString &priorityFra
     return false;
 }
 
+QString MayaJobImport::tooManyRowsText(int maxRows)
+{
+    return text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "表格中的任务超过%1行，超过一次提交所能携带的行数，请分成几个表格提交！"))
+        .arg(maxRows);
+}
+
 MayaJobImportResult MayaJobImport::importFile(const QString &path, const std::atomic_bool *abort)
 {
     platform::Workbook book;
     platform::WorkbookLimits limits;
     limits.abort = abort;
+    // The header and the rows one commit carries: a taller sheet stops the read there.
+    limits.rows = kMaxRows + 1;
     if (!book.open(path, limits)) {
         qCWarning(lcMayaImport) << "workbook not read:" << book.errorText();
+        if (book.tooManyRows())
+            return failed(tooManyRowsText());
         return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "无法读取所选的Excel文件！")));
     }
     const MayaJobImportResult result = importSheet(book, kMaxCommitBytes, abort);
@@ -131,13 +141,16 @@ MayaJobImportResult MayaJobImport::importFile(const QString &path, const std::at
 }
 
 MayaJobImportResult MayaJobImport::importSheet(const platform::Workbook &book, qint64 maxCommitBytes,
-                                               const std::atomic_bool *abort)
+                                               const std::atomic_bool *abort, int maxRows)
 {
     if (!book.isOpen())
         return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "无法读取所选的Excel文件！")));
     const platform::SheetRange range = book.usedRange();
     if (range.rowCount < 2)
         return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "当前没有可供导入的参数！")));
+    // Every row below the header is a job, empty ones included (they fail on their file name).
+    if (range.rowCount - 1 > maxRows)
+        return failed(tooManyRowsText(maxRows));
     const int lastColumn = range.firstColumn + range.columnCount - 1;
     // File name and frames are required: outside the used range they read as empty and fail.
     // Columns past D hold nothing the rows keep; a sheet as wide as Excel allows is not walked.

@@ -30,13 +30,18 @@ public:
     // The rows go to the farm in one batch commit (247/801), and one request carries at most
     // this many bytes behind its header: a sheet whose rows would not fit is refused.
     static const qint64 kMaxCommitBytes;
+    // The farm makes one job of each row while it handles that one request, so a commit carries
+    // at most this many rows; a taller sheet is refused before its rows are read.
+    static constexpr int kMaxRows = 10000;
 
     // Reads the workbook at path; a file that cannot be read gives "无法读取所选的Excel文件！".
     // abort, when given, stops the read from another thread (the result is then a failure).
     static MayaJobImportResult importFile(const QString &path, const std::atomic_bool *abort = nullptr);
     // The rows of an open workbook's first sheet.
     static MayaJobImportResult importSheet(const platform::Workbook &book, qint64 maxCommitBytes = kMaxCommitBytes,
-                                           const std::atomic_bool *abort = nullptr);
+                                           const std::atomic_bool *abort = nullptr, int maxRows = kMaxRows);
+    // The message of a sheet with more than maxRows job rows.
+    static QString tooManyRowsText(int maxRows = kMaxRows);
     // The bytes the rows take in the batch commit's body (its "rows" array, as JSON).
     static qint64 commitBytes(const CreateMayaJobParams_c &row);
     // Whether the frames text (column C, already checked) holds one priority frame: a single

@@ -643,6 +643,10 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
         <translation>The %1 job rows of the sheet are more than one commit can carry (from row %2 on they do not fit). Split them over several sheets.</translation>
     </message>
     <message>
+        <source>表格中的任务超过%1行，超过一次提交所能携带的行数，请分成几个表格提交！</source>
+        <translation>The sheet holds more than %1 job rows, more than one commit can carry. Split them over several sheets.</translation>
+    </message>
+    <message>
         <source>读取中…</source>
         <translation>Reading…</translation>
     </message>

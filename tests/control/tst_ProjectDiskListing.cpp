@@ -141,6 +141,23 @@ void TestProjectDiskListing::sameRecordsEitherWay_data()
     QTest::newRow("single quotes") << QByteArray("[{'fileId':1}]");
     QTest::newRow("comment") << QByteArray("[{\"fileId\":1} /* x */]");
     QTest::newRow("bare key") << QByteArray("[{fileId:1}]");
+    // Where a window may be cut: only at a comma between the array's own entries.
+    QTest::newRow("leading comma") << QByteArray(R"([,{"fileId":1}])");
+    QTest::newRow("two commas") << QByteArray(R"([{"fileId":1},,{"fileId":2}])");
+    QTest::newRow("spaced commas") << QByteArray(R"([{"fileId":1} , , {"fileId":2}])");
+    QTest::newRow("missing comma") << QByteArray(R"([{"fileId":1} {"fileId":2}])");
+    QTest::newRow("only a comma") << QByteArray("[,]");
+    QTest::newRow("comma after the array") << QByteArray(R"([{"fileId":1}],)");
+    QTest::newRow("cuts in strings") << QByteArray(R"([{"name":"a},{\"b\":[1,2]","fileId":1},{"name":"]","hash":"\\","fileId":2},)"
+                                                   R"({"name":"\\\"},{","fileId":3}])");
+    QTest::newRow("commas in nested extras") << QByteArray(R"([{"x":[1,2,{"y":[3,4]}],"fileId":1},{"x":{"a":1,"b":2},"fileId":2}])");
+    QTest::newRow("unbalanced brace") << QByteArray(R"([{"fileId":1}},{"fileId":2}])");
+    QTest::newRow("unbalanced bracket") << QByteArray(R"([{"fileId":1},[{"fileId":2}])");
+    QTest::newRow("cut after an escape") << QByteArray("[{\"name\":\"a\\");
+    QTest::newRow("not an object later") << QByteArray(R"([{"fileId":1},{"fileId":2},"x",{"fileId":3}])");
+    QTest::newRow("bad word later") << QByteArray(R"([{"fileId":1},{"fileId":2},{"fileId":tru}])");
+    QTest::newRow("bad utf-8 later") << QByteArray("[{\"fileId\":1},{\"fileId\":2,\"name\":\"\xff\"}]");
+    QTest::newRow("spaces between entries") << QByteArray("[\n  {\"fileId\":1}\n  ,\n  {\"fileId\":2}\n]\n");
 
     // A listing as the farm writes it, folders and files of a few kinds.
     QJsonArray rows;
@@ -165,17 +182,21 @@ void TestProjectDiskListing::sameRecordsEitherWay()
     QFETCH(QByteArray, body);
     const QString folder = QStringLiteral("P1/renders");
     const projectdisk::Listing_c expected = byDocument(body, folder, 4);
-    const projectdisk::Listing_c got = projectdisk::readListing(body, folder, 4);
-    QCOMPARE(got.ok, expected.ok);
-    QCOMPARE(got.files.size(), expected.files.size());
-    for (int i = 0; i < got.files.size(); ++i)
-        QCOMPARE(describe(got.files.at(i)), describe(expected.files.at(i)));
-    QCOMPARE(got.folders.size(), expected.folders.size());
-    for (int i = 0; i < got.folders.size(); ++i) {
-        QCOMPARE(got.folders.at(i).path, expected.folders.at(i).path);
-        QCOMPARE(got.folders.at(i).id, expected.folders.at(i).id);
-        QCOMPARE(got.folders.at(i).type, expected.folders.at(i).type);
-        QCOMPARE(got.folders.at(i).farmId, expected.folders.at(i).farmId);
+    // Whole, and cut into windows of every entry, of a few entries and of a few hundred.
+    for (size_t window : {projectdisk::kListingWindowBytes, size_t(0), size_t(1), size_t(40), size_t(4096)}) {
+        const projectdisk::Listing_c got = projectdisk::readListing(body, folder, 4, window);
+        const QByteArray where = "window " + QByteArray::number(qulonglong(window));
+        QVERIFY2(got.ok == expected.ok, where.constData());
+        QVERIFY2(got.files.size() == expected.files.size(), where.constData());
+        for (int i = 0; i < got.files.size(); ++i)
+            QCOMPARE(describe(got.files.at(i)), describe(expected.files.at(i)));
+        QCOMPARE(got.folders.size(), expected.folders.size());
+        for (int i = 0; i < got.folders.size(); ++i) {
+            QCOMPARE(got.folders.at(i).path, expected.folders.at(i).path);
+            QCOMPARE(got.folders.at(i).id, expected.folders.at(i).id);
+            QCOMPARE(got.folders.at(i).type, expected.folders.at(i).type);
+            QCOMPARE(got.folders.at(i).farmId, expected.folders.at(i).farmId);
+        }
     }
 }
 

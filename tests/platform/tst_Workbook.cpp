@@ -50,6 +50,8 @@ private slots:
     void unreadableFilesFail();
     void limitsRefuse_data();
     void limitsRefuse();
+    void rowSpanIsBounded_data();
+    void rowSpanIsBounded();
     void zipBombFailsFast();
     void xlsGridIsMeasuredFirst();
     void lyingZipBombStopsAtTheLimit();
@@ -221,6 +223,38 @@ void tst_Workbook::limitsRefuse()
         limits.sharedStrings = 3;
     QVERIFY(!book.open(fixture(name), limits));
     QVERIFY(!book.isOpen());
+}
+
+void tst_Workbook::rowSpanIsBounded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("rows");   // the rows its cells span
+    QTest::newRow(".xlsx") << "rows_at_limit.xlsx" << 10001;
+    QTest::newRow(".xls") << "valid.xls" << 4;
+    QTest::newRow(".xlsx from row 3") << "from_row_3.xlsx" << 3;
+}
+
+void tst_Workbook::rowSpanIsBounded()
+{
+    QFETCH(QString, name);
+    QFETCH(int, rows);
+    Workbook book;
+    WorkbookLimits limits;
+    limits.rows = rows;
+    QVERIFY2(book.open(fixture(name), limits), qPrintable(book.errorText()));
+    QCOMPARE(book.usedRange().rowCount, rows);
+    QVERIFY(!book.tooManyRows());
+    limits.rows = rows - 1;
+    QVERIFY(!book.open(fixture(name), limits));
+    QVERIFY(book.tooManyRows());
+    QVERIFY2(book.errorText().contains(QStringLiteral("span more than %1 rows").arg(rows - 1)), qPrintable(book.errorText()));
+    // Another limit is not the rows'.
+    limits = WorkbookLimits();
+    limits.cells = 1;
+    QVERIFY(!book.open(fixture(name), limits));
+    QVERIFY(!book.tooManyRows());
+    book.close();
+    QVERIFY(!book.tooManyRows());
 }
 
 void tst_Workbook::zipBombFailsFast()

@@ -65,6 +65,7 @@ private slots:
     void xlsAndXlsxGiveTheSameRows();
     void aFullWidthSheetIsNotWalked();
     void rowsBeyondOneCommitAreRefused();
+    void rowsBeyondTheRowLimitAreRefused();
     void commitBytesAreTheRequestsRows();
 };
 
@@ -199,6 +200,35 @@ void tst_MayaJobImport::rowsBeyondOneCommitAreRefused()
     QCOMPARE(over.message, QStringLiteral("表格中的5000行任务超过一次提交所能携带的数据量（第5001行起放不下），请分成几个表格提交！"));
     // The default is what a request carries behind its header.
     QCOMPARE(MayaJobImport::kMaxCommitBytes, Q_INT64_C(512) * 1024 * 1024);
+}
+
+// One commit carries at most kMaxRows job rows: a sheet at the limit is read, one row more is
+// refused, by the reader as soon as its cells reach past the limit and by the sheet's own check.
+void tst_MayaJobImport::rowsBeyondTheRowLimitAreRefused()
+{
+    QCOMPARE(MayaJobImport::kMaxRows, 10000);
+    const QString message = QStringLiteral("表格中的任务超过10000行，超过一次提交所能携带的行数，请分成几个表格提交！");
+    QCOMPARE(MayaJobImport::tooManyRowsText(), message);
+    const MayaJobImportResult at = MayaJobImport::importFile(fixture(QStringLiteral("rows_at_limit.xlsx")));
+    QVERIFY2(at.ok, qPrintable(at.message));
+    QCOMPARE(at.rows.size(), 10000);
+    QCOMPARE(textsOf({at.rows.last()}), rowsOf({{"s10001.mb", "", "10001", ""}}));
+
+    const MayaJobImportResult over = MayaJobImport::importFile(fixture(QStringLiteral("rows_over_limit.xlsx")));
+    QVERIFY(!over.ok);
+    QVERIFY(over.rows.isEmpty());
+    QCOMPARE(over.message, message);
+
+    // A workbook read without the reader's bound meets the sheet's own check.
+    platform::Workbook book;
+    QVERIFY2(book.open(fixture(QStringLiteral("rows_over_limit.xlsx"))), qPrintable(book.errorText()));
+    const MayaJobImportResult checked = MayaJobImport::importSheet(book);
+    QVERIFY(!checked.ok);
+    QVERIFY(checked.rows.isEmpty());
+    QCOMPARE(checked.message, message);
+    const MayaJobImportResult widened = MayaJobImport::importSheet(book, MayaJobImport::kMaxCommitBytes, nullptr, 10001);
+    QVERIFY2(widened.ok, qPrintable(widened.message));
+    QCOMPARE(widened.rows.size(), 10001);
 }
 
 void tst_MayaJobImport::commitBytesAreTheRequestsRows()

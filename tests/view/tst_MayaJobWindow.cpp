@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -65,6 +66,7 @@ private slots:
     void oneSceneCarriesItsId();
     void aFailedImportCommitsNothing_data();
     void aFailedImportCommitsNothing();
+    void aTooTallSheetIsRefusedInEnglish();
     void aCancelledChoiceKeepsThePath();
     void cancelEndsThroughTheHost();
     void firstFrameWidgetsGoTogether();
@@ -212,6 +214,8 @@ void TestMayaJobWindow::aFailedImportCommitsNothing_data()
     QTest::newRow(".et") << "valid.et" << "无法读取所选的Excel文件！";
     QTest::newRow("empty column A") << "file_empty.xlsx" << "3行，1列文件名不能为空！";
     QTest::newRow("header only") << "header_only.xlsx" << "当前没有可供导入的参数！";
+    QTest::newRow("one row more than a commit carries")
+        << "rows_over_limit.xlsx" << "表格中的任务超过10000行，超过一次提交所能携带的行数，请分成几个表格提交！";
 }
 
 void TestMayaJobWindow::aFailedImportCommitsNothing()
@@ -245,6 +249,26 @@ void TestMayaJobWindow::aFailedImportCommitsNothing()
     window.on_m_pushButtonOK_clicked();
     QCOMPARE(commit.size(), 0);
     QCOMPARE(answers.seen.at(0).text, QStringLiteral("请导入excel参数后再提交任务"));
+}
+
+void TestMayaJobWindow::aTooTallSheetIsRefusedInEnglish()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(KORVANE_QM)));
+    QCoreApplication::installTranslator(&translator);
+    const auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    FormCreateMayaProjectJob window;
+    window.setFileIds({11});
+    window.slotGetProjectBatch({batch(5, QStringLiteral("100"))}, true);
+    window.setFileChooser([](QWidget *) { return workbook("rows_over_limit.xlsx"); });
+    ModalAnswer answers({0});
+    window.on_m_pushButtonImportExcel_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isImporting(), 20000);
+    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(answers.seen.at(0).text,
+             QStringLiteral("The sheet holds more than 10000 job rows, more than one commit can carry. Split them over several sheets."));
+    QVERIFY(window.jobParams().isEmpty());
+    QVERIFY(child<QPushButton>(window, "m_pushButtonImportExcel")->isEnabled());
 }
 
 void TestMayaJobWindow::aCancelledChoiceKeepsThePath()

@@ -158,6 +158,16 @@ def reader_parts():
     raw_xlsx('wide.xlsx', [('S', 'sheet1.xml', ''.join(rows))])
 
 
+def row_limit_sheets():
+    """One commit's rows at most (10,000 below the header), and one row more."""
+    for name, count in (('rows_at_limit.xlsx', 10000), ('rows_over_limit.xlsx', 10001)):
+        rows = ['<row r="1"><c r="A1" t="inlineStr"><is><t>文件名</t></is></c><c r="C1" t="inlineStr"><is><t>帧数</t></is></c></row>']
+        for r in range(2, count + 2):
+            rows.append('<row r="%d"><c r="A%d" t="inlineStr"><is><t>s%d.mb</t></is></c><c r="C%d"><v>%d</v></c></row>'
+                        % (r, r, r, r, r))
+        raw_xlsx(name, [('S', 'sheet1.xml', ''.join(rows))])
+
+
 def bomb(path, mebibytes, lie=False):
     """A sheet that inflates to megabytes of blanks from a few kilobytes; a lying one claims 1000
     bytes in its headers."""
@@ -204,6 +214,7 @@ def main():
     with open('not_a_workbook.xlsx', 'wb') as dst:
         dst.write('文件名,帧数\n'.encode())
     reader_parts()
+    row_limit_sheets()
     bomb('bomb.xlsx', 300)
     bomb('bomb_lying.xlsx', 8, lie=True)
 
