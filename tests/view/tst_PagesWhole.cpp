@@ -229,7 +229,7 @@ void tst_PagesWhole::windowPages()
     // The job list's last section reaches the table's right edge, also after the panel was open.
     auto *jobs = qobject_cast<FormJobList_offline *>(ui.m_widgetOfflineJobTable);
     QVERIFY(jobs);
-    auto *table = jobs->findChild<QTableWidget *>(QStringLiteral("m_tableWidget"));
+    QTableView *table = jobs->table();
     QVERIFY(table);
     for (int round = 0; round < 2; ++round) {
         QHeaderView *header = table->horizontalHeader();
