@@ -25,6 +25,7 @@
 #include "SubJobTable.h"
 #include "TablesProcess.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
 
@@ -101,6 +102,7 @@ struct Path
     FormSkyDrive_online view;
     FormProject projectPage;
     OfflineProjectPage_c lastProjects;   // as the project page got it
+    qint64 pageNs = 0;                   // the window's thread's share: the page taking its rows
 
     Path()
     {
@@ -118,8 +120,11 @@ struct Path
         projects.setTable(&tables);
         QObject::connect(&projects, &CtrlProjectList_offline::signalRecvData_Project, &projectPage,
                          [this](const OfflineProjectPage_c &page) {
+                             QElapsedTimer clock;
+                             clock.start();
                              lastProjects = page;
                              projectPage.setPage(page);
+                             pageNs = clock.nsecsElapsed();
                          });
     }
 
@@ -269,6 +274,8 @@ void tst_LargePages::windowServesEventsWhileAPageIsRead()
     controllers.wait();
     QCOMPARE(s_readerThread.load(), &controllers);
     QVERIFY(s_served.load());
+    if (kind == Projects)
+        qInfo("the project page took its rows in %.1f ms on the window's thread", path.pageNs / 1e6);
 }
 
 void tst_LargePages::windowReadsOnlyItsOwnReplies_data()
