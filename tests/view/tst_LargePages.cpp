@@ -209,11 +209,15 @@ void tst_LargePages::heldOnceWithinThreeTimesTheAnswer()
     // The answer came in before the mark: it is counted as one of the three.
     heapmeter::markPeak();
     const qint64 before = heapmeter::heldBytes() - answer;
+    QElapsedTimer clock;
+    clock.start();
     path.receive(kind, packet);
     packet = QByteArray();
     QCoreApplication::processEvents();   // laid out and painted
+    const qint64 ms = clock.elapsed();
     const qint64 peak = heapmeter::peakBytes() - before;
     QCOMPARE(path.shownRows(kind), count);
+    qInfo("read and shown in %lld ms", ms);
     qInfo("heap peak %.1f MB above the heap before the answer, for an answer of %.1f MB (%.2f times)",
           peak / 1048576.0, answer / 1048576.0, double(peak) / double(answer));
     QVERIFY2(peak <= 3 * answer, qPrintable(QStringLiteral("peak %1 MB for an answer of %2 MB")
