@@ -5,10 +5,10 @@
 #include "ProjectTable.h"
 #include "Protocol.h"
 #include "RecordJson.h"
+#include "ReplyLog.h"
 #include "ReplyReader.h"
 #include "TablesProcess.h"
 
-#include <QDebug>
 
 CtrlProjectList_offline::CtrlProjectList_offline(QObject *parent)
     : QObject(parent)
@@ -34,27 +34,28 @@ void CtrlProjectList_offline::slotRequestProjectDetail(QString projectnum)
 
 void CtrlProjectList_offline::slotRecvProjectListData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    // The body is read here, not by the reply reader: a list of every project is never built whole.
+    const Reply_c reply = readReplyHead(data);
     if (!reply.ok || reply.module() != proto::project::kModule)
         return;
     const bool list = reply.cmd() == proto::project::kProjectList.cmd;
     if (!list && reply.cmd() != proto::project::kProjectDetail.cmd)
         return;
     const int nul = reply.body.indexOf('\0');
-    qDebug().noquote() << QString::fromUtf8(nul < 0 ? reply.body : reply.body.left(nul));
-    if (!reply.json.isObject)
+    replylog::logBody(nul < 0 ? reply.body : QByteArray::fromRawData(reply.body.constData(), nul), "project list");
+    if (list) {
+        onProjectList(reply.body);
         return;
-    if (list)
-        onProjectList(reply.json.object);
-    else
-        onProjectDetail(reply.json.object);
+    }
+    const ReplyBody_c detail = readReplyBody(reply.body);
+    if (detail.isObject)
+        onProjectDetail(detail.object);
 }
 
-void CtrlProjectList_offline::onProjectList(const QJsonObject &body)
+void CtrlProjectList_offline::onProjectList(const QByteArray &body)
 {
-    if (!m_pProjectTable)
+    if (!m_pProjectTable || !m_pProjectTable->readProjectList(body))
         return;
-    m_pProjectTable->parseProjectList(body);
     OfflineProjectPage_c page;
     page.rows = m_pProjectTable->getProjectList();
     page.total = m_pProjectTable->listReply_Project.total;

@@ -37,7 +37,7 @@ signals:
     void signalProjectDetailRefused(QString detail);
 
 private:
-    void onProjectList(const QJsonObject &body);
+    void onProjectList(const QByteArray &body);
     void onProjectDetail(const QJsonObject &body);
 
     ProjectTable *m_pProjectTable = nullptr;

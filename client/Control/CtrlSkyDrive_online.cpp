@@ -6,6 +6,7 @@
 
 #include "FileDownloadTable.h"
 #include "Protocol.h"
+#include "ReplyLog.h"
 #include "ReplyReader.h"
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr int kRootListed = 131102;
-// Bodies up to this size are logged whole.
-constexpr int kLoggedBodyBytes = 64 * 1024;
 
 // An entry named twice (same id and kind) keeps its last place, as the table's own add does. The
 // keys are sorted rather than hashed: a hundred thousand entries need 16 bytes each, not a node.
@@ -107,10 +106,7 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     qDebug() << reply.head.i64Value;
     const QString date = QDateTime::fromMSecsSinceEpoch(reply.head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
     // A listing may hold a hundred thousand entries: a large body is logged by its size.
-    if (reply.body.size() <= kLoggedBodyBytes)
-        qDebug().noquote() << QString::fromUtf8(reply.body);
-    else
-        qDebug().noquote() << "listing of" << reply.body.size() << "bytes";
+    replylog::logBody(reply.body, "listing");
     QList<RecvWebDiskFile_c> files;
     if (!readWebDiskListing(reply.body, &files)) {
         // A body that is no listing is a failed listing, not an empty folder; what was shown stays.

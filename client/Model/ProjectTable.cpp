@@ -1,7 +1,17 @@
 #include "ProjectTable.h"
 
+#include "JsonShape.h"
+#include "RecordJson.h"
+#include "TextShare.h"
+
+#include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QMutexLocker>
+#include <QVector>
+
+#include <utility>
 
 namespace {
 int s_projectCounter = 0;  // touched only under the list lock
@@ -13,7 +23,30 @@ ProjectTable::ProjectTable(QObject *parent)
     registerWebDiskRecordMetaTypes();
 }
 
-void ProjectTable::parseProjectList(QJsonObject obj)
+namespace {
+
+// The texts a long project list repeats from row to row (its people, days and hours).
+struct ProjectShares
+{
+    TextShare owner, operatorId, created, begun, ended, seconds;
+
+    RecvProjectList_c read(const QJsonObject &obj)
+    {
+        RecvProjectList_c project;
+        project.readJson(obj);
+        owner.share(project.OWNER_ID);
+        operatorId.share(project.OPERATOR_ID);
+        created.share(project.CREATE_TIME);
+        begun.share(project.BEGIN_TIME);
+        ended.share(project.END_TIME);
+        seconds.share(project.SUMSECONDS);
+        return project;
+    }
+};
+
+} // namespace
+
+void ProjectTable::readPaging(const QJsonObject &obj)
 {
     const QJsonValue target = obj.value(QStringLiteral("targetId"));
     if (target.isString())
@@ -30,22 +63,79 @@ void ProjectTable::parseProjectList(QJsonObject obj)
     const QJsonValue run = obj.value(QStringLiteral("runProjectNum"));
     if (run.isDouble())
         listReply_Project.runProjectNum = qint64(run.toDouble());
+}
 
-    if (!obj.contains(QStringLiteral("rows"))) {
+void ProjectTable::takeRows(bool hasRows, QList<RecvProjectList_c> rows)
+{
+    if (!hasRows) {
         clearProjectList();
         return;
     }
-    QList<RecvProjectList_c> rows;
-    const QJsonValue value = obj.value(QStringLiteral("rows"));
-    if (value.isArray()) {
-        for (const QJsonValue &v : value.toArray()) {
-            RecvProjectList_c project;
-            project.readJson(v.toObject());
-            rows.append(project);
-        }
-    }
-    updateProjectList(rows);
+    updateProjectList(std::move(rows));
     updateProjectEnd();
+}
+
+void ProjectTable::parseProjectList(QJsonObject obj)
+{
+    readPaging(obj);
+    QList<RecvProjectList_c> rows;
+    ProjectShares shares;
+    RecordJson::forEachObject(obj, QLatin1String("rows"), [&](const QJsonObject &row) { rows.append(shares.read(row)); });
+    takeRows(obj.contains(QStringLiteral("rows")), std::move(rows));
+}
+
+bool ProjectTable::readProjectList(const QByteArray &body)
+{
+    QVector<JsonShape::Member> members;
+    if (!JsonShape::scanObject(body, &members)) {
+        // Bytes the shape check leaves open the framework's parser decides on the whole body.
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        if (!doc.isObject())
+            return false;
+        parseProjectList(doc.object());
+        return true;
+    }
+    const auto part = [&body](const JsonShape::Member &m) {
+        return QByteArray::fromRawData(body.constData() + m.valueStart, m.valueLength);
+    };
+    // Of a key given twice the last counts, as in the framework's object.
+    int rowsAt = -1;
+    QVector<QString> names;
+    names.reserve(members.size());
+    for (int i = 0; i < members.size(); ++i) {
+        names.append(JsonShape::memberName(members.at(i)));
+        if (names.last() == QLatin1String("rows"))
+            rowsAt = i;
+    }
+    const bool rowsByElement = rowsAt >= 0 && body.at(members.at(rowsAt).valueStart) == '[';
+    // Every other value is read by the framework at the level it has in the body: it judges them
+    // as it would the whole body.
+    QJsonObject head;
+    for (int i = 0; i < members.size(); ++i) {
+        if (rowsByElement && i == rowsAt)
+            continue;
+        QJsonParseError error{};
+        const QJsonDocument one = QJsonDocument::fromJson("[" + part(members.at(i)) + "]", &error);
+        if (error.error != QJsonParseError::NoError)
+            return false;
+        head.insert(names.at(i), one.array().at(0));
+    }
+    // The rows one at a time, two levels down (the body, its rows): never the whole tree.
+    QList<RecvProjectList_c> rows;
+    if (rowsByElement) {
+        ProjectShares shares;
+        const bool read = RecordJson::forEachArrayElement(part(members.at(rowsAt)), 2,
+                                                          [&](int index, int count, const QJsonObject &row) {
+                                                              if (index == 0)
+                                                                  rows.reserve(count);
+                                                              rows.append(shares.read(row));
+                                                          });
+        if (!read)
+            return false;
+    }
+    readPaging(head);
+    takeRows(rowsAt >= 0, std::move(rows));
+    return true;
 }
 
 QList<RecvProjectList_c> ProjectTable::getProjectList()
@@ -63,22 +153,22 @@ void ProjectTable::clearProjectList()
 void ProjectTable::updateProjectList(QList<RecvProjectList_c> list)
 {
     QMutexLocker lock(&m_listMutex);
-    for (RecvProjectList_c project : list) {
-        for (const RecvProjectList_c &old : qAsConst(m_projectList)) {
-            if (old.PROJECT_SEQ_ID == project.PROJECT_SEQ_ID) {
-                project.localId = old.localId;
-                break;
-            }
-        }
-        m_mergeList.append(project);
+    // A project already listed keeps its id (that of its first listing); the others get new ones.
+    QHash<QString, int> known;
+    known.reserve(m_projectList.size());
+    for (const RecvProjectList_c &old : qAsConst(m_projectList)) {
+        if (!known.contains(old.PROJECT_SEQ_ID))
+            known.insert(old.PROJECT_SEQ_ID, old.localId);
     }
     m_projectList.clear();
-    for (RecvProjectList_c project : qAsConst(m_mergeList)) {
+    for (RecvProjectList_c &project : list) {
+        const auto old = known.constFind(project.PROJECT_SEQ_ID);
+        if (old != known.constEnd())
+            project.localId = old.value();
         if (project.localId == -1)
             project.localId = ++s_projectCounter;
-        m_projectList.append(project);
     }
-    m_mergeList.clear();
+    m_projectList = std::move(list);
 }
 
 RecvProjectList_c ProjectTable::getProject(QString projectNum)
@@ -180,20 +270,18 @@ bool ProjectTable::isProjectEnd(QString projectNum)
 void ProjectTable::setProjectEnd(QString projectNum)
 {
     QMutexLocker lock(&m_endedMutex);
-    if (!m_endedProjects.contains(projectNum))
-        m_endedProjects.append(projectNum);
+    m_endedProjects.insert(projectNum);
 }
 
 void ProjectTable::updateProjectEnd()
 {
     const QList<RecvProjectList_c> list = getProjectList();
+    QMutexLocker lock(&m_endedMutex);
     for (const RecvProjectList_c &p : list) {
-        if (p.STATUS == 0 || p.STATUS == 1) {
-            QMutexLocker lock(&m_endedMutex);
-            m_endedProjects.removeAll(p.PROJECT_SEQ_ID);
-        } else if (p.STATUS == 2) {
-            setProjectEnd(p.PROJECT_SEQ_ID);
-        }
+        if (p.STATUS == 0 || p.STATUS == 1)
+            m_endedProjects.remove(p.PROJECT_SEQ_ID);
+        else if (p.STATUS == 2)
+            m_endedProjects.insert(p.PROJECT_SEQ_ID);
     }
 }
 

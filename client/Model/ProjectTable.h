@@ -5,11 +5,13 @@
 #include "WebDiskRecords.h"
 
 #include <QAtomicInt>
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QStringList>
+#include <QSet>
+#include <QString>
 
 // The paging values of the last project-list reply; main window thread only.
 struct ProjectListReply_c
@@ -29,6 +31,10 @@ public:
     explicit ProjectTable(QObject *parent = nullptr);
 
     void parseProjectList(QJsonObject obj);
+    // The project-list answer's body (a JSON object) read as parseProjectList reads its object,
+    // row by row: an answer of every project the farm has is never built whole. False, with the
+    // table unchanged, for a body the framework's parser refuses or that is no object.
+    bool readProjectList(const QByteArray &body);
     QList<RecvProjectList_c> getProjectList();
     void clearProjectList();
     void updateProjectList(QList<RecvProjectList_c> list);
@@ -61,9 +67,12 @@ public:
     ProjectListReply_c listReply_Project;
 
 private:
+    void readPaging(const QJsonObject &obj);
+    // Rows given: the list becomes them; none: it is emptied.
+    void takeRows(bool hasRows, QList<RecvProjectList_c> rows);
+
     QMutex m_listMutex;
     QList<RecvProjectList_c> m_projectList;
-    QList<RecvProjectList_c> m_mergeList;
     QAtomicInt m_sn_ProjectList{-1};
     QAtomicInt m_sn_ProjectDetail{-1};
     QAtomicInt m_sn_CreateMayaDriver{-1};
@@ -72,5 +81,5 @@ private:
     QString m_projectNum_MayaDrivers;
     QAtomicInt m_sn_DeleteMayaDrivers{-1};
     QMutex m_endedMutex;
-    QStringList m_endedProjects;
+    QSet<QString> m_endedProjects;
 };

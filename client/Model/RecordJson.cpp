@@ -1,5 +1,11 @@
 #include "RecordJson.h"
 
+#include "JsonShape.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QVector>
+
 #include <QJsonValue>
 #include <QLocale>
 #include <QVariant>
@@ -183,5 +189,30 @@ void readNonZero(const QJsonObject &obj, QLatin1String key, bool &field)
 
 void readTextInteger(const QJsonObject &obj, QLatin1String key, int &field) { textInteger(obj, key, field); }
 void readTextInteger(const QJsonObject &obj, QLatin1String key, qint64 &field) { textInteger(obj, key, field); }
+
+bool forEachArrayElement(const QByteArray &array, int depth,
+                         const std::function<void(int index, int count, const QJsonObject &element)> &take)
+{
+    QVector<JsonShape::Member> elements;
+    if (!JsonShape::scanArray(array, &elements))
+        return false;
+    const QByteArray open(depth, '['), close(depth, ']');
+    QByteArray one;
+    for (int i = 0; i < elements.size(); ++i) {
+        const JsonShape::Member &e = elements.at(i);
+        JsonShape::atElement(i, elements.size());
+        one.clear();
+        one.append(open).append(array.constData() + e.valueStart, e.valueLength).append(close);
+        QJsonParseError error{};
+        QJsonDocument doc = QJsonDocument::fromJson(one, &error);
+        if (error.error != QJsonParseError::NoError)
+            return false;
+        QJsonValue value = doc.array().at(0);
+        for (int level = 1; level < depth; ++level)
+            value = value.toArray().at(0);
+        take(i, elements.size(), value.toObject());
+    }
+    return true;
+}
 
 } // namespace RecordJson

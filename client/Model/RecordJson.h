@@ -15,6 +15,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace RecordJson {
 
 // A key as the readers take it.
@@ -96,6 +98,16 @@ bool appendEach(const QJsonObject &obj, QLatin1String key, QList<Record> &list)
         list.append(record);
     });
 }
+
+// The elements of a large JSON array read one at a time, never built whole: array holds the
+// array's bytes, which JsonShape::scanArray checks and cuts into elements; each element is read by
+// the framework's parser as an object (an element that is no object is an empty one), judged at
+// the level it has in the whole body (depth: the containers it sits in, 1 when the body is the
+// array itself). take gets each element's index, the element count and the object. False, after
+// the elements before it, when the scan or the framework refuses an element: the whole body is
+// then the framework's to decide.
+bool forEachArrayElement(const QByteArray &array, int depth,
+                         const std::function<void(int index, int count, const QJsonObject &element)> &take);
 
 // Registers a record and the list of it for queued connections, as "Name" and "QList<Name>".
 template <typename Record>

@@ -6,8 +6,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
-#include <QVector>
 
 using namespace RecordJson;
 
@@ -63,44 +61,27 @@ struct EntryShares
     }
 };
 
-// Entry by entry from where the shape check found them: it took the bytes as the framework's
-// parser does, so each entry reads as it would inside the whole array.
-bool readByEntries(const QByteArray &body, const QVector<JsonShape::Member> &elements, QList<RecvWebDiskFile_c> *files)
-{
-    QList<RecvWebDiskFile_c> read;
-    read.reserve(elements.size());
-    EntryShares shares;
-    for (int i = 0; i < elements.size(); ++i) {
-        const JsonShape::Member &e = elements.at(i);
-        JsonShape::atElement(i, elements.size());
-        RecvWebDiskFile_c file;
-        QJsonObject obj;   // an entry that is no object reads as an empty one
-        // Inside an array of its own, the entry is judged at the level it has in the body.
-        QJsonParseError error{};
-        const QJsonDocument one
-            = QJsonDocument::fromJson("[" + QByteArray::fromRawData(body.constData() + e.valueStart, e.valueLength) + "]", &error);
-        if (error.error != QJsonParseError::NoError)
-            return false;
-        const QJsonValue value = one.array().at(0);
-        if (value.isObject())
-            obj = value.toObject();
-        file.readJson(obj);
-        shares.share(file);
-        read.append(file);
-    }
-    files->swap(read);
-    return true;
-}
-
 } // namespace
 
 bool readWebDiskListing(const QByteArray &body, QList<RecvWebDiskFile_c> *files)
 {
     files->clear();
-    QVector<JsonShape::Member> elements;
-    if (JsonShape::scanArray(body, &elements) && readByEntries(body, elements, files))
+    // Entry by entry; an entry that is no object reads as an empty one.
+    QList<RecvWebDiskFile_c> read;
+    EntryShares shares;
+    const bool byEntries = forEachArrayElement(body, 1, [&](int index, int count, const QJsonObject &entry) {
+        if (index == 0)
+            read.reserve(count);
+        RecvWebDiskFile_c file;
+        file.readJson(entry);
+        shares.share(file);
+        read.append(file);
+    });
+    if (byEntries) {
+        files->swap(read);
         return true;
-    elements = QVector<JsonShape::Member>();
+    }
+    read = QList<RecvWebDiskFile_c>();
     // An object is no listing; anything else the framework's parser decides on the whole.
     if (JsonShape::scanObject(body))
         return false;
@@ -109,7 +90,7 @@ bool readWebDiskListing(const QByteArray &body, QList<RecvWebDiskFile_c> *files)
         return false;
     const QJsonArray entries = doc.array();
     files->reserve(entries.size());
-    EntryShares shares;
+    shares = EntryShares();
     for (const QJsonValue &v : entries) {
         RecvWebDiskFile_c file;
         file.readJson(v.toObject());

@@ -41,6 +41,8 @@ private slots:
     void projectRepliesByCommand();
     void projectDetail_data();
     void projectDetail();
+    void projectBodyLogged_data();
+    void projectBodyLogged();
     void makerHandsOnlyWhatTheControllerTakes_data();
     void makerHandsOnlyWhatTheControllerTakes();
 
@@ -222,6 +224,34 @@ void TestOfflineListControllers::projectRepliesByCommand()
     QCOMPARE(page.rows.first().PROJECT_NAME, QStringLiteral("城市"));
     // Kept where the open project and the disks read it.
     QCOMPARE(m_tables->getProjectTable()->getProject(QStringLiteral("P1")).PROJECT_NAME, QStringLiteral("城市"));
+}
+
+// The answer goes to the debug log up to its first NUL; one too large to read there, by its size.
+void TestOfflineListControllers::projectBodyLogged_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("line");
+    const QByteArray small = QStringLiteral(R"({"page":1,"rows":[{"PROJECT_SEQ_ID":"P1","PROJECT_NAME":"城市"}]})").toUtf8();
+    QTest::newRow("small, whole") << small << QString::fromUtf8(small);
+    QTest::newRow("small, up to its NUL") << QByteArray(small + '\0' + "junk") << QString::fromUtf8(small);
+    QByteArray rows;
+    for (int i = 0; i < 2000; ++i)
+        rows += QByteArray(i ? "," : "") + R"({"PROJECT_SEQ_ID":"P)" + QByteArray::number(i) + R"(","PROJECT_NAME":"x"})";
+    const QByteArray large = R"({"page":1,"rows":[)" + rows + "]}";
+    QVERIFY(large.size() > 64 * 1024);
+    QTest::newRow("large, by its size") << large << QStringLiteral("project list of %1 bytes").arg(large.size());
+}
+
+void TestOfflineListControllers::projectBodyLogged()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, line);
+    CtrlProjectList_offline ctrl;
+    ctrl.setTable(m_tables);
+    QSignalSpy pages(&ctrl, &CtrlProjectList_offline::signalRecvData_Project);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
+    ctrl.slotRecvProjectListData(frame(860, 0, body));
+    QCOMPARE(pages.count(), body.contains('\0') ? 0 : 1);
 }
 
 // 247/862: the detail's rows for status "00", the farm's reason for any other status.

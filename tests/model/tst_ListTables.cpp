@@ -18,6 +18,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -63,6 +64,8 @@ private slots:
 
     void projectMergeAndEnded();
     void projectLookups();
+    void projectListReadsAsTheDocument_data();
+    void projectListReadsAsTheDocument();
 
     void rendingOrderQueue_data();
     void rendingOrderQueue();
@@ -218,6 +221,93 @@ void tst_ListTables::projectLookups()
     t.setSn_MayaDrivers(12, QStringLiteral("P1"));
     QCOMPARE(t.getSn_MayaDrivers(), 12);
     QCOMPARE(t.getProjectNum_MayaDrivers(), QStringLiteral("P1"));
+}
+
+// A project list read row by row gives what the framework's reading of the whole body gives, on
+// bodies it takes and on those it refuses (which leave the table as it was).
+void tst_ListTables::projectListReadsAsTheDocument_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray row = QStringLiteral(R"({"PROJECT_SEQ_ID":"XM1","PROJECT_NAME":"城市宣传片","STATUS":2,)"
+                                          R"("OWNER_ID":"演示用户","OPERATOR_ID":"运营专员","FEE_TYPE":1,)"
+                                          R"("CREATE_TIME":"2024-03-01 09:00:00","BEGIN_TIME":"2024-03-01",)"
+                                          R"("SURPLUS_DATES":30,"END_TIME":"","BJ_NUM":5,"SUMSECONDS":"3600",)"
+                                          R"("MAX_MACHINE":20,"RENDER_TYPE":2,"farmID":1,"PROJECT_OWNER_ID":5000000001,)"
+                                          R"("orderCount":35})").toUtf8();
+    const QByteArray other = R"({"PROJECT_SEQ_ID":"XM2","STATUS":1,"SURPLUS_DATES":2.5,"BJ_NUM":-1})";
+    const QByteArray paging = R"("targetId":"-1","page":3,"total":250,"runProjectNum":7,"stopProjectNum":9)";
+    QTest::newRow("rows and paging") << QByteArray("{" + paging + R"(,"rows":[)" + row + "," + other + "]}");
+    QTest::newRow("rows first, white space") << QByteArray(" {\n\"rows\" : [ " + row + " ] , " + paging + "} ");
+    QTest::newRow("empty rows") << QByteArray("{" + paging + R"(,"rows":[]})");
+    QTest::newRow("no rows") << QByteArray("{" + paging + "}");
+    QTest::newRow("rows not an array") << QByteArray("{" + paging + R"(,"rows":{"a":[1]}})");
+    QTest::newRow("rows that are no objects") << QByteArray(R"({"rows":[)" + row + R"(,5,"x",null,[1]]})");
+    QTest::newRow("rows twice, the last counts") << QByteArray(R"({"rows":[)" + row + R"(],"page":1,"rows":[)" + other + "]}");
+    QTest::newRow("rows, then rows not an array") << QByteArray(R"({"rows":[)" + row + R"(],"rows":7})");
+    QTest::newRow("escaped names, a key twice")
+        << QByteArray(R"({"r\u006fws":[{"PROJECT_SEQ_ID":"a","STATUS":1,"STATUS":2}],"page":1,"p\u0061ge":4})");
+    QTest::newRow("paging of other types") << QByteArray(R"({"page":"2","total":null,"targetId":5,"rows":[]})");
+    QTest::newRow("number that underflows in a row") << QByteArray(R"({"rows":[)" + row + R"(,{"BJ_NUM":1e-400}]})");
+    QTest::newRow("number that underflows in the paging") << QByteArray(R"({"total":1e-400,"rows":[)" + row + "]}");
+    QTest::newRow("number too large") << QByteArray(R"({"rows":[{"BJ_NUM":1e400}]})");
+    for (int levels : {1020, 1021, 1022}) {
+        QTest::addRow("%d levels inside a row", levels)
+            << QByteArray(R"({"rows":[{"x":)" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}]}");
+        QTest::addRow("%d levels in the paging", levels)
+            << QByteArray(R"({"rows":[],"x":)" + QByteArray(levels + 1, '[') + QByteArray(levels + 1, ']') + "}");
+    }
+    QTest::newRow("an array") << QByteArray("[" + row + "]");
+    QTest::newRow("cut") << QByteArray(R"({"rows":[)" + row);
+    QTest::newRow("trailing garbage") << QByteArray(R"({"rows":[)" + row + "]}x");
+    QTest::newRow("a NUL after it") << QByteArray(R"({"rows":[)" + row + "]}" + QByteArray(1, '\0'));
+    QTest::newRow("invalid UTF-8 in a row") << QByteArray(R"({"rows":[{"PROJECT_NAME":"\xff"}]})");
+    QTest::newRow("not JSON") << QByteArray("\x89PNG");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void tst_ListTables::projectListReadsAsTheDocument()
+{
+    QFETCH(QByteArray, body);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    const bool taken = error.error == QJsonParseError::NoError && doc.isObject();
+    // Both tables held a page before: a refused body changes nothing, rows and paging alike.
+    ProjectTable read, expected;
+    for (ProjectTable *t : {&read, &expected})
+        t->parseProjectList(rowsReply({project(QStringLiteral("P0"), 2)}));
+    QCOMPARE(read.readProjectList(body), taken);
+    if (taken)
+        expected.parseProjectList(doc.object());
+    const QList<RecvProjectList_c> got = read.getProjectList(), want = expected.getProjectList();
+    QCOMPARE(got.size(), want.size());
+    for (int i = 0; i < want.size(); ++i) {
+        const RecvProjectList_c &g = got.at(i), &w = want.at(i);
+        QCOMPARE(g.PROJECT_SEQ_ID, w.PROJECT_SEQ_ID);
+        QCOMPARE(g.PROJECT_NAME, w.PROJECT_NAME);
+        QCOMPARE(g.CREATE_TIME, w.CREATE_TIME);
+        QCOMPARE(g.BEGIN_TIME, w.BEGIN_TIME);
+        QCOMPARE(g.SUMSECONDS, w.SUMSECONDS);
+        QCOMPARE(g.OPERATOR_ID, w.OPERATOR_ID);
+        QCOMPARE(g.OWNER_ID, w.OWNER_ID);
+        QCOMPARE(g.END_TIME, w.END_TIME);
+        QCOMPARE(g.END_TIME.isNull(), w.END_TIME.isNull());
+        QCOMPARE(g.STATUS, w.STATUS);
+        QCOMPARE(g.FEE_TYPE, w.FEE_TYPE);
+        QCOMPARE(g.SURPLUS_DATES, w.SURPLUS_DATES);
+        QCOMPARE(g.BJ_NUM, w.BJ_NUM);
+        QCOMPARE(g.MAX_MACHINE, w.MAX_MACHINE);
+        QCOMPARE(g.RENDER_TYPE, w.RENDER_TYPE);
+        QCOMPARE(g.farmID, w.farmID);
+        QCOMPARE(g.PROJECT_OWNER_ID, w.PROJECT_OWNER_ID);
+        QCOMPARE(g.orderCount, w.orderCount);
+        QCOMPARE(read.isProjectEnd(g.PROJECT_SEQ_ID), expected.isProjectEnd(w.PROJECT_SEQ_ID));
+    }
+    QCOMPARE(read.isProjectEnd(QStringLiteral("P0")), expected.isProjectEnd(QStringLiteral("P0")));
+    QCOMPARE(read.listReply_Project.targetId, expected.listReply_Project.targetId);
+    QCOMPARE(read.listReply_Project.page, expected.listReply_Project.page);
+    QCOMPARE(read.listReply_Project.total, expected.listReply_Project.total);
+    QCOMPARE(read.listReply_Project.runProjectNum, expected.listReply_Project.runProjectNum);
+    QCOMPARE(read.listReply_Project.stopProjectNum, expected.listReply_Project.stopProjectNum);
 }
 
 void tst_ListTables::rendingOrderQueue_data()

@@ -1,18 +1,23 @@
-// The two large pages of the demo farm, answer to screen: 100,000 sub-jobs of one order in one
-// answer, and a web-disk folder of 100,000 entries. The heap the step needs stays within three
+// The large pages, answer to screen: 100,000 sub-jobs of one order in one answer, a web-disk
+// folder of 100,000 entries (both of the demo farm), and a project list that carries every
+// project at once. The heap the step needs stays within three
 // times the answer's bytes (counted by the allocator, so the bound holds whatever the machine
 // does), the rows are held once, shared by the table and the screen, and while the answer is read
 // on the controllers' thread the window's thread goes on serving its events.
 
+#include "CtrlProjectList_offline.h"
 #include "CtrlSkyDrive_online.h"
 #include "CtrlSubJobList_online.h"
 #include "DemoCases.h"
+#include "FormProject.h"
+#include "FormProject_TableItem.h"
 #include "FormSkyDrive_online.h"
 #include "FormSubJobList_online.h"
 #include "HeapMeter.h"
 #include "JsonShape.h"
 #include "MainWindow.h"
 #include "PackageHead.h"
+#include "ProjectTable.h"
 #include "Protocol.h"
 #include "SkyDriveBrowser.h"
 #include "SkyDriveTable.h"
@@ -20,6 +25,7 @@
 #include "SubJobTable.h"
 #include "TablesProcess.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
 
@@ -29,6 +35,7 @@
 namespace {
 
 constexpr int kCount = farmdemo::kHugeCount;
+enum Kind { SubJobs, Listing, Projects };
 constexpr int kSubJobSn = 7;
 constexpr int kListingSn = 8;
 constexpr int kFolderListed = 130102;
@@ -48,14 +55,54 @@ QByteArray listingPacket()
                             farmdemo::hugeListing(farmdemo::kHugeFolderId, kCount, QStringLiteral("o1")));
 }
 
+// A project list of count projects in one answer, as the farm writes its rows.
+QByteArray projectListPacket(int count)
+{
+    QByteArray rows;
+    rows.reserve(count * 400);
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray day = "2024-02-" + QByteArray::number(10 + i % 19);
+        const bool running = i % 3 != 0;
+        if (i > 1)
+            rows += ',';
+        rows += R"({"BEGIN_TIME":")" + day + R"(","BJ_NUM":5,"CREATE_TIME":")" + day + R"( 09:00:00","END_TIME":")"
+                + (running ? QByteArray() : QByteArray("2024-04-20")) + R"(","FEE_TYPE":)" + QByteArray::number(i % 4)
+                + R"(,"MAX_MACHINE":20,"OPERATOR_ID":")" + QStringLiteral("运营专员").toUtf8()
+                + R"(","OWNER_ID":")" + QStringLiteral("演示用户").toUtf8() + R"(","PROJECT_NAME":")"
+                + QStringLiteral("项目").toUtf8() + n + R"(","PROJECT_OWNER_ID":1001,"PROJECT_SEQ_ID":"XM)" + n
+                + R"(","RENDER_TYPE":)" + QByteArray::number(1 + i % 2) + R"(,"STATUS":)" + (running ? "1" : "2")
+                + R"(,"SUMSECONDS":")" + QByteArray::number(i % 40 * 3600) + R"(","SURPLUS_DATES":)"
+                + (running ? "30" : "0") + R"(,"farmID":1,"orderCount":)" + QByteArray::number(i % 40) + '}';
+    }
+    const QByteArray body = R"({"page":1,"rows":[)" + rows + R"(],"runProjectNum":)" + QByteArray::number(count - count / 3)
+                            + R"(,"stopProjectNum":)" + QByteArray::number(count / 3) + R"(,"targetId":"","total":)"
+                            + QByteArray::number(count) + '}';
+    rows = QByteArray();
+    return buildReplyPacket(3, 0, proto::project::kModule, proto::project::kProjectList.cmd, 0, 0, body);
+}
+
+QByteArray packetOf(int kind, int count)
+{
+    switch (kind) {
+    case SubJobs: return subJobPacket();
+    case Listing: return listingPacket();
+    default: return projectListPacket(count);
+    }
+}
+
 // One answer's path: the controller, the table it fills and the screen that shows it.
 struct Path
 {
     TablesProcess tables;
     CtrlSubJobList_online subJobs;
     CtrlSkyDrive_online disk;
+    CtrlProjectList_offline projects;
     FormSubJobList_online panel;
     FormSkyDrive_online view;
+    FormProject projectPage;
+    OfflineProjectPage_c lastProjects;   // as the project page got it
+    qint64 pageNs = 0;                   // the window's thread's share: the page taking its rows
 
     Path()
     {
@@ -70,12 +117,35 @@ struct Path
                          &FormSubJobList_online::slotRecvData);
         QObject::connect(&disk, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive, &view,
                          &FormSkyDrive_online::slotRecvData);
+        projects.setTable(&tables);
+        QObject::connect(&projects, &CtrlProjectList_offline::signalRecvData_Project, &projectPage,
+                         [this](const OfflineProjectPage_c &page) {
+                             QElapsedTimer clock;
+                             clock.start();
+                             lastProjects = page;
+                             projectPage.setPage(page);
+                             pageNs = clock.nsecsElapsed();
+                         });
     }
 
-    int shownRows(bool subJobPage) const
+    void receive(int kind, const QByteArray &packet)
     {
-        return subJobPage ? panel.model()->subJobCount()
-                          : (view.browser()->isRefreshing() ? 0 : view.browser()->rowCount());
+        switch (kind) {
+        case SubJobs: subJobs.slotRecvSubJobData(packet); break;
+        case Listing: disk.slotRecvSkyDriveData(packet, 1); break;
+        default: projects.slotRecvProjectListData(packet); break;
+        }
+    }
+
+    // The rows the answer gave the screen (the project page shows one page of them).
+    int shownRows(int kind) const
+    {
+        switch (kind) {
+        case SubJobs: return panel.model()->subJobCount();
+        case Listing: return view.browser()->isRefreshing() ? 0 : view.browser()->rowCount();
+        default:
+            return projectPage.shownRowCount() == ProjectListPage::kPageSize ? lastProjects.rows.size() : 0;
+        }
     }
 };
 
@@ -110,47 +180,66 @@ private slots:
 
 void tst_LargePages::heldOnceWithinThreeTimesTheAnswer_data()
 {
-    QTest::addColumn<bool>("subJobPage");
-    QTest::newRow("100,000 sub-jobs") << true;
-    QTest::newRow("100,000 web-disk entries") << false;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::newRow("100,000 sub-jobs") << int(SubJobs) << kCount;
+    QTest::newRow("100,000 web-disk entries") << int(Listing) << kCount;
+    QTest::newRow("2,000 projects") << int(Projects) << 2000;
+    QTest::newRow("100,000 projects") << int(Projects) << kCount;
 }
 
 void tst_LargePages::heldOnceWithinThreeTimesTheAnswer()
 {
-    QFETCH(bool, subJobPage);
+    QFETCH(int, kind);
+    QFETCH(int, count);
     Path path;
     path.panel.show();
     path.view.show();
+    path.projectPage.show();
     QVERIFY(QTest::qWaitForWindowExposed(&path.view));
-    QByteArray packet = subJobPacket();
-    if (!subJobPage)
-        packet = listingPacket();
+    QVERIFY(QTest::qWaitForWindowExposed(&path.projectPage));
+    // The project page has shown a page already: its cards are built once, whatever the answer.
+    if (kind == Projects) {
+        path.receive(kind, projectListPacket(ProjectListPage::kPageSize));
+        QCoreApplication::processEvents();
+        QCOMPARE(path.shownRows(kind), ProjectListPage::kPageSize);
+    }
+    QByteArray packet = packetOf(kind, count);
     const qint64 answer = packet.size();
     // The answer came in before the mark: it is counted as one of the three.
     heapmeter::markPeak();
     const qint64 before = heapmeter::heldBytes() - answer;
-    if (subJobPage)
-        path.subJobs.slotRecvSubJobData(packet);
-    else
-        path.disk.slotRecvSkyDriveData(packet, 1);
+    QElapsedTimer clock;
+    clock.start();
+    path.receive(kind, packet);
     packet = QByteArray();
     QCoreApplication::processEvents();   // laid out and painted
+    const qint64 ms = clock.elapsed();
     const qint64 peak = heapmeter::peakBytes() - before;
-    QCOMPARE(path.shownRows(subJobPage), kCount);
-    qInfo("heap peak %.1f MB above the heap before the answer, for an answer of %.1f MB", peak / 1048576.0,
-          answer / 1048576.0);
+    QCOMPARE(path.shownRows(kind), count);
+    qInfo("read and shown in %lld ms", ms);
+    qInfo("heap peak %.1f MB above the heap before the answer, for an answer of %.1f MB (%.2f times)",
+          peak / 1048576.0, answer / 1048576.0, double(peak) / double(answer));
     QVERIFY2(peak <= 3 * answer, qPrintable(QStringLiteral("peak %1 MB for an answer of %2 MB")
                                                 .arg(peak / 1048576.0, 0, 'f', 1)
                                                 .arg(answer / 1048576.0, 0, 'f', 1)));
     // The rows the screen shows are the ones the table holds, not a copy.
-    if (subJobPage) {
+    if (kind == SubJobs) {
         const QList<RecvOrderSubJob_c> held = path.tables.getSubJobTable()->getSubJobList_Online();
         QCOMPARE(&path.panel.model()->subJobs().at(kCount - 1), &held.at(kCount - 1));
         QCOMPARE(path.panel.model()->textAt(kCount - 1, SubJobListModel::ColFrames), QString::number(kCount));
-    } else {
+    } else if (kind == Listing) {
         const QList<RecvWebDiskFile_c> held = path.tables.getSkyDriveTable()->getFileList_Online();
         QCOMPARE(&path.view.browser()->file(kCount - 1), &held.at(kCount - 1));
         QCOMPARE(held.at(kCount - 1).path, kFolder + QStringLiteral("/frame_100000.exr"));
+    } else {
+        const QList<RecvProjectList_c> held = path.tables.getProjectTable()->getProjectList();
+        QCOMPARE(&path.lastProjects.rows.at(count - 1), &held.at(count - 1));
+        QCOMPARE(held.at(count - 1).PROJECT_SEQ_ID, QStringLiteral("XM%1").arg(count));
+        QCOMPARE(held.at(count - 1).OWNER_ID, QStringLiteral("演示用户"));
+        QCOMPARE(path.projectPage.cardAt(0)->project().PROJECT_SEQ_ID, QStringLiteral("XM1"));
+        QCOMPARE(path.lastProjects.total, qint64(count));
+        QVERIFY(path.tables.getProjectTable()->isProjectEnd(QStringLiteral("XM%1").arg(count - count % 3)));
     }
 }
 
@@ -161,39 +250,43 @@ void tst_LargePages::windowServesEventsWhileAPageIsRead_data()
 
 void tst_LargePages::windowServesEventsWhileAPageIsRead()
 {
-    QFETCH(bool, subJobPage);
+    QFETCH(int, kind);
+    QFETCH(int, count);
     Path path;
-    const QByteArray packet = subJobPage ? subJobPacket() : listingPacket();
+    const QByteArray packet = packetOf(kind, count);
     // The controllers on a thread of their own, as the client runs them.
     QThread controllers;
     path.subJobs.moveToThread(&controllers);
     path.disk.moveToThread(&controllers);
+    path.projects.moveToThread(&controllers);
     controllers.start();
     QObject windowSide;
     s_windowSide = &windowSide;
     s_readerThread = nullptr;
     s_served = false;
     JsonShape::setMiddleElementHookForTests(atMiddleRow);
-    if (subJobPage)
-        QMetaObject::invokeMethod(&path.subJobs, [&] { path.subJobs.slotRecvSubJobData(packet); });
-    else
-        QMetaObject::invokeMethod(&path.disk, [&] { path.disk.slotRecvSkyDriveData(packet, 1); });
-    QTRY_COMPARE_WITH_TIMEOUT(path.shownRows(subJobPage), kCount, 60000);
+    QMetaObject::invokeMethod(&path.subJobs, [&] { path.receive(kind, packet); });
+    QTRY_COMPARE_WITH_TIMEOUT(path.shownRows(kind), count, 60000);
     JsonShape::setMiddleElementHookForTests(nullptr);
     QThread *home = thread();
     QMetaObject::invokeMethod(&path.subJobs, [&] {
         path.subJobs.moveToThread(home);
         path.disk.moveToThread(home);
+        path.projects.moveToThread(home);
     }, Qt::BlockingQueuedConnection);
     controllers.quit();
     controllers.wait();
     QCOMPARE(s_readerThread.load(), &controllers);
     QVERIFY(s_served.load());
+    if (kind == Projects)
+        qInfo("the project page took its rows in %.1f ms on the window's thread", path.pageNs / 1e6);
 }
 
 void tst_LargePages::windowReadsOnlyItsOwnReplies_data()
 {
-    heldOnceWithinThreeTimesTheAnswer_data();
+    QTest::addColumn<bool>("subJobPage");
+    QTest::newRow("100,000 sub-jobs") << true;
+    QTest::newRow("100,000 web-disk entries") << false;
 }
 
 // Every reply of the order module and of the web disk reaches the main window too, on its own
