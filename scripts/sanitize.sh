@@ -11,6 +11,7 @@ tests=(
   tst_transfer_hashing tst_transfer_folderscan tst_transfer_packing tst_transfer_workers tst_transfer_readahead tst_transfer_workerpool
   tst_transfer_upload tst_transfer_download tst_transfer_storehandover
   tst_TrailingWork tst_TcpServer tst_JsonShape
+  tst_modellisttables tst_SubJobListBody tst_ProjectDiskListing tst_ReplyReader
   tst_accbinding
 )
 # shellcheck disable=SC2086

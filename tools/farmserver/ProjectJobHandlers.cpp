@@ -120,9 +120,11 @@ QString batchNameOf(FarmServer &server, const QString &project, const QVariantMa
     return QString();
 }
 
-// One new job, waiting (stage 1, status 1), without frames yet; listed first.
+// One new job, waiting (stage 1, status 1), without frames yet, into `fresh` (the newest last);
+// `listFirst` puts a commit's jobs before the others at once: copying the whole job list for each
+// job made a commit of thousands of rows take minutes.
 QString addJob(FarmSession &s, const QString &project, const QString &name, const QString &software,
-               const QString &batch)
+               const QString &batch, QVariantList &fresh)
 {
     FarmServer &server = s.server();
     const QString transId = QStringLiteral("XD%1").arg(farmorder::nextId(server));
@@ -151,10 +153,21 @@ QString addJob(FarmSession &s, const QString &project, const QString &name, cons
     row.insert(key("offlineStatus"), 1);
     row.insert(key("offlineResult"), 0);
     row.insert(key("YW_STATUS"), proto::orderStatus::kQueued);
-    QVariantList jobs = listOf(server, "business.projectOrders");
-    jobs.prepend(row);
-    world(server).insert(key("business.projectOrders"), jobs);
+    fresh.append(row);
     return transId;
+}
+
+void listFirst(FarmServer &server, const QVariantList &fresh)
+{
+    if (fresh.isEmpty())
+        return;
+    const QVariantList old = listOf(server, "business.projectOrders");
+    QVariantList jobs;
+    jobs.reserve(fresh.size() + old.size());
+    for (auto it = fresh.crbegin(); it != fresh.crend(); ++it)
+        jobs.append(*it);
+    jobs.append(old);
+    world(server).insert(key("business.projectOrders"), jobs);
 }
 
 QList<qint64> idsOf(const QString &text)
@@ -201,17 +214,19 @@ void handleJobCommit(FarmSession &s, const ReceivedFrame &req)
     const QString software = (max ? key("3ds Max ") : key("Maya ")) + body.value(key("version")).toString();
     const QString batch = batchNameOf(server, project, body);
     QStringList made;
+    QVariantList fresh;
     if (single) {
-        made << addJob(s, project, sceneName(server, body.value(key("fileId")).toLongLong()), software, batch);
+        made << addJob(s, project, sceneName(server, body.value(key("fileId")).toLongLong()), software, batch, fresh);
     } else {
         const QVariantList rows = body.value(key("rows")).toList();
         for (const QVariant &r : rows)
-            made << addJob(s, project, r.toMap().value(key("fileName")).toString(), software, batch);
+            made << addJob(s, project, r.toMap().value(key("fileName")).toString(), software, batch, fresh);
         if (rows.isEmpty()) {
             for (qint64 id : idsOf(body.value(key("fileIds")).toString()))
-                made << addJob(s, project, sceneName(server, id), software, batch);
+                made << addJob(s, project, sceneName(server, id), software, batch, fresh);
         }
     }
+    listFirst(server, fresh);
     if (cmd == proto::project::kMaxCommit.cmd) {
         farmreply::reply(s, req, 8208, QVariantMap{{key("projectId"), project}, {key("orderId"), made.value(0)}});
     } else if (cmd == proto::project::kMayaCommit.cmd) {
