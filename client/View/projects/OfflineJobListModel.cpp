@@ -60,18 +60,8 @@ Qt::Alignment alignmentOf(int column)
 } // namespace
 
 OfflineJobListModel::OfflineJobListModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : PageRowsModel(ColumnCount, ColTime, parent)
 {
-}
-
-int OfflineJobListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_shown;
-}
-
-int OfflineJobListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
 }
 
 // ---- the texts and rules of a row -----------------------------------------------------------
@@ -165,7 +155,7 @@ QString OfflineJobListModel::rowColour(int row, int kind)
 
 QVariant OfflineJobListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() >= ColumnCount || index.row() >= m_shown)
+    if (!index.isValid() || index.column() >= ColumnCount || index.row() >= rowCount())
         return QVariant();
     if (showsSpan())
         return spanRowData(index, role, m_spanText, SpanRole);
@@ -190,44 +180,6 @@ QVariant OfflineJobListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant OfflineJobListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_labels.size())
-        return QVariant();
-    if (role == Qt::DisplayRole)
-        return m_labels.at(section);
-    if (role == Qt::TextAlignmentRole)
-        return section == ColTime ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-    return QVariant();
-}
-
-void OfflineJobListModel::setHeaderLabels(const QStringList &labels)
-{
-    m_labels = labels;
-    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-}
-
-// A page or a text row replaces only the rows that differ in number and repaints the others.
-template <typename Change>
-void OfflineJobListModel::changeShown(int newCount, Change change)
-{
-    const int oldCount = m_shown;
-    if (newCount < oldCount) {
-        beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
-        m_shown = newCount;
-        endRemoveRows();
-    }
-    change();
-    const int kept = qMin(oldCount, newCount);
-    if (kept > 0)
-        emit dataChanged(index(0, 0), index(kept - 1, ColumnCount - 1));
-    if (newCount > oldCount) {
-        beginInsertRows(QModelIndex(), oldCount, newCount - 1);
-        m_shown = newCount;
-        endInsertRows();
-    }
-}
-
 void OfflineJobListModel::setRows(const QList<OrderListRow_c> &rows)
 {
     QVector<QString> texts;
@@ -248,22 +200,6 @@ void OfflineJobListModel::setRows(const QList<OrderListRow_c> &rows)
     });
 }
 
-void OfflineJobListModel::setSpanText(const QString &text)
-{
-    if (text == m_spanText)
-        return;
-    changeShown(text.isEmpty() ? m_rows.size() : 1, [&] {
-        m_spanText = text;
-        m_hoverRow = -1;
-    });
-}
-
-void OfflineJobListModel::announceRow(int row)
-{
-    if (!showsSpan() && row >= 0 && row < m_shown)
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DecorationRole, Qt::BackgroundRole});
-}
-
 void OfflineJobListModel::setChecked(int row, bool checked)
 {
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).isChecked == checked)
@@ -272,12 +208,3 @@ void OfflineJobListModel::setChecked(int row, bool checked)
     announceRow(row);
 }
 
-void OfflineJobListModel::setHoverRow(int row)
-{
-    if (row == m_hoverRow)
-        return;
-    const int previous = m_hoverRow;
-    m_hoverRow = (row >= 0 && row < m_rows.size() && !showsSpan()) ? row : -1;
-    announceRow(previous);
-    announceRow(m_hoverRow);
-}

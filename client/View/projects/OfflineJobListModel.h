@@ -5,13 +5,13 @@
 // (refreshing, empty, timed out) the rows stay behind it.
 
 #include "OrderRecords.h"
+#include "PageRowsModel.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
 #include <QVector>
 
-class OfflineJobListModel : public QAbstractTableModel
+class OfflineJobListModel : public PageRowsModel
 {
     Q_OBJECT
 public:
@@ -20,23 +20,13 @@ public:
 
     explicit OfflineJobListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    void setHeaderLabels(const QStringList &labels);
     void setRows(const QList<OrderListRow_c> &rows);
-    // One row spanning the table with the text; an empty text shows the rows again.
-    void setSpanText(const QString &text);
-    bool showsSpan() const { return !m_spanText.isEmpty(); }
-    QString spanText() const { return m_spanText; }
 
     const QList<OrderListRow_c> &rows() const { return m_rows; }
     int jobCount() const { return m_rows.size(); }
     void setChecked(int row, bool checked);
-    int hoverRow() const { return m_hoverRow; }
-    void setHoverRow(int row);
     // The text of a row's cell as the rows show it.
     const QString &textAt(int row, int column) const { return m_texts.at(row * ColumnCount + column); }
 
@@ -54,15 +44,9 @@ public:
     static QString rowColour(int row, int kind);
 
 private:
-    void announceRow(int row);
-    template <typename Change>
-    void changeShown(int newCount, Change change);
+    int pageRowCount() const override { return m_rows.size(); }
 
     QList<OrderListRow_c> m_rows;
     QVector<QString> m_texts;
     QVector<QString> m_tips;
-    QStringList m_labels;
-    QString m_spanText;
-    int m_hoverRow = -1;
-    int m_shown = 0;  // the rows the view knows of
 };

@@ -26,20 +26,8 @@ const QIcon &SubJobListModel::checkIcon(int kind)
 }
 
 SubJobListModel::SubJobListModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : PageRowsModel(ColumnCount, ColDownload, parent)
 {
-}
-
-int SubJobListModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid())
-        return 0;
-    return m_shown;
-}
-
-int SubJobListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
 }
 
 SubJobListModel::Words SubJobListModel::words()
@@ -108,7 +96,7 @@ QString SubJobListModel::cellText(const RecvOrderSubJob_c &subJob, int column, c
 
 QVariant SubJobListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() >= ColumnCount || index.row() >= m_shown)
+    if (!index.isValid() || index.column() >= ColumnCount || index.row() >= rowCount())
         return QVariant();
     if (showsSpan())
         return spanRowData(index, role, m_spanText, SpanRole);
@@ -137,46 +125,6 @@ QVariant SubJobListModel::data(const QModelIndex &index, int role) const
     case SubJobIdRole: return subJob.id;
     case SpanRole: return false;
     default: return QVariant();
-    }
-}
-
-QVariant SubJobListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_labels.size())
-        return QVariant();
-    if (role == Qt::DisplayRole)
-        return m_labels.at(section);
-    if (role == Qt::TextAlignmentRole)
-        return section == ColDownload ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-    return QVariant();
-}
-
-void SubJobListModel::setHeaderLabels(const QStringList &labels)
-{
-    m_labels = labels;
-    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-}
-
-// The view keeps its rows: a change of page or of text row removes or inserts only the rows that
-// differ in number and repaints the others, instead of resetting the whole table. Rows go while
-// they still hold the old cells and come after the kept ones hold the new.
-template <typename Change>
-void SubJobListModel::changeShown(int newCount, Change change)
-{
-    const int oldCount = m_shown;
-    if (newCount < oldCount) {
-        beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
-        m_shown = newCount;
-        endRemoveRows();
-    }
-    change();
-    const int kept = qMin(oldCount, newCount);
-    if (kept > 0)
-        emit dataChanged(index(0, 0), index(kept - 1, ColumnCount - 1));
-    if (newCount > oldCount) {
-        beginInsertRows(QModelIndex(), oldCount, newCount - 1);
-        m_shown = newCount;
-        endInsertRows();
     }
 }
 
@@ -242,22 +190,6 @@ int SubJobListModel::textLength(int row, int column) const
     }
 }
 
-void SubJobListModel::setSpanText(const QString &text)
-{
-    if (text == m_spanText)
-        return;
-    changeShown(text.isEmpty() ? m_subJobs.size() : 1, [&] {
-        m_spanText = text;
-        m_hoverRow = -1;
-    });
-}
-
-void SubJobListModel::announceRow(int row)
-{
-    if (!showsSpan() && row >= 0 && row < m_shown)
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DecorationRole, Qt::BackgroundRole});
-}
-
 void SubJobListModel::setChecked(int row, bool checked)
 {
     if (row < 0 || row >= m_checked.size() || m_checked.at(row) == checked)
@@ -272,16 +204,7 @@ void SubJobListModel::setAllChecked(bool checked)
     if (m_checked.isEmpty() || m_checked.count(checked) == m_checked.size())
         return;
     m_checked.fill(checked);
-    if (!showsSpan() && m_shown > 0)
-        emit dataChanged(index(0, 0), index(m_shown - 1, ColumnCount - 1), {Qt::DecorationRole, Qt::BackgroundRole});
+    if (!showsSpan() && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::DecorationRole, Qt::BackgroundRole});
 }
 
-void SubJobListModel::setHoverRow(int row)
-{
-    if (row == m_hoverRow)
-        return;
-    const int previous = m_hoverRow;
-    m_hoverRow = (row >= 0 && row < m_subJobs.size() && !showsSpan()) ? row : -1;
-    announceRow(previous);
-    announceRow(m_hoverRow);
-}

@@ -6,8 +6,8 @@
 // the view asks for it, which it does for the rows it shows.
 
 #include "OrderRecords.h"
+#include "PageRowsModel.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QIcon>
 #include <QStringList>
@@ -19,7 +19,7 @@ struct SubJobListRow_c
     RecvOrderSubJob_c subJob;
 };
 
-class SubJobListModel : public QAbstractTableModel
+class SubJobListModel : public PageRowsModel
 {
     Q_OBJECT
 public:
@@ -28,19 +28,11 @@ public:
 
     explicit SubJobListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    void setHeaderLabels(const QStringList &labels);
     // The page's sub-jobs, with one check mark a sub-job (false for those beyond checked).
     void setSubJobs(const QList<RecvOrderSubJob_c> &subJobs, const QVector<bool> &checked);
     void clearRows() { setSubJobs(QList<RecvOrderSubJob_c>(), QVector<bool>()); }
-    // One row spanning the table with the text; an empty text shows the rows again.
-    void setSpanText(const QString &text);
-    bool showsSpan() const { return !m_spanText.isEmpty(); }
-    QString spanText() const { return m_spanText; }
 
     // The rows with their marks (made on each call).
     QList<SubJobListRow_c> rows() const;
@@ -54,8 +46,6 @@ public:
     int textLength(int row, int column) const;
     void setChecked(int row, bool checked);
     void setAllChecked(bool checked);
-    int hoverRow() const { return m_hoverRow; }
-    void setHoverRow(int row);
 
     // The texts of the cells.
     static QString stateText(int status);
@@ -65,6 +55,7 @@ public:
     static QString sortField(int section);
 
 private:
+    int pageRowCount() const override { return m_subJobs.size(); }
     // The translated words of the cells, looked up once for a page.
     struct Words
     {
@@ -75,17 +66,10 @@ private:
     static QString stateText(int status, const Words &words);
     static QString renderTimeText(qint64 seconds, const Words &words);
     static QString cellText(const RecvOrderSubJob_c &subJob, int column, const Words &words);
-    void announceRow(int row);
-    template <typename Change>
-    void changeShown(int newCount, Change change);
     static const QIcon &checkIcon(int kind);
 
     QList<RecvOrderSubJob_c> m_subJobs;
     QVector<bool> m_checked;   // one a sub-job
     // The translated words of the state and time texts, for the page shown.
     Words m_words;
-    QStringList m_labels;
-    QString m_spanText;
-    int m_hoverRow = -1;
-    int m_shown = 0;  // the rows the view knows of
 };
