@@ -39,6 +39,8 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTranslator>
 #include <QtTest>
@@ -445,7 +447,12 @@ void tst_EnglishScreens::screens()
     QTest::qWait(100);
     save(w, language, "orders-maximised");
     w->setGeometry(normalGeometry);
-    QTRY_COMPARE_WITH_TIMEOUT(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName), normalName, 20000);
+    // Back to its width, give or take the vertical scroll bar: on a slow machine the rows' scroll
+    // bar may come or go after the first width was read.
+    const int scrollBar = orderTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, orderTable->verticalScrollBar());
+    QTRY_VERIFY2_WITH_TIMEOUT(qAbs(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName) - normalName) <= scrollBar,
+                              qPrintable(QStringLiteral("%1 against %2").arg(orderTable->horizontalHeader()->sectionSize(OrderListModel::ColName)).arg(normalName)),
+                              20000);
 
     // The sub-job panel and the frame preview; the farm's sub-job texts (download state) as sent.
     Exceptions subJobFarm = farm;
