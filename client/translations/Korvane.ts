@@ -3120,6 +3120,10 @@ If you have questions, please contact customer service.</translation>
         <translation>The network failed and you are offline: the order was not submitted!</translation>
     </message>
     <message>
+        <source>网络发生故障，现在处于离线状态，补帧请求没有发出，连接恢复后请再提交！</source>
+        <translation>The network failed and you are offline: the re-render request was not sent. Submit it again once the connection is back!</translation>
+    </message>
+    <message>
         <source>订单调度失败：%1，是否刷新列表？</source>
         <translation>The order could not be scheduled: %1. Refresh the list?</translation>
     </message>

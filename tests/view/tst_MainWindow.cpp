@@ -183,8 +183,8 @@ private slots:
     void operatorAccountKeepsOnlineSlotsInert();
     void jobListDispatchAsksForTheWholeQueue_data();
     void jobListDispatchAsksForTheWholeQueue();
-    void manualRerenderLeavesWhileTheLinkIsDown_data();
-    void manualRerenderLeavesWhileTheLinkIsDown();
+    void manualRerenderWaitsForTheLink_data();
+    void manualRerenderWaitsForTheLink();
     void navigationRemembersPages();
     void oneAnnouncementLeader();
     void coverReturnsToThePageUnderIt();
@@ -606,15 +606,15 @@ void tst_MainWindow::jobListDispatchAsksForTheWholeQueue()
     shellOf(arrangement)->hide();
 }
 
-// The manual re-render requests (247/828, 247/830) are not held back while the business link is
-// down, as the re-render query is not: the request goes to the builder as with the link up (the
-// link, not connected, then writes nothing), and the page hides either way.
-void tst_MainWindow::manualRerenderLeavesWhileTheLinkIsDown_data()
+// The manual re-render requests (247/828, 247/830) go out and the page hides while the business link
+// is up; while it is down the link would drop them unsent, so nothing goes, the page stays open with
+// its frames and the user is told. The window is not shown, so a page is asked whether it is hidden.
+void tst_MainWindow::manualRerenderWaitsForTheLink_data()
 {
     linkUpAndDown();
 }
 
-void tst_MainWindow::manualRerenderLeavesWhileTheLinkIsDown()
+void tst_MainWindow::manualRerenderWaitsForTheLink()
 {
     QFETCH(bool, linkDown);
     MainWindow w;
@@ -628,16 +628,32 @@ void tst_MainWindow::manualRerenderLeavesWhileTheLinkIsDown()
     QSignalSpy mayaSent(w.projectMode(), &ProjectMode::signalSendRerenderManual_offline_maya);
     shellOf(max)->show();
     emit max->signalRerenderManual(0, QStringLiteral("XM1"), QStringLiteral("XD1"), QStringLiteral("1-3"), QStringLiteral("cam"));
-    QCOMPARE(maxSent.count(), 1);
-    QCOMPARE(maxSent.first(), (QList<QVariant>{0, QStringLiteral("XM1"), QStringLiteral("XD1"), QStringLiteral("1-3"),
-                                               QStringLiteral("cam")}));
-    QVERIFY(!shellOf(max)->isVisible());
+    if (linkDown) {
+        QCOMPARE(maxSent.count(), 0);
+        QVERIFY(!shellOf(max)->isHidden());
+        QStringList notices;
+        for (Dialog *box : w.findChildren<Dialog *>(QStringLiteral("noticeDialog")))
+            notices << box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+        QCOMPARE(notices, QStringList{QStringLiteral("网络发生故障，现在处于离线状态，补帧请求没有发出，连接恢复后请再提交！")});
+        shellOf(max)->hide();
+    } else {
+        QCOMPARE(maxSent.count(), 1);
+        QCOMPARE(maxSent.first(), (QList<QVariant>{0, QStringLiteral("XM1"), QStringLiteral("XD1"), QStringLiteral("1-3"),
+                                                   QStringLiteral("cam")}));
+        QVERIFY(shellOf(max)->isHidden());
+    }
     shellOf(maya)->show();
     emit maya->signalRerenderManual(1, QStringLiteral("XM2"), QStringLiteral("XD2"), QStringLiteral("5"), QStringLiteral("c"),
                                     QStringLiteral("layer1"));
-    QCOMPARE(mayaSent.count(), 1);
-    QCOMPARE(mayaSent.first().at(5).toString(), QStringLiteral("layer1"));
-    QVERIFY(!shellOf(maya)->isVisible());
+    if (linkDown) {
+        QCOMPARE(mayaSent.count(), 0);
+        QVERIFY(!shellOf(maya)->isHidden());
+        shellOf(maya)->hide();
+    } else {
+        QCOMPARE(mayaSent.count(), 1);
+        QCOMPARE(mayaSent.first().at(5).toString(), QStringLiteral("layer1"));
+        QVERIFY(shellOf(maya)->isHidden());
+    }
 }
 
 void tst_MainWindow::navigationRemembersPages()

@@ -363,6 +363,8 @@ void ProjectMode::slotRerenderAuto_offline(const QString &projectnum, const QStr
 void ProjectMode::slotRerenderManual_offline_max(int type, const QString &projectnum, const QString &ordernum,
                                                  const QString &frames, const QString &camera)
 {
+    if (refuseRerenderWhileDisconnected())
+        return;
     emit signalSendRerenderManual_offline_max(type, projectnum, ordernum, frames, camera);
     m_pages.rerenderMaxDialog->hide();
 }
@@ -370,6 +372,8 @@ void ProjectMode::slotRerenderManual_offline_max(int type, const QString &projec
 void ProjectMode::slotRerenderManual_offline_maya(int type, const QString &projectnum, const QString &ordernum,
                                                   const QString &frames, const QString &camera, const QString &layer)
 {
+    if (refuseRerenderWhileDisconnected())
+        return;
     emit signalSendRerenderManual_offline_maya(type, projectnum, ordernum, frames, camera, layer);
     m_pages.rerenderMayaDialog->hide();
 }

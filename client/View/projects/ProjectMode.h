@@ -162,6 +162,7 @@ private:
     void queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight);
     // While disconnected a commit is not sent: the job window stays with its input and says so.
     bool refuseCommitWhileDisconnected();
+    bool refuseRerenderWhileDisconnected();
     // The answers to a job's commit: a notice, then the window raised and the job list reloaded.
     void onMaxCommit(const Reply_c &reply);
     void onMayaCommit(const Reply_c &reply);

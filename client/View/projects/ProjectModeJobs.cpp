@@ -59,6 +59,18 @@ bool ProjectMode::refuseCommitWhileDisconnected()
     return true;
 }
 
+// A re-render request made while the business link is down would be dropped unsent: the page stays
+// open with the frames typed, and the user is told.
+bool ProjectMode::refuseRerenderWhileDisconnected()
+{
+    if (!disconnected())
+        return false;
+    m_host.showNoticeOfKind(QStringLiteral("offlineRerender"), QCoreApplication::translate("MainWindow", "提示"),
+                           QCoreApplication::translate("MainWindow", "网络发生故障，现在处于离线状态，补帧请求没有发出，连接恢复后请再提交！"),
+                           QCoreApplication::translate("MainWindow", "知道了"));
+    return true;
+}
+
 void ProjectMode::slotCommitNewJob(int maxnode, const QString &projectnum, int jobtype, const QString &version,
                                    qint64 fileid, const QString &batchId, int picOrAnimation, const QString &cameras,
                                    int isFirstFrameSet, const QString &firstframes, int isRenderLeftChecked,
