@@ -66,11 +66,15 @@ private:
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
         if (dialog == m_last || !messageText(dialog)) {
             // Nothing modal to answer: a notice shown beside an open question (it blocks
-            // nothing, so it is not modal) is answered once the question is.
+            // nothing, so it is not modal) is answered once the question is. A waited notice that
+            // a question came over while it was open is answered too: the question is the test's,
+            // and the notice's own loop holds the test until the notice ends.
+            auto *active = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            const bool questionInFront = active && !messageText(active);
             dialog = nullptr;
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<Dialog *>(top);
-                if (box && !box->isModal() && messageText(box) && !m_answered.contains(box))
+                if (box && (!box->isModal() || questionInFront) && messageText(box) && !m_answered.contains(box))
                     dialog = box;
             }
         }
