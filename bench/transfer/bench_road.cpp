@@ -69,17 +69,24 @@ long peakRssMiB()
     return usage.ru_maxrss / 1024;
 }
 
+// The thread's event loop runs meanwhile and sleeps while nothing comes, as the client's threads
+// do: the rig's dispatchers and builders on this thread see their events at once, not after a
+// poll's sleep.
 bool waitFor(const std::function<bool()> &done, int seconds)
 {
     QElapsedTimer t;
     t.start();
-    while (!done()) {
-        if (t.elapsed() > seconds * 1000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::usleep(200);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || t.elapsed() > seconds * 1000)
+            loop.quit();
+    });
+    look.start();
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 void writeBig(const QString &path, qint64 mib)
@@ -341,23 +348,6 @@ int upload(qint64 mib)
 
 // Runs the event loop (no polling with sleeps: the dispatchers on this thread answer at once)
 // until done holds or the time is up.
-bool waitInLoop(const std::function<bool()> &done, int seconds)
-{
-    QElapsedTimer t;
-    t.start();
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(1);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done() || t.elapsed() > seconds * 1000)
-            loop.quit();
-    });
-    look.start();
-    if (!done())
-        loop.exec();
-    return done();
-}
-
 int download(qint64 mib, double *rate = nullptr)
 {
     TransferRig rig(1);
@@ -395,8 +385,8 @@ int download(qint64 mib, double *rate = nullptr)
     const double cpuBefore = cpuSeconds();
     rig.queueDownload(77, local);
     rig.goOnline();
-    waitInLoop([&] { return endAt >= 0; }, 3600);
-    const bool ok = waitInLoop([&] { return total >= 0; }, 3600);
+    waitFor([&] { return endAt >= 0; }, 3600);
+    const bool ok = waitFor([&] { return total >= 0; }, 3600);
     const double firstAt = firstAtUs.load() / 1e6;
     out << "download " << mib << " MiB: " << (ok && QFileInfo(local).size() == (mib << 20) ? "complete" : "NOT COMPLETE") << "\n";
     out << "  (farm on its own thread hashed its copy in " << serverHash << " s)\n";
@@ -489,14 +479,14 @@ int manyUp(int count, int kib)
     QElapsedTimer t;
     t.start();
     rig.goOnline();
+    // A stored row that is complete stays so: each look reads on from the first one that was not.
+    int firstOpen = 0;
     const bool ok = waitFor([&] {
         if (done < count)
             return false;
-        for (qint64 id : qAsConst(ids)) {
-            if (rig.storedUpload(id, 1).status != 4)
-                return false;
-        }
-        return true;
+        while (firstOpen < ids.size() && rig.storedUpload(ids.at(firstOpen), 1).status == 4)
+            ++firstOpen;
+        return firstOpen == ids.size();
     }, 3600);
     const double sec = t.elapsed() / 1000.0;
     out << count << " files of " << kib << " KiB up over three links: " << done << " checked by the farm, "

@@ -385,6 +385,18 @@ bool DataBase::runPrepared(const QString &sql, std::initializer_list<QVariant> v
     return ok;
 }
 
+int DataBase::selectPreparedInt(const QString &sql, std::initializer_list<QVariant> values, bool *found)
+{
+    QSqlQuery &q = prepared(sql);
+    int i = 0;
+    for (const QVariant &value : values)
+        q.bindValue(i++, value);
+    *found = q.exec() && q.next();
+    const int number = *found ? q.value(0).toInt() : -1;
+    q.finish();
+    return number;
+}
+
 // ---- schema ----
 
 void DataBase::createTables()

@@ -166,6 +166,9 @@ private:
     // The thread's statement for this text, parsed once and re-bound per row (hot writes).
     QSqlQuery &prepared(const QString &sql);
     bool runPrepared(const QString &sql, std::initializer_list<QVariant> values);
+    // The first column of the first row of a prepared select as a number; -1 (found false) when
+    // there is no row.
+    int selectPreparedInt(const QString &sql, std::initializer_list<QVariant> values, bool *found);
     bool writeUploadRow(const FileUploadMsg_c &msg);
     bool writeDownloadRow(const FileDownloadMsg_c &msg);
     bool insertTransCompleteRow(const TransCompleteMsg_c &msg);

@@ -81,13 +81,9 @@ bool DataBase::writeDownloadRow(const FileDownloadMsg_c &msg)
 
 int DataBase::storedDownloadStatus(const FileDownloadMsg_c &msg, bool *found)
 {
-    QSqlQuery q(connection());
-    prepareBound(q,
-                 QStringLiteral("select status from downloadfile where username = ? and id = ? and "
-                                "onoroff = ? and localpath = ?"),
-                 {dbText(msg.username), msg.id, msg.onoroff, dbText(msg.localpath)});
-    *found = q.exec() && q.next();
-    return *found ? q.value(0).toInt() : -1;
+    return selectPreparedInt(QStringLiteral("select status from downloadfile where username = ? and id = ? and "
+                                            "onoroff = ? and localpath = ?"),
+                             {dbText(msg.username), msg.id, msg.onoroff, dbText(msg.localpath)}, found);
 }
 
 QList<FileDownloadInfo_c> DataBase::selectDownloads(QSqlQuery &q)

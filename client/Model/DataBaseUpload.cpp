@@ -89,13 +89,10 @@ bool DataBase::writeUploadRow(const FileUploadMsg_c &msg)
 
 int DataBase::storedUploadStatus(const FileUploadMsg_c &msg, bool *found)
 {
-    QSqlQuery q(connection());
-    prepareBound(q,
-                 QStringLiteral("select status from uploadfile where username = ? and ordernum = ? "
-                                "and projectnum = ? and uploadpath = ?"),
-                 {dbText(msg.username), dbText(msg.ordernum), dbText(msg.projectnum), dbText(msg.uploadpath)});
-    *found = q.exec() && q.next();
-    return *found ? q.value(0).toInt() : -1;
+    return selectPreparedInt(QStringLiteral("select status from uploadfile where username = ? and ordernum = ? "
+                                            "and projectnum = ? and uploadpath = ?"),
+                             {dbText(msg.username), dbText(msg.ordernum), dbText(msg.projectnum), dbText(msg.uploadpath)},
+                             found);
 }
 
 bool DataBase::saveUploadFileInfo(FileUploadMsg_c msg)
@@ -109,9 +106,12 @@ bool DataBase::saveUploadFileInfo(FileUploadMsg_c msg)
     bool wasComplete = false;
     {
         StoreLock lock(this, "saveUploadFileInfo");
-        bool found = false;
-        const int before = storedUploadStatus(msg, &found);
-        wasComplete = found && (before == UPLOAD_COMPLETE || before == UPLOAD_RENDERING);
+        // Only a completed row can add a completed entry: only then is the stored state asked.
+        if (msg.status == UPLOAD_COMPLETE) {
+            bool found = false;
+            const int before = storedUploadStatus(msg, &found);
+            wasComplete = found && (before == UPLOAD_COMPLETE || before == UPLOAD_RENDERING);
+        }
         ok = writeUploadRow(msg);
         lock.unlock();
         qCDebug(lcDb).noquote() << "replace into uploadfile" << ok;

@@ -1049,7 +1049,7 @@ from your other jobs)</translation>
     </message>
     <message>
         <source>%1消息</source>
-        <translation>%1Message</translation>
+        <translation>%1 Message</translation>
     </message>
     <message>
         <source>你确定要删除该条消息吗？</source>
@@ -3415,7 +3415,7 @@ Details: %1</translation>
     </message>
     <message>
         <source>%1消息</source>
-        <translation>%1Message</translation>
+        <translation>%1 Message</translation>
     </message>
     <message>
         <source>Maya任务提交</source>
