@@ -429,8 +429,23 @@ void tst_DataBase::completedUploadListedOnce()
     db.saveUploadFileInfo(m);
     FileUploadMsg_c batchDone = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("b"), 4, 2, 1);
     db.saveUploadFilesInfo({batchDone});
+    // Saved on its way (waiting, then sending) and then complete: listed once it completes. A
+    // row that went on to rendering is complete already: saving it as complete lists nothing.
+    FileUploadMsg_c onItsWay = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("c"), UPLOAD_WAITING, 3, 1, 5);
+    db.saveUploadFileInfo(onItsWay);
+    onItsWay.status = 2;
+    db.saveUploadFileInfo(onItsWay);
+    FileUploadMsg_c rendering = makeUpload(QStringLiteral("u"), QStringLiteral("O1"), QString(), QStringLiteral("d"), UPLOAD_RENDERING, 4, 1, 7);
+    db.saveUploadFileInfo(rendering);
+    rendering.status = UPLOAD_COMPLETE;
+    db.saveUploadFileInfo(rendering);
     Probe p(m_file);
-    const QList<QVariantList> rows = p.rows(QStringLiteral("select username, filename, filesize, localpath, status, completetime from transcomplete"));
+    QCOMPARE(p.count(QStringLiteral("select count(*) from transcomplete where filesize = 5")), 0);
+    onItsWay.status = UPLOAD_COMPLETE;
+    db.saveUploadFileInfo(onItsWay);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from transcomplete where filesize = 5")), 1);
+    QCOMPARE(p.count(QStringLiteral("select count(*) from transcomplete where filesize = 7")), 0);
+    const QList<QVariantList> rows = p.rows(QStringLiteral("select username, filename, filesize, localpath, status, completetime from transcomplete where filesize = 9"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().at(4).toString(), QStringLiteral("上传完成"));
     QCOMPARE(rows.first().at(2).toLongLong(), qint64(9));
