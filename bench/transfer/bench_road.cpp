@@ -433,6 +433,7 @@ int downCompare(qint64 mib, int runs)
 int many(int count, int kib)
 {
     TransferRig rig(1);
+    rig.runFarmOnThread();   // as the farm would run in its own process
     if (!rig.start()) {
         out << rig.why() << "\n";
         return 1;
@@ -441,7 +442,7 @@ int many(int count, int kib)
     for (int i = 0; i < count; ++i) {
         const QString source = rig.serverDir() + QStringLiteral("/offer/f%1").arg(i);
         TransferRig::writeFile(source, TransferRig::pattern(kib * 1024, i));
-        rig.store().addDownloadFile(1000 + i, source);
+        rig.onFarm([&] { rig.store().addDownloadFile(1000 + i, source); });
     }
     QSignalSpy success(rig.recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
     for (int i = 0; i < count; ++i)
@@ -459,6 +460,7 @@ int many(int count, int kib)
 int manyUp(int count, int kib)
 {
     TransferRig rig(3);
+    rig.runFarmOnThread();
     if (!rig.start()) {
         out << rig.why() << "\n";
         return 1;
@@ -472,7 +474,8 @@ int manyUp(int count, int kib)
         rig.queueProjectUpload(path, ids.last());
     }
     int done = 0;
-    QObject::connect(&rig.store(), &FarmFileStore::uploadChecked, [&](qint64, int, int state) {
+    // Counted on this thread: the farm's store lives on the farm's.
+    QObject::connect(&rig.store(), &FarmFileStore::uploadChecked, QCoreApplication::instance(), [&](qint64, int, int state) {
         if (state == proto::state::kCheckPassedOffline)
             ++done;
     });
