@@ -346,8 +346,6 @@ int upload(qint64 mib)
     return ok ? 0 : 1;
 }
 
-// Runs the event loop (no polling with sleeps: the dispatchers on this thread answer at once)
-// until done holds or the time is up.
 int download(qint64 mib, double *rate = nullptr)
 {
     TransferRig rig(1);
