@@ -3,7 +3,7 @@
 // shown on the environment's platform) takes them and paints. Beside it, QJsonDocument::fromJson of
 // the same body. Each side runs in a fresh process of its own, so both take their first listing on
 // fresh memory. Per size: ours / reference, the time per entry, and each side's peak heap beside the
-// answer's bytes (the heap counted by this program's own malloc, which forwards to glibc's).
+// answer's bytes (the heap counted by the allocator: HeapMeter).
 //   bench_projectdisk_listing [runs] [entries...]        (defaults 3; 10000 50000 200000)
 // (a third process per run gives the controller's share alone, without the page).
 // And the listings of one session one after another, each of another folder (the folders
@@ -17,6 +17,7 @@
 #include "TablesProcess.h"
 
 #include "BenchFigures.h"
+#include "HeapMeter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,106 +26,20 @@
 #include <QProcess>
 #include <QTableWidget>
 
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-// ---- the heap, counted ---------------------------------------------------------------------------
-
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void *__libc_memalign(size_t, size_t);
-void __libc_free(void *);
-}
-
-namespace {
-
-std::atomic<long long> g_inUse{0};
-std::atomic<long long> g_peak{0};
-
-void counted(void *p)
-{
-    if (!p)
-        return;
-    const long long now = g_inUse.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed)
-                          + static_cast<long long>(malloc_usable_size(p));
-    long long peak = g_peak.load(std::memory_order_relaxed);
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
-}
-
-void uncounted(void *p)
-{
-    if (p)
-        g_inUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-}
-
-} // namespace
-
-extern "C" {
-void *malloc(size_t n)
-{
-    void *p = __libc_malloc(n);
-    counted(p);
-    return p;
-}
-void *calloc(size_t count, size_t n)
-{
-    void *p = __libc_calloc(count, n);
-    counted(p);
-    return p;
-}
-void *realloc(void *old, size_t n)
-{
-    const long long before = old ? static_cast<long long>(malloc_usable_size(old)) : 0;
-    void *p = __libc_realloc(old, n);
-    if (p || n == 0) {
-        g_inUse.fetch_sub(before, std::memory_order_relaxed);
-        counted(p);
-    }
-    return p;
-}
-void *memalign(size_t alignment, size_t n)
-{
-    void *p = __libc_memalign(alignment, n);
-    counted(p);
-    return p;
-}
-void *aligned_alloc(size_t alignment, size_t n)
-{
-    return memalign(alignment, n);
-}
-int posix_memalign(void **out, size_t alignment, size_t n)
-{
-    void *p = memalign(alignment, n);
-    if (!p)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-void free(void *p)
-{
-    uncounted(p);
-    __libc_free(p);
-}
-}
 
 namespace {
 
 // From here on the peak counts above what is in use now; returns that base.
 long long startPeak()
 {
-    const long long now = g_inUse.load();
-    g_peak.store(now);
-    return now;
+    heapmeter::markPeak();
+    return heapmeter::heldBytes();
 }
 
 // ---- the answer ----------------------------------------------------------------------------------
@@ -179,7 +94,7 @@ int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
         t.start();
         const QJsonDocument doc = QJsonDocument::fromJson(json);
         const double ms = t.nsecsElapsed() / 1e6;
-        const long long peak = g_peak.load() - base;
+        const long long peak = heapmeter::peakBytes() - base;
         if (doc.array().size() != entries)
             std::fprintf(stderr, "reference read %d entries\n", int(doc.array().size()));
         std::printf("%.3f 0 %lld %d\n", ms, peak, int(packet.size()));
@@ -211,7 +126,7 @@ int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
     ctrl.slotRecvSkyDriveData(packet, 1);
     QApplication::processEvents();   // laid out and painted
     const double ms = t.nsecsElapsed() / 1e6;
-    const long long peak = g_peak.load() - base;
+    const long long peak = heapmeter::peakBytes() - base;
     QTableWidget *table = page.findChild<QTableWidget *>();
     if (shown != 1 || disk->getFileList_Offline().size() != entries || (withPage && (!table || table->rowCount() != entries)))
         std::fprintf(stderr, "shown %d, %d rows\n", shown, table ? table->rowCount() : -1);
