@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "PackageHead.h"
 #include "RawFrameClient.h"
+#include "PinnedToOneCore.h"
 #include "TempEnv.h"
 
 #include <QJsonDocument>
@@ -14,7 +15,6 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <sched.h>
 
 namespace {
 
@@ -466,18 +466,11 @@ void tst_FarmServer::scripting()
 void tst_FarmServer::checkPoolsFollowTheCores()
 {
     QCOMPARE(FarmSession::checkThreads(), platform::poolThreads(8));
-    cpu_set_t before;
-    QCOMPARE(::sched_getaffinity(0, sizeof(before), &before), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &before))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
     QTemporaryDir dir;
-    QCOMPARE(::sched_setaffinity(0, sizeof(one), &one), 0);
+    PinnedToOneCore pin;
+    QVERIFY(pin.ok());
     const int pinned = FarmFileStore(dir.path()).endCheckThreads();
-    QCOMPARE(::sched_setaffinity(0, sizeof(before), &before), 0);
+    pin.restore();
     QCOMPARE(pinned, 1);
     QCOMPARE(FarmFileStore(dir.path()).endCheckThreads(), platform::poolThreads(2));
 }

@@ -1,3 +1,4 @@
+#include "PinnedToOneCore.h"
 #include "Platform.h"
 
 #include <QDir>
@@ -358,16 +359,12 @@ void tst_platform_services::usableProcessorsFollowTheAffinity()
     cpu_set_t before;
     QCOMPARE(::sched_getaffinity(0, sizeof(before), &before), 0);
     QCOMPARE(platform::usableProcessors(), CPU_COUNT(&before));
-    int first = 0;
-    while (!CPU_ISSET(first, &before))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    QCOMPARE(::sched_setaffinity(0, sizeof(one), &one), 0);
+    PinnedToOneCore pin;
+    QVERIFY(pin.ok());
     const int pinned = platform::usableProcessors();
     const int pool = platform::poolThreads(8);
-    QCOMPARE(::sched_setaffinity(0, sizeof(before), &before), 0);
+    pin.restore();
+    QCOMPARE(platform::usableProcessors(), CPU_COUNT(&before));
     QCOMPARE(pinned, 1);
     QCOMPARE(pool, 1);
 }
