@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -251,6 +252,12 @@ void TestWorkerPool::uploadWorkersStartNoThread()
     QObject home;
     home.moveToThread(&linkThread);
     QMetaObject::invokeMethod(&home, [&] { link = new IOByTcp_Upload(2, FARM_LINK_UPLOAD, 0); }, Qt::BlockingQueuedConnection);
+    // Also when a check fails: a thread destroyed running ends the whole test program.
+    const auto endLink = qScopeGuard([&] {
+        QMetaObject::invokeMethod(&home, [&] { delete link; }, Qt::BlockingQueuedConnection);
+        linkThread.quit();
+        linkThread.wait(5000);
+    });
 
     FileIDTable ids;
     FileUploadTable uploads(&ids);
@@ -278,15 +285,13 @@ void TestWorkerPool::uploadWorkersStartNoThread()
         uploads.addSendThreadState(entry);
         handle->start();
     }
+    // Fewer is fine: a thread an earlier case waited for may still be leaving the process.
     QTRY_COMPARE_WITH_TIMEOUT(onLinkThread.load(), 50, 20000);
-    QCOMPARE(osThreadCount(), before);
+    QVERIFY2(osThreadCount() <= before, qPrintable(QString::number(osThreadCount() - before)));
     // None of them is in the queue: each ends through the handshake as soon as it is ready.
     QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadIds().size(), 0, 20000);
-    QCOMPARE(osThreadCount(), before);
+    QVERIFY2(osThreadCount() <= before, qPrintable(QString::number(osThreadCount() - before)));
     QTRY_COMPARE_WITH_TIMEOUT(builder.findChildren<SendFileThread *>().size(), 0, 20000);
-    QMetaObject::invokeMethod(&home, [&] { delete link; }, Qt::BlockingQueuedConnection);
-    linkThread.quit();
-    QVERIFY(linkThread.wait(5000));
 }
 
 void TestWorkerPool::linkThreadEndedStillAnswers_data()
