@@ -188,7 +188,9 @@ void tst_ClientRoot::userSwitchTwiceDuplicatesNothing()
             return;
         // Nothing was made twice: the same threads, one upload session per link, one login each.
         QCOMPARE(rig.root.findChildren<QThread *>().size(), childThreads);
-        QTRY_COMPARE_WITH_TIMEOUT(osThreadCount(), threadsInSession, 10000);
+        // Not more: a pooled thread counted in the first session may have ended since.
+        QTRY_VERIFY2_WITH_TIMEOUT(osThreadCount() <= threadsInSession,
+                                  qPrintable(QString::number(osThreadCount() - threadsInSession)), 10000);
         QCOMPARE(rig.farm.business().framesFor(255, 1).size(), round + 2);
     }
     QCOMPARE(rig.root.transport()->missingConnections(), 0);
