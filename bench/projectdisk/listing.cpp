@@ -26,7 +26,6 @@
 #include <QProcess>
 #include <QTableWidget>
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -69,8 +69,7 @@ private:
             // nothing, so it is not modal) is answered once the question is. A waited notice that
             // a question came over while it was open is answered too: the question is the test's,
             // and the notice's own loop holds the test until the notice ends.
-            auto *active = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            const bool questionInFront = active && !messageText(active);
+            const bool questionInFront = dialog && !messageText(dialog);
             dialog = nullptr;
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<Dialog *>(top);

@@ -285,8 +285,8 @@ void TestWorkerPool::uploadWorkersStartNoThread()
         uploads.addSendThreadState(entry);
         handle->start();
     }
-    // Fewer is fine: a thread an earlier case waited for may still be leaving the process.
     QTRY_COMPARE_WITH_TIMEOUT(onLinkThread.load(), 50, 20000);
+    // Fewer is fine: a thread an earlier case waited for may still be leaving the process.
     QVERIFY2(osThreadCount() <= before, qPrintable(QString::number(osThreadCount() - before)));
     // None of them is in the queue: each ends through the handshake as soon as it is ready.
     QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadIds().size(), 0, 20000);

@@ -160,7 +160,9 @@ private:
     void disposeMayaJobWindow();
     // Asks for the project's batches, then shows the 3ds Max job dialog between the two heights.
     void queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight);
-    // While disconnected a commit is not sent: the job window stays with its input and says so.
+    // While disconnected a commit or a re-render is not sent: its window stays with its input and
+    // says so.
+    bool refuseWhileDisconnected(const QString &kind, const char *text);
     bool refuseCommitWhileDisconnected();
     bool refuseRerenderWhileDisconnected();
     // The answers to a job's commit: a notice, then the window raised and the job list reloaded.

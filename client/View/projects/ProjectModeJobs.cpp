@@ -50,25 +50,27 @@ void ProjectMode::slotCreateJob(const QString & /*projectnum*/, int /*maxnode*/,
     m_host.showDialog(m_pages.createJobDialog);
 }
 
-bool ProjectMode::refuseCommitWhileDisconnected()
+// While the business link is down a request would be dropped unsent: the page it came from stays
+// open with its input, and the user is told. The text is translated only when it is shown.
+bool ProjectMode::refuseWhileDisconnected(const QString &kind, const char *text)
 {
     if (!disconnected())
         return false;
-    m_host.showNoticeOfKind(QStringLiteral("offlineCommit"), QCoreApplication::translate("MainWindow", "提示"),
-                           QCoreApplication::translate("MainWindow", "网络发生故障，现在处于离线状态，订单提交失败！"), QCoreApplication::translate("MainWindow", "知道了"));
+    m_host.showNoticeOfKind(kind, QCoreApplication::translate("MainWindow", "提示"), QCoreApplication::translate("MainWindow", text),
+                           QCoreApplication::translate("MainWindow", "知道了"));
     return true;
 }
 
-// A re-render request made while the business link is down would be dropped unsent: the page stays
-// open with the frames typed, and the user is told.
+bool ProjectMode::refuseCommitWhileDisconnected()
+{
+    return refuseWhileDisconnected(QStringLiteral("offlineCommit"),
+                                   QT_TRANSLATE_NOOP("MainWindow", "网络发生故障，现在处于离线状态，订单提交失败！"));
+}
+
 bool ProjectMode::refuseRerenderWhileDisconnected()
 {
-    if (!disconnected())
-        return false;
-    m_host.showNoticeOfKind(QStringLiteral("offlineRerender"), QCoreApplication::translate("MainWindow", "提示"),
-                           QCoreApplication::translate("MainWindow", "网络发生故障，现在处于离线状态，补帧请求没有发出，连接恢复后请再提交！"),
-                           QCoreApplication::translate("MainWindow", "知道了"));
-    return true;
+    return refuseWhileDisconnected(QStringLiteral("offlineRerender"),
+                                   QT_TRANSLATE_NOOP("MainWindow", "网络发生故障，现在处于离线状态，补帧请求没有发出，连接恢复后请再提交！"));
 }
 
 void ProjectMode::slotCommitNewJob(int maxnode, const QString &projectnum, int jobtype, const QString &version,
