@@ -2,14 +2,15 @@
 // its own, as it would run in its own process):
 //  - business link: 5,000 balance replies a second, then a balance of 777; handled when the main
 //    window shows it;
+//  - mixed: the same on the business link, every other reply of a command the client does not know;
 //  - download link: 2,000 file-data frames of 64 KiB a second (of no download), then an order
 //    state push; handled when the main window has read it.
 // The farm writes on as the client reads, its own buffers small (the farm's hook, ReplyFlood).
 // The log goes to a daily file as the program's does (each line written as it comes).
-// Prints, per flood, the frames sent, the time from the marked reply's write to its handling,
-// and the most frames the business link had outstanding (waiting or handed on, not yet handled).
+// Prints, per flood, the frames sent, the time from the marked reply's write and from the flood's
+// planned end to its handling, and the lines and bytes the flood added to the daily log.
 //
-// bench_reply_flood [seconds] [business|download|both]
+// bench_reply_flood [seconds] [business|mixed|download|both]
 
 #include "CommonFunc.h"
 #include "DailyLog.h"
@@ -42,6 +43,7 @@ qint64 nowUs()
 }
 
 std::atomic<qint64> g_markedAt{0};
+std::atomic<qint64> g_startedAt{0};
 std::atomic<qint64> g_floodFrames{0};
 std::atomic<qint64> g_pushHandledAt{0};
 QtMessageHandler g_previous = nullptr;
@@ -68,6 +70,37 @@ QByteArray dataFrame()
                             proto::state::kDataChunk, body);
 }
 
+// A reply of module 1 that no part of the client reads.
+QByteArray unknownReply()
+{
+    return buildReplyPacket(0, 0, proto::order::kModule, 9999, 0, 0, "{\"n\":1}");
+}
+
+struct LogSize
+{
+    qint64 lines = 0;
+    qint64 bytes = 0;
+};
+
+LogSize logSize()
+{
+    QFile f(DailyLog::currentFileName());
+    LogSize size;
+    if (!f.open(QIODevice::ReadOnly))
+        return size;
+    const QByteArray all = f.readAll();
+    size.bytes = all.size();
+    size.lines = all.count('\n');
+    return size;
+}
+
+void printLog(const LogSize &before)
+{
+    const LogSize after = logSize();
+    std::printf("    daily log: %lld lines, %lld bytes during the flood\n", static_cast<long long>(after.lines - before.lines),
+                static_cast<long long>(after.bytes - before.bytes));
+}
+
 bool play(benchutil::FarmOnThread &farm, FarmServer &(FarmCluster::*role)(), const FloodPlan &plan)
 {
     g_markedAt = 0;
@@ -82,6 +115,7 @@ bool play(benchutil::FarmOnThread &farm, FarmServer &(FarmCluster::*role)(), con
             g_floodFrames = frames;
             g_markedAt = nowUs();
         });
+        g_startedAt = nowUs();
         flood->start();
         started = true;
     }, Qt::BlockingQueuedConnection);
@@ -119,10 +153,13 @@ int main(int argc, char **argv)
                     QFile f(QStringLiteral("/proc/loadavg"));
                     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
                 }())));
-    if (which == "business" || which == "both") {
+    if (which == "business" || which == "mixed" || which == "both") {
+        const bool mixed = which == "mixed";
         FloodPlan plan;
-        plan.frame = balanceReply(1);
-        plan.perSecond = 5000;
+        // Mixed: two replies a unit, a known and an unknown one, 5,000 replies a second in all.
+        plan.frame = mixed ? balanceReply(1) + unknownReply() : balanceReply(1);
+        plan.perSecond = mixed ? 2500 : 5000;
+        const LogSize before = logSize();
         plan.durationMs = seconds * 1000;
         plan.marked = balanceReply(777);
         plan.maxUnsent = 16 * 1024;   // what waits ahead of the marked reply waits in the client
@@ -133,8 +170,14 @@ int main(int argc, char **argv)
         const bool handled = benchutil::waitFor([&] { return g_markedAt.load() && balance->text() == QLatin1String("777.00"); },
                                                 seconds * 1000 + 120000);
         const qint64 at = nowUs();
-        std::printf("  business: %lld replies, the marked one handled %s %.3f s after it was written\n",
-                    static_cast<long long>(g_floodFrames.load()), handled ? "" : "(not seen)", (at - g_markedAt.load()) / 1e6);
+        // The farm writes only as the client reads: a slow client stretches the flood, and its
+        // lateness shows against the flood's planned end, not against the marked reply's write.
+        std::printf("  %s: %lld replies, the marked one handled %s %.3f s after it was written, %.3f s after the flood's "
+                    "planned end\n", mixed ? "mixed" : "business", static_cast<long long>(g_floodFrames.load() * (mixed ? 2 : 1)),
+                    handled ? "" : "(not seen)", (at - g_markedAt.load()) / 1e6,
+                    (at - g_startedAt.load() - qint64(seconds) * 1000000) / 1e6);
+        benchutil::waitFor([] { return false; }, 500);
+        printLog(before);
         std::fflush(stdout);
     }
     if (which == "download" || which == "both") {

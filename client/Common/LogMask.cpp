@@ -193,3 +193,11 @@ QString maskSecrets(const QString &text)
 {
     return maskQueryItems(maskJsonMembers(text));
 }
+
+QString bodyForLog(const QByteArray &body, int module, int cmd)
+{
+    if (body.size() > kLoggedBodyBytes)
+        return QStringLiteral("module=%1 cmd=%2 body of %3 bytes").arg(module).arg(cmd).arg(body.size());
+    const int zero = body.indexOf('\0');
+    return maskSecrets(QString::fromUtf8(zero < 0 ? body : body.left(zero)));
+}

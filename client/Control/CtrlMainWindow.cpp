@@ -8,6 +8,7 @@
 #include "CompactJson.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
+#include "LogMask.h"
 #include "OrderTable.h"
 #include "PackageHead.h"
 #include "ReplyReader.h"
@@ -270,7 +271,7 @@ void CtrlMainWindow::onResultPush(int state, const QByteArray &body)
 {
     if (state != 0)
         return;
-    CommonFunc::outputLog_Info(QString::fromUtf8(body));
+    CommonFunc::outputLog_Info(bodyForLog(body, proto::order::kStatePush.module, proto::order::kStatePush.cmd));
     const ReplyBody_c json = readReplyBody(body);
     if (!json.isObject)
         return;

@@ -77,6 +77,7 @@ void IOByTcp::addReadGate(ReadGate gate)
 
 IOByTcp::~IOByTcp()
 {
+    logReplyCounts(m_replyLog.takeAll());
     if (m_pMyTcp) {
         CommonFunc::outputLog_Info(QStringLiteral("IOByTcp::~IOByTcp()"));
         m_pMyTcp->setFrameTaker(nullptr);
@@ -95,6 +96,8 @@ void IOByTcp::setTickInterval(int ms)
 
 void IOByTcp::onTick()
 {
+    if (m_replyLog.counting())
+        logReplyCounts(m_replyLog.due(m_tick.now()));
     m_tickNo += m_ticksPerCall;
     m_nHeartBeatCount += m_ticksPerCall - 1;   // the ticks slept through
     slotTimeout();
@@ -236,6 +239,7 @@ void IOByTcp::slotConnectedToServer()
 
 void IOByTcp::slotDisconnectedToServer()
 {
+    logReplyCounts(m_replyLog.takeAll());
     CommonFunc::outputLog_Info(QStringLiteral("网络断开连接,农场") + QString::number(m_nFarmId)
                                + QStringLiteral("连接序号") + QString::number(m_nIndex));
     emit signalDisconnectedToServer(m_nFarmId, m_nIndex);
@@ -319,19 +323,29 @@ void IOByTcp::takeFrame(const QByteArray &baData, qlonglong i64Length)
     wakeTick();
     if (!log)
         return;
+    const qint64 now = m_tick.now();
+    logReplyCounts(m_replyLog.due(now));
+    if (!m_replyLog.take(head.nModule, head.nCmd, now))
+        return;   // one of a flood: counted
     CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 接收回应：sn=") + QString::number(head.nSn)
                                + QStringLiteral(" module=") + QString::number(head.nModule)
                                + QStringLiteral(" cmd=") + QString::number(head.nCmd)
                                + QStringLiteral(" state=") + QString::number(head.nState)
                                + QStringLiteral(" length=") + QString::number(i64Length));
-    if (head.nType == 0 && i64Length < 10000) {
-        const char *body = baData.constData() + RecvPackageHead_c::kSize;
+    if (head.nType == 0) {
+        // Small bodies reach the log (the values of secrets never do), large ones by their size.
         const int size = qMax(0, baData.size() - RecvPackageHead_c::kSize);
-        const void *zero = std::memchr(body, '\0', size_t(size));
-        const int shown = zero ? int(static_cast<const char *>(zero) - body) : size;
-        // Bodies reach the log, the values of secrets never do.
-        CommonFunc::outputLog_Info(maskSecrets(QString::fromUtf8(baData.mid(RecvPackageHead_c::kSize, shown))));
+        const QByteArray body = QByteArray::fromRawData(baData.constData() + RecvPackageHead_c::kSize, size);
+        CommonFunc::outputLog_Info(bodyForLog(body, head.nModule, head.nCmd));
     }
+}
+
+void IOByTcp::logReplyCounts(const QVector<ReplyLogMeter::Count_c> &counts)
+{
+    for (const ReplyLogMeter::Count_c &c : counts)
+        CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 未逐条记录的回应：module=") + QString::number(c.module)
+                                   + QStringLiteral(" cmd=") + QString::number(c.cmd) + QStringLiteral(" 共")
+                                   + QString::number(c.replies) + QStringLiteral("个"));
 }
 
 void IOByTcp::addRecvBytes(qint64 fileId, int type, qint64 bytes)

@@ -6,6 +6,7 @@
 
 #include "IdAndSpeed_c.h"
 #include "PackageHead.h"
+#include "ReplyLogMeter.h"
 #include "TickService.h"
 
 #include <QAbstractSocket>
@@ -107,6 +108,8 @@ protected:
     bool writePacket(const QByteArray &DATA, qlonglong LENGTH, int farmid, int index, farmLinkType_e type);
     QString linePrefix() const;   // "农场<id><label><index>"
     void logRequestLine(const QByteArray &DATA, qlonglong LENGTH);
+    // The replies of a flood that were counted, not logged line by line.
+    void logReplyCounts(const QVector<ReplyLogMeter::Count_c> &counts);
 
     MyTcp *m_pMyTcp = nullptr;
     int m_heldFrameLimit = 0;
@@ -114,6 +117,7 @@ protected:
     std::vector<ReadGate> m_gates;
     std::atomic<int> m_readListeners{0};   // connections of signalReadFrames
     LinkReadFrames m_readFrames;
+    ReplyLogMeter m_replyLog;
     // The tick wakes the link each second only while a download link has speeds to report;
     // otherwise it comes when the heartbeat is due, the ticks between counted at once. Tick n is
     // due n periods after the link was made, however often it slept and woke between.

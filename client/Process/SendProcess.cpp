@@ -227,9 +227,10 @@ int SendProcess::sendBytes(int module, int cmd, const QByteArray &body, const Re
 int SendProcess::sendJson(int module, int cmd, const QString &description, const QString &json,
                           const RecordSn &record, const int *check)
 {
-    if (!description.isNull())
-        log(description + maskSecrets(json));
-    return sendBytes(module, cmd, json.toUtf8(), record, -1, check);
+    const QByteArray body = json.toUtf8();
+    if (!description.isNull() && CommonFunc::logOn())
+        log(description + bodyForLog(body, module, cmd));
+    return sendBytes(module, cmd, body, record, -1, check);
 }
 
 int SendProcess::sendEmpty(int module, int cmd)
@@ -415,12 +416,9 @@ void SendProcess::slotSendCheckedOrder_Plugin(int orderid, QByteArray baData, in
 
 void SendProcess::sendPluginOrder(int orderid, const QByteArray &baData, const int *check, const QByteArray *commitText)
 {
-    // Logged up to the first zero byte, sent and hashed whole.
-    if (CommonFunc::logOn()) {
-        const int zero = baData.indexOf('\0');
-        const QByteArray shown = zero < 0 ? baData : baData.left(zero);
-        log(maskSecrets(QString::fromUtf8(shown)));
-    }
+    // Logged up to the first zero byte (a large job by its size), sent and hashed whole.
+    if (CommonFunc::logOn())
+        log(bodyForLog(baData, proto::order::kCreate.module, proto::order::kCreate.cmd));
     OrderTable *orders = m_pOrderTable;
     FileUploadTable *uploads = m_pFileUploadTable;
     // A large job's upload sources are read on another thread while its check value is worked out;
@@ -544,9 +542,7 @@ void SendProcess::slotMyTaskArrange(qlonglong job_id_to, QString Ids, bool isMov
                              .setText(QStringLiteral("job_ids_from"), Ids)
                              .setBool(QStringLiteral("insert_after_position"), isMoveAfter)
                              .toText();
-    log(QStringLiteral("调度") + json);
-    log(json);
-    sendJson(proto::order::kDispatch, QString(), json);
+    sendJson(proto::order::kDispatch, QStringLiteral("调度"), json);
 }
 
 void SendProcess::slotSendChangeOrderStateRequest(QString ordernum)

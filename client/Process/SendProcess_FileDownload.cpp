@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "CommonFunc.h"
+#include "LogMask.h"
 #include "DownloadPaths.h"
 #include "FarmLink_c.h"
 #include "FileDownloadTable.h"
@@ -312,7 +313,7 @@ void SendProcess_FileDownload::sendSuccessReport(qlonglong fileid, int onoroff, 
     ++report->attempts;
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_FileDownload slotSendFileDownloadSuccess"));
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid).toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("文件下载成功") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("文件下载成功") + bodyForLog(bytes, proto::download::kModule, onoroff == 0 ? 880 : 881));
     emitRequest(proto::download::kModule, onoroff == 0 ? 880 : 881, bytes, farmid);
 }
 
@@ -351,7 +352,7 @@ void SendProcess_FileDownload::slotSendFileDownloadAsk(int nID)
         body.setText(QStringLiteral("orderId"), msg.filename);
     const int cmd = (folder ? 1201 : 1200) + (msg.onoroff != 0 ? 10 : 0);
     const QByteArray bytes = body.toBytes();
-    CommonFunc::outputLog_Info((folder ? QStringLiteral("文件夹下载查询") : QStringLiteral("文件下载查询")) + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info((folder ? QStringLiteral("文件夹下载查询") : QStringLiteral("文件下载查询")) + bodyForLog(bytes, proto::download::kModule, cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::download::kModule, cmd, bytes, getHash(proto::download::kModule, cmd, bytes));
     msg.sn = packet.sn;
     downloadTable->updateMsg(nID, msg);
@@ -375,7 +376,7 @@ void SendProcess_FileDownload::slotSendDownloadRequestFile(qlonglong fileid, int
     const FileDownloadMsg_c msg = downloadTable->getMsgByFileId(fileid, onoroff, farmid);
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), fileid)
                                  .setNumber(QStringLiteral("startPosition"), tempSize(msg.localpath)).toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("文件下载") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("文件下载") + bodyForLog(bytes, proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202));
     emitRequest(proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId, msg.localId);
 }
 
@@ -392,7 +393,7 @@ void SendProcess_FileDownload::slotSendFileDownloadRequest(int nID)
         QFile::remove(error);
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), msg.id)
                                  .setNumber(QStringLiteral("startPosition"), tempSize(msg.localpath)).toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("文件下载") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("文件下载") + bodyForLog(bytes, proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202));
     emitRequest(proto::download::kModule, msg.onoroff != 0 ? 1212 : 1202, bytes, msg.farmId, nID);
 }
 

@@ -4,6 +4,7 @@
 #include "SendProcess_WebDisk.h"
 
 #include "CommonFunc.h"
+#include "LogMask.h"
 #include "DownloadPaths.h"
 #include "FarmLink_c.h"
 #include "FileUploadTable.h"
@@ -148,7 +149,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRequest_Online(qlonglong fileid, int f
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRequest_Online"));
     const QByteArray body = listingBody(fileid, sortfield, orderby, searchvalue, fileid < 0 ? filename : QString());
     qDebug() << QString::fromUtf8(body);
-    CommonFunc::outputLog_Info(QStringLiteral("线上网盘查询") + QString::fromUtf8(body));
+    CommonFunc::outputLog_Info(QStringLiteral("线上网盘查询") + bodyForLog(body, proto::webDisk::kList.module, proto::webDisk::kList.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kList, body, ::getHash(proto::webDisk::kList, body));
     // The number and the folder it asks for are noted as one.
     m_skyDriveTable->setListing_Online(packet.sn, m_skyDriveTable->getPathById_Online(fileid, farmid).path);
@@ -163,7 +164,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRequest_Offline(qlonglong fileid, int 
         return;
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRequest_Offline"));
     const QByteArray body = listingBody(fileid, sortfield, orderby, searchvalue, QString());
-    CommonFunc::outputLog_Info(QStringLiteral("线下网盘查询") + QString::fromUtf8(body));
+    CommonFunc::outputLog_Info(QStringLiteral("线下网盘查询") + bodyForLog(body, proto::webDisk::kListOffline.module, proto::webDisk::kListOffline.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kListOffline, body, ::getHash(proto::webDisk::kListOffline, body));
     m_skyDriveTable->setSn_Offline(packet.sn);
     m_skyDriveTable->setPath_Offline(m_skyDriveTable->getPathById_Offline(fileid).path);
@@ -179,7 +180,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRequest_Offline_result(qlonglong filei
         return;
     CommonFunc::outputLog_Info(QStringLiteral("SendProcess_WebDisk::slotSendSkyDriveRequest_Offline_result"));
     const QByteArray body = listingBody(fileid, sortfield, orderby, searchvalue, QString());
-    CommonFunc::outputLog_Info(QStringLiteral("线下网盘查询") + QString::fromUtf8(body));
+    CommonFunc::outputLog_Info(QStringLiteral("线下网盘查询") + bodyForLog(body, proto::webDisk::kListOffline.module, proto::webDisk::kListOffline.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kListOffline, body, ::getHash(proto::webDisk::kListOffline, body));
     m_skyDriveTable->setSn_OfflineResult(packet.sn);
     m_skyDriveTable->setPath_OfflineResult(m_skyDriveTable->getPathById_OfflineResult(fileid).path);
@@ -205,7 +206,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRemove_Online(qlonglong fileid, int fi
     if (!filename.isEmpty())
         body.setText(QStringLiteral("orderId"), filename);
     const QByteArray bytes = body.toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("线上网盘文件删除") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("线上网盘文件删除") + bodyForLog(bytes, proto::webDisk::kDelete.module, proto::webDisk::kDelete.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kDelete, bytes, ::getHash(proto::webDisk::kDelete, bytes));
     m_skyDriveTable->setSn_RemoveOnline(packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, farmid, 0, FARM_LINK_QUERY);
@@ -223,7 +224,7 @@ void SendProcess_WebDisk::slotSendSkyDriveRemove_Offline(RecvWebDiskFile_c file)
     else if (file.fileOrDir == 1)
         body.setText(QStringLiteral("isFile"), QStringLiteral("false"));
     const QByteArray bytes = body.toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("线下网盘文件删除") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("线下网盘文件删除") + bodyForLog(bytes, proto::mayaDrive::kDeleteFile.module, proto::mayaDrive::kDeleteFile.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::mayaDrive::kDeleteFile, bytes, ::getHash(proto::mayaDrive::kDeleteFile, bytes));
     m_skyDriveTable->setSn_RemoveOffline(packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, file.farmID, 0, FARM_LINK_QUERY);
@@ -238,7 +239,7 @@ void SendProcess_WebDisk::slotSendGetFileIdByProjectNum(QString projectnum)
     if (!projectnum.isEmpty())
         body.setText(QStringLiteral("projectId"), projectnum);
     const QByteArray bytes = body.toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("查询项目网盘id") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("查询项目网盘id") + bodyForLog(bytes, proto::webDisk::kProjectDiskId.module, proto::webDisk::kProjectDiskId.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kProjectDiskId, bytes, ::getHash(proto::webDisk::kProjectDiskId, bytes));
     m_skyDriveTable->setSn_ProjectFileId(projectnum, packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
@@ -254,7 +255,7 @@ void SendProcess_WebDisk::slotSendGetResultFileIdByProjectNum(QString projectnum
     if (!projectnum.isEmpty())
         body.setText(QStringLiteral("projectId"), projectnum);
     const QByteArray bytes = body.toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("查询项目结果网盘id") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("查询项目结果网盘id") + bodyForLog(bytes, proto::webDisk::kResultDiskId.module, proto::webDisk::kResultDiskId.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::webDisk::kResultDiskId, bytes, ::getHash(proto::webDisk::kResultDiskId, bytes));
     m_skyDriveTable->setSn_ProjectResultFileId(projectnum, packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
@@ -267,7 +268,7 @@ void SendProcess_WebDisk::slotSendRequestMayaDrivers(QString projectnum)
         return;
     const QByteArray bytes = JsonBody().setText(QStringLiteral("projectId"), projectnum)
                                  .setNumber(QStringLiteral("ownerId"), m_projectTable->getProject(projectnum).PROJECT_OWNER_ID).toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("查询maya驱动盘") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("查询maya驱动盘") + bodyForLog(bytes, proto::mayaDrive::kQuery.module, proto::mayaDrive::kQuery.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::mayaDrive::kQuery, bytes, ::getHash(proto::mayaDrive::kQuery, bytes));
     m_projectTable->setSn_MayaDrivers(packet.sn, projectnum);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
@@ -279,7 +280,7 @@ void SendProcess_WebDisk::slotSendCreateMayaDriver(QString projectnum, QString d
     if (!m_businessOnline || !m_projectTable)
         return;
     const QByteArray bytes = JsonBody().setText(QStringLiteral("projectId"), projectnum).setText(QStringLiteral("driveName"), drivername).toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("创建maya驱动盘") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("创建maya驱动盘") + bodyForLog(bytes, proto::mayaDrive::kCreate.module, proto::mayaDrive::kCreate.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::mayaDrive::kCreate, bytes, ::getHash(proto::mayaDrive::kCreate, bytes));
     m_projectTable->setSn_CreateMayaDriver(packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
@@ -291,7 +292,7 @@ void SendProcess_WebDisk::slotSendDeleteMayaDrivers(QString projectnum, qlonglon
     if (!m_businessOnline || !m_projectTable)
         return;
     const QByteArray bytes = JsonBody().setNumber(QStringLiteral("fileId"), driverid).toBytes();
-    CommonFunc::outputLog_Info(QStringLiteral("删除maya驱动盘") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("删除maya驱动盘") + bodyForLog(bytes, proto::mayaDrive::kDelete.module, proto::mayaDrive::kDelete.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::mayaDrive::kDelete, bytes, ::getHash(proto::mayaDrive::kDelete, bytes));
     m_projectTable->setSn_DeleteMayaDrivers(packet.sn);
     emit signalSendData(packet.data, packet.data.size(), SEND_TYPE_REQUEST, m_projectTable->getFarmIdByProjectNum(projectnum), 0,
@@ -319,7 +320,7 @@ void SendProcess_WebDisk::slotSendUploadFileInfo(QList<FileUploadMsg_c> list, QS
     }
     const QByteArray bytes = QJsonDocument(rows).toJson(QJsonDocument::Compact);
     qDebug() << QString::fromUtf8(bytes);
-    CommonFunc::outputLog_Info(QStringLiteral("询问uploadid") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("询问uploadid") + bodyForLog(bytes, proto::upload::kAskUploadIdOffline.module, proto::upload::kAskUploadIdOffline.cmd));
     emitRequest(proto::upload::kAskUploadIdOffline, bytes, farm);
 }
 
@@ -333,6 +334,6 @@ void SendProcess_WebDisk::slotUploadCancel(int id)
     const QByteArray bytes = JsonBody().setText(QStringLiteral("projectNum"), msg.projectnum)
                                  .setNumber(QStringLiteral("fileId"), msg.uploadFileId).setNumber(QStringLiteral("cancelType"), 1).toBytes();
     qDebug() << QString::fromUtf8(bytes);
-    CommonFunc::outputLog_Info(QStringLiteral("取消上传") + QString::fromUtf8(bytes));
+    CommonFunc::outputLog_Info(QStringLiteral("取消上传") + bodyForLog(bytes, proto::upload::kCancel.module, proto::upload::kCancel.cmd));
     emitRequest(proto::upload::kCancel, bytes, msg.farmId);
 }

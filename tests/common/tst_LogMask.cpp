@@ -19,6 +19,8 @@ private slots:
     void secretKeys();
     void queryItemsFollowTheRule();
     void unmaskedTextIsShared();
+    void bodiesByTheirSize_data();
+    void bodiesByTheirSize();
 };
 
 void tst_LogMask::masks_data()
@@ -135,6 +137,31 @@ void tst_LogMask::unmaskedTextIsShared()
     const QString masked = maskSecrets(text);
     QCOMPARE(masked, text);
     QCOMPARE(masked.constData(), text.constData());
+}
+
+// A small body is logged whole (to its first NUL, secrets masked); a large one by its size and
+// command, whatever it holds.
+void tst_LogMask::bodiesByTheirSize_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("logged");
+
+    const QByteArray atLimit = "{\"a\":\"" + QByteArray(kLoggedBodyBytes - 8, 'x') + "\"}";
+    QTest::newRow("small, a secret masked") << QByteArray(R"({"password":"p","n":1})") << QStringLiteral(R"({"password":"***","n":1})");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("cut at a NUL") << QByteArray("{\"n\":1}\0tail", 12) << QStringLiteral(R"({"n":1})");
+    QTest::newRow("exactly at the bound") << atLimit << QString::fromLatin1(atLimit);
+    QTest::newRow("one byte more") << QByteArray(atLimit + ' ')
+                                   << QStringLiteral("module=247 cmd=801 body of %1 bytes").arg(kLoggedBodyBytes + 1);
+    QTest::newRow("large, a secret in it") << QByteArray(R"({"token":"t","rows":")" + QByteArray(900000, 'r') + "\"}")
+                                           << QStringLiteral("module=247 cmd=801 body of 900023 bytes");
+}
+
+void tst_LogMask::bodiesByTheirSize()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, logged);
+    QCOMPARE(bodyForLog(body, 247, 801), logged);
 }
 
 QTEST_GUILESS_MAIN(tst_LogMask)

@@ -49,6 +49,21 @@ QByteArray chunkPacket(qint64 fileId, qint64 start, const QByteArray &data, qint
     return head.toByteArray() + body;
 }
 
+// The daily log's lines as outputLog_Info writes them (marker removed).
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString marked = QLatin1Char('"') + CommonFunc::logMarker();
+    if (type == QtDebugMsg && message.startsWith(marked)) {
+        g_logLines.append(message.mid(marked.size(), message.size() - marked.size() - 1));
+        return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
 } // namespace
 
 class tst_IOByTcp : public QObject
@@ -84,6 +99,7 @@ private slots:
     void largeFramesGiveTheirMemoryBack();
     void framesWholeHoweverTheStreamIsCut_data();
     void framesWholeHoweverTheStreamIsCut();
+    void floodIsLoggedAsCounts();
 };
 
 void tst_IOByTcp::initTestCase()
@@ -882,6 +898,52 @@ void tst_IOByTcp::framesWholeHoweverTheStreamIsCut()
         QVERIFY2(got.at(i) == sent.at(i), qPrintable(QStringLiteral("frame %1").arg(i)));
     QVERIFY(!tcp.cutter().isPending());
     QCOMPARE(tcp.cutter().badHeaders(), qint64(0));
+}
+
+// A flood of small replies, of a command the client reads and of one it does not know, writes a
+// few lines a second and then its counts; every reply is either logged or counted. A small body
+// is logged whole, a large one by its size.
+void tst_IOByTcp::floodIsLoggedAsCounts()
+{
+    qint64 clock = 1000;
+    TickService ticks([&clock] { return clock; });
+    g_logLines.clear();
+    g_previousHandler = qInstallMessageHandler(keepLogLine);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    const QByteArray balance = buildReplyPacket(0, 0, 255, 12, 0, 0, "{\"balance\":1}");
+    const QByteArray unknown = buildReplyPacket(0, 0, 1, 9999, 0, 0, "{\"n\":1}");
+    const QByteArray large = buildReplyPacket(7, 0, 247, 4, 0, 0, "{\"rows\":[\"" + QByteArray(6000, 'r') + "\"]}");
+    const auto lines = [](const QString &text) { return g_logLines.filter(text).size(); };
+    {
+        IOByTcp link(-1, FARM_LINK_BUSINESS, 0, nullptr, &ticks);
+        for (int second = 0; second < 3; ++second) {
+            for (int i = 0; i < 5000; ++i) {
+                clock = 1000 + second * 1000 + i / 5;
+                link.slotRecvPackage(i % 2 ? unknown : balance, i % 2 ? unknown.size() : balance.size());
+            }
+        }
+        const int n = ReplyLogMeter::kLinesPerSecond;
+        QCOMPARE(lines(QStringLiteral("接收回应：")), 3 * n);
+        QCOMPARE(lines(QStringLiteral("{\"balance\":1}")) + lines(QStringLiteral("{\"n\":1}")), 3 * n);
+        // The first two seconds' counts are out; the third's come with the next reply.
+        QCOMPARE(lines(QStringLiteral("未逐条记录的回应：module=255 cmd=12 共2490个")), 2);
+        QCOMPARE(lines(QStringLiteral("未逐条记录的回应：module=1 cmd=9999 共2490个")), 2);
+        clock = 4500;
+        link.slotRecvPackage(large, large.size());
+        QCOMPARE(lines(QStringLiteral("未逐条记录的回应：module=255 cmd=12 共2490个")), 3);
+        QCOMPARE(lines(QStringLiteral("未逐条记录的回应：module=1 cmd=9999 共2490个")), 3);
+        QCOMPARE(lines(QStringLiteral("module=247 cmd=4 state=0 length=")), 1);
+        QCOMPARE(lines(QStringLiteral("module=247 cmd=4 body of %1 bytes").arg(large.size() - 36)), 1);
+        QVERIFY(!g_logLines.filter(QStringLiteral("rrrr")).size());
+        // What is counted when the link goes is logged too.
+        for (int i = 0; i < 100; ++i)
+            link.slotRecvPackage(balance, balance.size());
+    }
+    QCOMPARE(lines(QStringLiteral("未逐条记录的回应：module=255 cmd=12 共81个")), 1);
+    int longest = 0;
+    for (const QString &line : qAsConst(g_logLines))
+        longest = qMax(longest, line.size());
+    QVERIFY(longest < 3000);
 }
 
 QTEST_GUILESS_MAIN(tst_IOByTcp)

@@ -80,6 +80,8 @@ private slots:
     void startUploadConfirmRelaysOnly();
     void checkedPacketMatchesTheHashedOne_data();
     void checkedPacketMatchesTheHashedOne();
+    void largeBodiesAreLoggedBySize_data();
+    void largeBodiesAreLoggedBySize();
 
 private:
     // Runs one slot call and returns every packet it emitted, in order.
@@ -656,6 +658,50 @@ void tst_SendProcess::webTokenSendsThePasswordAsHandedAndNeverLogsIt()
     QCOMPARE(frame.json().value(QStringLiteral("targetId")).toString(), QStringLiteral("-2"));
     QVERIFY(logs.anyContains(QStringLiteral("获取token")));
     QVERIFY(!logs.anyContains(password));
+}
+
+// A Maya commit of many scenes goes whole on the wire, but its log line names only its size and
+// command; a commit of one scene is logged whole.
+void tst_SendProcess::largeBodiesAreLoggedBySize_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("one scene") << 1 << true;
+    QTest::newRow("ten thousand scenes") << 10000 << false;
+}
+
+void tst_SendProcess::largeBodiesAreLoggedBySize()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, whole);
+    QList<CreateMayaJobParams_c> list;
+    for (int i = 0; i < rows; ++i) {
+        CreateMayaJobParams_c row;
+        row.fileName = QStringLiteral("D:/projects/shots/seq%1/scene_%1_lighting_final.mb").arg(i, 5, 10, QLatin1Char('0'));
+        row.layerName = QStringLiteral("masterLayer");
+        row.frames = QStringLiteral("1-100");
+        list.append(row);
+    }
+    LogCapture logs;
+    const QList<Emitted> out = run([&](SendProcess &p) {
+        p.slotSendBatchCommitNewMayaJob(QStringLiteral("XM1"), QStringLiteral("3"), 1, QStringLiteral("2016"), QString(), list,
+                                        QStringLiteral("b"));
+    });
+    QCOMPARE(out.size(), 1);
+    const int bodyBytes = out.first().packet.size() - 28;
+    QVERIFY(bodyBytes > (whole ? 0 : 500000));
+    const QStringList lines = logs.lines().filter(QStringLiteral("批量提交maya任务"));
+    QCOMPARE(lines.size(), 1);
+    if (whole) {
+        QVERIFY(lines.first().endsWith(QString::fromUtf8(out.first().packet.mid(28))));
+    } else {
+        QVERIFY(lines.first().endsWith(QStringLiteral("module=247 cmd=801 body of %1 bytes").arg(bodyBytes)));
+        QVERIFY(!lines.first().contains(QStringLiteral("scene_")));
+    }
+    int longest = 0;
+    for (const QString &line : logs.lines())
+        longest = qMax(longest, line.size());
+    QVERIFY2(longest < 4096, qPrintable(QString::number(longest)));
 }
 
 void tst_SendProcess::startUploadReportsSpeed()

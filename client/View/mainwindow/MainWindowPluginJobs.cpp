@@ -10,6 +10,7 @@
 
 #include "CommonFunc.h"
 #include "FormTaskArrangement.h"
+#include "LogMask.h"
 #include "OrderTable.h"
 #include "Protocol.h"
 #include "ReplyReader.h"
@@ -65,11 +66,9 @@ void MainWindow::slotRecvDataFromPlugin(QByteArray data)
         return;
     const int orderId = m_pOrderTable ? m_pOrderTable->recvDataFromPlugin(OrderMsg_c()) : -1;
     // The log shows the text up to a NUL byte; the request carries every byte.
-    if (CommonFunc::logOn()) {   // a large job's text is not built for nothing
-        const int nul = data.indexOf('\0');
+    if (CommonFunc::logOn())   // a large job by its size: it is the body of the order it becomes
         CommonFunc::outputLog_Info(QStringLiteral("\r\n收到插件数据：\r\n")
-                                   + QString::fromUtf8(nul < 0 ? data : data.left(nul)));
-    }
+                                   + bodyForLog(data, proto::order::kCreate.module, proto::order::kCreate.cmd));
     int check = 0;
     QByteArray commitText;
     const bool checked = m_tcpServer && m_tcpServer->checkValueOf(data, &check, &commitText);
