@@ -39,10 +39,9 @@ void CtrlUploading::slotUpload(int id)
 {
     if (!m_pTable)
         return;
-    // Paused or failed rows wait again; the scheduler picks them up on its own timer.
-    const FileUploadMsg_c msg = m_pTable->getMsg(id);
-    if (msg.status == UPLOAD_PAUSED || msg.status > UPLOAD_RENDERING)
-        m_pTable->changeMsgState(id, UPLOAD_WAITING);
+    // Paused or failed rows wait again (a file changed under its upload starts afresh); the
+    // scheduler picks them up on its own timer.
+    m_pTable->restartMsg(id);
 }
 
 void CtrlUploading::slotSuspend(int id)

@@ -21,6 +21,7 @@
 #include "FileIDTable.h"
 #include "QueueSeconds.h"
 
+#include <QFile>
 #include <QMutexLocker>
 
 FileUploadTable::FileUploadTable(FileIDTable *idTable, QObject *parent, TickService *ticks)
@@ -589,6 +590,25 @@ bool FileUploadTable::changeMsgState(int id, int state)
     if (applyStateLocked(i, state))
         refillCheckLocked();
     qCDebug(lcDb) << "leave 06";
+    return true;
+}
+
+bool FileUploadTable::restartMsg(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexOfLocked(id);
+    if (i < 0)
+        return false;
+    FileUploadMsg_c copy = m_msgs.at(i);
+    const QString zip = copy.zipPath;
+    const bool afresh = copy.status == UPLOAD_FAILED && copy.error == kUploadSourceChanged;
+    if (!restartUpload(copy))
+        return false;
+    if (afresh && !zip.isEmpty())
+        QFile::remove(zip);   // packed from the old file
+    storeLocked(copy);
+    m_msgs[i] = copy;
+    emit uploadChanged(copy);
     return true;
 }
 

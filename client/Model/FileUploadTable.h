@@ -102,6 +102,9 @@ public:
     int addMsg_init(FileUploadMsg_c msg);
     bool updateMsg(FileUploadMsg_c msg);
     bool changeMsgState(int id, int state);
+    // The user's start of a paused or failed row (restartUpload); a packed copy of a file that
+    // changed under it goes too. False when the row is unknown or in no state to start.
+    bool restartMsg(int id);
     bool changeMsgStateByFileUploadId(qint64 uploadFileId, int numtype, int farmId, int state);
     // The same, only while the record is in state `from` (false otherwise): a record the farm has
     // failed meanwhile keeps its state and reason.

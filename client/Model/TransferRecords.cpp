@@ -111,6 +111,11 @@ QString uploadStatusText(int status, int error)
 {
     if (status == UPLOAD_NOT_QUEUED)
         return QString();
+    // What the user can mend is said in words; other failures keep their number.
+    if (status == UPLOAD_FAILED && error == kUploadSourceChanged)
+        return translated(QT_TRANSLATE_NOOP("TransferStatus", "文件已修改，请重试"));
+    if (status == UPLOAD_FAILED && error == kUploadSourceEmptied)
+        return translated(QT_TRANSLATE_NOOP("TransferStatus", "文件已被清空"));
     return labelFor(kUploadLabels, status, error,
                     translated(QT_TRANSLATE_NOOP("TransferStatus", "未知")));
 }
@@ -181,6 +186,10 @@ UploadSource_e uploadSourceState(const FileUploadMsg_c &row, const QString &loca
     const QFileInfo file(localPath);
     if (!file.isFile())
         return UploadSource_e::Missing;
+    // A row of an older client knows its file by size alone: an empty file is no proof that it is
+    // the one queued, and an empty upload is never what was meant.
+    if (file.size() == 0 && row.filemtime == 0)
+        return UploadSource_e::Emptied;
     const qint64 mtime = file.lastModified().toMSecsSinceEpoch();
     if (file.size() == row.filesize && (row.filemtime == 0 || mtime == row.filemtime))
         return UploadSource_e::Same;
@@ -188,6 +197,20 @@ UploadSource_e uploadSourceState(const FileUploadMsg_c &row, const QString &loca
     if (file.size() == 0 && row.filesize > 0 && row.filemtime != 0)
         return UploadSource_e::Emptied;
     return UploadSource_e::Changed;
+}
+
+bool restartUpload(FileUploadMsg_c &row)
+{
+    if (row.status != UPLOAD_PAUSED && row.status <= UPLOAD_RENDERING)
+        return false;
+    if (row.status == UPLOAD_FAILED && row.error == kUploadSourceChanged) {
+        row.hash = emptyTransferHash();
+        row.zipSize = 0;
+        row.completeSize = 0;
+        stampUploadSource(row, row.localpath);
+    }
+    row.status = UPLOAD_WAITING;
+    return true;
 }
 
 void stampUploadSource(FileUploadMsg_c &row, const QString &localPath)

@@ -105,8 +105,21 @@ struct FileUploadMsg_c
     void readJson(QJsonObject obj);
 };
 
+// Upload errors of the local file itself. A row failed with kUploadSourceChanged that the user
+// starts again keeps that number while it waits: at its go-ahead it is sent from its first byte,
+// whatever part of the old file the farm holds.
+constexpr int kUploadSourceMissing = 700000;
+constexpr int kUploadSourceChanged = 700001;   // changed after part of it went to the farm
+constexpr int kUploadSourceEmptied = 700002;   // empty now, though not when it was recorded
+
+// A paused or failed row started again by the user: waiting. One whose file changed under it
+// starts afresh: no hash, no packed copy, nothing sent, the file as it is now recorded.
+// False when the row is in no state to start (waiting, sending, complete).
+bool restartUpload(FileUploadMsg_c &row);
+
 // The local file of an upload against what its row recorded of it (size and modification time):
-// the same, changed, emptied (it held data when recorded and holds none now) or missing.
+// the same, changed, emptied (it held data when recorded and holds none now, or it is empty and
+// the row, queued by an older client, never recorded when it was written) or missing.
 enum class UploadSource_e { Same, Changed, Emptied, Missing };
 UploadSource_e uploadSourceState(const FileUploadMsg_c &row, const QString &localPath);
 // Records the local file's size and modification time in the row (as it is queued or hashed).

@@ -33,9 +33,9 @@ public:
         FarmUnavailable = 300000,
         OrderNotConfirmed = 300001,   // the business server never confirmed the order's start
         NoFarm = 400000,
-        LocalFileMissing = 700000,
-        SourceChanged = 700001,       // the local file changed after part of it went to the farm
-        SourceEmptied = 700002,       // the local file holds nothing now, though it held data when queued
+        LocalFileMissing = kUploadSourceMissing,
+        SourceChanged = kUploadSourceChanged,   // the local file changed after part of it went to the farm
+        SourceEmptied = kUploadSourceEmptied,   // the local file holds nothing now (see uploadSourceState)
         NoRoomToPack = 210001,        // the packing folder has no room for the packed copy
     };
     // Times a file may be found changed between its hash and its first chunk before it fails.

@@ -513,6 +513,21 @@ void SendProcess_WebDisk::slotRecvFileUploadRequest(FileUploadMsg_c msg)
         return;
     }
     m_sourceRestarted.remove(sourceKey(msg));
+    if (msg.completeSize > 0) {
+        // Started afresh by the user after its file changed: what the farm holds is of the old
+        // file, so the new one goes from its first byte.
+        FileUploadMsg_c record = m_uploadTable->getMsgByUploadFileId(msg.uploadFileId, msg.numtype, msg.farmId);
+        if (!record.filename.isEmpty() && record.error == SourceChanged) {
+            CommonFunc::outputLog_Info(QStringLiteral("上传文件已重新开始，服务器上的旧数据不再续传，从头上传 fileid=")
+                                       + QString::number(msg.uploadFileId) + QStringLiteral(" 服务器已有=")
+                                       + QString::number(msg.completeSize));
+            record.completeSize = 0;
+            record.error = 0;
+            m_uploadTable->updateMsg(record);
+            msg.completeSize = 0;
+            msg.error = 0;
+        }
+    }
     if (sourceMovedOn(msg))
         return;
     msg.zipPath = GetFileZipThread::zipPathFor(msg.farmId, msg.uploadFileId);

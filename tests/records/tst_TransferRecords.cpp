@@ -222,6 +222,9 @@ void tst_TransferRecords::statusLabels_data()
     QTest::newRow("upload -1 unknown") << true << -1 << 0 << S("未知");
     QTest::newRow("download 0") << false << 0 << 0 << S("等待下载");
     QTest::newRow("download 1") << false << 1 << 0 << S("正在下载");
+    QTest::newRow("upload 7, the file changed") << true << 7 << 700001 << S("文件已修改，请重试");
+    QTest::newRow("upload 7, the file emptied") << true << 7 << 700002 << S("文件已被清空");
+    QTest::newRow("upload 7, the file missing keeps its number") << true << 7 << 700000 << S("异常700000");
     QTest::newRow("download 2 leaves the list") << false << 2 << 0 << QString();
     QTest::newRow("download 3") << false << 3 << 0 << S("下载暂停");
     QTest::newRow("download 4 error 500000") << false << 4 << 500000 << S("下载异常500000");
@@ -300,7 +303,9 @@ void tst_TransferRecords::uploadSourceStates_data()
     QTest::newRow("empty as recorded") << qint64(0) << 1 << 0 << int(UploadSource_e::Same);
     QTest::newRow("older row, same size") << qint64(5) << 0 << 5 << int(UploadSource_e::Same);
     QTest::newRow("older row, other size") << qint64(5) << 0 << 9 << int(UploadSource_e::Changed);
-    QTest::newRow("older row, empty now") << qint64(5) << 0 << 0 << int(UploadSource_e::Changed);
+    // A row of an older client whose file is empty now: never sent as an empty file.
+    QTest::newRow("older row, empty now") << qint64(5) << 0 << 0 << int(UploadSource_e::Emptied);
+    QTest::newRow("older row queued empty, empty now") << qint64(0) << 0 << 0 << int(UploadSource_e::Emptied);
     QTest::newRow("gone") << qint64(5) << 1 << -1 << int(UploadSource_e::Missing);
 }
 

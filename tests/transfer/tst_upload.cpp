@@ -614,6 +614,10 @@ void TestUpload::changedFileIsNotSentAsQueued_data()
     QTest::newRow("changed with part of it on the farm") << QStringLiteral("changed, part sent") << 7
                                                          << int(SendProcess_WebDisk::SourceChanged);
     QTest::newRow("written again at every ask") << QStringLiteral("always written") << 7 << int(SendProcess_WebDisk::SourceChanged);
+    // A row of a queue written before the modification time was kept, its file emptied since.
+    QTest::newRow("older row, emptied") << QStringLiteral("older row emptied") << 7 << int(SendProcess_WebDisk::SourceEmptied);
+    // Changed with part of it on the farm, then started again by the user: sent whole, afresh.
+    QTest::newRow("changed, part sent, started again") << QStringLiteral("changed, part sent, restarted") << 4 << 0;
 }
 
 void TestUpload::changedFileIsNotSentAsQueued()
@@ -635,6 +639,10 @@ void TestUpload::changedFileIsNotSentAsQueued()
     const auto unwatch = qScopeGuard([&] { disconnect(watch); });
     if (change == QLatin1String("emptied")) {
         QVERIFY(TransferRig::writeFile(path, QByteArray()));
+    } else if (change == QLatin1String("older row emptied")) {
+        row.filemtime = 0;
+        QVERIFY(m_rig->uploads()->updateMsg(row));
+        QVERIFY(TransferRig::writeFile(path, QByteArray()));
     } else if (change == QLatin1String("grown after go-ahead")) {
         // Right when the farm reads the ask, before its go-ahead leaves.
         watch = connect(&m_rig->farm().webDisk(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
@@ -650,17 +658,30 @@ void TestUpload::changedFileIsNotSentAsQueued()
         // Hashed by an earlier attempt; with part of it on the farm in the last case.
         row.setHash(sha1(queued));
         QVERIFY(m_rig->uploads()->updateMsg(row));
-        if (change == QLatin1String("changed, part sent"))
+        if (change.startsWith(QLatin1String("changed, part sent")))
             m_rig->store().seedPartialUpload(id, 1, QByteArray(100000, 'p'));
         QVERIFY(TransferRig::writeFile(path, later));
     }
     m_rig->goOnline();
+    if (change == QLatin1String("changed, part sent, restarted")) {
+        QVERIFY(waitStored(id, 1, 7));
+        QCOMPARE(m_rig->storedUpload(id, 1).error, int(SendProcess_WebDisk::SourceChanged));
+        QCOMPARE(uploadStatusText(7, m_rig->storedUpload(id, 1).error), QStringLiteral("文件已修改，请重试"));
+        QVERIFY(m_rig->uploads()->restartMsg(localId));
+        const FileUploadMsg_c restarted = m_rig->uploads()->getMsg(localId);
+        QCOMPARE(restarted.status, int(UPLOAD_WAITING));
+        QVERIFY(restarted.hashText().isEmpty());
+        QCOMPARE(restarted.filesize, qint64(later.size()));
+    }
     QVERIFY(waitStored(id, 1, status));
     const FileUploadMsg_c done = m_rig->storedUpload(id, 1);
     QCOMPARE(done.error, error);
     const QList<ReceivedFrame> asks = m_rig->farm().webDisk().framesFor(11, 1106);
     if (status == 4) {
-        // The farm holds the file as it is now; the row and the last ask say so.
+        // The farm holds the file as it is now; the row and the last ask say so. Started again,
+        // it went from its first byte, not after the old file's part.
+        if (change == QLatin1String("changed, part sent, restarted"))
+            QCOMPARE(m_rig->store().chunkStarts(id, 1).value(0, -1), qint64(0));
         QCOMPARE(TransferRig::readFile(m_rig->store().uploadedFilePath(id, 1)), later);
         QCOMPARE(done.filesize, qint64(later.size()));
         QVERIFY(!asks.isEmpty());

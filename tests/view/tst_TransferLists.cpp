@@ -9,6 +9,7 @@
 #include "FormUploading.h"
 #include "ListProgressDelegate.h"
 #include "ProgressbarDelegate.h"
+#include "Screenshots.h"
 #include "TempEnv.h"
 #include "TransferListCells.h"
 #include "TransferTableView.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -127,6 +129,8 @@ private slots:
     void disabledButtonsLookDisabled();
     void pictureOfEachList();
     void paintedStripTakesClicks();
+    void changedFileRowsSayWhy_data();
+    void changedFileRowsSayWhy();
 };
 
 void TestTransferLists::speedTexts_data()
@@ -804,4 +808,47 @@ void TestTransferLists::paintedStripTakesClicks()
 }
 
 QTEST_MAIN(TestTransferLists)
+// A file changed or emptied under its upload is named in words in the list, in either language;
+// other failures keep their number. The rows' picture is kept for a person to look at.
+void TestTransferLists::changedFileRowsSayWhy_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<QString>("missing");   // the state of a file gone: its number, as before
+    QTest::newRow("Chinese") << false << QStringList{QStringLiteral("文件已修改，请重试"), QStringLiteral("文件已被清空")}
+                             << QStringLiteral("异常700000");
+    QTest::newRow("English") << true << QStringList{QStringLiteral("File changed, retry"), QStringLiteral("File emptied")}
+                             << QStringLiteral("Error 700000");
+}
+
+void TestTransferLists::changedFileRowsSayWhy()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, states);
+    QFETCH(QString, missing);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(qEnvironmentVariable("KORVANE_TEST_BIN") + QStringLiteral("/Korvane.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    FormUploading up;
+    const int errors[] = {700001, 700002, 700000};
+    for (int i = 0; i < 3; ++i) {
+        FileUploadMsg_c failed = upload(i + 1, 7, (i + 1) * 3 * MB, MB);
+        failed.error = errors[i];
+        up.slotRecvNewData(failed);
+    }
+    up.slotRecvNewData(upload(4, 1, 8 * MB));
+    QStringList shown;
+    for (int row = 0; row < 4; ++row)
+        shown << cell(up.model(), row, UploadRowTraits::ColState);
+    QCOMPARE(shown.mid(0, 2), states);
+    QCOMPARE(shown.at(2), missing);
+    up.resize(860, 240);
+    up.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&up));
+    QVERIFY(keepScreenshot(&up, QStringLiteral("upload-changed-files-%1.png").arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn"))));
+}
+
 #include "tst_TransferLists.moc"
