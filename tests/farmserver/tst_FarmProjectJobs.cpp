@@ -75,6 +75,8 @@ private slots:
     void acceptedCommits();
     void refusedCommits_data();
     void refusedCommits();
+    void silentAndUnreadableBatchChanges_data();
+    void silentAndUnreadableBatchChanges();
 
 private:
     TempEnv m_env;
@@ -160,6 +162,41 @@ void tst_FarmProjectJobs::batchQueryAndSaves()
     for (const QVariant &b : m_server->world().data.value(s("business.batches")).toMap().value(s("P1")).toList())
         now << b.toMap().value(s("name")).toString();
     QCOMPARE(now, names);
+}
+
+// A batch change is left unanswered, or answered with a body that is no JSON, by the names it
+// carries. Each change is followed on the same connection by a batch query: the first frame back
+// is the next one the farm wrote, so a silent change shows as the query's answer coming first.
+void tst_FarmProjectJobs::silentAndUnreadableBatchChanges_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QByteArray>("first");   // the first frame back
+    const QByteArray query = golden("11121314" "00000080" "00000035" "00000000" "000000f7" "00000353" "0000000000000000" "00000000",
+                                    R"({"detail":"","project_seq_id":"P1","rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})");
+    QTest::newRow("silent: its name")
+        << buildRequestPacket(247, 850, R"({"rows":[{"batchId":-1,"batchName":"404","project_seq_id":"P1","type":0}]})", 0x31)
+        << query;
+    QTest::newRow("silent: a name among others")
+        << buildRequestPacket(247, 850, R"({"rows":[{"batchId":-1,"batchName":"7","project_seq_id":"P1","type":0},)"
+                                        R"({"batchId":-1,"batchName":"404","project_seq_id":"P1","type":0}]})", 0x32)
+        << query;
+    QTest::newRow("unreadable: its name")
+        << buildRequestPacket(247, 850, R"({"rows":[{"batchId":-1,"batchName":"500","project_seq_id":"P1","type":0}]})", 0x33)
+        << golden("11121314" "00000039" "00000033" "00000000" "000000f7" "00000352" "0000000000000000" "00000000",
+                  R"({"status":"00","rows":[{"id":)");
+}
+
+void tst_FarmProjectJobs::silentAndUnreadableBatchChanges()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(QByteArray, first);
+    m_server->world().data.insert(s("projectjobs.silentBatches"), QStringList{s("404")});
+    m_server->world().data.insert(s("projectjobs.unreadableBatches"), QStringList{s("500")});
+    const QList<QByteArray> r = m_client->exchange(change + buildRequestPacket(247, 851, R"({"project_seq_id":"P1"})", 0x35));
+    QVERIFY(!r.isEmpty());
+    QCOMPARE(r.first(), first);
+    // Nothing was saved.
+    QCOMPARE(m_server->world().data.value(s("business.batches")).toMap().value(s("P1")).toList().size(), 2);
 }
 
 void tst_FarmProjectJobs::acceptedCommits_data()

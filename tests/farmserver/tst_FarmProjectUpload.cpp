@@ -27,6 +27,8 @@ namespace {
 
 const char kNew[] = R"([{"fileLocalPath":"/home/u/new.max","fileUploadPath":"scenes/new.max","isFile":"true","isOverride":"false",)"
                     R"("projectNum":"XM20240301","uploadDir":"XM20240301/input/scenes"}])";
+const char kSilent[] = R"([{"fileLocalPath":"/home/u/无应答.max","fileUploadPath":"scenes/无应答.max","isFile":"true","isOverride":"false",)"
+                       R"("projectNum":"XM20240301","uploadDir":"XM20240301/input/scenes"}])";
 const char kThere[] = R"([{"fileLocalPath":"/home/u/a.max","fileUploadPath":"scenes/a.max","isFile":"true","isOverride":"false",)"
                       R"("projectNum":"XM20240301","uploadDir":"XM20240301/input/scenes"}])";
 const char kThereAgain[] = R"([{"fileLocalPath":"/home/u/a.max","fileUploadPath":"scenes/a.max","isFile":"true","isOverride":"true",)"
@@ -88,6 +90,7 @@ void tst_FarmProjectUpload::init()
     installAllHandlers(*m_farm, m_files->path());
     m_store = m_farm->findChild<FarmFileStore *>();
     QVERIFY(m_store);
+    m_farm->world().data.insert(QStringLiteral("projectupload.silentNames"), QStringList{QStringLiteral("无应答.max")});
 }
 
 void tst_FarmProjectUpload::cleanup()
@@ -102,6 +105,12 @@ void tst_FarmProjectUpload::replies_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::newRow("a new file gets its id")
         << buildRequestPacket(11, 1105, kNew, 41)
+        << golden("11121314" "00000089" "00000029" "00000000" "0000000b" "00000451" "0000000000000000" "0001afa4",
+                  R"([{"fileLocalPath":"/home/u/new.max","fileUploadPath":"scenes/new.max","id":660000,"projectNum":"XM20240301"}])");
+    // An ask for a file of a silent name is never answered: the answer to the next ask, on the
+    // same connection, is the first and only frame back.
+    QTest::newRow("a silent name's ask goes unanswered")
+        << buildRequestPacket(11, 1105, kSilent, 40) + buildRequestPacket(11, 1105, kNew, 41)
         << golden("11121314" "00000089" "00000029" "00000000" "0000000b" "00000451" "0000000000000000" "0001afa4",
                   R"([{"fileLocalPath":"/home/u/new.max","fileUploadPath":"scenes/new.max","id":660000,"projectNum":"XM20240301"}])");
     QTest::newRow("a file the disk holds is asked about")

@@ -11,6 +11,9 @@
 namespace farmdemo {
 
 const char *const kSilentSubJobsOrder = "DD20240229001";
+const char *const kSilentBatchName = "404";
+const char *const kUnreadableBatchName = "500";
+const char *const kSilentUploadName = "无应答.max";
 const char *const kRefusedSubJobsOrder = "DD20240229002";
 const char *const kSlowDetailOrder = "DD20240229003";
 const char *const kHugeSubJobsOrder = "DD20240229004";
@@ -83,6 +86,14 @@ void seedCases(FarmServer &server)
         d.insert(key("demo.lateFolders"), QVariantMap{{QString::number(kLateFolderId), kLateMs}});
     if (!d.contains(key("demo.hugeFolders")))
         d.insert(key("demo.hugeFolders"), QVariantMap{{QString::number(kHugeFolderId), kHugeCount}});
+    // A batch saved under one of these names, and a file of this name uploaded into a project,
+    // meet a farm that never answers or answers what cannot be read.
+    if (!d.contains(key("projectjobs.silentBatches")))
+        d.insert(key("projectjobs.silentBatches"), QStringList{key(kSilentBatchName)});
+    if (!d.contains(key("projectjobs.unreadableBatches")))
+        d.insert(key("projectjobs.unreadableBatches"), QStringList{key(kUnreadableBatchName)});
+    if (!d.contains(key("projectupload.silentNames")))
+        d.insert(key("projectupload.silentNames"), QStringList{key(kSilentUploadName)});
 }
 
 bool answerSubJobPage(FarmSession &s, const ReceivedFrame &req, const QString &order)

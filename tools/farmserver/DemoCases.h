@@ -9,6 +9,9 @@
 //   "demo.slowDetails"         QVariantMap order -> ms: the order detail (1/10) answers that late
 //   "demo.lateFolders"         QVariantMap folder id -> ms: that folder's listing (13/1301) answers that late
 //   "demo.hugeFolders"         QVariantMap folder id -> count: that folder lists count files
+// and the keys of other handlers' cases: "projectjobs.silentBatches" and
+// "projectjobs.unreadableBatches" (ProjectJobHandlers.h), "projectupload.silentNames"
+// (ProjectUploadHandlers.h).
 
 #include "FarmTypes.h"
 
@@ -23,6 +26,9 @@ extern const char *const kSilentSubJobsOrder;
 extern const char *const kRefusedSubJobsOrder;
 extern const char *const kSlowDetailOrder;
 extern const char *const kHugeSubJobsOrder;
+extern const char *const kSilentBatchName;
+extern const char *const kUnreadableBatchName;
+extern const char *const kSilentUploadName;
 constexpr qint64 kLateFolderId = 7004;
 constexpr qint64 kHugeFolderId = 7005;
 constexpr int kHugeCount = 100000;

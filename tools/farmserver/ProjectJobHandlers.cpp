@@ -32,10 +32,29 @@ void handleBatchQuery(FarmSession &s, const ReceivedFrame &req)
 
 // ---- 247/850: new batches ------------------------------------------------------------------------
 
+// A body that is no JSON: what a farm cut short in mid-write would leave.
+const char kUnreadableBatchBody[] = "{\"status\":\"00\",\"rows\":[{\"id\":";
+
+bool namesOneOf(const QVariantList &rows, const QStringList &names)
+{
+    for (const QVariant &row : rows) {
+        if (names.contains(row.toMap().value(key("batchName")).toString()))
+            return true;
+    }
+    return false;
+}
+
 void handleBatchChange(FarmSession &s, const ReceivedFrame &req)
 {
     FarmServer &server = s.server();
     const QVariantList rows = bodyOf(req).value(key("rows")).toList();
+    // Chosen by the names the change carries: never answered, or answered unreadably (nothing saved).
+    if (namesOneOf(rows, world(server).value(key("projectjobs.silentBatches")).toStringList()))
+        return;
+    if (namesOneOf(rows, world(server).value(key("projectjobs.unreadableBatches")).toStringList())) {
+        s.reply(req.sn, req.module, req.cmd, 0, QByteArray(kUnreadableBatchBody));
+        return;
+    }
     const QString project = rows.isEmpty() ? QString() : rows.first().toMap().value(key("project_seq_id")).toString();
     QString status = world(server).value(key("projectjobs.batchStatus"), key("00")).toString();
     QVariantMap all = world(server).value(key("business.batches")).toMap();

@@ -9,6 +9,10 @@
 //   "business.batches"           project number -> QVariantList of {"id", "name"} (BusinessHandlers.h)
 //   "projectjobs.batchStatus"    QString, the status 850 answers (default "00": saved; "01" and
 //                                any other text: nothing saved, the text answered as it is)
+//   "projectjobs.silentBatches"  QStringList: a change (850) naming one of these batches is never
+//                                answered (seeded with "404" for trying by hand)
+//   "projectjobs.unreadableBatches" QStringList: a change naming one is answered state 0 with a body
+//                                that is no JSON, nothing saved (seeded with "500")
 //   "projectjobs.commits"        QVariantList of {"cmd", "body"} (body: the request's text), in order
 //   "projectjobs.commitReply"    QVariantMap command ("820", "800", ...) -> {"state", "body"}: the
 //                                commit is answered so, nothing is created and nothing pushed

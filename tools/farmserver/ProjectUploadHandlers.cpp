@@ -27,6 +27,7 @@ constexpr qint64 kFirstUploadId = 660000;
 const char *const kDiskKey = "business.projectdisk";
 const char *const kPendingKey = "projectupload.pending";
 const char *const kNextIdKey = "projectupload.nextId";
+const char *const kSilentNamesKey = "projectupload.silentNames";
 
 // A path the farm keeps: relative, each segment a plain name.
 bool safeRelative(const QString &path)
@@ -109,6 +110,13 @@ void handleUploadIds(FarmServer &server, FarmSession &s, const ReceivedFrame &re
     bool exists = false;
     qint64 root = -1;
     const QJsonArray rows = doc.array();
+    // Chosen by the names of the files asked for: never answered.
+    const QStringList silent = world(server).value(key(kSilentNamesKey)).toStringList();
+    for (const QJsonValue &v : rows) {
+        const QString path = v.toObject().value(QStringLiteral("fileUploadPath")).toString();
+        if (silent.contains(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)))
+            return;
+    }
     for (const QJsonValue &v : rows) {
         const QJsonObject o = v.toObject();
         Asked_c a{o, o.value(QStringLiteral("projectNum")).toString(), QString()};

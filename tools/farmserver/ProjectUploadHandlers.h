@@ -16,6 +16,9 @@
 // World keys:
 //   "projectupload.nextId"   the next upload id
 //   "projectupload.pending"  QVariantMap id -> {projectNum, path (from the disk's root), uploadDir}
+//   "projectupload.silentNames" QStringList: an ask (1105) for a file of one of these names (the
+//                            last part of its fileUploadPath) is never answered (seeded with
+//                            "无应答.max" for trying by hand)
 
 #include <QString>
 
