@@ -96,6 +96,8 @@ private slots:
     void staleFailureLeavesTheNewerWait_data();
     void staleFailureLeavesTheNewerWait();
     void backWhileAListingIsOut();
+    void folderOpenedWhileAListingLoads_data();
+    void folderOpenedWhileAListingLoads();
     void bodyThatIsNoArrayShowsTheEmptyFolder_data();
     void bodyThatIsNoArrayShowsTheEmptyFolder();
     void namesOfAnotherFolderAreDropped_data();
@@ -565,6 +567,66 @@ void TestWebDiskOnline::backWhileAListingIsOut()
     QCOMPARE(rows.at(0).at(0).toString(), output);
     const QList<RecvWebDiskFile_c> got = rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
     QCOMPARE(got.at(1).path, output + QStringLiteral("/g.exr"));
+}
+
+void TestWebDiskOnline::folderOpenedWhileAListingLoads_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the listing shows") << "rows" << true;
+    QTest::newRow("the folder is empty") << "empty" << true;
+    QTest::newRow("the farm refuses it") << "refused" << true;
+    QTest::newRow("no answer in time") << "timeout" << true;
+    QTest::newRow("another listing asked first") << "back" << false;
+    QTest::newRow("a file double-clicked") << "file" << false;
+}
+
+// A double click on a folder of the rows shown before, made while a large listing loads, opens
+// that folder once the listing ends; the refreshing row itself opens nothing.
+void TestWebDiskOnline::folderOpenedWhileAListingLoads()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, opens);
+    qint64 now = 1000;
+    m_view->browser()->status()->setClock([&now] { return now; });
+    openOrder({folder(77, QStringLiteral("output"))});
+    answer(130102, {folder(78, QStringLiteral("big")), folder(79, QStringLiteral("camera01")),
+                    file(81, QStringLiteral("note"), QStringLiteral("txt"))});
+    m_view->slotCellDoubleClicked(0, SkyDriveBrowser::ColName);   // into "big"
+    const int sent = m_requests.size();
+    QCOMPARE(m_requests.last().fileId, qint64(78));
+    QVERIFY(m_view->browser()->isRefreshing());
+    // The table shows its refreshing row: a double click there is none on a folder.
+    emit m_view->table()->cellDoubleClicked(0, SkyDriveBrowser::ColName);
+    m_view->slotCellDoubleClicked(ending == QLatin1String("file") ? 2 : 1, SkyDriveBrowser::ColName);
+    QCOMPARE(m_requests.size(), sent);
+    if (ending == QLatin1String("rows")) {
+        QJsonArray rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.append(file(1000 + i, QStringLiteral("frame_%1").arg(i), QStringLiteral("exr")));
+        answer(130102, rows);
+    } else if (ending == QLatin1String("empty") || ending == QLatin1String("file")) {
+        answer(130102, {});
+    } else if (ending == QLatin1String("refused")) {
+        answer(3, {});
+    } else if (ending == QLatin1String("timeout")) {
+        now += ListStatusRow::kTimeoutMs;
+        m_view->browser()->status()->checkTimeout();
+    } else {
+        m_view->on_m_pushButtonBack_clicked();
+        answer(130102, {folder(78, QStringLiteral("big")), folder(79, QStringLiteral("camera01"))});
+    }
+    const int expected = sent + (ending == QLatin1String("back") ? 1 : 0) + (opens ? 1 : 0);
+    QTRY_COMPARE(m_requests.size(), expected);
+    QTest::qWait(0);
+    QCOMPARE(m_requests.size(), expected);
+    if (opens) {
+        QCOMPARE(m_requests.last().cmd, int(proto::webDisk::kList.cmd));
+        QCOMPARE(m_requests.last().fileId, qint64(79));
+        QCOMPARE(m_requests.last().farmId, 9);
+        QCOMPARE(m_view->addressBar()->shownPath(), QStringLiteral("u1/o1/output/camera01/"));
+        QVERIFY(m_view->browser()->isRefreshing());
+    }
 }
 
 void TestWebDiskOnline::bodyThatIsNoArrayShowsTheEmptyFolder_data()
