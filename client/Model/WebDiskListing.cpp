@@ -1,6 +1,7 @@
 #include "WebDiskListing.h"
 
 #include "CommonFunc.h"
+#include "JsonShape.h"
 #include "RecordJson.h"
 #include "TextShare.h"
 
@@ -38,6 +39,9 @@ bool answersForAnotherFolder(const RecvWebDiskFile_c &file, const Rules &rules)
 {
     if (holdsSeparator(file.name) || holdsSeparator(file.suffix) || file.name == QLatin1String(".")
         || file.name == QLatin1String(".."))
+        return true;
+    // No name: the row's path would be the folder itself.
+    if (file.name.isEmpty() && (file.fileOrDir == 1 || file.suffix.isEmpty()))
         return true;
     if (rules.placing != Placing::ProjectDisk || file.path.isEmpty())
         return false;
@@ -321,8 +325,8 @@ bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file, S
             return takeNumber(value, file.farmID, fresh.farmID);
         break;
     case 7:
-        if (key == "orderId")
-            return takeString(value, file.orderId);
+        if (key == "orderId")   // an online listing's entries all name the order they belong to
+            return takeSharedString(value, file.orderId, shared, false);
         break;
     case 8:
         if (key == "capacity")
@@ -516,6 +520,9 @@ bool readFast(const QByteArray &body, const Rules &rules, Listing &out, size_t w
             break;
         }
         cutBefore = true;
+        // Half the body read: what a test hangs there sees which thread reads.
+        if (from < size / 2 && cut.end + 1 >= size / 2)
+            JsonShape::runMiddleElementHook();
         from = cut.end + 1;
     }
     out.ok = true;

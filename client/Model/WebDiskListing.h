@@ -5,8 +5,9 @@
 // with simdjson, never built whole; a body it does not take whole is read by the framework's parser.
 //
 // Entries that answer for another folder are dropped (and logged) while they are read: a name or
-// suffix that holds a "/" or "\", a name that is "." or "..", and, where the disk's entries name
-// their own path, one whose parent is not the folder asked for.
+// suffix that holds a "/" or "\", a name that is "." or "..", no name where the row's path would
+// then be the folder itself, and, where the disk's entries name their own path, one whose parent
+// is not the folder asked for.
 
 #include "SkyDriveTable.h"
 #include "WebDiskRecords.h"

@@ -22,6 +22,8 @@ bool foreign(const RecvWebDiskFile_c &file, const QString &folder)
     }
     if (file.name == QLatin1String(".") || file.name == QLatin1String(".."))
         return true;
+    if (file.name.isEmpty() && (file.fileOrDir == 1 || file.suffix.isEmpty()))
+        return true;
     const int slash = file.path.lastIndexOf(QLatin1Char('/'));
     return !file.path.isEmpty() && (slash < 0 || file.path.left(slash) != folder);
 }
@@ -321,6 +323,9 @@ void TestProjectDiskListing::entriesForAnotherFolderAreDropped_data()
     QTest::newRow("folder named ..") << QByteArray(R"({"fileId":9,"fileOrDir":1,"name":".."})") << false;
     QTest::newRow("folder named .") << QByteArray(R"({"fileId":9,"fileOrDir":1,"name":"."})") << false;
     QTest::newRow("file named .. with no suffix") << QByteArray(R"({"fileId":9,"fileOrDir":0,"name":".."})") << false;
+    QTest::newRow("folder without a name") << QByteArray(R"({"fileId":9,"fileOrDir":1,"suffix":"x"})") << false;
+    QTest::newRow("file without a name or suffix") << QByteArray(R"({"fileId":9,"fileOrDir":0,"name":""})") << false;
+    QTest::newRow("file named by its suffix alone") << QByteArray(R"({"fileId":9,"fileOrDir":0,"name":"","suffix":"max"})") << true;
     QTest::newRow("in the folder") << QByteArray(R"({"fileId":9,"name":"a","suffix":"max","path":"P1025/input/a.max"})") << true;
     QTest::newRow("no path") << QByteArray(R"({"fileId":9,"name":"a","suffix":"max"})") << true;
     QTest::newRow("three dots") << QByteArray(R"({"fileId":9,"fileOrDir":1,"name":"..."})") << true;
@@ -337,7 +342,7 @@ void TestProjectDiskListing::entriesForAnotherFolderAreDropped()
     QFETCH(bool, kept);
     const QString folder = QStringLiteral("P1025/input");
     const QByteArray good = R"({"fileId":1,"fileOrDir":0,"name":"scene","suffix":"max","path":"P1025/input/scene.max"})";
-    const QByteArray deep = R"({"fileId":2,"x":)" + QByteArray(80, '[') + QByteArray(80, ']') + "}";
+    const QByteArray deep = R"({"fileId":2,"name":"deep","x":)" + QByteArray(80, '[') + QByteArray(80, ']') + "}";
     const QByteArray bodies[] = {"[" + good + "," + entry + "]", "[" + entry + "," + deep + "," + good + "]"};
     for (const QByteArray &body : bodies) {
         for (size_t window : {projectdisk::kListingWindowBytes, size_t(0)}) {

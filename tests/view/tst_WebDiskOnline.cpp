@@ -686,6 +686,8 @@ void TestWebDiskOnline::namesOfAnotherFolderAreDropped_data()
     QTest::newRow("folder .") << list << folder(90, QStringLiteral(".")) << false;
     QTest::newRow("by order: folder with a slash") << byOrder << folder(90, QStringLiteral("DD1/../x")) << false;
     QTest::newRow("by order: folder ..") << byOrder << folder(90, QStringLiteral("..")) << false;
+    QTest::newRow("folder without a name") << list << folder(90, QString()) << false;
+    QTest::newRow("file without a name or suffix") << list << file(90, QString(), QString()) << false;
     QTest::newRow("three dots") << list << folder(90, QStringLiteral("...")) << true;
     QTest::newRow("dots inside") << list << file(90, QStringLiteral("a..b"), QStringLiteral("max")) << true;
     QTest::newRow("by order: plain folder") << byOrder << folder(90, QStringLiteral("DD2")) << true;
