@@ -10,6 +10,7 @@
 #include "ReplyReader.h"
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
+#include "WebDiskListing.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -107,25 +108,25 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     const QString date = QDateTime::fromMSecsSinceEpoch(reply.head.i64Value).toString(QStringLiteral("yyyy-MM-dd"));
     // A listing may hold a hundred thousand entries: a large body is logged by its size.
     replylog::logBody(reply.body, "listing");
-    QList<RecvWebDiskFile_c> files;
-    if (!readWebDiskListing(reply.body, &files)) {
-        // A body that is no listing is a failed listing, not an empty folder; what was shown stays.
-        emit signalRecvDataErr_OnlineSkyDrive(reply.state());
-        return;
-    }
     const QString requested = listing.path;
-    const bool byOrder = cmd == proto::webDisk::kListBsPage.cmd;
-    // The entries are completed where they were read: the listing is held once.
+    // Read row by row straight into the entries, their paths built below the folder asked for and
+    // the entries that answer for another folder dropped on the way.
+    webdisklisting::Rules rules;
+    rules.placing = cmd == proto::webDisk::kListBsPage.cmd ? webdisklisting::Placing::OnlineByOrder
+                                                            : webdisklisting::Placing::OnlineFolder;
+    rules.folder = requested;
+    // A folder listing's entries live on the farm whose link answered; a root listing names each one's.
+    rules.byLink = folderListing;
+    rules.linkFarm = farmid;
+    rules.nonObjectIsEmpty = true;
+    webdisklisting::Listing read = webdisklisting::read(reply.body, rules);
+    webdisklisting::logDropped(read, requested);
+    // A body that is no array lists nothing: the list is emptied and the view shows the empty folder.
+    QList<RecvWebDiskFile_c> files;
     QList<SkyDrivePath_c> folders;
-    for (RecvWebDiskFile_c &file : files) {
-        if (folderListing)
-            file.farmID = farmid;
-        if (file.fileOrDir == 1) {
-            file.path = byOrder ? QString(requested + file.name) : QString(requested + QLatin1Char('/') + file.name);
-            folders.append(SkyDrivePath_c{file.path, file.fileId, file.type, file.farmID});
-        } else if (file.fileOrDir == 0) {
-            file.path = requested + QLatin1Char('/') + file.name + QLatin1Char('.') + file.suffix;
-        }
+    if (read.ok) {
+        files.swap(read.files);
+        folders.swap(read.folders);
     }
     dropRepeatedEntries(files);
     // Tested again with the store: a listing asked while this one was read wins, and this one

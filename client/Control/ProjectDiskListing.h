@@ -5,6 +5,7 @@
 
 #include "ReplyReader.h"
 #include "SkyDriveTable.h"
+#include "WebDiskListing.h"
 #include "WebDiskRecords.h"
 
 #include <QList>
@@ -21,16 +22,13 @@ constexpr int kNotFound = 4201;
 constexpr int kDiskIdFound = 4240;
 constexpr int kResultDiskIdFound = 4250;
 
-struct Listing_c
-{
-    bool ok = false;
-    QList<RecvWebDiskFile_c> files;  // in reply order, farmID the link's, path set
-    QList<SkyDrivePath_c> folders;   // the listed folders, to be found by id later
-};
+// The entries in reply order, farmID the link's, path set; the listed folders, to be found by id later.
+using Listing_c = webdisklisting::Listing;
 
 // folder: the requested folder's path (no trailing "/"); farmid: the link the reply came on.
-// The body is read windowBytes of entries at a time (a window holds one entry at least).
-constexpr size_t kListingWindowBytes = size_t(64) << 10;
+// The body is read windowBytes of entries at a time (a window holds one entry at least). Entries
+// that answer for another folder are dropped and logged.
+constexpr size_t kListingWindowBytes = webdisklisting::kWindowBytes;
 Listing_c readListing(const QByteArray &body, const QString &folder, int farmid, size_t windowBytes = kListingWindowBytes);
 
 // A listing reply as a disk's controller takes it: Stale (not the latest request: nothing to do),

@@ -1,11 +1,7 @@
 #include "WebDiskRecords.h"
 
-#include "JsonShape.h"
 #include "RecordJson.h"
-#include "TextShare.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "WebDiskListing.h"
 
 using namespace RecordJson;
 
@@ -45,59 +41,13 @@ void RecvWebDiskFile_c::readJson(QJsonObject obj)
 
 void RecvWebDiskFile_c::cutFraction() { ::cutFraction(modifyTime); }
 
-namespace {
-
-struct EntryShares
-{
-    TextShare hash, orderId, suffix, modifyTime, createTime;
-
-    void share(RecvWebDiskFile_c &file)
-    {
-        hash.share(file.hash);
-        orderId.share(file.orderId);
-        suffix.share(file.suffix);
-        modifyTime.share(file.modifyTime);
-        createTime.share(file.createTime);
-    }
-};
-
-} // namespace
-
 bool readWebDiskListing(const QByteArray &body, QList<RecvWebDiskFile_c> *files)
 {
-    files->clear();
-    // Entry by entry; an entry that is no object reads as an empty one.
-    QList<RecvWebDiskFile_c> read;
-    EntryShares shares;
-    const bool byEntries = forEachArrayElement(body, 1, [&](int index, int count, const QJsonObject &entry) {
-        if (index == 0)
-            read.reserve(count);
-        RecvWebDiskFile_c file;
-        file.readJson(entry);
-        shares.share(file);
-        read.append(file);
-    });
-    if (byEntries) {
-        files->swap(read);
-        return true;
-    }
-    read = QList<RecvWebDiskFile_c>();
-    // An object is no listing; anything else the framework's parser decides on the whole.
-    if (JsonShape::scanObject(body))
-        return false;
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (!doc.isArray())
-        return false;
-    const QJsonArray entries = doc.array();
-    files->reserve(entries.size());
-    shares = EntryShares();
-    for (const QJsonValue &v : entries) {
-        RecvWebDiskFile_c file;
-        file.readJson(v.toObject());
-        shares.share(file);
-        files->append(file);
-    }
-    return true;
+    webdisklisting::Rules rules;
+    rules.nonObjectIsEmpty = true;
+    webdisklisting::Listing listing = webdisklisting::read(body, rules);
+    files->swap(listing.files);
+    return listing.ok;
 }
 
 void RecvRecycleList_c::readJson(QJsonObject obj)

@@ -35,9 +35,9 @@ struct RecvWebDiskFile_c
 };
 
 // The entries of a web-disk listing body (a JSON array of entries, each read by
-// RecvWebDiskFile_c::readJson). A listing of a hundred thousand entries is read entry by entry,
-// never built whole, and the texts its entries repeat are held once. False, with files empty, for
-// a body that is no JSON array.
+// RecvWebDiskFile_c::readJson; an element that is no object reads as an empty entry), as read:
+// no path built, nothing dropped (WebDiskListing.h places them). False, with files empty, for a
+// body that is no JSON array.
 bool readWebDiskListing(const QByteArray &body, QList<RecvWebDiskFile_c> *files);
 
 // One entry of the web disk's recycle bin.

@@ -8,7 +8,32 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
+
+// An entry the listing of folder must not show: its name or suffix names another level, or the
+// body places it below another folder.
+bool foreign(const RecvWebDiskFile_c &file, const QString &folder)
+{
+    for (const QString &part : {file.name, file.suffix}) {
+        if (part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')))
+            return true;
+    }
+    if (file.name == QLatin1String(".") || file.name == QLatin1String(".."))
+        return true;
+    if (file.name.isEmpty() && (file.fileOrDir == 1 || file.suffix.isEmpty()))
+        return true;
+    const int slash = file.path.lastIndexOf(QLatin1Char('/'));
+    return !file.path.isEmpty() && (slash < 0 || file.path.left(slash) != folder);
+}
+
+QStringList g_log;
+
+void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_log.append(text);
+}
 
 // The listing as the document and the record reader make it.
 projectdisk::Listing_c byDocument(const QByteArray &body, const QString &folder, int farmid)
@@ -23,6 +48,8 @@ projectdisk::Listing_c byDocument(const QByteArray &body, const QString &folder,
             return projectdisk::Listing_c();
         RecvWebDiskFile_c file;
         file.readJson(v.toObject());
+        if (foreign(file, folder))
+            continue;
         file.farmID = farmid;
         if (file.fileOrDir == 0 || file.fileOrDir == 1)
             file.path = folder + QLatin1Char('/') + file.name;
@@ -57,6 +84,8 @@ private slots:
     void readsAnOutsizedBodyAndThenASmallOne();
     void bodyPathIsReplacedNotExtended_data();
     void bodyPathIsReplacedNotExtended();
+    void entriesForAnotherFolderAreDropped_data();
+    void entriesForAnotherFolderAreDropped();
 };
 
 void TestProjectDiskListing::sameRecordsEitherWay_data()
@@ -66,13 +95,17 @@ void TestProjectDiskListing::sameRecordsEitherWay_data()
                                          R"("modifyTime":"2024-03-01 12:00:00.0","type":0,"farmID":3,"capacity":10,"totalSize":20},)"
                                          R"({"fileId":8,"fileOrDir":1,"name":"dir","suffix":"","type":2}])");
     QTest::newRow("every field") << QByteArray(R"([{"capacity":1,"totalSize":2,"fileId":3,"fileOrDir":2,"hash":"h","name":"n",)"
-                                               R"("orderId":"o","path":"p/q","size":4,"suffix":"s","type":5,"uId":6,"orderType":7,)"
+                                               R"("orderId":"o","path":"P1/renders/q","size":4,"suffix":"s","type":5,"uId":6,"orderType":7,)"
                                                R"("modifyTime":"t.5","createTime":"c.5","farmID":8,"restDays":9,"extra":"x"}])");
     QTest::newRow("spaces") << QByteArray(" \r\n\t[ { \"fileId\" : 1 , \"name\" : \"a b\" } , {} ] \n");
     QTest::newRow("empty") << QByteArray("[]");
     QTest::newRow("empty object") << QByteArray("[{}]");
     QTest::newRow("escaped name") << QByteArray(R"([{"fileId":1,"name":"a\"b\\c\u4e2d","suffix":"max"}])");
     QTest::newRow("utf-8 name") << QByteArray("[{\"fileId\":1,\"name\":\"\xe4\xb8\xad\xe6\x96\x87\",\"suffix\":\"png\"}]");
+    QTest::newRow("number that underflows") << QByteArray(R"([{"fileId":1,"size":1e-400}])");
+    QTest::newRow("number that underflows in an extra") << QByteArray(R"([{"fileId":1,"x":[2.5e-999]}])");
+    QTest::newRow("zero written long") << QByteArray(R"([{"fileId":0.000e-999,"size":-0.0,"x":0e5}])");
+    QTest::newRow("smallest doubles") << QByteArray(R"([{"fileId":1,"size":4.9e-324,"x":2e-324}])");
     QTest::newRow("fractions") << QByteArray(R"([{"fileId":2.5,"fileOrDir":0.4,"size":-2.5,"type":1e1}])");
     QTest::newRow("id above 2^53") << QByteArray(R"([{"fileId":9007199254740993,"fileOrDir":1,"name":"d"}])");
     QTest::newRow("int fields clamp") << QByteArray(R"([{"fileOrDir":999999999999999,"type":-999999999999999,"restDays":2147483648}])");
@@ -251,10 +284,10 @@ void TestProjectDiskListing::bodyPathIsReplacedNotExtended_data()
     // The farm names each entry's own path too; the folder that was asked for decides.
     QTest::newRow("folder") << QByteArray(R"([{"fileId":8,"fileOrDir":1,"name":"maps","path":"P1025/maps"}])")
                             << QStringLiteral("P1025/maps") << 1;
-    QTest::newRow("file") << QByteArray(R"([{"fileId":9,"fileOrDir":0,"name":"plain","suffix":"png","path":"plain"}])")
+    QTest::newRow("file") << QByteArray(R"([{"fileId":9,"fileOrDir":0,"name":"plain","suffix":"png","path":"P1025/plain.png"}])")
                           << QStringLiteral("P1025/plain.png") << 0;
-    QTest::newRow("climbing path in the body") << QByteArray(R"([{"fileId":9,"fileOrDir":0,"name":"a","suffix":"max","path":"../../x"}])")
-                                               << QStringLiteral("P1025/a.max") << 0;
+    QTest::newRow("file named by another suffix") << QByteArray(R"([{"fileId":9,"fileOrDir":0,"name":"a","suffix":"max","path":"P1025/x"}])")
+                                                  << QStringLiteral("P1025/a.max") << 0;
 }
 
 void TestProjectDiskListing::bodyPathIsReplacedNotExtended()
@@ -270,6 +303,66 @@ void TestProjectDiskListing::bodyPathIsReplacedNotExtended()
         QCOMPARE(got.folders.size(), folders);
         if (folders)
             QCOMPARE(got.folders.at(0).path, path);
+    }
+}
+
+void TestProjectDiskListing::entriesForAnotherFolderAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("kept");
+    // Listed for the folder P1025/input.
+    QTest::newRow("below another folder") << QByteArray(R"({"fileId":9,"name":"FOR-OTHER-FOLDER","suffix":"max","path":"P1025/maps/FOR-OTHER-FOLDER.max"})") << false;
+    QTest::newRow("climbing path") << QByteArray(R"({"fileId":9,"name":"ESCAPE","suffix":"max","path":"../../ESCAPE.max"})") << false;
+    QTest::newRow("path at the top") << QByteArray(R"({"fileId":9,"name":"a","suffix":"max","path":"a.max"})") << false;
+    QTest::newRow("path one level down") << QByteArray(R"({"fileId":9,"name":"a","suffix":"max","path":"P1025/input/sub/a.max"})") << false;
+    QTest::newRow("path in a folder of a longer name") << QByteArray(R"({"fileId":9,"name":"a","suffix":"max","path":"P1025/input2/a.max"})") << false;
+    QTest::newRow("path with a trailing slash") << QByteArray(R"({"fileId":9,"fileOrDir":1,"name":"d","path":"P1025/input/d/"})") << false;
+    QTest::newRow("name with a slash") << QByteArray(R"({"fileId":9,"name":"../../ESCAPE","suffix":"max"})") << false;
+    QTest::newRow("name with a backslash") << QByteArray(R"({"fileId":9,"name":"..\\ESCAPE","suffix":"max"})") << false;
+    QTest::newRow("suffix with a slash") << QByteArray(R"({"fileId":9,"name":"a","suffix":"max/../../b"})") << false;
+    QTest::newRow("folder named ..") << QByteArray(R"({"fileId":9,"fileOrDir":1,"name":".."})") << false;
+    QTest::newRow("folder named .") << QByteArray(R"({"fileId":9,"fileOrDir":1,"name":"."})") << false;
+    QTest::newRow("file named .. with no suffix") << QByteArray(R"({"fileId":9,"fileOrDir":0,"name":".."})") << false;
+    QTest::newRow("folder without a name") << QByteArray(R"({"fileId":9,"fileOrDir":1,"suffix":"x"})") << false;
+    QTest::newRow("file without a name or suffix") << QByteArray(R"({"fileId":9,"fileOrDir":0,"name":""})") << false;
+    QTest::newRow("file named by its suffix alone") << QByteArray(R"({"fileId":9,"fileOrDir":0,"name":"","suffix":"max"})") << true;
+    QTest::newRow("in the folder") << QByteArray(R"({"fileId":9,"name":"a","suffix":"max","path":"P1025/input/a.max"})") << true;
+    QTest::newRow("no path") << QByteArray(R"({"fileId":9,"name":"a","suffix":"max"})") << true;
+    QTest::newRow("three dots") << QByteArray(R"({"fileId":9,"fileOrDir":1,"name":"..."})") << true;
+    QTest::newRow("dots inside") << QByteArray(R"({"fileId":9,"name":"a..b","suffix":"max"})") << true;
+    QTest::newRow("a file named ..max") << QByteArray(R"({"fileId":9,"name":".","suffix":"max"})") << false;
+}
+
+// The entries that answer for another folder go, and the log names them; those beside them stay,
+// whichever way the body is read (an extra nested deeper than the fast reader goes leaves the body
+// to the document).
+void TestProjectDiskListing::entriesForAnotherFolderAreDropped()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, kept);
+    const QString folder = QStringLiteral("P1025/input");
+    const QByteArray good = R"({"fileId":1,"fileOrDir":0,"name":"scene","suffix":"max","path":"P1025/input/scene.max"})";
+    const QByteArray deep = R"({"fileId":2,"name":"deep","x":)" + QByteArray(80, '[') + QByteArray(80, ']') + "}";
+    const QByteArray bodies[] = {"[" + good + "," + entry + "]", "[" + entry + "," + deep + "," + good + "]"};
+    for (const QByteArray &body : bodies) {
+        for (size_t window : {projectdisk::kListingWindowBytes, size_t(0)}) {
+            g_log.clear();
+            const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+            const projectdisk::Listing_c got = projectdisk::readListing(body, folder, 4, window);
+            qInstallMessageHandler(previous);
+            QVERIFY(got.ok);
+            QCOMPARE(got.dropped, kept ? 0 : 1);
+            QCOMPARE(got.files.size(), body.count("fileId") - got.dropped);
+            for (const RecvWebDiskFile_c &file : got.files) {
+                QVERIFY2(file.path.startsWith(folder + QLatin1Char('/')), qPrintable(file.path));
+                QVERIFY2(!file.path.mid(folder.size() + 1).contains(QLatin1Char('/')), qPrintable(file.path));
+            }
+            for (const SkyDrivePath_c &f : got.folders)
+                QVERIFY(f.path.startsWith(folder + QLatin1Char('/')));
+            const bool logged = std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &line) { return line.contains(folder); });
+            QCOMPARE(logged, !kept);
+            QCOMPARE(byDocument(body, folder, 4).files.size(), got.files.size());
+        }
     }
 }
 

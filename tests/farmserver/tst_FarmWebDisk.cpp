@@ -73,6 +73,13 @@ void tst_FarmWebDisk::replies_data()
     QTest::newRow("13/1301 a known order that left nothing")
         << true << buildRequestPacket(13, 1301, R"({"fileId":-1,"orderId":"DD20240228007"})", 33)
         << golden("11121314" "0000001e" "00000021" "00000000" "0000000d" "00000515" "0000018e0e7c2200" "0001fc36", "[]");
+    QTest::newRow("13/1301 a case folder adds its rows as they stand")
+        << true << buildRequestPacket(13, 1301, R"({"fileId":77,"orderField":1,"orderType":0,"pageNum":1,"pageSize":500})", 37)
+        << golden("11121314" "00000111" "00000025" "00000000" "0000000d" "00000515" "0000018e0e7c2200" "0001fc36",
+                  R"([{"fileId":81,"fileOrDir":0,"name":"../../ESCAPE","suffix":"max"},{"capacity":10737418240,"farmID":3,"fileId":80,"fileOrDir":0,"modifyTime":"2024-03-01 12:00:00","name":"a","orderId":"o1","size":0,"suffix":"png","totalSize":1073741824,"type":0}])");
+    QTest::newRow("13/1301 a case folder answers its body as it stands")
+        << true << buildRequestPacket(13, 1301, R"({"fileId":78,"orderField":1,"orderType":0,"pageNum":1,"pageSize":500})", 38)
+        << golden("11121314" "00000027" "00000026" "00000000" "0000000d" "00000515" "0000018e0e7c2200" "0001fc36", R"({"rows":[]})");
     QTest::newRow("13/1312 no order matches")
         << false << buildRequestPacket(13, 1312, R"({"fileId":-1,"searchValue":"zz"})", 34)
         << golden("11121314" "0000001e" "00000022" "00000000" "0000000d" "00000520" "0000018e0e7c2200" "0002001f", "[]");
@@ -97,6 +104,11 @@ void tst_FarmWebDisk::replies()
     QVariantMap drives;
     drives.insert(QStringLiteral("P1"), QVariantList{QVariantMap{{QStringLiteral("id"), 9000}, {QStringLiteral("name"), QStringLiteral("D")}}});
     world.insert(QStringLiteral("webdisk.drives"), drives);
+    world.insert(QStringLiteral("demo.foreignRows"),
+                 QVariantMap{{QStringLiteral("77"), QVariantList{QVariantMap{{QStringLiteral("fileId"), 81}, {QStringLiteral("fileOrDir"), 0},
+                                                                             {QStringLiteral("name"), QStringLiteral("../../ESCAPE")},
+                                                                             {QStringLiteral("suffix"), QStringLiteral("max")}}}}});
+    world.insert(QStringLiteral("demo.malformedFolders"), QVariantMap{{QStringLiteral("78"), QStringLiteral("{\"rows\":[]}")}});
     RawFrameClient client;
     QVERIFY(client.connectTo(webDiskLink ? m_farm->ports().webDisk : m_farm->ports().business));
     const QList<QByteArray> r = client.exchange(request);

@@ -97,6 +97,7 @@ private slots:
     void openingSearchingDeletingSendTheseBytes();
     void demoProjectDownloadsIntoResultDir_data();
     void demoProjectDownloadsIntoResultDir();
+    void listingOfAnotherFolderShowsOnlyItsOwn();
 };
 
 void tst_ProjectDiskRoad::openingSearchingDeletingSendTheseBytes()
@@ -238,6 +239,52 @@ void tst_ProjectDiskRoad::demoProjectDownloadsIntoResultDir()
     const QString frame = results + QLatin1Char('/') + user + QLatin1Char('/') + project + QStringLiteral("/XD20240301001/0004.png");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(frame), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(frame).size() > 0, 30000);
+}
+
+// The farm answers the listing of input with entries it places below maps and above the disk:
+// the page shows input's own entries only, and downloading all of them stays in input's folder.
+void tst_ProjectDiskRoad::listingOfAnotherFolderShowsOnlyItsOwn()
+{
+    stackrig::LocalFarm rig;
+    const QString results = rig.env.root() + QStringLiteral("/results");
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("ResultDir"), results);
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
+    MainWindow *w = nullptr;
+    openDemoProject(dlg, w);
+    QVERIFY(w);
+    auto *view = w->findChild<FormSkyDrive_offline *>(QStringLiteral("m_widgetOfflineSkyDrive"));
+    QVERIFY(view);
+    SkyDriveBrowser *browser = view->browser();
+    const QString project = QString::fromUtf8(farmbusiness::kDemoProject);
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(browser, QStringLiteral("input")) >= 0, 20000);
+    const qint64 input = browser->rows().at(rowNamed(browser, QStringLiteral("input"))).file.fileId;
+    const auto row = [&project](qint64 id, const char *name, const QString &path) {
+        return QVariantMap{{QStringLiteral("fileId"), id}, {QStringLiteral("fileOrDir"), 0}, {QStringLiteral("name"), QString::fromUtf8(name)},
+                           {QStringLiteral("suffix"), QStringLiteral("max")}, {QStringLiteral("size"), 100},
+                           {QStringLiteral("path"), path.arg(project)}};
+    };
+    rig.farm.world().data.insert(QStringLiteral("demo.foreignRows"),
+                                 QVariantMap{{QString::number(input),
+                                              QVariantList{row(990001, "FOR-OTHER-FOLDER", QStringLiteral("%1/maps/FOR-OTHER-FOLDER.max")),
+                                                           row(990002, "ESCAPE", QStringLiteral("../../ESCAPE.max")),
+                                                           row(990003, "../../UP", QString())}}});
+    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("input")), SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), project + QStringLiteral("/input"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(browser, QStringLiteral("scenes")) >= 0, 20000);
+    for (const SkyDriveListRow_c &shown : browser->rows()) {
+        QVERIFY2(shown.file.fileId < 990001, qPrintable(shown.file.path));
+        QCOMPARE(shown.file.path.section(QLatin1Char('/'), 0, -2), project + QStringLiteral("/input"));
+    }
+    // Every entry shown downloads below input's own folder.
+    QList<RecvWebDiskFile_c> files;
+    for (const SkyDriveListRow_c &r : browser->rows())
+        files.append(r.file);
+    const QList<FileDownloadMsg_c> records = view->downloadRecords(files, nullptr);
+    QCOMPARE(records.size(), browser->rows().size());
+    const QString below = QDir(results).absoluteFilePath(view->userName() + QLatin1Char('/') + project + QStringLiteral("/input")) + QLatin1Char('/');
+    for (const FileDownloadMsg_c &r : records)
+        QVERIFY2(QDir::cleanPath(r.localpath).startsWith(below), qPrintable(r.localpath));
 }
 
 int main(int argc, char **argv)

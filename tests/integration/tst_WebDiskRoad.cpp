@@ -18,7 +18,9 @@
 
 #include <QCryptographicHash>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -52,6 +54,7 @@ class tst_WebDiskRoad : public QObject
 private slots:
     void openingAnOrderSendsTheseBytes();
     void demoOrderDownloadsIntoResultDir();
+    void listingsOfAnotherFolderOrNoArray();
 };
 
 void tst_WebDiskRoad::openingAnOrderSendsTheseBytes()
@@ -171,6 +174,88 @@ void tst_WebDiskRoad::demoOrderDownloadsIntoResultDir()
     auto *stack = w->findChild<QStackedWidget *>(QStringLiteral("onlineStackedWidget"));
     QVERIFY(stack);
     QTRY_VERIFY_WITH_TIMEOUT(stack->currentWidget() != view, 20000);
+}
+
+// Listings that answer for another folder, or with a body that is no array, and a folder
+// double-clicked while a large listing loads, as the local farm answers them.
+void tst_WebDiskRoad::listingsOfAnotherFolderOrNoArray()
+{
+    stackrig::LocalFarm rig;
+    QVariantMap farm3;
+    farm3.insert(QStringLiteral("farmID"), 3);
+    for (const char *ip : {"IP_U", "IP_D", "IP_W"})
+        farm3.insert(QString::fromLatin1(ip), QStringLiteral("127.0.0.1"));
+    farm3.insert(QStringLiteral("PORT_U"), rig.farm.ports().upload);
+    farm3.insert(QStringLiteral("PORT_D"), rig.farm.ports().download);
+    farm3.insert(QStringLiteral("PORT_W"), rig.farm.ports().webDisk);
+    farm3.insert(QStringLiteral("isOfflineAble"), 1);
+    farm3.insert(QStringLiteral("isUsable"), 1);
+    QVariantMap &world = rig.farm.world().data;
+    world.insert(QStringLiteral("login.farms"), QVariantList{farm3});
+    // Below o1's output: "others" (78) answers with entries of other folders beside its own,
+    // "broken" (79) with an object, "big" (76) with 100,000 frames, "camera01" (75) as it is.
+    world.insert(QStringLiteral("webdisk.entries"),
+                 QVariantList{diskEntry(70, -1, 1, "o1", "", "o1"), diskEntry(77, 70, 1, "output", "", "o1"),
+                              diskEntry(75, 77, 1, "camera01", "", "o1"), diskEntry(76, 77, 1, "big", "", "o1"),
+                              diskEntry(78, 77, 1, "others", "", "o1"), diskEntry(79, 77, 1, "broken", "", "o1"),
+                              diskEntry(80, 78, 0, "own", "png", "o1")});
+    const auto row = [](qint64 id, int fileOrDir, const char *name, const char *suffix) {
+        return QVariantMap{{QStringLiteral("fileId"), id}, {QStringLiteral("fileOrDir"), fileOrDir}, {QStringLiteral("farmID"), 3},
+                           {QStringLiteral("name"), QString::fromUtf8(name)}, {QStringLiteral("suffix"), QString::fromUtf8(suffix)}};
+    };
+    world.insert(QStringLiteral("demo.foreignRows"),
+                 QVariantMap{{QStringLiteral("78"), QVariantList{row(91, 0, "../../ESCAPE", "max"), row(92, 1, "..", ""),
+                                                                 row(93, 0, "maps/FOR-OTHER-FOLDER", "max")}}});
+    world.insert(QStringLiteral("demo.malformedFolders"), QVariantMap{{QStringLiteral("79"), QStringLiteral("{\"rows\":[]}")}});
+    world.insert(QStringLiteral("demo.hugeFolders"), QVariantMap{{QStringLiteral("76"), 100000}});
+
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
+    stackrig::sendDemoLogin(dlg);
+    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+    FarmServer &webDisk = rig.farm.webDisk();
+    MainWindow *w = dlg.mainWindow();
+    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
+    QVERIFY(view);
+    SkyDriveBrowser *browser = view->browser();
+    const QString output = view->userName() + QStringLiteral("/o1/output");
+    w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 4, 20000);
+    QCOMPARE(view->currentPath(), output);
+
+    // Only the folder's own entry shows.
+    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("others")), SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), output + QStringLiteral("/others"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->isRefreshing(), 20000);
+    QCOMPARE(browser->rows().size(), 1);
+    QCOMPARE(browser->rows().at(0).file.path, output + QStringLiteral("/others/own.png"));
+
+    // A body that is no array: the empty folder, not "没有找到".
+    view->on_m_pushButtonBack_clicked();
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), output, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 4, 20000);
+    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("broken")), SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), output + QStringLiteral("/broken"), 20000);
+    QVERIFY(!browser->isRefreshing());
+    QVERIFY(browser->rows().isEmpty());
+    QVERIFY(view->emptyTip()->isVisibleTo(view));
+    QCOMPARE(view->table()->rowCount(), 0);
+
+    // Into "big", and while its 100,000 frames load, camera01 of the rows shown before: it opens
+    // once big's listing has ended.
+    view->on_m_pushButtonBack_clicked();
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), output, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 4, 20000);
+    const int camera = rowNamed(browser, QStringLiteral("camera01"));
+    webDisk.clearFrames();
+    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("big")), SkyDriveBrowser::ColName);
+    QVERIFY(browser->isRefreshing());
+    view->slotCellDoubleClicked(camera, SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(webDisk.framesFor(13, 1301).size(), 2, 60000);
+    QVERIFY(webDisk.framesFor(13, 1301).at(0).body.contains("\"fileId\":76"));
+    QVERIFY(webDisk.framesFor(13, 1301).at(1).body.contains("\"fileId\":75"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), output + QStringLiteral("/camera01"), 20000);
 }
 
 int main(int argc, char **argv)

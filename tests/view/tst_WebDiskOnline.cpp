@@ -30,6 +30,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -61,6 +62,13 @@ QJsonObject folder(qint64 id, const QString &name)
 
 const qint64 kApril1 = QDateTime(QDate(2016, 4, 1), QTime(12, 0)).toMSecsSinceEpoch();
 
+QStringList g_log;
+
+void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_log.append(text);
+}
+
 
 } // namespace
 
@@ -88,6 +96,12 @@ private slots:
     void staleFailureLeavesTheNewerWait_data();
     void staleFailureLeavesTheNewerWait();
     void backWhileAListingIsOut();
+    void folderOpenedWhileAListingLoads_data();
+    void folderOpenedWhileAListingLoads();
+    void bodyThatIsNoArrayShowsTheEmptyFolder_data();
+    void bodyThatIsNoArrayShowsTheEmptyFolder();
+    void namesOfAnotherFolderAreDropped_data();
+    void namesOfAnotherFolderAreDropped();
     void listingIsStoredOnlyWhileLatest();
     void backGoesUpThenToTheOrders();
     void downloadRowsBelowResultDir();
@@ -413,7 +427,8 @@ void TestWebDiskOnline::searchKeepsItsTextInFields()
     QVERIFY(crumb.startsWith(QStringLiteral("u1/搜索订单\"")));
     QVERIFY(crumb.endsWith(QStringLiteral("(订单号,模糊)/")));
     QCOMPARE(crumb.count(QLatin1Char('/')), 2);
-    m_ctrl->slotRecvSkyDriveData_bs(reply(proto::webDisk::kListBsPage.cmd, 131102, {folder(300, QStringLiteral("DD\"1/(2)x"))}), 9);
+    // (A folder found holds no "/" in its name: such an entry answers for another folder.)
+    m_ctrl->slotRecvSkyDriveData_bs(reply(proto::webDisk::kListBsPage.cmd, 131102, {folder(300, QStringLiteral("DD\"1(2)x"))}), 9);
     QCOMPARE(m_view->browser()->rows().size(), 1);
     // The search's folder opens below the user's root.
     m_view->slotCellDoubleClicked(0, SkyDriveBrowser::ColName);
@@ -489,12 +504,6 @@ void TestWebDiskOnline::staleReplyChangesNothing()
     QCOMPARE(got.at(0).path, QStringLiteral("/ab"));
     QCOMPARE(got.at(1).path, QStringLiteral("/a/x.max"));
     QCOMPARE(got.at(0).farmID, 9);   // the business link keeps the entry's farm
-    // Not an array: a failed listing, not an empty folder; the list the table holds stays.
-    QSignalSpy failed(m_ctrl, &CtrlSkyDrive_online::signalRecvDataErr_OnlineSkyDrive);
-    m_ctrl->slotRecvSkyDriveData_bs(buildReplyPacket(500, 0, 13, 1311, kApril1, 131102, "{\"rows\":[]}"), 4);
-    QCOMPARE(rows.count(), 1);
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(m_disk->getFileList_Online().size(), 2);
     // An entry named twice is listed once, in its last place.
     m_ctrl->slotRecvSkyDriveData_bs(reply(proto::webDisk::kListBsPage.cmd, 131102,
                                           {file(2, QStringLiteral("x"), QStringLiteral("max")), folder(1, QStringLiteral("b")),
@@ -558,6 +567,161 @@ void TestWebDiskOnline::backWhileAListingIsOut()
     QCOMPARE(rows.at(0).at(0).toString(), output);
     const QList<RecvWebDiskFile_c> got = rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
     QCOMPARE(got.at(1).path, output + QStringLiteral("/g.exr"));
+}
+
+void TestWebDiskOnline::folderOpenedWhileAListingLoads_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the listing shows") << "rows" << true;
+    QTest::newRow("the folder is empty") << "empty" << true;
+    QTest::newRow("the farm refuses it") << "refused" << true;
+    QTest::newRow("no answer in time") << "timeout" << true;
+    QTest::newRow("another listing asked first") << "back" << false;
+    QTest::newRow("a file double-clicked") << "file" << false;
+}
+
+// A double click on a folder of the rows shown before, made while a large listing loads, opens
+// that folder once the listing ends; the refreshing row itself opens nothing.
+void TestWebDiskOnline::folderOpenedWhileAListingLoads()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, opens);
+    qint64 now = 1000;
+    m_view->browser()->status()->setClock([&now] { return now; });
+    openOrder({folder(77, QStringLiteral("output"))});
+    answer(130102, {folder(78, QStringLiteral("big")), folder(79, QStringLiteral("camera01")),
+                    file(81, QStringLiteral("note"), QStringLiteral("txt"))});
+    m_view->slotCellDoubleClicked(0, SkyDriveBrowser::ColName);   // into "big"
+    const int sent = m_requests.size();
+    QCOMPARE(m_requests.last().fileId, qint64(78));
+    QVERIFY(m_view->browser()->isRefreshing());
+    // The table shows its refreshing row: a double click there is none on a folder.
+    emit m_view->table()->cellDoubleClicked(0, SkyDriveBrowser::ColName);
+    m_view->slotCellDoubleClicked(ending == QLatin1String("file") ? 2 : 1, SkyDriveBrowser::ColName);
+    QCOMPARE(m_requests.size(), sent);
+    if (ending == QLatin1String("rows")) {
+        QJsonArray rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.append(file(1000 + i, QStringLiteral("frame_%1").arg(i), QStringLiteral("exr")));
+        answer(130102, rows);
+    } else if (ending == QLatin1String("empty") || ending == QLatin1String("file")) {
+        answer(130102, {});
+    } else if (ending == QLatin1String("refused")) {
+        answer(3, {});
+    } else if (ending == QLatin1String("timeout")) {
+        now += ListStatusRow::kTimeoutMs;
+        m_view->browser()->status()->checkTimeout();
+    } else {
+        m_view->on_m_pushButtonBack_clicked();
+        answer(130102, {folder(78, QStringLiteral("big")), folder(79, QStringLiteral("camera01"))});
+    }
+    const int expected = sent + (ending == QLatin1String("back") ? 1 : 0) + (opens ? 1 : 0);
+    QTRY_COMPARE(m_requests.size(), expected);
+    QTest::qWait(0);
+    QCOMPARE(m_requests.size(), expected);
+    if (opens) {
+        QCOMPARE(m_requests.last().cmd, int(proto::webDisk::kList.cmd));
+        QCOMPARE(m_requests.last().fileId, qint64(79));
+        QCOMPARE(m_requests.last().farmId, 9);
+        QCOMPARE(m_view->addressBar()->shownPath(), QStringLiteral("u1/o1/output/camera01/"));
+        QVERIFY(m_view->browser()->isRefreshing());
+    }
+}
+
+void TestWebDiskOnline::bodyThatIsNoArrayShowsTheEmptyFolder_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("folder: an object") << int(proto::webDisk::kList.cmd) << QByteArray(R"({"rows":[{"fileId":1}]})");
+    QTest::newRow("folder: not JSON") << int(proto::webDisk::kList.cmd) << QByteArray("\x89PNG");
+    QTest::newRow("folder: cut short") << int(proto::webDisk::kList.cmd) << QByteArray(R"([{"fileId":1,"name":"a")");
+    QTest::newRow("folder: nothing") << int(proto::webDisk::kList.cmd) << QByteArray();
+    QTest::newRow("root: a number") << int(proto::webDisk::kListBs.cmd) << QByteArray("42");
+    QTest::newRow("by order: null") << int(proto::webDisk::kListBsPage.cmd) << QByteArray("null");
+}
+
+// A listing answered with a body that is no array lists nothing: the list is emptied and the view
+// shows the empty folder (not "没有找到", which is the farm's refusal).
+void TestWebDiskOnline::bodyThatIsNoArrayShowsTheEmptyFolder()
+{
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, body);
+    openOrder({folder(77, QStringLiteral("output"))});
+    answer(130102, {folder(78, QStringLiteral("a")), file(80, QStringLiteral("b"), QStringLiteral("png"))});
+    QCOMPARE(m_disk->getFileList_Online().size(), 2);
+    m_view->slotUpdate();
+    QVERIFY(m_view->browser()->isRefreshing());
+    const QString asked = m_disk->getListing_Online().path;
+    QSignalSpy rows(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive);
+    QSignalSpy failed(m_ctrl, &CtrlSkyDrive_online::signalRecvDataErr_OnlineSkyDrive);
+    const int state = cmd == proto::webDisk::kList.cmd ? 130102 : 131102;
+    const QByteArray packet = buildReplyPacket(m_sn, 0, proto::webDisk::kModule, cmd, kApril1, state, body);
+    if (cmd == proto::webDisk::kList.cmd)
+        m_ctrl->slotRecvSkyDriveData(packet, 9);
+    else
+        m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.at(0).at(0).toString(), asked);
+    QVERIFY(rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>().isEmpty());
+    QVERIFY(m_disk->getFileList_Online().isEmpty());
+    QVERIFY(!m_view->browser()->isRefreshing());
+    QVERIFY(m_view->browser()->rows().isEmpty());
+    QVERIFY(m_view->emptyTip()->isVisibleTo(m_view));
+    QCOMPARE(m_view->counter()->text(), QStringLiteral("共0项"));
+}
+
+void TestWebDiskOnline::namesOfAnotherFolderAreDropped_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QJsonObject>("entry");
+    QTest::addColumn<bool>("kept");
+    const int list = proto::webDisk::kList.cmd, byOrder = proto::webDisk::kListBsPage.cmd;
+    QTest::newRow("climbing file") << list << file(90, QStringLiteral("../../ESCAPE"), QStringLiteral("max")) << false;
+    QTest::newRow("file of another folder") << list << file(90, QStringLiteral("maps/FOR-OTHER-FOLDER"), QStringLiteral("max")) << false;
+    QTest::newRow("backslash") << list << file(90, QStringLiteral("..\\ESCAPE"), QStringLiteral("max")) << false;
+    QTest::newRow("suffix with a slash") << list << file(90, QStringLiteral("a"), QStringLiteral("max/../../b")) << false;
+    QTest::newRow("folder ..") << list << folder(90, QStringLiteral("..")) << false;
+    QTest::newRow("folder .") << list << folder(90, QStringLiteral(".")) << false;
+    QTest::newRow("by order: folder with a slash") << byOrder << folder(90, QStringLiteral("DD1/../x")) << false;
+    QTest::newRow("by order: folder ..") << byOrder << folder(90, QStringLiteral("..")) << false;
+    QTest::newRow("folder without a name") << list << folder(90, QString()) << false;
+    QTest::newRow("file without a name or suffix") << list << file(90, QString(), QString()) << false;
+    QTest::newRow("three dots") << list << folder(90, QStringLiteral("...")) << true;
+    QTest::newRow("dots inside") << list << file(90, QStringLiteral("a..b"), QStringLiteral("max")) << true;
+    QTest::newRow("by order: plain folder") << byOrder << folder(90, QStringLiteral("DD2")) << true;
+}
+
+// Entries carry only a name, and their path is built from the folder asked for: a name that
+// leaves the folder or names another level is dropped and logged, and its folder is not noted.
+void TestWebDiskOnline::namesOfAnotherFolderAreDropped()
+{
+    QFETCH(int, cmd);
+    QFETCH(QJsonObject, entry);
+    QFETCH(bool, kept);
+    const QString asked = QStringLiteral("u1/o1/output");
+    m_disk->setListing_Online(++m_sn, asked);
+    QSignalSpy rows(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive);
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+    const QByteArray packet = reply(cmd, cmd == proto::webDisk::kList.cmd ? 130102 : 131102,
+                                    {file(80, QStringLiteral("a"), QStringLiteral("png")), entry});
+    if (cmd == proto::webDisk::kList.cmd)
+        m_ctrl->slotRecvSkyDriveData(packet, 9);
+    else
+        m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
+    qInstallMessageHandler(previous);
+    QCOMPARE(rows.count(), 1);
+    const QList<RecvWebDiskFile_c> got = rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
+    QCOMPARE(got.size(), kept ? 2 : 1);
+    QCOMPARE(got.at(0).path, asked + QStringLiteral("/a.png"));
+    QCOMPARE(m_disk->getFileList_Online().size(), got.size());
+    QCOMPARE(m_disk->getPathById_Online(90, 9).id, kept && entry.value(QStringLiteral("fileOrDir")).toInt() == 1 ? qint64(90) : qint64(-1));
+    const bool logged = std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &line) {
+        return line.contains(asked) && line.contains(entry.value(QStringLiteral("name")).toString());
+    });
+    QCOMPARE(logged, !kept);
 }
 
 // The table's side: number and folder are noted and read as one, and a listing is stored only

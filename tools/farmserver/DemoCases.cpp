@@ -123,9 +123,26 @@ bool delayDetail(FarmSession &s, const ReceivedFrame &req, const QString &order,
     return true;
 }
 
+QVariantList foreignRows(FarmServer &server, qint64 folderId)
+{
+    return world(server).value(key("demo.foreignRows")).toMap().value(QString::number(folderId)).toList();
+}
+
+bool answerMalformed(FarmSession &s, const ReceivedFrame &req, FarmServer &server, qint64 folderId, int state)
+{
+    const QVariantMap bodies = world(server).value(key("demo.malformedFolders")).toMap();
+    const auto body = bodies.constFind(QString::number(folderId));
+    if (body == bodies.constEnd())
+        return false;
+    s.reply(req.sn, req.module, req.cmd, state, body.value().toString().toUtf8(), farmreply::farmClock(server));
+    return true;
+}
+
 bool answerFolder(FarmSession &s, const ReceivedFrame &req, FarmServer &server, qint64 folderId,
                   const std::function<void(FarmSession &, const ReceivedFrame &)> &later)
 {
+    if (answerMalformed(s, req, server, folderId, proto::state::kWebDiskFound))
+        return true;
     const QString id = QString::number(folderId);
     const int count = world(server).value(key("demo.hugeFolders")).toMap().value(id, -1).toInt();
     if (count >= 0) {

@@ -9,6 +9,11 @@
 //   "demo.slowDetails"         QVariantMap order -> ms: the order detail (1/10) answers that late
 //   "demo.lateFolders"         QVariantMap folder id -> ms: that folder's listing (13/1301) answers that late
 //   "demo.hugeFolders"         QVariantMap folder id -> count: that folder lists count files
+//   "demo.foreignRows"         QVariantMap folder id -> QVariantList of rows: that folder's listing
+//                              (13/1301 or a project disk's 13/420) also holds these rows as they
+//                              stand, such as entries named or placed below another folder
+//   "demo.malformedFolders"    QVariantMap folder id -> text: that folder's listing (13/1301 or
+//                              13/420) answers this body as it stands, with the listed state
 // and the keys of other handlers' cases: "projectjobs.silentBatches" and
 // "projectjobs.unreadableBatches" (ProjectJobHandlers.h), "projectupload.silentNames"
 // (ProjectUploadHandlers.h).
@@ -49,6 +54,11 @@ bool delayDetail(FarmSession &s, const ReceivedFrame &req, const QString &order,
                  const std::function<void(FarmSession &, const ReceivedFrame &)> &later);
 bool answerFolder(FarmSession &s, const ReceivedFrame &req, FarmServer &world, qint64 folderId,
                   const std::function<void(FarmSession &, const ReceivedFrame &)> &later);
+
+// The rows a case adds to a folder's listing (empty for a folder of no case).
+QVariantList foreignRows(FarmServer &server, qint64 folderId);
+// A case folder whose listing is a body as it stands: answered with state (true), else left alone.
+bool answerMalformed(FarmSession &s, const ReceivedFrame &req, FarmServer &server, qint64 folderId, int state);
 
 // The body of count sub-jobs of an order in one page, written straight as JSON.
 QByteArray hugeSubJobPage(const QString &order, int count, int page);

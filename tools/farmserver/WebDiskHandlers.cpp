@@ -151,6 +151,7 @@ void handleFolderListingNow(FarmServer &server, FarmSession &s, const ReceivedFr
         if (e.value(key("parentId")).toLongLong() == folder)
             rows.append(listed(e));
     }
+    rows += farmdemo::foreignRows(server, folder);
     sortListing(rows, body);
     replyArray(s, req, proto::state::kWebDiskFound, rows);
 }
@@ -312,6 +313,8 @@ void handleProjectListing(FarmServer &server, FarmSession &s, const ReceivedFram
     const qint64 folder = body.value(key("fileId"), -1).toLongLong();
     if (!projectFolderKnown(server, folder))
         return replyArray(s, req, kProjectFolderUnknown, {});
+    if (farmdemo::answerMalformed(s, req, server, folder, kProjectListed))
+        return;
     const QString search = body.value(key("searchValue")).toString();
     const char *field = body.value(key("searchField")).toInt() == 3 ? "suffix" : "name";
     const QVariantList entries = projectEntries(server);
@@ -337,6 +340,7 @@ void handleProjectListing(FarmServer &server, FarmSession &s, const ReceivedFram
         row.insert(key("path"), folderPath.isEmpty() ? entryName(e) : folderPath + QLatin1Char('/') + entryName(e));
         rows.append(row);
     }
+    rows += farmdemo::foreignRows(server, folder);
     sortListing(rows, body);
     const int size = qBound(1, body.value(key("pageSize"), 500).toInt(), 500);
     const int pageNum = qMax(1, body.value(key("pageNum"), 1).toInt());

@@ -108,7 +108,18 @@ FormSkyDrive_online::FormSkyDrive_online(QWidget *parent)
     connect(m_browser, &SkyDriveBrowser::selectionChanged, this, &FormSkyDrive_online::onSelection);
     connect(m_browser, &SkyDriveBrowser::signalNoRows, this, &FormSkyDrive_online::onNoRows);
     connect(m_table, &QTableWidget::cellClicked, this, &FormSkyDrive_online::slotCellClicked);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, &FormSkyDrive_online::slotCellDoubleClicked);
+    // The refreshing row stands for no entry: a double click on it opens nothing.
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (!m_browser->isRefreshing())
+            slotCellDoubleClicked(row, column);
+    });
+    // A listing ends (rows, nothing, a failure or the time-out): a folder double-clicked meanwhile
+    // opens, once the listing's own work on the table is done.
+    connect(m_browser->status(), &ListStatusRow::stateChanged, this,
+            [this](ListStatusRow::State state) {
+                if (state != ListStatusRow::Refreshing)
+                    QMetaObject::invokeMethod(this, &FormSkyDrive_online::openHeldFolder, Qt::QueuedConnection);
+            });
     connect(m_table, &QTableWidget::cellEntered, this, &FormSkyDrive_online::slotCellEnter);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QTableWidget::customContextMenuRequested, this, &FormSkyDrive_online::slotContextMenuRequested);
@@ -145,6 +156,8 @@ QString FormSkyDrive_online::userName() const
 
 void FormSkyDrive_online::showRefreshing()
 {
+    // A listing asked for now is what the user wants next.
+    m_heldOpen = FolderToOpen();
     m_browser->showRefreshing();
 }
 
@@ -323,11 +336,25 @@ void FormSkyDrive_online::onNoRows(bool norows)
 void FormSkyDrive_online::slotCellDoubleClicked(int row, int column)
 {
     Q_UNUSED(column)
-    if (m_browser->isRefreshing() || row < 0 || row >= m_browser->rowCount())
+    if (row < 0 || row >= m_browser->rowCount())
         return;
     const RecvWebDiskFile_c file = m_browser->file(row);
     if (file.fileOrDir != 1 || !m_pSkyDriveTable)
         return;
+    const FolderToOpen folder = folderToOpen(file);
+    if (folder.path.isEmpty())
+        return;
+    // While a listing is out (a large one takes seconds) the folder of the rows shown before waits
+    // for it to end; the latest such click counts.
+    if (m_browser->isRefreshing()) {
+        m_heldOpen = folder;
+        return;
+    }
+    open(folder);
+}
+
+FormSkyDrive_online::FolderToOpen FormSkyDrive_online::folderToOpen(const RecvWebDiskFile_c &file)
+{
     SkyDrivePath_c record = m_pSkyDriveTable->getPathById_Online(file.fileId, file.farmID);
     QString path = record.path;
     if (m_searches.contains(m_strCurPath) || m_searches.contains(m_strCurPath + QLatin1Char('/'))) {
@@ -335,9 +362,21 @@ void FormSkyDrive_online::slotCellDoubleClicked(int row, int column)
         path = m_strUserName + QLatin1Char('/') + file.name;
         m_pSkyDriveTable->addPath_Online(path, file.fileId, record.type, file.farmID);
     }
-    if (path.isEmpty())
+    return FolderToOpen{path, file.farmID, file.name};
+}
+
+void FormSkyDrive_online::open(const FolderToOpen &folder)
+{
+    m_address->slotSetPath(folder.path + QLatin1Char('/'), folder.farmId, folder.name);
+}
+
+void FormSkyDrive_online::openHeldFolder()
+{
+    if (m_heldOpen.path.isEmpty() || m_browser->isRefreshing())
         return;
-    m_address->slotSetPath(path + QLatin1Char('/'), file.farmID, file.name);
+    const FolderToOpen folder = m_heldOpen;
+    m_heldOpen = FolderToOpen();
+    open(folder);
 }
 
 void FormSkyDrive_online::on_m_pushButtonBack_clicked()

@@ -86,6 +86,16 @@ private:
     void onNoRows(bool norows);
     void downloadChecked();
     void sendByOrder(const QString &crumb, const QString &orderNum);
+    // The folder a double click opens: its path (empty when it has none) and the crumb's name.
+    struct FolderToOpen
+    {
+        QString path;
+        int farmId = -1;
+        QString name;
+    };
+    FolderToOpen folderToOpen(const RecvWebDiskFile_c &file);
+    void open(const FolderToOpen &folder);
+    void openHeldFolder();
     QString resultDir() const;
     void tell(const QString &text, const QString &title);
 
@@ -109,4 +119,7 @@ private:
     // The search crumbs made, with the order number each searched: kept here, never read back
     // out of the crumb's text (a quote or "/" typed in a search is only text).
     QHash<QString, QString> m_searches;
+    // A folder double-clicked while a listing was out: opened once that listing ends, forgotten
+    // when another listing is asked for first.
+    FolderToOpen m_heldOpen;
 };
