@@ -710,9 +710,13 @@ void tst_ProjectJobs::commitReplies()
     QSignalSpy reload(win.w.projectMode(), &ProjectMode::signalNeedUpdateData_OrderOffline);
     ModalAnswer answers({0});
     win.w.slotRecvProjectData(frame(cmd, state, body));
+    // The notice is not waited for: the reply is handled whole at once, the refresh follows the answer.
     if (message == QLatin1String("-")) {
+        QVERIFY(!win.w.findChild<Dialog *>(s("noticeDialog")));
         QCOMPARE(answers.seen.size(), 0);
     } else {
+        QCOMPARE(reload.size(), 0);
+        QVERIFY(answers.waitAnswered(1));
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen.first().title, s("提示"));
         // The box shows its text as written: "\r\n" are line breaks of a plain text.
@@ -740,6 +744,9 @@ void tst_ProjectJobs::committedJobAnswers()
     QSignalSpy jobs(win.w.projectMode(), &ProjectMode::signalSendOrderRequest_Offline);
     ModalAnswer answers({answer});
     win.w.slotRecvProjectData(frame(820, 8208, R"({"projectId":"P1","orderId":"XD77"})"));
+    // Asked without waiting: nothing is done before the answer.
+    QCOMPARE(jobs.size(), 0);
+    QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().text, s("文件已提交！"));
     QCOMPARE(answers.seen.first().buttons, (QStringList{s("查看任务"), s("继续提交")}));
@@ -763,6 +770,9 @@ void tst_ProjectJobs::refusedCommitShowsTheDetailAndKeepsTheInput()
     QVERIFY(!win.jobDialog->isVisible());
     ModalAnswer answers({0});
     win.w.slotRecvProjectData(frame(820, 8205, R"({"projectId":"<b>P1</b>","orderId":"XD&7"})"));
+    // The window comes back once the notice is answered, not over it.
+    QVERIFY(!win.jobDialog->isVisible());
+    QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().text, s("线下Max订单渲染失败！镜头参数填写错误！\n项目号：<b>P1</b>\n订单号：XD&7"));
     // Back with what was entered, to be mended and sent again.
