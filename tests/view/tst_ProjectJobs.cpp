@@ -411,6 +411,9 @@ void tst_ProjectJobs::batchSaveAnswers()
     QSignalSpy hide(&page, &FormBatchAdded::signalHideAddBatchDlg);
     ModalAnswer answers({answer});
     page.slotGetProjectBatch(batches({{3, "5"}}), false, status);
+    // Not waited for inside the reply: the page is done once the message is answered.
+    QCOMPARE(hide.size(), 0);
+    QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().title, s("提示"));
     QCOMPARE(answers.seen.first().text, text);
@@ -443,6 +446,7 @@ void tst_ProjectJobs::secondOkWaitsForTheSaveAnswer()
     {
         ModalAnswer answers({0});
         page.slotGetProjectBatch(batches({{1, "1"}, {3, "5"}}), false, s("00"));
+        QVERIFY(answers.waitAnswered(1));
     }
     QVERIFY(ok->isEnabled());
     ok->click();
@@ -631,6 +635,7 @@ void tst_ProjectJobs::batchWindowSendsItsChange()
     // The save answer: the new batch selected on the job page, the batch window gone.
     ModalAnswer answers({0});
     win.w.slotRecvProjectData(frame(850, 0, R"({"rows":[{"id":9,"name":"b2"},{"id":10,"name":"123"}],"status":"00"})"));
+    QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().text, s("保存成功！"));
     QVERIFY(!win.batchDialog->isVisible());
@@ -644,6 +649,7 @@ void tst_ProjectJobs::batchWindowSendsItsChange()
     QVERIFY(win.batchPage->isWaitingForSave());
     ModalAnswer failed({0});
     win.w.slotRecvProjectData(frame(850, 0, R"({"detail":"x","status":"01"})"));
+    QVERIFY(failed.waitAnswered(1));
     QCOMPARE(failed.seen.size(), 1);
     QCOMPARE(failed.seen.first().text, s("保存失败！"));
     QVERIFY(!win.batchPage->isWaitingForSave());
