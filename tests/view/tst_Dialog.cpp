@@ -95,6 +95,7 @@ private slots:
     void boxesSideBySide_data();
     void boxesSideBySide();
     void blockedShellsAreVeiled();
+    void longButtonTextsShowWhole();
     void cornerNotice();
     void closeLeavesHiddenWindowsHidden_data();
     void closeLeavesHiddenWindowsHidden();
@@ -465,6 +466,21 @@ void tst_Dialog::blockedShellsAreVeiled()
     QTRY_VERIFY(!pageDialog->isVeiled());
     QCOMPARE(pageDialog->childAt(pageButton->mapTo(pageDialog, pageButton->rect().center())), pageButton);
     delete pageDialog;
+}
+
+// A message box's buttons are 70 pixels wide; a longer text widens its button, a short one keeps it.
+void tst_Dialog::longButtonTextsShowWhole()
+{
+    auto *form = new Form;
+    form->setBtnText(QStringLiteral("View jobs"), QStringLiteral("Submit more"), QStringLiteral("是"));
+    form->setText(QStringLiteral("The files were submitted!"));
+    Dialog dialog(form, QStringLiteral("Notice"));
+    dialog.showDialogCenterOf(false, 0, 0, 800, 600);
+    for (const char *name : {"btn0", "btn1", "btn2"}) {
+        auto *button = dialog.findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 8, name);
+        QVERIFY(button->width() >= 70);
+    }
 }
 
 void tst_Dialog::cornerNotice()
