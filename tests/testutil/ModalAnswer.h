@@ -1,9 +1,10 @@
 #pragma once
 // Header only: the tests that include it link the view library (Dialog).
-// Answers the client's modal message boxes in a test: while it lives it watches for a Dialog that
-// runs modally, writes down its title, text and button texts, and presses the next queued button
-// (-1: the title bar's close button). Without a queued answer a box is closed. Dialogs that hold
-// a page rather than a message are left alone.
+// Answers the client's message boxes in a test: while it lives it watches for a Dialog that runs
+// modally (or stands beside one), writes down its title, text and button texts, and presses the
+// next queued button (-1: the title bar's close button). Without a queued answer a box is closed.
+// Dialogs that hold a page rather than a message are left alone. A box that is not waited for
+// is answered from the test's event loop: waitAnswered lets it run until the answers are in.
 
 #include "Dialog.h"
 
@@ -12,8 +13,10 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 
 // The shell around a page; a shell not shown yet is no window of its own, so window() misses it.
 inline Dialog *shellOf(QWidget *page)
@@ -23,6 +26,15 @@ inline Dialog *shellOf(QWidget *page)
             return shell;
     }
     return nullptr;
+}
+
+// A click as the user makes it: through the window system, so a window that a modal box blocks
+// does not take it.
+inline void clickAsUser(QAbstractButton *button)
+{
+    QWidget *window = button->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      button->mapTo(window, button->rect().center()));
 }
 
 struct SeenDialog
@@ -44,6 +56,12 @@ public:
     }
 
     QList<SeenDialog> seen;
+
+    // Runs the event loop (bounded) until n boxes were answered and the last of them went.
+    bool waitAnswered(int n, int timeoutMs = 20000)
+    {
+        return QTest::qWaitFor([this, n] { return seen.size() >= n && (!m_last || !m_last->isVisible()); }, timeoutMs);
+    }
 
 private:
     // A message box: a shell whose own message page (text and numbered buttons) it is. A page's

@@ -63,6 +63,9 @@ Form *messagePage(const QString &b0, const QString &b1, const QString &b2)
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<QSize>)
+Q_DECLARE_METATYPE(QList<QPoint>)
+
 class tst_Dialog : public QObject
 {
     Q_OBJECT
@@ -89,6 +92,10 @@ private slots:
     void edgeHitTest();
     void doubleClickOnTitle();
     void placement();
+    void boxesSideBySide_data();
+    void boxesSideBySide();
+    void blockedShellsAreVeiled();
+    void longButtonTextsShowWhole();
     void cornerNotice();
     void closeLeavesHiddenWindowsHidden_data();
     void closeLeavesHiddenWindowsHidden();
@@ -398,6 +405,82 @@ void tst_Dialog::placement()
 
     dialog.moveDialogToCenter(1025, 769, 400, 300);
     QCOMPARE(dialog.geometry(), QRect(312, 234, 400, 300));
+}
+
+// Boxes over one window never cover each other while the screen holds them: one column centred
+// over the window, or columns side by side; else each a step further. Always on the screen.
+void tst_Dialog::boxesSideBySide_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<QList<QPoint>>("places");
+    const QRect window(190, 85, 900, 630);   // centre (639, 399)
+    const QSize box(400, 190);
+    QTest::newRow("one, centred") << window << QList<QSize>{box} << QList<QPoint>{{439, 304}};
+    QTest::newRow("two, one above the other")
+        << window << QList<QSize>{box, QSize(460, 190)} << QList<QPoint>{{439, 205}, {409, 403}};
+    QTest::newRow("five too tall for one column: two columns")
+        << window << QList<QSize>{box, box, box, box, box}
+        << QList<QPoint>{{235, 106}, {235, 304}, {235, 502}, {643, 205}, {643, 403}};
+    QTest::newRow("kept on the screen") << QRect(-300, 600, 900, 630) << QList<QSize>{box}
+                                        << QList<QPoint>{{0, 610}};
+    QTest::newRow("no room: each a step further")
+        << window << QList<QSize>{QSize(700, 500), QSize(700, 500)} << QList<QPoint>{{289, 149}, {317, 177}};
+}
+
+void tst_Dialog::boxesSideBySide()
+{
+    QFETCH(QRect, area);
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(QList<QPoint>, places);
+    const QRect screen(0, 0, 1280, 800);
+    const QList<QPoint> got = Dialog::tile(area, sizes, screen);
+    QCOMPARE(got, places);
+    for (int i = 0; i < got.size(); ++i)
+        QVERIFY(screen.contains(QRect(got[i], sizes[i])));
+}
+
+// A modal box veils the shells it blocks (not itself, not its own windows) while it stands, and
+// the veil goes with it. The veil covers the page: the buttons under it take no click.
+void tst_Dialog::blockedShellsAreVeiled()
+{
+    QWidget owner;
+    owner.resize(600, 400);
+    owner.show();
+    auto *page = new QWidget;
+    auto *pageButton = new QPushButton(QStringLiteral("确定"), page);
+    auto *pageDialog = new Dialog(page, QStringLiteral("设置"), false, false, false, &owner);
+    pageDialog->showDialogCenterOf(true, 0, 0, 600, 400);
+    QVERIFY(QTest::qWaitForWindowExposed(pageDialog));
+    QTest::qWait(0);
+    QVERIFY(!pageDialog->isVeiled());
+    auto *listDialog = new Dialog(new QLabel(QStringLiteral("插件")), QStringLiteral("插件列表"), false, false, false, pageDialog);
+    auto *own = new Dialog(new QLabel(QStringLiteral("子")), QStringLiteral("子"), false, false, false, listDialog);
+    listDialog->showDialogCenterOf(true, 0, 0, 600, 400);
+    own->showDialogCenterOf(false, 0, 0, 600, 400);
+    QTRY_VERIFY(pageDialog->isVeiled());
+    QVERIFY(!listDialog->isVeiled());
+    QVERIFY(!own->isVeiled());
+    QCOMPARE(pageDialog->childAt(pageButton->mapTo(pageDialog, pageButton->rect().center())) == pageButton, false);
+    listDialog->hide();
+    QTRY_VERIFY(!pageDialog->isVeiled());
+    QCOMPARE(pageDialog->childAt(pageButton->mapTo(pageDialog, pageButton->rect().center())), pageButton);
+    delete pageDialog;
+}
+
+// A message box's buttons are 70 pixels wide; a longer text widens its button, a short one keeps it.
+void tst_Dialog::longButtonTextsShowWhole()
+{
+    auto *form = new Form;
+    form->setBtnText(QStringLiteral("View jobs"), QStringLiteral("Submit more"), QStringLiteral("是"));
+    form->setText(QStringLiteral("The files were submitted!"));
+    Dialog dialog(form, QStringLiteral("Notice"));
+    dialog.showDialogCenterOf(false, 0, 0, 800, 600);
+    for (const char *name : {"btn0", "btn1", "btn2"}) {
+        auto *button = dialog.findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 8, name);
+        QVERIFY(button->width() >= 70);
+    }
 }
 
 void tst_Dialog::cornerNotice()

@@ -109,27 +109,6 @@ FileDownloadMsg_c demoDownload(const QString &root, const QString &name, qint64 
 }
 
 // The login window's first-login sequence, the plug-in port on any free port.
-// What happens to the watched windows, in order: "<name> raised" for each raise.
-class ZOrderLog : public QObject
-{
-public:
-    explicit ZOrderLog(QStringList *order) : m_order(order) {}
-    void watch(QWidget *w, const QString &name)
-    {
-        w->setProperty("zorderName", name);
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::ZOrderChange)
-            *m_order << o->property("zorderName").toString() + QStringLiteral(" raised");
-        return false;
-    }
-
-private:
-    QStringList *m_order;
-};
-
 void firstLogin(MainWindow &w, Partners &p, int userType = 1, bool partner = false,
                 ThreadForCreateCtrl *hub = nullptr)
 {
@@ -1050,45 +1029,48 @@ void tst_MainWindow::burstsLoseNoNotice()
     QCOMPARE(w.findChildren<Dialog *>(QStringLiteral("noticeDialog")).size(), 1);
 }
 
-// A question is never behind a notice: each notice that opens while a question waits puts the
-// question above it again (the question is raised after the notice showed), and does not block it.
+// A notice that opens while a question waits neither blocks the question nor is blocked by it:
+// it stands beside it as a window of it, answerable, and neither covers the other. Once the
+// question is answered, notices are modal again.
 void tst_MainWindow::questionsStayInFrontOfNotices()
 {
     MainWindow w;
     firstLogin(w, *partners());
-    QStringList order;
-    ZOrderLog log(&order);
     w.slotDialogShowMessage(QStringLiteral("提示"), QStringLiteral("余额不足"), QStringLiteral("充值"),
                             QStringLiteral("取消"), 1);
-    Dialog *question = nullptr;
-    for (Dialog *box : w.findChildren<Dialog *>(QStringLiteral("noticeDialog"))) {
-        if (box->findChild<QTextBrowser *>()->toPlainText() == QStringLiteral("余额不足"))
-            question = box;
-    }
-    QVERIFY(question && question->isVisible());
-    log.watch(question, QStringLiteral("question"));
+    const auto boxOf = [&w](const QString &text) -> Dialog * {
+        for (Dialog *box : w.findChildren<Dialog *>(QStringLiteral("noticeDialog"))) {
+            if (box->findChild<QTextBrowser *>()->toPlainText() == text)
+                return box;
+        }
+        return nullptr;
+    };
+    QPointer<Dialog> question = boxOf(QStringLiteral("余额不足"));
+    QVERIFY(question && question->isVisible() && question->isModal());
     w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("订单已经成功提交！"), QStringLiteral("知道了"), 1);
-    Dialog *notice = nullptr;
-    for (Dialog *box : w.findChildren<Dialog *>(QStringLiteral("noticeDialog"))) {
-        if (box != question)
-            notice = box;
-    }
-    QVERIFY(notice && notice->isVisible());
-    QVERIFY2(order.indexOf(QStringLiteral("question raised")) >= 0, qPrintable(order.join(QLatin1Char(','))));
-    // Nor does the notice block it: the question still takes the input.
-    QVERIFY(!notice->isModal());
-    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(question));
-    // A second notice, while the first is still open, the same.
-    order.clear();
     w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("文件已提交！"), QStringLiteral("知道了"), 1);
-    QCOMPARE(order, QStringList{QStringLiteral("question raised")});
-    QCOMPARE(w.findChildren<Dialog *>(QStringLiteral("noticeDialog")).size(), 3);
-    // Once answered the question is let go: later notices raise nothing.
-    question->findChild<QPushButton *>(QStringLiteral("btn1"))->click();
-    QTRY_VERIFY(!question || !question->isVisible());
-    order.clear();
+    QPointer<Dialog> first = boxOf(QStringLiteral("订单已经成功提交！"));
+    QPointer<Dialog> second = boxOf(QStringLiteral("文件已提交！"));
+    QVERIFY(first && first->isVisible() && second && second->isVisible());
+    for (Dialog *notice : {first.data(), second.data()}) {
+        QVERIFY(!notice->isModal());
+        QCOMPARE(notice->parentWidget(), static_cast<QWidget *>(question));
+        QVERIFY(!notice->frameGeometry().intersects(question->frameGeometry()));
+    }
+    QVERIFY(!first->frameGeometry().intersects(second->frameGeometry()));
+    // The question still takes the input, and so do the notices beside it.
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(question));
+    clickAsUser(first->findChild<QPushButton *>(QStringLiteral("btn0")));
+    QVERIFY(!first || !first->isVisible());
+    // Once answered, the question is let go: the notice left goes back to the window.
+    clickAsUser(question->findChild<QPushButton *>(QStringLiteral("btn1")));
+    QVERIFY(!question || !question->isVisible());
+    QVERIFY(second->isVisible());
+    QCOMPARE(second->parentWidget(), static_cast<QWidget *>(&w));
+    clickAsUser(second->findChild<QPushButton *>(QStringLiteral("btn0")));
+    QTRY_VERIFY(!boxOf(QStringLiteral("文件已提交！")));
     w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("三"), QStringLiteral("知道了"), 1);
-    QCOMPARE(order, QStringList());
+    QVERIFY(boxOf(QStringLiteral("三"))->isModal());
 }
 
 // A desktop without a system tray: closing the window minimises it (the task bar brings it

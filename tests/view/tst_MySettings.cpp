@@ -9,6 +9,7 @@
 #include "QtRegistry.h"
 #include "Screenshots.h"
 #include "ResultFolder.h"
+#include "SharedDialogs.h"
 #include "TempEnv.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ private slots:
     void englishWidths_data();
     void englishWidths();
     void cleanUpDays();
+    void pluginListIsADialogOfTheSettings();
 };
 
 // Opening the page (and cancelling it) writes nothing; the default folder is shown, and a save
@@ -406,6 +408,36 @@ void TestMySettings::cleanUpDays()
     QVERIFY(part<QCheckBox>(page, "m_checkBoxDelFile")->isChecked());
     page.showAutoClearResult(QStringLiteral("设置成功"));
     QCOMPARE(page.autoClearResult(), QStringLiteral("设置成功"));
+}
+
+// "查看插件列表" opens the list as a dialog of the settings box: in front of it and centred over
+// it, the settings page veiled and taking no click until the list goes.
+void TestMySettings::pluginListIsADialogOfTheSettings()
+{
+    TempEnv env;
+    QWidget owner;
+    owner.setGeometry(100, 60, 900, 630);
+    owner.show();
+    SharedDialogs dialogs(&owner);
+    dialogs.showSettings();
+    Dialog *settings = dialogs.settingsDialog();
+    Dialog *list = dialogs.pluginDialog();
+    QVERIFY(settings->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    clickAsUser(part<QPushButton>(*dialogs.settingsPage(), "m_pbPlgList"));
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->parentWidget(), static_cast<QWidget *>(settings));
+    QVERIFY((list->frameGeometry().center() - settings->frameGeometry().center()).manhattanLength() <= 2);
+    QTRY_VERIFY(settings->isVeiled());
+    QVERIFY(!list->isVeiled());
+    // The settings' own buttons do nothing while the list stands.
+    clickAsUser(part<QPushButton>(*dialogs.settingsPage(), "m_pbCancel"));
+    QVERIFY(settings->isVisible());
+    list->findChild<QPushButton *>(QStringLiteral("closeBtn"))->click();
+    QVERIFY(!list->isVisible());
+    QTRY_VERIFY(!settings->isVeiled());
+    clickAsUser(part<QPushButton>(*dialogs.settingsPage(), "m_pbCancel"));
+    QVERIFY(!settings->isVisible());
 }
 
 QTEST_MAIN(TestMySettings)

@@ -411,6 +411,9 @@ void tst_ProjectJobs::batchSaveAnswers()
     QSignalSpy hide(&page, &FormBatchAdded::signalHideAddBatchDlg);
     ModalAnswer answers({answer});
     page.slotGetProjectBatch(batches({{3, "5"}}), false, status);
+    // Not waited for inside the reply: the page is done once the message is answered.
+    QCOMPARE(hide.size(), 0);
+    QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().title, s("提示"));
     QCOMPARE(answers.seen.first().text, text);
@@ -443,6 +446,7 @@ void tst_ProjectJobs::secondOkWaitsForTheSaveAnswer()
     {
         ModalAnswer answers({0});
         page.slotGetProjectBatch(batches({{1, "1"}, {3, "5"}}), false, s("00"));
+        QVERIFY(answers.waitAnswered(1));
     }
     QVERIFY(ok->isEnabled());
     ok->click();
@@ -631,6 +635,7 @@ void tst_ProjectJobs::batchWindowSendsItsChange()
     // The save answer: the new batch selected on the job page, the batch window gone.
     ModalAnswer answers({0});
     win.w.slotRecvProjectData(frame(850, 0, R"({"rows":[{"id":9,"name":"b2"},{"id":10,"name":"123"}],"status":"00"})"));
+    QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().text, s("保存成功！"));
     QVERIFY(!win.batchDialog->isVisible());
@@ -644,6 +649,7 @@ void tst_ProjectJobs::batchWindowSendsItsChange()
     QVERIFY(win.batchPage->isWaitingForSave());
     ModalAnswer failed({0});
     win.w.slotRecvProjectData(frame(850, 0, R"({"detail":"x","status":"01"})"));
+    QVERIFY(failed.waitAnswered(1));
     QCOMPARE(failed.seen.size(), 1);
     QCOMPARE(failed.seen.first().text, s("保存失败！"));
     QVERIFY(!win.batchPage->isWaitingForSave());
@@ -710,9 +716,13 @@ void tst_ProjectJobs::commitReplies()
     QSignalSpy reload(win.w.projectMode(), &ProjectMode::signalNeedUpdateData_OrderOffline);
     ModalAnswer answers({0});
     win.w.slotRecvProjectData(frame(cmd, state, body));
+    // The notice is not waited for: the reply is handled whole at once, the refresh follows the answer.
     if (message == QLatin1String("-")) {
+        QVERIFY(!win.w.findChild<Dialog *>(s("noticeDialog")));
         QCOMPARE(answers.seen.size(), 0);
     } else {
+        QCOMPARE(reload.size(), 0);
+        QVERIFY(answers.waitAnswered(1));
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen.first().title, s("提示"));
         // The box shows its text as written: "\r\n" are line breaks of a plain text.
@@ -740,6 +750,9 @@ void tst_ProjectJobs::committedJobAnswers()
     QSignalSpy jobs(win.w.projectMode(), &ProjectMode::signalSendOrderRequest_Offline);
     ModalAnswer answers({answer});
     win.w.slotRecvProjectData(frame(820, 8208, R"({"projectId":"P1","orderId":"XD77"})"));
+    // Asked without waiting: nothing is done before the answer.
+    QCOMPARE(jobs.size(), 0);
+    QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().text, s("文件已提交！"));
     QCOMPARE(answers.seen.first().buttons, (QStringList{s("查看任务"), s("继续提交")}));
@@ -763,6 +776,9 @@ void tst_ProjectJobs::refusedCommitShowsTheDetailAndKeepsTheInput()
     QVERIFY(!win.jobDialog->isVisible());
     ModalAnswer answers({0});
     win.w.slotRecvProjectData(frame(820, 8205, R"({"projectId":"<b>P1</b>","orderId":"XD&7"})"));
+    // The window comes back once the notice is answered, not over it.
+    QVERIFY(!win.jobDialog->isVisible());
+    QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().text, s("线下Max订单渲染失败！镜头参数填写错误！\n项目号：<b>P1</b>\n订单号：XD&7"));
     // Back with what was entered, to be mended and sent again.

@@ -78,6 +78,7 @@ private slots:
     void priorityDetail_data();
     void priorityDetail();
     void priorityQuestionPerPush();
+    void priorityQuestionBesideModalBoxes();
     void priorityNoticeWithoutJobAsksNothing();
 };
 
@@ -194,8 +195,13 @@ void tst_RerenderReplies::results()
     QSignalSpy refreshed(win.w.projectMode(), &ProjectMode::signalNeedUpdateData_OrderOffline);
     ModalAnswer answer({0});
     win.w.slotRecvProjectData(frame(cmd, state, body));
-    QCOMPARE(answer.seen.size(), notice.isEmpty() ? 0 : 1);
-    if (!notice.isEmpty()) {
+    // The notice is not waited for; the refresh follows its answer.
+    if (notice.isEmpty()) {
+        QCOMPARE(answer.seen.size(), 0);
+    } else {
+        QCOMPARE(refreshed.count(), 0);
+        QVERIFY(answer.waitAnswered(1));
+        QCOMPARE(answer.seen.size(), 1);
         QCOMPARE(answer.seen.first().title, QStringLiteral("提示"));
         QCOMPARE(answer.seen.first().text, notice);
         QCOMPARE(answer.seen.first().buttons, QStringList{QStringLiteral("知道了")});
@@ -233,32 +239,77 @@ void tst_RerenderReplies::priorityQuestionPerPush()
     QCOMPARE(questions.size(), 2);
     for (Dialog *question : questions) {
         QVERIFY(question->isVisible());
-        // Shown as every box is: the box shown last takes the input, so the newest question can
-        // be answered whatever notice came before it.
-        QVERIFY(question->isModal());
+        // Without modality: the window and the other questions stay usable.
+        QVERIFY(!question->isModal());
         QCOMPARE(question->getTitle(), QStringLiteral("提示"));
-        QCOMPARE(question->windowFlags() & (Qt::Dialog | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint),
-                 Qt::Dialog | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+        QCOMPARE(question->windowFlags() & flags, flags);
         QVERIFY(question->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(question->findChild<QPushButton *>(QStringLiteral("closeBtn"))->isHidden());
     }
-    // The newest question takes the input.
-    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(questions.at(1)));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // Side by side: neither covers the other's buttons.
+    QVERIFY(!questions.at(0)->frameGeometry().intersects(questions.at(1)->frameGeometry()));
     auto *first = questions.at(0)->findChild<FormContinueOrCancel *>();
     auto *second = questions.at(1)->findChild<FormContinueOrCancel *>();
     QCOMPARE(first->text(), QStringLiteral("优先帧已渲染完成，是否继续渲染？\n详细信息：线上订单T100"));
     QCOMPARE(second->text(), QStringLiteral("优先帧已渲染完成，是否继续渲染？\n详细信息：线下订单T200"));
     QVERIFY(!first->findChild<QPushButton *>(QStringLiteral("btnOpenResultFolder"))->isHidden());
-    // Each answer carries its own job; each question goes with its answer.
+    // Answered in any order, the older first, each for its own job; each question goes with its answer.
     QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendMayaRenderInfo);
     QPointer<Dialog> firstShell = questions.at(0);
-    first->findChild<QPushButton *>(QStringLiteral("btnContinue"))->click();
-    second->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
-    QCOMPARE(sent.count(), 2);
+    QPointer<Dialog> secondShell = questions.at(1);
+    clickAsUser(first->findChild<QPushButton *>(QStringLiteral("btnContinue")));
+    QCOMPARE(sent.count(), 1);
     QCOMPARE(sent.at(0), (QVariantList{QStringLiteral("T100"), QStringLiteral("op1"), 0}));
+    QVERIFY(!firstShell || !firstShell->isVisible());
+    QVERIFY(secondShell->isVisible());
+    clickAsUser(second->findChild<QPushButton *>(QStringLiteral("btnCancel")));
+    QCOMPARE(sent.count(), 2);
     QCOMPARE(sent.at(1), (QVariantList{QStringLiteral("T200"), QStringLiteral("op2"), 1}));
     QTRY_VERIFY_WITH_TIMEOUT(firstShell.isNull(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(win.questions().size(), 0, 20000);
+}
+
+// A modal box blocks every window beside it: a question that comes while one stands goes in front
+// of it as a window of it and is answered there; a notice that comes while a question stands
+// leaves the question answerable and its buttons uncovered. Once the modal box goes, the question
+// stays, standing on the main window again.
+void tst_RerenderReplies::priorityQuestionBesideModalBoxes()
+{
+    Window win;
+    win.w.show();
+    win.w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("下载失败"), QStringLiteral("知道了"), 1);
+    auto *notice = win.w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
+    QVERIFY(notice && notice->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(notice));
+    win.w.slotRecvProjectData(frame(872, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+    QPointer<Dialog> question = qobject_cast<Dialog *>(
+        win.w.findChild<FormContinueOrCancel *>()->window());
+    QVERIFY(question && question->isVisible());
+    QCOMPARE(question->parentWidget(), static_cast<QWidget *>(notice));
+    QVERIFY(!question->frameGeometry().intersects(notice->frameGeometry()));
+    // A second notice while both stand: beside them, not over the question.
+    win.w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("上传失败"), QStringLiteral("知道了"), 1);
+    Dialog *second = nullptr;
+    for (Dialog *box : win.w.findChildren<Dialog *>(QStringLiteral("noticeDialog"))) {
+        if (box != notice)
+            second = box;
+    }
+    QVERIFY(second && second->isVisible());
+    QVERIFY(!second->frameGeometry().intersects(question->frameGeometry()));
+    QVERIFY(!second->frameGeometry().intersects(notice->frameGeometry()));
+    // The first notice answered: the question goes back to the main window and stays open.
+    clickAsUser(notice->findChild<QPushButton *>(QStringLiteral("btn0")));
+    QVERIFY(!notice->isVisible());
+    QVERIFY(question->isVisible());
+    QVERIFY(question->parentWidget() != notice);
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendMayaRenderInfo);
+    clickAsUser(question->findChild<QPushButton *>(QStringLiteral("btnContinue")));
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.at(0), (QVariantList{QStringLiteral("T100"), QStringLiteral("op1"), 0}));
+    clickAsUser(second->findChild<QPushButton *>(QStringLiteral("btn0")));
+    QTRY_VERIFY_WITH_TIMEOUT(!win.w.findChild<Dialog *>(QStringLiteral("noticeDialog")), 20000);
 }
 
 void tst_RerenderReplies::priorityNoticeWithoutJobAsksNothing()

@@ -6,13 +6,17 @@
 #include "Form.h"
 #include "ui_Dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 const int shadowMargin = 15;
@@ -23,7 +27,95 @@ const Qt::WindowFlags modalFlags = Qt::Dialog | Qt::BypassWindowManagerHint | Qt
 const Qt::WindowFlags cornerFlags =
     Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
+// Between the boxes that stand side by side.
+const int boxGap = 8;
+const int cascadeStep = 28;
+// What a veiled page shows through.
+const QColor veilColour(255, 255, 255, 150);
+
+// Every shell, in making order; the modal ones in the order they were shown.
+QList<Dialog *> &allShells()
+{
+    static QList<Dialog *> shells;
+    return shells;
+}
+
+QList<QPointer<Dialog>> &modalShells()
+{
+    static QList<QPointer<Dialog>> shells;
+    return shells;
+}
+
+bool veilsPending = false;
+
+bool isWithin(const QWidget *widget, const QWidget *ancestor)
+{
+    for (const QWidget *up = widget; up; up = up->parentWidget()) {
+        if (up == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// Covers a blocked shell's page; the clicks it takes go nowhere.
+class Veil : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), veilColour);
+    }
+};
+
 } // namespace
+
+// Hands the answerable boxes standing on a modal box on when that box goes.
+class AnswerKeeper : public QObject
+{
+public:
+    static AnswerKeeper *instance()
+    {
+        if (!keeper())
+            keeper() = new AnswerKeeper(qApp);
+        return keeper();
+    }
+    static QPointer<AnswerKeeper> &keeper()
+    {
+        static QPointer<AnswerKeeper> made;
+        return made;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType())
+            return false;
+        auto *host = static_cast<QWidget *>(watched);
+        host->removeEventFilter(this);
+        // The modal box still standing in front of the rest, if any.
+        Dialog *next = nullptr;
+        for (const QPointer<Dialog> &m : qAsConst(modalShells())) {
+            if (m && m != host && m->isVisible())
+                next = m;
+        }
+        for (Dialog *box : allShells()) {
+            if (!box->answerable || box->parentWidget() != host)
+                continue;
+            if (next && !isWithin(next, box))
+                box->standOn(next);
+            else
+                box->standOn(box->home);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
 
 Dialog::Dialog(QWidget *page, const QString &title, bool showMinBtn, bool resizable, bool deleteOnClose,
                QWidget *parent)
@@ -49,6 +141,11 @@ Dialog::Dialog(Form *messagePage, const QString &title, QWidget *parent)
 
 Dialog::~Dialog()
 {
+    // A box going with its owner takes what stands on it along.
+    if (AnswerKeeper::keeper())
+        removeEventFilter(AnswerKeeper::keeper());
+    allShells().removeAll(this);
+    modalShells().removeAll(this);
     if (form)
         form->deleteLater();
     delete ui;
@@ -56,6 +153,7 @@ Dialog::~Dialog()
 
 void Dialog::build(QWidget *page, const QString &title)
 {
+    allShells().append(this);
     ui->setupUi(this);
     connectButtons(this, {
         {ui->minimizeBtn, &Dialog::on_minimizeBtn_clicked},
@@ -155,6 +253,9 @@ int Dialog::execDialog()
     show();
     hide();
     setShadow();
+    // Over the parent's window, beside the boxes standing there.
+    if (parentWidget())
+        arrangeBoxesOver(ownerWindow());
     exec();
     return result;
 }
@@ -270,6 +371,8 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
         on_normalBtn_clicked();
         return true;
     }
+    if (watched == ui->m_widgetMain && event->type() == QEvent::Resize && isVeiled())
+        veil->setGeometry(ui->m_widgetMain->contentsRect());
     if (watched == ui->m_widgetMain && event->type() == QEvent::Paint && plainFrameOn) {
         QPainter painter(ui->m_widgetMain);
         painter.setPen(plainFrameColour);
@@ -378,11 +481,197 @@ void Dialog::closeEvent(QCloseEvent *event)
     emit signalEnded(result);
 }
 
+void Dialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (isWindow() && isModal()) {
+        modalShells().removeAll(this);
+        modalShells().append(this);
+        // Once this box is up: the boxes the user may answer beside it come in front of it.
+        QTimer::singleShot(0, this, &Dialog::takeAnswerables);
+    }
+    scheduleVeils();
+}
+
 void Dialog::hideEvent(QHideEvent *event)
 {
     if (shadowOn || plainFrameOn)
         removeShadow();
+    modalShells().removeAll(this);
     QDialog::hideEvent(event);
+    scheduleVeils();
+}
+
+// ---- boxes side by side -----------------------------------------------------------------------
+
+void Dialog::setAnswerableBesideModal(bool on)
+{
+    answerable = on;
+    if (on && !home)
+        home = parentWidget();
+}
+
+QList<QPoint> Dialog::tile(const QRect &area, const QList<QSize> &sizes, const QRect &screen)
+{
+    const int n = int(sizes.size());
+    const QPoint centre = area.center();
+    const auto clampX = [&](int x, int w) {
+        return screen.isEmpty() ? x : qBound(screen.left(), x, qMax(screen.left(), screen.right() + 1 - w));
+    };
+    const auto clampY = [&](int y, int h) {
+        return screen.isEmpty() ? y : qBound(screen.top(), y, qMax(screen.top(), screen.bottom() + 1 - h));
+    };
+    for (int columns = 1; columns <= n; ++columns) {
+        const int perColumn = (n + columns - 1) / columns;
+        QList<int> widths;
+        QList<int> heights;
+        for (int i = 0; i < n; ++i) {
+            const int c = i / perColumn;
+            if (c >= int(widths.size())) {
+                widths << 0;
+                heights << -boxGap;
+            }
+            widths[c] = qMax(widths[c], sizes[i].width());
+            heights[c] += sizes[i].height() + boxGap;
+        }
+        int totalWidth = boxGap * (int(widths.size()) - 1);
+        for (int w : qAsConst(widths))
+            totalWidth += w;
+        const int tallest = *std::max_element(heights.cbegin(), heights.cend());
+        if (!screen.isEmpty() && (tallest > screen.height() || totalWidth > screen.width()))
+            continue;
+        QList<QPoint> places;
+        int left = clampX(centre.x() - totalWidth / 2, totalWidth);
+        for (int c = 0, i = 0; c < int(widths.size()); ++c) {
+            int y = clampY(centre.y() - heights[c] / 2, heights[c]);
+            for (int k = 0; k < perColumn && i < n; ++k, ++i) {
+                places << QPoint(left + (widths[c] - sizes[i].width()) / 2, y);
+                y += sizes[i].height() + boxGap;
+            }
+            left += widths[c] + boxGap;
+        }
+        return places;
+    }
+    // No room: each a step further, so that the title bars of those under it still show.
+    QList<QPoint> places;
+    for (int i = 0; i < n; ++i) {
+        const QSize &size = sizes[i];
+        places << QPoint(clampX(centre.x() - size.width() / 2 + cascadeStep * i, size.width()),
+                         clampY(centre.y() - size.height() / 2 + cascadeStep * i, size.height()));
+    }
+    return places;
+}
+
+QWidget *Dialog::ownerWindow() const
+{
+    QWidget *up = parentWidget() ? parentWidget()->window() : nullptr;
+    while (auto *box = qobject_cast<Dialog *>(up)) {
+        if (!box->isBox())
+            break;
+        up = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    }
+    return up;
+}
+
+void Dialog::arrangeBoxesOver(QWidget *owner)
+{
+    QList<Dialog *> boxes;
+    for (Dialog *box : qAsConst(allShells())) {
+        if (box != this && box->isBox() && box->isWindow() && box->isVisible() && box->ownerWindow() == owner)
+            boxes << box;
+    }
+    boxes << this;
+    QList<QSize> sizes;
+    for (const Dialog *box : qAsConst(boxes))
+        sizes << box->frameGeometry().size();
+    const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect bounds = screen ? screen->availableGeometry() : QRect();
+    const QRect area = owner ? owner->frameGeometry() : bounds;
+    const QList<QPoint> places = tile(area, sizes, bounds);
+    for (int i = 0; i < int(boxes.size()); ++i)
+        boxes[i]->move(places[i]);
+}
+
+void Dialog::showBoxOver(QWidget *owner, bool isModal)
+{
+    QWidget *ownerWindow = owner ? owner->window() : nullptr;
+    // Shown while a modal box stands: a window of that box, or the box would block it.
+    QWidget *front = QApplication::activeModalWidget();
+    if (answerable && front && front != this && !isWithin(front, this))
+        standOn(front);
+    if (!isModal && !(windowFlags() & Qt::Window))
+        setWindowFlags(modalFlags);   // a window of its own, not a part of its parent
+    showingStep(isModal);
+    setShadow();
+    arrangeBoxesOver(ownerWindow);
+    raise();
+}
+
+void Dialog::standOn(QWidget *host)
+{
+    if (!host || parentWidget() == host || host == this)
+        return;
+    const QPoint place = pos();
+    const bool shown = isVisible();
+    setParent(host, windowFlags());
+    move(place);
+    if (host != home)
+        host->installEventFilter(AnswerKeeper::instance());
+    if (shown) {
+        show();
+        setShadow();
+        raise();
+        activateWindow();
+    }
+}
+
+void Dialog::takeAnswerables()
+{
+    if (!isVisible() || !isModal())
+        return;
+    for (Dialog *box : allShells()) {
+        if (box != this && box->answerable && box->isVisible() && !isWithin(this, box))
+            box->standOn(this);
+    }
+}
+
+bool Dialog::isVeiled() const
+{
+    return veil && veil->isVisible();
+}
+
+void Dialog::setVeiled(bool on)
+{
+    if (on == isVeiled())
+        return;
+    if (!veil)
+        veil = new Veil(ui->m_widgetMain);
+    if (on) {
+        veil->setGeometry(ui->m_widgetMain->contentsRect());
+        veil->show();
+        veil->raise();
+    } else {
+        veil->hide();
+    }
+}
+
+void Dialog::scheduleVeils()
+{
+    if (veilsPending)
+        return;
+    veilsPending = true;
+    QTimer::singleShot(0, qApp, &Dialog::refreshVeils);
+}
+
+// A modal box blocks every window but itself and its own windows: the shells it blocks are veiled.
+void Dialog::refreshVeils()
+{
+    veilsPending = false;
+    QWidget *front = QApplication::activeModalWidget();
+    for (Dialog *shell : qAsConst(allShells())) {
+        const bool blocked = front && shell->isWindow() && shell->isVisible() && !isWithin(shell, front);
+        shell->setVeiled(blocked);
+    }
 }
 
 // Edge resizing on this platform goes through startEdgeResize; native messages pass through.

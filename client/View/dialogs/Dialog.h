@@ -11,9 +11,13 @@
 // result when the title-bar close button ended it, -1 for a page that is not a message page.
 
 #include <QDialog>
+#include <QList>
 #include <QPoint>
+#include <QPointer>
+#include <QRect>
 
 class Form;
+class QWidget;
 
 namespace Ui {
 class Dialog;
@@ -43,6 +47,25 @@ public:
 
     void setShadow();
     void removeShadow();
+
+    // Boxes side by side. A box the user may answer whatever modal box stands (the farm's
+    // questions, a notice that comes while a question waits): while a modal box stands it is a
+    // window of that box, so that box does not block it, in front of it; a modal box shown later
+    // takes it over the same way, and when that box goes it goes back to its own parent (or on to
+    // the modal box still standing).
+    void setAnswerableBesideModal(bool on);
+    bool isAnswerableBesideModal() const { return answerable; }
+    // A message box or a question over the owner's window, modal or not. The boxes standing over
+    // that window are laid out side by side with it, so that none covers another's buttons.
+    void showBoxOver(QWidget *owner, bool isModal);
+    // Where boxes of these sizes (in showing order) go over `area`, inside `screen` (an empty
+    // screen is no bound): one column centred over the area, or as many columns as they need to
+    // fit on the screen, side by side and centred; when they fit in no way, each a step down and
+    // right of the one before.
+    static QList<QPoint> tile(const QRect &area, const QList<QSize> &sizes, const QRect &screen);
+    // While a modal box stands that blocks this shell, its page is veiled: nothing of it looks
+    // usable. Set once the event loop has seen the modal box come or go.
+    bool isVeiled() const;
 
     int getResult() const { return result; }
     bool isDragging() const { return dragging; }
@@ -75,6 +98,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *answer) override;
 
@@ -83,6 +107,18 @@ private:
     void showingStep(bool isModal);
     bool startEdgeResize(const QPoint &pos);
     void fitTranslucency();
+    // A message box or question: the boxes placed clear of each other.
+    bool isBox() const { return form || answerable; }
+    // The window a box stands over: the first one up its parents that is no box.
+    QWidget *ownerWindow() const;
+    void arrangeBoxesOver(QWidget *ownerWindow);
+    // Moves this (shown or not) to be a window of host, where it stood.
+    void standOn(QWidget *host);
+    void takeAnswerables();
+    void setVeiled(bool on);
+    static void scheduleVeils();
+    static void refreshVeils();
+    friend class AnswerKeeper;
 
     Ui::Dialog *ui;
     bool showMinBtn = false;
@@ -96,4 +132,8 @@ private:
     bool plainFrameOn = false;
     // The shell is translucent where the desktop can show it (not the embedded search panel).
     bool wantsTranslucency = false;
+    bool answerable = false;
+    // The parent an answerable box goes back to when the modal box it stands on goes.
+    QPointer<QWidget> home;
+    QWidget *veil = nullptr;
 };

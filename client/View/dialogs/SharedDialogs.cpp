@@ -22,6 +22,9 @@ SharedDialogs::SharedDialogs(QWidget *owner)
     , m_pFormMySettings(new FormMySettings(owner))
     , m_pSettingsDialog(new Dialog(m_pFormMySettings, QCoreApplication::translate("LoginDlg", "设置"), false, false, false, owner))
 {
+    // The list is a dialog of the settings box that opens it: in front of it, and the settings
+    // page under it veiled while it stands.
+    m_pPluginDialog->setParent(m_pSettingsDialog, m_pPluginDialog->windowFlags());
     m_pPluginDialog->hide();
     m_pLoginByOtherDialog->hide();
     m_pSettingsDialog->hide();
@@ -48,7 +51,10 @@ void SharedDialogs::showSettings()
 void SharedDialogs::showPluginList()
 {
     m_pFormPluginManage->LoadInfo(true);
-    m_pPluginDialog->showDialogCenterOf(true, m_pOwner->x(), m_pOwner->y(), m_pOwner->width(), m_pOwner->height());
+    // Over the settings box when it stands, else over the owner.
+    const QWidget *over = m_pSettingsDialog->isVisible() ? static_cast<QWidget *>(m_pSettingsDialog) : m_pOwner;
+    const QRect area = over->frameGeometry();
+    m_pPluginDialog->showDialogCenterOf(true, area.x(), area.y(), area.width(), area.height());
 }
 
 void SharedDialogs::showLoggedInElsewhere(const QString &passwordPage)

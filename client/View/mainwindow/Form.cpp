@@ -39,6 +39,10 @@ void Form::setButton(int index, const QString &text)
         return;
     }
     button->setText(text);
+    // The buttons are 70 pixels wide; a longer text (English mostly) widens its button.
+    button->ensurePolished();
+    const int needed = button->fontMetrics().horizontalAdvance(text) + 16;
+    button->setStyleSheet(needed > 70 ? QStringLiteral("min-width:%1px;").arg(needed) : QString());
     button->show();
     result = index;
 }

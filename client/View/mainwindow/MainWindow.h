@@ -460,15 +460,6 @@ private:
     void leadAnnouncements(QWidget *page) override { setAnnouncementLeader(page); }
     QWidget *dialogParent() override { return this; }
     void showDialog(Dialog *dialog) override { showCentred(dialog); }
-    int askMessage(const QString &title, const QString &text, const QString &b0, const QString &b1) override
-    {
-        return execMessage(title, text, b0, b1);
-    }
-    void showNoticeOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0) override
-    {
-        showBoxOfKind(kind, title, text, b0);
-    }
-    void keepQuestionInFront(QWidget *question) override { holdQuestionInFront(question); }
     void raiseWindow() override;
 
     // Construction.
@@ -506,16 +497,14 @@ private:
     int execMessage(const QString &title, const QString &text, const QString &b0, const QString &b1 = QString(),
                     const QString &b2 = QString(), const QString &icon = QString());
     void showMessageNoWait(const QString &title, const QString &text, const QString &button);
-    // A box shown without waiting; answered gets the button index. Every message has a box of its
-    // own, so none is lost; only the very same message again (a burst of one refusal) brings the
-    // open box forward and takes over what its answer does. A box with a second button is a
-    // question and stays in front of the notices.
+    // A box shown without waiting; answered gets the button index. The very same message again (a
+    // burst of one refusal) brings the open box forward and takes over what its answer does; a
+    // newer message of the same kind replaces the open one, which closes unanswered. A box with a
+    // second button is a question, modal; a notice is modal unless a modal box already stands.
     void showBoxOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0,
-                       const QString &b1 = QString(), std::function<void(int)> answered = {});
-    // Questions in front of notices: a question is held while it is open, and every notice shown
-    // puts the open questions above it again.
-    void holdQuestionInFront(QWidget *question);
-    void keepQuestionsInFront();
+                       const QString &b1 = QString(), std::function<void(int)> answered = {}) override;
+    // A notice over the window, clear of the boxes standing there. While a modal box stands the
+    // notice neither blocks nor is blocked by it: it stands beside it, answerable.
     void showNotice(Dialog *dialog);
 
     void showTrayBalloon(const QString &text);
@@ -561,7 +550,6 @@ private:
     bool m_accountReloginDone = false;
     quint64 m_barcodeRequest = 0;
     QHash<QString, QPointer<Dialog>> m_boxesByKind;
-    QList<QPointer<QWidget>> m_openQuestions;
     FormNetCheck *m_pFormNetCheck = nullptr;
     Dialog *m_pNetCheckDialog = nullptr;
     QHash<QString, std::function<void(int)>> m_boxAnswers;   // the QR picture the recharge dialog waits for

@@ -21,6 +21,7 @@
 #include "LoginTable.h"
 #include "UrlOpener.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QUrl>
 
@@ -33,7 +34,8 @@ void MainWindow::showCentred(Dialog *dialog)
 }
 
 // A box that waits for its answer: the only loop a screen may run. The box lives on the stack
-// and goes with this call; closed without a button it answers its last labelled button.
+// and goes with this call; closed without a button it answers its last labelled button. It stands
+// clear of the boxes already open, and the farm's questions open beside it stay answerable.
 int MainWindow::execMessage(const QString &title, const QString &text, const QString &b0, const QString &b1,
                             const QString &b2, const QString &icon)
 {
@@ -43,10 +45,6 @@ int MainWindow::execMessage(const QString &title, const QString &text, const QSt
     if (!icon.isEmpty())
         form->setIcon(icon);
     Dialog dialog(form, title, this);
-    if (!b1.isEmpty())
-        holdQuestionInFront(&dialog);
-    else
-        QTimer::singleShot(0, this, &MainWindow::keepQuestionsInFront);   // once the notice shows
     return dialog.execDialog();
 }
 
@@ -62,41 +60,38 @@ void MainWindow::showMessageNoWait(const QString &title, const QString &text, co
     showNotice(dialog);
 }
 
-// A notice over the window. While a question is open the notice neither blocks it (it is not
-// modal then) nor covers it (the questions are put above it).
 void MainWindow::showNotice(Dialog *dialog)
 {
-    m_openQuestions.removeAll(nullptr);
-    const bool questionOpen = std::any_of(m_openQuestions.cbegin(), m_openQuestions.cend(),
-                                          [](const QPointer<QWidget> &q) { return q->isVisible(); });
-    if (questionOpen) {
-        dialog->setWindowFlags(Qt::Dialog | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
-        dialog->showDialogCenterOf(false, x(), y(), geometry().width(), geometry().height());
-    } else {
-        showCentred(dialog);
-    }
-    keepQuestionsInFront();
+    const bool modalStands = QApplication::activeModalWidget() != nullptr;
+    dialog->setAnswerableBesideModal(modalStands);
+    dialog->showBoxOver(this, !modalStands);
 }
 
 void MainWindow::showBoxOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0,
                                const QString &b1, std::function<void(int)> answered)
 {
-    const QString key = QStringList{kind, title, text, b0, b1}.join(QChar(0x1f));
-    m_boxAnswers.insert(key, std::move(answered));
-    Dialog *open = m_boxesByKind.value(key);
+    const QString key = QStringList{kind, title, b0, b1}.join(QChar(0x1f));
+    QPointer<Dialog> open = m_boxesByKind.value(key);
     if (open && open->isVisible()) {
-        open->raise();
-        open->activateWindow();
-        if (b1.isEmpty())
-            keepQuestionsInFront();
-        return;
+        if (open->property("boxText").toString() == text) {
+            m_boxAnswers.insert(key, std::move(answered));
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+        // Replaced by the newer message: it goes without its answer.
+        m_boxesByKind.remove(key);
+        m_boxAnswers.remove(key);
+        open->close();
     }
+    m_boxAnswers.insert(key, std::move(answered));
     auto *form = new Form(this);
     form->setBtnText(b0, b1, QString());
     form->setText(text);
     auto *dialog = new Dialog(form, title, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("noticeDialog"));
+    dialog->setProperty("boxText", text);
     m_boxesByKind.insert(key, dialog);
     connect(dialog, &Dialog::signalEnded, this, [this, key, dialog](int answer) {
         if (m_boxesByKind.value(key) != dialog)
@@ -106,30 +101,10 @@ void MainWindow::showBoxOfKind(const QString &kind, const QString &title, const 
         if (act)
             act(answer);
     });
-    if (b1.isEmpty()) {
+    if (b1.isEmpty())
         showNotice(dialog);
-    } else {
-        showCentred(dialog);
-        holdQuestionInFront(dialog);
-    }
-}
-
-void MainWindow::holdQuestionInFront(QWidget *question)
-{
-    m_openQuestions.removeAll(nullptr);
-    if (question && !m_openQuestions.contains(question))
-        m_openQuestions.append(question);
-    if (question && question->isVisible())
-        question->raise();
-}
-
-void MainWindow::keepQuestionsInFront()
-{
-    m_openQuestions.removeAll(nullptr);
-    for (const QPointer<QWidget> &question : qAsConst(m_openQuestions)) {
-        if (question->isVisible())
-            question->raise();
-    }
+    else
+        dialog->showBoxOver(this, true);
 }
 
 void MainWindow::slotShowAbout()
@@ -197,8 +172,9 @@ void MainWindow::slotMoveDialogToCenter_Preview_offline(int screenWidth, int scr
 void MainWindow::slotDialogShowMessage(QString title, QString content, QString btnContent1, QString btnContent2,
                                        int dosomething)
 {
-    // A burst of the same question shows one box; the last one's meaning holds.
-    showBoxOfKind(QStringLiteral("question:") + title, tr("%1%2").arg(m_productTitle, title), content, btnContent1,
+    // A burst of the same question shows one box; the last one's meaning holds. The controllers'
+    // messages are each of a kind of their own: none replaces another.
+    showBoxOfKind(QStringLiteral("question:") + title + QChar(0x1f) + content, tr("%1%2").arg(m_productTitle, title), content, btnContent1,
                   btnContent2, [this, dosomething](int answer) {
                       if (answer == 0 && dosomething == 0)
                           askChargeLink();
@@ -208,7 +184,7 @@ void MainWindow::slotDialogShowMessage(QString title, QString content, QString b
 void MainWindow::slotDialogShowMessage1(QString title, QString content, QString btnContent, int dosomething)
 {
     Q_UNUSED(dosomething)
-    showBoxOfKind(QStringLiteral("notice:") + title, tr("%1%2").arg(m_productTitle, title), content, btnContent);
+    showBoxOfKind(QStringLiteral("notice:") + title + QChar(0x1f) + content, tr("%1%2").arg(m_productTitle, title), content, btnContent);
 }
 
 void MainWindow::slotShowDialogAskOverride(QString name, int isFile, QString uploadDir, QByteArray baJson)

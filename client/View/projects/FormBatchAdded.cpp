@@ -213,8 +213,13 @@ void FormBatchAdded::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool is
     auto *form = new Form(this);
     form->setText(saveResultText(strStatus));
     form->setBtnText(tr("确定"), QString(), QString());
-    Dialog dialog(form, tr("提示"), this);
+    // Modal, not waited for inside the reply's handling: the page is done when it is answered.
+    auto *dialog = new Dialog(form, tr("提示"), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Closed by its title bar the message answers its one button, so the page is done either way.
-    if (dialog.execDialog() == 0)
-        emit signalHideAddBatchDlg();
+    connect(dialog, &Dialog::signalEnded, this, [this](int result) {
+        if (result == 0)
+            emit signalHideAddBatchDlg();
+    });
+    dialog->showBoxOver(this, true);
 }

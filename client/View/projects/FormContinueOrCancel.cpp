@@ -47,6 +47,9 @@ FormContinueOrCancel::FormContinueOrCancel(const QString &transId, const QString
     // The question carries the farm's job number: shown as text, nothing opened from it.
     textBrowser->setAcceptRichText(false);
     textBrowser->setOpenLinks(false);
+    // The question is two short lines: the page keeps its own height, not a text area's default,
+    // so that several questions stand side by side on the screen.
+    textBrowser->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     horizontalLayout->addWidget(textBrowser);
     verticalLayout->addWidget(widget);
 

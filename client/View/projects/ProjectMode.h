@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class Dialog;
 class FormCreateMayaProjectJob;
 
@@ -169,11 +171,14 @@ private:
     void onMaxCommit(const Reply_c &reply);
     void onMayaCommit(const Reply_c &reply);
     static QString mayaCodedError(const QJsonObject &o);
-    void commitNotice(const QString &message, bool refresh);
+    // The newest outcome of a project's commit replaces an older one still open.
+    void commitNotice(const QString &projectId, const QString &message, bool refresh,
+                      std::function<void()> after = {});
     void askAfterCommit(const QString &projectId, const QString &orderId);
     void reopenMaxJob(bool reopen);
-    // A notice box waited for, then the window raised; a floating message in the desktop's corner.
-    void noticeThenRaise(const QString &text);
+    // A notice box of its kind; once answered the window is raised (and the job list reloaded
+    // when refresh). A floating message in the desktop's corner.
+    void noticeThenRaise(const QString &kind, const QString &text, bool refresh, std::function<void()> after = {});
     void floatingMessage(const QString &text);
 
     ProjectModeHost &m_host;

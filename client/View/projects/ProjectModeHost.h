@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Dialog;
 class FormBatchAdded;
 class FormCreateProjectJob;
@@ -45,13 +47,16 @@ public:
     // Dialogs as the window shows them: centred over it, notices and questions in its order.
     virtual QWidget *dialogParent() = 0;
     virtual void showDialog(Dialog *dialog) = 0;
-    // A message box waited for: the index of the button pressed.
-    virtual int askMessage(const QString &title, const QString &text, const QString &b0,
-                           const QString &b1 = QString()) = 0;
-    // A notice not waited for; a second one of the same kind and text brings the first forward.
-    virtual void showNoticeOfKind(const QString &kind, const QString &title, const QString &text,
-                                  const QString &b0) = 0;
-    virtual void keepQuestionInFront(QWidget *question) = 0;
+    // A box not waited for: answered gets the index of the button pressed (the last labelled one
+    // when the box is closed otherwise). A second box of the same kind and text brings the first
+    // forward; one of the same kind with another text replaces it (the first closes unanswered).
+    virtual void showBoxOfKind(const QString &kind, const QString &title, const QString &text,
+                               const QString &b0, const QString &b1 = QString(),
+                               std::function<void(int)> answered = {}) = 0;
+    void showNoticeOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0)
+    {
+        showBoxOfKind(kind, title, text, b0);
+    }
     virtual void raiseWindow() = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonObject>
+#include <QPointer>
 
 // ---- the 3ds Max job window ------------------------------------------------------------------
 
@@ -182,11 +183,10 @@ void addCounts(QString &message, const QJsonObject &o, const char *unsynched, co
 
 } // namespace
 
-void ProjectMode::commitNotice(const QString &message, bool refresh)
+void ProjectMode::commitNotice(const QString &projectId, const QString &message, bool refresh,
+                               std::function<void()> after)
 {
-    noticeThenRaise(message);
-    if (refresh)
-        emit signalNeedUpdateData_OrderOffline();
+    noticeThenRaise(QStringLiteral("commit:") + projectId, message, refresh, std::move(after));
 }
 
 void ProjectMode::onJobCommit(const Reply_c &reply)
@@ -204,8 +204,9 @@ void ProjectMode::onMaxCommit(const Reply_c &reply)
     const bool reopen = m_maxCommitToReopen;
     if (state == kMaxNoSceneRecord) {
         m_maxCommitToReopen = false;
-        commitNotice(QCoreApplication::translate("MainWindow", "MAX任务提交失败，max主文件记录不存在!"), true);
-        reopenMaxJob(reopen);
+        // The body is not read here: the box stands for the commit whatever project it was.
+        commitNotice(QString(), QCoreApplication::translate("MainWindow", "MAX任务提交失败，max主文件记录不存在!"), true,
+                     [this, reopen] { reopenMaxJob(reopen); });
         return;
     }
     if (!reply.json.isObject || state < kMaxUnsynched || state > kMaxNoFolderRecord)
@@ -250,8 +251,8 @@ void ProjectMode::onMaxCommit(const Reply_c &reply)
         message = QCoreApplication::translate("MainWindow", "线下Max订单提交失败！文件夹记录不存在！\r\n项目号：%1").arg(projectId);
         break;
     }
-    commitNotice(message, true);
-    reopenMaxJob(reopen);
+    // The job window comes back once the notice is answered, not over it.
+    commitNotice(projectId, message, true, [this, reopen] { reopenMaxJob(reopen); });
 }
 
 void ProjectMode::reopenMaxJob(bool reopen)
@@ -263,22 +264,29 @@ void ProjectMode::reopenMaxJob(bool reopen)
 
 void ProjectMode::askAfterCommit(const QString &projectId, const QString &orderId)
 {
-    const int answer = m_host.askMessage(QCoreApplication::translate("MainWindow", "提示"), QCoreApplication::translate("MainWindow", "文件已提交！"),
-                                            QCoreApplication::translate("MainWindow", "查看任务"), QCoreApplication::translate("MainWindow", "继续提交"));
-    if (answer == 0) {
-        const RecvProjectList_c project =
-            m_host.projectTable() ? m_host.projectTable()->getProject(projectId) : RecvProjectList_c();
-        m_pendingOrderNum = orderId;
-        slotJobCommit_Project(projectId, project.STATUS, QString(), QString(), project.PROJECT_NAME);
-    }
-    m_host.raiseWindow();
+    // Not waited for: the answer is carried out when it comes. A newer commit of the project
+    // asks in its place.
+    QPointer<ProjectMode> self(this);
+    m_host.showBoxOfKind(QStringLiteral("commit:") + projectId, QCoreApplication::translate("MainWindow", "提示"),
+                         QCoreApplication::translate("MainWindow", "文件已提交！"), QCoreApplication::translate("MainWindow", "查看任务"),
+                         QCoreApplication::translate("MainWindow", "继续提交"), [self, projectId, orderId](int answer) {
+                             if (!self)
+                                 return;
+                             if (answer == 0) {
+                                 ProjectTable *projects = self->m_host.projectTable();
+                                 const RecvProjectList_c project = projects ? projects->getProject(projectId) : RecvProjectList_c();
+                                 self->m_pendingOrderNum = orderId;
+                                 self->slotJobCommit_Project(projectId, project.STATUS, QString(), QString(), project.PROJECT_NAME);
+                             }
+                             self->m_host.raiseWindow();
+                         });
 }
 
 void ProjectMode::onMayaCommit(const Reply_c &reply)
 {
     const int state = reply.state();
     if (state == kMayaProjectClosed) {
-        commitNotice(QCoreApplication::translate("MainWindow", "订单提交失败，该项目已经结案！\r\n如有疑问，请联系客服。"), false);
+        commitNotice(QString(), QCoreApplication::translate("MainWindow", "订单提交失败，该项目已经结案！\r\n如有疑问，请联系客服。"), false);
         return;
     }
     // These five show their box, empty, for JSON that is no object; the others need an object.
@@ -307,7 +315,7 @@ void ProjectMode::onMayaCommit(const Reply_c &reply)
             if (!offlineOrderId.isEmpty())
                 message += QCoreApplication::translate("MainWindow", "订单号：%1").arg(offlineOrderId);
         }
-        commitNotice(message, true);
+        commitNotice(orderId, message, true);
         return;
     }
     case kMayaUnsynched:
@@ -337,12 +345,12 @@ void ProjectMode::onMayaCommit(const Reply_c &reply)
             message += QCoreApplication::translate("MainWindow", "项目：") + projectId + QCoreApplication::translate("MainWindow", "MAYA任务提交成功\r\n");
         if (!fileName.isEmpty())
             message += QCoreApplication::translate("MainWindow", "文件名：") + fileName;
-        commitNotice(message, true);
+        commitNotice(projectId, message, true);
         return;
     default:
         return;
     }
-    commitNotice(message, false);
+    commitNotice(state == kMayaCodedError ? text(o, "projectNum") : projectId, message, false);
 }
 
 QString ProjectMode::mayaCodedError(const QJsonObject &o)

@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -74,10 +75,21 @@ QString ProjectMode::priorityDetailText(int renderFlag, const QString &transId)
     return detail;
 }
 
-void ProjectMode::noticeThenRaise(const QString &text)
+void ProjectMode::noticeThenRaise(const QString &kind, const QString &text, bool refresh, std::function<void()> after)
 {
-    m_host.askMessage(QCoreApplication::translate("MainWindow", "提示"), text, QCoreApplication::translate("MainWindow", "知道了"));
-    m_host.raiseWindow();
+    // Not waited for: what follows the notice is done when it is answered.
+    QPointer<ProjectMode> self(this);
+    m_host.showBoxOfKind(kind, QCoreApplication::translate("MainWindow", "提示"), text,
+                         QCoreApplication::translate("MainWindow", "知道了"), QString(),
+                         [self, refresh, after = std::move(after)](int) {
+                             if (!self)
+                                 return;
+                             self->m_host.raiseWindow();
+                             if (refresh)
+                                 emit self->signalNeedUpdateData_OrderOffline();
+                             if (after)
+                                 after();
+                         });
 }
 
 void ProjectMode::floatingMessage(const QString &text)
@@ -148,14 +160,16 @@ void ProjectMode::onManualRerender(const Reply_c &reply)
     const QString projectId = replyfield::stringOf(body, "projectId");
     const QString orderId = replyfield::stringOf(body, "orderId");
     const QString orderName = replyfield::stringOf(body, "orderName");
+    // The newest outcome of one job's re-render replaces an older one still open.
+    const QString kind = QStringLiteral("rerender:") + projectId + QChar(0x1f) + orderId;
     if (replyfield::stringOf(body, "status") == QLatin1String("00")) {
-        noticeThenRaise(QCoreApplication::translate("MainWindow", "补帧成功!\r\n项目编号：%1\r\n任务单号：%2\r\n任务名称：%3")
-                            .arg(projectId, orderId, orderName));
-        emit signalNeedUpdateData_OrderOffline();
+        noticeThenRaise(kind, QCoreApplication::translate("MainWindow", "补帧成功!\r\n项目编号：%1\r\n任务单号：%2\r\n任务名称：%3")
+                                  .arg(projectId, orderId, orderName), true);
         return;
     }
     noticeThenRaise(
-        QCoreApplication::translate("MainWindow", "补帧失败!\r\n项目编号：%1\r\n任务单号：%2\r\n任务名称：%3").arg(projectId, orderId, orderName));
+        kind, QCoreApplication::translate("MainWindow", "补帧失败!\r\n项目编号：%1\r\n任务单号：%2\r\n任务名称：%3").arg(projectId, orderId, orderName),
+        false);
 }
 
 void ProjectMode::onAutoRerender(const Reply_c &reply)
@@ -199,16 +213,17 @@ void ProjectMode::onPriorityFramesDone(const Reply_c &reply)
     connect(page, &FormContinueOrCancel::signalSendContinueOrCancel, this, &ProjectMode::slotSendContinueOrCancel);
     auto *dialog = new Dialog(page, QCoreApplication::translate("MainWindow", "提示"), false, false, false, parent);
     dialog->setObjectName(QStringLiteral("continueOrCancelDialog"));
-    // Each question goes with its answer. Shown as every box is (modal, over the window): the box
-    // shown last takes the input, so a question that comes after the notices can be answered, and
-    // it lies in front of them.
+    // Each question goes with its answer.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
     page->setText(QCoreApplication::translate("MainWindow", "优先帧已渲染完成，是否继续渲染？\r\n详细信息：%1").arg(priorityDetailText(renderFlag, transId)));
     dialog->hideCloseBtn();
     dialog->adjustSize();
-    m_host.showDialog(dialog);
+    // Without modality, so that the window and the other questions stay usable; in front of a
+    // modal box that stands (it would block the question otherwise), clear of the other boxes.
+    dialog->setAnswerableBesideModal(true);
+    dialog->showBoxOver(parent, false);
     dialog->activateWindow();   // no window manager gives a bypassing box the keyboard
-    m_host.keepQuestionInFront(dialog);
 }
 
 void ProjectMode::onContinueChoiceReply(const Reply_c &reply)

@@ -1,5 +1,7 @@
 #include "FolderPicker.h"
 
+#include "Dialog.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +31,30 @@ QString run(QFileDialog *made, QWidget *owner)
     return chosen;
 }
 
+// Over a shell that bypasses the window manager a chooser of its own would either lie under that
+// shell or, bypassing too, stand without a title bar. Qt's chooser is then the page of a shell
+// of the client: its title in the title bar, in front of the asking window, answered there.
+QString runInShell(QFileDialog *made, QWidget *owner, const QString &title)
+{
+    QPointer<QFileDialog> dialog = made;
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    // The chosen row reads dark on the client's selection colour, as in its lists.
+    dialog->setStyleSheet(QStringLiteral(
+        "QListView::item:selected,QTreeView::item:selected{background-color:#d3e2f4;color:#354052;}"
+        "QListView#sidebar{background-color:white;color:#354052;}"));
+    auto *shell = new Dialog(dialog, title, false, false, false, owner);
+    shell->setObjectName(QStringLiteral("fileChooserDialog"));
+    QObject::connect(dialog, &QDialog::finished, shell, &QWidget::close);
+    shell->resize(shell->sizeHint().expandedTo(QSize(680, 440)));
+    dialog->show();
+    QString chosen;
+    shell->execDialog();
+    if (dialog && dialog->result() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        chosen = QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
+    delete shell;
+    return chosen;
+}
+
 } // namespace
 
 QString FolderPicker::choose(QWidget *parent, const QString &title, const QString &start)
@@ -50,5 +76,7 @@ QString FolderPicker::chooseFile(QWidget *parent, const QString &title, const QS
     auto *dialog = new QFileDialog(owner, title, start, filter);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (owner && (owner->windowFlags() & Qt::BypassWindowManagerHint))
+        return runInShell(dialog, owner, title);
     return run(dialog, owner);
 }

@@ -14,6 +14,7 @@ public:
     // The folder chosen, with the platform's separators; empty when cancelled.
     static QString choose(QWidget *parent, const QString &title, const QString &start);
     // The file chosen (filter as QFileDialog takes it), with the platform's separators; empty
-    // when cancelled.
+    // when cancelled. Asked over a shell of the client's own (which bypasses the window
+    // manager), the chooser is Qt's, hosted in such a shell with its title.
     static QString chooseFile(QWidget *parent, const QString &title, const QString &start, const QString &filter);
 };
