@@ -2,6 +2,7 @@
 
 #include "FrameList.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -378,6 +379,15 @@ bool FrameList::liesWithin(const FrameList &other) const
         return at != merged.cbegin() && high <= (at - 1)->high;
     };
 
+    // The order's runs by step: a typed item is most often one of the order's own.
+    QHash<qint64, QVector<int>> byStep;
+    for (int i = 0; i < order.size(); ++i)
+        byStep[order.at(i).step].append(i);
+    const auto holds = [](const Run &run, const Run &up) {
+        return up.step % run.step == 0 && run.first <= up.first && lastOf(up) <= lastOf(run)
+               && (up.first - run.first) % run.step == 0;
+    };
+
     QVector<Run> pending;
     qint64 budget = kClassBudget;
     for (const Run &up : mergedRuns(m_runs)) {
@@ -388,11 +398,11 @@ bool FrameList::liesWithin(const FrameList &other) const
                 return false;
             continue;
         }
-        // One order run whose step divides the wanted step holds every frame from the first on.
-        const bool heldByOne = std::any_of(order.cbegin(), order.cend(), [&up](const Run &run) {
-            return up.step % run.step == 0 && run.first <= up.first && lastOf(up) <= lastOf(run)
-                   && (up.first - run.first) % run.step == 0;
-        });
+        // One order run whose step divides the wanted step holds every frame from the first on:
+        // one of the same step is looked up, the others are tried in turn.
+        const QVector<int> sameStep = byStep.value(up.step);
+        const bool heldByOne = std::any_of(sameStep.cbegin(), sameStep.cend(), [&](int i) { return holds(order.at(i), up); })
+                               || std::any_of(order.cbegin(), order.cend(), [&](const Run &run) { return holds(run, up); });
         if (heldByOne)
             continue;
         const int held = heldAsClasses(up, order, &budget);
