@@ -33,6 +33,7 @@ Format formatOf(const QString &path)
 bool Workbook::open(const QString &path, const WorkbookLimits &limits)
 {
     close();
+    m_refusal = Refusal::Unreadable;   // until the sheet is read
     const QFileInfo info(path);
     // WPS sheets share the compound-file shape of .xls but not all of its records: refused by name.
     if (info.suffix().compare(QLatin1String("et"), Qt::CaseInsensitive) == 0) {
@@ -63,7 +64,10 @@ bool Workbook::open(const QString &path, const WorkbookLimits &limits)
     }
     if (!ok) {
         m_error = QStringLiteral("%1: %2").arg(path, why);
-        m_tooManyRows = sheet.tooManyRows;
+        m_refusal = sheet.sizesLie      ? Refusal::SizesLie
+                    : sheet.tooManyRows ? Refusal::TooManyRows
+                    : sheet.beyondSheet ? Refusal::BeyondSheet
+                                        : Refusal::Unreadable;
         return false;
     }
     m_sheetName = sheet.name;
@@ -84,13 +88,14 @@ bool Workbook::open(const QString &path, const WorkbookLimits &limits)
     if (top > 0)
         m_range = SheetRange{top, left, bottom - top + 1, right - left + 1};
     m_open = true;
+    m_refusal = Refusal::None;
     return true;
 }
 
 void Workbook::close()
 {
     m_open = false;
-    m_tooManyRows = false;
+    m_refusal = Refusal::None;
     m_error.clear();
     m_sheetName.clear();
     m_cells.clear();

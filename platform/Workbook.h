@@ -21,7 +21,7 @@ struct WorkbookLimits
     qint64 fileBytes = 64LL << 20;        // the file on disk
     qint64 partBytes = 256LL << 20;       // one unpacked part of an .xlsx
     qint64 archiveEntries = 4096;         // entries of an .xlsx archive
-    qint64 cells = 2000000;               // cells holding a value (an .xls grid: twice that)
+    qint64 cells = 2000000;               // cells (an .xlsx: cell elements, empty or not; an .xls grid: twice that)
     // Rows the used range may span (an .xlsx sheet's own height by default): a sheet taller
     // than its reader wants is refused as soon as its cells reach that far.
     int rows = 1048576;
@@ -59,8 +59,17 @@ public:
 
     bool isOpen() const { return m_open; }
     QString errorText() const { return m_error; }
+    // Why the last open() failed, in the terms a user is told.
+    enum class Refusal {
+        None,
+        Unreadable,    // not a workbook, damaged, or of another format
+        TooManyRows,   // the sheet's cells span more rows than the limits allow
+        SizesLie,      // an entry of the archive inflates to more than its directory says
+        BeyondSheet,   // more than a sheet holds: nesting, a cell's length, the number of cells
+    };
+    Refusal refusal() const { return m_refusal; }
     // The last open() failed because the sheet's cells span more rows than its limits allow.
-    bool tooManyRows() const { return m_tooManyRows; }
+    bool tooManyRows() const { return m_refusal == Refusal::TooManyRows; }
     QString sheetName() const { return m_sheetName; }
 
     SheetRange usedRange() const;
@@ -79,6 +88,8 @@ public:
         QHash<quint64, QString> cells;   // key: row << 32 | column, 1-based
         int top = 0, bottom = 0;         // the rows holding values so far (0: none yet)
         bool tooManyRows = false;
+        bool sizesLie = false;
+        bool beyondSheet = false;
         // Notes a cell with a value in row; false (error set) once the rows holding values span
         // more than limits.rows.
         bool takeRow(int row, const WorkbookLimits &limits, QString *error);
@@ -86,7 +97,7 @@ public:
 
 private:
     bool m_open = false;
-    bool m_tooManyRows = false;
+    Refusal m_refusal = Refusal::None;
     QString m_error;
     QString m_sheetName;
     QHash<quint64, QString> m_cells;

@@ -20,13 +20,18 @@ namespace {
 
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxColumn = 16384;
+// What a sheet made by a spreadsheet holds at most: a cell's text, and elements nested far less
+// deep than this (a sheet's deepest are rich text runs, under ten levels). A part past either is
+// refused at that point rather than streamed to its end.
+constexpr int kMaxCellChars = 32767;
+constexpr int kMaxDepth = 64;
 
 using TokenHandler = std::function<bool(QXmlStreamReader &)>;
 
 // Feeds one part to the handler token by token. False on a missing part (unless optional), a
 // damaged archive, malformed or truncated XML, a DTD, or a handler that refuses.
 bool streamPart(ZipArchive &zip, const QString &name, const WorkbookLimits &limits, const TokenHandler &handler,
-                QString *error)
+                Workbook::Sheet *sheet, QString *error)
 {
     QXmlStreamReader xml;
     qint64 tokens = 0;
@@ -44,8 +49,12 @@ bool streamPart(ZipArchive &zip, const QString &name, const WorkbookLimits &limi
                 *error = QStringLiteral("%1 declares a DTD or entities").arg(name);
                 return false;
             }
-            if (token == QXmlStreamReader::StartElement)
-                ++depth;
+            if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth) {
+                refused = true;
+                sheet->beyondSheet = true;
+                *error = QStringLiteral("%1 nests elements more than %2 deep").arg(name).arg(kMaxDepth);
+                return false;
+            }
             if (!handler(xml)) {
                 refused = true;
                 return false;
@@ -83,12 +92,15 @@ bool streamPart(ZipArchive &zip, const QString &name, const WorkbookLimits &limi
         return false;
     }
     if (tooLong) {
+        sheet->beyondSheet = true;
         *error = QStringLiteral("%1 holds more than %2 bytes without a token").arg(name).arg(limits.tokenBytes);
         return false;
     }
     if (refused)
         return false;
     if (!read) {
+        sheet->sizesLie = zip.sizeLied();
+        sheet->beyondSheet = zip.overLimit();
         *error = xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
                      ? QStringLiteral("%1: %2").arg(name, xml.errorString())
                      : zip.errorText();
@@ -117,7 +129,7 @@ struct Relationship
 
 // id -> relationship of a .rels part; links to outside the package are left out.
 bool readRelationships(ZipArchive &zip, const QString &relsPart, const QString &fromFolder, const WorkbookLimits &limits,
-                       QHash<QString, Relationship> *out, QString *error)
+                       QHash<QString, Relationship> *out, Workbook::Sheet *sheet, QString *error)
 {
     return streamPart(zip, relsPart, limits, [&](QXmlStreamReader &xml) {
         if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
@@ -129,7 +141,7 @@ bool readRelationships(ZipArchive &zip, const QString &relsPart, const QString &
                 out->insert(a.value(QLatin1String("Id")).toString(), {a.value(QLatin1String("Type")).toString(), target});
         }
         return true;
-    }, error);
+    }, sheet, error);
 }
 
 QString targetOfType(const QHash<QString, Relationship> &rels, const QString &typeEnd)
@@ -178,7 +190,8 @@ bool customDateFormat(const QString &code)
 }
 
 // Which cell styles (xf index) show dates.
-bool readDateStyles(ZipArchive &zip, const QString &part, const WorkbookLimits &limits, QVector<bool> *dateStyle, QString *error)
+bool readDateStyles(ZipArchive &zip, const QString &part, const WorkbookLimits &limits, QVector<bool> *dateStyle,
+                    Workbook::Sheet *sheet, QString *error)
 {
     QHash<int, QString> custom;
     QVector<int> xfFormats;
@@ -192,6 +205,7 @@ bool readDateStyles(ZipArchive &zip, const QString &part, const WorkbookLimits &
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
                 if (xfFormats.size() >= limits.cells) {
+                    sheet->beyondSheet = true;
                     *error = QStringLiteral("more than %1 cell styles").arg(limits.cells);
                     return false;
                 }
@@ -201,7 +215,7 @@ bool readDateStyles(ZipArchive &zip, const QString &part, const WorkbookLimits &
             inCellXfs = false;
         }
         return true;
-    }, error);
+    }, sheet, error);
     if (!ok)
         return false;
     dateStyle->resize(xfFormats.size());
@@ -234,6 +248,7 @@ public:
             m_text += xml.text();
         }
     }
+    int length() const { return m_text.size(); }
     QString takeText()
     {
         m_phonetic = 0;
@@ -250,7 +265,7 @@ private:
 };
 
 bool readSharedStrings(ZipArchive &zip, const QString &part, const WorkbookLimits &limits, QVector<QString> *strings,
-                       QString *error)
+                       Workbook::Sheet *sheet, QString *error)
 {
     StringItemText item;
     bool inItem = false;
@@ -263,16 +278,23 @@ bool readSharedStrings(ZipArchive &zip, const QString &part, const WorkbookLimit
         if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
             inItem = false;
             if (strings->size() >= limits.sharedStrings) {
+                sheet->beyondSheet = true;
                 *error = QStringLiteral("more than %1 shared strings").arg(limits.sharedStrings);
                 return false;
             }
             strings->append(item.takeText());
             return true;
         }
-        if (inItem)
+        if (inItem) {
             item.take(xml);
+            if (item.length() > kMaxCellChars) {
+                sheet->beyondSheet = true;
+                *error = QStringLiteral("shared string %1 is longer than %2 characters").arg(strings->size()).arg(kMaxCellChars);
+                return false;
+            }
+        }
         return true;
-    }, error);
+    }, sheet, error);
 }
 
 // "B12" -> row 12, column 2; false for anything else or beyond the sheet's bounds.
@@ -316,6 +338,8 @@ public:
                 m_value += xml.text();
             else if (m_inInline)
                 m_inlineText.take(xml);
+            if (m_value.size() > kMaxCellChars || m_inlineText.length() > kMaxCellChars)
+                return beyond(QStringLiteral("a cell holds more than %1 characters").arg(kMaxCellChars));
         }
         return true;
     }
@@ -332,7 +356,16 @@ private:
             m_column = 0;
             if (!ok || m_row < 1 || m_row > kMaxRow)
                 return fail(QStringLiteral("bad row number \"%1\"").arg(r.toString()));
+            // Rows come top to bottom and cells left to right, each once: a sheet that repeats
+            // them holds no more than its last copy, whatever it inflates to.
+            if (m_row <= m_lastRow)
+                return fail(QStringLiteral("row %1 after row %2").arg(m_row).arg(m_lastRow));
+            m_lastRow = m_row;
         } else if (name == QLatin1String("c")) {
+            // Every cell element counts, with a value or without: a sheet of empty ones costs as
+            // much to read as a full one.
+            if (++m_cellElements > m_limits.cells)
+                return beyond(QStringLiteral("more than %1 cells").arg(m_limits.cells));
             const QStringRef ref = a.value(QLatin1String("r"));
             if (ref.isEmpty()) {
                 ++m_column;
@@ -341,6 +374,10 @@ private:
             } else if (!parseCellRef(ref, &m_row, &m_column)) {
                 return fail(QStringLiteral("bad cell reference \"%1\"").arg(ref.toString()));
             }
+            const quint64 place = workbookCellKey(m_row, m_column);
+            if (place <= m_lastCell)
+                return fail(QStringLiteral("a cell out of order at row %1, column %2").arg(m_row).arg(m_column));
+            m_lastCell = place;
             m_inCell = true;
             m_type = a.value(QLatin1String("t")).toString();
             m_style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
@@ -404,8 +441,6 @@ private:
         }
         if (text.isEmpty())
             return true;
-        if (m_sheet->cells.size() >= m_limits.cells)
-            return fail(QStringLiteral("more than %1 cells").arg(m_limits.cells));
         if (!m_sheet->takeRow(m_row, m_limits, m_error))
             return false;
         m_sheet->cells.insert(workbookCellKey(m_row, m_column), text);
@@ -417,6 +452,11 @@ private:
         *m_error = QStringLiteral("sheet: %1").arg(why);
         return false;
     }
+    bool beyond(const QString &why)
+    {
+        m_sheet->beyondSheet = true;
+        return fail(why);
+    }
 
     const QVector<QString> &m_strings;
     const QVector<bool> &m_dateStyle;
@@ -426,6 +466,9 @@ private:
     QString *m_error;
     int m_row = 0;
     int m_column = 0;
+    int m_lastRow = 0;
+    quint64 m_lastCell = 0;
+    qint64 m_cellElements = 0;
     bool m_inCell = false;
     bool m_inValue = false;
     bool m_inInline = false;
@@ -455,7 +498,8 @@ struct FirstSheet
     bool from1904 = false;
 };
 
-bool readWorkbookPart(ZipArchive &zip, const QString &part, const WorkbookLimits &limits, FirstSheet *first, QString *error)
+bool readWorkbookPart(ZipArchive &zip, const QString &part, const WorkbookLimits &limits, FirstSheet *first,
+                      Workbook::Sheet *sheet, QString *error)
 {
     return streamPart(zip, part, limits, [&](QXmlStreamReader &xml) {
         if (!xml.isStartElement())
@@ -472,7 +516,7 @@ bool readWorkbookPart(ZipArchive &zip, const QString &part, const WorkbookLimits
             }
         }
         return true;
-    }, error);
+    }, sheet, error);
 }
 
 } // namespace
@@ -489,7 +533,7 @@ bool readXlsxSheet(const QString &path, const WorkbookLimits &limits, Workbook::
         return false;
     }
     QHash<QString, Relationship> packageRels;
-    if (!readRelationships(zip, QStringLiteral("_rels/.rels"), QString(), limits, &packageRels, error))
+    if (!readRelationships(zip, QStringLiteral("_rels/.rels"), QString(), limits, &packageRels, sheet, error))
         return false;
     const QString workbookPart = targetOfType(packageRels, QStringLiteral("/officeDocument"));
     if (workbookPart.isEmpty()) {
@@ -497,10 +541,10 @@ bool readXlsxSheet(const QString &path, const WorkbookLimits &limits, Workbook::
         return false;
     }
     FirstSheet first;
-    if (!readWorkbookPart(zip, workbookPart, limits, &first, error))
+    if (!readWorkbookPart(zip, workbookPart, limits, &first, sheet, error))
         return false;
     QHash<QString, Relationship> workbookRels;
-    if (!readRelationships(zip, relsOf(workbookPart), folderOf(workbookPart), limits, &workbookRels, error))
+    if (!readRelationships(zip, relsOf(workbookPart), folderOf(workbookPart), limits, &workbookRels, sheet, error))
         return false;
     const QString sheetPart = workbookRels.value(first.relId).target;
     if (first.relId.isEmpty() || sheetPart.isEmpty()) {
@@ -509,15 +553,15 @@ bool readXlsxSheet(const QString &path, const WorkbookLimits &limits, Workbook::
     }
     QVector<QString> strings;
     const QString stringsPart = targetOfType(workbookRels, QStringLiteral("/sharedStrings"));
-    if (!stringsPart.isEmpty() && !readSharedStrings(zip, stringsPart, limits, &strings, error))
+    if (!stringsPart.isEmpty() && !readSharedStrings(zip, stringsPart, limits, &strings, sheet, error))
         return false;
     QVector<bool> dateStyle;
     const QString stylesPart = targetOfType(workbookRels, QStringLiteral("/styles"));
-    if (!stylesPart.isEmpty() && !readDateStyles(zip, stylesPart, limits, &dateStyle, error))
+    if (!stylesPart.isEmpty() && !readDateStyles(zip, stylesPart, limits, &dateStyle, sheet, error))
         return false;
     sheet->name = first.name;
     SheetCells cells(strings, dateStyle, first.from1904, limits, sheet, error);
-    return streamPart(zip, sheetPart, limits, [&cells](QXmlStreamReader &xml) { return cells.take(xml); }, error);
+    return streamPart(zip, sheetPart, limits, [&cells](QXmlStreamReader &xml) { return cells.take(xml); }, sheet, error);
 }
 
 } // namespace platform

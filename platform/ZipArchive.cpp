@@ -62,6 +62,8 @@ bool ZipArchive::contains(const QString &name) const
 
 bool ZipArchive::read(const QString &name, qint64 maxBytes, const std::function<bool(const char *, qint64)> &sink)
 {
+    m_sizeLied = false;
+    m_overLimit = false;
     if (!m_zip) {
         m_error = QStringLiteral("archive not open");
         return false;
@@ -80,6 +82,7 @@ bool ZipArchive::read(const QString &name, qint64 maxBytes, const std::function<
     }
     if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(maxBytes)) {
         m_error = QStringLiteral("entry %1 holds %2 bytes, more than %3").arg(name).arg(st.size).arg(maxBytes);
+        m_overLimit = true;
         return false;
     }
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
@@ -87,6 +90,8 @@ bool ZipArchive::read(const QString &name, qint64 maxBytes, const std::function<
         m_error = libzipText(zip_get_error(m_zip));
         return false;
     }
+    // libzip hands out whatever the entry inflates to and only notices a wrong size at its end.
+    const qint64 declared = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
     QByteArray buffer(int(kChunk), Qt::Uninitialized);
     qint64 total = 0;
     bool ok = true;
@@ -101,8 +106,15 @@ bool ZipArchive::read(const QString &name, qint64 maxBytes, const std::function<
             break;
         total += n;
         m_inflated += n;
+        if (declared >= 0 && total > declared) {
+            m_error = QStringLiteral("entry %1 gives more than the %2 bytes it declares").arg(name).arg(declared);
+            m_sizeLied = true;
+            ok = false;
+            break;
+        }
         if (total > maxBytes) {   // the directory lied about the size
             m_error = QStringLiteral("entry %1 gives more than %2 bytes").arg(name).arg(maxBytes);
+            m_overLimit = true;
             ok = false;
             break;
         }

@@ -25,6 +25,11 @@ public:
     bool isOpen() const { return m_zip != nullptr; }
     // Why the last open or read failed, for a log line.
     QString errorText() const { return m_error; }
+    // The last read failed because its entry gave more bytes than the archive's directory says
+    // it holds: the file lies about its sizes (a ZIP bomb), and is not read further.
+    bool sizeLied() const { return m_sizeLied; }
+    // The last read failed because its entry holds or gives more than the reader's maxBytes.
+    bool overLimit() const { return m_overLimit; }
 
     qint64 entryCount() const;
     // The archive file's size on disk, and the bytes all reads so far inflated to: what an entry
@@ -36,7 +41,8 @@ public:
     bool contains(const QString &name) const;
 
     // Hands the entry's bytes to sink chunk by chunk. False when the entry is missing or damaged
-    // (CRC-32, short data), when it would give more than maxBytes, or when sink returns false.
+    // (CRC-32, short data), when it would give more than maxBytes or more than its declared size,
+    // or when sink returns false.
     bool read(const QString &name, qint64 maxBytes, const std::function<bool(const char *, qint64)> &sink);
     // The entry's bytes in one array, with the same bound.
     bool readAll(const QString &name, qint64 maxBytes, QByteArray *out);
@@ -46,6 +52,8 @@ private:
     QString m_error;
     qint64 m_fileBytes = 0;
     qint64 m_inflated = 0;
+    bool m_sizeLied = false;
+    bool m_overLimit = false;
 };
 
 } // namespace platform

@@ -2,11 +2,13 @@
 
 #include "FrameList.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -118,14 +120,12 @@ struct IndexClass {
     qint64 high;
 };
 
-// Beyond this much work the residue walk is no cheaper than the frame walk.
-constexpr qint64 kMaxClassWork = qint64(1) << 22;
-
 // Whether the order runs (ascending, step >= 1) hold every frame of the wanted run, compared as
 // ranges: each order run holds the wanted indices of one residue class modulo its period, so per
 // residue modulo the periods' common multiple the held indices are plain intervals. -1 when that
-// multiple makes the comparison costlier than walking the frames.
-int heldAsClasses(const FrameList::Run &want, const QVector<FrameList::Run> &order)
+// multiple is more than the run's own frames or than what is left of *budget (the work it takes
+// comes off *budget).
+int heldAsClasses(const FrameList::Run &want, const QVector<FrameList::Run> &order, qint64 *budget)
 {
     const qint64 n = want.count;
     QVector<IndexClass> classes;
@@ -145,9 +145,10 @@ int heldAsClasses(const FrameList::Run &want, const QVector<FrameList::Run> &ord
         const qint64 residue = p == 1 ? 0 : positiveMod((d / g) * inverseMod(want.step / g, p), p);
         classes.append({p, residue, low, high});
         period = std::lcm(period, p);
-        if (period > n || period * qint64(classes.size() + 1) > kMaxClassWork)
+        if (period > n || period * qint64(classes.size() + 1) > *budget)
             return -1;
     }
+    *budget -= period * qint64(classes.size() + 1);
     QVector<FrameInterval> held;
     for (qint64 r = 0; r < std::min(period, n); ++r) {
         held.clear();
@@ -253,74 +254,187 @@ bool FrameList::contains(qint64 frame) const
 
 namespace {
 
-// The order's runs, ready for both comparisons: ascending, plain ranges merged ("1-50,51-100" is
-// "1-100"), stepped runs apart.
-struct OrderRuns {
-    QVector<FrameList::Run> all;
-    QVector<FrameInterval> merged;
-    QVector<FrameList::Run> stepped;
+// Runs of one step whose frames fall in one residue class, joined where they overlap or meet
+// ("1-500:7,8-999999:7" is one run): typed lists and order texts often repeat an item, and each
+// run left costs a pass of its own below.
+QVector<FrameList::Run> mergedRuns(const QVector<FrameList::Run> &runs)
+{
+    QVector<FrameList::Run> up;
+    up.reserve(runs.size());
+    for (const FrameList::Run &run : runs) {
+        const FrameList::Run a = ascending(run);
+        if (a.count > 0 && a.step >= 1)
+            up.append(a);
+    }
+    std::sort(up.begin(), up.end(), [](const FrameList::Run &l, const FrameList::Run &r) {
+        return std::make_tuple(l.step, positiveMod(l.first, l.step), l.first)
+               < std::make_tuple(r.step, positiveMod(r.first, r.step), r.first);
+    });
+    QVector<FrameList::Run> merged;
+    for (const FrameList::Run &run : up) {
+        if (!merged.isEmpty()) {
+            FrameList::Run &last = merged.last();
+            if (last.step == run.step && positiveMod(last.first - run.first, run.step) == 0
+                && run.first <= lastOf(last) + run.step) {
+                const qint64 end = std::max(lastOf(last), lastOf(run));
+                last.count = (end - last.first) / last.step + 1;
+                continue;
+            }
+        }
+        merged.append(run);
+    }
+    return merged;
+}
+
+// One bit per frame of [low, low + size).
+class FrameBits
+{
+public:
+    FrameBits(qint64 low, qint64 high) : m_low(low), m_words(std::size_t((high - low) / 64 + 1), 0) {}
+
+    void markRange(qint64 from, qint64 to)
+    {
+        const qint64 a = from - m_low;
+        const qint64 b = to - m_low;
+        const qint64 wa = a / 64;
+        const qint64 wb = b / 64;
+        const quint64 headMask = ~quint64(0) << (a % 64);
+        const quint64 tailMask = ~quint64(0) >> (63 - b % 64);
+        if (wa == wb) {
+            m_words[std::size_t(wa)] |= headMask & tailMask;
+            return;
+        }
+        m_words[std::size_t(wa)] |= headMask;
+        for (qint64 w = wa + 1; w < wb; ++w)
+            m_words[std::size_t(w)] = ~quint64(0);
+        m_words[std::size_t(wb)] |= tailMask;
+    }
+    void markStepped(qint64 from, qint64 to, qint64 step)
+    {
+        for (qint64 frame = from - m_low; frame <= to - m_low; frame += step)
+            m_words[std::size_t(frame / 64)] |= quint64(1) << (frame % 64);
+    }
+    bool allRange(qint64 from, qint64 to) const
+    {
+        const qint64 a = from - m_low;
+        const qint64 b = to - m_low;
+        const qint64 wa = a / 64;
+        const qint64 wb = b / 64;
+        const quint64 headMask = ~quint64(0) << (a % 64);
+        const quint64 tailMask = ~quint64(0) >> (63 - b % 64);
+        if (wa == wb)
+            return (m_words[std::size_t(wa)] & (headMask & tailMask)) == (headMask & tailMask);
+        if ((m_words[std::size_t(wa)] & headMask) != headMask || (m_words[std::size_t(wb)] & tailMask) != tailMask)
+            return false;
+        for (qint64 w = wa + 1; w < wb; ++w) {
+            if (m_words[std::size_t(w)] != ~quint64(0))
+                return false;
+        }
+        return true;
+    }
+    bool allStepped(qint64 from, qint64 to, qint64 step) const
+    {
+        for (qint64 frame = from - m_low; frame <= to - m_low; frame += step) {
+            if (!(m_words[std::size_t(frame / 64)] & (quint64(1) << (frame % 64))))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    qint64 m_low;
+    std::vector<quint64> m_words;
 };
 
-// One wanted run walked from its lowest frame. At a frame x, an order run holding x whose step
-// divides the wanted step holds every wanted frame up to its end, so the walk jumps there; a run
-// whose step does not divide it holds x alone, and the walk takes one step.
-bool walkRun(const FrameList::Run &up, const OrderRuns &order)
-{
-    qint64 index = 0;
-    while (index < up.count) {
-        const qint64 frame = up.first + index * up.step;
-        qint64 reach = -1; // the last wanted index known to be held
-        auto held = std::upper_bound(order.merged.cbegin(), order.merged.cend(), frame,
-                                     [](qint64 value, const FrameInterval &interval) { return value < interval.low; });
-        if (held != order.merged.cbegin() && frame <= (held - 1)->high)
-            reach = index + ((held - 1)->high - frame) / up.step;
-        for (const FrameList::Run &orderRun : order.stepped) {
-            if (frame < orderRun.first || frame > lastOf(orderRun) || (frame - orderRun.first) % orderRun.step != 0)
-                continue;
-            const qint64 upTo = (up.count == 1 || up.step % orderRun.step != 0) ? index
-                                                                                : index + (lastOf(orderRun) - frame) / up.step;
-            reach = std::max(reach, upTo);
-        }
-        if (reach < index)
-            return false;
-        index = reach + 1;
-    }
-    return true;
-}
+// The residue comparison's work, for all wanted runs of one check together.
+constexpr qint64 kClassBudget = qint64(1) << 21;
 
 } // namespace
 
-// Each wanted run is compared as ranges when the order's periods allow it (hundreds of stepped
-// items walked frame by frame blocked the window for most of a second), else walked.
+// A wanted run one plain range holds is settled by a look-up; one whose periods against the
+// order's stepped runs have a small common multiple is compared by residues; the rest are looked
+// up in one bit set of the order's frames over their span, filled run by run. Frames have at most
+// six digits, so that span is at most about two million bits. (Walking such runs frame by frame
+// against hundreds of stepped items of prime steps blocked the window for seconds.)
 bool FrameList::liesWithin(const FrameList &other) const
 {
-    OrderRuns order;
+    const QVector<Run> order = mergedRuns(other.m_runs);
     QVector<FrameInterval> plain;
-    for (const Run &run : other.m_runs) {
-        const Run up = ascending(run);
-        if (up.count <= 0 || up.step < 1)
-            continue;
-        order.all.append(up);
-        if (up.step == 1)
-            plain.append({up.first, lastOf(up)});
-        else
-            order.stepped.append(up);
+    for (const Run &run : order) {
+        if (run.step == 1 || run.count == 1)
+            plain.append({run.first, lastOf(run)});
     }
     std::sort(plain.begin(), plain.end(),
               [](const FrameInterval &left, const FrameInterval &right) { return left.low < right.low; });
+    QVector<FrameInterval> merged;
     for (const FrameInterval &interval : plain) {
-        if (!order.merged.isEmpty() && interval.low <= order.merged.last().high + 1)
-            order.merged.last().high = std::max(order.merged.last().high, interval.high);
+        if (!merged.isEmpty() && interval.low <= merged.last().high + 1)
+            merged.last().high = std::max(merged.last().high, interval.high);
         else
-            order.merged.append(interval);
+            merged.append(interval);
     }
+    const auto inPlain = [&merged](qint64 low, qint64 high) {
+        auto at = std::upper_bound(merged.cbegin(), merged.cend(), low,
+                                   [](qint64 value, const FrameInterval &interval) { return value < interval.low; });
+        return at != merged.cbegin() && high <= (at - 1)->high;
+    };
 
-    for (const Run &run : m_runs) {
-        const Run up = ascending(run);
-        if (up.count <= 0)
+    // The order's runs by step: a typed item is most often one of the order's own.
+    QHash<qint64, QVector<int>> byStep;
+    for (int i = 0; i < order.size(); ++i)
+        byStep[order.at(i).step].append(i);
+    const auto holds = [](const Run &run, const Run &up) {
+        return up.step % run.step == 0 && run.first <= up.first && lastOf(up) <= lastOf(run)
+               && (up.first - run.first) % run.step == 0;
+    };
+
+    QVector<Run> pending;
+    qint64 budget = kClassBudget;
+    for (const Run &up : mergedRuns(m_runs)) {
+        if (inPlain(up.first, lastOf(up)))
             continue;
-        const int held = up.count > 1 && up.step >= 1 ? heldAsClasses(up, order.all) : -1;
-        if (held == 0 || (held < 0 && !walkRun(up, order)))
+        if (up.count == 1) {
+            if (!other.contains(up.first))
+                return false;
+            continue;
+        }
+        // One order run whose step divides the wanted step holds every frame from the first on:
+        // one of the same step is looked up, the others are tried in turn.
+        const QVector<int> sameStep = byStep.value(up.step);
+        const bool heldByOne = std::any_of(sameStep.cbegin(), sameStep.cend(), [&](int i) { return holds(order.at(i), up); })
+                               || std::any_of(order.cbegin(), order.cend(), [&](const Run &run) { return holds(run, up); });
+        if (heldByOne)
+            continue;
+        const int held = heldAsClasses(up, order, &budget);
+        if (held == 0)
+            return false;
+        if (held < 0)
+            pending.append(up);
+    }
+    if (pending.isEmpty())
+        return true;
+
+    qint64 low = pending.first().first;
+    qint64 high = lastOf(pending.first());
+    for (const Run &run : pending) {
+        low = std::min(low, run.first);
+        high = std::max(high, lastOf(run));
+    }
+    FrameBits bits(low, high);
+    for (const Run &run : order) {
+        const qint64 last = std::min(high, lastOf(run));
+        const qint64 first = run.first >= low ? run.first : run.first + ceilDiv(low - run.first, run.step) * run.step;
+        if (first > last)
+            continue;
+        if (run.step == 1)
+            bits.markRange(first, last);
+        else
+            bits.markStepped(first, last, run.step);
+    }
+    for (const Run &run : pending) {
+        const bool all = run.step == 1 ? bits.allRange(run.first, lastOf(run))
+                                       : bits.allStepped(run.first, lastOf(run), run.step);
+        if (!all)
             return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // Frame lists as typed by a customer or given by the farm ("1,5-10,20-30:2"). An item may cover up
 // to two million frames, so items are kept as arithmetic runs and every question (how many, does one
-// list lie inside another) is answered by arithmetic; nothing here expands a range.
+// list lie inside another) is answered by arithmetic, or at worst by one bit per frame of the span
+// asked about; no frame is ever listed one by one.
 
 #include <QString>
 #include <QVector>

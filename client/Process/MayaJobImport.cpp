@@ -131,9 +131,19 @@ MayaJobImportResult MayaJobImport::importFile(const QString &path, const std::at
     limits.rows = kMaxRows + 1;
     if (!book.open(path, limits)) {
         qCWarning(lcMayaImport) << "workbook not read:" << book.errorText();
-        if (book.tooManyRows())
+        switch (book.refusal()) {
+        case platform::Workbook::Refusal::TooManyRows:
             return failed(tooManyRowsText());
-        return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "无法读取所选的Excel文件！")));
+        case platform::Workbook::Refusal::SizesLie:
+            return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob",
+                                                 "所选的Excel文件已损坏：其中的内容比文件自身记录的大小更多，无法导入！")));
+        case platform::Workbook::Refusal::BeyondSheet:
+            return failed(text(QT_TRANSLATE_NOOP(
+                "FormCreateMayaProjectJob",
+                "所选的Excel文件中的内容超出了表格所能容纳的范围（单元格的数量或长度、嵌套的层数或解压后的大小），无法导入！")));
+        default:
+            return failed(text(QT_TRANSLATE_NOOP("FormCreateMayaProjectJob", "无法读取所选的Excel文件！")));
+        }
     }
     const MayaJobImportResult result = importSheet(book, kMaxCommitBytes, abort);
     book.close();

@@ -34,7 +34,8 @@ public:
     // at most this many rows; a taller sheet is refused before its rows are read.
     static constexpr int kMaxRows = 10000;
 
-    // Reads the workbook at path; a file that cannot be read gives "无法读取所选的Excel文件！".
+    // Reads the workbook at path; a file that cannot be read gives "无法读取所选的Excel文件！", one
+    // that lies about its sizes or holds more than a sheet can is refused with that reason.
     // abort, when given, stops the read from another thread (the result is then a failure).
     static MayaJobImportResult importFile(const QString &path, const std::atomic_bool *abort = nullptr);
     // The rows of an open workbook's first sheet.

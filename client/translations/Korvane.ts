@@ -773,6 +773,14 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
         <source>读取中…</source>
         <translation>Reading…</translation>
     </message>
+    <message>
+        <source>所选的Excel文件已损坏：其中的内容比文件自身记录的大小更多，无法导入！</source>
+        <translation>The selected Excel file is damaged: it holds more than the file itself records, so it cannot be imported.</translation>
+    </message>
+    <message>
+        <source>所选的Excel文件中的内容超出了表格所能容纳的范围（单元格的数量或长度、嵌套的层数或解压后的大小），无法导入！</source>
+        <translation>The selected Excel file holds more than a worksheet can (too many or too long cells, too deep nesting, or too large once unpacked), so it cannot be imported.</translation>
+    </message>
 </context>
 <context>
     <name>FormCreateProjectJob</name>

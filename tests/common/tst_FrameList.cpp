@@ -9,6 +9,30 @@
 Q_DECLARE_METATYPE(FrameList::Verdict)
 
 namespace {
+// The odd primes from 3, as many as asked.
+QVector<int> oddPrimes(int count)
+{
+    QVector<int> primes;
+    for (int n = 3; primes.size() < count; n += 2) {
+        bool prime = true;
+        for (int d = 3; d * d <= n && prime; d += 2)
+            prime = n % d != 0;
+        if (prime)
+            primes.append(n);
+    }
+    return primes;
+}
+
+// Every frame of [low, high] as two items of step 2, beside the multiples of many odd primes:
+// steps whose common multiple is far beyond the frames. end: where the prime items stop.
+QString primeStepped(int low, int high, int primes, int end)
+{
+    QStringList items = {QStringLiteral("%1-%2:2").arg(low).arg(high), QStringLiteral("%1-%2:2").arg(low + 1).arg(high)};
+    for (int p : oddPrimes(primes))
+        items << QStringLiteral("%1-%2:%3").arg(p).arg(end).arg(p);
+    return items.join(QLatin1Char(','));
+}
+
 QVector<int> span(int low, int high)
 {
     QVector<int> frames;
@@ -31,6 +55,7 @@ private slots:
     void verdict();
     void agreesWithTheFramesOneByOne();
     void steppedItemsAreNotWalkedFrameByFrame();
+    void primeStepsAreNotWalkedFrameByFrame();
 };
 
 void tst_FrameList::framesOfAList_data()
@@ -161,6 +186,18 @@ void tst_FrameList::verdict_data()
     QTest::newRow("300 stepped items, beside its missing frame") << "1-999036" << gap.join(QLatin1Char(',')) << V::Accepted;
     // Steps 2 and 6 together: the odd frames and the three even classes of 6.
     QTest::newRow("periods of different steps") << "1-999999" << "1-999999:2,2-999999:6,4-999999:6,6-999999:6" << V::Accepted;
+    // Prime steps: no small common multiple, so the frames are looked up.
+    QTest::newRow("prime steps hold all") << "1-999999" << primeStepped(1, 999999, 998, 999999) << V::Accepted;
+    QTest::newRow("prime steps, the last frame missing")
+        << "1-999999" << primeStepped(1, 999997, 998, 999998) << V::OutOfRange;
+    QTest::newRow("prime steps, their own items typed")
+        << primeStepped(1, 999999, 998, 999999) << primeStepped(1, 999999, 998, 999999) << V::Accepted;
+    QTest::newRow("prime steps, a frame below them") << "1-999999:6" << primeStepped(2, 999998, 300, 999999) << V::OutOfRange;
+    QTest::newRow("prime steps, the multiples of 15")
+        << "15-999990:15" << primeStepped(2, 999998, 300, 999999) << V::Accepted;
+    // Items of one step and class that overlap or meet are one run; a gap between them stays.
+    QTest::newRow("pieces of one class meet") << "1-999999" << "1-500000:2,500001-999999:2,2-999998:2,3,5-7:2" << V::Accepted;
+    QTest::newRow("pieces of one class, a gap") << "1-999999" << "1-499999:2,500003-999999:2,2-999998:2,7-999999:3" << V::OutOfRange;
     QTest::newRow("periods of different steps, one class short") << "1-999999" << "1-999999:2,2-999999:6,6-999999:6" << V::OutOfRange;
 }
 
@@ -225,6 +262,20 @@ void tst_FrameList::steppedItemsAreNotWalkedFrameByFrame()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(FrameList::check(typed.join(QLatin1Char(',')), order.join(QLatin1Char(','))), FrameList::Verdict::Accepted);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Two of the widest typed items against a thousand items of prime steps: walked frame by frame
+// that is four billion look-ups; looked up in a bit set it is a few million steps. The bound is
+// far above the look-up on any machine and far below the walk on every one.
+void tst_FrameList::primeStepsAreNotWalkedFrameByFrame()
+{
+    const QString order = primeStepped(-999999, 999999, 998, 999999);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(FrameList::check(QStringLiteral("-999999-999999,-999999-999999"), order), FrameList::Verdict::Accepted);
+    QCOMPARE(FrameList::check(QStringLiteral("-999999-999999"), primeStepped(-999999, 999997, 998, 999998)),
+             FrameList::Verdict::OutOfRange);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 

@@ -2,9 +2,11 @@
 // cell texts of every kind, the first tab through the relationships, the used range, the .xls
 // reader beside the .xlsx one, and files that must not open.
 
+#include "HandZip.h"
 #include "Workbook.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,7 +35,53 @@ bool openHere(const QString &path)
     return false;
 }
 
+const QByteArray kSheetHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+                              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                              "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>文件名</t></is></c></row>";
+const QByteArray kSheetTail = "</sheetData></worksheet>";
+
+QByteArray jobRow(int r)
+{
+    const QByteArray n = QByteArray::number(r);
+    return "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>shots/scene_" + n + ".mb</t></is></c>"
+           "<c r=\"B" + n + "\" t=\"inlineStr\"><is><t>masterLayer</t></is></c><c r=\"C" + n + "\" t=\"inlineStr\">"
+           "<is><t>1-100</t></is></c><c r=\"D" + n + "\"><v>" + QByteArray::number(r % 100 + 1) + "</v></c></row>";
+}
+
+// Two thousand rows of job cells, as a Maya job sheet holds them.
+QByteArray jobRows()
+{
+    QByteArray rows;
+    for (int r = 2; r <= 2001; ++r)
+        rows += jobRow(r);
+    return rows;
+}
+
+// A workbook of about fileBytes whose headers claim the size of a sheet of one job row, while its
+// data repeats that row, a hundred times its file and more: it lies, and what it holds past its
+// claim is cells, not blank space.
+QString lyingWorkbook(const QTemporaryDir &dir, qint64 fileBytes)
+{
+    const QByteArray rows = jobRow(2).repeated(4000);
+    const qint64 pieceBytes = handzip::entry("x", QByteArray(), rows, 1, QByteArray()).deflated.size();
+    handzip::Entry sheet = handzip::entry("sheet", kSheetHead, rows, std::max<qint64>(1, fileBytes / pieceBytes), kSheetTail);
+    sheet.declaredSize = kSheetHead.size() + jobRow(2).size() + kSheetTail.size();
+    const QString path = dir.filePath(QStringLiteral("lying-%1.xlsx").arg(fileBytes));
+    return handzip::write(path, handzip::workbookAround(sheet)) ? path : QString();
+}
+
+// A workbook whose sheet is head, body repeated, tail, its sizes told truly.
+QString honestWorkbook(const QTemporaryDir &dir, const QString &name, const QByteArray &body, qint64 repeats,
+                       const QByteArray &tail = QByteArray())
+{
+    const QString path = dir.filePath(name);
+    const handzip::Entry sheet = handzip::entry("sheet", kSheetHead, body, repeats, tail + kSheetTail);
+    return handzip::write(path, handzip::workbookAround(sheet)) ? path : QString();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Workbook::Refusal)
 
 class tst_Workbook : public QObject
 {
@@ -57,6 +105,11 @@ private slots:
     void lyingZipBombStopsAtTheLimit();
     void inflationIsBoundByTheFile_data();
     void inflationIsBoundByTheFile();
+    void blankSpaceWithoutATokenIsRefused();
+    void lyingWorkbookIsRefusedAtItsDeclaredSize_data();
+    void lyingWorkbookIsRefusedAtItsDeclaredSize();
+    void whatNoSheetHoldsIsRefusedAsItStreams_data();
+    void whatNoSheetHoldsIsRefusedAsItStreams();
     void readStopsWhenAborted();
     void closeForgetsAndReleasesTheFile();
     void numberAndDateTexts_data();
@@ -281,12 +334,13 @@ void tst_Workbook::xlsGridIsMeasuredFirst()
 
 void tst_Workbook::lyingZipBombStopsAtTheLimit()
 {
-    // Its headers claim 1000 bytes; the inflated stream is cut off at the part limit.
+    // Its headers claim 1000 bytes; the inflated stream is cut off there, well before the part limit.
     WorkbookLimits limits;
     limits.partBytes = 1 << 20;
     Workbook book;
     QVERIFY(!book.open(fixture(QStringLiteral("bomb_lying.xlsx")), limits));
-    QVERIFY2(book.errorText().contains(QLatin1String("more than 1048576")), qPrintable(book.errorText()));
+    QVERIFY2(book.errorText().contains(QLatin1String("more than the 1000 bytes it declares")), qPrintable(book.errorText()));
+    QCOMPARE(book.refusal(), Workbook::Refusal::SizesLie);
 }
 
 void tst_Workbook::inflationIsBoundByTheFile_data()
@@ -301,8 +355,8 @@ void tst_Workbook::inflationIsBoundByTheFile_data()
     // 300 kB claiming 300 MB: refused at a hundred times 300 kB, not at the part limit.
     QTest::newRow("a bomb") << "bomb.xlsx" << qint64(100) << qint64(0)
                             << QStringLiteral("more than ") + QString::number(100 * QFileInfo(fixture(QStringLiteral("bomb.xlsx"))).size()).left(4);
-    // Headers that claim 1000 bytes, then 8 MB of white space: no token for 4 MB is refused.
-    QTest::newRow("a lying bomb") << "bomb_lying.xlsx" << qint64(100) << qint64(16 << 20) << "without a token";
+    // Headers that claim 1000 bytes, then 8 MB of white space: refused past the 1000 bytes.
+    QTest::newRow("a lying bomb") << "bomb_lying.xlsx" << qint64(100) << qint64(16 << 20) << "it declares";
 }
 
 void tst_Workbook::inflationIsBoundByTheFile()
@@ -317,6 +371,105 @@ void tst_Workbook::inflationIsBoundByTheFile()
     Workbook book;
     QCOMPARE(book.open(fixture(name), limits), error.isEmpty());
     QVERIFY2(book.errorText().contains(error), qPrintable(book.errorText()));
+}
+
+// The bomb's 300 MB of blanks, its size told and allowed: no token for 4 MB is refused there.
+void tst_Workbook::blankSpaceWithoutATokenIsRefused()
+{
+    WorkbookLimits limits;
+    limits.partBytes = 1LL << 30;
+    limits.inflateFloor = 1LL << 30;
+    Workbook book;
+    QVERIFY(!book.open(fixture(QStringLiteral("bomb.xlsx")), limits));
+    QVERIFY2(book.errorText().contains(QLatin1String("without a token")), qPrintable(book.errorText()));
+    QCOMPARE(book.refusal(), Workbook::Refusal::BeyondSheet);
+}
+
+void tst_Workbook::lyingWorkbookIsRefusedAtItsDeclaredSize_data()
+{
+    QTest::addColumn<qint64>("fileBytes");
+    QTest::newRow("1.5 MB") << qint64(1500000);
+    QTest::newRow("10 MB") << qint64(10000000);
+}
+
+// Streamed to the end of what it inflates to (a hundred times its file, the cells the limits
+// allow), such a file took seconds for every megabyte; cut at its declared size it takes a few
+// milliseconds. The bound is far above that on any machine and far below the whole stream.
+void tst_Workbook::lyingWorkbookIsRefusedAtItsDeclaredSize()
+{
+    QFETCH(qint64, fileBytes);
+    QTemporaryDir dir;
+    const QString path = lyingWorkbook(dir, fileBytes);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(QFileInfo(path).size() > fileBytes * 9 / 10);
+    Workbook book;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!book.open(path));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(book.refusal(), Workbook::Refusal::SizesLie);
+    QVERIFY2(book.errorText().contains(QLatin1String("sheet1.xml gives more than the")), qPrintable(book.errorText()));
+    // One pass of the rows, told truly, is a sheet like any other.
+    const QString honest = honestWorkbook(dir, QStringLiteral("honest.xlsx"), jobRows(), 1);
+    QVERIFY2(book.open(honest), qPrintable(book.errorText()));
+    QCOMPARE(book.usedRange().rowCount, 2001);
+    QCOMPARE(book.refusal(), Workbook::Refusal::None);
+}
+
+void tst_Workbook::whatNoSheetHoldsIsRefusedAsItStreams_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("repeats");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<qint64>("cells");   // the cells limit; 0: the default
+    QTest::addColumn<QString>("error");  // empty: opens
+    QTest::addColumn<Workbook::Refusal>("refusal");
+    using R = Workbook::Refusal;
+    const QByteArray longText(32767, 'x');
+    const auto cell = [](const QByteArray &text) -> QByteArray {
+        return "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+    };
+    QTest::newRow("a cell at the longest") << cell(longText) << qint64(1) << QByteArray() << qint64(0) << QString() << R::None;
+    QTest::newRow("a cell longer than a cell holds")
+        << cell(longText + "y") << qint64(1) << QByteArray() << qint64(0) << "more than 32767 characters" << R::BeyondSheet;
+    QTest::newRow("a value longer than a cell holds")
+        << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"str\"><v>" + longText + "12</v></c></row>") << qint64(1) << QByteArray()
+        << qint64(0) << "more than 32767 characters" << R::BeyondSheet;
+    // A million elements each inside the last: seconds of the XML reader's time, and no sheet.
+    QTest::newRow("nested a million deep") << QByteArray("<x>") << qint64(1000000) << QByteArray("</x>").repeated(1000000)
+                                           << qint64(0) << "more than 64 deep" << R::BeyondSheet;
+    QTest::newRow("nested as deep as allowed")
+        << QByteArray("<x>") << qint64(61) << QByteArray("</x>").repeated(61) << qint64(0) << QString() << R::None;
+    // Cells without a value still cost their reading.
+    QTest::newRow("empty cells within the limit")
+        << QByteArray("<row><c/><c/></row>") << qint64(500) << QByteArray() << qint64(1001) << QString() << R::None;
+    QTest::newRow("empty cells past the limit")
+        << QByteArray("<row><c/><c/></row>") << qint64(501) << QByteArray() << qint64(1001) << "more than 1001 cells" << R::BeyondSheet;
+    // A row or cell given again: however often, it holds no more than its last copy.
+    QTest::newRow("a row again") << QByteArray("<row r=\"2\"/>") << qint64(2) << QByteArray() << qint64(0)
+                                 << "row 2 after row 2" << R::Unreadable;
+    QTest::newRow("a cell again") << QByteArray("<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"A2\"><v>1</v></c></row>")
+                                  << qint64(1) << QByteArray() << qint64(0) << "out of order at row 2, column 1" << R::Unreadable;
+}
+
+void tst_Workbook::whatNoSheetHoldsIsRefusedAsItStreams()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, repeats);
+    QFETCH(QByteArray, tail);
+    QFETCH(qint64, cells);
+    QFETCH(QString, error);
+    QFETCH(Workbook::Refusal, refusal);
+    QTemporaryDir dir;
+    const QString path = honestWorkbook(dir, QStringLiteral("sheet.xlsx"), body, repeats, tail);
+    QVERIFY(!path.isEmpty());
+    WorkbookLimits limits;
+    if (cells > 0)
+        limits.cells = cells;
+    Workbook book;
+    QCOMPARE(book.open(path, limits), error.isEmpty());
+    QVERIFY2(book.errorText().contains(error), qPrintable(book.errorText()));
+    QCOMPARE(book.refusal(), refusal);
 }
 
 void tst_Workbook::readStopsWhenAborted()

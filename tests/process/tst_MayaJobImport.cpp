@@ -1,11 +1,14 @@
 // The Maya job import on the committed workbooks of tests/workbooks: the frame containment rule
 // as one table, then the sheets, each ending in its rows or in its message.
 
+#include "HandZip.h"
 #include "MayaJobImport.h"
 #include "SendRecords.h"
 #include "Workbook.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -43,6 +46,17 @@ const Rows kValidRows = rowsOf({
     {"scene_03.mb", "", "-10--5", ""},
 });
 
+const QString kSizesLie = QStringLiteral("所选的Excel文件已损坏：其中的内容比文件自身记录的大小更多，无法导入！");
+const QString kBeyondSheet =
+    QStringLiteral("所选的Excel文件中的内容超出了表格所能容纳的范围（单元格的数量或长度、嵌套的层数或解压后的大小），无法导入！");
+
+const QByteArray kSheetHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+                              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                              "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>文件名</t></is></c></row>";
+const QByteArray kSheetTail = "</sheetData></worksheet>";
+const QByteArray kJobRow = "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>shots/scene_2.mb</t></is></c>"
+                           "<c r=\"C2\" t=\"inlineStr\"><is><t>1-100</t></is></c><c r=\"D2\"><v>3</v></c></row>";
+
 int s_cellLines = 0;
 
 void countCellLines(QtMsgType type, const QMessageLogContext &context, const QString &)
@@ -67,6 +81,8 @@ private slots:
     void rowsBeyondOneCommitAreRefused();
     void rowsBeyondTheRowLimitAreRefused();
     void commitBytesAreTheRequestsRows();
+    void hostileWorkbooksAreRefusedWithTheirReason_data();
+    void hostileWorkbooksAreRefusedWithTheirReason();
 };
 
 void tst_MayaJobImport::containment_data()
@@ -138,7 +154,7 @@ void tst_MayaJobImport::sheets_data()
     QTest::newRow(".et") << "valid.et" << unreadable << Rows();
     QTest::newRow("truncated .xlsx") << "truncated.xlsx" << unreadable << Rows();
     QTest::newRow("not a workbook") << "not_a_workbook.xlsx" << unreadable << Rows();
-    QTest::newRow("ZIP bomb") << "bomb.xlsx" << unreadable << Rows();
+    QTest::newRow("ZIP bomb") << "bomb.xlsx" << kBeyondSheet << Rows();
     QTest::newRow("missing file") << "none.xlsx" << unreadable << Rows();
 }
 
@@ -249,6 +265,46 @@ void tst_MayaJobImport::commitBytesAreTheRequestsRows()
     QVERIFY(from > 8 && to > from);
     // The rows' bytes, each with its comma: the array less its brackets, and the last comma.
     QCOMPARE(MayaJobImport::commitBytes(a) + MayaJobImport::commitBytes(b), qint64(to - from + 1));
+}
+
+void tst_MayaJobImport::hostileWorkbooksAreRefusedWithTheirReason_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("repeats");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<qint64>("declared");   // the sheet's size its headers claim; -1: the truth
+    QTest::addColumn<QString>("message");
+    const qint64 oneRow = kSheetHead.size() + kJobRow.size() + kSheetTail.size();
+    // About 2.6 MB of file that inflates to some 240 times that: job rows, not blanks.
+    QTest::newRow("sizes that lie") << kJobRow.repeated(4000) << qint64(1080) << QByteArray() << oneRow << kSizesLie;
+    QTest::newRow("one row, told truly") << kJobRow << qint64(1) << QByteArray() << qint64(-1) << QStringLiteral("导入参数成功");
+    QTest::newRow("nested a million deep")
+        << QByteArray("<x>") << qint64(1000000) << QByteArray("</x>").repeated(1000000) << qint64(-1) << kBeyondSheet;
+    QTest::newRow("a cell longer than a cell holds")
+        << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'a') + "</t></is></c></row>")
+        << qint64(1) << QByteArray() << qint64(-1) << kBeyondSheet;
+}
+
+// Each is refused at the point it breaks what a sheet holds, with the reason; a stream read to
+// its end took seconds for every megabyte of such a file.
+void tst_MayaJobImport::hostileWorkbooksAreRefusedWithTheirReason()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, repeats);
+    QFETCH(QByteArray, tail);
+    QFETCH(qint64, declared);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    handzip::Entry sheet = handzip::entry("sheet", kSheetHead, body, repeats, tail + kSheetTail);
+    sheet.declaredSize = declared;
+    const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
+    QVERIFY(handzip::write(path, handzip::workbookAround(sheet)));
+    QElapsedTimer clock;
+    clock.start();
+    const MayaJobImportResult result = MayaJobImport::importFile(path);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.ok, message == QStringLiteral("导入参数成功"));
 }
 
 QTEST_GUILESS_MAIN(tst_MayaJobImport)
