@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -454,6 +455,13 @@ void FormJobList_offline::slotRefreshOrderList()
     requestList();
 }
 
+void FormJobList_offline::slotJobListRefused(QString detail)
+{
+    m_bHoldRefresh = false;
+    m_status->showRefused(detail);
+    showSpanText(m_status->text());
+}
+
 void FormJobList_offline::slotGetFirstPage()
 {
     m_pagingBar->ask(PagingBar::First);
@@ -603,15 +611,19 @@ void FormJobList_offline::slotRecvData(int prostate, QString projectnum, QList<O
     m_nUserType = usertype;
     m_llUserId = userid;
 
+    // A job keeps its check mark by its order number (of several held rows of one number the last
+    // decides): one lookup a row, as a page may hold a hundred thousand jobs.
+    QHash<QString, bool> marks;
+    for (const OrderListRow_c &old : rows()) {
+        if (old.isChecked || marks.contains(old.order.TRANS_ID))
+            marks.insert(old.order.TRANS_ID, old.isChecked);
+    }
     QList<OrderListRow_c> incoming;
     incoming.reserve(list.size());
     for (const OrderMsg_c &order : qAsConst(list)) {
         OrderListRow_c row;
         row.order = order;
-        for (const OrderListRow_c &old : rows()) {
-            if (old.order.TRANS_ID == order.TRANS_ID)
-                row.isChecked = old.isChecked;
-        }
+        row.isChecked = marks.value(order.TRANS_ID, false);
         if (!row.isChecked && !m_strPreCheckOrderNum.isEmpty() && order.TRANS_ID == m_strPreCheckOrderNum) {
             row.isChecked = true;
             m_strPreCheckOrderNum.clear();
