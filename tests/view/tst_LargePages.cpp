@@ -32,10 +32,12 @@
 #include "TablesProcess.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -216,6 +218,7 @@ private slots:
     void heldOnceWithinThreeTimesTheAnswer();
     void windowServesEventsWhileAPageIsRead_data();
     void windowServesEventsWhileAPageIsRead();
+    void refreshPressedWhileAJobPageIsReadIsSent();
     void windowReadsOnlyItsOwnReplies_data();
     void windowReadsOnlyItsOwnReplies();
 };
@@ -334,6 +337,50 @@ void tst_LargePages::windowServesEventsWhileAPageIsRead()
     QVERIFY(s_served.load());
     if (kind == Projects)
         qInfo("the project page took its rows in %.1f ms on the window's thread", path.pageNs / 1e6);
+}
+
+std::function<void()> s_atMiddleRow;
+
+// 刷新 pressed while the second page of a hundred thousand jobs is read (the first one still held
+// and shown) goes out when the reading ends: neither the table's nor the page's taking of the
+// rows looks up each row among the rows before.
+void tst_LargePages::refreshPressedWhileAJobPageIsReadIsSent()
+{
+    Path path;
+    QThread controllers;
+    path.jobs.moveToThread(&controllers);
+    controllers.start();
+    // Counted on the controllers' thread, read on this one.
+    std::atomic<int> sent{0};
+    std::atomic<int> sentPage{-1};
+    connect(&path.jobs, &CtrlJobList_offline::signalSendOrderRequest_Offline, &path.jobs,
+            [&](const OfflineJobQuery_c &query) {
+                sentPage = query.page;
+                ++sent;
+            }, Qt::DirectConnection);
+    // The page's request reaches its controller as the project mode sends it.
+    connect(&path.jobPage, &FormJobList_offline::signalRefreshOrderList, &path.jobs,
+            [&path] { path.jobs.slotRequestJobs(path.jobPage.query(path.jobPage.currentPage())); });
+    const QByteArray packet = jobListPacket(kCount);
+    QMetaObject::invokeMethod(&path.jobs, [&] { path.jobs.slotRecvJobData(packet); });
+    QTRY_COMPARE_WITH_TIMEOUT(path.shownRows(Jobs), kCount, 60000);
+    QObject windowSide;
+    s_windowSide = &windowSide;
+    s_atMiddleRow = [&path] {
+        QMetaObject::invokeMethod(s_windowSide, [&path] { path.jobPage.button("m_pushButtonRefresh")->click(); },
+                                  Qt::BlockingQueuedConnection);
+    };
+    JsonShape::setMiddleElementHookForTests([] { s_atMiddleRow(); });
+    QMetaObject::invokeMethod(&path.jobs, [&] { path.jobs.slotRecvJobData(packet); });
+    QTRY_COMPARE_WITH_TIMEOUT(sent.load(), 1, 60000);
+    JsonShape::setMiddleElementHookForTests(nullptr);
+    QCOMPARE(sentPage.load(), 1);
+    QThread *home = thread();
+    QMetaObject::invokeMethod(&path.jobs, [&] { path.jobs.moveToThread(home); }, Qt::BlockingQueuedConnection);
+    controllers.quit();
+    controllers.wait();
+    // The page the reading gave is shown, with its rows taken once.
+    QTRY_COMPARE_WITH_TIMEOUT(path.shownRows(Jobs), kCount, 60000);
 }
 
 void tst_LargePages::windowReadsOnlyItsOwnReplies_data()

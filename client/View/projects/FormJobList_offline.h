@@ -109,6 +109,7 @@ public:
     void setBtnsEnable(int which, bool enable);
     void updatePageBtns();
     void onRowClicked(int row);
+    void keepPanelOnTheCheckedJob();
 
 
 signals:
