@@ -7,7 +7,8 @@
 //
 // bench_largepages_clickwait [--log] [kind...]: kinds subjobs, offlinesubjobs, projects, jobs,
 // jobs2000, selectfile (the file picker's tree; not in the default: all the others); --log runs the client's log handler with its debug lines on. Shows the pages on the environment's platform (QT_QPA_PLATFORM=offscreen, or
-// under Xvfb). Built from this tree and from an older one, the two programs measure both codes.
+// under Xvfb); --screens DIR [--language en-us] saves the screen with the pages shown. Built from
+// this tree and from an older one, the two programs measure both codes.
 
 #include "CtrlJobList_offline.h"
 #include "DailyLog.h"
@@ -20,10 +21,12 @@
 #include "FormSubJobList_offline.h"
 #include "FormSubJobList_online.h"
 #include "HeapMeter.h"
+#include "LocalFarmLogin.h"
 #include "OrderTable.h"
 #include "PackageHead.h"
 #include "ProjectTable.h"
 #include "SelectFileDialog.h"
+#include "StartUp.h"
 #include "Protocol.h"
 #include "SubJobListModel.h"
 #include "SubJobTable.h"
@@ -33,6 +36,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPixmap>
+#include <QScreen>
+#include <QTableView>
+#include <QTranslator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -190,6 +197,27 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QStringList kinds = app.arguments().mid(1);
+    // --screens DIR [--language en-us]: once the pages are shown, the whole screen into DIR (run
+    // it under Xvfb with a window manager).
+    QString screens, language = QStringLiteral("zh-cn");
+    const int screensAt = kinds.indexOf(QStringLiteral("--screens"));
+    if (screensAt >= 0) {
+        screens = kinds.value(screensAt + 1);
+        kinds.erase(kinds.begin() + screensAt, kinds.begin() + qMin(screensAt + 2, kinds.size()));
+    }
+    const int languageAt = kinds.indexOf(QStringLiteral("--language"));
+    if (languageAt >= 0) {
+        language = kinds.value(languageAt + 1);
+        kinds.erase(kinds.begin() + languageAt, kinds.begin() + qMin(languageAt + 2, kinds.size()));
+    }
+    QTemporaryDir home;
+    benchutil::usePrivateHome(home.path());
+    QTranslator translator;
+    if (language != QLatin1String("zh-cn")) {
+        benchutil::setClientSetting("Language", language);
+        benchutil::setClientSetting("InstallDir", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+        StartUp::installTranslator(translator);
+    }
     // --log: the client's own log handler and its debug lines, as the client runs (the daily file
     // in a folder of its own; the echo goes to standard error).
     QTemporaryDir logs;
@@ -310,6 +338,26 @@ int main(int argc, char **argv)
             continue;
         }
         measure(page);
+    }
+    if (!screens.isEmpty()) {
+        const auto shoot = [&](QWidget *shown, const QString &name) {
+            shown->raise();
+            shown->activateWindow();
+            waitFor([] { return false; }, 1500);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(screens + QLatin1Char('/') + name + QLatin1Char('-') + language
+                                                                 + QStringLiteral(".png"));
+        };
+        shoot(&panel, QStringLiteral("subjobs"));
+        shoot(&jobPage, QStringLiteral("jobs"));
+        // The job list with its panel open on the job of a hundred thousand sub-jobs.
+        jobPage.slotCellClicked(0, 1);
+        jobPage.on_m_pushButtonSubList_clicked();
+        FormSubJobList_offline *inPage = jobPage.getSubJobListForm();
+        inPage->slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), hugeOrder, true);
+        inPage->slotRecvData(subJobTable->getSubJobList_Offline(), kHuge, 1, -1, false, hugeOrder, QStringLiteral("XM1"), true);
+        shoot(&jobPage, QStringLiteral("jobs-panel"));
+        inPage->table()->scrollToBottom();
+        shoot(&jobPage, QStringLiteral("jobs-panel-end"));
     }
     QMetaObject::invokeMethod(&subJobs, [&] {
         for (QObject *c : std::initializer_list<QObject *>{&subJobs, &offlineSubJobs, &projects, &jobs})
