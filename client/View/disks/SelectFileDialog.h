@@ -22,7 +22,7 @@ class SelectFileDialog : public QDialog
     Q_OBJECT
 public:
     // The most entries of listings a turn of the event loop adds to the tree.
-    static constexpr int kEntriesATurn = 5000;
+    static constexpr int kEntriesATurn = 2000;
 
     explicit SelectFileDialog(QWidget *parent = nullptr);
     ~SelectFileDialog() override;
