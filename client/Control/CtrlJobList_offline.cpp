@@ -4,6 +4,7 @@
 
 #include "OrderTable.h"
 #include "Protocol.h"
+#include "ReplyLog.h"
 #include "ReplyReader.h"
 #include "TablesProcess.h"
 
@@ -33,16 +34,21 @@ void CtrlJobList_offline::slotChangeOrderState(QString ordernum)
 
 void CtrlJobList_offline::slotRecvJobData(QByteArray data)
 {
-    const Reply_c reply = readReply(data);
+    // The list's body is read here, row by row, as the project list's is: a project's every job
+    // in one answer is never built whole.
+    const Reply_c reply = readReplyHead(data);
     if (!reply.ok || reply.module() != proto::project::kModule)
         return;
     switch (reply.cmd()) {
     case proto::project::kProjectOrders.cmd:
         onJobList(reply);
         break;
-    case proto::project::kCancel.cmd:
-        onCancelled(reply);
+    case proto::project::kCancel.cmd: {
+        Reply_c cancelled = reply;
+        cancelled.json = readReplyBody(reply.body);
+        onCancelled(cancelled);
         break;
+    }
     default:
         break;
     }
@@ -50,15 +56,22 @@ void CtrlJobList_offline::slotRecvJobData(QByteArray data)
 
 void CtrlJobList_offline::onJobList(const Reply_c &reply)
 {
+    // Every answer ends the page's wait, a refusal and one a newer request made stale too.
+    emit signalJobListAnswered();
+    const bool latest = m_pOrderTable && reply.sn() == m_pOrderTable->getSn_OrderList_Offline();
     if (reply.state() != 0) {
-        qDebug() << "获取订单列表失败";
+        qDebug() << "获取订单列表失败" << reply.state();
+        if (latest)
+            emit signalJobListRefused(replyfield::stringOf(readReplyBody(reply.body).object, "detail"));
         return;
     }
-    // Even a reply that a newer request made stale ends the page's wait.
-    emit signalJobListAnswered();
-    if (!reply.json.isObject || !m_pOrderTable || reply.sn() != m_pOrderTable->getSn_OrderList_Offline())
+    if (!latest)
         return;
-    m_pOrderTable->parseOrderList_Offline(reply.json.object);
+    const int nul = reply.body.indexOf('\0');
+    const QByteArray body = nul < 0 ? reply.body : QByteArray::fromRawData(reply.body.constData(), nul);
+    replylog::logBody(body, "project job list");
+    if (!m_pOrderTable->readOrderList_Offline(body))
+        return;
     OfflineJobPage_c page;
     page.projectnum = m_query.projectnum;
     page.prostate = m_query.prostate;

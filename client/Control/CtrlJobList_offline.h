@@ -4,8 +4,9 @@
 // the project mode as one page of rows with the query's project; a job's cancellation (247/862)
 // and its answer, which reloads the list and the account.
 //
-//   query --> 247/861 --> (any answer with state 0) signalJobListAnswered
+//   query --> 247/861 --> (any answer) signalJobListAnswered
 //                     \-> (the latest request's) rows into OrderTable --> signalRecvData_OrderOffline
+//                     \-> (the latest request's refusal) signalJobListRefused
 //   cancel --> 247/862 --> (status "00") signalNeedUpdateData_OrderOffline; always signalRefreshAccount
 
 #include "OfflineRecords.h"
@@ -37,8 +38,10 @@ public slots:
 signals:
     void signalSendOrderRequest_Offline(OfflineJobQuery_c query);
     void signalSendChangeOrderStateRequest(QString ordernum);
-    // The farm answered a list request, the latest or an older one.
+    // The farm answered a list request, the latest or an older one, with rows or a refusal.
     void signalJobListAnswered();
+    // The farm refused the latest list request; detail: its reason, when it gave one.
+    void signalJobListRefused(QString detail);
     void signalRecvData_OrderOffline(OfflineJobPage_c page);
     void signalNeedUpdateData_OrderOffline();
     void signalRefreshAccount();

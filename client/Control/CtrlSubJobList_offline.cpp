@@ -6,6 +6,7 @@
 #include "CtrlSubJobList_online.h"
 #include "OrderTable.h"
 #include "Protocol.h"
+#include "ReplyLog.h"
 #include "SubJobTable.h"
 #include "TablesProcess.h"
 
@@ -84,8 +85,7 @@ void CtrlSubJobList_offline::slotRequestSubJobList_fromSubJobList(QString orderN
     m_nPageSize = pagesize;
     m_strColumn = column;
     m_strDesc = desc;
-    emit signalSendGetSubJobList(orderNum, page, pagesize, column, desc);
-    emit signalSendGetSubJobListInfo(orderNum);
+    reload();
 }
 
 void CtrlSubJobList_offline::slotCancel(QString ordernum, qint64 jobid, qint64 subjobid, QString detail)
@@ -95,6 +95,12 @@ void CtrlSubJobList_offline::slotCancel(QString ordernum, qint64 jobid, qint64 s
 
 void CtrlSubJobList_offline::reload()
 {
+    // Until the new requests have their numbers, no answer is awaited: one to the requests
+    // before them (another job's) must not reach the panel meanwhile.
+    if (m_pSubJobTable) {
+        m_pSubJobTable->setSn_SubJobList_Offline(-1);
+        m_pSubJobTable->setSn_SubJobListInfo_Offline(-1);
+    }
     emit signalSendGetSubJobList(m_strOrderNum, m_nPage, m_nPageSize, m_strColumn, m_strDesc);
     emit signalSendGetSubJobListInfo(m_strOrderNum);
 }
@@ -120,20 +126,23 @@ void CtrlSubJobList_offline::slotRecvSubJobData(QByteArray data)
 
 void CtrlSubJobList_offline::onSubJobList(const Reply_c &reply)
 {
+    // Only the first answer to the latest page request reaches the panel.
+    const bool awaited = m_pSubJobTable && m_pSubJobTable->takeAnswer_SubJobList_Offline(reply.sn());
     if (reply.state() != 0) {
         // To the daily log: a refusal is no time-out, and support must be able to tell them apart.
         CommonFunc::outputLog_Info(QStringLiteral("获取子任务列表失败 %1").arg(reply.state()));
         // The panel shows the refusal at once instead of waiting out the time-out; an older
         // request's refusal leaves it alone.
-        if (m_pSubJobTable && reply.sn() == m_pSubJobTable->getSn_SubJobList_Offline()) {
+        if (awaited) {
             const ReplyBody_c json = readReplyBody(reply.body);
             emit signalSubJobListFailed(json.isObject ? replyfield::stringOf(json.object, "detail") : QString());
         }
         return;
     }
-    qCDebug(lcSubJobs) << bodyText(readReplyBody(reply.body));
-    if (!m_pSubJobTable || reply.sn() != m_pSubJobTable->getSn_SubJobList_Offline()
-        || !m_pSubJobTable->parseSubJobListBody_Offline(reply.body))
+    // A page may hold a hundred thousand rows: a large body is logged by its size.
+    if (lcSubJobs().isDebugEnabled())
+        replylog::logBody(reply.body, "project sub-job list");
+    if (!awaited || !m_pSubJobTable->parseSubJobListBody_Offline(reply.body))
         return;
     const QString ordernum = m_pSubJobTable->getOrderNum_Offline();
     const OrderMsg_c order = orderOf(ordernum);
@@ -152,7 +161,7 @@ void CtrlSubJobList_offline::onSummary(const Reply_c &reply)
     info.readJson(reply.json.object);
     qCDebug(lcSubJobs) << "status" << info.status << "rows" << info.rows.size();
     if (info.status == QLatin1String("00") && m_pSubJobTable
-        && reply.sn() == m_pSubJobTable->getSn_SubJobListInfo_Offline())
+        && m_pSubJobTable->takeAnswer_SubJobListInfo_Offline(reply.sn()))
         emit signalRecvData_SubJobListInfo(summaryText(info));
 }
 

@@ -26,6 +26,12 @@ void CtrlSubJobList_online::setTable(TablesProcess *ptable)
 
 void CtrlSubJobList_online::sendRequest()
 {
+    // Until the new requests have their numbers, no answer is awaited: one to the requests
+    // before them must not reach the panel meanwhile.
+    if (m_pSubJobTable) {
+        m_pSubJobTable->setSn_SubJobList_Online(-1);
+        m_pSubJobTable->setSn_SubJobListInfo_Online(-1);
+    }
     emit signalSendGetSubJobList(m_orderNum, m_page, m_pageSize, m_sortColumn, m_sortDesc);
     emit signalSendGetSubJobListInfo(m_orderNum);
 }
@@ -87,10 +93,10 @@ void CtrlSubJobList_online::slotRecvSubJobData(QByteArray data)
     }
 }
 
-// Only the answer to the latest page request reaches the panel.
+// Only the first answer to the latest page request reaches the panel.
 void CtrlSubJobList_online::onSubJobPage(int sn, int state, const QByteArray &body)
 {
-    if (!m_pSubJobTable || sn != m_pSubJobTable->getSn_SubJobList_Online())
+    if (!m_pSubJobTable || !m_pSubJobTable->takeAnswer_SubJobList_Online(sn))
         return;
     if (state != 0) {
         // The panel says the farm refused instead of waiting out its time-out.
@@ -124,7 +130,7 @@ QString CtrlSubJobList_online::summaryText(const OrderInfo_c &info)
 // The order detail dialog asks the same command with numbers of its own: those are left to it.
 void CtrlSubJobList_online::onStatistics(int sn, int state, const QByteArray &body)
 {
-    if (!m_pSubJobTable || sn != m_pSubJobTable->getSn_SubJobListInfo_Online() || state != 0)
+    if (!m_pSubJobTable || !m_pSubJobTable->takeAnswer_SubJobListInfo_Online(sn) || state != 0)
         return;
     const ReplyBody_c json = readReplyBody(body);
     if (!json.isObject)

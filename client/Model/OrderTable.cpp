@@ -5,8 +5,14 @@
 #include "DataBaseSql.h"
 #include "FileUploadTable.h"
 
+#include "RecordJson.h"
+#include "TextShare.h"
+
+#include <QHash>
 #include <QJsonArray>
 #include <QMutexLocker>
+
+#include <utility>
 
 namespace {
 // Row ids, process-wide: one counter for the online and the committed lists, one for the offline list.
@@ -25,6 +31,27 @@ void readPaging(const QJsonObject &obj, QString *targetId, int *page, qint64 *to
     if (totalValue.isDouble())
         *total = qint64(totalValue.toDouble());
 }
+// One a text field of a job: the jobs of a project repeat their software, times, states and batch.
+struct OrderShares
+{
+    TextShare software, created, error, finished, stateText, nickName, nickname, project, batch;
+
+    OrderMsg_c read(const QJsonObject &obj)
+    {
+        OrderMsg_c order;
+        order.readJson(obj);
+        software.share(order.SOFTWARE);
+        created.share(order.CREATE_TIME);
+        error.share(order.ERROR_MSG);
+        finished.share(order.FINISH_TIME);
+        stateText.share(order.RENDER_STATUS_TEXT);
+        nickName.share(order.NICKNAME);
+        nickname.share(order.nickname);
+        project.share(order.PROJECT_SEQ_ID);
+        batch.share(order.BATCH);
+        return order;
+    }
+};
 } // namespace
 
 OrderTable::OrderTable(QObject *parent)
@@ -96,26 +123,28 @@ QList<OrderMsg_c> OrderTable::readRows(const QJsonObject &obj, bool *hasRows)
     return rows;
 }
 
-void OrderTable::merge(OrderList &list, QAtomicInt &counter, const QList<OrderMsg_c> &fresh)
+void OrderTable::merge(OrderList &list, QAtomicInt &counter, QList<OrderMsg_c> fresh)
 {
     QMutexLocker lock(&list.mutex);
-    for (OrderMsg_c order : fresh) {
-        for (const OrderMsg_c &old : qAsConst(list.orders)) {
-            if (old.TRANS_ID == order.TRANS_ID) {
-                order.id = old.id;
-                order.commitSn = old.commitSn;
-                break;
-            }
-        }
-        list.work.append(order);
+    // A job keeps the row id and commit number of the first held row of its order number: one
+    // lookup a row, as a page may hold a hundred thousand of them.
+    QHash<QString, QPair<int, int>> kept;
+    kept.reserve(list.orders.size());
+    for (const OrderMsg_c &old : qAsConst(list.orders)) {
+        if (!kept.contains(old.TRANS_ID))
+            kept.insert(old.TRANS_ID, qMakePair(old.id, old.commitSn));
     }
     list.orders.clear();
-    for (OrderMsg_c order : qAsConst(list.work)) {
+    for (OrderMsg_c &order : fresh) {
+        const auto held = kept.constFind(order.TRANS_ID);
+        if (held != kept.constEnd()) {
+            order.id = held->first;
+            order.commitSn = held->second;
+        }
         if (order.id == -1)
             order.id = counter.fetchAndAddOrdered(1) + 1;
-        list.orders.append(order);
     }
-    list.work.clear();
+    list.orders = std::move(fresh);
 }
 
 void OrderTable::parseOrderList_Online(QJsonObject obj)
@@ -141,7 +170,7 @@ void OrderTable::parseOrderList_Online(QJsonObject obj)
             order.uploadProgress = 100;
         }
     }
-    merge(m_online, s_onlineCounter, rows);
+    merge(m_online, s_onlineCounter, std::move(rows));
 }
 
 void OrderTable::parseOrderList_Offline(QJsonObject obj)
@@ -149,6 +178,30 @@ void OrderTable::parseOrderList_Offline(QJsonObject obj)
     readPaging(obj, &targetId_Offline, &page_Offline, &total_Offline);
     bool hasRows = false;
     QList<OrderMsg_c> rows = readRows(obj, &hasRows);
+    takeRows_Offline(hasRows, std::move(rows));
+}
+
+bool OrderTable::readOrderList_Offline(const QByteArray &body)
+{
+    QList<OrderMsg_c> rows;
+    OrderShares shares;
+    RecordJson::ListBody_c list;
+    const bool read = RecordJson::readListBody(
+        body, QLatin1String("rows"), &list,
+        [&rows](int count) {
+            rows.clear();
+            rows.reserve(count);
+        },
+        [&](const QJsonObject &row) { rows.append(shares.read(row)); });
+    if (!read)
+        return false;
+    readPaging(list.head, &targetId_Offline, &page_Offline, &total_Offline);
+    takeRows_Offline(list.hasRows, std::move(rows));
+    return true;
+}
+
+void OrderTable::takeRows_Offline(bool hasRows, QList<OrderMsg_c> rows)
+{
     if (!hasRows) {
         QMutexLocker lock(&m_offline.mutex);
         m_offline.orders.clear();
@@ -156,7 +209,7 @@ void OrderTable::parseOrderList_Offline(QJsonObject obj)
     }
     for (OrderMsg_c &order : rows)
         order.uploadProgress = 100;
-    merge(m_offline, s_offlineCounter, rows);
+    merge(m_offline, s_offlineCounter, std::move(rows));
 }
 
 QList<OrderMsg_c> OrderTable::getOrderList_Online()

@@ -8,6 +8,7 @@
 #include "StoreRef.h"
 
 #include <QAtomicInt>
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
@@ -45,6 +46,10 @@ public:
     // Order lists.
     void parseOrderList_Online(QJsonObject obj);
     void parseOrderList_Offline(QJsonObject obj);
+    // The project job-list answer's body read as parseOrderList_Offline reads its object, row by
+    // row: an answer of every job a project has is never built whole. False, with the table
+    // unchanged, for a body the framework's parser refuses or that is no object.
+    bool readOrderList_Offline(const QByteArray &body);
     QList<OrderMsg_c> getOrderList_Online();
     QList<OrderMsg_c> getOrderList_Offline();
     OrderMsg_c getOrder_Online(int id);
@@ -105,9 +110,10 @@ private:
     {
         QMutex mutex;
         QList<OrderMsg_c> orders;
-        QList<OrderMsg_c> work;
     };
-    static void merge(OrderList &list, QAtomicInt &counter, const QList<OrderMsg_c> &fresh);
+    static void merge(OrderList &list, QAtomicInt &counter, QList<OrderMsg_c> fresh);
+    // Rows given: the offline list becomes them; none: it is emptied.
+    void takeRows_Offline(bool hasRows, QList<OrderMsg_c> rows);
     static QList<OrderMsg_c> readRows(const QJsonObject &obj, bool *hasRows);
     static OrderMsg_c findLast(OrderList &list, bool byId, int id, const QString &transId);
     qint64 inProgress(const QString &orderNum);

@@ -86,55 +86,20 @@ void ProjectTable::parseProjectList(QJsonObject obj)
 
 bool ProjectTable::readProjectList(const QByteArray &body)
 {
-    QVector<JsonShape::Member> members;
-    if (!JsonShape::scanObject(body, &members)) {
-        // Bytes the shape check leaves open the framework's parser decides on the whole body.
-        const QJsonDocument doc = QJsonDocument::fromJson(body);
-        if (!doc.isObject())
-            return false;
-        parseProjectList(doc.object());
-        return true;
-    }
-    const auto part = [&body](const JsonShape::Member &m) {
-        return QByteArray::fromRawData(body.constData() + m.valueStart, m.valueLength);
-    };
-    // Of a key given twice the last counts, as in the framework's object.
-    int rowsAt = -1;
-    QVector<QString> names;
-    names.reserve(members.size());
-    for (int i = 0; i < members.size(); ++i) {
-        names.append(JsonShape::memberName(members.at(i)));
-        if (names.last() == QLatin1String("rows"))
-            rowsAt = i;
-    }
-    const bool rowsByElement = rowsAt >= 0 && body.at(members.at(rowsAt).valueStart) == '[';
-    // Every other value is read by the framework at the level it has in the body: it judges them
-    // as it would the whole body.
-    QJsonObject head;
-    for (int i = 0; i < members.size(); ++i) {
-        if (rowsByElement && i == rowsAt)
-            continue;
-        QJsonParseError error{};
-        const QJsonDocument one = QJsonDocument::fromJson("[" + part(members.at(i)) + "]", &error);
-        if (error.error != QJsonParseError::NoError)
-            return false;
-        head.insert(names.at(i), one.array().at(0));
-    }
-    // The rows one at a time, two levels down (the body, its rows): never the whole tree.
     QList<RecvProjectList_c> rows;
-    if (rowsByElement) {
-        ProjectShares shares;
-        const bool read = RecordJson::forEachArrayElement(part(members.at(rowsAt)), 2,
-                                                          [&](int index, int count, const QJsonObject &row) {
-                                                              if (index == 0)
-                                                                  rows.reserve(count);
-                                                              rows.append(shares.read(row));
-                                                          });
-        if (!read)
-            return false;
-    }
-    readPaging(head);
-    takeRows(rowsAt >= 0, std::move(rows));
+    ProjectShares shares;
+    RecordJson::ListBody_c list;
+    const bool read = RecordJson::readListBody(
+        body, QLatin1String("rows"), &list,
+        [&rows](int count) {
+            rows.clear();
+            rows.reserve(count);
+        },
+        [&](const QJsonObject &row) { rows.append(shares.read(row)); });
+    if (!read)
+        return false;
+    readPaging(list.head);
+    takeRows(list.hasRows, std::move(rows));
     return true;
 }
 

@@ -215,4 +215,74 @@ bool forEachArrayElement(const QByteArray &array, int depth,
     return true;
 }
 
+namespace {
+
+// The rows two levels down (the body, its rows), the other members each at the level it has in the
+// body: the framework judges every part as it would the whole. False leaves it to the whole reading.
+bool readListByParts(const QByteArray &body, QLatin1String rowsKey, ListBody_c *list,
+                     const std::function<void(int count)> &start, const std::function<void(const QJsonObject &row)> &take)
+{
+    QVector<JsonShape::Member> members;
+    if (!JsonShape::scanObject(body, &members))
+        return false;
+    const auto part = [&body](const JsonShape::Member &m) {
+        return QByteArray::fromRawData(body.constData() + m.valueStart, m.valueLength);
+    };
+    int rowsAt = -1;
+    QVector<QString> names;
+    names.reserve(members.size());
+    for (int i = 0; i < members.size(); ++i) {
+        names.append(JsonShape::memberName(members.at(i)));
+        if (names.last() == rowsKey)
+            rowsAt = i;
+    }
+    const bool rowsByElement = rowsAt >= 0 && body.at(members.at(rowsAt).valueStart) == '[';
+    QJsonObject head;
+    for (int i = 0; i < members.size(); ++i) {
+        if (rowsByElement && i == rowsAt)
+            continue;
+        QJsonParseError error{};
+        const QJsonDocument one = QJsonDocument::fromJson("[" + part(members.at(i)) + "]", &error);
+        if (error.error != QJsonParseError::NoError)
+            return false;
+        if (names.at(i) != rowsKey)
+            head.insert(names.at(i), one.array().at(0));
+    }
+    const auto each = [&](int index, int count, const QJsonObject &row) {
+        if (index == 0)
+            start(count);
+        take(row);
+    };
+    if (rowsByElement && !forEachArrayElement(part(members.at(rowsAt)), 2, each))
+        return false;
+    list->head = head;
+    list->hasRows = rowsAt >= 0;
+    return true;
+}
+
+} // namespace
+
+bool readListBody(const QByteArray &body, QLatin1String rowsKey, ListBody_c *list,
+                  const std::function<void(int count)> &start, const std::function<void(const QJsonObject &row)> &take)
+{
+    if (readListByParts(body, rowsKey, list, start, take))
+        return true;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject())
+        return false;
+    QJsonObject head = doc.object();
+    list->hasRows = head.contains(rowsKey);
+    const QJsonValue rows = head.take(rowsKey);
+    if (rows.isArray()) {
+        const QJsonArray array = rows.toArray();
+        start(array.size());
+        for (const QJsonValue &row : array)
+            take(row.toObject());
+    } else {
+        start(0);
+    }
+    list->head = head;
+    return true;
+}
+
 } // namespace RecordJson

@@ -109,6 +109,21 @@ bool appendEach(const QJsonObject &obj, QLatin1String key, QList<Record> &list)
 bool forEachArrayElement(const QByteArray &array, int depth,
                          const std::function<void(int index, int count, const QJsonObject &element)> &take);
 
+// A list answer's body (a JSON object) as the framework's parser reads it, its rows (the array
+// under rowsKey) one at a time, never the whole tree: a farm may answer every row it has at once.
+// head receives every other member (of a key given twice the last); hasRows whether rowsKey is
+// there at all. start(count) comes before the first row and again whenever the rows start afresh
+// (bytes the row by row reading leaves open are read again, whole): the caller drops what it took.
+// take gets each row as an object (a row that is no object is an empty one). False, with what was
+// taken to be dropped, for a body the framework refuses or that is no object.
+struct ListBody_c
+{
+    QJsonObject head;
+    bool hasRows = false;
+};
+bool readListBody(const QByteArray &body, QLatin1String rowsKey, ListBody_c *list,
+                  const std::function<void(int count)> &start, const std::function<void(const QJsonObject &row)> &take);
+
 // Registers a record and the list of it for queued connections, as "Name" and "QList<Name>".
 template <typename Record>
 void registerWithList(const char *name)

@@ -149,6 +149,16 @@ QString SubJobTable::getOrderNum_Online()
     return m_orderNum_Online;
 }
 
+bool SubJobTable::takeSn(QAtomicInt &stored, int sn)
+{
+    return sn != -1 && stored.testAndSetOrdered(sn, -1);
+}
+
+bool SubJobTable::takeAnswer_SubJobList_Online(int sn) { return takeSn(m_sn_SubJobList_Online, sn); }
+bool SubJobTable::takeAnswer_SubJobListInfo_Online(int sn) { return takeSn(m_sn_SubJobListInfo_Online, sn); }
+bool SubJobTable::takeAnswer_SubJobList_Offline(int sn) { return takeSn(m_sn_SubJobList_Offline, sn); }
+bool SubJobTable::takeAnswer_SubJobListInfo_Offline(int sn) { return takeSn(m_sn_SubJobListInfo_Offline, sn); }
+
 void SubJobTable::setSn_SubJobList_Online(int sn) { m_sn_SubJobList_Online.storeRelaxed(sn); }
 int SubJobTable::getSn_SubJobList_Online() { return m_sn_SubJobList_Online.loadRelaxed(); }
 void SubJobTable::setSn_SubJobListInfo_Online(int sn) { m_sn_SubJobListInfo_Online.storeRelaxed(sn); }

@@ -84,6 +84,14 @@ public:
     void setPreview_Offline(QString orderNum, qint64 jobId, qint64 subJobId, int sn);
     RecvOrderSubJob_c getPreview_Offline();
 
+    // True once, for the first answer that carries the number of the pending list (or list-info)
+    // request: that request is then answered, and a second answer of the same number, or one
+    // that comes after, is none of its.
+    bool takeAnswer_SubJobList_Online(int sn);
+    bool takeAnswer_SubJobListInfo_Online(int sn);
+    bool takeAnswer_SubJobList_Offline(int sn);
+    bool takeAnswer_SubJobListInfo_Offline(int sn);
+
     // A new user must never see the previous user's lists or get replies meant for them.
     void clearUserData();
 
@@ -96,6 +104,7 @@ private:
         QMutex mutex;
         QList<RecvOrderSubJob_c> rows;
     };
+    static bool takeSn(QAtomicInt &stored, int sn);
     static void readPaging(const QJsonObject &obj, SubJobListReply_c *reply);
     static QList<RecvOrderSubJob_c> readRows(const QJsonObject &obj, bool *hasRows);
     // readPaging and readRows on a body (SubJobListJson.cpp).

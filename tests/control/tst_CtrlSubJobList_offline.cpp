@@ -75,6 +75,8 @@ private slots:
     void refusedListReachesTheDailyLog();
     void summaryReply_data();
     void summaryReply();
+    void answersTakenOnce_data();
+    void answersTakenOnce();
     void cancelReply_data();
     void cancelReply();
     void previewSize_data();
@@ -314,6 +316,46 @@ void TestCtrlSubJobListOffline::summaryReply()
     if (shown)
         QCOMPARE(line.first().first().toString(),
                  QStringLiteral("队列中：0  渲染中：0  渲染暂停：0  已完成：4  渲染失败：0  已取消：0  总帧数：4"));
+}
+
+// A page or summary answer reaches the panel once, for the request it answers: a second answer of
+// the same number, or the answer to another job's request after the next job was asked for,
+// changes nothing.
+void TestCtrlSubJobListOffline::answersTakenOnce_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<bool>("askedAgain");   // the next job was asked for before the answer came
+    QTest::addColumn<int>("taken");         // of two answers of the number
+    QTest::newRow("page, answered twice") << 4 << false << 1;
+    QTest::newRow("page, answered after the next job's request") << 4 << true << 0;
+    QTest::newRow("summary, answered twice") << 10 << false << 1;
+    QTest::newRow("summary, answered after the next job's request") << 10 << true << 0;
+}
+
+void TestCtrlSubJobListOffline::answersTakenOnce()
+{
+    QFETCH(int, cmd);
+    QFETCH(bool, askedAgain);
+    openOrder({{QStringLiteral("TRANS_ID"), QStringLiteral("XD1")}, {QStringLiteral("PROJECT_SEQ_ID"), QStringLiteral("XM1")},
+               {QStringLiteral("USER_ID"), 1001}});
+    SubJobTable *subJobs = m_tables->getSubJobTable();
+    subJobs->setSn_SubJobList_Offline(40);
+    subJobs->setSn_SubJobListInfo_Offline(40);
+    subJobs->setOrderNum_Offline(QStringLiteral("XD1"));
+    QSignalSpy pages(m_ctrl, &CtrlSubJobList_offline::signalRecvData_SubJobList);
+    QSignalSpy lines(m_ctrl, &CtrlSubJobList_offline::signalRecvData_SubJobListInfo);
+    if (askedAgain)
+        m_ctrl->slotRequestSubJobList_fromSubJobList(QStringLiteral("XD2"), 1, 30, QString(), QString());
+    const QByteArray first = cmd == 4 ? listBody({subJob(1, 0), subJob(2, 0)}) : QByteArray(R"({"status":"00","TOTAL_FRAME":40})");
+    const QByteArray second = cmd == 4 ? listBody({subJob(3, 0)}) : QByteArray(R"({"status":"00","TOTAL_FRAME":1})");
+    m_ctrl->slotRecvSubJobData(packet(40, cmd, 0, first));
+    m_ctrl->slotRecvSubJobData(packet(40, cmd, 0, second));
+    QFETCH(int, taken);
+    QCOMPARE((cmd == 4 ? pages : lines).count(), taken);
+    if (taken && cmd == 4)
+        QCOMPARE(pages.first().first().value<QList<RecvOrderSubJob_c>>().size(), 2);
+    if (taken && cmd == 10)
+        QVERIFY(lines.first().first().toString().endsWith(QStringLiteral("总帧数：40")));
 }
 
 void TestCtrlSubJobListOffline::cancelReply_data()

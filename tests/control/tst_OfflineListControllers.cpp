@@ -122,16 +122,18 @@ void TestOfflineListControllers::jobRepliesByCommand_data()
     QTest::addColumn<int>("pages");      // signalRecvData_OrderOffline
     QTest::addColumn<int>("refreshes");  // signalNeedUpdateData_OrderOffline
     QTest::addColumn<int>("accounts");   // signalRefreshAccount
-    QTest::newRow("861, the latest") << 861 << 0 << 77 << kJobs << 1 << 1 << 0 << 0;
-    QTest::newRow("861, an older request's: the wait ends") << 861 << 0 << 76 << kJobs << 1 << 0 << 0 << 0;
-    QTest::newRow("861, refused") << 861 << 1 << 77 << kJobs << 0 << 0 << 0 << 0;
-    QTest::newRow("861, no JSON") << 861 << 0 << 77 << QByteArray("<html>") << 1 << 0 << 0 << 0;
-    QTest::newRow("2, cancelled") << 2 << 0 << 0 << QByteArray(R"({"status":"00","detail":"ok"})") << 0 << 0 << 1 << 1;
-    QTest::newRow("2, refused by status") << 2 << 0 << 0 << QByteArray(R"({"status":"01"})") << 0 << 0 << 0 << 1;
-    QTest::newRow("2, no JSON") << 2 << 0 << 0 << QByteArray("[1") << 0 << 0 << 0 << 1;
-    QTest::newRow("2, state 1") << 2 << 1 << 0 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0;
+    QTest::addColumn<int>("refusals");   // signalJobListRefused
+    QTest::newRow("861, the latest") << 861 << 0 << 77 << kJobs << 1 << 1 << 0 << 0 << 0;
+    QTest::newRow("861, an older request's: the wait ends") << 861 << 0 << 76 << kJobs << 1 << 0 << 0 << 0 << 0;
+    QTest::newRow("861, refused: the wait ends") << 861 << 1 << 77 << kJobs << 1 << 0 << 0 << 0 << 1;
+    QTest::newRow("861, an older request's refusal") << 861 << 1 << 76 << kJobs << 1 << 0 << 0 << 0 << 0;
+    QTest::newRow("861, no JSON") << 861 << 0 << 77 << QByteArray("<html>") << 1 << 0 << 0 << 0 << 0;
+    QTest::newRow("2, cancelled") << 2 << 0 << 0 << QByteArray(R"({"status":"00","detail":"ok"})") << 0 << 0 << 1 << 1 << 0;
+    QTest::newRow("2, refused by status") << 2 << 0 << 0 << QByteArray(R"({"status":"01"})") << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("2, no JSON") << 2 << 0 << 0 << QByteArray("[1") << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("2, state 1") << 2 << 1 << 0 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0 << 0;
     for (int cmd : {3, 4, 5, 10, 860, 862, 863})
-        QTest::newRow(qPrintable(QStringLiteral("%1 is not the job list's").arg(cmd))) << cmd << 0 << 77 << kJobs << 0 << 0 << 0 << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1 is not the job list's").arg(cmd))) << cmd << 0 << 77 << kJobs << 0 << 0 << 0 << 0 << 0;
 }
 
 void TestOfflineListControllers::jobRepliesByCommand()
@@ -144,6 +146,7 @@ void TestOfflineListControllers::jobRepliesByCommand()
     QFETCH(int, pages);
     QFETCH(int, refreshes);
     QFETCH(int, accounts);
+    QFETCH(int, refusals);
     CtrlJobList_offline ctrl;
     ctrl.setTable(m_tables);
     m_tables->getOrderTable()->setSn_OrderList_Offline(77);
@@ -151,7 +154,9 @@ void TestOfflineListControllers::jobRepliesByCommand()
     QSignalSpy pageSpy(&ctrl, &CtrlJobList_offline::signalRecvData_OrderOffline);
     QSignalSpy refreshSpy(&ctrl, &CtrlJobList_offline::signalNeedUpdateData_OrderOffline);
     QSignalSpy accountSpy(&ctrl, &CtrlJobList_offline::signalRefreshAccount);
+    QSignalSpy refusalSpy(&ctrl, &CtrlJobList_offline::signalJobListRefused);
     ctrl.slotRecvJobData(frame(cmd, state, body, sn));
+    QCOMPARE(refusalSpy.count(), refusals);
     QCOMPARE(answeredSpy.count(), answered);
     QCOMPARE(pageSpy.count(), pages);
     QCOMPARE(refreshSpy.count(), refreshes);

@@ -82,6 +82,8 @@ private slots:
     void summaryLine();
     void summaryOnlyForItsRequest_data();
     void summaryOnlyForItsRequest();
+    void answersTakenOnce_data();
+    void answersTakenOnce();
     void cancelReply_data();
     void cancelReply();
     void chargePassesThrough();
@@ -291,6 +293,47 @@ void TestSubJobControllers::summaryOnlyForItsRequest()
     QSignalSpy info(&ctrl, &CtrlSubJobList_online::signalRecvData_SubJobListInfo);
     ctrl.slotRecvSubJobData(packet(sn, 10, state, body));
     QCOMPARE(info.count(), 0);
+}
+
+// A page or summary answer reaches the panel once, for the request it answers: a second answer of
+// the same number, or the answer to the request before a new one, changes nothing.
+void TestSubJobControllers::answersTakenOnce_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<bool>("askedAgain");   // a new request left before the answer came
+    QTest::addColumn<int>("taken");         // of two answers of the number
+    QTest::newRow("page, answered twice") << 4 << false << 1;
+    QTest::newRow("page, answered after a new request") << 4 << true << 0;
+    QTest::newRow("summary, answered twice") << 10 << false << 1;
+    QTest::newRow("summary, answered after a new request") << 10 << true << 0;
+}
+
+void TestSubJobControllers::answersTakenOnce()
+{
+    QFETCH(int, cmd);
+    QFETCH(bool, askedAgain);
+    TablesProcess tables;
+    listOrder(tables, QStringLiteral("3ds Max 2014"));
+    CtrlSubJobList_online ctrl;
+    ctrl.setTable(&tables);
+    SubJobTable *subJobs = tables.getSubJobTable();
+    subJobs->setSn_SubJobList_Online(7);
+    subJobs->setSn_SubJobListInfo_Online(7);
+    subJobs->setOrderNum_Online(kOrder);
+    QSignalSpy pages(&ctrl, &CtrlSubJobList_online::signalRecvData_SubJobList);
+    QSignalSpy lines(&ctrl, &CtrlSubJobList_online::signalRecvData_SubJobListInfo);
+    if (askedAgain)
+        ctrl.slotRequestSubJobList_fromOrderList(kOrder);
+    const QByteArray first = cmd == 4 ? pageBody({1, 2}, 31, 1) : QByteArray(R"({"status":"00","TOTAL_FRAME":40})");
+    const QByteArray second = cmd == 4 ? pageBody({3}, 1, 1) : QByteArray(R"({"status":"00","TOTAL_FRAME":1})");
+    ctrl.slotRecvSubJobData(packet(7, cmd, 0, first));
+    ctrl.slotRecvSubJobData(packet(7, cmd, 0, second));
+    QFETCH(int, taken);
+    QCOMPARE((cmd == 4 ? pages : lines).count(), taken);
+    if (taken && cmd == 4)
+        QCOMPARE(pages.first().at(1).toLongLong(), qint64(31));
+    if (taken && cmd == 10)
+        QVERIFY(lines.first().first().toString().endsWith(QStringLiteral("总帧数：40")));
 }
 
 void TestSubJobControllers::cancelReply_data()

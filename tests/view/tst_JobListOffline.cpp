@@ -7,6 +7,7 @@
 #include "FormSearchOfflineOrders.h"
 #include "FormSubJobList_offline.h"
 #include "FormSubJobList_online.h"
+#include "Paging.h"
 #include "PagingBar.h"
 #include "WidgetAnnouncement.h"
 #include "SubJobListModel.h"
@@ -105,6 +106,8 @@ private slots:
     void subJobsOfAMayaJob();
     void subJobCancelSkipsFinishedRows();
     void subJobPanelFollowsTheJobNamed();
+    void panelShowsTheCheckedJobOnly();
+    void anotherJobLeavesNoOldCounts();
     void refusedSubJobPageShowsTheErrorAtOnce();
     void modelPassesTester();
     void bottomRowHoldsTickerAndPaging();
@@ -260,13 +263,21 @@ void TestJobListOffline::checksKeptByOrderNumber()
     openPage(page, jobs(1, 5));
     page.slotCellClicked(1, 0);
     page.slotCellClicked(3, 0);
+    const auto checkedRows = [&page] {
+        QList<bool> checked;
+        for (const OrderListRow_c &r : page.rows())
+            checked << r.isChecked;
+        return checked;
+    };
+    // XD2 stays on the page (elsewhere), XD4 moved away.
+    const QList<OrderMsg_c> next{job(QStringLiteral("XD9")), job(QStringLiteral("XD5")), job(QStringLiteral("XD2"))};
+    openPage(page, next);
+    QCOMPARE(checkedRows(), (QList<bool>{false, false, true}));
+    // The job a commit asks to see arrives: it alone is checked, once.
     page.setPreCheckOrderNum(QStringLiteral("XD9"));
-    // XD2 stays on the page (elsewhere), XD4 moved away; XD9 arrives and is checked once.
-    openPage(page, {job(QStringLiteral("XD9")), job(QStringLiteral("XD5")), job(QStringLiteral("XD2"))});
-    QList<bool> checked;
-    for (const OrderListRow_c &r : page.rows())
-        checked << r.isChecked;
-    QCOMPARE(checked, (QList<bool>{true, false, true}));
+    openPage(page, next);
+    QCOMPARE(checkedRows(), (QList<bool>{true, false, false}));
+    QVERIFY(page.pendingOrderNum().isEmpty());
     page.slotCellClicked(0, 0);
     openPage(page, {job(QStringLiteral("XD9"))});
     QCOMPARE(page.rows().first().isChecked, false);
@@ -709,6 +720,56 @@ void TestJobListOffline::subJobPanelFollowsTheJobNamed()
     panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD2"), false);
     QVERIFY(!panel.canBeCancelled());
     QCOMPARE(asked.last(), (QList<QVariant>{QStringLiteral("XD2"), 1, 30, QStringLiteral("seconds"), QStringLiteral("desc")}));
+}
+
+// The sub-job panel never shows a job other than the checked one: it follows the job a commit asks
+// to see, and closes when a page leaves no job checked.
+void TestJobListOffline::panelShowsTheCheckedJobOnly()
+{
+    FormJobList_offline page;
+    FormSubJobList_offline *panel = page.getSubJobListForm();
+    // The controller names the asked job to the panel, as the screens' wiring does.
+    connect(&page, &FormJobList_offline::signalGetSubJobList, panel,
+            [panel](const QString &job) { panel->slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), job, true); });
+    QSignalSpy asked(&page, &FormJobList_offline::signalGetSubJobList);
+    openPage(page, jobs(1, 3));
+    page.slotCellClicked(0, 0);
+    page.on_m_pushButtonSubList_clicked();
+    QVERIFY(page.isSubJobPanelShown());
+    QCOMPARE(panel->orderNum(), QStringLiteral("XD1"));
+    // A refresh with the shown job still checked asks for nothing.
+    openPage(page, jobs(1, 3));
+    QCOMPARE(asked.count(), 1);
+    // "查看任务" of a new job: it alone is checked and the panel follows it.
+    page.setPendingOrderNum(QStringLiteral("XD3"));
+    openPage(page, jobs(1, 3));
+    QCOMPARE(page.rows().at(0).isChecked, false);
+    QCOMPARE(page.rows().at(2).isChecked, true);
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(asked.last().first().toString(), QStringLiteral("XD3"));
+    QCOMPARE(panel->orderNum(), QStringLiteral("XD3"));
+    QVERIFY(page.isSubJobPanelShown());
+    // A page without the checked job closes the panel.
+    openPage(page, jobs(10, 2), 32, 2);
+    QVERIFY(!page.isSubJobPanelShown());
+    QCOMPARE(asked.count(), 2);
+}
+
+// Another job in the panel: nothing of the job before (its rows, its frame counts) stays while
+// the new job's page is on its way, or when it never comes.
+void TestJobListOffline::anotherJobLeavesNoOldCounts()
+{
+    FormSubJobList_offline panel;
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD1"), true);
+    panel.slotRecvData({subJob(1, 0), subJob(2, 0)}, 42, 1, -1, false, QStringLiteral("XD1"), QStringLiteral("XM1"), true);
+    panel.slotRecvData_SubJobListInfo(QStringLiteral("队列中：2  渲染中：0  渲染暂停：0  已完成：40  渲染失败：0  已取消：0  总帧数：42"));
+    QVERIFY(!panel.infoText().isEmpty());
+    panel.slotRecvUpdateSubJobListRequest(QStringLiteral("XM1"), QStringLiteral("XD2"), true);
+    QCOMPARE(panel.orderNum(), QStringLiteral("XD2"));
+    QVERIFY(panel.infoText().isEmpty());
+    QCOMPARE(panel.model()->subJobCount(), 0);
+    QCOMPARE(panel.pageSummary(), Paging_c(0, FormSubJobList_offline::kPageSize, 1).summary());
+    QVERIFY(panel.isRefreshing());
 }
 
 // A refused page request shows the error row with its retry at once, not after the time-out;

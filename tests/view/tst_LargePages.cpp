@@ -5,16 +5,22 @@
 // does), the rows are held once, shared by the table and the screen, and while the answer is read
 // on the controllers' thread the window's thread goes on serving its events.
 
+#include "CtrlJobList_offline.h"
 #include "CtrlProjectList_offline.h"
 #include "CtrlSkyDrive_online.h"
 #include "CtrlSubJobList_online.h"
 #include "DemoCases.h"
+#include "FormJobList_offline.h"
 #include "FormProject.h"
 #include "FormProject_TableItem.h"
 #include "FormSkyDrive_online.h"
 #include "FormSubJobList_online.h"
 #include "HeapMeter.h"
 #include "JsonShape.h"
+#include "ListStatusRow.h"
+#include "OfflineJobListModel.h"
+#include "OrderTable.h"
+#include "Paging.h"
 #include "MainWindow.h"
 #include "PackageHead.h"
 #include "ProjectTable.h"
@@ -26,16 +32,18 @@
 #include "TablesProcess.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int kCount = farmdemo::kHugeCount;
-enum Kind { SubJobs, Listing, Projects };
+enum Kind { SubJobs, Listing, Projects, Jobs };
 constexpr int kSubJobSn = 7;
 constexpr int kListingSn = 8;
 constexpr int kFolderListed = 130102;
@@ -82,11 +90,39 @@ QByteArray projectListPacket(int count)
     return buildReplyPacket(3, 0, proto::project::kModule, proto::project::kProjectList.cmd, 0, 0, body);
 }
 
+constexpr int kJobSn = 9;
+
+// A project's job list of count jobs in one answer, every key of a job as the farm writes it.
+QByteArray jobListPacket(int count)
+{
+    QByteArray rows;
+    rows.reserve(count * 640);
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i > 1)
+            rows += ',';
+        rows += R"({"BATCH":")" + QStringLiteral("第一批").toUtf8() + R"(","CANCEL_FRAME":0,"CREATE_TIME":"2024-03-01 10:)"
+                + QByteArray::number(10 + i % 50) + R"(:00","DIFF_RENDER":1,"DOWNLOADED_TASK_SIZE":)" + QByteArray::number(i % 7)
+                + R"(,"ERROR_MSG":"","FAILURE_FRAME":)" + QByteArray::number(i % 3) + R"(,"FEE_USER_ID":1001,"FINISH_TIME":"",)"
+                + R"("NAME":")" + QStringLiteral("镜头").toUtf8() + n + R"(","NATURE_MONEY":12.5,"NICKNAME":")"
+                + QStringLiteral("演示用户").toUtf8() + R"(","PROJECT_SEQ_ID":"XM1","RENDERING_FRAME":8,"RENDER_STATUS_TEXT":")"
+                + QStringLiteral("渲染中").toUtf8() + R"(","SOFTWARE":"3ds Max 2015","SUCCESS_FRAME":40,"TOTAL_FRAME":100,)"
+                + R"("TRANS_ID":"XD20240301)" + n.rightJustified(6, '0') + R"(","UNTREATED_FRAME":50,"USER_ID":1001,"YW_STATUS":1,)"
+                + R"("farmID":1,"nickname":"demo","offlineResult":)" + QByteArray::number(i % 4) + R"(,"offlineStage":5,)"
+                + R"("offlineStatus":)" + QByteArray::number(1 + i % 2) + R"(,"offlineSubtype":0,"onlineResult":0,"onlineStage":0,)"
+                + R"("onlineStatus":0,"onlineSubtype":0,"remainDays":30,"xh":)" + n + '}';
+    }
+    const QByteArray body = R"({"page":1,"rows":[)" + rows + R"(],"targetId":"-1","total":)" + QByteArray::number(count) + '}';
+    rows = QByteArray();
+    return buildReplyPacket(kJobSn, 0, proto::project::kModule, proto::project::kProjectOrders.cmd, 0, 0, body);
+}
+
 QByteArray packetOf(int kind, int count)
 {
     switch (kind) {
     case SubJobs: return subJobPacket();
     case Listing: return listingPacket();
+    case Jobs: return jobListPacket(count);
     default: return projectListPacket(count);
     }
 }
@@ -98,7 +134,9 @@ struct Path
     CtrlSubJobList_online subJobs;
     CtrlSkyDrive_online disk;
     CtrlProjectList_offline projects;
+    CtrlJobList_offline jobs;
     FormSubJobList_online panel;
+    FormJobList_offline jobPage;
     FormSkyDrive_online view;
     FormProject projectPage;
     OfflineProjectPage_c lastProjects;   // as the project page got it
@@ -117,6 +155,10 @@ struct Path
                          &FormSubJobList_online::slotRecvData);
         QObject::connect(&disk, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive, &view,
                          &FormSkyDrive_online::slotRecvData);
+        jobs.setTable(&tables);
+        tables.getOrderTable()->setSn_OrderList_Offline(kJobSn);
+        QObject::connect(&jobs, &CtrlJobList_offline::signalRecvData_OrderOffline, &jobPage,
+                         [this](const OfflineJobPage_c &page) { jobPage.setPage(page); });
         projects.setTable(&tables);
         QObject::connect(&projects, &CtrlProjectList_offline::signalRecvData_Project, &projectPage,
                          [this](const OfflineProjectPage_c &page) {
@@ -133,6 +175,7 @@ struct Path
         switch (kind) {
         case SubJobs: subJobs.slotRecvSubJobData(packet); break;
         case Listing: disk.slotRecvSkyDriveData(packet, 1); break;
+        case Jobs: jobs.slotRecvJobData(packet); break;
         default: projects.slotRecvProjectListData(packet); break;
         }
     }
@@ -143,6 +186,7 @@ struct Path
         switch (kind) {
         case SubJobs: return panel.model()->subJobCount();
         case Listing: return view.browser()->isRefreshing() ? 0 : view.browser()->rowCount();
+        case Jobs: return jobPage.statusRow()->state() == ListStatusRow::Rows ? jobPage.model()->jobCount() : 0;
         default:
             return projectPage.shownRowCount() == ProjectListPage::kPageSize ? lastProjects.rows.size() : 0;
         }
@@ -174,6 +218,7 @@ private slots:
     void heldOnceWithinThreeTimesTheAnswer();
     void windowServesEventsWhileAPageIsRead_data();
     void windowServesEventsWhileAPageIsRead();
+    void refreshPressedWhileAJobPageIsReadIsSent();
     void windowReadsOnlyItsOwnReplies_data();
     void windowReadsOnlyItsOwnReplies();
 };
@@ -186,6 +231,8 @@ void tst_LargePages::heldOnceWithinThreeTimesTheAnswer_data()
     QTest::newRow("100,000 web-disk entries") << int(Listing) << kCount;
     QTest::newRow("2,000 projects") << int(Projects) << 2000;
     QTest::newRow("100,000 projects") << int(Projects) << kCount;
+    QTest::newRow("2,000 jobs") << int(Jobs) << 2000;
+    QTest::newRow("100,000 jobs") << int(Jobs) << kCount;
 }
 
 void tst_LargePages::heldOnceWithinThreeTimesTheAnswer()
@@ -196,6 +243,7 @@ void tst_LargePages::heldOnceWithinThreeTimesTheAnswer()
     path.panel.show();
     path.view.show();
     path.projectPage.show();
+    path.jobPage.show();
     QVERIFY(QTest::qWaitForWindowExposed(&path.view));
     QVERIFY(QTest::qWaitForWindowExposed(&path.projectPage));
     // The project page has shown a page already: its cards are built once, whatever the answer.
@@ -232,6 +280,13 @@ void tst_LargePages::heldOnceWithinThreeTimesTheAnswer()
         const QList<RecvWebDiskFile_c> held = path.tables.getSkyDriveTable()->getFileList_Online();
         QCOMPARE(&path.view.browser()->file(kCount - 1), &held.at(kCount - 1));
         QCOMPARE(held.at(kCount - 1).path, kFolder + QStringLiteral("/frame_100000.exr"));
+    } else if (kind == Jobs) {
+        const QList<OrderMsg_c> held = path.tables.getOrderTable()->getOrderList_Offline();
+        QCOMPARE(held.size(), count);
+        QCOMPARE(held.at(count - 1).TRANS_ID, QStringLiteral("XD20240301%1").arg(count, 6, 10, QLatin1Char('0')));
+        QCOMPARE(path.jobPage.rows().at(count - 1).order.NAME, QStringLiteral("镜头%1").arg(count));
+        QCOMPARE(path.jobPage.rows().at(count - 1).order.NICKNAME, QStringLiteral("演示用户"));
+        QCOMPARE(path.jobPage.pageSummary(), Paging_c(count, FormJobList_offline::kPageSize, 1).summary());
     } else {
         const QList<RecvProjectList_c> held = path.tables.getProjectTable()->getProjectList();
         QCOMPARE(&path.lastProjects.rows.at(count - 1), &held.at(count - 1));
@@ -259,6 +314,7 @@ void tst_LargePages::windowServesEventsWhileAPageIsRead()
     path.subJobs.moveToThread(&controllers);
     path.disk.moveToThread(&controllers);
     path.projects.moveToThread(&controllers);
+    path.jobs.moveToThread(&controllers);
     controllers.start();
     QObject windowSide;
     s_windowSide = &windowSide;
@@ -273,6 +329,7 @@ void tst_LargePages::windowServesEventsWhileAPageIsRead()
         path.subJobs.moveToThread(home);
         path.disk.moveToThread(home);
         path.projects.moveToThread(home);
+        path.jobs.moveToThread(home);
     }, Qt::BlockingQueuedConnection);
     controllers.quit();
     controllers.wait();
@@ -280,6 +337,50 @@ void tst_LargePages::windowServesEventsWhileAPageIsRead()
     QVERIFY(s_served.load());
     if (kind == Projects)
         qInfo("the project page took its rows in %.1f ms on the window's thread", path.pageNs / 1e6);
+}
+
+std::function<void()> s_atMiddleRow;
+
+// 刷新 pressed while the second page of a hundred thousand jobs is read (the first one still held
+// and shown) goes out when the reading ends: neither the table's nor the page's taking of the
+// rows looks up each row among the rows before.
+void tst_LargePages::refreshPressedWhileAJobPageIsReadIsSent()
+{
+    Path path;
+    QThread controllers;
+    path.jobs.moveToThread(&controllers);
+    controllers.start();
+    // Counted on the controllers' thread, read on this one.
+    std::atomic<int> sent{0};
+    std::atomic<int> sentPage{-1};
+    connect(&path.jobs, &CtrlJobList_offline::signalSendOrderRequest_Offline, &path.jobs,
+            [&](const OfflineJobQuery_c &query) {
+                sentPage = query.page;
+                ++sent;
+            }, Qt::DirectConnection);
+    // The page's request reaches its controller as the project mode sends it.
+    connect(&path.jobPage, &FormJobList_offline::signalRefreshOrderList, &path.jobs,
+            [&path] { path.jobs.slotRequestJobs(path.jobPage.query(path.jobPage.currentPage())); });
+    const QByteArray packet = jobListPacket(kCount);
+    QMetaObject::invokeMethod(&path.jobs, [&] { path.jobs.slotRecvJobData(packet); });
+    QTRY_COMPARE_WITH_TIMEOUT(path.shownRows(Jobs), kCount, 60000);
+    QObject windowSide;
+    s_windowSide = &windowSide;
+    s_atMiddleRow = [&path] {
+        QMetaObject::invokeMethod(s_windowSide, [&path] { path.jobPage.button("m_pushButtonRefresh")->click(); },
+                                  Qt::BlockingQueuedConnection);
+    };
+    JsonShape::setMiddleElementHookForTests([] { s_atMiddleRow(); });
+    QMetaObject::invokeMethod(&path.jobs, [&] { path.jobs.slotRecvJobData(packet); });
+    QTRY_COMPARE_WITH_TIMEOUT(sent.load(), 1, 60000);
+    JsonShape::setMiddleElementHookForTests(nullptr);
+    QCOMPARE(sentPage.load(), 1);
+    QThread *home = thread();
+    QMetaObject::invokeMethod(&path.jobs, [&] { path.jobs.moveToThread(home); }, Qt::BlockingQueuedConnection);
+    controllers.quit();
+    controllers.wait();
+    // The page the reading gave is shown, with its rows taken once.
+    QTRY_COMPARE_WITH_TIMEOUT(path.shownRows(Jobs), kCount, 60000);
 }
 
 void tst_LargePages::windowReadsOnlyItsOwnReplies_data()

@@ -97,6 +97,8 @@ struct Window
         QObject::connect(mode, &ProjectMode::signalSendOrderRequest_Offline, &jobsCtrl, &CtrlJobList_offline::slotRequestJobs);
         QObject::connect(&jobsCtrl, &CtrlJobList_offline::signalJobListAnswered, mode, &ProjectMode::slotJobListAnswered);
         QObject::connect(&jobsCtrl, &CtrlJobList_offline::signalRecvData_OrderOffline, mode, &ProjectMode::slotJobPage);
+        QObject::connect(&jobsCtrl, &CtrlJobList_offline::signalJobListRefused, ui->m_widgetOfflineJobTable,
+                         &FormJobList_offline::slotJobListRefused);
         QObject::connect(&jobsCtrl, &CtrlJobList_offline::signalRefreshAccount, &w, &MainWindow::slotRefreshAccount);
     }
     // A reply of module 247, to its one receiver as the reply dispatcher routes it.
@@ -148,6 +150,7 @@ private slots:
     void replies();
     void detailRowsAndFailure();
     void jobListReplyReachesTheJobList();
+    void refusedJobListEndsTheWait();
 };
 
 void tst_ProjectMode::subPageSwitches_data()
@@ -496,6 +499,30 @@ void tst_ProjectMode::jobListReplyReachesTheJobList()
     // The page took them.
     QCOMPARE(win.ui->m_widgetOfflineJobTable->projectNum(), QStringLiteral("P1"));
     QCOMPARE(win.ui->offlineProjectStackedWidget->currentWidget(), win.ui->offlineJobListPage);
+}
+
+// A refused job list ends the page's wait and its hold: clearing and refreshing ask again.
+void tst_ProjectMode::refusedJobListEndsTheWait()
+{
+    Window win(5);
+    win.knowProjects();
+    FormJobList_offline *jobs = win.ui->m_widgetOfflineJobTable;
+    QSignalSpy asked(&win.jobsCtrl, &CtrlJobList_offline::signalSendOrderRequest_Offline);
+    win.w.slotCheckProject(QStringLiteral("P1"));
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(jobs->isRefreshSuppressed());
+    QCOMPARE(jobs->statusRow()->state(), ListStatusRow::Refreshing);
+    const int sn = win.tables.getOrderTable()->getSn_OrderList_Offline();
+    win.reply(frame(861, 2, R"({"status":"01","detail":"项目不存在"})", sn));
+    QVERIFY(!jobs->isRefreshSuppressed());
+    QCOMPARE(jobs->statusRow()->state(), ListStatusRow::Refused);
+    QVERIFY(jobs->model()->spanText().contains(QStringLiteral("项目不存在")));
+    jobs->on_m_pushButtonClean_clicked();
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(jobs->statusRow()->state(), ListStatusRow::Refreshing);
+    jobs->button("m_pushButtonRefresh")->click();
+    QCOMPARE(asked.count(), 3);
+    QCOMPARE(asked.last().at(0).value<OfflineJobQuery_c>().projectnum, QStringLiteral("P1"));
 }
 
 QTEST_MAIN(tst_ProjectMode)

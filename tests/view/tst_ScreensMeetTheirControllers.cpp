@@ -206,7 +206,7 @@ void TestScreensMeetTheirControllers::theTableIsWhole()
         for (int i = 0; i < f.rowCount; ++i)
             QVERIFY2(f.members.contains(f.rows[i].from) && f.members.contains(f.rows[i].to), f.name);
     }
-    QCOMPARE(rows, 199);
+    QCOMPARE(rows, 200);
 }
 
 void TestScreensMeetTheirControllers::everyRowHolds()

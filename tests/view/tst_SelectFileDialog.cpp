@@ -64,6 +64,7 @@ private slots:
     void keepsEveryNewSafePath_data();
     void keepsEveryNewSafePath();
     void aListingIsPlacedByItsPathsAndReplayed();
+    void aLargeListingIsTakenASliceATurn();
     void doubleClickAsksForAFolderWithoutChildren();
     void ok_data();
     void ok();
@@ -156,6 +157,45 @@ void tst_SelectFileDialog::aListingIsPlacedByItsPathsAndReplayed()
     QCOMPARE(replay.size(), 2);
     dialog.slotRequestResult({});
     QCOMPARE(replay.size(), 2);
+}
+
+// A listing of a hundred thousand entries does not hold the caller's thread: a turn of the event
+// loop takes a slice of it, each slice reaches the shown tree in one insertion for each folder it
+// fills, and a listing that comes meanwhile waits its turn. Every item, the deep ones too, is in
+// the tree in the end.
+void tst_SelectFileDialog::aLargeListingIsTakenASliceATurn()
+{
+    SelectFileDialog dialog;
+    dialog.show();
+    dialog.slotRequestResult({entry(QStringLiteral("P1"), 1), entry(QStringLiteral("P1/in"), 2)});
+    QSignalSpy inserted(dialog.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy replay(&dialog, &SelectFileDialog::signalSetDoubleClicked);
+    constexpr int kEntries = 100000;
+    constexpr int kSlice = SelectFileDialog::kEntriesATurn;
+    static_assert(kEntries % kSlice == 0, "the folder's files fill whole slices");
+    QList<RecvWebDiskFile_c> listing;
+    listing.reserve(kEntries + 3);
+    for (int i = 0; i < kEntries; ++i)
+        listing << entry(QStringLiteral("P1/in/frame_%1.exr").arg(i), 10 + i, 0);
+    // A new folder with its own file, and an entry whose folders the listing does not name.
+    listing << entry(QStringLiteral("P1/out"), 3) << entry(QStringLiteral("P1/out/a.txt"), 4, 0)
+            << entry(QStringLiteral("P2/x/b.txt"), 5, 0);
+    dialog.slotRequestResult(listing);
+    QCOMPARE(dialog.records().size(), 2 + kSlice);
+    QCOMPARE(replay.count(), 0);
+    dialog.slotRequestResult({entry(QStringLiteral("P3"), 6)});
+    QVERIFY(!dialog.findItemByPath(QStringLiteral("P3")));
+    QTRY_COMPARE_WITH_TIMEOUT(replay.count(), 2, 60000);
+    QCOMPARE(dialog.records().size(), kEntries + 6);
+    QCOMPARE(dialog.records().last().path, QStringLiteral("P3"));
+    // A slice of P1/in's files at a time; then P1 (out), P1/out, the top (P2), P2, P2/x; the top (P3).
+    QCOMPARE(inserted.count(), kEntries / kSlice + 5 + 1);
+    QStandardItem *in = dialog.findItemByPath(QStringLiteral("P1/in"));
+    QCOMPARE(in->rowCount(), kEntries);
+    QCOMPARE(in->child(kEntries - 1)->text(), QStringLiteral("frame_%1.exr").arg(kEntries - 1));
+    QCOMPARE(dialog.getFullPath(dialog.findItemByPath(QStringLiteral("P2/x/b.txt"))->index()), QStringLiteral("P2/x/b.txt"));
+    QCOMPARE(dialog.findItemByPath(QStringLiteral("P1/out/a.txt"))->model(), dialog.model());
+    QCOMPARE(treePaths(dialog).size(), kEntries + 8);
 }
 
 void tst_SelectFileDialog::doubleClickAsksForAFolderWithoutChildren()

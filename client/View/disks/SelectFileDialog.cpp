@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 SelectFileDialog::SelectFileDialog(QWidget *parent)
@@ -92,16 +93,29 @@ QStandardItem *SelectFileDialog::findItemByPath(const QString &path) const
 
 bool SelectFileDialog::appendFolderRecord(const RecvWebDiskFile_c &file)
 {
+    return appendFolderRecord(file, nullptr);
+}
+
+bool SelectFileDialog::appendFolderRecord(const RecvWebDiskFile_c &file, PendingRows *pending)
+{
     // The same one check as the shown pickers: a climbing or broken path is no key of the tree.
     if (!WebDiskPicker::isSafeEntryPath(file.path) || m_recordByPath.contains(file.path))
         return false;
     m_recordByPath.insert(file.path, m_records.size());
     m_records.append(file);
-    addTreeItems(file.path);
+    addTreeItems(file.path, pending);
     return true;
 }
 
 void SelectFileDialog::addTreeItems(const QString &path)
+{
+    addTreeItems(path, nullptr);
+}
+
+// pending, when given: a new item waits there under its parent, to be added with the others of
+// that parent in one insertion (a listing of a hundred thousand entries inserted one by one kept
+// the caller's thread for seconds).
+void SelectFileDialog::addTreeItems(const QString &path, PendingRows *pending)
 {
     const QStringList parts = path.split(QLatin1Char('/'), Qt::KeepEmptyParts);
     QStandardItem *current = m_model->invisibleRootItem();
@@ -112,7 +126,16 @@ void SelectFileDialog::addTreeItems(const QString &path)
         if (!item) {
             item = new QStandardItem(parts.at(i));
             item->setEditable(false);
-            current->appendRow(item);
+            if (pending) {
+                auto waiting = pending->find(current);
+                if (waiting == pending->end()) {
+                    pending->order.append(current);
+                    waiting = pending->insert(current, {});
+                }
+                waiting->append(item);
+            } else {
+                current->appendRow(item);
+            }
         }
         current = item;
     }
@@ -120,10 +143,37 @@ void SelectFileDialog::addTreeItems(const QString &path)
 
 void SelectFileDialog::slotRequestResult(QList<RecvWebDiskFile_c> list)
 {
-    for (const RecvWebDiskFile_c &file : qAsConst(list))
-        appendFolderRecord(file);
-    if (!list.isEmpty())
-        emit signalSetDoubleClicked();
+    m_listings.append(list);
+    if (m_listings.size() == 1)
+        takeListings();
+}
+
+// A listing of a hundred thousand entries took seconds of the caller's thread: each turn of the
+// event loop takes at most kEntriesATurn entries, listings in the order they came, each added to
+// the tree in one insertion for each folder it fills.
+void SelectFileDialog::takeListings()
+{
+    int budget = kEntriesATurn;
+    while (!m_listings.isEmpty() && budget > 0) {
+        const QList<RecvWebDiskFile_c> list = m_listings.first();
+        const int end = qMin(list.size(), m_listingAt + budget);
+        PendingRows pending;
+        for (int i = m_listingAt; i < end; ++i)
+            appendFolderRecord(list.at(i), &pending);
+        // A parent is met before its children are: it is in the tree before they are added to it.
+        for (QStandardItem *parent : qAsConst(pending.order))
+            parent->appendRows(pending.value(parent));
+        budget -= end - m_listingAt;
+        m_listingAt = end;
+        if (m_listingAt < list.size())
+            break;
+        m_listings.removeFirst();
+        m_listingAt = 0;
+        if (!list.isEmpty())
+            emit signalSetDoubleClicked();
+    }
+    if (!m_listings.isEmpty())
+        QTimer::singleShot(0, this, &SelectFileDialog::takeListings);
 }
 
 void SelectFileDialog::slotSelectionChanged(QItemSelection selected)

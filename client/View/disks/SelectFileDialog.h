@@ -1,7 +1,8 @@
 #pragma once
 // The stand-alone dialog of the web-disk picker family: the disk as a tree, filled one folder
 // listing at a time from what the host hands to slotRequestResult; OK reports the chosen entry,
-// Cancel closes it. It keeps every new, safe path, whatever project or kind; no page shows it.
+// Cancel closes it. It keeps every new, safe path, whatever project or kind; no page shows it. A
+// large listing is taken a slice a turn of the event loop.
 
 #include "WebDiskRecords.h"
 
@@ -20,6 +21,9 @@ class SelectFileDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // The most entries of listings a turn of the event loop adds to the tree.
+    static constexpr int kEntriesATurn = 2000;
+
     explicit SelectFileDialog(QWidget *parent = nullptr);
     ~SelectFileDialog() override;
 
@@ -49,7 +53,15 @@ public slots:
     void slotRequestResult(QList<RecvWebDiskFile_c> list);
 
 private:
+    // New items by the shown item they go under, parents in the order first met.
+    struct PendingRows : QHash<QStandardItem *, QList<QStandardItem *>>
+    {
+        QList<QStandardItem *> order;
+    };
     void buildForm();
+    void takeListings();
+    bool appendFolderRecord(const RecvWebDiskFile_c &file, PendingRows *pending);
+    void addTreeItems(const QString &path, PendingRows *pending);
 
     QStandardItemModel *m_model = nullptr;
     TreeViewSelectFile *m_treeView = nullptr;
@@ -57,4 +69,6 @@ private:
     QList<RecvWebDiskFile_c> m_records;
     QHash<QString, int> m_recordByPath;            // path -> index of its record
     QHash<QString, QStandardItem *> m_itemByPath;  // full path -> its item
+    QList<QList<RecvWebDiskFile_c>> m_listings;      // listings still to be taken, the first from m_listingAt
+    int m_listingAt = 0;
 };

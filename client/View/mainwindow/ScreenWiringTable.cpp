@@ -340,6 +340,7 @@ const Row_c k_connectProjectModeAndCtrlJobList_offline[] = {
 };
 const Row_c k_connectCtrlJobList_offlineToFormJobList_offline[] = {
     CTRL_ROW(CtrlJobList_offline, signalNeedUpdateData_OrderOffline, FormJobList_offline, slotRefreshOrderList),
+    CTRL_ROW(CtrlJobList_offline, signalJobListRefused, FormJobList_offline, slotJobListRefused),
 };
 const Row_c k_connectCtrlJobList_offlineToMainWindow[] = {
     CTRL_ROW(CtrlJobList_offline, signalRefreshAccount, MainWindow, slotRefreshAccount),

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -454,6 +457,13 @@ void FormJobList_offline::slotRefreshOrderList()
     requestList();
 }
 
+void FormJobList_offline::slotJobListRefused(QString detail)
+{
+    m_bHoldRefresh = false;
+    m_status->showRefused(detail);
+    showSpanText(m_status->text());
+}
+
 void FormJobList_offline::slotGetFirstPage()
 {
     m_pagingBar->ask(PagingBar::First);
@@ -603,21 +613,32 @@ void FormJobList_offline::slotRecvData(int prostate, QString projectnum, QList<O
     m_nUserType = usertype;
     m_llUserId = userid;
 
+    // A job keeps its check mark by its order number (of several held rows of one number the last
+    // decides): one lookup a row, as a page may hold a hundred thousand jobs.
+    QHash<QString, bool> marks;
+    for (const OrderListRow_c &old : rows()) {
+        if (old.isChecked || marks.contains(old.order.TRANS_ID))
+            marks.insert(old.order.TRANS_ID, old.isChecked);
+    }
+    // The job named to be shown (a commit's "查看任务") becomes the only checked one once it is listed.
+    const bool pendingListed = !m_strPreCheckOrderNum.isEmpty()
+                               && std::any_of(list.cbegin(), list.cend(), [this](const OrderMsg_c &order) {
+                                      return order.TRANS_ID == m_strPreCheckOrderNum;
+                                  });
+    if (pendingListed)
+        marks = {{m_strPreCheckOrderNum, true}};
     QList<OrderListRow_c> incoming;
     incoming.reserve(list.size());
     for (const OrderMsg_c &order : qAsConst(list)) {
         OrderListRow_c row;
         row.order = order;
-        for (const OrderListRow_c &old : rows()) {
-            if (old.order.TRANS_ID == order.TRANS_ID)
-                row.isChecked = old.isChecked;
-        }
-        if (!row.isChecked && !m_strPreCheckOrderNum.isEmpty() && order.TRANS_ID == m_strPreCheckOrderNum) {
-            row.isChecked = true;
-            m_strPreCheckOrderNum.clear();
-        }
+        row.isChecked = marks.value(order.TRANS_ID, false);
+        if (pendingListed && row.isChecked)
+            marks.clear();   // of several rows of the number, the first
         incoming.append(row);
     }
+    if (pendingListed)
+        m_strPreCheckOrderNum.clear();
     m_nCurPage = page;
     const Paging_c paging(total, kPageSize, 1);
     m_nPageCount = paging.pageCount();
@@ -627,6 +648,26 @@ void FormJobList_offline::slotRecvData(int prostate, QString projectnum, QList<O
     m_status->showPage(incoming.size(), false);
     m_model->setRows(incoming);
     fillTable();
+    if (m_bSubJobPanelShown)
+        keepPanelOnTheCheckedJob();
+}
+
+// The sub-job panel shows the checked job only: it follows a job checked by a new page, and closes
+// when the page leaves none checked.
+void FormJobList_offline::keepPanelOnTheCheckedJob()
+{
+    int checked = -1;
+    for (int i = 0; i < rows().size() && checked < 0; ++i) {
+        if (rows().at(i).isChecked)
+            checked = i;
+    }
+    if (checked < 0) {
+        hideSubJobPanel();
+        return;
+    }
+    const QString job = rows().at(checked).order.TRANS_ID;
+    if (job != m_widgetRight->orderNum())
+        emit signalGetSubJobList(job);
 }
 
 OfflineJobQuery_c FormJobList_offline::query(int page) const

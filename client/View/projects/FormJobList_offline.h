@@ -109,6 +109,7 @@ public:
     void setBtnsEnable(int which, bool enable);
     void updatePageBtns();
     void onRowClicked(int row);
+    void keepPanelOnTheCheckedJob();
 
 
 signals:
@@ -132,6 +133,9 @@ signals:
 
 public slots:
     void slotRefreshOrderList();
+    // The farm refused the page's request: the wait ends with its reason, and the page asks again
+    // on the next refresh, search or clearing.
+    void slotJobListRefused(QString detail);
     void slotSearchOrderList(QString ordernum, QString ordername, QString batch, QString startTime, QString endTime,
                              int state);
     void slotGetFirstPage();

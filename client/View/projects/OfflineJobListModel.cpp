@@ -166,7 +166,7 @@ QVariant OfflineJobListModel::data(const QModelIndex &index, int role) const
     const int kind = row.isChecked ? 3 : index.row() == m_hoverRow ? 2 : 1;
     switch (role) {
     case Qt::DisplayRole: return textAt(index.row(), c);
-    case Qt::ToolTipRole: return c == ColState ? QVariant(m_tips.at(index.row())) : QVariant();
+    case Qt::ToolTipRole: return c == ColState ? QVariant(stateToolTip(row.order)) : QVariant();
     case Qt::DecorationRole:
         return c == ColCheck ? QVariant(cachedIcon(QString::fromUtf8(kCheckPictures[kind - 1]))) : QVariant();
     case Qt::TextAlignmentRole: return int(alignmentOf(c));
@@ -182,19 +182,8 @@ QVariant OfflineJobListModel::data(const QModelIndex &index, int role) const
 
 void OfflineJobListModel::setRows(const QList<OrderListRow_c> &rows)
 {
-    QVector<QString> texts;
-    QVector<QString> tips;
-    texts.reserve(rows.size() * ColumnCount);
-    tips.reserve(rows.size());
-    for (const OrderListRow_c &row : rows) {
-        for (int c = 0; c < ColumnCount; ++c)
-            texts.append(cellText(row.order, c));
-        tips.append(stateToolTip(row.order));
-    }
     changeShown(rows.size(), [&] {
         m_rows = rows;
-        m_texts = std::move(texts);
-        m_tips = std::move(tips);
         m_spanText.clear();
         m_hoverRow = -1;
     });

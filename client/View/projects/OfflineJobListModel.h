@@ -9,7 +9,6 @@
 
 #include <QList>
 #include <QStringList>
-#include <QVector>
 
 class OfflineJobListModel : public PageRowsModel
 {
@@ -27,8 +26,9 @@ public:
     const QList<OrderListRow_c> &rows() const { return m_rows; }
     int jobCount() const { return m_rows.size(); }
     void setChecked(int row, bool checked);
-    // The text of a row's cell as the rows show it.
-    const QString &textAt(int row, int column) const { return m_texts.at(row * ColumnCount + column); }
+    // The text of a row's cell as the rows show it: made when asked, as a page may hold a hundred
+    // thousand jobs and a view asks for the rows it shows.
+    QString textAt(int row, int column) const { return cellText(m_rows.at(row).order, column); }
 
     // The texts of a row.
     static QString stateText(const OrderMsg_c &order);
@@ -47,6 +47,4 @@ private:
     int pageRowCount() const override { return m_rows.size(); }
 
     QList<OrderListRow_c> m_rows;
-    QVector<QString> m_texts;
-    QVector<QString> m_tips;
 };

@@ -200,7 +200,9 @@ void FormSubJobList_offline::slotRecvUpdateSubJobListRequest(QString projectnum,
     if (ordernum != orderNum()) {
         m_strProjectNum = projectnum;
         m_bCanBeCancelled = canbecancel;
-        setShownOrder(ordernum, 1);
+        // Nothing of the job shown before (its rows, its frame counts) stays beside the new one
+        // while its first page is on its way, or when that page never comes.
+        switchToOrder(ordernum, isMaya());
     }
     showRefreshing();
     // The sort of the last header click carries over to the next job.

@@ -91,12 +91,6 @@ protected:
 
     // A page arrived: rows in the server's order, the total and the page number.
     void takePage(const QList<RecvOrderSubJob_c> &list, qint64 total, int page, const QString &orderNum, bool isMaya);
-    // Another order is to be shown from this page on, before its first page arrives.
-    void setShownOrder(const QString &orderNum, int page)
-    {
-        m_orderNum = orderNum;
-        m_currentPage = page;
-    }
     // Another order replaces the one shown: none of the old order's rows, summary or page line
     // stay to be acted on while its first page is on its way.
     void switchToOrder(const QString &orderNum, bool isMaya);
