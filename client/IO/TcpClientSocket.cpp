@@ -55,12 +55,6 @@ TcpClientSocket::TcpClientSocket(QObject *parent)
 {
     connect(this, &QTcpSocket::readyRead, this, &TcpClientSocket::slotDataReceived);
     connect(this, &QTcpSocket::disconnected, this, &TcpClientSocket::slotDisconnected);
-    m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
-        if (!m_bDone)
-            reject(tr("任务数据传输超时（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength));
-    });
-    m_idle.start(kIdleTimeoutMs);
     connect(&m_progress, &QTimer::timeout, this, &TcpClientSocket::checkProgress);
 }
 
@@ -77,9 +71,25 @@ void TcpClientSocket::setBudget(Take take, Give give)
     m_give = std::move(give);
 }
 
-void TcpClientSocket::setIdleTimeout(int ms)
+void TcpClientSocket::setIdleWatch(Clock clock, int ms)
 {
-    m_idle.start(ms);
+    m_clock = std::move(clock);
+    m_idleMs = ms;
+    m_lastProgress = m_clock ? m_clock() : 0;
+}
+
+qint64 TcpClientSocket::idleDeadline() const
+{
+    return m_bDone || !m_clock ? -1 : m_lastProgress + m_idleMs;
+}
+
+bool TcpClientSocket::expireIdle(qint64 now)
+{
+    const qint64 due = idleDeadline();
+    if (due < 0 || now < due)
+        return false;
+    reject(tr("任务数据传输超时（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength));
+    return true;
 }
 
 qint64 TcpClientSocket::heldBytes() const
@@ -112,7 +122,6 @@ void TcpClientSocket::checkProgress()
 void TcpClientSocket::reject(const QString &reason)
 {
     m_bDone = true;
-    m_idle.stop();
     m_progress.stop();
     m_trailing.reset();   // before the buffer they read goes
     m_trailingShape.reset();
@@ -133,7 +142,8 @@ void TcpClientSocket::slotDataReceived()
         readAll();   // nothing after the one job counts
         return;
     }
-    m_idle.start();   // progress
+    if (m_clock)
+        m_lastProgress = m_clock();   // progress
     if (!m_bLengthRead) {
         if (bytesAvailable() < 4)
             return;
@@ -313,7 +323,6 @@ void TcpClientSocket::takeBody()
     m_checkValue = m_trailing ? m_trailing->wait() : m_check.value();
     m_trailing.reset();
     m_bDone = true;
-    m_idle.stop();
     m_progress.stop();
     releaseBooking();
     emit signalRecvData(body);

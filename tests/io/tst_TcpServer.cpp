@@ -76,6 +76,7 @@ private slots:
     void refusals();
     void memoryFollowsTheBytes();
     void silentAnnouncementsHoldNoRoom();
+    void idleStorm();
     void checkValueWorkedOutAsItCame_data();
     void checkValueWorkedOutAsItCame();
     void shapeCheckedAsItComes_data();
@@ -467,6 +468,62 @@ void tst_TcpServer::silentAnnouncementsHoldNoRoom()
     QCOMPARE(m_server->bookedBytes(), qint64(0));
     for (const auto &s : silent)
         QCOMPARE(s->state(), QAbstractSocket::ConnectedState);
+}
+
+// A storm of idle local connections: all are taken into the port (none waits for a second try
+// behind a full queue), a plug-in's job sent in the middle of it goes through while they stay
+// open, and each is closed once its own time-out has passed on the port's clock, not before.
+void tst_TcpServer::idleStorm()
+{
+    constexpr int kIdle = 300;
+    constexpr int kTimeoutMs = 30000;
+    qint64 clock = 1000;
+    m_server->setClock([&clock] { return clock; });
+    m_server->setIdleTimeout(kTimeoutMs);
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QSignalSpy refused(m_server, &TcpServer::signalJobRefused);
+    // Each half connects while the port's thread does nothing else (a connect is done once the
+    // system has queued it): a queue of fifty would hold the rest back for seconds. The second
+    // half comes a time-out's half later on the port's clock.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    const QByteArray job = jobOfSize(200);
+    QTcpSocket plugin;
+    for (int half = 0; half < 2; ++half) {
+        for (int i = 0; i < kIdle / 2; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+            QVERIFY2(idle.back()->waitForConnected(5000), qPrintable(QString::number(idle.size())));
+            if (half == 1 && i == 0) {
+                plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+                QVERIFY(plugin.waitForConnected(5000));
+                plugin.write(lengthWord(job.size()) + job);
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->acceptedCount(), qint64(half == 0 ? kIdle / 2 : kIdle + 1), 5000);
+        clock += kTimeoutMs / 2;
+    }
+    clock -= kTimeoutMs / 2;
+    QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 1, 5000);
+    QCOMPARE(jobs.first().first().toByteArray(), job);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), kIdle, 5000);
+
+    // Just before the first half's time-out: nothing closes.
+    clock = 1000 + kTimeoutMs - 1;
+    m_server->sweepIdle();
+    QCOMPARE(refused.size(), 0);
+    // At it: the first half goes, the second stays.
+    clock = 1000 + kTimeoutMs;
+    m_server->sweepIdle();
+    QCOMPARE(refused.size(), kIdle / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), kIdle / 2, 5000);
+    for (int i = 0; i < kIdle; ++i)
+        QTRY_COMPARE_WITH_TIMEOUT(idle[size_t(i)]->state() == QAbstractSocket::UnconnectedState, i < kIdle / 2, 5000);
+    clock += kTimeoutMs / 2;
+    m_server->sweepIdle();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 0, 5000);
+    QCOMPARE(refused.size(), kIdle);
+    QCOMPARE(refused.last().first().toString(), QStringLiteral("任务数据传输超时（已收到 0 / 0 字节）"));
+    QCOMPARE(m_server->bookedBytes(), qint64(0));
 }
 
 void tst_TcpServer::checkValueWorkedOutAsItCame_data()
