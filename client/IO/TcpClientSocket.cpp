@@ -88,7 +88,7 @@ bool TcpClientSocket::expireIdle(qint64 now)
     const qint64 due = idleDeadline();
     if (due < 0 || now < due)
         return false;
-    reject(tr("任务数据传输超时（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength));
+    reject(tr("任务数据传输超时（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength), RefusedIncomplete);
     return true;
 }
 
@@ -113,13 +113,13 @@ void TcpClientSocket::checkProgress()
         return;
     const qint64 got = qint64(m_nFilled) + bytesAvailable();
     if (++m_progressTicks > 1 && got - m_progressMark < kMinBytesPerPeriod) {
-        reject(QStringLiteral("任务数据接收太慢 length=%1 received=%2").arg(m_nLength).arg(got));
+        reject(QStringLiteral("任务数据接收太慢 length=%1 received=%2").arg(m_nLength).arg(got), RefusedIncomplete);
         return;
     }
     m_progressMark = got;
 }
 
-void TcpClientSocket::reject(const QString &reason)
+void TcpClientSocket::reject(const QString &reason, Refusal kind)
 {
     m_bDone = true;
     m_progress.stop();
@@ -131,7 +131,7 @@ void TcpClientSocket::reject(const QString &reason)
     m_shape.reset();
     releaseBooking();
     CommonFunc::outputLog_Info(QStringLiteral("插件任务被丢弃：") + reason);
-    emit signalRejected(reason);
+    emit signalRejected(reason, kind);
     if (state() != UnconnectedState)
         disconnectFromHost();
 }
@@ -152,11 +152,12 @@ void TcpClientSocket::slotDataReceived()
         m_nLength = qFromLittleEndian<qint32>(word);
         m_bLengthRead = true;
         if (m_nLength < 0) {
-            reject(tr("任务数据长度不正确（%1）").arg(m_nLength));
+            reject(tr("任务数据长度不正确（%1）").arg(m_nLength), RefusedMalformed);
             return;
         }
         if (m_nLength > kMaxJobLength) {
-            reject(tr("任务过大：%1 MB，单个任务最多 %2 MB").arg(megabytes(m_nLength)).arg(megabytes(kMaxJobLength)));
+            reject(tr("任务过大：%1 MB，单个任务最多 %2 MB").arg(megabytes(m_nLength)).arg(megabytes(kMaxJobLength)),
+                   RefusedTooLarge);
             return;
         }
         // Nothing is booked yet: an announcement holds no memory, bytes do.
@@ -207,7 +208,7 @@ bool TcpClientSocket::book(qint64 held)
     if (more <= 0)
         return true;
     if (m_take && !m_take(more)) {
-        reject(tr("同时接收的任务数据超过上限，请稍后再提交（本任务 %1 MB）").arg(megabytes(m_nLength)));
+        reject(tr("同时接收的任务数据超过上限，请稍后再提交（本任务 %1 MB）").arg(megabytes(m_nLength)), RefusedBusy);
         return false;
     }
     m_booked = held;
@@ -311,7 +312,7 @@ void TcpClientSocket::takeBody()
         m_trailingShape->wait();
     m_trailingShape.reset();
     if (!m_shape->finish()) {
-        reject(tr("任务数据不是JSON对象（%1 字节）").arg(m_nLength));
+        reject(tr("任务数据不是JSON对象（%1 字节）").arg(m_nLength), RefusedMalformed);
         return;
     }
     const QByteArray body = std::move(m_body);
@@ -333,8 +334,8 @@ void TcpClientSocket::slotDisconnected()
 {
     // The plug-in believes it handed the job over: a job cut short is told like any refusal.
     if (!m_bDone && m_bLengthRead)
-        reject(tr("任务数据不完整（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength));
+        reject(tr("任务数据不完整（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength), RefusedIncomplete);
     else if (!m_bDone && bytesAvailable() > 0)
-        reject(tr("任务数据不完整（已收到 %1 字节）").arg(bytesAvailable()));
+        reject(tr("任务数据不完整（已收到 %1 字节）").arg(bytesAvailable()), RefusedIncomplete);
     emit signalDisconnected(static_cast<int>(socketDescriptor()));
 }

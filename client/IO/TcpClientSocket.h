@@ -35,6 +35,9 @@ public:
     // with many assets makes jobs of 50 MB and more.
     static constexpr qint32 kMaxJobLength = qint32(FrameCutter::kMaxRequestLength - FrameCutter::kRequestHeaderSize);
 
+    // What kind of refusal it was, for the words the user is shown (the reason is the log's detail).
+    enum Refusal { RefusedTooLarge, RefusedMalformed, RefusedIncomplete, RefusedBusy };
+
     static constexpr int kIdleTimeoutMs = 30000;
     static constexpr int kProgressPeriodMs = 1000;
     static constexpr qint64 kMinBytesPerPeriod = 64 * 1024;
@@ -74,16 +77,16 @@ public:
 signals:
     void signalRecvData(QByteArray data);
     void signalDisconnected(int descriptor);
-    // The connection ended without a job that could be handed on (logged already); the reason is
-    // a sentence for the user.
-    void signalRejected(QString reason);
+    // The connection ended without a job that could be handed on (logged already): the reason
+    // with its figures, and its kind (a Refusal).
+    void signalRejected(QString reason, int kind);
 
 public slots:
     void slotDataReceived();
     void slotDisconnected();
 
 private:
-    void reject(const QString &reason);
+    void reject(const QString &reason, Refusal kind);
     void releaseBooking();
     void checkProgress();
     void startWatch();

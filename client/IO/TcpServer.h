@@ -58,8 +58,9 @@ public:
 
 signals:
     void signalRecvData(QByteArray data);
-    // A plug-in's job was refused (too large, too much at once, malformed, stalled): why, for the user.
-    void signalJobRefused(QString reason);
+    // A plug-in's job was refused (too large, too much at once, malformed, stalled): why, with its
+    // figures, and the kind of refusal (TcpClientSocket::Refusal).
+    void signalJobRefused(QString reason, int kind);
 
 public slots:
     void slotRecvData(QByteArray data);
