@@ -44,6 +44,8 @@ public:
     void setClock(Clock clock);
     // Closes every connection whose idle time-out has passed, and sets the timer for the next.
     void sweepIdle();
+    // Out of descriptors, accepting pauses this long and goes on (tests shorten it).
+    void setResumeDelay(int ms) { m_resumeAccepting.setInterval(ms); }
     void setTotalCap(qint64 bytes) { m_cap = bytes; }
     void setProgressPeriod(int ms) { m_progressMs = ms; }
 

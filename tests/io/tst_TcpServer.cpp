@@ -8,10 +8,15 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtEndian>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
@@ -77,6 +82,7 @@ private slots:
     void memoryFollowsTheBytes();
     void silentAnnouncementsHoldNoRoom();
     void idleStorm();
+    void acceptingGoesOnAfterDescriptorsRanOut();
     void checkValueWorkedOutAsItCame_data();
     void checkValueWorkedOutAsItCame();
     void shapeCheckedAsItComes_data();
@@ -524,6 +530,46 @@ void tst_TcpServer::idleStorm()
     QCOMPARE(refused.size(), kIdle);
     QCOMPARE(refused.last().first().toString(), QStringLiteral("任务数据传输超时（已收到 0 / 0 字节）"));
     QCOMPARE(m_server->bookedBytes(), qint64(0));
+}
+
+// With no descriptor left the framework stops accepting for good; the port pauses, tries again,
+// and takes the connects that waited once descriptors are free. The plug-ins connect from a
+// process of their own, so this one's limit is the port's alone.
+void tst_TcpServer::acceptingGoesOnAfterDescriptorsRanOut()
+{
+    constexpr int kPlugins = 6;
+    m_server->setResumeDelay(0);
+    QSignalSpy errors(m_server, &QTcpServer::acceptError);
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    const rlimit saved = limit;
+    auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+    QProcess plugins;
+    plugins.start(QStringLiteral("python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import socket,sys\n"
+                                  "s=[socket.create_connection(('127.0.0.1',%1)) for i in range(%2)]\n"
+                                  "print('connected',flush=True)\nsys.stdin.read()")
+                       .arg(m_server->serverPort())
+                       .arg(kPlugins)});
+    auto stopPlugins = qScopeGuard([&] {
+        plugins.closeWriteChannel();
+        plugins.waitForFinished(5000);
+    });
+    // No descriptor left for one more socket: the lowest free one is the limit.
+    int lowestFree = 3;
+    while (::fcntl(lowestFree, F_GETFD) != -1)
+        ++lowestFree;
+    limit.rlim_cur = rlim_t(lowestFree);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    QVERIFY(plugins.waitForStarted(5000));
+    QVERIFY(plugins.waitForReadyRead(10000));
+    QVERIFY(errors.wait(10000));
+    QCOMPARE(m_server->acceptedCount(), qint64(0));
+    restore.dismiss();
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &saved) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->acceptedCount(), qint64(kPlugins), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), kPlugins, 10000);
 }
 
 void tst_TcpServer::checkValueWorkedOutAsItCame_data()
