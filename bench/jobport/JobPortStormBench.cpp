@@ -1,12 +1,19 @@
-// The job port under a storm of idle loopback connections. A thread connects N plain sockets that
+// The job port under a storm of idle loopback connections (with --client as the fourth argument:
+// the port of the whole client logged in to the local farm). A thread connects N plain sockets that
 // send nothing (or, when asked, a 64 MiB length word and nothing after it) while the port runs on
 // this thread's event loop; one real job goes in the middle of the storm. The reference is a raw
 // accept loop on a thread with the same backlog (50) that only keeps the descriptors.
 
 #include "BenchFigures.h"
+#include "Dialog.h"
+#include "LocalFarmLogin.h"
+#include "LoginDlg.h"
+#include "MainWindow.h"
 #include "TcpServer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -124,15 +131,10 @@ struct Storm
     qint64 rssBefore = 0, rssPeak = 0, rssAfter = 0;
 };
 
-Storm portStorm(int count, int idleMs, int silentAnnouncements)
+Storm portStorm(TcpServer &server, int count, int idleMs, int silentAnnouncements)
 {
     Storm s;
-    TcpServer server;
     server.setIdleTimeout(idleMs);
-    if (!server.listenLocal(0)) {
-        std::fprintf(stderr, "listen failed\n");
-        return s;
-    }
     const quint16 port = server.serverPort();
     s.rssBefore = rssKiB();
     QElapsedTimer clock;
@@ -177,7 +179,8 @@ Storm portStorm(int count, int idleMs, int silentAnnouncements)
         done = true;
     });
     qint64 jobTakenNs = -1;
-    QObject::connect(&server, &TcpServer::signalRecvData, &server, [&](QByteArray) { jobTakenNs = clock.nsecsElapsed(); });
+    const QMetaObject::Connection taken = QObject::connect(&server, &TcpServer::signalRecvData, &server,
+                                                           [&](QByteArray) { jobTakenNs = clock.nsecsElapsed(); });
     int acceptedTotal = 0;
     // Every connection that reaches the port counts once, the job's too.
     QObject::connect(&server, &TcpServer::newConnection, &server, [] {});
@@ -194,6 +197,7 @@ Storm portStorm(int count, int idleMs, int silentAnnouncements)
     });
     watch.start();
     QCoreApplication::exec();
+    QObject::disconnect(taken);
     storm.join();
     s.acceptMs = allAcceptedNs / 1e6;
     if (jobTakenNs >= 0 && jobSentNs >= 0)
@@ -209,18 +213,73 @@ Storm portStorm(int count, int idleMs, int silentAnnouncements)
         if (fds[size_t(i)] >= 0)
             ::close(fds[size_t(i)]);
     }
-    // What is left once the sockets have gone (their deletion is deferred).
-    QCoreApplication::processEvents();
+    // What is left once the sockets have gone (their deletion is deferred) and the window has
+    // settled.
+    benchutil::waitFor([] { return false; }, 2000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     s.rssAfter = rssKiB();
     return s;
+}
+
+void printStorm(const Storm &s, int idleMs, double reference, double deep)
+{
+    benchutil::ratioLine("all accepted / raw accept loop, backlog 50", s.acceptMs, reference);
+    benchutil::ratioLine("all accepted / raw accept loop, backlog 1024", s.acceptMs, deep);
+    std::printf("  a job sent mid-storm taken after             %10.3f ms\n", s.jobMs);
+    std::printf("  idle ones closed %.0f to %.0f ms after their connect (time-out %d ms), %d never\n", s.firstCloseMs,
+                s.lastCloseMs, idleMs, s.neverClosed);
+    std::printf("  memory: before %lld KiB, peak %lld KiB, after %lld KiB (%+lld KiB)\n", s.rssBefore, s.rssPeak,
+                s.rssAfter, s.rssAfter - s.rssBefore);
+}
+
+// The whole client logged in to the local farm (on a thread of its own), its window on the
+// platform of the environment: the storm reaches the window's own port, and the notices it
+// opens are counted.
+int clientStorm(int count, int idleMs, int silentMode)
+{
+    QTemporaryDir home;
+    benchutil::usePrivateHome(home.path());
+    benchutil::setClientSetting("PluginJobPort", QStringLiteral("0"));
+    benchutil::setClientSetting("ResultDir", home.path() + QStringLiteral("/results"));
+    benchutil::FarmOnThread farm(home.path() + QStringLiteral("/farm"));
+    if (!farm.started()) {
+        std::fprintf(stderr, "farm did not start\n");
+        return 1;
+    }
+    LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
+    int status = 0;
+    {
+        LoginDlg dlg;
+        MainWindow *window = benchutil::loginAsDemo(dlg);
+        if (!window || !window->tcpServer()) {
+            status = 1;
+        } else {
+            benchutil::waitFor([] { return false; }, 3000);   // the start-up requests settle
+            const double reference = rawAcceptMs(count, 50);
+            const double deep = rawAcceptMs(count, TcpServer::kListenBacklog);
+            const Storm s = portStorm(*window->tcpServer(), count, idleMs, silentMode);
+            int notices = 0;
+            for (const Dialog *d : window->findChildren<Dialog *>())
+                notices += d->isVisible() && d->objectName() == QLatin1String("pluginRefusalNotice") ? 1 : 0;
+            std::printf("the whole client logged in, load %.2f\n", loadNow());
+            printStorm(s, idleMs, reference, deep);
+            std::printf("  notices of refused jobs open: %d\n", notices);
+        }
+        dlg.slotShutdown();
+        benchutil::waitFor([] { return false; }, 500);
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const bool client = argc > 4 && QByteArray(argv[4]) == "--client";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int idleMs = argc > 2 ? std::atoi(argv[2]) : 5000;
     // 1: each announces 64 MiB and sends nothing more; 2: and one byte of it.
@@ -228,19 +287,23 @@ int main(int argc, char **argv)
     std::printf("job port storm: %d idle loopback connections%s, idle time-out %d ms, load %.2f\n", count,
                 silentMode == 1 ? " (each announcing 64 MiB, sending nothing more)"
                 : silentMode == 2 ? " (each announcing 64 MiB, sending one byte of it)" : "", idleMs, loadNow());
+    if (client) {
+        const int status = clientStorm(count, idleMs, silentMode);
+        std::printf("  load at the end %.2f\n", loadNow());
+        return status;
+    }
     // The reference with the framework's backlog (50), and with the port's own, before and after.
     const double reference = rawAcceptMs(count, 50);
     const double deep = rawAcceptMs(count, TcpServer::kListenBacklog);
-    const Storm s = portStorm(count, idleMs, silentMode);
+    TcpServer server;
+    if (!server.listenLocal(0)) {
+        std::fprintf(stderr, "listen failed\n");
+        return 1;
+    }
+    const Storm s = portStorm(server, count, idleMs, silentMode);
     const double reference2 = rawAcceptMs(count, 50);
     const double deep2 = rawAcceptMs(count, TcpServer::kListenBacklog);
-    benchutil::ratioLine("all accepted / raw accept loop, backlog 50", s.acceptMs, (reference + reference2) / 2);
-    benchutil::ratioLine("all accepted / raw accept loop, backlog 1024", s.acceptMs, (deep + deep2) / 2);
-    std::printf("  a job sent mid-storm taken after             %10.3f ms\n", s.jobMs);
-    std::printf("  idle ones closed %.0f to %.0f ms after their connect (time-out %d ms), %d never\n", s.firstCloseMs,
-                s.lastCloseMs, idleMs, s.neverClosed);
-    std::printf("  memory: before %lld KiB, peak %lld KiB, after %lld KiB (%+lld KiB)\n", s.rssBefore, s.rssPeak,
-                s.rssAfter, s.rssAfter - s.rssBefore);
+    printStorm(s, idleMs, (reference + reference2) / 2, (deep + deep2) / 2);
     std::printf("  load at the end %.2f\n", loadNow());
     return 0;
 }

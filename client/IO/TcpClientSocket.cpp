@@ -261,24 +261,32 @@ bool TcpClientSocket::startBody()
         return false;
     m_check = CheckValue_c(proto::order::kCreate.module, proto::order::kCreate.cmd);
     m_shape.emplace();
-    if (m_nLength >= kTrailingBytes) {
-        // They read where the reads write: the body's own bytes (data(), never a shared copy's).
-        const char *const body = m_body.data();
-        m_trailing = std::make_unique<TrailingCheck>(proto::order::kCreate.module, proto::order::kCreate.cmd, body,
-                                                     m_body.size());
-        // Once the bytes so far are no object the rest is not looked at: the verdict stands.
-        m_trailingShape = std::make_unique<TrailingWork>(QStringLiteral("job shape"), body, m_body.size(),
-                                                         [shape = &*m_shape](const char *data, qint64 size) {
-                                                             return shape->feed(data, size);
-                                                         });
-    }
     return true;
+}
+
+// A large job's checks move to threads of their own once its first megabytes have come (not on
+// its length word: a peer that announces much and sends little costs no threads); they start
+// again from the body's first byte.
+void TcpClientSocket::startTrailing()
+{
+    m_shape.emplace();
+    // They read where the reads write: the body's own bytes (data(), never a shared copy's).
+    const char *const body = m_body.data();
+    m_trailing = std::make_unique<TrailingCheck>(proto::order::kCreate.module, proto::order::kCreate.cmd, body,
+                                                 m_body.size());
+    // Once the bytes so far are no object the rest is not looked at: the verdict stands.
+    m_trailingShape = std::make_unique<TrailingWork>(QStringLiteral("job shape"), body, m_body.size(),
+                                                     [shape = &*m_shape](const char *data, qint64 size) {
+                                                         return shape->feed(data, size);
+                                                     });
 }
 
 // n more bytes of the body are in place at at.
 void TcpClientSocket::bodyBytes(const char *at, qint64 n)
 {
     m_nFilled += qint32(n);
+    if (!m_trailing && m_nLength >= kTrailingBytes && m_nFilled >= kTrailingBytes)
+        startTrailing();
     if (m_trailing) {
         m_trailing->advance(m_nFilled);
         m_trailingShape->advance(m_nFilled);

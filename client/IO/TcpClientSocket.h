@@ -71,7 +71,8 @@ public:
     // found by the shape check's one scan.
     QByteArray commitText() const { return m_commitText; }
     // From this size a job's check value and its shape check are worked out on threads of their
-    // own (two per such job; the server's total cap bounds how many).
+    // own, once this many of its bytes have come (two per such job; the server's total cap on the
+    // bytes held bounds how many).
     static constexpr qint64 kTrailingBytes = 4 * 1024 * 1024;
 
 signals:
@@ -91,6 +92,7 @@ private:
     void checkProgress();
     void startWatch();
     bool startBody();
+    void startTrailing();
     qint64 heldFor(qint64 filled) const;
     bool book(qint64 held);
     void adviseLargePages(qint64 end);

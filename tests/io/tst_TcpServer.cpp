@@ -6,6 +6,7 @@
 #include "TcpClientSocket.h"
 #include "TcpServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
@@ -82,6 +83,7 @@ private slots:
     void memoryFollowsTheBytes();
     void silentAnnouncementsHoldNoRoom();
     void idleStorm();
+    void largeAnnouncementsStartNoThreads();
     void acceptingGoesOnAfterDescriptorsRanOut();
     void checkValueWorkedOutAsItCame_data();
     void checkValueWorkedOutAsItCame();
@@ -530,6 +532,38 @@ void tst_TcpServer::idleStorm()
     QCOMPARE(refused.size(), kIdle);
     QCOMPARE(refused.last().first().toString(), QStringLiteral("任务数据传输超时（已收到 0 / 0 字节）"));
     QCOMPARE(m_server->bookedBytes(), qint64(0));
+}
+
+// Connections that announce large jobs and send their first byte start none of the threads a
+// large job's checks run on: those come with the job's first megabytes, not with its length word.
+void tst_TcpServer::largeAnnouncementsStartNoThreads()
+{
+    constexpr int kPeers = 30;
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    m_server->setProgressPeriod(600000);
+    const int before = threads();
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(std::make_unique<QTcpSocket>());
+        peers.back()->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+        QVERIFY(peers.back()->waitForConnected(5000));
+        peers.back()->write(lengthWord(64 * 1024 * 1024) + "{");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), kPeers, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->heldBytes() >= kPeers, 20000);
+    QVERIFY2(threads() - before < kPeers / 2, qPrintable(QStringLiteral("%1 threads more").arg(threads() - before)));
+    // One of them goes on to its megabytes: its checks start then, and it is taken whole.
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    const QByteArray job = jobOfSize(int(TcpClientSocket::kTrailingBytes) + 4096);
+    plugin.write(lengthWord(job.size()) + job.left(1000));
+    QVERIFY(plugin.waitForBytesWritten(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->heldBytes() >= kPeers + 1000, 20000);
+    plugin.write(job.mid(1000));
+    QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 1, 30000);
+    QVERIFY(jobs.first().first().toByteArray() == job);
 }
 
 // With no descriptor left the framework stops accepting for good; the port pauses, tries again,

@@ -999,8 +999,9 @@ void tst_MainWindow::pluginRefusalsShareOneNotice()
     for (int i = 0; i < 40; ++i)
         w.slotPluginJobRefused(reason, kind);
     QCOMPARE(notices().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(textOf(notices().first()).contains(QStringLiteral("41 次")), 5000);
     const QString counted = textOf(notices().first());
-    QVERIFY2(counted.contains(QStringLiteral("41 次")) && counted.contains(words), qPrintable(counted));
+    QVERIFY2(counted.contains(words), qPrintable(counted));
     QVERIFY(!counted.contains(QStringLiteral("length=")));
     QPointer<Dialog> first = notices().first();
     first->close();

@@ -539,6 +539,7 @@ private:
     void reloadRenderingQueue();
     // The notice of a plug-in port that cannot listen, centred over the window (again once shown).
     void showPluginPortNotice(const QString &reason);
+    void updatePluginRefusalText();
     void centrePluginPortNotice();
     // check and commitText: what the job port found (commitText only read with check).
     void commitJob(const QByteArray &baJson, int orderid, const int *check, const QByteArray &commitText = QByteArray());
@@ -592,6 +593,8 @@ private:
     QPointer<Dialog> m_pluginRefusalNotice;
     QPointer<Form> m_pluginRefusalForm;
     int m_pluginRefusals = 0;
+    int m_pluginRefusalKind = 0;
+    bool m_pluginRefusalTextDue = false;
     QPointer<Dialog> m_pluginPortNotice;
     // The refreshes go with the periodic work of every thread, one wake-up for all.
     TickClient m_accountTimer{this, [this] { slotRefreshAccount(); }};

@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QTimer>
 
 namespace {
 
@@ -96,32 +97,45 @@ void MainWindow::slotRecvDataFromPlugin(QByteArray data)
 }
 
 // Any local program can reach the port: a burst of refusals (hundreds of idle connections timing
-// out) must not stack a box for each. One notice counts them while it is open; a refusal after
-// it was closed opens a new one.
+// out) must not stack a box for each. One notice counts them while it is open (its text set once
+// per turn of the event loop, however many came in it); a refusal after it was closed opens a new
+// one.
 void MainWindow::slotPluginJobRefused(QString reason, int kind)
 {
     CommonFunc::outputLog_Info(QStringLiteral("插件任务未被接收：") + reason);
     const bool open = m_pluginRefusalNotice && m_pluginRefusalForm && m_pluginRefusalNotice->isVisible();
     m_pluginRefusals = open ? m_pluginRefusals + 1 : 1;
-    const QString what = refusalText(kind);
-    const QString text = m_pluginRefusals == 1
-                             ? tr("3ds Max 插件提交的任务未被接收：%1\r\n请在 3ds Max 中重新提交，详细原因已记入日志。").arg(what)
-                             : tr("3ds Max 插件端口已有 %1 次提交未被接收，最近一次：%2\r\n请在 3ds Max 中重新提交，详细原因已记入日志。")
-                                   .arg(m_pluginRefusals)
-                                   .arg(what);
+    m_pluginRefusalKind = kind;
     if (open) {
-        m_pluginRefusalForm->setText(text);
+        if (!m_pluginRefusalTextDue) {
+            m_pluginRefusalTextDue = true;
+            QTimer::singleShot(0, this, &MainWindow::updatePluginRefusalText);
+        }
         return;
     }
     auto *form = new Form(this);
     form->setBtnText(tr("知道了"), QString(), QString());
-    form->setText(text);
     auto *dialog = new Dialog(form, tr("提示"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("pluginRefusalNotice"));
     m_pluginRefusalNotice = dialog;
     m_pluginRefusalForm = form;
+    updatePluginRefusalText();
     showNotice(dialog);
+}
+
+void MainWindow::updatePluginRefusalText()
+{
+    m_pluginRefusalTextDue = false;
+    if (!m_pluginRefusalForm)
+        return;
+    const QString what = refusalText(m_pluginRefusalKind);
+    m_pluginRefusalForm->setText(
+        m_pluginRefusals == 1
+            ? tr("3ds Max 插件提交的任务未被接收：%1\r\n请在 3ds Max 中重新提交，详细原因已记入日志。").arg(what)
+            : tr("3ds Max 插件端口已有 %1 次提交未被接收，最近一次：%2\r\n请在 3ds Max 中重新提交，详细原因已记入日志。")
+                  .arg(m_pluginRefusals)
+                  .arg(what));
 }
 
 void MainWindow::showPluginPortNotice(const QString &reason)
