@@ -3,11 +3,21 @@
 #include <QFile>
 #include <QList>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
 std::function<QByteArray(const QString &)> g_reader;
+platform::SocketDiag g_diag;
 
 QByteArray readTable(const QString &path)
 {
@@ -60,6 +70,90 @@ bool sameAddress(const QHostAddress &a, const QHostAddress &b)
     return a.isEqual(b, QHostAddress::TolerantConversion);
 }
 
+// The address in the diagnostics' form (network order, four words); false for other families.
+bool diagAddress(const QHostAddress &address, int family, __be32 out[4])
+{
+    std::memset(out, 0, 4 * sizeof(__be32));
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    if (family == AF_INET) {
+        if (!v4)
+            return false;
+        out[0] = htonl(ip);
+        return true;
+    }
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::memcpy(out, bytes.c, 16);
+    return true;
+}
+
+// One request, one answer: the kernel looks the socket up by its four ends (no walk over the
+// others) and sends back one message, or an error.
+qint64 askSocketDiag(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort)
+{
+    bool peerV4 = false, localV4 = false;
+    peer.toIPv4Address(&peerV4);
+    local.toIPv4Address(&localV4);
+    if (peerV4 != localV4)
+        return -2;
+    const int family = peerV4 ? AF_INET : AF_INET6;
+    struct Request
+    {
+        nlmsghdr head;
+        inet_diag_req_v2 diag;
+    } request;
+    std::memset(&request, 0, sizeof request);
+    request.head.nlmsg_len = sizeof request;
+    request.head.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.head.nlmsg_flags = NLM_F_REQUEST;   // no dump: this one socket
+    request.head.nlmsg_seq = 1;
+    request.diag.sdiag_family = quint8(family);
+    request.diag.sdiag_protocol = IPPROTO_TCP;
+    request.diag.idiag_states = ~0U;
+    request.diag.id.idiag_sport = htons(peerPort);
+    request.diag.id.idiag_dport = htons(localPort);
+    request.diag.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.diag.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    if (!diagAddress(peer, family, request.diag.id.idiag_src) || !diagAddress(local, family, request.diag.id.idiag_dst))
+        return -2;
+
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return -2;
+    // The kernel answers at once; the bound only guards against a kernel that never does.
+    const timeval bound{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    qint64 uid = -2;
+    if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel)
+        == ssize_t(sizeof request)) {
+        alignas(nlmsghdr) char answer[1024];
+        ssize_t n;
+        do {
+            n = ::recv(fd, answer, sizeof answer, 0);
+        } while (n < 0 && errno == EINTR);
+        const auto *head = reinterpret_cast<const nlmsghdr *>(answer);
+        if (n >= ssize_t(sizeof(nlmsghdr)) && NLMSG_OK(head, quint32(n))) {
+            if (head->nlmsg_type == NLMSG_ERROR && head->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+                const auto *error = static_cast<const nlmsgerr *>(NLMSG_DATA(head));
+                // No such socket: the peer is gone (or never was). Anything else: not answered.
+                uid = error->error == -ENOENT ? -1 : -2;
+            } else if (head->nlmsg_type == SOCK_DIAG_BY_FAMILY && head->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                const auto *msg = static_cast<const inet_diag_msg *>(NLMSG_DATA(head));
+                // Only the socket asked for: a listener that happens to own the port is not the peer.
+                const bool same = msg->id.idiag_sport == request.diag.id.idiag_sport
+                                  && msg->id.idiag_dport == request.diag.id.idiag_dport
+                                  && std::memcmp(msg->id.idiag_src, request.diag.id.idiag_src, 16) == 0
+                                  && std::memcmp(msg->id.idiag_dst, request.diag.id.idiag_dst, 16) == 0;
+                uid = same ? qint64(msg->idiag_uid) : -1;
+            }
+        }
+    }
+    ::close(fd);
+    return uid;
+}
+
 } // namespace
 
 namespace platform {
@@ -89,8 +183,18 @@ qint64 tcpSocketUid(const QByteArray &procNetTcp, const QHostAddress &peer, quin
     return -1;
 }
 
+qint64 socketDiagUid(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort)
+{
+    if (g_diag)
+        return g_diag(peer, peerPort, local, localPort);
+    return askSocketDiag(peer, peerPort, local, localPort);
+}
+
 qint64 peerSocketUid(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort)
 {
+    const qint64 asked = socketDiagUid(peer, peerPort, local, localPort);
+    if (asked != -2)
+        return asked;
     for (const char *path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         const qint64 uid = tcpSocketUid(readTable(QString::fromLatin1(path)), peer, peerPort, local, localPort);
         if (uid >= 0)
@@ -107,6 +211,11 @@ qint64 currentUid()
 void setProcNetTcpReader(std::function<QByteArray(const QString &path)> reader)
 {
     g_reader = std::move(reader);
+}
+
+void setSocketDiag(SocketDiag diag)
+{
+    g_diag = std::move(diag);
 }
 
 } // namespace platform

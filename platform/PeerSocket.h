@@ -1,7 +1,9 @@
 #pragma once
-// Who owns the other end of a loopback TCP connection. The kernel lists every TCP socket of this
-// network namespace in /proc/net/tcp and /proc/net/tcp6 with its owner's uid; the peer's socket
-// is the line whose local address is the peer's and whose remote address is ours.
+// Who owns the other end of a loopback TCP connection. The kernel's socket diagnostics are asked
+// for exactly that one socket (the one whose local address is the peer's and whose remote address
+// is ours) and answer with its owner's uid. Where they cannot be asked, the socket tables in
+// /proc/net/tcp and /proc/net/tcp6 are read instead: every socket of the namespace, printed by the
+// kernel as text, which costs milliseconds once thousands of connections are open.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -16,7 +18,11 @@ namespace platform {
 qint64 tcpSocketUid(const QByteArray &procNetTcp, const QHostAddress &peer, quint16 peerPort,
                     const QHostAddress &local, quint16 localPort);
 
-// The same over /proc/net/tcp, then /proc/net/tcp6; -1 when the peer is not found.
+// The uid of that one socket as the socket diagnostics give it: -1 when there is no such socket,
+// -2 when the diagnostics cannot be asked (no netlink socket, an unknown address family).
+qint64 socketDiagUid(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort);
+
+// The peer's uid: the socket diagnostics, else the tables; -1 when the peer is not found.
 qint64 peerSocketUid(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort);
 
 // The uid this process runs as.
@@ -25,5 +31,11 @@ qint64 currentUid();
 // Tests replace the reader of the two tables (given "/proc/net/tcp" or "/proc/net/tcp6"); an
 // empty function restores the real files.
 void setProcNetTcpReader(std::function<QByteArray(const QString &path)> reader);
+
+// Tests replace the socket diagnostics (answering as socketDiagUid does); an empty function
+// restores the kernel's.
+using SocketDiag = std::function<qint64(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local,
+                                        quint16 localPort)>;
+void setSocketDiag(SocketDiag diag);
 
 } // namespace platform

@@ -7,15 +7,11 @@ cd "$(dirname "$0")/.."
 
 PORT="${KORVANE_DEMO_PORT:-9909}"
 # Every port the demo listens on: the farm's business server, its upload, download and web-disk
-# servers, its web side, and the plug-in's price server. One in use stops the demo here.
+# servers, its web side, and the plug-in's price server. One in use stops the demo here; the
+# client's plug-in job port (46157) in use only warns.
 PORTS=("$PORT" 9910 9911 9912 8080 8081)
-for p in "${PORTS[@]}"; do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-    echo "run-demo: port $p on 127.0.0.1 is taken; the demo needs ports ${PORTS[*]}." >&2
-    echo "run-demo: stop the program that uses it (ss -ltnp 'sport = :$p' names it) and start again." >&2
-    exit 1
-  fi
-done
+. scripts/demo-ports.sh
+demo_check_ports 46157 "${PORTS[@]}" || exit 1
 
 scripts/install-deps.sh
 scripts/build.sh

@@ -55,12 +55,6 @@ TcpClientSocket::TcpClientSocket(QObject *parent)
 {
     connect(this, &QTcpSocket::readyRead, this, &TcpClientSocket::slotDataReceived);
     connect(this, &QTcpSocket::disconnected, this, &TcpClientSocket::slotDisconnected);
-    m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
-        if (!m_bDone)
-            reject(tr("任务数据传输超时（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength));
-    });
-    m_idle.start(kIdleTimeoutMs);
     connect(&m_progress, &QTimer::timeout, this, &TcpClientSocket::checkProgress);
 }
 
@@ -77,9 +71,25 @@ void TcpClientSocket::setBudget(Take take, Give give)
     m_give = std::move(give);
 }
 
-void TcpClientSocket::setIdleTimeout(int ms)
+void TcpClientSocket::setIdleWatch(Clock clock, int ms)
 {
-    m_idle.start(ms);
+    m_clock = std::move(clock);
+    m_idleMs = ms;
+    m_lastProgress = m_clock ? m_clock() : 0;
+}
+
+qint64 TcpClientSocket::idleDeadline() const
+{
+    return m_bDone || !m_clock ? -1 : m_lastProgress + m_idleMs;
+}
+
+bool TcpClientSocket::expireIdle(qint64 now)
+{
+    const qint64 due = idleDeadline();
+    if (due < 0 || now < due)
+        return false;
+    reject(tr("任务数据传输超时（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength), RefusedIncomplete);
+    return true;
 }
 
 qint64 TcpClientSocket::heldBytes() const
@@ -103,16 +113,15 @@ void TcpClientSocket::checkProgress()
         return;
     const qint64 got = qint64(m_nFilled) + bytesAvailable();
     if (++m_progressTicks > 1 && got - m_progressMark < kMinBytesPerPeriod) {
-        reject(QStringLiteral("任务数据接收太慢 length=%1 received=%2").arg(m_nLength).arg(got));
+        reject(QStringLiteral("任务数据接收太慢 length=%1 received=%2").arg(m_nLength).arg(got), RefusedIncomplete);
         return;
     }
     m_progressMark = got;
 }
 
-void TcpClientSocket::reject(const QString &reason)
+void TcpClientSocket::reject(const QString &reason, Refusal kind)
 {
     m_bDone = true;
-    m_idle.stop();
     m_progress.stop();
     m_trailing.reset();   // before the buffer they read goes
     m_trailingShape.reset();
@@ -122,7 +131,7 @@ void TcpClientSocket::reject(const QString &reason)
     m_shape.reset();
     releaseBooking();
     CommonFunc::outputLog_Info(QStringLiteral("插件任务被丢弃：") + reason);
-    emit signalRejected(reason);
+    emit signalRejected(reason, kind);
     if (state() != UnconnectedState)
         disconnectFromHost();
 }
@@ -133,7 +142,8 @@ void TcpClientSocket::slotDataReceived()
         readAll();   // nothing after the one job counts
         return;
     }
-    m_idle.start();   // progress
+    if (m_clock)
+        m_lastProgress = m_clock();   // progress
     if (!m_bLengthRead) {
         if (bytesAvailable() < 4)
             return;
@@ -142,11 +152,12 @@ void TcpClientSocket::slotDataReceived()
         m_nLength = qFromLittleEndian<qint32>(word);
         m_bLengthRead = true;
         if (m_nLength < 0) {
-            reject(tr("任务数据长度不正确（%1）").arg(m_nLength));
+            reject(tr("任务数据长度不正确（%1）").arg(m_nLength), RefusedMalformed);
             return;
         }
         if (m_nLength > kMaxJobLength) {
-            reject(tr("任务过大：%1 MB，单个任务最多 %2 MB").arg(megabytes(m_nLength)).arg(megabytes(kMaxJobLength)));
+            reject(tr("任务过大：%1 MB，单个任务最多 %2 MB").arg(megabytes(m_nLength)).arg(megabytes(kMaxJobLength)),
+                   RefusedTooLarge);
             return;
         }
         // Nothing is booked yet: an announcement holds no memory, bytes do.
@@ -197,7 +208,7 @@ bool TcpClientSocket::book(qint64 held)
     if (more <= 0)
         return true;
     if (m_take && !m_take(more)) {
-        reject(tr("同时接收的任务数据超过上限，请稍后再提交（本任务 %1 MB）").arg(megabytes(m_nLength)));
+        reject(tr("同时接收的任务数据超过上限，请稍后再提交（本任务 %1 MB）").arg(megabytes(m_nLength)), RefusedBusy);
         return false;
     }
     m_booked = held;
@@ -250,24 +261,32 @@ bool TcpClientSocket::startBody()
         return false;
     m_check = CheckValue_c(proto::order::kCreate.module, proto::order::kCreate.cmd);
     m_shape.emplace();
-    if (m_nLength >= kTrailingBytes) {
-        // They read where the reads write: the body's own bytes (data(), never a shared copy's).
-        const char *const body = m_body.data();
-        m_trailing = std::make_unique<TrailingCheck>(proto::order::kCreate.module, proto::order::kCreate.cmd, body,
-                                                     m_body.size());
-        // Once the bytes so far are no object the rest is not looked at: the verdict stands.
-        m_trailingShape = std::make_unique<TrailingWork>(QStringLiteral("job shape"), body, m_body.size(),
-                                                         [shape = &*m_shape](const char *data, qint64 size) {
-                                                             return shape->feed(data, size);
-                                                         });
-    }
     return true;
+}
+
+// A large job's checks move to threads of their own once its first megabytes have come (not on
+// its length word: a peer that announces much and sends little costs no threads); they start
+// again from the body's first byte.
+void TcpClientSocket::startTrailing()
+{
+    m_shape.emplace();
+    // They read where the reads write: the body's own bytes (data(), never a shared copy's).
+    const char *const body = m_body.data();
+    m_trailing = std::make_unique<TrailingCheck>(proto::order::kCreate.module, proto::order::kCreate.cmd, body,
+                                                 m_body.size());
+    // Once the bytes so far are no object the rest is not looked at: the verdict stands.
+    m_trailingShape = std::make_unique<TrailingWork>(QStringLiteral("job shape"), body, m_body.size(),
+                                                     [shape = &*m_shape](const char *data, qint64 size) {
+                                                         return shape->feed(data, size);
+                                                     });
 }
 
 // n more bytes of the body are in place at at.
 void TcpClientSocket::bodyBytes(const char *at, qint64 n)
 {
     m_nFilled += qint32(n);
+    if (!m_trailing && m_nLength >= kTrailingBytes && m_nFilled >= kTrailingBytes)
+        startTrailing();
     if (m_trailing) {
         m_trailing->advance(m_nFilled);
         m_trailingShape->advance(m_nFilled);
@@ -301,7 +320,7 @@ void TcpClientSocket::takeBody()
         m_trailingShape->wait();
     m_trailingShape.reset();
     if (!m_shape->finish()) {
-        reject(tr("任务数据不是JSON对象（%1 字节）").arg(m_nLength));
+        reject(tr("任务数据不是JSON对象（%1 字节）").arg(m_nLength), RefusedMalformed);
         return;
     }
     const QByteArray body = std::move(m_body);
@@ -313,7 +332,6 @@ void TcpClientSocket::takeBody()
     m_checkValue = m_trailing ? m_trailing->wait() : m_check.value();
     m_trailing.reset();
     m_bDone = true;
-    m_idle.stop();
     m_progress.stop();
     releaseBooking();
     emit signalRecvData(body);
@@ -324,8 +342,8 @@ void TcpClientSocket::slotDisconnected()
 {
     // The plug-in believes it handed the job over: a job cut short is told like any refusal.
     if (!m_bDone && m_bLengthRead)
-        reject(tr("任务数据不完整（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength));
+        reject(tr("任务数据不完整（已收到 %1 / %2 字节）").arg(m_nFilled).arg(m_nLength), RefusedIncomplete);
     else if (!m_bDone && bytesAvailable() > 0)
-        reject(tr("任务数据不完整（已收到 %1 字节）").arg(bytesAvailable()));
+        reject(tr("任务数据不完整（已收到 %1 字节）").arg(bytesAvailable()), RefusedIncomplete);
     emit signalDisconnected(static_cast<int>(socketDescriptor()));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One plug-in connection: reads one job frame (a 32-bit little-endian length and the job's JSON),
 // hands the JSON on and closes. Nothing is ever sent back. A connection that makes no progress for
-// the idle time-out is closed; the memory its job holds (what came, not what was announced: a
+// the idle time-out is closed (its server watches the time of every connection's last progress on
+// one clock and one timer); the memory its job holds (what came, not what was announced: a
 // length word alone holds nothing) is booked with its server as it grows, and the server refuses
 // a job when all connections together would hold more than its total cap. A large job that, after
 // its first second, brings less than 64 KiB in a second is closed. The check value of the
@@ -34,6 +35,9 @@ public:
     // with many assets makes jobs of 50 MB and more.
     static constexpr qint32 kMaxJobLength = qint32(FrameCutter::kMaxRequestLength - FrameCutter::kRequestHeaderSize);
 
+    // What kind of refusal it was, for the words the user is shown (the reason is the log's detail).
+    enum Refusal { RefusedTooLarge, RefusedMalformed, RefusedIncomplete, RefusedBusy };
+
     static constexpr int kIdleTimeoutMs = 30000;
     static constexpr int kProgressPeriodMs = 1000;
     static constexpr qint64 kMinBytesPerPeriod = 64 * 1024;
@@ -45,7 +49,14 @@ public:
     using Take = std::function<bool(qint64)>;
     using Give = std::function<void(qint64)>;
     void setBudget(Take take, Give give);
-    void setIdleTimeout(int ms);
+    // The clock of the idle time-out (monotonic milliseconds) and the time-out; the time of the
+    // last progress starts now.
+    using Clock = std::function<qint64()>;
+    void setIdleWatch(Clock clock, int ms);
+    // When the time-out falls due (-1: not watched, or the job is done).
+    qint64 idleDeadline() const;
+    // Closes the connection as timed out when its time-out has passed at now; true when it did.
+    bool expireIdle(qint64 now);
     // Where a large job's buffer comes from and goes back to (none: each job a fresh one).
     void setBufferPool(JobBufferPool *pool) { m_pool = pool; }
     // Tests shorten the period of the progress check; the bytes a period must bring stay.
@@ -60,26 +71,28 @@ public:
     // found by the shape check's one scan.
     QByteArray commitText() const { return m_commitText; }
     // From this size a job's check value and its shape check are worked out on threads of their
-    // own (two per such job; the server's total cap bounds how many).
+    // own, once this many of its bytes have come (two per such job; the server's total cap on the
+    // bytes held bounds how many).
     static constexpr qint64 kTrailingBytes = 4 * 1024 * 1024;
 
 signals:
     void signalRecvData(QByteArray data);
     void signalDisconnected(int descriptor);
-    // The connection ended without a job that could be handed on (logged already); the reason is
-    // a sentence for the user.
-    void signalRejected(QString reason);
+    // The connection ended without a job that could be handed on (logged already): the reason
+    // with its figures, and its kind (a Refusal).
+    void signalRejected(QString reason, int kind);
 
 public slots:
     void slotDataReceived();
     void slotDisconnected();
 
 private:
-    void reject(const QString &reason);
+    void reject(const QString &reason, Refusal kind);
     void releaseBooking();
     void checkProgress();
     void startWatch();
     bool startBody();
+    void startTrailing();
     qint64 heldFor(qint64 filled) const;
     bool book(qint64 held);
     void adviseLargePages(qint64 end);
@@ -101,7 +114,9 @@ private:
     int m_checkValue = 0;
     QByteArray m_commitText;
     bool m_bDone = false;   // one job per connection
-    QTimer m_idle;
+    Clock m_clock;
+    int m_idleMs = kIdleTimeoutMs;
+    qint64 m_lastProgress = 0;
     Take m_take;
     Give m_give;
     qint64 m_booked = 0;

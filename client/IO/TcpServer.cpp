@@ -3,14 +3,39 @@
 #include "TcpClientSocket.h"
 
 #include "CommonFunc.h"
+#include "ListenBacklog.h"
 #include "PeerSocket.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+// A connect refused for want of descriptors stays queued: accepting waits this long, then goes on.
+constexpr int kResumeAcceptingMs = 1000;
+
+} // namespace
 
 TcpServer::TcpServer(QObject *parent)
     : QTcpServer(parent)
     , m_pool(this)   // moves with the server (and leaves its children first, as a member)
 {
+    setClock({});
+    m_idleSweep.setSingleShot(true);
+    m_idleSweep.setTimerType(Qt::PreciseTimer);
+    connect(&m_idleSweep, &QTimer::timeout, this, &TcpServer::sweepIdle);
+    // Out of descriptors the server stops accepting: it tries again a little later, not never.
+    m_resumeAccepting.setSingleShot(true);
+    m_resumeAccepting.setInterval(kResumeAcceptingMs);
+    connect(&m_resumeAccepting, &QTimer::timeout, this, &TcpServer::resumeAccepting);
+    connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+        CommonFunc::outputLog_Info(QStringLiteral("插件端口暂停接收连接: %1 (%2)").arg(errorString()).arg(int(error)));
+        pauseAccepting();
+        m_resumeAccepting.start();
+    });
 }
 
 TcpServer::~TcpServer()
@@ -24,13 +49,56 @@ TcpServer::~TcpServer()
 
 bool TcpServer::listenLocal(quint16 port)
 {
-    return listen(QHostAddress::LocalHost, port);
+    if (!listen(QHostAddress::LocalHost, port))
+        return false;
+    // The framework's queue of 50 fills in a millisecond of connects while this thread is busy.
+    if (!platform::setListenBacklog(socketDescriptor(), kListenBacklog))
+        CommonFunc::outputLog_Info(QStringLiteral("插件端口无法加深连接队列"));
+    return true;
+}
+
+void TcpServer::setClock(Clock clock)
+{
+    if (clock) {
+        m_clock = std::move(clock);
+        return;
+    }
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    m_clock = [elapsed] { return elapsed->elapsed(); };
+}
+
+void TcpServer::sweepIdle()
+{
+    const qint64 at = now();
+    m_sweepAt = -1;
+    qint64 next = -1;
+    // A closed one leaves the list (and is deleted) later, from the event loop.
+    const QList<TcpClientSocket *> sockets = m_listSocket;
+    for (TcpClientSocket *socket : sockets) {
+        if (socket->expireIdle(at))
+            continue;
+        const qint64 due = socket->idleDeadline();
+        if (due >= 0 && (next < 0 || due < next))
+            next = due;
+    }
+    if (next >= 0)
+        armIdleSweep(next);
+}
+
+void TcpServer::armIdleSweep(qint64 due)
+{
+    if (m_sweepAt >= 0 && m_sweepAt <= due && m_idleSweep.isActive())
+        return;
+    m_sweepAt = due;
+    m_idleSweep.start(int(qBound<qint64>(0, due - now(), std::numeric_limits<int>::max())));
 }
 
 void TcpServer::incomingConnection(qintptr handle)
 {
+    ++m_accepted;
     auto *socket = new TcpClientSocket(this);
-    socket->setIdleTimeout(m_idleMs);
+    socket->setIdleWatch(m_clock, m_idleMs);
     socket->setProgressPeriod(m_progressMs);
     socket->setBufferPool(&m_pool);
     socket->setBudget(
@@ -59,6 +127,7 @@ void TcpServer::incomingConnection(qintptr handle)
         return;
     }
     m_listSocket.append(socket);
+    armIdleSweep(socket->idleDeadline());
 }
 
 qint64 TcpServer::heldBytes() const

@@ -3528,6 +3528,34 @@ Details: %1</translation>
         <source>无法打开本地目录：%1 无法创建。</source>
         <translation>Cannot open the local folder: %1 cannot be created.</translation>
     </message>
+    <message>
+        <source>任务太大，超过了客户端能接收的上限。</source>
+        <translation>The job is larger than the client can take.</translation>
+    </message>
+    <message>
+        <source>任务数据无法识别。</source>
+        <translation>The job&apos;s data could not be read.</translation>
+    </message>
+    <message>
+        <source>同时提交的任务太多，客户端暂时接收不了。</source>
+        <translation>Too many jobs arrived at once for the client to take them now.</translation>
+    </message>
+    <message>
+        <source>任务数据没有完整送达（连接中断或超时）。</source>
+        <translation>The job&apos;s data did not arrive whole (the connection broke off or timed out).</translation>
+    </message>
+    <message>
+        <source>3ds Max 插件提交的任务未被接收：%1<byte value="xd"/>
+请在 3ds Max 中重新提交，详细原因已记入日志。</source>
+        <translation>A job from the 3ds Max plug-in was not taken: %1<byte value="xd"/>
+Please submit it again from 3ds Max. The details are in the daily log.</translation>
+    </message>
+    <message>
+        <source>3ds Max 插件端口已有 %1 次提交未被接收，最近一次：%2<byte value="xd"/>
+请在 3ds Max 中重新提交，详细原因已记入日志。</source>
+        <translation>%1 submissions to the 3ds Max plug-in port were not taken; the latest: %2<byte value="xd"/>
+Please submit again from 3ds Max. The details are in the daily log.</translation>
+    </message>
 </context>
 <context>
     <name>MyLineEdit</name>

@@ -1,12 +1,17 @@
 // The plug-in port takes a job only from a peer socket of the same user: the kernel's socket
-// tables read as text (fixed lines below), and the server over a replaced table reader.
+// diagnostics asked for the one peer socket, the socket tables read as text where they cannot be
+// asked (fixed lines below), and the server over replaced answers of both.
 
 #include "PeerSocket.h"
 #include "TcpServer.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,9 @@ QByteArray line(int sl, const QByteArray &local, const QByteArray &remote, int u
            + " 01 00000000:00000000 00:00000000 00000000  " + QByteArray::number(uid)
            + "        0 123456 1 0000000000000000 20 4 30 10 -1\n";
 }
+
+constexpr int kNone = -100;
+constexpr int kUnasked = -200;
 
 const QByteArray kHeader = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
 
@@ -43,11 +51,17 @@ class tst_PluginPortPeer : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { platform::setProcNetTcpReader({}); }
+    void cleanup()
+    {
+        platform::setProcNetTcpReader({});
+        platform::setSocketDiag({});
+    }
 
     void tableLines_data();
     void tableLines();
     void realTableFindsOwnSocket();
+    void socketDiagFindsOneSocket();
+    void connectionsReadNoTable();
     void serverTakesOnlyThisUser_data();
     void serverTakesOnlyThisUser();
 };
@@ -92,18 +106,80 @@ void tst_PluginPortPeer::realTableFindsOwnSocket()
              platform::currentUid());
 }
 
+// The diagnostics name the one socket asked for: the peer's end of a connection, not our end of
+// it, and nothing for ends that are not connected to each other.
+void tst_PluginPortPeer::socketDiagFindsOneSocket()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(server.waitForNewConnection(5000));
+    const QHostAddress lo(QHostAddress::LocalHost);
+    QCOMPARE(platform::socketDiagUid(lo, client.localPort(), lo, server.serverPort()), platform::currentUid());
+    // Ends that are not one connection: the client's port towards another port.
+    QCOMPARE(platform::socketDiagUid(lo, client.localPort(), lo, quint16(server.serverPort() + 1)), qint64(-1));
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    // A listener's port is no peer of ours.
+    QCOMPARE(platform::socketDiagUid(lo, other.serverPort(), lo, server.serverPort()), qint64(-1));
+    // IPv6 loopback is asked in its own family.
+    QTcpServer server6;
+    if (server6.listen(QHostAddress::LocalHostIPv6, 0)) {
+        QTcpSocket client6;
+        client6.connectToHost(QHostAddress::LocalHostIPv6, server6.serverPort());
+        QVERIFY(client6.waitForConnected(5000));
+        QCOMPARE(platform::socketDiagUid(QHostAddress(QHostAddress::LocalHostIPv6), client6.localPort(),
+                                         QHostAddress(QHostAddress::LocalHostIPv6), server6.serverPort()),
+                 platform::currentUid());
+    }
+}
+
+// Each connection costs one lookup of its own peer, not a read of every socket of the machine:
+// with the diagnostics there, the tables are never read however many connect.
+void tst_PluginPortPeer::connectionsReadNoTable()
+{
+    int tableReads = 0;
+    platform::setProcNetTcpReader([&](const QString &path) {
+        ++tableReads;
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    });
+    TcpServer server;
+    QVERIFY(server.listenLocal(0));
+    QSignalSpy jobs(&server, &TcpServer::signalRecvData);
+    constexpr int kPlugins = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> plugins;
+    for (int i = 0; i < kPlugins; ++i) {
+        plugins.push_back(std::make_unique<QTcpSocket>());
+        plugins.back()->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(plugins.back()->waitForConnected(5000));
+        plugins.back()->write(frameOf(R"({"orderName":"a"})"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), kPlugins, 20000);
+    QCOMPARE(tableReads, 0);
+}
+
 void tst_PluginPortPeer::serverTakesOnlyThisUser_data()
 {
-    QTest::addColumn<int>("uidDelta");  // added to this user's uid in the replaced table; -1: no line
+    // What the diagnostics answer for the plug-in's socket, and what the tables hold for it (both
+    // as a delta to this user's uid; kNone: no such socket, kUnasked: the diagnostics can't be asked).
+    QTest::addColumn<int>("diag");
+    QTest::addColumn<int>("table");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("same user") << 0 << true;
-    QTest::newRow("another user") << 1 << false;
-    QTest::newRow("peer not found") << -1 << false;
+    QTest::newRow("same user") << 0 << kNone << true;
+    QTest::newRow("another user") << 1 << 0 << false;
+    QTest::newRow("peer not found") << kNone << 0 << false;
+    QTest::newRow("no diagnostics: same user in the table") << kUnasked << 0 << true;
+    QTest::newRow("no diagnostics: another user in the table") << kUnasked << 1 << false;
+    QTest::newRow("no diagnostics: not in the table") << kUnasked << kNone << false;
 }
 
 void tst_PluginPortPeer::serverTakesOnlyThisUser()
 {
-    QFETCH(int, uidDelta);
+    QFETCH(int, diag);
+    QFETCH(int, table);
     QFETCH(bool, taken);
     TcpServer server;
     QVERIFY(server.listenLocal(0));
@@ -111,12 +187,18 @@ void tst_PluginPortPeer::serverTakesOnlyThisUser()
     plugin.bind(QHostAddress(QHostAddress::LocalHost), 0);
     const quint16 pluginPort = plugin.localPort();
     const quint16 serverPort = server.serverPort();
+    platform::setSocketDiag([=](const QHostAddress &peer, quint16 peerPort, const QHostAddress &, quint16 localPort) {
+        if (diag == kUnasked)
+            return qint64(-2);
+        const bool plugin = peer.isLoopback() && peerPort == pluginPort && localPort == serverPort;
+        return plugin && diag != kNone ? platform::currentUid() + diag : qint64(-1);
+    });
     platform::setProcNetTcpReader([=](const QString &path) -> QByteArray {
-        if (path != QLatin1String("/proc/net/tcp") || uidDelta < 0)
+        if (path != QLatin1String("/proc/net/tcp") || table == kNone)
             return kHeader;
         return kHeader
                + line(0, v4(0x7F000001, pluginPort), v4(0x7F000001, serverPort),
-                      static_cast<int>(platform::currentUid() + uidDelta));
+                      static_cast<int>(platform::currentUid() + table));
     });
     QSignalSpy jobs(&server, &TcpServer::signalRecvData);
     plugin.connectToHost(QHostAddress::LocalHost, serverPort);

@@ -6,12 +6,18 @@
 #include "TcpClientSocket.h"
 #include "TcpServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtEndian>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
@@ -76,6 +82,9 @@ private slots:
     void refusals();
     void memoryFollowsTheBytes();
     void silentAnnouncementsHoldNoRoom();
+    void idleStorm();
+    void largeAnnouncementsStartNoThreads();
+    void acceptingGoesOnAfterDescriptorsRanOut();
     void checkValueWorkedOutAsItCame_data();
     void checkValueWorkedOutAsItCame();
     void shapeCheckedAsItComes_data();
@@ -467,6 +476,134 @@ void tst_TcpServer::silentAnnouncementsHoldNoRoom()
     QCOMPARE(m_server->bookedBytes(), qint64(0));
     for (const auto &s : silent)
         QCOMPARE(s->state(), QAbstractSocket::ConnectedState);
+}
+
+// A storm of idle local connections: all are taken into the port (none waits for a second try
+// behind a full queue), a plug-in's job sent in the middle of it goes through while they stay
+// open, and each is closed once its own time-out has passed on the port's clock, not before.
+void tst_TcpServer::idleStorm()
+{
+    constexpr int kIdle = 300;
+    constexpr int kTimeoutMs = 30000;
+    qint64 clock = 1000;
+    m_server->setClock([&clock] { return clock; });
+    m_server->setIdleTimeout(kTimeoutMs);
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QSignalSpy refused(m_server, &TcpServer::signalJobRefused);
+    // Each half connects while the port's thread does nothing else (a connect is done once the
+    // system has queued it): a queue of fifty would hold the rest back for seconds. The second
+    // half comes a time-out's half later on the port's clock.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    const QByteArray job = jobOfSize(200);
+    QTcpSocket plugin;
+    for (int half = 0; half < 2; ++half) {
+        for (int i = 0; i < kIdle / 2; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+            QVERIFY2(idle.back()->waitForConnected(5000), qPrintable(QString::number(idle.size())));
+            if (half == 1 && i == 0) {
+                plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+                QVERIFY(plugin.waitForConnected(5000));
+                plugin.write(lengthWord(job.size()) + job);
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->acceptedCount(), qint64(half == 0 ? kIdle / 2 : kIdle + 1), 5000);
+        clock += kTimeoutMs / 2;
+    }
+    clock -= kTimeoutMs / 2;
+    QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 1, 5000);
+    QCOMPARE(jobs.first().first().toByteArray(), job);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), kIdle, 5000);
+
+    // Just before the first half's time-out: nothing closes.
+    clock = 1000 + kTimeoutMs - 1;
+    m_server->sweepIdle();
+    QCOMPARE(refused.size(), 0);
+    // At it: the first half goes, the second stays.
+    clock = 1000 + kTimeoutMs;
+    m_server->sweepIdle();
+    QCOMPARE(refused.size(), kIdle / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), kIdle / 2, 5000);
+    for (int i = 0; i < kIdle; ++i)
+        QTRY_COMPARE_WITH_TIMEOUT(idle[size_t(i)]->state() == QAbstractSocket::UnconnectedState, i < kIdle / 2, 5000);
+    clock += kTimeoutMs / 2;
+    m_server->sweepIdle();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), 0, 5000);
+    QCOMPARE(refused.size(), kIdle);
+    QCOMPARE(refused.last().first().toString(), QStringLiteral("任务数据传输超时（已收到 0 / 0 字节）"));
+    QCOMPARE(m_server->bookedBytes(), qint64(0));
+}
+
+// Connections that announce large jobs and send their first byte start none of the threads a
+// large job's checks run on: those come with the job's first megabytes, not with its length word.
+void tst_TcpServer::largeAnnouncementsStartNoThreads()
+{
+    constexpr int kPeers = 30;
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    m_server->setProgressPeriod(600000);
+    const int before = threads();
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(std::make_unique<QTcpSocket>());
+        peers.back()->connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+        QVERIFY(peers.back()->waitForConnected(5000));
+        peers.back()->write(lengthWord(64 * 1024 * 1024) + "{");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), kPeers, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->heldBytes() >= kPeers, 20000);
+    QVERIFY2(threads() - before < kPeers / 2, qPrintable(QStringLiteral("%1 threads more").arg(threads() - before)));
+    // One of them goes on to its megabytes: its checks start then, and it is taken whole.
+    QSignalSpy jobs(m_server, &TcpServer::signalRecvData);
+    QTcpSocket plugin;
+    plugin.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(plugin.waitForConnected(5000));
+    const QByteArray job = jobOfSize(int(TcpClientSocket::kTrailingBytes) + 4096);
+    plugin.write(lengthWord(job.size()) + job.left(1000));
+    QVERIFY(plugin.waitForBytesWritten(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->heldBytes() >= kPeers + 1000, 20000);
+    plugin.write(job.mid(1000));
+    QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 1, 30000);
+    QVERIFY(jobs.first().first().toByteArray() == job);
+}
+
+// With no descriptor left the framework stops accepting for good; the port pauses, tries again,
+// and takes the connects that waited once descriptors are free. The plug-ins connect from a
+// process of their own, so this one's limit is the port's alone.
+void tst_TcpServer::acceptingGoesOnAfterDescriptorsRanOut()
+{
+    constexpr int kPlugins = 6;
+    m_server->setResumeDelay(0);
+    QSignalSpy errors(m_server, &QTcpServer::acceptError);
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    const rlimit saved = limit;
+    auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+    QProcess plugins;
+    plugins.start(QStringLiteral("python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import socket,sys\n"
+                                  "s=[socket.create_connection(('127.0.0.1',%1)) for i in range(%2)]\n"
+                                  "print('connected',flush=True)\nsys.stdin.read()")
+                       .arg(m_server->serverPort())
+                       .arg(kPlugins)});
+    auto stopPlugins = qScopeGuard([&] {
+        plugins.closeWriteChannel();
+        plugins.waitForFinished(5000);
+    });
+    // No descriptor left for one more socket: the lowest free one is the limit.
+    int lowestFree = 3;
+    while (::fcntl(lowestFree, F_GETFD) != -1)
+        ++lowestFree;
+    limit.rlim_cur = rlim_t(lowestFree);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    QVERIFY(plugins.waitForStarted(5000));
+    QVERIFY(plugins.waitForReadyRead(10000));
+    QVERIFY(errors.wait(10000));
+    QCOMPARE(m_server->acceptedCount(), qint64(0));
+    restore.dismiss();
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &saved) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->acceptedCount(), qint64(kPlugins), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->socketCount(), kPlugins, 10000);
 }
 
 void tst_TcpServer::checkValueWorkedOutAsItCame_data()

@@ -34,6 +34,7 @@
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_WebDisk.h"
 #include "TablesProcess.h"
+#include "TcpClientSocket.h"
 #include "TcpServer.h"
 #include "Receivers.h"
 #include "Screenshots.h"
@@ -56,6 +57,7 @@
 #include <QSystemTrayIcon>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QPushButton>
@@ -63,6 +65,8 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -173,6 +177,10 @@ private slots:
     void announcementsGoToTheEightPages();
     void accountReplyLogsNoSecret();
     void failedListenStillStartsTheRest();
+    void portNoticeCentredOverTheWindow();
+    void pluginRefusalsShareOneNotice_data();
+    void pluginRefusalsShareOneNotice();
+    void idleStormOpensOneNotice();
     void pluginPortFollowsItsSetting();
     void hitTest_data();
     void hitTest();
@@ -883,6 +891,133 @@ void tst_MainWindow::failedListenStillStartsTheRest()
     QVERIFY(notice->findChild<QWidget *>()->findChildren<QLabel *>().size() > 0);
     notice->close();
     QTRY_VERIFY_WITH_TIMEOUT(!notice, 20000);
+}
+
+// The port taken by another program: the notice stands over the middle of the window, where the
+// window is first shown and where it is when shown.
+void tst_MainWindow::portNoticeCentredOverTheWindow()
+{
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    MainWindow w;
+    w.setTablesProcess(&partners()->tables);
+    w.setPeriods(fastPeriods());
+    w.setPluginPort(taken.serverPort());
+    w.initView(nullptr, QString(), 1, 7, false);
+    QPointer<Dialog> notice = w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
+    QVERIFY(notice && notice->isVisible());
+    const auto offCentre = [&] {
+        return (notice->frameGeometry().center() - w.frameGeometry().center()).manhattanLength();
+    };
+    QVERIFY2(offCentre() <= 2, qPrintable(QStringLiteral("notice %1,%2 window %3,%4")
+                                              .arg(notice->x()).arg(notice->y()).arg(w.x()).arg(w.y())));
+    const QString text = notice->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+    QVERIFY2(text.startsWith(QStringLiteral("监听无法启动: ")) && text.size() > 8, qPrintable(text));
+    w.move(w.x() + 37, w.y() + 23);
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(offCentre() <= 2, 5000);
+    notice->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!notice, 5000);
+}
+
+void tst_MainWindow::pluginRefusalsShareOneNotice_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");   // the log's detail, never shown
+    QTest::addColumn<QString>("words");    // what the user reads instead
+    QTest::newRow("too slow") << int(TcpClientSocket::RefusedIncomplete)
+                              << QStringLiteral("任务数据接收太慢 length=67108865 received=0")
+                              << QStringLiteral("任务数据没有完整送达（连接中断或超时）。");
+    QTest::newRow("too large") << int(TcpClientSocket::RefusedTooLarge)
+                               << QStringLiteral("任务过大：600.0 MB，单个任务最多 512.0 MB")
+                               << QStringLiteral("任务太大，超过了客户端能接收的上限。");
+    QTest::newRow("malformed") << int(TcpClientSocket::RefusedMalformed)
+                               << QStringLiteral("任务数据不是JSON对象（3 字节）") << QStringLiteral("任务数据无法识别。");
+    QTest::newRow("busy") << int(TcpClientSocket::RefusedBusy)
+                          << QStringLiteral("同时接收的任务数据超过上限，请稍后再提交（本任务 64.0 MB）")
+                          << QStringLiteral("同时提交的任务太多，客户端暂时接收不了。");
+}
+
+// Refusals in a burst: one notice, in the user's words, that counts them while it is open; the
+// details go to the daily log only. Once it is closed the next refusal opens a new one.
+void tst_MainWindow::pluginRefusalsShareOneNotice()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QFETCH(QString, words);
+    QTemporaryDir logs;
+    QVERIFY(logs.isValid());
+    FILE *echo = std::tmpfile();
+    QVERIFY(echo);
+    DailyLog::setEchoStream(echo);
+    DailyLog::setDataFolder(logs.path());
+    QVERIFY(DailyLog::openToday());
+    const QtMessageHandler previous = qInstallMessageHandler(logMessageHandler);
+    auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(previous);
+        DailyLog::close();
+        DailyLog::setEchoStream(nullptr);
+        std::fclose(echo);
+    });
+    MainWindow w;
+    firstLogin(w, *partners());
+    const auto notices = [&] {
+        QList<Dialog *> open;
+        for (Dialog *d : w.findChildren<Dialog *>(QStringLiteral("pluginRefusalNotice")))
+            if (d->isVisible())
+                open << d;
+        return open;
+    };
+    const auto textOf = [](Dialog *d) {
+        return d->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+    };
+    w.slotPluginJobRefused(reason, kind);
+    QCOMPARE(notices().size(), 1);
+    QVERIFY2(textOf(notices().first()).contains(words), qPrintable(textOf(notices().first())));
+    QVERIFY(!textOf(notices().first()).contains(reason));
+    for (int i = 0; i < 40; ++i)
+        w.slotPluginJobRefused(reason, kind);
+    QCOMPARE(notices().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(textOf(notices().first()).contains(QStringLiteral("41 次")), 5000);
+    const QString counted = textOf(notices().first());
+    QVERIFY2(counted.contains(words), qPrintable(counted));
+    QVERIFY(!counted.contains(QStringLiteral("length=")));
+    QPointer<Dialog> first = notices().first();
+    first->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 5000);
+    w.slotPluginJobRefused(reason, kind);
+    QCOMPARE(notices().size(), 1);
+    QVERIFY(!textOf(notices().first()).contains(QStringLiteral("次")));
+    QFile log(DailyLog::currentFileName());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(log.readAll()).count(QStringLiteral("插件任务未被接收：") + reason), 42);
+    notices().first()->close();
+}
+
+// Idle local connections that time out together (the port's clock moved past their time-out)
+// leave one notice, not one each.
+void tst_MainWindow::idleStormOpensOneNotice()
+{
+    MainWindow w;
+    firstLogin(w, *partners());
+    qint64 clock = 0;
+    w.tcpServer()->setClock([&clock] { return clock; });
+    constexpr int kIdle = 60;
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, w.tcpServer()->serverPort());
+        QVERIFY(idle.back()->waitForConnected(5000));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(w.tcpServer()->socketCount(), kIdle, 5000);
+    clock += TcpClientSocket::kIdleTimeoutMs;
+    w.tcpServer()->sweepIdle();
+    QTRY_COMPARE_WITH_TIMEOUT(w.tcpServer()->socketCount(), 0, 5000);
+    int open = 0;
+    for (Dialog *d : w.findChildren<Dialog *>())
+        open += d->isVisible() && d->objectName() != QLatin1String("mainPageDialog") ? 1 : 0;
+    QCOMPARE(open, 1);
+    QCOMPARE(w.findChildren<Dialog *>(QStringLiteral("pluginRefusalNotice")).size(), 1);
 }
 
 // The plug-ins connect to the port their settings name; the window listens on the same one.

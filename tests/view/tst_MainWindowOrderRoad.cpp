@@ -375,7 +375,8 @@ void tst_MainWindowOrderRoad::pluginJobSizes_data()
     QTest::addColumn<QString>("notice"); // empty: none, the job goes on
     QTest::newRow("100 MB") << 100 * 1000 * 1000 << QString();
     QTest::newRow("600 MB") << 600 * 1024 * 1024
-                            << QStringLiteral("3ds Max 插件提交的任务未被接收：任务过大：600.0 MB，单个任务最多 512.0 MB");
+                            << QStringLiteral("3ds Max 插件提交的任务未被接收：任务太大，超过了客户端能接收的上限。\n"
+                                              "请在 3ds Max 中重新提交，详细原因已记入日志。");
 }
 
 void tst_MainWindowOrderRoad::pluginJobSizes()
@@ -403,10 +404,11 @@ void tst_MainWindowOrderRoad::pluginJobSizes()
         QTRY_COMPARE_WITH_TIMEOUT(countOf(sentRequests(sent), 1, 1), 1, 60000);
         QVERIFY(bodiesOf(sentRequests(sent), 1, 1).first() == job);
         QVERIFY(!w.findChild<Dialog *>(QStringLiteral("noticeDialog")));
+        QVERIFY(!w.findChild<Dialog *>(QStringLiteral("pluginRefusalNotice")));
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(w.findChild<Dialog *>(QStringLiteral("noticeDialog")), 20000);
-    const Dialog *shown = w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChild<Dialog *>(QStringLiteral("pluginRefusalNotice")), 20000);
+    const Dialog *shown = w.findChild<Dialog *>(QStringLiteral("pluginRefusalNotice"));
     QStringList texts;
     for (const QTextBrowser *text : shown->findChildren<QTextBrowser *>())
         texts << text->toPlainText();

@@ -198,8 +198,9 @@ public slots:
     void slotRefreshAccount();
     void slotRefreshAnnouncement();
     void slotRecvDataFromPlugin(QByteArray data);
-    // The plug-in only knows it handed the job over: a refusal is told here, at once, and logged.
-    void slotPluginJobRefused(QString reason);
+    // The plug-in only knows it handed the job over: a refusal is logged with its details and told
+    // in one notice, which later refusals update while it is open (kind: TcpClientSocket::Refusal).
+    void slotPluginJobRefused(QString reason, int kind);
 
     // Frame, tray, quitting.
     void on_normalButton_clicked();
@@ -525,6 +526,10 @@ private:
     void openResultFolder(const QStringList &segments);
     // The rendering queue asked for again with the arrangement page's last parameters.
     void reloadRenderingQueue();
+    // The notice of a plug-in port that cannot listen, centred over the window (again once shown).
+    void showPluginPortNotice(const QString &reason);
+    void updatePluginRefusalText();
+    void centrePluginPortNotice();
     // check and commitText: what the job port found (commitText only read with check).
     void commitJob(const QByteArray &baJson, int orderid, const int *check, const QByteArray &commitText = QByteArray());
 
@@ -572,6 +577,13 @@ private:
     QWidget *m_currentSkyDrivePage = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     TcpServer *m_tcpServer = nullptr;
+    // The one notice of refused plug-in jobs while it is open, and the refusals it tells of.
+    QPointer<Dialog> m_pluginRefusalNotice;
+    QPointer<Form> m_pluginRefusalForm;
+    int m_pluginRefusals = 0;
+    int m_pluginRefusalKind = 0;
+    bool m_pluginRefusalTextDue = false;
+    QPointer<Dialog> m_pluginPortNotice;
     // The refreshes go with the periodic work of every thread, one wake-up for all.
     TickClient m_accountTimer{this, [this] { slotRefreshAccount(); }};
     TickClient m_announcementTimer{this, [this] { slotRefreshAnnouncement(); }};

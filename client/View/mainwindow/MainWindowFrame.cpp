@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWindow>
 
 int MainWindow::hitTest(int x, int y, int w, int h)
@@ -126,6 +127,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // Once the window system has placed the window.
+    QTimer::singleShot(0, this, &MainWindow::centrePluginPortNotice);
     if (!m_transListWanted || m_transListTimer.isActive())
         return;
     slotCheckTransList();   // what changed while hidden shows at once

@@ -2,19 +2,23 @@
 // outcome of a project-order commit (module 7) and the rendering queue (module 1, commands 20
 // and 21). A job is never parsed or kept here: it goes to the farm byte for byte, or is dropped.
 //
-//   job refused by the job port (too large, malformed, ...) --> the reason shown at once, logged
+//   job refused by the job port (too large, malformed, ...) --> logged with its details; one
+//       notice in the user's words, which later refusals update while it stays open
 //   job document --user type 5--> dropped (nothing logged, shown or sent)
 //                --offline------> one message, job lost
 //                --online-------> 1/1 with the unchanged bytes
 #include "MainWindow.h"
 
 #include "CommonFunc.h"
+#include "Dialog.h"
+#include "Form.h"
 #include "FormTaskArrangement.h"
 #include "LogMask.h"
 #include "OrderTable.h"
 #include "Protocol.h"
 #include "ReplyReader.h"
 #include "RendingOrderTable.h"
+#include "TcpClientSocket.h"
 #include "TcpServer.h"
 
 #include <QDateTime>
@@ -23,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QTimer>
 
 namespace {
 
@@ -51,6 +56,21 @@ QString commitOutcomeText(int cmd, int state)
     return QString();
 }
 
+// What went wrong with a refused job, in the user's words.
+QString refusalText(int kind)
+{
+    switch (kind) {
+    case TcpClientSocket::RefusedTooLarge:
+        return MainWindow::tr("任务太大，超过了客户端能接收的上限。");
+    case TcpClientSocket::RefusedMalformed:
+        return MainWindow::tr("任务数据无法识别。");
+    case TcpClientSocket::RefusedBusy:
+        return MainWindow::tr("同时提交的任务太多，客户端暂时接收不了。");
+    default:
+        return MainWindow::tr("任务数据没有完整送达（连接中断或超时）。");
+    }
+}
+
 } // namespace
 
 quint16 MainWindow::configuredPluginPort()
@@ -75,10 +95,68 @@ void MainWindow::slotRecvDataFromPlugin(QByteArray data)
     commitJob(data, orderId, checked ? &check : nullptr, commitText);
 }
 
-void MainWindow::slotPluginJobRefused(QString reason)
+// Any local program can reach the port: a burst of refusals (hundreds of idle connections timing
+// out) must not stack a box for each. One notice counts them while it is open (its text set once
+// per turn of the event loop, however many came in it); a refusal after it was closed opens a new
+// one.
+void MainWindow::slotPluginJobRefused(QString reason, int kind)
 {
     CommonFunc::outputLog_Info(QStringLiteral("插件任务未被接收：") + reason);
-    showMessageNoWait(tr("提示"), tr("3ds Max 插件提交的任务未被接收：%1").arg(reason), tr("知道了"));
+    const bool open = m_pluginRefusalNotice && m_pluginRefusalForm && m_pluginRefusalNotice->isVisible();
+    m_pluginRefusals = open ? m_pluginRefusals + 1 : 1;
+    m_pluginRefusalKind = kind;
+    if (open) {
+        if (!m_pluginRefusalTextDue) {
+            m_pluginRefusalTextDue = true;
+            QTimer::singleShot(0, this, &MainWindow::updatePluginRefusalText);
+        }
+        return;
+    }
+    auto *form = new Form(this);
+    form->setBtnText(tr("知道了"), QString(), QString());
+    auto *dialog = new Dialog(form, tr("提示"), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("pluginRefusalNotice"));
+    m_pluginRefusalNotice = dialog;
+    m_pluginRefusalForm = form;
+    updatePluginRefusalText();
+    showNotice(dialog);
+}
+
+void MainWindow::updatePluginRefusalText()
+{
+    m_pluginRefusalTextDue = false;
+    if (!m_pluginRefusalForm)
+        return;
+    const QString what = refusalText(m_pluginRefusalKind);
+    m_pluginRefusalForm->setText(
+        m_pluginRefusals == 1
+            ? tr("3ds Max 插件提交的任务未被接收：%1\r\n请在 3ds Max 中重新提交，详细原因已记入日志。").arg(what)
+            : tr("3ds Max 插件端口已有 %1 次提交未被接收，最近一次：%2\r\n请在 3ds Max 中重新提交，详细原因已记入日志。")
+                  .arg(m_pluginRefusals)
+                  .arg(what));
+}
+
+void MainWindow::showPluginPortNotice(const QString &reason)
+{
+    auto *form = new Form(this);
+    form->setBtnText(tr("知道了"), QString(), QString());
+    form->setText(tr("监听无法启动: %1").arg(reason));
+    auto *dialog = new Dialog(form, tr("提示"), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("noticeDialog"));
+    m_pluginPortNotice = dialog;
+    showNotice(dialog);
+}
+
+// The window is placed (and shown) after the port was opened: the notice follows it there.
+void MainWindow::centrePluginPortNotice()
+{
+    if (!m_pluginPortNotice || !m_pluginPortNotice->isVisible())
+        return;
+    const QRect window = frameGeometry();
+    const QSize size = m_pluginPortNotice->frameGeometry().size();
+    m_pluginPortNotice->move(window.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 void MainWindow::slotCommitJob(QByteArray baJson, int orderid)

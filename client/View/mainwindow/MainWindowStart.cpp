@@ -50,17 +50,18 @@ void MainWindow::initView(QSystemTrayIcon *trayIcon, const QString &serviceChatI
     emit signalNeedUpdateData_OrderOnline();
     ui->m_label_SkyDriveSpace->hide();
     ui->m_progressBarOnlineSkyDriveCapacity->hide();
+    // Shown first in the middle of the screen, not in its corner (and before a notice of the port
+    // is centred over it).
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
     // Without the plug-in port the rest of the client still works: the steps after it run anyway.
     startPluginPort();
     startTimers();
     emit signalSendInitFinished();
     emit signalSendTaskArrangeEnabled(userType == 1 || userType == 2 || userType == 5);
     m_searchPanelAnchor = nullptr;
-    // Shown first in the middle of the screen, not in its corner.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
     if (m_offlineFlag == 0)
         emit signalMsgCenterPolling(true);
 }
@@ -99,8 +100,8 @@ void MainWindow::startPluginPort()
     m_tcpServer = new TcpServer(this);
     if (!m_tcpServer->listenLocal(m_pluginPort)) {
         const QString reason = m_tcpServer->errorString();
-        CommonFunc::outputLog_Info(QStringLiteral("插件端口监听失败: ") + reason);
-        showMessageNoWait(tr("提示"), tr("监听无法启动: %1").arg(reason), tr("知道了"));
+        CommonFunc::outputLog_Info(QStringLiteral("插件端口监听失败: 127.0.0.1:%1 %2").arg(m_pluginPort).arg(reason));
+        showPluginPortNotice(reason);
         return;
     }
     qRegisterMetaType<QByteArray>("QByteArray");
