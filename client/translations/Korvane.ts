@@ -1,6 +1,29 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AddressOpener</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请复制下面的地址到浏览器中打开：
+%1</source>
+        <translation>No browser could be opened. Copy this address into a browser:
+%1</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>无法打开文件管理器，请手动打开下面的文件夹：
+%1</source>
+        <translation>No file manager could be opened. Please open this folder yourself:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>AnnouncementPage</name>
     <message>
         <source>传输列表</source>
@@ -106,6 +129,57 @@ Please wait until the download ends.</translation>
     </message>
 </context>
 <context>
+    <name>CtrlOrderDetail_online</name>
+    <message>
+        <source>订单详情:[%1]%2</source>
+        <translation>Order detail: [%1] %2</translation>
+    </message>
+    <message>
+        <source>获取订单详情失败</source>
+        <translation>The order detail could not be read.</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlOrderList_online</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>删除订单记录失败：%1</source>
+        <translation>The order records could not be deleted: %1</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+</context>
+<context>
+    <name>CtrlSkyDrive_online</name>
+    <message>
+        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
+        <translation>The file was added to the download list, where you can follow its progress.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>文件:</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>已经在下载列表中！<byte value="xd"/>
+请耐心等待下载结束。</source>
+        <translation> is already in the download list!<byte value="xd"/>
+Please wait until the download ends.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+</context>
+<context>
     <name>CtrlSubJobList_offline</name>
     <message>
         <source>提示</source>
@@ -156,56 +230,22 @@ Please wait until the download ends.</translation>
     </message>
 </context>
 <context>
-    <name>SubJobPreviewBase</name>
+    <name>CtrlUploadProjectFile</name>
     <message>
-        <source>正在刷新……</source>
-        <translation>Refreshing...</translation>
+        <source>……还有%1个</source>
+        <translation>... and %1 more</translation>
     </message>
     <message>
-        <source>刷新</source>
-        <translation>Refresh</translation>
+        <source>以下链接指向所选文件夹之外的文件，未上传到%1：</source>
+        <translation>These links point to files outside the chosen folder and were not uploaded to %1:</translation>
     </message>
-    <message>
-        <source>%1 第%2帧</source>
-        <translation>%1 frame %2</translation>
-    </message>
-    <message>
-        <source>当前没有可供预览的图片，请稍后再试！</source>
-        <translation>No picture to preview yet, please try again later!</translation>
-    </message>
-    <message>
-        <source>刷新（</source>
-        <translation>Refresh (</translation>
-    </message>
-    <message>
-        <source>）</source>
-        <translation>)</translation>
-    </message>
-</context>
-<context>
-    <name>CtrlOrderDetail_online</name>
-    <message>
-        <source>订单详情:[%1]%2</source>
-        <translation>Order detail: [%1] %2</translation>
-    </message>
-    <message>
-        <source>获取订单详情失败</source>
-        <translation>The order detail could not be read.</translation>
-    </message>
-</context>
-<context>
-    <name>CtrlOrderList_online</name>
     <message>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
     <message>
-        <source>删除订单记录失败：%1</source>
-        <translation>The order records could not be deleted: %1</translation>
-    </message>
-    <message>
         <source>知道了</source>
-        <translation>Got it</translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -250,6 +290,31 @@ Please wait until the download ends.</translation>
     </message>
 </context>
 <context>
+    <name>DiskDownloads</name>
+    <message>
+        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
+        <translation>The file was added to the download list, where you can follow its progress.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>文件:</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>已经在下载列表中！<byte value="xd"/>
+请耐心等待下载结束。</source>
+        <translation> is in the download list already!<byte value="xd"/>
+Please wait for its download to finish.</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloadTable</name>
     <message>
         <source>加入到表中，%1</source>
@@ -272,6 +337,51 @@ Please wait until the download ends.</translation>
     <message>
         <source>版本：V%1</source>
         <translation>Version: V%1</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddBatch</name>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>批次不能重复！</source>
+        <translation>Batch names must not repeat!</translation>
+    </message>
+    <message>
+        <source>批次名称不能为空！</source>
+        <translation>The batch name must not be empty!</translation>
+    </message>
+    <message>
+        <source>批次只能由数字组成，且最大长度为15！</source>
+        <translation>A batch name is made of digits only, at most 15 of them!</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddress</name>
+    <message>
+        <source>自助网盘</source>
+        <translation>Web disk</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddress_offline</name>
+    <message>
+        <source>线下项目</source>
+        <translation>Offline project</translation>
     </message>
 </context>
 <context>
@@ -345,7 +455,7 @@ at most 15 of them</translation>
     </message>
     <message>
         <source>保存批次失败：服务器的应答无法读取</source>
-        <translation>The batch was not saved: the server's answer could not be read</translation>
+        <translation>The batch was not saved: the server&apos;s answer could not be read</translation>
     </message>
     <message>
         <source>保存批次没有应答，请重试</source>
@@ -395,8 +505,8 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
 progress: at least 10% of the fee of the frames rendered so far</translation>
     </message>
     <message>
-        <source>2.因为Korvane导致的渲染问题请&lt;a href = '%1'&gt;联系客服&lt;/a&gt;取消，不收取任何费用</source>
-        <translation>2. Rendering problems caused by Korvane are cancelled free of charge: &lt;a href = '%1'&gt;contact customer service&lt;/a&gt;</translation>
+        <source>2.因为Korvane导致的渲染问题请&lt;a href = &apos;%1&apos;&gt;联系客服&lt;/a&gt;取消，不收取任何费用</source>
+        <translation>2. Rendering problems caused by Korvane are cancelled free of charge: &lt;a href = &apos;%1&apos;&gt;contact customer service&lt;/a&gt;</translation>
     </message>
     <message>
         <source>任务名称：%1</source>
@@ -506,6 +616,25 @@ progress: at least 10% of the fee of the frames rendered so far</translation>
     <message>
         <source>Form</source>
         <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>FormContinueOrCancel</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>继续渲染</source>
+        <translation>Continue rendering</translation>
+    </message>
+    <message>
+        <source>取消渲染</source>
+        <translation>Cancel rendering</translation>
     </message>
 </context>
 <context>
@@ -1275,6 +1404,33 @@ from your other jobs)</translation>
     </message>
 </context>
 <context>
+    <name>FormNetCheck</name>
+    <message>
+        <source>ping 已结束（退出码 %1）</source>
+        <translation>ping ended (exit code %1)</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>无法启动 ping：%1</source>
+        <translation>ping could not be started: %1</translation>
+    </message>
+    <message>
+        <source>服务器地址不合法：%1</source>
+        <translation>Not a valid server address: %1</translation>
+    </message>
+</context>
+<context>
     <name>FormOrderDetail</name>
     <message>
         <source>订单详情</source>
@@ -1893,25 +2049,6 @@ from your other jobs)</translation>
     </message>
 </context>
 <context>
-    <name>FormContinueOrCancel</name>
-    <message>
-        <source>Form</source>
-        <translation>Form</translation>
-    </message>
-    <message>
-        <source>打开文件夹</source>
-        <translation>Open folder</translation>
-    </message>
-    <message>
-        <source>继续渲染</source>
-        <translation>Continue rendering</translation>
-    </message>
-    <message>
-        <source>取消渲染</source>
-        <translation>Cancel rendering</translation>
-    </message>
-</context>
-<context>
     <name>FormRerenderManual_Max</name>
     <message>
         <source>镜头名：</source>
@@ -1923,53 +2060,6 @@ from your other jobs)</translation>
     <message>
         <source>层名：</source>
         <translation>Layer:</translation>
-    </message>
-</context>
-<context>
-    <name>RerenderManualPage</name>
-    <message>
-        <source>项目编号：</source>
-        <translation>Project:</translation>
-    </message>
-    <message>
-        <source>任务单号：</source>
-        <translation>Job number:</translation>
-    </message>
-    <message>
-        <source>任务名称：</source>
-        <translation>Job name:</translation>
-    </message>
-    <message>
-        <source>渲染帧：</source>
-        <translation>Frames:</translation>
-    </message>
-    <message>
-        <source>补帧：</source>
-        <translation>Render again:</translation>
-    </message>
-    <message>
-        <source>提示：</source>
-        <translation>Note:</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>请输入补帧号</source>
-        <translation>Please enter the frames to render again</translation>
-    </message>
-    <message>
-        <source>补帧号格式错误</source>
-        <translation>Frame numbers badly formed</translation>
-    </message>
-    <message>
-        <source>补帧号超出范围</source>
-        <translation>Frame numbers out of range</translation>
     </message>
 </context>
 <context>
@@ -2039,6 +2129,13 @@ from your other jobs)</translation>
     <message>
         <source>请至少选择一个文件夹</source>
         <translation>Please tick at least one folder</translation>
+    </message>
+</context>
+<context>
+    <name>FormSkyDriveSearch</name>
+    <message>
+        <source>搜索文件</source>
+        <translation>Search files</translation>
     </message>
 </context>
 <context>
@@ -2296,9 +2393,9 @@ from your other jobs)</translation>
         <translation>Cancelling the subjob failed: %1</translation>
     </message>
     <message>
-        <source>&#xd;
+        <source><byte value="xd"/>
 是否刷新子任务列表？</source>
-        <translation>&#xd;
+        <translation><byte value="xd"/>
 Refresh the subjob list?</translation>
     </message>
     <message>
@@ -3488,6 +3585,51 @@ Details: %1</translation>
     </message>
 </context>
 <context>
+    <name>ProjectDiskPage</name>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>(文件名,</source>
+        <translation>(name, </translation>
+    </message>
+    <message>
+        <source>(后缀,</source>
+        <translation>(suffix, </translation>
+    </message>
+    <message>
+        <source>模糊)</source>
+        <translation>fuzzy)</translation>
+    </message>
+    <message>
+        <source>精确)</source>
+        <translation>exact)</translation>
+    </message>
+    <message>
+        <source>空</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>您尚未选中要下载的文件。</source>
+        <translation>You have not selected a file to download.</translation>
+    </message>
+    <message>
+        <source>以下文件的路径不安全，不会下载：<byte value="xd"/>
+%1</source>
+        <translation>These files have unsafe paths and will not be downloaded:<byte value="xd"/>
+%1</translation>
+    </message>
+</context>
+<context>
     <name>ProjectListPage</name>
     <message>
         <source>当前没有项目！</source>
@@ -3586,6 +3728,68 @@ Details: %1</translation>
     </message>
 </context>
 <context>
+    <name>RerenderManualPage</name>
+    <message>
+        <source>项目编号：</source>
+        <translation>Project:</translation>
+    </message>
+    <message>
+        <source>任务单号：</source>
+        <translation>Job number:</translation>
+    </message>
+    <message>
+        <source>任务名称：</source>
+        <translation>Job name:</translation>
+    </message>
+    <message>
+        <source>渲染帧：</source>
+        <translation>Frames:</translation>
+    </message>
+    <message>
+        <source>补帧：</source>
+        <translation>Render again:</translation>
+    </message>
+    <message>
+        <source>提示：</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请输入补帧号</source>
+        <translation>Please enter the frames to render again</translation>
+    </message>
+    <message>
+        <source>补帧号格式错误</source>
+        <translation>Frame numbers badly formed</translation>
+    </message>
+    <message>
+        <source>补帧号超出范围</source>
+        <translation>Frame numbers out of range</translation>
+    </message>
+</context>
+<context>
+    <name>SelectFileDialog</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>SetParamDlg</name>
     <message>
         <source>Dialog</source>
@@ -3614,6 +3818,47 @@ Details: %1</translation>
     <message>
         <source>参数设置</source>
         <translation>Parameters</translation>
+    </message>
+</context>
+<context>
+    <name>SkyDriveBrowser</name>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>以下文件的路径不安全，不会下载：<byte value="xd"/>
+%1</source>
+        <translation>These files have unsafe paths and will not be downloaded:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>修改时间</source>
+        <translation>Modified</translation>
+    </message>
+    <message>
+        <source>没有找到</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message>
+        <source>共%1项，已选择%2项</source>
+        <translation>%1 items, %2 selected</translation>
+    </message>
+    <message>
+        <source>共%1项</source>
+        <translation>%1 items</translation>
     </message>
 </context>
 <context>
@@ -3679,9 +3924,9 @@ Details: %1</translation>
         <translation>Cancelling the subjob failed: %1</translation>
     </message>
     <message>
-        <source>&#xd;
+        <source><byte value="xd"/>
 是否刷新子任务列表？</source>
-        <translation>&#xd;
+        <translation><byte value="xd"/>
 Refresh the subjob list?</translation>
     </message>
     <message>
@@ -3730,6 +3975,33 @@ Refresh the subjob list?</translation>
     <message>
         <source>天</source>
         <translation>d</translation>
+    </message>
+</context>
+<context>
+    <name>SubJobPreviewBase</name>
+    <message>
+        <source>正在刷新……</source>
+        <translation>Refreshing...</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>%1 第%2帧</source>
+        <translation>%1 frame %2</translation>
+    </message>
+    <message>
+        <source>当前没有可供预览的图片，请稍后再试！</source>
+        <translation>No picture to preview yet, please try again later!</translation>
+    </message>
+    <message>
+        <source>刷新（</source>
+        <translation>Refresh (</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
     </message>
 </context>
 <context>
@@ -3789,7 +4061,7 @@ Refresh the subjob list?</translation>
     </message>
     <message>
         <source>结果路径不安全</source>
-        <translation>the result's path is unsafe</translation>
+        <translation>the result&apos;s path is unsafe</translation>
     </message>
     <message>
         <source>等待上传</source>
@@ -3864,225 +4136,6 @@ Refresh the subjob list?</translation>
     </message>
 </context>
 <context>
-    <name>WidgetAnnouncement</name>
-    <message>
-        <source>Form</source>
-        <translation>Form</translation>
-    </message>
-    <message>
-        <source>暂无公告</source>
-        <translation>No announcements</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>错误</source>
-        <translation>Error</translation>
-    </message>
-</context>
-<context>
-    <name>AddressOpener</name>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>无法打开浏览器，请复制下面的地址到浏览器中打开：
-%1</source>
-        <translation>No browser could be opened. Copy this address into a browser:
-%1</translation>
-    </message>
-    <message>
-        <source>知道了</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>FormNetCheck</name>
-    <message>
-        <source>ping 已结束（退出码 %1）</source>
-        <translation>ping ended (exit code %1)</translation>
-    </message>
-    <message>
-        <source>停止</source>
-        <translation>Stop</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>已停止</source>
-        <translation>Stopped</translation>
-    </message>
-    <message>
-        <source>无法启动 ping：%1</source>
-        <translation>ping could not be started: %1</translation>
-    </message>
-    <message>
-        <source>服务器地址不合法：%1</source>
-        <translation>Not a valid server address: %1</translation>
-    </message>
-</context>
-<context>
-    <name>SkyDriveBrowser</name>
-    <message>
-        <source>知道了</source>
-        <translation>Got it</translation>
-    </message>
-    <message>
-        <source>以下文件的路径不安全，不会下载：<byte value="xd"/>
-%1</source>
-        <translation>These files have unsafe paths and will not be downloaded:<byte value="xd"/>
-%1</translation>
-    </message>
-    <message>
-        <source>下载</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>文件名</source>
-        <translation>File name</translation>
-    </message>
-    <message>
-        <source>大小</source>
-        <translation>Size</translation>
-    </message>
-    <message>
-        <source>修改时间</source>
-        <translation>Modified</translation>
-    </message>
-    <message>
-        <source>没有找到</source>
-        <translation>Nothing found</translation>
-    </message>
-    <message>
-        <source>共%1项，已选择%2项</source>
-        <translation>%1 items, %2 selected</translation>
-    </message>
-    <message>
-        <source>共%1项</source>
-        <translation>%1 items</translation>
-    </message>
-</context>
-<context>
-    <name>FormAddress</name>
-    <message>
-        <source>自助网盘</source>
-        <translation>Web disk</translation>
-    </message>
-</context>
-<context>
-    <name>FormAddress_offline</name>
-    <message>
-        <source>线下项目</source>
-        <translation>Offline project</translation>
-    </message>
-</context>
-<context>
-    <name>FormSkyDriveSearch</name>
-    <message>
-        <source>搜索文件</source>
-        <translation>Search files</translation>
-    </message>
-</context>
-<context>
-    <name>CtrlSkyDrive_online</name>
-    <message>
-        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
-        <translation>The file was added to the download list, where you can follow its progress.</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>文件:</source>
-        <translation>File: </translation>
-    </message>
-    <message>
-        <source>已经在下载列表中！<byte value="xd"/>
-请耐心等待下载结束。</source>
-        <translation> is already in the download list!<byte value="xd"/>
-Please wait until the download ends.</translation>
-    </message>
-    <message>
-        <source>知道了</source>
-        <translation>Got it</translation>
-    </message>
-</context>
-<context>
-    <name>ProjectDiskPage</name>
-    <message>
-        <source>下载</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>搜索</source>
-        <translation>Search</translation>
-    </message>
-    <message>
-        <source>(文件名,</source>
-        <translation>(name, </translation>
-    </message>
-    <message>
-        <source>(后缀,</source>
-        <translation>(suffix, </translation>
-    </message>
-    <message>
-        <source>模糊)</source>
-        <translation>fuzzy)</translation>
-    </message>
-    <message>
-        <source>精确)</source>
-        <translation>exact)</translation>
-    </message>
-    <message>
-        <source>空</source>
-        <translation>Empty</translation>
-    </message>
-    <message>
-        <source>知道了</source>
-        <translation>Got it</translation>
-    </message>
-    <message>
-        <source>您尚未选中要下载的文件。</source>
-        <translation>You have not selected a file to download.</translation>
-    </message>
-    <message>
-        <source>以下文件的路径不安全，不会下载：<byte value="xd"/>
-%1</source>
-        <translation>These files have unsafe paths and will not be downloaded:<byte value="xd"/>
-%1</translation>
-    </message>
-</context>
-<context>
-    <name>DiskDownloads</name>
-    <message>
-        <source>文件已经加入下载列表，您可以在下载列表中查看下载进度。</source>
-        <translation>The file was added to the download list, where you can follow its progress.</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>文件:</source>
-        <translation>File: </translation>
-    </message>
-    <message>
-        <source>已经在下载列表中！<byte value="xd"/>
-请耐心等待下载结束。</source>
-        <translation> is in the download list already!<byte value="xd"/>
-Please wait for its download to finish.</translation>
-    </message>
-    <message>
-        <source>知道了</source>
-        <translation>Got it</translation>
-    </message>
-</context>
-<context>
     <name>WebDiskPicker</name>
     <message>
         <source>名称</source>
@@ -4106,68 +4159,21 @@ Please wait for its download to finish.</translation>
     </message>
 </context>
 <context>
-    <name>CtrlUploadProjectFile</name>
+    <name>WidgetAnnouncement</name>
     <message>
-        <source>……还有%1个</source>
-        <translation>... and %1 more</translation>
+        <source>Form</source>
+        <translation>Form</translation>
     </message>
     <message>
-        <source>以下链接指向所选文件夹之外的文件，未上传到%1：</source>
-        <translation>These links point to files outside the chosen folder and were not uploaded to %1:</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>知道了</source>
-        <translation>OK</translation>
+        <source>暂无公告</source>
+        <translation>No announcements</translation>
     </message>
 </context>
 <context>
-    <name>FormAddBatch</name>
+    <name>main</name>
     <message>
-        <source>添加</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>批次不能重复！</source>
-        <translation>Batch names must not repeat!</translation>
-    </message>
-    <message>
-        <source>批次名称不能为空！</source>
-        <translation>The batch name must not be empty!</translation>
-    </message>
-    <message>
-        <source>批次只能由数字组成，且最大长度为15！</source>
-        <translation>A batch name is made of digits only, at most 15 of them!</translation>
-    </message>
-</context>
-<context>
-    <name>SelectFileDialog</name>
-    <message>
-        <source>名称</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
+        <source>错误</source>
+        <translation>Error</translation>
     </message>
 </context>
 </TS>
