@@ -338,6 +338,10 @@ Please wait for its download to finish.</translation>
         <source>版本：V%1</source>
         <translation>Version: V%1</translation>
     </message>
+    <message>
+        <source>云渲染客户端</source>
+        <translation>Cloud rendering client</translation>
+    </message>
 </context>
 <context>
     <name>FormAddBatch</name>
@@ -1133,6 +1137,14 @@ from your other jobs)</translation>
     <message>
         <source>查看详情</source>
         <translation>Details</translation>
+    </message>
+    <message>
+        <source>确定取消订单吗？</source>
+        <translation>Cancel this order?</translation>
+    </message>
+    <message>
+        <source>内部错误码：ERR%1%2%3</source>
+        <translation>Internal error code: ERR%1%2%3</translation>
     </message>
 </context>
 <context>
@@ -2821,6 +2833,34 @@ Refresh the subjob list?</translation>
         <translation>The client has been updated.<byte value="xd"/>
 To go on using it, please update the client to the latest version: </translation>
     </message>
+    <message>
+        <source>Lumeno网验证未通过</source>
+        <translation>The Lumeno account check did not pass</translation>
+    </message>
+    <message>
+        <source>Lumeno网验证返回信息错误</source>
+        <translation>The Lumeno account check gave an unreadable answer</translation>
+    </message>
+    <message>
+        <source>Lumeno网验证失败：%1</source>
+        <translation>The Lumeno account check failed: %1</translation>
+    </message>
+    <message>
+        <source>Lumeno网验证连接出错</source>
+        <translation>Could not reach the Lumeno account check</translation>
+    </message>
+    <message>
+        <source>Lumeno网验证超时，请稍后重试</source>
+        <translation>The Lumeno account check timed out. Please try again later</translation>
+    </message>
+    <message>
+        <source>收到Lumeno网用户认证返回信息</source>
+        <translation>Lumeno account check answered</translation>
+    </message>
+    <message>
+        <source>登录失败，未知原因</source>
+        <translation>Login failed for an unknown reason</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -3054,11 +3094,11 @@ Reserved render coins: %3</translation>
     </message>
     <message>
         <source>此位置已经存在名称为“%1”的文件，您要使用正在移动的文件来替换它吗？</source>
-        <translation>A file named &quot;%1&quot; already exists here. Replace it with the file being moved?</translation>
+        <translation>A file named &quot;%1&quot; already exists here. Replace it with the file being uploaded?</translation>
     </message>
     <message>
         <source>此位置已经存在名称为“%1”的文件夹，您要使用正在移动的文件夹来替换它吗？</source>
-        <translation>A folder named &quot;%1&quot; already exists here. Replace it with the folder being moved?</translation>
+        <translation>A folder named &quot;%1&quot; already exists here. Replace it with the folder being uploaded?</translation>
     </message>
     <message>
         <source>替换</source>
