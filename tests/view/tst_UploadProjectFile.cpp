@@ -411,6 +411,15 @@ void TestUploadProjectFile::noteLeavesTheButtonsWhole()
     for (int level = 0; level < 4; ++level)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(dialog.size(), before);
+    // A note again, after the window went back: it grows again.
+    dropText(box(*page, "m_textEditUploadFilePath"), text);
+    QVERIFY(!note->isHidden());
+    for (int level = 0; level < 4; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const char *name : {"m_pushButtonFileUpload", "m_pushButtonCancel"}) {
+        const QString where = whole(name);
+        QVERIFY2(!where.endsWith(QLatin1String("CUT")), qPrintable(where));
+    }
 }
 
 void TestUploadProjectFile::windowOpensThePageForTheDiskFolder()

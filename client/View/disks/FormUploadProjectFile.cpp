@@ -221,12 +221,17 @@ void FormUploadProjectFile::fitWindow()
     QWidget *shell = window();
     if (!m_labelDropNote->isHidden() && m_restHeight == 0)
         m_restHeight = shell->height();
-    // The window's layout takes the page's new minimum and grows the window with it.
+    // The layouts from the page up to its window take the page's new minimum now, and the
+    // window's grows it (a minimum set on the window itself would stop its layout from doing so).
     setMinimumHeight(needs);
+    for (QWidget *w = this; w; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->activate();
+        if (w->isWindow())
+            break;
+    }
     if (m_labelDropNote->isHidden() && m_restHeight > 0) {
-        // Its own minimum is the layout's old one until the layout runs again.
-        shell->setMinimumHeight(qMin(shell->minimumHeight(), m_restHeight));
-        shell->resize(shell->width(), m_restHeight);
+        shell->resize(shell->width(), qMax(shell->minimumHeight(), m_restHeight));
         m_restHeight = 0;
     }
 }
