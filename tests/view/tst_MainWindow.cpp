@@ -1253,6 +1253,9 @@ void tst_MainWindow::networkCheckRunsPingInItsWindow()
     QVERIFY(dialog->width() >= 480 && dialog->height() >= 300);   // room for what ping prints
     QVERIFY(dialog->isWindow());
     QVERIFY(!dialog->isModal());
+    // A dialog of the main window: the desktop keeps it in front of the window it belongs to.
+    QCOMPARE(dialog->windowType(), Qt::Dialog);
+    QCOMPARE(dialog->parentWidget(), &w);
     QVERIFY2(screen.contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(dialog->x()).arg(dialog->y())
                                                                      .arg(dialog->width()).arg(dialog->height())));
     auto *page = dialog->findChild<FormNetCheck *>();

@@ -280,9 +280,9 @@ void MainWindow::slotNetPing_clicked()
         m_pFormNetCheck = new FormNetCheck(this);
         m_pNetCheckDialog = new Dialog(m_pFormNetCheck, tr("网络监测"), false, false, false, this);
         m_pNetCheckDialog->setObjectName(QStringLiteral("netCheckDialog"));
-        // A window of its own beside the main window, not drawn inside it, and not modal: the
-        // client stays usable while ping runs.
-        m_pNetCheckDialog->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        // A window of its own in front of the main window, not drawn inside it, and not modal:
+        // the client stays usable while ping runs.
+        m_pNetCheckDialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         m_pNetCheckDialog->hide();
         // The shell takes the size of its page: room for the lines ping prints.
         m_pNetCheckDialog->resize(m_pNetCheckDialog->sizeHint().expandedTo(QSize(600, 400)));
@@ -296,6 +296,8 @@ void MainWindow::slotNetPing_clicked()
     const QScreen *screen = this->screen();
     if (screen)
         m_pNetCheckDialog->move(keptOn(m_pNetCheckDialog->frameGeometry(), screen->availableGeometry()));
+    // Opened again while it stands behind the main window: in front again.
+    m_pNetCheckDialog->raise();
 }
 
 void MainWindow::slotNetUrl_clicked()
