@@ -131,6 +131,21 @@ QString resolve(const QString &program)
     return QStandardPaths::findExecutable(program);
 }
 
+// In a child that stays without exec: every descriptor but keep goes (close on exec does not
+// apply), so it holds none of this process's files, sockets or listening ports while it waits.
+// Only system calls: it runs after fork.
+void closeAllBut(int keep, int openMax)
+{
+    const bool ranged = (keep <= 3 || ::close_range(3, unsigned(keep - 1), 0) == 0)
+                        && ::close_range(unsigned(keep + 1), ~0U, 0) == 0;
+    if (ranged)
+        return;
+    for (int fd = 3; fd < openMax; ++fd) {
+        if (fd != keep)
+            ::close(fd);
+    }
+}
+
 void closeBoth(int fds[2])
 {
     ::close(fds[0]);
@@ -182,6 +197,8 @@ bool startDetachedCapturing(const QString &program, const QStringList &arguments
         return false;
     }
     const int sink = capture ? out[1] : devNull;
+    const long openMax = ::sysconf(_SC_OPEN_MAX);
+    const int descriptors = openMax > 0 && openMax < (1 << 20) ? int(openMax) : (1 << 20);
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -199,8 +216,10 @@ bool startDetachedCapturing(const QString &program, const QStringList &arguments
             if (program < 0)
                 ::_exit(1);
             if (program > 0) {
-                ::close(failed[1]);
-                ::close(sink);
+                ::dup2(devNull, STDIN_FILENO);
+                ::dup2(devNull, STDOUT_FILENO);
+                ::dup2(devNull, STDERR_FILENO);
+                closeAllBut(ended[1], descriptors);
                 int status = 0;
                 while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
                 }

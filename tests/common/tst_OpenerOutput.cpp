@@ -52,6 +52,7 @@ private slots:
     void failedOpenerIsToldWhenItEnds();
     void exitCodeComesWhenTheProgramEnds_data();
     void exitCodeComesWhenTheProgramEnds();
+    void waitingProcessHoldsNothingOfOurs();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -201,6 +202,36 @@ void tst_OpenerOutput::exitCodeComesWhenTheProgramEnds()
     flag.close();
     QTRY_COMPARE_WITH_TIMEOUT(codes.size(), 1, 10000);
     QCOMPARE(codes.first(), code);
+}
+
+// The process that waits for the program holds none of this process's descriptors (a listening
+// port, an open file): a client that quits while a browser runs leaves nothing of its own open.
+void tst_OpenerOutput::waitingProcessHoldsNothingOfOurs()
+{
+    QFile held(m_dir->filePath(QStringLiteral("held.txt")));
+    QVERIFY(held.open(QIODevice::WriteOnly));
+    const QString go = m_dir->filePath(QStringLiteral("go"));
+    const QString parent = m_dir->filePath(QStringLiteral("parent"));
+    const QString program = m_dir->filePath(QStringLiteral("bin/waiter"));
+    QVERIFY(writeScript(program, "#!/bin/sh\necho $PPID > '" + QFile::encodeName(parent) + ".part' && mv '"
+                                     + QFile::encodeName(parent) + ".part' '" + QFile::encodeName(parent) + "'\n"
+                                     "while [ ! -e '" + QFile::encodeName(go) + "' ]; do sleep 0.05; done\n"));
+    QList<int> codes;
+    QVERIFY(platform::startDetachedCapturing(program, {}, {}, [&codes](int c) { codes.append(c); }));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(parent), 10000);
+    const QString waiter = readAll(parent).trimmed();
+    QVERIFY(!waiter.isEmpty());
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(waiter));
+    QStringList open;
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        open << fd.fileName() + QLatin1Char(' ') + fd.symLinkTarget();
+    QVERIFY2(!open.isEmpty(), qPrintable(waiter));
+    QVERIFY2(open.filter(QStringLiteral("held.txt")).isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
+    QVERIFY2(open.size() <= 4, qPrintable(open.join(QLatin1Char('\n'))));   // the standard streams and the exit pipe
+    QFile flag(go);
+    QVERIFY(flag.open(QIODevice::WriteOnly));
+    flag.close();
+    QTRY_COMPARE_WITH_TIMEOUT(codes, QList<int>{0}, 10000);
 }
 
 QTEST_GUILESS_MAIN(tst_OpenerOutput)
