@@ -61,17 +61,25 @@ QString hideAddress(QString line, const QString &passed, const QUrl &url)
 
 // The desktop's opener, detached, its output in the log: it may print the address it failed to
 // open, and nothing of it reaches the terminal unmasked.
-bool startOpener(const QString &argument)
+bool startOpener(const QString &argument, OpenerFailed onFailed)
 {
     const QUrl url(argument);
-    return startDetachedCapturing(QStringLiteral("xdg-open"), {argument}, [argument, url](const QString &line) {
+    const auto onLine = [argument, url](const QString &line) {
         qWarning().noquote() << QStringLiteral("打开程序输出：") + hideAddress(line, argument, url);
-    });
+    };
+    const auto onExit = [url, onFailed](int code) {
+        if (code == 0)
+            return;
+        qWarning().noquote() << QStringLiteral("打开程序未能打开（退出码 %1）：").arg(code) + shownAddress(url);
+        if (onFailed)
+            onFailed();
+    };
+    return startDetachedCapturing(QStringLiteral("xdg-open"), {argument}, onLine, onExit);
 }
 
 } // namespace
 
-bool openLocalFile(const QString &path)
+bool openLocalFile(const QString &path, OpenerFailed onFailed)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -82,10 +90,10 @@ bool openLocalFile(const QString &path)
     const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
     if (!recorder.isEmpty())
         return record(recorder, url);
-    return startOpener(url);
+    return startOpener(url, std::move(onFailed));
 }
 
-bool openWebAddress(const QString &url)
+bool openWebAddress(const QString &url, OpenerFailed onFailed)
 {
     if (!isWebAddress(url)) {
         qWarning().noquote() << QStringLiteral("不是网页地址，未打开：") << url;
@@ -94,14 +102,14 @@ bool openWebAddress(const QString &url)
     const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
     if (!recorder.isEmpty())
         return record(recorder, url);
-    if (startOpener(QUrl(url).toString(QUrl::FullyEncoded)))
+    if (startOpener(QUrl(url).toString(QUrl::FullyEncoded), std::move(onFailed)))
         return true;
     qWarning().noquote() << QStringLiteral("无法打开网页（没有可用的打开程序 xdg-open）：")
                                 + QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
     return false;
 }
 
-bool openLocalFolder(const QString &folder)
+bool openLocalFolder(const QString &folder, OpenerFailed onFailed)
 {
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir()) {
@@ -116,18 +124,19 @@ bool openLocalFolder(const QString &folder)
             return false;
         return file.write("folder:" + path.toUtf8() + '\n') > 0;
     }
-    return startOpener(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    if (startOpener(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), std::move(onFailed)))
+        return true;
+    qWarning().noquote() << QStringLiteral("无法打开目录（没有可用的打开程序 xdg-open）：") + path;
+    return false;
 }
 
-bool showInFolder(const QString &path)
+bool showInFolder(const QString &path, OpenerFailed onFailed)
 {
     const QFileInfo info(path);
-    if (info.isFile())
-        return openLocalFolder(info.absolutePath());
     if (info.isDir())
-        return openLocalFolder(info.absoluteFilePath());
-    // A file that is gone: its folder, when that still exists.
-    return openLocalFolder(info.absolutePath());
+        return openLocalFolder(info.absoluteFilePath(), std::move(onFailed));
+    // A file, or one that is gone: its folder, when that still exists.
+    return openLocalFolder(info.absolutePath(), std::move(onFailed));
 }
 
 bool pingCommand(const QString &host, QString *program, QStringList *arguments)

@@ -344,7 +344,7 @@ void LoginSession::sendPartnerLogin(const QString &captcha)
 void LoginSession::onPartnerLoginFinished(const PartnerLoginResult_c &result)
 {
     if (result.answered())
-        emit trayMessage(QStringLiteral("收到Lumeno网用户认证返回信息"), 1000);
+        emit trayMessage(text("收到Lumeno网用户认证返回信息"), 1000);
     if (result.outcome == PartnerLoginResult_c::Accepted) {
         // The business server completes the login (slotRecvLumenoLogin); the animation runs on.
         if (!result.token.isEmpty())
@@ -363,12 +363,12 @@ void LoginSession::slotRecvLumenoLogin(QByteArray DATA)
             emit signalSendMachineInfo(int(m_recvLogin.logID), m_strMaxVersions);
             emit loginAccepted();
         } else {
-            emit errorShown(QStringLiteral("登录返回信息格式错误！"));
+            emit errorShown(text("登录返回信息格式错误！"));
         }
     } else if (reply.state() == 3) {
-        emit errorShown(QStringLiteral("用户被冻结"));
+        emit errorShown(text("用户被冻结"));
     } else {
-        emit errorShown(QStringLiteral("登录失败，未知原因"));
+        emit errorShown(text("登录失败，未知原因"));
     }
     emit loginWaitEnded();
 }

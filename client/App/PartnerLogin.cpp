@@ -5,6 +5,7 @@
 #include "LogMask.h"
 #include "NetworkAccess.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,15 +86,15 @@ QString PartnerLoginResult_c::errorText() const
     case Accepted:
         break;
     case Refused:
-        return detail.isEmpty() ? QStringLiteral("Lumeno网验证未通过") : detail;
+        return detail.isEmpty() ? QCoreApplication::translate("LoginDlg", "Lumeno网验证未通过") : detail;
     case NotJson:
-        return QStringLiteral("Lumeno网验证返回信息错误");
+        return QCoreApplication::translate("LoginDlg", "Lumeno网验证返回信息错误");
     case HttpStatus:
-        return QStringLiteral("Lumeno网验证失败：") + QString::number(status);
+        return QCoreApplication::translate("LoginDlg", "Lumeno网验证失败：%1").arg(status);
     case NetworkError:
-        return QStringLiteral("Lumeno网验证连接出错");
+        return QCoreApplication::translate("LoginDlg", "Lumeno网验证连接出错");
     case TimedOut:
-        return QStringLiteral("Lumeno网验证超时，请稍后重试");
+        return QCoreApplication::translate("LoginDlg", "Lumeno网验证超时，请稍后重试");
     }
     return QString();
 }

@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QVariant>
 
@@ -436,10 +437,14 @@ void CtrlMainWindow::onNetTestUrl(const QByteArray &body)
     if (url.isEmpty())
         return;
     // Only http and https leave the client; the opener logs and drops anything else. When no
-    // browser can be started the user gets the address to copy.
-    if (!platform::openWebAddress(url) && platform::isWebAddress(url))
-        emit signalDialogShowMessage1(tr("提示"), CommonFunc::openFailedText(url),
-                                      tr("知道了"), 1);
+    // browser can be started, or the opener finds none, the user gets the address to copy.
+    QPointer<CtrlMainWindow> self(this);
+    const auto tellUser = [self, url] {
+        if (self)
+            emit self->signalDialogShowMessage1(tr("提示"), CommonFunc::openFailedText(url), tr("知道了"), 1);
+    };
+    if (!platform::openWebAddress(url, tellUser) && platform::isWebAddress(url))
+        tellUser();
 }
 
 void CtrlMainWindow::onRechargeSuccess(const QByteArray &body)

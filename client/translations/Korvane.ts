@@ -16,6 +16,12 @@
         <source>知道了</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>无法打开文件管理器，请手动打开下面的文件夹：
+%1</source>
+        <translation>No file manager could be opened. Please open this folder yourself:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>AnnouncementPage</name>
@@ -331,6 +337,55 @@ Please wait for its download to finish.</translation>
     <message>
         <source>版本：V%1</source>
         <translation>Version: V%1</translation>
+    </message>
+    <message>
+        <source>云渲染客户端</source>
+        <translation>Cloud rendering client</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddBatch</name>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>批次不能重复！</source>
+        <translation>Batch names must not repeat!</translation>
+    </message>
+    <message>
+        <source>批次名称不能为空！</source>
+        <translation>The batch name must not be empty!</translation>
+    </message>
+    <message>
+        <source>批次只能由数字组成，且最大长度为15！</source>
+        <translation>A batch name is made of digits only, at most 15 of them!</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddress</name>
+    <message>
+        <source>自助网盘</source>
+        <translation>Web disk</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddress_offline</name>
+    <message>
+        <source>线下项目</source>
+        <translation>Offline project</translation>
     </message>
 </context>
 <context>
@@ -1135,6 +1190,14 @@ from your other jobs)</translation>
     <message>
         <source>查看详情</source>
         <translation>Details</translation>
+    </message>
+    <message>
+        <source>确定取消订单吗？</source>
+        <translation>Cancel this order?</translation>
+    </message>
+    <message>
+        <source>内部错误码：ERR%1%2%3</source>
+        <translation>Internal error code: ERR%1%2%3</translation>
     </message>
 </context>
 <context>
@@ -2823,6 +2886,34 @@ Refresh the subjob list?</translation>
         <translation>The client has been updated.<byte value="xd"/>
 To go on using it, please update the client to the latest version: </translation>
     </message>
+    <message>
+        <source>Lumeno网验证未通过</source>
+        <translation>The Lumeno account check did not pass</translation>
+    </message>
+    <message>
+        <source>Lumeno网验证返回信息错误</source>
+        <translation>The Lumeno account check gave an unreadable answer</translation>
+    </message>
+    <message>
+        <source>Lumeno网验证失败：%1</source>
+        <translation>The Lumeno account check failed: %1</translation>
+    </message>
+    <message>
+        <source>Lumeno网验证连接出错</source>
+        <translation>Could not reach the Lumeno account check</translation>
+    </message>
+    <message>
+        <source>Lumeno网验证超时，请稍后重试</source>
+        <translation>The Lumeno account check timed out. Please try again later</translation>
+    </message>
+    <message>
+        <source>收到Lumeno网用户认证返回信息</source>
+        <translation>Lumeno account check answered</translation>
+    </message>
+    <message>
+        <source>登录失败，未知原因</source>
+        <translation>Login failed for an unknown reason</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -3056,11 +3147,11 @@ Reserved render coins: %3</translation>
     </message>
     <message>
         <source>此位置已经存在名称为“%1”的文件，您要使用正在移动的文件来替换它吗？</source>
-        <translation>A file named &quot;%1&quot; already exists here. Replace it with the file being moved?</translation>
+        <translation>A file named &quot;%1&quot; already exists here. Replace it with the file being uploaded?</translation>
     </message>
     <message>
         <source>此位置已经存在名称为“%1”的文件夹，您要使用正在移动的文件夹来替换它吗？</source>
-        <translation>A folder named &quot;%1&quot; already exists here. Replace it with the folder being moved?</translation>
+        <translation>A folder named &quot;%1&quot; already exists here. Replace it with the folder being uploaded?</translation>
     </message>
     <message>
         <source>替换</source>

@@ -58,6 +58,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QPushButton>
@@ -192,6 +193,8 @@ private slots:
     void desktopWithoutTray_data();
     void desktopWithoutTray();
     void failedOpenShowsTheAddress();
+    void openerThatFindsNothingIsTold_data();
+    void openerThatFindsNothingIsTold();
     void networkCheckRunsPingInItsWindow();
 
 private:
@@ -1290,13 +1293,71 @@ void tst_MainWindow::failedOpenShowsTheAddress()
     QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<Dialog *>(QStringLiteral("openFailedDialog")), 20000);
 }
 
+// An opener that runs and finds no browser or file manager ("no method available", exit 3) is
+// told to the user as a missing one is: a box with the address or the folder, once it has
+// ended; the call itself never waits for it. A folder that nothing opens is told the same way.
+void tst_MainWindow::openerThatFindsNothingIsTold_data()
+{
+    QTest::addColumn<bool>("folder");      // the result folder, else the feedback page
+    QTest::addColumn<bool>("hasOpener");   // an xdg-open on PATH that exits 3, else none at all
+    QTest::newRow("feedback page, opener finds no browser") << false << true;
+    QTest::newRow("result folder, opener finds no file manager") << true << true;
+    QTest::newRow("result folder, no opener") << true << false;
+}
+
+void tst_MainWindow::openerThatFindsNothingIsTold()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, hasOpener);
+    const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
+    const QByteArray path = qgetenv("PATH");
+    auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!recorder.isEmpty())
+            qputenv("KORVANE_URL_RECORDER", recorder);
+    });
+    qunsetenv("KORVANE_URL_RECORDER");
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    if (hasOpener) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    // The shell of the script, and nothing else of the system's programs.
+    qputenv("PATH", QFile::encodeName(bin.path()) + (hasOpener ? QByteArray(":/bin:/usr/bin") : QByteArray()));
+    const QString results = m_env->root() + QStringLiteral("/results");
+    platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("ResultDir"), results);
+    MainWindow w;
+    firstLogin(w, *partners());
+    w.show();
+    if (folder)
+        w.slotOpenResultDir();
+    else
+        w.slotAnyIdea();
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChild<Dialog *>(QStringLiteral("openFailedDialog")), 10000);
+    auto *box = w.findChild<Dialog *>(QStringLiteral("openFailedDialog"));
+    QVERIFY(box->isVisible());
+    const QString text = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+    const QString shown = folder ? results : ClientSettings::webBaseUrl() + QStringLiteral("/client_feedback.htm");
+    QVERIFY2(text.contains(QLatin1Char('\n') + shown), qPrintable(text));
+    box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<Dialog *>(QStringLiteral("openFailedDialog")), 20000);
+}
+
 // "网络监测" runs ping itself (no terminal, no shell) and shows what it prints in a window of its
-// own; a host that is not a plain name or address starts nothing.
+// own, whole on the screen even beside a main window at the screen's corner; a host that is not a
+// plain name or address starts nothing; its close button ends the run and opening it again starts
+// a new one.
 void tst_MainWindow::networkCheckRunsPingInItsWindow()
 {
     MainWindow w;
     firstLogin(w, *partners());
     w.show();
+    const QRect screen = w.screen()->availableGeometry();
+    w.move(screen.right() - 300, screen.bottom() - 200);
     auto setHost = [](const QString &host) {
         platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("BusinessHost"), host);
     };
@@ -1307,9 +1368,17 @@ void tst_MainWindow::networkCheckRunsPingInItsWindow()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->getTitle(), QStringLiteral("网络监测"));
     QVERIFY(dialog->width() >= 480 && dialog->height() >= 300);   // room for what ping prints
+    QVERIFY(dialog->isWindow());
+    QVERIFY(!dialog->isModal());
+    // A dialog of the main window: the desktop keeps it in front of the window it belongs to.
+    QCOMPARE(dialog->windowType(), Qt::Dialog);
+    QCOMPARE(dialog->parentWidget(), &w);
+    QVERIFY2(screen.contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(dialog->x()).arg(dialog->y())
+                                                                     .arg(dialog->width()).arg(dialog->height())));
     auto *page = dialog->findChild<FormNetCheck *>();
     QVERIFY(!page->isRunning());
     QCOMPARE(page->output(), QStringLiteral("服务器地址不合法：-c1;touch /tmp/x"));
+    w.move(screen.topLeft());
 
     setHost(QStringLiteral("127.0.0.1"));
     w.slotNetPing_clicked();
@@ -1318,8 +1387,17 @@ void tst_MainWindow::networkCheckRunsPingInItsWindow()
         QTest::qWait(3500);
         QVERIFY(keepScreenshot(dialog, QStringLiteral("network-check.png")));
     }
-    // Closing the window ends the run.
+    // Over the main window's middle when the screen has room.
+    if (screen.contains(w.frameGeometry()))
+        QVERIFY(qAbs(dialog->geometry().center().x() - w.geometry().center().x()) <= 1);
+    // Closing the window ends the run, by its button or by the title bar's close.
     dialog->findChild<QPushButton *>(QStringLiteral("m_pbClose"))->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!page->isRunning());
+    w.slotNetPing_clicked();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(page->isRunning());
+    dialog->findChild<QPushButton *>(QStringLiteral("closeBtn"))->click();
     QVERIFY(!dialog->isVisible());
     QVERIFY(!page->isRunning());
 }

@@ -7,6 +7,7 @@
 #include "FormUploadProjectFile.h"
 #include "MainWindow.h"
 #include "TablesProcess.h"
+#include "Screenshots.h"
 #include "TempEnv.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QUrl>
 #include <QtTest>
 
@@ -79,6 +81,8 @@ private slots:
     void uploadPath();
     void uploadEmptiesTheListAndSendsWhatWasTaken();
     void cancelKeepsDataReopenClears();
+    void noteLeavesTheButtonsWhole_data();
+    void noteLeavesTheButtonsWhole();
 
     void windowOpensThePageForTheDiskFolder();
     void pickedFolderBecomesTheUploadPath();
@@ -332,6 +336,90 @@ void TestUploadProjectFile::cancelKeepsDataReopenClears()
     QCOMPARE(page.localPaths(), QStringList());
     QCOMPARE(box(page, "m_textEditUploadFileList")->toPlainText(), QString());
     QCOMPARE(box(page, "m_lineEditUploadPath")->toPlainText(), QStringLiteral("P8/input"));
+}
+
+// With the drop's note shown (a path that is not there, a file already listed) the window keeps
+// room for it: 上传 and 取消 stay whole inside it, in both languages, at the page's first and
+// smallest size, and the window goes back to its size when the note goes.
+void TestUploadProjectFile::noteLeavesTheButtonsWhole_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("pageHeight");
+    QTest::addColumn<QString>("text");   // "@A" = the local folder's address
+    for (const bool english : {false, true}) {
+        const char *language = english ? "English" : "Chinese";
+        for (const int height : {397, 390}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, missing").arg(QLatin1String(language)).arg(height)))
+                << english << height << QStringLiteral("@A/gone.max");
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, listed and missing").arg(QLatin1String(language)).arg(height)))
+                << english << height << QStringLiteral("@A/a.max\n@A/a.max\n@A/gone.max\n@A/gone%20too.max");
+        }
+    }
+}
+
+void TestUploadProjectFile::noteLeavesTheButtonsWhole()
+{
+    QFETCH(bool, english);
+    QFETCH(int, pageHeight);
+    QFETCH(QString, text);
+    QTranslator translator;
+    if (english) {
+        QVERIFY2(translator.load(QStringLiteral(KORVANE_QM)), KORVANE_QM);
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto untranslate = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    file(QStringLiteral("a.max"));
+    auto *page = new FormUploadProjectFile;
+    page->resize(500, pageHeight);
+    Dialog dialog(page, QCoreApplication::translate("MainWindow", "项目文件上传"), false, false, false);
+    dialog.showDialogCenterOf(true, 0, 0, 900, 630);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QSize before = dialog.size();
+    auto whole = [&dialog](const char *name) -> QString {
+        auto *button = dialog.findChild<QPushButton *>(QLatin1String(name));
+        const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        return QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7").arg(QLatin1String(name)).arg(at.x()).arg(at.y())
+                   .arg(at.width()).arg(at.height()).arg(dialog.width()).arg(dialog.height())
+               + (dialog.rect().contains(at) && button->visibleRegion() == QRegion(button->rect())
+                          && button->height() >= button->sizeHint().height()
+                      ? QString()
+                      : QStringLiteral(" CUT"));
+    };
+    for (const char *name : {"m_pushButtonFileUpload", "m_pushButtonCancel"}) {
+        const QString where = whole(name);
+        QVERIFY2(!where.endsWith(QLatin1String("CUT")), qPrintable(where));
+    }
+    text.replace(QStringLiteral("@A"), QUrl::fromLocalFile(m_dir->path()).toString(QUrl::FullyEncoded));
+    dropText(box(*page, "m_textEditUploadFilePath"), text);
+    auto *note = page->findChild<QLabel *>(QStringLiteral("m_labelDropNote"));
+    QVERIFY(!note->isHidden());
+    // The layouts as the window is drawn next: each level asks the one above it.
+    for (int level = 0; level < 4; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QVERIFY(keepScreenshot(&dialog, QStringLiteral("upload-note-%1-%2-%3.png").arg(QLatin1String(english ? "en" : "zh"))
+                                        .arg(pageHeight).arg(text.count(QLatin1Char('\n')) + 1)));
+    for (const char *name : {"m_pushButtonFileUpload", "m_pushButtonCancel"}) {
+        const QString where = whole(name);
+        QVERIFY2(!where.endsWith(QLatin1String("CUT")), qPrintable(where));
+    }
+    // Nothing of the page is pushed under the buttons: the note lies above them, whole.
+    const QRect noteAt(note->mapTo(&dialog, QPoint(0, 0)), note->size());
+    QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    QVERIFY(noteAt.bottom() < page->findChild<QPushButton *>(QStringLiteral("m_pushButtonCancel"))->mapTo(&dialog, QPoint(0, 0)).y());
+    page->clearData();
+    QVERIFY(note->isHidden());
+    for (int level = 0; level < 4; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(dialog.size(), before);
+    // A note again, after the window went back: it grows again.
+    dropText(box(*page, "m_textEditUploadFilePath"), text);
+    QVERIFY(!note->isHidden());
+    for (int level = 0; level < 4; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const char *name : {"m_pushButtonFileUpload", "m_pushButtonCancel"}) {
+        const QString where = whole(name);
+        QVERIFY2(!where.endsWith(QLatin1String("CUT")), qPrintable(where));
+    }
 }
 
 void TestUploadProjectFile::windowOpensThePageForTheDiskFolder()

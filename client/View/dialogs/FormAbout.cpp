@@ -8,6 +8,8 @@
 #include "UrlOpener.h"
 
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -47,7 +49,7 @@ FormAbout::FormAbout(QWidget *parent)
     m_labelPic = new QLabel(widget3);
     m_labelPic->setObjectName(QStringLiteral("m_labelPic"));
     m_labelPic->setMinimumHeight(130);
-    m_labelPic->setPixmap(QPixmap(QStringLiteral(":/resources/4.5.3/about.png")));
+    m_labelPic->setPixmap(banner());
     verticalLayout2->addWidget(m_labelPic);
     label_2 = new QLabel(widget3);
     label_2->setObjectName(QStringLiteral("label_2"));
@@ -83,9 +85,44 @@ FormAbout::FormAbout(QWidget *parent)
     connectButtons(this, {{pushButton, &FormAbout::on_pushButton_clicked}});
 }
 
+// The banner's subtitle is part of its picture, in Chinese; another language gets its own words
+// drawn in the same place, over the picture's background.
+QPixmap FormAbout::banner()
+{
+    const QPixmap picture(QStringLiteral(":/resources/4.5.3/about.png"));
+    const QString chinese = QStringLiteral("云渲染客户端");
+    const QString subtitle = tr("云渲染客户端");
+    if (picture.isNull() || subtitle == chinese)
+        return picture;
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    // The subtitle's place and some room for longer words; the background's gradient runs left
+    // to right, so each column takes the colour it has just below the text.
+    const QRect place = QRect(30, 80, 180, 20).intersected(image.rect());
+    const int below = qMin(image.height() - 1, place.bottom() + 8);
+    for (int x = place.left(); x <= place.right(); ++x) {
+        const QRgb background = image.pixel(x, below);
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            image.setPixel(x, y, background);
+    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(QColor(213, 219, 227));
+    painter.drawText(QRect(33, 80, image.width() - 33 - 10, 20), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
 QString FormAbout::versionText() const
 {
     return label_2->text();
+}
+
+QPixmap FormAbout::bannerPicture() const
+{
+    return m_labelPic->pixmap(Qt::ReturnByValue);
 }
 
 QString FormAbout::webSiteText() const

@@ -1,6 +1,7 @@
 #pragma once
 // The about box: a banner, the client's version, the maker's name and a link to its web site.
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -14,6 +15,8 @@ public:
 
     QString versionText() const;
     QString webSiteText() const;
+    // The banner as shown: its subtitle in the language of the run.
+    QPixmap bannerPicture() const;
 
     // Branding of this build.
     static QString companyNameChinese() { return QStringLiteral("海尔沃恩数字科技有限公司"); }
@@ -28,6 +31,8 @@ signals:
     void signalHideAboutForm();
 
 private:
+    QPixmap banner();
+
     QLabel *m_labelPic;
     QLabel *label_2;
     QLabel *label_WebSite;

@@ -2,6 +2,7 @@
 
 #include "Dialog.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -43,6 +44,12 @@ void FormFloatMessage::showMessage(const QString &text)
 QString FormFloatMessage::message() const
 {
     return label_Msg->text();
+}
+
+QString FormFloatMessage::titleFor(const QString &productTitle)
+{
+    const QString name = productTitle.isEmpty() ? QCoreApplication::translate("LoginDlg", "Korvane") : productTitle;
+    return QCoreApplication::translate("MainWindow", "%1消息").arg(name);
 }
 
 Dialog *FormFloatMessage::popUp(const QString &title, const QString &text)

@@ -19,6 +19,9 @@ public:
     // The floating message: text in a shell titled title, slid up in the desktop's corner and
     // deleted when it goes. Also what a tray balloon becomes on a desktop without a tray.
     static Dialog *popUp(const QString &title, const QString &text);
+    // The title of every floating message: "%1消息" with the product's caption, the product's
+    // name where the caption is empty, so that each reads alike ("Korvane消息").
+    static QString titleFor(const QString &productTitle);
 
 private:
     QLabel *label_Msg;

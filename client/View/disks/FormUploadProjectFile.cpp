@@ -14,6 +14,8 @@
 
 namespace {
 
+const int kMinimumHeight = 390;
+
 QTextEdit *textBox(QWidget *parent, const char *name)
 {
     auto *box = new QTextEdit(parent);
@@ -51,7 +53,7 @@ void FormUploadProjectFile::setupUi()
     setObjectName(QStringLiteral("FormUploadProjectFile"));
     setWindowTitle(QStringLiteral("Form"));
     resize(500, 397);
-    setMinimumSize(500, 390);
+    setMinimumSize(500, kMinimumHeight);
     setStyleSheet(QStringLiteral("QLabel{margin-top:10px;color:#354052;font-size:14px;}"
                                  "QTextEdit{color:#354052;font-size:14px;}"
                                  "#m_labelDropNote{margin-top:2px;color:#d0021b;font-size:12px;}"));
@@ -205,6 +207,39 @@ void FormUploadProjectFile::showDropNote(const QStringList &duplicates, const QS
         lines.append(tr("文件不存在，未添加：%1").arg(missing.join(QStringLiteral("、"))));
     m_labelDropNote->setText(lines.join(QLatin1Char('\n')));
     m_labelDropNote->setVisible(!lines.isEmpty());
+    if (isVisible())
+        fitWindow();
+}
+
+// The page asks for the room it needs at its width (a longer text in another language, the
+// note), so that its window grows and nothing at its bottom (the buttons) is pushed out of it;
+// the window goes back to its size when the note goes.
+void FormUploadProjectFile::fitWindow()
+{
+    const int needs = qMax(kMinimumHeight, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                                         : layout()->totalSizeHint().height());
+    QWidget *shell = window();
+    if (!m_labelDropNote->isHidden() && m_restHeight == 0)
+        m_restHeight = shell->height();
+    // The layouts from the page up to its window take the page's new minimum now, and the
+    // window's grows it (a minimum set on the window itself would stop its layout from doing so).
+    setMinimumHeight(needs);
+    for (QWidget *w = this; w; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->activate();
+        if (w->isWindow())
+            break;
+    }
+    if (m_labelDropNote->isHidden() && m_restHeight > 0) {
+        shell->resize(shell->width(), qMax(shell->minimumHeight(), m_restHeight));
+        m_restHeight = 0;
+    }
+}
+
+void FormUploadProjectFile::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitWindow();
 }
 
 void FormUploadProjectFile::on_m_pushButtonFileUpload_clicked()

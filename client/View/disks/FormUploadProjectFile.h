@@ -31,6 +31,9 @@ signals:
     void signalSelectUploadPath(QString projectnum);
     void signalUploadFile(QStringList fileLocalPathList, QString strUploadPath, QString strProjectNum);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void on_m_pushButtonFileUpload_clicked();
     void on_m_pushButtonCancel_clicked();
@@ -44,6 +47,7 @@ private:
     void addButtons();
     void showUploadPath();
     void showDropNote(const QStringList &duplicates, const QStringList &missing);
+    void fitWindow();
 
     QLabel *m_labelCurrentProject = nullptr;
     PathDropBox *m_textEditUploadFilePath = nullptr;
@@ -59,4 +63,5 @@ private:
     QString m_strPrefix;
     QString m_strUploadPath;
     QStringList m_localPaths;
+    int m_restHeight = 0;   // the window's height before a note made it grow; 0 while none shows
 };

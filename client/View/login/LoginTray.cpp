@@ -87,7 +87,7 @@ void LoginTray::showMessage(const QString &text, int ms)
     m_strLastMessage = text;
     // A desktop without a tray shows the balloon as the floating message.
     if (!platform::systemTrayAvailable()) {
-        FormFloatMessage::popUp(QCoreApplication::translate("MainWindow", "%1消息").arg(m_strTitle), text);
+        FormFloatMessage::popUp(FormFloatMessage::titleFor(m_strTitle), text);
         return;
     }
     if (QSystemTrayIcon::supportsMessages())

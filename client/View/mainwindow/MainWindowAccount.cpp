@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QScreen>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -34,6 +35,15 @@ namespace {
 bool english(const QString &language)
 {
     return language == QLatin1String("en-us");
+}
+
+// Where a window of the given frame goes to lie whole inside an area (its top left kept inside
+// when it is larger).
+QPoint keptOn(const QRect &frame, const QRect &area)
+{
+    const int x = qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width()));
+    const int y = qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height()));
+    return QPoint(x, y);
 }
 
 QString withoutTrailingSlash(QString s)
@@ -270,6 +280,9 @@ void MainWindow::slotNetPing_clicked()
         m_pFormNetCheck = new FormNetCheck(this);
         m_pNetCheckDialog = new Dialog(m_pFormNetCheck, tr("网络监测"), false, false, false, this);
         m_pNetCheckDialog->setObjectName(QStringLiteral("netCheckDialog"));
+        // A window of its own in front of the main window, not drawn inside it, and not modal:
+        // the client stays usable while ping runs.
+        m_pNetCheckDialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         m_pNetCheckDialog->hide();
         // The shell takes the size of its page: room for the lines ping prints.
         m_pNetCheckDialog->resize(m_pNetCheckDialog->sizeHint().expandedTo(QSize(600, 400)));
@@ -279,6 +292,12 @@ void MainWindow::slotNetPing_clicked()
     }
     m_pFormNetCheck->start(host);
     m_pNetCheckDialog->showDialogCenterOf(false, x(), y(), geometry().width(), geometry().height());
+    // Whole on the screen, also beside a main window near its edge.
+    const QScreen *screen = this->screen();
+    if (screen)
+        m_pNetCheckDialog->move(keptOn(m_pNetCheckDialog->frameGeometry(), screen->availableGeometry()));
+    // Opened again while it stands behind the main window: in front again.
+    m_pNetCheckDialog->raise();
 }
 
 void MainWindow::slotNetUrl_clicked()

@@ -16,7 +16,7 @@
 #include "ProjectTable.h"
 #include "ResultFolder.h"
 #include "ServerPath.h"
-#include "UrlOpener.h"
+#include "AddressOpener.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -137,7 +137,7 @@ void MainWindow::openResultFolder(const QStringList &segments)
     if (!QFileInfo(folder).isDir())
         CommonFunc::createPath(folder);
     if (QFileInfo(folder).isDir()) {
-        platform::openLocalFolder(folder);
+        AddressOpener::openFolder(this, folder);
         return;
     }
     CommonFunc::outputLog_Info(QStringLiteral("结果目录无法创建，未打开：") + folder);

@@ -176,7 +176,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::showTrayBalloon(const QString &text)
 {
     if (!platform::systemTrayAvailable()) {
-        FormFloatMessage::popUp(tr("%1消息").arg(m_productTitle), text);
+        FormFloatMessage::popUp(FormFloatMessage::titleFor(m_productTitle), text);
         return;
     }
     if (!m_trayIcon || !m_trayIcon->isVisible() || !QSystemTrayIcon::supportsMessages()) {

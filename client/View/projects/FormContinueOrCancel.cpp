@@ -3,7 +3,7 @@
 #include "ButtonSlots.h"
 #include "CtrlMainWindow.h"
 #include "ResultFolder.h"
-#include "UrlOpener.h"
+#include "AddressOpener.h"
 
 #include <QDebug>
 #include <QDir>
@@ -133,5 +133,5 @@ void FormContinueOrCancel::on_btnOpenResultFolder_clicked()
         qDebug().noquote() << QStringLiteral("无法创建结果文件夹：") << folder;
         return;
     }
-    platform::openLocalFolder(folder);
+    AddressOpener::openFolder(this, folder);
 }

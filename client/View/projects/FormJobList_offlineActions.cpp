@@ -137,7 +137,7 @@ void FormJobList_offline::on_m_pushButtonCancel_clicked()
             jobs << r.order.TRANS_ID;
     }
     if (m_bOneChecked) {
-        if (jobs.isEmpty() || !confirmCancel(QStringLiteral("确定取消订单吗？")))
+        if (jobs.isEmpty() || !confirmCancel(tr("确定取消订单吗？")))
             return;
     } else if (m_bManyChecked) {
         if (!confirmCancel(tr("取消渲染会自动结束任务，重新渲染需要发起新的订单。确定取消渲染吗？")))

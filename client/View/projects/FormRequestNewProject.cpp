@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -112,7 +113,13 @@ void FormRequestNewProject::openChat()
         message = tr("请先登录QQ后再试！");
     else if (link.isEmpty())
         CommonFunc::outputLog_Info(QStringLiteral("新项目咨询链接无法生成：账号 \"%1\"").arg(m_serviceChatId.left(32)));
-    else if (!platform::openWebAddress(link))
+    else if (!platform::openWebAddress(link, [self = QPointer<FormRequestNewProject>(this), link] {
+                 // The opener ran and found no browser.
+                 if (self) {
+                     self->m_labelMessage->setText(tr("无法打开链接：%1").arg(link));
+                     self->m_labelMessage->show();
+                 }
+             }))
         message = tr("无法打开链接：%1").arg(link);
     if (message.isEmpty())
         return;

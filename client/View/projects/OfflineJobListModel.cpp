@@ -94,7 +94,7 @@ QString OfflineJobListModel::stateToolTip(const OrderMsg_c &order)
 {
     if (order.offlineStatus != 2 || order.offlineResult != 2)
         return QString();
-    return QStringLiteral("内部错误码：ERR%1%2%3").arg(order.offlineStage).arg(order.offlineStatus).arg(2);
+    return QCoreApplication::translate("FormJobList_offline", "内部错误码：ERR%1%2%3").arg(order.offlineStage).arg(order.offlineStatus).arg(2);
 }
 
 QString OfflineJobListModel::framesText(const OrderMsg_c &order)

@@ -95,7 +95,7 @@ void ProjectMode::noticeThenRaise(const QString &kind, const QString &text, bool
 void ProjectMode::floatingMessage(const QString &text)
 {
     // The previous message stays where it is until it goes by itself.
-    m_floatDialog = FormFloatMessage::popUp(QCoreApplication::translate("MainWindow", "%1消息").arg(m_host.productTitle()), text);
+    m_floatDialog = FormFloatMessage::popUp(FormFloatMessage::titleFor(m_host.productTitle()), text);
 }
 
 QString ProjectMode::floatingMessageText() const

@@ -130,7 +130,7 @@ void FormDownloading::slotOpenDir(int id)
 {
     const int row = m_model->indexOfKey(id);
     if (row >= 0)
-        TransferListPage::openFolderOf(m_model->record(row).localpath);
+        TransferListPage::openFolderOf(this, m_model->record(row).localpath);
 }
 
 void FormDownloading::slotBtnsEnter(int id)

@@ -136,7 +136,7 @@ void FormTransferComplete::slotOpenDir(int id)
 {
     const int row = m_model->indexOfKey(id);
     if (row >= 0)
-        TransferListPage::openFolderOf(m_model->record(row).localpath);
+        TransferListPage::openFolderOf(this, m_model->record(row).localpath);
 }
 
 void FormTransferComplete::slotBtnsEnter(int id)

@@ -141,7 +141,7 @@ void FormUploading::slotOpenDir(int id)
 {
     const int row = m_model->indexOfKey(id);
     if (row >= 0)
-        TransferListPage::openFolderOf(m_model->record(row).localpath);
+        TransferListPage::openFolderOf(this, m_model->record(row).localpath);
 }
 
 void FormUploading::slotBtnsEnter(int id)

@@ -3,7 +3,7 @@
 #include "ListProgressDelegate.h"
 #include "TransferRowsModel.h"
 #include "TransferTableView.h"
-#include "UrlOpener.h"
+#include "AddressOpener.h"
 
 #include "CommonFunc.h"
 
@@ -48,10 +48,10 @@ void setUpTable(TransferTableView *table, const QVector<int> &widths, int progre
     table->setStyleSheet(QStringLiteral("QTableView{color:#354052;font-size:12px;font-family:\"微软雅黑\";background:#ffffff;}"));
 }
 
-void openFolderOf(const QString &localPath)
+void openFolderOf(QWidget *owner, const QString &localPath)
 {
-    if (!platform::showInFolder(localPath))
-        CommonFunc::outputLog_Info(QStringLiteral("目录不存在，无法打开：") + localPath);
+    if (!AddressOpener::showInFolder(owner, localPath))
+        CommonFunc::outputLog_Info(QStringLiteral("目录未能打开：") + localPath);
 }
 
 } // namespace TransferListPage

@@ -16,6 +16,6 @@ void buildEmptyTip(QWidget *parent, QLabel **picture, QLabel **text);
 // Widths, the progress delegate (progressColumn -1: none) and the list style of the table.
 void setUpTable(TransferTableView *table, const QVector<int> &widths, int progressColumn);
 // Shows the file in its folder through the one opener; nothing is created.
-void openFolderOf(const QString &localPath);
+void openFolderOf(QWidget *owner, const QString &localPath);
 
 } // namespace TransferListPage

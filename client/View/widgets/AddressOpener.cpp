@@ -6,37 +6,28 @@
 #include "UrlOpener.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
 
 QPointer<Dialog> g_box;
 
-} // namespace
-
-QString AddressOpener::failureText(const QString &address)
+// One box at a time: a newer failure takes the open box over.
+void showFailure(QWidget *owner, const QString &text)
 {
-    return CommonFunc::openFailedText(address);
-}
-
-bool AddressOpener::open(QWidget *owner, const QString &address)
-{
-    if (platform::openWebAddress(address))
-        return true;
-    // An address that is no web page was dropped (and logged) on purpose: nothing to offer.
-    if (!platform::isWebAddress(address))
-        return false;
     if (g_box && g_box->isVisible()) {
         if (Form *form = g_box->findChild<Form *>())
-            form->setText(failureText(address));
+            form->setText(text);
         g_box->raise();
         g_box->activateWindow();
-        return false;
+        return;
     }
     QWidget *window = owner ? owner->window() : nullptr;
     auto *form = new Form(window);
     form->setBtnText(QCoreApplication::translate("AddressOpener", "知道了"), QString(), QString());
-    form->setText(failureText(address));
+    form->setText(text);
     auto *box = new Dialog(form, QCoreApplication::translate("AddressOpener", "提示"), window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("openFailedDialog"));
@@ -45,5 +36,54 @@ bool AddressOpener::open(QWidget *owner, const QString &address)
         box->showDialogCenterOf(true, window->x(), window->y(), window->width(), window->height());
     else
         box->showDialogCenter(true);
+}
+
+// What the opener calls when it ended without opening: the box, over the screen's window while
+// that still stands.
+platform::OpenerFailed failureLater(QWidget *owner, const QString &text)
+{
+    QPointer<QWidget> guard(owner);
+    return [guard, text] { showFailure(guard.data(), text); };
+}
+
+} // namespace
+
+QString AddressOpener::failureText(const QString &address)
+{
+    return CommonFunc::openFailedText(address);
+}
+
+QString AddressOpener::folderFailureText(const QString &folder)
+{
+    return QCoreApplication::translate("AddressOpener", "无法打开文件管理器，请手动打开下面的文件夹：\n%1")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+bool AddressOpener::open(QWidget *owner, const QString &address)
+{
+    if (platform::openWebAddress(address, failureLater(owner, failureText(address))))
+        return true;
+    // An address that is no web page was dropped (and logged) on purpose: nothing to offer.
+    if (!platform::isWebAddress(address))
+        return false;
+    showFailure(owner, failureText(address));
     return false;
+}
+
+bool AddressOpener::openFolder(QWidget *owner, const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir())
+        return platform::openLocalFolder(folder);   // logs and opens nothing
+    const QString path = info.absoluteFilePath();
+    if (platform::openLocalFolder(path, failureLater(owner, folderFailureText(path))))
+        return true;
+    showFailure(owner, folderFailureText(path));
+    return false;
+}
+
+bool AddressOpener::showInFolder(QWidget *owner, const QString &path)
+{
+    const QFileInfo info(path);
+    return openFolder(owner, info.isDir() ? info.absoluteFilePath() : info.absolutePath());
 }
