@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds the whole tree into build/ (KORVANE_CMAKE_ARGS adds configure options).
-# Target names build only those: `scripts/build.sh bench` builds the benchmarks (build/bench/),
-# which the plain build leaves out.
+# Target names build only those: `scripts/build.sh bench` builds only the benchmarks (build/bench/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck disable=SC2086

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test (no display needed: GUI tests run offscreen), then the
-# sanitizer run of the thread and transfer tests (KORVANE_SKIP_SANITIZE=1 leaves it out).
+# Installs, builds and runs every test (no display needed: GUI tests run offscreen), each benchmark
+# once at its smallest size among them (label "bench"), then the sanitizer run of the thread and
+# transfer tests (KORVANE_SKIP_SANITIZE=1 leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

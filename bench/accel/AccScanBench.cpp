@@ -80,8 +80,12 @@ int main(int argc, char **argv)
         procfs.tcpTable(&rows);
     const double scan = ms(t, rounds);
     t.restart();
-    for (int r = 0; r < rounds; ++r)
-        QProcess::execute(QStringLiteral("awk"), {QStringLiteral("{ n += NF } END { print n > \"/dev/null\" }"), tcpPath});
+    for (int r = 0; r < rounds; ++r) {
+        if (QProcess::execute(QStringLiteral("awk"), {QStringLiteral("{ n += NF } END { print n > \"/dev/null\" }"), tcpPath}) != 0) {
+            std::fprintf(stderr, "awk failed\n");
+            return 1;
+        }
+    }
     const double awk = ms(t, rounds);
     std::printf("/proc/net/tcp, %zu rows (%zu with their owner) over 1000 processes, %d rounds\n", rows.size(), owned, rounds);
     std::printf("  rows with owners (LinuxProcesses)  %8.3f ms\n", scan);

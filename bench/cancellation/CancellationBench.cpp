@@ -150,6 +150,8 @@ int main(int argc, char **argv)
         if (count != kRows)
             return 1;
         jq.push_back(jqRowCount(path));
+        if (jq.back() < 0)
+            return 1;
     }
     line("two 60,000-row replies and one click (page)", median(ours), median(reference));
     line("reading the reply (rows)", median(parse), median(jq));

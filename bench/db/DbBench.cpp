@@ -68,18 +68,21 @@ void report(const char *what, double ms, int rows)
     std::fflush(stdout);
 }
 
-// The same rows through the sqlite3 program, one transaction, into a fresh copy of the schema.
+// The same rows through the sqlite3 program, one transaction, into a fresh copy of the schema. The
+// columns are named: a column the store adds later keeps its default here as it does in the store.
 double cliInsert(const QString &dir, int rows)
 {
     return benchutil::timeSqliteCli(dir, [rows](QTextStream &s) {
         for (int i = 0; i < rows; ++i) {
             const FileUploadMsg_c u = upload(i);
-            s << "replace into uploadfile values(" << quoted(u.username) << ',' << quoted(u.localpath) << ','
+            s << "replace into uploadfile(username,localpath,uploadpath,filename,hash,filesize,ordernum,projectnum,"
+                 "numtype,status,createtime,completetime,uploadFileId,storageFileId,farmId,error) values(" << quoted(u.username) << ',' << quoted(u.localpath) << ','
               << quoted(u.uploadpath) << ',' << quoted(u.filename) << ",''," << u.filesize << ',' << quoted(u.ordernum)
               << ",''," << u.numtype << ',' << u.status << ',' << quoted(u.createtime) << ",''," << u.uploadFileId
               << ",-1," << u.farmId << ",0);\n";
             const FileDownloadMsg_c d = download(i);
-            s << "replace into downloadfile values(" << quoted(d.username) << ',' << quoted(d.localpath) << ','
+            s << "replace into downloadfile(username,localpath,id,filename,hash,filesize,status,createtime,"
+                 "completetime,type,onoroff,farmId,error) values(" << quoted(d.username) << ',' << quoted(d.localpath) << ','
               << d.id << ',' << quoted(d.filename) << ",''," << d.filesize << ',' << d.status << ','
               << quoted(d.createtime) << ",''," << d.type << ',' << d.onoroff << ',' << d.farmId << ",0);\n";
         }
@@ -118,8 +121,10 @@ int main(int argc, char **argv)
     report("store: both", upMs + downMs, 2 * rows);
     if (cliMs >= 0)
         report("sqlite3 program: both, one transaction", cliMs, 2 * rows);
-    else
+    else {
         std::printf("sqlite3 program: not found or failed\n");
+        return 1;
+    }
 
     // The download queue over those rows, all waiting.
     TablesProcess tables;

@@ -11,13 +11,15 @@
 // typed frames once through the order's. Goal: under 200 ms, within 3x of the reference. Every
 // case also runs the check as it stood before the bit set (FrameListBefore), whose line follows;
 // goal there: under 50 ms for the 1,000 prime steps.
-// Usage: bench_frames [runs] (default 5).
+// Usage: bench_frames [runs] [--quick] (default 5 runs; --quick leaves the check before out of the
+// cases of 1,000 prime steps, where it takes seconds: the tests' smallest run).
 
 #include "FrameList.h"
 #include "FrameListBefore.h"
 
 #include "BenchFigures.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -80,6 +82,7 @@ double msSince(const QElapsedTimer &timer)
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool quick = argc > 2 && QByteArray(argv[2]) == "--quick";
     QStringList widest;
     for (int i = 0; i < 10; ++i)
         widest << QStringLiteral("-999999-999999");
@@ -151,9 +154,12 @@ int main(int argc, char **argv)
             timer.restart();
             const bool contained = reference(c, typed, order);
             theirs.push_back(msSince(timer));
+            const bool withBefore = !quick || !QByteArray(c.name).contains("1000 prime");
             timer.restart();
-            const bool acceptedBefore = FrameListBefore::check(c.typed, c.order) == FrameListBefore::Verdict::Accepted;
-            before.push_back(msSince(timer));
+            const bool acceptedBefore = withBefore
+                ? FrameListBefore::check(c.typed, c.order) == FrameListBefore::Verdict::Accepted : contained;
+            if (withBefore)
+                before.push_back(msSince(timer));
             if (accepted != contained || acceptedBefore != contained) {
                 std::printf("  %s: verdicts differ (ours %d, reference %d, before %d)\n", c.name, accepted, contained,
                             acceptedBefore);
@@ -163,7 +169,8 @@ int main(int argc, char **argv)
         }
         benchutil::ratioLine(c.name, benchutil::median(ours), benchutil::median(theirs));
         const QByteArray beforeName = QByteArray("  (") + (expected ? "held" : "refused") + ") beside the check before";
-        benchutil::ratioLine(beforeName.constData(), benchutil::median(ours), benchutil::median(before));
+        if (!before.empty())
+            benchutil::ratioLine(beforeName.constData(), benchutil::median(ours), benchutil::median(before));
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "BusinessAddress.h"
 #include "BusinessHandlers.h"
+#include "FarmCluster.h"
 #include "FormOrderList_online.h"
 #include "FormSkyDrive_online.h"
 #include "FormSubJobList_online.h"
@@ -160,7 +161,11 @@ int run(MainWindow *w, bool subJobs, bool webDisk)
             return row >= 0;
         }, 20000);
         if (row < 0) {
-            std::fprintf(stderr, "the order %s is not on the order list's first page\n", qPrintable(huge));
+            QStringList shown;
+            for (const OrderListRow_c &r : orders->rows())
+                shown << r.order.TRANS_ID;
+            std::fprintf(stderr, "the order %s is not on the order list's first page (%d rows: %s)\n", qPrintable(huge),
+                         int(shown.size()), qPrintable(shown.mid(0, 5).join(QLatin1Char(' '))));
             return 1;
         }
         FormSubJobList_online *panel = orders->getSubJobListForm();
@@ -252,6 +257,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "farm did not start\n");
             return 1;
         }
+        // The large order and folder are demo cases, which the farm program seeds on its first start.
+        QMetaObject::invokeMethod(farm->context(), [&farm] { farmbusiness::seedDemoCases(farm->farm()->business()); },
+                                  Qt::BlockingQueuedConnection);
     }
     LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
     int status = 0;

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -103,6 +104,26 @@ int check(const QString &dir)
 {
     FormPluginManage::setProgramFolder(dir + QStringLiteral("/prog"));
     FormPluginManage page;   // its construction runs one check pass
+    // Files the pass has not read since they changed are read on a thread of the page's; the list
+    // is whole when it says the check has ended.
+    const auto pending = [&page] {
+        for (const PluginItem_c &item : *page.pluginTable()->getPluginList()) {
+            if (item.stateText == FormPluginManage::tr("检测中..."))
+                return true;
+        }
+        return false;
+    };
+    if (pending()) {
+        QObject::connect(&page, &FormPluginManage::signalChecking, qApp, [](bool busy) {
+            if (!busy)
+                QCoreApplication::quit();
+        });
+        QTimer::singleShot(600000, qApp, [] { QCoreApplication::exit(1); });
+        if (QCoreApplication::exec() != 0 || pending()) {
+            out << "the check did not end\n";
+            return 1;
+        }
+    }
     int current = 0;
     for (const PluginItem_c &item : *page.pluginTable()->getPluginList())
         current += item.state == QLatin1String("right");

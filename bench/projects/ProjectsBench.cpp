@@ -208,10 +208,11 @@ int main(int argc, char **argv)
                 fills, page, bare, page / bare, rich, page / rich);
     const double window = walkThroughTheWindow(pages);
     const double sqlite = walkThroughSqlite(pages);
-    if (sqlite < 0)
+    if (sqlite < 0) {
         std::printf("%d pages of %d projects through the window: %.1f ms; sqlite3 reference not run\n", pages,
                     kProjects, window);
-    else
+        return 1;
+    }
         std::printf("%d pages of %d projects through the window: %.1f ms; sqlite3 LIMIT/OFFSET: %.1f ms (%.2fx)\n",
                     pages, kProjects, window, sqlite, window / sqlite);
     return 0;

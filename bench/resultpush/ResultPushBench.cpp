@@ -48,7 +48,8 @@ double cliInsert(const QString &dir, const QString &results, int rows)
     return benchutil::timeSqliteCli(dir, [&results, rows](QTextStream &s) {
         for (int i = 0; i < rows; ++i) {
             const QString local = results + QStringLiteral("/bench/") + rowPath(i);
-            s << "replace into downloadfile values('bench','" << local << "'," << (9000000000000LL + i) << ",'"
+            s << "replace into downloadfile(username,localpath,id,filename,hash,filesize,status,createtime,"
+                 "completetime,type,onoroff,farmId,error) values('bench','" << local << "'," << (9000000000000LL + i) << ",'"
               << local.section(QLatin1Char('/'), -1) << "','',0,0,'2016-01-01 00:00:00','',1,0,1,0);\n";
         }
     });
@@ -90,7 +91,7 @@ int main(int argc, char **argv)
     std::printf("%-52s %10.3f ms\n", "result push through the controller", pushMs);
     if (cliMs < 0) {
         std::printf("sqlite3 program: not found or failed\n");
-        return all ? 0 : 1;
+        return 1;
     }
     std::printf("%-52s %10.3f ms\n", "sqlite3 program, one transaction", cliMs);
     std::printf("ratio (push / sqlite3): %.2f\n", pushMs / cliMs);

@@ -285,5 +285,7 @@ int main(int argc, char **argv)
     if (size != QSize(kSide, kSide))
         std::printf("  (the preview decoded %dx%d)\n", size.width(), size.height());
     line("8000 x 8000 PNG decoded (pngtopnm)", median(decoded), median(reference));
-    return 0;
+    // A reference that did not run (-1) or a panel that did not page or decode it all fails the run.
+    const auto failed = [](const std::vector<double> &v) { return std::any_of(v.begin(), v.end(), [](double x) { return x < 0; }); };
+    return failed(sqlite) || failed(reference) || lastPage != replies.size() || size != QSize(kSide, kSide) ? 1 : 0;
 }

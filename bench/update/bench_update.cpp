@@ -83,8 +83,10 @@ double timeCommand(const QString &shell)
     QObject::connect(&p, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
     p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shell});
     loop.exec();
-    if (p.exitCode() != 0)
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         out << "reference failed: " << shell << '\n' << p.readAllStandardError() << '\n';
+        return -1;
+    }
     return t.elapsed() / 1000.0;
 }
 
@@ -135,7 +137,7 @@ int compare(int files, qint64 totalMb)
     out << "  updater (whole run, every file current): " << ours << " s" << (error == -1 ? "" : " FAILED") << '\n';
     out << "  xargs sha1sum:                           " << ref << " s\n";
     out << "  ratio updater / sha1sum:                 " << ours / ref << '\n';
-    return error == -1 ? 0 : 1;
+    return error == -1 && ref >= 0 ? 0 : 1;
 }
 
 int download(qint64 mb)
@@ -169,7 +171,7 @@ int download(qint64 mb)
     out << "  peak memory of the benchmark process: before " << before / 1024 << " MB, after " << peak / 1024 << " MB\n";
     out << "  curl -o: " << ref << " s, " << (mb / ref) << " MB/s, peak " << mem.readAll().trimmed().toLong() / 1024 << " MB\n";
     out << "  ratio updater / curl (time): " << ours / ref << '\n';
-    return error == -1 ? 0 : 1;
+    return error == -1 && ref >= 0 ? 0 : 1;
 }
 
 } // namespace

@@ -124,7 +124,8 @@ double lsFolder(const QString &folder)
     t.start();
     QProcess ls;
     ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
-    ls.waitForFinished(30000);
+    if (!ls.waitForFinished(30000) || ls.exitCode() != 0)
+        return -1;
     ls.readAllStandardOutput();
     return t.nsecsElapsed() / 1e6;
 }
@@ -153,6 +154,10 @@ int main(int argc, char **argv)
         plain.push_back(plainFill(entries));
         recycle.push_back(recycleFill());
         ls.push_back(lsFolder(files.path()));
+        if (ls.back() < 0) {
+            std::fprintf(stderr, "ls -l failed\n");
+            return 1;
+        }
     }
     std::printf("web disk, median of %d runs\n", runs);
     line("5,000-entry listing shown", median(fill), median(plain));

@@ -19,6 +19,7 @@
 #include "SendProcess_WebDisk.h"
 #include "TablesProcess.h"
 #include "ThreadForCreateCtrl.h"
+#include "TickService.h"
 #include "Wiring.h"
 
 #include <QAbstractSocket>
@@ -80,6 +81,8 @@ const QStringList &ClientRoot::exitStopOrder()
         QStringLiteral("transport start-up"),
         QStringLiteral("controllers"),
         QStringLiteral("store"),
+        // The clock of the others' periodic work: nothing is left to tick for.
+        QStringLiteral("ticks"),
     };
     return order;
 }
@@ -368,6 +371,9 @@ void ClientRoot::stopAll()
         if (m_pStoreThread->stop(kStopMs))
             record(QStringLiteral("store"), m_pStoreThread);
     }
+    record(QStringLiteral("ticks"));
+    if (TickService::stopInstance(kStopMs))
+        record(QStringLiteral("ticks: ticks"));
     // Their workers went with their threads.
     m_workers = TransportWorkers_c();
     m_pTables = nullptr;

@@ -6,7 +6,8 @@
 
 namespace {
 
-// The service's thread: started with the first use, it lives as long as the process.
+// The service's thread: started with the first use, ended with the other threads when the
+// process quits (stopInstance), started again if anything uses the service after that.
 class TickThread : public QThread
 {
 public:
@@ -16,19 +17,47 @@ public:
     }
 };
 
+QMutex s_instanceMutex;
+TickThread *s_thread = nullptr;
+TickService *s_service = nullptr;
+
 } // namespace
 
 TickService &TickService::instance()
 {
-    static TickService *service = [] {
-        auto *thread = new TickThread;
-        auto *made = new TickService;
-        made->moveToThread(thread);
+    QMutexLocker lock(&s_instanceMutex);
+    if (!s_service) {
+        s_thread = new TickThread;
+        s_service = new TickService;
         // The timer goes with its parent: it is armed only from the service's own thread.
-        thread->start();
-        return made;
-    }();
-    return *service;
+        s_service->moveToThread(s_thread);
+    }
+    if (!s_thread->isRunning()) {
+        s_thread->start();
+        // Clients kept their schedule while the thread was gone: arm for the earliest.
+        TickService *service = s_service;
+        QMetaObject::invokeMethod(service, [service] { service->rearm(); }, Qt::QueuedConnection);
+    }
+    return *s_service;
+}
+
+bool TickService::stopInstance(unsigned long ms)
+{
+    QMutexLocker lock(&s_instanceMutex);
+    if (!s_thread || !s_thread->isRunning())
+        return true;
+    if (QThread::currentThread() == s_thread)
+        return false;
+    TickService *service = s_service;
+    QMetaObject::invokeMethod(service, [service] { service->disarm(); }, Qt::BlockingQueuedConnection);
+    s_thread->quit();
+    return s_thread->wait(ms);
+}
+
+bool TickService::instanceRunning()
+{
+    QMutexLocker lock(&s_instanceMutex);
+    return s_thread && s_thread->isRunning();
 }
 
 TickService::TickService(Clock clock, QObject *parent)
@@ -228,6 +257,14 @@ void TickService::rearm()
         return;
     }
     m_timer->start(int(qBound<qint64>(0, next - now(), 24 * 3600 * 1000)));
+}
+
+void TickService::disarm()
+{
+    if (m_timer)
+        m_timer->stop();
+    QMutexLocker lock(&m_mutex);
+    m_armedFor = -1;
 }
 
 // From any thread: the timer is moved only when this client is due before it.

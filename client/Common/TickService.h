@@ -30,8 +30,15 @@ public:
     static constexpr int kGridMs = 1000;
     static constexpr int kSlackMs = 2;
 
-    // The process's service, on its own thread "ticks"; made on first use.
+    // The process's service, on its own thread "ticks"; made on first use, and its thread started
+    // again by a use after stopInstance.
     static TickService &instance();
+    // Ends the process's thread "ticks" (quitting: with the other threads, before exit). Clients
+    // keep their schedule; nothing ticks until instance() is used again. False when the thread
+    // did not end within ms.
+    static bool stopInstance(unsigned long ms);
+    // Whether that thread runs now.
+    static bool instanceRunning();
 
     // A service of its own that runs where it lives. With a clock it keeps no timer: the caller
     // moves the clock and calls runDue (tests).
@@ -78,6 +85,8 @@ private:
     };
 
     qint64 nextDueLocked() const;
+    // On the service's thread, before it ends: no timer left armed for a dispatcher that goes.
+    void disarm();
     static qint64 served(qint64 nominal, int period);
     void rearm();
     void rearmSoon(qint64 due);

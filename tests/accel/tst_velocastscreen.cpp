@@ -33,12 +33,17 @@ const char kBvl[] = "Software\\Brannic Networks\\Accelerator\\Settings\\BVL";
 
 XvfbServer g_xvfb;
 
+// The bound of a wait on another process (starting, answering, ending): a program of the suite
+// starting under X beside a busy loop on every core can take many seconds, and a quiet machine
+// never waits this long.
+constexpr int kProcessMs = 60000;
+
 // xdotool's answer, one line per window; empty when it finds none or is missing.
 QStringList xdotool(const QStringList &args)
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(5000))
+    if (!p.waitForFinished(kProcessMs))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -121,8 +126,8 @@ class TestVelocastScreen : public QObject
     {
         daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         daemon.start(bin("fakedriver"), QStringList{QStringLiteral("--record"), recording} + extra);
-        QVERIFY(daemon.waitForStarted(5000));
-        QVERIFY(daemon.waitForReadyRead(5000));
+        QVERIFY(daemon.waitForStarted(kProcessMs));
+        QVERIFY(daemon.waitForReadyRead(kProcessMs));
     }
     QStringList recorded() const
     {
@@ -141,13 +146,13 @@ class TestVelocastScreen : public QObject
     {
         QLocalSocket socket;
         socket.connectToServer(env->root() + QStringLiteral("/run/Brannic-Accelerator-Main"));
-        if (!socket.waitForConnected(5000))
+        if (!socket.waitForConnected(kProcessMs))
             return false;
         QByteArray m(20, '\0');
         m[4] = 7; // the interprocess message with a wParam that does nothing
         socket.write(m);
         while (socket.bytesAvailable() < 8)
-            if (!socket.waitForReadyRead(5000))
+            if (!socket.waitForReadyRead(kProcessMs))
                 return false;
         return socket.read(8) == QByteArray(8, '\0');
     }
@@ -191,9 +196,9 @@ private slots:
         for (QProcess *p : running) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
-                if (!p->waitForFinished(5000)) {
+                if (!p->waitForFinished(kProcessMs)) {
                     p->kill();
-                    p->waitForFinished(5000);
+                    p->waitForFinished(kProcessMs);
                 }
             }
             delete p;
@@ -201,7 +206,7 @@ private slots:
         running.clear();
         if (daemon.state() != QProcess::NotRunning) {
             daemon.terminate();
-            daemon.waitForFinished(5000);
+            daemon.waitForFinished(kProcessMs);
         }
         env.reset();
     }
@@ -242,9 +247,9 @@ void TestVelocastScreen::startSwitches()
     QCOMPARE(store.setValue(platform::RegHive::CurrentUser, kBvl, "TeamingProfile", platform::RegValue::fromDword(2)),
              platform::RegResult::Ok);
     QProcess *v = start(first, QStringLiteral("200,0,50,300"));
-    QVERIFY(v->waitForStarted(5000));
+    QVERIFY(v->waitForStarted(kProcessMs));
     // Teaming runs: the rates reach the library whether it shows or not.
-    QTRY_VERIFY_WITH_TIMEOUT(recorded().contains(QStringLiteral("SetTeamingInterface 0200000000000000")), 9000);
+    QTRY_VERIFY_WITH_TIMEOUT(recorded().contains(QStringLiteral("SetTeamingInterface 0200000000000000")), kProcessMs);
     const auto expectShown = [&](int n) {
         QVERIFY(answered()); // start-up and every message before this one are done
         if (n)
@@ -254,7 +259,7 @@ void TestVelocastScreen::startSwitches()
     };
     expectShown(shownByFirst);
     QProcess *again = start(second);
-    QVERIFY(again->waitForFinished(5000));
+    QVERIFY(again->waitForFinished(kProcessMs));
     QCOMPARE(again->exitCode(), 0);
     QVERIFY(visibleWindowsOf(again).isEmpty());
     expectShown(shownAfterSecond);
@@ -276,7 +281,7 @@ void TestVelocastScreen::startSwitches()
         }
     }
     v->terminate();
-    QVERIFY(v->waitForFinished(10000));
+    QVERIFY(v->waitForFinished(kProcessMs));
     QCOMPARE(v->exitCode(), 0);
     QVERIFY(recorded().contains(QStringLiteral("SetTeamingInterface 0000000000000000")));
 }
@@ -294,9 +299,9 @@ void TestVelocastScreen::repairOfferWithoutTheDriver()
     if (!driverFile)
         QVERIFY(QFile::remove(this->driverFile));
     QProcess *v = start({QStringLiteral("-h")});
-    QVERIFY(v->waitForStarted(5000));
+    QVERIFY(v->waitForStarted(kProcessMs));
     QStringList windows;
-    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindowsOf(v)).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindowsOf(v)).isEmpty(), kProcessMs);
     QCOMPARE(windows.size(), 1);
     const QString title = xdotool({QStringLiteral("getwindowname"), windows.first()}).value(0);
     QVERIFY2(!title.isEmpty(), "the repair offer has its title");
@@ -306,7 +311,7 @@ void TestVelocastScreen::repairOfferWithoutTheDriver()
     }
     QVERIFY(!QFile::exists(env->root() + QStringLiteral("/boxes.txt"))); // an offer, not an error box
     v->terminate(); // Cancel
-    QVERIFY(v->waitForFinished(10000));
+    QVERIFY(v->waitForFinished(kProcessMs));
     QCOMPARE(v->exitCode(), 1);
 }
 
@@ -318,9 +323,9 @@ void TestVelocastScreen::noEngineLightNoWindow()
     QElapsedTimer t;
     t.start();
     QProcess *v = start({QStringLiteral("-h")});
-    QVERIFY(v->waitForStarted(5000));
+    QVERIFY(v->waitForStarted(kProcessMs));
     bool windowSeen = false;
-    while (v->state() == QProcess::Running && t.elapsed() < 30000) {
+    while (v->state() == QProcess::Running && t.elapsed() < kProcessMs) {
         windowSeen |= !visibleWindowsOf(v).isEmpty();
         v->waitForFinished(20);
     }

@@ -2,6 +2,7 @@
 // and down, and stops everything in its declared order.
 
 #include "ClientRoot.h"
+#include "TickService.h"
 #include "CreateIOThread.h"
 #include "FarmCluster.h"
 #include "IOByTcp.h"
@@ -247,8 +248,10 @@ void tst_ClientRoot::quitStopsEveryThreadInDeclaredOrder()
     QCOMPARE(record.filter(QStringLiteral("request builders: ")).size(), 4);
     QCOMPARE(record.filter(QStringLiteral("reply dispatchers: ")).size(), 4);
     for (const QString &step : {QStringLiteral("business link: "), QStringLiteral("transport start-up: "),
-                                QStringLiteral("controllers: "), QStringLiteral("store: ")})
+                                QStringLiteral("controllers: "), QStringLiteral("store: "), QStringLiteral("ticks: ")})
         QCOMPARE(record.filter(step).size(), 1);
+    // The periodic work's clock ended too: nothing runs when the process exits.
+    QVERIFY(!TickService::instanceRunning());
     // The process is back to the threads it had before.
     QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 20000);
 }

@@ -19,6 +19,7 @@ private slots:
     void goneOwnerGetsNoWork();
     void unwantedTickWakesNobody();
     void workRunsOnTheClientsThread();
+    void processServiceEndsAndComesBack();
     void sleepingTickSleepsAndWakes();
     void wakeFromAnotherThreadWhileItWorks();
 };
@@ -227,6 +228,30 @@ void tst_TickService::workRunsOnTheClientsThread()
     QMetaObject::invokeMethod(&owner, [&] { delete client; }, Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
+}
+
+// Quitting ends the process's thread "ticks" with the others; a client kept meanwhile waits,
+// and the next use of the service starts the thread again with the client's schedule.
+void tst_TickService::processServiceEndsAndComesBack()
+{
+    std::atomic<int> runs{0};
+    QObject owner;
+    TickClient client(&owner, [&] { ++runs; });
+    client.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(runs >= 1, 20000);
+    QVERIFY(TickService::instanceRunning());
+    QVERIFY(TickService::stopInstance(20000));
+    QVERIFY(!TickService::instanceRunning());
+    QVERIFY(TickService::stopInstance(20000));   // a second stop does nothing
+
+    const int stoppedAt = runs;
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(runs.load(), stoppedAt);
+    QVERIFY(client.isActive());
+    TickService::instance();
+    QVERIFY(TickService::instanceRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(runs > stoppedAt, 20000);
+    client.stop();
 }
 
 // An owner that knows nothing falls due for a while sleeps through those periods in one; a wake

@@ -1,6 +1,6 @@
 // The built-in zip writer: every archive must open in the real 7za and unzip with one entry of the
 // right name, size, CRC and method (deflated, or stored when deflate does not shrink the data),
-// across block joins, zip64 records (forced, and by size with 5 GiB) and the failures.
+// across block joins, zip64 records (forced, and by size at 4 GiB) and the failures.
 
 #include "ZipWriter.h"
 #include "TestFiles.h"
@@ -147,7 +147,7 @@ private slots:
     void archivesOpenInBothTools();
     void failures_data();
     void failures();
-    void sparseFiveGiB();
+    void sparseAtTheZip64Size();
 
 private:
     QString write(const QString &name, const QByteArray &data)
@@ -271,11 +271,13 @@ void TestZipWriter::failures()
              result);
 }
 
-// 5 GiB of a sparse file (zeros but for a few bytes at its end): zip64 by size, not forced; both
-// tools test the archive and list the entry with its size and CRC.
-void TestZipWriter::sparseFiveGiB()
+// A sparse file of 4 GiB less one byte (zeros but for a few bytes at its end), the first size the
+// 32-bit fields cannot hold: zip64 by size, not forced; both tools test the archive and list the
+// entry with its size and CRC. Each of the writer and the two tools reads every byte: the size is
+// the threshold's, not more, and the tools test side by side.
+void TestZipWriter::sparseAtTheZip64Size()
 {
-    const qint64 size = Q_INT64_C(5) << 30;
+    const qint64 size = Q_INT64_C(0xFFFFFFFF);
     const QByteArray tail("tail\n");
     const QString source = m_dir.filePath(QStringLiteral("sparse.bin"));
     {
@@ -293,7 +295,7 @@ void TestZipWriter::sparseFiveGiB()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(ZipWriter::writeSingleEntry(source, zip, QStringLiteral("55"), nullptr), ZipWriter::Ok);
-    qInfo("zip writer: %lld ms for 5 GiB, archive of %lld bytes", clock.elapsed(), QFileInfo(zip).size());
+    qInfo("zip writer: %lld ms for 4 GiB, archive of %lld bytes", clock.elapsed(), QFileInfo(zip).size());
 
     // CRC of the zeros, a mebibyte at a time, then of the tail.
     const QByteArray zeros(1 << 20, '\0');
@@ -305,11 +307,19 @@ void TestZipWriter::sparseFiveGiB()
     crc = crc32(crc, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(rest));
     crc = crc32(crc, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size()));
 
-    QByteArray said;
-    QCOMPARE(run(QStringLiteral("7za"), {QStringLiteral("t"), QStringLiteral("--"), zip}, &said), 0);
-    QVERIFY2(said.contains("Everything is Ok"), said.constData());
-    QCOMPARE(run(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}, &said), 0);
-    QVERIFY2(said.contains("No errors detected"), said.constData());
+    QProcess sevenZip;
+    QProcess unzip;
+    sevenZip.start(QStringLiteral("7za"), {QStringLiteral("t"), QStringLiteral("--"), zip});
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip});
+    for (QProcess *p : {&sevenZip, &unzip}) {
+        QVERIFY2(p->waitForFinished(600000), qPrintable(p->program()));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+    }
+    const QByteArray sevenZipSaid = sevenZip.readAllStandardOutput();
+    QVERIFY2(sevenZipSaid.contains("Everything is Ok"), sevenZipSaid.constData());
+    const QByteArray unzipSaid = unzip.readAllStandardOutput();
+    QVERIFY2(unzipSaid.contains("No errors detected"), unzipSaid.constData());
     for (const Listed &l : {listWith7za(zip), listWithUnzip(zip)}) {
         QCOMPARE(l.entries, 1);
         QCOMPARE(l.name, QStringLiteral("55"));

@@ -152,6 +152,7 @@ private slots:
     }
     void init();
     void cleanup();
+    void cleanupTestCase() { m_pageMapWindow.reset(); }
 
     void pageMap_data();
     void pageMap();
@@ -208,10 +209,16 @@ private:
 
     TempEnv *m_env = nullptr;
     Partners *m_partners = nullptr;
+    // The page map's rows read one window, made by the first of them and gone before the next
+    // test: a window takes seconds to make on a busy machine, and reading its pages changes nothing.
+    std::unique_ptr<MainWindow> m_pageMapWindow;
 };
 
 void tst_MainWindow::init()
 {
+    // The page map's window is theirs alone: no other test meets it among the windows.
+    if (qstrcmp(QTest::currentTestFunction(), "pageMap") != 0)
+        m_pageMapWindow.reset();
     m_env = new TempEnv;
     wiring::clearFailures();
 }
@@ -271,7 +278,9 @@ void tst_MainWindow::pageMap()
     QFETCH(int, index);
     QFETCH(QString, className);
     QFETCH(QString, objectName);
-    MainWindow w;
+    if (!m_pageMapWindow)
+        m_pageMapWindow = std::make_unique<MainWindow>();
+    const MainWindow &w = *m_pageMapWindow;
     auto *stacked = w.findChild<QStackedWidget *>(stack);
     QVERIFY(stacked);
     QWidget *page = stacked->widget(index);
@@ -435,7 +444,9 @@ void tst_MainWindow::controllersMeetTheWindowThroughTheirTable()
     QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
     hub.start();
     QTRY_VERIFY_WITH_TIMEOUT(ready.count() > 0, 20000);  // may come before a wait() would start
-    QTRY_VERIFY_WITH_TIMEOUT(hub.participant(ctrlwiring::Role::CtrlSubJobPreview_offline), 20000);
+    // One report per controller, in the order they are made: the last one made ends the set.
+    QTRY_VERIFY_WITH_TIMEOUT(hub.participant(ctrlwiring::Role(ctrlwiring::kFirstController + ctrlwiring::kControllerCount - 1)),
+                             20000);
     {
         MainWindow w;
         firstLogin(w, p, 1, false, &hub);

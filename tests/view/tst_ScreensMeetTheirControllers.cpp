@@ -158,7 +158,16 @@ bool startControllers(ThreadForCreateCtrl &hub)
     // The ready signal comes from the controllers' thread and may come before a wait() would start.
     if (!QTest::qWaitFor([&] { return ready.count() > 0; }, 30000))
         return false;
-    return QTest::qWaitFor([&] { return hub.participant(Role::CtrlSubJobPreview_offline) != nullptr; }, 30000);
+    // One report per controller, in the order they are made: the set is whole when the last one
+    // made has reported, whichever it is.
+    const Role last = Role(ctrlwiring::kFirstController + ctrlwiring::kControllerCount - 1);
+    if (!QTest::qWaitFor([&] { return hub.participant(last) != nullptr; }, 30000))
+        return false;
+    for (int role = ctrlwiring::kFirstController; role <= int(last); ++role) {
+        if (!hub.participant(Role(role)))
+            return false;
+    }
+    return true;
 }
 
 const char *const kRefreshOrderList = SIGNAL(signalRefreshOrderList(QString, int, int, QString, int, int));
