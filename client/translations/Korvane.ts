@@ -389,51 +389,6 @@ Please wait for its download to finish.</translation>
     </message>
 </context>
 <context>
-    <name>FormAddBatch</name>
-    <message>
-        <source>添加</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>批次不能重复！</source>
-        <translation>Batch names must not repeat!</translation>
-    </message>
-    <message>
-        <source>批次名称不能为空！</source>
-        <translation>The batch name must not be empty!</translation>
-    </message>
-    <message>
-        <source>批次只能由数字组成，且最大长度为15！</source>
-        <translation>A batch name is made of digits only, at most 15 of them!</translation>
-    </message>
-</context>
-<context>
-    <name>FormAddress</name>
-    <message>
-        <source>自助网盘</source>
-        <translation>Web disk</translation>
-    </message>
-</context>
-<context>
-    <name>FormAddress_offline</name>
-    <message>
-        <source>线下项目</source>
-        <translation>Offline project</translation>
-    </message>
-</context>
-<context>
     <name>FormAlipay</name>
     <message>
         <source>渲染币不足，请扫码付款</source>
