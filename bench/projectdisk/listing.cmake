@@ -6,5 +6,5 @@
 add_executable(bench_projectdisk_listing ${CMAKE_CURRENT_LIST_DIR}/listing.cpp ${CMAKE_SOURCE_DIR}/tests/testutil/HeapMeter.cpp
                ${CMAKE_SOURCE_DIR}/client/resources/resources.qrc ${CMAKE_SOURCE_DIR}/client/resources/webdisk.qrc)
 target_include_directories(bench_projectdisk_listing PRIVATE ${CMAKE_SOURCE_DIR}/tests/testutil)
-target_link_libraries(bench_projectdisk_listing PRIVATE korvane_options korvane_view korvane_control)
+target_link_libraries(bench_projectdisk_listing PRIVATE korvane_options korvane_view korvane_control korvane_benchutil)
 korvane_bench_test(bench_projectdisk_listing 1 10)

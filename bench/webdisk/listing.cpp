@@ -16,12 +16,12 @@
 
 #include "BenchFigures.h"
 #include "HeapMeter.h"
+#include "SideRuns.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -117,81 +117,24 @@ int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
     return 0;
 }
 
-struct Figures
-{
-    double ms = 0, controllerMs = 0;
-    long long peak = 0;
-    int answer = 0;
-};
-
-bool runChild(const QString &program, const QStringList &args, Figures *out)
-{
-    QProcess child;
-    child.start(program, args);
-    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))),
-                     child.readAllStandardError().constData());
-        return false;
-    }
-    const QByteArray err = child.readAllStandardError();
-    if (!err.isEmpty())
-        std::fprintf(stderr, "%s", err.constData());
-    return std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lld %d", &out->ms, &out->controllerMs, &out->peak,
-                       &out->answer)
-           == 4;
-}
-
-double medianOf(const std::vector<Figures> &runs, double Figures::*field)
-{
-    std::vector<double> v;
-    for (const Figures &f : runs)
-        v.push_back(f.*field);
-    return benchutil::median(v);
-}
-
-long long medianPeak(const std::vector<Figures> &runs)
-{
-    std::vector<double> v;
-    for (const Figures &f : runs)
-        v.push_back(double(f.peak));
-    return (long long)(benchutil::median(v));
-}
-
 int firstListings(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, std::atoi(argv[1])) : 3;
+    int runs = 0;
     std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i)
-        sizes.push_back(qMax(10, std::atoi(argv[i])));
-    if (sizes.empty())
-        sizes = {50000, 100000, 200000};
+    benchutil::readRunsAndSizes(argc, argv, {50000, 100000, 200000}, &runs, &sizes);
     const QString program = QCoreApplication::applicationFilePath();
     std::printf("online web disk, first listing of a folder, from the reply to the painted page, %d runs each side, fresh processes\n",
                 runs);
     for (int entries : sizes) {
-        std::vector<Figures> ours, reference, controller;
-        for (int r = 0; r < runs; ++r) {
-            Figures f;
-            if (runChild(program, {QStringLiteral("--side"), QStringLiteral("reference"), QString::number(entries)}, &f))
-                reference.push_back(f);
-            if (runChild(program, {QStringLiteral("--side"), QStringLiteral("ours"), QString::number(entries)}, &f))
-                ours.push_back(f);
-            if (runChild(program, {QStringLiteral("--side"), QStringLiteral("controller"), QString::number(entries)}, &f))
-                controller.push_back(f);
-        }
-        if (ours.empty() || reference.empty() || controller.empty())
+        std::vector<benchutil::SideFigures> ours, reference, controller;
+        if (!benchutil::runThreeSides(program, entries, runs, &ours, &reference, &controller))
             return 1;
-        const double oursMs = medianOf(ours, &Figures::ms), refMs = medianOf(reference, &Figures::ms);
-        const double answer = double(ours.front().answer);
-        std::printf("%d entries, answer %.1f MB\n", entries, answer / 1e6);
-        benchutil::ratioLine("first listing shown (ours) / fromJson", oursMs, refMs, 40);
-        std::printf("    of it the controller %.3f ms, the page %.3f ms\n", medianOf(ours, &Figures::controllerMs),
-                    oursMs - medianOf(ours, &Figures::controllerMs));
-        std::printf("    peak heap: ours %.1f MB = %.2f x the answer, reference %.1f MB = %.2f x\n", medianPeak(ours) / 1e6,
-                    medianPeak(ours) / answer, medianPeak(reference) / 1e6, medianPeak(reference) / answer);
-        std::printf("    the controller alone (no page): %.3f ms = %.2f x fromJson\n", medianOf(controller, &Figures::ms),
-                    medianOf(controller, &Figures::ms) / refMs);
+        const double refMs = benchutil::medianOf(reference, &benchutil::SideFigures::ms);
+        const double controllerMs = benchutil::medianOf(controller, &benchutil::SideFigures::ms);
+        benchutil::printFirstListing(entries, ours, reference);
+        benchutil::printPeakHeap(ours, reference);
+        std::printf("    the controller alone (no page): %.3f ms = %.2f x fromJson\n", controllerMs, controllerMs / refMs);
         std::fflush(stdout);
     }
     return 0;
