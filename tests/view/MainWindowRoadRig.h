@@ -16,6 +16,7 @@
 #include "FormTaskArrangement.h"
 #include "HttpSender.h"
 #include "MainWindow.h"
+#include "MainWindowPartners.h"
 #include "ModalAnswer.h"
 #include "OrderTable.h"
 #include "PackageHead.h"
@@ -89,25 +90,7 @@ inline QStringList logFileLines()
     return lines;
 }
 
-struct Partners
-{
-    explicit Partners(const QString &dbPath)
-        : db(dbPath)
-    {
-        tables.setDataBase(&db);
-        tables.getFileDownloadTable()->setUserName(QStringLiteral("demo"));
-    }
-    DataBase db;
-    TablesProcess tables;
-    SendProcess send{&tables};
-    SendProcess_FileUpload sendUp{&tables};
-    SendProcess_FileDownload sendDown{&tables};
-    SendProcess_WebDisk sendDisk{&tables};
-    RecvProcess recv{&tables};
-    RecvProcess_FileUpload recvUp{&tables};
-    RecvProcess_FileDownload recvDown{&tables};
-    RecvProcess_WebDisk recvDisk{&tables};
-};
+using Partners = MainWindowPartners;
 
 inline void startWork(MainWindow &w, Partners &p, int userType = 1, bool partner = false, const QString &token = QString())
 {

@@ -22,6 +22,7 @@
 #include "FormSkyDrive_online.h"
 #include "FormTaskArrangement.h"
 #include "MainWindow.h"
+#include "MainWindowPartners.h"
 #include "ProjectMode.h"
 #include "ModalAnswer.h"
 #include "QtRegistry.h"
@@ -71,26 +72,7 @@
 
 namespace {
 
-// The worker objects the login window hands over, all on this thread.
-struct Partners
-{
-    explicit Partners(const QString &dbPath)
-        : db(dbPath)
-    {
-        tables.setDataBase(&db);
-        tables.getFileDownloadTable()->setUserName(QStringLiteral("demo"));
-    }
-    DataBase db;
-    TablesProcess tables;
-    SendProcess send{&tables};
-    SendProcess_FileUpload sendUp{&tables};
-    SendProcess_FileDownload sendDown{&tables};
-    SendProcess_WebDisk sendDisk{&tables};
-    RecvProcess recv{&tables};
-    RecvProcess_FileUpload recvUp{&tables};
-    RecvProcess_FileDownload recvDown{&tables};
-    RecvProcess_WebDisk recvDisk{&tables};
-};
+using Partners = MainWindowPartners;
 
 MainWindow::Periods fastPeriods()
 {
