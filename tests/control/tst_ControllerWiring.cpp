@@ -3,6 +3,7 @@
 // recorded; a restarted controllers' thread is wired anew. The screens' rows are tested in View.
 
 #include "ControllerWiring.h"
+#include "ControllersThread.h"
 #include "CreateCtrls.h"
 #include "CtrlMainWindow.h"
 #include "CtrlMsgCenter.h"
@@ -30,37 +31,7 @@ using ctrlwiring::Role;
 
 namespace {
 
-// The builders and dispatchers, made here on the test's thread.
-struct Transport
-{
-    explicit Transport(TablesProcess *tables)
-        : send(tables), sendUpload(tables), sendDownload(tables), sendWebDisk(tables), recv(tables),
-          recvUpload(tables), recvDownload(tables), recvWebDisk(tables)
-    {
-    }
-    void handSendersTo(ThreadForCreateCtrl &hub)
-    {
-        hub.setSendProcess(&send);
-        hub.setSendProcess_FileUpload(&sendUpload);
-        hub.setSendProcess_FileDownload(&sendDownload);
-        hub.setSendProcess_WebDisk(&sendWebDisk);
-    }
-    void handReceiversTo(ThreadForCreateCtrl &hub)
-    {
-        hub.setRecvProcess(&recv);
-        hub.setRecvProcess_FileUpload(&recvUpload);
-        hub.setRecvProcess_FileDownload(&recvDownload);
-        hub.setRecvProcess_WebDisk(&recvWebDisk);
-    }
-    SendProcess send;
-    SendProcess_FileUpload sendUpload;
-    SendProcess_FileDownload sendDownload;
-    SendProcess_WebDisk sendWebDisk;
-    RecvProcess recv;
-    RecvProcess_FileUpload recvUpload;
-    RecvProcess_FileDownload recvDownload;
-    RecvProcess_WebDisk recvWebDisk;
-};
+using ctrlthread::Transport;
 
 int listedTotal()
 {
@@ -70,25 +41,7 @@ int listedTotal()
     return total;
 }
 
-// Generous limits: a loaded machine (a CI runner with two cores) can take seconds to start a thread.
-bool startControllers(ThreadForCreateCtrl &hub)
-{
-    QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
-    hub.start();
-    // The ready signal comes from the controllers' thread and may come before a wait() would start.
-    if (!QTest::qWaitFor([&] { return ready.count() > 0; }, 30000))
-        return false;
-    // The ready reports cross to this thread after the announcement, one per controller in the
-    // order they are made; the set is whole when the last one made has reported, whichever it is.
-    const Role last = Role(ctrlwiring::kFirstController + ctrlwiring::kControllerCount - 1);
-    if (!QTest::qWaitFor([&] { return hub.participant(last) != nullptr; }, 30000))
-        return false;
-    for (int role = ctrlwiring::kFirstController; role <= int(last); ++role) {
-        if (!hub.participant(Role(role)))
-            return false;
-    }
-    return true;
-}
+using ctrlthread::startControllers;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // recorded; a second set of screens (a user switch) and a restarted controllers' thread leave no
 // duplicate. The main window's own rows are checked with the real window in tst_MainWindow.
 
+#include "ControllersThread.h"
 #include "CtrlMainWindow.h"
 #include "CtrlMsgCenter.h"
 #include "FormAlipay.h"
@@ -107,34 +108,7 @@ struct Screens
     }
 };
 
-// The builders and dispatchers, made here on the test's thread.
-struct Transport
-{
-    explicit Transport(TablesProcess *tables)
-        : send(tables), sendUpload(tables), sendDownload(tables), sendWebDisk(tables), recv(tables),
-          recvUpload(tables), recvDownload(tables), recvWebDisk(tables)
-    {
-    }
-    void handTo(ThreadForCreateCtrl &hub)
-    {
-        hub.setSendProcess(&send);
-        hub.setSendProcess_FileUpload(&sendUpload);
-        hub.setSendProcess_FileDownload(&sendDownload);
-        hub.setSendProcess_WebDisk(&sendWebDisk);
-        hub.setRecvProcess(&recv);
-        hub.setRecvProcess_FileUpload(&recvUpload);
-        hub.setRecvProcess_FileDownload(&recvDownload);
-        hub.setRecvProcess_WebDisk(&recvWebDisk);
-    }
-    SendProcess send;
-    SendProcess_FileUpload sendUpload;
-    SendProcess_FileDownload sendDownload;
-    SendProcess_WebDisk sendWebDisk;
-    RecvProcess recv;
-    RecvProcess_FileUpload recvUpload;
-    RecvProcess_FileDownload recvDownload;
-    RecvProcess_WebDisk recvWebDisk;
-};
+using ctrlthread::Transport;
 
 // The window and its project mode: their rows are checked with the real window in tst_MainWindow.
 bool hasMainWindow(const ctrlwiring::Function_c &f)
@@ -151,24 +125,7 @@ int screenRows()
     return total;
 }
 
-bool startControllers(ThreadForCreateCtrl &hub)
-{
-    QSignalSpy ready(&hub, &ThreadForCreateCtrl::signalCtrlCreatorIsReady);
-    hub.start();
-    // The ready signal comes from the controllers' thread and may come before a wait() would start.
-    if (!QTest::qWaitFor([&] { return ready.count() > 0; }, 30000))
-        return false;
-    // One report per controller, in the order they are made: the set is whole when the last one
-    // made has reported, whichever it is.
-    const Role last = Role(ctrlwiring::kFirstController + ctrlwiring::kControllerCount - 1);
-    if (!QTest::qWaitFor([&] { return hub.participant(last) != nullptr; }, 30000))
-        return false;
-    for (int role = ctrlwiring::kFirstController; role <= int(last); ++role) {
-        if (!hub.participant(Role(role)))
-            return false;
-    }
-    return true;
-}
+using ctrlthread::startControllers;
 
 const char *const kRefreshOrderList = SIGNAL(signalRefreshOrderList(QString, int, int, QString, int, int));
 
