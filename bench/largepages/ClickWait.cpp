@@ -27,6 +27,7 @@
 #include "PackageHead.h"
 #include "ProjectTable.h"
 #include "SelectFileDialog.h"
+#include "StallMeter.h"
 #include "StartUp.h"
 #include "Protocol.h"
 #include "SubJobListModel.h"
@@ -55,36 +56,6 @@ constexpr int kHuge = 100000;
 
 using largebodies::jobListBody;
 using largebodies::projectListBody;
-
-// The longest gap between two turns of the window's event loop while it runs.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(2);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = qMax(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double longestMs() const { return m_longest / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 void waitFor(const std::function<bool()> &done, int ms)
 {
@@ -130,7 +101,7 @@ void measure(const Page &page)
     const qint64 answer = page.packet.size();
     heapmeter::markPeak();
     const qint64 before = heapmeter::heldBytes() - answer;
-    StallMeter meter;
+    benchutil::StallMeter meter(2);
     QObject windowSide;
     QElapsedTimer clock;
     qint64 postedWaitNs = -1;
@@ -280,7 +251,7 @@ int main(int argc, char **argv)
             for (int i = 0; i < kHuge; ++i)
                 listing << folderEntry(QStringLiteral("P1/in/frame_%1.exr").arg(i), 10 + i, 0);
             waitFor([] { return false; }, 300);
-            StallMeter meter;
+            benchutil::StallMeter meter(2);
             QElapsedTimer clock;
             meter.start();
             clock.start();

@@ -21,6 +21,7 @@
 #include "LoginDlg.h"
 #include "MainWindow.h"
 #include "SkyDriveBrowser.h"
+#include "StallMeter.h"
 #include "StartUp.h"
 #include "SubJobListModel.h"
 #include "DemoCases.h"
@@ -66,36 +67,6 @@ void resetPeak()
         f.write("5");
 }
 
-// The longest gap between two ticks of the GUI thread's event loop while it runs.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = qMax(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double longestMs() const { return m_longest / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 struct Figures
 {
     qint64 baseKb = 0, peakKb = 0;
@@ -107,7 +78,7 @@ template <typename Ask, typename Shown>
 Figures measure(Ask ask, Shown shown)
 {
     benchutil::waitFor([] { return false; }, 1500);   // what the earlier steps asked has settled
-    StallMeter meter;
+    benchutil::StallMeter meter(5);
     Figures f;
     resetPeak();
     f.baseKb = statusKb("VmRSS");
