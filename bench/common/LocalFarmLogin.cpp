@@ -37,6 +37,13 @@ void setClientSetting(const char *name, const QString &value)
                              QLatin1String(name), value);
 }
 
+void useClientHome(const QString &dir)
+{
+    usePrivateHome(dir);
+    setClientSetting("PluginJobPort", QStringLiteral("0"));
+    setClientSetting("ResultDir", dir + QStringLiteral("/results"));
+}
+
 bool waitFor(const std::function<bool()> &condition, int ms)
 {
     QElapsedTimer t;

@@ -18,6 +18,9 @@ namespace benchutil {
 // The registry, the data and the config folders under dir.
 void usePrivateHome(const QString &dir);
 void setClientSetting(const char *name, const QString &value);
+// A private home for a client that logs in: the plug-in port on any free port, the results under
+// dir/results.
+void useClientHome(const QString &dir);
 
 // Runs the event loop until condition holds or ms pass.
 bool waitFor(const std::function<bool()> &condition, int ms);

@@ -130,9 +130,7 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
     const QByteArray which = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
     QTemporaryDir home;
-    benchutil::usePrivateHome(home.path());
-    benchutil::setClientSetting("PluginJobPort", QStringLiteral("0"));
-    benchutil::setClientSetting("ResultDir", home.path() + QStringLiteral("/results"));
+    benchutil::useClientHome(home.path());
     benchutil::FarmOnThread farm(home.path() + QStringLiteral("/farm"));
     if (!farm.started()) {
         std::fprintf(stderr, "the local farm did not start\n");

@@ -238,9 +238,7 @@ void printStorm(const Storm &s, int idleMs, double reference, double deep)
 int clientStorm(int count, int idleMs, int silentMode)
 {
     QTemporaryDir home;
-    benchutil::usePrivateHome(home.path());
-    benchutil::setClientSetting("PluginJobPort", QStringLiteral("0"));
-    benchutil::setClientSetting("ResultDir", home.path() + QStringLiteral("/results"));
+    benchutil::useClientHome(home.path());
     benchutil::FarmOnThread farm(home.path() + QStringLiteral("/farm"));
     if (!farm.started()) {
         std::fprintf(stderr, "farm did not start\n");

@@ -202,9 +202,7 @@ int main(int argc, char **argv)
     if (screensAt > 0)
         s_screens = args.value(screensAt + 1);
     QTemporaryDir home;
-    benchutil::usePrivateHome(home.path());
-    benchutil::setClientSetting("PluginJobPort", QStringLiteral("0"));
-    benchutil::setClientSetting("ResultDir", home.path() + QStringLiteral("/results"));
+    benchutil::useClientHome(home.path());
     QTranslator translator;
     if (languageAt > 0) {
         benchutil::setClientSetting("Language", args.value(languageAt + 1));

@@ -121,9 +121,7 @@ void measureClient(const char *label, int ms, const QSet<int> &skip)
 int loggedIn(int seconds)
 {
     QTemporaryDir home;
-    benchutil::usePrivateHome(home.path());
-    benchutil::setClientSetting("PluginJobPort", QStringLiteral("0"));
-    benchutil::setClientSetting("ResultDir", home.path() + QStringLiteral("/results"));
+    benchutil::useClientHome(home.path());
     benchutil::FarmOnThread farm(home.path() + QStringLiteral("/farm"));
     if (!farm.started()) {
         std::fprintf(stderr, "farm did not start\n");
