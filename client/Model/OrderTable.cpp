@@ -186,14 +186,8 @@ bool OrderTable::readOrderList_Offline(const QByteArray &body)
     QList<OrderMsg_c> rows;
     OrderShares shares;
     RecordJson::ListBody_c list;
-    const bool read = RecordJson::readListBody(
-        body, QLatin1String("rows"), &list,
-        [&rows](int count) {
-            rows.clear();
-            rows.reserve(count);
-        },
-        [&](const QJsonObject &row) { rows.append(shares.read(row)); });
-    if (!read)
+    if (!RecordJson::readListRows(body, QLatin1String("rows"), &list, &rows,
+                                  [&shares](const QJsonObject &row) { return shares.read(row); }))
         return false;
     readPaging(list.head, &targetId_Offline, &page_Offline, &total_Offline);
     takeRows_Offline(list.hasRows, std::move(rows));

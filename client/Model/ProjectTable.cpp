@@ -89,14 +89,8 @@ bool ProjectTable::readProjectList(const QByteArray &body)
     QList<RecvProjectList_c> rows;
     ProjectShares shares;
     RecordJson::ListBody_c list;
-    const bool read = RecordJson::readListBody(
-        body, QLatin1String("rows"), &list,
-        [&rows](int count) {
-            rows.clear();
-            rows.reserve(count);
-        },
-        [&](const QJsonObject &row) { rows.append(shares.read(row)); });
-    if (!read)
+    if (!RecordJson::readListRows(body, QLatin1String("rows"), &list, &rows,
+                                  [&shares](const QJsonObject &row) { return shares.read(row); }))
         return false;
     readPaging(list.head);
     takeRows(list.hasRows, std::move(rows));

@@ -124,6 +124,20 @@ struct ListBody_c
 bool readListBody(const QByteArray &body, QLatin1String rowsKey, ListBody_c *list,
                   const std::function<void(int count)> &start, const std::function<void(const QJsonObject &row)> &take);
 
+// readListBody into rows: each row as read(row) gives it; rows start afresh (dropped, room for
+// the count) whenever the reading does.
+template <typename Row, typename Read>
+bool readListRows(const QByteArray &body, QLatin1String rowsKey, ListBody_c *list, QList<Row> *rows, Read read)
+{
+    return readListBody(
+        body, rowsKey, list,
+        [rows](int count) {
+            rows->clear();
+            rows->reserve(count);
+        },
+        [rows, &read](const QJsonObject &row) { rows->append(read(row)); });
+}
+
 // Registers a record and the list of it for queued connections, as "Name" and "QList<Name>".
 template <typename Record>
 void registerWithList(const char *name)
