@@ -19,18 +19,6 @@ namespace {
 QAtomicInt s_onlineCounter;
 QAtomicInt s_offlineCounter;
 
-void readPaging(const QJsonObject &obj, QString *targetId, int *page, qint64 *total)
-{
-    const QJsonValue target = obj.value(QStringLiteral("targetId"));
-    if (target.isString())
-        *targetId = target.toString();
-    const QJsonValue pageValue = obj.value(QStringLiteral("page"));
-    if (pageValue.isDouble())
-        *page = pageValue.toInt();
-    const QJsonValue totalValue = obj.value(QStringLiteral("total"));
-    if (totalValue.isDouble())
-        *total = qint64(totalValue.toDouble());
-}
 // One a text field of a job: the jobs of a project repeat their software, times, states and batch.
 struct OrderShares
 {
@@ -149,7 +137,7 @@ void OrderTable::merge(OrderList &list, QAtomicInt &counter, QList<OrderMsg_c> f
 
 void OrderTable::parseOrderList_Online(QJsonObject obj)
 {
-    readPaging(obj, &targetId_Online, &page_Online, &total_Online);
+    RecordJson::readPaging(obj, &targetId_Online, &page_Online, &total_Online);
     bool hasRows = false;
     QList<OrderMsg_c> rows = readRows(obj, &hasRows);
     if (!hasRows) {
@@ -175,7 +163,7 @@ void OrderTable::parseOrderList_Online(QJsonObject obj)
 
 void OrderTable::parseOrderList_Offline(QJsonObject obj)
 {
-    readPaging(obj, &targetId_Offline, &page_Offline, &total_Offline);
+    RecordJson::readPaging(obj, &targetId_Offline, &page_Offline, &total_Offline);
     bool hasRows = false;
     QList<OrderMsg_c> rows = readRows(obj, &hasRows);
     takeRows_Offline(hasRows, std::move(rows));
@@ -189,7 +177,7 @@ bool OrderTable::readOrderList_Offline(const QByteArray &body)
     if (!RecordJson::readListRows(body, QLatin1String("rows"), &list, &rows,
                                   [&shares](const QJsonObject &row) { return shares.read(row); }))
         return false;
-    readPaging(list.head, &targetId_Offline, &page_Offline, &total_Offline);
+    RecordJson::readPaging(list.head, &targetId_Offline, &page_Offline, &total_Offline);
     takeRows_Offline(list.hasRows, std::move(rows));
     return true;
 }

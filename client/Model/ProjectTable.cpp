@@ -48,15 +48,7 @@ struct ProjectShares
 
 void ProjectTable::readPaging(const QJsonObject &obj)
 {
-    const QJsonValue target = obj.value(QStringLiteral("targetId"));
-    if (target.isString())
-        listReply_Project.targetId = target.toString();
-    const QJsonValue page = obj.value(QStringLiteral("page"));
-    if (page.isDouble())
-        listReply_Project.page = page.toInt();
-    const QJsonValue total = obj.value(QStringLiteral("total"));
-    if (total.isDouble())
-        listReply_Project.total = qint64(total.toDouble());
+    RecordJson::readPaging(obj, &listReply_Project.targetId, &listReply_Project.page, &listReply_Project.total);
     const QJsonValue stop = obj.value(QStringLiteral("stopProjectNum"));
     if (stop.isDouble())
         listReply_Project.stopProjectNum = qint64(stop.toDouble());

@@ -285,4 +285,17 @@ bool readListBody(const QByteArray &body, QLatin1String rowsKey, ListBody_c *lis
     return true;
 }
 
+void readPaging(const QJsonObject &obj, QString *targetId, int *page, qint64 *total)
+{
+    const QJsonValue target = obj.value(QStringLiteral("targetId"));
+    if (target.isString())
+        *targetId = target.toString();
+    const QJsonValue pageValue = obj.value(QStringLiteral("page"));
+    if (pageValue.isDouble())
+        *page = pageValue.toInt();
+    const QJsonValue totalValue = obj.value(QStringLiteral("total"));
+    if (totalValue.isDouble())
+        *total = qint64(totalValue.toDouble());
+}
+
 } // namespace RecordJson

@@ -124,6 +124,9 @@ struct ListBody_c
 bool readListBody(const QByteArray &body, QLatin1String rowsKey, ListBody_c *list,
                   const std::function<void(int count)> &start, const std::function<void(const QJsonObject &row)> &take);
 
+// A list answer's paging keys: targetId, page and total, each stored only when present with its type.
+void readPaging(const QJsonObject &obj, QString *targetId, int *page, qint64 *total);
+
 // readListBody into rows: each row as read(row) gives it; rows start afresh (dropped, room for
 // the count) whenever the reading does.
 template <typename Row, typename Read>
