@@ -18,6 +18,7 @@
 
 #include "BenchFigures.h"
 #include "HeapMeter.h"
+#include "HeapSide.h"
 #include "SideRuns.h"
 
 #include <QApplication>
@@ -33,13 +34,6 @@
 #include <vector>
 
 namespace {
-
-// From here on the peak counts above what is in use now; returns that base.
-long long startPeak()
-{
-    heapmeter::markPeak();
-    return heapmeter::heldBytes();
-}
 
 // ---- the answer ----------------------------------------------------------------------------------
 
@@ -88,17 +82,8 @@ int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
     const QByteArray json = body(0, entries);
     const QByteArray packet = buildReplyPacket(1, 0, 13, 420, 1709640000000, 4200, json);
     QElapsedTimer t;
-    if (!ours) {
-        const long long base = startPeak();
-        t.start();
-        const QJsonDocument doc = QJsonDocument::fromJson(json);
-        const double ms = t.nsecsElapsed() / 1e6;
-        const long long peak = heapmeter::peakBytes() - base;
-        if (doc.array().size() != entries)
-            std::fprintf(stderr, "reference read %d entries\n", int(doc.array().size()));
-        std::printf("%.3f 0 %lld %d\n", ms, peak, int(packet.size()));
-        return 0;
-    }
+    if (!ours)
+        return benchutil::runReferenceSide(json, entries, int(packet.size()));
     TablesProcess tables;
     SkyDriveTable *disk = tables.getSkyDriveTable();
     CtrlSkyDrive_offline ctrl;
@@ -120,7 +105,7 @@ int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
     disk->addPath_Offline(QStringLiteral("P1"), 1, -1, 1);
     prepareFolder(disk, 0);
     QApplication::processEvents();   // the window's first show is not the listing
-    const long long base = startPeak();
+    const long long base = benchutil::startPeak();
     t.start();
     ctrl.slotRecvSkyDriveData(packet, 1);
     QApplication::processEvents();   // laid out and painted

@@ -16,6 +16,7 @@
 
 #include "BenchFigures.h"
 #include "HeapMeter.h"
+#include "HeapSide.h"
 #include "SideRuns.h"
 
 #include <QApplication>
@@ -31,12 +32,6 @@
 #include <vector>
 
 namespace {
-
-long long startPeak()
-{
-    heapmeter::markPeak();
-    return heapmeter::heldBytes();
-}
 
 // One folder's listing as the farm writes it (keys in the order QJsonDocument writes them): a tenth
 // of it folders, the rest frames and scenes of a few kinds.
@@ -71,17 +66,8 @@ int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
     const QByteArray packet = buildReplyPacket(sn, 0, proto::webDisk::kModule, proto::webDisk::kList.cmd, 1709640000000,
                                                proto::state::kWebDiskFound, json);
     QElapsedTimer t;
-    if (!ours) {
-        const long long base = startPeak();
-        t.start();
-        const QJsonDocument doc = QJsonDocument::fromJson(json);
-        const double ms = t.nsecsElapsed() / 1e6;
-        const long long peak = heapmeter::peakBytes() - base;
-        if (doc.array().size() != entries)
-            std::fprintf(stderr, "reference read %d entries\n", int(doc.array().size()));
-        std::printf("%.3f 0 %lld %d\n", ms, peak, int(packet.size()));
-        return 0;
-    }
+    if (!ours)
+        return benchutil::runReferenceSide(json, entries, int(packet.size()));
     TablesProcess tables;
     SkyDriveTable *disk = tables.getSkyDriveTable();
     CtrlSkyDrive_online ctrl;
@@ -104,7 +90,7 @@ int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
     disk->addPath_Online(folder, 77, 0, 1);
     disk->setListing_Online(sn, folder);
     QApplication::processEvents();   // the window's first show is not the listing
-    const long long base = startPeak();
+    const long long base = benchutil::startPeak();
     t.start();
     ctrl.slotRecvSkyDriveData(packet, 1);
     QApplication::processEvents();   // laid out and painted
