@@ -153,10 +153,11 @@ double pageThroughPanel(const QList<QByteArray> &replies, int sn, int *lastPage)
     panel.resize(900, 1400);
     panel.show();
     QObject::connect(&ctrl, &CtrlSubJobList_online::signalRecvData_SubJobList, &panel, &FormSubJobList_online::slotRecvData);
-    tables.getSubJobTable()->setSn_SubJobList_Online(sn);
     QElapsedTimer t;
     t.start();
     for (const QByteArray &reply : replies) {
+        // Each page answers a request of its own: an answer is taken once, for the request awaited.
+        tables.getSubJobTable()->setSn_SubJobList_Online(sn);
         ctrl.slotRecvSubJobData(reply);
         panel.table()->viewport()->repaint();
     }

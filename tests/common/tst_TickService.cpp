@@ -244,7 +244,11 @@ void tst_TickService::processServiceEndsAndComesBack()
     QVERIFY(!TickService::instanceRunning());
     QVERIFY(TickService::stopInstance(20000));   // a second stop does nothing
 
+    // A tick posted before the thread ended may still be waiting here: deliver it first; after
+    // that nothing can come.
+    QCoreApplication::sendPostedEvents();
     const int stoppedAt = runs;
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(runs.load(), stoppedAt);
     QVERIFY(client.isActive());

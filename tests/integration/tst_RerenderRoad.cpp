@@ -149,6 +149,7 @@ void tst_RerenderRoad::rerenderAndPriorityQuestion()
                                   10000);
         QTRY_COMPARE_WITH_TIMEOUT(ok.seen.size(), 1, 10000);
         QCOMPARE(ok.seen.first().text, QStringLiteral("补帧成功!\n项目编号：XM20240301\n任务单号：XD20240301001\n任务名称：镜头01"));
+        QVERIFY(ok.waitAnswered(1));   // gone before the next answerer looks: a busy machine closes it late
     }
 
     // A Maya job: the second layer's frames, camera and name.
@@ -170,6 +171,7 @@ void tst_RerenderRoad::rerenderAndPriorityQuestion()
                                   QStringList{QStringLiteral(R"({"camera":"cam2","frames":"25","layer":"L2","orderId":"XD20240215001","projectId":"XM20240215","type":1})")},
                                   10000);
         QTRY_COMPARE_WITH_TIMEOUT(ok.seen.size(), 1, 10000);
+        QVERIFY(ok.waitAnswered(1));
     }
 
     // The priority frames of T100 are rendered: the question, its answer, the farm's refusal told.

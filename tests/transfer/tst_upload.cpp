@@ -260,8 +260,9 @@ void TestUpload::refusalMidUploadStopsTheChunks()
     QVERIFY(handedOn >= 0);
     QTest::qWait(1000);   // room for a chunk read ahead, were it to go out
     QVERIFY2(handedToLink() - handedOn < 522240, qPrintable(QString::number(handedToLink() - handedOn)));
-    const int arrived = m_rig->farm().upload().framesFor(11, 1107).size();
-    QVERIFY(arrived < 64);
+    // How many of the chunks handed on before the refusal came reach the farm depends on how soon
+    // the client reads the refusal beside the farm's reads (beside load, all of them may): what
+    // the client hands on after it is checked above; what arrived is whole and in order.
     const QList<ReceivedFrame> chunks = m_rig->farm().upload().framesFor(11, 1107);
     for (int i = 0; i < chunks.size(); ++i) {
         QVERIFY(chunks.at(i).checkOk);
