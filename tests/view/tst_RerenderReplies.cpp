@@ -280,7 +280,8 @@ void tst_RerenderReplies::priorityQuestionBesideModalBoxes()
     Window win;
     win.w.show();
     win.w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("下载失败"), QStringLiteral("知道了"), 1);
-    auto *notice = win.w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
+    // Held weakly: an answered notice deletes itself.
+    QPointer<Dialog> notice = win.w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
     QVERIFY(notice && notice->isModal());
     QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(notice));
     win.w.slotRecvProjectData(frame(872, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
@@ -291,7 +292,7 @@ void tst_RerenderReplies::priorityQuestionBesideModalBoxes()
     QVERIFY(!question->frameGeometry().intersects(notice->frameGeometry()));
     // A second notice while both stand: beside them, not over the question.
     win.w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("上传失败"), QStringLiteral("知道了"), 1);
-    Dialog *second = nullptr;
+    QPointer<Dialog> second;
     for (Dialog *box : win.w.findChildren<Dialog *>(QStringLiteral("noticeDialog"))) {
         if (box != notice)
             second = box;
@@ -301,13 +302,14 @@ void tst_RerenderReplies::priorityQuestionBesideModalBoxes()
     QVERIFY(!second->frameGeometry().intersects(notice->frameGeometry()));
     // The first notice answered: the question goes back to the main window and stays open.
     clickAsUser(notice->findChild<QPushButton *>(QStringLiteral("btn0")));
-    QVERIFY(!notice->isVisible());
-    QVERIFY(question->isVisible());
-    QVERIFY(question->parentWidget() != notice);
+    QVERIFY(!notice || !notice->isVisible());
+    QVERIFY(question && question->isVisible());
+    QVERIFY(question->parentWidget() != notice.data());
     QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendMayaRenderInfo);
     clickAsUser(question->findChild<QPushButton *>(QStringLiteral("btnContinue")));
     QCOMPARE(sent.count(), 1);
     QCOMPARE(sent.at(0), (QVariantList{QStringLiteral("T100"), QStringLiteral("op1"), 0}));
+    QVERIFY(second && second->isVisible());   // not taken along by the first notice
     clickAsUser(second->findChild<QPushButton *>(QStringLiteral("btn0")));
     QTRY_VERIFY_WITH_TIMEOUT(!win.w.findChild<Dialog *>(QStringLiteral("noticeDialog")), 20000);
 }
