@@ -64,17 +64,18 @@ void DownloadRoute::close()
 }
 
 template <class F>
-void DownloadRoute::post(F &&f)
+bool DownloadRoute::post(F &&f)
 {
     QObject *link = m_link.data();
     if (!link || isClosed())
-        return;
+        return false;
     QMetaObject::invokeMethod(link, std::forward<F>(f), Qt::QueuedConnection);
+    return true;
 }
 
-void DownloadRoute::taken(const QByteArray &frame, int sn)
+bool DownloadRoute::taken(const QByteArray &frame, int sn)
 {
-    post([self = m_self.lock(), frame, sn] {
+    return post([self = m_self.lock(), frame, sn] {
         if (self)
             self->onVerdict(frame, sn, true);
     });
@@ -88,9 +89,9 @@ void DownloadRoute::dropped(const QByteArray &frame)
     });
 }
 
-void DownloadRoute::ended()
+bool DownloadRoute::ended()
 {
-    post([self = m_self.lock()] {
+    return post([self = m_self.lock()] {
         if (self)
             self->onEnd();
     });

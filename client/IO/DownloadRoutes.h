@@ -48,11 +48,14 @@ public:
     void close();
     bool isClosed() const { return m_closed.load(std::memory_order_acquire); }
 
-    // The dispatcher's answer to a chunk of this file it was handed (on its thread).
-    void taken(const QByteArray &frame, int sn);
+    // The dispatcher's answer to a chunk of this file it was handed (on its thread). False when
+    // the route can take nothing any more (closed, or its link is gone): the caller hands the
+    // chunk to the worker itself.
+    bool taken(const QByteArray &frame, int sn);
     void dropped(const QByteArray &frame);
-    // The end of the file, after every chunk before it (on the dispatcher's thread).
-    void ended();
+    // The end of the file, after every chunk before it (on the dispatcher's thread); false as
+    // for taken().
+    bool ended();
 
 private:
     friend class DownloadRoutes;
@@ -63,7 +66,7 @@ private:
     void onEnd();
     void takeParked();
     template <class F>
-    void post(F &&f);
+    bool post(F &&f);
     bool enter();
     void leave() { m_inUse.fetch_sub(1, std::memory_order_release); }
 

@@ -293,7 +293,7 @@ void IOByTcp::takeFrame(const QByteArray &baData, qlonglong i64Length)
     // A running download's chunk is taken here, not passed on; it is still logged and counted.
     const bool routed = m_routes && len == baData.size() && m_routes->take(baData);
     if (routed) {
-        // taken
+        // Its download's writer has it: it goes no further.
     } else if (len == baData.size()) {
         emit signalRecvPackage(baData, i64Length, m_nFarmId, m_nIndex);
         if (gather)

@@ -80,7 +80,7 @@ void RecvFileThread::announce(QObject *object)
         m_route->arm(
             [worker, table, fileId, onoroff, farmId, clock](const QByteArray &frame) {
                 worker->takeChunk(frame, RecvPackageHead_c::kSize);
-                // The size the user sees: the file's, before this chunk, as the receiver read it.
+                // The size the user sees, read from the file by time, not per chunk.
                 if (table && (!clock->isValid() || clock->elapsed() >= kCompleteSizeMs)) {
                     clock->start();
                     table->setCompleteSizeFromTempFile(fileId, onoroff, farmId);

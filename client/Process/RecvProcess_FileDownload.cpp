@@ -249,9 +249,8 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
             const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
             if (o.value(QStringLiteral("fileId")).isDouble() && isRunningRequest(fileId, onoroff, farmid, sn)) {
                 // Behind the chunks before it, where they are taken.
-                if (const std::shared_ptr<DownloadRoute> route = routeOf(fileId, onoroff, farmid))
-                    route->ended();
-                else
+                const std::shared_ptr<DownloadRoute> route = routeOf(fileId, onoroff, farmid);
+                if (!route || !route->ended())
                     emit signalRecvFileDownloadData(fileId, onoroff, farmid, QByteArray(), 1, 0);
             }
         } else {
@@ -397,12 +396,10 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
     if (threadState == RECV_THREAD_RUNNING) {
         const QByteArray frame = length < package.size() ? package.left(static_cast<int>(length)) : package;
-        if (route) {
-            // Taken on the link's thread, in order; the chunks of this request after it go there
-            // straight from the link.
-            route->taken(frame, sn);
+        // Taken on the link's thread, in order; the chunks of this request after it go there
+        // straight from the link.
+        if (route && route->taken(frame, sn))
             return;
-        }
         // The file's size before this chunk, as before; by time, not per chunk.
         if (fileId != m_completeSizeFileId || !m_completeSizeClock.isValid() || m_completeSizeClock.elapsed() >= kCompleteSizeMs) {
             m_completeSizeFileId = fileId;

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 class TestDownload : public QObject
 {
@@ -750,9 +751,10 @@ void TestDownload::boundHoldsWhileTheDigestIsSlow()
     // slow end however fast the farm sends, in a sanitizer build or on a loaded machine too.
     const qint64 frame = 36 + 16 + 522240;
     MyTcp *tcp = link->myTcp();
-    std::atomic<int> slowed{0};
-    RecvOneFile::setDigestChunkHookForTests([tcp, frame, &slowed] {
-        if (slowed.fetch_add(1) > 0) {
+    const auto counted = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int> &slowed = *counted;
+    RecvOneFile::setDigestChunkHookForTests([tcp, frame, counted] {
+        if (counted->fetch_add(1) > 0) {
             QThread::msleep(10);
             return;
         }
@@ -789,11 +791,13 @@ void TestDownload::chunksTakenWhereTheLinkReadsThem()
     const int localId = m_rig->queueDownload(id, local);
     IOByTcp *link = m_rig->loginTable()->getIOByTcp_FileDownload(TransferRig::kFarm);
     QVERIFY(link);
-    std::atomic<int> toDispatcher{0};
-    connect(link, &IOByTcp::signalRecvPackage, link, [&](const QByteArray &frame) {
+    // Counted on the link's thread; the count outlives the test's scope should a frame come late.
+    const auto counted = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int> &toDispatcher = *counted;
+    connect(link, &IOByTcp::signalRecvPackage, link, [counted](const QByteArray &frame) {
         RecvPackageHead_c head;
         if (head.fromByteArray(frame) && head.nModule == 12 && head.nState == proto::state::kDataChunk)
-            ++toDispatcher;
+            ++*counted;
     }, Qt::DirectConnection);
     QSignalSpy queued(m_rig->recvDownload(), &RecvProcess_FileDownload::signalRecvFileDownloadData);
     QSignalSpy success(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
