@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=(
-  tst_Wiring tst_WorkerThread tst_TickService tst_LinkFrames tst_FrameCutter tst_streamsocket tst_CreateNewThread tst_CreateThreads tst_LoginProcess tst_modelthreads tst_ClientRoot
+  tst_Wiring tst_WorkerThread tst_TickService tst_LinkFrames tst_DownloadRoutes tst_FrameCutter tst_streamsocket tst_CreateNewThread tst_CreateThreads tst_LoginProcess tst_modelthreads tst_ClientRoot
   tst_transfer_hashing tst_transfer_folderscan tst_transfer_packing tst_transfer_workers tst_transfer_readahead tst_transfer_workerpool
   tst_transfer_upload tst_transfer_download tst_transfer_storehandover
   tst_TrailingWork tst_TcpServer tst_PluginPortPeer tst_JsonShape tst_Workbook

@@ -11,7 +11,9 @@
 //                                        the most a download that checks its file can reach
 //   bench_transfer_road downcompare <MiB> [runs]  rawfilesha, download and rawfile alternated in
 //                                        one run: medians, the download against rawfilesha (goal
-//                                        >= 0.9) and against rawfile, peak memory
+//                                        >= 0.9) and against rawfile, peak memory; the CPU per MiB
+//                                        of both, with the farm's own reading of the file it sends
+//                                        apart (the references' sender sends from memory)
 
 #include "TransferRig.h"
 
@@ -36,6 +38,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
+#include <map>
 #include <atomic>
 #include <cstdio>
 #include <arpa/inet.h>
@@ -60,6 +64,22 @@ double cpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU nanoseconds of each live thread of the process, summed by thread name.
+std::map<QString, qint64> threadCpuNs()
+{
+    std::map<QString, qint64> byName;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile sched(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !sched.open(QIODevice::ReadOnly))
+            continue;   // ended meanwhile
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        byName[name] += sched.readAll().split(' ').value(0).toLongLong();
+    }
+    return byName;
 }
 
 long peakRssMiB()
@@ -103,6 +123,10 @@ void writeBig(const QString &path, qint64 mib)
         }
         f.write(block);
     }
+    // On the disk before the timed part: a farm's file is not freshly written, and its writeback
+    // must not run beside the download (the references write after no such file).
+    f.flush();
+    fsync(f.handle());
 }
 
 // SHA-1 of the bytes a reader hands on, on a thread of its own, from a ring of 16 buffers of
@@ -224,7 +248,7 @@ bool writeAll(int fd, const char *data, size_t n)
 // The references of a download: the bytes in frame-sized writes through one loopback socket,
 // the receiver only reading them, or writing them into a file with write(2), or also hashing them
 // on a second thread through the ring above.
-int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr, bool hashBeside = false)
+int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr, bool hashBeside = false, double *cpuMsPerMiB = nullptr)
 {
     const int sink = intoFile.isEmpty() ? -1 : ::open(intoFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -237,6 +261,7 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr,
     getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
     qint64 received = 0;
     bool written = true;
+    double readerCpu = 0;   // the receiver's thread (reads and writes), seconds
     std::thread reader([&] {
         const int s = accept(listener, nullptr, nullptr);
         if (hashBeside) {
@@ -264,6 +289,9 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr,
         if (sink >= 0)
             ::close(sink);
         close(s);
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        readerCpu = cpu.tv_sec + cpu.tv_nsec / 1e9;
     });
     const int c = socket(AF_INET, SOCK_STREAM, 0);
     connect(c, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
@@ -286,9 +314,11 @@ int raw(qint64 mib, const QString &intoFile = QString(), double *rate = nullptr,
     if (sink >= 0)
         QFile::remove(intoFile);
     out << (hashBeside ? "raw loopback copy into a file, SHA-1 beside it: " : sink >= 0 ? "raw loopback copy into a file: " : "raw loopback copy: ") << mib << " MiB in " << sec << " s = " << (mib / sec) << " MiB/s, CPU "
-        << cpu << " s (" << (cpu * 1000 / mib) << " ms/MiB)\n";
+        << cpu << " s (" << (cpu * 1000 / mib) << " ms/MiB; the receiver's thread " << (readerCpu * 1000 / mib) << ")\n";
     if (rate)
         *rate = mib / sec;
+    if (cpuMsPerMiB)
+        *cpuMsPerMiB = cpu * 1000 / mib;
     close(listener);
     return received == total && written ? 0 : 1;
 }
@@ -346,7 +376,17 @@ int upload(qint64 mib)
     return ok ? 0 : 1;
 }
 
-int download(qint64 mib, double *rate = nullptr)
+// What one download cost: its rate, the CPU of the farm and the client per MiB, and the part of
+// it that is the farm's own reading of the file it sends (the references' senders send from
+// memory and do not pay it).
+struct DownloadFigures
+{
+    double rate = 0;
+    double cpuMsPerMiB = 0;
+    double farmReadMsPerMiB = 0;
+};
+
+int download(qint64 mib, DownloadFigures *figures = nullptr)
 {
     TransferRig rig(1);
     rig.runFarmOnThread();   // as the farm would run in its own process
@@ -369,16 +409,20 @@ int download(qint64 mib, double *rate = nullptr)
     double endAt = -1;
     double total = -1;
     double cpuAtEnd = 0;
+    std::map<QString, qint64> threadsAtEnd;
     QObject::connect(rig.recvDownload(), &RecvProcess_FileDownload::signalStartNextDownload, [&] {
         if (endAt < 0) {
             endAt = t.elapsed() / 1000.0;
             cpuAtEnd = cpuSeconds();
+            threadsAtEnd = threadCpuNs();
         }
     });
     QObject::connect(rig.recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess, [&] {
         if (total < 0)
             total = t.elapsed() / 1000.0;
     });
+    const std::map<QString, qint64> threadsBefore = threadCpuNs();
+    const qint64 readNsBefore = rig.store().streamReadCpuNs();
     t.restart();
     const double cpuBefore = cpuSeconds();
     rig.queueDownload(77, local);
@@ -391,8 +435,23 @@ int download(qint64 mib, double *rate = nullptr)
     out << "  first chunk at " << firstAt << " s, end of file at " << endAt << " s: " << (mib / (endAt - firstAt)) << " MiB/s\n";
     out << "  CPU of the farm and the client up to the end of file " << (cpuAtEnd - cpuBefore) << " s ("
         << ((cpuAtEnd - cpuBefore) * 1000 / mib) << " ms/MiB)\n";
-    if (rate)
-        *rate = mib / (endAt - firstAt);
+    // The file was written and hashed by the farm just before: its reads come from the page cache.
+    const double farmReadMs = (rig.store().streamReadCpuNs() - readNsBefore) / 1e6;
+    out << "  of it the farm's reading of the file it sends: " << (farmReadMs / 1000) << " s (" << (farmReadMs / mib)
+        << " ms/MiB); without it " << ((cpuAtEnd - cpuBefore) * 1000 / mib - farmReadMs / mib) << " ms/MiB\n";
+    out << "  by thread (ms/MiB):";
+    for (const auto &entry : threadsAtEnd) {
+        const auto before = threadsBefore.find(entry.first);
+        const qint64 ns = entry.second - (before == threadsBefore.end() ? 0 : before->second);
+        if (ns >= 1000000)
+            out << " " << entry.first << " " << (ns / 1e6 / mib) << ";";
+    }
+    out << "\n";
+    if (figures) {
+        figures->rate = mib / (endAt - firstAt);
+        figures->cpuMsPerMiB = (cpuAtEnd - cpuBefore) * 1000 / mib;
+        figures->farmReadMsPerMiB = farmReadMs / mib;
+    }
     out << "  hash check and rename done at " << total << " s\n";
     out << "  peak RSS " << peakRssMiB() << " MiB\n";
     return ok ? 0 : 1;
@@ -405,15 +464,20 @@ using benchutil::median;
 // reference) and the raw copy into a file alone.
 int downCompare(qint64 mib, int runs)
 {
-    std::vector<double> ours, reference, plain;
+    std::vector<double> ours, reference, plain, oursCpu, referenceCpu, farmRead;
     int failed = 0;
     for (int r = 0; r < runs; ++r) {
         double rate = 0;
+        double cpu = 0;
         QTemporaryDir dir;
-        failed += raw(mib, dir.filePath(QStringLiteral("rawsha.bin")), &rate, true);
+        failed += raw(mib, dir.filePath(QStringLiteral("rawsha.bin")), &rate, true, &cpu);
         reference.push_back(rate);
-        failed += download(mib, &rate);
-        ours.push_back(rate);
+        referenceCpu.push_back(cpu);
+        DownloadFigures figures;
+        failed += download(mib, &figures);
+        ours.push_back(figures.rate);
+        oursCpu.push_back(figures.cpuMsPerMiB);
+        farmRead.push_back(figures.farmReadMsPerMiB);
         failed += raw(mib, dir.filePath(QStringLiteral("raw.bin")), &rate);
         plain.push_back(rate);
     }
@@ -425,6 +489,12 @@ int downCompare(qint64 mib, int runs)
     out << "download into a file " << median(ours) << " MiB/s (medians of " << runs << "): " << ratio
         << " of the copy with SHA-1 beside it; goal >= 0.9 " << (ratio >= 0.9 ? "met" : "MISSED") << "; "
         << (median(ours) / median(plain)) << " of the plain copy; peak RSS " << peak << " MiB\n";
+    // The CPU side by side: the farm's reading of the file it sends is ours alone.
+    const double withoutRead = median(oursCpu) - median(farmRead);
+    out << "CPU per MiB (medians): download " << median(oursCpu) << " ms, of it the farm's reading of the file "
+        << median(farmRead) << " ms, without it " << withoutRead << " ms; the copy with SHA-1 beside it "
+        << median(referenceCpu) << " ms (" << (median(referenceCpu) / median(oursCpu)) << " of ours, "
+        << (median(referenceCpu) / withoutRead) << " of ours without the farm's reading)\n";
     return failed ? 1 : 0;
 }
 

@@ -50,8 +50,10 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent, Ti
     connect(m_pMyTcp, &MyTcp::signalLookUpError, this, &IOByTcp::slotLookUpError);
     // A download's chunks wait between the link, the dispatcher and the file writer: a few of
     // them at most, so that memory stays flat for any file size.
-    if (type == FARM_LINK_DOWNLOAD)
+    if (type == FARM_LINK_DOWNLOAD) {
         m_pMyTcp->setHeldLimit(kDownloadHeldBytes);
+        m_routes = std::make_shared<DownloadRoutes>(this);
+    }
     // Replies wait in the farm's buffers rather than between the client's threads: whatever comes
     // after a flood is handled once the few replies ahead of it are.
     if (type == FARM_LINK_BUSINESS) {
@@ -288,7 +290,11 @@ void IOByTcp::takeFrame(const QByteArray &baData, qlonglong i64Length)
 {
     const qint64 len = qBound<qint64>(0, i64Length, baData.size());
     const bool gather = m_readListeners.load(std::memory_order_relaxed) > 0;
-    if (len == baData.size()) {
+    // A running download's chunk is taken here, not passed on; it is still logged and counted.
+    const bool routed = m_routes && len == baData.size() && m_routes->take(baData);
+    if (routed) {
+        // Its download's writer has it: it goes no further.
+    } else if (len == baData.size()) {
         emit signalRecvPackage(baData, i64Length, m_nFarmId, m_nIndex);
         if (gather)
             m_readFrames.push_back(LinkReadFrame{baData, i64Length});

@@ -4,6 +4,7 @@
 // on, sends its own heartbeat and, on download links, reports the transfer speeds each second.
 // Lives on a thread of its own (CreateIOThread); reached through queued signals.
 
+#include "DownloadRoutes.h"
 #include "IdAndSpeed_c.h"
 #include "PackageHead.h"
 #include "ReplyLogMeter.h"
@@ -68,6 +69,9 @@ public:
     // thread may add one; it stays until the link goes.
     using ReadGate = std::function<bool(qint64 gathered)>;
     void addReadGate(ReadGate gate);
+    // A download link's routes: the chunks of a running download taken on this thread, not
+    // passed on (null on other links). Any thread may use them; they outlive the link while held.
+    const std::shared_ptr<DownloadRoutes> &downloadRoutes() const { return m_routes; }
 
 signals:
     void signalConnectedToServer(int farmid, int index);
@@ -112,6 +116,7 @@ protected:
     void logReplyCounts(const QVector<ReplyLogMeter::Count_c> &counts);
 
     MyTcp *m_pMyTcp = nullptr;
+    std::shared_ptr<DownloadRoutes> m_routes;
     int m_heldFrameLimit = 0;
     QMutex m_gatesMutex;
     std::vector<ReadGate> m_gates;

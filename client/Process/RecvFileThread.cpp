@@ -1,7 +1,9 @@
 #include "RecvFileThread.h"
 
 #include "CommonFunc.h"
+#include "DownloadRoutes.h"
 #include "FileDownloadTable.h"
+#include "PackageHead.h"
 #include "RecvProcess_FileDownload.h"
 
 /*
@@ -13,7 +15,8 @@
  */
 
 RecvFileThread::RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownloadTable *table, QString localpath,
-                               RecvProcess_FileDownload *receiver, qint64 expectedSize)
+                               RecvProcess_FileDownload *receiver, qint64 expectedSize,
+                               std::shared_ptr<DownloadRoute> route)
     : WorkerThreadBase(QStringLiteral("download-") + QString::number(fileid), receiver)
     , m_localPath(std::move(localpath))
     , m_receiver(receiver)
@@ -22,10 +25,17 @@ RecvFileThread::RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownl
     , m_expectedSize(expectedSize)
     , m_onoroff(onoroff)
     , m_farmId(farmid)
+    , m_route(std::move(route))
 {
     if (m_receiver)
         m_deleteConnection = connect(m_receiver, &RecvProcess_FileDownload::signalDeleteFileDownloadThread, this,
                                      &RecvFileThread::slotDeleteThread);
+}
+
+RecvFileThread::~RecvFileThread()
+{
+    if (m_route)
+        m_route->close();
 }
 
 QObject *RecvFileThread::createWorker()
@@ -59,6 +69,25 @@ void RecvFileThread::announce(QObject *object)
             connect(worker, &RecvOneFile::signalRecvOneFileError, m_receiver, &RecvProcess_FileDownload::slotRecvOneFileError);
         }
     }
+    if (!stopped && m_route) {
+        // From here on the link hands the chunks to the worker on its own thread; this thread
+        // keeps the tick, the stop and the handshake. Closed by a stop before the worker goes.
+        FileDownloadTable *table = m_table;
+        const qint64 fileId = m_fileId;
+        const int onoroff = m_onoroff;
+        const int farmId = m_farmId;
+        QElapsedTimer *clock = &m_completeSizeClock;
+        m_route->arm(
+            [worker, table, fileId, onoroff, farmId, clock](const QByteArray &frame) {
+                worker->takeChunk(frame, RecvPackageHead_c::kSize);
+                // The size the user sees, read from the file by time, not per chunk.
+                if (table && (!clock->isValid() || clock->elapsed() >= kCompleteSizeMs)) {
+                    clock->start();
+                    table->setCompleteSizeFromTempFile(fileId, onoroff, farmId);
+                }
+            },
+            [worker] { worker->takeEnd(); });
+    }
     if (stopped) {
         CommonFunc::outputLog_Info(QStringLiteral("下载线程启动前已被要求停止 fileid=") + QString::number(m_fileId));
         QMetaObject::invokeMethod(worker, &RecvOneFile::slotRecvDeleteRequire, Qt::QueuedConnection);
@@ -70,6 +99,8 @@ void RecvFileThread::announce(QObject *object)
 void RecvFileThread::retire(QObject *worker)
 {
     Q_UNUSED(worker)
+    if (m_route)
+        m_route->close();   // the link takes no chunk into a worker that goes
     delete m_worker.data();
 }
 
@@ -78,6 +109,8 @@ void RecvFileThread::slotDeleteThread(qlonglong fileid, int onoroff, int farmid)
     if (fileid != m_fileId || onoroff != m_onoroff || farmid != m_farmId)
         return;
     CommonFunc::outputLog_Info(QStringLiteral("销毁线程") + QString::number(fileid));
+    if (m_route)
+        m_route->close();   // no chunk reaches the worker after this (one being written ends first)
     {
         QMutexLocker lock(&m_wiringMutex);
         m_stopRequested.store(true);

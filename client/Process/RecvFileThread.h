@@ -5,13 +5,17 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QString>
 #include "WorkerThread.h"
 
 #include "RecvOneFile.h"
 
+#include <memory>
+
 #include <atomic>
 
+class DownloadRoute;
 class FileDownloadTable;
 class RecvProcess_FileDownload;
 
@@ -21,11 +25,18 @@ class RecvFileThread : public WorkerThreadBase
 
 public:
     RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownloadTable *table, QString localpath,
-                   RecvProcess_FileDownload *receiver, qint64 expectedSize = -1);
+                   RecvProcess_FileDownload *receiver, qint64 expectedSize = -1,
+                   std::shared_ptr<DownloadRoute> route = nullptr);
+    ~RecvFileThread() override;
 
     qint64 fileId() const { return m_fileId; }
     int onoroff() const { return m_onoroff; }
     int farmId() const { return m_farmId; }
+    // Where the link hands this download's chunks to the worker (null: they come queued from the
+    // receiver). Closed when the thread is told to stop.
+    const std::shared_ptr<DownloadRoute> &route() const { return m_route; }
+    // The completed size the user sees is read from the temporary file at most this often.
+    static constexpr int kCompleteSizeMs = 250;
 
 signals:
     void signalRecvIsReady(qlonglong fileid, int onoroff, int farmid);
@@ -55,4 +66,6 @@ private:
     QMetaObject::Connection m_requestConnection;
     QMetaObject::Connection m_deleteConnection;   // made at construction: a stop before run() is not lost
     std::atomic_bool m_stopRequested{false};
+    std::shared_ptr<DownloadRoute> m_route;
+    QElapsedTimer m_completeSizeClock;   // the link's thread: the size the user sees, by time
 };

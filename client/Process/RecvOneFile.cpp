@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -28,6 +29,31 @@ constexpr int kOpenAttempts = 5;
 
 void RecvOneFile::setStallSeconds(int seconds) { g_stallSeconds.store(seconds > 0 ? seconds : 90); }
 void RecvOneFile::setTickMs(int ms) { g_tickMs.store(ms > 0 ? ms : 1000); }
+
+namespace {
+std::atomic_bool g_digestHooked{false};   // looked at per chunk: no lock unless a test set a hook
+QMutex g_digestHookMutex;
+std::function<void()> g_digestChunkHook;
+void digestChunkHook()
+{
+    if (!g_digestHooked.load(std::memory_order_acquire))
+        return;
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&g_digestHookMutex);
+        hook = g_digestChunkHook;
+    }
+    if (hook)
+        hook();
+}
+} // namespace
+
+void RecvOneFile::setDigestChunkHookForTests(std::function<void()> hook)
+{
+    QMutexLocker lock(&g_digestHookMutex);
+    g_digestHooked.store(bool(hook), std::memory_order_release);
+    g_digestChunkHook = std::move(hook);
+}
 
 RecvOneFile::RecvOneFile(qint64 fileid, int onoroff, int farmid, QString localpath, QObject *parent, qint64 expectedSize)
     : QObject(parent), m_localPath(std::move(localpath)), m_fileId(fileid), m_onoroff(onoroff), m_farmId(farmid),
@@ -72,32 +98,42 @@ void RecvOneFile::slotRecvData(qlonglong fileid, int onoroff, int farmid, QByteA
         answerDelete();
         return;
     }
+    if (state == 1)
+        takeEnd();
+    else
+        takeChunk(baData, offset);
+}
+
+void RecvOneFile::takeEnd()
+{
     m_quietTicks = 0;
-    if (state == 1) {
-        if (m_failed)
-            return;   // a file that stopped at an error is not complete
-        closeTemp();
-        // A file of no bytes gets no chunk: its (empty) temporary file is made here.
-        if (!QFileInfo::exists(tempPath())) {
-            QFile empty(tempPath());
-            if (!empty.open(QIODevice::WriteOnly | QIODevice::Append))
-                CommonFunc::outputLog_Info(QStringLiteral("无法创建下载临时文件：") + tempPath());
-        }
-        // All of it was kept from before when no chunk came: it is read here, once.
-        hashKeptPart(QFileInfo(tempPath()).size());
-        const bool cut = m_sha1Broken;
-        if (!m_digestThread) {
-            emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff, cut || m_digest->broken ? QByteArray() : m_digest->sha1.finish());
-            return;
-        }
-        // Reported here once the digest has taken every chunk before the end.
-        toDigest([this, cut](Digest &d) {
-            const QByteArray sum = cut || d.broken ? QByteArray() : d.sha1.finish();
-            QMetaObject::invokeMethod(this, [this, sum] { emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff, sum); },
-                                      Qt::QueuedConnection);
-        });
+    if (m_failed)
+        return;   // a file that stopped at an error is not complete
+    closeTemp();
+    // A file of no bytes gets no chunk: its (empty) temporary file is made here.
+    if (!QFileInfo::exists(tempPath())) {
+        QFile empty(tempPath());
+        if (!empty.open(QIODevice::WriteOnly | QIODevice::Append))
+            CommonFunc::outputLog_Info(QStringLiteral("无法创建下载临时文件：") + tempPath());
+    }
+    // All of it was kept from before when no chunk came: it is read here, once.
+    hashKeptPart(QFileInfo(tempPath()).size());
+    const bool cut = m_sha1Broken;
+    if (!m_digestThread) {
+        emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff, cut || m_digest->broken ? QByteArray() : m_digest->sha1.finish());
         return;
     }
+    // Reported here once the digest has taken every chunk before the end.
+    toDigest([this, cut](Digest &d) {
+        const QByteArray sum = cut || d.broken ? QByteArray() : d.sha1.finish();
+        QMetaObject::invokeMethod(this, [this, sum] { emit signalDownloadComplete(m_fileId, m_farmId, m_onoroff, sum); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void RecvOneFile::takeChunk(const QByteArray &baData, int offset)
+{
+    m_quietTicks = 0;
     const qint64 length = baData.size() - qMax(0, offset);
     if (m_failed || offset < 0 || length < 16)
         return;
@@ -223,10 +259,12 @@ void RecvOneFile::startDigestThread()
     m_digestThread = QThread::create([ring = m_digestRing.get(), digest = m_digest] {
         DigestStep step;
         while (ring->pop(step)) {
-            if (step.other)
+            if (step.other) {
                 step.other(*digest);
-            else
+            } else {
+                digestChunkHook();
                 digest->sha1.add(step.data.constData() + step.offset, step.size);
+            }
             step = DigestStep();   // the chunk's buffer goes back to the link now
         }
     });

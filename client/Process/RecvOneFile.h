@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -42,10 +43,17 @@ public:
     static void setStallSeconds(int seconds);
     // Tests shorten the one-second tick.
     static void setTickMs(int ms);
+    // Tests only: called on a digest's own thread before it takes each chunk (a slow reader).
+    static void setDigestChunkHookForTests(std::function<void()> hook);
 
     // Appends data; false when the file could not be opened or took fewer bytes.
     bool writeToTempFile(const QByteArray &data) { return writeToTempFile(data, 0, data.size()); }
     bool writeToTempFile(const char *data, qint64 size);
+    // The same chunk and end as slotRecvData's, for a caller that already picked this download and
+    // calls from one thread at a time (the link's, through the download's route, while the
+    // worker's own thread takes no chunk): frame holds the reply header, then the chunk.
+    void takeChunk(const QByteArray &frame, int offset);
+    void takeEnd();
     // From this size on (announced) the digest is taken on a thread of its own.
     static constexpr qint64 kDigestThreadMin = 8 << 20;
 
@@ -106,8 +114,8 @@ private:
     int m_onoroff;
     bool m_deleteRequested = false;
     bool m_deleteAnswered = false;
-    bool m_failed = false;
+    std::atomic<bool> m_failed{false};   // the tick reads it
     int m_farmId;
-    int m_quietTicks = 0;
+    std::atomic<int> m_quietTicks{0};    // chunks may come on the link's thread
     qint64 m_expectedSize = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "CommonFunc.h"
 #include "DownloadPaths.h"
+#include "DownloadRoutes.h"
 #include "FarmLink_c.h"
 #include "FileDownloadTable.h"
 #include "FileHasher.h"
@@ -246,8 +247,12 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
         } else if (state == proto::state::kDataFinished || state == proto::state::kDataFinishedOffline) {
             const QJsonObject o = QJsonDocument::fromJson(body).object();
             const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
-            if (o.value(QStringLiteral("fileId")).isDouble() && isRunningRequest(fileId, onoroff, farmid, sn))
-                emit signalRecvFileDownloadData(fileId, onoroff, farmid, QByteArray(), 1, 0);
+            if (o.value(QStringLiteral("fileId")).isDouble() && isRunningRequest(fileId, onoroff, farmid, sn)) {
+                // Behind the chunks before it, where they are taken.
+                const std::shared_ptr<DownloadRoute> route = routeOf(fileId, onoroff, farmid);
+                if (!route || !route->ended())
+                    emit signalRecvFileDownloadData(fileId, onoroff, farmid, QByteArray(), 1, 0);
+            }
         } else {
             onTransferFailed(sn, state, body, farmid, onoroff, head.nCmd == proto::download::kData.cmd && state == proto::state::kDataGone);
         }
@@ -376,15 +381,25 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
     if (length < 44 || package.size() < 44)
         return;
     const qint64 fileId = qFromBigEndian<qint64>(package.constData() + 36);
+    // The link waits for the verdict on each chunk of a route it hands here before it takes the
+    // next ones itself: every such chunk gets one.
+    const std::shared_ptr<DownloadRoute> route = routeOf(fileId, onoroff, farmid);
     const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
     // Only data for the request this client sent last for a record that waits for it: chunks of
     // another request (an older one, or none) are dropped and the transfer under way goes on.
     if (msg.localId == -1 || msg.status != DOWNLOAD_RECEIVING || msg.sn != sn) {
         dropForeign(fileId, sn, msg.sn);
+        if (route)
+            route->dropped(package);
         return;
     }
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
     if (threadState == RECV_THREAD_RUNNING) {
+        const QByteArray frame = length < package.size() ? package.left(static_cast<int>(length)) : package;
+        // Taken on the link's thread, in order; the chunks of this request after it go there
+        // straight from the link.
+        if (route && route->taken(frame, sn))
+            return;
         // The file's size before this chunk, as before; by time, not per chunk.
         if (fileId != m_completeSizeFileId || !m_completeSizeClock.isValid() || m_completeSizeClock.elapsed() >= kCompleteSizeMs) {
             m_completeSizeFileId = fileId;
@@ -392,11 +407,22 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
             m_downloadTable->setCompleteSizeFromTempFile(fileId, onoroff, farmid);
         }
         // The frame itself goes on (no copy): the link counts it as held until the writer is done.
-        emit signalRecvFileDownloadData(fileId, onoroff, farmid, length < package.size() ? package.left(static_cast<int>(length)) : package, 0,
-                                        RecvPackageHead_c::kSize);
-    } else if (threadState == RECV_THREAD_NONE) {
-        startThread(msg, farmid);   // the chunk is dropped; the new thread asks from the kept size
+        emit signalRecvFileDownloadData(fileId, onoroff, farmid, frame, 0, RecvPackageHead_c::kSize);
+        return;
     }
+    if (route)
+        route->dropped(package);
+    if (threadState == RECV_THREAD_NONE)
+        startThread(msg, farmid);   // the chunk is dropped; the new thread asks from the kept size
+}
+
+std::shared_ptr<DownloadRoute> RecvProcess_FileDownload::routeOf(qint64 fileid, int onoroff, int farmid) const
+{
+    for (const QPointer<RecvFileThread> &t : m_threads) {
+        if (t && t->fileId() == fileid && t->onoroff() == onoroff && t->farmId() == farmid && t->route() && !t->route()->isClosed())
+            return t->route();
+    }
+    return nullptr;
 }
 
 void RecvProcess_FileDownload::onTransferFailed(int sn, int state, const QByteArray &body, int farmid, int onoroff, bool cleaned)
@@ -448,9 +474,16 @@ void RecvProcess_FileDownload::startThread(const FileDownloadMsg_c &msg, int far
     entry.state = RECV_THREAD_REGISTERED;
     entry.farmId = farmid;
     m_downloadTable->addRecvThreadState(entry);
+    // The farm's download link takes the chunks of this file to its worker itself.
+    std::shared_ptr<DownloadRoute> route;
+    IOByTcp *link = m_loginTable ? m_loginTable->getIOByTcp_FileDownload(farmid) : nullptr;
+    if (link && link->downloadRoutes() && m_frames.isAttached(link)) {
+        route = std::make_shared<DownloadRoute>(msg.id, msg.onoroff);
+        link->downloadRoutes()->add(route);
+    }
     // The announced size bounds what the worker takes (known once an ask was accepted).
     auto *thread = new RecvFileThread(msg.id, msg.onoroff, farmid, m_downloadTable, msg.localpath, this,
-                                      msg.status == DOWNLOAD_RECEIVING ? msg.filesize : -1);
+                                      msg.status == DOWNLOAD_RECEIVING ? msg.filesize : -1, std::move(route));
     m_threads.append(thread);
     thread->start();
     qDebug() << "init is do";

@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class DownloadRoute;
 class FarmLink_c;
 class FileDownloadTable;
 class IOByTcp;
@@ -97,6 +100,8 @@ private:
     bool isRunningRequest(qint64 fileId, int onoroff, int farmid, int sn);
     void dropForeign(qint64 fileId, int sn, int expectedSn);
     void startThread(const FileDownloadMsg_c &msg, int farmid);
+    // The route of the download's thread, null when its chunks come queued from here.
+    std::shared_ptr<DownloadRoute> routeOf(qint64 fileid, int onoroff, int farmid) const;
     void stopThread(qint64 fileid, int onoroff, int farmid);
     void stopThreads(int farmid, bool allFarms);
     void failRecord(FileDownloadMsg_c msg, int error);

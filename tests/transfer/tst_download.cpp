@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 class TestDownload : public QObject
 {
@@ -67,7 +68,8 @@ private slots:
     void foreignDataFramesDropped();
     void wrongOffsetResumesFromLastGood_data();
     void wrongOffsetResumesFromLastGood();
-    void boundHoldsWhileTheDiskIsSlow();
+    void boundHoldsWhileTheDigestIsSlow();
+    void chunksTakenWhereTheLinkReadsThem();
 
 private:
     // Whatever the scheduler sent before now is at the farm once a frame it sends now is: the
@@ -731,59 +733,84 @@ void TestDownload::wrongOffsetResumesFromLastGood()
     QCOMPARE(TransferRig::readFile(nextLocal), TransferRig::readFile(nextSource));
 }
 
-// The farm sends as fast as loopback takes it, the disk writes each chunk slowly: the chunks held
-// between the link, the dispatcher and the writer stay within the link's bound (TCP holds the
-// farm back), and the file still arrives whole.
-void TestDownload::boundHoldsWhileTheDiskIsSlow()
+// The farm sends as fast as loopback takes it, the file's digest takes each chunk slowly: the
+// chunks held between the link, the writer and the digest stay within the link's bound (TCP holds
+// the farm back), and the file still arrives whole.
+void TestDownload::boundHoldsWhileTheDigestIsSlow()
 {
     const qint64 id = 1401;
     const qint64 size = 40 << 20;
     const QString source = serverFile(id, size, 21);
-    const QString local = m_rig->localDir() + QStringLiteral("/res/slow-disk.exr");
+    const QString local = m_rig->localDir() + QStringLiteral("/res/slow-digest.exr");
     const int localId = m_rig->queueDownload(id, local);
     IOByTcp *link = m_rig->loginTable()->getIOByTcp_FileDownload(TransferRig::kFarm);
     QVERIFY(link && link->myTcp());
     QCOMPARE(link->myTcp()->peakHeldBytes(), qint64(0));
-    // The writer's thread is held at its first chunk until the link has as much waiting as the bound
-    // lets it (or 30 s pass), and every later chunk costs it 10 ms more: the writer is the slow end
-    // however fast the farm sends, in a sanitizer build or on a loaded machine too.
+    // The digest's thread is held at its first chunk until the link has as much waiting as the
+    // bound lets it (or 30 s pass), and every later chunk costs it 10 ms more: the digest is the
+    // slow end however fast the farm sends, in a sanitizer build or on a loaded machine too.
     const qint64 frame = 36 + 16 + 522240;
     MyTcp *tcp = link->myTcp();
-    RecvProcess_FileDownload *receiver = m_rig->recvDownload();
-    int slowed = 0;
-    bool held = false;
-    connect(receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, this,
-            [receiver, tcp, frame, &slowed, &held] {
-        const RecvFileThread *thread = receiver->findChild<RecvFileThread *>();
-        if (!thread || !thread->workerObject())
+    const auto counted = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int> &slowed = *counted;
+    RecvOneFile::setDigestChunkHookForTests([tcp, frame, counted] {
+        if (counted->fetch_add(1) > 0) {
+            QThread::msleep(10);
             return;
-        const bool first = !held;
-        held = true;
-        ++slowed;
-        QMetaObject::invokeMethod(thread->workerObject(), [tcp, frame, first] {
-            if (!first) {
-                QThread::msleep(10);
-                return;
-            }
-            QElapsedTimer waited;
-            waited.start();
-            while (tcp->peakHeldBytes() < IOByTcp::kDownloadHeldBytes - frame && waited.elapsed() < 30000)
-                QThread::msleep(5);
-            // Give the link time to pass the bound if it were going to.
-            QThread::msleep(300);
-        }, Qt::QueuedConnection);
-    }, Qt::DirectConnection);
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (tcp->peakHeldBytes() < IOByTcp::kDownloadHeldBytes - frame && waited.elapsed() < 30000)
+            QThread::msleep(5);
+        // Give the link time to pass the bound if it were going to.
+        QThread::msleep(300);
+    });
+    const auto unhook = qScopeGuard([] { RecvOneFile::setDigestChunkHookForTests(nullptr); });
     m_rig->goOnline();
     QVERIFY(waitGone(localId, 90000));
     QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
 
     const qint64 peak = link->myTcp()->peakHeldBytes();
-    // The bound was reached (the writer was the slow end), and never passed by more than the
+    // The bound was reached (the digest was the slow end), and never passed by more than the
     // frames of one read step.
     QVERIFY2(peak >= IOByTcp::kDownloadHeldBytes - frame, qPrintable(QString::number(peak)));
     QVERIFY2(peak <= IOByTcp::kDownloadHeldBytes + 2 * frame, qPrintable(QString::number(peak)));
-    // Every chunk went through the slowed writer.
-    QVERIFY2(slowed >= size / 522240, qPrintable(QString::number(slowed)));
+    // Every chunk went through the slowed digest.
+    QVERIFY2(slowed.load() >= size / 522240, qPrintable(QString::number(slowed.load())));
+}
+
+// Once the dispatcher has let the first chunks of a request through, the link hands the rest to
+// the writer itself: the dispatcher sees no more than the chunks the link reads before that, and
+// none of them goes on as a queued signal.
+void TestDownload::chunksTakenWhereTheLinkReadsThem()
+{
+    const qint64 id = 1501;
+    const qint64 size = 24 * 522240 + 777;   // a digest on a thread of its own as well
+    const QString source = serverFile(id, size, 22);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/straight.exr");
+    const int localId = m_rig->queueDownload(id, local);
+    IOByTcp *link = m_rig->loginTable()->getIOByTcp_FileDownload(TransferRig::kFarm);
+    QVERIFY(link);
+    // Counted on the link's thread; the count outlives the test's scope should a frame come late.
+    const auto counted = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int> &toDispatcher = *counted;
+    connect(link, &IOByTcp::signalRecvPackage, link, [counted](const QByteArray &frame) {
+        RecvPackageHead_c head;
+        if (head.fromByteArray(frame) && head.nModule == 12 && head.nState == proto::state::kDataChunk)
+            ++*counted;
+    }, Qt::DirectConnection);
+    QSignalSpy queued(m_rig->recvDownload(), &RecvProcess_FileDownload::signalRecvFileDownloadData);
+    QSignalSpy success(m_rig->recvDownload(), &RecvProcess_FileDownload::signalDownloadSuccess);
+    m_rig->goOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(success.count() > 0, 30000);
+    QVERIFY(waitGone(localId));
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+    const int chunks = int((size + 522239) / 522240);
+    // What the link reads while the first verdict is on its way is held to its bound.
+    const int held = int(IOByTcp::kDownloadHeldBytes / 522240) + 2;
+    QVERIFY2(toDispatcher.load() >= 1 && toDispatcher.load() <= held, qPrintable(QString::number(toDispatcher.load())));
+    QVERIFY(toDispatcher.load() < chunks);
+    QCOMPARE(queued.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDownload)

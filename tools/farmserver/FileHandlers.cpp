@@ -21,6 +21,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -73,6 +74,15 @@ namespace {
 // One pump sends at most this much before the farm's other events run.
 constexpr qint64 kStreamTurnBytes = 8 << 20;
 }
+
+namespace {
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+} // namespace
 
 struct FarmFileStore::Stream
 {
@@ -594,7 +604,11 @@ void FarmFileStore::pump(Stream *stream)
         stream->frame.resize(fields + static_cast<int>(want));
         char *into = stream->frame.data();   // a copy still held elsewhere is left to its holder
         memcpy(into, head.constData(), size_t(fields));
+        const qint64 cpuBefore = threadCpuNs();
         const qint64 got = f.read(into + fields, want);
+        m_streamReadCpuNs.fetch_add(threadCpuNs() - cpuBefore, std::memory_order_relaxed);
+        if (got > 0)
+            m_streamReadBytes.fetch_add(got, std::memory_order_relaxed);
         if (got <= 0) {
             // The file ended early or could not be read: the client is told, not left waiting.
             refuse();

@@ -34,6 +34,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -115,6 +116,10 @@ public:
     // positive, data sent again when negative) and stream on from there, header and data alike.
     void setDataOffsetFault(qint64 fileId, int atChunk, qint64 shift) { m_offsetFaults.insert(fileId, qMakePair(atChunk, shift)); }
     QList<qint64> dataRequestStarts(qint64 fileId) const;
+    // CPU time the farm's thread spent reading the files it streamed, in nanoseconds, and the
+    // bytes it read (a client's sender that streams from memory does not pay it). Any thread.
+    qint64 streamReadCpuNs() const { return m_streamReadCpuNs.load(std::memory_order_relaxed); }
+    qint64 streamReadBytes() const { return m_streamReadBytes.load(std::memory_order_relaxed); }
     QList<qint64> successReports() const { return m_successReports; }
 
     // --- what the farm keeps across restarts ---------------------------------------------------
@@ -193,6 +198,8 @@ private:
     QList<Stream *> m_streams;
     int m_stallAfterChunks = -1;
     int m_dataChunkSize = 522240;
+    std::atomic<qint64> m_streamReadCpuNs{0};
+    std::atomic<qint64> m_streamReadBytes{0};
 };
 
 // Installs the file-server handlers of one server (by its role) or of the whole farm.

@@ -1,0 +1,217 @@
+// A download's route on its link: which chunks the link takes itself, which go to the dispatcher,
+// and that the file's order holds across the verdicts.
+
+#include "DownloadRoutes.h"
+#include "PackageHead.h"
+#include "Protocol.h"
+
+#include <QCoreApplication>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray chunk(qint64 fileId, int sn, qint64 start, int bytes = 8, int cmd = proto::download::kData.cmd,
+                 int state = proto::state::kDataChunk)
+{
+    QByteArray body(16, '\0');
+    qToBigEndian<qint64>(fileId, reinterpret_cast<uchar *>(body.data()));
+    qToBigEndian<qint64>(start, reinterpret_cast<uchar *>(body.data()) + 8);
+    body += QByteArray(bytes, char('a' + start % 26));
+    return buildReplyPacket(sn, 3, proto::download::kModule, cmd, 0, state, body);
+}
+
+qint64 startOf(const QByteArray &frame)
+{
+    return qFromBigEndian<qint64>(frame.constData() + 44);
+}
+
+struct Rig
+{
+    QObject link;   // the link's thread is this one
+    std::shared_ptr<DownloadRoutes> routes = std::make_shared<DownloadRoutes>(&link);
+    std::shared_ptr<DownloadRoute> route = std::make_shared<DownloadRoute>(7, 0);
+    std::vector<qint64> taken;   // starts, in the order the writer got them
+    int ends = 0;
+
+    Rig()
+    {
+        routes->add(route);
+        route->arm([this](const QByteArray &frame) { taken.push_back(startOf(frame)); }, [this] { ++ends; });
+    }
+};
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
+class TestDownloadRoutes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstChunkWaitsForTheDispatcher();
+    void orderHoldsAcrossTheVerdicts();
+    void otherFramesPassOn_data();
+    void otherFramesPassOn();
+    void droppedChunksAreNotWritten();
+    void olderRequestGivesWay();
+    void nothingAfterClose();
+    void endComesAfterTheChunks();
+    void unarmedRouteTakesNothing();
+};
+
+void TestDownloadRoutes::firstChunkWaitsForTheDispatcher()
+{
+    Rig rig;
+    const QByteArray first = chunk(7, 11, 0);
+    QVERIFY(!rig.routes->take(first));   // to the dispatcher
+    QVERIFY(rig.taken.empty());
+    rig.route->taken(first, 11);
+    settle();
+    QCOMPARE(rig.taken, (std::vector<qint64>{0}));
+    // Let through: the next chunks of that request are the link's.
+    QVERIFY(rig.routes->take(chunk(7, 11, 8)));
+    QVERIFY(rig.routes->take(chunk(7, 11, 16)));
+    QCOMPARE(rig.taken, (std::vector<qint64>{0, 8, 16}));
+}
+
+void TestDownloadRoutes::orderHoldsAcrossTheVerdicts()
+{
+    Rig rig;
+    const QByteArray a = chunk(7, 11, 0);
+    const QByteArray b = chunk(7, 11, 8);
+    QVERIFY(!rig.routes->take(a));
+    QVERIFY(!rig.routes->take(b));   // no verdict yet: the dispatcher's too
+    rig.route->taken(a, 11);
+    settle();
+    // Read while b waits for its verdict: held here, behind it.
+    QVERIFY(rig.routes->take(chunk(7, 11, 16)));
+    QVERIFY(rig.routes->take(chunk(7, 11, 24)));
+    QCOMPARE(rig.taken, (std::vector<qint64>{0}));
+    rig.route->taken(b, 11);
+    settle();
+    QCOMPARE(rig.taken, (std::vector<qint64>{0, 8, 16, 24}));
+    QVERIFY(rig.routes->take(chunk(7, 11, 32)));
+    QCOMPARE(rig.taken.back(), qint64(32));
+}
+
+void TestDownloadRoutes::otherFramesPassOn_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("another file") << chunk(8, 11, 8);
+    QTest::newRow("the offline kind") << chunk(7, 11, 8, 8, proto::download::kDataOffline.cmd);
+    QTest::newRow("the end of the file") << chunk(7, 11, 8, 8, proto::download::kData.cmd, proto::state::kDataFinished);
+    QTest::newRow("a failure") << chunk(7, 11, 8, 8, proto::download::kData.cmd, proto::state::kDataRefused);
+    QTest::newRow("a frame too short for its file id") << chunk(7, 11, 8).left(43);
+    QTest::newRow("another module") << buildReplyPacket(11, 3, 11, proto::download::kData.cmd, 0, proto::state::kDataChunk, QByteArray(24, 'x'));
+}
+
+void TestDownloadRoutes::otherFramesPassOn()
+{
+    QFETCH(QByteArray, frame);
+    Rig rig;
+    const QByteArray first = chunk(7, 11, 0);
+    QVERIFY(!rig.routes->take(first));
+    rig.route->taken(first, 11);
+    settle();
+    QVERIFY(!rig.routes->take(frame));
+    QCOMPARE(rig.taken, (std::vector<qint64>{0}));
+    // And they hold up nothing of the file.
+    QVERIFY(rig.routes->take(chunk(7, 11, 8)));
+}
+
+void TestDownloadRoutes::droppedChunksAreNotWritten()
+{
+    Rig rig;
+    const QByteArray foreign = chunk(7, 99, 0);
+    QVERIFY(!rig.routes->take(foreign));
+    rig.route->dropped(foreign);
+    settle();
+    QVERIFY(rig.taken.empty());
+    // Still nothing let through: the next chunk asks the dispatcher again.
+    QVERIFY(!rig.routes->take(chunk(7, 99, 0)));
+}
+
+void TestDownloadRoutes::olderRequestGivesWay()
+{
+    Rig rig;
+    const QByteArray first = chunk(7, 11, 0);
+    QVERIFY(!rig.routes->take(first));
+    rig.route->taken(first, 11);
+    settle();
+    // A chunk of another request goes to the dispatcher; one of the old request behind it waits.
+    const QByteArray renewed = chunk(7, 12, 0);
+    QVERIFY(!rig.routes->take(renewed));
+    QVERIFY(rig.routes->take(chunk(7, 11, 8)));
+    rig.route->taken(renewed, 12);
+    settle();
+    // The old request's chunk is no longer the file's; the new one's are taken from now on.
+    QCOMPARE(rig.taken, (std::vector<qint64>{0, 0}));
+    const QByteArray stale = chunk(7, 11, 16);
+    QVERIFY(!rig.routes->take(stale));
+    rig.route->dropped(stale);
+    settle();
+    QVERIFY(rig.routes->take(chunk(7, 12, 8)));
+    QCOMPARE(rig.taken, (std::vector<qint64>{0, 0, 8}));
+}
+
+void TestDownloadRoutes::nothingAfterClose()
+{
+    Rig rig;
+    const QByteArray first = chunk(7, 11, 0);
+    const QByteArray second = chunk(7, 11, 8);
+    QVERIFY(!rig.routes->take(first));
+    QVERIFY(!rig.routes->take(second));
+    rig.route->taken(first, 11);
+    rig.route->close();
+    rig.route->taken(second, 11);
+    settle();
+    QVERIFY(rig.taken.empty());
+    QVERIFY(rig.route->isClosed());
+    // The link forgets it: its chunks go to the dispatcher, which drops them.
+    QVERIFY(!rig.routes->take(chunk(7, 11, 0)));
+    rig.route->ended();
+    settle();
+    QCOMPARE(rig.ends, 0);
+}
+
+void TestDownloadRoutes::endComesAfterTheChunks()
+{
+    Rig rig;
+    const QByteArray a = chunk(7, 11, 0);
+    const QByteArray b = chunk(7, 11, 8);
+    QVERIFY(!rig.routes->take(a));
+    rig.route->taken(a, 11);
+    settle();
+    QVERIFY(!rig.routes->take(chunk(7, 12, 0)));   // waits for a verdict that never comes
+    QVERIFY(rig.routes->take(b));                  // held behind it
+    rig.route->ended();
+    rig.route->arm([](const QByteArray &) {}, [] {});   // armed once: the first taker stays
+    settle();
+    QCOMPARE(rig.taken, (std::vector<qint64>{0, 8}));
+    QCOMPARE(rig.ends, 1);
+}
+
+void TestDownloadRoutes::unarmedRouteTakesNothing()
+{
+    QObject link;
+    auto routes = std::make_shared<DownloadRoutes>(&link);
+    auto route = std::make_shared<DownloadRoute>(7, 0);
+    routes->add(route);
+    const QByteArray first = chunk(7, 11, 0);
+    QVERIFY(!routes->take(first));
+    route->taken(first, 11);   // its worker is not wired yet: nothing is written
+    settle();
+    QVERIFY(!routes->take(chunk(7, 11, 8)));
+    route->close();
+}
+
+QTEST_GUILESS_MAIN(TestDownloadRoutes)
+#include "tst_DownloadRoutes.moc"
