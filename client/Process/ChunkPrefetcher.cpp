@@ -1,9 +1,9 @@
 #include "ChunkPrefetcher.h"
 
-#include "FileWorkerPool.h"
 #include "PackageHead.h"
 
 #include <QFile>
+#include <QThread>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -11,25 +11,29 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <vector>
 
 /*
  * One prepared chunk:
  *
- *   launched (queued on the pool) --a pool thread--> read + fields + check value --> ready
- *       |                                                 '-- short read ------------> failed
- *       '-- dropped before it ran --> skipped (nothing read)
+ *   launched (queued for the reader) --the reader--> read + fields + check value --> ready
+ *       |                                                 '-- short read --------> failed
+ *       '-- dropped before or while it is read --> left at the next slice (nothing sent)
  *   ready --take(start)--> header written in place --> handed to the link
  *
  * The queue holds consecutive chunks; a take or prefetch at another start than the queue's first
  * drops it all (the link asked again from elsewhere, after a reconnect). Chunks are launched
- * kGroup at a time, one pool task each group: the task reads them one after the other and
- * computes their check values side by side (the serial loop of one chunk leaves most of a core
- * idle; sixteen of them fill the lanes of one vector register), so the read-ahead costs a fraction
- * of the processor time of one task per chunk, and the link's thread meets the pool once every
- * kGroup chunks. Two groups are on their way at once: the link takes one while the next is read.
+ * kGroup at a time. The upload's reader thread takes the groups in order and reads the chunks of
+ * one a slice each at a time, kSlice bytes of every chunk, then carries their check values on over
+ * those slices side by side (the serial loop of one chunk leaves most of a core idle; sixteen of
+ * them fill the lanes of one vector register): the bytes are hashed while still in the cache they
+ * were read into, and no pool stands between the read and the link. The link's thread meets the
+ * reader once every kGroup chunks; two groups are on their way at once: the link takes one while
+ * the next is read.
  */
 
 namespace {
@@ -74,52 +78,125 @@ struct ChunkPrefetcher::Job
     std::future<void> ready = done.get_future();
 
     // Out of line: inlined, the compiler takes the packet's buffer for the empty one and warns.
-    Q_NEVER_INLINE bool fill(int fd, char *p, qint64 uploadFileId) const
+    Q_NEVER_INLINE void writeFields(char *p, qint64 uploadFileId) const
     {
-        if (readAt(fd, p + kHeaderAndFields, size, start) != size)
-            return false;
         qToBigEndian<qint64>(uploadFileId, p + 28);
         qToBigEndian<qint64>(start, p + 36);
         qToBigEndian<qint64>(total, p + 44);
-        return true;
     }
 
-    // Reads the chunk into its packet and writes the three fields; the check value comes after.
-    void read(Source &source, qint64 uploadFileId)
+    void prepare(qint64 uploadFileId)
     {
-        if (dropped.load())
-            return;
         const int bytes = static_cast<int>(kHeaderAndFields + size);
         if (packet.isDetached() && packet.capacity() >= bytes)
             packet.resize(bytes);   // a recycled buffer: its pages are there already
         else
             packet = QByteArray(bytes, Qt::Uninitialized);
-        ok = fill(source.fd, packet.data(), uploadFileId);
-        if (!ok)
-            packet.clear();
+        writeFields(packet.data(), uploadFileId);
+        ok = true;
     }
 
-    // Reads every chunk of the group, then gives those read their check values together.
+    // Reads every chunk of the group a slice at a time and carries their check values on over
+    // each slice while it is in the cache. Every chunk's done is set, read, failed or dropped.
     static void run(const std::vector<std::shared_ptr<Job>> &group, Source &source, qint64 uploadFileId, int cmd)
     {
-        for (const std::shared_ptr<Job> &job : group)
-            job->read(source, uploadFileId);
-        std::vector<Job *> read;
-        std::vector<const char *> bodies;
-        std::vector<qint64> sizes;
+        const int n = static_cast<int>(group.size());
+        qint64 longest = 0;
         for (const std::shared_ptr<Job> &job : group) {
-            if (job->ok) {
-                read.push_back(job.get());
-                bodies.push_back(job->packet.constData() + 28);
-                sizes.push_back(24 + job->size);
+            if (!job->dropped.load()) {
+                job->prepare(uploadFileId);
+                longest = qMax(longest, job->size);
             }
         }
-        std::vector<int> checks(read.size());
-        getHashes(11, cmd, bodies.data(), sizes.data(), checks.data(), static_cast<int>(read.size()));
-        for (size_t i = 0; i < read.size(); ++i)
-            read[i]->check = checks[i];
-        for (const std::shared_ptr<Job> &job : group)
-            job->done.set_value();
+        CheckValueLanes_c values(11, cmd, n);
+        std::vector<const char *> parts(static_cast<size_t>(n));
+        std::vector<qint64> sizes(static_cast<size_t>(n));
+        // The three fields first: the check value covers the body from offset 28 on.
+        for (int j = 0; j < n; ++j) {
+            parts[size_t(j)] = group[size_t(j)]->ok ? group[size_t(j)]->packet.constData() + 28 : nullptr;
+            sizes[size_t(j)] = group[size_t(j)]->ok ? 24 : 0;
+        }
+        values.add(parts.data(), sizes.data());
+        for (qint64 at = 0; at < longest; at += kSlice) {
+            bool any = false;
+            for (int j = 0; j < n; ++j) {
+                Job &job = *group[size_t(j)];
+                sizes[size_t(j)] = 0;
+                if (!job.ok || at >= job.size)
+                    continue;
+                if (job.dropped.load()) {
+                    job.ok = false;   // no one takes it: the rest of it is not read
+                    continue;
+                }
+                const qint64 want = qMin(kSlice, job.size - at);
+                char *into = job.packet.data() + kHeaderAndFields + at;
+                if (readAt(source.fd, into, want, job.start + at) != want) {
+                    job.ok = false;   // the file is shorter than it was, or unreadable
+                    continue;
+                }
+                parts[size_t(j)] = into;
+                sizes[size_t(j)] = want;
+                any = true;
+            }
+            if (!any)
+                break;
+            values.add(parts.data(), sizes.data());
+        }
+        for (int j = 0; j < n; ++j) {
+            Job &job = *group[size_t(j)];
+            if (job.ok)
+                job.check = values.value(j);
+            else
+                job.packet.clear();
+            job.done.set_value();
+        }
+    }
+};
+
+struct ChunkPrefetcher::Reader
+{
+    // One thread an upload, fed groups in order; stopped and joined with the read-ahead.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::vector<std::shared_ptr<Job>>> groups;
+    bool stop = false;
+    std::unique_ptr<QThread> thread;
+
+    Reader(std::shared_ptr<Source> source, qint64 uploadFileId, int cmd)
+    {
+        thread.reset(QThread::create([this, source = std::move(source), uploadFileId, cmd] {
+            for (;;) {
+                std::vector<std::shared_ptr<Job>> group;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    wake.wait(lock, [this] { return stop || !groups.empty(); });
+                    if (stop)
+                        return;
+                    group = std::move(groups.front());
+                    groups.pop_front();
+                }
+                Job::run(group, *source, uploadFileId, cmd);
+            }
+        }));
+        thread->setObjectName(QStringLiteral("upload-read"));
+        thread->start();
+    }
+    ~Reader()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;   // groups not begun are left unread: their chunks were dropped
+        }
+        wake.notify_one();
+        thread->wait();
+    }
+    void add(std::vector<std::shared_ptr<Job>> group)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            groups.push_back(std::move(group));
+        }
+        wake.notify_one();
     }
 };
 
@@ -135,6 +212,7 @@ ChunkPrefetcher::ChunkPrefetcher(QString path, qint64 uploadFileId, int cmd, qin
 ChunkPrefetcher::~ChunkPrefetcher()
 {
     drop();
+    m_reader.reset();   // leaves the chunk it reads at the next slice
 }
 
 bool ChunkPrefetcher::open()
@@ -173,10 +251,9 @@ void ChunkPrefetcher::launch(qint64 start, qint64 total, int count)
             group.push_back(job);
             m_queue.push_back(job);
         }
-        std::shared_ptr<Source> source = m_source;
-        const qint64 id = m_uploadFileId;
-        const int cmd = m_cmd;
-        FileWorkerPool::instance().runShort([group = std::move(group), source, id, cmd] { Job::run(group, *source, id, cmd); });
+        if (!m_reader)
+            m_reader = std::make_unique<Reader>(m_source, m_uploadFileId, m_cmd);
+        m_reader->add(std::move(group));
     }
 }
 
@@ -232,7 +309,7 @@ void ChunkPrefetcher::prefetch(qint64 start)
         drop();
     const qint64 next = m_queue.empty() ? start : m_queue.back()->start + m_queue.back()->size;
     const int room = kAhead - static_cast<int>(m_queue.size());
-    // A group at a time (one task checks them side by side), unless nothing is prepared.
+    // A group at a time (the reader checks them side by side), unless nothing is prepared.
     if (next >= 0 && next < total && (room >= kGroup || (room > 0 && m_queue.empty())))
         launch(next, total, room);
 }

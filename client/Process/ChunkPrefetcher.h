@@ -1,12 +1,13 @@
 #pragma once
 // Read-ahead of one upload's chunk packets: the packed file stays open for the whole upload, and
-// up to kAhead chunks after the one the link last took are read and given their check value on
-// the file-worker pool, several at once: a bounded ring that the link's thread drains, one chunk
-// at a time as the socket takes them. Each chunk is one buffer laid out as the packet goes on the
-// wire (header, the three 64-bit fields, the data); its 28-byte header is written in place when
-// the chunk is taken, so the sequence numbers still follow the order the chunks leave in.
+// up to kAhead chunks after the one the link last took are read on a thread of the upload's own,
+// which takes each chunk's check value as it reads it (a slice at a time, while the bytes are
+// still in the processor's cache): a bounded ring that the link's thread drains, one chunk at a
+// time as the socket takes them. Each chunk is one buffer laid out as the packet goes on the wire
+// (header, the three 64-bit fields, the data); its 28-byte header is written in place when the
+// chunk is taken, so the sequence numbers still follow the order the chunks leave in.
 //
-// Everything but the pool's work runs on the owner's thread.
+// Everything but the reader's work runs on the owner's thread.
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +19,8 @@ class ChunkPrefetcher
 {
 public:
     static constexpr int kAhead = 32;
-    static constexpr int kGroup = 16;   // chunks one pool task reads and check-values side by side
+    static constexpr int kGroup = 16;   // chunks the reader reads and check-values side by side
+    static constexpr qint64 kSlice = 64 * 1024;   // of each chunk of a group, read then hashed
     static constexpr int kHeaderAndFields = 52;
 
     ChunkPrefetcher(QString path, qint64 uploadFileId, int cmd, qint64 chunkSize);
@@ -35,7 +37,7 @@ public:
     // Prepares the chunks from start on, up to kAhead of them, none past the file's end; while
     // some are prepared, new ones are launched kGroup at a time.
     void prefetch(qint64 start);
-    // Forgets every prepared chunk (a chunk still being read is left to finish on its own).
+    // Forgets every prepared chunk (the reader leaves a dropped chunk at its next slice).
     void drop();
     // A packet handed to the link: once the link has let go of it, its buffer is read into again
     // (no fresh pages per chunk).
@@ -45,13 +47,15 @@ public:
 private:
     struct Source;
     struct Job;
-    void launch(qint64 start, qint64 total, int count);   // up to count chunks from start, kGroup a task
+    struct Reader;
+    void launch(qint64 start, qint64 total, int count);   // up to count chunks from start, kGroup a group
     QByteArray spareBuffer();
 
     const qint64 m_uploadFileId;
     const int m_cmd;
     const qint64 m_chunkSize;
     std::shared_ptr<Source> m_source;
+    std::unique_ptr<Reader> m_reader;           // started with the first chunks read ahead
     std::deque<std::shared_ptr<Job>> m_queue;   // consecutive chunks, the next one to leave first
     std::deque<QByteArray> m_sent;              // packets handed on, oldest first: later buffers
 };
