@@ -395,10 +395,16 @@ void getHashes(int module, int cmd, const char *const *bodies, const qint64 *siz
 
 CheckValueLanes_c::CheckValueLanes_c(int module, int cmd, int count)
     : m_count(qBound(0, count, kMaxLanes))
+    , m_start(prefixState(module, cmd))
 {
-    const quint32 start = prefixState(module, cmd);
     for (int j = 0; j < kMaxLanes; ++j)
-        m_h[j] = start;
+        m_h[j] = m_start;
+}
+
+void CheckValueLanes_c::restart(int lane)
+{
+    if (lane >= 0 && lane < kMaxLanes)
+        m_h[lane] = m_start;
 }
 
 void CheckValueLanes_c::add(const char *const *parts, const qint64 *sizes)

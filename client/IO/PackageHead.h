@@ -55,11 +55,13 @@ public:
     static constexpr int kMaxLanes = 16;
     CheckValueLanes_c(int module, int cmd, int count);
     void add(const char *const *parts, const qint64 *sizes);   // one part per lane, count of them
+    void restart(int lane);   // a new body begins in that lane
     int value(int lane) const;
     int count() const { return m_count; }
 
 private:
     int m_count;
+    quint32 m_start;
     quint32 m_h[kMaxLanes];
 };
 

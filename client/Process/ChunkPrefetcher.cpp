@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <future>
@@ -22,18 +23,19 @@
  *
  *   launched (queued for the reader) --the reader--> read + fields + check value --> ready
  *       |                                                 '-- short read --------> failed
- *       '-- dropped before or while it is read --> left at the next slice (nothing sent)
+ *       '-- dropped before or while it is read --> left at the next step (nothing sent)
  *   ready --take(start)--> header written in place --> handed to the link
  *
  * The queue holds consecutive chunks; a take or prefetch at another start than the queue's first
- * drops it all (the link asked again from elsewhere, after a reconnect). Chunks are launched
- * kGroup at a time. The upload's reader thread takes the groups in order and reads the chunks of
- * one a slice each at a time, kSlice bytes of every chunk, then carries their check values on over
- * those slices side by side (the serial loop of one chunk leaves most of a core idle; sixteen of
- * them fill the lanes of one vector register): the bytes are hashed while still in the cache they
- * were read into, and no pool stands between the read and the link. The link's thread meets the
- * reader once every kGroup chunks; two groups are on their way at once: the link takes one while
- * the next is read.
+ * drops it all (the link asked again from elsewhere, after a reconnect). The upload's reader
+ * thread reads the chunks in order and takes their check values itself, right after each read:
+ * no pool stands between the read and the link. It holds up to kGroup chunks side by side, one a
+ * lane: a chunk is read whole into its packet as it enters a lane, and each step carries the check
+ * values of every lane on over the next kSlice bytes together (the serial loop of one chunk leaves
+ * most of a core idle; sixteen of them fill the lanes of one vector register). Chunks enter the
+ * lanes one a step, so they end one a step too: the link takes each as it is done while the reader
+ * goes on with the next ones. A step with lanes left empty waits for the next chunk, unless the
+ * link waits for one in a lane (the file's last chunks).
  */
 
 namespace {
@@ -155,29 +157,27 @@ struct ChunkPrefetcher::Job
 
 struct ChunkPrefetcher::Reader
 {
-    // One thread an upload, fed groups in order; stopped and joined with the read-ahead.
+    // One thread an upload, fed chunks in order; stopped and joined with the read-ahead. Up to
+    // kGroup chunks are check-valued side by side, each in its own lane, kSlice bytes of each a
+    // step. A lane that ends takes the next chunk, one new chunk a step: the lanes stay a step
+    // apart, so a chunk is done at nearly every step (the link's thread is never left waiting for
+    // a whole group) while the vector stays full.
+    struct Lane
+    {
+        std::shared_ptr<Job> job;
+        qint64 at = 0;   // bytes of the body (the three fields, then the data) hashed
+    };
+
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::vector<std::shared_ptr<Job>>> groups;
+    std::deque<std::shared_ptr<Job>> waiting;
     bool stop = false;
+    bool linkWaits = false;   // the owner waits for a chunk that is in a lane
     std::unique_ptr<QThread> thread;
 
     Reader(std::shared_ptr<Source> source, qint64 uploadFileId, int cmd)
     {
-        thread.reset(QThread::create([this, source = std::move(source), uploadFileId, cmd] {
-            for (;;) {
-                std::vector<std::shared_ptr<Job>> group;
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    wake.wait(lock, [this] { return stop || !groups.empty(); });
-                    if (stop)
-                        return;
-                    group = std::move(groups.front());
-                    groups.pop_front();
-                }
-                Job::run(group, *source, uploadFileId, cmd);
-            }
-        }));
+        thread.reset(QThread::create([this, source = std::move(source), uploadFileId, cmd] { run(*source, uploadFileId, cmd); }));
         thread->setObjectName(QStringLiteral("upload-read"));
         thread->start();
     }
@@ -185,18 +185,121 @@ struct ChunkPrefetcher::Reader
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            stop = true;   // groups not begun are left unread: their chunks were dropped
+            stop = true;   // chunks not begun are left unread: they were dropped
         }
         wake.notify_one();
         thread->wait();
     }
-    void add(std::vector<std::shared_ptr<Job>> group)
+    // The owner's wait for a chunk handed to the reader.
+    void await(Job &job)
+    {
+        if (job.ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            linkWaits = true;
+        }
+        wake.notify_one();
+        job.ready.wait();
+        std::lock_guard<std::mutex> lock(mutex);
+        linkWaits = false;
+    }
+    void add(std::shared_ptr<Job> job)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            groups.push_back(std::move(group));
+            waiting.push_back(std::move(job));
         }
         wake.notify_one();
+    }
+
+    static void finish(Lane &lane, CheckValueLanes_c &values, int index, bool ok)
+    {
+        Job &job = *lane.job;
+        job.ok = ok;
+        if (ok)
+            job.check = values.value(index);
+        else
+            job.packet.clear();
+        job.done.set_value();
+        lane.job.reset();
+    }
+
+    void run(Source &source, qint64 uploadFileId, int cmd)
+    {
+        Lane lanes[kGroup];
+        int active = 0;
+        CheckValueLanes_c values(11, cmd, kGroup);
+        const char *parts[kGroup];
+        qint64 sizes[kGroup];
+        for (;;) {
+            std::shared_ptr<Job> next;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                // Lanes left empty waste the vector: a step with some empty waits for the next chunk
+                // unless the link waits for one already in a lane.
+                wake.wait(lock, [this, active] { return stop || !waiting.empty() || (active > 0 && (active == kGroup || linkWaits)); });
+                if (stop)
+                    return;
+                if (active < kGroup && !waiting.empty()) {
+                    next = std::move(waiting.front());
+                    waiting.pop_front();
+                }
+            }
+            if (next && next->dropped.load()) {
+                next->done.set_value();
+                next.reset();
+            }
+            if (next) {
+                for (int l = 0; l < kGroup; ++l) {
+                    if (!lanes[l].job) {
+                        // Read whole as it enters (one call a chunk); hashed from the cache over
+                        // the next steps, the newest chunk first in line.
+                        Job &job = *next;
+                        job.prepare(uploadFileId);
+                        if (readAt(source.fd, job.packet.data() + kHeaderAndFields, job.size, job.start) != job.size) {
+                            lanes[l].job = std::move(next);
+                            finish(lanes[l], values, l, false);   // the file is shorter than it was, or unreadable
+                            break;
+                        }
+                        lanes[l].job = std::move(next);
+                        lanes[l].at = 0;
+                        values.restart(l);
+                        ++active;
+                        break;
+                    }
+                }
+            }
+            if (active == 0)
+                continue;
+            // One step: a slice of every lane's chunk hashed, side by side.
+            for (int l = 0; l < kGroup; ++l) {
+                sizes[l] = 0;
+                parts[l] = nullptr;
+                Lane &lane = lanes[l];
+                if (!lane.job)
+                    continue;
+                Job &job = *lane.job;
+                if (job.dropped.load()) {
+                    finish(lane, values, l, false);   // no one takes it
+                    --active;
+                    continue;
+                }
+                parts[l] = job.packet.constData() + 28 + lane.at;
+                sizes[l] = qMin(kSlice, 24 + job.size - lane.at);
+            }
+            values.add(parts, sizes);
+            for (int l = 0; l < kGroup; ++l) {
+                Lane &lane = lanes[l];
+                if (!lane.job || sizes[l] == 0)
+                    continue;
+                lane.at += sizes[l];
+                if (lane.at == 24 + lane.job->size) {
+                    finish(lane, values, l, true);
+                    --active;
+                }
+            }
+        }
     }
 };
 
@@ -212,7 +315,7 @@ ChunkPrefetcher::ChunkPrefetcher(QString path, qint64 uploadFileId, int cmd, qin
 ChunkPrefetcher::~ChunkPrefetcher()
 {
     drop();
-    m_reader.reset();   // leaves the chunk it reads at the next slice
+    m_reader.reset();   // leaves the chunks in its lanes at the next step
 }
 
 bool ChunkPrefetcher::open()
@@ -239,21 +342,17 @@ qint64 ChunkPrefetcher::size() const
 
 void ChunkPrefetcher::launch(qint64 start, qint64 total, int count)
 {
+    if (!m_reader)
+        m_reader = std::make_unique<Reader>(m_source, m_uploadFileId, m_cmd);
     qint64 next = start;
-    for (int launched = 0; launched < count && next < total;) {
-        std::vector<std::shared_ptr<Job>> group;
-        for (; static_cast<int>(group.size()) < kGroup && launched < count && next < total; next += m_chunkSize, ++launched) {
-            auto job = std::make_shared<Job>();
-            job->start = next;
-            job->size = qMin(m_chunkSize, total - next);
-            job->total = total;
-            job->packet = spareBuffer();
-            group.push_back(job);
-            m_queue.push_back(job);
-        }
-        if (!m_reader)
-            m_reader = std::make_unique<Reader>(m_source, m_uploadFileId, m_cmd);
-        m_reader->add(std::move(group));
+    for (int launched = 0; launched < count && next < total; next += m_chunkSize, ++launched) {
+        auto job = std::make_shared<Job>();
+        job->start = next;
+        job->size = qMin(m_chunkSize, total - next);
+        job->total = total;
+        job->packet = spareBuffer();
+        m_queue.push_back(job);
+        m_reader->add(std::move(job));
     }
 }
 
@@ -280,6 +379,8 @@ QByteArray ChunkPrefetcher::take(qint64 start)
     if (!m_queue.empty() && m_queue.front()->start == start && m_queue.front()->total == total) {
         job = m_queue.front();
         m_queue.pop_front();
+        if (m_reader)
+            m_reader->await(*job);
         job->ready.wait();
     } else {
         // Not prepared (the first chunk, or the link asked from elsewhere, or the file changed
@@ -309,8 +410,7 @@ void ChunkPrefetcher::prefetch(qint64 start)
         drop();
     const qint64 next = m_queue.empty() ? start : m_queue.back()->start + m_queue.back()->size;
     const int room = kAhead - static_cast<int>(m_queue.size());
-    // A group at a time (the reader checks them side by side), unless nothing is prepared.
-    if (next >= 0 && next < total && (room >= kGroup || (room > 0 && m_queue.empty())))
+    if (next >= 0 && next < total && room > 0)
         launch(next, total, room);
 }
 

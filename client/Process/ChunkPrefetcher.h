@@ -1,9 +1,8 @@
 #pragma once
 // Read-ahead of one upload's chunk packets: the packed file stays open for the whole upload, and
 // up to kAhead chunks after the one the link last took are read on a thread of the upload's own,
-// which takes each chunk's check value as it reads it (a slice at a time, while the bytes are
-// still in the processor's cache): a bounded ring that the link's thread drains, one chunk at a
-// time as the socket takes them. Each chunk is one buffer laid out as the packet goes on the wire
+// which takes each chunk's check value right after it has read it (sixteen chunks side by side):
+// a bounded ring that the link's thread drains, one chunk at a time as the socket takes them. Each chunk is one buffer laid out as the packet goes on the wire
 // (header, the three 64-bit fields, the data); its 28-byte header is written in place when the
 // chunk is taken, so the sequence numbers still follow the order the chunks leave in.
 //
@@ -20,7 +19,9 @@ class ChunkPrefetcher
 public:
     static constexpr int kAhead = 32;
     static constexpr int kGroup = 16;   // chunks the reader reads and check-values side by side
-    static constexpr qint64 kSlice = 64 * 1024;   // of each chunk of a group, read then hashed
+    // Of each chunk in the reader's lanes, hashed per step: a chunk of the wire's size takes about
+    // kGroup steps, so every lane is busy and one chunk ends at each step.
+    static constexpr qint64 kSlice = 32 * 1024;
     static constexpr int kHeaderAndFields = 52;
 
     ChunkPrefetcher(QString path, qint64 uploadFileId, int cmd, qint64 chunkSize);
@@ -34,10 +35,9 @@ public:
     // The whole packet of the chunk at start (start < size()), its header written: prepared ahead
     // when it was, else read now. Empty when the file could not be read to the chunk's end.
     QByteArray take(qint64 start);
-    // Prepares the chunks from start on, up to kAhead of them, none past the file's end; while
-    // some are prepared, new ones are launched kGroup at a time.
+    // Prepares the chunks from start on, up to kAhead of them, none past the file's end.
     void prefetch(qint64 start);
-    // Forgets every prepared chunk (the reader leaves a dropped chunk at its next slice).
+    // Forgets every prepared chunk (the reader leaves a dropped chunk at its next step).
     void drop();
     // A packet handed to the link: once the link has let go of it, its buffer is read into again
     // (no fresh pages per chunk).
@@ -48,7 +48,7 @@ private:
     struct Source;
     struct Job;
     struct Reader;
-    void launch(qint64 start, qint64 total, int count);   // up to count chunks from start, kGroup a group
+    void launch(qint64 start, qint64 total, int count);   // up to count chunks from start
     QByteArray spareBuffer();
 
     const qint64 m_uploadFileId;

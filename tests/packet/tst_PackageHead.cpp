@@ -277,6 +277,17 @@ void tst_PackageHead::lanesInPartsAsOneByOne()
     }
     for (int i = 0; i < bodies.size(); ++i)
         QCOMPARE(values.value(i), referenceCheck(11, 1107, bodies.at(i)));
+    // A lane begun again takes a new body while the others go on with theirs.
+    const QByteArray again = noise(101, 7u);
+    values.restart(0);
+    std::vector<const char *> parts(bodies.size(), nullptr);
+    std::vector<qint64> lengths(bodies.size(), 0);
+    parts[0] = again.constData();
+    lengths[0] = again.size();
+    values.add(parts.data(), lengths.data());
+    QCOMPARE(values.value(0), referenceCheck(11, 1107, again));
+    for (int i = 1; i < bodies.size(); ++i)
+        QCOMPARE(values.value(i), referenceCheck(11, 1107, bodies.at(i)));
 }
 
 void tst_PackageHead::headerOnlyRequest()
