@@ -410,7 +410,9 @@ void ChunkPrefetcher::prefetch(qint64 start)
         drop();
     const qint64 next = m_queue.empty() ? start : m_queue.back()->start + m_queue.back()->size;
     const int room = kAhead - static_cast<int>(m_queue.size());
-    if (next >= 0 && next < total && room > 0)
+    // Handed on a few at a time, so the reader is woken once for several; all at once when
+    // nothing is prepared.
+    if (next >= 0 && next < total && (room >= kLaunchStep || (room > 0 && m_queue.empty())))
         launch(next, total, room);
 }
 

@@ -22,6 +22,7 @@ public:
     // Of each chunk in the reader's lanes, hashed per step: a chunk of the wire's size takes about
     // kGroup steps, so every lane is busy and one chunk ends at each step.
     static constexpr qint64 kSlice = 32 * 1024;
+    static constexpr int kLaunchStep = kGroup / 2;   // chunks handed to the reader at once
     static constexpr int kHeaderAndFields = 52;
 
     ChunkPrefetcher(QString path, qint64 uploadFileId, int cmd, qint64 chunkSize);
@@ -35,7 +36,8 @@ public:
     // The whole packet of the chunk at start (start < size()), its header written: prepared ahead
     // when it was, else read now. Empty when the file could not be read to the chunk's end.
     QByteArray take(qint64 start);
-    // Prepares the chunks from start on, up to kAhead of them, none past the file's end.
+    // Prepares the chunks from start on, up to kAhead of them, none past the file's end; while
+    // some are prepared, new ones are handed to the reader kLaunchStep or more at a time.
     void prefetch(qint64 start);
     // Forgets every prepared chunk (the reader leaves a dropped chunk at its next step).
     void drop();
