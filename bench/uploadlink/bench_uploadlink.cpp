@@ -1,6 +1,6 @@
 // One upload link sending a packed file of 1 GiB (page-cached) the way the client does: the link on
 // its own thread with the upload worker beside it, the chunks read and check-valued ahead on the
-// upload's reader thread, into
+// file-worker pool, into
 //   - a receiver that only counts bytes, and
 //   - the local farm server's upload server (chunks checked and written to disk; its end check
 //     is skipped: the link's speed is measured),

@@ -337,46 +337,6 @@ void limitHashVectorLanes(int lanes)
     g_hashLaneLimit.store(lanes, std::memory_order_relaxed);
 }
 
-namespace {
-
-// Carries up to kMaxGroup states on over one part of each body; the parts may differ in size.
-void advanceSideBySide(quint32 *h, const char *const *bodies, const qint64 *sizes, int n, int lanes)
-{
-    // Rounds up to the shortest body still going: a body that ends leaves the others its lane.
-    qint64 done = 0;
-    for (;;) {
-        int live[kMaxGroup];
-        int alive = 0;
-        qint64 step = 0;
-        for (int j = 0; j < n; ++j) {
-            const qint64 left = sizes[j] - done;
-            if (left > 0) {
-                step = alive == 0 ? left : qMin(step, left);
-                live[alive++] = j;
-            }
-        }
-        if (alive == 0)
-            break;
-        if (alive == 1) {
-            const int j = live[0];
-            h[j] = fnv1aSigned(h[j], bodies[j] + done, sizes[j] - done);
-            break;
-        }
-        quint32 v[kMaxGroup];
-        const char *p[kMaxGroup];
-        for (int l = 0; l < alive; ++l) {
-            v[l] = h[live[l]];
-            p[l] = bodies[live[l]] + done;
-        }
-        fnvSideBySide(v, p, alive, step, lanes);
-        for (int l = 0; l < alive; ++l)
-            h[live[l]] = v[l];
-        done += step;
-    }
-}
-
-} // namespace
-
 void getHashes(int module, int cmd, const char *const *bodies, const qint64 *sizes, int *checks, int count)
 {
     const quint32 start = prefixState(module, cmd);
@@ -387,37 +347,40 @@ void getHashes(int module, int cmd, const char *const *bodies, const qint64 *siz
         quint32 h[kMaxGroup];
         for (int j = 0; j < n; ++j)
             h[j] = start;
-        advanceSideBySide(h, bodies + first, sizes + first, n, lanes);
+        // Rounds up to the shortest body still going: a body that ends leaves the others its lane.
+        qint64 done = 0;
+        for (;;) {
+            int live[kMaxGroup];
+            int alive = 0;
+            qint64 step = 0;
+            for (int j = 0; j < n; ++j) {
+                const qint64 left = sizes[first + j] - done;
+                if (left > 0) {
+                    step = alive == 0 ? left : qMin(step, left);
+                    live[alive++] = j;
+                }
+            }
+            if (alive == 0)
+                break;
+            if (alive == 1) {
+                const int j = live[0];
+                h[j] = fnv1aSigned(h[j], bodies[first + j] + done, sizes[first + j] - done);
+                break;
+            }
+            quint32 v[kMaxGroup];
+            const char *p[kMaxGroup];
+            for (int l = 0; l < alive; ++l) {
+                v[l] = h[live[l]];
+                p[l] = bodies[first + live[l]] + done;
+            }
+            fnvSideBySide(v, p, alive, step, lanes);
+            for (int l = 0; l < alive; ++l)
+                h[live[l]] = v[l];
+            done += step;
+        }
         for (int j = 0; j < n; ++j)
             checks[first + j] = finalise(h[j]);
     }
-}
-
-CheckValueLanes_c::CheckValueLanes_c(int module, int cmd, int count)
-    : m_count(qBound(0, count, kMaxLanes))
-    , m_start(prefixState(module, cmd))
-{
-    for (int j = 0; j < kMaxLanes; ++j)
-        m_h[j] = m_start;
-}
-
-void CheckValueLanes_c::restart(int lane)
-{
-    if (lane >= 0 && lane < kMaxLanes)
-        m_h[lane] = m_start;
-}
-
-void CheckValueLanes_c::add(const char *const *parts, const qint64 *sizes)
-{
-    const int lanes = hashVectorLanes();
-    const int group = lanes >= 8 ? kMaxGroup : 4;
-    for (int first = 0; first < m_count; first += group)
-        advanceSideBySide(m_h + first, parts + first, sizes + first, qMin(group, m_count - first), lanes);
-}
-
-int CheckValueLanes_c::value(int lane) const
-{
-    return finalise(m_h[qBound(0, lane, kMaxLanes - 1)]);
 }
 
 CheckValue_c::CheckValue_c(int module, int cmd)

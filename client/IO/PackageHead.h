@@ -46,25 +46,6 @@ void limitHashVectorLanes(int lanes);
 inline int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
 inline int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
 
-// The check values of up to sixteen bodies built up side by side, each over its parts in order (a
-// part of size 0 leaves its lane as it is): each value exactly as getHash gives it over the whole
-// body. A reader hashes what it has just read while it is still in the processor's cache.
-class CheckValueLanes_c
-{
-public:
-    static constexpr int kMaxLanes = 16;
-    CheckValueLanes_c(int module, int cmd, int count);
-    void add(const char *const *parts, const qint64 *sizes);   // one part per lane, count of them
-    void restart(int lane);   // a new body begins in that lane
-    int value(int lane) const;
-    int count() const { return m_count; }
-
-private:
-    int m_count;
-    quint32 m_start;
-    quint32 m_h[kMaxLanes];
-};
-
 // The same check built up over a body that comes in parts; addCopy also copies the part to dst
 // (a large body is read once for both).
 class CheckValue_c

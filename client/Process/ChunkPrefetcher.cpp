@@ -1,9 +1,9 @@
 #include "ChunkPrefetcher.h"
 
+#include "FileWorkerPool.h"
 #include "PackageHead.h"
 
 #include <QFile>
-#include <QThread>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -11,31 +11,25 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <future>
-#include <mutex>
 #include <vector>
 
 /*
  * One prepared chunk:
  *
- *   launched (queued for the reader) --the reader--> read + fields + check value --> ready
- *       |                                                 '-- short read --------> failed
- *       '-- dropped before or while it is read --> left at the next step (nothing sent)
+ *   launched (queued on the pool) --a pool thread--> read + fields + check value --> ready
+ *       |                                                 '-- short read ------------> failed
+ *       '-- dropped before it ran --> skipped (nothing read)
  *   ready --take(start)--> header written in place --> handed to the link
  *
  * The queue holds consecutive chunks; a take or prefetch at another start than the queue's first
- * drops it all (the link asked again from elsewhere, after a reconnect). The upload's reader
- * thread reads the chunks in order and takes their check values itself, right after each read:
- * no pool stands between the read and the link. It holds up to kGroup chunks side by side, one a
- * lane: a chunk is read whole into its packet as it enters a lane, and each step carries the check
- * values of every lane on over the next kSlice bytes together (the serial loop of one chunk leaves
- * most of a core idle; sixteen of them fill the lanes of one vector register). Chunks enter the
- * lanes one a step, so they end one a step too: the link takes each as it is done while the reader
- * goes on with the next ones. A step with lanes left empty waits for the next chunk, unless the
- * link waits for one in a lane (the file's last chunks).
+ * drops it all (the link asked again from elsewhere, after a reconnect). Chunks are launched
+ * kGroup at a time, one pool task each group: the task reads them one after the other and
+ * computes their check values side by side (the serial loop of one chunk leaves most of a core
+ * idle; sixteen of them fill the lanes of one vector register), so the read-ahead costs a fraction
+ * of the processor time of one task per chunk, and the link's thread meets the pool once every
+ * kGroup chunks. Two groups are on their way at once: the link takes one while the next is read.
  */
 
 namespace {
@@ -80,226 +74,52 @@ struct ChunkPrefetcher::Job
     std::future<void> ready = done.get_future();
 
     // Out of line: inlined, the compiler takes the packet's buffer for the empty one and warns.
-    Q_NEVER_INLINE void writeFields(char *p, qint64 uploadFileId) const
+    Q_NEVER_INLINE bool fill(int fd, char *p, qint64 uploadFileId) const
     {
+        if (readAt(fd, p + kHeaderAndFields, size, start) != size)
+            return false;
         qToBigEndian<qint64>(uploadFileId, p + 28);
         qToBigEndian<qint64>(start, p + 36);
         qToBigEndian<qint64>(total, p + 44);
+        return true;
     }
 
-    void prepare(qint64 uploadFileId)
+    // Reads the chunk into its packet and writes the three fields; the check value comes after.
+    void read(Source &source, qint64 uploadFileId)
     {
+        if (dropped.load())
+            return;
         const int bytes = static_cast<int>(kHeaderAndFields + size);
         if (packet.isDetached() && packet.capacity() >= bytes)
             packet.resize(bytes);   // a recycled buffer: its pages are there already
         else
             packet = QByteArray(bytes, Qt::Uninitialized);
-        writeFields(packet.data(), uploadFileId);
-        ok = true;
+        ok = fill(source.fd, packet.data(), uploadFileId);
+        if (!ok)
+            packet.clear();
     }
 
-    // Reads every chunk of the group a slice at a time and carries their check values on over
-    // each slice while it is in the cache. Every chunk's done is set, read, failed or dropped.
+    // Reads every chunk of the group, then gives those read their check values together.
     static void run(const std::vector<std::shared_ptr<Job>> &group, Source &source, qint64 uploadFileId, int cmd)
     {
-        const int n = static_cast<int>(group.size());
-        qint64 longest = 0;
+        for (const std::shared_ptr<Job> &job : group)
+            job->read(source, uploadFileId);
+        std::vector<Job *> read;
+        std::vector<const char *> bodies;
+        std::vector<qint64> sizes;
         for (const std::shared_ptr<Job> &job : group) {
-            if (!job->dropped.load()) {
-                job->prepare(uploadFileId);
-                longest = qMax(longest, job->size);
+            if (job->ok) {
+                read.push_back(job.get());
+                bodies.push_back(job->packet.constData() + 28);
+                sizes.push_back(24 + job->size);
             }
         }
-        CheckValueLanes_c values(11, cmd, n);
-        std::vector<const char *> parts(static_cast<size_t>(n));
-        std::vector<qint64> sizes(static_cast<size_t>(n));
-        // The three fields first: the check value covers the body from offset 28 on.
-        for (int j = 0; j < n; ++j) {
-            parts[size_t(j)] = group[size_t(j)]->ok ? group[size_t(j)]->packet.constData() + 28 : nullptr;
-            sizes[size_t(j)] = group[size_t(j)]->ok ? 24 : 0;
-        }
-        values.add(parts.data(), sizes.data());
-        for (qint64 at = 0; at < longest; at += kSlice) {
-            bool any = false;
-            for (int j = 0; j < n; ++j) {
-                Job &job = *group[size_t(j)];
-                sizes[size_t(j)] = 0;
-                if (!job.ok || at >= job.size)
-                    continue;
-                if (job.dropped.load()) {
-                    job.ok = false;   // no one takes it: the rest of it is not read
-                    continue;
-                }
-                const qint64 want = qMin(kSlice, job.size - at);
-                char *into = job.packet.data() + kHeaderAndFields + at;
-                if (readAt(source.fd, into, want, job.start + at) != want) {
-                    job.ok = false;   // the file is shorter than it was, or unreadable
-                    continue;
-                }
-                parts[size_t(j)] = into;
-                sizes[size_t(j)] = want;
-                any = true;
-            }
-            if (!any)
-                break;
-            values.add(parts.data(), sizes.data());
-        }
-        for (int j = 0; j < n; ++j) {
-            Job &job = *group[size_t(j)];
-            if (job.ok)
-                job.check = values.value(j);
-            else
-                job.packet.clear();
-            job.done.set_value();
-        }
-    }
-};
-
-struct ChunkPrefetcher::Reader
-{
-    // One thread an upload, fed chunks in order; stopped and joined with the read-ahead. Up to
-    // kGroup chunks are check-valued side by side, each in its own lane, kSlice bytes of each a
-    // step. A lane that ends takes the next chunk, one new chunk a step: the lanes stay a step
-    // apart, so a chunk is done at nearly every step (the link's thread is never left waiting for
-    // a whole group) while the vector stays full.
-    struct Lane
-    {
-        std::shared_ptr<Job> job;
-        qint64 at = 0;   // bytes of the body (the three fields, then the data) hashed
-    };
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::shared_ptr<Job>> waiting;
-    bool stop = false;
-    bool linkWaits = false;   // the owner waits for a chunk that is in a lane
-    std::unique_ptr<QThread> thread;
-
-    Reader(std::shared_ptr<Source> source, qint64 uploadFileId, int cmd)
-    {
-        thread.reset(QThread::create([this, source = std::move(source), uploadFileId, cmd] { run(*source, uploadFileId, cmd); }));
-        thread->setObjectName(QStringLiteral("upload-read"));
-        thread->start();
-    }
-    ~Reader()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop = true;   // chunks not begun are left unread: they were dropped
-        }
-        wake.notify_one();
-        thread->wait();
-    }
-    // The owner's wait for a chunk handed to the reader.
-    void await(Job &job)
-    {
-        if (job.ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            return;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            linkWaits = true;
-        }
-        wake.notify_one();
-        job.ready.wait();
-        std::lock_guard<std::mutex> lock(mutex);
-        linkWaits = false;
-    }
-    void add(std::shared_ptr<Job> job)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            waiting.push_back(std::move(job));
-        }
-        wake.notify_one();
-    }
-
-    static void finish(Lane &lane, CheckValueLanes_c &values, int index, bool ok)
-    {
-        Job &job = *lane.job;
-        job.ok = ok;
-        if (ok)
-            job.check = values.value(index);
-        else
-            job.packet.clear();
-        job.done.set_value();
-        lane.job.reset();
-    }
-
-    void run(Source &source, qint64 uploadFileId, int cmd)
-    {
-        Lane lanes[kGroup];
-        int active = 0;
-        CheckValueLanes_c values(11, cmd, kGroup);
-        const char *parts[kGroup];
-        qint64 sizes[kGroup];
-        for (;;) {
-            std::shared_ptr<Job> next;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                // Lanes left empty waste the vector: a step with some empty waits for the next chunk
-                // unless the link waits for one already in a lane.
-                wake.wait(lock, [this, active] { return stop || !waiting.empty() || (active > 0 && (active == kGroup || linkWaits)); });
-                if (stop)
-                    return;
-                if (active < kGroup && !waiting.empty()) {
-                    next = std::move(waiting.front());
-                    waiting.pop_front();
-                }
-            }
-            if (next && next->dropped.load()) {
-                next->done.set_value();
-                next.reset();
-            }
-            if (next) {
-                for (int l = 0; l < kGroup; ++l) {
-                    if (!lanes[l].job) {
-                        // Read whole as it enters (one call a chunk); hashed from the cache over
-                        // the next steps, the newest chunk first in line.
-                        Job &job = *next;
-                        job.prepare(uploadFileId);
-                        if (readAt(source.fd, job.packet.data() + kHeaderAndFields, job.size, job.start) != job.size) {
-                            lanes[l].job = std::move(next);
-                            finish(lanes[l], values, l, false);   // the file is shorter than it was, or unreadable
-                            break;
-                        }
-                        lanes[l].job = std::move(next);
-                        lanes[l].at = 0;
-                        values.restart(l);
-                        ++active;
-                        break;
-                    }
-                }
-            }
-            if (active == 0)
-                continue;
-            // One step: a slice of every lane's chunk hashed, side by side.
-            for (int l = 0; l < kGroup; ++l) {
-                sizes[l] = 0;
-                parts[l] = nullptr;
-                Lane &lane = lanes[l];
-                if (!lane.job)
-                    continue;
-                Job &job = *lane.job;
-                if (job.dropped.load()) {
-                    finish(lane, values, l, false);   // no one takes it
-                    --active;
-                    continue;
-                }
-                parts[l] = job.packet.constData() + 28 + lane.at;
-                sizes[l] = qMin(kSlice, 24 + job.size - lane.at);
-            }
-            values.add(parts, sizes);
-            for (int l = 0; l < kGroup; ++l) {
-                Lane &lane = lanes[l];
-                if (!lane.job || sizes[l] == 0)
-                    continue;
-                lane.at += sizes[l];
-                if (lane.at == 24 + lane.job->size) {
-                    finish(lane, values, l, true);
-                    --active;
-                }
-            }
-        }
+        std::vector<int> checks(read.size());
+        getHashes(11, cmd, bodies.data(), sizes.data(), checks.data(), static_cast<int>(read.size()));
+        for (size_t i = 0; i < read.size(); ++i)
+            read[i]->check = checks[i];
+        for (const std::shared_ptr<Job> &job : group)
+            job->done.set_value();
     }
 };
 
@@ -315,7 +135,6 @@ ChunkPrefetcher::ChunkPrefetcher(QString path, qint64 uploadFileId, int cmd, qin
 ChunkPrefetcher::~ChunkPrefetcher()
 {
     drop();
-    m_reader.reset();   // leaves the chunks in its lanes at the next step
 }
 
 bool ChunkPrefetcher::open()
@@ -342,17 +161,22 @@ qint64 ChunkPrefetcher::size() const
 
 void ChunkPrefetcher::launch(qint64 start, qint64 total, int count)
 {
-    if (!m_reader)
-        m_reader = std::make_unique<Reader>(m_source, m_uploadFileId, m_cmd);
     qint64 next = start;
-    for (int launched = 0; launched < count && next < total; next += m_chunkSize, ++launched) {
-        auto job = std::make_shared<Job>();
-        job->start = next;
-        job->size = qMin(m_chunkSize, total - next);
-        job->total = total;
-        job->packet = spareBuffer();
-        m_queue.push_back(job);
-        m_reader->add(std::move(job));
+    for (int launched = 0; launched < count && next < total;) {
+        std::vector<std::shared_ptr<Job>> group;
+        for (; static_cast<int>(group.size()) < kGroup && launched < count && next < total; next += m_chunkSize, ++launched) {
+            auto job = std::make_shared<Job>();
+            job->start = next;
+            job->size = qMin(m_chunkSize, total - next);
+            job->total = total;
+            job->packet = spareBuffer();
+            group.push_back(job);
+            m_queue.push_back(job);
+        }
+        std::shared_ptr<Source> source = m_source;
+        const qint64 id = m_uploadFileId;
+        const int cmd = m_cmd;
+        FileWorkerPool::instance().runShort([group = std::move(group), source, id, cmd] { Job::run(group, *source, id, cmd); });
     }
 }
 
@@ -379,8 +203,6 @@ QByteArray ChunkPrefetcher::take(qint64 start)
     if (!m_queue.empty() && m_queue.front()->start == start && m_queue.front()->total == total) {
         job = m_queue.front();
         m_queue.pop_front();
-        if (m_reader)
-            m_reader->await(*job);
         job->ready.wait();
     } else {
         // Not prepared (the first chunk, or the link asked from elsewhere, or the file changed
@@ -410,9 +232,8 @@ void ChunkPrefetcher::prefetch(qint64 start)
         drop();
     const qint64 next = m_queue.empty() ? start : m_queue.back()->start + m_queue.back()->size;
     const int room = kAhead - static_cast<int>(m_queue.size());
-    // Handed on a few at a time, so the reader is woken once for several; all at once when
-    // nothing is prepared.
-    if (next >= 0 && next < total && (room >= kLaunchStep || (room > 0 && m_queue.empty())))
+    // A group at a time (one task checks them side by side), unless nothing is prepared.
+    if (next >= 0 && next < total && (room >= kGroup || (room > 0 && m_queue.empty())))
         launch(next, total, room);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// The one pool of the file workers: hashing and packing run on a few threads sized to the upload
-// links, never on a thread started for one file (an upload's read-ahead reads and check-values
-// its chunks on a thread of its own, ChunkPrefetcher).
-//   short jobs (work that someone waits for soon): taken before any waiting long one
-//   long jobs (a whole file hashed or packed): at most size() - 1 at once, so a short job always
+// The one pool of the file workers: hashing, packing and the uploads' read-ahead run on a few
+// threads sized to the upload links, never on a thread started for one file.
+//   short jobs (read-ahead of a chunk the link will want soon): taken before any waiting long one
+//   long jobs (a whole file hashed or packed): at most size() - 1 at once, so read-ahead always
 //     finds a thread while big files are hashed or packed
 // Idle threads end after kIdleMs, so a client that stopped uploading keeps none of them.
 

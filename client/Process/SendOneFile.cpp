@@ -45,7 +45,7 @@ SendOneFile::SendOneFile(FileUploadMsg_c msg, int numtype, int linkIndex, QStrin
     connect(&m_stallTimer, &QTimer::timeout, this, &SendOneFile::onStall);
     if (m_link) {
         // The worker lives on its link's thread: each chunk goes to the link by a plain call, read
-        // and check-valued ahead on the upload's reader thread. (A worker on another thread still works,
+        // and check-valued ahead on the file-worker pool. (A worker on another thread still works,
         // queued.) The chain's start goes the same way as the chunks, so the link has it first.
         connect(this, &SendOneFile::signalSendData, m_link, &IOByTcp_Upload::slotSendData);
         connect(this, &SendOneFile::signalChainStarts, m_link, &IOByTcp_Upload::slotChainStarts);

@@ -2,8 +2,7 @@
 // Upload worker: sends one packed file to the farm in chunks on its upload link; the link asks for
 // each next chunk as its buffer empties. It lives on the link's thread, so each ask and each chunk
 // is a plain call. The packed file stays open for the whole upload and the
-// chunks after the one asked for are read and check-valued ahead on the upload's reader thread
-// (ChunkPrefetcher); a stop, an
+// chunks after the one asked for are read and check-valued ahead (ChunkPrefetcher); a stop, an
 // error or the end drops what was prepared and nothing of it is sent.
 
 #include "ChunkPrefetcher.h"

@@ -16,8 +16,6 @@ private slots:
     void severalAtOnceAsOneByOne();
     void everyVectorPathAsOneByOne_data();
     void everyVectorPathAsOneByOne();
-    void lanesInPartsAsOneByOne_data();
-    void lanesInPartsAsOneByOne();
     void headerOnlyRequest();
     void sequenceNumbers();
     void replyHeader();
@@ -218,76 +216,6 @@ void tst_PackageHead::everyVectorPathAsOneByOne()
     getHashes(12, 1101, data.data(), lengths.data(), checks.data(), int(bodies.size()));
     for (int i = 0; i < bodies.size(); ++i)
         QCOMPARE(checks.at(size_t(i)), referenceCheck(12, 1101, bodies.at(i)));
-}
-
-void tst_PackageHead::lanesInPartsAsOneByOne_data()
-{
-    QTest::addColumn<int>("lanes");
-    QTest::addColumn<QList<int>>("sizes");
-    QTest::addColumn<int>("part");   // bytes of each lane's body added at a time
-    const int chunk = 522240 + 24;
-    const QList<QPair<int, const char *>> paths{{16, "AVX-512"}, {8, "AVX2"}, {1, "scalar"}};
-    for (const auto &path : paths) {
-        QList<int> sixteen, lastShort;
-        for (int j = 0; j < 16; ++j) {
-            sixteen.append(chunk);
-            lastShort.append(j == 15 ? 4099 : chunk);
-        }
-        QTest::addRow("%s, sixteen chunks in 32 KiB parts", path.second) << path.first << sixteen << 32768;
-        QTest::addRow("%s, the last chunk shorter, odd parts", path.second) << path.first << lastShort << 24 + 4093;
-        QTest::addRow("%s, one body in 3-byte parts", path.second) << path.first << QList<int>{70} << 3;
-        QTest::addRow("%s, mixed lengths, one empty, 5-byte parts", path.second) << path.first
-                                                                                  << QList<int>{0, 1, 17, 64, 33, 70, 5, 9, 12} << 5;
-        QTest::addRow("%s, a part larger than every body", path.second) << path.first << QList<int>{10, 20, 30} << 4096;
-    }
-}
-
-// Bodies built up side by side over parts, as a reader hashes what it has just read: each value
-// the one of the whole body, on every vector path and with lanes that end before the others.
-void tst_PackageHead::lanesInPartsAsOneByOne()
-{
-    QFETCH(int, lanes);
-    QFETCH(QList<int>, sizes);
-    QFETCH(int, part);
-    struct Restore {
-        ~Restore() { limitHashVectorLanes(16); }
-    } restore;
-    limitHashVectorLanes(lanes);
-    if (hashVectorLanes() != lanes)
-        QSKIP(qPrintable(QStringLiteral("this processor has no %1-lane path (widest: %2)").arg(lanes).arg(hashVectorLanes())));
-    QList<QByteArray> bodies;
-    int longest = 0;
-    for (int i = 0; i < sizes.size(); ++i) {
-        QByteArray b = noise(sizes.at(i), 53u + quint32(i));
-        if (!b.isEmpty())
-            b[0] = char(0xFF);   // a negative byte at a part's start
-        bodies.append(b);
-        longest = qMax(longest, sizes.at(i));
-    }
-    CheckValueLanes_c values(11, 1107, int(bodies.size()));
-    QCOMPARE(values.count(), int(bodies.size()));
-    for (int at = 0; at < longest; at += part) {
-        std::vector<const char *> parts;
-        std::vector<qint64> lengths;
-        for (const QByteArray &b : qAsConst(bodies)) {
-            parts.push_back(b.constData() + qMin(at, int(b.size())));
-            lengths.push_back(qBound(0, int(b.size()) - at, part));
-        }
-        values.add(parts.data(), lengths.data());
-    }
-    for (int i = 0; i < bodies.size(); ++i)
-        QCOMPARE(values.value(i), referenceCheck(11, 1107, bodies.at(i)));
-    // A lane begun again takes a new body while the others go on with theirs.
-    const QByteArray again = noise(101, 7u);
-    values.restart(0);
-    std::vector<const char *> parts(bodies.size(), nullptr);
-    std::vector<qint64> lengths(bodies.size(), 0);
-    parts[0] = again.constData();
-    lengths[0] = again.size();
-    values.add(parts.data(), lengths.data());
-    QCOMPARE(values.value(0), referenceCheck(11, 1107, again));
-    for (int i = 1; i < bodies.size(); ++i)
-        QCOMPARE(values.value(i), referenceCheck(11, 1107, bodies.at(i)));
 }
 
 void tst_PackageHead::headerOnlyRequest()
