@@ -4,7 +4,9 @@
 //   - a receiver that only counts bytes, and
 //   - the local farm server's upload server (chunks checked and written to disk; its end check
 //     is skipped: the link's speed is measured),
-// each run beside a raw loopback copy of the same bytes in the same write sizes.
+// each run beside a raw loopback copy of the same bytes in the same write sizes, and (for the
+// farm) beside the same copy whose receiver writes what it reads into a file, so that the page
+// cache is paid on both sides.
 //   bench_uploadlink [MiB, default 1024] [runs, default 3] [both | counter | farm, default both]
 
 #include "FarmServer.h"
@@ -24,12 +26,15 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -70,13 +75,15 @@ private:
     bool m_done = false;
 };
 
-// A loopback listener whose reader thread only counts what arrives, and says when the given
-// number of bytes is in.
+// A loopback listener whose reader thread only counts what arrives (or, given a file, writes it
+// there with write(2) as it comes), and says when the given number of bytes is in.
 class CountingReceiver
 {
 public:
-    explicit CountingReceiver(qint64 expected) : m_expected(expected)
+    explicit CountingReceiver(qint64 expected, const QString &intoFile = QString()) : m_expected(expected)
     {
+        if (!intoFile.isEmpty())
+            m_file = ::open(QFile::encodeName(intoFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -93,6 +100,8 @@ public:
             ssize_t n;
             bool told = false;
             while (s >= 0 && (n = read(s, buf.data(), buf.size())) > 0) {
+                if (m_file >= 0 && !writeAll(m_file, buf.data(), n))
+                    break;   // counted short: the run fails
                 m_received += n;
                 if (!told && m_received.load() >= m_expected) {
                     told = true;
@@ -110,14 +119,32 @@ public:
         if (m_reader.joinable())
             m_reader.join();
         close(m_listener);
+        if (m_file >= 0)
+            close(m_file);
     }
+    bool fileOpen() const { return m_file >= 0; }
     quint16 port() const { return m_port; }
     qint64 received() const { return m_received.load(); }
     // True once every expected byte is in, within ms.
     bool waitAll(qint64 ms) { return m_all.waitMs(ms) && received() >= m_expected; }
 
 private:
+    static bool writeAll(int fd, const char *p, ssize_t n)
+    {
+        while (n > 0) {
+            const ssize_t w = ::write(fd, p, static_cast<size_t>(n));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            p += w;
+            n -= w;
+        }
+        return true;
+    }
+
     const qint64 m_expected;
+    int m_file = -1;
     int m_listener = -1;
     quint16 m_port = 0;
     std::thread m_reader;
@@ -125,10 +152,13 @@ private:
     Finish m_all;
 };
 
-// The same bytes through a plain loopback socket, the writer as fast as the socket takes them.
-qint64 rawCopyMs(qint64 total, qint64 writeSize)
+// The same bytes through a plain loopback socket, the writer as fast as the socket takes them;
+// with a file, the receiver writes them into it (a fresh file, as the farm's is).
+qint64 rawCopyMs(qint64 total, qint64 writeSize, const QString &intoFile = QString())
 {
-    CountingReceiver receiver(total);
+    CountingReceiver receiver(total, intoFile);
+    if (!intoFile.isEmpty() && !receiver.fileOpen())
+        return -1;
     const int c = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -269,15 +299,23 @@ int main(int argc, char *argv[])
     out << "file " << mib << " MiB, " << chunks << " chunks, " << wire << " bytes on the wire\n";
 
     int failures = 0;
+    std::vector<double> countRatios, farmRatios, farmFileRatios;
     for (int run = 1; run <= runs; ++run) {
         const qint64 rawMs = rawCopyMs(wire, chunk + IOByTcp_Upload::kChunkHeaderSize);
-        qint64 countMs = 0, farmMs = 0;
+        qint64 countMs = 0, farmMs = 0, fileMs = 0, fileMs2 = 0;
+        // Into a file before and after the farm, as the raw copy brackets the link: the page
+        // cache's writeback of earlier runs falls on both alike.
+        const auto copyIntoFile = [&] {
+            QTemporaryDir copyDir;
+            return rawCopyMs(wire, chunk + IOByTcp_Upload::kChunkHeaderSize, copyDir.filePath(QStringLiteral("copy.bin")));
+        };
         if (intoCounter) {
             CountingReceiver counter(wire);
             countMs = sendFile(zip, counter.port(), [&](qint64 ms) { return counter.waitAll(ms); });
         }
         const qint64 rawMs2 = rawCopyMs(wire, chunk + IOByTcp_Upload::kChunkHeaderSize);
         if (intoFarm) {
+            fileMs = copyIntoFile();
             QTemporaryDir farmDir;
             FarmThread farm(farmDir.path(), total);
             farm.start();
@@ -286,18 +324,40 @@ int main(int argc, char *argv[])
                          : -1;
             farm.quit();
             farm.wait();
+            fileMs2 = copyIntoFile();
         }
 
         const double raw = mibPerSecond(total, (rawMs + rawMs2) / 2);
         const double count = countMs > 0 ? mibPerSecond(total, countMs) : 0;
         const double farmRate = farmMs > 0 ? mibPerSecond(total, farmMs) : 0;
+        const double fileRate = fileMs > 0 && fileMs2 > 0 ? mibPerSecond(total, (fileMs + fileMs2) / 2) : 0;
         out << "run " << run << ": raw loopback copy " << rawMs << " / " << rawMs2 << " ms = " << QString::number(raw, 'f', 0)
             << " MiB/s; upload link into a counter " << countMs << " ms = " << QString::number(count, 'f', 0) << " MiB/s (ratio "
-            << QString::number(count / raw, 'f', 2) << "); into the local farm server " << farmMs << " ms = "
-            << QString::number(farmRate, 'f', 0) << " MiB/s (ratio " << QString::number(farmRate / raw, 'f', 2) << ")\n";
+            << QString::number(count / raw, 'f', 2) << ")";
+        if (intoFarm)
+            out << "; raw copy into a file " << fileMs << " / " << fileMs2 << " ms = " << QString::number(fileRate, 'f', 0)
+                << " MiB/s; into the local farm server " << farmMs << " ms = " << QString::number(farmRate, 'f', 0)
+                << " MiB/s (ratio " << QString::number(farmRate / raw, 'f', 2) << " to the raw copy, "
+                << QString::number(fileRate > 0 ? farmRate / fileRate : 0, 'f', 2) << " to the copy into a file)";
+        out << "\n";
         out.flush();
-        if (rawMs < 0 || rawMs2 < 0 || countMs < 0 || farmMs < 0)
+        if (intoCounter && countMs > 0)
+            countRatios.push_back(count / raw);
+        if (intoFarm && farmMs > 0 && fileRate > 0) {
+            farmRatios.push_back(farmRate / raw);
+            farmFileRatios.push_back(farmRate / fileRate);
+        }
+        if (rawMs < 0 || rawMs2 < 0 || countMs < 0 || farmMs < 0 || fileMs < 0 || fileMs2 < 0)
             ++failures;
     }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    out << "medians of " << runs << " runs: into a counter / raw copy " << QString::number(median(countRatios), 'f', 2)
+        << "; into the farm / raw copy " << QString::number(median(farmRatios), 'f', 2) << ", / raw copy into a file "
+        << QString::number(median(farmFileRatios), 'f', 2) << "\n";
     return failures ? 1 : 0;
 }
