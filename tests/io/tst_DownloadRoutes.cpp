@@ -42,6 +42,26 @@ struct Rig
         routes->add(route);
         route->arm([this](const QByteArray &frame) { taken.push_back(startOf(frame)); }, [this] { ++ends; });
     }
+    // The dispatcher's verdict on a chunk it was handed, delivered on the link's thread.
+    void verdict(const QByteArray &frame, int sn)
+    {
+        route->taken(frame, sn);
+        QCoreApplication::sendPostedEvents();
+    }
+    void dropped(const QByteArray &frame)
+    {
+        route->dropped(frame);
+        QCoreApplication::sendPostedEvents();
+    }
+    // The first chunk of request sn, let through by the dispatcher.
+    bool letThrough(int sn)
+    {
+        const QByteArray first = chunk(7, sn, 0);
+        if (routes->take(first))
+            return false;   // the first chunk of a request is the dispatcher's to judge
+        verdict(first, sn);
+        return true;
+    }
 };
 
 void settle()
@@ -89,14 +109,12 @@ void TestDownloadRoutes::orderHoldsAcrossTheVerdicts()
     const QByteArray b = chunk(7, 11, 8);
     QVERIFY(!rig.routes->take(a));
     QVERIFY(!rig.routes->take(b));   // no verdict yet: the dispatcher's too
-    rig.route->taken(a, 11);
-    settle();
+    rig.verdict(a, 11);
     // Read while b waits for its verdict: held here, behind it.
     QVERIFY(rig.routes->take(chunk(7, 11, 16)));
     QVERIFY(rig.routes->take(chunk(7, 11, 24)));
     QCOMPARE(rig.taken, (std::vector<qint64>{0}));
-    rig.route->taken(b, 11);
-    settle();
+    rig.verdict(b, 11);
     QCOMPARE(rig.taken, (std::vector<qint64>{0, 8, 16, 24}));
     QVERIFY(rig.routes->take(chunk(7, 11, 32)));
     QCOMPARE(rig.taken.back(), qint64(32));
@@ -117,10 +135,7 @@ void TestDownloadRoutes::otherFramesPassOn()
 {
     QFETCH(QByteArray, frame);
     Rig rig;
-    const QByteArray first = chunk(7, 11, 0);
-    QVERIFY(!rig.routes->take(first));
-    rig.route->taken(first, 11);
-    settle();
+    QVERIFY(rig.letThrough(11));
     QVERIFY(!rig.routes->take(frame));
     QCOMPARE(rig.taken, (std::vector<qint64>{0}));
     // And they hold up nothing of the file.
@@ -132,8 +147,7 @@ void TestDownloadRoutes::droppedChunksAreNotWritten()
     Rig rig;
     const QByteArray foreign = chunk(7, 99, 0);
     QVERIFY(!rig.routes->take(foreign));
-    rig.route->dropped(foreign);
-    settle();
+    rig.dropped(foreign);
     QVERIFY(rig.taken.empty());
     // Still nothing let through: the next chunk asks the dispatcher again.
     QVERIFY(!rig.routes->take(chunk(7, 99, 0)));
@@ -142,22 +156,17 @@ void TestDownloadRoutes::droppedChunksAreNotWritten()
 void TestDownloadRoutes::olderRequestGivesWay()
 {
     Rig rig;
-    const QByteArray first = chunk(7, 11, 0);
-    QVERIFY(!rig.routes->take(first));
-    rig.route->taken(first, 11);
-    settle();
+    QVERIFY(rig.letThrough(11));
     // A chunk of another request goes to the dispatcher; one of the old request behind it waits.
     const QByteArray renewed = chunk(7, 12, 0);
     QVERIFY(!rig.routes->take(renewed));
     QVERIFY(rig.routes->take(chunk(7, 11, 8)));
-    rig.route->taken(renewed, 12);
-    settle();
+    rig.verdict(renewed, 12);
     // The old request's chunk is no longer the file's; the new one's are taken from now on.
     QCOMPARE(rig.taken, (std::vector<qint64>{0, 0}));
     const QByteArray stale = chunk(7, 11, 16);
     QVERIFY(!rig.routes->take(stale));
-    rig.route->dropped(stale);
-    settle();
+    rig.dropped(stale);
     QVERIFY(rig.routes->take(chunk(7, 12, 8)));
     QCOMPARE(rig.taken, (std::vector<qint64>{0, 0, 8}));
 }
@@ -185,11 +194,8 @@ void TestDownloadRoutes::nothingAfterClose()
 void TestDownloadRoutes::endComesAfterTheChunks()
 {
     Rig rig;
-    const QByteArray a = chunk(7, 11, 0);
     const QByteArray b = chunk(7, 11, 8);
-    QVERIFY(!rig.routes->take(a));
-    rig.route->taken(a, 11);
-    settle();
+    QVERIFY(rig.letThrough(11));
     QVERIFY(!rig.routes->take(chunk(7, 12, 0)));   // waits for a verdict that never comes
     QVERIFY(rig.routes->take(b));                  // held behind it
     rig.route->ended();
