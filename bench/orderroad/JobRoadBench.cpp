@@ -264,8 +264,10 @@ int main(int argc, char **argv)
             status = 1;
         benchutil::waitFor([] { return false; }, 1000);   // the start-up requests settle
         const quint16 port = status == 0 ? window->tcpServer()->serverPort() : 0;
-        std::printf("start-up (main to the job port taking jobs, start-up requests settled) %.0f ms\n",
-                    sinceStart.nsecsElapsed() / 1e6);
+        const Faults startUp = faultsNow();
+        std::printf("start-up (main to the job port taking jobs, start-up requests settled) %.0f ms, %ld minor and %ld major "
+                    "page faults\n",
+                    sinceStart.nsecsElapsed() / 1e6, startUp.minor, startUp.major);
         printMemory("after start-up");
         std::printf("large pages: enabled %s, defrag %s\n", firstLine("/sys/kernel/mm/transparent_hugepage/enabled").constData(),
                     firstLine("/sys/kernel/mm/transparent_hugepage/defrag").constData());
