@@ -271,8 +271,8 @@ int main(int argc, char **argv)
         printMemory("after start-up");
         std::printf("large pages: enabled %s, defrag %s\n", firstLine("/sys/kernel/mm/transparent_hugepage/enabled").constData(),
                     firstLine("/sys/kernel/mm/transparent_hugepage/defrag").constData());
-        std::vector<double> firstOfSize(size_t(sizes.size()), -1);
-        std::vector<std::vector<double>> warm(size_t(sizes.size()));
+        std::vector<double> firstOfSize(size_t(sizes.size()), -1), firstAtWindow(size_t(sizes.size()), -1);
+        std::vector<std::vector<double>> warm(size_t(sizes.size())), warmAtWindow(size_t(sizes.size()));
         std::vector<Touch> advised(size_t(sizes.size())), plain(size_t(sizes.size()));
         Faults firstFaults;
 
@@ -329,14 +329,17 @@ int main(int argc, char **argv)
                             faultsAfter.minor - faultsBefore.minor, faultsAfter.major - faultsBefore.major);
                 if (run == 1 && si == 0)
                     firstFaults = {faultsAfter.minor - faultsBefore.minor, faultsAfter.major - faultsBefore.major};
+                const double atWindow = (delivered - start) / 1e6;
                 if (firstOfSize[size_t(si)] < 0) {
                     firstOfSize[size_t(si)] = road;
+                    firstAtWindow[size_t(si)] = atWindow;
                     // What fresh memory of the job's size costs here now (after the job: its own
                     // pages are not given to the job).
                     advised[size_t(si)] = touchFresh(frame.size(), true);
                     plain[size_t(si)] = touchFresh(frame.size(), false);
                 } else {
                     warm[size_t(si)].push_back(road);
+                    warmAtWindow[size_t(si)].push_back(atWindow);
                 }
                 // The stages, from the hand-off: the plug-in's last byte taken by the system, the job
                 // at the window (read, its shape and check value known), the first MiB and the last
@@ -362,6 +365,12 @@ int main(int argc, char **argv)
                         sizes.at(si), si == 0 ? "first" : "first of its size", firstOfSize[size_t(si)], w, warm[size_t(si)].size(),
                         w > 0 ? firstOfSize[size_t(si)] / w : 0.0, sizes.at(si), advised[size_t(si)].ms, advised[size_t(si)].faults,
                         plain[size_t(si)].ms, plain[size_t(si)].faults, firstOfSize[size_t(si)] - w);
+            // The road fills two fresh buffers of the job's size one after the other: the client's
+            // job (read whole before its header leaves) and the farm's 1/1.
+            const double ww = benchutil::median(warmAtWindow[size_t(si)]);
+            std::printf("  its parts, first / warm: the job at the window %.1f / %.1f ms, the window to the farm's whole 1/1 "
+                        "%.1f / %.1f ms\n",
+                        firstAtWindow[size_t(si)], ww, firstOfSize[size_t(si)] - firstAtWindow[size_t(si)], w - ww);
         }
         if (status == 0)
             std::printf("first job of the process: %ld minor, %ld major page faults\n", firstFaults.minor, firstFaults.major);
