@@ -38,6 +38,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -304,6 +305,8 @@ int main(int argc, char **argv)
                 });
                 poll.start(1);
                 const Faults faultsBefore = faultsNow();
+                timespec monotonic{};
+                clock_gettime(CLOCK_MONOTONIC, &monotonic);   // where the job lies in a profile's time line
                 const qint64 start = clock.nsecsElapsed();
                 std::thread plugin([&] {
                     const int s = connectTo(port);
@@ -350,6 +353,9 @@ int main(int argc, char **argv)
                                 "last byte at the farm %.1f ms, 1/1 whole %.1f ms\n",
                                 (written - start) / 1e6, (delivered - start) / 1e6, (firstByte - start) / 1e6,
                                 (lastByte < 0 ? arrived.load() - start : lastByte - start) / 1e6, road);
+                if (qEnvironmentVariableIsSet("BENCH_STAGES"))
+                    std::printf("  on the monotonic clock from %.6f s to %.6f s\n", monotonic.tv_sec + monotonic.tv_nsec / 1e9,
+                                monotonic.tv_sec + monotonic.tv_nsec / 1e9 + road / 1e3);
                 std::fflush(stdout);
                 if (arrivedLength != frame.size() - 4 + 28)
                     std::printf("  the farm's 1/1 is %lld bytes, expected %lld\n", static_cast<long long>(arrivedLength.load()),
