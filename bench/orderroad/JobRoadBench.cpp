@@ -12,6 +12,7 @@
 #include "LocalFarmLogin.h"
 #include "FarmServer.h"
 #include "LoginDlg.h"
+#include "LargeBuffer.h"
 #include "LoginTable.h"
 #include "MainWindow.h"
 #include "PackageHead.h"
@@ -225,10 +226,15 @@ int main(int argc, char **argv)
 
     QList<int> sizes;
     int runs = 3;
+    // What a job port holding one buffer from start-up would give: its pool gets a buffer of the
+    // first size, every page written, before the first job (the client does not do this itself).
+    bool touchedBefore = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
             runs = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("--touched-before"))
+            touchedBefore = true;
         else if (args.at(i).toInt() > 0)
             sizes << args.at(i).toInt();
     }
@@ -263,6 +269,15 @@ int main(int argc, char **argv)
         MainWindow *window = benchutil::loginAsDemo(dlg);
         if (!window)
             status = 1;
+        if (status == 0 && touchedBefore) {
+            QByteArray held = platform::largeBuffer(int((qint64(sizes.first()) << 20) + 4096));
+            QElapsedTimer touching;
+            touching.start();
+            std::memset(held.data(), 0, size_t(held.size()));
+            std::printf("a buffer of %d MiB touched for the job port before the first job: %.1f ms\n", sizes.first(),
+                        touching.nsecsElapsed() / 1e6);
+            window->tcpServer()->bufferPool().keep(held);
+        }
         benchutil::waitFor([] { return false; }, 1000);   // the start-up requests settle
         const quint16 port = status == 0 ? window->tcpServer()->serverPort() : 0;
         const Faults startUp = faultsNow();
