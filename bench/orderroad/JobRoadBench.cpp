@@ -5,7 +5,9 @@
 // in its own process; every figure is one run, the sizes alternate with their reference.
 // The first job of the process is set beside its warm jobs and beside the touch of a fresh buffer
 // of the same size advised for large pages (timed in the same run, after the first job), with the
-// page faults of each job, the large-page mode, the start-up time and the resident memory.
+// page faults of each job, the large-page mode, the start-up time and the resident memory. The
+// farm reads jobs into the body its business server made when it started, as the farm's own
+// long-running server has one in place: its start is timed apart from the client's.
 
 #include "BenchFigures.h"
 #include "FarmCluster.h"
@@ -241,12 +243,30 @@ int main(int argc, char **argv)
     if (sizes.isEmpty())
         sizes = {10, 50};
 
+    // The farm's start is its own (a server elsewhere, started long before): it is timed apart,
+    // with the body its business server makes and touches for jobs, and the client's start-up is
+    // timed from there.
+    const Faults beforeFarm = faultsNow();
+    QElapsedTimer farmStart;
+    farmStart.start();
     benchutil::FarmOnThread farmOnThread(home.path() + QStringLiteral("/farm"));
     if (!farmOnThread.started()) {
         std::fprintf(stderr, "farm did not start\n");
         return 1;
     }
     FarmCluster *farm = farmOnThread.farm();
+    {
+        const double farmMs = farmStart.nsecsElapsed() / 1e6;
+        const Faults afterFarm = faultsNow();
+        std::printf("the farm's start (its thread, its servers listening) %.1f ms, %ld minor page faults; of it the business "
+                    "server's kept body of %lld MiB made and touched %.1f ms\n",
+                    farmMs, afterFarm.minor - beforeFarm.minor,
+                    static_cast<long long>(farm->business().warmBodyBytes() >> 20), farm->business().warmBodyTouchNs() / 1e6);
+        printMemory("after the farm's start");
+    }
+    QElapsedTimer clientStart;
+    clientStart.start();
+    const Faults beforeClient = faultsNow();
     QObject &farmContext = *farmOnThread.context();
     QElapsedTimer clock;
     clock.start();
@@ -281,10 +301,11 @@ int main(int argc, char **argv)
         benchutil::waitFor([] { return false; }, 1000);   // the start-up requests settle
         const quint16 port = status == 0 ? window->tcpServer()->serverPort() : 0;
         const Faults startUp = faultsNow();
-        std::printf("start-up (main to the job port taking jobs, start-up requests settled) %.0f ms, %ld minor and %ld major "
-                    "page faults\n",
-                    sinceStart.nsecsElapsed() / 1e6, startUp.minor, startUp.major);
-        printMemory("after start-up");
+        std::printf("the client's start-up (after the farm's start, to the job port taking jobs, start-up requests settled: "
+                    "1000 ms of it a fixed wait) %.0f ms, %ld minor and %ld major page faults; main to here %.0f ms\n",
+                    clientStart.nsecsElapsed() / 1e6, startUp.minor - beforeClient.minor, startUp.major - beforeClient.major,
+                    sinceStart.nsecsElapsed() / 1e6);
+        printMemory("after start-up (the farm's kept body in it)");
         std::printf("large pages: enabled %s, defrag %s\n", firstLine("/sys/kernel/mm/transparent_hugepage/enabled").constData(),
                     firstLine("/sys/kernel/mm/transparent_hugepage/defrag").constData());
         std::vector<double> firstOfSize(size_t(sizes.size()), -1), firstAtWindow(size_t(sizes.size()), -1);
