@@ -217,16 +217,23 @@ bool TcpClientSocket::book(qint64 held)
 
 // Large pages for the part about to be written (bytes up to end), once the job is large: from the
 // page that holds the body's first byte on, in whole aligned units (a page between two parts would
-// keep its unit in small pages).
+// keep its unit in small pages). A body in a mapping of its own is advised from the mapping's start
+// to the end of the unit of its last byte: every unit of it can be one large page.
 void TcpClientSocket::adviseLargePages(qint64 end)
 {
     if (end < platform::kLargeBufferBytes)
         return;
     char *const body = m_body.data();
+    char *const boundary = platform::alignedStart(m_body);
     const quintptr base = quintptr(body);
-    const qint64 until = qMin<qint64>(m_nLength, qint64(roundUp(qint64(base) + end, kAdviceStep) + kAdviceStep - qint64(base)));
-    char *const from = m_advised > 0 ? body + m_advised : reinterpret_cast<char *>(base / kPageBytes * kPageBytes);
-    platform::adviseLargePages(from, body + until - from);
+    const qint64 last = boundary ? qint64(roundUp(qint64(base) + m_nLength, kAdviceStep)) - qint64(base) : m_nLength;
+    const qint64 until = qMin<qint64>(last, qint64(roundUp(qint64(base) + end, kAdviceStep) + kAdviceStep - qint64(base)));
+    if (m_advised == 0 && boundary) {
+        platform::adviseFromBoundary(boundary, body + until - boundary);
+    } else {
+        char *const from = m_advised > 0 ? body + m_advised : reinterpret_cast<char *>(base / kPageBytes * kPageBytes);
+        platform::adviseLargePages(from, body + until - from);
+    }
     m_advised = until;
 }
 
@@ -255,7 +262,7 @@ bool TcpClientSocket::startBody()
     if (m_reused)
         m_advised = m_nLength;
     else
-        m_body = QByteArray(m_nLength, Qt::Uninitialized);
+        m_body = platform::alignedBuffer(m_nLength);
     // A kept buffer holds its pages from the start.
     if (m_reused && !book(m_body.capacity()))
         return false;

@@ -40,7 +40,9 @@ private slots:
     void largeFrameInParts();
     void streamedFramesBackToBack_data();
     void streamedFramesBackToBack();
+    void streamedBodyServesTheNext_data();
     void streamedBodyServesTheNext();
+    void warmBodySharedBySessions();
     void chunkFramesInParts_data();
     void chunkFramesInParts();
     void chunkGroupsOfAnySize_data();
@@ -240,11 +242,20 @@ void tst_FarmServer::streamedFramesBackToBack()
     QCOMPARE(server.bytesReceived(), qint64(stream.size()));
 }
 
+void tst_FarmServer::streamedBodyServesTheNext_data()
+{
+    QTest::addColumn<qint64>("warmBytes");   // the body the server makes when it starts listening
+    QTest::newRow("made ahead") << FarmServer::kWarmBodyBytes;
+    QTest::newRow("none made ahead: the first one kept") << qint64(0);
+}
+
 // The body of a streamed frame its readers let go of is read into again, with the next frame's
 // bytes and check value only; one still held is not.
 void tst_FarmServer::streamedBodyServesTheNext()
 {
+    QFETCH(qint64, warmBytes);
     FarmServer server;
+    server.setWarmBodyBytes(warmBytes);
     QVERIFY(server.listen(0));
     RawFrameClient c;
     QVERIFY(c.connectTo(server.serverPort()));
@@ -266,7 +277,7 @@ void tst_FarmServer::streamedBodyServesTheNext()
     QByteArray frame = buildRequestPacket(1, 1, b, 81);
     c.send(frame);
     QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
-    QCOMPARE(bodyOf(0).constData(), memory);
+    QCOMPARE(static_cast<const void *>(bodyOf(0).constData()), static_cast<const void *>(memory));
     QVERIFY(bodyOf(0) == b);
     QVERIFY(server.frames().at(0).checkOk);
 
@@ -288,6 +299,100 @@ void tst_FarmServer::streamedBodyServesTheNext()
     QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
     QVERIFY(bodyOf(0) == e);
     QVERIFY(server.frames().at(0).checkOk);
+}
+
+// The business server reads large frames into one body it makes when it starts listening and
+// keeps: its sessions take it one after the other; one that reads a large frame while another
+// holds it gets a body of its own, and each body is whole.
+void tst_FarmServer::warmBodySharedBySessions()
+{
+    QCOMPARE(FarmServer(FarmRole::Business).warmBodyBytes(), FarmServer::kWarmBodyBytes);
+    QCOMPARE(FarmServer(FarmRole::Upload).warmBodyBytes(), qint64(0));
+
+    const int kept = 24000000;
+    FarmServer server(FarmRole::Business);
+    server.setWarmBodyBytes(kept);
+    QVERIFY(server.listen(0));
+    QVERIFY(server.warmBodyTouchNs() > 0);
+    const auto job = [](int size, int seed) {
+        QByteArray body(size, Qt::Uninitialized);
+        for (int j = 0; j < size; ++j)
+            body[j] = char(j * 7 + seed + (j >> 11));
+        return body;
+    };
+    const auto frameWithSn = [&](int sn) {
+        for (const ReceivedFrame &f : server.frames())
+            if (f.sn == sn)
+                return f;
+        return ReceivedFrame();
+    };
+
+    // One job on each of two sessions, one after the other: the same memory.
+    RawFrameClient first;
+    QVERIFY(first.connectTo(server.serverPort()));
+    const QByteArray a = job(20000000, 1);
+    first.send(buildRequestPacket(1, 1, a, 90));
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
+    const char *const memory = server.frames().at(0).body.constData();
+    QVERIFY(server.frames().at(0).checkOk);
+    QVERIFY(server.frames().at(0).body == a);
+    server.clearFrames();
+    RawFrameClient second;
+    QVERIFY(second.connectTo(server.serverPort()));
+    const QByteArray b = job(kept, 2);   // as large as it is
+    second.send(buildRequestPacket(1, 1, b, 91));
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
+    QCOMPARE(static_cast<const void *>(server.frames().at(0).body.constData()), static_cast<const void *>(memory));
+    QVERIFY(server.frames().at(0).checkOk);
+    QVERIFY(server.frames().at(0).body == b);
+    server.clearFrames();
+
+    // Two at once: the session whose frame began first holds the kept body while the other's
+    // frame comes whole into a body of its own.
+    RawFrameClient slow;
+    RawFrameClient quick;
+    QVERIFY(slow.connectTo(server.serverPort()));
+    QVERIFY(quick.connectTo(server.serverPort()));
+    const QByteArray c = job(15000000, 3);
+    const QByteArray cFrame = buildRequestPacket(1, 1, c, 92);
+    const int part = 28 + 6000000;
+    const qint64 before = server.bytesReceived();
+    slow.send(cFrame.left(part));
+    QTRY_COMPARE_WITH_TIMEOUT(server.bytesReceived(), before + part, 10000);
+    const QByteArray d = job(18000000, 4);
+    quick.send(buildRequestPacket(1, 1, d, 93));
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
+    QCOMPARE(server.frames().at(0).sn, 93);
+    QVERIFY(server.frames().at(0).body.constData() != memory);
+    slow.send(cFrame.mid(part));
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 2, 10000);
+    QCOMPARE(static_cast<const void *>(frameWithSn(92).body.constData()), static_cast<const void *>(memory));
+    for (const auto &[sn, body] : {std::pair<int, QByteArray>{92, c}, {93, d}}) {
+        QVERIFY(frameWithSn(sn).checkOk);
+        QVERIFY(frameWithSn(sn).body == body);
+    }
+    server.clearFrames();
+
+    // The kept body stays the one made at start (the smaller one read beside it is not kept too).
+    quick.send(buildRequestPacket(1, 1, d, 94));
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
+    QCOMPARE(static_cast<const void *>(server.frames().at(0).body.constData()), static_cast<const void *>(memory));
+    QVERIFY(server.frames().at(0).body == d);
+    server.clearFrames();
+
+    // A frame beyond it: a body of its own, whole, kept from then on in its place.
+    const QByteArray e = job(kept + 3000000, 5);
+    first.send(buildRequestPacket(1, 1, e, 95));
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
+    const char *const larger = server.frames().at(0).body.constData();
+    QVERIFY(larger != memory);
+    QVERIFY(server.frames().at(0).checkOk);
+    QVERIFY(server.frames().at(0).body == e);
+    server.clearFrames();
+    second.send(buildRequestPacket(1, 1, a, 96));
+    QTRY_COMPARE_WITH_TIMEOUT(server.frameCount(), 1, 10000);
+    QCOMPARE(static_cast<const void *>(server.frames().at(0).body.constData()), static_cast<const void *>(larger));
+    QVERIFY(server.frames().at(0).body == a);
 }
 
 void tst_FarmServer::chunkFramesInParts_data()

@@ -1,11 +1,15 @@
 #include "FarmServer.h"
 
+#include "LargeBuffer.h"
 #include "PackageHead.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QtEndian>
+
+#include <atomic>
 
 qint64 ReceivedFrame::chunkField(int index) const
 {
@@ -29,6 +33,7 @@ FarmServer::FarmServer(FarmRole role, QObject *parent, std::shared_ptr<FarmWorld
     , m_role(role)
     , m_world(world ? std::move(world) : std::make_shared<FarmWorld>())
     , m_server(this)   // a child: moving the farm to a thread moves its listening socket too
+    , m_warmBodyBytes(role == FarmRole::Business ? kWarmBodyBytes : 0)
 {
     qRegisterMetaType<ReceivedFrame>("ReceivedFrame");
     connect(&m_server, &QTcpServer::newConnection, this, &FarmServer::onNewConnection);
@@ -44,7 +49,37 @@ FarmServer::~FarmServer()
 bool FarmServer::listen(quint16 port)
 {
     // Loopback only: this server plays a farm for the local client and tests, never for a network.
-    return m_server.listen(QHostAddress::LocalHost, port);
+    if (!m_server.listen(QHostAddress::LocalHost, port))
+        return false;
+    if (m_warmBodyBytes > 0 && m_warmBody.capacity() < m_warmBodyBytes) {
+        QElapsedTimer clock;
+        clock.start();
+        m_warmBody = platform::largeBuffer(int(m_warmBodyBytes));
+        // One byte per small page maps all of it (a large page at a time where advised).
+        char *const at = m_warmBody.data();
+        for (qint64 i = 0; i < m_warmBodyBytes; i += 4096)
+            at[i] = 0;
+        m_warmBodyTouchNs = clock.nsecsElapsed();
+    }
+    return true;
+}
+
+QByteArray FarmServer::takeWarmBody(int size)
+{
+    if (m_warmBody.isNull() || !m_warmBody.isDetached() || m_warmBody.capacity() < size)
+        return QByteArray();
+    std::atomic_thread_fence(std::memory_order_acquire);   // what its last readers did with it comes first
+    QByteArray body = std::move(m_warmBody);
+    m_warmBody = QByteArray();
+    body.resize(size);   // within its room: no new memory
+    return body;
+}
+
+void FarmServer::offerWarmBody(const QByteArray &body)
+{
+    // The larger one stays: one body at most is kept, and frames up to it find their pages in place.
+    if (body.capacity() > m_warmBody.capacity())
+        m_warmBody = body;
 }
 
 void FarmServer::close()

@@ -104,6 +104,18 @@ public:
     // Keep the bodies of recorded frames (off for bulk transfers: only the first 64 bytes are kept).
     void setRecordBodies(bool keep) { m_recordBodies = keep; }
 
+    // Large frames (a plug-in job) are read into one body the server keeps for its life, as the
+    // farm's own long-running server has one whose pages are in place after its first job: made,
+    // every page written, when the server starts listening. Its sessions take it one at a time; a
+    // frame beyond it, or one read while another session holds it, gets a body of its own. 0: none
+    // made ahead, the first such body is kept instead. Set before listen; the business server
+    // (plug-in jobs come to it) makes kWarmBodyBytes, the file servers none.
+    static constexpr qint64 kWarmBodyBytes = 64 * 1024 * 1024;
+    void setWarmBodyBytes(qint64 bytes) { m_warmBodyBytes = qBound<qint64>(0, bytes, kMaxWarmBodyBytes); }
+    qint64 warmBodyBytes() const { return m_warmBodyBytes; }
+    // How long making the body and writing its pages took when the server started listening.
+    qint64 warmBodyTouchNs() const { return m_warmBodyTouchNs; }
+
     // --- what the server saw --------------------------------------------------------------------
     QList<ReceivedFrame> frames() const { return m_frames; }
     QList<ReceivedFrame> framesFor(int module, int cmd) const;
@@ -133,6 +145,11 @@ private:
     void handleFrame(FarmSession &session, const QByteArray &head, const QByteArray &body, int checked);
     void noteBadHeader(FarmSession &session);
     void noteReceived(qint64 bytes) { m_bytesReceived += bytes; }
+    // The kept body sized to size when no reader holds it and it is large enough; else null.
+    QByteArray takeWarmBody(int size);
+    // A large body read into, offered back once its frame is whole: the server keeps one at most.
+    void offerWarmBody(const QByteArray &body);
+    static constexpr qint64 kMaxWarmBodyBytes = 1024 * 1024 * 1024;
     void onSessionGone(FarmSession *session);
     static qint64 key(int module, int cmd) { return (static_cast<qint64>(module) << 32) | static_cast<quint32>(cmd); }
 
@@ -157,4 +174,7 @@ private:
     int m_badChecks = 0;
     int m_badHeaders = 0;
     qint64 m_bytesReceived = 0;
+    qint64 m_warmBodyBytes;
+    qint64 m_warmBodyTouchNs = 0;
+    QByteArray m_warmBody;
 };

@@ -240,19 +240,11 @@ void FarmSession::startStreamed(qint64 length)
     m_streamed = std::move(s);
 }
 
-// A streamed body served before, once its readers have let go of it: its pages are in place.
+// The server's kept body when free: its pages are in place.
 QByteArray FarmSession::streamedBody(int size)
 {
-    QByteArray body;
-    if (m_spareStreamed.isDetached() && m_spareStreamed.capacity() >= size) {
-        std::atomic_thread_fence(std::memory_order_acquire);   // what its readers did with it comes first
-        body = std::move(m_spareStreamed);
-        body.resize(size);
-    } else {
-        body = platform::largeBuffer(size);
-    }
-    m_spareStreamed = QByteArray();
-    return body;
+    QByteArray body = m_server->takeWarmBody(size);
+    return body.isNull() ? platform::largeBuffer(size) : body;
 }
 
 bool FarmSession::readStreamed()
@@ -287,8 +279,8 @@ bool FarmSession::readStreamed()
     m_socket->setReadBufferSize(s.readBufferSize);
     Pending p = std::move(s.frame);
     m_streamed.reset();
-    if (p.body.size() >= kSpareStreamedBytes)
-        m_spareStreamed = p.body;
+    if (p.body.capacity() >= kSpareStreamedBytes)   // the server's kept body too, whatever the frame's size
+        m_server->offerWarmBody(p.body);
     if (m_server->readPace() > 0 && !m_readHeld)
         holdReading(m_server->readPace());
     m_pending.push_back(std::move(p));

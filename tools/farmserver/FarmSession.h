@@ -88,8 +88,8 @@ private:
     static constexpr qint64 kStreamedFrameBytes = 4 * 1024 * 1024;
     // A streamed body is read from the system in steps of this size at most (the check follows).
     static constexpr qint64 kStreamedStep = 1024 * 1024;
-    // The last streamed body from this size on is kept for the next one (the pages of a fresh
-    // body of tens of megabytes cost as much as reading it).
+    // A streamed body with room for this size on is offered to the server to keep for the next one (the
+    // pages of a fresh body of tens of megabytes cost as much as reading it).
     static constexpr int kSpareStreamedBytes = 16 * 1024 * 1024;
     struct Running
     {
@@ -162,6 +162,5 @@ private:
     std::optional<Direct> m_direct;   // the large frame being read so
     std::deque<QByteArray> m_spare;   // bodies handed on: read into again once their readers let go
     std::optional<Streamed> m_streamed;
-    QByteArray m_spareStreamed;       // the last streamed body: read into again once its readers let go
     std::shared_ptr<Guard> m_guard;   // lets the pool reach this session while it lives
 };
