@@ -64,6 +64,7 @@ FarmOnThread::FarmOnThread(const QString &dataDir)
     m_context.moveToThread(&m_thread);
     QMetaObject::invokeMethod(&m_context, [&] {
         m_farm = new FarmCluster;
+        m_farm->business().setWarmBodyBytes(FarmServer::kWarmBodyBytes);   // as the farm program
         m_started = m_farm->start();
         installAllHandlers(*m_farm, dataDir);
     }, Qt::BlockingQueuedConnection);

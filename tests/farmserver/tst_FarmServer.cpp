@@ -306,7 +306,7 @@ void tst_FarmServer::streamedBodyServesTheNext()
 // holds it gets a body of its own, and each body is whole.
 void tst_FarmServer::warmBodySharedBySessions()
 {
-    QCOMPARE(FarmServer(FarmRole::Business).warmBodyBytes(), FarmServer::kWarmBodyBytes);
+    QCOMPARE(FarmServer(FarmRole::Business).warmBodyBytes(), qint64(0));
     QCOMPARE(FarmServer(FarmRole::Upload).warmBodyBytes(), qint64(0));
 
     const int kept = 24000000;

@@ -33,7 +33,7 @@ FarmServer::FarmServer(FarmRole role, QObject *parent, std::shared_ptr<FarmWorld
     , m_role(role)
     , m_world(world ? std::move(world) : std::make_shared<FarmWorld>())
     , m_server(this)   // a child: moving the farm to a thread moves its listening socket too
-    , m_warmBodyBytes(role == FarmRole::Business ? kWarmBodyBytes : 0)
+    , m_warmBodyBytes(0)
 {
     qRegisterMetaType<ReceivedFrame>("ReceivedFrame");
     connect(&m_server, &QTcpServer::newConnection, this, &FarmServer::onNewConnection);

@@ -108,8 +108,10 @@ public:
     // farm's own long-running server has one whose pages are in place after its first job: made,
     // every page written, when the server starts listening. Its sessions take it one at a time; a
     // frame beyond it, or one read while another session holds it, gets a body of its own. 0: none
-    // made ahead, the first such body is kept instead. Set before listen; the business server
-    // (plug-in jobs come to it) makes kWarmBodyBytes, the file servers none.
+    // made ahead (the default), the first such body is kept instead. Set before listen: the farm
+    // program and the benchmarks that stand for it give the business server (plug-in jobs come to
+    // it) kWarmBodyBytes; the tests' farms make none, so that dozens of them do not each write
+    // 64 MiB at their start.
     static constexpr qint64 kWarmBodyBytes = 64 * 1024 * 1024;
     void setWarmBodyBytes(qint64 bytes) { m_warmBodyBytes = qBound<qint64>(0, bytes, kMaxWarmBodyBytes); }
     qint64 warmBodyBytes() const { return m_warmBodyBytes; }

@@ -64,6 +64,8 @@ int main(int argc, char *argv[])
     ports.http = portOption(parser, http);
 
     FarmCluster farm;
+    // A long-running farm: its job body's pages are in place before the first plug-in job.
+    farm.business().setWarmBodyBytes(FarmServer::kWarmBodyBytes);
     QTextStream out(stdout);
     if (!farm.start(ports)) {
         QTextStream(stderr) << "farmserver: cannot listen: " << farm.errorString()
