@@ -11,6 +11,7 @@
 #include "TickService.h"
 #include "TransferRecords.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -130,6 +131,19 @@ public:
     // ".Bexo_temp" data to newFolder; false (nothing changed) for an empty folder.
     bool changeDownloadPath(QString oldFolder, QString newFolder);
     bool setCompleteSizeFromTempFile(qint64 fileId, int onoroff, int farmId);
+    // The completed size the user sees, read from the temporary file at most every kMs while the
+    // chunks of one download stream in (and at once for another download): a stat and a table
+    // update per chunk cost more than they show. Used by one thread at a time.
+    class CompleteSizePace
+    {
+    public:
+        static constexpr int kMs = 250;
+        void update(FileDownloadTable *table, qint64 fileId, int onoroff, int farmId);
+        void reset() { m_fileId = -1; }   // the next chunk reads the size again
+    private:
+        QElapsedTimer m_clock;
+        qint64 m_fileId = -1;
+    };
 
     // Receive threads.
     void addRecvThreadState(RecvThreadState_c state);

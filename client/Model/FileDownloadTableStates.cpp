@@ -236,3 +236,12 @@ bool FileDownloadTable::setCompleteSizeFromTempFile(qint64 fileId, int onoroff, 
     }
     return false;
 }
+
+void FileDownloadTable::CompleteSizePace::update(FileDownloadTable *table, qint64 fileId, int onoroff, int farmId)
+{
+    if (!table || (fileId == m_fileId && m_clock.isValid() && m_clock.elapsed() < kMs))
+        return;
+    m_fileId = fileId;
+    m_clock.start();
+    table->setCompleteSizeFromTempFile(fileId, onoroff, farmId);
+}

@@ -76,15 +76,11 @@ void RecvFileThread::announce(QObject *object)
         const qint64 fileId = m_fileId;
         const int onoroff = m_onoroff;
         const int farmId = m_farmId;
-        QElapsedTimer *clock = &m_completeSizeClock;
+        FileDownloadTable::CompleteSizePace *size = &m_completeSize;
         m_route->arm(
-            [worker, table, fileId, onoroff, farmId, clock](const QByteArray &frame) {
+            [worker, table, fileId, onoroff, farmId, size](const QByteArray &frame) {
                 worker->takeChunk(frame, RecvPackageHead_c::kSize);
-                // The size the user sees, read from the file by time, not per chunk.
-                if (table && (!clock->isValid() || clock->elapsed() >= kCompleteSizeMs)) {
-                    clock->start();
-                    table->setCompleteSizeFromTempFile(fileId, onoroff, farmId);
-                }
+                size->update(table, fileId, onoroff, farmId);   // the size the user sees
             },
             [worker] { worker->takeEnd(); });
     }

@@ -5,9 +5,10 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QString>
 #include "WorkerThread.h"
+
+#include "FileDownloadTable.h"
 
 #include "RecvOneFile.h"
 
@@ -35,8 +36,6 @@ public:
     // Where the link hands this download's chunks to the worker (null: they come queued from the
     // receiver). Closed when the thread is told to stop.
     const std::shared_ptr<DownloadRoute> &route() const { return m_route; }
-    // The completed size the user sees is read from the temporary file at most this often.
-    static constexpr int kCompleteSizeMs = 250;
 
 signals:
     void signalRecvIsReady(qlonglong fileid, int onoroff, int farmid);
@@ -67,5 +66,5 @@ private:
     QMetaObject::Connection m_deleteConnection;   // made at construction: a stop before run() is not lost
     std::atomic_bool m_stopRequested{false};
     std::shared_ptr<DownloadRoute> m_route;
-    QElapsedTimer m_completeSizeClock;   // the link's thread: the size the user sees, by time
+    FileDownloadTable::CompleteSizePace m_completeSize;   // the link's thread, for the chunks it takes
 };

@@ -401,11 +401,7 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
         if (route && route->taken(frame, sn))
             return;
         // The file's size before this chunk, as before; by time, not per chunk.
-        if (fileId != m_completeSizeFileId || !m_completeSizeClock.isValid() || m_completeSizeClock.elapsed() >= kCompleteSizeMs) {
-            m_completeSizeFileId = fileId;
-            m_completeSizeClock.start();
-            m_downloadTable->setCompleteSizeFromTempFile(fileId, onoroff, farmid);
-        }
+        m_completeSize.update(m_downloadTable, fileId, onoroff, farmid);
         // The frame itself goes on (no copy): the link counts it as held until the writer is done.
         emit signalRecvFileDownloadData(fileId, onoroff, farmid, frame, 0, RecvPackageHead_c::kSize);
         return;
@@ -516,7 +512,7 @@ void RecvProcess_FileDownload::slotDownloadComplete(qlonglong fileid, int farmid
     FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileid, onoroff, farmid);
     if (msg.localId == -1)
         return;
-    m_completeSizeFileId = -1;
+    m_completeSize.reset();
     m_downloadTable->setCompleteSizeFromTempFile(fileid, onoroff, farmid);   // all of it is there now
     m_downloadTable->changeMsgState(msg.localId, DOWNLOAD_AWAITING_HASH);
     emit signalStartNextDownload();

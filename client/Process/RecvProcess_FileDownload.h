@@ -113,11 +113,7 @@ private:
     IOByTcp *m_link = nullptr;
     LinkFrames m_frames{this, &RecvProcess_FileDownload::slotRecvPackage_FileDownload};
     QList<QPointer<RecvFileThread>> m_threads;
-    // The completed size the user sees is read from the temporary file at most this often per chunk
-    // stream (and at its end): a stat and a table update per chunk cost more than they show.
-    static constexpr int kCompleteSizeMs = 250;
-    QElapsedTimer m_completeSizeClock;
-    qint64 m_completeSizeFileId = -1;
+    FileDownloadTable::CompleteSizePace m_completeSize;   // for the chunks that come through here
     qint64 m_foreignFileId = -1;   // the last foreign stream logged
     int m_foreignSn = -1;
     mutable QMutex m_nameMutex;
