@@ -15,6 +15,15 @@
 
 namespace platform {
 
+// What a read did, added up across reads: the bytes the .xlsx archive inflated and the XML tokens
+// its parts gave (an .xls adds nothing). Lets a caller or a test bound the work a file costs,
+// whatever the machine's load.
+struct WorkbookWork
+{
+    qint64 inflatedBytes = 0;
+    qint64 xmlTokens = 0;
+};
+
 // What a workbook may hold before it is refused.
 struct WorkbookLimits
 {
@@ -36,6 +45,8 @@ struct WorkbookLimits
     qint64 tokenBytes = 4LL << 20;
     // Set from another thread to stop a read at its next chunk.
     const std::atomic_bool *abort = nullptr;
+    // When set, the read adds what it did here.
+    WorkbookWork *work = nullptr;
 };
 
 // The bounding box of the cells holding a value, in 1-based sheet numbers; A1 for an empty sheet.

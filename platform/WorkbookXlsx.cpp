@@ -70,6 +70,7 @@ bool streamPart(ZipArchive &zip, const QString &name, const WorkbookLimits &limi
     qint64 pending = 0;   // bytes taken in since the last token
     bool tooLong = false;
     bool stopped = false;
+    const qint64 inflatedBefore = zip.inflatedBytes();
     const bool read = zip.read(name, maxBytes, [&](const char *data, qint64 n) {
         if (limits.abort && limits.abort->load(std::memory_order_relaxed)) {
             stopped = true;
@@ -87,6 +88,10 @@ bool streamPart(ZipArchive &zip, const QString &name, const WorkbookLimits &limi
         }
         return ok;
     });
+    if (limits.work) {
+        limits.work->inflatedBytes += zip.inflatedBytes() - inflatedBefore;
+        limits.work->xmlTokens += tokens;
+    }
     if (stopped) {
         *error = QStringLiteral("%1: reading stopped").arg(name);
         return false;

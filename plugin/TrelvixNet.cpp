@@ -346,6 +346,7 @@ int TrelvixNet::connectAndSendData(const std::string &host, int port, const char
                                    std::string &log, char *reply, std::size_t *replySize)
 {
     errorText.clear();
+    replyEnd = ReplyEnd::None;
     WSADATA data;
     const WORD wanted = MAKEWORD(1, 1);
     if (const int e = WSAStartup(wanted, &data)) {
@@ -399,6 +400,7 @@ int TrelvixNet::connectAndSendData(const std::string &host, int port, const char
     }
     if (reply && replySize && *replySize > 1) {
         const std::size_t capacity = *replySize - 1;
+        replyEnd = ReplyEnd::Full;   // unless the loop ends otherwise
         std::size_t received = 0;
         std::size_t bodyStart = std::string::npos;
         long long expected = -1; // unknown until the header end and what follows it are in
@@ -421,11 +423,15 @@ int TrelvixNet::connectAndSendData(const std::string &host, int port, const char
                 timeval wait = {slice / 1000000, slice % 1000000};
                 ready = select(0, &readable, nullptr, nullptr, &wait);
             }
-            if (ready <= 0)
+            if (ready <= 0) {
+                replyEnd = abort && *abort ? ReplyEnd::Abandoned : ReplyEnd::Waited;
                 break;
+            }
             const int n = recv(s, reply + received, static_cast<int>(capacity - received), 0);
-            if (n <= 0)
+            if (n <= 0) {
+                replyEnd = ReplyEnd::Closed;
                 break;
+            }
             received += static_cast<std::size_t>(n);
             const std::string so_far(reply, received);
             if (bodyStart == std::string::npos) {
@@ -454,8 +460,10 @@ int TrelvixNet::connectAndSendData(const std::string &host, int port, const char
                     decided = true;
                 }
             }
-            if (decided && expected > 0 && static_cast<long long>(received - bodyStart) >= expected)
+            if (decided && expected > 0 && static_cast<long long>(received - bodyStart) >= expected) {
+                replyEnd = ReplyEnd::Length;
                 break;
+            }
         }
         reply[received] = '\0';
         *replySize = received;

@@ -57,4 +57,8 @@ public:
     long queryTimeoutMs = 10000;
     // Set by the owner to abandon the query (looked at every 100 ms of waiting).
     const std::atomic<bool> *abort = nullptr;
+    // How the last reply's reading ended: by the length it gave (Content-Length or its chunk), by
+    // the server closing, by a wait running out, by the buffer filling, or abandoned.
+    enum class ReplyEnd { None, Length, Closed, Waited, Full, Abandoned };
+    ReplyEnd replyEnd = ReplyEnd::None;
 };

@@ -102,6 +102,10 @@ int main(int argc, char **argv)
         std::printf("  built and sent to the daemon  %8.3f ms (answer included)\n", viaDaemon);
         std::printf("  raw unix-socket write         %8.3f ms\n", raw);
         std::printf("  ratio daemon / raw            %8.1f\n", viaDaemon / raw);
+        if (raw < 0 || block.empty()) {
+            std::printf("  WRONG: %s\n", block.empty() ? "no block built" : "the reference's socket pair failed");
+            rc = 1;
+        }
         engine.Close();
         CEngine::Uninit();
     } catch (const std::exception &e) {

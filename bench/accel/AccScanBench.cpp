@@ -136,10 +136,20 @@ int main(int argc, char **argv)
     std::printf("  UpdateAll (scan, classify, merge)  %8.3f ms\n", merge);
     std::printf("  std::sort + std::unique of pids    %8.3f ms\n", sortUnique);
     std::printf("  ratio                              %8.1f\n", merge / sortUnique);
+    // Every fixture row has its owner, and every process of the fakes is listed once.
+    int status = 0;
+    if (rows.size() != 10000 || owned != rows.size()) {
+        std::printf("  WRONG: %zu rows, %zu with their owner, of 10000\n", rows.size(), owned);
+        status = 1;
+    }
+    if (unique != 5000 || collector.Processes().size() != unique) {
+        std::printf("  WRONG: %zu processes kept of %zu\n", collector.Processes().size(), unique);
+        status = 1;
+    }
     collector.Stop();
     CEngine::Uninit();
     platform::acc::setProcesses(nullptr);
     platform::acc::setClock(nullptr);
     platform::acc::setDevicePort(nullptr);
-    return 0;
+    return status;
 }

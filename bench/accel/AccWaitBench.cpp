@@ -53,5 +53,11 @@ int main(int argc, char **argv)
     std::printf("waitable set, eventfd + 4000 ms time-out, %.1f s: %d wake-ups, %.3f ms CPU (%.4f%%)\n",
                 double(wall.elapsed()) / 1000, ticker.wakeups, used * 1000, used * 100000 / double(wall.elapsed()));
     set.Stop();
+    // Nothing signals the event: at most one wake-up per time-out, or the set spins.
+    const qint64 allowed = wall.elapsed() / 4000 + 1;
+    if (ticker.wakeups > allowed) {
+        std::printf("  WRONG: %d wake-ups, more than %lld\n", ticker.wakeups, allowed);
+        return 1;
+    }
     return 0;
 }

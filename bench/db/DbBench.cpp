@@ -143,6 +143,11 @@ int main(int argc, char **argv)
     }
     const double pagedMs = t.nsecsElapsed() / 1e6;
     std::printf("download queue: %d rows held after %d refills\n", queue->getMsgList().size(), refills);
+    int status = 0;
+    if (queue->getMsgList().size() != rows) {
+        std::printf("  WRONG: the refills held %d of %d rows\n", queue->getMsgList().size(), rows);
+        status = 1;
+    }
     report("download queue: filled by its own refills (+20 each)", pagedMs, rows);
 
     t.restart();
@@ -159,5 +164,9 @@ int main(int argc, char **argv)
     t.restart();
     queue->slotGetMore(rows);
     report("download queue: filled by one page (slotGetMore)", t.nsecsElapsed() / 1e6, rows);
-    return 0;
+    if (queue->getMsgList().size() != rows) {
+        std::printf("  WRONG: one page held %d of %d rows\n", queue->getMsgList().size(), rows);
+        status = 1;
+    }
+    return status;
 }

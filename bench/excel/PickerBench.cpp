@@ -18,6 +18,9 @@
 
 namespace {
 
+// Runs whose picker or index did not keep every entry: the figure of such a run means nothing.
+int s_wrong = 0;
+
 const QString kProject = QStringLiteral("XM20240228");
 
 QList<RecvWebDiskFile_c> listing()
@@ -51,8 +54,10 @@ double pickerFill(const QList<RecvWebDiskFile_c> &entries)
     t.start();
     picker.slotRequestResult(entries);
     const double ms = t.nsecsElapsed() / 1e6;
-    if (picker.records().size() != entries.size())
+    if (picker.records().size() != entries.size()) {
         std::fprintf(stderr, "picker kept %d of %d entries\n", int(picker.records().size()), int(entries.size()));
+        ++s_wrong;
+    }
     return ms;
 }
 
@@ -64,8 +69,10 @@ double hashInsert(const QList<RecvWebDiskFile_c> &entries)
     for (int i = 0; i < entries.size(); ++i)
         index.insert(entries.at(i).path, i);
     const double ms = t.nsecsElapsed() / 1e6;
-    if (index.size() != entries.size())
+    if (index.size() != entries.size()) {
         std::fprintf(stderr, "index holds %d\n", int(index.size()));
+        ++s_wrong;
+    }
     return ms;
 }
 
@@ -88,5 +95,5 @@ int main(int argc, char **argv)
     }
     std::printf("web-disk picker, %d entries, median of %d runs\n", int(entries.size()), runs);
     benchutil::ratioLine("folder picker: listing into its tree", benchutil::median(picker), benchutil::median(hash));
-    return 0;
+    return s_wrong == 0 ? 0 : 1;
 }

@@ -17,7 +17,8 @@ double mbPerSecond(qint64 bytes, qint64 ns)
     return ns > 0 ? (double(bytes) / (1024.0 * 1024.0)) / (double(ns) / 1e9) : 0;
 }
 
-void run(QTextStream &out, const char *name, const QByteArray &stream, const QList<int> &reads, int expectFrames)
+// False when the cutter gave other frames than the stream holds.
+bool run(QTextStream &out, const char *name, const QByteArray &stream, const QList<int> &reads, int expectFrames)
 {
     // Chunks as the socket would hand them over.
     QList<QByteArray> chunks;
@@ -44,10 +45,12 @@ void run(QTextStream &out, const char *name, const QByteArray &stream, const QLi
     }
     const qint64 copyNs = t.nsecsElapsed();
 
-    out << name << ": " << frames << " frames (" << (frames == expectFrames && frameBytes == stream.size() ? "ok" : "WRONG")
+    const bool right = frames == expectFrames && frameBytes == stream.size();
+    out << name << ": " << frames << " frames (" << (right ? "ok" : "WRONG")
         << "), " << chunks.size() << " reads, cutter " << QString::number(mbPerSecond(stream.size(), cutNs), 'f', 0)
         << " MB/s, memcpy " << QString::number(mbPerSecond(stream.size(), copyNs), 'f', 0) << " MB/s\n";
     out.flush();
+    return right;
 }
 
 } // namespace
@@ -56,6 +59,7 @@ int main()
 {
     QTextStream out(stdout);
     QRandomGenerator rng(42);
+    bool right = true;
 
     {
         const int frameSize = 512 * 1024;
@@ -68,7 +72,7 @@ int main()
         QList<int> reads;
         for (int i = 0; i < 4096; ++i)
             reads.append(1024 + int(rng.bounded(63 * 1024 + 1)));
-        run(out, "256 MiB of 512 KiB frames, random 1-64 KiB reads", stream, reads, count);
+        right = run(out, "256 MiB of 512 KiB frames, random 1-64 KiB reads", stream, reads, count) && right;
     }
     {
         const int count = 1000000;
@@ -80,7 +84,7 @@ int main()
         QList<int> reads;
         for (int i = 0; i < 4096; ++i)
             reads.append(1024 + int(rng.bounded(63 * 1024 + 1)));
-        run(out, "1,000,000 frames of 100 bytes, random 1-64 KiB reads", stream, reads, count);
+        right = run(out, "1,000,000 frames of 100 bytes, random 1-64 KiB reads", stream, reads, count) && right;
     }
-    return 0;
+    return right ? 0 : 1;
 }

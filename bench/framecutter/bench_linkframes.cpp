@@ -135,6 +135,11 @@ Timing timeLink(const QList<QByteArray> &chunks, qint64 expect, Counter *counter
         QThread::usleep(200);
     }
     const double delivered = t.nsecsElapsed() / 1e9;
+    if (counter->frames.load() != expect) {
+        out << "FAILED: the receiver has " << counter->frames.load() << " frames, not " << expect << "\n";
+        out.flush();
+        std::_Exit(2);
+    }
     if (frames)
         QMetaObject::invokeMethod(counter, [&] { frames.reset(); }, Qt::BlockingQueuedConnection);
     return Timing{sec, delivered};

@@ -57,7 +57,8 @@ constexpr int kHuge = 100000;
 using largebodies::jobListBody;
 using largebodies::projectListBody;
 
-void waitFor(const std::function<bool()> &done, int ms)
+// Whether done came true within ms.
+bool waitFor(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -65,7 +66,11 @@ void waitFor(const std::function<bool()> &done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
+    return done();
 }
+
+// Pages that did not show all their rows: their figures mean nothing, and the run fails.
+int s_wrong = 0;
 
 RecvWebDiskFile_c folderEntry(const QString &path, qint64 id, int fileOrDir)
 {
@@ -110,7 +115,7 @@ void measure(const Page &page)
     // The answer's last byte is in: the reader gets it, and a click lands on the window.
     QMetaObject::invokeMethod(page.controller, [&] { page.receive(page.packet); });
     QMetaObject::invokeMethod(&windowSide, [&] { postedWaitNs = clock.nsecsElapsed(); }, Qt::QueuedConnection);
-    waitFor(page.shown, 120000);
+    const bool shown = waitFor(page.shown, 120000);
     const double shownMs = clock.nsecsElapsed() / 1e6;
     waitFor([] { return false; }, 1000);
     const double stall = meter.longestMs();
@@ -119,6 +124,10 @@ void measure(const Page &page)
                 " longest block %5.0f ms, the page's slot %5.0f ms\n",
                 page.name, answer / 1048576.0, peak / 1048576.0, double(peak) / double(answer), shownMs, postedWaitNs / 1e6,
                 stall, s_pageMs);
+    if (!shown) {
+        std::printf("%-24s WRONG: its rows were not all shown\n", page.name);
+        ++s_wrong;
+    }
     std::fflush(stdout);
 }
 
@@ -257,15 +266,20 @@ int main(int argc, char **argv)
             clock.start();
             dialog.slotRequestResult(listing);
             const double callMs = clock.nsecsElapsed() / 1e6;
-            waitFor([&] { return dialog.records().size() == kHuge + 2; }, 120000);
+            const bool all = waitFor([&] { return dialog.records().size() == kHuge + 2; }, 120000);
             const double allMs = clock.nsecsElapsed() / 1e6;
             waitFor([] { return false; }, 300);
             std::printf("%-24s %d entries: the call %.0f ms, all in the tree after %.0f ms, longest block %.0f ms\n",
                         "file picker", kHuge, callMs, allMs, meter.longestMs());
+            if (!all) {
+                std::printf("%-24s WRONG: it holds %d entries\n", "file picker", int(dialog.records().size()));
+                ++s_wrong;
+            }
             std::fflush(stdout);
             continue;
         } else {
             std::fprintf(stderr, "unknown kind %s\n", qPrintable(kind));
+            ++s_wrong;
             continue;
         }
         measure(page);
@@ -296,5 +310,5 @@ int main(int argc, char **argv)
     }, Qt::BlockingQueuedConnection);
     controllers.quit();
     controllers.wait();
-    return 0;
+    return s_wrong == 0 ? 0 : 1;
 }

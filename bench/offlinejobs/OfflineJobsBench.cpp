@@ -70,7 +70,8 @@ void bareFill(QTableWidget &table, const QList<OrderMsg_c> &list)
     }
 }
 
-void jobFills()
+// False when the page does not show the last page's rows.
+bool jobFills()
 {
     FormJobList_offline page;
     page.resize(1200, 800);
@@ -97,6 +98,11 @@ void jobFills()
     }
     QApplication::processEvents();
     line("1,000 fills of a 30-row job page", ours, t.nsecsElapsed() / 1e6);
+    const bool right = page.model()->jobCount() == kPageRows && bare.rowCount() == kPageRows;
+    if (!right)
+        std::printf("  WRONG: the page shows %d jobs, the table %d rows, of %d\n", page.model()->jobCount(), bare.rowCount(),
+                    kPageRows);
+    return right;
 }
 
 QByteArray subJobPageBody(int page)
@@ -155,7 +161,8 @@ double sqlitePages(const QString &dir)
     return sum > 0 ? ms : -1;
 }
 
-void subJobPaging(const QString &dir)
+// False when the panel did not end on the last page with its rows, or the reference read nothing.
+bool subJobPaging(const QString &dir)
 {
     TablesProcess tables;
     CtrlSubJobList_offline ctrl;
@@ -183,9 +190,20 @@ void subJobPaging(const QString &dir)
     }
     QApplication::processEvents();
     const double ours = t.nsecsElapsed() / 1e6;
-    if (panel.currentPage() != pages)
-        std::printf("  (the panel ended on page %d of %d)\n", panel.currentPage(), pages);
-    line("10,000 sub-jobs paged through, 30 a page", ours, sqlitePages(dir));
+    const double reference = sqlitePages(dir);
+    line("10,000 sub-jobs paged through, 30 a page", ours, reference);
+    const int lastRows = kSubJobs - (pages - 1) * kPageRows;
+    bool right = true;
+    if (panel.currentPage() != pages || panel.model()->subJobCount() != lastRows) {
+        std::printf("  WRONG: the panel ended on page %d of %d with %d sub-jobs, not %d\n", panel.currentPage(), pages,
+                    panel.model()->subJobCount(), lastRows);
+        right = false;
+    }
+    if (reference < 0) {
+        std::printf("  WRONG: sqlite3 read no rows\n");
+        right = false;
+    }
+    return right;
 }
 
 } // namespace
@@ -201,10 +219,11 @@ int main(int argc, char **argv)
     });
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
     QTemporaryDir dir;
+    bool right = true;
     for (int run = 1; run <= runs; ++run) {
         std::printf("run %d\n", run);
-        jobFills();
-        subJobPaging(dir.path() + QStringLiteral("/run%1").arg(run));
+        right = jobFills() && right;
+        right = subJobPaging(dir.path() + QStringLiteral("/run%1").arg(run)) && right;
     }
-    return 0;
+    return right ? 0 : 1;
 }

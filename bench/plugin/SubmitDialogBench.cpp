@@ -74,6 +74,7 @@ struct Run
 {
     double longestHeldMs = 0;
     double openToPriceMs = 0;
+    bool priceShown = false;   // the dialog came to the text it must show
 };
 
 QString priceText()
@@ -114,6 +115,7 @@ Run oneRun(bool hang)
         while (priceText() != wanted && clock.elapsed() < 10000)
             host.runScript(parse(R"([{"pump": 1, "timeoutMs": 20}])"), &error);
         run.openToPriceMs = double(clock.nsecsElapsed()) / 1e6;
+        run.priceShown = priceText() == wanted;
         host.runScript(parse(R"([{"select": ["Camera02"], "control": 20}, {"click": 22}, {"pump": 0, "timeoutMs": 20},
                                  {"click": 26}, {"click": 14}, {"pump": 1, "timeoutMs": 500}])"), &error);
         for (const Json::Value &e : host.transcript()) {
@@ -144,15 +146,21 @@ int main(int argc, char **argv)
             runs = std::max(1, std::atoi(argv[i + 1]));
     }
     std::printf("%-26s %8s %14s %14s %16s\n", "price server", "runs", "held med (ms)", "held max (ms)", "open->price (ms)");
+    int wrong = 0;
     for (const bool hang : {false, true}) {
         std::vector<double> held, toPrice;
         for (int r = 0; r < runs; ++r) {
             const Run run = oneRun(hang);
+            wrong += run.priceShown ? 0 : 1;
             held.push_back(run.longestHeldMs);
             toPrice.push_back(run.openToPriceMs);
         }
         std::printf("%-26s %8d %14.2f %14.2f %16.2f\n", hang ? "hangs (querying shown)" : "answers at once (ref.)", runs,
                     median(held), *std::max_element(held.begin(), held.end()), median(toPrice));
+    }
+    if (wrong > 0) {
+        std::printf("WRONG: %d run(s) never showed the price or the querying text\n", wrong);
+        return 1;
     }
     return 0;
 }

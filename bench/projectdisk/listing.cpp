@@ -112,9 +112,12 @@ int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
     const double ms = t.nsecsElapsed() / 1e6;
     const long long peak = heapmeter::peakBytes() - base;
     QTableWidget *table = page.findChild<QTableWidget *>();
-    if (shown != 1 || disk->getFileList_Offline().size() != entries || (withPage && (!table || table->rowCount() != entries)))
-        std::fprintf(stderr, "shown %d, %d rows\n", shown, table ? table->rowCount() : -1);
     std::printf("%.3f %.3f %lld %d\n", ms, controllerMs, peak, int(packet.size()));
+    // A side that did not show every row has no figure: its process fails.
+    if (shown != 1 || disk->getFileList_Offline().size() != entries || (withPage && (!table || table->rowCount() != entries))) {
+        std::fprintf(stderr, "shown %d, %d rows\n", shown, table ? table->rowCount() : -1);
+        return 1;
+    }
     return 0;
 }
 
@@ -131,6 +134,12 @@ int firstListings(int argc, char **argv)
         std::vector<benchutil::SideFigures> ours, reference, controller;
         if (!benchutil::runThreeSides(program, entries, runs, &ours, &reference, &controller))
             return 1;
+        // Every run of every side gave its figures (a side with the wrong rows gives none).
+        if (int(ours.size()) != runs || int(reference.size()) != runs || int(controller.size()) != runs) {
+            std::printf("WRONG: of %d runs, ours gave %d, the reference %d, the controller %d\n", runs, int(ours.size()),
+                        int(reference.size()), int(controller.size()));
+            return 1;
+        }
         const double oursMs = benchutil::medianOf(ours, &benchutil::SideFigures::ms);
         const double refMs = benchutil::medianOf(reference, &benchutil::SideFigures::ms);
         const double controllerMs = benchutil::medianOf(controller, &benchutil::SideFigures::ms);
@@ -184,15 +193,19 @@ int series(int argc, char **argv)
         t.start();
         const QJsonDocument doc = QJsonDocument::fromJson(json);
         const double parsed = t.nsecsElapsed() / 1e6;
-        if (doc.array().size() != entries)
+        if (doc.array().size() != entries) {
             std::fprintf(stderr, "reference read %d entries\n", int(doc.array().size()));
+            return 1;
+        }
         t.restart();
         ctrl.slotRecvSkyDriveData(packet, 1);
         ours.push_back(t.nsecsElapsed() / 1e6);
         reference.push_back(parsed);
     }
-    if (listed != listings || disk->getFileList_Offline().size() != entries)
+    if (listed != listings || disk->getFileList_Offline().size() != entries) {
         std::fprintf(stderr, "listed %d of %d, %d entries stored\n", listed, listings, int(disk->getFileList_Offline().size()));
+        return 1;
+    }
     std::printf("%d listings of %d entries (%.1f KB each), %d folders registered at the end\n", listings, entries,
                 bytes / 1024.0 / listings, listings * (entries / 10) + listings + 1);
     benchutil::ratioLine("a listing, median (ours: read, register, store)", benchutil::median(ours), benchutil::median(reference), 56);

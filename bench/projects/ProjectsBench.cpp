@@ -1,14 +1,17 @@
 // Figures of the project lists, each beside its reference in the same run:
 //  - N fills of a 10-card page of the operator's list, beside a bare QTableWidget given 10 cell
 //    widgets per fill (plain widgets, and widgets with as many children as a card);
-//  - a walk of P pages of 10 000 projects through the main window (reply parse, project table,
-//    the list's next-page query and its fill), beside the sqlite3 program reading the same rows
-//    page by page with LIMIT/OFFSET.
+//  - a walk of P pages of 10 000 projects through the list's controller and the main window (reply
+//    parse, project table, the list's next-page query and its fill), beside the sqlite3 program
+//    reading the same rows page by page with LIMIT/OFFSET. A walk that does not end on its last
+//    page exits 1.
 // Prints one line per figure.
 
+#include "CtrlProjectList_offline.h"
 #include "FormOperate.h"
 #include "MainWindow.h"
 #include "PackageHead.h"
+#include "ProjectMode.h"
 #include "ProjectTable.h"
 #include "TablesProcess.h"
 
@@ -119,7 +122,8 @@ QByteArray pageReply(int page)
     body.insert(QStringLiteral("total"), kProjects);
     body.insert(QStringLiteral("page"), page);
     body.insert(QStringLiteral("rows"), rows);
-    return buildReplyPacket(0, 0, 247, 860, 0, 0, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    // The page's number as its sequence number: the one its request noted.
+    return buildReplyPacket(page, 0, 247, 860, 0, 0, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 double walkThroughTheWindow(int pages)
@@ -130,20 +134,28 @@ double walkThroughTheWindow(int pages)
     w.setPluginPort(0);
     w.initView(nullptr, QStringLiteral("10001"), 5, 7, false);
     auto *list = w.findChild<FormOperate *>(QStringLiteral("m_widgetProjectOperate"));
+    // The list's replies are read by its controller, which hands the page to the window's mode.
+    CtrlProjectList_offline projects;
+    projects.setTable(&tables);
+    QObject::connect(&projects, &CtrlProjectList_offline::signalRecvData_Project, w.projectMode(), &ProjectMode::slotProjectPage);
     QList<QByteArray> replies;
     for (int p = 1; p <= pages; ++p)
         replies << pageReply(p);
-    w.slotRecvProjectData(replies.first());
+    tables.getProjectTable()->setSn_ProjectList(1);
+    projects.slotRecvProjectListData(replies.first());
     QElapsedTimer t;
     t.start();
     for (int p = 2; p <= pages; ++p) {
         list->on_m_pushButtonNextPage_clicked();
-        w.slotRecvProjectData(replies.at(p - 1));
+        tables.getProjectTable()->setSn_ProjectList(p);
+        projects.slotRecvProjectListData(replies.at(p - 1));
         flushDeletes();
     }
     const double ms = t.nsecsElapsed() / 1e6;
-    if (list->currentPage() != pages)
+    if (list->currentPage() != pages) {
         std::fprintf(stderr, "the walk ended on page %d, not %d\n", list->currentPage(), pages);
+        return -1;
+    }
     return ms;
 }
 
@@ -207,6 +219,10 @@ int main(int argc, char **argv)
                 "10 cell widgets of nine children: %.1f ms (%.2fx)\n",
                 fills, page, bare, page / bare, rich, page / rich);
     const double window = walkThroughTheWindow(pages);
+    if (window < 0) {
+        std::printf("WRONG: the window's walk did not end on page %d\n", pages);
+        return 1;
+    }
     const double sqlite = walkThroughSqlite(pages);
     if (sqlite < 0) {
         std::printf("%d pages of %d projects through the window: %.1f ms; sqlite3 reference not run\n", pages,

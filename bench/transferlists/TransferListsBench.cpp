@@ -40,6 +40,17 @@ namespace {
 constexpr int kRows = 1000, kChanging = 50, kBatches = 40;
 constexpr int kFinished = 5000, kCleared = 2000;
 
+// Steps whose list or reference did not end as it must: the run fails.
+int s_wrong = 0;
+
+void check(bool right, const char *what)
+{
+    if (!right) {
+        std::printf("  WRONG: %s\n", what);
+        ++s_wrong;
+    }
+}
+
 using benchutil::median;
 
 void line(const char *what, double ours, double reference) { benchutil::ratioLine(what, ours, reference, 46); }
@@ -135,6 +146,7 @@ void updates(int run)
     }
     std::printf("run %d: %d rows, %d batches of %d changed rows\n", run, kRows, kBatches, kChanging);
     line("50 updates + repaint (median)", median(ours), median(reference));
+    check(page.table()->model()->rowCount() == kRows && bare.rowCount() == kRows, "the uploading list lost or gained rows");
 }
 
 // ---- 2. and 3.: the completed list over the store ----
@@ -284,6 +296,8 @@ void completed(int run, const QString &dir)
     }
     std::printf("run %d: %d finished records, %d held after %d scrolls to the bottom\n", run, kFinished, held, asks);
     line("loaded by scrolling (list, controller, store)", ours, reference);
+    check(held == kFinished, "the completed list does not hold every finished record");
+    check(reference >= 0, "the reference did not read every record");
 }
 
 void clearAll(int run, const QString &dir)
@@ -308,6 +322,7 @@ void clearAll(int run, const QString &dir)
     }
     std::printf("run %d: clear all of %d listed records (%d left, %d of another user kept)\n", run, kCleared, left, others);
     line("clear all (list, controller, store)", ours, reference);
+    check(left == 0 && others == 100, "clear all left records of the user or took another user's");
 }
 
 } // namespace
@@ -327,5 +342,5 @@ int main(int argc, char **argv)
     std::printf("== completed list: clear all of 2,000, beside one DELETE\n");
     for (int r = 1; r <= runs; ++r)
         clearAll(r, dir.path());
-    return 0;
+    return s_wrong == 0 ? 0 : 1;
 }

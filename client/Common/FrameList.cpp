@@ -125,12 +125,13 @@ struct IndexClass {
 // residue modulo the periods' common multiple the held indices are plain intervals. -1 when that
 // multiple is more than the run's own frames or than what is left of *budget (the work it takes
 // comes off *budget).
-int heldAsClasses(const FrameList::Run &want, const QVector<FrameList::Run> &order, qint64 *budget)
+int heldAsClasses(const FrameList::Run &want, const QVector<FrameList::Run> &order, qint64 *budget, qint64 *steps)
 {
     const qint64 n = want.count;
     QVector<IndexClass> classes;
     qint64 period = 1;
     for (const FrameList::Run &run : order) {
+        ++*steps;
         const qint64 last = lastOf(run);
         const qint64 low = std::max<qint64>(0, ceilDiv(run.first - want.first, want.step));
         const qint64 high = std::min<qint64>(n - 1, floorDiv(last - want.first, want.step));
@@ -153,6 +154,7 @@ int heldAsClasses(const FrameList::Run &want, const QVector<FrameList::Run> &ord
     for (qint64 r = 0; r < std::min(period, n); ++r) {
         held.clear();
         for (const IndexClass &c : classes) {
+            ++*steps;
             if (r % c.period != c.residue)
                 continue;
             const qint64 qLow = std::max<qint64>(0, ceilDiv(c.low - r, period));
@@ -220,7 +222,7 @@ FrameList FrameList::read(const QString &text, bool *valid)
     return frames;
 }
 
-FrameList::Verdict FrameList::check(const QString &typed, const QString &orderText)
+FrameList::Verdict FrameList::check(const QString &typed, const QString &orderText, qint64 *steps)
 {
     const QString text = typed.trimmed();
     if (text.isEmpty())
@@ -231,7 +233,7 @@ FrameList::Verdict FrameList::check(const QString &typed, const QString &orderTe
     const FrameList wanted = read(text, &valid);
     if (!valid || wanted.isEmpty())
         return Verdict::BadFormat;
-    return wanted.liesWithin(order) ? Verdict::Accepted : Verdict::OutOfRange;
+    return wanted.liesWithin(order, steps) ? Verdict::Accepted : Verdict::OutOfRange;
 }
 
 qint64 FrameList::frameCount() const
@@ -257,8 +259,9 @@ namespace {
 // Runs of one step whose frames fall in one residue class, joined where they overlap or meet
 // ("1-500:7,8-999999:7" is one run): typed lists and order texts often repeat an item, and each
 // run left costs a pass of its own below.
-QVector<FrameList::Run> mergedRuns(const QVector<FrameList::Run> &runs)
+QVector<FrameList::Run> mergedRuns(const QVector<FrameList::Run> &runs, qint64 *steps)
 {
+    *steps += runs.size();
     QVector<FrameList::Run> up;
     up.reserve(runs.size());
     for (const FrameList::Run &run : runs) {
@@ -290,7 +293,11 @@ QVector<FrameList::Run> mergedRuns(const QVector<FrameList::Run> &runs)
 class FrameBits
 {
 public:
-    FrameBits(qint64 low, qint64 high) : m_low(low), m_words(std::size_t((high - low) / 64 + 1), 0) {}
+    FrameBits(qint64 low, qint64 high, qint64 *steps)
+        : m_low(low), m_words(std::size_t((high - low) / 64 + 1), 0), m_steps(steps)
+    {
+        *m_steps += qint64(m_words.size());
+    }
 
     void markRange(qint64 from, qint64 to)
     {
@@ -305,12 +312,14 @@ public:
             return;
         }
         m_words[std::size_t(wa)] |= headMask;
+        *m_steps += wb - wa;
         for (qint64 w = wa + 1; w < wb; ++w)
             m_words[std::size_t(w)] = ~quint64(0);
         m_words[std::size_t(wb)] |= tailMask;
     }
     void markStepped(qint64 from, qint64 to, qint64 step)
     {
+        *m_steps += (to - from) / step + 1;
         for (qint64 frame = from - m_low; frame <= to - m_low; frame += step)
             m_words[std::size_t(frame / 64)] |= quint64(1) << (frame % 64);
     }
@@ -327,23 +336,46 @@ public:
         if ((m_words[std::size_t(wa)] & headMask) != headMask || (m_words[std::size_t(wb)] & tailMask) != tailMask)
             return false;
         for (qint64 w = wa + 1; w < wb; ++w) {
-            if (m_words[std::size_t(w)] != ~quint64(0))
+            if (m_words[std::size_t(w)] != ~quint64(0)) {
+                *m_steps += w - wa;
                 return false;
+            }
         }
+        *m_steps += wb - wa;
         return true;
     }
     bool allStepped(qint64 from, qint64 to, qint64 step) const
     {
         for (qint64 frame = from - m_low; frame <= to - m_low; frame += step) {
-            if (!(m_words[std::size_t(frame / 64)] & (quint64(1) << (frame % 64))))
+            if (!(m_words[std::size_t(frame / 64)] & (quint64(1) << (frame % 64)))) {
+                *m_steps += (frame - (from - m_low)) / step + 1;
                 return false;
+            }
         }
+        *m_steps += (to - from) / step + 1;
         return true;
     }
 
 private:
     qint64 m_low;
     std::vector<quint64> m_words;
+    qint64 *m_steps;
+};
+
+// Adds the steps a comparison took to the caller's count, however the comparison returns.
+struct StepCount {
+    explicit StepCount(qint64 *out) : m_out(out) {}
+    ~StepCount()
+    {
+        if (m_out)
+            *m_out += steps;
+    }
+    StepCount(const StepCount &) = delete;
+    StepCount &operator=(const StepCount &) = delete;
+    qint64 steps = 0;
+
+private:
+    qint64 *m_out;
 };
 
 // The residue comparison's work, for all wanted runs of one check together.
@@ -356,9 +388,10 @@ constexpr qint64 kClassBudget = qint64(1) << 21;
 // up in one bit set of the order's frames over their span, filled run by run. Frames have at most
 // six digits, so that span is at most about two million bits. (Walking such runs frame by frame
 // against hundreds of stepped items of prime steps blocked the window for seconds.)
-bool FrameList::liesWithin(const FrameList &other) const
+bool FrameList::liesWithin(const FrameList &other, qint64 *steps) const
 {
-    const QVector<Run> order = mergedRuns(other.m_runs);
+    StepCount count(steps);
+    const QVector<Run> order = mergedRuns(other.m_runs, &count.steps);
     QVector<FrameInterval> plain;
     for (const Run &run : order) {
         if (run.step == 1 || run.count == 1)
@@ -383,17 +416,19 @@ bool FrameList::liesWithin(const FrameList &other) const
     QHash<qint64, QVector<int>> byStep;
     for (int i = 0; i < order.size(); ++i)
         byStep[order.at(i).step].append(i);
-    const auto holds = [](const Run &run, const Run &up) {
+    const auto holds = [&count](const Run &run, const Run &up) {
+        ++count.steps;
         return up.step % run.step == 0 && run.first <= up.first && lastOf(up) <= lastOf(run)
                && (up.first - run.first) % run.step == 0;
     };
 
     QVector<Run> pending;
     qint64 budget = kClassBudget;
-    for (const Run &up : mergedRuns(m_runs)) {
+    for (const Run &up : mergedRuns(m_runs, &count.steps)) {
         if (inPlain(up.first, lastOf(up)))
             continue;
         if (up.count == 1) {
+            count.steps += other.m_runs.size();
             if (!other.contains(up.first))
                 return false;
             continue;
@@ -405,7 +440,7 @@ bool FrameList::liesWithin(const FrameList &other) const
                                || std::any_of(order.cbegin(), order.cend(), [&](const Run &run) { return holds(run, up); });
         if (heldByOne)
             continue;
-        const int held = heldAsClasses(up, order, &budget);
+        const int held = heldAsClasses(up, order, &budget, &count.steps);
         if (held == 0)
             return false;
         if (held < 0)
@@ -420,8 +455,9 @@ bool FrameList::liesWithin(const FrameList &other) const
         low = std::min(low, run.first);
         high = std::max(high, lastOf(run));
     }
-    FrameBits bits(low, high);
+    FrameBits bits(low, high, &count.steps);
     for (const Run &run : order) {
+        ++count.steps;
         const qint64 last = std::min(high, lastOf(run));
         const qint64 first = run.first >= low ? run.first : run.first + ceilDiv(low - run.first, run.step) * run.step;
         if (first > last)

@@ -31,14 +31,18 @@ public:
     static FrameList read(const QString &text, bool *valid);
 
     // The check of a typed list against the order's own list. A flaw in the order's text is never
-    // reported: its readable items are the order's frames.
-    static Verdict check(const QString &typed, const QString &orderText);
+    // reported: its readable items are the order's frames. steps, when given, has the
+    // comparison's steps added to it (see liesWithin).
+    static Verdict check(const QString &typed, const QString &orderText, qint64 *steps = nullptr);
 
     bool isEmpty() const { return m_runs.isEmpty(); }
     qint64 frameCount() const;
     bool contains(qint64 frame) const;
-    // Every frame of this list (duplicates allowed) occurs in `other`.
-    bool liesWithin(const FrameList &other) const;
+    // Every frame of this list (duplicates allowed) occurs in `other`. steps, when given, has the
+    // comparison's steps added to it: each run sorted, merged or tried, each residue class
+    // compared, each frame or word of the bit set marked or read; so a caller can bound the work
+    // of a list, whatever the machine.
+    bool liesWithin(const FrameList &other, qint64 *steps = nullptr) const;
     const QVector<Run> &runs() const { return m_runs; }
     // The frames one by one, in produced order; for small lists (shown texts, tests).
     QVector<int> toList() const;

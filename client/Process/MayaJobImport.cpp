@@ -122,11 +122,13 @@ QString MayaJobImport::tooManyRowsText(int maxRows)
         .arg(maxRows);
 }
 
-MayaJobImportResult MayaJobImport::importFile(const QString &path, const std::atomic_bool *abort)
+MayaJobImportResult MayaJobImport::importFile(const QString &path, const std::atomic_bool *abort,
+                                              platform::WorkbookWork *work)
 {
     platform::Workbook book;
     platform::WorkbookLimits limits;
     limits.abort = abort;
+    limits.work = work;
     // The header and the rows one commit carries: a taller sheet stops the read there.
     limits.rows = kMaxRows + 1;
     if (!book.open(path, limits)) {

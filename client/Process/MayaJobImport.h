@@ -13,6 +13,7 @@
 
 namespace platform {
 class Workbook;
+struct WorkbookWork;
 }
 
 struct MayaJobImportResult
@@ -36,8 +37,10 @@ public:
 
     // Reads the workbook at path; a file that cannot be read gives "无法读取所选的Excel文件！", one
     // that lies about its sizes or holds more than a sheet can is refused with that reason.
-    // abort, when given, stops the read from another thread (the result is then a failure).
-    static MayaJobImportResult importFile(const QString &path, const std::atomic_bool *abort = nullptr);
+    // abort, when given, stops the read from another thread (the result is then a failure);
+    // work, when given, has what the read did added to it.
+    static MayaJobImportResult importFile(const QString &path, const std::atomic_bool *abort = nullptr,
+                                          platform::WorkbookWork *work = nullptr);
     // The rows of an open workbook's first sheet.
     static MayaJobImportResult importSheet(const platform::Workbook &book, qint64 maxCommitBytes = kMaxCommitBytes,
                                            const std::atomic_bool *abort = nullptr, int maxRows = kMaxRows);

@@ -292,13 +292,25 @@ BOOL CloseHandle(HANDLE handle)
     return TRUE;
 }
 
+namespace {
+std::atomic<std::int64_t> s_sleptMicroseconds{0};
+}
+
+std::int64_t win32::sleptMicroseconds()
+{
+    return s_sleptMicroseconds.load();
+}
+
 void Sleep(DWORD milliseconds)
 {
     const double scaled = static_cast<double>(milliseconds) * timeScale();
-    if (scaled >= 1.0)
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::int64_t>(scaled * 1000.0)));
-    else
+    if (scaled >= 1.0) {
+        const std::int64_t micros = static_cast<std::int64_t>(scaled * 1000.0);
+        s_sleptMicroseconds += micros;
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    } else {
         std::this_thread::yield();
+    }
 }
 
 DWORD GetTickCount()

@@ -151,6 +151,9 @@ inline std::string toAnsi(const std::wstring &text) { return toCodePage(text, CP
 // Sleep waits period * scale (1 by default, 0: no wait at all).
 void setTimeScale(double scale);
 double timeScale();
+// The microseconds all Sleep calls asked the system to wait, since the start: what the scale left
+// of their periods, whatever the machine's load made of them.
+std::int64_t sleptMicroseconds();
 
 // ---- windows: the host's hand on the dialogs ------------------------------------------------------
 // What a user does to a dialog, done by the host on the thread the plug-in's windows live on.

@@ -2,7 +2,6 @@
 
 #include "FrameList.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -249,8 +248,8 @@ void tst_FrameList::verdict()
 }
 
 // Twenty million typed frames against 300 stepped items: walked frame by frame that is billions of
-// steps (seconds of a frozen window); compared as ranges it is a few thousand. The bound is far
-// above the range comparison on any machine and far below the walk on every one.
+// steps (seconds of a frozen window); compared as ranges it is 300 residues of 300 classes. The
+// comparison's own count of its steps is bounded, so the load of the machine does not matter.
 void tst_FrameList::steppedItemsAreNotWalkedFrameByFrame()
 {
     QStringList order;
@@ -259,24 +258,26 @@ void tst_FrameList::steppedItemsAreNotWalkedFrameByFrame()
     QStringList typed;
     for (int i = 0; i < 10; ++i)
         typed << QStringLiteral("-999999-999999");
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(FrameList::check(typed.join(QLatin1Char(',')), order.join(QLatin1Char(','))), FrameList::Verdict::Accepted);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    qint64 steps = 0;
+    QCOMPARE(FrameList::check(typed.join(QLatin1Char(',')), order.join(QLatin1Char(',')), &steps),
+             FrameList::Verdict::Accepted);
+    QVERIFY2(steps > 300 * 300 && steps < 1000000, qPrintable(QString::number(steps)));
 }
 
 // Two of the widest typed items against a thousand items of prime steps: walked frame by frame
-// that is four billion look-ups; looked up in a bit set it is a few million steps. The bound is
-// far above the look-up on any machine and far below the walk on every one.
+// that is four billion look-ups; looked up in a bit set it is the order's frames marked once and
+// the typed span read a word at a time, about four million steps.
 void tst_FrameList::primeStepsAreNotWalkedFrameByFrame()
 {
     const QString order = primeStepped(-999999, 999999, 998, 999999);
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(FrameList::check(QStringLiteral("-999999-999999,-999999-999999"), order), FrameList::Verdict::Accepted);
-    QCOMPARE(FrameList::check(QStringLiteral("-999999-999999"), primeStepped(-999999, 999997, 998, 999998)),
+    qint64 steps = 0;
+    QCOMPARE(FrameList::check(QStringLiteral("-999999-999999,-999999-999999"), order, &steps),
+             FrameList::Verdict::Accepted);
+    QVERIFY2(steps > 2000000 && steps < 8000000, qPrintable(QString::number(steps)));
+    steps = 0;
+    QCOMPARE(FrameList::check(QStringLiteral("-999999-999999"), primeStepped(-999999, 999997, 998, 999998), &steps),
              FrameList::Verdict::OutOfRange);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(steps > 2000000 && steps < 8000000, qPrintable(QString::number(steps)));
 }
 
 QTEST_APPLESS_MAIN(tst_FrameList)

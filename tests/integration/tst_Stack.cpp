@@ -104,11 +104,24 @@ int osThreadCount()
     return count;
 }
 
-// A baseline without the idle pool threads an earlier case left (they end a second after their
-// last work).
+// The pooled threads of any pool of the process (Qt 5 names them "Thread (pooled)").
+int pooledThreadCount()
+{
+    int count = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("Thread (pooled)"))
+            ++count;
+    }
+    return count;
+}
+
+// A baseline without the idle pool threads an earlier case left: they end a second after their
+// last work, however long the machine takes for that second, so they are waited for (bounded).
 int settledThreadCount()
 {
-    QTest::qWait(1500);
+    if (!QTest::qWaitFor([] { return pooledThreadCount() == 0; }, 30000))
+        qWarning("%d pooled threads stay: they are counted in the baseline", pooledThreadCount());
     return osThreadCount();
 }
 

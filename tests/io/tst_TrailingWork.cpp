@@ -6,7 +6,6 @@
 #include "TrailingCheck.h"
 #include "TrailingWork.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -93,7 +92,6 @@ void tst_TrailingWork::destroyedBeforeTheLastByte()
     QByteArray buffer(8 * 1024 * 1024, 'a');
     std::atomic<qint64> stepped{0};
     bool done = false;
-    QElapsedTimer clock;
     {
         TrailingWork work(QStringLiteral("test"), buffer.constData(), buffer.size(), [&](const char *, qint64 n) {
             stepped += n;
@@ -101,10 +99,9 @@ void tst_TrailingWork::destroyedBeforeTheLastByte()
         }, [&] { done = true; });
         work.advance(1000);
         QTRY_COMPARE_WITH_TIMEOUT(stepped.load(), qint64(1000), 20000);
-        clock.start();
     }
-    // Waiting on bytes that never come would hold it far longer than any busy machine does.
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // No more byte ever comes: an owner that waited for the rest would never get here (the test's
+    // own time-out ends it), so getting here is the check, whatever the machine's load.
     QVERIFY(!done);
     QCOMPARE(stepped.load(), qint64(1000));
 }

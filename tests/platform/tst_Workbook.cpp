@@ -6,7 +6,6 @@
 #include "Workbook.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 using platform::SheetRange;
 using platform::Workbook;
 using platform::WorkbookLimits;
+using platform::WorkbookWork;
 
 namespace {
 
@@ -49,6 +49,9 @@ QByteArray jobRow(int r)
 }
 
 // Two thousand rows of job cells, as a Maya job sheet holds them.
+// What a refused .xlsx may have inflated: its small parts and its sheet's first chunk.
+constexpr qint64 kOneChunkAndTheSmallParts = 128 * 1024;
+
 QByteArray jobRows()
 {
     QByteArray rows;
@@ -393,8 +396,9 @@ void tst_Workbook::lyingWorkbookIsRefusedAtItsDeclaredSize_data()
 }
 
 // Streamed to the end of what it inflates to (a hundred times its file, the cells the limits
-// allow), such a file took seconds for every megabyte; cut at its declared size it takes a few
-// milliseconds. The bound is far above that on any machine and far below the whole stream.
+// allow), such a file took seconds for every megabyte. Cut at its declared size, the archive
+// inflates the small parts and the sheet's first chunk (64 KiB) and no more, whatever the file's
+// size: counted in bytes, not timed, so the load of the machine does not matter.
 void tst_Workbook::lyingWorkbookIsRefusedAtItsDeclaredSize()
 {
     QFETCH(qint64, fileBytes);
@@ -403,17 +407,21 @@ void tst_Workbook::lyingWorkbookIsRefusedAtItsDeclaredSize()
     QVERIFY(!path.isEmpty());
     QVERIFY(QFileInfo(path).size() > fileBytes * 9 / 10);
     Workbook book;
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!book.open(path));
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    WorkbookWork work;
+    WorkbookLimits limits;
+    limits.work = &work;
+    QVERIFY(!book.open(path, limits));
+    QVERIFY2(work.inflatedBytes <= kOneChunkAndTheSmallParts, qPrintable(QString::number(work.inflatedBytes)));
     QCOMPARE(book.refusal(), Workbook::Refusal::SizesLie);
     QVERIFY2(book.errorText().contains(QLatin1String("sheet1.xml gives more than the")), qPrintable(book.errorText()));
-    // One pass of the rows, told truly, is a sheet like any other.
+    // One pass of the rows, told truly, is a sheet like any other, inflated whole.
     const QString honest = honestWorkbook(dir, QStringLiteral("honest.xlsx"), jobRows(), 1);
-    QVERIFY2(book.open(honest), qPrintable(book.errorText()));
+    work = WorkbookWork();
+    QVERIFY2(book.open(honest, limits), qPrintable(book.errorText()));
     QCOMPARE(book.usedRange().rowCount, 2001);
     QCOMPARE(book.refusal(), Workbook::Refusal::None);
+    QVERIFY2(work.inflatedBytes > jobRows().size(), qPrintable(QString::number(work.inflatedBytes)));
+    QVERIFY(work.xmlTokens > 2000);
 }
 
 void tst_Workbook::whatNoSheetHoldsIsRefusedAsItStreams_data()

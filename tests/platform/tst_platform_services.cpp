@@ -2,7 +2,6 @@
 #include "Platform.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
@@ -393,10 +392,11 @@ void tst_platform_services::poolThreadsFollowTheProcessors()
 
 void tst_platform_services::cpuDescriptionOfThisMachine()
 {
-    QElapsedTimer timer;
-    timer.start();
     const QString text = cpuDescription();
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));   // a file read, no program run
+    // What the kernel's file gives, read here too: a file read, no program run.
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+    QVERIFY(cpuinfo.open(QIODevice::ReadOnly));
+    QCOMPARE(text, cpuDescriptionFrom(cpuinfo.readAll(), int(::sysconf(_SC_NPROCESSORS_ONLN))));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^number(\\d+)-name\\[(.*)\\]$")).match(text);
     QVERIFY2(m.hasMatch(), qPrintable(text));
     QCOMPARE(m.captured(1).toLong(), ::sysconf(_SC_NPROCESSORS_ONLN));

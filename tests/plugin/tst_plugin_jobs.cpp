@@ -351,14 +351,20 @@ void TestPluginJobs::replies_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("ends");   // TrelvixNet::ReplyEnd
     const QByteArray price = R"({"status":"00","total_value":0.5})";
-    QTest::newRow("Content-Length") << int(PriceServer::Mode::ContentLength) << price << QByteArray() << QByteArray() << price;
-    QTest::newRow("lower-case content-length") << int(PriceServer::Mode::LowerCaseLength) << price << QByteArray() << QByteArray() << price;
-    QTest::newRow("chunked") << int(PriceServer::Mode::Chunked) << price << QByteArray() << QByteArray() << price;
-    QTest::newRow("close") << int(PriceServer::Mode::Close) << price << QByteArray() << QByteArray() << price;
-    QTest::newRow("not JSON") << int(PriceServer::Mode::NotJson) << price << QByteArray() << QByteArray() << QByteArray();
+    const int length = int(TrelvixNet::ReplyEnd::Length);
+    QTest::newRow("Content-Length") << int(PriceServer::Mode::ContentLength) << price << QByteArray() << QByteArray() << price
+                                    << length;
+    QTest::newRow("lower-case content-length") << int(PriceServer::Mode::LowerCaseLength) << price << QByteArray() << QByteArray()
+                                               << price << length;
+    QTest::newRow("chunked") << int(PriceServer::Mode::Chunked) << price << QByteArray() << QByteArray() << price << length;
+    QTest::newRow("close") << int(PriceServer::Mode::Close) << price << QByteArray() << QByteArray() << price
+                           << int(TrelvixNet::ReplyEnd::Closed);
+    QTest::newRow("not JSON") << int(PriceServer::Mode::NotJson) << price << QByteArray() << QByteArray() << QByteArray()
+                              << length;
     QTest::newRow("first { to last }") << int(PriceServer::Mode::ContentLength) << QByteArray("{a}yy{b}") << QByteArray("xx")
-                                       << QByteArray("zz") << QByteArray("{a}yy{b}");
+                                       << QByteArray("zz") << QByteArray("{a}yy{b}") << length;
 }
 
 void TestPluginJobs::replies()
@@ -368,6 +374,7 @@ void TestPluginJobs::replies()
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     QFETCH(QByteArray, expected);
+    QFETCH(int, ends);
     Session s(vrayScene());
     PriceServerThread server;
     server.configure([=](PriceServer *p) {
@@ -377,16 +384,13 @@ void TestPluginJobs::replies()
     });
     setSetting("PriceServer", "127.0.0.1:" + std::to_string(server.port()));
     TrelvixNet net;
-    // A reply that ends by its length never waits this long: a bound far under the wait, far over
-    // what a loaded machine needs.
+    // The server keeps a reply with a length open: read to its length, not to a wait's end.
     net.replyWaitSeconds = 120;
     net.queryTimeoutMs = 120000;
     Json::Value params;
     params["plugin_version"] = "4.5.3.17";
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(QByteArray::fromStdString(net.requestPrice(params, 1, 0)), expected);
-    QVERIFY2(timer.elapsed() < 30000, "the reply should end on its length, not on a time-out");
+    QCOMPARE(int(net.replyEnd), ends);
     QVERIFY(net.errorText.empty());
     QVERIFY(server.lastRequest().contains("params={\"plugin_version\":\"4.5.3.17\"}\r\n"));
     const QByteArray log = readAll(pxFile(s.env, "getPrice.txt"));

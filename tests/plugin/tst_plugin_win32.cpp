@@ -319,15 +319,14 @@ void TestPluginWin32::messageBoxes()
 
 void TestPluginWin32::sleepScale()
 {
-    // Sleeps far longer than a loaded machine could take for the scaled ones.
+    // What each Sleep asked of the system, counted: the scale's share of the period, not the clock.
     win32::setTimeScale(0);
-    QElapsedTimer timer;
-    timer.start();
+    const std::int64_t before = win32::sleptMicroseconds();
     Sleep(120000);
-    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(win32::sleptMicroseconds() - before, std::int64_t(0));
     win32::setTimeScale(0.001);
     Sleep(60000); // 60 milliseconds
-    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(win32::sleptMicroseconds() - before, std::int64_t(60000));
 }
 
 QTEST_GUILESS_MAIN(TestPluginWin32)

@@ -6,7 +6,6 @@
 #include "SendRecords.h"
 #include "Workbook.h"
 
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -286,7 +285,9 @@ void tst_MayaJobImport::hostileWorkbooksAreRefusedWithTheirReason_data()
 }
 
 // Each is refused at the point it breaks what a sheet holds, with the reason; a stream read to
-// its end took seconds for every megabyte of such a file.
+// its end took seconds for every megabyte of such a file. Refused there, the archive inflates the
+// small parts and the sheet's first chunk (64 KiB) at most: the hostile sheets hold megabytes
+// (the lying one hundreds), the honest ones less than that chunk. Counted, not timed.
 void tst_MayaJobImport::hostileWorkbooksAreRefusedWithTheirReason()
 {
     QFETCH(QByteArray, body);
@@ -299,10 +300,9 @@ void tst_MayaJobImport::hostileWorkbooksAreRefusedWithTheirReason()
     sheet.declaredSize = declared;
     const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
     QVERIFY(handzip::write(path, handzip::workbookAround(sheet)));
-    QElapsedTimer clock;
-    clock.start();
-    const MayaJobImportResult result = MayaJobImport::importFile(path);
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    platform::WorkbookWork work;
+    const MayaJobImportResult result = MayaJobImport::importFile(path, nullptr, &work);
+    QVERIFY2(work.inflatedBytes > 0 && work.inflatedBytes <= 128 * 1024, qPrintable(QString::number(work.inflatedBytes)));
     QCOMPARE(result.message, message);
     QCOMPARE(result.ok, message == QStringLiteral("导入参数成功"));
 }

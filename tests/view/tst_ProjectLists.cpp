@@ -842,8 +842,8 @@ void tst_ProjectLists::bigAnswerShowsOnePage()
     QCOMPARE(page->cardAt(9)->project().PROJECT_SEQ_ID, QStringLiteral("P9"));
     QVERIFY(!page->cardAt(10));
     QCOMPARE(page->pageInfo()->text(), QStringLiteral("共%1条记录，每页10条，共%2页").arg(rows).arg(rows / 10));
-    // Upper bounds only, and wide: the old page built a card per project (36 s for 2,000).
-    QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
+    // The old page built a card per project (36 s for 2,000): the cards made are counted above, so
+    // the time is only shown; the memory bound is wide.
     QVERIFY2(grown < 100 * 1024, qPrintable(QString::number(grown)));
 }
 
