@@ -8,18 +8,44 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 
 QPointer<Dialog> g_box;
 
+// The most the box's page may take on the screen of `window`: the work area less the shell's
+// shadow band (15 on each side), its frame and title bar, and a little of the desktop around it.
+QSize pageRoom(QWidget *window)
+{
+    const QScreen *screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QSize work = screen ? screen->availableGeometry().size() : QSize(1280, 800);
+    return work - QSize(2 * 15 + 2 + 40, 2 * 15 + 2 + 36 + 40);
+}
+
+// An address or a folder is read whole: it is not cut and does not scroll. The shell takes the
+// size its page now asks for (its layouts read the page anew).
+void fitBox(Dialog *box, Form *form)
+{
+    form->fitText(pageRoom(box->window()));
+    for (QWidget *w = form; w && w != box->parentWidget(); w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->invalidate();
+    }
+    box->adjustSize();
+}
+
 // One box at a time: a newer failure takes the open box over.
 void showFailure(QWidget *owner, const QString &text)
 {
     if (g_box && g_box->isVisible()) {
-        if (Form *form = g_box->findChild<Form *>())
+        if (Form *form = g_box->findChild<Form *>()) {
             form->setText(text);
+            fitBox(g_box, form);
+        }
         g_box->raise();
         g_box->activateWindow();
         return;
@@ -29,6 +55,7 @@ void showFailure(QWidget *owner, const QString &text)
     form->setBtnText(QCoreApplication::translate("AddressOpener", "知道了"), QString(), QString());
     form->setText(text);
     auto *box = new Dialog(form, QCoreApplication::translate("AddressOpener", "提示"), window);
+    fitBox(box, form);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("openFailedDialog"));
     g_box = box;
