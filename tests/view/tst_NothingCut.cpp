@@ -49,6 +49,9 @@ QString cutIn(Dialog *box, const QString &address, const QRect &screen)
     const QRect frame = box->frameGeometry();
     if (!screen.contains(frame) || frame.width() > 1280 || frame.height() > 800)
         cut << QStringLiteral("box %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    // Nor does the box cut its own text or button.
+    if (browser->viewport()->visibleRegion().boundingRect() != browser->viewport()->rect())
+        cut << QStringLiteral("text cut by the box");
     if (!ok->isVisible() || ok->visibleRegion().boundingRect() != ok->rect())
         cut << QStringLiteral("button");
     return cut.join(QStringLiteral("; "));
@@ -117,30 +120,39 @@ void tst_NothingCut::openerBoxShowsTheWholeAddress()
     qunsetenv("KORVANE_URL_RECORDER");
     qputenv("PATH", QFile::encodeName(empty.path()));
 
+    // A window smaller than the screen, in its middle.
     QWidget window;
-    window.resize(900, 630);
     const QRect screen = window.screen()->availableGeometry();
+    window.resize(screen.size() * 4 / 5);
     window.move(screen.center() - window.rect().center());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(!AddressOpener::open(&window, address));
-    auto *box = window.findChild<Dialog *>(QStringLiteral("openFailedDialog"));
+    const auto boxShowing = [&window](const QString &shown) -> Dialog * {
+        if (AddressOpener::open(&window, shown))
+            return nullptr;
+        auto *box = window.findChild<Dialog *>(QStringLiteral("openFailedDialog"));
+        return box && QTest::qWaitForWindowExposed(box) ? box : nullptr;
+    };
+    Dialog *box = boxShowing(address);
     QVERIFY(box);
-    QVERIFY(QTest::qWaitForWindowExposed(box));
-    auto *browser = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
-    QVERIFY(browser);
+    const QString shown = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
     if (english)
-        QVERIFY2(browser->toPlainText().startsWith(QStringLiteral("No browser could be opened.")), qPrintable(browser->toPlainText()));
+        QVERIFY2(shown.startsWith(QStringLiteral("No browser could be opened.")), qPrintable(shown));
     QTRY_VERIFY2(cutIn(box, address, screen).isEmpty(), qPrintable(cutIn(box, address, screen)));
+    box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<Dialog *>(QStringLiteral("openFailedDialog")), 20000);
 
-    // A later failure takes the open box over: it is sized anew for the other address.
+    // A later failure takes the open box over: it is sized anew for the other address, up from a
+    // short one too, and stays on the screen.
+    const QString feedback = QStringLiteral("http://127.0.0.1:8080/client_feedback.htm");
+    box = boxShowing(feedback);
+    QVERIFY(box);
+    QTRY_VERIFY2(cutIn(box, feedback, screen).isEmpty(), qPrintable(cutIn(box, feedback, screen)));
     const QString other = address + (english ? QStringLiteral("&from=client&lang=en-us") : QStringLiteral("&from=client&lang=zh-cn"));
-    QVERIFY(!AddressOpener::open(&window, other));
+    QCOMPARE(boxShowing(other), box);
     QCOMPARE(window.findChildren<Dialog *>(QStringLiteral("openFailedDialog")).size(), 1);
     QTRY_VERIFY2(cutIn(box, other, screen).isEmpty(), qPrintable(cutIn(box, other, screen)));
-
-    auto *ok = box->findChild<QPushButton *>(QStringLiteral("btn0"));
-    ok->click();
+    box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<Dialog *>(QStringLiteral("openFailedDialog")), 20000);
 }
 

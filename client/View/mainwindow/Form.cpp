@@ -21,6 +21,7 @@ Form::Form(QWidget *parent)
         {ui->btn2, &Form::on_btn2_clicked},
     });
     ui->m_widgetPic->hide();
+    smallest = minimumSize();
 }
 
 Form::~Form()
@@ -98,11 +99,12 @@ void Form::fitText(const QSize &room)
 {
     QTextBrowser *browser = ui->textBrowser;
     browser->setMinimumSize(0, 0);
+    setMinimumSize(smallest);
     ensurePolished();
     browser->ensurePolished();
     // What the page puts around the browser (picture, margins, buttons) and the browser around its
     // text (frame, margins), read at the page's smallest size.
-    resize(minimumSize());
+    resize(smallest);
     layOut(this);
     const QSize around = size() - browser->size();
     const QSize chrome = browser->size() - browser->maximumViewportSize();
@@ -114,7 +116,9 @@ void Form::fitText(const QSize &room)
     const int width = qMax(browser->width() - chrome.width(), qMin(widest, most.width()));
     text->setTextWidth(width);
     const int height = qMin(qCeil(text->size().height()), most.height());
-    browser->setMinimumSize(width + chrome.width(), qMax(0, height) + chrome.height());
+    const QSize needed(width + chrome.width(), qMax(0, height) + chrome.height());
+    browser->setMinimumSize(needed);
+    setMinimumSize(smallest.expandedTo(needed + around));
     // A hidden page tells its layouts nothing of the change: they read it anew.
     layout()->invalidate();
 }

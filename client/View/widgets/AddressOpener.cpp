@@ -26,16 +26,30 @@ QSize pageRoom(QWidget *window)
     return work - QSize(2 * 15 + 2 + 40, 2 * 15 + 2 + 36 + 40);
 }
 
-// An address or a folder is read whole: it is not cut and does not scroll. The shell takes the
-// size its page now asks for (its layouts read the page anew).
+// An address or a folder is read whole: it is not cut and does not scroll. A box not shown yet
+// takes its size when it shows; one already shown takes it now, keeps its centre and stays on
+// the screen.
 void fitBox(Dialog *box, Form *form)
 {
+    const bool shown = box->isWindow() && box->isVisible();
+    // The shell around its page (title bar, frame or shadow) as it stands.
+    const QSize shell = box->size() - form->size();
+    const QPoint centre = box->geometry().center();
     form->fitText(pageRoom(box->window()));
     for (QWidget *w = form; w && w != box->parentWidget(); w = w->parentWidget()) {
         if (w->layout())
             w->layout()->invalidate();
     }
-    box->adjustSize();
+    if (!shown)
+        return;
+    QRect place(QPoint(0, 0), form->minimumSize() + shell);
+    place.moveCenter(centre);
+    if (const QScreen *screen = box->screen()) {
+        const QRect work = screen->availableGeometry();
+        place.moveLeft(qBound(work.left(), place.left(), qMax(work.left(), work.right() + 1 - place.width())));
+        place.moveTop(qBound(work.top(), place.top(), qMax(work.top(), work.bottom() + 1 - place.height())));
+    }
+    box->setGeometry(place);
 }
 
 // One box at a time: a newer failure takes the open box over.
