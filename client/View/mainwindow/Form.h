@@ -45,6 +45,6 @@ private:
 
     int result = -1;
     Ui::Form *ui;
-    // The page's own smallest size, which a fitted text only ever widens.
+    // The page's own smallest size; a fitted text may ask for more, never for less.
     QSize smallest;
 };
