@@ -169,24 +169,29 @@ void tst_PagesWhole::collapsePictureFitsItsRounding_data()
 }
 
 // The button rounds its left side with a radius of half its height: the picture's own outline
-// follows that rounding, so no corner of the outline is cut away by it.
+// follows that rounding, so no corner of the outline is cut away by it. Its right end is rounded
+// the same way, so that the button reads whole where it stands off the window's edge.
 void tst_PagesWhole::collapsePictureFitsItsRounding()
 {
     QFETCH(QString, picture);
     const QImage image = QImage(picture).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(image.size(), QSize(67, 28));
     const int r = image.height() / 2;
+    const int last = image.width() - 1;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < r; ++x) {
             const double dx = r - x - 0.5;
             const double dy = y + 0.5 - image.height() / 2.0;
-            // Outside the rounding (beyond a pixel's anti-aliasing): nothing drawn.
-            if (dx * dx + dy * dy > (r + 1.0) * (r + 1.0))
+            // Outside the rounding (beyond a pixel's anti-aliasing), at either end: nothing drawn.
+            if (dx * dx + dy * dy > (r + 1.0) * (r + 1.0)) {
                 QVERIFY2(qAlpha(image.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                QVERIFY2(qAlpha(image.pixel(last - x, y)) == 0, qPrintable(QStringLiteral("%1,%2").arg(last - x).arg(y)));
+            }
         }
     }
-    // The outline is drawn along the rounding: the left end of the middle row is not empty.
+    // The outline is drawn along the rounding: both ends of the middle row are not empty.
     QVERIFY(qAlpha(image.pixel(0, image.height() / 2)) > 0);
+    QVERIFY(qAlpha(image.pixel(last, image.height() / 2)) > 0);
 }
 
 void tst_PagesWhole::windowPages_data()

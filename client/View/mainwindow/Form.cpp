@@ -3,8 +3,12 @@
 #include "ButtonSlots.h"
 #include "ui_Form.h"
 
+#include <QLayout>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedPointer>
+#include <QTextDocument>
+#include <QtMath>
 
 Form::Form(QWidget *parent)
     : QWidget(parent)
@@ -17,6 +21,7 @@ Form::Form(QWidget *parent)
         {ui->btn2, &Form::on_btn2_clicked},
     });
     ui->m_widgetPic->hide();
+    smallest = minimumSize();
 }
 
 Form::~Form()
@@ -73,6 +78,49 @@ void Form::setIcon(const QString &resourcePath)
 {
     ui->m_labelPic->setPixmap(QPixmap(resourcePath));
     ui->m_widgetPic->show();
+}
+
+namespace {
+
+// Lays a page out now, shown or not: each layout in turn, from the page down to its inner rows.
+void layOut(QWidget *widget)
+{
+    if (QLayout *layout = widget->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+    for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        layOut(child);
+}
+
+} // namespace
+
+void Form::fitText(const QSize &room)
+{
+    QTextBrowser *browser = ui->textBrowser;
+    browser->setMinimumSize(0, 0);
+    setMinimumSize(smallest);
+    ensurePolished();
+    browser->ensurePolished();
+    // What the page puts around the browser (picture, margins, buttons) and the browser around its
+    // text (frame, margins), read at the page's smallest size.
+    resize(smallest);
+    layOut(this);
+    const QSize around = size() - browser->size();
+    const QSize chrome = browser->size() - browser->maximumViewportSize();
+    const QSize most = room - around - chrome;
+
+    QScopedPointer<QTextDocument> text(browser->document()->clone());
+    text->setTextWidth(-1);   // unwrapped: the longest line
+    const int widest = qCeil(text->size().width());
+    const int width = qMax(browser->width() - chrome.width(), qMin(widest, most.width()));
+    text->setTextWidth(width);
+    const int height = qMin(qCeil(text->size().height()), most.height());
+    const QSize needed(width + chrome.width(), qMax(0, height) + chrome.height());
+    browser->setMinimumSize(needed);
+    setMinimumSize(smallest.expandedTo(needed + around));
+    // A hidden page tells its layouts nothing of the change: they read it anew.
+    layout()->invalidate();
 }
 
 // The shell is the page's third ancestor (page -> bodyWidget -> m_widgetMain -> shell); its close

@@ -22,6 +22,11 @@ public:
     void setBtn2Text(const QString &text);
     void setBtnText(const QString &text0, const QString &text1, const QString &text2);
     void setIcon(const QString &resourcePath);
+    // The message's box follows its text: as wide as its longest line needs and as high as its
+    // lines then take, within `room` (the most the page may take); only past that does the text
+    // wrap, and only past its height does it scroll. The page's smallest size grows to match, so
+    // that its shell, frame or shadow included, never cuts it.
+    void fitText(const QSize &room);
 
     // The pressed button, else the last button given a text, else -1.
     int getResult() const { return result; }
@@ -40,4 +45,6 @@ private:
 
     int result = -1;
     Ui::Form *ui;
+    // The page's own smallest size; a fitted text may ask for more, never for less.
+    QSize smallest;
 };

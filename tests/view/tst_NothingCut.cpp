@@ -1,0 +1,208 @@
+// Nothing of these is cut, in Chinese and in English: the opener's box shows the whole address to
+// copy (no scroll bar, no line cut, the box on the screen), and the transfer lists' collapse
+// button lies wholly inside the main window at its smallest and a larger size.
+
+#include "AddressOpener.h"
+#include "ClientSettings.h"
+#include "CommonFunc.h"
+#include "Dialog.h"
+#include "MainWindow.h"
+#include "QtRegistry.h"
+#include "TempEnv.h"
+#include "ui_MainWindow.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+// What is cut of the opener's box showing `address`, empty when nothing: the text fits its box (no
+// scroll bar is needed, no line is wider or lower than the box's view), and the box with its
+// button lies on the screen, within 1280 x 800.
+QString cutIn(Dialog *box, const QString &address, const QRect &screen)
+{
+    auto *browser = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+    auto *ok = box->findChild<QPushButton *>(QStringLiteral("btn0"));
+    if (!browser || !ok)
+        return QStringLiteral("no text or no button");
+    QStringList cut;
+    if (browser->toPlainText() != AddressOpener::failureText(address))
+        cut << QStringLiteral("text: ") + browser->toPlainText();
+    const QSize view = browser->viewport()->size();
+    QTextDocument *text = browser->document();
+    if (qRound(text->textWidth()) != view.width())
+        cut << QStringLiteral("laid out for %1, shown in %2").arg(text->textWidth()).arg(view.width());
+    if (browser->verticalScrollBar()->isVisible() || browser->verticalScrollBar()->maximum() > 0)
+        cut << QStringLiteral("scroll bar");
+    if (text->size().height() > view.height())
+        cut << QStringLiteral("height %1 > %2").arg(text->size().height()).arg(view.height());
+    if (text->idealWidth() > view.width())
+        cut << QStringLiteral("width %1 > %2").arg(text->idealWidth()).arg(view.width());
+    const QRect frame = box->frameGeometry();
+    if (!screen.contains(frame) || frame.width() > 1280 || frame.height() > 800)
+        cut << QStringLiteral("box %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    // Nor does the box cut its own text or button.
+    if (browser->viewport()->visibleRegion().boundingRect() != browser->viewport()->rect())
+        cut << QStringLiteral("text cut by the box");
+    if (!ok->isVisible() || ok->visibleRegion().boundingRect() != ok->rect())
+        cut << QStringLiteral("button");
+    return cut.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class tst_NothingCut : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openerBoxShowsTheWholeAddress_data();
+    void openerBoxShowsTheWholeAddress();
+    void collapseButtonInsideTheWindow_data();
+    void collapseButtonInsideTheWindow();
+
+private:
+    // Installs the English texts, or (for Chinese) nothing; false when they cannot be read.
+    bool speak(bool english);
+    QTranslator m_translator;
+};
+
+bool tst_NothingCut::speak(bool english)
+{
+    if (!english)
+        return true;
+    if (!m_translator.load(QStringLiteral(KORVANE_QM)))
+        return false;
+    QCoreApplication::installTranslator(&m_translator);
+    return true;
+}
+
+void tst_NothingCut::openerBoxShowsTheWholeAddress_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("address");
+    // The web pages' address as the token reply makes it, and a much longer one that cannot stand
+    // on one line of the screen.
+    const QString page = QStringLiteral("http://127.0.0.1:8080/client/login?u=demo&t=3f9a1c7e5b2d4f60a8c1e3b5d7f9a2c4"
+                                        "e6b8d0f1a3c5e7b9d1f3a5c7e9b1d3f5&c=1111&r=myRenderOrderList");
+    QString longer = QStringLiteral("https://127.0.0.1:8080/charge/pay.htm?order=XD20240301001");
+    for (int i = 0; i < 12; ++i)
+        longer += QStringLiteral("&item%1=%2").arg(i).arg(QStringLiteral("a1b2c3d4e5f6").repeated(2));
+    QTest::newRow("Chinese, web page") << false << page;
+    QTest::newRow("English, web page") << true << page;
+    QTest::newRow("Chinese, longer than the screen") << false << longer;
+    QTest::newRow("English, longer than the screen") << true << longer;
+}
+
+// Nothing opens the address (no xdg-open on PATH): the box offers it to copy, whole.
+void tst_NothingCut::openerBoxShowsTheWholeAddress()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, address);
+    QVERIFY(speak(english));
+    const QByteArray recorder = qgetenv("KORVANE_URL_RECORDER");
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!recorder.isEmpty())
+            qputenv("KORVANE_URL_RECORDER", recorder);
+        QCoreApplication::removeTranslator(&m_translator);
+    });
+    qunsetenv("KORVANE_URL_RECORDER");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+
+    // A window smaller than the screen, in its middle.
+    QWidget window;
+    const QRect screen = window.screen()->availableGeometry();
+    window.resize(screen.size() * 4 / 5);
+    window.move(screen.center() - window.rect().center());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto boxShowing = [&window](const QString &shown) -> Dialog * {
+        if (AddressOpener::open(&window, shown))
+            return nullptr;
+        auto *box = window.findChild<Dialog *>(QStringLiteral("openFailedDialog"));
+        return box && QTest::qWaitForWindowExposed(box) ? box : nullptr;
+    };
+    Dialog *box = boxShowing(address);
+    QVERIFY(box);
+    const QString shown = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+    if (english)
+        QVERIFY2(shown.startsWith(QStringLiteral("No browser could be opened.")), qPrintable(shown));
+    QTRY_VERIFY2(cutIn(box, address, screen).isEmpty(), qPrintable(cutIn(box, address, screen)));
+    box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<Dialog *>(QStringLiteral("openFailedDialog")), 20000);
+
+    // A later failure takes the open box over: it is sized anew for the other address, up from a
+    // short one too, and stays on the screen.
+    const QString feedback = QStringLiteral("http://127.0.0.1:8080/client_feedback.htm");
+    box = boxShowing(feedback);
+    QVERIFY(box);
+    QTRY_VERIFY2(cutIn(box, feedback, screen).isEmpty(), qPrintable(cutIn(box, feedback, screen)));
+    const QString other = address + (english ? QStringLiteral("&from=client&lang=en-us") : QStringLiteral("&from=client&lang=zh-cn"));
+    QCOMPARE(boxShowing(other), box);
+    QCOMPARE(window.findChildren<Dialog *>(QStringLiteral("openFailedDialog")).size(), 1);
+    QTRY_VERIFY2(cutIn(box, other, screen).isEmpty(), qPrintable(cutIn(box, other, screen)));
+    box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<Dialog *>(QStringLiteral("openFailedDialog")), 20000);
+}
+
+void tst_NothingCut::collapseButtonInsideTheWindow_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("Chinese, smallest") << false << QSize(900, 630);
+    QTest::newRow("English, smallest") << true << QSize(900, 630);
+    QTest::newRow("Chinese, wider") << false << QSize(1180, 760);
+    QTest::newRow("English, wider") << true << QSize(1180, 760);
+}
+
+// The cover's collapse button, a picture at the bar's right end, shows whole inside the window's
+// frame: neither the window's edge nor its one-pixel border cuts it.
+void tst_NothingCut::collapseButtonInsideTheWindow()
+{
+    QFETCH(bool, english);
+    QFETCH(QSize, size);
+    TempEnv env;
+    QVERIFY(speak(english));
+    auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_translator); });
+    if (english)
+        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("Language"),
+                                 QStringLiteral("en-us"));
+    MainWindow w;
+    Ui::MainWindow *ui = w.form();
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), size);
+    w.on_coverBtn_clicked();
+    QPushButton *button = ui->discoverBtn;
+    QTRY_VERIFY(button->isVisible());
+    QCOMPARE(button->size(), QSize(67, 28));
+    QCOMPARE(button->styleSheet().contains(QStringLiteral("英文版")), english);
+
+    // Inside the central widget's border, and shown whole (no parent clips it).
+    QWidget *central = ui->centralWidget;
+    const QRect inside = central->rect().adjusted(1, 1, -1, -1);
+    const QRect at(button->mapTo(central, QPoint(0, 0)), button->size());
+    QVERIFY2(inside.contains(at), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(at.x()).arg(at.y())
+                                                 .arg(at.width()).arg(at.height()).arg(central->width()).arg(central->height())));
+    QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
+    // It stands off the window's right edge as far as the tabs stand off its left one, so its
+    // right end shows and is not taken for the edge.
+    const int tabsInset = ui->uploadingTabBtn->mapTo(central, QPoint(0, 0)).x() - inside.left();
+    QVERIFY(tabsInset > 0);
+    QCOMPARE(inside.right() - at.right(), tabsInset);
+}
+
+QTEST_MAIN(tst_NothingCut)
+#include "tst_NothingCut.moc"
