@@ -102,6 +102,7 @@ private slots:
     void noticeOverItsWindowLeavesButtonsWhole();
     void blockedShellsAreVeiled();
     void deletedModalBoxUnveils();
+    void answerableGoesWithItsWindow();
     void longButtonTextsShowWhole();
     void cornerNotice();
     void closeLeavesHiddenWindowsHidden_data();
@@ -581,6 +582,26 @@ void tst_Dialog::deletedModalBoxUnveils()
     delete box;
     QTRY_VERIFY(!pageDialog->isVeiled());
     delete pageDialog;
+}
+
+// A window deleted with a modal box on it and a question standing on that box: both go with it,
+// nothing is handed to the window on its way out.
+void tst_Dialog::answerableGoesWithItsWindow()
+{
+    auto *owner = new QWidget;
+    owner->resize(600, 400);
+    owner->show();
+    Dialog::setLastHome(owner);
+    const auto reset = qScopeGuard([] { Dialog::setLastHome(nullptr); });
+    QPointer<Dialog> box = new Dialog(messagePage(QStringLiteral("知道了"), QString(), QString()), QStringLiteral("提示"), owner);
+    box->showBoxOver(owner, true);
+    QPointer<Dialog> question = new Dialog(new QLabel(QStringLiteral("继续渲染？")), QStringLiteral("提示"), false, false, false, owner);
+    question->setAnswerableBesideModal(true);
+    question->showBoxOver(owner, false);
+    QCOMPARE(question->parentWidget(), static_cast<QWidget *>(box));
+    delete owner;
+    QVERIFY(box.isNull());
+    QVERIFY(question.isNull());
 }
 
 void tst_Dialog::longButtonTextsShowWhole()

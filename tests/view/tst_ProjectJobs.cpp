@@ -7,6 +7,7 @@
 #include "Dialog.h"
 #include "FormBatchAdded.h"
 #include "FormContinueOrCancel.h"
+#include "FormUploadProjectFile.h"
 #include "FormCreateProjectJob.h"
 #include "FormJobList_offline.h"
 #include "MainWindow.h"
@@ -200,6 +201,7 @@ private slots:
     void refusedCommitShowsTheDetailAndKeepsTheInput();
     void jobWindowsBesideBoxes_data();
     void jobWindowsBesideBoxes();
+    void uploadWindowBesideAQuestion();
     void saveNoticeLeavesButtonsWhole_data();
     void saveNoticeLeavesButtonsWhole();
 };
@@ -898,6 +900,25 @@ void tst_ProjectJobs::jobWindowsBesideBoxes()
     clickAsUser(child<QPushButton>(outcome, "btn0"));
     QTRY_VERIFY_WITH_TIMEOUT(!outcome || !outcome->isVisible(), 10000);
     QVERIFY(win.jobDialog->isVisible());
+}
+
+// The upload window opened while the farm's question stands lies beside it.
+void tst_ProjectJobs::uploadWindowBesideAQuestion()
+{
+    const QRect screen(0, 0, 1280, 800);
+    Dialog::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    Window win;
+    win.w.setGeometry(screen.adjusted(60, 40, -60, -40));
+    win.w.show();
+    win.w.slotRecvProjectData(frame(872, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+    QPointer<Dialog> question = shellOf(win.w.findChild<FormContinueOrCancel *>());
+    QVERIFY(question && question->isVisible());
+    win.w.slotShowDialog_UploadProjectFile();
+    Dialog *upload = shellOf(win.w.findChild<FormUploadProjectFile *>());
+    QVERIFY(upload->isVisible());
+    QVERIFY(upload->isModal());
+    QVERIFY2(overlapIn({upload, question}, screen).isEmpty(), qPrintable(overlapIn({upload, question}, screen)));
 }
 
 void tst_ProjectJobs::saveNoticeLeavesButtonsWhole_data()
