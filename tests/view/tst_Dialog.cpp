@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
 
@@ -65,6 +66,7 @@ Form *messagePage(const QString &b0, const QString &b1, const QString &b2)
 
 Q_DECLARE_METATYPE(QList<QSize>)
 Q_DECLARE_METATYPE(QList<QPoint>)
+Q_DECLARE_METATYPE(QList<QRect>)
 
 class tst_Dialog : public QObject
 {
@@ -94,7 +96,13 @@ private slots:
     void placement();
     void boxesSideBySide_data();
     void boxesSideBySide();
+    void clearOfButtons_data();
+    void clearOfButtons();
+    void noticeOverItsWindowLeavesButtonsWhole_data();
+    void noticeOverItsWindowLeavesButtonsWhole();
     void blockedShellsAreVeiled();
+    void deletedModalBoxUnveils();
+    void answerableGoesWithItsWindow();
     void longButtonTextsShowWhole();
     void cornerNotice();
     void closeLeavesHiddenWindowsHidden_data();
@@ -440,6 +448,96 @@ void tst_Dialog::boxesSideBySide()
         QVERIFY(screen.contains(QRect(got[i], sizes[i])));
 }
 
+// A box over a window's buttons moves the least it can so that each button is wholly under it or
+// wholly clear, and stays on the screen; buttons already whole or clear keep it where it is.
+void tst_Dialog::clearOfButtons_data()
+{
+    QTest::addColumn<QList<QRect>>("boxes");
+    QTest::addColumn<QList<QRect>>("buttons");
+    QTest::addColumn<int>("dy");
+    const QRect ok(680, 596, 72, 28);
+    const QRect cancel(758, 596, 72, 28);
+    QTest::newRow("clear already") << QList<QRect>{{437, 303, 402, 188}} << QList<QRect>{ok, cancel} << 0;
+    QTest::newRow("covered already") << QList<QRect>{{437, 500, 402, 188}} << QList<QRect>{ok, cancel} << 0;
+    // Bottom at 609: the buttons show half below it; up to end 8 above them (587).
+    QTest::newRow("half showing: up") << QList<QRect>{{437, 422, 402, 188}} << QList<QRect>{ok, cancel} << -22;
+    // Top at 604: covering them from 8 above is the shorter way.
+    QTest::newRow("top cuts them: up to cover") << QList<QRect>{{437, 604, 402, 120}} << QList<QRect>{ok, cancel} << -16;
+    QTest::newRow("two boxes move together") << QList<QRect>{{437, 222, 402, 188}, {437, 418, 402, 188}}
+                                             << QList<QRect>{ok, cancel} << -18;
+    // No room above on the screen (top 0): covering them instead.
+    QTest::newRow("kept on the screen") << QList<QRect>{{437, 0, 402, 40}, {437, 48, 402, 560}}
+                                        << QList<QRect>{ok, cancel} << 24;
+}
+
+void tst_Dialog::clearOfButtons()
+{
+    QFETCH(QList<QRect>, boxes);
+    QFETCH(QList<QRect>, buttons);
+    QFETCH(int, dy);
+    const QRect screen(0, 0, 1280, 800);
+    QCOMPARE(Dialog::clearOfButtons(boxes, buttons, screen), dy);
+    for (const QRect &button : buttons) {
+        bool covered = false;
+        bool cut = false;
+        for (const QRect &box : boxes) {
+            covered = covered || box.translated(0, dy).contains(button);
+            cut = cut || (box.translated(0, dy).intersects(button) && !box.translated(0, dy).contains(button));
+        }
+        QVERIFY(covered || !cut);
+    }
+}
+
+void tst_Dialog::noticeOverItsWindowLeavesButtonsWhole_data()
+{
+    QTest::addColumn<int>("pageHeight");
+    QTest::addColumn<QRect>("screen");
+    for (int h : {200, 240, 262, 300, 420}) {
+        QTest::addRow("%d high on 1280x800", h) << h << QRect(0, 0, 1280, 800);
+        QTest::addRow("%d high on 1920x1080", h) << h << QRect(0, 0, 1920, 1080);
+    }
+}
+
+// A notice over its own window (a job or batch window placed beside the boxes) stands over it,
+// and leaves each of the window's buttons wholly covered or wholly clear.
+void tst_Dialog::noticeOverItsWindowLeavesButtonsWhole()
+{
+    QFETCH(int, pageHeight);
+    QFETCH(QRect, screen);
+    Dialog::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    auto *page = new QWidget;
+    page->setFixedSize(400, pageHeight);
+    auto *rows = new QVBoxLayout(page);
+    rows->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (const char *text : {"确定", "取消"}) {
+        auto *b = new QPushButton(QString::fromUtf8(text), page);
+        b->setFixedSize(72, 28);
+        buttons->addWidget(b);
+    }
+    rows->addLayout(buttons);
+    Dialog window(page, QStringLiteral("Maya任务提交"), false, false, false);
+    window.setPlacedBesideBoxes(true);
+    window.showDialogCenterOf(true, screen.x(), screen.y(), screen.width(), screen.height());
+    auto *form = new Form(page);
+    form->setBtnText(QStringLiteral("确定"), QString(), QString());
+    form->setText(QStringLiteral("导入参数成功"));
+    QPointer<Dialog> notice = new Dialog(form, QStringLiteral("提示"), page);
+    notice->showBoxOver(page, true);
+    const QRect over = notice->frameGeometry();
+    QVERIFY(screen.contains(over));
+    QVERIFY(window.frameGeometry().intersects(over));
+    for (QPushButton *b : page->findChildren<QPushButton *>()) {
+        if (b->window() != &window)
+            continue;
+        const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+        QVERIFY2(over.contains(r) || !over.intersects(r), qPrintable(b->text()));
+    }
+    delete notice;
+}
+
 // A modal box veils the shells it blocks (not itself, not its own windows) while it stands, and
 // the veil goes with it. The veil covers the page: the buttons under it take no click.
 void tst_Dialog::blockedShellsAreVeiled()
@@ -469,6 +567,43 @@ void tst_Dialog::blockedShellsAreVeiled()
 }
 
 // A message box's buttons are 70 pixels wide; a longer text widens its button, a short one keeps it.
+// A modal box deleted while it stands leaves nothing veiled behind it.
+void tst_Dialog::deletedModalBoxUnveils()
+{
+    QWidget owner;
+    owner.resize(600, 400);
+    owner.show();
+    auto *page = new QWidget;
+    auto *pageDialog = new Dialog(page, QStringLiteral("设置"), false, false, false, &owner);
+    pageDialog->showDialogCenterOf(true, 0, 0, 600, 400);
+    auto *box = new Dialog(messagePage(QStringLiteral("知道了"), QString(), QString()), QStringLiteral("提示"), &owner);
+    box->showBoxOver(&owner, true);
+    QTRY_VERIFY(pageDialog->isVeiled());
+    delete box;
+    QTRY_VERIFY(!pageDialog->isVeiled());
+    delete pageDialog;
+}
+
+// A window deleted with a modal box on it and a question standing on that box: both go with it,
+// nothing is handed to the window on its way out.
+void tst_Dialog::answerableGoesWithItsWindow()
+{
+    auto *owner = new QWidget;
+    owner->resize(600, 400);
+    owner->show();
+    Dialog::setLastHome(owner);
+    const auto reset = qScopeGuard([] { Dialog::setLastHome(nullptr); });
+    QPointer<Dialog> box = new Dialog(messagePage(QStringLiteral("知道了"), QString(), QString()), QStringLiteral("提示"), owner);
+    box->showBoxOver(owner, true);
+    QPointer<Dialog> question = new Dialog(new QLabel(QStringLiteral("继续渲染？")), QStringLiteral("提示"), false, false, false, owner);
+    question->setAnswerableBesideModal(true);
+    question->showBoxOver(owner, false);
+    QCOMPARE(question->parentWidget(), static_cast<QWidget *>(box));
+    delete owner;
+    QVERIFY(box.isNull());
+    QVERIFY(question.isNull());
+}
+
 void tst_Dialog::longButtonTextsShowWhole()
 {
     auto *form = new Form;

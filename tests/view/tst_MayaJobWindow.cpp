@@ -1,6 +1,7 @@
 // The Maya job window fed with batch lists and workbooks: the batch choice, the import through
 // the file-choice seam, the commit it hands on, and its messages.
 
+#include "Dialog.h"
 #include "FormCreateMayaProjectJob.h"
 #include "ModalAnswer.h"
 #include "StyledComboBox.h"
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -48,6 +52,20 @@ QStringList rowTexts(const QList<CreateMayaJobParams_c> &rows)
     return out;
 }
 
+// The first button of `window` the shell `over` covers only in part, if any.
+QString cutButton(const QWidget *window, const QWidget *over)
+{
+    const QRect box = over->frameGeometry();
+    for (const QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (!button->isVisible() || button->window() != window)
+            continue;
+        const QRect r(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (box.intersects(r) && !box.contains(r))
+            return button->objectName();
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestMayaJobWindow : public QObject
@@ -71,6 +89,8 @@ private slots:
     void cancelEndsThroughTheHost();
     void firstFrameWidgetsGoTogether();
     void theFileDialogOpensAtHome();
+    void importNoticeLeavesTheButtonsWhole_data();
+    void importNoticeLeavesTheButtonsWhole();
 
 private:
     std::unique_ptr<TempEnv> m_env;
@@ -335,6 +355,55 @@ void TestMayaJobWindow::theFileDialogOpensAtHome()
     QCOMPARE(versions->count(), 7);
     QCOMPARE(versions->itemText(6), QStringLiteral("2015"));
     QCOMPARE(child<StyledComboBox>(window, "m_comboBoxJobType")->currentText(), QStringLiteral("试渲"));
+}
+
+void TestMayaJobWindow::importNoticeLeavesTheButtonsWhole_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("1280x800") << QRect(0, 0, 1280, 800);
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080);
+}
+
+// "导入参数成功" over its own greyed job window: every button of the window wholly under the
+// notice or wholly clear of it, never half showing; the notice stays over the window.
+void TestMayaJobWindow::importNoticeLeavesTheButtonsWhole()
+{
+    QFETCH(QRect, screen);
+    Dialog::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    QWidget main;
+    main.setGeometry(screen.adjusted(60, 40, -60, -40));
+    main.show();
+    auto *window = new FormCreateMayaProjectJob(&main);
+    auto *shell = new Dialog(window, QStringLiteral("Maya任务提交"), false, false, true, &main);
+    shell->setPlacedBesideBoxes(true);
+    shell->showDialogCenterOf(true, main.x(), main.y(), main.width(), main.height());
+    window->setFileIds({11, 12});
+    window->slotGetProjectBatch({batch(1, QStringLiteral("a"))}, true);
+    window->setFileChooser([](QWidget *) { return workbook("two_scenes.xlsx"); });
+    QString seen;
+    QString cut = QStringLiteral("no notice");
+    bool over = false;
+    QTimer look;
+    look.setInterval(5);
+    connect(&look, &QTimer::timeout, this, [&] {
+        for (Dialog *box : window->findChildren<Dialog *>()) {
+            auto *text = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+            if (!box->isVisible() || !text || text->toPlainText() != QStringLiteral("导入参数成功"))
+                continue;
+            seen = text->toPlainText();
+            cut = cutButton(shell, box);
+            over = shell->frameGeometry().intersects(box->frameGeometry()) && screen.contains(box->frameGeometry());
+            box->findChild<QPushButton *>(QStringLiteral("btn0"))->click();
+        }
+    });
+    look.start();
+    window->on_m_pushButtonImportExcel_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isImporting(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen, QStringLiteral("导入参数成功"), 10000);
+    QCOMPARE(cut, QString());
+    QVERIFY(over);
+    delete shell;
 }
 
 QTEST_MAIN(TestMayaJobWindow)

@@ -6,6 +6,8 @@
 
 #include "Dialog.h"
 #include "FormBatchAdded.h"
+#include "FormContinueOrCancel.h"
+#include "FormUploadProjectFile.h"
 #include "FormCreateProjectJob.h"
 #include "FormJobList_offline.h"
 #include "MainWindow.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTextBrowser>
@@ -92,6 +95,46 @@ QByteArray frame(int cmd, int state, const QByteArray &body)
     return buildReplyPacket(0, 0, proto::project::kProjectList.module, cmd, 0, state, body);
 }
 
+// The message box on the window showing this text, if one stands.
+Dialog *boxSaying(QWidget *window, const QString &text)
+{
+    for (Dialog *box : window->findChildren<Dialog *>()) {
+        auto *browser = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+        if (box->isVisible() && box->isWindow() && browser && browser->window() == box && browser->toPlainText() == text)
+            return box;
+    }
+    return nullptr;
+}
+
+// No two of these cover each other, and each lies whole on the screen.
+QString overlapIn(const QList<Dialog *> &windows, const QRect &screen)
+{
+    for (int i = 0; i < windows.size(); ++i) {
+        const QRect a = windows[i]->frameGeometry();
+        if (!screen.contains(a))
+            return QStringLiteral("%1 off the screen").arg(windows[i]->getTitle());
+        for (int j = i + 1; j < windows.size(); ++j) {
+            if (a.intersects(windows[j]->frameGeometry()))
+                return QStringLiteral("%1 over %2").arg(windows[i]->getTitle(), windows[j]->getTitle());
+        }
+    }
+    return QString();
+}
+
+// The buttons of a window a box stands over: each wholly under the box or wholly clear of it.
+QString cutButtons(const Dialog *window, const Dialog *box)
+{
+    const QRect over = box->frameGeometry();
+    for (const QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (!button->isVisible() || button->window() != window || button->objectName().endsWith(QLatin1String("Btn")))
+            continue;
+        const QRect r(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (over.intersects(r) && !over.contains(r))
+            return button->objectName();
+    }
+    return QString();
+}
+
 QJsonObject project(const char *number, const char *name, int renderType, int status, int maxMachine)
 {
     return {{s("PROJECT_SEQ_ID"), s(number)}, {s("PROJECT_NAME"), s(name)}, {s("RENDER_TYPE"), renderType},
@@ -156,6 +199,11 @@ private slots:
     void committedJobAnswers_data();
     void committedJobAnswers();
     void refusedCommitShowsTheDetailAndKeepsTheInput();
+    void jobWindowsBesideBoxes_data();
+    void jobWindowsBesideBoxes();
+    void uploadWindowBesideAQuestion();
+    void saveNoticeLeavesButtonsWhole_data();
+    void saveNoticeLeavesButtonsWhole();
 };
 
 // ---- the job page ------------------------------------------------------------------------------
@@ -785,6 +833,131 @@ void tst_ProjectJobs::refusedCommitShowsTheDetailAndKeepsTheInput()
     QVERIFY(win.jobDialog->isVisible());
     QCOMPARE(child<QLineEdit>(win.page, "m_lineEditCameras")->text(), s("camA,camB"));
     QCOMPARE(child<QComboBox>(win.page, "m_comboBoxBatch")->currentText(), s("b2"));
+}
+
+void tst_ProjectJobs::jobWindowsBesideBoxes_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("1280x800") << QRect(0, 0, 1280, 800);
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080);
+}
+
+// A job window opened while a notice stands lies beside it, and a question the farm asks while
+// the job window is open lies beside both: none covers another's buttons or fields. Alone, the
+// job window is centred over the main window as it always was.
+void tst_ProjectJobs::jobWindowsBesideBoxes()
+{
+    QFETCH(QRect, screen);
+    Dialog::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    Window win;
+    win.w.setGeometry(screen.adjusted(60, 40, -60, -40));
+    win.w.show();
+    // Alone: centred, as shown.
+    win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
+    const QRect mainArea = win.w.geometry();
+    QCOMPARE(win.jobDialog->geometry().center().x() / 2, (mainArea.x() + mainArea.width() / 2) / 2);
+    win.w.slotCancelCommitNewJob();
+
+    // The commit's question, the outcome beside it, then 继续提交: the outcome stands alone.
+    win.w.slotRecvProjectData(frame(820, 8208, R"({"projectId":"P1","orderId":"XD77"})"));
+    QPointer<Dialog> asked = boxSaying(&win.w, s("文件已提交！"));
+    QVERIFY(asked);
+    win.w.slotRecvCommitJobData(buildReplyPacket(0, 0, 7, 1, 0, 0, "{}"));
+    QPointer<Dialog> outcome = boxSaying(&win.w, s("订单已经成功提交！"));
+    QVERIFY(outcome);
+    clickAsUser(child<QPushButton>(asked, "btn1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!asked || !asked->isVisible(), 10000);
+    QVERIFY(outcome && outcome->isVisible());
+    QVERIFY(!outcome->isModal());
+
+    // Right-click → 提交 with the outcome standing.
+    win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
+    QVERIFY(win.jobDialog->isVisible());
+    QVERIFY(win.jobDialog->isModal());
+    QTRY_COMPARE_WITH_TIMEOUT(outcome->parentWidget(), static_cast<QWidget *>(win.jobDialog), 10000);
+    QVERIFY2(overlapIn({win.jobDialog, outcome}, screen).isEmpty(), qPrintable(overlapIn({win.jobDialog, outcome}, screen)));
+
+    // The farm's question while the job window is open.
+    win.w.slotRecvProjectData(frame(872, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+    auto *questionPage = win.w.findChild<FormContinueOrCancel *>();
+    QVERIFY(questionPage);
+    QPointer<Dialog> question = shellOf(questionPage);
+    QVERIFY(question->isVisible());
+    QVERIFY(!question->isModal());
+    QVERIFY2(overlapIn({win.jobDialog, outcome, question}, screen).isEmpty(),
+             qPrintable(overlapIn({win.jobDialog, outcome, question}, screen)));
+
+    // Opened again while both boxes stand: beside them, and the boxes stay answerable.
+    win.w.slotCancelCommitNewJob();
+    win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
+    QTRY_COMPARE_WITH_TIMEOUT(question->parentWidget(), static_cast<QWidget *>(win.jobDialog), 10000);
+    QVERIFY2(overlapIn({win.jobDialog, outcome, question}, screen).isEmpty(),
+             qPrintable(overlapIn({win.jobDialog, outcome, question}, screen)));
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendMayaRenderInfo);
+    clickAsUser(child<QPushButton>(question, "btnContinue"));
+    QCOMPARE(sent.size(), 1);
+    clickAsUser(child<QPushButton>(outcome, "btn0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!outcome || !outcome->isVisible(), 10000);
+    QVERIFY(win.jobDialog->isVisible());
+}
+
+// The upload window opened while the farm's question stands lies beside it.
+void tst_ProjectJobs::uploadWindowBesideAQuestion()
+{
+    const QRect screen(0, 0, 1280, 800);
+    Dialog::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    Window win;
+    win.w.setGeometry(screen.adjusted(60, 40, -60, -40));
+    win.w.show();
+    win.w.slotRecvProjectData(frame(872, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+    QPointer<Dialog> question = shellOf(win.w.findChild<FormContinueOrCancel *>());
+    QVERIFY(question && question->isVisible());
+    win.w.slotShowDialog_UploadProjectFile();
+    Dialog *upload = shellOf(win.w.findChild<FormUploadProjectFile *>());
+    QVERIFY(upload->isVisible());
+    QVERIFY(upload->isModal());
+    QVERIFY2(overlapIn({upload, question}, screen).isEmpty(), qPrintable(overlapIn({upload, question}, screen)));
+}
+
+void tst_ProjectJobs::saveNoticeLeavesButtonsWhole_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("1280x800") << QRect(0, 0, 1280, 800);
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080);
+}
+
+// The batch window opened from the job window lies beside it; "保存成功！" over the batch window
+// leaves every button of both windows wholly covered or wholly clear.
+void tst_ProjectJobs::saveNoticeLeavesButtonsWhole()
+{
+    QFETCH(QRect, screen);
+    Dialog::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    Window win;
+    win.w.setGeometry(screen.adjusted(60, 40, -60, -40));
+    win.w.show();
+    win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
+    clickAsUser(child<QPushButton>(win.page, "m_pushButtonAddBatch"));
+    QVERIFY(win.batchDialog->isVisible());
+    QVERIFY(win.batchDialog->isModal());
+    QVERIFY2(overlapIn({win.jobDialog, win.batchDialog}, screen).isEmpty(),
+             qPrintable(overlapIn({win.jobDialog, win.batchDialog}, screen)));
+    child<QLineEdit>(win.batchPage, "m_lineEditBatch")->setText(s("123"));
+    child<QPushButton>(win.batchPage, "m_pushButtonOK")->click();
+    win.w.slotRecvProjectData(frame(850, 0, R"({"rows":[{"id":10,"name":"123"}],"status":"00"})"));
+    QPointer<Dialog> saved = boxSaying(win.batchDialog, s("保存成功！"));
+    QVERIFY(saved);
+    QVERIFY(saved->isModal());
+    QVERIFY(screen.contains(saved->frameGeometry()));
+    // Over its own window.
+    QVERIFY(win.batchDialog->frameGeometry().intersects(saved->frameGeometry()));
+    QCOMPARE(cutButtons(win.batchDialog, saved), QString());
+    QCOMPARE(cutButtons(win.jobDialog, saved), QString());
+    clickAsUser(child<QPushButton>(saved, "btn0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!win.batchDialog->isVisible(), 10000);
+    QVERIFY(win.jobDialog->isVisible());
 }
 
 QTEST_MAIN(tst_ProjectJobs)

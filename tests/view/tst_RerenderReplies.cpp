@@ -4,6 +4,7 @@
 // refresh; the priority-frame notice opens one question per push and the answer's failures are told.
 
 #include "Dialog.h"
+#include "Form.h"
 #include "FormContinueOrCancel.h"
 #include "FormRerenderManual_Max.h"
 #include "FormRerenderManual_Maya.h"
@@ -13,6 +14,7 @@
 #include "OrderTable.h"
 #include "PackageHead.h"
 #include "ProjectMode.h"
+#include "SendProcess.h"
 #include "StyledComboBox.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -80,6 +83,8 @@ private slots:
     void priorityQuestionPerPush();
     void priorityQuestionBesideModalBoxes();
     void priorityNoticeWithoutJobAsksNothing();
+    void priorityQuestionOutlivesItsModalBox_data();
+    void priorityQuestionOutlivesItsModalBox();
 };
 
 void tst_RerenderReplies::rerenderQueryOpensItsPage_data()
@@ -323,6 +328,79 @@ void tst_RerenderReplies::priorityNoticeWithoutJobAsksNothing()
     win.w.slotRecvProjectData(frame(872, 0, "not json"));
     QCOMPARE(win.questions().size(), 0);
     QCOMPARE(sent.count(), 0);
+}
+
+void tst_RerenderReplies::priorityQuestionOutlivesItsModalBox_data()
+{
+    QTest::addColumn<bool>("withItsWindow");   // the modal box goes with the window it belongs to
+    QTest::newRow("the box deleted while shown") << false;
+    QTest::newRow("the box's window deleted") << true;
+}
+
+// A modal box that goes while a priority-frame question stands on it, however it goes, leaves
+// the question standing over the main window, answerable: its answer leaves as its 872.
+void tst_RerenderReplies::priorityQuestionOutlivesItsModalBox()
+{
+    QFETCH(bool, withItsWindow);
+    Window win;
+    win.w.show();
+    SendProcess sender(&win.tables);
+    sender.slotOnlineSet_business();
+    connect(win.w.projectMode(), &ProjectMode::signalSendMayaRenderInfo, &sender, &SendProcess::slotSendMayaRenderInfo);
+    QList<QByteArray> packets;
+    connect(&sender, &SendProcess::signalSendData, this,
+            [&packets](QByteArray data, qlonglong, sendType_e, int, int, farmLinkType_e) { packets << data; });
+
+    QPointer<Dialog> window;
+    QPointer<Dialog> modal;
+    if (withItsWindow) {
+        auto *page = new QWidget;
+        page->setMinimumSize(420, 300);
+        window = new Dialog(page, QStringLiteral("Maya任务提交"), false, false, true, &win.w);
+        window->setPlacedBesideBoxes(true);
+        window->showDialogCenterOf(true, win.w.x(), win.w.y(), win.w.width(), win.w.height());
+        auto *form = new Form(page);
+        form->setBtnText(QStringLiteral("确定"), QString(), QString());
+        form->setText(QStringLiteral("导入参数成功"));
+        modal = new Dialog(form, QStringLiteral("提示"), page);
+        modal->showBoxOver(page, true);
+    } else {
+        win.w.slotDialogShowMessage1(QStringLiteral("提示"), QStringLiteral("下载失败"), QStringLiteral("知道了"), 1);
+        modal = win.w.findChild<Dialog *>(QStringLiteral("noticeDialog"));
+    }
+    QVERIFY(modal && modal->isModal() && modal->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(modal));
+    win.w.slotRecvProjectData(frame(872, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+    QPointer<Dialog> question = shellOf(win.w.findChild<FormContinueOrCancel *>());
+    QVERIFY(question && question->isVisible());
+    QCOMPARE(question->parentWidget(), static_cast<QWidget *>(modal));
+
+    if (withItsWindow)
+        delete window;
+    else
+        delete modal;
+    QVERIFY(modal.isNull());
+    QVERIFY(question);
+    QVERIFY(question->isVisible());
+    QCOMPARE(question->parentWidget(), static_cast<QWidget *>(&win.w));
+    QVERIFY(!question->isVeiled());
+    QVERIFY(question->frameGeometry().intersects(win.w.frameGeometry()));
+
+    clickAsUser(question->findChild<QPushButton *>(QStringLiteral("btnContinue")));
+    QCOMPARE(packets.size(), 1);
+    // The 28-byte head (magic, length, sn, type 0, check value, module 247, command 872), then the body.
+    const QByteArray body = R"({"OPERATOR":"op1","TRANS_ID":"T100","renderOrCancel":0})";
+    const QByteArray packet = packets.first();
+    QCOMPARE(packet.size(), 28 + body.size());
+    QCOMPARE(packet.left(8), QByteArray::fromHex("11121314") + QByteArray::fromHex("00000014").mid(0, 3)
+                                 + char(20 + body.size()));
+    QCOMPARE(packet.mid(12, 4), QByteArray::fromHex("00000000"));
+    QCOMPARE(packet.mid(20, 8), QByteArray::fromHex("000000f700000368"));
+    QCOMPARE(packet.mid(28), body);
+    ParsedRequestHead_c head;
+    QVERIFY(head.fromByteArray(packet));
+    QVERIFY(head.checkMatches(packet));
+    QTRY_VERIFY_WITH_TIMEOUT(question.isNull(), 20000);
 }
 
 QTEST_MAIN(tst_RerenderReplies)

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -47,6 +48,18 @@ QList<QPointer<Dialog>> &modalShells()
 }
 
 bool veilsPending = false;
+
+QPointer<QWidget> &lastHome()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+QRect &screenArea()
+{
+    static QRect area;
+    return area;
+}
 
 bool isWithin(const QWidget *widget, const QWidget *ancestor)
 {
@@ -96,20 +109,7 @@ protected:
             return false;
         auto *host = static_cast<QWidget *>(watched);
         host->removeEventFilter(this);
-        // The modal box still standing in front of the rest, if any.
-        Dialog *next = nullptr;
-        for (const QPointer<Dialog> &m : qAsConst(modalShells())) {
-            if (m && m != host && m->isVisible())
-                next = m;
-        }
-        for (Dialog *box : allShells()) {
-            if (!box->answerable || box->parentWidget() != host)
-                continue;
-            if (next && !isWithin(next, box))
-                box->standOn(next);
-            else
-                box->standOn(box->home);
-        }
+        Dialog::handOnAnswerables(host);
         return false;
     }
 
@@ -141,11 +141,14 @@ Dialog::Dialog(Form *messagePage, const QString &title, QWidget *parent)
 
 Dialog::~Dialog()
 {
-    // A box going with its owner takes what stands on it along.
     if (AnswerKeeper::keeper())
         removeEventFilter(AnswerKeeper::keeper());
-    allShells().removeAll(this);
+    // Deleted while shown, or with its parent: what the user may still answer stays.
     modalShells().removeAll(this);
+    handOnAnswerables(this);
+    allShells().removeAll(this);
+    // What this box blocked is usable again (no hide event reaches this class from here on).
+    scheduleVeils();
     if (form)
         form->deleteLater();
     delete ui;
@@ -293,6 +296,8 @@ void Dialog::showDialogCenterOf(bool isModal, int x, int y, int width, int heigh
         setStyleSheet(QStringLiteral("#Dialog{border:1px solid #2e527e;border-radius:2px;}"));
     }
     setShadow();
+    if (besideBoxes && parentWidget())
+        arrangeBoxesOver(ownerWindow());
 }
 
 void Dialog::moveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight)
@@ -511,6 +516,21 @@ void Dialog::setAnswerableBesideModal(bool on)
         home = parentWidget();
 }
 
+void Dialog::setLastHome(QWidget *window)
+{
+    lastHome() = window;
+}
+
+void Dialog::setPlacedBesideBoxes(bool on)
+{
+    besideBoxes = on;
+}
+
+void Dialog::setScreenArea(const QRect &area)
+{
+    screenArea() = area;
+}
+
 QList<QPoint> Dialog::tile(const QRect &area, const QList<QSize> &sizes, const QRect &screen)
 {
     const int n = int(sizes.size());
@@ -562,34 +582,156 @@ QList<QPoint> Dialog::tile(const QRect &area, const QList<QSize> &sizes, const Q
     return places;
 }
 
+int Dialog::clearOfButtons(const QList<QRect> &boxes, const QList<QRect> &buttons, const QRect &screen)
+{
+    const auto fits = [&](int dy) {
+        for (const QRect &button : buttons) {
+            bool covered = false;
+            bool cut = false;
+            for (const QRect &box : boxes) {
+                const QRect moved = box.translated(0, dy);
+                if (moved.contains(button))
+                    covered = true;
+                else if (moved.intersects(button))
+                    cut = true;
+            }
+            if (cut && !covered)
+                return false;
+        }
+        for (const QRect &box : boxes) {
+            if (dy && !screen.isEmpty() && screen.contains(box) && !screen.contains(box.translated(0, dy)))
+                return false;
+        }
+        return true;
+    };
+    if (fits(0))
+        return 0;
+    QList<int> moves;
+    for (const QRect &box : boxes) {
+        for (const QRect &button : buttons) {
+            moves << button.top() - boxGap - 1 - box.bottom()   // ends above it
+                  << button.bottom() + boxGap + 1 - box.top()   // begins below it
+                  << button.top() - boxGap - box.top()          // covers it from just above
+                  << button.bottom() + boxGap - box.bottom();   // covers it down to just below
+        }
+    }
+    std::stable_sort(moves.begin(), moves.end(), [](int a, int b) { return qAbs(a) < qAbs(b); });
+    for (int dy : qAsConst(moves)) {
+        if (fits(dy))
+            return dy;
+    }
+    return 0;
+}
+
 QWidget *Dialog::ownerWindow() const
 {
-    QWidget *up = parentWidget() ? parentWidget()->window() : nullptr;
+    // A box the user may answer beside a modal box belongs where it came from, not on that box.
+    const auto startOf = [](const Dialog *box) -> QWidget * {
+        return box->answerable && box->home ? box->home.data() : box->parentWidget();
+    };
+    QWidget *start = startOf(this);
+    QWidget *up = start ? start->window() : nullptr;
     while (auto *box = qobject_cast<Dialog *>(up)) {
         if (!box->isBox())
             break;
-        up = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        start = startOf(box);
+        up = start && start != box ? start->window() : nullptr;
     }
     return up;
 }
 
-void Dialog::arrangeBoxesOver(QWidget *owner)
+void Dialog::arrangeBoxesOver(QWidget *owner, const QWidget *leaving)
 {
     QList<Dialog *> boxes;
     for (Dialog *box : qAsConst(allShells())) {
-        if (box != this && box->isBox() && box->isWindow() && box->isVisible() && box->ownerWindow() == owner)
+        if (box != this && box->isTiled() && box->isWindow() && box->isVisible() && box->ownerWindow() == owner
+            && !(leaving && isWithin(box, leaving)))
             boxes << box;
     }
+    // Alone, a window keeps the place it was shown in.
+    if (boxes.isEmpty() && !isBox())
+        return;
     boxes << this;
     QList<QSize> sizes;
-    for (const Dialog *box : qAsConst(boxes))
+    for (Dialog *box : qAsConst(boxes)) {
+        // Sizes as the layout will have them once the shadow's margins are in.
+        if (box->layout())
+            box->layout()->activate();
         sizes << box->frameGeometry().size();
+    }
     const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect bounds = screen ? screen->availableGeometry() : QRect();
+    const QRect bounds = !screenArea().isEmpty() ? screenArea() : screen ? screen->availableGeometry() : QRect();
     const QRect area = owner ? owner->frameGeometry() : bounds;
     const QList<QPoint> places = tile(area, sizes, bounds);
     for (int i = 0; i < int(boxes.size()); ++i)
         boxes[i]->move(places[i]);
+    keepButtonsWhole(owner, boxes);
+}
+
+void Dialog::keepButtonsWhole(QWidget *owner, const QList<Dialog *> &boxes)
+{
+    const auto *window = qobject_cast<Dialog *>(owner);
+    if (!window || !window->besideBoxes)
+        return;
+    QList<QRect> buttons;
+    for (const Dialog *shell : qAsConst(allShells())) {
+        if (!shell->besideBoxes || !shell->isWindow() || !shell->isVisible() || boxes.contains(const_cast<Dialog *>(shell)))
+            continue;
+        for (const QPushButton *button : shell->ui->bodyWidget->findChildren<QPushButton *>()) {
+            if (button->isVisible())
+                buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        }
+    }
+    QList<QRect> rects;
+    for (const Dialog *box : boxes)
+        rects << box->frameGeometry();
+    const QRect bounds = !screenArea().isEmpty() ? screenArea()
+                         : owner->screen()   ? owner->screen()->availableGeometry()
+                                             : QRect();
+    const int dy = clearOfButtons(rects, buttons, bounds);
+    if (dy) {
+        for (Dialog *box : boxes)
+            box->move(box->pos() + QPoint(0, dy));
+    }
+}
+
+QWidget *Dialog::homeBeside(const QWidget *going) const
+{
+    for (QWidget *candidate : {home.data(), lastHome().data()}) {
+        if (candidate && !isWithin(candidate, going) && !isWithin(candidate, this))
+            return candidate;
+    }
+    return nullptr;
+}
+
+void Dialog::handOnAnswerables(QWidget *going)
+{
+    // The modal box still standing in front of the rest, if any.
+    Dialog *next = nullptr;
+    for (const QPointer<Dialog> &m : qAsConst(modalShells())) {
+        if (m && m != going && m->isVisible() && !isWithin(m, going))
+            next = m;
+    }
+    const QList<Dialog *> shells = allShells();
+    for (Dialog *box : shells) {
+        if (!box->answerable || box->parentWidget() != going)
+            continue;
+        if (next && !isWithin(next, box))
+            box->standOn(next);
+        else
+            box->standOn(box->homeBeside(going));
+        if (box->parentWidget() == going || !box->isVisible())
+            continue;
+        // Where it stood, unless that covers a box or window standing over the same window.
+        QWidget *owner = box->ownerWindow();
+        for (const Dialog *other : shells) {
+            if (other != box && other->isTiled() && other->isWindow() && other->isVisible() && !isWithin(other, going)
+                && other->ownerWindow() == owner && other->frameGeometry().intersects(box->frameGeometry())) {
+                box->arrangeBoxesOver(owner, going);
+                break;
+            }
+        }
+    }
 }
 
 void Dialog::showBoxOver(QWidget *owner, bool isModal)
@@ -623,6 +765,8 @@ void Dialog::standOn(QWidget *host)
         raise();
         activateWindow();
     }
+    // Usable at once where it stands now, not after the next turn of the event loop.
+    refreshVeils();
 }
 
 void Dialog::takeAnswerables()
@@ -668,6 +812,18 @@ void Dialog::refreshVeils()
 {
     veilsPending = false;
     QWidget *front = QApplication::activeModalWidget();
+    // A modal box on its way out (being deleted) blocks nothing any more: the one before it does.
+    if (auto *box = qobject_cast<Dialog *>(front)) {
+        const bool standing = std::any_of(modalShells().cbegin(), modalShells().cend(),
+                                          [box](const QPointer<Dialog> &m) { return m == box; });
+        if (!standing) {
+            front = nullptr;
+            for (const QPointer<Dialog> &m : qAsConst(modalShells())) {
+                if (m && m->isVisible())
+                    front = m;
+            }
+        }
+    }
     for (Dialog *shell : qAsConst(allShells())) {
         const bool blocked = front && shell->isWindow() && shell->isVisible() && !isWithin(shell, front);
         shell->setVeiled(blocked);

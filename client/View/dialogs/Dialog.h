@@ -55,6 +55,13 @@ public:
     // the modal box still standing).
     void setAnswerableBesideModal(bool on);
     bool isAnswerableBesideModal() const { return answerable; }
+    // Where an answerable box goes when the modal box it stands on goes and its own parent is gone
+    // (or goes along): the client's main window.
+    static void setLastHome(QWidget *window);
+    // A window (a job, batch or upload window) that lies beside the boxes and such windows standing
+    // over the same window instead of over them, while any stands; alone it is centred as shown.
+    void setPlacedBesideBoxes(bool on);
+    bool isPlacedBesideBoxes() const { return besideBoxes; }
     // A message box or a question over the owner's window, modal or not. The boxes standing over
     // that window are laid out side by side with it, so that none covers another's buttons.
     void showBoxOver(QWidget *owner, bool isModal);
@@ -63,6 +70,12 @@ public:
     // fit on the screen, side by side and centred; when they fit in no way, each a step down and
     // right of the one before.
     static QList<QPoint> tile(const QRect &area, const QList<QSize> &sizes, const QRect &screen);
+    // How far (down, or up when negative) boxes at `boxes` go so that each of `buttons` is wholly
+    // under one box or clear of all, the least move from where they are; 0 when none is needed
+    // or none is found inside `screen` (an empty screen is no bound).
+    static int clearOfButtons(const QList<QRect> &boxes, const QList<QRect> &buttons, const QRect &screen);
+    // The area boxes are kept inside; empty (the default): the owner's screen without its task bar.
+    static void setScreenArea(const QRect &area);
     // While a modal box stands that blocks this shell, its page is veiled: nothing of it looks
     // usable. Set once the event loop has seen the modal box come or go.
     bool isVeiled() const;
@@ -109,11 +122,21 @@ private:
     void fitTranslucency();
     // A message box or question: the boxes placed clear of each other.
     bool isBox() const { return form || answerable; }
-    // The window a box stands over: the first one up its parents that is no box.
+    // Laid out with the boxes: a box, or a window placed beside them.
+    bool isTiled() const { return isBox() || besideBoxes; }
+    // The window a box stands over: the first one up its parents (up its home's, for a box the
+    // user may answer beside a modal box) that is no box.
     QWidget *ownerWindow() const;
-    void arrangeBoxesOver(QWidget *ownerWindow);
+    // The boxes over ownerWindow and this, side by side; those within `leaving` are left out.
+    void arrangeBoxesOver(QWidget *ownerWindow, const QWidget *leaving = nullptr);
+    // A box over a window placed beside the boxes leaves that window's buttons whole or covered.
+    void keepButtonsWhole(QWidget *ownerWindow, const QList<Dialog *> &boxes);
     // Moves this (shown or not) to be a window of host, where it stood.
     void standOn(QWidget *host);
+    // The answerable boxes standing on `going` (hidden or about to be deleted) stand on the modal
+    // box still in front, or go back to their home, or to the main window.
+    static void handOnAnswerables(QWidget *going);
+    QWidget *homeBeside(const QWidget *going) const;
     void takeAnswerables();
     void setVeiled(bool on);
     static void scheduleVeils();
@@ -133,6 +156,7 @@ private:
     // The shell is translucent where the desktop can show it (not the embedded search panel).
     bool wantsTranslucency = false;
     bool answerable = false;
+    bool besideBoxes = false;
     // The parent an answerable box goes back to when the modal box it stands on goes.
     QPointer<QWidget> home;
     QWidget *veil = nullptr;

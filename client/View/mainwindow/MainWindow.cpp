@@ -62,6 +62,8 @@ MainWindow::MainWindow(QWidget *parent)
     , m_pluginPort(configuredPluginPort())
 {
     ui->setupUi(this);
+    // A question whose modal box goes, with nowhere of its own to go, stays here.
+    Dialog::setLastHome(this);
     connectFormButtons();
     adjustForm();
     m_currentOfflinePage = ui->offlineProjectPage;
@@ -151,6 +153,9 @@ void MainWindow::createPages()
     m_pCreateProjectJobDialog = makePageDialog(m_pFormCreateProjectJob, tr("Max任务提交"));
     m_pFormBatchAdded = new FormBatchAdded(this);
     m_pBatchAddedDialog = makePageDialog(m_pFormBatchAdded, tr("已有批次"));
+    // The job, batch and upload windows lie beside the boxes standing over the window, not under them.
+    for (Dialog *window : {m_pCreateProjectJobDialog, m_pBatchAddedDialog, m_pUploadProjectFileDialog})
+        window->setPlacedBesideBoxes(true);
     m_pFormSelectFile = new FormSelectFile(this);
     m_pSelectFileDialog = makePageDialog(m_pFormSelectFile, tr("选择文件"));
     m_pFormSelectFolder = new FormSelectFolder(this);

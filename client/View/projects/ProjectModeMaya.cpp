@@ -20,6 +20,7 @@ void ProjectMode::openMayaJobWindow(const RecvProjectList_c &project, const QLis
     auto *dialog = new Dialog(page, QCoreApplication::translate("MainWindow", "Maya任务提交"), false, false, true, parent);
     m_mayaJobPage = page;
     m_mayaJobDialog = dialog;
+    dialog->setPlacedBesideBoxes(true);
     constexpr Qt::ConnectionType D = Qt::AutoConnection;
     wireTable({
         wire(page, &FormCreateMayaProjectJob::signalShowBatchWindow, this, &ProjectMode::slotShowBatchWindow, D, "maya job: batches"),
