@@ -426,7 +426,9 @@ void SkyDriveBrowser::makeRowsInView()
 
 bool SkyDriveBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    // The type first: events still reach the filter while the table is being destroyed, and its
+    // viewport() must not be asked then.
+    if (event->type() == QEvent::Resize && watched == m_table->viewport())
         makeRowsInView();
     return QObject::eventFilter(watched, event);
 }

@@ -54,7 +54,9 @@ void StretchedColumn::fit()
 
 bool StretchedColumn::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    // The type first: a view being destroyed still sends events, and its viewport() is not to be
+    // asked then.
+    if (event->type() == QEvent::Resize && watched == m_view->viewport())
         fit();
     return QObject::eventFilter(watched, event);
 }
