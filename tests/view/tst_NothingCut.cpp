@@ -1,17 +1,22 @@
 // Nothing of these is cut, in Chinese and in English: the opener's box shows the whole address to
-// copy (no scroll bar, no line cut, the box on the screen), and the transfer lists' collapse
-// button lies wholly inside the main window at its smallest and a larger size.
+// copy (no scroll bar, no line cut, the box on the screen), the transfer lists' collapse button
+// lies wholly inside the main window at its smallest and a larger size, and the Maya job window's
+// workbook field shows its whole place-holder.
 
 #include "AddressOpener.h"
 #include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
+#include "FormCreateMayaProjectJob.h"
 #include "MainWindow.h"
 #include "QtRegistry.h"
 #include "TempEnv.h"
 #include "ui_MainWindow.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -67,6 +72,8 @@ private slots:
     void openerBoxShowsTheWholeAddress();
     void collapseButtonInsideTheWindow_data();
     void collapseButtonInsideTheWindow();
+    void workbookPlaceholderWhole_data();
+    void workbookPlaceholderWhole();
 
 private:
     // Installs the English texts, or (for Chinese) nothing; false when they cannot be read.
@@ -202,6 +209,34 @@ void tst_NothingCut::collapseButtonInsideTheWindow()
     const int tabsInset = ui->uploadingTabBtn->mapTo(central, QPoint(0, 0)).x() - inside.left();
     QVERIFY(tabsInset > 0);
     QCOMPARE(inside.right() - at.right(), tabsInset);
+}
+
+void tst_NothingCut::workbookPlaceholderWhole_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+// The workbook field's place-holder ("Import from Excel" in English) reads whole in the window as
+// it opens, before anything is typed.
+void tst_NothingCut::workbookPlaceholderWhole()
+{
+    QFETCH(bool, english);
+    QVERIFY(speak(english));
+    auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_translator); });
+    FormCreateMayaProjectJob form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *field = form.findChild<QLineEdit *>(QStringLiteral("m_lineEditExcelPath"));
+    QVERIFY(field);
+    QCOMPARE(field->placeholderText(), english ? QStringLiteral("Import from Excel") : QStringLiteral("从Excel导入"));
+    // A line edit draws its text inside its frame and a small side margin on each end.
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText()) + 2 * 2;
+    QVERIFY2(text.width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(text.width()).arg(needed)));
 }
 
 QTEST_MAIN(tst_NothingCut)

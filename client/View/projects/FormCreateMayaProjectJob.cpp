@@ -194,6 +194,9 @@ FormCreateMayaProjectJob::FormCreateMayaProjectJob(QWidget *parent)
     setFirstFrameEnabled(false);
     ui->m_radioButtonRenderLeft->setChecked(true);
     ui->m_lineEditExcelPath->setPlaceholderText(tr("从Excel导入"));
+    // Room for the place-holder in every language ("Import from Excel" is twice the Chinese).
+    QLineEdit *excelPath = ui->m_lineEditExcelPath;
+    excelPath->setMinimumWidth(excelPath->fontMetrics().horizontalAdvance(excelPath->placeholderText()) + 24);
     ui->m_comboBoxBatch->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // The picture sits left of the text: room for both in every language.
     QPushButton *addBatch = ui->m_pushButtonAddBatch;
