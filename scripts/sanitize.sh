@@ -11,7 +11,7 @@ tests=(
   tst_Wiring tst_WorkerThread tst_TickService tst_LinkFrames tst_DownloadRoutes tst_FrameCutter tst_streamsocket tst_CreateNewThread tst_CreateThreads tst_LoginProcess tst_modelthreads tst_ClientRoot
   tst_transfer_hashing tst_transfer_folderscan tst_transfer_packing tst_transfer_workers tst_transfer_readahead tst_transfer_workerpool
   tst_transfer_upload tst_transfer_download tst_transfer_storehandover
-  tst_TrailingWork tst_TcpServer tst_PluginPortPeer tst_JsonShape tst_Workbook
+  tst_TrailingWork tst_LargeBuffer tst_JobBufferPool tst_TcpServer tst_PluginPortPeer tst_JsonShape tst_Workbook
   tst_modellisttables tst_SubJobListBody tst_ProjectDiskListing tst_ReplyReader
   tst_accbinding
 )
