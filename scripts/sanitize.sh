@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The sanitizer run: AddressSanitizer and UndefinedBehaviorSanitizer over the tests that touch
-# threads and transfers (the plug-in job port and the checks that follow its reads among them),
+# threads and transfers (the plug-in job port, its large buffers and the checks that follow its reads among them),
 # the job port's socket look-up, the workbook reader's hostile files and the accelerator's reading
 # of the kernel's socket tables. Builds only those tests (and the
 # libraries they link) into build-asan/; KORVANE_JOBS caps the parallel jobs

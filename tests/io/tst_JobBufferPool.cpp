@@ -16,6 +16,7 @@ private slots:
     void sizes_data();
     void sizes();
     void letGoAfterTheKeepTime();
+    void letGoWhileTheJobIsStillRead();
     void theLatestIsKept();
 };
 
@@ -87,6 +88,23 @@ void tst_JobBufferPool::letGoAfterTheKeepTime()
     QTRY_COMPARE_WITH_TIMEOUT(pool.keptBytes(), qint64(0), 5000);
     QVERIFY(pool.take(kLarge).isNull());
     QCOMPARE(JobBufferPool::kKeepMs, 20000);
+}
+
+// The keep time ends while the job is still on its way: the job's bytes stay readable, and the
+// memory goes with the job's last view.
+void tst_JobBufferPool::letGoWhileTheJobIsStillRead()
+{
+    JobBufferPool pool;
+    pool.setKeepTime(50);
+    platform::LargeBuffer buffer = filled(kLarge, 's');
+    QByteArray job = buffer.view();
+    pool.keep(std::move(buffer));
+    QTRY_COMPARE_WITH_TIMEOUT(pool.keptBytes(), qint64(0), 5000);
+    QVERIFY(platform::retiredBufferBytes() >= kLarge);
+    QCOMPARE(job.count('s'), kLarge);
+    job = QByteArray();
+    platform::releaseRetiredBuffers();
+    QCOMPARE(platform::retiredBufferBytes(), qint64(0));
 }
 
 void tst_JobBufferPool::theLatestIsKept()

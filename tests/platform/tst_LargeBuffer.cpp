@@ -9,9 +9,14 @@
 #include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 class tst_LargeBuffer : public QObject
 {
@@ -72,6 +77,45 @@ Mapping mappingOf(const void *address)
     }
     return found;
 }
+
+// Whether anything is mapped at address, read from /proc/self/maps into room reserved beforehand
+// (no memory is asked for between a buffer going and this look, so nothing new lands there).
+class MapsLook
+{
+public:
+    MapsLook() : m_room(8 * 1024 * 1024) {}
+    bool mapped(const void *address)
+    {
+        const int fd = ::open("/proc/self/maps", O_RDONLY);
+        if (fd < 0)
+            return false;
+        size_t used = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, m_room.data() + used, m_room.size() - 1 - used);
+            if (n <= 0)
+                break;
+            used += size_t(n);
+        }
+        ::close(fd);
+        m_room[used] = '\0';
+        const auto at = reinterpret_cast<std::uintptr_t>(address);
+        for (const char *line = m_room.data(); *line;) {
+            char *end = nullptr;
+            const std::uintptr_t from = std::strtoull(line, &end, 16);
+            const std::uintptr_t to = std::strtoull(end + 1, nullptr, 16);
+            if (at >= from && at < to)
+                return true;
+            const char *next = std::strchr(line, '\n');
+            if (!next)
+                break;
+            line = next + 1;
+        }
+        return false;
+    }
+
+private:
+    std::vector<char> m_room;
+};
 
 bool hugeAdvised(const Mapping &m)
 {
@@ -217,6 +261,7 @@ void tst_LargeBuffer::unmappedWhenItGoes()
 #else
     const char *at = nullptr;
     qint64 length = 0;
+    MapsLook maps;
     {
         platform::LargeBuffer buffer = platform::LargeBuffer::advised(8 * 1024 * 1024);
         std::memset(buffer.data(), 'a', size_t(buffer.size()));
@@ -228,10 +273,10 @@ void tst_LargeBuffer::unmappedWhenItGoes()
         QVERIFY(buffer.isNull());
         at = moved.constData();
         length = moved.capacity() + 1;
-        QVERIFY(mappingOf(at).found());
+        QVERIFY(maps.mapped(at));
     }
-    QVERIFY(!mappingOf(at).found());
-    QVERIFY(!mappingOf(at + length - 1).found());
+    QVERIFY(!maps.mapped(at));
+    QVERIFY(!maps.mapped(at + length - 1));
     QCOMPARE(platform::retiredBufferBytes(), qint64(0));
 #endif
 }
@@ -241,6 +286,7 @@ void tst_LargeBuffer::viewsOutliveTheirBuffer()
 {
     QByteArray view;
     const char *at = nullptr;
+    MapsLook maps;
     {
         platform::LargeBuffer buffer(6 * 1024 * 1024);
         QVERIFY(buffer.isMapped());
@@ -254,7 +300,7 @@ void tst_LargeBuffer::viewsOutliveTheirBuffer()
     QCOMPARE(view.constData(), at);
     QCOMPARE(view.count('v'), 6 * 1024 * 1024);
 #ifdef Q_OS_LINUX
-    QVERIFY(mappingOf(at).found());
+    QVERIFY(maps.mapped(at));
 #endif
     QByteArray copy = view;
     view = QByteArray();
@@ -264,7 +310,7 @@ void tst_LargeBuffer::viewsOutliveTheirBuffer()
     platform::releaseRetiredBuffers();
     QCOMPARE(platform::retiredBufferBytes(), qint64(0));
 #ifdef Q_OS_LINUX
-    QVERIFY(!mappingOf(at).found());
+    QVERIFY(!maps.mapped(at));
 #endif
 }
 
