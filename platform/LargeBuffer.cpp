@@ -66,16 +66,17 @@ struct Retired
     QByteArray view;
 };
 
+// Never destroyed: buffers may go on threads that outlive the statics at the process's end.
 QMutex &retiredLock()
 {
-    static QMutex lock;
-    return lock;
+    static QMutex *const lock = new QMutex;
+    return *lock;
 }
 
 std::vector<Retired> &retired()
 {
-    static std::vector<Retired> list;
-    return list;
+    static std::vector<Retired> *const list = new std::vector<Retired>;
+    return *list;
 }
 
 #ifdef Q_OS_LINUX
