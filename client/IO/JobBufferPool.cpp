@@ -11,8 +11,21 @@ JobBufferPool::JobBufferPool(QObject *parent)
 {
     m_forget.setSingleShot(true);
     m_forget.setInterval(kKeepMs);
-    // Views still read are not cut short: the mapping goes with the last of them.
-    connect(&m_forget, &QTimer::timeout, this, [this] { m_kept = platform::LargeBuffer(); });
+    connect(&m_forget, &QTimer::timeout, this, [this] { letGo(m_kept); });
+    m_sweep.setInterval(kSweepMs);
+    connect(&m_sweep, &QTimer::timeout, this, [this] {
+        platform::releaseRetiredBuffers();
+        if (platform::retiredBufferBytes() == 0)
+            m_sweep.stop();
+    });
+}
+
+// Views still read are not cut short: the mapping goes once the last of them has gone.
+void JobBufferPool::letGo(platform::LargeBuffer &buffer)
+{
+    buffer = platform::LargeBuffer();
+    if (platform::retiredBufferBytes() > 0 && !m_sweep.isActive())
+        m_sweep.start();
 }
 
 platform::LargeBuffer JobBufferPool::take(int size)
@@ -29,6 +42,7 @@ void JobBufferPool::keep(platform::LargeBuffer &&buffer)
 {
     if (buffer.isNull() || buffer.capacity() < kMinBytes)
         return;
+    letGo(m_kept);
     m_kept = std::move(buffer);
     m_forget.start();
 }

@@ -35,8 +35,15 @@ public:
     // The memory of the buffer kept, 0 when none is.
     qint64 keptBytes() const { return m_kept.isNull() ? 0 : m_kept.capacity(); }
     void setKeepTime(int ms) { m_forget.setInterval(ms); }   // tests
+    // A buffer let go while its job is still on its way is unmapped once the job has gone: looked
+    // at this often until then.
+    static constexpr int kSweepMs = 1000;
+    void setSweepTime(int ms) { m_sweep.setInterval(ms); }   // tests
 
 private:
+    void letGo(platform::LargeBuffer &buffer);
+
     platform::LargeBuffer m_kept;
     QTimer m_forget;
+    QTimer m_sweep;
 };

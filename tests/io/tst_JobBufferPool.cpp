@@ -96,15 +96,26 @@ void tst_JobBufferPool::letGoWhileTheJobIsStillRead()
 {
     JobBufferPool pool;
     pool.setKeepTime(50);
+    pool.setSweepTime(20);
     platform::LargeBuffer buffer = filled(kLarge, 's');
     QByteArray job = buffer.view();
     pool.keep(std::move(buffer));
     QTRY_COMPARE_WITH_TIMEOUT(pool.keptBytes(), qint64(0), 5000);
     QVERIFY(platform::retiredBufferBytes() >= kLarge);
     QCOMPARE(job.count('s'), kLarge);
+    // A later job takes the place of one still on its way the same way (kept now for longer
+    // than this test: only the sweep lets the two go).
+    pool.setKeepTime(600000);
+    platform::LargeBuffer second = filled(kLarge, 't');
+    QByteArray secondJob = second.view();
+    pool.keep(std::move(second));
+    pool.keep(filled(kLarge, 'u'));
+    QCOMPARE(secondJob.count('t'), kLarge);
     job = QByteArray();
-    platform::releaseRetiredBuffers();
-    QCOMPARE(platform::retiredBufferBytes(), qint64(0));
+    secondJob = QByteArray();
+    // Unmapped without another buffer being made or going.
+    QTRY_COMPARE_WITH_TIMEOUT(platform::retiredBufferBytes(), qint64(0), 5000);
+    QCOMPARE(JobBufferPool::kSweepMs, 1000);
 }
 
 void tst_JobBufferPool::theLatestIsKept()
