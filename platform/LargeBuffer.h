@@ -10,26 +10,79 @@ namespace platform {
 // From this size on a buffer is worth the advice.
 constexpr int kLargeBufferBytes = 1 << 20;
 
-// size bytes, not initialised, advised for large pages before any of them is written.
+// size bytes, not initialised, its whole pages advised for large pages.
 QByteArray largeBuffer(int size);
 
-// From this size on a buffer gets a mapping of its own that large pages can back whole.
+// From this size on a LargeBuffer is a mapping of its own that large pages can back whole.
 constexpr int kAlignedBufferBytes = 4 << 20;
-// The size of a large page, the unit of the advice.
+// The size of a large page, the unit of the mapping and of the advice.
 constexpr qint64 kLargePageBytes = 2 << 20;
 
-// size bytes, not initialised and not advised. From kAlignedBufferBytes on, its room is rounded up
-// so that the allocator maps it on its own from one large-page boundary to another (up to one
-// large page more than size; what is never written costs nothing), and
-// alignedStart(buffer) is that boundary.
-QByteArray alignedBuffer(int size);
-// Where the mapping of an alignedBuffer starts (a large-page boundary, just before its first byte),
-// null for any other buffer: the advice then covers whole units from there.
-char *alignedStart(const QByteArray &buffer);
-// Advises size bytes from a large-page boundary (alignedStart) for large pages. The first unit
-// already holds the allocator's header in a small page: it is made one large page at once where
-// the system can, so that its other pages cost no fault each.
-void adviseFromBoundary(char *start, qint64 size);
+// A buffer that is filled in place and then read by others. From kAlignedBufferBytes on it is a
+// mapping of its own: whole large pages from a large-page boundary, advised before its first byte
+// is written and unmapped when it goes (no allocator's memory, so nothing of an allocator is read
+// or assumed). A QByteArray cannot hold such memory (it hands its own to free()), so readers get
+// views: QByteArrays over the bytes themselves, not copies. The mapping outlives every view: a
+// buffer that goes while a view of it is still held leaves its mapping to be unmapped once the
+// last view has gone (releaseRetiredBuffers, and whenever a buffer is made or goes). Smaller
+// buffers are the allocator's, their view the QByteArray that holds them.
+//
+//   LargeBuffer buffer(size);                 // nothing written, nothing held yet
+//   buffer.adviseUntil(end);                  // ahead of the bytes about to be written
+//   read(buffer.data() + done, ...);
+//   emit job(buffer.view());                  // no copy; readers must not write into it
+//   if (!buffer.inUse()) ... fill it again    // every view has gone
+//
+// One thread uses a buffer; its views may go on any thread.
+class LargeBuffer
+{
+public:
+    LargeBuffer() = default;
+    // size bytes, not initialised and not advised (none for a size beyond a QByteArray's).
+    explicit LargeBuffer(qint64 size);
+    // The same, advised whole at once.
+    static LargeBuffer advised(qint64 size);
+    ~LargeBuffer();
+    LargeBuffer(LargeBuffer &&other) noexcept;
+    LargeBuffer &operator=(LargeBuffer &&other) noexcept;
+    LargeBuffer(const LargeBuffer &) = delete;
+    LargeBuffer &operator=(const LargeBuffer &) = delete;
+
+    bool isNull() const { return !m_data; }
+    // A mapping of its own (not the allocator's memory).
+    bool isMapped() const { return m_mapped > 0; }
+    char *data() { return m_data; }
+    const char *constData() const { return m_data; }
+    qint64 size() const { return m_size; }
+    // The bytes it can hold without new memory.
+    qint64 capacity() const;
+    // Within its capacity, while no view of it is held; false otherwise (nothing changes).
+    bool resize(qint64 size);
+    // Advises the buffer from its start to until (rounded up to whole large pages, within the
+    // mapping) for large pages; the part advised before stays. The first advice also makes the
+    // first unit one large page at once where the system can.
+    void adviseUntil(qint64 until);
+    qint64 advisedBytes() const { return m_advised; }
+    // The bytes as a QByteArray that shares them (a zero behind the last); null for a null buffer.
+    QByteArray view();
+    // A view of it is still held somewhere (what its readers did with it is visible once false).
+    bool inUse() const;
+
+private:
+    void release();
+
+    char *m_data = nullptr;
+    qint64 m_size = 0;
+    qint64 m_mapped = 0;    // the mapping's length; 0: the allocator's memory, held by m_small
+    qint64 m_advised = 0;
+    QByteArray m_small;
+    QByteArray m_view;      // the one all views handed out are copies of
+};
+
+// Unmaps what buffers gone left behind once their last views have gone.
+void releaseRetiredBuffers();
+// The bytes mapped for buffers gone whose views are still held.
+qint64 retiredBufferBytes();
 
 // The same advice for memory already reserved (nothing below kLargeBufferBytes).
 void adviseLargePages(void *data, qint64 size);
@@ -37,7 +90,8 @@ void adviseLargePages(void *data, qint64 size);
 // A copy of size bytes at data, in such a buffer when large.
 QByteArray largeCopy(const char *data, int size);
 
-// Hands the memory the allocator holds free in all its heaps back to the system.
+// Hands the memory the allocator holds free in all its heaps back to the system (and what
+// releaseRetiredBuffers can).
 void releaseFreeMemory();
 // This process's resident memory in bytes; 0 where it cannot be read.
 qint64 residentBytes();

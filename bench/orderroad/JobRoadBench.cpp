@@ -290,13 +290,13 @@ int main(int argc, char **argv)
         if (!window)
             status = 1;
         if (status == 0 && touchedBefore) {
-            QByteArray held = platform::largeBuffer(int((qint64(sizes.first()) << 20) + 4096));
+            platform::LargeBuffer held = platform::LargeBuffer::advised((qint64(sizes.first()) << 20) + 4096);
             QElapsedTimer touching;
             touching.start();
             std::memset(held.data(), 0, size_t(held.size()));
             std::printf("a buffer of %d MiB touched for the job port before the first job: %.1f ms\n", sizes.first(),
                         touching.nsecsElapsed() / 1e6);
-            window->tcpServer()->bufferPool().keep(held);
+            window->tcpServer()->bufferPool().keep(std::move(held));
         }
         benchutil::waitFor([] { return false; }, 1000);   // the start-up requests settle
         const quint16 port = status == 0 ? window->tcpServer()->serverPort() : 0;

@@ -5,13 +5,14 @@
 // back to its host); the buffer of the last large job is kept a while after its job has gone on,
 // and the next job is read into it, its pages in place.
 //
-//   QByteArray body = pool.take(size);   // null: none kept, too small, or still in use
-//   ... fill the body, hand it on ...;
-//   pool.keep(body);                      // reused once every copy handed on has gone
+//   platform::LargeBuffer body = pool.take(size);   // null: none kept, too small, or still in use
+//   ... fill the body, hand its view on ...;
+//   pool.keep(std::move(body));                    // reused once every view handed on has gone
 //
-// Lives on the thread of the job port; the copies handed on may go on any thread.
+// Lives on the thread of the job port; the views handed on may go on any thread.
 
-#include <QByteArray>
+#include "LargeBuffer.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -27,15 +28,22 @@ public:
 
     explicit JobBufferPool(QObject *parent = nullptr);
 
-    // The kept buffer, size bytes long, when it is large enough and nothing else holds it any more.
-    QByteArray take(int size);
-    // The buffer of a job handed on (shared with its copies until they go).
-    void keep(const QByteArray &buffer);
+    // The kept buffer, size bytes long, when it is large enough and no view of it is held any more.
+    platform::LargeBuffer take(int size);
+    // The buffer of a job handed on (its views may still be read).
+    void keep(platform::LargeBuffer &&buffer);
     // The memory of the buffer kept, 0 when none is.
-    qint64 keptBytes() const { return m_kept.capacity(); }
+    qint64 keptBytes() const { return m_kept.isNull() ? 0 : m_kept.capacity(); }
     void setKeepTime(int ms) { m_forget.setInterval(ms); }   // tests
+    // A buffer let go while its job is still on its way is unmapped once the job has gone: looked
+    // at this often until then.
+    static constexpr int kSweepMs = 1000;
+    void setSweepTime(int ms) { m_sweep.setInterval(ms); }   // tests
 
 private:
-    QByteArray m_kept;
+    void letGo(platform::LargeBuffer &buffer);
+
+    platform::LargeBuffer m_kept;
     QTimer m_forget;
+    QTimer m_sweep;
 };

@@ -126,8 +126,8 @@ void TcpClientSocket::reject(const QString &reason, Refusal kind)
     m_trailing.reset();   // before the buffer they read goes
     m_trailingShape.reset();
     if (m_pool && !m_body.isNull())
-        m_pool->keep(m_body);   // its bytes are nothing now, its pages serve the next job
-    m_body = QByteArray();
+        m_pool->keep(std::move(m_body));   // its bytes are nothing now, its pages serve the next job
+    m_body = platform::LargeBuffer();
     m_shape.reset();
     releaseBooking();
     CommonFunc::outputLog_Info(QStringLiteral("插件任务被丢弃：") + reason);
@@ -216,24 +216,15 @@ bool TcpClientSocket::book(qint64 held)
 }
 
 // Large pages for the part about to be written (bytes up to end), once the job is large: from the
-// page that holds the body's first byte on, in whole aligned units (a page between two parts would
-// keep its unit in small pages). A body in a mapping of its own is advised from the mapping's start
-// to the end of the unit of its last byte: every unit of it can be one large page.
+// body's first byte on, in whole units (a page between two parts would keep its unit in small
+// pages). A large body is a mapping of its own from a unit's boundary: every unit of it, the last
+// one's end included, can be one large page.
 void TcpClientSocket::adviseLargePages(qint64 end)
 {
     if (end < platform::kLargeBufferBytes)
         return;
-    char *const body = m_body.data();
-    char *const boundary = platform::alignedStart(m_body);
-    const quintptr base = quintptr(body);
-    const qint64 last = boundary ? qint64(roundUp(qint64(base) + m_nLength, kAdviceStep)) - qint64(base) : m_nLength;
-    const qint64 until = qMin<qint64>(last, qint64(roundUp(qint64(base) + end, kAdviceStep) + kAdviceStep - qint64(base)));
-    if (m_advised == 0 && boundary) {
-        platform::adviseFromBoundary(boundary, body + until - boundary);
-    } else {
-        char *const from = m_advised > 0 ? body + m_advised : reinterpret_cast<char *>(base / kPageBytes * kPageBytes);
-        platform::adviseLargePages(from, body + until - from);
-    }
+    const qint64 until = qMin<qint64>(roundUp(m_nLength, kAdviceStep), roundUp(end, kAdviceStep) + kAdviceStep);
+    m_body.adviseUntil(until);
     m_advised = until;
 }
 
@@ -257,12 +248,12 @@ bool TcpClientSocket::startBody()
     // The buffer of a job before, its pages in place; else room for the whole job at once (no
     // copy as it grows), of which only the pages written are taken from the system, so that a
     // peer announcing much and sending little holds little.
-    m_body = m_pool ? m_pool->take(m_nLength) : QByteArray();
+    m_body = m_pool ? m_pool->take(m_nLength) : platform::LargeBuffer();
     m_reused = !m_body.isNull();
     if (m_reused)
         m_advised = m_nLength;
     else
-        m_body = platform::alignedBuffer(m_nLength);
+        m_body = platform::LargeBuffer(m_nLength);
     // A kept buffer holds its pages from the start.
     if (m_reused && !book(m_body.capacity()))
         return false;
@@ -330,10 +321,11 @@ void TcpClientSocket::takeBody()
         reject(tr("任务数据不是JSON对象（%1 字节）").arg(m_nLength), RefusedMalformed);
         return;
     }
-    const QByteArray body = std::move(m_body);
-    m_body = QByteArray();
+    // The job goes on as a view of its buffer (no copy); the buffer stays until every view has gone.
+    const QByteArray body = m_body.view();
     if (m_pool)
-        m_pool->keep(body);   // for the next job, once this one has gone on
+        m_pool->keep(std::move(m_body));   // for the next job, once this one has gone on
+    m_body = platform::LargeBuffer();
     m_commitText = JsonShape::memberValue(body, m_shape->members(), QStringLiteral("commitpath"));
     m_shape.reset();
     m_checkValue = m_trailing ? m_trailing->wait() : m_check.value();

@@ -12,6 +12,7 @@
 
 #include "FrameCutter.h"
 #include "JsonShapeScan.h"
+#include "LargeBuffer.h"
 #include "PackageHead.h"
 #include "TrailingCheck.h"
 #include "TrailingWork.h"
@@ -104,7 +105,7 @@ private:
     bool m_bLengthRead = false;
     bool m_bBodyStarted = false;
     qint32 m_nLength = 0;
-    QByteArray m_body;      // the job as far as it came
+    platform::LargeBuffer m_body;   // the job as far as it came
     qint32 m_nFilled = 0;
     qint64 m_advised = 0;   // the body's bytes advised for large pages so far
     JobBufferPool *m_pool = nullptr;

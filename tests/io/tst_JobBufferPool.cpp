@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 class tst_JobBufferPool : public QObject
 {
     Q_OBJECT
@@ -14,28 +16,38 @@ private slots:
     void sizes_data();
     void sizes();
     void letGoAfterTheKeepTime();
+    void letGoWhileTheJobIsStillRead();
     void theLatestIsKept();
 };
 
 namespace {
 constexpr int kLarge = 6 * 1024 * 1024;
+
+platform::LargeBuffer filled(int size, char c)
+{
+    platform::LargeBuffer buffer(size);
+    std::memset(buffer.data(), c, size_t(size));
+    return buffer;
 }
+} // namespace
 
 void tst_JobBufferPool::takenBackOnceLetGo()
 {
     JobBufferPool pool;
     QVERIFY(pool.take(kLarge).isNull());   // nothing kept
-    QByteArray job(kLarge, 'j');
-    const char *const memory = job.constData();
-    pool.keep(job);
-    QCOMPARE(pool.keptBytes(), qint64(kLarge));
+    platform::LargeBuffer buffer = filled(kLarge, 'j');
+    const char *const memory = buffer.constData();
+    QByteArray job = buffer.view();
+    pool.keep(std::move(buffer));
+    QVERIFY(pool.keptBytes() >= kLarge);
     // Still being sent: not to be written into.
     QVERIFY(pool.take(kLarge).isNull());
     QCOMPARE(job.count('j'), kLarge);
+    QCOMPARE(job.constData(), memory);
     job = QByteArray();
-    const QByteArray next = pool.take(kLarge - 100);
+    platform::LargeBuffer next = pool.take(kLarge - 100);
     QCOMPARE(next.constData(), memory);
-    QCOMPARE(next.size(), kLarge - 100);
+    QCOMPARE(next.size(), qint64(kLarge - 100));
     QCOMPARE(pool.keptBytes(), qint64(0));
     QVERIFY(pool.take(kLarge).isNull());   // it is the next job's now
 }
@@ -48,7 +60,7 @@ void tst_JobBufferPool::sizes_data()
     const int min = int(JobBufferPool::kMinBytes);
     QTest::newRow("the same size") << kLarge << kLarge << true;
     QTest::newRow("smaller job") << kLarge << min << true;
-    QTest::newRow("larger job") << kLarge << kLarge + 1 << false;
+    QTest::newRow("larger job") << kLarge << int(platform::kLargePageBytes * 4) << false;
     QTest::newRow("job below the least") << kLarge << min - 1 << false;
     QTest::newRow("buffer below the least") << min - 1 << min - 1 << false;
     QTest::newRow("buffer of the least") << min << min << true;
@@ -60,34 +72,60 @@ void tst_JobBufferPool::sizes()
     QFETCH(int, wanted);
     QFETCH(bool, served);
     JobBufferPool pool;
-    pool.keep(QByteArray(kept, 'k'));
-    const QByteArray buffer = pool.take(wanted);
+    pool.keep(filled(kept, 'k'));
+    const platform::LargeBuffer buffer = pool.take(wanted);
     QCOMPARE(!buffer.isNull(), served);
     if (served)
-        QCOMPARE(buffer.size(), wanted);
+        QCOMPARE(buffer.size(), qint64(wanted));
 }
 
 void tst_JobBufferPool::letGoAfterTheKeepTime()
 {
     JobBufferPool pool;
     pool.setKeepTime(50);
-    pool.keep(QByteArray(kLarge, 'k'));
-    QCOMPARE(pool.keptBytes(), qint64(kLarge));
+    pool.keep(filled(kLarge, 'k'));
+    QVERIFY(pool.keptBytes() >= kLarge);
     QTRY_COMPARE_WITH_TIMEOUT(pool.keptBytes(), qint64(0), 5000);
     QVERIFY(pool.take(kLarge).isNull());
     QCOMPARE(JobBufferPool::kKeepMs, 20000);
 }
 
+// The keep time ends while the job is still on its way: the job's bytes stay readable, and the
+// memory goes with the job's last view.
+void tst_JobBufferPool::letGoWhileTheJobIsStillRead()
+{
+    JobBufferPool pool;
+    pool.setKeepTime(50);
+    pool.setSweepTime(20);
+    platform::LargeBuffer buffer = filled(kLarge, 's');
+    QByteArray job = buffer.view();
+    pool.keep(std::move(buffer));
+    QTRY_COMPARE_WITH_TIMEOUT(pool.keptBytes(), qint64(0), 5000);
+    QVERIFY(platform::retiredBufferBytes() >= kLarge);
+    QCOMPARE(job.count('s'), kLarge);
+    // A later job takes the place of one still on its way the same way (kept now for longer
+    // than this test: only the sweep lets the two go).
+    pool.setKeepTime(600000);
+    platform::LargeBuffer second = filled(kLarge, 't');
+    QByteArray secondJob = second.view();
+    pool.keep(std::move(second));
+    pool.keep(filled(kLarge, 'u'));
+    QCOMPARE(secondJob.count('t'), kLarge);
+    job = QByteArray();
+    secondJob = QByteArray();
+    // Unmapped without another buffer being made or going.
+    QTRY_COMPARE_WITH_TIMEOUT(platform::retiredBufferBytes(), qint64(0), 5000);
+    QCOMPARE(JobBufferPool::kSweepMs, 1000);
+}
+
 void tst_JobBufferPool::theLatestIsKept()
 {
     JobBufferPool pool;
-    QByteArray first(kLarge, 'a');
-    QByteArray second(kLarge + 10, 'b');
+    platform::LargeBuffer first = filled(kLarge, 'a');
+    platform::LargeBuffer second = filled(kLarge + 10, 'b');
     const char *const memory = second.constData();
-    pool.keep(first);
-    pool.keep(second);
-    first = QByteArray();
-    second = QByteArray();
+    pool.keep(std::move(first));
+    pool.keep(std::move(second));
     QCOMPARE(pool.take(kLarge).constData(), memory);
 }
 

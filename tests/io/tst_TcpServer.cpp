@@ -864,6 +864,8 @@ void tst_TcpServer::bufferOfTheLastJobServesTheNext()
     Delivery a;
     QVERIFY(deliver(first, &a, false));
     QVERIFY(a.known);
+    // Its own mapping from a large-page boundary, whatever the allocator (the sanitizer's too).
+    QCOMPARE(quintptr(a.memory) % quintptr(platform::kLargePageBytes), quintptr(0));
     QVERIFY(m_server->bufferPool().keptBytes() >= large);
     QVERIFY(m_server->heldBytes() >= large);   // the kept buffer counts
 

@@ -51,10 +51,10 @@ bool FarmServer::listen(quint16 port)
     // Loopback only: this server plays a farm for the local client and tests, never for a network.
     if (!m_server.listen(QHostAddress::LocalHost, port))
         return false;
-    if (m_warmBodyBytes > 0 && m_warmBody.capacity() < m_warmBodyBytes) {
+    if (m_warmBodyBytes > 0 && (m_warmBody.isNull() || m_warmBody.capacity() < m_warmBodyBytes)) {
         QElapsedTimer clock;
         clock.start();
-        m_warmBody = platform::largeBuffer(int(m_warmBodyBytes));
+        m_warmBody = platform::LargeBuffer::advised(m_warmBodyBytes);
         // One byte per small page maps all of it (a large page at a time where advised).
         char *const at = m_warmBody.data();
         for (qint64 i = 0; i < m_warmBodyBytes; i += 4096)
@@ -64,22 +64,21 @@ bool FarmServer::listen(quint16 port)
     return true;
 }
 
-QByteArray FarmServer::takeWarmBody(int size)
+platform::LargeBuffer FarmServer::takeWarmBody(int size)
 {
-    if (m_warmBody.isNull() || !m_warmBody.isDetached() || m_warmBody.capacity() < size)
-        return QByteArray();
-    std::atomic_thread_fence(std::memory_order_acquire);   // what its last readers did with it comes first
-    QByteArray body = std::move(m_warmBody);
-    m_warmBody = QByteArray();
+    // Free once its last readers have let go (what they did with it comes first).
+    if (m_warmBody.isNull() || m_warmBody.capacity() < size || m_warmBody.inUse())
+        return platform::LargeBuffer();
+    platform::LargeBuffer body = std::move(m_warmBody);
     body.resize(size);   // within its room: no new memory
     return body;
 }
 
-void FarmServer::offerWarmBody(const QByteArray &body)
+void FarmServer::offerWarmBody(platform::LargeBuffer &&body)
 {
     // The larger one stays: one body at most is kept, and frames up to it find their pages in place.
-    if (body.capacity() > m_warmBody.capacity())
-        m_warmBody = body;
+    if (m_warmBody.isNull() || body.capacity() > m_warmBody.capacity())
+        m_warmBody = std::move(body);
 }
 
 void FarmServer::close()

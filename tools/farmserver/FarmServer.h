@@ -148,9 +148,9 @@ private:
     void noteBadHeader(FarmSession &session);
     void noteReceived(qint64 bytes) { m_bytesReceived += bytes; }
     // The kept body sized to size when no reader holds it and it is large enough; else null.
-    QByteArray takeWarmBody(int size);
+    platform::LargeBuffer takeWarmBody(int size);
     // A large body read into, offered back once its frame is whole: the server keeps one at most.
-    void offerWarmBody(const QByteArray &body);
+    void offerWarmBody(platform::LargeBuffer &&body);
     static constexpr qint64 kMaxWarmBodyBytes = 1024 * 1024 * 1024;
     void onSessionGone(FarmSession *session);
     static qint64 key(int module, int cmd) { return (static_cast<qint64>(module) << 32) | static_cast<quint32>(cmd); }
@@ -178,5 +178,5 @@ private:
     qint64 m_bytesReceived = 0;
     qint64 m_warmBodyBytes;
     qint64 m_warmBodyTouchNs = 0;
-    QByteArray m_warmBody;
+    platform::LargeBuffer m_warmBody;
 };

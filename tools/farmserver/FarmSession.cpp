@@ -221,12 +221,12 @@ void FarmSession::startStreamed(qint64 length)
     m_server->noteReceived(s.frame.head.size());
     ParsedRequestHead_c head;
     head.fromByteArray(s.frame.head);
-    s.frame.body = streamedBody(static_cast<int>(length - FrameCutter::kRequestHeaderSize));
+    s.buffer = streamedBody(static_cast<int>(length - FrameCutter::kRequestHeaderSize));
     s.frame.check = std::make_shared<Check>();
     // The thread tells the session once the value is known; the session may be gone by then. It
     // reads where the reads write (the body's own bytes: data(), not a shared copy's).
     s.frame.trailing = std::make_shared<TrailingCheck>(
-        head.nModule, head.nCmd, s.frame.body.data(), s.frame.body.size(),
+        head.nModule, head.nCmd, s.buffer.data(), s.buffer.size(),
         [check = s.frame.check, expected = head.nHash, guard = m_guard](int value) {
             check->result = value == expected ? 1 : 0;
             QMutexLocker lock(&guard->mutex);
@@ -241,17 +241,17 @@ void FarmSession::startStreamed(qint64 length)
 }
 
 // The server's kept body when free: its pages are in place.
-QByteArray FarmSession::streamedBody(int size)
+platform::LargeBuffer FarmSession::streamedBody(int size)
 {
-    QByteArray body = m_server->takeWarmBody(size);
-    return body.isNull() ? platform::largeBuffer(size) : body;
+    platform::LargeBuffer body = m_server->takeWarmBody(size);
+    return body.isNull() ? platform::LargeBuffer::advised(size) : std::move(body);
 }
 
 bool FarmSession::readStreamed()
 {
     Streamed &s = *m_streamed;
-    char *into = s.frame.body.data();
-    const qint64 size = s.frame.body.size();
+    char *into = s.buffer.data();
+    const qint64 size = s.buffer.size();
     const qint64 before = s.done;
     const auto took = [&](qint64 n) {
         s.done += n;
@@ -277,10 +277,12 @@ bool FarmSession::readStreamed()
     if (s.done < size)
         return s.done > before;
     m_socket->setReadBufferSize(s.readBufferSize);
+    // The handlers read a view of the body (no copy); its mapping stays while the frame is held.
+    s.frame.body = s.buffer.view();
     Pending p = std::move(s.frame);
+    if (s.buffer.capacity() >= kSpareStreamedBytes)   // the server's kept body too, whatever the frame's size
+        m_server->offerWarmBody(std::move(s.buffer));
     m_streamed.reset();
-    if (p.body.capacity() >= kSpareStreamedBytes)   // the server's kept body too, whatever the frame's size
-        m_server->offerWarmBody(p.body);
     if (m_server->readPace() > 0 && !m_readHeld)
         holdReading(m_server->readPace());
     m_pending.push_back(std::move(p));

@@ -4,6 +4,7 @@
 
 #include "FarmTypes.h"
 #include "FrameCutter.h"
+#include "LargeBuffer.h"
 #include "PackageHead.h"
 #include "TrailingCheck.h"
 
@@ -76,6 +77,7 @@ private:
     // value worked out behind the reads.
     struct Streamed
     {
+        platform::LargeBuffer buffer;   // the body's memory (before frame: its check reads it to the end)
         Pending frame;
         qint64 done = 0;   // bytes of the body in place
         qint64 readBufferSize = 0;   // the socket's, given back once the frame is in
@@ -124,7 +126,7 @@ private:
     void queueFrame(QByteArray head, QByteArray body);
     bool readWholeFrames();
     void startStreamed(qint64 length);
-    QByteArray streamedBody(int size);
+    platform::LargeBuffer streamedBody(int size);
     bool readStreamed();   // false when no byte could be taken
     void startChecks(bool all = false);   // all: a partial group too
     void flushChecks();
