@@ -20,6 +20,7 @@
  *                                                          '-- no written report in time --> error 4
  *   error / finished / delete requested: every prepared chunk dropped, the file closed
  *   finished / delete requested --request--> ready-to-be-deleted again, file untouched
+ *   gate closed by the owner --request--> as delete requested: nothing sent
  */
 
 namespace {
@@ -83,7 +84,7 @@ void SendOneFile::slotSendFile(qlonglong i64FileID, int onoroff, int farmid, qlo
     }
     std::lock_guard<std::recursive_mutex> passing(m_gate->m_mutex);
     if (m_gate->m_closed) {
-        slotRecvDeleteRequire();   // the owner stopped waiting for this worker: it stops here
+        slotRecvDeleteRequire();   // stopped by its owner: it stops here, whether its own stop has come or not
         return;
     }
     sendFrom(i64StartPos);
