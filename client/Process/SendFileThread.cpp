@@ -9,13 +9,22 @@
 #include <mutex>
 
 /*
- * created (the builder's delete(id) is wired here already) --start--> worker made on the link's
- *   thread and wired --> ready (signalSendIsReady)
- *   --builder's delete(id), before or after start--> slotDeleteThread: handshake cut --> worker stops
- *     (a stop that came before the worker was made stops it at once; no ready is reported;
- *      a link whose thread has ended answers for its worker)
- *   --worker ready-to-be-deleted--> signalReadyToBeDeleted(id, this) --> builder: quit --> finished
+ * created (the builder's delete(id) and the answer to it are wired here already) --start-->
+ *   worker made on the link's thread, as the link's child, and wired --> ready (signalSendIsReady)
+ *   --builder's delete(id), before or after start--> slotDeleteThread: handshake cut, gate closed
+ *       no worker (not made yet, or gone with its link) --> answered at once; none is made later
+ *       worker --> its stop queued to it --> it answers, or it is deleted (with its link), or
+ *                  kStopBoundMs pass: answered for it (it hands its link nothing more)
+ *   --answer (once)--> signalReadyToBeDeleted(id, this) --> builder: quit --> finished
  */
+
+namespace {
+TickService *tickServiceOf(QObject *builder)
+{
+    auto *owner = qobject_cast<SendProcess_FileUpload *>(builder);
+    return owner ? owner->tickService() : nullptr;
+}
+} // namespace
 
 struct SendFileThread::Shared
 {
@@ -25,6 +34,7 @@ struct SendFileThread::Shared
     bool stopRequested = false;
     SendOneFile *worker = nullptr;                // cleared when the worker goes
     QList<QMetaObject::Connection> handshake;     // the connections slotDeleteThread removes
+    std::shared_ptr<SendOneFile::Gate> gate = std::make_shared<SendOneFile::Gate>();
 };
 
 SendFileThread::SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong startPos, IOByTcp_Upload *link, QObject *builder)
@@ -36,28 +46,28 @@ SendFileThread::SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong sta
     , m_link(link)
     , m_builder(builder)
     , m_shared(std::make_shared<Shared>())
+    , m_stopCheck(this, [this] { onStopCheck(); }, tickServiceOf(builder))
 {
     registerTransferRecordMetaTypes();
     setObjectName(QStringLiteral("upload-") + QString::number(m_msg.uploadFileId));
-    if (auto *owner = qobject_cast<SendProcess_FileUpload *>(m_builder))
+    if (auto *owner = qobject_cast<SendProcess_FileUpload *>(m_builder)) {
         m_deleteConnection = connect(owner, &SendProcess_FileUpload::signalDeleteSendFileThread, this, &SendFileThread::slotDeleteThread);
+        // A stop may be answered before any worker exists.
+        connect(this, &SendFileThread::signalReadyToBeDeleted, owner, &SendProcess_FileUpload::slotSendFileThreadIsReadyToBeDeleted);
+    }
 }
 
 SendFileThread::~SendFileThread()
 {
+    m_shared->gate->close();   // a worker left behind sends nothing more
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     m_shared->handleGone = true;
     for (const QMetaObject::Connection &c : qAsConst(m_shared->handshake))
         disconnect(c);
     m_shared->handshake.clear();
-    // A worker whose handshake never ran still goes, on its own thread.
+    // A worker whose handshake never ran still goes, on its own thread (or with its link).
     if (m_shared->worker)
         m_shared->worker->deleteLater();
-}
-
-QThread *SendFileThread::hostThread() const
-{
-    return m_link ? m_link->thread() : thread();
 }
 
 void SendFileThread::start(QThread::Priority priority)
@@ -78,46 +88,53 @@ void SendFileThread::start(QThread::Priority priority)
 
 void SendFileThread::run()
 {
-    auto *worker = new SendOneFile(m_msg, m_msg.numtype, m_linkIndex, m_msg.filename, m_link);
-    CommonFunc::outputLog_Info(QStringLiteral("创建发送文件线程，uploadFileID=") + QString::number(m_msg.uploadFileId));
-    CommonFunc::outputLog_Info(QStringLiteral("SendFileThread  thread=")
-                               + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId())));
-
     std::shared_ptr<Shared> shared = m_shared;
-    connect(worker, &QObject::destroyed, [shared] {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->worker = nullptr;
-    });
     auto *owner = qobject_cast<SendProcess_FileUpload *>(m_builder);
-    connect(this, &SendFileThread::signalWantToDeleteThread, worker, &SendOneFile::slotRecvDeleteRequire);
-    connect(worker, &SendOneFile::signalReadyToBeDeleted, this, &SendFileThread::slotReadyToBeDeleted);
-    if (owner)
-        connect(this, &SendFileThread::signalReadyToBeDeleted, owner, &SendProcess_FileUpload::slotSendFileThreadIsReadyToBeDeleted);
-    bool stopped;
+    SendOneFile *worker = nullptr;
     {
+        // Made and wired under the lock: a stop sees either no worker (and answers at once) or
+        // this one with its stop wired.
         std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->stopRequested) {
+            CommonFunc::outputLog_Info(QStringLiteral("发送文件线程启动前已被要求停止，id=") + QString::number(m_localId));
+            return;
+        }
+        worker = new SendOneFile(m_msg, m_msg.numtype, m_linkIndex, m_msg.filename, m_link);
+        // The link's child: when the link's thread ends, the worker and its queued stop move with
+        // the link, and the worker goes with it at the latest.
+        if (m_link)
+            worker->setParent(m_link);
+        worker->setGate(shared->gate);
+        connect(worker, &QObject::destroyed, [shared] {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->worker = nullptr;
+        });
+        connect(worker, &QObject::destroyed, this, &SendFileThread::onWorkerGone, Qt::QueuedConnection);
+        connect(this, &SendFileThread::signalWantToDeleteThread, worker, &SendOneFile::slotRecvDeleteRequire);
+        connect(worker, &SendOneFile::signalReadyToBeDeleted, this, &SendFileThread::slotReadyToBeDeleted);
         shared->worker = worker;
-        stopped = shared->stopRequested;
-        if (owner && !stopped) {
+        if (owner) {
             shared->handshake << connect(this, &SendFileThread::signalSendIsReady, owner, &SendProcess_FileUpload::slotSendFileThreadIsReady);
             shared->handshake << connect(owner, &SendProcess_FileUpload::signalSendFile, worker, &SendOneFile::slotSendFile);
             shared->handshake << connect(worker, &SendOneFile::signalSendOneFileError, owner, &SendProcess_FileUpload::slotSendFileThreadError);
             shared->handshake << connect(worker, &SendOneFile::signalSendOneFileFinished, owner, &SendProcess_FileUpload::slotSendFileIsFinished);
         }
     }
-    if (stopped) {
-        CommonFunc::outputLog_Info(QStringLiteral("发送文件线程启动前已被要求停止，id=") + QString::number(m_localId));
-        QMetaObject::invokeMethod(worker, &SendOneFile::slotRecvDeleteRequire, Qt::QueuedConnection);
-    } else {
-        emit signalSendIsReady(m_localId);
-    }
+    CommonFunc::outputLog_Info(QStringLiteral("创建发送文件线程，uploadFileID=") + QString::number(m_msg.uploadFileId));
+    CommonFunc::outputLog_Info(QStringLiteral("SendFileThread  thread=")
+                               + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId())));
+    emit signalSendIsReady(m_localId);
 }
 
 void SendFileThread::slotDeleteThread(int id)
 {
-    if (id != m_localId)
+    if (id != m_localId || m_stopAsked)
         return;
     CommonFunc::outputLog_Info(QStringLiteral("销毁发送文件线程，id=") + QString::number(id));
+    m_stopAsked = true;
+    disconnect(m_deleteConnection);
+    // Waits at most for a chunk being handed to the link right now.
+    m_shared->gate->close();
     bool made;
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
@@ -127,19 +144,49 @@ void SendFileThread::slotDeleteThread(int id)
         m_shared->handshake.clear();
         made = m_shared->worker != nullptr;
     }
-    disconnect(m_deleteConnection);
-    QThread *host = hostThread();
-    if (m_started && host && !host->isRunning() && host != QThread::currentThread()) {
-        // The link's thread has ended (its farm went away): nothing there will answer.
-        QMetaObject::invokeMethod(this, &SendFileThread::slotReadyToBeDeleted, Qt::QueuedConnection);
+    if (!made) {
+        // Nothing sends for this file, and nothing will be made.
+        answerLater();
         return;
     }
-    if (made)
-        emit signalWantToDeleteThread();
+    // The worker answers from its thread, or from the link's owner's thread once the link's thread
+    // has ended; the bound covers a thread that does neither.
+    m_stopAskedAt = m_stopCheck.now();
+    m_stopCheck.start(kStopCheckMs);
+    emit signalWantToDeleteThread();
+}
+
+void SendFileThread::answerLater()
+{
+    QMetaObject::invokeMethod(this, &SendFileThread::slotReadyToBeDeleted, Qt::QueuedConnection);
+}
+
+void SendFileThread::onStopCheck()
+{
+    if (m_answered || !m_stopAsked) {
+        m_stopCheck.stop();
+        return;
+    }
+    if (m_stopCheck.now() - m_stopAskedAt < kStopBoundMs)
+        return;
+    CommonFunc::outputLog_Info(QStringLiteral("发送文件线程没有按时回应停止，不再等待，id=") + QString::number(m_localId));
+    slotReadyToBeDeleted();
+}
+
+void SendFileThread::onWorkerGone()
+{
+    // Deleted with its link before it ran its stop: it sends nothing, which is all the answer meant.
+    if (m_stopAsked)
+        slotReadyToBeDeleted();
 }
 
 void SendFileThread::slotReadyToBeDeleted()
 {
+    // Once: a worker that answers after the bound, or twice, must not end a later upload's entry.
+    if (m_answered)
+        return;
+    m_answered = true;
+    m_stopCheck.stop();
     emit signalReadyToBeDeleted(m_localId, this);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // One upload's worker and its deletion handshake with the upload request builder. No thread is
 // started for a file: the SendOneFile worker is made on its upload link's thread (the link hands
-// it each chunk there, without a queue between threads) and this object, on the builder's thread,
-// keeps the handshake.
+// it each chunk there, without a queue between threads) and belongs to the link, so it goes where
+// the link goes when the link's thread ends. This object, on the builder's thread, keeps the
+// handshake, and answers it within kStopBoundMs whatever the link's thread is doing.
 
+#include "TickService.h"
 #include "TransferRecords.h"
 
 #include <QList>
@@ -22,6 +24,11 @@ class SendFileThread : public QObject
     Q_OBJECT
 
 public:
+    // How long a stop waits for the worker's own answer; then the worker is answered for, and its
+    // gate is already closed (it hands its link nothing more).
+    static constexpr int kStopBoundMs = 1000;
+    static constexpr int kStopCheckMs = 200;
+
     SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong startPos, IOByTcp_Upload *link, QObject *builder);
     ~SendFileThread() override;
 
@@ -49,16 +56,23 @@ public slots:
 private:
     struct Shared;
     void run();   // on the worker's thread
-    QThread *hostThread() const;
+    void answerLater();
+    void onStopCheck();
+    void onWorkerGone();
 
     FileUploadMsg_c m_msg;
     int m_localId;
     int m_linkIndex;
     qlonglong m_startPos;
-    IOByTcp_Upload *m_link;
+    IOByTcp_Upload *m_link;   // read by start() and run() only: the handshake never needs it
     QObject *m_builder;
     std::shared_ptr<Shared> m_shared;
     QMetaObject::Connection m_deleteConnection;   // made at construction: a stop before start is not lost
     std::atomic_bool m_started{false};
     std::atomic_bool m_finished{false};
+    // The builder's thread only.
+    bool m_stopAsked = false;
+    bool m_answered = false;
+    qint64 m_stopAskedAt = 0;   // on m_stopCheck's clock
+    TickClient m_stopCheck;
 };

@@ -20,6 +20,7 @@
  *                                                          '-- no written report in time --> error 4
  *   error / finished / delete requested: every prepared chunk dropped, the file closed
  *   finished / delete requested --request--> ready-to-be-deleted again, file untouched
+ *   gate closed by the owner --request--> as delete requested: nothing sent
  */
 
 namespace {
@@ -77,6 +78,20 @@ void SendOneFile::slotSendFile(qlonglong i64FileID, int onoroff, int farmid, qlo
     }
     if (m_failed)
         return;   // one error report; the owner takes the worker down
+    if (!m_gate) {
+        sendFrom(i64StartPos);
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> passing(m_gate->m_mutex);
+    if (m_gate->m_closed) {
+        slotRecvDeleteRequire();   // stopped by its owner: it stops here, whether its own stop has come or not
+        return;
+    }
+    sendFrom(i64StartPos);
+}
+
+void SendOneFile::sendFrom(qlonglong i64StartPos)
+{
     m_start = i64StartPos;
 
     const QFileInfo info(m_msg.zipPath);
@@ -154,7 +169,7 @@ void SendOneFile::fail(ErrorType type)
 
 void SendOneFile::onStall()
 {
-    if (m_finished || m_deleteRequested || m_failed)
+    if (m_finished || m_deleteRequested || m_failed || (m_gate && m_gate->isClosed()))
         return;
     CommonFunc::outputLog_Info(QStringLiteral("文件上传超时，没有收到写入完成 fileid=") + QString::number(m_uploadFileId));
     fail(Stalled);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 
 class IOByTcp_Upload;
 
@@ -29,8 +30,35 @@ public:
         Stalled = 4,          // the link never reported the chunk written
     };
 
+    // Shared by the worker and its owner. Once the owner closes it, the worker hands its link
+    // nothing more, whether or not its own stop has run yet; closing waits only for a chunk being
+    // handed over at that moment (the link's ask for the next chunk comes back in on that call,
+    // hence the recursive lock).
+    class Gate
+    {
+    public:
+        void close()
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        bool isClosed()
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            return m_closed;
+        }
+
+    private:
+        friend class SendOneFile;
+        std::recursive_mutex m_mutex;
+        bool m_closed = false;
+    };
+
     SendOneFile(FileUploadMsg_c msg, int numtype, int linkIndex, QString fileName, IOByTcp_Upload *link);
     ~SendOneFile() override;
+
+    // Before the first chunk is asked for.
+    void setGate(std::shared_ptr<Gate> gate) { m_gate = std::move(gate); }
 
     static int getHash(int module, int cmd, const QByteArray &body);
     // How long a chunk may wait for its written report before the upload fails (default 120 s).
@@ -50,6 +78,7 @@ public slots:
     void slotRecvDeleteRequire();
 
 private:
+    void sendFrom(qlonglong i64StartPos);
     void emitPacket(QByteArray packet);
     void fail(ErrorType type);
     void onStall();
@@ -69,4 +98,5 @@ private:
     bool m_chainStarted = false;
     QTimer m_stallTimer;
     std::unique_ptr<ChunkPrefetcher> m_prefetch;
+    std::shared_ptr<Gate> m_gate;
 };

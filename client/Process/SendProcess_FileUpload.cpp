@@ -144,7 +144,15 @@ void SendProcess_FileUpload::slotRecvFileUploadRequest(FileUploadMsg_c msg)
         releaseLink(msg);
         return;
     }
-    if (m_uploadTable->getSendThreadState(msg.localId) != SEND_THREAD_NONE) {
+    const int threadState = m_uploadTable->getSendThreadState(msg.localId);
+    if (threadState == SEND_THREAD_STOPPING) {
+        // The old thread's stop ends within its bound: this go-ahead is started then, so that the
+        // row is not left uploading with nothing sending it.
+        CommonFunc::outputLog_Info(QStringLiteral("上传文件的旧线程正在停止，停止完成后再启动 id=") + QString::number(msg.localId));
+        m_heldGoAheads.insert(msg.localId, msg);
+        return;
+    }
+    if (threadState != SEND_THREAD_NONE) {
         CommonFunc::outputLog_Info(QStringLiteral("上传文件的线程已经创建"));
         qDebug() << "启动 文件上传";
         return;
@@ -289,6 +297,25 @@ void SendProcess_FileUpload::slotSendFileThreadIsReadyToBeDeleted(int id, SendFi
     if (m_uploadTable)
         m_uploadTable->removeSendThreadState(id);
     CommonFunc::outputLog_Info(QStringLiteral("销毁完成") + QStringLiteral("  thread=") + QString::number(id));
+    startHeldGoAhead(id);
+}
+
+// The go-ahead holds the farm's start point; the row says whether it still wants it (a row paused,
+// removed or put back to waiting meanwhile does not).
+void SendProcess_FileUpload::startHeldGoAhead(int id)
+{
+    if (!m_heldGoAheads.contains(id) || !m_uploadTable)
+        return;
+    FileUploadMsg_c held = m_heldGoAheads.take(id);
+    const FileUploadMsg_c row = m_uploadTable->getMsg(id);
+    if (row.filename.isEmpty() || row.status != UPLOAD_SENDING || row.uploadFileId != held.uploadFileId
+        || row.farmId != held.farmId || row.numtype != held.numtype) {
+        CommonFunc::outputLog_Info(QStringLiteral("上传记录已改变，不再启动 id=") + QString::number(id));
+        return;
+    }
+    CommonFunc::outputLog_Info(QStringLiteral("旧线程已停止，启动上传 id=") + QString::number(id));
+    held.status = row.status;
+    slotRecvFileUploadRequest(held);
 }
 
 // --- speeds -------------------------------------------------------------------------------------

@@ -7,10 +7,12 @@
 #include "PackageHead.h"
 #include "TransferRecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
 class FarmLink_c;
+class TickService;
 class FileUploadTable;
 class LoginTable;
 class SendFileThread;
@@ -33,6 +35,9 @@ public:
     int getHash(const proto::Command_c &c) { return getHash(c.module, c.cmd); }
     int getHash(const proto::Command_c &c, const QByteArray &body) { return getHash(c.module, c.cmd, body); }
     QList<IdAndSpeed_c> speedList() const { return m_speeds; }
+    // The clock of the send threads' stop bound (null: the process's; tests give their own).
+    void setTickService(TickService *ticks) { m_ticks = ticks; }
+    TickService *tickService() const { return m_ticks; }
 
 signals:
     void signalSendData(QByteArray DATA, qlonglong LENGTH, sendType_e nType, int farmid, int index, farmLinkType_e type);
@@ -61,8 +66,13 @@ public slots:
 
 private:
     void releaseLink(const FileUploadMsg_c &msg);
+    void startHeldGoAhead(int id);
 
     TablesProcess *m_tables = nullptr;
+    TickService *m_ticks = nullptr;
+    // Go-aheads that came while the record's old thread was stopping, by local id: started once
+    // its handshake has ended.
+    QHash<int, FileUploadMsg_c> m_heldGoAheads;
     FileUploadTable *m_uploadTable = nullptr;
     LoginTable *m_loginTable = nullptr;
     QList<IdAndSpeed_c> m_speeds;

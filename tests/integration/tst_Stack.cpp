@@ -126,44 +126,6 @@ int settledThreadCount()
 }
 
 
-// Keeps one of the client's threads busy (its event loop blocked) until resumed, as a worker is
-// while it hashes, packs or waits for the store.
-class Stall
-{
-public:
-    explicit Stall(QThread *thread)
-        : m_anchor(new QObject)
-    {
-        m_anchor->moveToThread(thread);
-        // The semaphores outlive this object: the blocked call may start late.
-        QMetaObject::invokeMethod(m_anchor, [entered = m_entered, release = m_release] {
-            entered->release();
-            release->tryAcquire(1, 30000);
-        }, Qt::QueuedConnection);
-        m_running = m_entered->tryAcquire(1, 5000);
-    }
-    ~Stall()
-    {
-        resume();
-        m_anchor->deleteLater();
-    }
-    bool running() const { return m_running; }
-    void resume()
-    {
-        if (!m_resumed)
-            m_release->release();
-        m_resumed = true;
-        m_running = false;
-    }
-
-private:
-    QObject *m_anchor;
-    std::shared_ptr<QSemaphore> m_entered = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
-    bool m_running = false;
-    bool m_resumed = false;
-};
-
 QThread *threadNamed(const QList<QThread *> &threads, const QString &name)
 {
     for (QThread *t : threads) {

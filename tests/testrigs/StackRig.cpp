@@ -16,10 +16,40 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 namespace stackrig {
+
+Stall::Stall(QThread *thread)
+    : m_anchor(new QObject)
+    , m_entered(std::make_shared<QSemaphore>())
+    , m_release(std::make_shared<QSemaphore>())
+{
+    m_anchor->moveToThread(thread);
+    // The semaphores outlive this object: the blocked call may start late.
+    QMetaObject::invokeMethod(m_anchor, [entered = m_entered, release = m_release] {
+        entered->release();
+        release->tryAcquire(1, 30000);
+    }, Qt::QueuedConnection);
+    m_running = m_entered->tryAcquire(1, 5000);
+}
+
+Stall::~Stall()
+{
+    resume();
+    m_anchor->deleteLater();
+}
+
+void Stall::resume()
+{
+    if (!m_resumed)
+        m_release->release();
+    m_resumed = true;
+    m_running = false;
+}
 
 LocalFarm::LocalFarm()
     : iniPath(env.root() + QStringLiteral("/program/IPAndPort.ini"))

@@ -12,11 +12,36 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class FarmFileStore;
+class QObject;
+class QSemaphore;
+class QThread;
 class QTranslator;
 class LoginDlg;
 
 namespace stackrig {
+
+// Keeps one of the client's threads busy (its event loop blocked) until resumed, as a worker is
+// while it hashes, packs or waits for the store.
+class Stall
+{
+public:
+    explicit Stall(QThread *thread);
+    ~Stall();
+    Stall(const Stall &) = delete;
+    Stall &operator=(const Stall &) = delete;
+    bool running() const { return m_running; }
+    void resume();
+
+private:
+    QObject *m_anchor;
+    std::shared_ptr<QSemaphore> m_entered;
+    std::shared_ptr<QSemaphore> m_release;
+    bool m_running = false;
+    bool m_resumed = false;
+};
 
 constexpr int kFarm = 1;   // the farm the local login hands out
 

@@ -10,7 +10,9 @@
 #include "LoginTable.h"
 #include "PackageHead.h"
 #include "ProjectTable.h"
+#include "IOByTcp_Upload.h"
 #include "RecvProcess_FileUpload.h"
+#include "SendFileThread.h"
 #include "RecvProcess_WebDisk.h"
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
@@ -49,6 +51,8 @@ private slots:
     void suspendOnlyWhileDownloading();
     void goAheadRules_data();
     void goAheadRules();
+    void goAheadWhileTheOldThreadStops_data();
+    void goAheadWhileTheOldThreadStops();
     void uploadLinkReplies_data();
     void uploadLinkReplies();
     void webDiskDispatch_data();
@@ -383,6 +387,58 @@ void TestBuilders::goAheadRules()
     QCOMPARE(m_tables->getFileUploadTable()->getSendThreadState(msg.localId), -1);
     QDateTime taken;
     QCOMPARE(m_login->getUploadLinkOfMsg(3, msg, taken) == -1, linkFreed);
+}
+
+void TestBuilders::goAheadWhileTheOldThreadStops_data()
+{
+    QTest::addColumn<int>("oldState");
+    QTest::addColumn<int>("rowMeanwhile");   // the row's status when the old thread has stopped (-1: as it was)
+    QTest::addColumn<bool>("startedAfter");
+    // Starting or sending: nothing is started, and nothing later either.
+    QTest::newRow("old thread starting") << int(SEND_THREAD_CREATED) << -1 << false;
+    QTest::newRow("old thread sending") << int(SEND_THREAD_SENDING) << -1 << false;
+    // Stopping: the go-ahead is kept and started once the old thread's handshake has ended.
+    QTest::newRow("old thread stopping") << int(SEND_THREAD_STOPPING) << -1 << true;
+    QTest::newRow("old thread stopping, row paused meanwhile") << int(SEND_THREAD_STOPPING) << 5 << false;
+    QTest::newRow("old thread stopping, row waiting again") << int(SEND_THREAD_STOPPING) << 1 << false;
+}
+
+void TestBuilders::goAheadWhileTheOldThreadStops()
+{
+    QFETCH(int, oldState);
+    QFETCH(int, rowMeanwhile);
+    QFETCH(bool, startedAfter);
+    IOByTcp_Upload link(3, FARM_LINK_UPLOAD, 0);
+    const int index = m_login->addUploadLink(3);
+    m_login->setIOByTcp_FileUpload(3, index, &link);
+    m_login->setConnected_FileUpload(true, 3, index);
+    m_login->setLoggedIn_FileUpload(true, 3, index);
+    FileUploadTable *queue = m_tables->getFileUploadTable();
+    FileUploadMsg_c msg = addUpload(42, 2);
+    queue->setCurrentUploadProjectNum(QStringLiteral("P1"));
+    queue->setCurrentUploadFarmId(3);
+    QCOMPARE(m_login->occupyUploadLink(3, msg), index);
+    SendThreadState_c old;
+    old.state = oldState;
+    old.id = msg.localId;
+    old.farmId = 3;
+    queue->addSendThreadState(old);
+    SendProcess_FileUpload up(m_tables.get());
+    msg.completeSize = 4096;   // the farm's start point
+    up.slotRecvFileUploadRequest(msg);
+    // Nothing starts while the old thread is there.
+    QCOMPARE(up.findChildren<SendFileThread *>().size(), 0);
+    QCOMPARE(queue->getSendThreadState(msg.localId), oldState);
+
+    if (rowMeanwhile != -1)
+        queue->changeMsgState(msg.localId, rowMeanwhile);
+    up.slotSendFileThreadIsReadyToBeDeleted(msg.localId, nullptr);   // the old thread's handshake ends
+    const QList<SendFileThread *> started = up.findChildren<SendFileThread *>();
+    QCOMPARE(started.size(), startedAfter ? 1 : 0);
+    QCOMPARE(queue->getSendThreadState(msg.localId), startedAfter ? int(SEND_THREAD_CREATED) : int(SEND_THREAD_NONE));
+    for (SendFileThread *t : started)
+        delete t;
+    m_login->setIOByTcp_FileUpload(3, index, nullptr);
 }
 
 void TestBuilders::uploadLinkReplies_data()

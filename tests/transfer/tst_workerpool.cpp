@@ -2,6 +2,8 @@
 // thread started for a file, read-ahead never held up by long jobs, a failing file holding up no
 // other, and an upload's worker made on its link's thread.
 
+#include "CreateIOThread.h"
+#include "FarmServer.h"
 #include "FileJob.h"
 #include "FileUploadTable.h"
 #include "FileIDTable.h"
@@ -9,12 +11,17 @@
 #include "GetFileHashThread.h"
 #include "GetFileZipThread.h"
 #include "IOByTcp_Upload.h"
+#include "MyTcp.h"
 #include "SendFileThread.h"
+#include "SendOneFile.h"
 #include "SendProcess_FileUpload.h"
+#include "TickService.h"
 #include "TransferRecords.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QFile>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -24,6 +31,17 @@
 #include <atomic>
 
 namespace {
+
+// Upload workers deleted so far (each says so as it goes), whatever thread they went on.
+std::atomic_int g_workersGone{0};
+QtMessageHandler g_previousHandler = nullptr;
+void countingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QStringLiteral("销毁发送文件线程SendOneFile")))
+        g_workersGone.fetch_add(1);
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 
 int osThreadCount()
 {
@@ -55,7 +73,10 @@ private slots:
     void initTestCase()
     {
         registerTransferRecordMetaTypes();
+        registerPackageMetaTypes();
+        qRegisterMetaType<QHostAddress>("QHostAddress");
         QVERIFY(m_dir.isValid());
+        g_previousHandler = qInstallMessageHandler(countingHandler);
     }
     void sizedToTheLinks_data();
     void sizedToTheLinks();
@@ -66,8 +87,52 @@ private slots:
     void uploadWorkersStartNoThread();
     void linkThreadEndedStillAnswers_data();
     void linkThreadEndedStillAnswers();
+    void stopOutlivesTheLinksThread_data();
+    void stopOutlivesTheLinksThread();
+    void stopIsBoundedWhateverTheLinkDoes();
 
 private:
+    // An upload worker made and ready on the link of linkThread (connected to farm when given),
+    // its entry already "stopping" (the builder's ready report then starts nothing).
+    SendFileThread *readyUpload(CreateIOThread &linkThread, SendProcess_FileUpload &builder, FileUploadTable &uploads,
+                                FarmServer *farm = nullptr)
+    {
+        linkThread.start();
+        if (!QTest::qWaitFor([&] { return linkThread.workerObject() != nullptr; }, 20000))
+            return nullptr;
+        auto *link = static_cast<IOByTcp_Upload *>(linkThread.workerObject());
+        if (farm) {
+            std::atomic_bool connected{false};
+            auto c = connect(link, &IOByTcp::signalConnectedToServer, link, [&connected] { connected = true; }, Qt::DirectConnection);
+            const quint16 port = farm->serverPort();
+            QMetaObject::invokeMethod(link, [link, port] { link->slotStartConnect(QHostAddress::LocalHost, port, 2, 0, FARM_LINK_UPLOAD); });
+            const bool up = QTest::qWaitFor([&] { return connected.load(); }, 20000);
+            disconnect(c);
+            if (!up)
+                return nullptr;
+        }
+        FileUploadMsg_c msg;
+        msg.localId = 88;
+        msg.uploadFileId = 8800;
+        msg.numtype = 1;
+        msg.farmId = 2;
+        msg.filename = QStringLiteral("stop.max");
+        msg.zipPath = write(QStringLiteral("stop.zip"), QByteArray(3 * 522240, 's'));
+        SendThreadState_c entry;
+        entry.state = SEND_THREAD_STOPPING;
+        entry.id = msg.localId;
+        entry.farmId = msg.farmId;
+        uploads.addSendThreadState(entry);
+        auto *handle = new SendFileThread(msg, 0, 0, link, &builder);
+        connect(handle, &SendFileThread::finished, handle, &QObject::deleteLater);   // as the builder does
+        std::atomic_bool ready{false};
+        auto c = connect(handle, &SendFileThread::signalSendIsReady, handle, [&ready](int) { ready = true; }, Qt::DirectConnection);
+        handle->start();
+        const bool made = QTest::qWaitFor([&] { return ready.load(); }, 20000);
+        disconnect(c);
+        return made ? handle : nullptr;
+    }
+
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
@@ -345,6 +410,105 @@ void TestWorkerPool::linkThreadEndedStillAnswers()
     QMetaObject::invokeMethod(&home, [&] { delete link; }, Qt::BlockingQueuedConnection);
     linkThread.quit();
     QVERIFY(linkThread.wait(5000));
+}
+
+void TestWorkerPool::stopOutlivesTheLinksThread_data()
+{
+    QTest::addColumn<bool>("asLoopEnds");
+    // The farm's links go a moment after the stop is asked: it is queued behind the link's quit.
+    QTest::newRow("stop queued as the link's loop ends") << true;
+    // The builder gets to the stop once the link's thread has ended and the link moved on.
+    QTest::newRow("stop after the link's thread ended") << false;
+}
+
+// The link's thread ends before the worker runs its stop: the stop still completes (the worker's
+// answer or its deletion), the worker is deleted and the entry removed.
+void TestWorkerPool::stopOutlivesTheLinksThread()
+{
+    QFETCH(bool, asLoopEnds);
+    FileIDTable ids;
+    FileUploadTable uploads(&ids);
+    SendProcess_FileUpload builder(&uploads, nullptr);
+    CreateIOThread linkThread(2, FARM_LINK_UPLOAD, 0);
+    const int goneBefore = g_workersGone.load();
+    QPointer<SendFileThread> handle = readyUpload(linkThread, builder, uploads);
+    QVERIFY(handle);
+    QObject *link = linkThread.workerObject();
+    if (asLoopEnds) {
+        // The link's thread is told to quit, as the farm-link supervisor does, and the stop comes
+        // while that last call runs: it is queued behind the end of the loop.
+        QSemaphore quitting, release;
+        QMetaObject::invokeMethod(link, [&] {
+            linkThread.quit();
+            quitting.release();
+            release.acquire();
+        }, Qt::QueuedConnection);
+        QVERIFY(quitting.tryAcquire(1, 20000));
+        emit builder.signalDeleteSendFileThread(88);
+        release.release();
+        QVERIFY(linkThread.wait(20000));
+    } else {
+        QVERIFY(linkThread.stop(20000));
+        emit builder.signalDeleteSendFileThread(88);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadState(88), int(SEND_THREAD_NONE), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(handle.isNull(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(g_workersGone.load(), goneBefore + 1, 20000);
+}
+
+// A link's thread that neither runs the stop nor ends (held in one long call): the stop is
+// answered once the bound has passed on the builder's clock, not a moment before, and the
+// worker, when its thread runs again, hands the link nothing more and goes.
+void TestWorkerPool::stopIsBoundedWhateverTheLinkDoes()
+{
+    std::atomic<qint64> now{0};
+    TickService ticks([&now] { return now.load(); });
+    FileIDTable ids;
+    FileUploadTable uploads(&ids);
+    SendProcess_FileUpload builder(&uploads, nullptr);
+    builder.setTickService(&ticks);
+    FarmServer farm(FarmRole::Upload);
+    QVERIFY(farm.listen(0));
+    CreateIOThread linkThread(2, FARM_LINK_UPLOAD, 0);
+    const int goneBefore = g_workersGone.load();
+    QPointer<SendFileThread> handle = readyUpload(linkThread, builder, uploads, &farm);
+    QVERIFY(handle);
+    auto *link = static_cast<IOByTcp_Upload *>(linkThread.workerObject());
+    const auto handedToLink = [link] {
+        qint64 bytes = -1;
+        QMetaObject::invokeMethod(link, [link, &bytes] { bytes = link->myTcp()->bytesQueued(); }, Qt::BlockingQueuedConnection);
+        return bytes;
+    };
+    const qint64 handedBefore = handedToLink();
+
+    QSemaphore held, release;
+    QMetaObject::invokeMethod(link, [&] {
+        held.release();
+        release.acquire();
+        // The link asks the worker for a chunk before the worker's own stop has run.
+        emit link->signalSendNext(8800, 1, 2, 0);
+    }, Qt::QueuedConnection);
+    QVERIFY(held.tryAcquire(1, 20000));
+    const auto settle = [&] {
+        ticks.runDue();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    emit builder.signalDeleteSendFileThread(88);
+    now += SendFileThread::kStopBoundMs - 1;
+    settle();
+    QCOMPARE(uploads.getSendThreadState(88), int(SEND_THREAD_STOPPING));
+    QVERIFY(handle);
+    now += 1;
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadState(88), int(SEND_THREAD_NONE), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(handle.isNull(), 20000);
+
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(g_workersGone.load(), goneBefore + 1, 20000);
+    QCOMPARE(handedToLink(), handedBefore);
+    QVERIFY(farm.framesFor(11, 1107).isEmpty());
+    QVERIFY(linkThread.stop(20000));
 }
 
 QTEST_GUILESS_MAIN(TestWorkerPool)

@@ -178,6 +178,11 @@ void pushSessionEnd(FarmServer &business, int state)
     business.broadcast(buildReplyPacket(0, 0, proto::user::kSessionEnd.module, proto::user::kSessionEnd.cmd, 0, state, QByteArray("{}")));
 }
 
+void answerLogin(FarmSession &session, const ReceivedFrame &req)
+{
+    handleLogin(session, req);
+}
+
 QByteArray captchaPicture()
 {
     // A 1 x 1 PNG: enough for the client to show "a picture" without an image library here.

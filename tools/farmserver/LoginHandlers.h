@@ -20,6 +20,8 @@
 
 class FarmServer;
 class FarmCluster;
+class FarmSession;
+struct ReceivedFrame;
 
 // Installs the handlers that fit the server's role (business or file server).
 void installLoginHandlers(FarmServer &server);
@@ -43,6 +45,10 @@ void setAccountType(FarmServer &server, const QString &user, int userType, qint6
 // Pushes of the business server to every connected client.
 void pushFarm(FarmServer &business, int cmd, const QJsonObject &farm);   // cmd 2010, 2011, 2012
 void pushSessionEnd(FarmServer &business, int state);                     // 300-303, 10
+
+// The business login's answer, as the installed handler gives it (a test that holds the answer
+// back gives it later with this).
+void answerLogin(FarmSession &session, const ReceivedFrame &req);
 
 // The PNG picture sent for a captcha.
 QByteArray captchaPicture();

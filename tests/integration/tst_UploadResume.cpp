@@ -1,0 +1,232 @@
+// An upload through the whole client that the farm interrupts by closing the business link: the
+// client's send thread stops while the farm's links go, the re-login is answered late, and the
+// upload goes on from where the farm stood, whole at the end.
+
+#include "CreateNewThread.h"
+#include "FarmCluster.h"
+#include "FarmSession.h"
+#include "FileHandlers.h"
+#include "FileUploadTable.h"
+#include "IOByTcp_Upload.h"
+#include "LoginDlg.h"
+#include "LoginHandlers.h"
+#include "LoginProcess.h"
+#include "LoginTable.h"
+#include "SendProcess.h"
+#include "StackRig.h"
+#include "TablesProcess.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtTest>
+
+using namespace stackrig;
+
+namespace {
+
+QMutex g_logMutex;
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&g_logMutex);
+        g_log.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+int logLinesWith(const QString &text)
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_log.filter(text).size();
+}
+
+QThread *threadNamed(const QList<QThread *> &threads, const QString &name)
+{
+    for (QThread *t : threads) {
+        if (t->objectName() == name)
+            return t;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_UploadResume : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void businessDropMidUpload_data();
+    void businessDropMidUpload();
+};
+
+void tst_UploadResume::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(recordingHandler);
+    LoginDlg::setBusinessRetryDelays(100, 200, 400);
+    LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
+}
+
+void tst_UploadResume::businessDropMidUpload_data()
+{
+    QTest::addColumn<int>("numtype");
+    QTest::addColumn<int>("askCmd");
+    QTest::addColumn<int>("checkedState");
+    QTest::newRow("project file (11/1106)") << 1 << 1106 << 110800;
+    QTest::newRow("online order file (11/1100)") << 0 << 1100 << 110200;
+}
+
+// The farm reads the chunks slowly and closes the business link mid-upload. The upload builder is
+// busy until the farm's old links have ended (their threads gone, a stop to their worker still to
+// come), and the re-login is answered only once that stop has completed: the row is waiting again
+// with no send thread left, and after the re-login the farm's go-ahead (with its start point)
+// resumes the file, which the farm then holds whole.
+void tst_UploadResume::businessDropMidUpload()
+{
+    QFETCH(int, numtype);
+    QFETCH(int, askCmd);
+    QFETCH(int, checkedState);
+    if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
+        QSKIP("7za is not installed");
+    {
+        QMutexLocker lock(&g_logMutex);
+        g_log.clear();
+    }
+    LocalFarm rig;
+    QVERIFY(rig.store);
+    QTemporaryDir local;
+    const qint64 chunk = 522240;
+    const QByteArray content = pattern(int(60 * chunk + 123), 4242u + quint32(numtype));
+    const QString path = local.path() + QStringLiteral("/scenes/long.max");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), qint64(content.size()));
+    }
+    rig.store->setPace(60);   // about 8.7 MB/s: the farm checks each chunk as it reads
+
+    // The business login: answered at once, or held back while held is set.
+    bool holdLogins = false;
+    QList<QPair<QPointer<FarmSession>, ReceivedFrame>> heldLogins;
+    rig.farm.business().setHandler(proto::user::kLogin, [&](FarmSession &session, const ReceivedFrame &req) {
+        if (holdLogins)
+            heldLogins.append({QPointer<FarmSession>(&session), req});
+        else
+            farmlogin::answerLogin(session, req);
+    });
+
+    LoginDlg dlg;
+    loginAsDemo(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    auto *startUp = dlg.findChild<CreateNewThread *>();
+    QVERIFY(startUp);
+    QThread *uploadBuilder = threadNamed(startUp->sendThreads(), QStringLiteral("SendProcess_FileUpload"));
+    QVERIFY(uploadBuilder);
+
+    // An order's start is confirmed by the business server every time it is asked (the order
+    // screen passes the confirmation on, as it does on the reply).
+    const QString order = QStringLiteral("O8");
+    SendProcess *business = dlg.sendProcess();
+    QVERIFY(business);
+    connect(&rig.farm.business(), &FarmServer::frameReceived, this, [&](const ReceivedFrame &f) {
+        if (f.module == 1 && f.cmd == 198 && f.json().value(QStringLiteral("orderId")).toString() == order)
+            QMetaObject::invokeMethod(business, "slotOrderStartUploadConfirm", Qt::QueuedConnection, Q_ARG(QString, order),
+                                      Q_ARG(int, kFarm));
+    });
+
+    FileUploadTable *queue = dlg.tablesProcess()->getFileUploadTable();
+    const qint64 uploadFileId = 9201 + numtype;
+    FileUploadMsg_c msg;
+    msg.username = dlg.recvLogin().nickname;
+    msg.status = 1;
+    msg.filename = QFileInfo(path).fileName();
+    msg.localpath = path;
+    if (numtype == 1) {
+        msg.uploadpath = QStringLiteral("/input/") + msg.filename;
+        msg.projectnum = QStringLiteral("P8");
+    } else {
+        msg.uploadpath = QStringLiteral("/scene/") + msg.filename;
+        msg.ordernum = order;
+    }
+    msg.numtype = numtype;
+    msg.filesize = content.size();
+    msg.uploadFileId = uploadFileId;
+    msg.farmId = kFarm;
+    queue->addMsg(msg);
+    const auto row = [queue, uploadFileId, numtype] { return queue->getMsgByUploadFildIdFromDataBase(uploadFileId, numtype, kFarm); };
+
+    // Mid-upload: the farm holds part of the file.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.store->uploadedBytes(uploadFileId, numtype) > 0, 60000);
+    QCOMPARE(queue->getSendThreadIds().size(), 1);
+    LoginTable *links = LoginTable::instance();
+    QList<QPointer<QThread>> oldLinkThreads;
+    for (int index : links->getUploadLinkIndexes(kFarm))
+        oldLinkThreads << links->getIOByTcp_FileUpload(kFarm, index)->thread();
+    const QList<FarmSession *> oldUploadSessions = rig.farm.upload().sessions();
+
+    // The farm closes the business link while the upload builder is busy; the old links go.
+    holdLogins = true;
+    {
+        Stall busy(uploadBuilder);
+        QVERIFY(busy.running());
+        for (FarmSession *session : rig.farm.business().sessions())
+            session->close();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 10000);
+        for (const QPointer<QThread> &t : oldLinkThreads)
+            QTRY_VERIFY_WITH_TIMEOUT(!t || t->isFinished(), 10000);
+    }
+
+    // The stop completes, well before the held re-login is answered.
+    QTRY_COMPARE_WITH_TIMEOUT(queue->getSendThreadIds().size(), 0, 10000);
+    QVERIFY(logLinesWith(QStringLiteral("销毁完成")) >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(row().status, 1, 10000);
+    QCOMPARE(row().error, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!heldLogins.isEmpty(), 20000);   // the re-login is asked and waits
+    // What the farm read before the links went is all it holds: the old upload connections closed.
+    for (FarmSession *old : oldUploadSessions)
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.farm.upload().sessions().contains(old), 20000);
+    const qint64 held = rig.store->uploadedBytes(uploadFileId, numtype);
+    QVERIFY(held > 0);
+    QVERIFY2(held < content.size(), "the farm held the whole file before the drop");
+    const int asksBefore = rig.farm.webDisk().framesFor(11, askCmd).size();
+
+    // The re-login is answered: a fresh set of links, a new ask, a go-ahead from the farm's
+    // start point, and the rest of the file.
+    holdLogins = false;
+    for (const auto &login : qAsConst(heldLogins)) {
+        if (login.first)
+            farmlogin::answerLogin(*login.first, login.second);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.farm.webDisk().framesFor(11, askCmd).size() > asksBefore, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->checkState(uploadFileId, numtype), checkedState, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(row().status, 4, 20000);
+    const QList<qint64> starts = rig.store->chunkStarts(uploadFileId, numtype);
+    QVERIFY2(starts.contains(held), qPrintable(QString::number(held)));   // went on where the farm stood
+    QCOMPARE(starts.count(qint64(0)), 1);                                  // never started over
+    QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, numtype)), content);
+    QCOMPARE(logLinesWith(QStringLiteral("上传文件的线程已经创建")), 0);
+    shutDown(dlg);
+}
+
+// The login window's style sheets name pictures the offscreen platform cannot load; without a
+// limit on warnings the log of a failure stays complete.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    tst_UploadResume tc;
+    return QTest::qExec(&tc, stackrig::withoutWarningLimit(app.arguments()));
+}
+#include "tst_UploadResume.moc"
