@@ -1,10 +1,13 @@
 // Farm pushes that name a farm the client does not hold, against the whole client logged in to
 // the local farm (the farm on a thread of its own): 2,000 disable pushes (20/2011) a second for
 // farm 99, then a balance of 777 on the business link; handled when the main window shows it.
+// The reference, in the same run: the same flood of a reply the client does not know (module 1,
+// command 9999), which costs the link's reading, its log meter and the dispatcher's look at it.
 // The farm writes on as the client reads, its own buffers small (the farm's hook, ReplyFlood),
 // so what waits after the flood waits in the client. The log goes to a daily file as the
-// program's does. Prints the pushes sent, the time from the flood's planned end (and from the
-// marked reply's write) to its handling, when each worker thread of the client (builders,
+// program's does. Prints for each flood the frames sent, the client's CPU time during it (its
+// threads, not the farm's), the time from the flood's planned end (and from the marked reply's
+// write) to its handling, when each worker thread of the client (builders,
 // dispatchers, the link supervisor) is through what the flood left queued for it (a probe posted
 // to each as the marked reply is written), and the lines and bytes the flood added to the log.
 // Exits non-zero when the marked reply is never handled.
@@ -28,6 +31,7 @@
 #include "ReplyFlood.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -41,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -121,6 +126,32 @@ bool addDownloadHistory(const QString &home, int rows)
     return ok;
 }
 
+QByteArray unknownReply()
+{
+    return buildReplyPacket(0, 0, proto::order::kModule, 9999, 0, 0, "{\"n\":1}");
+}
+
+// CPU seconds of the client's threads so far (the in-process farm's threads, named "farm…", left out).
+double clientCpuSeconds()
+{
+    double ticks = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("farm"))
+            continue;
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // After the name's closing parenthesis: state is field 3, utime 14, stime 15.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            ticks += fields.at(11).toDouble() + fields.at(12).toDouble();
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
 QByteArray loadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -128,6 +159,95 @@ QByteArray loadAverage()
 }
 
 } // namespace
+
+// One flood of frame on the business link, then the marked balance; false when it is not handled.
+static bool runFlood(const char *label, const QByteArray &frame, int seconds, int perSecond, benchutil::FarmOnThread &farm,
+              LoginDlg &dlg, QLabel *balance, int mark)
+{
+    FloodPlan plan;
+    plan.frame = frame;
+    plan.perSecond = perSecond;
+    plan.durationMs = seconds * 1000;
+    plan.marked = balanceReply(mark);
+    plan.maxUnsent = 16 * 1024;
+    const LogSize before = logSize();
+    const double cpuBefore = clientCpuSeconds();
+    g_markedAt = 0;
+    bool started = false;
+    QMetaObject::invokeMethod(farm.context(), [&] {
+        FarmSession *session = farm.farm()->business().lastSession();
+        if (!session)
+            return;
+        auto *flood = new ReplyFlood(session, plan);
+        QObject::connect(flood, &ReplyFlood::markedSent, flood, [](qint64 frames) {
+            g_floodFrames = frames;
+            g_markedAt = nowUs();
+        });
+        g_startedAt = nowUs();
+        flood->start();
+        started = true;
+    }, Qt::BlockingQueuedConnection);
+    if (!started) {
+        std::fprintf(stderr, "no business session\n");
+        return false;
+    }
+    // The worker threads, probed once the marked reply is written.
+    QList<QThread *> workers;
+    if (auto *startUp = dlg.findChild<CreateNewThread *>())
+        workers = startUp->sendThreads() + startUp->recvThreads();
+    if (LoginProcess *process = dlg.loginProcess())
+        workers << process->thread();
+    struct Probe
+    {
+        QString thread;
+        std::shared_ptr<std::atomic<qint64>> ranAt = std::make_shared<std::atomic<qint64>>(0);
+    };
+    std::vector<Probe> probes;
+    bool handled = benchutil::waitFor([&] { return g_markedAt.load() != 0; }, seconds * 1000 + 120000);
+    for (QThread *thread : workers) {
+        Probe probe{thread->objectName()};
+        auto *anchor = new QObject;
+        anchor->moveToThread(thread);
+        QMetaObject::invokeMethod(anchor, [anchor, ranAt = probe.ranAt] {
+            ranAt->store(nowUs());
+            anchor->deleteLater();
+        }, Qt::QueuedConnection);
+        probes.push_back(probe);
+    }
+    const QString shown = QString::number(mark) + QStringLiteral(".00");
+    handled = handled && benchutil::waitFor([&] { return balance->text() == shown; }, 120000);
+    const qint64 at = nowUs();
+    const double cpu = clientCpuSeconds() - cpuBefore;
+    benchutil::waitFor([&] {
+        for (const Probe &p : probes) {
+            if (!p.ranAt->load())
+                return false;
+        }
+        return true;
+    }, 120000);
+    std::printf("  %s: %lld frames, client CPU %.2f s, the marked reply handled %s %.3f s after it was written, "
+                "%.3f s after the flood's planned end\n", label, static_cast<long long>(g_floodFrames.load()), cpu,
+                handled ? "" : "(not seen)", (at - g_markedAt.load()) / 1e6,
+                (at - g_startedAt.load() - qint64(seconds) * 1000000) / 1e6);
+    const qint64 plannedEnd = g_startedAt.load() + qint64(seconds) * 1000000;
+    const Probe *slowest = nullptr;
+    for (const Probe &p : probes) {
+        if (!slowest || !p.ranAt->load() || (slowest->ranAt->load() && p.ranAt->load() > slowest->ranAt->load()))
+            slowest = &p;
+    }
+    if (slowest && slowest->ranAt->load())
+        std::printf("    every worker thread through its queue %.3f s after the flood's planned end (the last: %s)\n",
+                    (slowest->ranAt->load() - plannedEnd) / 1e6, qPrintable(slowest->thread));
+    else if (slowest)
+        std::printf("    the worker thread %s not through its queue (not seen)\n", qPrintable(slowest->thread));
+    benchutil::waitFor([] { return false; }, 1500);
+    const LogSize after = logSize();
+    std::printf("    daily log: %lld lines (%lld of them \"收到禁用农场\"), %lld bytes during the flood\n",
+                static_cast<long long>(after.lines - before.lines), static_cast<long long>(after.pushLines - before.pushLines),
+                static_cast<long long>(after.bytes - before.bytes));
+    std::fflush(stdout);
+    return handled;
+}
 
 int main(int argc, char **argv)
 {
@@ -156,87 +276,13 @@ int main(int argc, char **argv)
     DailyLog::setDataFolder(home.path() + QStringLiteral("/data"));
     DailyLog::openToday();
     const QtMessageHandler previous = qInstallMessageHandler(logMessageHandler);
-    std::printf("reply after %d s of %d disable pushes a second for a farm the client does not hold, %d download "
-                "history rows (load %s)\n", seconds, perSecond, historyRows, loadAverage().constData());
-
-    FloodPlan plan;
-    plan.frame = disablePush(99);
-    plan.perSecond = perSecond;
-    plan.durationMs = seconds * 1000;
-    plan.marked = balanceReply(777);
-    plan.maxUnsent = 16 * 1024;
-    const LogSize before = logSize();
-    bool started = false;
-    QMetaObject::invokeMethod(farm.context(), [&] {
-        FarmSession *session = farm.farm()->business().lastSession();
-        if (!session)
-            return;
-        auto *flood = new ReplyFlood(session, plan);
-        QObject::connect(flood, &ReplyFlood::markedSent, flood, [](qint64 frames) {
-            g_floodFrames = frames;
-            g_markedAt = nowUs();
-        });
-        g_startedAt = nowUs();
-        flood->start();
-        started = true;
-    }, Qt::BlockingQueuedConnection);
-    if (!started) {
-        std::fprintf(stderr, "no business session\n");
-        return 1;
-    }
-    // The worker threads, probed once the marked reply is written.
-    QList<QThread *> workers;
-    if (auto *startUp = dlg.findChild<CreateNewThread *>())
-        workers = startUp->sendThreads() + startUp->recvThreads();
-    if (LoginProcess *process = dlg.loginProcess())
-        workers << process->thread();
-    struct Probe
-    {
-        QString thread;
-        std::shared_ptr<std::atomic<qint64>> ranAt = std::make_shared<std::atomic<qint64>>(0);
-    };
-    std::vector<Probe> probes;
-    bool handled = benchutil::waitFor([&] { return g_markedAt.load() != 0; }, seconds * 1000 + 120000);
-    for (QThread *thread : workers) {
-        Probe probe{thread->objectName()};
-        auto *anchor = new QObject;
-        anchor->moveToThread(thread);
-        QMetaObject::invokeMethod(anchor, [anchor, ranAt = probe.ranAt] {
-            ranAt->store(nowUs());
-            anchor->deleteLater();
-        }, Qt::QueuedConnection);
-        probes.push_back(probe);
-    }
-    handled = handled && benchutil::waitFor([&] { return balance->text() == QLatin1String("777.00"); }, 120000);
-    const qint64 at = nowUs();
-    benchutil::waitFor([&] {
-        for (const Probe &p : probes) {
-            if (!p.ranAt->load())
-                return false;
-        }
-        return true;
-    }, 120000);
-    std::printf("  %lld pushes, the marked reply handled %s %.3f s after it was written, %.3f s after the flood's planned "
-                "end\n", static_cast<long long>(g_floodFrames.load()), handled ? "" : "(not seen)",
-                (at - g_markedAt.load()) / 1e6, (at - g_startedAt.load() - qint64(seconds) * 1000000) / 1e6);
-    const qint64 plannedEnd = g_startedAt.load() + qint64(seconds) * 1000000;
-    const Probe *slowest = nullptr;
-    for (const Probe &p : probes) {
-        if (!slowest || !p.ranAt->load() || (slowest->ranAt->load() && p.ranAt->load() > slowest->ranAt->load()))
-            slowest = &p;
-    }
-    if (slowest && slowest->ranAt->load())
-        std::printf("  every worker thread through its queue %.3f s after the flood's planned end (the last: %s)\n",
-                    (slowest->ranAt->load() - plannedEnd) / 1e6, qPrintable(slowest->thread));
-    else if (slowest)
-        std::printf("  the worker thread %s not through its queue (not seen)\n", qPrintable(slowest->thread));
-    benchutil::waitFor([] { return false; }, 1500);
-    const LogSize after = logSize();
-    std::printf("  daily log: %lld lines (%lld of them \"收到禁用农场\"), %lld bytes during the flood\n",
-                static_cast<long long>(after.lines - before.lines), static_cast<long long>(after.pushLines - before.pushLines),
-                static_cast<long long>(after.bytes - before.bytes));
-    std::fflush(stdout);
+    std::printf("reply after %d s of %d frames a second, %d download history rows (load %s)\n", seconds, perSecond,
+                historyRows, loadAverage().constData());
+    const bool pushes = runFlood("disable pushes for farm 99 (not held)", disablePush(99), seconds, perSecond, farm, dlg,
+                                 balance, 777);
+    const bool unknown = runFlood("reference, unknown replies", unknownReply(), seconds, perSecond, farm, dlg, balance, 778);
+    std::printf("  (load %s)\n", loadAverage().constData());
     qInstallMessageHandler(previous);
     dlg.slotShutdown();
-    return handled ? 0 : 1;
+    return pushes && unknown ? 0 : 1;
 }

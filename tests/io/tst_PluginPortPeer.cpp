@@ -246,12 +246,11 @@ void tst_PluginPortPeer::socketDiagFindsTheListener()
     if (platform::socketDiagUid(lo, server.serverPort(), QHostAddress(QHostAddress::AnyIPv4), 0) == -2)
         QSKIP("this kernel's socket diagnostics cannot be asked");
     QVERIFY(platform::socketDiagFindsListener(lo, server.serverPort()));
-    // A port nobody listens on: found by nothing.
-    QTcpServer gone;
-    QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
-    const quint16 closed = gone.serverPort();
-    gone.close();
-    QVERIFY(!platform::socketDiagFindsListener(lo, closed));
+    // A connected socket's end is no listener.
+    QTcpSocket client;
+    client.connectToHost(lo, server.serverPort());
+    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(!platform::socketDiagFindsListener(lo, client.localPort()));
 }
 
 QTEST_MAIN(tst_PluginPortPeer)
