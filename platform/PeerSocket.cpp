@@ -190,10 +190,20 @@ qint64 socketDiagUid(const QHostAddress &peer, quint16 peerPort, const QHostAddr
     return askSocketDiag(peer, peerPort, local, localPort);
 }
 
-qint64 peerSocketUid(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort)
+bool socketDiagFindsListener(const QHostAddress &address, quint16 port)
+{
+    // A listener is looked up by its own end; its other end is the unspecified address, port 0.
+    bool v4 = false;
+    address.toIPv4Address(&v4);
+    const QHostAddress any(v4 ? QHostAddress::AnyIPv4 : QHostAddress::AnyIPv6);
+    return socketDiagUid(address, port, any, 0) >= 0;
+}
+
+qint64 peerSocketUid(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort,
+                     bool diagFinds)
 {
     const qint64 asked = socketDiagUid(peer, peerPort, local, localPort);
-    if (asked != -2)
+    if (asked >= 0 || (asked == -1 && diagFinds))
         return asked;
     for (const char *path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         const qint64 uid = tcpSocketUid(readTable(QString::fromLatin1(path)), peer, peerPort, local, localPort);

@@ -6,6 +6,7 @@
 #include "DataBase.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
+#include "FileWorkerPool.h"
 #include "IOByTcp.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
@@ -81,6 +82,9 @@ const QStringList &ClientRoot::exitStopOrder()
         QStringLiteral("transport start-up"),
         QStringLiteral("controllers"),
         QStringLiteral("store"),
+        // The file-worker pool: its jobs' owners have stopped them by now; its idle threads
+        // would linger a second after the process means to end.
+        QStringLiteral("file workers"),
         // The clock of the others' periodic work: nothing is left to tick for.
         QStringLiteral("ticks"),
     };
@@ -371,6 +375,11 @@ void ClientRoot::stopAll()
         if (m_pStoreThread->stop(kStopMs))
             record(QStringLiteral("store"), m_pStoreThread);
     }
+    record(QStringLiteral("file workers"));
+    if (FileWorkerPool::stopInstance(int(kStopMs)))
+        record(QStringLiteral("file workers: file-workers"));
+    else
+        CommonFunc::outputLog_Info(QStringLiteral("文件工作线程未能按时结束"));
     record(QStringLiteral("ticks"));
     if (TickService::stopInstance(kStopMs))
         record(QStringLiteral("ticks: ticks"));

@@ -54,6 +54,11 @@ bool TcpServer::listenLocal(quint16 port)
     // The framework's queue of 50 fills in a millisecond of connects while this thread is busy.
     if (!platform::setListenBacklog(socketDescriptor(), kListenBacklog))
         CommonFunc::outputLog_Info(QStringLiteral("插件端口无法加深连接队列"));
+    // A kernel without socket diagnostics for TCP says "no such socket" for every peer: then the
+    // socket tables are read, or every plug-in would be refused.
+    m_diagFindsPeers = platform::socketDiagFindsListener(serverAddress(), serverPort());
+    if (!m_diagFindsPeers)
+        CommonFunc::outputLog_Info(QStringLiteral("插件端口的套接字诊断查不到监听端口，改读套接字表"));
     return true;
 }
 
@@ -177,7 +182,7 @@ void TcpServer::slotDisconnected(int descriptor)
 bool TcpServer::peerIsThisUser(const QTcpSocket *socket) const
 {
     const qint64 uid = platform::peerSocketUid(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
-                                               socket->localPort());
+                                               socket->localPort(), m_diagFindsPeers);
     if (uid >= 0 && uid == platform::currentUid())
         return true;
     CommonFunc::outputLog_Info(QStringLiteral("插件端口拒绝连接: %1:%2, uid %3")

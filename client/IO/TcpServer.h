@@ -83,6 +83,7 @@ private:
     QByteArray m_deliveringCommit;
     qint64 m_booked = 0;
     qint64 m_accepted = 0;
+    bool m_diagFindsPeers = true;   // the socket diagnostics found the listener (asked at listen)
     qint64 m_cap = kTotalJobBytes;
     int m_idleMs = 30000;   // TcpClientSocket::kIdleTimeoutMs
     int m_progressMs = 1000;   // TcpClientSocket::kProgressPeriodMs

@@ -5,11 +5,27 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <memory>
+
+namespace {
+std::atomic<FileWorkerPool *> s_made{nullptr};
+} // namespace
+
 FileWorkerPool &FileWorkerPool::instance()
 {
     // Made at first use and kept to the end: jobs may still be ending while statics go.
-    static FileWorkerPool *pool = new FileWorkerPool(sizeFor(kUploadLinks, platform::usableProcessors()));
+    static FileWorkerPool *pool = [] {
+        auto *made = new FileWorkerPool(sizeFor(kUploadLinks, platform::usableProcessors()));
+        s_made.store(made);
+        return made;
+    }();
     return *pool;
+}
+
+bool FileWorkerPool::stopInstance(int ms)
+{
+    FileWorkerPool *pool = s_made.load();
+    return !pool || pool->waitForDone(ms);
 }
 
 int FileWorkerPool::sizeFor(int links, int processors)
@@ -37,7 +53,16 @@ QRunnable *FileWorkerPool::wrap(std::function<void()> job)
         if (!counted) {
             counted = true;
             m_threadsStarted.fetch_add(1);
-            QThread::currentThread()->setObjectName(QStringLiteral("file-worker"));
+            m_liveThreads.fetch_add(1);
+            QThread *thread = QThread::currentThread();
+            thread->setObjectName(QStringLiteral("file-worker"));
+            // Told on this thread as it ends, before a wait for it returns. The pool may start
+            // the same thread object again later: one connection for each run of it.
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(thread, &QThread::finished, [this, once] {
+                m_liveThreads.fetch_sub(1);
+                QObject::disconnect(*once);
+            });
         }
         job();
     });

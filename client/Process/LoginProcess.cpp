@@ -30,6 +30,7 @@
 #include "TransferRecords.h"
 #include "Wiring.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -107,10 +108,26 @@ LoginProcess::LoginProcess(LoginTable *table, QObject *parent)
     connect(m_pTimerLogin_FileUpload, &QTimer::timeout, this, &LoginProcess::slotTimeToLoginToServer_FileUpload);
     connect(m_pTimerLogin_FileDownload, &QTimer::timeout, this, &LoginProcess::slotTimeToLoginToServer_FileDownload);
     connect(m_pTimerLogin_WebDisk, &QTimer::timeout, this, &LoginProcess::slotTimeToLoginToServer_WebDisk);
+    setClock({});
+    m_pushLogFlush = new QTimer(this);
+    m_pushLogFlush->setSingleShot(true);
+    connect(m_pushLogFlush, &QTimer::timeout, this, &LoginProcess::flushPushLog);
+}
+
+void LoginProcess::setClock(Clock clock)
+{
+    if (clock) {
+        m_clock = std::move(clock);
+        return;
+    }
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    m_clock = [elapsed] { return elapsed->elapsed(); };
 }
 
 LoginProcess::~LoginProcess()
 {
+    logPushCounts(m_pushLog.takeAll());
     qDeleteAll(m_loginWaits);
     delete m_pTimerConnect_FileUpload;
     delete m_pTimerConnect_FileDownload;
@@ -232,6 +249,7 @@ void LoginProcess::releaseWaitingLinks(Kind kind)
 
 void LoginProcess::initFarms(RecvLogin_c login)
 {
+    m_unheldDropped.clear();
     for (const FarmPush_c &push : qAsConst(m_pushesSinceReply)) {
         const int farmid = push.farm.farmID;
         login.rows.erase(std::remove_if(login.rows.begin(), login.rows.end(),
@@ -955,6 +973,10 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
         slotAddFarm(farm);
         break;
     case proto::farmSystem::kDisable.cmd:
+        if (!m_pLoginTable->getFarmIds().contains(farm.farmID)) {
+            onDisableOfUnheldFarm(farm.farmID);
+            break;
+        }
         CommonFunc::outputLog_Info(QStringLiteral("收到禁用农场：") + id);
         slotDeleteFarm(farm.farmID);
         break;
@@ -963,6 +985,42 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
         slotAddFarm(farm);
         break;
     }
+}
+
+// A farm the client does not hold: nothing of it is left but what the first drop clears (the
+// farm's waiting transfers marked offline). A flood of such pushes costs a count each, not a log
+// line, nine queued calls and the download queue's database work.
+void LoginProcess::onDisableOfUnheldFarm(int farmid)
+{
+    const qint64 now = m_clock();
+    logPushCounts(m_pushLog.due(now));
+    if (m_pushLog.take(proto::farmSystem::kDisable.module, proto::farmSystem::kDisable.cmd, now))
+        CommonFunc::outputLog_Info(QStringLiteral("收到禁用农场：") + QString::number(farmid));
+    else if (!m_pushLogFlush->isActive())
+        m_pushLogFlush->start(int(ReplyLogMeter::kSecondMs));
+    if (m_unheldDropped.contains(farmid))
+        return;
+    // Any farm id may be pushed: the ids remembered stay few.
+    if (m_unheldDropped.size() >= 4 * kMaxFarms)
+        m_unheldDropped.clear();
+    m_unheldDropped.insert(farmid);
+    ++m_unheldDrops;
+    slotDeleteFarm(farmid);
+}
+
+void LoginProcess::flushPushLog()
+{
+    logPushCounts(m_pushLog.due(m_clock()));
+    if (m_pushLog.counting())
+        m_pushLogFlush->start(int(ReplyLogMeter::kSecondMs));
+}
+
+void LoginProcess::logPushCounts(const QVector<ReplyLogMeter::Count_c> &counts)
+{
+    for (const ReplyLogMeter::Count_c &c : counts)
+        CommonFunc::outputLog_Info(QStringLiteral("未逐条记录的农场推送：module=") + QString::number(c.module)
+                                   + QStringLiteral(" cmd=") + QString::number(c.cmd) + QStringLiteral(" 共")
+                                   + QString::number(c.replies) + QStringLiteral("个"));
 }
 
 void LoginProcess::slotRecvLoginData(QByteArray data, qlonglong length)
@@ -989,6 +1047,7 @@ void LoginProcess::slotAddFarm(FarmLogin_c farminfo)
         return;
     }
     slotDeleteFarm(farminfo.farmID);
+    m_unheldDropped.remove(farminfo.farmID);
     m_pLoginTable->addFarm(farminfo);
     slotConnectToFarm(farminfo.farmID);
 }

@@ -7,6 +7,7 @@
 #include "FarmLink_c.h"
 #include "LoginRecords.h"
 #include "PackageHead.h"
+#include "ReplyLogMeter.h"
 
 #include <QAbstractSocket>
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -53,6 +55,12 @@ public:
     // The farms the client keeps links to at most (five link threads each): a real farm list is a
     // few farms; a reply or pushes that name more are logged and the farms beyond it dropped.
     static constexpr int kMaxFarms = 64;
+
+    // The monotonic clock (ms) of the farm pushes' log meter; tests give one of their own.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
+    // Farms dropped for a disable push that named a farm not held (each once; tests read it).
+    int unheldFarmDrops() const { return m_unheldDrops; }
 
     // Link threads started and not yet dropped.
     int linkThreadCount() const { return m_listIOThread.size(); }
@@ -151,6 +159,9 @@ signals:
 
 private:
     bool roomForFarm(int farmid) const;
+    void onDisableOfUnheldFarm(int farmid);
+    void logPushCounts(const QVector<ReplyLogMeter::Count_c> &counts);
+    void flushPushLog();
     enum Kind { KindUpload = 0, KindDownload = 1, KindWebDisk = 2 };
     void repeatBusinessOnline();
     struct LinkThread_c
@@ -235,5 +246,12 @@ private:
         FarmLogin_c farm;
     };
     QList<FarmPush_c> m_pushesSinceReply;   // the last push per farm since the last login reply
+    // Disable pushes for farms not held: logged a few a second, the rest counted; each such farm
+    // is dropped once a session (again it would change nothing).
+    ReplyLogMeter m_pushLog;
+    Clock m_clock;
+    QTimer *m_pushLogFlush = nullptr;   // hands out the counts once their second is over
+    QSet<int> m_unheldDropped;
+    int m_unheldDrops = 0;
     int m_nWiringFailures = 0;
 };

@@ -5,6 +5,7 @@
 #include "TickService.h"
 #include "CreateIOThread.h"
 #include "FarmCluster.h"
+#include "FileWorkerPool.h"
 #include "IOByTcp.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
@@ -22,8 +23,13 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -223,7 +229,29 @@ void tst_ClientRoot::quitStopsEveryThreadInDeclaredOrder()
             distinct << t.data();
         QCOMPARE(distinct.size(), 12);
 
+        // Work on the file-worker pool as the quit comes (a read-ahead or a hash in its last
+        // block): it ends once the controllers have gone, and the quit waits for it. Idle threads
+        // stay long here, so only the quit's own end of them counts.
+        FileWorkerPool &pool = FileWorkerPool::instance();
+        pool.setIdleMs(600000);
+        const auto idleBack = qScopeGuard([&pool] { pool.setIdleMs(FileWorkerPool::kIdleMs); });
+        auto release = std::make_shared<QSemaphore>();
+        auto entered = std::make_shared<QSemaphore>();
+        auto ended = std::make_shared<std::atomic_int>(0);
+        pool.runShort([release, entered, ended] {
+            entered->release();
+            release->tryAcquire(1, 60000);
+            ended->fetch_add(1);
+        });
+        for (int i = 0; i < 3; ++i)
+            pool.runShort([ended] { ended->fetch_add(1); });
+        QVERIFY(entered->tryAcquire(1, 10000));
+        connect(rig.root.ctrlCreator(), &QThread::finished, [release] { release->release(); });
+        QVERIFY(pool.liveThreads() > 0);
+
         rig.root.stopAll();
+        QCOMPARE(ended->load(), 4);
+        QCOMPARE(pool.liveThreads(), 0);
         QVERIFY(rig.root.isStopped());
         record = rig.root.stopRecord();
         for (const QPointer<QThread> &t : qAsConst(threads))
@@ -248,7 +276,8 @@ void tst_ClientRoot::quitStopsEveryThreadInDeclaredOrder()
     QCOMPARE(record.filter(QStringLiteral("request builders: ")).size(), 4);
     QCOMPARE(record.filter(QStringLiteral("reply dispatchers: ")).size(), 4);
     for (const QString &step : {QStringLiteral("business link: "), QStringLiteral("transport start-up: "),
-                                QStringLiteral("controllers: "), QStringLiteral("store: "), QStringLiteral("ticks: ")})
+                                QStringLiteral("controllers: "), QStringLiteral("store: "), QStringLiteral("file workers: "),
+                                QStringLiteral("ticks: ")})
         QCOMPARE(record.filter(step).size(), 1);
     // The periodic work's clock ended too: nothing runs when the process exits.
     QVERIFY(!TickService::instanceRunning());

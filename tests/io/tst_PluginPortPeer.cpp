@@ -64,6 +64,7 @@ private slots:
     void connectionsReadNoTable();
     void serverTakesOnlyThisUser_data();
     void serverTakesOnlyThisUser();
+    void socketDiagFindsTheListener();
 };
 
 void tst_PluginPortPeer::tableLines_data()
@@ -164,44 +165,62 @@ void tst_PluginPortPeer::connectionsReadNoTable()
 void tst_PluginPortPeer::serverTakesOnlyThisUser_data()
 {
     // What the diagnostics answer for the plug-in's socket, and what the tables hold for it (both
-    // as a delta to this user's uid; kNone: no such socket, kUnasked: the diagnostics can't be asked).
+    // as a delta to this user's uid; kNone: no such socket, kUnasked: the diagnostics can't be
+    // asked), and whether the diagnostics find the server's own listener when it starts: a kernel
+    // without diagnostics for TCP answers "no such socket" for every socket, that one too.
     QTest::addColumn<int>("diag");
+    QTest::addColumn<bool>("listener");
     QTest::addColumn<int>("table");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("same user") << 0 << kNone << true;
-    QTest::newRow("another user") << 1 << 0 << false;
-    QTest::newRow("peer not found") << kNone << 0 << false;
-    QTest::newRow("no diagnostics: same user in the table") << kUnasked << 0 << true;
-    QTest::newRow("no diagnostics: another user in the table") << kUnasked << 1 << false;
-    QTest::newRow("no diagnostics: not in the table") << kUnasked << kNone << false;
+    QTest::newRow("same user") << 0 << true << kNone << true;
+    QTest::newRow("another user") << 1 << true << 0 << false;
+    // The diagnostics work and name no such socket: the tables are not asked to say otherwise.
+    QTest::newRow("peer not found") << kNone << true << 0 << false;
+    QTest::newRow("no diagnostics: same user in the table") << kUnasked << false << 0 << true;
+    QTest::newRow("no diagnostics: another user in the table") << kUnasked << false << 1 << false;
+    QTest::newRow("no diagnostics: not in the table") << kUnasked << false << kNone << false;
+    QTest::newRow("no handler: same user in the table") << kNone << false << 0 << true;
+    QTest::newRow("no handler: another user in the table") << kNone << false << 1 << false;
+    QTest::newRow("no handler: not in the table") << kNone << false << kNone << false;
 }
 
 void tst_PluginPortPeer::serverTakesOnlyThisUser()
 {
     QFETCH(int, diag);
+    QFETCH(bool, listener);
     QFETCH(int, table);
     QFETCH(bool, taken);
     TcpServer server;
-    QVERIFY(server.listenLocal(0));
     QTcpSocket plugin;
     plugin.bind(QHostAddress(QHostAddress::LocalHost), 0);
     const quint16 pluginPort = plugin.localPort();
-    const quint16 serverPort = server.serverPort();
-    platform::setSocketDiag([=](const QHostAddress &peer, quint16 peerPort, const QHostAddress &, quint16 localPort) {
+    int listenerAsked = 0;
+    // In place before the server listens: it asks for its own listener then.
+    platform::setSocketDiag([=, &server, &listenerAsked](const QHostAddress &peer, quint16 peerPort, const QHostAddress &local,
+                                                         quint16 localPort) {
         if (diag == kUnasked)
             return qint64(-2);
-        const bool plugin = peer.isLoopback() && peerPort == pluginPort && localPort == serverPort;
+        if (peer.isLoopback() && peerPort == server.serverPort() && local == QHostAddress(QHostAddress::AnyIPv4)
+            && localPort == 0) {
+            ++listenerAsked;
+            return listener ? platform::currentUid() : qint64(-1);
+        }
+        const bool plugin = peer.isLoopback() && peerPort == pluginPort && localPort == server.serverPort();
         return plugin && diag != kNone ? platform::currentUid() + diag : qint64(-1);
     });
-    platform::setProcNetTcpReader([=](const QString &path) -> QByteArray {
+    int tableReads = 0;
+    platform::setProcNetTcpReader([=, &server, &tableReads](const QString &path) -> QByteArray {
+        ++tableReads;
         if (path != QLatin1String("/proc/net/tcp") || table == kNone)
             return kHeader;
         return kHeader
-               + line(0, v4(0x7F000001, pluginPort), v4(0x7F000001, serverPort),
+               + line(0, v4(0x7F000001, pluginPort), v4(0x7F000001, server.serverPort()),
                       static_cast<int>(platform::currentUid() + table));
     });
+    QVERIFY(server.listenLocal(0));
+    QCOMPARE(listenerAsked, diag == kUnasked ? 0 : 1);
     QSignalSpy jobs(&server, &TcpServer::signalRecvData);
-    plugin.connectToHost(QHostAddress::LocalHost, serverPort);
+    plugin.connectToHost(QHostAddress::LocalHost, server.serverPort());
     QVERIFY(plugin.waitForConnected(5000));
     plugin.write(frameOf(R"({"orderName":"a"})"));
     plugin.flush();
@@ -213,6 +232,25 @@ void tst_PluginPortPeer::serverTakesOnlyThisUser()
         QCOMPARE(jobs.count(), 0);
         QCOMPARE(server.socketCount(), 0);
     }
+    // The listener is asked once, at listen; the tables only where the diagnostics can't tell.
+    QCOMPARE(listenerAsked, diag == kUnasked ? 0 : 1);
+    QCOMPARE(tableReads > 0, diag == kUnasked || !listener);
+}
+
+// The kernel's diagnostics find the server's own listener (on a kernel with tcp_diag).
+void tst_PluginPortPeer::socketDiagFindsTheListener()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QHostAddress lo(QHostAddress::LocalHost);
+    if (platform::socketDiagUid(lo, server.serverPort(), QHostAddress(QHostAddress::AnyIPv4), 0) == -2)
+        QSKIP("this kernel's socket diagnostics cannot be asked");
+    QVERIFY(platform::socketDiagFindsListener(lo, server.serverPort()));
+    // A connected socket's end is no listener.
+    QTcpSocket client;
+    client.connectToHost(lo, server.serverPort());
+    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(!platform::socketDiagFindsListener(lo, client.localPort()));
 }
 
 QTEST_MAIN(tst_PluginPortPeer)

@@ -1,3 +1,4 @@
+#include "CommonFunc.h"
 #include "FakeWorkers.h"
 #include "FarmCluster.h"
 #include "LoginHandlers.h"
@@ -5,8 +6,35 @@
 #include "LoginTable.h"
 #include "Wiring.h"
 
+#include <QMutex>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QtTest>
+
+namespace {
+
+// The log lines of the supervisor's farm pushes, as the daily log would get them.
+QMutex g_linesMutex;
+QStringList g_pushLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordPushLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QStringLiteral("禁用农场")) || message.contains(QStringLiteral("农场推送"))) {
+        QMutexLocker lock(&g_linesMutex);
+        g_pushLines << QString(message).remove(CommonFunc::logMarker()).remove(QLatin1Char('"'));
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QStringList pushLines()
+{
+    QMutexLocker lock(&g_linesMutex);
+    return g_pushLines;
+}
+
+} // namespace
 
 // The farm link supervisor against a local farm: five links per farm, each logged in with its
 // connect type; back-off; unusable farms; farm pushes; dropping farms stops their threads.
@@ -175,6 +203,7 @@ private slots:
     void noRetryWithoutBusinessLogin();
     void unusableFarmNeverConnects();
     void farmPushes();
+    void disablesOfUnheldFarmsAreCounted();
     void farmsBeyondTheBoundAreDropped_data();
     void farmsBeyondTheBoundAreDropped();
     void secondLoginReplacesLinks();
@@ -357,6 +386,63 @@ void tst_LoginProcess::farmPushes()
     // A push without an object acts on farm -1 and drops nothing.
     rig.process.slotRecvSystemData(buildReplyPacket(0, 0, 20, 2011, 0, 0, QByteArray("not json")));
     QCOMPARE(rig.table.getFarmIds(), QList<int>{50});
+}
+
+// A flood of disable pushes for a farm the client does not hold: a few lines a second and the
+// count of the rest, the farm dropped once (not once a push: its queued calls and the download
+// queue's database work are what held the replies after such a flood up); a farm it holds keeps
+// its own line and is dropped.
+void tst_LoginProcess::disablesOfUnheldFarmsAreCounted()
+{
+    Rig rig;
+    rig.process.initFarms(rig.login({rig.farmRow(50)}));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(50), 10000);
+    qint64 now = 1000;
+    rig.process.setClock([&now] { return now; });
+    g_previousHandler = qInstallMessageHandler(recordPushLines);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    QSignalSpy offlineDownloads(&rig.process, &LoginProcess::signalOfflineSet_FileDownload);
+    QSignalSpy offlineUploads(&rig.process, &LoginProcess::signalOfflineSet_FileUpload);
+    QSignalSpy detaches(&rig.process, &LoginProcess::signalSetFarmLinkDisconnected);
+    const auto disable = [&](int farmId) {
+        rig.process.slotRecvSystemData(
+            buildReplyPacket(0, 0, 20, 2011, 0, 0, "{\"farmID\":" + QByteArray::number(farmId) + "}"));
+    };
+
+    constexpr int kPushes = 5000;
+    for (int i = 0; i < kPushes; ++i)
+        disable(99);
+    QStringList lines = pushLines();
+    QCOMPARE(lines.count(QStringLiteral("收到禁用农场：99")), ReplyLogMeter::kLinesPerSecond);
+    QCOMPARE(lines.size(), ReplyLogMeter::kLinesPerSecond);
+    // The farm's drop, once: its detach and both offline signals.
+    QCOMPARE(rig.process.unheldFarmDrops(), 1);
+    QCOMPARE(offlineDownloads.count(), 1);
+    QCOMPARE(offlineUploads.count(), 1);
+    QCOMPARE(detaches.count(), 1);
+    QCOMPARE(offlineDownloads.first().first().toInt(), 99);
+    // Once the second is over the rest go out as one count, without a push to bring them.
+    now += ReplyLogMeter::kSecondMs;
+    const QString count = QStringLiteral("未逐条记录的农场推送：module=20 cmd=2011 共%1个").arg(kPushes - ReplyLogMeter::kLinesPerSecond);
+    QTRY_COMPARE_WITH_TIMEOUT(pushLines().count(count), 1, 5000);
+    QCOMPARE(pushLines().size(), ReplyLogMeter::kLinesPerSecond + 1);
+    // The held farm is untouched by all that; its own disable keeps its line and drops it.
+    QCOMPARE(rig.table.getFarmIds(), QList<int>{50});
+    QCOMPARE(rig.process.linkThreadCount(), 5);
+    disable(50);
+    QCOMPARE(pushLines().count(QStringLiteral("收到禁用农场：50")), 1);
+    QVERIFY(!rig.table.getFarmIds().contains(50));
+    QCOMPARE(rig.process.linkThreadCount(), 0);
+    QCOMPARE(offlineDownloads.count(), 2);
+    QCOMPARE(detaches.count(), 2);
+    QCOMPARE(rig.process.unheldFarmDrops(), 1);
+    // A new session's first disable of a farm it never held takes the drop again.
+    rig.process.initFarms(rig.login({rig.farmRow(51)}));
+    const int detachesBefore = detaches.count();
+    disable(99);
+    disable(99);
+    QCOMPARE(rig.process.unheldFarmDrops(), 2);
+    QCOMPARE(detaches.count(), detachesBefore + 1);
 }
 
 void tst_LoginProcess::farmsBeyondTheBoundAreDropped_data()

@@ -81,6 +81,7 @@ private slots:
     void sizedToTheLinks_data();
     void sizedToTheLinks();
     void noThreadPerJob();
+    void waitEndsEveryThread();
     void readAheadPassesLongJobs();
     void failingFileHoldsUpNoOther();
     void stoppedBeforeItRunsNeverRuns();
@@ -190,6 +191,35 @@ void TestWorkerPool::noThreadPerJob()
     QCOMPARE(runs.load(), 1000);
     QVERIFY2(pool.threadsStarted() <= pool.size(), qPrintable(QString::number(pool.threadsStarted())));
     QVERIFY(peakThreads.load() <= before + pool.size() + 2);   // the test's own threads may come and go
+}
+
+// Waiting for the pool ends its threads, idle ones too (a client that quits keeps none of them
+// running); a job that does not end in time makes the wait fail, not hang; the pool then works on.
+void TestWorkerPool::waitEndsEveryThread()
+{
+    FileWorkerPool pool(3);
+    pool.setIdleMs(600000);   // idle threads would outlive the test
+    QSemaphore release;
+    QSemaphore entered;
+    std::atomic_int runs{0};
+    pool.runLong([&] {
+        entered.release();
+        release.tryAcquire(1, 60000);
+        runs.fetch_add(1);
+    });
+    for (int i = 0; i < 20; ++i)
+        pool.runShort([&] { runs.fetch_add(1); });
+    QVERIFY(entered.tryAcquire(1, 10000));
+    QVERIFY(!pool.waitForDone(50));
+    QVERIFY(pool.liveThreads() >= 1);
+    release.release();
+    QVERIFY(pool.waitForDone(20000));
+    QCOMPARE(runs.load(), 21);
+    QCOMPARE(pool.liveThreads(), 0);
+    pool.runShort([&] { runs.fetch_add(1); });
+    QVERIFY(pool.waitForDone(20000));
+    QCOMPARE(runs.load(), 22);
+    QCOMPARE(pool.liveThreads(), 0);
 }
 
 // While long jobs fill every thread they may take, a short one (the read-ahead an upload waits
