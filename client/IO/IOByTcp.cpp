@@ -53,6 +53,8 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent, Ti
     if (type == FARM_LINK_DOWNLOAD) {
         m_pMyTcp->setHeldLimit(kDownloadHeldBytes);
         m_routes = std::make_shared<DownloadRoutes>(this);
+        // A download whose verdicts are behind stops the reading: its chunks wait in TCP.
+        addReadGate([routes = m_routes](qint64) { return routes->room(); });
     }
     // Replies wait in the farm's buffers rather than between the client's threads: whatever comes
     // after a flood is handled once the few replies ahead of it are.

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtEndian>
 
 /*
@@ -104,7 +105,8 @@ void RecvProcess_FileDownload::slotSetLink(int farmid)
 
 void RecvProcess_FileDownload::attach(IOByTcp *link)
 {
-    m_frames.attach(link);   // attached once: no packet is handled twice
+    if (m_frames.attach(link) && link->downloadRoutes())   // attached once: no packet is handled twice
+        m_routes[link->farmId()] = link->downloadRoutes();
 }
 
 void RecvProcess_FileDownload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
@@ -113,6 +115,16 @@ void RecvProcess_FileDownload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
     if (!m_link)
         return;
     m_frames.detach(m_link);
+    // Nothing the link hands on reaches this dispatcher any more, nor would a verdict: its routes
+    // close (the farm's downloads are stopped apart).
+    for (auto it = m_routes.begin(); it != m_routes.end();) {
+        if (it->second->link() == m_link) {
+            it->second->closeAll();
+            it = m_routes.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void RecvProcess_FileDownload::slotOnlineSet_farm(int farmid)
@@ -125,6 +137,17 @@ void RecvProcess_FileDownload::slotOnlineSet_farm(int farmid)
 void RecvProcess_FileDownload::slotRecvPackage_FileDownload(QByteArray package, qlonglong length, int farmid, int index)
 {
     Q_UNUSED(index)
+    // A chunk of a route: the link holds the chunks of its request behind it till it has a
+    // verdict, so it gets one on every path.
+    qint64 fileId;
+    int onoroff;
+    int sn;
+    m_owed = DownloadRoutes::chunkOf(package, fileId, onoroff, sn) ? routeOf(fileId, onoroff, farmid) : nullptr;
+    const auto owed = qScopeGuard([this, &package] {
+        if (m_owed)
+            m_owed->dropped(package);
+        m_owed.reset();
+    });
     const QByteArray copy = package.left(static_cast<int>(length));
     RecvPackageHead_c head;
     if (!head.fromByteArray(copy))
@@ -391,6 +414,7 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
         dropForeign(fileId, sn, msg.sn);
         if (route)
             route->dropped(package);
+        answered();
         return;
     }
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
@@ -398,6 +422,7 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
         const QByteArray frame = length < package.size() ? package.left(static_cast<int>(length)) : package;
         // Taken on the link's thread, in order; the chunks of this request after it go there
         // straight from the link.
+        answered();
         if (route && route->taken(frame, sn))
             return;
         // The file's size before this chunk, as before; by time, not per chunk.
@@ -408,17 +433,16 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
     }
     if (route)
         route->dropped(package);
+    answered();
     if (threadState == RECV_THREAD_NONE)
         startThread(msg, farmid);   // the chunk is dropped; the new thread asks from the kept size
 }
 
 std::shared_ptr<DownloadRoute> RecvProcess_FileDownload::routeOf(qint64 fileid, int onoroff, int farmid) const
 {
-    for (const QPointer<RecvFileThread> &t : m_threads) {
-        if (t && t->fileId() == fileid && t->onoroff() == onoroff && t->farmId() == farmid && t->route() && !t->route()->isClosed())
-            return t->route();
-    }
-    return nullptr;
+    // A route is open while its thread runs: closed when the thread is told to stop.
+    const auto it = m_routes.find(farmid);
+    return it == m_routes.end() ? nullptr : it->second->find(fileid, onoroff);
 }
 
 void RecvProcess_FileDownload::onTransferFailed(int sn, int state, const QByteArray &body, int farmid, int onoroff, bool cleaned)
@@ -472,10 +496,10 @@ void RecvProcess_FileDownload::startThread(const FileDownloadMsg_c &msg, int far
     m_downloadTable->addRecvThreadState(entry);
     // The farm's download link takes the chunks of this file to its worker itself.
     std::shared_ptr<DownloadRoute> route;
-    IOByTcp *link = m_loginTable ? m_loginTable->getIOByTcp_FileDownload(farmid) : nullptr;
-    if (link && link->downloadRoutes() && m_frames.isAttached(link)) {
+    const auto routes = m_routes.find(farmid);
+    if (routes != m_routes.end()) {
         route = std::make_shared<DownloadRoute>(msg.id, msg.onoroff);
-        link->downloadRoutes()->add(route);
+        routes->second->add(route);
     }
     // The announced size bounds what the worker takes (known once an ask was accepted).
     auto *thread = new RecvFileThread(msg.id, msg.onoroff, farmid, m_downloadTable, msg.localpath, this,

@@ -15,9 +15,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <map>
 #include <memory>
 
 class DownloadRoute;
+class DownloadRoutes;
 class FarmLink_c;
 class FileDownloadTable;
 class IOByTcp;
@@ -102,6 +104,8 @@ private:
     void startThread(const FileDownloadMsg_c &msg, int farmid);
     // The route of the download's thread, null when its chunks come queued from here.
     std::shared_ptr<DownloadRoute> routeOf(qint64 fileid, int onoroff, int farmid) const;
+    // The verdict owed to the route of the chunk being handled is given (taken or dropped).
+    void answered() { m_owed.reset(); }
     void stopThread(qint64 fileid, int onoroff, int farmid);
     void stopThreads(int farmid, bool allFarms);
     void failRecord(FileDownloadMsg_c msg, int error);
@@ -113,6 +117,11 @@ private:
     IOByTcp *m_link = nullptr;
     LinkFrames m_frames{this, &RecvProcess_FileDownload::slotRecvPackage_FileDownload};
     QList<QPointer<RecvFileThread>> m_threads;
+    // The routes of each attached download link (they outlive the link while held here).
+    std::map<int, std::shared_ptr<DownloadRoutes>> m_routes;
+    // While a link's chunk of a route is handled: its verdict, given as dropped unless a path
+    // gave one (every early return included).
+    std::shared_ptr<DownloadRoute> m_owed;
     FileDownloadTable::CompleteSizePace m_completeSize;   // for the chunks that come through here
     qint64 m_foreignFileId = -1;   // the last foreign stream logged
     int m_foreignSn = -1;
