@@ -7,6 +7,8 @@
 
 #include "DataBase.h"
 #include "DownloadPaths.h"
+#include "DownloadRoutes.h"
+#include "FarmLink_c.h"
 #include "FileDownloadTable.h"
 #include "IOByTcp.h"
 #include "LoginTable.h"
@@ -70,8 +72,48 @@ private slots:
     void wrongOffsetResumesFromLastGood();
     void boundHoldsWhileTheDigestIsSlow();
     void chunksTakenWhereTheLinkReadsThem();
+    void everyHandedChunkGetsAVerdict_data();
+    void everyHandedChunkGetsAVerdict();
+    void detachedLinkClosesItsRoutes();
 
 private:
+    // A file-data chunk of request sn as the farm frames it.
+    static QByteArray dataFrame(int sn, qint64 fileId, qint64 start, const QByteArray &bytes)
+    {
+        QByteArray body(16, '\0');
+        qToBigEndian<qint64>(fileId, reinterpret_cast<uchar *>(body.data()));
+        qToBigEndian<qint64>(start, reinterpret_cast<uchar *>(body.data()) + 8);
+        return buildReplyPacket(sn, 3, proto::download::kModule, proto::download::kData.cmd, 0, proto::state::kDataChunk, body + bytes);
+    }
+    // A download whose farm stopped after three chunks, its route open on the download link.
+    struct Stalled
+    {
+        qint64 id;
+        QString local;
+        int localId;
+        IOByTcp *link;
+    };
+    bool stallAfterThree(qint64 id, qint64 size, int seed, Stalled &out)
+    {
+        m_rig->store().setDataChunkSize(kSmallChunk);
+        m_rig->store().setStallAfterChunks(3);
+        serverFile(id, size, seed);
+        out.id = id;
+        out.local = m_rig->localDir() + QStringLiteral("/res/stalled-%1.exr").arg(id);
+        out.localId = m_rig->queueDownload(id, out.local);
+        out.link = m_rig->loginTable()->getIOByTcp_FileDownload(TransferRig::kFarm);
+        if (!out.link)
+            return false;
+        m_rig->goOnline();
+        QDeadlineTimer deadline(20000);
+        while (QFileInfo(DownloadPaths::tempPath(out.local)).size() < 3 * kSmallChunk) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(10);
+        }
+        return out.link->downloadRoutes()->find(id, 0) != nullptr;
+    }
+    static constexpr int kSmallChunk = 4096;
     // Whatever the scheduler sent before now is at the farm once a frame it sends now is: the
     // link keeps their order. A command the farm does not know serves as the mark.
     bool downloadLinkSettled()
@@ -811,6 +853,70 @@ void TestDownload::chunksTakenWhereTheLinkReadsThem()
     QVERIFY2(toDispatcher.load() >= 1 && toDispatcher.load() <= held, qPrintable(QString::number(toDispatcher.load())));
     QVERIFY(toDispatcher.load() < chunks);
     QCOMPARE(queued.count(), 0);
+}
+
+void TestDownload::everyHandedChunkGetsAVerdict_data()
+{
+    // A chunk the link hands to the dispatcher (one of another request here) and that the
+    // dispatcher leaves on an early return: the link holds the next chunks of the running request
+    // behind it till its verdict, and they are written all the same.
+    QTest::addColumn<int>("length");   // what the dispatcher is told of the frame; -1: all of it
+    QTest::addColumn<bool>("table");
+    QTest::newRow("shorter than its head") << 20 << true;
+    QTest::newRow("shorter than its file id") << 40 << true;
+    QTest::newRow("no table") << -1 << false;
+}
+
+void TestDownload::everyHandedChunkGetsAVerdict()
+{
+    QFETCH(int, length);
+    QFETCH(bool, table);
+    const qint64 size = 8 * kSmallChunk + 100;
+    Stalled d;
+    QVERIFY(stallAfterThree(1601, size, 23, d));
+    const int sn = m_rig->downloads()->getMsgByFileId(d.id, 0, TransferRig::kFarm).sn;
+    const QByteArray stray = dataFrame(0x3ABCDEF, d.id, 3 * kSmallChunk, QByteArray(kSmallChunk, 'X'));
+    bool handed = false;
+    IOByTcp *link = d.link;
+    QMetaObject::invokeMethod(link, [&] { handed = !link->downloadRoutes()->take(stray); }, Qt::BlockingQueuedConnection);
+    QVERIFY(handed);
+    std::unique_ptr<RecvProcess_FileDownload> bare;   // a dispatcher without a table on the same link
+    RecvProcess_FileDownload *dispatcher = m_rig->recvDownload();
+    if (!table) {
+        bare = std::make_unique<RecvProcess_FileDownload>(nullptr, m_rig->loginTable());
+        bare->slotSetLink(TransferRig::kFarm);
+        dispatcher = bare.get();
+    }
+    dispatcher->slotRecvPackage_FileDownload(stray, length < 0 ? stray.size() : length, TransferRig::kFarm, 0);
+
+    const QByteArray data = TransferRig::pattern(size, 23);
+    for (qint64 start = 3 * kSmallChunk; start < size; start += kSmallChunk) {
+        const QByteArray frame = dataFrame(sn, d.id, start, data.mid(int(start), kSmallChunk));
+        QMetaObject::invokeMethod(link, [link, frame] { link->slotRecvPackage(frame, frame.size()); }, Qt::QueuedConnection);
+    }
+    const QString temp = DownloadPaths::tempPath(d.local);
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(temp).size(), size, 20000);
+    const QByteArray end = buildReplyPacket(sn, 0, proto::download::kModule, proto::download::kData.cmd, 0, proto::state::kDataFinished,
+                                            QJsonDocument(QJsonObject{{QStringLiteral("fileId"), d.id}}).toJson(QJsonDocument::Compact));
+    QMetaObject::invokeMethod(link, [link, end] { link->slotRecvPackage(end, end.size()); }, Qt::QueuedConnection);
+    QVERIFY(waitGone(d.localId));
+    QCOMPARE(TransferRig::readFile(d.local), data);
+}
+
+// Once the dispatcher no longer hears a download link, no chunk the link hands on gets a verdict:
+// its routes close, and the link holds nothing back for them.
+void TestDownload::detachedLinkClosesItsRoutes()
+{
+    Stalled d;
+    QVERIFY(stallAfterThree(1602, 8 * kSmallChunk, 24, d));
+    FarmLink_c farm;
+    farm.ioByTcp_FileDownload = d.link;
+    m_rig->recvDownload()->slotSetFarmLinkDisconnected(farm);
+    QVERIFY(!d.link->downloadRoutes()->find(d.id, 0));
+    bool room = false;
+    IOByTcp *link = d.link;
+    QMetaObject::invokeMethod(link, [&] { room = link->downloadRoutes()->room(); }, Qt::BlockingQueuedConnection);
+    QVERIFY(room);
 }
 
 QTEST_GUILESS_MAIN(TestDownload)
