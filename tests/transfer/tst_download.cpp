@@ -789,8 +789,9 @@ void TestDownload::boundHoldsWhileTheDigestIsSlow()
     QVERIFY(link && link->myTcp());
     QCOMPARE(link->myTcp()->peakHeldBytes(), qint64(0));
     // The digest's thread is held at its first chunk until the link has as much waiting as the
-    // bound lets it (or 30 s pass), and every later chunk costs it 10 ms more: the digest is the
-    // slow end however fast the farm sends, in a sanitizer build or on a loaded machine too.
+    // bound lets it and has held its reading back there (or 30 s pass), and every later chunk
+    // costs it 10 ms more: the digest is the slow end however fast the farm sends, in a sanitizer
+    // build or on a loaded machine too.
     const qint64 frame = 36 + 16 + 522240;
     MyTcp *tcp = link->myTcp();
     const auto counted = std::make_shared<std::atomic<int>>(0);
@@ -804,8 +805,11 @@ void TestDownload::boundHoldsWhileTheDigestIsSlow()
         waited.start();
         while (tcp->peakHeldBytes() < IOByTcp::kDownloadHeldBytes - frame && waited.elapsed() < 30000)
             QThread::msleep(5);
-        // Give the link time to pass the bound if it were going to.
-        QThread::msleep(300);
+        // The link has looked at its bound twice more since and left the socket unread: had it
+        // been going to pass the bound, it would have read on.
+        const qint64 heldBack = tcp->readsHeldBack();
+        while (tcp->readsHeldBack() < heldBack + 2 && waited.elapsed() < 30000)
+            QThread::msleep(1);
     });
     const auto unhook = qScopeGuard([] { RecvOneFile::setDigestChunkHookForTests(nullptr); });
     m_rig->goOnline();
