@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtEndian>
 
 /*
@@ -63,10 +64,57 @@ RecvProcess_FileDownload::RecvProcess_FileDownload(TablesProcess *tables, QObjec
     m_tables = tables;
 }
 
+namespace {
+
+SharedReplyLog::Say sayCounts(const QString &what)
+{
+    return [what](const ReplyLogMeter::Count_c &c) {
+        CommonFunc::outputLog_Info(what + QStringLiteral(" 未逐条记录：module=") + QString::number(c.module) + QStringLiteral(" cmd=")
+                                   + QString::number(c.cmd) + QStringLiteral(" 共") + QString::number(c.replies) + QStringLiteral("个"));
+    };
+}
+
+} // namespace
+
 RecvProcess_FileDownload::RecvProcess_FileDownload(FileDownloadTable *downloadTable, LoginTable *loginTable, QObject *parent)
-    : QObject(parent), m_downloadTable(downloadTable), m_loginTable(loginTable)
+    : QObject(parent)
+    , m_downloadTable(downloadTable)
+    , m_loginTable(loginTable)
+    , m_chunkLog(sayCounts(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage")))
+    , m_unaskedLog(sayCounts(QStringLiteral("收到未请求的下载数据，丢弃")))
 {
     registerTransferRecordMetaTypes();
+    m_logTimer = new QTimer(this);
+    m_logTimer->setInterval(int(ReplyLogMeter::kSecondMs));
+    connect(m_logTimer, &QTimer::timeout, this, &RecvProcess_FileDownload::sayLogCounts);
+}
+
+bool RecvProcess_FileDownload::metered(SharedReplyLog &log, int onoroff)
+{
+    if (!CommonFunc::logOn())
+        return false;
+    const bool line = log.take(proto::download::kModule, onoroff ? proto::download::kDataOffline.cmd : proto::download::kData.cmd);
+    if (!line && !m_logTimer->isActive())
+        m_logTimer->start();
+    return line;
+}
+
+void RecvProcess_FileDownload::setLogClock(const SharedReplyLog::Clock &clock)
+{
+    m_chunkLog.setClock(clock);
+    m_unaskedLog.setClock(clock);
+    RecvOneFile::chunkLog().setClock(clock);
+}
+
+void RecvProcess_FileDownload::sayLogCounts()
+{
+    // The workers' chunk lines are said here too: their counts outlive the file's thread.
+    SharedReplyLog &workers = RecvOneFile::chunkLog();
+    m_chunkLog.sayDue();
+    m_unaskedLog.sayDue();
+    workers.sayDue();
+    if (m_threads.isEmpty() && !m_chunkLog.counting() && !m_unaskedLog.counting() && !workers.counting())
+        m_logTimer->stop();
 }
 
 RecvProcess_FileDownload::~RecvProcess_FileDownload()
@@ -208,14 +256,17 @@ void RecvProcess_FileDownload::processPackage(QByteArray package, qint64 length,
 
 void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArray package, qint64 length, int farmid)
 {
-    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage"));
     RecvPackageHead_c head;
-    if (!head.fromByteArray(package) || !m_downloadTable)
-        return;
+    const bool parsed = head.fromByteArray(package);
     const int state = head.nState;
     // A file-data chunk goes on whole from its frame: its body is not copied out here.
-    const bool dataChunk = (head.nCmd == proto::download::kData.cmd || head.nCmd == proto::download::kDataOffline.cmd)
+    const bool dataChunk = parsed && (head.nCmd == proto::download::kData.cmd || head.nCmd == proto::download::kDataOffline.cmd)
                            && (state == proto::state::kDataChunk || state == proto::state::kDataChunkOffline);
+    // A line per chunk adds up (a flood, or many small files): metered as the link's replies are.
+    if (!dataChunk || metered(m_chunkLog, head.nCmd == proto::download::kDataOffline.cmd))
+        CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage"));
+    if (!parsed || !m_downloadTable)
+        return;
     const QByteArray body = dataChunk ? QByteArray()
                                       : package.mid(RecvPackageHead_c::kSize, static_cast<int>(length) - RecvPackageHead_c::kSize);
 
@@ -385,18 +436,15 @@ bool RecvProcess_FileDownload::isRunningRequest(qint64 fileId, int onoroff, int 
     if (msg.localId != -1 && msg.status == DOWNLOAD_RECEIVING && msg.sn == sn
         && m_downloadTable->getRecvThreadState(fileId, onoroff, farmid) == RECV_THREAD_RUNNING)
         return true;
-    dropForeign(fileId, sn, msg.sn);
+    dropForeign(fileId, sn, msg.sn, onoroff);
     return false;
 }
 
-void RecvProcess_FileDownload::dropForeign(qint64 fileId, int sn, int expectedSn)
+void RecvProcess_FileDownload::dropForeign(qint64 fileId, int sn, int expectedSn, int onoroff)
 {
-    // Once per stream: a farm that streams on for an old request would otherwise fill the log.
-    if (fileId == m_foreignFileId && sn == m_foreignSn)
-        return;
-    m_foreignFileId = fileId;
-    m_foreignSn = sn;
-    CommonFunc::outputLog_Info(QStringLiteral("收到未请求的下载数据，丢弃 fileid=%1 sn=%2 请求sn=%3").arg(fileId).arg(sn).arg(expectedSn));
+    // Metered: a farm that streams on for an old request, or floods, would otherwise fill the log.
+    if (metered(m_unaskedLog, onoroff))
+        CommonFunc::outputLog_Info(QStringLiteral("收到未请求的下载数据，丢弃 fileid=%1 sn=%2 请求sn=%3").arg(fileId).arg(sn).arg(expectedSn));
 }
 
 void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qint64 length, int farmid, int onoroff)
@@ -411,7 +459,7 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
     // Only data for the request this client sent last for a record that waits for it: chunks of
     // another request (an older one, or none) are dropped and the transfer under way goes on.
     if (msg.localId == -1 || msg.status != DOWNLOAD_RECEIVING || msg.sn != sn) {
-        dropForeign(fileId, sn, msg.sn);
+        dropForeign(fileId, sn, msg.sn, onoroff);
         if (route)
             route->dropped(package);
         answered();
@@ -506,6 +554,8 @@ void RecvProcess_FileDownload::startThread(const FileDownloadMsg_c &msg, int far
                                       msg.status == DOWNLOAD_RECEIVING ? msg.filesize : -1, std::move(route));
     m_threads.append(thread);
     thread->start();
+    if (!m_logTimer->isActive())
+        m_logTimer->start();   // its chunk lines' counts are said while it runs and after
     qDebug() << "init is do";
 }
 

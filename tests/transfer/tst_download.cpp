@@ -5,6 +5,7 @@
 
 #include "TransferRig.h"
 
+#include "CommonFunc.h"
 #include "DataBase.h"
 #include "DownloadPaths.h"
 #include "DownloadRoutes.h"
@@ -32,6 +33,33 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+
+namespace {
+
+// The lines the client logs, from any thread.
+QMutex g_logMutex;
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString marked = QLatin1Char('"') + CommonFunc::logMarker();
+    if (type == QtDebugMsg && message.startsWith(marked)) {
+        QMutexLocker lock(&g_logMutex);
+        g_logLines.append(message.mid(marked.size(), message.size() - marked.size() - 1));
+        return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+int logLines(const QString &text)
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_logLines.filter(text).size();
+}
+
+} // namespace
 
 class TestDownload : public QObject
 {
@@ -75,8 +103,23 @@ private slots:
     void everyHandedChunkGetsAVerdict_data();
     void everyHandedChunkGetsAVerdict();
     void detachedLinkClosesItsRoutes();
+    void unaskedFloodIsCounted();
+    void manySmallFilesLogFewChunkLines();
 
 private:
+    // The chunk lines' meters on a clock of the test's; the lines logged are kept.
+    void meterOnTestClock()
+    {
+        m_logClock->store(1000000);
+        const std::shared_ptr<std::atomic<qint64>> clock = m_logClock;
+        m_rig->recvDownload()->setLogClock([clock] { return clock->load(); });
+        {
+            QMutexLocker lock(&g_logMutex);
+            g_logLines.clear();
+        }
+        g_previousHandler = qInstallMessageHandler(keepLogLine);
+    }
+    std::shared_ptr<std::atomic<qint64>> m_logClock = std::make_shared<std::atomic<qint64>>(0);
     // A file-data chunk of request sn as the farm frames it.
     static QByteArray dataFrame(int sn, qint64 fileId, qint64 start, const QByteArray &bytes)
     {
@@ -158,6 +201,11 @@ void TestDownload::init()
 
 void TestDownload::cleanup()
 {
+    if (g_previousHandler) {
+        qInstallMessageHandler(g_previousHandler);
+        g_previousHandler = nullptr;
+    }
+    m_rig->recvDownload()->setLogClock(nullptr);
     DownloadPaths::setFreeSpaceFunction({});
     m_rig->store().setStallAfterChunks(-1);
     delete m_rig;
@@ -921,6 +969,50 @@ void TestDownload::detachedLinkClosesItsRoutes()
     IOByTcp *link = d.link;
     QMetaObject::invokeMethod(link, [&] { room = link->downloadRoutes()->room(); }, Qt::BlockingQueuedConnection);
     QVERIFY(room);
+}
+
+// A farm floods the download link with chunks no request of this client waits for: the dispatcher
+// logs a few of them a second and counts the rest, and the counts are said once the second is over.
+void TestDownload::unaskedFloodIsCounted()
+{
+    meterOnTestClock();
+    const int n = 3000;
+    const int lines = ReplyLogMeter::kLinesPerSecond;
+    QSignalSpy after(m_rig->recvDownload(), &RecvProcess_FileDownload::signalRecvOrderData);
+    for (int i = 0; i < n; ++i)
+        m_rig->farm().download().broadcast(dataFrame(0x2000 + i % 7, 777000 + i % 3, qint64(i) * 64, QByteArray(64, 'u')));
+    // Handled after every chunk before it.
+    m_rig->farm().download().broadcast(buildReplyPacket(0, 0, proto::order::kModule, proto::order::kStatePush.cmd, 0, 0, "{}"));
+    QVERIFY(after.wait(30000));
+    QCOMPARE(logLines(QStringLiteral("收到未请求的下载数据，丢弃 fileid=")), lines);
+    QCOMPARE(logLines(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage")), lines);
+    m_logClock->fetch_add(ReplyLogMeter::kSecondMs);
+    const QString counted = QStringLiteral(" 未逐条记录：module=12 cmd=1202 共%1个").arg(n - lines);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(QStringLiteral("收到未请求的下载数据，丢弃") + counted), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage") + counted), 1, 5000);
+    QCOMPARE(m_rig->recvDownload()->liveThreadCount(), 0);
+}
+
+// Many small files, a chunk each: the workers' lines per chunk are metered together, and what
+// they counted is said.
+void TestDownload::manySmallFilesLogFewChunkLines()
+{
+    meterOnTestClock();
+    m_rig->sendDownload()->setTickInterval(10);
+    const int n = 200;
+    QList<int> ids;
+    for (int i = 0; i < n; ++i) {
+        serverFile(2000 + i, 1024, 30 + i);
+        ids.append(m_rig->queueDownload(2000 + i, m_rig->localDir() + QStringLiteral("/res/small/%1.exr").arg(i)));
+    }
+    m_rig->goOnline();
+    for (int localId : qAsConst(ids))
+        QVERIFY(waitGone(localId, 60000));
+    const int lines = ReplyLogMeter::kLinesPerSecond;
+    QCOMPARE(logLines(QStringLiteral("收到文件")), lines);
+    QCOMPARE(logLines(QStringLiteral("写入")), lines);
+    m_logClock->fetch_add(ReplyLogMeter::kSecondMs);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(QStringLiteral("下载线程写入的数据块 未逐条记录：module=12 cmd=1202 共%1个").arg(n - lines)), 1, 5000);
 }
 
 QTEST_GUILESS_MAIN(TestDownload)
