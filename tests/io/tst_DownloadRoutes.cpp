@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -309,22 +310,12 @@ void TestDownloadRoutes::heldChunksAreBounded()
 }
 
 // The link's thread takes chunks as fast as it can while this one closes the route: once close()
-// has returned, no chunk reaches the taker, and one being taken was waited for.
+// has returned, no chunk reaches the taker, and one being taken was waited for. The threads meet
+// only through the route and atomics (a plain thread, not an event loop: the sanitizer sees all).
 void TestDownloadRoutes::closeWhileTheLinkTakes()
 {
-    QThread linkThread;
-    linkThread.setObjectName(QStringLiteral("link"));
-    linkThread.start();
-    QObject link;
-    link.moveToThread(&linkThread);
-    const auto stop = qScopeGuard([&] {
-        linkThread.quit();
-        linkThread.wait();
-    });
     for (int round = 0; round < 200; ++round) {
-        auto routes = std::make_shared<DownloadRoutes>(&link);
         auto route = std::make_shared<DownloadRoute>(7, 0);
-        routes->add(route);
         std::atomic<int> inside{0};
         std::atomic<int> takes{0};
         std::atomic<int> attempts{0};
@@ -334,7 +325,10 @@ void TestDownloadRoutes::closeWhileTheLinkTakes()
             ++takes;
             --inside;
         }, [] {});
-        QMetaObject::invokeMethod(&link, [&] {
+        std::thread linkThread([&] {
+            QObject link;   // the link lives on this thread
+            auto routes = std::make_shared<DownloadRoutes>(&link);
+            routes->add(route);
             const QByteArray first = chunk(7, 11, 0);
             routes->take(first);
             route->taken(first, 11);
@@ -343,17 +337,20 @@ void TestDownloadRoutes::closeWhileTheLinkTakes()
                 routes->take(chunk(7, 11, start));
                 ++attempts;
             }
-        }, Qt::QueuedConnection);
+        });
         // Closed at a different point of the stream each round.
-        QVERIFY(waitFor([&] { return takes.load() > round % 13; }));
-        route->close();
-        QCOMPARE(inside.load(), 0);
+        const bool started = waitFor([&] { return takes.load() > round % 13; });
+        if (started)
+            route->close();
+        const int insideAtClose = inside.load();
         const int atClose = takes.load();
         const int attemptsAtClose = attempts.load();
-        QVERIFY(waitFor([&] { return attempts.load() > attemptsAtClose + 50; }));
-        QCOMPARE(takes.load(), atClose);
+        const bool readOn = started && waitFor([&] { return attempts.load() > attemptsAtClose + 50; });
         reading = false;
-        QMetaObject::invokeMethod(&link, [] {}, Qt::BlockingQueuedConnection);   // the reader is done
+        linkThread.join();
+        QVERIFY(started);
+        QCOMPARE(insideAtClose, 0);
+        QVERIFY(readOn);
         QCOMPARE(takes.load(), atClose);
     }
 }
