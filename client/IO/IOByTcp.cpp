@@ -53,6 +53,8 @@ IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent, Ti
     if (type == FARM_LINK_DOWNLOAD) {
         m_pMyTcp->setHeldLimit(kDownloadHeldBytes);
         m_routes = std::make_shared<DownloadRoutes>(this);
+        // A download whose verdicts are behind stops the reading: its chunks wait in TCP.
+        addReadGate([routes = m_routes](qint64) { return routes->room(); });
     }
     // Replies wait in the farm's buffers rather than between the client's threads: whatever comes
     // after a flood is handled once the few replies ahead of it are.
@@ -314,7 +316,8 @@ void IOByTcp::takeFrame(const QByteArray &baData, qlonglong i64Length)
         if (baData.size() <= 43)
             return;
         const qint64 fileId = qFromBigEndian<qint64>(baData.constData() + 36);
-        if (log)
+        // A line per chunk: metered as the replies are (a flood of chunks, or of small files).
+        if (log && meterReply(head))
             CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 下载文件 fileid=") + QString::number(fileId)
                                        + QStringLiteral(" module=") + QString::number(head.nModule)
                                        + QStringLiteral(" cmd=") + QString::number(head.nCmd)
@@ -327,11 +330,7 @@ void IOByTcp::takeFrame(const QByteArray &baData, qlonglong i64Length)
     }
     m_i64RecvBytes += i64Length;
     wakeTick();
-    if (!log)
-        return;
-    const qint64 now = m_tick.now();
-    logReplyCounts(m_replyLog.due(now));
-    if (!m_replyLog.take(head.nModule, head.nCmd, now))
+    if (!log || !meterReply(head))
         return;   // one of a flood: counted
     CommonFunc::outputLog_Info(linePrefix() + QStringLiteral(" 接收回应：sn=") + QString::number(head.nSn)
                                + QStringLiteral(" module=") + QString::number(head.nModule)
@@ -344,6 +343,13 @@ void IOByTcp::takeFrame(const QByteArray &baData, qlonglong i64Length)
         const QByteArray body = QByteArray::fromRawData(baData.constData() + RecvPackageHead_c::kSize, size);
         CommonFunc::outputLog_Info(bodyForLog(body, head.nModule, head.nCmd));
     }
+}
+
+bool IOByTcp::meterReply(const RecvPackageHead_c &head)
+{
+    const qint64 now = m_tick.now();
+    logReplyCounts(m_replyLog.due(now));
+    return m_replyLog.take(head.nModule, head.nCmd, now);
 }
 
 void IOByTcp::logReplyCounts(const QVector<ReplyLogMeter::Count_c> &counts)

@@ -114,6 +114,8 @@ protected:
     void logRequestLine(const QByteArray &DATA, qlonglong LENGTH);
     // The replies of a flood that were counted, not logged line by line.
     void logReplyCounts(const QVector<ReplyLogMeter::Count_c> &counts);
+    // True when this reply (or chunk) gets its log lines; the counts of a second over go first.
+    bool meterReply(const RecvPackageHead_c &head);
 
     MyTcp *m_pMyTcp = nullptr;
     std::shared_ptr<DownloadRoutes> m_routes;

@@ -359,6 +359,7 @@ void MyTcp::slotRecvData()
     qint64 turn = 0;
     while (connectedNow()) {
         if (!roomToRead()) {
+            m_readsHeldBack.fetch_add(1, std::memory_order_relaxed);
             m_socket->setReadWatch(false);   // the readers catch up meanwhile
             m_resume->start();
             if (turn > 0)

@@ -77,6 +77,8 @@ public:
     qint64 peakHeldBytes() const { return m_peakHeld.load(); }
     // The most frames counted as held at once (under a frame bound); safe to read from any thread.
     int peakHeldFrames() const { return m_peakHeldFrames.load(); }
+    // How often the socket was left unread for the bound or the gate; safe to read from any thread.
+    qint64 readsHeldBack() const { return m_readsHeldBack.load(); }
     static constexpr qint64 kHeldMs = 5000;
     static constexpr int kHeldMinFrame = 4096;   // small replies are not counted (by bytes)
     // After a large frame, once its readers have handled it (looked at this long after the last
@@ -151,6 +153,7 @@ private:
     qint64 m_heldBytes = 0;
     std::atomic<qint64> m_peakHeld{0};
     std::atomic<int> m_peakHeldFrames{0};
+    std::atomic<qint64> m_readsHeldBack{0};
     std::vector<Held> m_held;
     qint64 m_lastLetGo = 0;   // when the readers last let go of a held frame
     std::function<qint64()> m_heldClock;

@@ -1,6 +1,7 @@
 #include "RecvOneFile.h"
 
 #include "CommonFunc.h"
+#include "Protocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,16 @@ void digestChunkHook()
         hook();
 }
 } // namespace
+
+SharedReplyLog &RecvOneFile::chunkLog()
+{
+    static SharedReplyLog log([](const ReplyLogMeter::Count_c &c) {
+        CommonFunc::outputLog_Info(QStringLiteral("下载线程写入的数据块 未逐条记录：module=") + QString::number(c.module)
+                                   + QStringLiteral(" cmd=") + QString::number(c.cmd) + QStringLiteral(" 共")
+                                   + QString::number(c.replies) + QStringLiteral("个"));
+    });
+    return log;
+}
 
 void RecvOneFile::setDigestChunkHookForTests(std::function<void()> hook)
 {
@@ -163,9 +174,14 @@ void RecvOneFile::takeChunk(const QByteArray &baData, int offset)
         emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, Overrun);
         return;
     }
-    if (CommonFunc::logOn())   // a line per chunk: its text is built only when it goes somewhere
+    // Lines per chunk: built only when they go somewhere, and metered with every worker's.
+    m_chunkLine = CommonFunc::logOn() && chunkLog().take(proto::download::kModule,
+                                                               m_onoroff ? proto::download::kDataOffline.cmd : proto::download::kData.cmd);
+    if (m_chunkLine)
         CommonFunc::outputLog_Info(QStringLiteral("收到文件%1，起始位置%2").arg(m_fileId).arg(start));
-    if (!writeToTempFile(baData, qMax(0, offset) + 16, length - 16)) {
+    const bool written = writeToTempFile(baData, qMax(0, offset) + 16, length - 16);
+    m_chunkLine = true;
+    if (!written) {
         m_failed = true;
         closeTemp();
         emit signalRecvOneFileError(m_fileId, m_onoroff, m_farmId, WriteFailed);
@@ -220,7 +236,7 @@ bool RecvOneFile::writeToTempFile(const QByteArray &data, qint64 offset, qint64 
     toDigest(data, offset, size);
     const qint64 written = m_temp.write(data.constData() + offset, size);
     const bool flushed = m_temp.flush();   // in the file per chunk: what the next ask resumes from
-    if (CommonFunc::logOn())
+    if (m_chunkLine && CommonFunc::logOn())
         CommonFunc::outputLog_Info(QStringLiteral("写入") + QString::number(written));
     if (written != size || !flushed) {
         // A partial chunk would make every later chunk mismatch: cut it off again.
@@ -312,6 +328,7 @@ void RecvOneFile::stopDigestThread()
 
 void RecvOneFile::slotTimeOut()
 {
+    chunkLog().sayDue();
     if (m_deleteRequested) {
         answerDelete();
         return;

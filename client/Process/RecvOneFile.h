@@ -7,6 +7,7 @@
 
 #include "FileHasher.h"
 #include "HandOffRing.h"
+#include "SharedReplyLog.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -56,6 +57,8 @@ public:
     void takeEnd();
     // From this size on (announced) the digest is taken on a thread of its own.
     static constexpr qint64 kDigestThreadMin = 8 << 20;
+    // The meter of every worker's chunk lines (a run of many small files would log each).
+    static SharedReplyLog &chunkLog();
 
 signals:
     // sha1: the temporary file's SHA-1 (40 hex characters), empty when it could not be taken.
@@ -113,6 +116,7 @@ private:
     qint64 m_fileId;
     int m_onoroff;
     bool m_deleteRequested = false;
+    bool m_chunkLine = true;   // the chunk being written gets its log lines
     bool m_deleteAnswered = false;
     std::atomic<bool> m_failed{false};   // the tick reads it
     int m_farmId;

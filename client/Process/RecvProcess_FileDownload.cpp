@@ -21,6 +21,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QtEndian>
 
 /*
@@ -62,10 +64,57 @@ RecvProcess_FileDownload::RecvProcess_FileDownload(TablesProcess *tables, QObjec
     m_tables = tables;
 }
 
+namespace {
+
+SharedReplyLog::Say sayCounts(const QString &what)
+{
+    return [what](const ReplyLogMeter::Count_c &c) {
+        CommonFunc::outputLog_Info(what + QStringLiteral(" 未逐条记录：module=") + QString::number(c.module) + QStringLiteral(" cmd=")
+                                   + QString::number(c.cmd) + QStringLiteral(" 共") + QString::number(c.replies) + QStringLiteral("个"));
+    };
+}
+
+} // namespace
+
 RecvProcess_FileDownload::RecvProcess_FileDownload(FileDownloadTable *downloadTable, LoginTable *loginTable, QObject *parent)
-    : QObject(parent), m_downloadTable(downloadTable), m_loginTable(loginTable)
+    : QObject(parent)
+    , m_downloadTable(downloadTable)
+    , m_loginTable(loginTable)
+    , m_chunkLog(sayCounts(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage")))
+    , m_unaskedLog(sayCounts(QStringLiteral("收到未请求的下载数据，丢弃")))
 {
     registerTransferRecordMetaTypes();
+    m_logTimer = new QTimer(this);
+    m_logTimer->setInterval(int(ReplyLogMeter::kSecondMs));
+    connect(m_logTimer, &QTimer::timeout, this, &RecvProcess_FileDownload::sayLogCounts);
+}
+
+bool RecvProcess_FileDownload::metered(SharedReplyLog &log, int onoroff)
+{
+    if (!CommonFunc::logOn())
+        return false;
+    const bool line = log.take(proto::download::kModule, onoroff ? proto::download::kDataOffline.cmd : proto::download::kData.cmd);
+    if (!line && !m_logTimer->isActive())
+        m_logTimer->start();
+    return line;
+}
+
+void RecvProcess_FileDownload::setLogClock(const SharedReplyLog::Clock &clock)
+{
+    m_chunkLog.setClock(clock);
+    m_unaskedLog.setClock(clock);
+    RecvOneFile::chunkLog().setClock(clock);
+}
+
+void RecvProcess_FileDownload::sayLogCounts()
+{
+    // The workers' chunk lines are said here too: their counts outlive the file's thread.
+    SharedReplyLog &workers = RecvOneFile::chunkLog();
+    m_chunkLog.sayDue();
+    m_unaskedLog.sayDue();
+    workers.sayDue();
+    if (m_threads.isEmpty() && !m_chunkLog.counting() && !m_unaskedLog.counting() && !workers.counting())
+        m_logTimer->stop();
 }
 
 RecvProcess_FileDownload::~RecvProcess_FileDownload()
@@ -104,7 +153,8 @@ void RecvProcess_FileDownload::slotSetLink(int farmid)
 
 void RecvProcess_FileDownload::attach(IOByTcp *link)
 {
-    m_frames.attach(link);   // attached once: no packet is handled twice
+    if (m_frames.attach(link) && link->downloadRoutes())   // attached once: no packet is handled twice
+        m_routes[link->farmId()] = link->downloadRoutes();
 }
 
 void RecvProcess_FileDownload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
@@ -113,6 +163,16 @@ void RecvProcess_FileDownload::slotSetFarmLinkDisconnected(FarmLink_c farmlink)
     if (!m_link)
         return;
     m_frames.detach(m_link);
+    // Nothing the link hands on reaches this dispatcher any more, nor would a verdict: its routes
+    // close (the farm's downloads are stopped apart).
+    for (auto it = m_routes.begin(); it != m_routes.end();) {
+        if (it->second->link() == m_link) {
+            it->second->closeAll();
+            it = m_routes.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void RecvProcess_FileDownload::slotOnlineSet_farm(int farmid)
@@ -125,6 +185,17 @@ void RecvProcess_FileDownload::slotOnlineSet_farm(int farmid)
 void RecvProcess_FileDownload::slotRecvPackage_FileDownload(QByteArray package, qlonglong length, int farmid, int index)
 {
     Q_UNUSED(index)
+    // A chunk of a route: the link holds the chunks of its request behind it till it has a
+    // verdict, so it gets one on every path.
+    qint64 fileId;
+    int onoroff;
+    int sn;
+    m_owed = DownloadRoutes::chunkOf(package, fileId, onoroff, sn) ? routeOf(fileId, onoroff, farmid) : nullptr;
+    const auto owed = qScopeGuard([this, &package] {
+        if (m_owed)
+            m_owed->dropped(package);
+        m_owed.reset();
+    });
     const QByteArray copy = package.left(static_cast<int>(length));
     RecvPackageHead_c head;
     if (!head.fromByteArray(copy))
@@ -185,14 +256,17 @@ void RecvProcess_FileDownload::processPackage(QByteArray package, qint64 length,
 
 void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArray package, qint64 length, int farmid)
 {
-    CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage"));
     RecvPackageHead_c head;
-    if (!head.fromByteArray(package) || !m_downloadTable)
-        return;
+    const bool parsed = head.fromByteArray(package);
     const int state = head.nState;
     // A file-data chunk goes on whole from its frame: its body is not copied out here.
-    const bool dataChunk = (head.nCmd == proto::download::kData.cmd || head.nCmd == proto::download::kDataOffline.cmd)
+    const bool dataChunk = parsed && (head.nCmd == proto::download::kData.cmd || head.nCmd == proto::download::kDataOffline.cmd)
                            && (state == proto::state::kDataChunk || state == proto::state::kDataChunkOffline);
+    // A line per chunk adds up (a flood, or many small files): metered as the link's replies are.
+    if (!dataChunk || metered(m_chunkLog, head.nCmd == proto::download::kDataOffline.cmd))
+        CommonFunc::outputLog_Info(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage"));
+    if (!parsed || !m_downloadTable)
+        return;
     const QByteArray body = dataChunk ? QByteArray()
                                       : package.mid(RecvPackageHead_c::kSize, static_cast<int>(length) - RecvPackageHead_c::kSize);
 
@@ -362,18 +436,15 @@ bool RecvProcess_FileDownload::isRunningRequest(qint64 fileId, int onoroff, int 
     if (msg.localId != -1 && msg.status == DOWNLOAD_RECEIVING && msg.sn == sn
         && m_downloadTable->getRecvThreadState(fileId, onoroff, farmid) == RECV_THREAD_RUNNING)
         return true;
-    dropForeign(fileId, sn, msg.sn);
+    dropForeign(fileId, sn, msg.sn, onoroff);
     return false;
 }
 
-void RecvProcess_FileDownload::dropForeign(qint64 fileId, int sn, int expectedSn)
+void RecvProcess_FileDownload::dropForeign(qint64 fileId, int sn, int expectedSn, int onoroff)
 {
-    // Once per stream: a farm that streams on for an old request would otherwise fill the log.
-    if (fileId == m_foreignFileId && sn == m_foreignSn)
-        return;
-    m_foreignFileId = fileId;
-    m_foreignSn = sn;
-    CommonFunc::outputLog_Info(QStringLiteral("收到未请求的下载数据，丢弃 fileid=%1 sn=%2 请求sn=%3").arg(fileId).arg(sn).arg(expectedSn));
+    // Metered: a farm that streams on for an old request, or floods, would otherwise fill the log.
+    if (metered(m_unaskedLog, onoroff))
+        CommonFunc::outputLog_Info(QStringLiteral("收到未请求的下载数据，丢弃 fileid=%1 sn=%2 请求sn=%3").arg(fileId).arg(sn).arg(expectedSn));
 }
 
 void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qint64 length, int farmid, int onoroff)
@@ -388,9 +459,10 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
     // Only data for the request this client sent last for a record that waits for it: chunks of
     // another request (an older one, or none) are dropped and the transfer under way goes on.
     if (msg.localId == -1 || msg.status != DOWNLOAD_RECEIVING || msg.sn != sn) {
-        dropForeign(fileId, sn, msg.sn);
+        dropForeign(fileId, sn, msg.sn, onoroff);
         if (route)
             route->dropped(package);
+        answered();
         return;
     }
     const int threadState = m_downloadTable->getRecvThreadState(fileId, onoroff, farmid);
@@ -398,6 +470,7 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
         const QByteArray frame = length < package.size() ? package.left(static_cast<int>(length)) : package;
         // Taken on the link's thread, in order; the chunks of this request after it go there
         // straight from the link.
+        answered();
         if (route && route->taken(frame, sn))
             return;
         // The file's size before this chunk, as before; by time, not per chunk.
@@ -408,17 +481,16 @@ void RecvProcess_FileDownload::onDataChunk(int sn, const QByteArray &package, qi
     }
     if (route)
         route->dropped(package);
+    answered();
     if (threadState == RECV_THREAD_NONE)
         startThread(msg, farmid);   // the chunk is dropped; the new thread asks from the kept size
 }
 
 std::shared_ptr<DownloadRoute> RecvProcess_FileDownload::routeOf(qint64 fileid, int onoroff, int farmid) const
 {
-    for (const QPointer<RecvFileThread> &t : m_threads) {
-        if (t && t->fileId() == fileid && t->onoroff() == onoroff && t->farmId() == farmid && t->route() && !t->route()->isClosed())
-            return t->route();
-    }
-    return nullptr;
+    // A route is open while its thread runs: closed when the thread is told to stop.
+    const auto it = m_routes.find(farmid);
+    return it == m_routes.end() ? nullptr : it->second->find(fileid, onoroff);
 }
 
 void RecvProcess_FileDownload::onTransferFailed(int sn, int state, const QByteArray &body, int farmid, int onoroff, bool cleaned)
@@ -472,16 +544,18 @@ void RecvProcess_FileDownload::startThread(const FileDownloadMsg_c &msg, int far
     m_downloadTable->addRecvThreadState(entry);
     // The farm's download link takes the chunks of this file to its worker itself.
     std::shared_ptr<DownloadRoute> route;
-    IOByTcp *link = m_loginTable ? m_loginTable->getIOByTcp_FileDownload(farmid) : nullptr;
-    if (link && link->downloadRoutes() && m_frames.isAttached(link)) {
+    const auto routes = m_routes.find(farmid);
+    if (routes != m_routes.end()) {
         route = std::make_shared<DownloadRoute>(msg.id, msg.onoroff);
-        link->downloadRoutes()->add(route);
+        routes->second->add(route);
     }
     // The announced size bounds what the worker takes (known once an ask was accepted).
     auto *thread = new RecvFileThread(msg.id, msg.onoroff, farmid, m_downloadTable, msg.localpath, this,
                                       msg.status == DOWNLOAD_RECEIVING ? msg.filesize : -1, std::move(route));
     m_threads.append(thread);
     thread->start();
+    if (!m_logTimer->isActive())
+        m_logTimer->start();   // its chunk lines' counts are said while it runs and after
     qDebug() << "init is do";
 }
 

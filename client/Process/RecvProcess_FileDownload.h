@@ -5,6 +5,7 @@
 
 #include "FileDownloadTable.h"
 #include "LinkFrames.h"
+#include "SharedReplyLog.h"
 #include "TransferRecords.h"
 
 #include <QByteArray>
@@ -15,15 +16,18 @@
 #include <QPointer>
 #include <QString>
 
+#include <map>
 #include <memory>
 
 class DownloadRoute;
+class DownloadRoutes;
 class FarmLink_c;
 class FileDownloadTable;
 class IOByTcp;
 class LoginTable;
 class RecvFileThread;
 class TablesProcess;
+class QTimer;
 
 class RecvProcess_FileDownload : public QObject
 {
@@ -52,6 +56,8 @@ public:
     static bool CheckDownloadSuccess(const QByteArray &local, const QByteArray &given);
 
     int liveThreadCount() const { return m_threads.size(); }
+    // Tests: the clock of the chunk lines' meters, the workers' included (null: the steady clock).
+    void setLogClock(const SharedReplyLog::Clock &clock);
 
 signals:
     void signalRecvLoginData_FileDownload(QByteArray data, int farmid);
@@ -98,10 +104,15 @@ private:
     void onDataChunk(int sn, const QByteArray &package, qint64 length, int farmid, int onoroff);
     void onTransferFailed(int sn, int state, const QByteArray &body, int farmid, int onoroff, bool cleaned);
     bool isRunningRequest(qint64 fileId, int onoroff, int farmid, int sn);
-    void dropForeign(qint64 fileId, int sn, int expectedSn);
+    void dropForeign(qint64 fileId, int sn, int expectedSn, int onoroff);
+    // A line per chunk goes through a meter: true when it is logged; counts are said each second.
+    bool metered(SharedReplyLog &log, int onoroff);
+    void sayLogCounts();
     void startThread(const FileDownloadMsg_c &msg, int farmid);
     // The route of the download's thread, null when its chunks come queued from here.
     std::shared_ptr<DownloadRoute> routeOf(qint64 fileid, int onoroff, int farmid) const;
+    // The verdict owed to the route of the chunk being handled is given (taken or dropped).
+    void answered() { m_owed.reset(); }
     void stopThread(qint64 fileid, int onoroff, int farmid);
     void stopThreads(int farmid, bool allFarms);
     void failRecord(FileDownloadMsg_c msg, int error);
@@ -113,9 +124,15 @@ private:
     IOByTcp *m_link = nullptr;
     LinkFrames m_frames{this, &RecvProcess_FileDownload::slotRecvPackage_FileDownload};
     QList<QPointer<RecvFileThread>> m_threads;
+    // The routes of each attached download link (they outlive the link while held here).
+    std::map<int, std::shared_ptr<DownloadRoutes>> m_routes;
+    // While a link's chunk of a route is handled: its verdict, given as dropped unless a path
+    // gave one (every early return included).
+    std::shared_ptr<DownloadRoute> m_owed;
     FileDownloadTable::CompleteSizePace m_completeSize;   // for the chunks that come through here
-    qint64 m_foreignFileId = -1;   // the last foreign stream logged
-    int m_foreignSn = -1;
+    SharedReplyLog m_chunkLog;     // the entry line of each data chunk
+    SharedReplyLog m_unaskedLog;   // chunks no request of this client waits for
+    QTimer *m_logTimer = nullptr;  // says the counts each second while any are kept or threads run
     mutable QMutex m_nameMutex;
     QString m_userName;
 };

@@ -6,10 +6,13 @@
 #include "Protocol.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,6 +72,19 @@ void settle()
     QCoreApplication::sendPostedEvents();
 }
 
+// Another thread's progress, looked at each millisecond, within a bound.
+template <class Condition>
+bool waitFor(Condition condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(1);
+    }
+    return true;
+}
+
 } // namespace
 
 class TestDownloadRoutes : public QObject
@@ -85,6 +101,10 @@ private slots:
     void nothingAfterClose();
     void endComesAfterTheChunks();
     void unarmedRouteTakesNothing();
+    void verdictOnACopyOfTheChunk();
+    void verdictAnswersForThoseBefore();
+    void heldChunksAreBounded();
+    void closeWhileTheLinkTakes();
 };
 
 void TestDownloadRoutes::firstChunkWaitsForTheDispatcher()
@@ -217,6 +237,122 @@ void TestDownloadRoutes::unarmedRouteTakesNothing()
     settle();
     QVERIFY(!routes->take(chunk(7, 11, 8)));
     route->close();
+}
+
+// The dispatcher gets a small frame as a copy of its own: its verdict still names the chunk.
+void TestDownloadRoutes::verdictOnACopyOfTheChunk()
+{
+    Rig rig;
+    QVERIFY(rig.letThrough(11));
+    const QByteArray renewed = chunk(7, 12, 0);
+    QVERIFY(!rig.routes->take(renewed));
+    QVERIFY(!rig.routes->take(chunk(7, 12, 8)));   // not let through yet: the dispatcher's too
+    const QByteArray copy(renewed.constData(), renewed.size());
+    rig.verdict(copy, 12);
+    QVERIFY(rig.routes->take(chunk(7, 12, 16)));   // parked behind the second
+    rig.verdict(QByteArray(chunk(7, 12, 8).constData(), chunk(7, 12, 8).size()), 12);
+    QCOMPARE(rig.taken, (std::vector<qint64>{0, 0, 8, 16}));
+    QCOMPARE(rig.route->heldBytes(), qint64(0));
+    QVERIFY(rig.routes->take(chunk(7, 12, 24)));
+    QCOMPARE(rig.taken.back(), qint64(24));
+}
+
+// The dispatcher judges in the link's order: a verdict answers for the chunks handed over before
+// it, which would otherwise hold the file's next chunks for good.
+void TestDownloadRoutes::verdictAnswersForThoseBefore()
+{
+    Rig rig;
+    QVERIFY(rig.letThrough(11));
+    const QByteArray passedOver = chunk(7, 99, 8);
+    const QByteArray foreign = chunk(7, 98, 8);
+    QVERIFY(!rig.routes->take(passedOver));
+    QVERIFY(!rig.routes->take(foreign));
+    QVERIFY(rig.routes->take(chunk(7, 11, 8)));   // parked behind both
+    rig.dropped(foreign);
+    QCOMPARE(rig.taken, (std::vector<qint64>{0, 8}));
+    QCOMPARE(rig.route->heldBytes(), qint64(0));
+}
+
+// While verdicts are behind, what a route holds for them stops the link's reading at its bound;
+// the verdict lets it read on, and what it held is taken in order.
+void TestDownloadRoutes::heldChunksAreBounded()
+{
+    Rig rig;
+    QVERIFY(rig.letThrough(11));
+    const int bytes = 512 * 1024;
+    const QByteArray renewed = chunk(7, 12, 0, bytes);
+    QVERIFY(!rig.routes->take(renewed));
+    QVERIFY(rig.routes->room());
+    int parked = 0;
+    for (qint64 start = bytes; rig.routes->room(); start += bytes) {
+        QVERIFY(parked < 64);
+        QVERIFY(!rig.routes->take(chunk(7, 12, start, bytes)));   // not let through: handed over too
+        ++parked;
+    }
+    QVERIFY(rig.route->heldBytes() >= DownloadRoute::kHeldBytes);
+    QVERIFY(rig.route->heldBytes() < DownloadRoute::kHeldBytes + 2 * (bytes + 52));
+    rig.verdict(renewed, 12);
+    QVERIFY(rig.route->heldBytes() > 0);   // the others still wait for theirs
+    for (int i = 1; i <= parked; ++i)
+        rig.verdict(chunk(7, 12, qint64(i) * bytes, bytes), 12);
+    QVERIFY(rig.routes->room());
+    QCOMPARE(int(rig.taken.size()), 2 + parked);
+    // A closed route holds the link back no more, whatever it held.
+    const QByteArray next = chunk(7, 13, 0, bytes);
+    for (int i = 0; rig.routes->room(); ++i) {
+        QVERIFY(i < 64);
+        rig.routes->take(i == 0 ? next : chunk(7, 13, qint64(i) * bytes, bytes));
+    }
+    rig.route->close();
+    QVERIFY(rig.routes->room());
+    settle();
+    QCOMPARE(rig.route->heldBytes(), qint64(0));
+}
+
+// The link's thread takes chunks as fast as it can while this one closes the route: once close()
+// has returned, no chunk reaches the taker, and one being taken was waited for. The threads meet
+// only through the route and atomics (a plain thread, not an event loop: the sanitizer sees all).
+void TestDownloadRoutes::closeWhileTheLinkTakes()
+{
+    for (int round = 0; round < 200; ++round) {
+        auto route = std::make_shared<DownloadRoute>(7, 0);
+        std::atomic<int> inside{0};
+        std::atomic<int> takes{0};
+        std::atomic<int> attempts{0};
+        std::atomic<bool> reading{true};
+        route->arm([&](const QByteArray &) {
+            ++inside;
+            ++takes;
+            --inside;
+        }, [] {});
+        std::thread linkThread([&] {
+            QObject link;   // the link lives on this thread
+            auto routes = std::make_shared<DownloadRoutes>(&link);
+            routes->add(route);
+            const QByteArray first = chunk(7, 11, 0);
+            routes->take(first);
+            route->taken(first, 11);
+            QCoreApplication::sendPostedEvents(&link);   // the verdict, here on the link's thread
+            for (qint64 start = 8; reading.load(); start += 8) {
+                routes->take(chunk(7, 11, start));
+                ++attempts;
+            }
+        });
+        // Closed at a different point of the stream each round.
+        const bool started = waitFor([&] { return takes.load() > round % 13; });
+        if (started)
+            route->close();
+        const int insideAtClose = inside.load();
+        const int atClose = takes.load();
+        const int attemptsAtClose = attempts.load();
+        const bool readOn = started && waitFor([&] { return attempts.load() > attemptsAtClose + 50; });
+        reading = false;
+        linkThread.join();
+        QVERIFY(started);
+        QCOMPARE(insideAtClose, 0);
+        QVERIFY(readOn);
+        QCOMPARE(takes.load(), atClose);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDownloadRoutes)

@@ -100,6 +100,7 @@ private slots:
     void framesWholeHoweverTheStreamIsCut_data();
     void framesWholeHoweverTheStreamIsCut();
     void floodIsLoggedAsCounts();
+    void chunkLinesAreMetered();
 };
 
 void tst_IOByTcp::initTestCase()
@@ -944,6 +945,30 @@ void tst_IOByTcp::floodIsLoggedAsCounts()
     for (const QString &line : qAsConst(g_logLines))
         longest = qMax(longest, line.size());
     QVERIFY(longest < 3000);
+}
+
+// A download link logs a line per file-data chunk through the same meter: a flood of chunks writes
+// a few a second, and the rest are said as a count once the second is over.
+void tst_IOByTcp::chunkLinesAreMetered()
+{
+    qint64 clock = 1000;
+    TickService ticks([&clock] { return clock; });
+    g_logLines.clear();
+    g_previousHandler = qInstallMessageHandler(keepLogLine);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    QByteArray body(16, '\0');
+    qToBigEndian<qint64>(4242, reinterpret_cast<uchar *>(body.data()));
+    const QByteArray chunk = buildReplyPacket(9, 3, 12, 1202, 0, 3228, body + QByteArray(64, 'c'));
+    IOByTcp link(3, FARM_LINK_DOWNLOAD, 0, nullptr, &ticks);
+    const int n = 5000;
+    for (int i = 0; i < n; ++i)
+        link.slotRecvPackage(chunk, chunk.size());
+    const int lines = ReplyLogMeter::kLinesPerSecond;
+    QCOMPARE(g_logLines.filter(QStringLiteral(" 下载文件 fileid=4242")).size(), lines);
+    clock += ReplyLogMeter::kSecondMs;
+    link.slotRecvPackage(chunk, chunk.size());
+    QCOMPARE(g_logLines.filter(QStringLiteral("未逐条记录的回应：module=12 cmd=1202 共%1个").arg(n - lines)).size(), 1);
+    QCOMPARE(g_logLines.filter(QStringLiteral(" 下载文件 fileid=4242")).size(), lines + 1);
 }
 
 QTEST_GUILESS_MAIN(tst_IOByTcp)

@@ -5,8 +5,11 @@
 
 #include "TransferRig.h"
 
+#include "CommonFunc.h"
 #include "DataBase.h"
 #include "DownloadPaths.h"
+#include "DownloadRoutes.h"
+#include "FarmLink_c.h"
 #include "FileDownloadTable.h"
 #include "IOByTcp.h"
 #include "LoginTable.h"
@@ -30,6 +33,33 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+
+namespace {
+
+// The lines the client logs, from any thread.
+QMutex g_logMutex;
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString marked = QLatin1Char('"') + CommonFunc::logMarker();
+    if (type == QtDebugMsg && message.startsWith(marked)) {
+        QMutexLocker lock(&g_logMutex);
+        g_logLines.append(message.mid(marked.size(), message.size() - marked.size() - 1));
+        return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+int logLines(const QString &text)
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_logLines.filter(text).size();
+}
+
+} // namespace
 
 class TestDownload : public QObject
 {
@@ -70,8 +100,63 @@ private slots:
     void wrongOffsetResumesFromLastGood();
     void boundHoldsWhileTheDigestIsSlow();
     void chunksTakenWhereTheLinkReadsThem();
+    void everyHandedChunkGetsAVerdict_data();
+    void everyHandedChunkGetsAVerdict();
+    void detachedLinkClosesItsRoutes();
+    void unaskedFloodIsCounted();
+    void manySmallFilesLogFewChunkLines();
 
 private:
+    // The chunk lines' meters on a clock of the test's; the lines logged are kept.
+    void meterOnTestClock()
+    {
+        m_logClock->store(1000000);
+        const std::shared_ptr<std::atomic<qint64>> clock = m_logClock;
+        m_rig->recvDownload()->setLogClock([clock] { return clock->load(); });
+        {
+            QMutexLocker lock(&g_logMutex);
+            g_logLines.clear();
+        }
+        g_previousHandler = qInstallMessageHandler(keepLogLine);
+    }
+    std::shared_ptr<std::atomic<qint64>> m_logClock = std::make_shared<std::atomic<qint64>>(0);
+    // A file-data chunk of request sn as the farm frames it.
+    static QByteArray dataFrame(int sn, qint64 fileId, qint64 start, const QByteArray &bytes)
+    {
+        QByteArray body(16, '\0');
+        qToBigEndian<qint64>(fileId, reinterpret_cast<uchar *>(body.data()));
+        qToBigEndian<qint64>(start, reinterpret_cast<uchar *>(body.data()) + 8);
+        return buildReplyPacket(sn, 3, proto::download::kModule, proto::download::kData.cmd, 0, proto::state::kDataChunk, body + bytes);
+    }
+    // A download whose farm stopped after three chunks, its route open on the download link.
+    struct Stalled
+    {
+        qint64 id;
+        QString local;
+        int localId;
+        IOByTcp *link;
+    };
+    bool stallAfterThree(qint64 id, qint64 size, int seed, Stalled &out)
+    {
+        m_rig->store().setDataChunkSize(kSmallChunk);
+        m_rig->store().setStallAfterChunks(3);
+        serverFile(id, size, seed);
+        out.id = id;
+        out.local = m_rig->localDir() + QStringLiteral("/res/stalled-%1.exr").arg(id);
+        out.localId = m_rig->queueDownload(id, out.local);
+        out.link = m_rig->loginTable()->getIOByTcp_FileDownload(TransferRig::kFarm);
+        if (!out.link)
+            return false;
+        m_rig->goOnline();
+        QDeadlineTimer deadline(20000);
+        while (QFileInfo(DownloadPaths::tempPath(out.local)).size() < 3 * kSmallChunk) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(10);
+        }
+        return out.link->downloadRoutes()->find(id, 0) != nullptr;
+    }
+    static constexpr int kSmallChunk = 4096;
     // Whatever the scheduler sent before now is at the farm once a frame it sends now is: the
     // link keeps their order. A command the farm does not know serves as the mark.
     bool downloadLinkSettled()
@@ -116,6 +201,11 @@ void TestDownload::init()
 
 void TestDownload::cleanup()
 {
+    if (g_previousHandler) {
+        qInstallMessageHandler(g_previousHandler);
+        g_previousHandler = nullptr;
+    }
+    m_rig->recvDownload()->setLogClock(nullptr);
     DownloadPaths::setFreeSpaceFunction({});
     m_rig->store().setStallAfterChunks(-1);
     delete m_rig;
@@ -747,8 +837,9 @@ void TestDownload::boundHoldsWhileTheDigestIsSlow()
     QVERIFY(link && link->myTcp());
     QCOMPARE(link->myTcp()->peakHeldBytes(), qint64(0));
     // The digest's thread is held at its first chunk until the link has as much waiting as the
-    // bound lets it (or 30 s pass), and every later chunk costs it 10 ms more: the digest is the
-    // slow end however fast the farm sends, in a sanitizer build or on a loaded machine too.
+    // bound lets it and has held its reading back there (or 30 s pass), and every later chunk
+    // costs it 10 ms more: the digest is the slow end however fast the farm sends, in a sanitizer
+    // build or on a loaded machine too.
     const qint64 frame = 36 + 16 + 522240;
     MyTcp *tcp = link->myTcp();
     const auto counted = std::make_shared<std::atomic<int>>(0);
@@ -762,8 +853,11 @@ void TestDownload::boundHoldsWhileTheDigestIsSlow()
         waited.start();
         while (tcp->peakHeldBytes() < IOByTcp::kDownloadHeldBytes - frame && waited.elapsed() < 30000)
             QThread::msleep(5);
-        // Give the link time to pass the bound if it were going to.
-        QThread::msleep(300);
+        // The link has looked at its bound twice more since and left the socket unread: had it
+        // been going to pass the bound, it would have read on.
+        const qint64 heldBack = tcp->readsHeldBack();
+        while (tcp->readsHeldBack() < heldBack + 2 && waited.elapsed() < 30000)
+            QThread::msleep(1);
     });
     const auto unhook = qScopeGuard([] { RecvOneFile::setDigestChunkHookForTests(nullptr); });
     m_rig->goOnline();
@@ -811,6 +905,114 @@ void TestDownload::chunksTakenWhereTheLinkReadsThem()
     QVERIFY2(toDispatcher.load() >= 1 && toDispatcher.load() <= held, qPrintable(QString::number(toDispatcher.load())));
     QVERIFY(toDispatcher.load() < chunks);
     QCOMPARE(queued.count(), 0);
+}
+
+void TestDownload::everyHandedChunkGetsAVerdict_data()
+{
+    // A chunk the link hands to the dispatcher (one of another request here) and that the
+    // dispatcher leaves on an early return: the link holds the next chunks of the running request
+    // behind it till its verdict, and they are written all the same.
+    QTest::addColumn<int>("length");   // what the dispatcher is told of the frame; -1: all of it
+    QTest::addColumn<bool>("table");
+    QTest::newRow("shorter than its head") << 20 << true;
+    QTest::newRow("shorter than its file id") << 40 << true;
+    QTest::newRow("no table") << -1 << false;
+}
+
+void TestDownload::everyHandedChunkGetsAVerdict()
+{
+    QFETCH(int, length);
+    QFETCH(bool, table);
+    const qint64 size = 8 * kSmallChunk + 100;
+    Stalled d;
+    QVERIFY(stallAfterThree(1601, size, 23, d));
+    const int sn = m_rig->downloads()->getMsgByFileId(d.id, 0, TransferRig::kFarm).sn;
+    const QByteArray stray = dataFrame(0x3ABCDEF, d.id, 3 * kSmallChunk, QByteArray(kSmallChunk, 'X'));
+    bool handed = false;
+    IOByTcp *link = d.link;
+    QMetaObject::invokeMethod(link, [&] { handed = !link->downloadRoutes()->take(stray); }, Qt::BlockingQueuedConnection);
+    QVERIFY(handed);
+    std::unique_ptr<RecvProcess_FileDownload> bare;   // a dispatcher without a table on the same link
+    RecvProcess_FileDownload *dispatcher = m_rig->recvDownload();
+    if (!table) {
+        bare = std::make_unique<RecvProcess_FileDownload>(nullptr, m_rig->loginTable());
+        bare->slotSetLink(TransferRig::kFarm);
+        dispatcher = bare.get();
+    }
+    dispatcher->slotRecvPackage_FileDownload(stray, length < 0 ? stray.size() : length, TransferRig::kFarm, 0);
+
+    const QByteArray data = TransferRig::pattern(size, 23);
+    for (qint64 start = 3 * kSmallChunk; start < size; start += kSmallChunk) {
+        const QByteArray frame = dataFrame(sn, d.id, start, data.mid(int(start), kSmallChunk));
+        QMetaObject::invokeMethod(link, [link, frame] { link->slotRecvPackage(frame, frame.size()); }, Qt::QueuedConnection);
+    }
+    const QString temp = DownloadPaths::tempPath(d.local);
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(temp).size(), size, 20000);
+    const QByteArray end = buildReplyPacket(sn, 0, proto::download::kModule, proto::download::kData.cmd, 0, proto::state::kDataFinished,
+                                            QJsonDocument(QJsonObject{{QStringLiteral("fileId"), d.id}}).toJson(QJsonDocument::Compact));
+    QMetaObject::invokeMethod(link, [link, end] { link->slotRecvPackage(end, end.size()); }, Qt::QueuedConnection);
+    QVERIFY(waitGone(d.localId));
+    QCOMPARE(TransferRig::readFile(d.local), data);
+}
+
+// Once the dispatcher no longer hears a download link, no chunk the link hands on gets a verdict:
+// its routes close, and the link holds nothing back for them.
+void TestDownload::detachedLinkClosesItsRoutes()
+{
+    Stalled d;
+    QVERIFY(stallAfterThree(1602, 8 * kSmallChunk, 24, d));
+    FarmLink_c farm;
+    farm.ioByTcp_FileDownload = d.link;
+    m_rig->recvDownload()->slotSetFarmLinkDisconnected(farm);
+    QVERIFY(!d.link->downloadRoutes()->find(d.id, 0));
+    bool room = false;
+    IOByTcp *link = d.link;
+    QMetaObject::invokeMethod(link, [&] { room = link->downloadRoutes()->room(); }, Qt::BlockingQueuedConnection);
+    QVERIFY(room);
+}
+
+// A farm floods the download link with chunks no request of this client waits for: the dispatcher
+// logs a few of them a second and counts the rest, and the counts are said once the second is over.
+void TestDownload::unaskedFloodIsCounted()
+{
+    meterOnTestClock();
+    const int n = 3000;
+    const int lines = ReplyLogMeter::kLinesPerSecond;
+    QSignalSpy after(m_rig->recvDownload(), &RecvProcess_FileDownload::signalRecvOrderData);
+    for (int i = 0; i < n; ++i)
+        m_rig->farm().download().broadcast(dataFrame(0x2000 + i % 7, 777000 + i % 3, qint64(i) * 64, QByteArray(64, 'u')));
+    // Handled after every chunk before it.
+    m_rig->farm().download().broadcast(buildReplyPacket(0, 0, proto::order::kModule, proto::order::kStatePush.cmd, 0, 0, "{}"));
+    QVERIFY(after.wait(30000));
+    QCOMPARE(logLines(QStringLiteral("收到未请求的下载数据，丢弃 fileid=")), lines);
+    QCOMPARE(logLines(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage")), lines);
+    m_logClock->fetch_add(ReplyLogMeter::kSecondMs);
+    const QString counted = QStringLiteral(" 未逐条记录：module=12 cmd=1202 共%1个").arg(n - lines);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(QStringLiteral("收到未请求的下载数据，丢弃") + counted), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(QStringLiteral("RecvProcess_FileDownload::processRecvedDownloadFilePackage") + counted), 1, 5000);
+    QCOMPARE(m_rig->recvDownload()->liveThreadCount(), 0);
+}
+
+// Many small files, a chunk each: the workers' lines per chunk are metered together, and what
+// they counted is said.
+void TestDownload::manySmallFilesLogFewChunkLines()
+{
+    meterOnTestClock();
+    m_rig->sendDownload()->setTickInterval(10);
+    const int n = 200;
+    QList<int> ids;
+    for (int i = 0; i < n; ++i) {
+        serverFile(2000 + i, 1024, 30 + i);
+        ids.append(m_rig->queueDownload(2000 + i, m_rig->localDir() + QStringLiteral("/res/small/%1.exr").arg(i)));
+    }
+    m_rig->goOnline();
+    for (int localId : qAsConst(ids))
+        QVERIFY(waitGone(localId, 60000));
+    const int lines = ReplyLogMeter::kLinesPerSecond;
+    QCOMPARE(logLines(QStringLiteral("收到文件")), lines);
+    QCOMPARE(logLines(QStringLiteral("写入")), lines);
+    m_logClock->fetch_add(ReplyLogMeter::kSecondMs);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(QStringLiteral("下载线程写入的数据块 未逐条记录：module=12 cmd=1202 共%1个").arg(n - lines)), 1, 5000);
 }
 
 QTEST_GUILESS_MAIN(TestDownload)
