@@ -26,6 +26,7 @@
 #include "MainWindow.h"
 #include "PackageHead.h"
 #include "SendProcess.h"
+#include "LogRecorder.h"
 #include "StackRig.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
@@ -53,34 +54,18 @@ using namespace stackrig;
 
 namespace {
 
-// Every log line of the run, whatever thread wrote it.
-QMutex g_logMutex;
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_log.append(message);
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 QStringList logLinesWith(const QString &text)
 {
-    QMutexLocker lock(&g_logMutex);
-    return g_log.filter(text);
+    return logrecorder::linesWith(text);
 }
 
 // What Qt reports when a by-name connection, a queued call or a queued argument cannot work.
 // The offscreen platform's own tray warning is not ours.
 QStringList joiningProblems()
 {
-    QMutexLocker lock(&g_logMutex);
     QStringList found;
-    for (const QString &line : qAsConst(g_log)) {
+    const QStringList log = logrecorder::lines();
+    for (const QString &line : log) {
         if (line.contains(QLatin1String("QPlatformNativeInterface")))
             continue;
         if (line.contains(QLatin1String("QObject::connect")) || line.contains(QLatin1String("Cannot queue arguments"))
@@ -220,7 +205,7 @@ private slots:
 
 void tst_Stack::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordingHandler);
+    logrecorder::install();
     // Short back-offs only; the builders and dispatchers are the program's own, every kind.
     LoginDlg::setBusinessRetryDelays(100, 200, 400);
     LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
@@ -229,8 +214,7 @@ void tst_Stack::initTestCase()
 
 void tst_Stack::init()
 {
-    QMutexLocker lock(&g_logMutex);
-    g_log.clear();
+    logrecorder::clear();
 }
 
 void tst_Stack::loginBringsUpEveryFarmLink()

@@ -13,6 +13,7 @@
 #include "LoginProcess.h"
 #include "LoginTable.h"
 #include "SendProcess.h"
+#include "LogRecorder.h"
 #include "StackRig.h"
 #include "TablesProcess.h"
 
@@ -29,24 +30,9 @@ using namespace stackrig;
 
 namespace {
 
-QMutex g_logMutex;
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_log.append(message);
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 int logLinesWith(const QString &text)
 {
-    QMutexLocker lock(&g_logMutex);
-    return g_log.filter(text).size();
+    return logrecorder::linesWith(text).size();
 }
 
 QThread *threadNamed(const QList<QThread *> &threads, const QString &name)
@@ -72,7 +58,7 @@ private slots:
 
 void tst_UploadResume::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordingHandler);
+    logrecorder::install();
     LoginDlg::setBusinessRetryDelays(100, 200, 400);
     LoginDlg::setClientVersion(QStringLiteral("4.5.3.17"));
 }
@@ -98,10 +84,7 @@ void tst_UploadResume::businessDropMidUpload()
     QFETCH(int, checkedState);
     if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
         QSKIP("7za is not installed");
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_log.clear();
-    }
+    logrecorder::clear();
     LocalFarm rig;
     QVERIFY(rig.store);
     QTemporaryDir local;
