@@ -23,6 +23,7 @@
 #include "DailyLog.h"
 #include "FarmCluster.h"
 #include "FarmSession.h"
+#include "FloodBenchCommon.h"
 #include "LocalFarmLogin.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
@@ -50,20 +51,13 @@
 
 namespace {
 
-qint64 nowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using floodbench::balanceReply;
+using floodbench::LogSize;
+using floodbench::nowUs;
 
 std::atomic<qint64> g_markedAt{0};
 std::atomic<qint64> g_startedAt{0};
 std::atomic<qint64> g_floodFrames{0};
-
-QByteArray balanceReply(int balance)
-{
-    return buildReplyPacket(0, 0, proto::user::kBalance.module, proto::user::kBalance.cmd, 0, 0,
-                            "{\"balance\":" + QByteArray::number(balance) + ",\"fee_dj\":0}");
-}
 
 QByteArray disablePush(int farmId)
 {
@@ -71,24 +65,9 @@ QByteArray disablePush(int farmId)
                             "{\"farmID\":" + QByteArray::number(farmId) + "}");
 }
 
-struct LogSize
-{
-    qint64 lines = 0;
-    qint64 bytes = 0;
-    qint64 pushLines = 0;
-};
-
 LogSize logSize()
 {
-    QFile f(DailyLog::currentFileName());
-    LogSize size;
-    if (!f.open(QIODevice::ReadOnly))
-        return size;
-    const QByteArray all = f.readAll();
-    size.bytes = all.size();
-    size.lines = all.count('\n');
-    size.pushLines = QString::fromLocal8Bit(all).count(QStringLiteral("收到禁用农场"));
-    return size;
+    return floodbench::logSize(QStringLiteral("收到禁用农场"));
 }
 
 // Finished downloads in the client's database, written beside the client through a connection of
@@ -243,7 +222,7 @@ static bool runFlood(const char *label, const QByteArray &frame, int seconds, in
     benchutil::waitFor([] { return false; }, 1500);
     const LogSize after = logSize();
     std::printf("    daily log: %lld lines (%lld of them \"收到禁用农场\"), %lld bytes during the flood\n",
-                static_cast<long long>(after.lines - before.lines), static_cast<long long>(after.pushLines - before.pushLines),
+                static_cast<long long>(after.lines - before.lines), static_cast<long long>(after.counted - before.counted),
                 static_cast<long long>(after.bytes - before.bytes));
     std::fflush(stdout);
     return handled;

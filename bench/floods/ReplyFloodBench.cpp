@@ -16,6 +16,7 @@
 #include "DailyLog.h"
 #include "FarmCluster.h"
 #include "FarmSession.h"
+#include "FloodBenchCommon.h"
 #include "LoginDlg.h"
 #include "LocalFarmLogin.h"
 #include "MainWindow.h"
@@ -37,10 +38,10 @@
 
 namespace {
 
-qint64 nowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using floodbench::balanceReply;
+using floodbench::logSize;
+using floodbench::LogSize;
+using floodbench::nowUs;
 
 std::atomic<qint64> g_markedAt{0};
 std::atomic<qint64> g_startedAt{0};
@@ -56,12 +57,6 @@ void watchLines(QtMsgType type, const QMessageLogContext &context, const QString
     logMessageHandler(type, context, message);
 }
 
-QByteArray balanceReply(int balance)
-{
-    return buildReplyPacket(0, 0, proto::user::kBalance.module, proto::user::kBalance.cmd, 0, 0,
-                            "{\"balance\":" + QByteArray::number(balance) + ",\"fee_dj\":0}");
-}
-
 QByteArray dataFrame()
 {
     const QByteArray body = CommonFunc::int64ToByteArray(987654321) + CommonFunc::int64ToByteArray(0)
@@ -74,24 +69,6 @@ QByteArray dataFrame()
 QByteArray unknownReply()
 {
     return buildReplyPacket(0, 0, proto::order::kModule, 9999, 0, 0, "{\"n\":1}");
-}
-
-struct LogSize
-{
-    qint64 lines = 0;
-    qint64 bytes = 0;
-};
-
-LogSize logSize()
-{
-    QFile f(DailyLog::currentFileName());
-    LogSize size;
-    if (!f.open(QIODevice::ReadOnly))
-        return size;
-    const QByteArray all = f.readAll();
-    size.bytes = all.size();
-    size.lines = all.count('\n');
-    return size;
 }
 
 void printLog(const LogSize &before)
