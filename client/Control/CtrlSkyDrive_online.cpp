@@ -119,7 +119,13 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     rules.byLink = folderListing;
     rules.linkFarm = farmid;
     rules.nonObjectIsEmpty = true;
+    rules.stillWanted = [disk, sn] { return disk->getSn_Online() == sn; };
+    // The folder shown before goes now, not once this one is read: two listings' rows are never
+    // held at once.
+    disk->clearFileList_Online();
     webdisklisting::Listing read = webdisklisting::read(reply.body, rules);
+    if (read.stale)
+        return;
     webdisklisting::logDropped(read, requested);
     // A body that is no array lists nothing: the list is emptied and the view shows the empty folder.
     QList<RecvWebDiskFile_c> files;
