@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <atomic>
 #include <cstdio>
@@ -88,7 +87,7 @@ int referenceSide()
     return 0;
 }
 
-// Set while the client holds a reading at its middle entry until the next listing has come.
+// Set while the next listing is to be asked at the middle entry of a reading.
 MainWindow *s_window = nullptr;
 std::atomic<bool> s_holdOnce{false};
 
@@ -96,10 +95,10 @@ void atMiddleEntry()
 {
     if (!s_holdOnce.exchange(false))
         return;
-    // The next listing asked while this one is read; its answer comes in meanwhile.
+    // The next listing asked while this one is read (its request waits for the controllers'
+    // thread, so its answer comes once this reading has ended).
     QMetaObject::invokeMethod(s_window, [] { s_window->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"))->slotUpdate(); },
                               Qt::BlockingQueuedConnection);
-    QThread::msleep(1500);
 }
 
 bool listed(SkyDriveBrowser *browser)
@@ -107,8 +106,8 @@ bool listed(SkyDriveBrowser *browser)
     return !browser->isRefreshing() && browser->rowCount() == farmdemo::kHugeCount;
 }
 
-// Prints the peak and what stayed, in kB above the start. overlap: the second and third listings
-// overlap (the third asked while the second is read).
+// Prints the peak and what stayed, in kB above the start. overlap: the folder listed, then listed
+// again with a third listing asked while that second answer is read.
 int clientSide(quint16 port, bool overlap)
 {
     int argc = 1;
@@ -282,7 +281,7 @@ int orchestrate(int argc, char **argv, int runs)
     std::printf("    reference, fromJson of the answer: peak %.1f MB above its start = %.2f x the answer\n",
                 benchutil::median(ref) / 1024, benchutil::median(ref) / reference.front().answerKb);
     printRow("    four listings in a row", inARow, reference);
-    printRow("    one listing arriving while the one before is read", overlapping, reference);
+    printRow("    a listing asked while the one before is read", overlapping, reference);
     return 0;
 }
 

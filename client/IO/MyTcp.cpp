@@ -476,8 +476,14 @@ void MyTcp::releaseMemoryLater(const QByteArray &frame, bool held)
 void MyTcp::dropHandledLarge()
 {
     // A large frame only this copy still holds is handled.
+    const int before = m_large.size();
     m_large.erase(std::remove_if(m_large.begin(), m_large.end(), [](const QByteArray &f) { return f.isDetached(); }),
                   m_large.end());
+    // Its room goes back to the system now: the next large frame, which often follows at once,
+    // would otherwise take room of its own beside it (the release after the last one still
+    // follows for what the readers free later).
+    if (m_large.size() < before)
+        platform::releaseFreeMemory();
 }
 
 void MyTcp::releaseWhenHandled()

@@ -377,13 +377,14 @@ void tst_LargePages::oneListingHeldWhileTheNextIsRead()
     QVERIFY(s_firstLetGo.load());
     QCOMPARE(path.shownRows(Listing), kCount);
     first = QList<RecvWebDiskFile_c>();
-    // Asked again while the answer is read: the reading ends at the middle, and nothing is stored.
+    // Asked again on the page while the answer is read (the request itself waits for the
+    // controllers' thread): the reading ends at the middle, and nothing is stored.
     path.view.slotUpdate();
     disk->setListing_Online(kListingSn + 2, kFolder);
     const QByteArray packet = buildReplyPacket(kListingSn + 2, 0, proto::webDisk::kModule, proto::webDisk::kList.cmd, 0,
                                                kFolderListed, farmdemo::hugeListing(farmdemo::kHugeFolderId, kCount, QStringLiteral("o1")));
-    s_atListingMiddle = [disk] {
-        disk->setListing_Online(kListingSn + 3, kFolder);
+    s_atListingMiddle = [&path] {
+        path.view.slotUpdate();
         heapmeter::markPeak();
         s_heldAtMiddle = heapmeter::heldBytes();
     };
