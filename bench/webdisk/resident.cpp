@@ -251,6 +251,10 @@ void printRow(const char *what, const std::vector<Side> &ours, const std::vector
         ref.push_back(s.peakKb);
     const double answerKb = ours.front().answerKb;
     const double p = benchutil::median(peak), a = benchutil::median(after), r = benchutil::median(ref);
+    std::printf("%s, each run's peak:", what);
+    for (double kb : peak)
+        std::printf(" %.1f MB", kb / 1024);
+    std::printf("\n");
     std::printf("%s: peak %.1f MB above the start = %.2f x the answer (ours / fromJson %.2f); %.1f MB stay = %.2f x\n", what,
                 p / 1024, p / answerKb, p / r, a / 1024, a / answerKb);
 }
