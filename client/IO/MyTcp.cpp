@@ -456,11 +456,11 @@ void MyTcp::afterFeed(FrameCutter::Status status)
 
 void MyTcp::releaseMemoryLater(const QByteArray &frame, bool held)
 {
+    // Kept only while its readers have it: a handled one goes at once, not with the release, so
+    // large frames that come one after another are not all kept until the last has settled.
+    dropHandledLarge();
     // A frame the held list keeps is watched there: a second copy here would make each copy look
     // as if a reader still had it.
-    // Only while its readers have it: a handled one goes at once, not with the release, so large
-    // frames that come one after another are not all kept until the last has settled.
-    dropHandledLarge();
     if (!held)
         m_large.append(frame);
     m_largeSince = m_clock.elapsed();

@@ -462,7 +462,9 @@ void SkyDriveBrowser::makeRowsInView()
 
 bool SkyDriveBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    // The table's end sends its viewport's last events when it is no scroll area any more (its
+    // guards are cleared by then): it is not asked for its viewport.
+    if (event->type() == QEvent::Resize && m_tableAlive && watched == m_table->viewport())
         makeRowsInView();
     return QObject::eventFilter(watched, event);
 }
