@@ -21,7 +21,8 @@ inline long long startPeak()
     return heapmeter::heldBytes();
 }
 
-// Reads json (entries long) and prints: ms, 0 (no controller), peak bytes, packetBytes. Returns 0.
+// Reads json (entries long) and prints: ms, 0 (no controller), peak bytes, packetBytes. Returns 0,
+// or 1 when it read another number of entries.
 inline int runReferenceSide(const QByteArray &json, int entries, int packetBytes)
 {
     QElapsedTimer t;
@@ -30,9 +31,11 @@ inline int runReferenceSide(const QByteArray &json, int entries, int packetBytes
     const QJsonDocument doc = QJsonDocument::fromJson(json);
     const double ms = t.nsecsElapsed() / 1e6;
     const long long peak = heapmeter::peakBytes() - base;
-    if (doc.array().size() != entries)
-        std::fprintf(stderr, "reference read %d entries\n", int(doc.array().size()));
     std::printf("%.3f 0 %lld %d\n", ms, peak, packetBytes);
+    if (doc.array().size() != entries) {
+        std::fprintf(stderr, "reference read %d entries of %d\n", int(doc.array().size()), entries);
+        return 1;
+    }
     return 0;
 }
 

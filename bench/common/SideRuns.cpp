@@ -30,16 +30,24 @@ bool runSideProcess(const QString &program, const QStringList &args, SideFigures
 bool runThreeSides(const QString &program, int entries, int runs, std::vector<SideFigures> *ours,
                    std::vector<SideFigures> *reference, std::vector<SideFigures> *controller)
 {
+    // A side that fails once (a wrong row count among them) fails the whole run.
+    bool ok = true;
     for (int r = 0; r < runs; ++r) {
         SideFigures f;
         if (runSideProcess(program, {QStringLiteral("--side"), QStringLiteral("reference"), QString::number(entries)}, &f))
             reference->push_back(f);
+        else
+            ok = false;
         if (runSideProcess(program, {QStringLiteral("--side"), QStringLiteral("ours"), QString::number(entries)}, &f))
             ours->push_back(f);
+        else
+            ok = false;
         if (runSideProcess(program, {QStringLiteral("--side"), QStringLiteral("controller"), QString::number(entries)}, &f))
             controller->push_back(f);
+        else
+            ok = false;
     }
-    return !ours->empty() && !reference->empty() && !controller->empty();
+    return ok && !ours->empty() && !reference->empty() && !controller->empty();
 }
 
 double medianOf(const std::vector<SideFigures> &runs, double SideFigures::*field)

@@ -21,7 +21,7 @@ struct SideFigures
 bool runSideProcess(const QString &program, const QStringList &args, SideFigures *out);
 
 // `runs` times, the reference, ours and the controller alone, each in a fresh process of `program`.
-// False when a side gave no figures at all.
+// False when a side failed in any run (a wrong row count fails a side).
 bool runThreeSides(const QString &program, int entries, int runs, std::vector<SideFigures> *ours,
                    std::vector<SideFigures> *reference, std::vector<SideFigures> *controller);
 

@@ -97,9 +97,12 @@ int runSide(bool ours, bool withPage, int entries, int argc, char **argv)
     const double ms = t.nsecsElapsed() / 1e6;
     const long long peak = heapmeter::peakBytes() - base;
     QTableWidget *table = page.table();
-    if (shown != 1 || disk->getFileList_Online().size() != entries || (withPage && table->rowCount() != entries))
-        std::fprintf(stderr, "shown %d, %d rows\n", shown, table->rowCount());
     std::printf("%.3f %.3f %lld %d\n", ms, controllerMs, peak, int(packet.size()));
+    // A side that shows another number of rows than the answer holds fails the benchmark.
+    if (shown != 1 || disk->getFileList_Online().size() != entries || (withPage && table->rowCount() != entries)) {
+        std::fprintf(stderr, "shown %d, %d rows of %d\n", shown, table->rowCount(), entries);
+        return 1;
+    }
     return 0;
 }
 

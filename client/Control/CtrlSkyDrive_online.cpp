@@ -97,7 +97,7 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     // The number and the folder of the latest listing, read as one.
     const OnlineListing_c listing = disk->getListing_Online();
     // A newer listing asked in between: this one, answer or failure, is dropped.
-    if (sn == -1 || sn != listing.sn)
+    if (sn == -1 || sn != listing.sn || !disk->isLatest_Online(sn))
         return;
     if (reply.state() != (folderListing ? proto::state::kWebDiskFound : kRootListed)) {
         // The latest listing's failure ends the view's wait, whatever its state.
@@ -119,7 +119,13 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     rules.byLink = folderListing;
     rules.linkFarm = farmid;
     rules.nonObjectIsEmpty = true;
+    rules.stillWanted = [disk, sn] { return disk->isLatest_Online(sn); };
+    // The folder shown before goes now, not once this one is read: two listings' rows are never
+    // held at once.
+    disk->clearFileList_Online();
     webdisklisting::Listing read = webdisklisting::read(reply.body, rules);
+    if (read.stale)
+        return;
     webdisklisting::logDropped(read, requested);
     // A body that is no array lists nothing: the list is emptied and the view shows the empty folder.
     QList<RecvWebDiskFile_c> files;

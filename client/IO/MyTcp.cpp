@@ -381,6 +381,9 @@ void MyTcp::slotRecvData()
 
 qint64 MyTcp::readStep()
 {
+    // A large frame its readers are done with goes before the next one's room is taken.
+    if (!m_large.isEmpty())
+        dropHandledLarge();
     // The rest of a large frame goes straight into its own buffer.
     qint64 room = 0;
     char *into = m_cutter.pendingLength() >= kWholeFrameMin ? m_cutter.pendingRoom(&room) : nullptr;
@@ -454,6 +457,9 @@ void MyTcp::afterFeed(FrameCutter::Status status)
 
 void MyTcp::releaseMemoryLater(const QByteArray &frame, bool held)
 {
+    // Kept only while its readers have it: a handled one goes at once, not with the release, so
+    // large frames that come one after another are not all kept until the last has settled.
+    dropHandledLarge();
     // A frame the held list keeps is watched there: a second copy here would make each copy look
     // as if a reader still had it.
     if (!held)
@@ -462,23 +468,35 @@ void MyTcp::releaseMemoryLater(const QByteArray &frame, bool held)
     if (!m_release) {
         m_release = new QTimer(this);
         m_release->setSingleShot(true);
-        m_release->setInterval(kReleaseAfterLargeMs);
+        m_release->setInterval(kLargeWatchMs);
         connect(m_release, &QTimer::timeout, this, &MyTcp::releaseWhenHandled);
     }
     m_release->start();
 }
 
-void MyTcp::releaseWhenHandled()
+void MyTcp::dropHandledLarge()
 {
-    // A large frame only this copy still holds is handled; while a reader still parses one, what
-    // it frees later would stay with the allocator: wait for it (a reader that keeps one for good
-    // does not hold this up for long).
+    // A large frame only this copy still holds is handled.
+    const int before = m_large.size();
     m_large.erase(std::remove_if(m_large.begin(), m_large.end(), [](const QByteArray &f) { return f.isDetached(); }),
                   m_large.end());
+    // Its room goes back to the system now: the next large frame, which often follows at once,
+    // would otherwise take room of its own beside it (the release after the last one still
+    // follows for what the readers free later).
+    if (m_large.size() < before)
+        platform::releaseFreeMemory();
+}
+
+void MyTcp::releaseWhenHandled()
+{
+    dropHandledLarge();
+    // While a reader still parses one, what it frees later would stay with the allocator: wait for
+    // it (a reader that keeps one for good does not hold this up for long).
     const bool heldLarge = std::any_of(m_held.cbegin(), m_held.cend(), [](const Held &h) {
         return h.frame.size() >= platform::kLargeBufferBytes && !h.frame.isDetached();
     });
-    if ((!m_large.isEmpty() || heldLarge) && m_clock.elapsed() - m_largeSince < kReleaseWaitMs) {
+    const qint64 since = m_clock.elapsed() - m_largeSince;
+    if (since < kReleaseAfterLargeMs || ((!m_large.isEmpty() || heldLarge) && since < kReleaseWaitMs)) {
         m_release->start();
         return;
     }

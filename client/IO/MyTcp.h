@@ -86,6 +86,9 @@ public:
     // system (the frame's readers parse it into many small blocks).
     static constexpr int kReleaseAfterLargeMs = 2000;
     static constexpr qint64 kReleaseWaitMs = 30000;   // at most, for readers still holding one
+    static constexpr int kLargeWatchMs = 100;          // how often handled large frames are looked for
+    // Large frames the link still keeps, for the release after them (handled ones go within a look).
+    int largeFramesKept() const { return m_large.size(); }
 
 signals:
     void signalConnectedToServer();
@@ -105,6 +108,7 @@ public slots:
 private:
     void releaseMemoryLater(const QByteArray &frame, bool held);
     void releaseWhenHandled();
+    void dropHandledLarge();
     struct Held
     {
         QByteArray frame;   // shares the bytes with every copy handed on

@@ -15,6 +15,24 @@ void SkyDriveTable::setSn_Online(int sn)
 {
     QMutexLocker lock(&m_pathTextMutex_Online);
     m_sn_Online.storeRelaxed(sn);
+    m_askedAtListing_Online = m_asked_Online;
+}
+
+void SkyDriveTable::noteAsked_Online()
+{
+    QMutexLocker lock(&m_pathTextMutex_Online);
+    ++m_asked_Online;
+}
+
+bool SkyDriveTable::isLatest_Online(int sn)
+{
+    QMutexLocker lock(&m_pathTextMutex_Online);
+    return latestLocked_Online(sn);
+}
+
+bool SkyDriveTable::latestLocked_Online(int sn) const
+{
+    return sn != -1 && sn == m_sn_Online.loadRelaxed() && m_askedAtListing_Online == m_asked_Online;
 }
 int SkyDriveTable::getSn_Online() { return m_sn_Online.loadRelaxed(); }
 void SkyDriveTable::setSn_RemoveOnline(int sn) { m_sn_RemoveOnline.storeRelaxed(sn); }
@@ -45,6 +63,7 @@ void SkyDriveTable::setListing_Online(int sn, QString path)
     QMutexLocker lock(&m_pathTextMutex_Online);
     m_sn_Online.storeRelaxed(sn);
     m_path_Online = path;
+    m_askedAtListing_Online = m_asked_Online;
 }
 
 OnlineListing_c SkyDriveTable::getListing_Online()
@@ -59,7 +78,7 @@ bool SkyDriveTable::storeListing_Online(int sn, const QList<RecvWebDiskFile_c> &
     // Held across the store: a request noted now waits until this listing is in, and its own
     // reply then replaces it.
     QMutexLocker lock(&m_pathTextMutex_Online);
-    if (sn == -1 || sn != m_sn_Online.loadRelaxed())
+    if (!latestLocked_Online(sn))
         return false;
     addPaths_Online(folders);
     replaceFileList_Online(files);

@@ -43,6 +43,11 @@ public:
     QString getPath_Online();
     void setListing_Online(int sn, QString path);
     OnlineListing_c getListing_Online();
+    // The online view asked a listing (before its request is noted: on its way it may wait behind
+    // the reading of an answer). A listing noted before it is no longer the latest.
+    void noteAsked_Online();
+    // sn is the latest listing noted and nothing was asked since.
+    bool isLatest_Online(int sn);
     // A listing's entries and folders, stored only while sn is still the latest listing: the test
     // and the store are one step, so a request noted meanwhile leaves the table as it was.
     bool storeListing_Online(int sn, const QList<RecvWebDiskFile_c> &files, const QList<SkyDrivePath_c> &folders);
@@ -142,6 +147,9 @@ private:
     QMutex m_pathMutex_Online;
     QList<SkyDrivePath_c> m_pathList_Online;
     QAtomicInt m_sn_Online{-1};
+    int m_asked_Online = 0;            // the view's asks, under m_pathTextMutex_Online
+    int m_askedAtListing_Online = 0;   // of them, those made when the latest listing was noted
+    bool latestLocked_Online(int sn) const;
     QMutex m_pathTextMutex_Online;
     QString m_path_Online;
     QAtomicInt m_sn_RemoveOnline{-1};

@@ -523,6 +523,11 @@ bool readFast(const QByteArray &body, const Rules &rules, Listing &out, size_t w
         // Half the body read: what a test hangs there sees which thread reads.
         if (from < size / 2 && cut.end + 1 >= size / 2)
             JsonShape::runMiddleElementHook();
+        if (rules.stillWanted && !rules.stillWanted()) {
+            out = Listing();
+            out.stale = true;
+            return true;
+        }
         from = cut.end + 1;
     }
     out.ok = true;

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <functional>
 
 namespace webdisklisting {
 
@@ -35,6 +36,9 @@ struct Rules
     bool byLink = false;     // every entry lives on the farm whose link answered (linkFarm), whatever it says
     int linkFarm = -1;
     bool nonObjectIsEmpty = false;   // an element that is no object reads as an empty entry (else the body fails)
+    // Asked between windows: false once a newer listing is out, and the reading stops there (its
+    // rows would only be dropped, and they would be held beside the next listing's).
+    std::function<bool()> stillWanted;
 };
 
 struct Listing
@@ -42,6 +46,7 @@ struct Listing
     bool ok = false;
     QList<RecvWebDiskFile_c> files;  // in reply order, path set
     QList<SkyDrivePath_c> folders;   // the listed folders, to be found by id later
+    bool stale = false;              // stopped: a newer listing was asked (ok false, nothing kept)
     int dropped = 0;                 // entries that answered for another folder
     QStringList droppedNames;        // the first few of them, for the log
 };

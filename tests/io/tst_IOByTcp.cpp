@@ -97,6 +97,7 @@ private slots:
     void slowReaderKeepsTheBound();
     void largePacketKeepsItsPlaceInTheStream();
     void largeFramesGiveTheirMemoryBack();
+    void handledLargeFramesAreNotKept();
     void framesWholeHoweverTheStreamIsCut_data();
     void framesWholeHoweverTheStreamIsCut();
     void floodIsLoggedAsCounts();
@@ -766,6 +767,33 @@ void tst_IOByTcp::slowReaderKeepsTheBound()
     QCOMPARE(tcp.heldBytes(), 2 * frameBytes);
     clock = 6001 + MyTcp::kHeldMs;
     QCOMPARE(tcp.heldBytes(), qint64(0));
+}
+
+// Large listings that come one after another, each let go of by its reader: the link keeps none
+// of those handled before, only the frames a reader still has and the newest (until a look later).
+void tst_IOByTcp::handledLargeFramesAreNotKept()
+{
+    MyTcp tcp;
+    QByteArray reading;   // the frame a reader still has
+    connect(&tcp, &MyTcp::signalRecvPackage, this, [&](const QByteArray &frame, qlonglong) { reading = frame; });
+    const auto feed = [&tcp](int sn) {
+        const QByteArray frame = buildReplyPacket(sn, 0, 13, 1301, 0, 130102, QByteArray(2 << 20, 'x'));
+        tcp.makePackage(frame, frame.size());
+    };
+    for (int sn = 1; sn <= 4; ++sn) {
+        feed(sn);
+        QCOMPARE(reading.size(), 36 + (2 << 20));
+        reading = QByteArray();   // read and dropped
+    }
+    QCOMPARE(tcp.largeFramesKept(), 1);
+    // One still read is kept beside the next.
+    feed(5);
+    QByteArray stillRead = reading;
+    feed(6);
+    QCOMPARE(tcp.largeFramesKept(), 2);
+    reading = QByteArray();
+    stillRead = QByteArray();
+    QTRY_COMPARE_WITH_TIMEOUT(tcp.largeFramesKept(), 0, 10000);
 }
 
 // Five large login replies and five large farm pushes, each parsed and dropped as the receivers

@@ -182,6 +182,7 @@ private slots:
     void windowServesEventsWhileAPageIsRead_data();
     void windowServesEventsWhileAPageIsRead();
     void refreshPressedWhileAJobPageIsReadIsSent();
+    void oneListingHeldWhileTheNextIsRead();
     void windowReadsOnlyItsOwnReplies_data();
     void windowReadsOnlyItsOwnReplies();
 };
@@ -344,6 +345,56 @@ void tst_LargePages::refreshPressedWhileAJobPageIsReadIsSent()
     controllers.wait();
     // The page the reading gave is shown, with its rows taken once.
     QTRY_COMPARE_WITH_TIMEOUT(path.shownRows(Jobs), kCount, 60000);
+}
+
+// The online disk listed again (refreshed) holds one listing's rows at a time: while the next
+// answer is read, the rows shown before are held by nobody but this test. A listing asked while an
+// answer is read stops that reading where it is: it builds no more rows.
+std::atomic<bool> s_firstLetGo{false};
+std::atomic<long long> s_heldAtMiddle{0};
+std::function<void()> s_atListingMiddle;
+
+void tst_LargePages::oneListingHeldWhileTheNextIsRead()
+{
+    Path path;
+    path.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&path.view));
+    SkyDriveTable *disk = path.tables.getSkyDriveTable();
+    path.receive(Listing, listingPacket());
+    QCoreApplication::processEvents();
+    QCOMPARE(path.shownRows(Listing), kCount);
+    QList<RecvWebDiskFile_c> first = disk->getFileList_Online();
+    // Refreshed: the view waits, the table still answers for the folder until the answer is read.
+    path.view.slotUpdate();
+    QVERIFY(path.view.browser()->isRefreshing());
+    disk->setListing_Online(kListingSn + 1, kFolder);
+    s_firstLetGo = false;
+    s_atListingMiddle = [&first] { s_firstLetGo = first.isDetached(); };
+    JsonShape::setMiddleElementHookForTests([] { s_atListingMiddle(); });
+    path.receive(Listing, buildReplyPacket(kListingSn + 1, 0, proto::webDisk::kModule, proto::webDisk::kList.cmd, 0, kFolderListed,
+                                           farmdemo::hugeListing(farmdemo::kHugeFolderId, kCount, QStringLiteral("o1"))));
+    QCoreApplication::processEvents();
+    QVERIFY(s_firstLetGo.load());
+    QCOMPARE(path.shownRows(Listing), kCount);
+    first = QList<RecvWebDiskFile_c>();
+    // Asked again on the page while the answer is read (the request itself waits for the
+    // controllers' thread): the reading ends at the middle, and nothing is stored.
+    path.view.slotUpdate();
+    disk->setListing_Online(kListingSn + 2, kFolder);
+    const QByteArray packet = buildReplyPacket(kListingSn + 2, 0, proto::webDisk::kModule, proto::webDisk::kList.cmd, 0,
+                                               kFolderListed, farmdemo::hugeListing(farmdemo::kHugeFolderId, kCount, QStringLiteral("o1")));
+    s_atListingMiddle = [&path] {
+        path.view.slotUpdate();
+        heapmeter::markPeak();
+        s_heldAtMiddle = heapmeter::heldBytes();
+    };
+    path.receive(Listing, packet);
+    JsonShape::setMiddleElementHookForTests(nullptr);
+    const long long grown = heapmeter::peakBytes() - s_heldAtMiddle.load();
+    QVERIFY2(grown < packet.size() / 20, qPrintable(QStringLiteral("%1 bytes more after the middle").arg(grown)));
+    QVERIFY(disk->getFileList_Online().isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(path.view.browser()->isRefreshing());
 }
 
 void tst_LargePages::windowReadsOnlyItsOwnReplies_data()

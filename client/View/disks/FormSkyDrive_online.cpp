@@ -177,6 +177,7 @@ void FormSkyDrive_online::slotMoveToSkyDriveByOrder(QString ordernum, int farmid
 
 void FormSkyDrive_online::sendByOrder(const QString &crumb, const QString &orderNum)
 {
+    noteAsked();
     emit signalSendSkyDriveRootByOrderRequest_Online(-1, 1, 0, -1, m_nSortField, m_nOrderBy, 0, orderNum, 0, crumb);
 }
 
@@ -190,6 +191,7 @@ void FormSkyDrive_online::slotSetPath_fromAddress(QString strPath, QString filen
     }
     if (strPath == m_strUserName + QLatin1Char('/')) {
         showRefreshing();
+        noteAsked();
         emit signalSendSkyDriveRootRequest_Online(-1, 1, 0, -1, m_nSortField, m_nOrderBy, 0, filename, 0, m_strUserName);
         return;
     }
@@ -205,8 +207,17 @@ void FormSkyDrive_online::slotSetPath_fromAddress(QString strPath, QString filen
         m_browser->showRows({}, m_browser->date(), false);
         return;
     }
+    noteAsked();
     emit signalSendSkyDriveRequest_Online(record.id, 1, 0, -1, m_nSortField, m_nOrderBy, 0, QString(), 0, record.farmId,
                                           filename);
+}
+
+void FormSkyDrive_online::noteAsked()
+{
+    // Noted here, on the window's thread: the request goes through the controllers' thread, which
+    // may be reading a large answer that this ask makes stale.
+    if (m_pSkyDriveTable)
+        m_pSkyDriveTable->noteAsked_Online();
 }
 
 void FormSkyDrive_online::slotSendOrderNum_fromAddress(QString strPath, QString strOrderNum)

@@ -86,6 +86,7 @@ private:
     void onNoRows(bool norows);
     void downloadChecked();
     void sendByOrder(const QString &crumb, const QString &orderNum);
+    void noteAsked();
     // The folder a double click opens: its path (empty when it has none) and the crumb's name.
     struct FolderToOpen
     {

@@ -300,6 +300,17 @@ void SkyDriveBrowser::clearRows()
 {
     m_files.clear();
     m_ticks.clear();
+    forgetHeldRows();
+}
+
+QSet<QPair<qint64, int>> SkyDriveBrowser::tickedKeys() const
+{
+    QSet<QPair<qint64, int>> ticked;
+    for (int i = 0; i < m_files.size(); ++i) {
+        if (m_ticks.at(i))
+            ticked.insert(qMakePair(m_files.at(i).fileId, m_files.at(i).fileOrDir));
+    }
+    return ticked;
 }
 
 void SkyDriveBrowser::showRefreshing()
@@ -307,6 +318,34 @@ void SkyDriveBrowser::showRefreshing()
     if (m_status->state() == ListStatusRow::Refreshing)
         return;
     m_status->showRefreshing();
+    // The rows are not shown again (the reply, a failure or the time-out replaces them): only
+    // their ticks stay, for the folder listed again. A large listing is not held beside the next.
+    m_heldTicks = tickedKeys();
+    m_heldRows = m_files.size();
+    for (int i = 0; i < m_files.size(); ++i) {
+        if (m_files.at(i).fileOrDir == 1)
+            m_heldFolders.insert(i, m_files.at(i));
+    }
+    m_filledRows = 0;
+    m_files.clear();
+    m_made.clear();
+}
+
+const RecvWebDiskFile_c &SkyDriveBrowser::file(int row) const
+{
+    if (m_heldRows < 0)
+        return m_files.at(row);
+    // Refreshing: of the rows shown before only the folders stay (one may be opened meanwhile).
+    static const RecvWebDiskFile_c none;
+    const auto folder = m_heldFolders.constFind(row);
+    return folder == m_heldFolders.constEnd() ? none : folder.value();
+}
+
+void SkyDriveBrowser::forgetHeldRows()
+{
+    m_heldTicks.clear();
+    m_heldFolders.clear();
+    m_heldRows = -1;
 }
 
 void SkyDriveBrowser::showNotFound()
@@ -319,14 +358,11 @@ void SkyDriveBrowser::showNotFound()
 
 void SkyDriveBrowser::showRows(const QList<RecvWebDiskFile_c> &files, const QString &date, bool sameFolder)
 {
-    // The ticks of the folder shown, by id and kind.
+    // The ticks of the folder shown, by id and kind (kept aside while it was refreshed).
     QSet<QPair<qint64, int>> ticked;
-    if (sameFolder) {
-        for (int i = 0; i < m_files.size(); ++i) {
-            if (m_ticks.at(i))
-                ticked.insert(qMakePair(m_files.at(i).fileId, m_files.at(i).fileOrDir));
-        }
-    }
+    if (sameFolder)
+        ticked = m_heldRows >= 0 ? m_heldTicks : tickedKeys();
+    forgetHeldRows();
     // The listing is kept as it came (shared, not copied entry by entry).
     m_files = files;
     m_ticks.fill(false, files.size());
@@ -426,9 +462,9 @@ void SkyDriveBrowser::makeRowsInView()
 
 bool SkyDriveBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    // The type first: events still reach the filter while the table is being destroyed, and its
-    // viewport() must not be asked then.
-    if (event->type() == QEvent::Resize && watched == m_table->viewport())
+    // The table's end sends its viewport's last events when it is no scroll area any more (its
+    // guards are cleared by then): it is not asked for its viewport.
+    if (event->type() == QEvent::Resize && m_tableAlive && watched == m_table->viewport())
         makeRowsInView();
     return QObject::eventFilter(watched, event);
 }

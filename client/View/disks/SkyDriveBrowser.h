@@ -9,9 +9,12 @@
 #include "WebDiskRecords.h"
 
 #include <QBitArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -50,8 +53,8 @@ public:
 
     // The entries listed, with their ticks (a copy made on each call).
     QList<SkyDriveListRow_c> rows() const;
-    int rowCount() const { return m_files.size(); }
-    const RecvWebDiskFile_c &file(int row) const { return m_files.at(row); }
+    int rowCount() const { return m_heldRows >= 0 ? m_heldRows : m_files.size(); }
+    const RecvWebDiskFile_c &file(int row) const;
     bool isChecked(int row) const { return m_ticks.at(row); }
     QList<RecvWebDiskFile_c> checkedFiles() const;
     int checkedCount() const;
@@ -59,7 +62,7 @@ public:
     bool isRefreshing() const { return m_status->state() == ListStatusRow::Refreshing; }
     QString date() const { return m_date; }
 
-    // A listing went out: the rows stay held until the reply.
+    // A listing went out: the rows go; their count, ticks and folders are kept until the reply.
     void showRefreshing();
     // A listing failed: no rows, "没有找到".
     void showNotFound();
@@ -121,9 +124,15 @@ private:
     HeaderViewSkyDrive *m_header;
     ListStatusRow *m_status;
     void clearRows();
+    QSet<QPair<qint64, int>> tickedKeys() const;
+    void forgetHeldRows();
 
-    QList<RecvWebDiskFile_c> m_files;   // the listing shown (or held while a new one is out)
+    QList<RecvWebDiskFile_c> m_files;   // the listing shown (none while a new one is out)
     QVector<bool> m_ticks;              // one a row of m_files
+    // While refreshing, of the rows shown before: their number (-1 otherwise), ticks and folders.
+    int m_heldRows = -1;
+    QSet<QPair<qint64, int>> m_heldTicks;
+    QHash<int, RecvWebDiskFile_c> m_heldFolders;
     QString m_date;
     int m_anchorRow = -1;
     int m_hoverRow = -1;

@@ -7,6 +7,7 @@
 StretchedColumn::StretchedColumn(QTableView *view, int column, int minWidth)
     : QObject(view)
     , m_view(view)
+    , m_viewAlive(view)
     , m_column(column)
     , m_minWidth(minWidth)
 {
@@ -54,9 +55,8 @@ void StretchedColumn::fit()
 
 bool StretchedColumn::eventFilter(QObject *watched, QEvent *event)
 {
-    // The type first: a view being destroyed still sends events, and its viewport() is not to be
-    // asked then.
-    if (event->type() == QEvent::Resize && watched == m_view->viewport())
+    // A view being destroyed still sends its viewport's events: it is not asked for its viewport then.
+    if (event->type() == QEvent::Resize && m_viewAlive && watched == m_view->viewport())
         fit();
     return QObject::eventFilter(watched, event);
 }

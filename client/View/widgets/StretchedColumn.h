@@ -3,6 +3,8 @@
 // maximised window shows longer names instead of an empty band at the right.
 
 #include <QObject>
+#include <QPointer>
+#include <QTableView>
 
 class QTableView;
 
@@ -25,6 +27,8 @@ protected:
 
 private:
     QTableView *m_view;
+    // Cleared as the view's end begins, before its viewport's last events reach the filter.
+    QPointer<QTableView> m_viewAlive;
     int m_column;
     int m_minWidth;
     bool m_fitting = false;
