@@ -7,8 +7,11 @@
 
 inline qint64 steadyMs()
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
+    // Started once, on whichever thread asks first (a static's start is thread-safe).
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
     return clock.elapsed();
 }

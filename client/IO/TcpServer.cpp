@@ -5,8 +5,8 @@
 #include "CommonFunc.h"
 #include "ListenBacklog.h"
 #include "PeerSocket.h"
+#include "SteadyClock.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 
 #include <limits>
@@ -64,13 +64,7 @@ bool TcpServer::listenLocal(quint16 port)
 
 void TcpServer::setClock(Clock clock)
 {
-    if (clock) {
-        m_clock = std::move(clock);
-        return;
-    }
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    m_clock = [elapsed] { return elapsed->elapsed(); };
+    m_clock = clock ? std::move(clock) : Clock(&steadyMs);
 }
 
 void TcpServer::sweepIdle()

@@ -27,10 +27,10 @@
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_WebDisk.h"
+#include "SteadyClock.h"
 #include "TransferRecords.h"
 #include "Wiring.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -116,13 +116,7 @@ LoginProcess::LoginProcess(LoginTable *table, QObject *parent)
 
 void LoginProcess::setClock(Clock clock)
 {
-    if (clock) {
-        m_clock = std::move(clock);
-        return;
-    }
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    m_clock = [elapsed] { return elapsed->elapsed(); };
+    m_clock = clock ? std::move(clock) : Clock(&steadyMs);
 }
 
 LoginProcess::~LoginProcess()
