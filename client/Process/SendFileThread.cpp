@@ -30,6 +30,8 @@ struct SendFileThread::Shared
 {
     std::mutex mutex;                             // run() wires on the link's thread, slotDeleteThread cuts on the builder's
     std::condition_variable quitted;
+    std::condition_variable ran;
+    bool running = false;                         // run() is reading the handle
     bool handleGone = false;
     bool stopRequested = false;
     SendOneFile *worker = nullptr;                // cleared when the worker goes
@@ -60,8 +62,10 @@ SendFileThread::SendFileThread(FileUploadMsg_c msg, int linkIndex, qlonglong sta
 SendFileThread::~SendFileThread()
 {
     m_shared->gate->close();   // a worker left behind sends nothing more
-    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    std::unique_lock<std::mutex> lock(m_shared->mutex);
     m_shared->handleGone = true;
+    // run() on the link's thread never waits for this thread: the wait is short.
+    m_shared->ran.wait(lock, [this] { return !m_shared->running; });
     for (const QMetaObject::Connection &c : qAsConst(m_shared->handshake))
         disconnect(c);
     m_shared->handshake.clear();
@@ -81,8 +85,13 @@ void SendFileThread::start(QThread::Priority priority)
         std::unique_lock<std::mutex> lock(shared->mutex);
         if (shared->handleGone)
             return;
+        // The handle's end waits while run() reads it; run() itself takes the lock again.
+        shared->running = true;
         lock.unlock();
         run();
+        lock.lock();
+        shared->running = false;
+        shared->ran.notify_all();
     }, Qt::QueuedConnection);
 }
 
