@@ -20,6 +20,7 @@
 #include "LocalFarmLogin.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
+#include "ResidentMemory.h"
 #include "SkyDriveBrowser.h"
 #include "StallMeter.h"
 #include "StartUp.h"
@@ -46,26 +47,8 @@
 
 namespace {
 
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray name = QByteArray(field) + ':';
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// The high-water mark starts again from the resident size now.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+using benchutil::resetPeak;
+using benchutil::statusKb;
 
 struct Figures
 {

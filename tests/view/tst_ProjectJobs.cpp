@@ -36,6 +36,14 @@
 
 namespace {
 
+// The screens the layout is checked on: a small laptop's and a common desktop's.
+void screenRows()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("1280x800") << QRect(0, 0, 1280, 800);
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080);
+}
+
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
@@ -837,9 +845,7 @@ void tst_ProjectJobs::refusedCommitShowsTheDetailAndKeepsTheInput()
 
 void tst_ProjectJobs::jobWindowsBesideBoxes_data()
 {
-    QTest::addColumn<QRect>("screen");
-    QTest::newRow("1280x800") << QRect(0, 0, 1280, 800);
-    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080);
+    screenRows();
 }
 
 // A job window opened while a notice stands lies beside it, and a question the farm asks while
@@ -923,9 +929,7 @@ void tst_ProjectJobs::uploadWindowBesideAQuestion()
 
 void tst_ProjectJobs::saveNoticeLeavesButtonsWhole_data()
 {
-    QTest::addColumn<QRect>("screen");
-    QTest::newRow("1280x800") << QRect(0, 0, 1280, 800);
-    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080);
+    screenRows();
 }
 
 // The batch window opened from the job window lies beside it; "保存成功！" over the batch window
