@@ -10,6 +10,7 @@
 #include "FormCreateMayaProjectJob.h"
 #include "MainWindow.h"
 #include "QtRegistry.h"
+#include "Screenshots.h"
 #include "TempEnv.h"
 #include "ui_MainWindow.h"
 
@@ -226,6 +227,7 @@ void tst_NothingCut::workbookPlaceholderWhole()
     QVERIFY(speak(english));
     auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_translator); });
     FormCreateMayaProjectJob form;
+    form.setFileId(1);   // as the window opens it: one scene, no manual parameters
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *field = form.findChild<QLineEdit *>(QStringLiteral("m_lineEditExcelPath"));
@@ -237,6 +239,7 @@ void tst_NothingCut::workbookPlaceholderWhole()
     const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
     const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText()) + 2 * 2;
     QVERIFY2(text.width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(text.width()).arg(needed)));
+    QVERIFY(keepScreenshot(&form, QStringLiteral("maya-workbook-field-%1.png").arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn"))));
 }
 
 QTEST_MAIN(tst_NothingCut)
