@@ -1,12 +1,16 @@
 #include "LocalFarmLogin.h"
 
 #include "BusinessAddress.h"
+#include "BusinessHandlers.h"
+#include "DemoCases.h"
 #include "FarmCluster.h"
 #include "Handlers.h"
 #include "LoginDlg.h"
 #include "LoginTable.h"
 #include "MainWindow.h"
 #include "QtRegistry.h"
+#include "FormSkyDrive_online.h"
+#include "SkyDriveBrowser.h"
 #include "SettingsKey.h"
 #include "TcpServer.h"
 
@@ -113,6 +117,28 @@ MainWindow *loginAsDemo(LoginDlg &dlg)
         return nullptr;
     }
     return window;
+}
+
+int openDemoOutputHugeFolder(MainWindow *w)
+{
+    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
+    if (!view) {
+        std::fprintf(stderr, "the online web disk page is not there\n");
+        return -1;
+    }
+    SkyDriveBrowser *browser = view->browser();
+    w->slotMoveToSkyDriveByOrder(QString::fromUtf8(farmbusiness::kDemoOrder), 1);
+    int row = -1;
+    waitFor([&] {
+        for (int i = 0; i < browser->rowCount(); ++i) {
+            if (browser->file(i).fileId == farmdemo::kHugeFolderId)
+                row = i;
+        }
+        return row >= 0 && !browser->isRefreshing();
+    }, 20000);
+    if (row < 0)
+        std::fprintf(stderr, "the folder of 100,000 entries is not in the demo order's output\n");
+    return row;
 }
 
 } // namespace benchutil

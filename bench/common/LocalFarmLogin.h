@@ -48,4 +48,8 @@ private:
 // Logs dlg in as demo; the main window once it takes plug-in jobs, else nullptr (why is printed).
 MainWindow *loginAsDemo(LoginDlg &dlg);
 
+// Opens the online web disk in the demo order's output; the row of its folder of 100,000 entries
+// once the listing is shown, -1 when it is not there within 20 s (why is printed).
+int openDemoOutputHugeFolder(MainWindow *w);
+
 } // namespace benchutil

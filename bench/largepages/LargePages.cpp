@@ -140,19 +140,9 @@ int run(MainWindow *w, bool subJobs, bool webDisk)
     if (webDisk) {
         auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
         SkyDriveBrowser *browser = view->browser();
-        w->slotMoveToSkyDriveByOrder(QString::fromUtf8(farmbusiness::kDemoOrder), 1);
-        int row = -1;
-        benchutil::waitFor([&] {
-            for (int i = 0; i < browser->rowCount(); ++i) {
-                if (browser->file(i).fileId == farmdemo::kHugeFolderId)
-                    row = i;
-            }
-            return row >= 0 && !browser->isRefreshing();
-        }, 20000);
-        if (row < 0) {
-            std::fprintf(stderr, "the folder of 100,000 entries is not in the demo order's output\n");
+        const int row = benchutil::openDemoOutputHugeFolder(w);
+        if (row < 0)
             return 1;
-        }
         takeScreen(QStringLiteral("webdisk_output"));
         const double answerMb = farmdemo::hugeListing(farmdemo::kHugeFolderId, farmdemo::kHugeCount,
                                                       QString::fromLatin1(farmdemo::kHugeSubJobsOrder)).size() / 1048576.0;

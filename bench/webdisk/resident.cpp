@@ -118,18 +118,8 @@ int clientSide(quint16 port, bool overlap)
             w->show();
             auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
             SkyDriveBrowser *browser = view->browser();
-            w->slotMoveToSkyDriveByOrder(QString::fromUtf8(farmbusiness::kDemoOrder), 1);
-            int row = -1;
-            benchutil::waitFor([&] {
-                for (int i = 0; i < browser->rowCount(); ++i) {
-                    if (browser->file(i).fileId == farmdemo::kHugeFolderId)
-                        row = i;
-                }
-                return row >= 0 && !browser->isRefreshing();
-            }, 20000);
-            if (row < 0) {
-                std::fprintf(stderr, "the folder of 100,000 entries is not in the demo order's output\n");
-            } else {
+            const int row = benchutil::openDemoOutputHugeFolder(w);
+            if (row >= 0) {
                 benchutil::waitFor([] { return false; }, kSettleMs);
                 resetPeak();
                 const qint64 base = statusKb("VmRSS");
