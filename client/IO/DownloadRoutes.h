@@ -1,9 +1,12 @@
 #pragma once
 // A download's chunks taken where the link reads them: on the link's thread, straight from the
-// frame's own buffer, with no hop through the download dispatcher, no copy and no lock per chunk.
+// frame's own buffer, with no hop through the download dispatcher and no copy. The route takes no
+// lock per chunk; the writer takes one, the workers' shared chunk-log meter's, while the daily
+// log is on (and the log's own for the few lines a second it writes).
 //
 // The dispatcher opens a route when it starts a file's thread; the thread arms it once its worker
-// is wired (running) and closes it when told to stop. The link looks every file-data chunk up in
+// is wired, before the row says running (the dispatcher's verdicts follow that), and closes it
+// when told to stop. The link looks every file-data chunk up in
 // its routes (by file id and kind): a chunk of an armed route, under the request the dispatcher
 // last let through, goes to the route's taker; every other chunk goes to the dispatcher as
 // before, which answers each one of a route with a verdict (taken: the request is now this one,

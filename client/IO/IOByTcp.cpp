@@ -19,8 +19,10 @@
  * (dropped silently while not connected), and the speed sweep on download links. Ticks that would
  * only count toward the heartbeat are not woken for (the process's timer service serves the link):
  *
- *   [per tick: a download link with traffic] --a sweep with nothing to report--> [asleep]
- *   [asleep: one tick when the heartbeat is due] --bytes on a download link--> [per tick]
+ *   [per tick: a download link with traffic, or replies counted] --nothing to report, no count
+ *       held--> [asleep]
+ *   [asleep: one tick when the heartbeat is due] --bytes on a download link, a reply counted-->
+ *       [per tick]
  */
 
 IOByTcp::IOByTcp(int farmid, farmLinkType_e type, int index, QObject *parent, TickService *ticks)
@@ -112,20 +114,26 @@ void IOByTcp::onTick()
 // link's own schedule puts it: a restart late in a tick's second must not put it a second on.
 void IOByTcp::scheduleTick(bool restart)
 {
-    const int ticks = m_reporting ? 1 : qMax(1, kHeartBeatTicks + 1 - m_nHeartBeatCount);
+    const int ticks = awake() ? 1 : qMax(1, kHeartBeatTicks + 1 - m_nHeartBeatCount);
     if (!restart && ticks == m_ticksPerCall && m_tick.isActive())
         return;   // same period: the service keeps it
     m_ticksPerCall = ticks;
     m_tick.startAt(ticks * m_tickMs, m_tickOrigin + (m_tickNo + ticks) * qint64(m_tickMs));
 }
 
-// Bytes on a download link while it sleeps: the ticks whose time has come count (the one the
-// sleep waits for is left to its call), then one per tick, in the same phase.
+// Bytes on a download link: its speeds are reported each tick.
 void IOByTcp::wakeTick()
 {
     if (m_farmLinkType != FARM_LINK_DOWNLOAD)
         return;
     m_reporting = true;
+    keepAwake();
+}
+
+// A sleeping link wakes: the ticks whose time has come count (the one the sleep waits for is
+// left to its call), then one per tick, in the same phase.
+void IOByTcp::keepAwake()
+{
     if (m_ticksPerCall == 1)
         return;
     const qint64 passed = (m_tick.now() - m_tickOrigin) / m_tickMs - m_tickNo;
@@ -349,7 +357,10 @@ bool IOByTcp::meterReply(const RecvPackageHead_c &head)
 {
     const qint64 now = m_tick.now();
     logReplyCounts(m_replyLog.due(now));
-    return m_replyLog.take(head.nModule, head.nCmd, now);
+    if (m_replyLog.take(head.nModule, head.nCmd, now))
+        return true;
+    keepAwake();   // the count is said by the tick, not by a reply that may not come
+    return false;
 }
 
 void IOByTcp::logReplyCounts(const QVector<ReplyLogMeter::Count_c> &counts)

@@ -125,12 +125,15 @@ protected:
     std::atomic<int> m_readListeners{0};   // connections of signalReadFrames
     LinkReadFrames m_readFrames;
     ReplyLogMeter m_replyLog;
-    // The tick wakes the link each second only while a download link has speeds to report;
-    // otherwise it comes when the heartbeat is due, the ticks between counted at once. Tick n is
-    // due n periods after the link was made, however often it slept and woke between.
+    // The tick wakes the link each second only while a download link has speeds to report or
+    // the reply meter holds counts (said within a second of their second's end); otherwise it
+    // comes when the heartbeat is due, the ticks between counted at once. Tick n is due n periods
+    // after the link was made, however often it slept and woke between.
     void onTick();
     void scheduleTick(bool restart);
-    void wakeTick();
+    void wakeTick();        // bytes on a download link
+    void keepAwake();       // the next tick a period on, in the link's phase
+    bool awake() const { return m_reporting || m_replyLog.counting(); }
     TickClient m_tick;
     int m_tickMs = 1000;
     int m_ticksPerCall = 1;

@@ -33,6 +33,8 @@ public:
     // Every count now, over or not.
     QVector<Count_c> takeAll();
     bool counting() const { return !m_counts.isEmpty(); }
+    // While counting: when due() hands the counts out (the end of the second they are in).
+    qint64 dueAt() const { return m_secondStart + kSecondMs; }
 
 private:
     qint64 m_secondStart = 0;

@@ -27,7 +27,6 @@
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
 #include "SendProcess_WebDisk.h"
-#include "SteadyClock.h"
 #include "TransferRecords.h"
 #include "Wiring.h"
 
@@ -85,7 +84,7 @@ farmLinkType_e linkType(int kind)
 
 } // namespace
 
-LoginProcess::LoginProcess(LoginTable *table, QObject *parent)
+LoginProcess::LoginProcess(LoginTable *table, QObject *parent, TickService *ticks)
     : QObject(parent)
     , m_pLoginTable(table)
     , m_pTimerConnect_FileUpload(new QTimer)
@@ -94,6 +93,7 @@ LoginProcess::LoginProcess(LoginTable *table, QObject *parent)
     , m_pTimerLogin_FileUpload(new QTimer)
     , m_pTimerLogin_FileDownload(new QTimer)
     , m_pTimerLogin_WebDisk(new QTimer)
+    , m_pushLogTick(this, [this] { flushPushLog(); }, ticks)
 {
     registerPackageMetaTypes();
     registerFarmLinkMetaType();
@@ -108,15 +108,6 @@ LoginProcess::LoginProcess(LoginTable *table, QObject *parent)
     connect(m_pTimerLogin_FileUpload, &QTimer::timeout, this, &LoginProcess::slotTimeToLoginToServer_FileUpload);
     connect(m_pTimerLogin_FileDownload, &QTimer::timeout, this, &LoginProcess::slotTimeToLoginToServer_FileDownload);
     connect(m_pTimerLogin_WebDisk, &QTimer::timeout, this, &LoginProcess::slotTimeToLoginToServer_WebDisk);
-    setClock({});
-    m_pushLogFlush = new QTimer(this);
-    m_pushLogFlush->setSingleShot(true);
-    connect(m_pushLogFlush, &QTimer::timeout, this, &LoginProcess::flushPushLog);
-}
-
-void LoginProcess::setClock(Clock clock)
-{
-    m_clock = clock ? std::move(clock) : Clock(&steadyMs);
 }
 
 LoginProcess::~LoginProcess()
@@ -986,12 +977,12 @@ void LoginProcess::slotRecvSystemData(QByteArray DATA)
 // line, nine queued calls and the download queue's database work.
 void LoginProcess::onDisableOfUnheldFarm(int farmid)
 {
-    const qint64 now = m_clock();
+    const qint64 now = m_pushLogTick.now();
     logPushCounts(m_pushLog.due(now));
     if (m_pushLog.take(proto::farmSystem::kDisable.module, proto::farmSystem::kDisable.cmd, now))
         CommonFunc::outputLog_Info(QStringLiteral("收到禁用农场：") + QString::number(farmid));
-    else if (!m_pushLogFlush->isActive())
-        m_pushLogFlush->start(int(ReplyLogMeter::kSecondMs));
+    else if (!m_pushLogTick.isActive())
+        m_pushLogTick.startAt(int(ReplyLogMeter::kSecondMs), m_pushLog.dueAt());
     if (m_unheldDropped.contains(farmid))
         return;
     // Any farm id may be pushed: the ids remembered stay few.
@@ -1004,9 +995,9 @@ void LoginProcess::onDisableOfUnheldFarm(int farmid)
 
 void LoginProcess::flushPushLog()
 {
-    logPushCounts(m_pushLog.due(m_clock()));
-    if (m_pushLog.counting())
-        m_pushLogFlush->start(int(ReplyLogMeter::kSecondMs));
+    logPushCounts(m_pushLog.due(m_pushLogTick.now()));
+    if (!m_pushLog.counting())
+        m_pushLogTick.stop();
 }
 
 void LoginProcess::logPushCounts(const QVector<ReplyLogMeter::Count_c> &counts)

@@ -8,6 +8,7 @@
 #include "LoginRecords.h"
 #include "PackageHead.h"
 #include "ReplyLogMeter.h"
+#include "TickService.h"
 
 #include <QAbstractSocket>
 #include <QHash>
@@ -38,7 +39,8 @@ class LoginProcess : public QObject
     Q_OBJECT
 
 public:
-    explicit LoginProcess(LoginTable *table, QObject *parent = nullptr);
+    // ticks: the timer service of the farm pushes' log meter (tests give one with a clock).
+    explicit LoginProcess(LoginTable *table, QObject *parent = nullptr, TickService *ticks = nullptr);
     ~LoginProcess() override;
 
     // The three retry delays of the back-off, in ms (1000, 5000, 25000 unless changed).
@@ -56,9 +58,6 @@ public:
     // few farms; a reply or pushes that name more are logged and the farms beyond it dropped.
     static constexpr int kMaxFarms = 64;
 
-    // The monotonic clock (ms) of the farm pushes' log meter; tests give one of their own.
-    using Clock = std::function<qint64()>;
-    void setClock(Clock clock);
     // Farms dropped for a disable push that named a farm not held (each once; tests read it).
     int unheldFarmDrops() const { return m_unheldDrops; }
 
@@ -249,8 +248,9 @@ private:
     // Disable pushes for farms not held: logged a few a second, the rest counted; each such farm
     // is dropped once a session (again it would change nothing).
     ReplyLogMeter m_pushLog;
-    Clock m_clock;
-    QTimer *m_pushLogFlush = nullptr;   // hands out the counts once their second is over
+    // Each second while counts are held, from the end of their second: each count is said
+    // within a second of it, pushes or none. The meter's time is the tick service's clock.
+    TickClient m_pushLogTick;
     QSet<int> m_unheldDropped;
     int m_unheldDrops = 0;
     int m_nWiringFailures = 0;

@@ -8,11 +8,37 @@
 
 /*
  * registered (0, by the receiver; its delete(triple) is wired here already)
- *   --run: worker wired--> running (1) --> signalRecvIsReady
+ *   --run: worker wired, queued road and route armed--> running (1) --> signalRecvIsReady
  *   --receiver's delete(triple), before or after run--> data cut off --> worker answers on its
  *     next tick or chunk (a stop before run() asks the worker at once; no ready, no state 1)
  *   --> signalReadyToBeDeleted(this) --> receiver quits the loop and deletes the thread
  */
+
+namespace {
+std::atomic_bool g_runningHooked{false};   // looked at per thread: no lock unless a test set a hook
+QMutex g_runningHookMutex;
+std::function<void(qint64)> g_runningHook;
+} // namespace
+
+void RecvFileThread::setRunningHookForTests(std::function<void(qint64 fileId)> hook)
+{
+    QMutexLocker lock(&g_runningHookMutex);
+    g_runningHooked.store(bool(hook));
+    g_runningHook = std::move(hook);
+}
+
+void RecvFileThread::runningHook(qint64 fileId)
+{
+    if (!g_runningHooked.load())
+        return;
+    std::function<void(qint64)> hook;
+    {
+        QMutexLocker lock(&g_runningHookMutex);
+        hook = g_runningHook;
+    }
+    if (hook)
+        hook(fileId);
+}
 
 RecvFileThread::RecvFileThread(qint64 fileid, int onoroff, int farmid, FileDownloadTable *table, QString localpath,
                                RecvProcess_FileDownload *receiver, qint64 expectedSize,
@@ -54,8 +80,6 @@ void RecvFileThread::announce(QObject *object)
     {
         QMutexLocker lock(&m_wiringMutex);
         stopped = m_stopRequested.load();
-        if (!stopped && m_table)   // under the lock: a stop's state 2 always comes after it
-            m_table->setRecvThreadState(m_fileId, m_onoroff, m_farmId, RECV_THREAD_RUNNING);
         if (m_receiver) {
             if (!stopped) {
                 m_dataConnection = connect(m_receiver, &RecvProcess_FileDownload::signalRecvFileDownloadData, worker,
@@ -68,28 +92,40 @@ void RecvFileThread::announce(QObject *object)
             connect(worker, &RecvOneFile::signalDownloadComplete, m_receiver, &RecvProcess_FileDownload::slotDownloadComplete);
             connect(worker, &RecvOneFile::signalRecvOneFileError, m_receiver, &RecvProcess_FileDownload::slotRecvOneFileError);
         }
-    }
-    if (!stopped && m_route) {
-        // From here on the link hands the chunks to the worker on its own thread; this thread
-        // keeps the tick, the stop and the handshake. Closed by a stop before the worker goes.
-        FileDownloadTable *table = m_table;
-        const qint64 fileId = m_fileId;
-        const int onoroff = m_onoroff;
-        const int farmId = m_farmId;
-        FileDownloadTable::CompleteSizePace *size = &m_completeSize;
-        m_route->arm(
-            [worker, table, fileId, onoroff, farmId, size](const QByteArray &frame) {
-                worker->takeChunk(frame, RecvPackageHead_c::kSize);
-                size->update(table, fileId, onoroff, farmId);   // the size the user sees
-            },
-            [worker] { worker->takeEnd(); });
+        if (!stopped)
+            armRoute(worker);
+        // Last: the dispatcher hands a chunk on once the row says running (to the route, or
+        // queued to the worker), so both roads are wired by then. Under the lock: a stop's state 2
+        // always comes after it.
+        if (!stopped && m_table)
+            m_table->setRecvThreadState(m_fileId, m_onoroff, m_farmId, RECV_THREAD_RUNNING);
     }
     if (stopped) {
         CommonFunc::outputLog_Info(QStringLiteral("下载线程启动前已被要求停止 fileid=") + QString::number(m_fileId));
         QMetaObject::invokeMethod(worker, &RecvOneFile::slotRecvDeleteRequire, Qt::QueuedConnection);
-    } else {
-        emit signalRecvIsReady(m_fileId, m_onoroff, m_farmId);
+        return;
     }
+    runningHook(m_fileId);
+    emit signalRecvIsReady(m_fileId, m_onoroff, m_farmId);
+}
+
+void RecvFileThread::armRoute(RecvOneFile *worker)
+{
+    if (!m_route)
+        return;
+    // From here on the link hands the chunks to the worker on its own thread; this thread keeps
+    // the tick, the stop and the handshake. Closed by a stop before the worker goes.
+    FileDownloadTable *table = m_table;
+    const qint64 fileId = m_fileId;
+    const int onoroff = m_onoroff;
+    const int farmId = m_farmId;
+    FileDownloadTable::CompleteSizePace *size = &m_completeSize;
+    m_route->arm(
+        [worker, table, fileId, onoroff, farmId, size](const QByteArray &frame) {
+            worker->takeChunk(frame, RecvPackageHead_c::kSize);
+            size->update(table, fileId, onoroff, farmId);   // the size the user sees
+        },
+        [worker] { worker->takeEnd(); });
 }
 
 void RecvFileThread::retire(QObject *worker)

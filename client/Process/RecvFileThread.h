@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <atomic>
+#include <functional>
 
 class DownloadRoute;
 class FileDownloadTable;
@@ -36,6 +37,9 @@ public:
     // Where the link hands this download's chunks to the worker (null: they come queued from the
     // receiver). Closed when the thread is told to stop.
     const std::shared_ptr<DownloadRoute> &route() const { return m_route; }
+    // Tests only: called on a download's thread once its row says running, before it tells the
+    // dispatcher it is ready (a test holds the thread there, as a loaded machine may).
+    static void setRunningHookForTests(std::function<void(qint64 fileId)> hook);
 
 signals:
     void signalRecvIsReady(qlonglong fileid, int onoroff, int farmid);
@@ -52,6 +56,10 @@ protected:
     void retire(QObject *worker) override;
 
 private:
+    // The link's road to the worker (when the link takes this download's chunks itself).
+    void armRoute(RecvOneFile *worker);
+    static void runningHook(qint64 fileId);
+
     QString m_localPath;
     RecvProcess_FileDownload *m_receiver;
     QPointer<RecvOneFile> m_worker;

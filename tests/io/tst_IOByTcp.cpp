@@ -102,6 +102,8 @@ private slots:
     void framesWholeHoweverTheStreamIsCut();
     void floodIsLoggedAsCounts();
     void chunkLinesAreMetered();
+    void countsAreSaidByTheTick_data();
+    void countsAreSaidByTheTick();
 };
 
 void tst_IOByTcp::initTestCase()
@@ -997,6 +999,66 @@ void tst_IOByTcp::chunkLinesAreMetered()
     link.slotRecvPackage(chunk, chunk.size());
     QCOMPARE(g_logLines.filter(QStringLiteral("未逐条记录的回应：module=12 cmd=1202 共%1个").arg(n - lines)).size(), 1);
     QCOMPARE(g_logLines.filter(QStringLiteral(" 下载文件 fileid=4242")).size(), lines + 1);
+}
+
+void tst_IOByTcp::countsAreSaidByTheTick_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("business") << int(FARM_LINK_BUSINESS);
+    QTest::newRow("web disk") << int(FARM_LINK_QUERY);
+    QTest::newRow("download") << int(FARM_LINK_DOWNLOAD);
+}
+
+// A flood that stops while the link sleeps: its count is said by the link's tick within a second
+// of its second's end, though no reply comes after it; then the link sleeps again till its
+// heartbeat, which keeps its place. The service's clock is the test's.
+void tst_IOByTcp::countsAreSaidByTheTick()
+{
+    QFETCH(int, type);
+    const farmLinkType_e kind = farmLinkType_e(type);
+    qint64 clock = 500;   // the link is made half a second into the service's second
+    TickService ticks([&clock] { return clock; });
+    g_logLines.clear();
+    g_previousHandler = qInstallMessageHandler(keepLogLine);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    IOByTcp link(kind == FARM_LINK_BUSINESS ? -1 : 3, kind, 0, nullptr, &ticks);
+    const auto secondAt = [&](qint64 at) {
+        clock = at;
+        ticks.runDue();
+        clock = at + 3;
+        QCoreApplication::sendPostedEvents();
+    };
+    const auto lines = [](const QString &text) { return g_logLines.filter(text).size(); };
+    // The 61st tick after the link was made, served on the next whole second.
+    const qint64 heartbeatAt = 62000;
+    for (qint64 at = 1000; at <= 5000; at += 1000)
+        secondAt(at);
+    QCOMPARE(ticks.nextDue(), heartbeatAt);   // asleep
+
+    clock = 5300;
+    const QByteArray reply = buildReplyPacket(0, 0, 255, 77, 0, 0, "{\"n\":1}");
+    const int n = ReplyLogMeter::kLinesPerSecond + 80;
+    for (int i = 0; i < n; ++i)
+        link.slotRecvPackage(reply, reply.size());
+    const QString count = QStringLiteral("未逐条记录的回应：module=255 cmd=77 共80个");
+    QCOMPARE(lines(count), 0);
+    secondAt(6000);   // the counted second lasts till 6300
+    QCOMPARE(lines(count), 0);
+    secondAt(7000);
+    QCOMPARE(lines(count), 1);
+
+    // Nothing held: asleep again (a download link after one more sweep of its bytes).
+    secondAt(8000);
+    secondAt(9000);
+    QCOMPARE(ticks.nextDue(), heartbeatAt);
+    const qint64 wakeUps = ticks.wakeUps();
+    for (qint64 at = 10000; at < heartbeatAt; at += 1000)
+        secondAt(at);
+    QCOMPARE(ticks.wakeUps(), wakeUps);
+    QCOMPARE(lines(QStringLiteral("IOByTcp::sendOneHeartBeat")), 0);
+    secondAt(heartbeatAt);
+    QCOMPARE(lines(QStringLiteral("IOByTcp::sendOneHeartBeat")), 1);
+    QCOMPARE(lines(count), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_IOByTcp)

@@ -4,6 +4,7 @@
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
+#include "TickService.h"
 #include "Wiring.h"
 
 #include <QMutex>
@@ -47,7 +48,9 @@ private:
     {
         FarmCluster farm;
         LoginTable table;
-        LoginProcess process{&table};
+        qint64 now = 1000;   // the clock of the push meter's tick service
+        TickService ticks{[this] { return now; }};
+        LoginProcess process{&table, nullptr, &ticks};
         FakeWorker sendUp{&table, 1}, sendDown{&table, 2}, sendDisk{&table, 3};
         QSet<int> webDiskOnline;   // farms whose web-disk link said it logged in
         FakeWorker recvUp{&table, 1}, recvDown{&table, 2}, recvDisk{&table, 3};
@@ -397,8 +400,7 @@ void tst_LoginProcess::disablesOfUnheldFarmsAreCounted()
     Rig rig;
     rig.process.initFarms(rig.login({rig.farmRow(50)}));
     QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(50), 10000);
-    qint64 now = 1000;
-    rig.process.setClock([&now] { return now; });
+    rig.now = 1000;
     g_previousHandler = qInstallMessageHandler(recordPushLines);
     const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
     QSignalSpy offlineDownloads(&rig.process, &LoginProcess::signalOfflineSet_FileDownload);
@@ -421,11 +423,20 @@ void tst_LoginProcess::disablesOfUnheldFarmsAreCounted()
     QCOMPARE(offlineUploads.count(), 1);
     QCOMPARE(detaches.count(), 1);
     QCOMPARE(offlineDownloads.first().first().toInt(), 99);
-    // Once the second is over the rest go out as one count, without a push to bring them.
-    now += ReplyLogMeter::kSecondMs;
+    // Once the second is over the rest go out as one count, without a push to bring them; then
+    // the meter's tick stops.
     const QString count = QStringLiteral("未逐条记录的农场推送：module=20 cmd=2011 共%1个").arg(kPushes - ReplyLogMeter::kLinesPerSecond);
-    QTRY_COMPARE_WITH_TIMEOUT(pushLines().count(count), 1, 5000);
+    const auto tickAt = [&rig](qint64 at) {
+        rig.now = at;
+        rig.ticks.runDue();
+        QCoreApplication::sendPostedEvents();
+    };
+    tickAt(1000 + ReplyLogMeter::kSecondMs - 1);
+    QCOMPARE(pushLines().count(count), 0);
+    tickAt(1000 + ReplyLogMeter::kSecondMs);
+    QCOMPARE(pushLines().count(count), 1);
     QCOMPARE(pushLines().size(), ReplyLogMeter::kLinesPerSecond + 1);
+    QCOMPARE(rig.ticks.nextDue(), qint64(-1));
     // The held farm is untouched by all that; its own disable keeps its line and drops it.
     QCOMPARE(rig.table.getFarmIds(), QList<int>{50});
     QCOMPARE(rig.process.linkThreadCount(), 5);

@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QtEndian>
 #include <QtTest>
 
@@ -103,6 +104,7 @@ private slots:
     void everyHandedChunkGetsAVerdict_data();
     void everyHandedChunkGetsAVerdict();
     void detachedLinkClosesItsRoutes();
+    void chunkJudgedAsTheThreadStartsIsWritten();
     void unaskedFloodIsCounted();
     void manySmallFilesLogFewChunkLines();
 
@@ -969,6 +971,61 @@ void TestDownload::detachedLinkClosesItsRoutes()
     IOByTcp *link = d.link;
     QMetaObject::invokeMethod(link, [&] { room = link->downloadRoutes()->room(); }, Qt::BlockingQueuedConnection);
     QVERIFY(room);
+}
+
+// A file's thread comes up while a chunk of the request its record names is on its way: the row
+// says running, the dispatcher judges the chunk taken, and that verdict reaches the link's thread
+// before the file's thread goes on (held there). The link writes the chunk at once, and the file
+// completes on its one ask, its data request starting after that chunk.
+void TestDownload::chunkJudgedAsTheThreadStartsIsWritten()
+{
+    m_rig->store().setDataChunkSize(kSmallChunk);
+    const qint64 id = 1603;
+    const qint64 size = 5 * kSmallChunk + 100;
+    const QString source = serverFile(id, size, 25);
+    const QString local = m_rig->localDir() + QStringLiteral("/res/starting.exr");
+    const int localId = m_rig->queueDownload(id, local);
+    IOByTcp *link = m_rig->loginTable()->getIOByTcp_FileDownload(TransferRig::kFarm);
+    QVERIFY(link);
+    // Shared with the hook: a thread may still be in it as the test ends.
+    const auto held = std::make_shared<QSemaphore>();
+    const auto goOn = std::make_shared<QSemaphore>();
+    RecvFileThread::setRunningHookForTests([id, held, goOn](qint64 fileId) {
+        if (fileId != id)
+            return;
+        held->release();
+        goOn->tryAcquire(1, 30000);
+    });
+    const auto unhook = qScopeGuard([goOn] {
+        RecvFileThread::setRunningHookForTests(nullptr);
+        goOn->release();
+    });
+    m_rig->goOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(held->available() > 0, 20000);
+    const std::shared_ptr<DownloadRoute> route = link->downloadRoutes()->find(id, 0);
+    QVERIFY(route);
+
+    const int sn = m_rig->downloads()->getMsgByFileId(id, 0, TransferRig::kFarm).sn;
+    const QByteArray data = TransferRig::pattern(size, 25);
+    const QByteArray first = dataFrame(sn, id, 0, data.left(kSmallChunk));
+    QMetaObject::invokeMethod(link, [link, first] { link->slotRecvPackage(first, first.size()); }, Qt::BlockingQueuedConnection);
+    // The dispatcher (this thread) judges it; the link holds it till the verdict is there.
+    qint64 waiting = -1;
+    QDeadlineTimer deadline(20000);
+    while (waiting != 0 && !deadline.hasExpired()) {
+        QCoreApplication::sendPostedEvents();
+        QMetaObject::invokeMethod(link, [route, &waiting] { waiting = route->heldBytes(); }, Qt::BlockingQueuedConnection);
+    }
+    QCOMPARE(waiting, qint64(0));
+    const QString temp = DownloadPaths::tempPath(local);
+    QCOMPARE(QFileInfo(temp).size(), qint64(kSmallChunk));
+    goOn->release();
+
+    QVERIFY(waitGone(localId));
+    QCOMPARE(TransferRig::readFile(local), data);
+    QCOMPARE(TransferRig::readFile(local), TransferRig::readFile(source));
+    QCOMPARE(m_rig->store().dataRequestStarts(id), QList<qint64>{kSmallChunk});
+    QCOMPARE(m_rig->farm().download().framesFor(12, 1200).size(), 1);
 }
 
 // A farm floods the download link with chunks no request of this client waits for: the dispatcher
