@@ -63,6 +63,27 @@ OrderMsg_c frames(int result, int total, int ok, int failed, int cancelled)
     return o;
 }
 
+// The page's tool buttons as a user meets them: place and size in the page, enabled or greyed,
+// and the picture each shows.
+QStringList toolRow(const FormJobList_offline &page)
+{
+    QStringList looks;
+    for (const char *name : {"m_pushButtonSubList", "m_pushButtonOpenFolder", "m_pushButtonRerenderAuto",
+                             "m_pushButtonCancel", "m_pushButtonRefresh", "m_pushButtonSearchOrders"}) {
+        const QPushButton *b = page.button(name);
+        const QRect r(b->mapTo(&page, QPoint()), b->size());
+        looks << QStringLiteral("%1 at %2,%3 size %4x%5 %6 picture %7")
+                     .arg(QLatin1String(name))
+                     .arg(r.x())
+                     .arg(r.y())
+                     .arg(r.width())
+                     .arg(r.height())
+                     .arg(QLatin1String(b->isEnabled() ? "enabled" : "greyed"))
+                     .arg(b->icon().cacheKey());
+    }
+    return looks;
+}
+
 QList<OrderMsg_c> jobs(int first, int count)
 {
     QList<OrderMsg_c> list;
@@ -90,6 +111,7 @@ private slots:
     void cancelEnabling_data();
     void cancelEnabling();
     void rerenderEnabling();
+    void toolRowStandsStillWhileTheListLoads();
     void openFolder_data();
     void openFolder();
     void cancelOne();
@@ -340,6 +362,41 @@ void TestJobListOffline::rerenderEnabling()
     QVERIFY(!page.button("m_pushButtonRerenderAuto")->isEnabled());
     page.slotCellClicked(0, 0);
     QVERIFY(page.button("m_pushButtonRerenderAuto")->isEnabled());
+}
+
+// While a project's list is on its way the tool row stands as a list with nothing ticked leaves
+// it: the sub-job, re-render and cancel buttons greyed with their pictures (a picture widens its
+// button), so the list's arrival moves nothing and a click meant for ⟳ reaches it.
+void TestJobListOffline::toolRowStandsStillWhileTheListLoads()
+{
+    FormJobList_offline listed;
+    listed.resize(900, 630);
+    listed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&listed));
+    openPage(listed, jobs(1, 30), 100000);
+    QCoreApplication::processEvents();
+    const QStringList shown = toolRow(listed);
+    for (const char *name : {"m_pushButtonSubList", "m_pushButtonRerenderAuto", "m_pushButtonCancel"})
+        QVERIFY2(!listed.button(name)->isEnabled(), name);
+
+    FormJobList_offline loading;
+    QSignalSpy asked(&loading, &FormJobList_offline::signalRefreshOrderList);
+    loading.resize(900, 630);
+    loading.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&loading));
+    QVERIFY(loading.statusRow()->waitsForPage());
+    QCOMPARE(toolRow(loading), shown);
+    // A click where ⟳ stands once the list is shown, made while the list loads.
+    const QPushButton *refresh = listed.button("m_pushButtonRefresh");
+    const QPoint place = refresh->mapTo(&listed, refresh->rect().center());
+    QWidget *hit = loading.childAt(place);
+    QWidget *target = hit ? hit : &loading;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&loading, place));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(hit, loading.button("m_pushButtonRefresh"));
+    openPage(loading, jobs(1, 30), 100000);
+    QCoreApplication::processEvents();
+    QCOMPARE(toolRow(loading), shown);
 }
 
 void TestJobListOffline::openFolder_data()
