@@ -16,6 +16,7 @@
 #include "ModalAnswer.h"
 #include "Screenshots.h"
 #include "TempEnv.h"
+#include "ToolRowLooks.h"
 #include "ClientSettings.h"
 
 #include <QAction>
@@ -63,25 +64,9 @@ OrderMsg_c frames(int result, int total, int ok, int failed, int cancelled)
     return o;
 }
 
-// The page's tool buttons as a user meets them: place and size in the page, enabled or greyed,
-// and the picture each shows.
 QStringList toolRow(const FormJobList_offline &page)
 {
-    QStringList looks;
-    for (const char *name : {"m_pushButtonSubList", "m_pushButtonOpenFolder", "m_pushButtonRerenderAuto",
-                             "m_pushButtonCancel", "m_pushButtonRefresh", "m_pushButtonSearchOrders"}) {
-        const QPushButton *b = page.button(name);
-        const QRect r(b->mapTo(&page, QPoint()), b->size());
-        looks << QStringLiteral("%1 at %2,%3 size %4x%5 %6 picture %7")
-                     .arg(QLatin1String(name))
-                     .arg(r.x())
-                     .arg(r.y())
-                     .arg(r.width())
-                     .arg(r.height())
-                     .arg(QLatin1String(b->isEnabled() ? "enabled" : "greyed"))
-                     .arg(b->icon().cacheKey());
-    }
-    return looks;
+    return toolRowLooks(&page, page.findChild<QWidget *>(QStringLiteral("m_widget_joblist_1")));
 }
 
 QList<OrderMsg_c> jobs(int first, int count)
@@ -370,21 +355,26 @@ void TestJobListOffline::rerenderEnabling()
 void TestJobListOffline::toolRowStandsStillWhileTheListLoads()
 {
     FormJobList_offline listed;
-    listed.resize(900, 630);
+    listed.resize(1240, 700);
     listed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&listed));
     openPage(listed, jobs(1, 30), 100000);
     QCoreApplication::processEvents();
     const QStringList shown = toolRow(listed);
+    printToolRow("list shown", shown);
+    // A picture whose file is missing would take its room in the button and show nothing.
+    for (const QString &look : shown)
+        QVERIFY2(!look.endsWith(QLatin1String("picture blank")), qPrintable(look));
     for (const char *name : {"m_pushButtonSubList", "m_pushButtonRerenderAuto", "m_pushButtonCancel"})
         QVERIFY2(!listed.button(name)->isEnabled(), name);
 
     FormJobList_offline loading;
     QSignalSpy asked(&loading, &FormJobList_offline::signalRefreshOrderList);
-    loading.resize(900, 630);
+    loading.resize(1240, 700);
     loading.show();
     QVERIFY(QTest::qWaitForWindowExposed(&loading));
     QVERIFY(loading.statusRow()->waitsForPage());
+    printToolRow("list loading", toolRow(loading));
     QCOMPARE(toolRow(loading), shown);
     // A click where ⟳ stands once the list is shown, made while the list loads.
     const QPushButton *refresh = listed.button("m_pushButtonRefresh");
