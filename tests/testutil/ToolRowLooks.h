@@ -25,25 +25,31 @@ inline QString pictureOf(const QAbstractButton *button)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().left(8));
 }
 
-inline QStringList toolRowLooks(const QWidget *page, const QWidget *row)
+// places: only where each control stands and its size, for a row whose states follow the list.
+inline QStringList toolRowLooks(const QWidget *page, const QWidget *row, bool placesOnly = false)
 {
     QStringList looks;
     const QList<QWidget *> children = row->findChildren<QWidget *>();
     for (const QWidget *w : children) {
         const auto *button = qobject_cast<const QAbstractButton *>(w);
         const bool control = button || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-                             || (qobject_cast<const QLineEdit *>(w) && !qobject_cast<const QComboBox *>(w->parentWidget()));
+                             || (qobject_cast<const QLineEdit *>(w) && !qobject_cast<const QComboBox *>(w->parentWidget())
+                                 && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget()));
         if (!control || !w->isVisibleTo(page))
             continue;
         const QPoint at = w->mapTo(page, QPoint());
-        looks << QStringLiteral("%1 at %2,%3 size %4x%5 %6 picture %7")
-                     .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
-                     .arg(at.x())
-                     .arg(at.y())
-                     .arg(w->width())
-                     .arg(w->height())
-                     .arg(QLatin1String(w->isEnabled() ? "enabled" : "greyed"))
-                     .arg(button ? pictureOf(button) : QStringLiteral("-"));
+        QString look = QStringLiteral("%1 at %2,%3 size %4x%5")
+                           .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(w->width())
+                           .arg(w->height());
+        if (!placesOnly) {
+            look += QStringLiteral(" %1 picture %2")
+                        .arg(QLatin1String(w->isEnabled() ? "enabled" : "greyed"))
+                        .arg(button ? pictureOf(button) : QStringLiteral("-"));
+        }
+        looks << look;
     }
     return looks;
 }
