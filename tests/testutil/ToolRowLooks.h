@@ -7,11 +7,21 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
+
+// Lays the windows out as the event loop would, delivering nothing else: a layout that changes asks
+// its parent's again by a posted event, one level a pass, so a single pass can leave it half done.
+inline void settleLayouts()
+{
+    for (int pass = 0; pass < 32; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
 
 inline QString pictureOf(const QAbstractButton *button)
 {

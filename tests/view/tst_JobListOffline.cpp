@@ -359,7 +359,7 @@ void TestJobListOffline::toolRowStandsStillWhileTheListLoads()
     listed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&listed));
     openPage(listed, jobs(1, 30), 100000);
-    QCoreApplication::processEvents();
+    settleLayouts();
     const QStringList shown = toolRow(listed);
     printToolRow("list shown", shown);
     // A picture whose file is missing would take its room in the button and show nothing.
@@ -385,7 +385,7 @@ void TestJobListOffline::toolRowStandsStillWhileTheListLoads()
     QCOMPARE(asked.count(), 1);
     QCOMPARE(hit, loading.button("m_pushButtonRefresh"));
     openPage(loading, jobs(1, 30), 100000);
-    QCoreApplication::processEvents();
+    settleLayouts();
     QCOMPARE(toolRow(loading), shown);
 }
 

@@ -590,10 +590,10 @@ void TestOrderList::toolRowStandsStillWhileTheListLoads()
     const QStringList first = toolRowLooks(&page, row);
     printToolRow("first paint", first);
     page.slotRefreshOrderList();
-    QCoreApplication::processEvents();
+    settleLayouts();
     QCOMPARE(toolRowLooks(&page, row), first);
     page.slotRecvData(orders(1, 30), 100000, 1, 0, -1, QStringLiteral("2016-04-01"));
-    QCoreApplication::processEvents();
+    settleLayouts();
     const QStringList shown = toolRowLooks(&page, row);
     printToolRow("list shown", shown);
     QCOMPARE(shown, first);

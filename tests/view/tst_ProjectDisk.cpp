@@ -908,7 +908,7 @@ void TestProjectDisk::toolRowStandsStillWhileTheListingLoads()
     m_tables->getProjectTable()->updateProjectList({m_project});
     page->slotInitProjectInfo(m_project);
     QVERIFY(page->browser()->isRefreshing());
-    QCoreApplication::processEvents();
+    settleLayouts();
     QCOMPARE(looks(), first);
     QJsonArray rows;
     for (int i = 1; i <= 200; ++i)
@@ -920,7 +920,7 @@ void TestProjectDisk::toolRowStandsStillWhileTheListingLoads()
         m_ctrl->slotRecvSkyDriveData(reply(13, 427, 4240, "{\"id\":777}", m_disk->getSn_ProjectFileId()), 3);
         answer(rows);
     }
-    QCoreApplication::processEvents();
+    settleLayouts();
     QCOMPARE(page->browser()->rowCount(), 200);
     const QStringList shown = looks();
     printToolRow("listing shown", shown);

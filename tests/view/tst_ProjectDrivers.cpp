@@ -154,10 +154,10 @@ void TestProjectDrivers::toolRowStandsStillWhileTheListLoads()
     const QStringList first = toolRowLooks(&page, row, true);
     page.setProjectNum(QStringLiteral("XM1"));
     page.showRefreshing();
-    QCoreApplication::processEvents();
+    settleLayouts();
     QCOMPARE(toolRowLooks(&page, row, true), first);
     page.setDriversData({drive(QStringLiteral("D"), 1)}, kOffered);
-    QCoreApplication::processEvents();
+    settleLayouts();
     printToolRow("list shown", toolRowLooks(&page, row));
     QCOMPARE(toolRowLooks(&page, row, true), first);
 }

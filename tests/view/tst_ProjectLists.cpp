@@ -878,10 +878,10 @@ void tst_ProjectLists::toolRowsStandStillWhileTheListLoads()
     printToolRow("first paint", first);
     page->on_m_pushButtonRefresh_clicked();
     QVERIFY(page->statusRow()->waitsForPage());
-    QCoreApplication::processEvents();
+    settleLayouts();
     QCOMPARE(looks(), first);
     page->setPage(OfflineProjectPage_c{projects(ProjectListPage::kPageSize), 100000, 1, ProjectListPage::kPageSize});
-    QCoreApplication::processEvents();
+    settleLayouts();
     const QStringList shown = looks();
     printToolRow("list shown", shown);
     QCOMPARE(shown, first);

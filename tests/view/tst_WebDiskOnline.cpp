@@ -864,17 +864,17 @@ void TestWebDiskOnline::toolRowStandsStillWhileTheListingLoads()
     printToolRow("first paint", first);
     m_view->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 9);
     QVERIFY(m_view->browser()->isRefreshing());
-    QCoreApplication::processEvents();
+    settleLayouts();
     QCOMPARE(toolRowLooks(m_view, row), first);
     answer(130102, {folder(77, QStringLiteral("output"))});
     QVERIFY(m_view->browser()->isRefreshing());
-    QCoreApplication::processEvents();
+    settleLayouts();
     QCOMPARE(toolRowLooks(m_view, row), first);
     QJsonArray rows;
     for (int i = 1; i <= 200; ++i)
         rows.append(file(100 + i, QStringLiteral("frame_%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("exr")));
     answer(130102, rows);
-    QCoreApplication::processEvents();
+    settleLayouts();
     QCOMPARE(m_view->browser()->rowCount(), 200);
     const QStringList shown = toolRowLooks(m_view, row);
     printToolRow("listing shown", shown);
