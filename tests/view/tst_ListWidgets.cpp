@@ -391,7 +391,7 @@ void TestListWidgets::viewEndGuards()
     QVERIFY(!notes.types.isEmpty());
     qInfo() << "the viewport's events during the view's end:" << notes.types;
     QVERIFY(notes.readAtFirst);
-    QVERIFY2(!notes.types.contains(QEvent::Resize), qPrintable(QString::number(notes.types.first())));
+    QVERIFY(!notes.types.contains(QEvent::Resize));
     // Once the view is gone the browser's guard is clear: its own end leaves the table alone.
     if (disk)
         QVERIFY(!disk->guardsTable());
