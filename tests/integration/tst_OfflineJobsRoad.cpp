@@ -10,15 +10,18 @@
 #include "FarmServer.h"
 #include "FormJobList_offline.h"
 #include "FormSubJobList_offline.h"
+#include "LargeListBodies.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
 #include "Screenshots.h"
 #include "StackRig.h"
 #include "StartUp.h"
+#include "ToolRowLooks.h"
 #include "QtRegistry.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
@@ -60,6 +63,8 @@ class tst_OfflineJobsRoad : public QObject
 private slots:
     void jobsSubJobsCancelAndRerender_data();
     void jobsSubJobsCancelAndRerender();
+    void largeListLeavesTheToolRowStill_data();
+    void largeListLeavesTheToolRowStill();
 };
 
 void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender_data()
@@ -180,6 +185,60 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
     QCOMPARE(bodies(farm, 831).size(), 0);
     QCOMPARE(farm.world().data.value(QStringLiteral("offline.autoRerenders")).toList().size(), 1);
     QVERIFY(keepScreenshot(w, QStringLiteral("offline-jobs-%1.png").arg(language)));
+}
+
+void tst_OfflineJobsRoad::largeListLeavesTheToolRowStill_data()
+{
+    jobsSubJobsCancelAndRerender_data();
+}
+
+// As op, a project whose job list comes as 100,000 jobs in one answer: while it is read the tool
+// row already stands as the list leaves it (the sub-job, re-render and cancel buttons greyed with
+// their pictures), so its arrival moves nothing in the window. KORVANE_SCREENSHOT_DIR keeps the
+// window while the list loads and once it is shown.
+void tst_OfflineJobsRoad::largeListLeavesTheToolRowStill()
+{
+    QFETCH(QString, language);
+    const bool english = language == QLatin1String("en-us");
+    constexpr int kJobs = 100000;
+    LocalFarm rig;
+    const QString key = CommonFunc::settingsKey();
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("InstallDir"),
+                             qEnvironmentVariable("KORVANE_TEST_BIN"));
+    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("IsFirstStart"), QStringLiteral("0"));
+    QTranslator translator;
+    QCOMPARE(StartUp::installTranslator(translator), english);
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { shutDown(dlg); });
+    loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow *w = dlg.mainWindow();
+    w->resize(1280, 800);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *jobs = w->findChild<FormJobList_offline *>();
+    QVERIFY(jobs);
+    rig.farm.business().scriptReply(247, 861, ScriptedReply{0, largebodies::jobListBody(kJobs), 0, 0, 1});
+    w->slotCheckProject(QStringLiteral("XM20240301"));
+    // Laid out, but the answer not yet taken: it reaches this thread as a queued call.
+    settleLayouts();
+    QVERIFY(jobs->isVisible());
+    QVERIFY(jobs->statusRow()->waitsForPage());
+    const QWidget *row = jobs->findChild<QWidget *>(QStringLiteral("m_widget_joblist_1"));
+    const QStringList loading = toolRowLooks(w, row);
+    printToolRow("list loading", loading);
+    QVERIFY(keepScreenshot(w, QStringLiteral("joblist-100000-loading-%1.png").arg(language)));
+    QTRY_COMPARE_WITH_TIMEOUT(jobs->rows().size(), kJobs, 120000);
+    // The table lays its rows out on a timer of its own: shown once its scroll bar is.
+    QTRY_VERIFY_WITH_TIMEOUT(jobs->table()->verticalScrollBar()->isVisible(), 20000);
+    settleLayouts();
+    const QStringList shown = toolRowLooks(w, row);
+    printToolRow("list shown", shown);
+    QVERIFY(keepScreenshot(w, QStringLiteral("joblist-100000-shown-%1.png").arg(language)));
+    QCOMPARE(shown, loading);
 }
 
 QTEST_MAIN(tst_OfflineJobsRoad)

@@ -83,6 +83,8 @@ void tst_DrawnPictures::iconsAtTheirSizes_data()
         {"menu job detail", ":/resources/4.5.3/客户端新版界面-4-菜单图标6.png", 0.1, 1},
         {"menu preview", ":/resources/4.5.3/客户端新版界面-4-菜单图标7.png", 0.1, 1},
         {"menu preview off", ":/resources/4.5.3/客户端新版界面-3-右键7.png", 0.1, 1},
+        {"menu re-render", ":/resources/4.5.3/客户端新版界面-4-菜单图标8.png", 0.1, 1},
+        {"menu re-render off", ":/resources/4.5.3/客户端新版界面-3-右键8.png", 0.1, 1},
         {"deletion question", ":/resources/4.5.3/客户端新版界面-弹框切图/客户端弹框_03-22.png", 0.5, 2},
     };
     for (const auto &icon : icons) {
@@ -148,7 +150,7 @@ void tst_DrawnPictures::trayShowsOnlineAndOfflineApart()
 void tst_DrawnPictures::picturesLoadAsTheScreensLoadThem()
 {
     for (const char *menu : {"客户端新版界面-4-菜单图标5.png", "客户端新版界面-4-菜单图标6.png", "客户端新版界面-4-菜单图标7.png",
-                             "客户端新版界面-3-右键7.png"}) {
+                             "客户端新版界面-3-右键7.png", "客户端新版界面-4-菜单图标8.png", "客户端新版界面-3-右键8.png"}) {
         const QIcon icon(QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(menu));
         QVERIFY2(!icon.pixmap(16, 16).isNull(), menu);
         QVERIFY2(coverage(icon.pixmap(16, 16).toImage()).opaqueShare > 0.05, menu);

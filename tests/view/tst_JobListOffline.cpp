@@ -16,6 +16,7 @@
 #include "ModalAnswer.h"
 #include "Screenshots.h"
 #include "TempEnv.h"
+#include "ToolRowLooks.h"
 #include "ClientSettings.h"
 
 #include <QAction>
@@ -63,6 +64,11 @@ OrderMsg_c frames(int result, int total, int ok, int failed, int cancelled)
     return o;
 }
 
+QStringList toolRow(const FormJobList_offline &page)
+{
+    return toolRowLooks(&page, page.findChild<QWidget *>(QStringLiteral("m_widget_joblist_1")));
+}
+
 QList<OrderMsg_c> jobs(int first, int count)
 {
     QList<OrderMsg_c> list;
@@ -90,6 +96,7 @@ private slots:
     void cancelEnabling_data();
     void cancelEnabling();
     void rerenderEnabling();
+    void toolRowStandsStillWhileTheListLoads();
     void openFolder_data();
     void openFolder();
     void cancelOne();
@@ -340,6 +347,46 @@ void TestJobListOffline::rerenderEnabling()
     QVERIFY(!page.button("m_pushButtonRerenderAuto")->isEnabled());
     page.slotCellClicked(0, 0);
     QVERIFY(page.button("m_pushButtonRerenderAuto")->isEnabled());
+}
+
+// While a project's list is on its way the tool row stands as a list with nothing ticked leaves
+// it: the sub-job, re-render and cancel buttons greyed with their pictures (a picture widens its
+// button), so the list's arrival moves nothing and a click meant for ⟳ reaches it.
+void TestJobListOffline::toolRowStandsStillWhileTheListLoads()
+{
+    FormJobList_offline listed;
+    listed.resize(1240, 700);
+    listed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&listed));
+    openPage(listed, jobs(1, 30), 100000);
+    settleLayouts();
+    const QStringList shown = toolRow(listed);
+    printToolRow("list shown", shown);
+    // A picture whose file is missing would take its room in the button and show nothing.
+    for (const QString &look : shown)
+        QVERIFY2(!look.endsWith(QLatin1String("picture blank")), qPrintable(look));
+    for (const char *name : {"m_pushButtonSubList", "m_pushButtonRerenderAuto", "m_pushButtonCancel"})
+        QVERIFY2(!listed.button(name)->isEnabled(), name);
+
+    FormJobList_offline loading;
+    QSignalSpy asked(&loading, &FormJobList_offline::signalRefreshOrderList);
+    loading.resize(1240, 700);
+    loading.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&loading));
+    QVERIFY(loading.statusRow()->waitsForPage());
+    printToolRow("list loading", toolRow(loading));
+    QCOMPARE(toolRow(loading), shown);
+    // A click where ⟳ stands once the list is shown, made while the list loads.
+    const QPushButton *refresh = listed.button("m_pushButtonRefresh");
+    const QPoint place = refresh->mapTo(&listed, refresh->rect().center());
+    QWidget *hit = loading.childAt(place);
+    QWidget *target = hit ? hit : &loading;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&loading, place));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(hit, loading.button("m_pushButtonRefresh"));
+    openPage(loading, jobs(1, 30), 100000);
+    settleLayouts();
+    QCOMPARE(toolRow(loading), shown);
 }
 
 void TestJobListOffline::openFolder_data()

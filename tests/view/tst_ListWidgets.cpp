@@ -1,5 +1,5 @@
-// The list screens' widgets: the sortable header family, the line edits and balloon tip, and the
-// low-disk download-path page.
+// The list screens' widgets: the sortable header family, the line edits and balloon tip, the
+// low-disk download-path page, and what keeps the table filters out of a view being destroyed.
 
 #include "FormChangeDownloadPath_LessDiskFreeSpace.h"
 #include "HeaderViewOperate.h"
@@ -11,20 +11,27 @@
 #include "LineEditPassword.h"
 #include "MyLineEdit.h"
 #include "QBalloonTip.h"
+#include "SkyDriveBrowser.h"
+#include "StretchedColumn.h"
 #include "QtRegistry.h"
 #include "CommonFunc.h"
 #include "TempEnv.h"
 
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <unistd.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -32,6 +39,36 @@ QString resultDir()
 {
     return platform::regReadString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("ResultDir"));
 }
+
+// A table that notes when its end begins (its most derived destructor runs first).
+class EndingTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    ~EndingTable() override { *ending = true; }
+    bool *ending = nullptr;
+};
+
+// Notes the event types an object gets once a flag is set, and a reading taken at the first.
+class EventNotes : public QObject
+{
+public:
+    const bool *from = nullptr;
+    std::function<bool()> read;
+    QList<QEvent::Type> types;
+    bool readAtFirst = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (*from) {
+            if (types.isEmpty())
+                readAtFirst = read();
+            types << event->type();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -49,6 +86,8 @@ private slots:
     void passwordBox();
     void balloonTip();
     void lowDiskPage();
+    void viewEndGuards_data();
+    void viewEndGuards();
 };
 
 void TestListWidgets::headerSortCycles_data()
@@ -304,6 +343,60 @@ void TestListWidgets::lowDiskPage()
     QCOMPARE(changed.count(), 1);
     FormChangeDownloadPath_LessDiskFreeSpace::setFolderPicker({});
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestListWidgets::viewEndGuards_data()
+{
+    QTest::addColumn<bool>("browser");
+    QTest::newRow("SkyDriveBrowser, beside its table") << true;
+    QTest::newRow("StretchedColumn, the view's child") << false;
+}
+
+// Both filters watch their view's viewport behind a QPointer to the view. Deleting the view shows
+// what guards them while it is destroyed: the QPointer is still set when the viewport goes (it is
+// cleared only in ~QObject, after ~QWidget has deleted the viewport) and at the first event the
+// viewport gets once the end has begun, which is no Resize; the Resize check, placed first, is what
+// keeps the filters out of the half-destroyed view.
+void TestListWidgets::viewEndGuards()
+{
+    QFETCH(bool, browser);
+    bool ending = false;
+    QWidget holder;
+    auto *table = new EndingTable(3, SkyDriveBrowser::ColumnCount, &holder);
+    table->ending = &ending;
+    holder.resize(600, 300);
+    table->resize(600, 300);
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    std::unique_ptr<SkyDriveBrowser> disk;
+    QPointer<StretchedColumn> column;
+    if (browser)
+        disk = std::make_unique<SkyDriveBrowser>(table);
+    else
+        column = new StretchedColumn(table, 2, 100);
+    const auto guarded = [&disk, &column] { return disk ? disk->guardsTable() : (column && column->guardsView()); };
+    QVERIFY(guarded());
+    EventNotes notes;
+    notes.from = &ending;
+    notes.read = guarded;
+    table->viewport()->installEventFilter(&notes);
+    bool guardedAtViewEnd = false;
+    bool guardedWhenViewportWent = false;
+    connect(table, &QObject::destroyed, this, [&] { guardedAtViewEnd = guarded(); });
+    connect(table->viewport(), &QObject::destroyed, this, [&] { guardedWhenViewportWent = guarded(); });
+    delete table;
+    QVERIFY(ending);
+    QVERIFY(guardedAtViewEnd);
+    QVERIFY(guardedWhenViewportWent);
+    QVERIFY(!notes.types.isEmpty());
+    qInfo() << "the viewport's events during the view's end:" << notes.types;
+    QVERIFY(notes.readAtFirst);
+    QVERIFY(!notes.types.contains(QEvent::Resize));
+    // Once the view is gone the browser's guard is clear: its own end leaves the table alone.
+    if (disk)
+        QVERIFY(!disk->guardsTable());
+    else
+        QVERIFY(!column);
 }
 
 QTEST_MAIN(TestListWidgets)

@@ -13,6 +13,7 @@
 #include "PackageHead.h"
 #include "RawFrameClient.h"
 #include "Screenshots.h"
+#include "ToolRowLooks.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -112,6 +113,7 @@ private slots:
     void refreshAnnouncesChangesOnly();
     void modelPassesTester();
     void actionButtonsFollowTheRow();
+    void toolRowStandsStillWhileTheListLoads();
     void transferButtonShowsRunningTransfers();
 };
 
@@ -574,6 +576,27 @@ void TestOrderList::actionButtonsFollowTheRow()
     FormOrderList_online typeTwo;
     typeTwo.setUserType(2);
     QVERIFY(!typeTwo.table()->isColumnHidden(OrderListModel::ColSubmitter));
+}
+
+// From the first paint on the tool row stands as a list with nothing ticked leaves it: neither the
+// request nor the list's arrival moves or changes a button.
+void TestOrderList::toolRowStandsStillWhileTheListLoads()
+{
+    FormOrderList_online page;
+    page.resize(1240, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QWidget *row = page.button("m_pushButtonSubList")->parentWidget();
+    const QStringList first = toolRowLooks(&page, row);
+    printToolRow("first paint", first);
+    page.slotRefreshOrderList();
+    settleLayouts();
+    QCOMPARE(toolRowLooks(&page, row), first);
+    page.slotRecvData(orders(1, 30), 100000, 1, 0, -1, QStringLiteral("2016-04-01"));
+    settleLayouts();
+    const QStringList shown = toolRowLooks(&page, row);
+    printToolRow("list shown", shown);
+    QCOMPARE(shown, first);
 }
 
 void TestOrderList::transferButtonShowsRunningTransfers()

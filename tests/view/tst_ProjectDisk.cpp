@@ -22,6 +22,7 @@
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
+#include "ToolRowLooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,8 @@ private slots:
     void deletionConfirmedWhileTheQueueRuns();
     void unansweredDeletionTellsWhatStayed();
     void resultDiskOffersOnlyDownload();
+    void toolRowStandsStillWhileTheListingLoads_data();
+    void toolRowStandsStillWhileTheListingLoads();
     void screenshot_data();
     void screenshot();
 
@@ -875,6 +878,54 @@ void TestProjectDisk::resultDiskOffersOnlyDownload()
 }
 
 // ---- screens -------------------------------------------------------------------------------------
+
+void TestProjectDisk::toolRowStandsStillWhileTheListingLoads_data()
+{
+    QTest::addColumn<bool>("results");
+    QTest::newRow("files") << false;
+    QTest::newRow("results") << true;
+}
+
+// From the first paint on the tool row stands as a listing with nothing ticked leaves it: opening
+// the project's disk and the listing's arrival move and change no button.
+void TestProjectDisk::toolRowStandsStillWhileTheListingLoads()
+{
+    QFETCH(bool, results);
+    ProjectDiskPage *page = results ? static_cast<ProjectDiskPage *>(m_results) : m_view;
+    page->resize(1240, 700);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    const QWidget *row = page->findChild<QWidget *>(QStringLiteral("m_widget_OfflineSkyDrive_1"));
+    // The address bar's root crumb is the path, not a tool: it reads "线下项目" until the first
+    // listing names the project.
+    const auto looks = [page, row] {
+        QStringList all = toolRowLooks(page, row);
+        printToolRow("  with the crumb", all.filter(QStringLiteral("m_pushButtonProjectNum")));
+        return all.filter(QRegularExpression(QStringLiteral("^(?!m_pushButtonProjectNum )")));
+    };
+    const QStringList first = looks();
+    printToolRow("first paint", first);
+    m_tables->getProjectTable()->updateProjectList({m_project});
+    page->slotInitProjectInfo(m_project);
+    QVERIFY(page->browser()->isRefreshing());
+    settleLayouts();
+    QCOMPARE(looks(), first);
+    QJsonArray rows;
+    for (int i = 1; i <= 200; ++i)
+        rows.append(file(100 + i, QStringLiteral("frame_%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("exr")));
+    if (results) {
+        m_resultCtrl->slotRecvSkyDriveData(reply(13, 428, 4250, "{\"id\":900}", m_disk->getSn_ProjectResultFileId()), 4);
+        answerResults(rows);
+    } else {
+        m_ctrl->slotRecvSkyDriveData(reply(13, 427, 4240, "{\"id\":777}", m_disk->getSn_ProjectFileId()), 3);
+        answer(rows);
+    }
+    settleLayouts();
+    QCOMPARE(page->browser()->rowCount(), 200);
+    const QStringList shown = looks();
+    printToolRow("listing shown", shown);
+    QCOMPARE(shown, first);
+}
 
 void TestProjectDisk::screenshot_data()
 {

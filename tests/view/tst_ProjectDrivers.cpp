@@ -6,6 +6,7 @@
 #include "ModalAnswer.h"
 #include "StyledComboBox.h"
 #include "TempEnv.h"
+#include "ToolRowLooks.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -60,6 +61,7 @@ private slots:
     void freeLetters();
     void addAsksForTheChosenLetter();
     void nothingToAddBeforeTheFirstList();
+    void toolRowStandsStillWhileTheListLoads();
     void doubleClickOpensTheDrivesFolder();
     void textRowsTakeNoClicks_data();
     void textRowsTakeNoClicks();
@@ -137,6 +139,27 @@ void TestProjectDrivers::nothingToAddBeforeTheFirstList()
     page.setDriversData({drive(QStringLiteral("D"), 1)}, {QStringLiteral("D:")});
     page.on_m_pushButtonAddDriver_clicked();
     QCOMPARE(create.size(), 0);
+}
+
+// The add row stands where it is from the first paint on: the list's arrival only enables 添加驱动
+// (greyed until the farm names the free letters).
+void TestProjectDrivers::toolRowStandsStillWhileTheListLoads()
+{
+    FormProjectDrivers page;
+    page.resize(1240, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QWidget *row = page.findChild<QWidget *>(QStringLiteral("m_widget_ProjectDrivers_2"));
+    printToolRow("first paint", toolRowLooks(&page, row));
+    const QStringList first = toolRowLooks(&page, row, true);
+    page.setProjectNum(QStringLiteral("XM1"));
+    page.showRefreshing();
+    settleLayouts();
+    QCOMPARE(toolRowLooks(&page, row, true), first);
+    page.setDriversData({drive(QStringLiteral("D"), 1)}, kOffered);
+    settleLayouts();
+    printToolRow("list shown", toolRowLooks(&page, row));
+    QCOMPARE(toolRowLooks(&page, row, true), first);
 }
 
 void TestProjectDrivers::doubleClickOpensTheDrivesFolder()

@@ -16,6 +16,7 @@
 #include "PagingBar.h"
 #include "WidgetAnnouncement.h"
 #include "Screenshots.h"
+#include "ToolRowLooks.h"
 #include "StyledComboBox.h"
 
 #include <QDateEdit>
@@ -113,6 +114,8 @@ private slots:
     void screenshots();
     void bigAnswerShowsOnePage_data();
     void bigAnswerShowsOnePage();
+    void toolRowsStandStillWhileTheListLoads_data();
+    void toolRowsStandStillWhileTheListLoads();
     void bottomRowHoldsTickerAndPaging_data();
     void bottomRowHoldsTickerAndPaging();
     void namesFitTheirColumnWhenShown();
@@ -845,6 +848,43 @@ void tst_ProjectLists::bigAnswerShowsOnePage()
     // The old page built a card per project (36 s for 2,000): the cards made are counted above, so
     // the time is only shown; the memory bound is wide.
     QVERIFY2(grown < 100 * 1024, qPrintable(QString::number(grown)));
+}
+
+void tst_ProjectLists::toolRowsStandStillWhileTheListLoads_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filters");
+    QTest::newRow("customer") << "customer" << "m_widget_offlineProject_1" << "m_widget_offlineProject_2";
+    QTest::newRow("operator") << "operator" << "m_widgetOperate_1" << "m_widgetOperate_2";
+}
+
+// From the first paint on the title and filter rows stand as the list leaves them: neither the
+// request nor the list's arrival moves or changes a control.
+void tst_ProjectLists::toolRowsStandStillWhileTheListLoads()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, filters);
+    std::unique_ptr<ProjectListPage> page = makePage(kind);
+    page->resize(1240, 700);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    const auto looks = [&page, &title, &filters] {
+        return toolRowLooks(page.get(), page->findChild<QWidget *>(title))
+               + toolRowLooks(page.get(), page->findChild<QWidget *>(filters));
+    };
+    const QStringList first = looks();
+    printToolRow("first paint", first);
+    page->on_m_pushButtonRefresh_clicked();
+    QVERIFY(page->statusRow()->waitsForPage());
+    settleLayouts();
+    QCOMPARE(looks(), first);
+    page->setPage(OfflineProjectPage_c{projects(ProjectListPage::kPageSize), 100000, 1, ProjectListPage::kPageSize});
+    settleLayouts();
+    const QStringList shown = looks();
+    printToolRow("list shown", shown);
+    QCOMPARE(shown, first);
 }
 
 void tst_ProjectLists::bottomRowHoldsTickerAndPaging_data()

@@ -17,6 +17,7 @@
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
+#include "ToolRowLooks.h"
 #include "TextChecks.h"
 #include "Screenshots.h"
 
@@ -108,6 +109,7 @@ private slots:
     void unsafeEntriesQueueNothing_data();
     void unsafeEntriesQueueNothing();
     void nothingTickedSaysSo();
+    void toolRowStandsStillWhileTheListingLoads();
     void screenshot_data();
     void screenshot();
 
@@ -848,6 +850,35 @@ void TestWebDiskOnline::nothingTickedSaysSo()
     QCOMPARE(answers.seen.at(0).text, QStringLiteral("您尚未选中要下载的文件。"));
     QCOMPARE(answers.seen.at(0).buttons, QStringList{QStringLiteral("知道了")});
     QCOMPARE(batch.count(), 0);
+}
+
+// From the first paint on the tool row stands as a listing with nothing ticked leaves it: opening
+// an order's results and the listing's arrival move and change no button.
+void TestWebDiskOnline::toolRowStandsStillWhileTheListingLoads()
+{
+    m_view->resize(1240, 700);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    const QWidget *row = m_view->findChild<QWidget *>(QStringLiteral("m_widgetOnlineSkyDrive_1"));
+    const QStringList first = toolRowLooks(m_view, row);
+    printToolRow("first paint", first);
+    m_view->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 9);
+    QVERIFY(m_view->browser()->isRefreshing());
+    settleLayouts();
+    QCOMPARE(toolRowLooks(m_view, row), first);
+    answer(130102, {folder(77, QStringLiteral("output"))});
+    QVERIFY(m_view->browser()->isRefreshing());
+    settleLayouts();
+    QCOMPARE(toolRowLooks(m_view, row), first);
+    QJsonArray rows;
+    for (int i = 1; i <= 200; ++i)
+        rows.append(file(100 + i, QStringLiteral("frame_%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("exr")));
+    answer(130102, rows);
+    settleLayouts();
+    QCOMPARE(m_view->browser()->rowCount(), 200);
+    const QStringList shown = toolRowLooks(m_view, row);
+    printToolRow("listing shown", shown);
+    QCOMPARE(shown, first);
 }
 
 void TestWebDiskOnline::screenshot_data()

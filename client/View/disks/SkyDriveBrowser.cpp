@@ -462,8 +462,10 @@ void SkyDriveBrowser::makeRowsInView()
 
 bool SkyDriveBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    // The table's end sends its viewport's last events when it is no scroll area any more (its
-    // guards are cleared by then): it is not asked for its viewport.
+    // While the table is destroyed its viewport still gets events (its Destroy) and m_tableAlive is
+    // still set: a QPointer is cleared only in ~QObject, after ~QWidget has deleted the viewport.
+    // The type, checked first, keeps the filter out of the half-destroyed table: its end sends no
+    // Resize.
     if (event->type() == QEvent::Resize && m_tableAlive && watched == m_table->viewport())
         makeRowsInView();
     return QObject::eventFilter(watched, event);

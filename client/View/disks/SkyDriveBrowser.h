@@ -60,6 +60,8 @@ public:
     int checkedCount() const;
     // A listing is out: the table holds one text row and nothing acts on rows.
     bool isRefreshing() const { return m_status->state() == ListStatusRow::Refreshing; }
+    // Whether the table's guard is still set (tests read it while the table is destroyed).
+    bool guardsTable() const { return !m_tableAlive.isNull(); }
     QString date() const { return m_date; }
 
     // A listing went out: the rows go; their count, ticks and folders are kept until the reply.
@@ -120,6 +122,7 @@ private:
     void onStatus(ListStatusRow::State state);
 
     QTableWidget *m_table;
+    // Cleared once the table is gone, for a browser that outlives it; still set while it is destroyed.
     QPointer<QTableWidget> m_tableAlive;
     HeaderViewSkyDrive *m_header;
     ListStatusRow *m_status;

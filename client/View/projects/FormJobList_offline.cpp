@@ -99,6 +99,9 @@ FormJobList_offline::FormJobList_offline(QWidget *parent)
     setBtnsEnable(BtnOpenFolder, true);
 
     setupTable();
+    // From the start as a list with nothing ticked leaves them: greyed, with their pictures. A
+    // picture widens its button, so the first list would otherwise move the row under the pointer.
+    updateSelectState();
     connect(m_pushButtonRefresh, &QPushButton::clicked, this, &FormJobList_offline::slotRefreshOrderList);
     connect(m_comboBoxRenderState, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { on_typeChanged(m_comboBoxRenderState->itemText(index)); });

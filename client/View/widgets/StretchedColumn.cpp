@@ -55,7 +55,8 @@ void StretchedColumn::fit()
 
 bool StretchedColumn::eventFilter(QObject *watched, QEvent *event)
 {
-    // A view being destroyed still sends its viewport's events: it is not asked for its viewport then.
+    // A view being destroyed still sends its viewport events (its Destroy) while m_viewAlive is set;
+    // the type, checked first, keeps the filter out of it: the view's end sends no Resize.
     if (event->type() == QEvent::Resize && m_viewAlive && watched == m_view->viewport())
         fit();
     return QObject::eventFilter(watched, event);

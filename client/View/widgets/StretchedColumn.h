@@ -21,13 +21,16 @@ public:
     void fit();
     // A disabled column keeps its minimum width (beside a panel that takes the room).
     void setEnabled(bool enabled);
+    // Whether the view's guard is still set (tests read it while the view is destroyed).
+    bool guardsView() const { return !m_viewAlive.isNull(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTableView *m_view;
-    // Cleared as the view's end begins, before its viewport's last events reach the filter.
+    // Still set while the view is destroyed: a QPointer is cleared only in ~QObject, after ~QWidget
+    // has deleted the viewport. The event type, checked first in eventFilter, is what guards.
     QPointer<QTableView> m_viewAlive;
     int m_column;
     int m_minWidth;
