@@ -4,10 +4,10 @@
 // is checked by a table.
 
 #include "Dialog.h"
+#include "Form.h"
 #include "FormContinueOrCancel.h"
 #include "FormCreateProjectJob.h"
 #include "FormFloatMessage.h"
-#include "Form.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
 #include "PackageHead.h"
