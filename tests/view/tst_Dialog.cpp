@@ -6,6 +6,7 @@
 #include "Dialog.h"
 #include "Form.h"
 #include "FormFloatMessage.h"
+#include "StandingBoxes.h"
 #include "WidgetAnnouncement.h"
 
 #include <QApplication>
@@ -442,7 +443,7 @@ void tst_Dialog::boxesSideBySide()
     QFETCH(QList<QSize>, sizes);
     QFETCH(QList<QPoint>, places);
     const QRect screen(0, 0, 1280, 800);
-    const QList<QPoint> got = Dialog::tile(area, sizes, screen);
+    const QList<QPoint> got = StandingBoxes::tile(area, sizes, screen);
     QCOMPARE(got, places);
     for (int i = 0; i < got.size(); ++i)
         QVERIFY(screen.contains(QRect(got[i], sizes[i])));
@@ -476,7 +477,7 @@ void tst_Dialog::clearOfButtons()
     QFETCH(QList<QRect>, buttons);
     QFETCH(int, dy);
     const QRect screen(0, 0, 1280, 800);
-    QCOMPARE(Dialog::clearOfButtons(boxes, buttons, screen), dy);
+    QCOMPARE(StandingBoxes::clearOfButtons(boxes, buttons, screen), dy);
     for (const QRect &button : buttons) {
         bool covered = false;
         bool cut = false;
@@ -504,8 +505,8 @@ void tst_Dialog::noticeOverItsWindowLeavesButtonsWhole()
 {
     QFETCH(int, pageHeight);
     QFETCH(QRect, screen);
-    Dialog::setScreenArea(screen);
-    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    StandingBoxes::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { StandingBoxes::setScreenArea(QRect()); });
     auto *page = new QWidget;
     page->setFixedSize(400, pageHeight);
     auto *rows = new QVBoxLayout(page);
@@ -591,8 +592,8 @@ void tst_Dialog::answerableGoesWithItsWindow()
     auto *owner = new QWidget;
     owner->resize(600, 400);
     owner->show();
-    Dialog::setLastHome(owner);
-    const auto reset = qScopeGuard([] { Dialog::setLastHome(nullptr); });
+    StandingBoxes::setLastHome(owner);
+    const auto reset = qScopeGuard([] { StandingBoxes::setLastHome(nullptr); });
     QPointer<Dialog> box = new Dialog(messagePage(QStringLiteral("知道了"), QString(), QString()), QStringLiteral("提示"), owner);
     box->showBoxOver(owner, true);
     QPointer<Dialog> question = new Dialog(new QLabel(QStringLiteral("继续渲染？")), QStringLiteral("提示"), false, false, false, owner);

@@ -4,6 +4,7 @@
 #include "Dialog.h"
 #include "FormCreateMayaProjectJob.h"
 #include "ModalAnswer.h"
+#include "StandingBoxes.h"
 #include "StyledComboBox.h"
 #include "TempEnv.h"
 
@@ -369,8 +370,8 @@ void TestMayaJobWindow::importNoticeLeavesTheButtonsWhole_data()
 void TestMayaJobWindow::importNoticeLeavesTheButtonsWhole()
 {
     QFETCH(QRect, screen);
-    Dialog::setScreenArea(screen);
-    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    StandingBoxes::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { StandingBoxes::setScreenArea(QRect()); });
     QWidget main;
     main.setGeometry(screen.adjusted(60, 40, -60, -40));
     main.show();

@@ -16,6 +16,7 @@
 #include "ProjectMode.h"
 #include "ProjectTable.h"
 #include "Protocol.h"
+#include "StandingBoxes.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
 
@@ -854,8 +855,8 @@ void tst_ProjectJobs::jobWindowsBesideBoxes_data()
 void tst_ProjectJobs::jobWindowsBesideBoxes()
 {
     QFETCH(QRect, screen);
-    Dialog::setScreenArea(screen);
-    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    StandingBoxes::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { StandingBoxes::setScreenArea(QRect()); });
     Window win;
     win.w.setGeometry(screen.adjusted(60, 40, -60, -40));
     win.w.show();
@@ -912,8 +913,8 @@ void tst_ProjectJobs::jobWindowsBesideBoxes()
 void tst_ProjectJobs::uploadWindowBesideAQuestion()
 {
     const QRect screen(0, 0, 1280, 800);
-    Dialog::setScreenArea(screen);
-    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    StandingBoxes::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { StandingBoxes::setScreenArea(QRect()); });
     Window win;
     win.w.setGeometry(screen.adjusted(60, 40, -60, -40));
     win.w.show();
@@ -937,8 +938,8 @@ void tst_ProjectJobs::saveNoticeLeavesButtonsWhole_data()
 void tst_ProjectJobs::saveNoticeLeavesButtonsWhole()
 {
     QFETCH(QRect, screen);
-    Dialog::setScreenArea(screen);
-    const auto reset = qScopeGuard([] { Dialog::setScreenArea(QRect()); });
+    StandingBoxes::setScreenArea(screen);
+    const auto reset = qScopeGuard([] { StandingBoxes::setScreenArea(QRect()); });
     Window win;
     win.w.setGeometry(screen.adjusted(60, 40, -60, -40));
     win.w.show();

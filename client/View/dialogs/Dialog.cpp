@@ -4,9 +4,9 @@
 #include "CustomShadowEffect.h"
 #include "Desktop.h"
 #include "Form.h"
+#include "StandingBoxes.h"
 #include "ui_Dialog.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -14,10 +14,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
-
-#include <algorithm>
 
 namespace {
 const int shadowMargin = 15;
@@ -28,47 +25,8 @@ const Qt::WindowFlags modalFlags = Qt::Dialog | Qt::BypassWindowManagerHint | Qt
 const Qt::WindowFlags cornerFlags =
     Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
-// Between the boxes that stand side by side.
-const int boxGap = 8;
-const int cascadeStep = 28;
 // What a veiled page shows through.
 const QColor veilColour(255, 255, 255, 150);
-
-// Every shell, in making order; the modal ones in the order they were shown.
-QList<Dialog *> &allShells()
-{
-    static QList<Dialog *> shells;
-    return shells;
-}
-
-QList<QPointer<Dialog>> &modalShells()
-{
-    static QList<QPointer<Dialog>> shells;
-    return shells;
-}
-
-bool veilsPending = false;
-
-QPointer<QWidget> &lastHome()
-{
-    static QPointer<QWidget> window;
-    return window;
-}
-
-QRect &screenArea()
-{
-    static QRect area;
-    return area;
-}
-
-bool isWithin(const QWidget *widget, const QWidget *ancestor)
-{
-    for (const QWidget *up = widget; up; up = up->parentWidget()) {
-        if (up == ancestor)
-            return true;
-    }
-    return false;
-}
 
 // Covers a blocked shell's page; the clicks it takes go nowhere.
 class Veil : public QWidget
@@ -85,37 +43,6 @@ protected:
 };
 
 } // namespace
-
-// Hands the answerable boxes standing on a modal box on when that box goes.
-class AnswerKeeper : public QObject
-{
-public:
-    static AnswerKeeper *instance()
-    {
-        if (!keeper())
-            keeper() = new AnswerKeeper(qApp);
-        return keeper();
-    }
-    static QPointer<AnswerKeeper> &keeper()
-    {
-        static QPointer<AnswerKeeper> made;
-        return made;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Hide || !watched->isWidgetType())
-            return false;
-        auto *host = static_cast<QWidget *>(watched);
-        host->removeEventFilter(this);
-        Dialog::handOnAnswerables(host);
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-};
 
 Dialog::Dialog(QWidget *page, const QString &title, bool showMinBtn, bool resizable, bool deleteOnClose,
                QWidget *parent)
@@ -141,14 +68,8 @@ Dialog::Dialog(Form *messagePage, const QString &title, QWidget *parent)
 
 Dialog::~Dialog()
 {
-    if (AnswerKeeper::keeper())
-        removeEventFilter(AnswerKeeper::keeper());
     // Deleted while shown, or with its parent: what the user may still answer stays.
-    modalShells().removeAll(this);
-    handOnAnswerables(this);
-    allShells().removeAll(this);
-    // What this box blocked is usable again (no hide event reaches this class from here on).
-    scheduleVeils();
+    StandingBoxes::gone(this);
     if (form)
         form->deleteLater();
     delete ui;
@@ -156,7 +77,7 @@ Dialog::~Dialog()
 
 void Dialog::build(QWidget *page, const QString &title)
 {
-    allShells().append(this);
+    StandingBoxes::made(this);
     ui->setupUi(this);
     connectButtons(this, {
         {ui->minimizeBtn, &Dialog::on_minimizeBtn_clicked},
@@ -258,7 +179,7 @@ int Dialog::execDialog()
     setShadow();
     // Over the parent's window, beside the boxes standing there.
     if (parentWidget())
-        arrangeBoxesOver(ownerWindow());
+        StandingBoxes::placeOverItsWindow(this);
     exec();
     return result;
 }
@@ -297,7 +218,7 @@ void Dialog::showDialogCenterOf(bool isModal, int x, int y, int width, int heigh
     }
     setShadow();
     if (besideBoxes && parentWidget())
-        arrangeBoxesOver(ownerWindow());
+        StandingBoxes::placeOverItsWindow(this);
 }
 
 void Dialog::moveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight)
@@ -489,22 +410,15 @@ void Dialog::closeEvent(QCloseEvent *event)
 void Dialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (isWindow() && isModal()) {
-        modalShells().removeAll(this);
-        modalShells().append(this);
-        // Once this box is up: the boxes the user may answer beside it come in front of it.
-        QTimer::singleShot(0, this, &Dialog::takeAnswerables);
-    }
-    scheduleVeils();
+    StandingBoxes::shown(this);
 }
 
 void Dialog::hideEvent(QHideEvent *event)
 {
     if (shadowOn || plainFrameOn)
         removeShadow();
-    modalShells().removeAll(this);
     QDialog::hideEvent(event);
-    scheduleVeils();
+    StandingBoxes::hidden(this);
 }
 
 // ---- boxes side by side -----------------------------------------------------------------------
@@ -512,271 +426,32 @@ void Dialog::hideEvent(QHideEvent *event)
 void Dialog::setAnswerableBesideModal(bool on)
 {
     answerable = on;
-    if (on && !home)
-        home = parentWidget();
-}
-
-void Dialog::setLastHome(QWidget *window)
-{
-    lastHome() = window;
-}
-
-void Dialog::setPlacedBesideBoxes(bool on)
-{
-    besideBoxes = on;
-}
-
-void Dialog::setScreenArea(const QRect &area)
-{
-    screenArea() = area;
-}
-
-QList<QPoint> Dialog::tile(const QRect &area, const QList<QSize> &sizes, const QRect &screen)
-{
-    const int n = int(sizes.size());
-    const QPoint centre = area.center();
-    const auto clampX = [&](int x, int w) {
-        return screen.isEmpty() ? x : qBound(screen.left(), x, qMax(screen.left(), screen.right() + 1 - w));
-    };
-    const auto clampY = [&](int y, int h) {
-        return screen.isEmpty() ? y : qBound(screen.top(), y, qMax(screen.top(), screen.bottom() + 1 - h));
-    };
-    for (int columns = 1; columns <= n; ++columns) {
-        const int perColumn = (n + columns - 1) / columns;
-        QList<int> widths;
-        QList<int> heights;
-        for (int i = 0; i < n; ++i) {
-            const int c = i / perColumn;
-            if (c >= int(widths.size())) {
-                widths << 0;
-                heights << -boxGap;
-            }
-            widths[c] = qMax(widths[c], sizes[i].width());
-            heights[c] += sizes[i].height() + boxGap;
-        }
-        int totalWidth = boxGap * (int(widths.size()) - 1);
-        for (int w : qAsConst(widths))
-            totalWidth += w;
-        const int tallest = *std::max_element(heights.cbegin(), heights.cend());
-        if (!screen.isEmpty() && (tallest > screen.height() || totalWidth > screen.width()))
-            continue;
-        QList<QPoint> places;
-        int left = clampX(centre.x() - totalWidth / 2, totalWidth);
-        for (int c = 0, i = 0; c < int(widths.size()); ++c) {
-            int y = clampY(centre.y() - heights[c] / 2, heights[c]);
-            for (int k = 0; k < perColumn && i < n; ++k, ++i) {
-                places << QPoint(left + (widths[c] - sizes[i].width()) / 2, y);
-                y += sizes[i].height() + boxGap;
-            }
-            left += widths[c] + boxGap;
-        }
-        return places;
-    }
-    // No room: each a step further, so that the title bars of those under it still show.
-    QList<QPoint> places;
-    for (int i = 0; i < n; ++i) {
-        const QSize &size = sizes[i];
-        places << QPoint(clampX(centre.x() - size.width() / 2 + cascadeStep * i, size.width()),
-                         clampY(centre.y() - size.height() / 2 + cascadeStep * i, size.height()));
-    }
-    return places;
-}
-
-int Dialog::clearOfButtons(const QList<QRect> &boxes, const QList<QRect> &buttons, const QRect &screen)
-{
-    const auto fits = [&](int dy) {
-        for (const QRect &button : buttons) {
-            bool covered = false;
-            bool cut = false;
-            for (const QRect &box : boxes) {
-                const QRect moved = box.translated(0, dy);
-                if (moved.contains(button))
-                    covered = true;
-                else if (moved.intersects(button))
-                    cut = true;
-            }
-            if (cut && !covered)
-                return false;
-        }
-        for (const QRect &box : boxes) {
-            if (dy && !screen.isEmpty() && screen.contains(box) && !screen.contains(box.translated(0, dy)))
-                return false;
-        }
-        return true;
-    };
-    if (fits(0))
-        return 0;
-    QList<int> moves;
-    for (const QRect &box : boxes) {
-        for (const QRect &button : buttons) {
-            moves << button.top() - boxGap - 1 - box.bottom()   // ends above it
-                  << button.bottom() + boxGap + 1 - box.top()   // begins below it
-                  << button.top() - boxGap - box.top()          // covers it from just above
-                  << button.bottom() + boxGap - box.bottom();   // covers it down to just below
-        }
-    }
-    std::stable_sort(moves.begin(), moves.end(), [](int a, int b) { return qAbs(a) < qAbs(b); });
-    for (int dy : qAsConst(moves)) {
-        if (fits(dy))
-            return dy;
-    }
-    return 0;
-}
-
-QWidget *Dialog::ownerWindow() const
-{
-    // A box the user may answer beside a modal box belongs where it came from, not on that box.
-    const auto startOf = [](const Dialog *box) -> QWidget * {
-        return box->answerable && box->home ? box->home.data() : box->parentWidget();
-    };
-    QWidget *start = startOf(this);
-    QWidget *up = start ? start->window() : nullptr;
-    while (auto *box = qobject_cast<Dialog *>(up)) {
-        if (!box->isBox())
-            break;
-        start = startOf(box);
-        up = start && start != box ? start->window() : nullptr;
-    }
-    return up;
-}
-
-void Dialog::arrangeBoxesOver(QWidget *owner, const QWidget *leaving)
-{
-    QList<Dialog *> boxes;
-    for (Dialog *box : qAsConst(allShells())) {
-        if (box != this && box->isTiled() && box->isWindow() && box->isVisible() && box->ownerWindow() == owner
-            && !(leaving && isWithin(box, leaving)))
-            boxes << box;
-    }
-    // Alone, a window keeps the place it was shown in.
-    if (boxes.isEmpty() && !isBox())
-        return;
-    boxes << this;
-    QList<QSize> sizes;
-    for (Dialog *box : qAsConst(boxes)) {
-        // Sizes as the layout will have them once the shadow's margins are in.
-        if (box->layout())
-            box->layout()->activate();
-        sizes << box->frameGeometry().size();
-    }
-    const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect bounds = !screenArea().isEmpty() ? screenArea() : screen ? screen->availableGeometry() : QRect();
-    const QRect area = owner ? owner->frameGeometry() : bounds;
-    const QList<QPoint> places = tile(area, sizes, bounds);
-    for (int i = 0; i < int(boxes.size()); ++i)
-        boxes[i]->move(places[i]);
-    keepButtonsWhole(owner, boxes);
-}
-
-void Dialog::keepButtonsWhole(QWidget *owner, const QList<Dialog *> &boxes)
-{
-    const auto *window = qobject_cast<Dialog *>(owner);
-    if (!window || !window->besideBoxes)
-        return;
-    QList<QRect> buttons;
-    for (const Dialog *shell : qAsConst(allShells())) {
-        if (!shell->besideBoxes || !shell->isWindow() || !shell->isVisible() || boxes.contains(const_cast<Dialog *>(shell)))
-            continue;
-        for (const QPushButton *button : shell->ui->bodyWidget->findChildren<QPushButton *>()) {
-            if (button->isVisible())
-                buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
-        }
-    }
-    QList<QRect> rects;
-    for (const Dialog *box : boxes)
-        rects << box->frameGeometry();
-    const QRect bounds = !screenArea().isEmpty() ? screenArea()
-                         : owner->screen()   ? owner->screen()->availableGeometry()
-                                             : QRect();
-    const int dy = clearOfButtons(rects, buttons, bounds);
-    if (dy) {
-        for (Dialog *box : boxes)
-            box->move(box->pos() + QPoint(0, dy));
-    }
-}
-
-QWidget *Dialog::homeBeside(const QWidget *going) const
-{
-    for (QWidget *candidate : {home.data(), lastHome().data()}) {
-        if (candidate && !isWithin(candidate, going) && !isWithin(candidate, this))
-            return candidate;
-    }
-    return nullptr;
-}
-
-void Dialog::handOnAnswerables(QWidget *going)
-{
-    // The modal box still standing in front of the rest, if any.
-    Dialog *next = nullptr;
-    for (const QPointer<Dialog> &m : qAsConst(modalShells())) {
-        if (m && m != going && m->isVisible() && !isWithin(m, going))
-            next = m;
-    }
-    const QList<Dialog *> shells = allShells();
-    for (Dialog *box : shells) {
-        if (!box->answerable || box->parentWidget() != going)
-            continue;
-        if (next && !isWithin(next, box))
-            box->standOn(next);
-        else
-            box->standOn(box->homeBeside(going));
-        if (box->parentWidget() == going || !box->isVisible())
-            continue;
-        // Where it stood, unless that covers a box or window standing over the same window.
-        QWidget *owner = box->ownerWindow();
-        for (const Dialog *other : shells) {
-            if (other != box && other->isTiled() && other->isWindow() && other->isVisible() && !isWithin(other, going)
-                && other->ownerWindow() == owner && other->frameGeometry().intersects(box->frameGeometry())) {
-                box->arrangeBoxesOver(owner, going);
-                break;
-            }
-        }
-    }
+    if (on)
+        StandingBoxes::keepHome(this);
 }
 
 void Dialog::showBoxOver(QWidget *owner, bool isModal)
 {
-    QWidget *ownerWindow = owner ? owner->window() : nullptr;
     // Shown while a modal box stands: a window of that box, or the box would block it.
-    QWidget *front = QApplication::activeModalWidget();
-    if (answerable && front && front != this && !isWithin(front, this))
-        standOn(front);
+    if (answerable)
+        StandingBoxes::standInFrontOfModal(this);
     if (!isModal && !(windowFlags() & Qt::Window))
         setWindowFlags(modalFlags);   // a window of its own, not a part of its parent
     showingStep(isModal);
     setShadow();
-    arrangeBoxesOver(ownerWindow);
+    StandingBoxes::place(this, owner ? owner->window() : nullptr);
     raise();
 }
 
-void Dialog::standOn(QWidget *host)
+QList<QRect> Dialog::pageButtons() const
 {
-    if (!host || parentWidget() == host || host == this)
-        return;
-    const QPoint place = pos();
-    const bool shown = isVisible();
-    setParent(host, windowFlags());
-    move(place);
-    if (host != home)
-        host->installEventFilter(AnswerKeeper::instance());
-    if (shown) {
-        show();
-        setShadow();
-        raise();
-        activateWindow();
+    QList<QRect> buttons;
+    for (const QPushButton *button : ui->bodyWidget->findChildren<QPushButton *>()) {
+        // Not those of the boxes standing on the page: they are windows of their own.
+        if (button->window() == this && button->isVisibleTo(this))
+            buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
     }
-    // Usable at once where it stands now, not after the next turn of the event loop.
-    refreshVeils();
-}
-
-void Dialog::takeAnswerables()
-{
-    if (!isVisible() || !isModal())
-        return;
-    for (Dialog *box : allShells()) {
-        if (box != this && box->answerable && box->isVisible() && !isWithin(this, box))
-            box->standOn(this);
-    }
+    return buttons;
 }
 
 bool Dialog::isVeiled() const
@@ -796,37 +471,6 @@ void Dialog::setVeiled(bool on)
         veil->raise();
     } else {
         veil->hide();
-    }
-}
-
-void Dialog::scheduleVeils()
-{
-    if (veilsPending)
-        return;
-    veilsPending = true;
-    QTimer::singleShot(0, qApp, &Dialog::refreshVeils);
-}
-
-// A modal box blocks every window but itself and its own windows: the shells it blocks are veiled.
-void Dialog::refreshVeils()
-{
-    veilsPending = false;
-    QWidget *front = QApplication::activeModalWidget();
-    // A modal box on its way out (being deleted) blocks nothing any more: the one before it does.
-    if (auto *box = qobject_cast<Dialog *>(front)) {
-        const bool standing = std::any_of(modalShells().cbegin(), modalShells().cend(),
-                                          [box](const QPointer<Dialog> &m) { return m == box; });
-        if (!standing) {
-            front = nullptr;
-            for (const QPointer<Dialog> &m : qAsConst(modalShells())) {
-                if (m && m->isVisible())
-                    front = m;
-            }
-        }
-    }
-    for (Dialog *shell : qAsConst(allShells())) {
-        const bool blocked = front && shell->isWindow() && shell->isVisible() && !isWithin(shell, front);
-        shell->setVeiled(blocked);
     }
 }
 

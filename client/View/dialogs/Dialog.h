@@ -13,7 +13,6 @@
 #include <QDialog>
 #include <QList>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 
 class Form;
@@ -48,37 +47,28 @@ public:
     void setShadow();
     void removeShadow();
 
-    // Boxes side by side. A box the user may answer whatever modal box stands (the farm's
-    // questions, a notice that comes while a question waits): while a modal box stands it is a
-    // window of that box, so that box does not block it, in front of it; a modal box shown later
-    // takes it over the same way, and when that box goes it goes back to its own parent (or on to
-    // the modal box still standing).
+    // Boxes side by side (placed by StandingBoxes). A box the user may answer whatever modal box
+    // stands (the farm's questions, a notice that comes while a question waits): while a modal box
+    // stands it is a window of that box, so that box does not block it, in front of it; a modal box
+    // shown later takes it over the same way, and when that box goes it goes back to its own parent
+    // (or on to the modal box still standing), where it stood.
     void setAnswerableBesideModal(bool on);
     bool isAnswerableBesideModal() const { return answerable; }
-    // Where an answerable box goes when the modal box it stands on goes and its own parent is gone
-    // (or goes along): the client's main window.
-    static void setLastHome(QWidget *window);
-    // A window (a job, batch or upload window) that lies beside the boxes and such windows standing
-    // over the same window instead of over them, while any stands; alone it is centred as shown.
-    void setPlacedBesideBoxes(bool on);
+    // A window (a job, batch or upload window) that lies beside the boxes and such windows standing,
+    // instead of under or over them; with none standing it is centred as shown.
+    void setPlacedBesideBoxes(bool on) { besideBoxes = on; }
     bool isPlacedBesideBoxes() const { return besideBoxes; }
-    // A message box or a question over the owner's window, modal or not. The boxes standing over
-    // that window are laid out side by side with it, so that none covers another's buttons.
+    // A message box or a question over the owner's window, modal or not: centred over it, or at the
+    // free place nearest to that beside the boxes standing there, none of which moves.
     void showBoxOver(QWidget *owner, bool isModal);
-    // Where boxes of these sizes (in showing order) go over `area`, inside `screen` (an empty
-    // screen is no bound): one column centred over the area, or as many columns as they need to
-    // fit on the screen, side by side and centred; when they fit in no way, each a step down and
-    // right of the one before.
-    static QList<QPoint> tile(const QRect &area, const QList<QSize> &sizes, const QRect &screen);
-    // How far (down, or up when negative) boxes at `boxes` go so that each of `buttons` is wholly
-    // under one box or clear of all, the least move from where they are; 0 when none is needed
-    // or none is found inside `screen` (an empty screen is no bound).
-    static int clearOfButtons(const QList<QRect> &boxes, const QList<QRect> &buttons, const QRect &screen);
-    // The area boxes are kept inside; empty (the default): the owner's screen without its task bar.
-    static void setScreenArea(const QRect &area);
+    // A message box, or a question the user may answer beside a modal box.
+    bool isBox() const { return form || answerable; }
+    // The page's buttons that show, on the screen.
+    QList<QRect> pageButtons() const;
     // While a modal box stands that blocks this shell, its page is veiled: nothing of it looks
     // usable. Set once the event loop has seen the modal box come or go.
     bool isVeiled() const;
+    void setVeiled(bool on);
 
     int getResult() const { return result; }
     bool isDragging() const { return dragging; }
@@ -120,28 +110,6 @@ private:
     void showingStep(bool isModal);
     bool startEdgeResize(const QPoint &pos);
     void fitTranslucency();
-    // A message box or question: the boxes placed clear of each other.
-    bool isBox() const { return form || answerable; }
-    // Laid out with the boxes: a box, or a window placed beside them.
-    bool isTiled() const { return isBox() || besideBoxes; }
-    // The window a box stands over: the first one up its parents (up its home's, for a box the
-    // user may answer beside a modal box) that is no box.
-    QWidget *ownerWindow() const;
-    // The boxes over ownerWindow and this, side by side; those within `leaving` are left out.
-    void arrangeBoxesOver(QWidget *ownerWindow, const QWidget *leaving = nullptr);
-    // A box over a window placed beside the boxes leaves that window's buttons whole or covered.
-    void keepButtonsWhole(QWidget *ownerWindow, const QList<Dialog *> &boxes);
-    // Moves this (shown or not) to be a window of host, where it stood.
-    void standOn(QWidget *host);
-    // The answerable boxes standing on `going` (hidden or about to be deleted) stand on the modal
-    // box still in front, or go back to their home, or to the main window.
-    static void handOnAnswerables(QWidget *going);
-    QWidget *homeBeside(const QWidget *going) const;
-    void takeAnswerables();
-    void setVeiled(bool on);
-    static void scheduleVeils();
-    static void refreshVeils();
-    friend class AnswerKeeper;
 
     Ui::Dialog *ui;
     bool showMinBtn = false;
@@ -157,7 +125,5 @@ private:
     bool wantsTranslucency = false;
     bool answerable = false;
     bool besideBoxes = false;
-    // The parent an answerable box goes back to when the modal box it stands on goes.
-    QPointer<QWidget> home;
     QWidget *veil = nullptr;
 };

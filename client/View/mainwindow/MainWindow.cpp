@@ -39,6 +39,7 @@
 #include "FormUploadProjectFile.h"
 #include "HttpSender.h"
 #include "NetworkAccess.h"
+#include "StandingBoxes.h"
 #include "TablesProcess.h"
 #include "TcpServer.h"
 
@@ -63,7 +64,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     // A question whose modal box goes, with nowhere of its own to go, stays here.
-    Dialog::setLastHome(this);
+    StandingBoxes::setLastHome(this);
     connectFormButtons();
     adjustForm();
     m_currentOfflinePage = ui->offlineProjectPage;
