@@ -71,16 +71,22 @@ int ClientRoot::workerKinds()
 
 const QStringList &ClientRoot::exitStopOrder()
 {
-    // Who asks goes before who answers: the window and the farm links first, the store last
-    // (every other thread reads and writes the tables).
     static const QStringList order = {
+        // Nothing more is asked from the screens.
         QStringLiteral("main window"),
+        // As at a user switch: the uploads and downloads under way wait again and the current
+        // job is cleared, stored so, before any farm goes; the farms dropped next then find
+        // nothing of theirs to mark failed, and the next start takes them up by itself.
+        QStringLiteral("business offline"),
+        // Who asks goes before who answers: the links, then the builders that feed them, the
+        // dispatchers that read them, the business link and the thread that started them all.
         QStringLiteral("farm links"),
         QStringLiteral("request builders"),
         QStringLiteral("reply dispatchers"),
         QStringLiteral("business link"),
         QStringLiteral("transport start-up"),
         QStringLiteral("controllers"),
+        // After every thread that reads and writes the tables.
         QStringLiteral("store"),
         // The file-worker pool: its jobs' owners have stopped them by now; its idle threads
         // would linger a second after the process means to end.
@@ -354,12 +360,31 @@ void ClientRoot::endSession()
     m_login = RecvLogin_c();
 }
 
+// The quit's business offline: unlike a user switch, the builders stop right after it, so the
+// root waits until the supervisor has told them and each of them has dealt with it (the web-disk
+// builder's stop of the upload senders reaches the upload builder last).
+void ClientRoot::settleBusinessOffline()
+{
+    LoginProcess *process = m_workers.loginProcess;
+    if (!process || !process->thread()->isRunning())
+        return;
+    record(QStringLiteral("business offline"));
+    QMetaObject::invokeMethod(process, &LoginProcess::slotOfflineSet_business, Qt::BlockingQueuedConnection);
+    const TransportWorkers_c &w = m_workers;
+    QObject *const heard[] = {w.send, w.sendDownload, w.recvDownload, w.sendWebDisk, w.sendUpload};
+    for (QObject *worker : heard) {
+        if (worker && worker->thread()->isRunning())
+            QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
+    }
+}
+
 void ClientRoot::stopAll()
 {
     if (m_bStopped)
         return;
     m_bStopped = true;
     stopMainWindow();
+    settleBusinessOffline();
     if (m_pTransport) {
         m_pTransport->stopAll([this](const char *step, const QThread *thread) {
             record(QString::fromLatin1(step), thread);

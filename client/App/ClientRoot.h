@@ -115,6 +115,7 @@ private:
     void makeTransport();
     void joinTransport();
     void stopMainWindow();
+    void settleBusinessOffline();
     void record(const QString &step, const QThread *thread = nullptr);
 
     BusinessConnector *m_pBusinessConnector;

@@ -93,9 +93,10 @@ public:
     bool saveUploadFilesInfo(QList<FileUploadMsg_c> list);
     void setOrderFarmid(QString username, QString ordernum, int farmid);
     void changeOrderUploadStateToState(QString ordernum, QString username, int fromState, int toState);
-    // onlyErrors: when given, only rows whose error is one of them change.
-    void changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState,
-                                      const QList<int> &onlyErrors = {});
+    // onlyErrors: when given, only rows whose error is one of them change. The rows changed, as
+    // now stored (none when the rewrite did not go through).
+    QList<FileUploadMsg_c> changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState,
+                                                        const QList<int> &onlyErrors = {});
     QList<FileUploadMsg_c> readUploadFileInfo(QString username, int limit, int offset);
     FileUploadMsg_c readNoHashUploadFileInfo(QString username, int limit, int offset);
     // Sets the digest of a stored, unfinished row that has none yet; false when the row moved on.
@@ -176,8 +177,9 @@ private:
     int storedUploadStatus(const FileUploadMsg_c &msg, bool *found);
     QList<FileUploadMsg_c> selectUploads(QSqlQuery &q);
     QList<FileDownloadInfo_c> selectDownloads(QSqlQuery &q);
-    void rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState,
-                        const QList<int> &onlyErrors = {});
+    // The rows it changed, when the rewrite went through (none otherwise).
+    QList<FileUploadMsg_c> rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState,
+                                          const QList<int> &onlyErrors = {});
 
     QMutex m_mutex;  // the store mutex: one statement or transaction at a time
     QString m_file;

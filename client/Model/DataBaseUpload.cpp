@@ -144,19 +144,25 @@ bool DataBase::saveUploadFilesInfo(QList<FileUploadMsg_c> list)
     return ok;
 }
 
-void DataBase::rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState, const QList<int> &onlyErrors)
+QList<FileUploadMsg_c> DataBase::rewriteUploads(const char *name, QSqlQuery &select, int mode, int value, int fromState,
+                                               const QList<int> &onlyErrors)
 {
     // Runs with the mutex held from the query to the last COMMIT.
     QList<FileUploadMsg_c> rows = selectUploads(select);
+    QList<FileUploadMsg_c> changed;
     for (FileUploadMsg_c &msg : rows) {
-        if (mode == 0)
+        if (mode == 0) {
             msg.farmId = value;
-        else if (msg.status == fromState && (onlyErrors.isEmpty() || onlyErrors.contains(msg.error)))
+            changed.append(msg);
+        } else if (msg.status == fromState && (onlyErrors.isEmpty() || onlyErrors.contains(msg.error))) {
             msg.status = value;
+            changed.append(msg);
+        }
     }
-    writeBatched(rows, [this](const FileUploadMsg_c &msg) { return writeUploadRow(msg); },
-                 [this](const QString &sql) { return runPlain(sql); });
+    const bool ok = writeBatched(rows, [this](const FileUploadMsg_c &msg) { return writeUploadRow(msg); },
+                                 [this](const QString &sql) { return runPlain(sql); });
     Q_UNUSED(name)
+    return ok ? changed : QList<FileUploadMsg_c>();
 }
 
 QList<FileUploadMsg_c> DataBase::selectUploads(QSqlQuery &q)
@@ -191,7 +197,8 @@ void DataBase::changeOrderUploadStateToState(QString ordernum, QString username,
     rewriteUploads("changeOrderUploadStateToState", q, 1, toState, fromState);
 }
 
-void DataBase::changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState, const QList<int> &onlyErrors)
+QList<FileUploadMsg_c> DataBase::changeFarmUploadStateToState(int farmid, QString username, int fromState, int toState,
+                                                              const QList<int> &onlyErrors)
 {
     StoreLock lock(this, "changeFarmUploadStateToState");
     QSqlQuery q(connection());
@@ -199,7 +206,7 @@ void DataBase::changeFarmUploadStateToState(int farmid, QString username, int fr
                  uploadSelect(QStringLiteral("where username = ? and farmId = ? "
                                              "order by uploadFileId asc")),
                  {dbText(username), farmid});
-    rewriteUploads("changeFarmUploadStateToState", q, 1, toState, fromState, onlyErrors);
+    return rewriteUploads("changeFarmUploadStateToState", q, 1, toState, fromState, onlyErrors);
 }
 
 QList<FileUploadMsg_c> DataBase::readUploadFileInfo(QString username, int limit, int offset)

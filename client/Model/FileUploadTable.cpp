@@ -129,6 +129,8 @@ void FileUploadTable::refillLocked(int count, bool fromTimer)
         msg.completetime = row.completetime;
         msg.uploadFileId = row.uploadFileId;
         msg.farmId = row.farmId;
+        // Why it failed, as stored: shown on the row, and what a farm's new login asks of it.
+        msg.error = row.error;
 
         const UploadReload_c reload = uploadStateOnReload(row.numtype, row.status);
         const bool urgent = reload.urgent;
@@ -693,14 +695,26 @@ void FileUploadTable::changeProjectStateToState(QString projectnum, int fromStat
 void FileUploadTable::changeFarmStateToState(int farmId, int fromState, int toState, const QList<int> &onlyErrors)
 {
     QMutexLocker lock(&m_mutex);
+    const auto key = [](const FileUploadMsg_c &m) -> QString {
+        return m.ordernum + QLatin1Char('\n') + m.projectnum + QLatin1Char('\n') + m.uploadpath;
+    };
+    // The store decides, row by row (it holds the rows beyond the window too), and the window
+    // moves the same rows: a held record whose error differs from its row's moves with the row.
+    bool stored = false;
+    QSet<QString> moved;
+    if (StoreRef::Use db{m_store}) {
+        stored = true;
+        for (const FileUploadMsg_c &row : db->changeFarmUploadStateToState(farmId, m_username, fromState, toState, onlyErrors))
+            moved.insert(key(row));
+    }
     for (FileUploadMsg_c &m : m_msgs) {
-        if (m.farmId == farmId && m.status == fromState && (onlyErrors.isEmpty() || onlyErrors.contains(m.error))) {
+        if (m.farmId != farmId || m.status != fromState)
+            continue;
+        if (stored ? moved.contains(key(m)) : (onlyErrors.isEmpty() || onlyErrors.contains(m.error))) {
             m.status = toState;
             emit uploadChanged(m);
         }
     }
-    if (StoreRef::Use db{m_store})
-        db->changeFarmUploadStateToState(farmId, m_username, fromState, toState, onlyErrors);
 }
 
 bool FileUploadTable::changeMsgErrorByOrderNum(QString ordernum, int error)

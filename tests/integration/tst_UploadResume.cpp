@@ -1,6 +1,7 @@
-// An upload through the whole client that the farm interrupts by closing the business link: the
-// client's send thread stops while the farm's links go, the re-login is answered late, and the
-// upload goes on from where the farm stood, whole at the end.
+// Uploads through the whole client that stop midway and go on from where the farm stood, whole
+// at the end: the farm closes the business link (the client's send thread stops while the farm's
+// links go, the re-login is answered late), or the user quits from the main menu and starts the
+// client again on the same data folder.
 
 #include "CreateNewThread.h"
 #include "FarmCluster.h"
@@ -12,6 +13,9 @@
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
+#include "ClientRoot.h"
+#include "DataBase.h"
+#include "MainWindow.h"
 #include "SendProcess.h"
 #include "LogRecorder.h"
 #include "StackRig.h"
@@ -19,11 +23,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QMutex>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 using namespace stackrig;
@@ -44,6 +51,24 @@ QThread *threadNamed(const QList<QThread *> &threads, const QString &name)
     return nullptr;
 }
 
+// The main menu's "退出", as the user chooses it. Closing, the login window quits the application;
+// with no event loop running Qt keeps that quit, and one empty turn of the loop takes it back.
+bool quitFromMainMenu(LoginDlg &dlg)
+{
+    auto *menu = dlg.mainWindow() ? dlg.mainWindow()->findChild<QMenu *>(QStringLiteral("m_mainMenu")) : nullptr;
+    QAction *quit = nullptr;
+    for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
+        if (action->text() == QStringLiteral("退出"))
+            quit = action;
+    }
+    if (!quit)
+        return false;
+    quit->trigger();
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    return true;
+}
+
 } // namespace
 
 class tst_UploadResume : public QObject
@@ -54,6 +79,7 @@ private slots:
     void initTestCase();
     void businessDropMidUpload_data();
     void businessDropMidUpload();
+    void quitMidUploadResumesAtNextStart();
 };
 
 void tst_UploadResume::initTestCase()
@@ -202,6 +228,86 @@ void tst_UploadResume::businessDropMidUpload()
     QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, numtype)), content);
     QCOMPARE(logLinesWith(QStringLiteral("上传文件的线程已经创建")), 0);
     shutDown(dlg);
+}
+
+// A project file under way when the user quits from the main menu: the quit stores it waiting
+// (never failed by its farm's links going), and the next start of the client, on the same data
+// folder and against the same farm, which keeps what it had received, takes it up by itself from
+// the farm's start point and completes it, whole.
+void tst_UploadResume::quitMidUploadResumesAtNextStart()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
+        QSKIP("7za is not installed");
+    logrecorder::clear();
+    LocalFarm rig;
+    QVERIFY(rig.store);
+    QTemporaryDir local;
+    const qint64 chunk = 522240;
+    const QByteArray content = pattern(int(60 * chunk + 77), 5151u);
+    const QString path = local.path() + QStringLiteral("/scenes/quit.max");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), qint64(content.size()));
+    }
+    rig.store->setPace(60);   // the farm checks each chunk as it reads: the quit finds it midway
+    const qint64 uploadFileId = 9301;
+    const int kind = 1;
+    QString dataBaseFile;
+    {
+        LoginDlg first;
+        loginAsDemo(first);
+        if (QTest::currentTestFailed())
+            return;
+        dataBaseFile = first.root()->dataBase()->fileName();
+        FileUploadMsg_c msg;
+        msg.username = first.recvLogin().nickname;
+        msg.status = UPLOAD_WAITING;
+        msg.filename = QFileInfo(path).fileName();
+        msg.localpath = path;
+        msg.uploadpath = QStringLiteral("/input/") + msg.filename;
+        msg.projectnum = QStringLiteral("P9");
+        msg.numtype = kind;
+        msg.filesize = content.size();
+        msg.uploadFileId = uploadFileId;
+        msg.farmId = kFarm;
+        first.tablesProcess()->getFileUploadTable()->addMsg(msg);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.store->uploadedBytes(uploadFileId, kind) > 0, 60000);
+
+        QVERIFY(quitFromMainMenu(first));
+        QVERIFY(first.root()->isStopped());
+    }
+    // Stored as waiting, no reason kept: the quit took the business link offline before the farm
+    // links went.
+    {
+        DataBase store(dataBaseFile);
+        const FileUploadMsg_c row = store.readUploadFileInfoByUploadId(uploadFileId, kind, kFarm);
+        QCOMPARE(row.status, int(UPLOAD_WAITING));
+        QCOMPARE(row.error, 0);
+    }
+    // What the farm had read before the client's upload connections closed is all it holds.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 20000);
+    const qint64 held = rig.store->uploadedBytes(uploadFileId, kind);
+    QVERIFY(held > 0);
+    QVERIFY2(held < content.size(), "the farm held the whole file before the quit");
+    const int asksBefore = rig.farm.webDisk().framesFor(11, 1106).size();
+
+    // The next start: nobody touches the row.
+    LoginDlg second;
+    loginAsDemo(second);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.farm.webDisk().framesFor(11, 1106).size() > asksBefore, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->checkState(uploadFileId, kind), 110800, 120000);
+    FileUploadTable *queue = second.tablesProcess()->getFileUploadTable();
+    QTRY_COMPARE_WITH_TIMEOUT(queue->getMsgByUploadFildIdFromDataBase(uploadFileId, kind, kFarm).status, int(UPLOAD_COMPLETE), 20000);
+    QCOMPARE(queue->getMsgByUploadFildIdFromDataBase(uploadFileId, kind, kFarm).error, 0);
+    const QList<qint64> starts = rig.store->chunkStarts(uploadFileId, kind);
+    QVERIFY2(starts.contains(held), qPrintable(QString::number(held)));   // from the farm's start point
+    QCOMPARE(starts.count(qint64(0)), 1);                                  // never from 0 again
+    QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, kind)), content);
+    shutDown(second);
 }
 
 // The login window's style sheets name pictures the offscreen platform cannot load; without a

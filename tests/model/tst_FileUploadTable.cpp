@@ -165,7 +165,7 @@ void tst_FileUploadTable::refillMapping()
     QCOMPARE(added.count(), 1);
     const FileUploadMsg_c held = m_table->getMsgList().first();
     QCOMPARE(held.status, inMemory);
-    QCOMPARE(held.error, 0);
+    QCOMPARE(held.error, 33);   // why it failed, as stored
     QVERIFY(held.localId > 0);
     QCOMPARE(m_table->getHighPriority().contains(held.localId), urgent);
     QCOMPARE(m_ids->getType(held.localId).type, numtype);

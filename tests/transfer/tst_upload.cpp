@@ -454,22 +454,27 @@ void TestUpload::stuckQueues()
 void TestUpload::reloginRetriesOnlyCurable_data()
 {
     // A farm link logs in again (an upload link, or only the web-disk link): what a reconnect
-    // cures waits again, the rest stays an error until the user retries it.
+    // cures waits again, the rest stays an error until the user retries it. The row moves in
+    // memory and in the store alike, by the reason the store holds.
     QTest::addColumn<int>("error");
+    QTest::addColumn<int>("storedError");
     QTest::addColumn<int>("statusAfter");
-    QTest::newRow("web-disk link lost") << int(SendProcess_WebDisk::FarmUnavailable) << 1;
-    QTest::newRow("order start unconfirmed") << int(SendProcess_WebDisk::OrderNotConfirmed) << 1;
-    QTest::newRow("upload link not logged in") << 500000 << 1;
-    QTest::newRow("sender stalled") << 600004 << 1;
-    QTest::newRow("file missing stays") << int(SendProcess_WebDisk::LocalFileMissing) << 7;
-    QTest::newRow("farm's refusal stays") << 110001 << 7;
-    QTest::newRow("packing error stays") << 210000 << 7;
-    QTest::newRow("path not in the job stays") << int(FileUploadTable::kErrorPathNotInJob) << 7;
+    QTest::newRow("web-disk link lost") << int(SendProcess_WebDisk::FarmUnavailable) << int(SendProcess_WebDisk::FarmUnavailable) << 1;
+    QTest::newRow("order start unconfirmed") << int(SendProcess_WebDisk::OrderNotConfirmed) << int(SendProcess_WebDisk::OrderNotConfirmed) << 1;
+    QTest::newRow("upload link not logged in") << 500000 << 500000 << 1;
+    QTest::newRow("sender stalled") << 600004 << 600004 << 1;
+    QTest::newRow("file missing stays") << int(SendProcess_WebDisk::LocalFileMissing) << int(SendProcess_WebDisk::LocalFileMissing) << 7;
+    QTest::newRow("farm's refusal stays") << 110001 << 110001 << 7;
+    QTest::newRow("packing error stays") << 210000 << 210000 << 7;
+    QTest::newRow("path not in the job stays") << int(FileUploadTable::kErrorPathNotInJob) << int(FileUploadTable::kErrorPathNotInJob) << 7;
+    QTest::newRow("held without its reason, stored with a curable one") << 0 << int(SendProcess_WebDisk::FarmUnavailable) << 1;
+    QTest::newRow("held curable, stored refused") << int(SendProcess_WebDisk::FarmUnavailable) << 110001 << 7;
 }
 
 void TestUpload::reloginRetriesOnlyCurable()
 {
     QFETCH(int, error);
+    QFETCH(int, storedError);
     QFETCH(int, statusAfter);
     const qint64 id = 7301;
     const int localId = m_rig->queueProjectUpload(localFile(QStringLiteral("relogin.max"), 100), id);
@@ -477,6 +482,10 @@ void TestUpload::reloginRetriesOnlyCurable()
     m.status = 7;
     m.error = error;
     m_rig->uploads()->updateMsg(m);
+    m.error = storedError;
+    m_rig->uploads()->insertMsg(m);   // the row alone
+    QCOMPARE(m_rig->uploads()->getMsg(localId).error, error);
+    QCOMPARE(m_rig->storedUpload(id, 1).error, storedError);
     m_rig->scheduler()->slotOnlineSet_farm(TransferRig::kFarm);
     QCOMPARE(m_rig->uploads()->getMsg(localId).status, statusAfter);
     QCOMPARE(m_rig->storedUpload(id, 1).status, statusAfter);
