@@ -119,6 +119,39 @@ MainWindow *loginAsDemo(LoginDlg &dlg)
     return window;
 }
 
+namespace {
+
+// The links of the login not logged in yet, named for a person ("farm 1 upload link 2").
+QStringList linksOut()
+{
+    LoginTable *links = LoginTable::instance();
+    QStringList out;
+    for (int farm : links->getFarmIds()) {
+        for (int index : links->getUploadLinkIndexes(farm)) {
+            if (!links->isLoggedIn_FileUpload(farm, index))
+                out << QStringLiteral("farm %1 upload link %2").arg(farm).arg(index);
+        }
+        if (!links->isLoggedIn_FileDownload(farm))
+            out << QStringLiteral("farm %1 download link").arg(farm);
+        if (!links->isLoggedIn_WebDisk(farm))
+            out << QStringLiteral("farm %1 web-disk link").arg(farm);
+    }
+    return out;
+}
+
+} // namespace
+
+bool waitLinksLoggedIn(int ms)
+{
+    // A login lists its farms, and each farm its upload slots, before any link connects.
+    if (waitFor([] { return !LoginTable::instance()->getFarmIds().isEmpty() && linksOut().isEmpty(); }, ms))
+        return true;
+    const QStringList out = linksOut();
+    std::fprintf(stderr, "the links of the farm did not log in within %d s: %s\n", ms / 1000,
+                 out.isEmpty() ? "no farm in the login" : qPrintable(out.join(QStringLiteral(", "))));
+    return false;
+}
+
 int openDemoOutputHugeFolder(MainWindow *w)
 {
     auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));

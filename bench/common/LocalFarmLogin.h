@@ -47,6 +47,9 @@ private:
 
 // Logs dlg in as demo; the main window once it takes plug-in jobs, else nullptr (why is printed).
 MainWindow *loginAsDemo(LoginDlg &dlg);
+// Runs the event loop until every link of every farm of the login (its upload links, the download
+// and the web-disk link) is logged in; false after ms, with the links still out printed.
+bool waitLinksLoggedIn(int ms);
 
 // Opens the online web disk in the demo order's output; the row of its folder of 100,000 entries
 // once the listing is shown, -1 when it is not there within 20 s (why is printed).

@@ -10,7 +10,7 @@
 // write) to its handling, when each worker thread of the client (builders,
 // dispatchers, the link supervisor) is through what the flood left queued for it (a probe posted
 // to each as the marked reply is written), and the lines and bytes the flood added to the log.
-// Exits non-zero when the marked reply is never handled.
+// Exits non-zero when the links do not log in or a marked reply is never handled.
 //
 // The client's download history holds rows (finished downloads of the user: a long-used
 // client keeps thousands) put into its database beside it before the flood.
@@ -247,7 +247,8 @@ int main(int argc, char **argv)
     if (!window)
         return 1;
     auto *balance = window->findChild<QLabel *>(QStringLiteral("balanceLabel"));
-    benchutil::waitFor([] { return false; }, 2000);   // the links of the farm log in
+    if (!benchutil::waitLinksLoggedIn(60000))
+        return 1;
     if (historyRows > 0 && !addDownloadHistory(home.path(), historyRows)) {
         std::fprintf(stderr, "the download history could not be written\n");
         return 1;

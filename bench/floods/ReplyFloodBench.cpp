@@ -8,7 +8,8 @@
 // The farm writes on as the client reads, its own buffers small (the farm's hook, ReplyFlood).
 // The log goes to a daily file as the program's does (each line written as it comes).
 // Prints, per flood, the frames sent, the time from the marked reply's write and from the flood's
-// planned end to its handling, and the lines and bytes the flood added to the daily log.
+// planned end to its handling, and the lines and bytes the flood added to the daily log. Exits
+// non-zero when the links do not log in or a marked reply is never handled.
 //
 // bench_reply_flood [seconds] [business|mixed|download|both]
 
@@ -119,11 +120,13 @@ int main(int argc, char **argv)
     if (!window)
         return 1;
     auto *balance = window->findChild<QLabel *>(QStringLiteral("balanceLabel"));
-    benchutil::waitFor([] { return false; }, 2000);   // the links of the farm log in
+    if (!benchutil::waitLinksLoggedIn(60000))
+        return 1;
     // The log goes where the program's goes: a daily file, every line written as it comes.
     DailyLog::setDataFolder(home.path() + QStringLiteral("/data"));
     DailyLog::openToday();
     g_previous = qInstallMessageHandler(watchLines);
+    bool allHandled = true;
     std::printf("reply after a flood of %d s (load %s)\n", seconds, qPrintable(QString::fromLatin1([] {
                     QFile f(QStringLiteral("/proc/loadavg"));
                     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
@@ -144,6 +147,7 @@ int main(int argc, char **argv)
         }
         const bool handled = benchutil::waitFor([&] { return g_markedAt.load() && balance->text() == QLatin1String("777.00"); },
                                                 seconds * 1000 + 120000);
+        allHandled = allHandled && handled;
         const qint64 at = nowUs();
         // The farm writes only as the client reads: a slow client stretches the flood, and its
         // lateness shows against the flood's planned end, not against the marked reply's write.
@@ -169,6 +173,7 @@ int main(int argc, char **argv)
         }
         const bool handled = benchutil::waitFor([&] { return g_markedAt.load() && g_pushHandledAt.load() >= g_markedAt.load(); },
                                                 seconds * 1000 + 120000);
+        allHandled = allHandled && handled;
         std::printf("  download: %lld frames of 64 KiB, the marked reply handled %s %.3f s after it was written\n",
                     static_cast<long long>(g_floodFrames.load()), handled ? "" : "(not seen)",
                     ((handled ? g_pushHandledAt.load() : nowUs()) - g_markedAt.load()) / 1e6);
@@ -176,5 +181,5 @@ int main(int argc, char **argv)
     }
     qInstallMessageHandler(g_previous);
     dlg.slotShutdown();
-    return 0;
+    return allHandled ? 0 : 1;
 }

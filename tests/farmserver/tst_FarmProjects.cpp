@@ -92,16 +92,16 @@ void tst_FarmProjects::goldenReplies_data()
     // Numbers sort by value: P10 after P3.
     QTest::newRow("860 page 2 of 2, by number descending")
         << buildRequestPacket(247, 860, R"({"targetId":"-1","page":2,"pageSize":3,"column":"PROJECT_SEQ_ID","desc":"desc"})", 41)
-        << golden("11121314" "000000dc" "00000029" "00000000" "000000f7" "0000035c" "0000000000000000" "00000000",
-                  R"({"page":2,"rows":[{"CREATE_TIME":"2024-01-02 09:00:00","PROJECT_NAME":"片P1","PROJECT_SEQ_ID":"P1","RENDER_TYPE":2,"STATUS":1}],"runProjectNum":3,"stopProjectNum":1,"targetId":"-1","total":4})");
+        << golden("11121314" "000000eb" "00000029" "00000000" "000000f7" "0000035c" "0000000000000000" "00000000",
+                  R"({"page":2,"rows":[{"CREATE_TIME":"2024-01-02 09:00:00","PROJECT_NAME":"片P1","PROJECT_SEQ_ID":"P1","RENDER_TYPE":2,"STATUS":1,"orderCount":0}],"runProjectNum":3,"stopProjectNum":1,"targetId":"-1","total":4})");
     QTest::newRow("860 ended only")
         << buildRequestPacket(247, 860, R"({"targetId":"-1","status":"2","page":1,"pageSize":10})", 42)
-        << golden("11121314" "000000dc" "0000002a" "00000000" "000000f7" "0000035c" "0000000000000000" "00000000",
-                  R"({"page":1,"rows":[{"CREATE_TIME":"2024-02-03 09:00:00","PROJECT_NAME":"片P2","PROJECT_SEQ_ID":"P2","RENDER_TYPE":1,"STATUS":2}],"runProjectNum":3,"stopProjectNum":1,"targetId":"-1","total":1})");
+        << golden("11121314" "000000eb" "0000002a" "00000000" "000000f7" "0000035c" "0000000000000000" "00000000",
+                  R"({"page":1,"rows":[{"CREATE_TIME":"2024-02-03 09:00:00","PROJECT_NAME":"片P2","PROJECT_SEQ_ID":"P2","RENDER_TYPE":1,"STATUS":2,"orderCount":0}],"runProjectNum":3,"stopProjectNum":1,"targetId":"-1","total":1})");
     QTest::newRow("862 detail")
         << buildRequestPacket(247, 862, R"({"targetId":"-1","project_seq_id":"P3"})", 43)
-        << golden("11121314" "000000ae" "0000002b" "00000000" "000000f7" "0000035e" "0000000000000000" "00000000",
-                  R"({"detail":"","rows":[{"CREATE_TIME":"2024-03-04 09:00:00","PROJECT_NAME":"片P3","PROJECT_SEQ_ID":"P3","RENDER_TYPE":1,"STATUS":1}],"status":"00"})");
+        << golden("11121314" "000000bd" "0000002b" "00000000" "000000f7" "0000035e" "0000000000000000" "00000000",
+                  R"({"detail":"","rows":[{"CREATE_TIME":"2024-03-04 09:00:00","PROJECT_NAME":"片P3","PROJECT_SEQ_ID":"P3","RENDER_TYPE":1,"STATUS":1,"orderCount":0}],"status":"00"})");
     QTest::newRow("862 unknown project")
         << buildRequestPacket(247, 862, R"({"targetId":"-1","project_seq_id":"P9"})", 44)
         << golden("11121314" "00000046" "0000002c" "00000000" "000000f7" "0000035e" "0000000000000000" "00000000",

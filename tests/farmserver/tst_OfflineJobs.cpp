@@ -25,6 +25,7 @@ private slots:
     void init();
     void cleanup();
     void demoProjectHasEveryState();
+    void projectCardsCountTheirJobs();
     void jobPage_data();
     void jobPage();
     void cancelSubJob();
@@ -91,6 +92,38 @@ void tst_OfflineJobs::demoProjectHasEveryState()
     const QJsonObject layered = ask(4, R"({"onOrOff":0,"page":1,"pageSize":30,"trans_id":"XD20240215001"})");
     QCOMPARE(layered.value(QStringLiteral("rows")).toArray().first().toObject().value(QStringLiteral("maya_layer")).toString(),
              QStringLiteral("masterLayer"));
+}
+
+// Every demo project's card (860) and detail (862) count the jobs its job list (861) pages
+// through, and a committed job counts at once.
+void tst_OfflineJobs::projectCardsCountTheirJobs()
+{
+    const auto cards = [this] {
+        QMap<QString, int> counts;
+        const QJsonObject list = ask(860, R"({"page":1,"pageSize":100})");
+        for (const QJsonValue &v : list.value(QStringLiteral("rows")).toArray())
+            counts.insert(v[QStringLiteral("PROJECT_SEQ_ID")].toString(), v[QStringLiteral("orderCount")].toInt(-1));
+        return counts;
+    };
+    const auto listed = [this](const QString &project) {
+        return ask(861, QStringLiteral(R"({"page":1,"pageSize":30,"project_seq_id":"%1"})").arg(project).toUtf8())
+            .value(QStringLiteral("total"))
+            .toInt(-1);
+    };
+    const QMap<QString, int> counts = cards();
+    QCOMPARE(counts.size(), 25);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        QVERIFY2(it.value() == listed(it.key()), qPrintable(QStringLiteral("%1: the card says %2, the job list has %3")
+                                                                .arg(it.key()).arg(it.value()).arg(listed(it.key()))));
+    QCOMPARE(counts.value(QStringLiteral("XM20240301")), 35);
+    QCOMPARE(counts.value(QStringLiteral("XM20240228")), listed(QStringLiteral("XM20240228")));
+
+    // A commit puts a job into the list (its answer and the outcome push both come back).
+    QCOMPARE(m_client->exchange(buildRequestPacket(247, 820, R"({"batchId":"1","batchName":"第一批","fileId":7,"orderId":"XM20240301","orderType":1,"picOrAnimation":1,"renderType":1,"version":"2015"})", 9), 2).size(), 2);
+    QCOMPARE(listed(QStringLiteral("XM20240301")), 36);
+    QCOMPARE(cards().value(QStringLiteral("XM20240301")), 36);
+    const QJsonObject detail = ask(862, R"({"project_seq_id":"XM20240301"})");
+    QCOMPARE(detail.value(QStringLiteral("rows")).toArray().first()[QStringLiteral("orderCount")].toInt(), 36);
 }
 
 void tst_OfflineJobs::jobPage_data()

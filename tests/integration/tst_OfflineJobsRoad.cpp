@@ -124,7 +124,8 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
     QVERIFY(jobs->isSubJobPanelShown());
     QTRY_COMPARE_WITH_TIMEOUT(panel->rows().size(), 6, 10000);
     QCOMPARE(bodies(farm, 4), QStringList{QStringLiteral(R"({"onOrOff":0,"page":1,"pageSize":30,"targetId":"-1","trans_id":"XD20240301001"})")});
-    QCOMPARE(bodies(farm, 10), QStringList{QStringLiteral(R"({"onOrOff":1,"targetId":"-1","trans_id":"XD20240301001"})")});
+    // The summary (10) leaves after the page (4) and may reach the farm after the page's answer.
+    QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 10), QStringList{QStringLiteral(R"({"onOrOff":1,"targetId":"-1","trans_id":"XD20240301001"})")}, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(panel->infoText().contains(QLatin1String("6")), 10000);
     if (!english)
         QCOMPARE(panel->infoText(), QStringLiteral("队列中：2  渲染中：2  渲染暂停：0  已完成：2  渲染失败：0  已取消：0  总帧数：6"));

@@ -23,6 +23,7 @@
 
 #include <QCryptographicHash>
 #include <QHostAddress>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -181,12 +182,21 @@ void TestUpload::chunksAtTheFarm()
     const int cmd = numtype == 0 ? 1101 : 1107;
     FarmServer farm(FarmRole::Upload);
     QVERIFY(farm.listen(0));
+    std::atomic_bool connected{false};
+    SendOneFile *worker = nullptr;
     QThread linkThread;
     linkThread.setObjectName(QStringLiteral("test-upload-link"));
     auto *link = new IOByTcp_Upload(6, FARM_LINK_UPLOAD, 0);
     link->moveToThread(&linkThread);
     linkThread.start();
-    std::atomic_bool connected{false};
+    // Stopped on every way out, a failed check included: a thread destroyed while it runs aborts
+    // the whole test binary, and none of the later tests runs.
+    const auto stopLink = qScopeGuard([&] {
+        delete worker;
+        QMetaObject::invokeMethod(link, [link] { delete link; }, Qt::BlockingQueuedConnection);
+        linkThread.quit();
+        linkThread.wait();
+    });
     connect(link, &IOByTcp::signalConnectedToServer, link, [&] { connected = true; }, Qt::DirectConnection);
     QMetaObject::invokeMethod(link, [&] { link->slotStartConnect(QHostAddress::LocalHost, farm.serverPort(), 6, 0, FARM_LINK_UPLOAD); });
     QTRY_VERIFY_WITH_TIMEOUT(connected.load(), 20000);
@@ -200,7 +210,7 @@ void TestUpload::chunksAtTheFarm()
     msg.filename = QStringLiteral("scene.max");
     msg.zipPath = m_rig->localDir() + QStringLiteral("/packed.zip");
     QVERIFY(TransferRig::writeFile(msg.zipPath, file));
-    auto *worker = new SendOneFile(msg, numtype, 0, msg.filename, link);
+    worker = new SendOneFile(msg, numtype, 0, msg.filename, link);
     QSignalSpy finished(worker, &SendOneFile::signalSendOneFileFinished);
     QSignalSpy errors(worker, &SendOneFile::signalSendOneFileError);
     worker->slotSendFile(msg.uploadFileId, numtype, 6, 0);
@@ -226,11 +236,6 @@ void TestUpload::chunksAtTheFarm()
     }
     QCOMPARE(start, size);
     QCOMPARE(finished.count(), 1);
-
-    delete worker;
-    QMetaObject::invokeMethod(link, [link] { delete link; }, Qt::BlockingQueuedConnection);
-    linkThread.quit();
-    QVERIFY(linkThread.wait(5000));
 }
 
 // The farm refuses a chunk in the middle of a large file: the row ends as an error, no chunk the
@@ -549,28 +554,32 @@ void TestUpload::droppedLinkContinuesAfterReconnect()
     QTRY_VERIFY_WITH_TIMEOUT(store.uploadedBytes(id, 1) > 0, 20000);
     FarmSession *session = m_rig->farm().upload().lastSession();
     QVERIFY(session);
+    const int closedId = session->id();
     session->close();
+    const QPointer<FarmSession> closed(session);
     QTRY_VERIFY_WITH_TIMEOUT(dropped.count() > 0, 10000);
-    QVERIFY(waitStored(id, 1, 7, 5000));
+    QVERIFY(waitStored(id, 1, 7, 20000));
     QCOMPARE(m_rig->storedUpload(id, 1).error, int(SendProcess_WebDisk::FarmUnavailable));
-    // What the farm read before it hung up is written by now or soon.
-    qint64 held = store.uploadedBytes(id, 1);
-    for (QDeadlineTimer settle(5000); !settle.hasExpired();) {
-        QTest::qWait(300);
-        const qint64 now = store.uploadedBytes(id, 1);
-        if (now == held)
-            break;
-        held = now;
-    }
+    // What the farm read before it hung up is all written once the closed session is gone (the
+    // farm deletes it when every frame it read is handled) and no write of the file is pending.
+    QTRY_VERIFY_WITH_TIMEOUT(closed.isNull() && !store.writesPending(id, 1), 20000);
+    const qint64 held = store.uploadedBytes(id, 1);
     QVERIFY(held > 0);
     QVERIFY2(held < 40 * 522240, "the farm hung up too late to leave part of the file");
 
     store.setPace(0);
     QVERIFY(m_rig->reconnectUploadLink(0));
     QVERIFY(waitStored(id, 1, 4, 60000));
-    const QList<qint64> starts = store.chunkStarts(id, 1);
-    QVERIFY(starts.contains(held));                     // went on where the farm stood
-    QCOMPARE(starts.count(qint64(0)), 1);               // never started over
+    // The new link went on where the farm stood, and the file never started over.
+    qint64 resumedAt = -1;
+    for (const ReceivedFrame &f : m_rig->farm().upload().framesFor(11, 1107)) {
+        if (f.sessionId != closedId) {
+            resumedAt = f.chunkField(1);
+            break;
+        }
+    }
+    QCOMPARE(resumedAt, held);
+    QCOMPARE(store.chunkStarts(id, 1).count(qint64(0)), 1);
     QCOMPARE(TransferRig::readFile(store.uploadedFilePath(id, 1)), TransferRig::readFile(path));
 }
 
@@ -854,11 +863,19 @@ void TestUpload::resumedWorkerIsAskedAgain()
 
     // The workers answer the link's asks from a thread of their own, so an ask can be on its way
     // to the first one when it is paused. (A worker on its link's thread answers inside the ask.)
+    SendOneFile *paused = nullptr;
+    SendOneFile *resumed = nullptr;
     QThread workers;
     workers.setObjectName(QStringLiteral("test-workers"));
     workers.start();
-    SendOneFile *paused = nullptr;
-    SendOneFile *resumed = nullptr;
+    // Stopped on every way out, a failed check included, before the link they use goes: a thread
+    // destroyed while it runs aborts the whole test binary. (The paused worker deletes itself.)
+    const auto stopWorkers = qScopeGuard([&] {
+        if (resumed)
+            QMetaObject::invokeMethod(resumed, [&] { delete resumed; }, Qt::BlockingQueuedConnection);
+        workers.quit();
+        workers.wait();
+    });
     paused = new SendOneFile(msg, msg.numtype, 0, msg.filename, &link);
     paused->moveToThread(&workers);
     // The first worker sends the first chunk and is paused before it answers the link's ask.
@@ -874,9 +891,6 @@ void TestUpload::resumedWorkerIsAskedAgain()
     QMetaObject::invokeMethod(resumed, [&] { resumed->slotSendFile(msg.uploadFileId, msg.numtype, msg.farmId, 0); });
     QVERIFY(finished.wait(10000));
     QTRY_COMPARE_WITH_TIMEOUT(farm.frameCount(), 5, 20000);
-    QMetaObject::invokeMethod(resumed, [&] { delete resumed; }, Qt::BlockingQueuedConnection);
-    workers.quit();
-    QVERIFY(workers.wait(5000));
     QList<qint64> starts;
     for (const ReceivedFrame &f : farm.frames())
         starts.append(f.chunkField(1));

@@ -3,6 +3,7 @@
 
 #include "FormProjectDrivers.h"
 #include "ListStatusRow.h"
+#include "LogRecorder.h"
 #include "ModalAnswer.h"
 #include "StyledComboBox.h"
 #include "TempEnv.h"
@@ -55,7 +56,12 @@ class TestProjectDrivers : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_env = std::make_unique<TempEnv>(); }
+    void initTestCase() { logrecorder::install(); }
+    void init()
+    {
+        m_env = std::make_unique<TempEnv>();
+        logrecorder::clear();
+    }
     void cleanup() { m_env.reset(); }
     void freeLetters_data();
     void freeLetters();
@@ -221,6 +227,8 @@ void TestProjectDrivers::textRowsTakeNoClicks()
     // Refreshing keeps the letters it had.
     if (state == QLatin1String("refreshing"))
         QCOMPARE(comboItems(page), (QStringList{QStringLiteral("E:"), QStringLiteral("F:")}));
+    // The table has one column: its text row asks the view for nothing it refuses.
+    QCOMPARE(logrecorder::linesWith(QStringLiteral("QTableView")), QStringList());
 }
 
 void TestProjectDrivers::hoverPaintsTheEnteredRow()

@@ -183,6 +183,12 @@ qint64 FarmFileStore::uploadedBytes(qint64 fileId, int kind) const
     return u ? u->held : -1;
 }
 
+bool FarmFileStore::writesPending(qint64 fileId, int kind) const
+{
+    const Upload *u = m_uploads.value(key(fileId, kind));
+    return u && u->accepted != u->held;
+}
+
 QString FarmFileStore::uploadedZipPath(qint64 fileId, int kind) const
 {
     const Upload *u = m_uploads.value(key(fileId, kind));

@@ -75,6 +75,8 @@ public:
     void failNextChunk(qint64 fileId, int kind, int state);
     // Bytes of the packed file held so far, -1 when the file was never asked for.
     qint64 uploadedBytes(qint64 fileId, int kind) const;
+    // Chunks of this file taken from a link are still being written (uploadedBytes grows yet).
+    bool writesPending(qint64 fileId, int kind) const;
     QString uploadedZipPath(qint64 fileId, int kind) const;    // the packed file as received
     QString uploadedFilePath(qint64 fileId, int kind) const;   // its one entry, unpacked
     QString uploadedEntryName(qint64 fileId, int kind) const;  // that entry's name in the archive

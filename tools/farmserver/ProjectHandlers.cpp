@@ -6,6 +6,7 @@
 #include "Protocol.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace {
 
@@ -13,8 +14,9 @@ using farmreply::bodyOf;
 using farmreply::key;
 using farmreply::listOf;
 
+// A seeded project row; its job count is not kept in it but counted in every answer.
 QVariantMap projectRow(const QString &number, const QString &name, int renderType, int status, int feeType,
-                       const QString &created, int orders)
+                       const QString &created, int hours)
 {
     QVariantMap row;
     row.insert(key("PROJECT_SEQ_ID"), number);
@@ -31,11 +33,25 @@ QVariantMap projectRow(const QString &number, const QString &name, int renderTyp
     row.insert(key("RENDER_TYPE"), renderType);
     // Running projects have no closing date yet.
     row.insert(key("END_TIME"), status == 1 ? QString() : QDate::fromString(created, Qt::ISODate).addMonths(2).toString(Qt::ISODate));
-    row.insert(key("SUMSECONDS"), QString::number(orders * 3600));
+    row.insert(key("SUMSECONDS"), QString::number(hours * 3600));
     row.insert(key("farmID"), 1);
     row.insert(key("PROJECT_OWNER_ID"), Q_INT64_C(1001));
-    row.insert(key("orderCount"), orders);
     return row;
+}
+
+// The projects with each one's job count ("orderCount", the card's 全部任务) taken from the jobs
+// its job list pages through, so that the two always agree, commits included.
+QVariantList withJobCounts(FarmServer &server, QVariantList projects)
+{
+    QHash<QString, int> counts;
+    for (const QVariant &job : listOf(server, "business.projectOrders"))
+        ++counts[job.toMap().value(key("PROJECT_SEQ_ID")).toString()];
+    for (QVariant &entry : projects) {
+        QVariantMap row = entry.toMap();
+        row.insert(key("orderCount"), counts.value(row.value(key("PROJECT_SEQ_ID")).toString()));
+        entry = row;
+    }
+    return projects;
 }
 
 // The project's creation day against the asked range ("yyyy-MM-dd", either end may be missing).
@@ -69,7 +85,7 @@ void handleProjectList(FarmSession &s, const ReceivedFrame &req)
                && (creator.isEmpty() || p.value(key("OPERATOR_ID")).toString().contains(creator))
                && (type == 0 || p.value(key("RENDER_TYPE")).toInt() == type) && createdWithin(p, from, to);
     };
-    const QVariantList projects = listOf(s.server(), "business.projects");
+    const QVariantList projects = withJobCounts(s.server(), listOf(s.server(), "business.projects"));
     int running = 0;
     int stopped = 0;
     for (const QVariant &entry : projects)
@@ -83,7 +99,7 @@ void handleProjectList(FarmSession &s, const ReceivedFrame &req)
 void handleProjectDetail(FarmSession &s, const ReceivedFrame &req)
 {
     const QString number = bodyOf(req).value(key("project_seq_id")).toString();
-    for (const QVariant &entry : listOf(s.server(), "business.projects")) {
+    for (const QVariant &entry : withJobCounts(s.server(), listOf(s.server(), "business.projects"))) {
         if (entry.toMap().value(key("PROJECT_SEQ_ID")).toString() == number) {
             QVariantMap reply = farmreply::ok();
             reply.insert(key("rows"), QVariantList{entry});
@@ -108,7 +124,7 @@ QVariantList demoProjects()
         int status;
         int feeType;
         const char *created;
-        int orders;
+        int hours;   // rendered so far
     };
     static const Seed seeds[] = {
         {"XM20240301", "城市宣传片", 2, 1, 0, "2024-03-01", 35},
@@ -140,7 +156,7 @@ QVariantList demoProjects()
     QVariantList rows;
     for (const Seed &seed : seeds)
         rows.append(projectRow(QString::fromUtf8(seed.number), QString::fromUtf8(seed.name), seed.renderType,
-                               seed.status, seed.feeType, QString::fromUtf8(seed.created), seed.orders));
+                               seed.status, seed.feeType, QString::fromUtf8(seed.created), seed.hours));
     return rows;
 }
 

@@ -5,6 +5,8 @@
 // World keys (FarmWorld::data):
 //   "business.projects"  QVariantList of project rows (RecvProjectList_c keys); seeded with
 //                        demoProjects() when missing
+//   "business.projectOrders" read: a row's "orderCount" in both answers is the number of the
+//                        project's jobs there, the ones its job list (861) pages through
 
 #include <QVariantList>
 

@@ -134,8 +134,8 @@ void FormProjectDrivers::showTextRow(const QString &text)
     m_tableWidget->setRowCount(1);
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
+    // The table's one column holds the text whole: no span (Qt refuses one of a single cell).
     m_tableWidget->setItem(0, 0, item);
-    m_tableWidget->setSpan(0, 0, 1, 1);
 }
 
 void FormProjectDrivers::showRefreshing()
