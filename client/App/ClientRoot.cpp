@@ -74,9 +74,9 @@ const QStringList &ClientRoot::exitStopOrder()
     static const QStringList order = {
         // Nothing more is asked from the screens.
         QStringLiteral("main window"),
-        // As at a user switch: the uploads and downloads under way wait again and the current
-        // job is cleared, stored so, before any farm goes; the farms dropped next then find
-        // nothing of theirs to mark failed, and the next start takes them up by itself.
+        // As at a user switch: the uploads under way wait again and the current job is cleared,
+        // stored so, before any farm goes; the farms dropped next then find nothing of theirs to
+        // mark failed, and the next start takes them up by itself.
         QStringLiteral("business offline"),
         // Who asks goes before who answers: the links, then the builders that feed them, the
         // dispatchers that read them, the business link and the thread that started them all.
