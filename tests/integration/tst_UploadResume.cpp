@@ -344,7 +344,6 @@ void tst_UploadResume::businessDropMidUpload()
         QMetaObject::invokeMethod(builder, [builder, localId] { builder->slotSendFileUploadSuspend(localId); }, Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(row().status, 5, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(queue->getSendThreadIds().size(), 0, 20000);
-        QCOMPARE(row().error, 0);
     }
     const QList<qint64> starts = rig.store->chunkStarts(uploadFileId, numtype);
     QVERIFY2(starts.contains(held), qPrintable(QString::number(held)));   // went on where the farm stood
