@@ -2,11 +2,13 @@
 
 #include "CommonFunc.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 QMutex g_startHookMutex;
@@ -71,6 +73,33 @@ void WorkerThreadBase::run()
     retire(alive.data());
     // What the worker left for deferred deletion goes on this thread as well.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool settleBeforeMove(QObject *root)
+{
+    if (!root || root->thread() != QThread::currentThread())
+        return root != nullptr;
+    const QPointer<QObject> alive(root);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!alive)
+        return false;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return true;
+    QObjectList tree = root->findChildren<QObject *>();
+    tree.prepend(root);
+    for (QObject *object : qAsConst(tree)) {
+        const QList<QAbstractEventDispatcher::TimerInfo> timers = dispatcher->registeredTimers(object);
+        if (timers.isEmpty())
+            continue;
+        if (auto *timer = qobject_cast<QTimer *>(object)) {
+            timer->stop();
+            continue;
+        }
+        for (const QAbstractEventDispatcher::TimerInfo &info : timers)
+            object->killTimer(info.timerId);
+    }
+    return true;
 }
 
 JobThread::JobThread(const QString &name, QObject *parent)

@@ -57,6 +57,13 @@ private:
     std::atomic<QObject *> m_worker{nullptr};
 };
 
+// On root's own thread, before root and its children move to another thread: what this thread
+// left for deferred deletion goes here, and every timer of the tree stops here. Qt carries a
+// running timer over by a call queued on the new thread; a stop or a deletion that runs there
+// before that call leaves the timer registered for an object that is gone. False when root itself
+// went with the deferred deletions.
+bool settleBeforeMove(QObject *root);
+
 template <typename T>
 class WorkerThread : public WorkerThreadBase
 {

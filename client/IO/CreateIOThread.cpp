@@ -6,8 +6,8 @@
 
 /*
  * [created] --start--> [running: link created and announced, event loop] --quit--> [finished]
- * The link object outlives the loop (it moves to the owner's thread then) and goes with this
- * thread object (deferred delete).
+ * The link object outlives the loop (it moves to the owner's thread then, its riders deleted and
+ * its timers stopped here first) and goes with this thread object (deferred delete).
  */
 
 CreateIOThread::CreateIOThread(int farmid, farmLinkType_e type, int index, QObject *parent)
@@ -51,9 +51,16 @@ void CreateIOThread::announce(QObject *worker)
 
 // The builders and receivers may still hold the link's address when the loop has ended: hand the
 // link to the thread that owns this object, so that its deferred deletion (with this object)
-// still finds an event loop.
+// still finds an event loop. What is bound to this thread ends here first: the link's riders (an
+// upload's sender, whose stop may still be queued to it), its timers and what waits for deferred
+// deletion. Moved running, a timer would be registered again by a call queued on the new thread,
+// after the stop queued before it: registered for an object that is gone by then.
 void CreateIOThread::retire(QObject *worker)
 {
-    if (worker)
-        worker->moveToThread(thread());
+    auto *link = static_cast<IOByTcp *>(worker);
+    if (!link)
+        return;
+    link->endRiders();
+    if (settleBeforeMove(link))
+        link->moveToThread(thread());
 }

@@ -8,6 +8,7 @@
 #include <QMetaMethod>
 #include <QtEndian>
 #include <cstring>
+#include <utility>
 
 /*
  * A link keeps no connection state of its own; it relays MyTcp's:
@@ -79,6 +80,22 @@ void IOByTcp::addReadGate(ReadGate gate)
 {
     QMutexLocker lock(&m_gatesMutex);
     m_gates.push_back(std::move(gate));
+}
+
+void IOByTcp::takeRider(QObject *rider)
+{
+    if (!rider)
+        return;
+    m_riders.removeAll(QPointer<QObject>());
+    rider->setParent(this);
+    m_riders.append(rider);
+}
+
+void IOByTcp::endRiders()
+{
+    const QList<QPointer<QObject>> riders = std::exchange(m_riders, {});
+    for (const QPointer<QObject> &rider : riders)
+        delete rider.data();
 }
 
 IOByTcp::~IOByTcp()

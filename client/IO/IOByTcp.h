@@ -17,6 +17,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -72,6 +73,11 @@ public:
     // A download link's routes: the chunks of a running download taken on this thread, not
     // passed on (null on other links). Any thread may use them; they outlive the link while held.
     const std::shared_ptr<DownloadRoutes> &downloadRoutes() const { return m_routes; }
+    // An object whose work is this link's thread's (an upload's sender), made a child of the link
+    // on the link's thread. When that thread ends its riders are deleted there, before the link
+    // moves on (CreateIOThread::retire): nothing of theirs runs on the link's next thread.
+    void takeRider(QObject *rider);
+    void endRiders();
 
 signals:
     void signalConnectedToServer(int farmid, int index);
@@ -119,6 +125,7 @@ protected:
 
     MyTcp *m_pMyTcp = nullptr;
     std::shared_ptr<DownloadRoutes> m_routes;
+    QList<QPointer<QObject>> m_riders;   // the link's thread only
     int m_heldFrameLimit = 0;
     QMutex m_gatesMutex;
     std::vector<ReadGate> m_gates;

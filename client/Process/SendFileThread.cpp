@@ -10,10 +10,11 @@
 
 /*
  * created (the builder's delete(id) and the answer to it are wired here already) --start-->
- *   worker made on the link's thread, as the link's child, and wired --> ready (signalSendIsReady)
+ *   worker made on the link's thread, as the link's rider, and wired --> ready (signalSendIsReady)
  *   --builder's delete(id), before or after start--> slotDeleteThread: handshake cut, gate closed
- *       no worker (not made yet, or gone with its link) --> answered at once; none is made later
- *       worker --> its stop queued to it --> it answers, or it is deleted (with its link), or
+ *       no worker (not made yet, or gone with its link's thread) --> answered at once; none is made later
+ *       worker --> its stop queued to it --> it answers, or it is deleted (as its link's thread
+ *                  ends, or with its link), or
  *                  kStopBoundMs pass: answered for it (it hands its link nothing more)
  *   --answer (once)--> signalReadyToBeDeleted(id, this) --> builder: quit --> finished
  */
@@ -109,10 +110,10 @@ void SendFileThread::run()
             return;
         }
         worker = new SendOneFile(m_msg, m_msg.numtype, m_linkIndex, m_msg.filename, m_link);
-        // The link's child: when the link's thread ends, the worker and its queued stop move with
-        // the link, and the worker goes with it at the latest.
+        // The link's rider: when the link's thread ends, the worker is deleted there (which
+        // answers a stop still queued to it), and at the latest with the link.
         if (m_link)
-            worker->setParent(m_link);
+            m_link->takeRider(worker);
         worker->setGate(shared->gate);
         connect(worker, &QObject::destroyed, [shared] {
             std::lock_guard<std::mutex> lock(shared->mutex);
@@ -158,8 +159,8 @@ void SendFileThread::slotDeleteThread(int id)
         answerLater();
         return;
     }
-    // The worker answers from its thread, or from the link's owner's thread once the link's thread
-    // has ended; the bound covers a thread that does neither.
+    // The worker answers from its thread, or its deletion does once the link's thread has ended;
+    // the bound covers a thread that does neither.
     m_stopAskedAt = m_stopCheck.now();
     m_stopCheck.start(kStopCheckMs);
     emit signalWantToDeleteThread();
@@ -184,7 +185,8 @@ void SendFileThread::onStopCheck()
 
 void SendFileThread::onWorkerGone()
 {
-    // Deleted with its link before it ran its stop: it sends nothing, which is all the answer meant.
+    // Deleted as its link's thread ended (or with its link) before it ran its stop: it sends
+    // nothing, which is all the answer meant.
     if (m_stopAsked)
         slotReadyToBeDeleted();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // One upload's worker and its deletion handshake with the upload request builder. No thread is
 // started for a file: the SendOneFile worker is made on its upload link's thread (the link hands
-// it each chunk there, without a queue between threads) and belongs to the link, so it goes where
-// the link goes when the link's thread ends. This object, on the builder's thread, keeps the
+// it each chunk there, without a queue between threads) and rides on the link, so it is deleted
+// on that thread when the thread ends. This object, on the builder's thread, keeps the
 // handshake, and answers it within kStopBoundMs whatever the link's thread is doing.
 
 #include "TickService.h"

@@ -41,7 +41,7 @@ SendOneFile::SendOneFile(FileUploadMsg_c msg, int numtype, int linkIndex, QStrin
 {
     registerPackageMetaTypes();
     registerTransferRecordMetaTypes();
-    m_stallTimer.setParent(this);   // moves with the worker
+    m_stallTimer.setParent(this);   // a child: it lives and goes on the worker's thread
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &SendOneFile::onStall);
     if (m_link) {

@@ -1,7 +1,10 @@
 #include "WorkerThread.h"
 
+#include <QAbstractEventDispatcher>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -43,6 +46,18 @@ private:
     std::atomic<QThread *> *m_deletedOn;
 };
 
+// Times itself, without a QTimer.
+class SelfTimed : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::atomic_int events{0};
+
+protected:
+    void timerEvent(QTimerEvent *) override { ++events; }
+};
+
 // One piece of work that runs until it is asked to abort.
 class SpinJob : public JobThread
 {
@@ -74,6 +89,8 @@ private slots:
     void stopFromItsOwnThreadRefuses();
     void workerThatEndsItselfIsNotDeletedTwice();
     void jobThreadAbortsAndIsWaitedFor();
+    void settledTreeMovesUntimed_data();
+    void settledTreeMovesUntimed();
 };
 
 void tst_WorkerThread::workerLivesAndDiesOnItsThread()
@@ -193,6 +210,61 @@ void tst_WorkerThread::jobThreadAbortsAndIsWaitedFor()
     QVERIFY(stopped.stop(5000));
     QVERIFY(stopped.aborted.load());
     QVERIFY(stopped.isFinished());
+}
+
+void tst_WorkerThread::settledTreeMovesUntimed_data()
+{
+    QTest::addColumn<bool>("rootGoes");
+    QTest::newRow("a tree with timers and a deferred deletion") << false;
+    QTest::newRow("its root left for deferred deletion") << true;
+}
+
+// Settled on its own thread, a tree moves with nothing timed (neither a QTimer nor an object's own
+// timer) and what it left for deferred deletion goes on the thread it leaves.
+void tst_WorkerThread::settledTreeMovesUntimed()
+{
+    QFETCH(bool, rootGoes);
+    QThread from;
+    from.setObjectName(QStringLiteral("settle-from"));
+    from.start();
+    const auto end = qScopeGuard([&] {
+        from.quit();
+        from.wait(20000);
+    });
+    QObject anchor;
+    anchor.moveToThread(&from);
+    QPointer<QObject> root;
+    QTimer *timer = nullptr;
+    SelfTimed *selfTimed = nullptr;
+    std::atomic<QThread *> leftOn{nullptr};
+    bool settled = false;
+    QThread *const to = QThread::currentThread();
+    QMetaObject::invokeMethod(&anchor, [&] {
+        root = new QObject;
+        timer = new QTimer(root);
+        timer->start(60000);
+        selfTimed = new SelfTimed(root);
+        selfTimed->startTimer(60000);
+        (new Probe(&leftOn))->setParent(root);
+        root->findChild<Probe *>()->deleteLater();
+        if (rootGoes)
+            root->deleteLater();
+        settled = settleBeforeMove(root);
+        if (settled)
+            root->moveToThread(to);
+    }, Qt::BlockingQueuedConnection);
+    QCOMPARE(leftOn.load(), &from);
+    QCOMPARE(settled, !rootGoes);
+    QCOMPARE(root.isNull(), rootGoes);
+    if (rootGoes)
+        return;
+    QCoreApplication::processEvents();   // what Qt queued for the moved tree runs here
+    QVERIFY(!timer->isActive());
+    QAbstractEventDispatcher *here = QAbstractEventDispatcher::instance();
+    QVERIFY(here->registeredTimers(root).isEmpty());
+    QVERIFY(here->registeredTimers(timer).isEmpty());
+    QVERIFY(here->registeredTimers(selfTimed).isEmpty());
+    delete root;
 }
 
 QTEST_GUILESS_MAIN(tst_WorkerThread)

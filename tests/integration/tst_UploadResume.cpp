@@ -1,6 +1,8 @@
 // Uploads through the whole client that stop midway and go on from where the farm stood, whole
 // at the end: the farm closes the business link (the client's send thread stops while the farm's
-// links go, the re-login is answered late), or the user quits from the main menu and starts the
+// links go, after their threads have ended or queued behind the end of its link's loop; the
+// re-login is answered late; the upload ends whole or is paused after the resume, and the client
+// lives past the upload worker's stall time), or the user quits from the main menu and starts the
 // client again on the same data folder.
 
 #include "CreateNewThread.h"
@@ -16,22 +18,30 @@
 #include "ClientRoot.h"
 #include "DataBase.h"
 #include "MainWindow.h"
+#include "SendOneFile.h"
 #include "SendProcess.h"
+#include "SendProcess_FileUpload.h"
 #include "LogRecorder.h"
 #include "StackRig.h"
 #include "TablesProcess.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMutex>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 using namespace stackrig;
 
@@ -69,6 +79,43 @@ bool quitFromMainMenu(LoginDlg &dlg)
     return true;
 }
 
+// The objects of a link's tree as its thread ends, by address: a gone one's is compared, never
+// followed.
+struct TreeMember_c
+{
+    QObject *object;
+    QPointer<QObject> alive;
+    QString kind;
+};
+
+QVector<TreeMember_c> treeOf(QObject *root)
+{
+    QObjectList objects = root->findChildren<QObject *>();
+    objects.prepend(root);
+    QVector<TreeMember_c> tree;
+    for (QObject *o : qAsConst(objects)) {
+        tree.append({o, o, QString::fromLatin1(o->metaObject()->className()) + QStringLiteral(" of ")
+                               + QString::fromLatin1(o->parent() ? o->parent()->metaObject()->className() : "nothing")});
+    }
+    return tree;
+}
+
+// On the calling thread: the members that hold a timer on its dispatcher. One that is gone is taken
+// off it, so that the program lives to report it.
+QString timersHeldHere(const QVector<TreeMember_c> &tree)
+{
+    QAbstractEventDispatcher *here = QAbstractEventDispatcher::instance();
+    QStringList kinds;
+    for (const TreeMember_c &m : tree) {
+        if (!here || here->registeredTimers(m.object).isEmpty())
+            continue;
+        kinds << m.kind + (m.alive ? QString() : QStringLiteral(" (gone)"));
+        if (!m.alive)
+            here->unregisterTimers(m.object);
+    }
+    return kinds.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 class tst_UploadResume : public QObject
@@ -94,20 +141,36 @@ void tst_UploadResume::businessDropMidUpload_data()
     QTest::addColumn<int>("numtype");
     QTest::addColumn<int>("askCmd");
     QTest::addColumn<int>("checkedState");
-    QTest::newRow("project file (11/1106)") << 1 << 1106 << 110800;
-    QTest::newRow("online order file (11/1100)") << 0 << 1100 << 110200;
+    QTest::addColumn<bool>("stopBehindQuit");
+    QTest::addColumn<bool>("pauseAfterResume");
+    QTest::newRow("project file (11/1106)") << 1 << 1106 << 110800 << false << false;
+    QTest::newRow("online order file (11/1100)") << 0 << 1100 << 110200 << false << false;
+    // The link's thread ends while the stop to its worker is still queued to it: the teardown wins.
+    QTest::newRow("project file, stop queued behind the link's quit") << 1 << 1106 << 110800 << true << false;
+    QTest::newRow("project file, stop queued behind the link's quit, paused after the resume")
+        << 1 << 1106 << 110800 << true << true;
 }
 
 // The farm reads the chunks slowly and closes the business link mid-upload. The upload builder is
 // busy until the farm's old links have ended (their threads gone, a stop to their worker still to
-// come), and the re-login is answered only once that stop has completed: the row is waiting again
-// with no send thread left, and after the re-login the farm's go-ahead (with its start point)
-// resumes the file, which the farm then holds whole.
+// come), or until the sending link's last turn has begun (its disconnection and quit queued while
+// it was held, the stop queued behind them: the link's thread ends with the stop unrun and the
+// worker's stall timer running). The re-login is answered only once that stop has completed: the
+// row is waiting again with no send thread left, and after the re-login the farm's go-ahead (with
+// its start point) resumes the file, which the farm then holds whole, or which the user pauses
+// once it has gone on. Past the (shortened) stall time the client lives, and no timer of the old
+// link's tree is left on the thread it moved to.
 void tst_UploadResume::businessDropMidUpload()
 {
     QFETCH(int, numtype);
     QFETCH(int, askCmd);
     QFETCH(int, checkedState);
+    QFETCH(bool, stopBehindQuit);
+    QFETCH(bool, pauseAfterResume);
+    constexpr int kStallMs = 5000;
+    const auto restoreStall = qScopeGuard([] { SendOneFile::setStallTimeoutMs(0); });
+    if (stopBehindQuit)
+        SendOneFile::setStallTimeoutMs(kStallMs);
     if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
         QSKIP("7za is not installed");
     logrecorder::clear();
@@ -185,9 +248,16 @@ void tst_UploadResume::businessDropMidUpload()
         oldLinkThreads << links->getIOByTcp_FileUpload(kFarm, index)->thread();
     const QList<FarmSession *> oldUploadSessions = rig.farm.upload().sessions();
 
+    const int localId = queue->getSendThreadIds().value(0, -1);
+    LoginProcess *supervisor = startUp->loginProcess();
+    QVERIFY(supervisor);
+
     // The farm closes the business link while the upload builder is busy; the old links go.
     holdLogins = true;
-    {
+    QVector<TreeMember_c> oldTree;
+    QPointer<QObject> oldWorker;
+    bool stallRanAtTeardown = false;
+    if (!stopBehindQuit) {
         Stall busy(uploadBuilder);
         QVERIFY(busy.running());
         for (FarmSession *session : rig.farm.business().sessions())
@@ -195,6 +265,60 @@ void tst_UploadResume::businessDropMidUpload()
         QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 10000);
         for (const QPointer<QThread> &t : oldLinkThreads)
             QTRY_VERIFY_WITH_TIMEOUT(!t || t->isFinished(), 10000);
+    } else {
+        IOByTcp_Upload *sending = nullptr;
+        for (int index : links->getUploadLinkIndexes(kFarm)) {
+            IOByTcp_Upload *link = links->getIOByTcp_FileUpload(kFarm, index);
+            qint64 carrying = -1;
+            QMetaObject::invokeMethod(link, [link, &carrying] { carrying = link->currentUploadFileId(); }, Qt::BlockingQueuedConnection);
+            if (carrying == uploadFileId)
+                sending = link;
+        }
+        QVERIFY(sending);
+        // The supervisor takes the drop in only once the sending link is held, so that its worker's
+        // last chunk (and its stall timer) is fresh; the builder holds the stop back meanwhile.
+        Stall busy(uploadBuilder);
+        Stall drop(supervisor->thread());
+        QVERIFY(busy.running());
+        QVERIFY(drop.running());
+        for (FarmSession *session : rig.farm.business().sessions())
+            session->close();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_OFFLINE), 10000);
+        Stall held(sending->thread());
+        QVERIFY(held.running());
+        drop.resume();
+        // The farm is torn down: the sending link's disconnection and quit wait for its next turn.
+        QMetaObject::invokeMethod(supervisor, [] {}, Qt::BlockingQueuedConnection);
+        // In that turn, before the quit: the stop is asked now, queued behind the end of the loop.
+        std::atomic_bool turnDone{false};
+        std::atomic_bool stopAsked{false};
+        QMetaObject::Connection inTurn;
+        const auto unhook = qScopeGuard([&inTurn] { disconnect(inTurn); });
+        inTurn = connect(sending, &IOByTcp::signalDisconnectedToServer, sending, [&](int, int) {
+            if (turnDone.load())
+                return;
+            oldTree = treeOf(sending);
+            if (auto *worker = sending->findChild<SendOneFile *>()) {
+                oldWorker = worker;
+                for (QTimer *timer : worker->findChildren<QTimer *>())
+                    stallRanAtTeardown = stallRanAtTeardown || timer->isActive();
+            }
+            busy.resume();
+            QElapsedTimer waited;
+            waited.start();
+            while (queue->getSendThreadState(localId) == SEND_THREAD_SENDING && waited.elapsed() < 20000)
+                QThread::msleep(2);
+            stopAsked = queue->getSendThreadState(localId) != SEND_THREAD_SENDING;
+            turnDone = true;
+        }, Qt::DirectConnection);
+        held.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(turnDone.load(), 30000);
+        QVERIFY(stopAsked.load());
+        for (const QPointer<QThread> &t : oldLinkThreads)
+            QTRY_VERIFY_WITH_TIMEOUT(!t || t->isFinished(), 10000);
+        // Else the hold outlasted the stall time and the worker's timer had ended on its own.
+        if (!stallRanAtTeardown)
+            qWarning("the old worker's stall timer had ended before its link's thread did");
     }
 
     // The stop completes, well before the held re-login is answered.
@@ -203,6 +327,18 @@ void tst_UploadResume::businessDropMidUpload()
     QTRY_COMPARE_WITH_TIMEOUT(row().status, 1, 10000);
     QCOMPARE(row().error, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!heldLogins.isEmpty(), 20000);   // the re-login is asked and waits
+    // The old worker has gone (and with it whatever Qt queued for its tree where the link went):
+    // the thread the link went to holds no timer of that tree, now or past the stall time.
+    QString carriedAtMove;
+    const auto pastStall = std::make_shared<std::atomic_bool>(false);
+    if (stopBehindQuit) {
+        QTRY_VERIFY_WITH_TIMEOUT(oldWorker.isNull(), 20000);
+        SendOneFile::setStallTimeoutMs(0);   // the resumed worker waits as long as a user's does
+        QMetaObject::invokeMethod(supervisor, [&] {
+            carriedAtMove = timersHeldHere(oldTree);
+            QTimer::singleShot(kStallMs + kStallMs / 5, Qt::PreciseTimer, supervisor, [pastStall] { *pastStall = true; });
+        }, Qt::BlockingQueuedConnection);
+    }
     // What the farm read before the links went is all it holds: the old upload connections closed.
     for (FarmSession *old : oldUploadSessions)
         QTRY_VERIFY_WITH_TIMEOUT(!rig.farm.upload().sessions().contains(old), 20000);
@@ -220,13 +356,41 @@ void tst_UploadResume::businessDropMidUpload()
     }
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(rig.farm.webDisk().framesFor(11, askCmd).size() > asksBefore, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.store->checkState(uploadFileId, numtype), checkedState, 120000);
-    QTRY_COMPARE_WITH_TIMEOUT(row().status, 4, 20000);
+    if (!pauseAfterResume) {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store->checkState(uploadFileId, numtype), checkedState, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(row().status, 4, 20000);
+    } else {
+        // Paused as the user does, once the resumed file has gone on past where the farm stood;
+        // from then on the farm reads a chunk at most (on this thread), so the file cannot end first.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.store->uploadedBytes(uploadFileId, numtype) > held, 30000);
+        rig.store->setPace(600000);
+        SendProcess_FileUpload *builder = startUp->workers().sendUpload;
+        QVERIFY(builder);
+        QMetaObject::invokeMethod(builder, [builder, localId] { builder->slotSendFileUploadSuspend(localId); }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(row().status, 5, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(queue->getSendThreadIds().size(), 0, 20000);
+    }
     const QList<qint64> starts = rig.store->chunkStarts(uploadFileId, numtype);
     QVERIFY2(starts.contains(held), qPrintable(QString::number(held)));   // went on where the farm stood
     QCOMPARE(starts.count(qint64(0)), 1);                                  // never started over
-    QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, numtype)), content);
+    if (!pauseAfterResume) {
+        QCOMPARE(readAll(rig.store->uploadedFilePath(uploadFileId, numtype)), content);
+    } else {
+        // What the farm holds of the packed file is its beginning, byte for byte.
+        const QByteArray packed = readAll(queue->getMsg(localId).zipPath);
+        const QByteArray got = readAll(rig.store->uploadedZipPath(uploadFileId, numtype));
+        QVERIFY(!got.isEmpty());
+        QVERIFY(got.size() < packed.size());
+        QVERIFY(got == packed.left(got.size()));
+    }
     QCOMPARE(logLinesWith(QStringLiteral("上传文件的线程已经创建")), 0);
+    if (stopBehindQuit) {
+        QTRY_VERIFY_WITH_TIMEOUT(pastStall->load(), 4 * kStallMs + 60000);
+        QString carriedLater;
+        QMetaObject::invokeMethod(supervisor, [&] { carriedLater = timersHeldHere(oldTree); }, Qt::BlockingQueuedConnection);
+        QVERIFY2(carriedAtMove.isEmpty(), qPrintable(QStringLiteral("timers carried with the old link: ") + carriedAtMove));
+        QVERIFY2(carriedLater.isEmpty(), qPrintable(QStringLiteral("timers of the old link's tree later: ") + carriedLater));
+    }
     shutDown(dlg);
 }
 

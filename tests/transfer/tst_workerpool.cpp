@@ -1,6 +1,7 @@
 // The file-worker pool: hashing, packing and read-ahead on a few threads sized to the links, no
 // thread started for a file, read-ahead never held up by long jobs, a failing file holding up no
-// other, and an upload's worker made on its link's thread.
+// other, an upload's worker made on its link's thread, and nothing timed moving with a link whose
+// thread has ended.
 
 #include "CreateIOThread.h"
 #include "FarmServer.h"
@@ -18,6 +19,7 @@
 #include "TickService.h"
 #include "TransferRecords.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QHostAddress>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -91,6 +94,8 @@ private slots:
     void stopOutlivesTheLinksThread_data();
     void stopOutlivesTheLinksThread();
     void stopIsBoundedWhateverTheLinkDoes();
+    void timersEndBeforeTheLinkMoves_data();
+    void timersEndBeforeTheLinkMoves();
 
 private:
     // An upload worker made and ready on the link of linkThread (connected to farm when given),
@@ -539,6 +544,104 @@ void TestWorkerPool::stopIsBoundedWhateverTheLinkDoes()
     QCOMPARE(handedToLink(), handedBefore);
     QVERIFY(farm.framesFor(11, 1107).isEmpty());
     QVERIFY(linkThread.stop(20000));
+}
+
+void TestWorkerPool::timersEndBeforeTheLinkMoves_data()
+{
+    QTest::addColumn<bool>("connected");
+    // The sender's last chunk went nowhere: its stall timer runs as the link's loop ends.
+    QTest::newRow("stop queued behind the quit, stall timer running") << false;
+    // The file went into the socket whole: the link's upload tick runs, and its socket is open.
+    QTest::newRow("stop queued behind the quit, upload tick running") << true;
+}
+
+// The farm's links go while an upload's stop is still queued to its sender: the link's thread ends
+// with timers running in the link's tree, and the link moves to the thread that owns its thread
+// object (this one), where the queued stop runs. Nothing of the tree may arrive here timed: past
+// the stall time this thread holds no timer for any object that was in the tree (a timer of one
+// that is gone would be delivered to freed memory).
+void TestWorkerPool::timersEndBeforeTheLinkMoves()
+{
+    QFETCH(bool, connected);
+    constexpr int kStallMs = 1000;
+    SendOneFile::setStallTimeoutMs(kStallMs);
+    const auto restoreStall = qScopeGuard([] { SendOneFile::setStallTimeoutMs(0); });
+    FileIDTable ids;
+    FileUploadTable uploads(&ids);
+    SendProcess_FileUpload builder(&uploads, nullptr);
+    FarmServer farm(FarmRole::Upload);
+    QVERIFY(farm.listen(0));
+    CreateIOThread linkThread(2, FARM_LINK_UPLOAD, 0);
+    const int goneBefore = g_workersGone.load();
+    QPointer<SendFileThread> handle = readyUpload(linkThread, builder, uploads, connected ? &farm : nullptr);
+    QVERIFY(handle);
+    auto *link = static_cast<IOByTcp_Upload *>(linkThread.workerObject());
+
+    // The link's tree as its thread ends, by address: a gone object's is compared, never followed.
+    struct Member
+    {
+        QObject *object;
+        QPointer<QObject> alive;
+        QString kind;
+        bool timed;
+    };
+    QVector<Member> tree;
+    std::atomic<QThread *> senderGoneOn{nullptr};
+    QSemaphore quitting, release;
+    QMetaObject::invokeMethod(link, [&] {
+        auto *sender = link->findChild<SendOneFile *>();
+        if (sender)
+            connect(sender, &QObject::destroyed, [&senderGoneOn] { senderGoneOn = QThread::currentThread(); });
+        emit link->signalSendNext(8800, 1, 2, 0);   // a chunk, as the link asks for one
+        linkThread.quit();
+        quitting.release();
+        release.acquire();
+        QObjectList objects = link->findChildren<QObject *>();
+        objects.prepend(link);
+        QAbstractEventDispatcher *here = QAbstractEventDispatcher::instance();
+        for (QObject *o : qAsConst(objects))
+            tree.append({o, o, QString::fromLatin1(o->metaObject()->className()) + QStringLiteral(" of ")
+                                   + QString::fromLatin1(o->parent() ? o->parent()->metaObject()->className() : "nothing"),
+                         !here->registeredTimers(o).isEmpty()});
+    }, Qt::QueuedConnection);
+    QVERIFY(quitting.tryAcquire(1, 20000));
+    // The stop comes while that last call runs: queued behind the end of the loop.
+    emit builder.signalDeleteSendFileThread(88);
+    release.release();
+    QVERIFY(linkThread.wait(20000));
+    QVERIFY2(std::any_of(tree.cbegin(), tree.cend(), [](const Member &m) { return m.timed; }),
+             "nothing of the link's tree was timed as its thread ended");
+
+    QTRY_COMPARE_WITH_TIMEOUT(uploads.getSendThreadState(88), int(SEND_THREAD_NONE), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(handle.isNull(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(g_workersGone.load(), goneBefore + 1, 20000);
+    // Deleted where it worked, its queued stop with it (its deletion was the answer).
+    QCOMPARE(senderGoneOn.load(), static_cast<QThread *>(&linkThread));
+    // The tree's timers this thread holds (looked at here, by address). One of an object that is
+    // gone is taken off, so that the program lives to report it.
+    QAbstractEventDispatcher *here = QAbstractEventDispatcher::instance();
+    const auto carried = [&] {
+        QStringList kinds;
+        for (const Member &m : qAsConst(tree)) {
+            if (here->registeredTimers(m.object).isEmpty())
+                continue;
+            kinds << m.kind + (m.alive ? QString() : QStringLiteral(" (gone)"));
+            if (!m.alive)
+                here->unregisterTimers(m.object);
+        }
+        return kinds.join(QStringLiteral(", "));
+    };
+    const QString carriedAtMove = carried();
+    // Past the stall time here: any of the tree's timers would have come before this one.
+    QTimer past;
+    past.setTimerType(Qt::PreciseTimer);
+    past.setSingleShot(true);
+    QSignalSpy passed(&past, &QTimer::timeout);
+    past.start(2 * kStallMs);
+    QVERIFY(passed.wait(20000));
+    const QString carriedLater = carried();
+    QVERIFY2(carriedAtMove.isEmpty(), qPrintable(QStringLiteral("timers carried to the link's new thread: ") + carriedAtMove));
+    QVERIFY2(carriedLater.isEmpty(), qPrintable(QStringLiteral("timers of the link's tree started on its new thread: ") + carriedLater));
 }
 
 QTEST_GUILESS_MAIN(TestWorkerPool)
