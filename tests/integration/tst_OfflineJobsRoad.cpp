@@ -79,13 +79,8 @@ void tst_OfflineJobsRoad::jobsSubJobsCancelAndRerender()
     QFETCH(QString, language);
     const bool english = language == QLatin1String("en-us");
     LocalFarm rig;
-    const QString key = CommonFunc::settingsKey();
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("InstallDir"),
-                             qEnvironmentVariable("KORVANE_TEST_BIN"));
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("IsFirstStart"), QStringLiteral("0"));
     QTranslator translator;
-    QCOMPARE(StartUp::installTranslator(translator), english);
+    QCOMPARE(useLanguage(language, translator), english);
     const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     FarmServer &farm = rig.farm.business();
     LoginDlg dlg;
@@ -203,13 +198,8 @@ void tst_OfflineJobsRoad::largeListLeavesTheToolRowStill()
     const bool english = language == QLatin1String("en-us");
     constexpr int kJobs = 100000;
     LocalFarm rig;
-    const QString key = CommonFunc::settingsKey();
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("Language"), language);
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("InstallDir"),
-                             qEnvironmentVariable("KORVANE_TEST_BIN"));
-    platform::regWriteString(platform::RegHive::CurrentUser, key, QStringLiteral("IsFirstStart"), QStringLiteral("0"));
     QTranslator translator;
-    QCOMPARE(StartUp::installTranslator(translator), english);
+    QCOMPARE(useLanguage(language, translator), english);
     const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { shutDown(dlg); });

@@ -52,6 +52,14 @@ int logLinesWith(const QString &text)
     return logrecorder::linesWith(text).size();
 }
 
+// The user's scene file, its folders made.
+bool writeScene(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && f.open(QIODevice::WriteOnly)
+           && f.write(content) == content.size();
+}
+
 QThread *threadNamed(const QList<QThread *> &threads, const QString &name)
 {
     for (QThread *t : threads) {
@@ -180,12 +188,7 @@ void tst_UploadResume::businessDropMidUpload()
     const qint64 chunk = 522240;
     const QByteArray content = pattern(int(60 * chunk + 123), 4242u + quint32(numtype));
     const QString path = local.path() + QStringLiteral("/scenes/long.max");
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(content), qint64(content.size()));
-    }
+    QVERIFY(writeScene(path, content));
     rig.store->setPace(60);   // about 8.7 MB/s: the farm checks each chunk as it reads
 
     // The business login: answered at once, or held back while held is set.
@@ -409,12 +412,7 @@ void tst_UploadResume::quitMidUploadResumesAtNextStart()
     const qint64 chunk = 522240;
     const QByteArray content = pattern(int(60 * chunk + 77), 5151u);
     const QString path = local.path() + QStringLiteral("/scenes/quit.max");
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(content), qint64(content.size()));
-    }
+    QVERIFY(writeScene(path, content));
     rig.store->setPace(60);   // the farm checks each chunk as it reads: the quit finds it midway
     const qint64 uploadFileId = 9301;
     const int kind = 1;
