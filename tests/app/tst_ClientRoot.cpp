@@ -310,6 +310,9 @@ void tst_ClientRoot::stopBeforeTheStoreIsUp()
 // back to the system then, also after a larger block has gone before it.
 void tst_ClientRoot::largeBlocksGoBackWhereverFreed()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator keeps freed blocks a while (its quarantine)");
+#endif
     ClientRoot root;
     {
         QByteArray first(24 << 20, 'a');

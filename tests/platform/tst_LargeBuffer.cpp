@@ -382,6 +382,9 @@ void tst_LargeBuffer::largeBufferIsAdvisedAllocatorMemory()
 // a larger block has gone before it.
 void tst_LargeBuffer::largeBlockFreedOnAnotherThreadGoesBack()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator keeps freed blocks a while (its quarantine)");
+#endif
     platform::mapLargeBlocks();
     {
         // Left alone, the allocator would now take blocks up to this size from a thread's heap.
