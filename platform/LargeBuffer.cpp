@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -299,6 +300,19 @@ QByteArray largeCopy(const char *data, int size)
     QByteArray bytes = largeBuffer(size);
     std::memcpy(bytes.data(), data, static_cast<size_t>(size));
     return bytes;
+}
+
+void mapLargeBlocks()
+{
+#ifdef Q_OS_LINUX
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A fixed bound also fixes when a heap's top goes back: twice the bound, as the
+        // allocator's own adjustment would have it.
+        mallopt(M_MMAP_THRESHOLD, kLargeBufferBytes);
+        mallopt(M_TRIM_THRESHOLD, 2 * kLargeBufferBytes);
+    });
+#endif
 }
 
 void releaseFreeMemory()

@@ -93,6 +93,12 @@ QByteArray largeCopy(const char *data, int size);
 // Hands the memory the allocator holds free in all its heaps back to the system (and what
 // releaseRetiredBuffers can).
 void releaseFreeMemory();
+// From now on in this process every block of kLargeBufferBytes or more the allocator hands out is
+// a mapping of its own, given back to the system when it is freed, on whichever thread frees it.
+// Otherwise the allocator raises that bound after the first large block it frees, later ones come
+// from the heap of the thread that made them, and one freed at the top of a thread's heap stays
+// resident (releaseFreeMemory cannot shrink that top). Once per process; later calls do nothing.
+void mapLargeBlocks();
 // This process's resident memory in bytes; 0 where it cannot be read.
 qint64 residentBytes();
 

@@ -48,7 +48,9 @@ QList<RecvWebDiskFile_c> listing()
     return files;
 }
 
-double browserFill(const QList<RecvWebDiskFile_c> &files, double *relisted)
+// Sets *ticksKept to false when a relisting loses the ticks: a fault of the
+// page, not a slow figure, so the run fails.
+double browserFill(const QList<RecvWebDiskFile_c> &files, double *relisted, bool *ticksKept)
 {
     QTableWidget table;
     table.resize(1000, 700);
@@ -67,8 +69,9 @@ double browserFill(const QList<RecvWebDiskFile_c> &files, double *relisted)
     browser.showRows(files, QStringLiteral("2024-03-01"), true);
     QApplication::processEvents();
     *relisted = t.nsecsElapsed() / 1e6;
-    if (browser.checkedCount() != kTicked)
-        std::fprintf(stderr, "ticks lost: %d\n", browser.checkedCount());
+    *ticksKept = browser.checkedCount() == kTicked;
+    if (!*ticksKept)
+        std::fprintf(stderr, "ticks lost: %d of %d kept\n", browser.checkedCount(), kTicked);
     return fill;
 }
 
@@ -147,9 +150,12 @@ int main(int argc, char **argv)
     }
     const QList<RecvWebDiskFile_c> entries = listing();
     std::vector<double> fill, relist, plain, recycle, ls;
+    bool allTicksKept = true;
     for (int r = 0; r < runs; ++r) {
         double again = 0;
-        fill.push_back(browserFill(entries, &again));
+        bool kept = true;
+        fill.push_back(browserFill(entries, &again, &kept));
+        allTicksKept = allTicksKept && kept;
         relist.push_back(again);
         plain.push_back(plainFill(entries));
         recycle.push_back(recycleFill());
@@ -163,5 +169,5 @@ int main(int argc, char **argv)
     line("5,000-entry listing shown", median(fill), median(plain));
     line("listed again with 2,500 ticked (ticks kept)", median(relist), median(plain));
     line("500-row recycle bin, 50 suffixes", median(recycle), median(ls));
-    return 0;
+    return allTicksKept ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "FileUploadTable.h"
 #include "FileWorkerPool.h"
 #include "IOByTcp.h"
+#include "LargeBuffer.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
 #include "RecvProcess.h"
@@ -48,6 +49,9 @@ ClientRoot::ClientRoot(QObject *parent)
     , m_pBusinessConnector(new BusinessConnector(this))
 {
     setObjectName(QStringLiteral("client root"));
+    // Large frames and listings are freed on other threads than the one that made them: their
+    // room must go back to the system then, not stay with a thread's heap.
+    platform::mapLargeBlocks();
     registerPackageMetaTypes();
     registerLoginRecordMetaTypes();
     qRegisterMetaType<QHostAddress>("QHostAddress");

@@ -7,6 +7,7 @@
 #include "FarmCluster.h"
 #include "FileWorkerPool.h"
 #include "IOByTcp.h"
+#include "LargeBuffer.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
@@ -30,6 +31,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -129,6 +131,7 @@ private slots:
     void userSwitchTwiceDuplicatesNothing();
     void quitStopsEveryThreadInDeclaredOrder();
     void stopBeforeTheStoreIsUp();
+    void largeBlocksGoBackWhereverFreed();
 };
 
 void tst_ClientRoot::initTestCase()
@@ -301,6 +304,29 @@ void tst_ClientRoot::stopBeforeTheStoreIsUp()
         QVERIFY(!root.ctrlCreator());
     }
     QTRY_VERIFY_WITH_TIMEOUT(osThreadCount() <= baseline, 20000);
+}
+
+// A large frame or listing is made on one thread and freed on another: in the client its room goes
+// back to the system then, also after a larger block has gone before it.
+void tst_ClientRoot::largeBlocksGoBackWhereverFreed()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator keeps freed blocks a while (its quarantine)");
+#endif
+    ClientRoot root;
+    {
+        QByteArray first(24 << 20, 'a');
+        QCOMPARE(first.count('a'), 24 << 20);
+    }
+    const qint64 before = platform::residentBytes();
+    QVERIFY(before > 0);
+    QByteArray made;
+    std::thread maker([&made] { made = QByteArray(16 << 20, 'b'); });
+    maker.join();
+    made = QByteArray();
+    const qint64 after = platform::residentBytes();
+    QVERIFY2(after <= before + (4 << 20), qPrintable(QStringLiteral("%1 MiB before, %2 MiB after the block went")
+                                                          .arg(before >> 20).arg(after >> 20)));
 }
 
 QTEST_MAIN(tst_ClientRoot)

@@ -3,6 +3,7 @@
 
 #include "CommonFunc.h"
 #include "FileHandlers.h"
+#include "FormAddress.h"
 #include "FormSkyDrive_online.h"
 #include "HeaderViewSkyDrive.h"
 #include "LoginDlg.h"
@@ -11,8 +12,11 @@
 #include "PackageHead.h"
 #include "Protocol.h"
 #include "QtRegistry.h"
+#include "ListStatusRow.h"
 #include "SkyDriveBrowser.h"
+#include "SkyDriveTable.h"
 #include "StackRig.h"
+#include "TablesProcess.h"
 #include "WebDiskHandlers.h"
 #include "BusinessHandlers.h"
 
@@ -55,6 +59,7 @@ private slots:
     void openingAnOrderSendsTheseBytes();
     void demoOrderDownloadsIntoResultDir();
     void listingsOfAnotherFolderOrNoArray();
+    void backWithTheWebDiskLinkDown();
 };
 
 void tst_WebDiskRoad::openingAnOrderSendsTheseBytes()
@@ -256,6 +261,71 @@ void tst_WebDiskRoad::listingsOfAnotherFolderOrNoArray()
     QVERIFY(webDisk.framesFor(13, 1301).at(0).body.contains("\"fileId\":76"));
     QVERIFY(webDisk.framesFor(13, 1301).at(1).body.contains("\"fileId\":75"));
     QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), output + QStringLiteral("/camera01"), 20000);
+}
+
+// The web-disk link goes down with o1's output shown: camera01 is opened and never answered, and
+// 返回 before its time-out asks for output again, which waits its own full time.
+void tst_WebDiskRoad::backWithTheWebDiskLinkDown()
+{
+    stackrig::LocalFarm rig;
+    QVariantMap farm3;
+    farm3.insert(QStringLiteral("farmID"), 3);
+    for (const char *ip : {"IP_U", "IP_D", "IP_W"})
+        farm3.insert(QString::fromLatin1(ip), QStringLiteral("127.0.0.1"));
+    farm3.insert(QStringLiteral("PORT_U"), rig.farm.ports().upload);
+    farm3.insert(QStringLiteral("PORT_D"), rig.farm.ports().download);
+    farm3.insert(QStringLiteral("PORT_W"), rig.farm.ports().webDisk);
+    farm3.insert(QStringLiteral("isOfflineAble"), 1);
+    farm3.insert(QStringLiteral("isUsable"), 1);
+    QVariantMap &world = rig.farm.world().data;
+    world.insert(QStringLiteral("login.farms"), QVariantList{farm3});
+    world.insert(QStringLiteral("webdisk.entries"),
+                 QVariantList{diskEntry(70, -1, 1, "o1", "", "o1"), diskEntry(77, 70, 1, "output", "", "o1"),
+                              diskEntry(75, 77, 1, "camera01", "", "o1"), diskEntry(80, 77, 0, "a", "png", "o1"),
+                              diskEntry(81, 75, 0, "f", "png", "o1")});
+
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
+    stackrig::sendDemoLogin(dlg);
+    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+    MainWindow *w = dlg.mainWindow();
+    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
+    QVERIFY(view);
+    SkyDriveBrowser *browser = view->browser();
+    SkyDriveTable *disk = dlg.tablesProcess()->getSkyDriveTable();
+    const QString output = view->userName() + QStringLiteral("/o1/output");
+    w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 2, 20000);
+    QCOMPARE(view->currentPath(), output);
+    qint64 now = 1000;
+    browser->status()->setClock([&now] { return now; });
+
+    rig.farm.webDisk().close();
+    QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("camera01")), SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(disk->getListing_Online().path, output + QStringLiteral("/camera01"), 20000);
+    const int intoCamera = disk->getListing_Online().sn;
+    QVERIFY(browser->isRefreshing());
+    now += 20000;
+    browser->status()->checkTimeout();
+    QVERIFY(browser->isRefreshing());
+
+    view->findChild<QPushButton *>(QStringLiteral("m_pushButtonBack"))->click();
+    QCOMPARE(view->addressBar()->shownPath(), output + QLatin1Char('/'));
+    QTRY_VERIFY_WITH_TIMEOUT(disk->getListing_Online().sn != intoCamera, 20000);
+    QCOMPARE(disk->getListing_Online().path, output);
+    QVERIFY(disk->isLatest_Online(disk->getListing_Online().sn));
+    now += ListStatusRow::kTimeoutMs - 1;
+    browser->status()->checkTimeout();
+    QVERIFY(browser->isRefreshing());
+    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("正在刷新……"));
+    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+    now += 1;
+    browser->status()->checkTimeout();
+    QVERIFY(!browser->isRefreshing());
+    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("没有找到"));
+    QVERIFY(!view->emptyTip()->isVisibleTo(view));
 }
 
 int main(int argc, char **argv)

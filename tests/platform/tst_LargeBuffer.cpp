@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 class tst_LargeBuffer : public QObject
@@ -32,6 +33,7 @@ private slots:
     void viewReadOnAnotherThreadWhileTheBufferGoes();
     void resizedOnlyWhileNoViewIsHeld();
     void largeBufferIsAdvisedAllocatorMemory();
+    void largeBlockFreedOnAnotherThreadGoesBack();
 };
 
 namespace {
@@ -373,6 +375,32 @@ void tst_LargeBuffer::largeBufferIsAdvisedAllocatorMemory()
     QCOMPARE(bytes.count('q'), size);
     QCOMPARE(platform::largeCopy(bytes.constData(), size), bytes);
     QCOMPARE(platform::largeCopy("abc", 3), QByteArray("abc"));
+}
+
+// Last: what it sets holds for the rest of the process. A large block made on one thread and
+// freed on another (a link's frame, a listing's rows) goes back to the system at once, also after
+// a larger block has gone before it.
+void tst_LargeBuffer::largeBlockFreedOnAnotherThreadGoesBack()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator keeps freed blocks a while (its quarantine)");
+#endif
+    platform::mapLargeBlocks();
+    {
+        // Left alone, the allocator would now take blocks up to this size from a thread's heap.
+        QByteArray first(24 << 20, 'a');
+        QCOMPARE(first.count('a'), 24 << 20);
+    }
+    const qint64 before = platform::residentBytes();
+    QVERIFY(before > 0);
+    QByteArray made;
+    std::thread maker([&made] { made = QByteArray(16 << 20, 'b'); });
+    maker.join();
+    QVERIFY(platform::residentBytes() >= before + (12 << 20));
+    made = QByteArray();
+    const qint64 after = platform::residentBytes();
+    QVERIFY2(after <= before + (4 << 20), qPrintable(QStringLiteral("%1 MiB before, %2 MiB after the block went")
+                                                          .arg(before >> 20).arg(after >> 20)));
 }
 
 QTEST_GUILESS_MAIN(tst_LargeBuffer)

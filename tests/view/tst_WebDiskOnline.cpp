@@ -97,6 +97,8 @@ private slots:
     void staleFailureLeavesTheNewerWait_data();
     void staleFailureLeavesTheNewerWait();
     void backWhileAListingIsOut();
+    void backWaitsForTheParentsOwnAnswer_data();
+    void backWaitsForTheParentsOwnAnswer();
     void folderOpenedWhileAListingLoads_data();
     void folderOpenedWhileAListingLoads();
     void bodyThatIsNoArrayShowsTheEmptyFolder_data();
@@ -569,6 +571,52 @@ void TestWebDiskOnline::backWhileAListingIsOut()
     QCOMPARE(rows.at(0).at(0).toString(), output);
     const QList<RecvWebDiskFile_c> got = rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
     QCOMPARE(got.at(1).path, output + QStringLiteral("/g.exr"));
+}
+
+void TestWebDiskOnline::backWaitsForTheParentsOwnAnswer_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("the parent answers late") << true;
+    QTest::newRow("nothing answers") << false;
+}
+
+// A folder's listing never comes (the web-disk link is down) and 返回 goes up before its time-out:
+// the parent is asked again and waits its own full time, never showing the empty picture.
+void TestWebDiskOnline::backWaitsForTheParentsOwnAnswer()
+{
+    QFETCH(bool, answered);
+    qint64 now = 1000;
+    m_view->browser()->status()->setClock([&now] { return now; });
+    openOrder({folder(77, QStringLiteral("output"))});
+    answer(130102, {folder(78, QStringLiteral("camera01")), file(82, QStringLiteral("g"), QStringLiteral("exr"))});
+    m_view->slotCellDoubleClicked(0, SkyDriveBrowser::ColName);
+    QCOMPARE(m_requests.last().fileId, qint64(78));
+    now += 20000;
+    m_view->browser()->status()->checkTimeout();
+    QVERIFY(m_view->browser()->isRefreshing());
+    m_view->on_m_pushButtonBack_clicked();
+    QCOMPARE(m_requests.last().fileId, qint64(77));
+    QCOMPARE(m_disk->getListing_Online().path, QStringLiteral("u1/o1/output"));
+    const QString refreshing = QStringLiteral("正在刷新……");
+    // Past the folder's own time-out, short of the parent's.
+    now += ListStatusRow::kTimeoutMs - 1;
+    m_view->browser()->status()->checkTimeout();
+    QVERIFY(m_view->browser()->isRefreshing());
+    QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColName)->text(), refreshing);
+    QVERIFY(!m_view->emptyTip()->isVisibleTo(m_view));
+    if (answered) {
+        answer(130102, {folder(78, QStringLiteral("camera01")), file(82, QStringLiteral("g"), QStringLiteral("exr"))});
+        QVERIFY(!m_view->browser()->isRefreshing());
+        QCOMPARE(m_view->currentPath(), QStringLiteral("u1/o1/output"));
+        QCOMPARE(m_view->browser()->rows().size(), 2);
+        QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("camera01"));
+    } else {
+        now += 1;
+        m_view->browser()->status()->checkTimeout();
+        QVERIFY(!m_view->browser()->isRefreshing());
+        QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("没有找到"));
+    }
+    QVERIFY(!m_view->emptyTip()->isVisibleTo(m_view));
 }
 
 void TestWebDiskOnline::folderOpenedWhileAListingLoads_data()

@@ -315,9 +315,12 @@ QSet<QPair<qint64, int>> SkyDriveBrowser::tickedKeys() const
 
 void SkyDriveBrowser::showRefreshing()
 {
-    if (m_status->state() == ListStatusRow::Refreshing)
-        return;
+    const bool waiting = m_status->state() == ListStatusRow::Refreshing;
+    // Each ask waits its own time, one made while another is out too (返回 from a folder whose
+    // listing never came must not end at that folder's time-out).
     m_status->showRefreshing();
+    if (waiting)
+        return;
     // The rows are not shown again (the reply, a failure or the time-out replaces them): only
     // their ticks stay, for the folder listed again. A large listing is not held beside the next.
     m_heldTicks = tickedKeys();
