@@ -7,7 +7,7 @@
 #include "FarmCluster.h"
 #include "FileWorkerPool.h"
 #include "IOByTcp.h"
-#include "LargeBuffer.h"
+#include "LargeBlockReturn.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
@@ -31,7 +31,6 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -314,19 +313,8 @@ void tst_ClientRoot::largeBlocksGoBackWhereverFreed()
     QSKIP("the sanitizer's allocator keeps freed blocks a while (its quarantine)");
 #endif
     ClientRoot root;
-    {
-        QByteArray first(24 << 20, 'a');
-        QCOMPARE(first.count('a'), 24 << 20);
-    }
-    const qint64 before = platform::residentBytes();
-    QVERIFY(before > 0);
-    QByteArray made;
-    std::thread maker([&made] { made = QByteArray(16 << 20, 'b'); });
-    maker.join();
-    made = QByteArray();
-    const qint64 after = platform::residentBytes();
-    QVERIFY2(after <= before + (4 << 20), qPrintable(QStringLiteral("%1 MiB before, %2 MiB after the block went")
-                                                          .arg(before >> 20).arg(after >> 20)));
+    const QString stayed = largeblock::staysResident();
+    QVERIFY2(stayed.isEmpty(), qPrintable(stayed));
 }
 
 QTEST_MAIN(tst_ClientRoot)

@@ -116,22 +116,6 @@ private:
         lists->done = dlg.mainWindow()->findChild<FormTransferComplete *>(QStringLiteral("transferCompletePage"));
         QVERIFY(lists->up && lists->down && lists->done);
     }
-
-    static FileUploadMsg_c projectUpload(LoginDlg &dlg, const QString &local, qint64 size, qint64 uploadFileId)
-    {
-        FileUploadMsg_c msg;
-        msg.username = dlg.recvLogin().nickname;
-        msg.status = UPLOAD_WAITING;
-        msg.filename = QFileInfo(local).fileName();
-        msg.localpath = local;
-        msg.uploadpath = QStringLiteral("/input/") + msg.filename;
-        msg.projectnum = QStringLiteral("P7");
-        msg.numtype = 1;
-        msg.filesize = size;
-        msg.uploadFileId = uploadFileId;
-        msg.farmId = kFarm;
-        return msg;
-    }
 };
 
 void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
@@ -176,7 +160,7 @@ void tst_TransferRoad::queuedTransfersShowProgressAndFinish()
     QTRY_VERIFY_WITH_TIMEOUT(clickWhenShown(lists.down->table(), 0, "m_pushButtonRun"), 20000);
 
     // The upload: the same.
-    dlg.tablesProcess()->getFileUploadTable()->addMsg(projectUpload(dlg, upLocal, upContent.size(), 9101));
+    dlg.tablesProcess()->getFileUploadTable()->addMsg(stackrig::projectUpload(dlg, upLocal, upContent.size(), 9101, QStringLiteral("P7")));
     QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 1, 20000);
     QVERIFY(lists.up->showsTable());
     Watch up;
@@ -222,7 +206,7 @@ void tst_TransferRoad::removedFromTheirRowButtons()
     loginAsDemo(dlg, &lists);
     if (QTest::currentTestFailed())
         return;
-    dlg.tablesProcess()->getFileUploadTable()->addMsg(projectUpload(dlg, upLocal, upContent.size(), 9102));
+    dlg.tablesProcess()->getFileUploadTable()->addMsg(stackrig::projectUpload(dlg, upLocal, upContent.size(), 9102, QStringLiteral("P7")));
     dlg.tablesProcess()->getFileDownloadTable()->addMsg(stackrig::queuedDownload(dlg, 79, downLocal, downContent.size()));
     QTRY_COMPARE_WITH_TIMEOUT(lists.up->model()->rowCount(), 1, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(lists.down->model()->rowCount(), 1, 20000);

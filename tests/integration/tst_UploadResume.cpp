@@ -52,14 +52,6 @@ int logLinesWith(const QString &text)
     return logrecorder::linesWith(text).size();
 }
 
-// The user's scene file, its folders made.
-bool writeScene(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return QDir().mkpath(QFileInfo(path).absolutePath()) && f.open(QIODevice::WriteOnly)
-           && f.write(content) == content.size();
-}
-
 QThread *threadNamed(const QList<QThread *> &threads, const QString &name)
 {
     for (QThread *t : threads) {
@@ -188,7 +180,7 @@ void tst_UploadResume::businessDropMidUpload()
     const qint64 chunk = 522240;
     const QByteArray content = pattern(int(60 * chunk + 123), 4242u + quint32(numtype));
     const QString path = local.path() + QStringLiteral("/scenes/long.max");
-    QVERIFY(writeScene(path, content));
+    QVERIFY(writeTestFile(path, content));
     rig.store->setPace(60);   // about 8.7 MB/s: the farm checks each chunk as it reads
 
     // The business login: answered at once, or held back while held is set.
@@ -412,7 +404,7 @@ void tst_UploadResume::quitMidUploadResumesAtNextStart()
     const qint64 chunk = 522240;
     const QByteArray content = pattern(int(60 * chunk + 77), 5151u);
     const QString path = local.path() + QStringLiteral("/scenes/quit.max");
-    QVERIFY(writeScene(path, content));
+    QVERIFY(writeTestFile(path, content));
     rig.store->setPace(60);   // the farm checks each chunk as it reads: the quit finds it midway
     const qint64 uploadFileId = 9301;
     const int kind = 1;
@@ -423,18 +415,8 @@ void tst_UploadResume::quitMidUploadResumesAtNextStart()
         if (QTest::currentTestFailed())
             return;
         dataBaseFile = first.root()->dataBase()->fileName();
-        FileUploadMsg_c msg;
-        msg.username = first.recvLogin().nickname;
-        msg.status = UPLOAD_WAITING;
-        msg.filename = QFileInfo(path).fileName();
-        msg.localpath = path;
-        msg.uploadpath = QStringLiteral("/input/") + msg.filename;
-        msg.projectnum = QStringLiteral("P9");
-        msg.numtype = kind;
-        msg.filesize = content.size();
-        msg.uploadFileId = uploadFileId;
-        msg.farmId = kFarm;
-        first.tablesProcess()->getFileUploadTable()->addMsg(msg);
+        first.tablesProcess()->getFileUploadTable()->addMsg(
+            projectUpload(first, path, content.size(), uploadFileId, QStringLiteral("P9")));
         QTRY_VERIFY_WITH_TIMEOUT(rig.store->uploadedBytes(uploadFileId, kind) > 0, 60000);
 
         QVERIFY(quitFromMainMenu(first));

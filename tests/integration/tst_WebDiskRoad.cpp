@@ -49,6 +49,32 @@ int rowNamed(SkyDriveBrowser *browser, const QString &name)
     return -1;
 }
 
+// The login's one farm, number 3, on the local farm's ports; its world, for the disk's entries.
+QVariantMap &onlyFarmThree(stackrig::LocalFarm &rig)
+{
+    QVariantMap farm3;
+    farm3.insert(QStringLiteral("farmID"), 3);
+    for (const char *ip : {"IP_U", "IP_D", "IP_W"})
+        farm3.insert(QString::fromLatin1(ip), QStringLiteral("127.0.0.1"));
+    farm3.insert(QStringLiteral("PORT_U"), rig.farm.ports().upload);
+    farm3.insert(QStringLiteral("PORT_D"), rig.farm.ports().download);
+    farm3.insert(QStringLiteral("PORT_W"), rig.farm.ports().webDisk);
+    farm3.insert(QStringLiteral("isOfflineAble"), 1);
+    farm3.insert(QStringLiteral("isUsable"), 1);
+    QVariantMap &world = rig.farm.world().data;
+    world.insert(QStringLiteral("login.farms"), QVariantList{farm3});
+    return world;
+}
+
+// The demo login, waited for until farm 3's web-disk link is logged in (a failed wait fails the
+// test: check QTest::currentTestFailed()).
+void loginOnFarmThree(LoginDlg &dlg)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
+    stackrig::sendDemoLogin(dlg);
+    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+}
+
 } // namespace
 
 class tst_WebDiskRoad : public QObject
@@ -66,26 +92,16 @@ void tst_WebDiskRoad::openingAnOrderSendsTheseBytes()
 {
     stackrig::LocalFarm rig;
     // One farm, number 3, with order o1: a root holding "output" (77).
-    QVariantMap farm3;
-    farm3.insert(QStringLiteral("farmID"), 3);
-    for (const char *ip : {"IP_U", "IP_D", "IP_W"})
-        farm3.insert(QString::fromLatin1(ip), QStringLiteral("127.0.0.1"));
-    farm3.insert(QStringLiteral("PORT_U"), rig.farm.ports().upload);
-    farm3.insert(QStringLiteral("PORT_D"), rig.farm.ports().download);
-    farm3.insert(QStringLiteral("PORT_W"), rig.farm.ports().webDisk);
-    farm3.insert(QStringLiteral("isOfflineAble"), 1);
-    farm3.insert(QStringLiteral("isUsable"), 1);
-    QVariantMap &world = rig.farm.world().data;
-    world.insert(QStringLiteral("login.farms"), QVariantList{farm3});
+    QVariantMap &world = onlyFarmThree(rig);
     world.insert(QStringLiteral("webdisk.entries"),
                  QVariantList{diskEntry(70, -1, 1, "o1", "", "o1"), diskEntry(77, 70, 1, "output", "", "o1"),
                               diskEntry(80, 77, 0, "a", "png", "o1")});
 
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
-    stackrig::sendDemoLogin(dlg);
-    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+    loginOnFarmThree(dlg);
+    if (QTest::currentTestFailed())
+        return;
     FarmServer &webDisk = rig.farm.webDisk();
     webDisk.clearFrames();
     rig.farm.business().clearFrames();
@@ -186,17 +202,7 @@ void tst_WebDiskRoad::demoOrderDownloadsIntoResultDir()
 void tst_WebDiskRoad::listingsOfAnotherFolderOrNoArray()
 {
     stackrig::LocalFarm rig;
-    QVariantMap farm3;
-    farm3.insert(QStringLiteral("farmID"), 3);
-    for (const char *ip : {"IP_U", "IP_D", "IP_W"})
-        farm3.insert(QString::fromLatin1(ip), QStringLiteral("127.0.0.1"));
-    farm3.insert(QStringLiteral("PORT_U"), rig.farm.ports().upload);
-    farm3.insert(QStringLiteral("PORT_D"), rig.farm.ports().download);
-    farm3.insert(QStringLiteral("PORT_W"), rig.farm.ports().webDisk);
-    farm3.insert(QStringLiteral("isOfflineAble"), 1);
-    farm3.insert(QStringLiteral("isUsable"), 1);
-    QVariantMap &world = rig.farm.world().data;
-    world.insert(QStringLiteral("login.farms"), QVariantList{farm3});
+    QVariantMap &world = onlyFarmThree(rig);
     // Below o1's output: "others" (78) answers with entries of other folders beside its own,
     // "broken" (79) with an object, "big" (76) with 100,000 frames, "camera01" (75) as it is.
     world.insert(QStringLiteral("webdisk.entries"),
@@ -216,9 +222,9 @@ void tst_WebDiskRoad::listingsOfAnotherFolderOrNoArray()
 
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
-    stackrig::sendDemoLogin(dlg);
-    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+    loginOnFarmThree(dlg);
+    if (QTest::currentTestFailed())
+        return;
     FarmServer &webDisk = rig.farm.webDisk();
     MainWindow *w = dlg.mainWindow();
     auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
@@ -268,17 +274,7 @@ void tst_WebDiskRoad::listingsOfAnotherFolderOrNoArray()
 void tst_WebDiskRoad::backWithTheWebDiskLinkDown()
 {
     stackrig::LocalFarm rig;
-    QVariantMap farm3;
-    farm3.insert(QStringLiteral("farmID"), 3);
-    for (const char *ip : {"IP_U", "IP_D", "IP_W"})
-        farm3.insert(QString::fromLatin1(ip), QStringLiteral("127.0.0.1"));
-    farm3.insert(QStringLiteral("PORT_U"), rig.farm.ports().upload);
-    farm3.insert(QStringLiteral("PORT_D"), rig.farm.ports().download);
-    farm3.insert(QStringLiteral("PORT_W"), rig.farm.ports().webDisk);
-    farm3.insert(QStringLiteral("isOfflineAble"), 1);
-    farm3.insert(QStringLiteral("isUsable"), 1);
-    QVariantMap &world = rig.farm.world().data;
-    world.insert(QStringLiteral("login.farms"), QVariantList{farm3});
+    QVariantMap &world = onlyFarmThree(rig);
     world.insert(QStringLiteral("webdisk.entries"),
                  QVariantList{diskEntry(70, -1, 1, "o1", "", "o1"), diskEntry(77, 70, 1, "output", "", "o1"),
                               diskEntry(75, 77, 1, "camera01", "", "o1"), diskEntry(80, 77, 0, "a", "png", "o1"),
@@ -286,9 +282,9 @@ void tst_WebDiskRoad::backWithTheWebDiskLinkDown()
 
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
-    stackrig::sendDemoLogin(dlg);
-    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+    loginOnFarmThree(dlg);
+    if (QTest::currentTestFailed())
+        return;
     MainWindow *w = dlg.mainWindow();
     auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
     QVERIFY(view);

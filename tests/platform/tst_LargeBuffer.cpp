@@ -3,6 +3,7 @@
 // byte is written, unmapped when they go but never while a view of them is still read, and read
 // through views that share their bytes.
 
+#include "LargeBlockReturn.h"
 #include "LargeBuffer.h"
 
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 class tst_LargeBuffer : public QObject
@@ -386,21 +386,8 @@ void tst_LargeBuffer::largeBlockFreedOnAnotherThreadGoesBack()
     QSKIP("the sanitizer's allocator keeps freed blocks a while (its quarantine)");
 #endif
     platform::mapLargeBlocks();
-    {
-        // Left alone, the allocator would now take blocks up to this size from a thread's heap.
-        QByteArray first(24 << 20, 'a');
-        QCOMPARE(first.count('a'), 24 << 20);
-    }
-    const qint64 before = platform::residentBytes();
-    QVERIFY(before > 0);
-    QByteArray made;
-    std::thread maker([&made] { made = QByteArray(16 << 20, 'b'); });
-    maker.join();
-    QVERIFY(platform::residentBytes() >= before + (12 << 20));
-    made = QByteArray();
-    const qint64 after = platform::residentBytes();
-    QVERIFY2(after <= before + (4 << 20), qPrintable(QStringLiteral("%1 MiB before, %2 MiB after the block went")
-                                                          .arg(before >> 20).arg(after >> 20)));
+    const QString stayed = largeblock::staysResident();
+    QVERIFY2(stayed.isEmpty(), qPrintable(stayed));
 }
 
 QTEST_GUILESS_MAIN(tst_LargeBuffer)

@@ -99,6 +99,23 @@ void waitAllLinksLoggedIn()
     QTRY_VERIFY_WITH_TIMEOUT(links->isLoggedIn_WebDisk(kFarm), 40000);
 }
 
+FileUploadMsg_c projectUpload(LoginDlg &dlg, const QString &local, qint64 size, qint64 uploadFileId,
+                              const QString &project)
+{
+    FileUploadMsg_c msg;
+    msg.username = dlg.recvLogin().nickname;
+    msg.status = UPLOAD_WAITING;
+    msg.filename = QFileInfo(local).fileName();
+    msg.localpath = local;
+    msg.uploadpath = QStringLiteral("/input/") + msg.filename;
+    msg.projectnum = project;
+    msg.numtype = 1;
+    msg.filesize = size;
+    msg.uploadFileId = uploadFileId;
+    msg.farmId = kFarm;
+    return msg;
+}
+
 bool useLanguage(const QString &language, QTranslator &translator)
 {
     const QString key = CommonFunc::settingsKey();

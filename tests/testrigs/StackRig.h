@@ -65,6 +65,10 @@ struct LocalFarm
 // translation was installed into translator (the caller removes it).
 bool useLanguage(const QString &language, QTranslator &translator);
 
+// A waiting upload of a project's file on the local login's farm, as the upload window adds it.
+FileUploadMsg_c projectUpload(LoginDlg &dlg, const QString &local, qint64 size, qint64 uploadFileId,
+                              const QString &project);
+
 // The demo account typed in and sent; returns once the session is online (a failed wait fails the
 // test: check QTest::currentTestFailed()).
 void sendDemoLogin(LoginDlg &dlg);

@@ -12,6 +12,7 @@
 #include "QtRegistry.h"
 #include "Screenshots.h"
 #include "TempEnv.h"
+#include "TextChecks.h"
 #include "ui_MainWindow.h"
 
 #include <QFile>
@@ -84,12 +85,7 @@ private:
 
 bool tst_NothingCut::speak(bool english)
 {
-    if (!english)
-        return true;
-    if (!m_translator.load(QStringLiteral(KORVANE_QM)))
-        return false;
-    QCoreApplication::installTranslator(&m_translator);
-    return true;
+    return ::speak(m_translator, english, QStringLiteral(KORVANE_QM));
 }
 
 void tst_NothingCut::openerBoxShowsTheWholeAddress_data()

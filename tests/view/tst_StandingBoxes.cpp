@@ -16,6 +16,7 @@
 #include "StandingBoxes.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
+#include "TextChecks.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -212,13 +213,7 @@ private:
 
 bool tst_StandingBoxes::speak(bool english)
 {
-    QCoreApplication::removeTranslator(&m_translator);
-    if (!english)
-        return true;
-    if (!m_translator.load(QStringLiteral(KORVANE_QM)))
-        return false;
-    QCoreApplication::installTranslator(&m_translator);
-    return true;
+    return ::speak(m_translator, english, QStringLiteral(KORVANE_QM));
 }
 
 void tst_StandingBoxes::freeOffset_data()
