@@ -168,9 +168,9 @@ struct Scene
         }
         return out;
     }
-    // Where the Part puts it alone: a box centred over the window's frame; the job window as the
-    // window shows its windows, centred by its width before its frame is drawn around it (its
-    // height is fixed).
+    // Where each goes with nothing else standing: a box centred over the window's frame; the job
+    // window as the window shows its windows, centred by its width before its frame is drawn around
+    // it (its height is fixed).
     QRect wanted(const QString &name) const
     {
         const QRect placed = boxes.value(name)->frameGeometry();
@@ -205,6 +205,8 @@ private slots:
     void standingBoxesStay_data();
     void standingBoxesStay();
     void cornerNoticesStayOutOfTheLayout();
+    void keysStayWhereTheUserTypes_data();
+    void keysStayWhereTheUserTypes();
 
 private:
     bool speak(bool english);
@@ -414,6 +416,92 @@ void tst_StandingBoxes::cornerNoticesStayOutOfTheLayout()
     QCOMPARE(corner->geometry(), cornerPlace);
     delete box;
     delete corner;
+}
+
+void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
+{
+    // Steps as above ("notice:" the same text again brings the open box forward), and "box" (a
+    // message box over the job window, modal), "close:" (a box's title-bar close button), "click:"
+    // (a press into a box: the job window's camera field, a question's text); then the box that has
+    // the keys once the event loop has settled ("main" for the main window).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("job window opened beside a standing question") << QStringList{s("question:T100"), s("job")} << s("job");
+    QTest::newRow("a question comes while the job window is open: shown and activated")
+        << QStringList{s("job"), s("question:T100")} << s("T100");
+    QTest::newRow("a modal box over the job window goes while a question stands")
+        << QStringList{s("question:T100"), s("job"), s("box"), s("answer:box")} << s("job");
+    QTest::newRow("a modal box over the job window shown while a question stands")
+        << QStringList{s("question:T100"), s("job"), s("box")} << s("box");
+    QTest::newRow("the job window closed while a question stands")
+        << QStringList{s("question:T100"), s("job"), s("close:job")} << s("main");
+    QTest::newRow("a click into the job window after the question took the keys")
+        << QStringList{s("job"), s("question:T100"), s("click:job")} << s("job");
+    QTest::newRow("a click into a question standing on the job window")
+        << QStringList{s("question:T100"), s("job"), s("click:T100")} << s("T100");
+    QTest::newRow("a notice again raises its open box")
+        << QStringList{s("job"), s("notice:渲染失败"), s("click:job"), s("notice:渲染失败")} << s("job");
+    QTest::newRow("a notice shown beside the job window: shown and activated")
+        << QStringList{s("job"), s("notice:渲染失败")} << s("渲染失败");
+}
+
+// The window the user opened or clicked keeps the keys when the boxes standing move onto it or on
+// from it; a box takes them as it first shows (not modal: shown and activated) or when clicked.
+// The offscreen platform activates every window it shows, so the state is read once the event loop
+// has nothing left to do, not at the moment of a show.
+void tst_StandingBoxes::keysStayWhereTheUserTypes()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, keys);
+    Scene scene;
+    scene.win.w.setGeometry(QRect(60, 40, 1160, 720));
+    scene.win.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.win.w));
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    for (const QString &step : qAsConst(steps)) {
+        const QString what = step.section(QLatin1Char(':'), 1);
+        if (step == QLatin1String("box")) {
+            QWidget *job = scene.boxes.value(s("job"));
+            QVERIFY(job);
+            auto *form = new Form(job);
+            form->setBtnText(s("确定"), QString(), QString());
+            form->setText(s("请输入优先渲染帧！"));
+            auto *box = new Dialog(form, s("提示"), job);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->showBoxOver(job, true);
+            scene.boxes.insert(step, box);
+        } else if (step.startsWith(QLatin1String("close:"))) {
+            QVERIFY(scene.boxes.value(what));
+            clickAsUser(scene.boxes.value(what)->findChild<QPushButton *>(QStringLiteral("closeBtn")));
+        } else if (step.startsWith(QLatin1String("click:"))) {
+            Dialog *box = scene.boxes.value(what);
+            QVERIFY(box);
+            QWidget *into = what == QLatin1String("job") ? box->findChild<QWidget *>(QStringLiteral("m_lineEditCameras"))
+                                                         : box->findChild<QWidget *>(QStringLiteral("textBrowser"));
+            QVERIFY(into);
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier, into->mapTo(box, into->rect().center()));
+        } else {
+            scene.take(step);
+        }
+        // Each box shown stands (the boxes beside a modal one have moved onto it).
+        for (const QPointer<Dialog> &box : qAsConst(scene.boxes)) {
+            if (box && box->isVisible())
+                QTRY_VERIFY_WITH_TIMEOUT(StandingBoxes::isStanding(box), 10000);
+        }
+        settle();
+    }
+    QWidget *expected = keys == QLatin1String("main") ? static_cast<QWidget *>(&scene.win.w) : scene.boxes.value(keys).data();
+    QVERIFY(expected && expected->isVisible());
+    const QWidget *active = QApplication::activeWindow();
+    QVERIFY2(active == expected,
+             qPrintable(QStringLiteral("the keys are with %1, not %2")
+                            .arg(active ? active->windowTitle() + QLatin1Char(' ') + active->objectName() : s("none"),
+                                 expected->windowTitle())));
 }
 
 QTEST_MAIN(tst_StandingBoxes)

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <tuple>
@@ -88,11 +89,38 @@ void sortUnique(QList<int> &values)
     values.erase(std::unique(values.begin(), values.end()), values.end());
 }
 
+// Without a window manager nothing gives a shell the keys when it is clicked (the shells bypass it):
+// a press on a shell that no modal box blocks does, so that the user types where they click.
+class KeysOnPress final : public QObject
+{
+public:
+    explicit KeysOnPress(QObject *parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+            return false;
+        auto *shell = qobject_cast<Dialog *>(static_cast<QWidget *>(watched)->window());
+        if (!shell || !shell->isWindow() || shell->isActiveWindow())
+            return false;
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || isWithin(shell, modal))
+            shell->activateWindow();
+        return false;
+    }
+};
+
 } // namespace
 
 StandingBoxes::StandingBoxes()
     : QObject(qApp)
 {
+    new KeysOnPress(this);
 }
 
 StandingBoxes &StandingBoxes::instance()
@@ -370,7 +398,7 @@ void StandingBoxes::standInFrontOfModal(Dialog *box)
 {
     QWidget *front = QApplication::activeModalWidget();
     if (front && front != box && !isWithin(front, box))
-        instance().standOn(box, front);
+        instance().standOn(box, front, nullptr);
 }
 
 // ---- placing a new box ------------------------------------------------------------------------
@@ -540,19 +568,27 @@ void StandingBoxes::handOnAnswerables(QWidget *going)
         if (m && m != going && m->isVisible() && !isWithin(m, going))
             next = m;
     }
+    // The keys go where they go when a modal box closes: to the modal box still in front, else to
+    // the window the box stood over, never to the boxes handed on.
+    QWidget *keys = next;
+    if (!keys && going->parentWidget() && going->parentWidget()->window()->isVisible())
+        keys = going->parentWidget()->window();
     const QList<Dialog *> shells = m_shells;
     for (Dialog *box : shells) {
         if (!box->isAnswerableBesideModal() || box->parentWidget() != going)
             continue;
         if (next && !isWithin(next, box))
-            standOn(box, next);
+            standOn(box, next, keys);
         else
-            standOn(box, homeBeside(box, going));
+            standOn(box, homeBeside(box, going), keys);
     }
 }
 
-// Moves the box (shown or not) to be a window of host, where it stood.
-void StandingBoxes::standOn(Dialog *box, QWidget *host)
+// Moves the box (shown or not) to be a window of host, where it stood. Moving raises it and leaves
+// the keys with `keys`, the window that has them: showing a window anew may activate it (it does
+// on some platforms), and a box the farm raised must not take the keys from a window the user
+// types in.
+void StandingBoxes::standOn(Dialog *box, QWidget *host, QWidget *keys)
 {
     if (!host || box->parentWidget() == host || host == box)
         return;
@@ -566,7 +602,8 @@ void StandingBoxes::standOn(Dialog *box, QWidget *host)
         box->show();
         box->setShadow();
         box->raise();
-        box->activateWindow();
+        if (keys && keys != box && keys->isVisible())
+            keys->activateWindow();
     }
     // Usable at once where it stands now, not after the next turn of the event loop.
     refreshVeils();
@@ -578,8 +615,9 @@ void StandingBoxes::takeAnswerables(Dialog *modal)
         return;
     const QList<Dialog *> shells = m_shells;
     for (Dialog *box : shells) {
+        // The modal box was given the keys as it was shown: it keeps them.
         if (box != modal && box->isAnswerableBesideModal() && box->isVisible() && !isWithin(modal, box))
-            standOn(box, modal);
+            standOn(box, modal, modal);
     }
 }
 

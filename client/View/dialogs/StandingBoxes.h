@@ -102,7 +102,7 @@ private:
     static QList<QRect> layOut(const QList<Dialog *> &group, const QWidget *owner, const QList<Standing_c> &standing,
                                const QRect &screen);
     QList<Standing_c> standingBeside(const QList<Dialog *> &group, const QWidget *owner, const QRect &screen) const;
-    void standOn(Dialog *box, QWidget *host);
+    void standOn(Dialog *box, QWidget *host, QWidget *keys);
     void handOnAnswerables(QWidget *going);
     void takeAnswerables(Dialog *modal);
     void markPlaced(Dialog *box);

@@ -75,8 +75,8 @@ void MainWindow::showBoxOfKind(const QString &kind, const QString &title, const 
     if (open && open->isVisible()) {
         if (open->property("boxText").toString() == text) {
             m_boxAnswers.insert(key, std::move(answered));
+            // Raised, not activated: a push again must not take the keys from a window the user types in.
             open->raise();
-            open->activateWindow();
             return;
         }
         // Replaced by the newer message: it goes without its answer.
