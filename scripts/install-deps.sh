@@ -5,7 +5,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PKGS="cmake ninja-build g++ lld ccache pkg-config qtbase5-dev qttools5-dev qttools5-dev-tools
       libqt5sql5-sqlite libjsoncpp-dev libpng-dev zlib1g-dev libssl-dev p7zip-full unzip sqlite3 libsqlite3-dev netpbm fonts-wqy-microhei fonts-noto-cjk xvfb xauth xdotool
-      libxml2-utils libxcb1-dev libqt5svg5-dev libqt5x11extras5-dev qttranslations5-l10n xdg-utils iputils-ping
+      libxml2-utils libxcb1-dev libxcb-xtest0-dev libqt5svg5-dev libqt5x11extras5-dev qttranslations5-l10n xdg-utils iputils-ping
       libzip-dev libfreexl-dev libsimdjson-dev libisal-dev python3-openpyxl python3-xlwt stress-ng linux-libc-dev
       jq curl time"
 missing=""

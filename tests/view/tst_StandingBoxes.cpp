@@ -5,27 +5,22 @@
 
 #include "Dialog.h"
 #include "Form.h"
-#include "FormContinueOrCancel.h"
 #include "FormCreateProjectJob.h"
 #include "FormFloatMessage.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
+#include "OperatorWindowRig.h"
 #include "PackageHead.h"
 #include "ProjectTable.h"
 #include "Screenshots.h"
 #include "StandingBoxes.h"
-#include "TablesProcess.h"
-#include "TempEnv.h"
 #include "TextChecks.h"
 
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QMap>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QTextBrowser>
 #include <QTranslator>
 #include <QtTest>
 
@@ -39,42 +34,6 @@ QString s(const char *text)
 QString translated(const char *text)
 {
     return QCoreApplication::translate("MainWindow", text);
-}
-
-// The window as the login window leaves it (an operator with a 3ds Max project), the requests seen
-// as its signals.
-struct Window
-{
-    Window()
-    {
-        w.setTablesProcess(&tables);
-        w.setPluginPort(0);
-        w.initView(nullptr, s("10001"), 5, 7, false);
-        w.setUserName(s("u1"));
-        const QJsonObject project{{s("PROJECT_SEQ_ID"), s("P1")}, {s("PROJECT_NAME"), s("城市")}, {s("RENDER_TYPE"), 2},
-                                  {s("STATUS"), 1}, {s("MAX_MACHINE"), 20}};
-        const QJsonObject body{{s("targetId"), s("-1")}, {s("total"), 1}, {s("page"), 1}, {s("rows"), QJsonArray{project}}};
-        tables.getProjectTable()->parseProjectList(body);
-    }
-    TempEnv env;
-    TablesProcess tables;
-    MainWindow w;
-};
-
-// The box on the window showing this text (a message) or naming this job (a priority question).
-Dialog *boxShowing(QWidget *window, const QString &text)
-{
-    for (Dialog *box : window->findChildren<Dialog *>()) {
-        if (!box->isVisible() || !box->isWindow())
-            continue;
-        auto *browser = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
-        if (browser && browser->window() == box && browser->toPlainText() == text)
-            return box;
-        auto *question = box->findChild<FormContinueOrCancel *>();
-        if (question && question->window() == box && question->text().endsWith(text))
-            return box;
-    }
-    return nullptr;
 }
 
 QString rectText(const QRect &r)
@@ -111,7 +70,7 @@ qint64 nearestFreeByTrial(const QRect &wanted, const QList<QRect> &standing, con
 // question's job, "job" for the job window.
 struct Scene
 {
-    Window win;
+    OperatorWindow win;
     QMap<QString, QPointer<Dialog>> boxes;
 
     // Opens what the step names and returns the names of the new boxes; answers a box and

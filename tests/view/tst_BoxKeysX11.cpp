@@ -1,0 +1,219 @@
+// The keys on a real X server with no window manager (an Xvfb of the test's own), where the shells
+// bypass the window manager and nothing but the client gives them the input focus: the X input
+// focus, read by the shells' window ids, when the job window opens beside a standing priority-frame
+// question, and after a click into a shell; keys typed through the server land where they show.
+
+#include "FormCreateProjectJob.h"
+#include "ModalAnswer.h"
+#include "OperatorWindowRig.h"
+#include "PackageHead.h"
+#include "StandingBoxes.h"
+#include "XvfbServer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QX11Info>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+xcb_connection_t *connection()
+{
+    return QX11Info::connection();
+}
+
+// The window that has the X input focus: a round trip, so every request the client made before
+// (a focus it set) has been carried out.
+xcb_window_t inputFocus()
+{
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr), &std::free);
+    return reply ? reply->focus : XCB_NONE;
+}
+
+xcb_window_t windowOf(const QWidget *shell)
+{
+    return xcb_window_t(shell->winId());
+}
+
+QString focusText(const QList<QPair<QString, const QWidget *>> &named)
+{
+    const xcb_window_t focus = inputFocus();
+    for (const auto &n : named) {
+        if (n.second && windowOf(n.second) == focus)
+            return n.first;
+    }
+    return QStringLiteral("window 0x%1").arg(focus, 0, 16);
+}
+
+// A press and release of the first button at a point of the screen, as the server sees a mouse.
+void clickAt(const QPoint &global)
+{
+    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+    xcb_test_fake_input(connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, qint16(global.x()),
+                        qint16(global.y()), 0);
+    xcb_test_fake_input(connection(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection());
+}
+
+void clickInto(const QWidget *widget)
+{
+    clickAt(widget->mapToGlobal(widget->rect().center()));
+}
+
+// A key of the server's keyboard that gives this Latin letter unshifted; 0 when there is none.
+xcb_keycode_t keycodeOf(char letter)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection());
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
+        xcb_get_keyboard_mapping_reply(connection(), xcb_get_keyboard_mapping(connection(), setup->min_keycode, quint8(count)),
+                                       nullptr),
+        &std::free);
+    if (!reply)
+        return 0;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    for (int k = 0; k < count; ++k) {
+        if (syms[k * reply->keysyms_per_keycode] == xcb_keysym_t(letter))
+            return xcb_keycode_t(setup->min_keycode + k);
+    }
+    return 0;
+}
+
+bool typeLetter(char letter)
+{
+    const xcb_keycode_t key = keycodeOf(letter);
+    if (!key)
+        return false;
+    xcb_test_fake_input(connection(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection());
+    return true;
+}
+
+// What the client does with the server's answers so far: every event the server sent before the
+// round trip's reply is read and handled.
+void settle(const QWidget *shown)
+{
+    for (int i = 0; i < 3; ++i) {
+        inputFocus();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    if (shown)
+        QVERIFY(QTest::qWaitForWindowExposed(shown->windowHandle()));
+}
+
+} // namespace
+
+class tst_BoxKeysX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void jobWindowBesideAStandingQuestionTakesTheKeys();
+    void aClickGivesTheShellTheKeys();
+
+private:
+    // The operator's window with the farm's question standing and the job window opened beside it.
+    struct Standing
+    {
+        OperatorWindow win;
+        QPointer<Dialog> question;
+        QPointer<Dialog> job;
+    };
+    void openJobBesideQuestion(Standing &st);
+};
+
+void tst_BoxKeysX11::initTestCase()
+{
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "no X server: Xvfb (scripts/install-deps.sh) did not start");
+    QVERIFY2(keycodeOf('c'), "the X server's keyboard has no key for c");
+}
+
+void tst_BoxKeysX11::openJobBesideQuestion(Standing &st)
+{
+    st.win.w.setGeometry(QRect(60, 40, 1160, 720));
+    st.win.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&st.win.w));
+    st.win.w.slotRecvProjectData(
+        buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+    st.question = boxShowing(&st.win.w, s("T100"));
+    QVERIFY(st.question);
+    // Shown and activated as it first shows.
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(st.question), 10000);
+    st.win.w.slotCommitJob_offline(st.win.tables.getProjectTable()->getProject(s("P1")), 55);
+    st.job = shellOf(st.win.w.findChild<FormCreateProjectJob *>());
+    QVERIFY(st.job && st.job->isVisible() && st.job->isModal());
+    // The question moves onto the job window (it stays answerable in front of it), shown anew.
+    QTRY_VERIFY_WITH_TIMEOUT(st.question && st.question->parentWidget() == st.job, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(StandingBoxes::isStanding(st.question), 10000);
+    settle(st.question);
+}
+
+// The job window the user opened has the keys once the question has moved onto it, and a letter
+// typed goes into its field.
+void tst_BoxKeysX11::jobWindowBesideAStandingQuestionTakesTheKeys()
+{
+    Standing st;
+    openJobBesideQuestion(st);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<QPair<QString, const QWidget *>> named{{s("the job window"), st.job}, {s("the question"), st.question}};
+    QCOMPARE(focusText(named), s("the job window"));
+    auto *cameras = st.job->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
+    QVERIFY(cameras);
+    cameras->setFocus(Qt::OtherFocusReason);
+    QVERIFY(typeLetter('c'));
+    QTRY_COMPARE_WITH_TIMEOUT(cameras->text(), s("c"), 10000);
+}
+
+// A click into a shell gives it the keys: into the question, then back into the job window's field,
+// where a letter typed then lands.
+void tst_BoxKeysX11::aClickGivesTheShellTheKeys()
+{
+    Standing st;
+    openJobBesideQuestion(st);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<QPair<QString, const QWidget *>> named{{s("the job window"), st.job}, {s("the question"), st.question}};
+    auto *text = st.question->findChild<QWidget *>(QStringLiteral("textBrowser"));
+    auto *cameras = st.job->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
+    QVERIFY(text && cameras);
+    clickInto(text);
+    QTRY_COMPARE_WITH_TIMEOUT(focusText(named), s("the question"), 10000);
+    clickInto(cameras);
+    QTRY_COMPARE_WITH_TIMEOUT(focusText(named), s("the job window"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameras->hasFocus(), 10000);
+    QVERIFY(typeLetter('c'));
+    QTRY_COMPARE_WITH_TIMEOUT(cameras->text(), s("c"), 10000);
+}
+
+// On an X server of its own, whatever platform the test run asks for.
+int main(int argc, char **argv)
+{
+    XvfbServer xvfb;
+    const QByteArray display = xvfb.start();
+    if (!display.isEmpty()) {
+        qputenv("DISPLAY", display);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    tst_BoxKeysX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_BoxKeysX11.moc"
