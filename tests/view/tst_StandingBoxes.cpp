@@ -7,6 +7,7 @@
 #include "Form.h"
 #include "FormCreateProjectJob.h"
 #include "FormFloatMessage.h"
+#include "FormUploadProjectFile.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
 #include "OperatorWindowRig.h"
@@ -97,6 +98,11 @@ struct Scene
             const QString text = s("文件已提交！");
             boxes.insert(text, boxShowing(&win.w, translated("文件已提交！")));
             return {text};
+        }
+        if (step == QLatin1String("upload")) {
+            win.w.slotShowDialog_UploadProjectFile();
+            boxes.insert(step, shellOf(win.w.findChild<FormUploadProjectFile *>()));
+            return {step};
         }
         if (step == QLatin1String("job")) {
             win.w.slotCommitJob_offline(win.tables.getProjectTable()->getProject(s("P1")), 55);
@@ -379,13 +385,16 @@ void tst_StandingBoxes::cornerNoticesStayOutOfTheLayout()
 
 void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
 {
-    // Steps as above ("notice:" the same text again brings the open box forward), and "box" (a
+    // Steps as above ("notice:" the same text again brings the open box forward), "upload" (the
+    // project upload window), "box" (a
     // message box over the job window, modal), "close:" (a box's title-bar close button), "click:"
     // (a press into a box: the job window's camera field, a question's text); then the box that has
     // the keys once the event loop has settled ("main" for the main window).
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("keys");
     QTest::newRow("job window opened beside a standing question") << QStringList{s("question:T100"), s("job")} << s("job");
+    QTest::newRow("upload window opened beside a standing question") << QStringList{s("question:T100"), s("upload")}
+                                                                   << s("upload");
     QTest::newRow("a question comes while the job window is open: shown and activated")
         << QStringList{s("job"), s("question:T100")} << s("T100");
     QTest::newRow("a modal box over the job window goes while a question stands")

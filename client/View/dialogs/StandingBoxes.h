@@ -12,6 +12,9 @@
 // over standing ones, then clear of their buttons where the screen allows. A box over its own
 // window (a job or batch window) leaves each of that window's buttons wholly covered or wholly
 // clear. The corner notices (neither boxes nor windows beside them) are no part of it.
+//
+// Keys: a box moved onto a window or on from it is raised, not activated; the window the user
+// typed in keeps the keys. A press on a shell that no modal box blocks gives it the keys.
 
 #include <QHash>
 #include <QList>
