@@ -386,31 +386,34 @@ void tst_StandingBoxes::cornerNoticesStayOutOfTheLayout()
 void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
 {
     // Steps as above ("notice:" the same text again brings the open box forward), "upload" (the
-    // project upload window), "box" (a
-    // message box over the job window, modal), "close:" (a box's title-bar close button), "click:"
-    // (a press into a box: the job window's camera field, a question's text); then the box that has
-    // the keys once the event loop has settled ("main" for the main window).
+    // project upload window), "box" (a message box over the job window, modal), "close:" (a box's
+    // title-bar close button), "click:" (a press into a box: the job window's camera field, a
+    // question's text); then the box that has the keys once the event loop has settled ("main" for
+    // the main window).
+    QTest::addColumn<bool>("english");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("keys");
-    QTest::newRow("job window opened beside a standing question") << QStringList{s("question:T100"), s("job")} << s("job");
-    QTest::newRow("upload window opened beside a standing question") << QStringList{s("question:T100"), s("upload")}
-                                                                   << s("upload");
-    QTest::newRow("a question comes while the job window is open: shown and activated")
-        << QStringList{s("job"), s("question:T100")} << s("T100");
-    QTest::newRow("a modal box over the job window goes while a question stands")
-        << QStringList{s("question:T100"), s("job"), s("box"), s("answer:box")} << s("job");
-    QTest::newRow("a modal box over the job window shown while a question stands")
-        << QStringList{s("question:T100"), s("job"), s("box")} << s("box");
-    QTest::newRow("the job window closed while a question stands")
-        << QStringList{s("question:T100"), s("job"), s("close:job")} << s("main");
-    QTest::newRow("a click into the job window after the question took the keys")
-        << QStringList{s("job"), s("question:T100"), s("click:job")} << s("job");
-    QTest::newRow("a click into a question standing on the job window")
-        << QStringList{s("question:T100"), s("job"), s("click:T100")} << s("T100");
-    QTest::newRow("a notice again raises its open box")
-        << QStringList{s("job"), s("notice:渲染失败"), s("click:job"), s("notice:渲染失败")} << s("job");
-    QTest::newRow("a notice shown beside the job window: shown and activated")
-        << QStringList{s("job"), s("notice:渲染失败")} << s("渲染失败");
+    const QList<std::tuple<const char *, QStringList, QString>> cases{
+        {"job window opened beside a standing question", {s("question:T100"), s("job")}, s("job")},
+        {"upload window opened beside a standing question", {s("question:T100"), s("upload")}, s("upload")},
+        {"a question comes while the job window is open: shown and activated", {s("job"), s("question:T100")}, s("T100")},
+        {"a modal box over the job window goes while a question stands",
+         {s("question:T100"), s("job"), s("box"), s("answer:box")}, s("job")},
+        {"a modal box over the job window shown while a question stands", {s("question:T100"), s("job"), s("box")}, s("box")},
+        {"the job window closed while a question stands", {s("question:T100"), s("job"), s("close:job")}, s("main")},
+        {"a click into the job window after the question took the keys",
+         {s("job"), s("question:T100"), s("click:job")}, s("job")},
+        {"a click into a question standing on the job window", {s("question:T100"), s("job"), s("click:T100")}, s("T100")},
+        {"a notice again raises its open box",
+         {s("job"), s("notice:渲染失败"), s("click:job"), s("notice:渲染失败")}, s("job")},
+        {"a notice shown beside the job window: shown and activated", {s("job"), s("notice:渲染失败")}, s("渲染失败")},
+    };
+    for (bool english : {false, true}) {
+        for (const auto &c : cases) {
+            QTest::addRow("%s, %s", std::get<0>(c), english ? "English" : "Chinese")
+                << english << std::get<1>(c) << std::get<2>(c);
+        }
+    }
 }
 
 // The window the user opened or clicked keeps the keys when the boxes standing move onto it or on
@@ -419,8 +422,11 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
 // has nothing left to do, not at the moment of a show.
 void tst_StandingBoxes::keysStayWhereTheUserTypes()
 {
+    QFETCH(bool, english);
     QFETCH(QStringList, steps);
     QFETCH(QString, keys);
+    QVERIFY(speak(english));
+    const auto quiet = qScopeGuard([this] { QCoreApplication::removeTranslator(&m_translator); });
     Scene scene;
     scene.win.w.setGeometry(QRect(60, 40, 1160, 720));
     scene.win.w.show();
@@ -463,6 +469,8 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
         }
         settle();
     }
+    const QString row = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(','), 0, 0).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(':'));
+    QVERIFY(keepScreen(QStringLiteral("keys-%1-%2.png").arg(row, english ? QStringLiteral("en") : QStringLiteral("zh"))));
     QWidget *expected = keys == QLatin1String("main") ? static_cast<QWidget *>(&scene.win.w) : scene.boxes.value(keys).data();
     QVERIFY(expected && expected->isVisible());
     const QWidget *active = QApplication::activeWindow();
