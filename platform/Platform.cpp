@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -157,6 +158,19 @@ bool makePrivateFolder(const QString &path)
     if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
         return false;
     return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+}
+
+QString socketFolder(const QString &preferred, int nameLength)
+{
+    if (QFile::encodeName(preferred).size() + 1 + nameLength < int(sizeof(sockaddr_un::sun_path)))
+        return preferred;
+    const QString folder = QStringLiteral("/tmp/korvane-%1").arg(::getuid());
+    struct stat st;
+    // Another user's folder of that name, or a link to one elsewhere, is not ours to listen in.
+    if (!makePrivateFolder(folder) || ::lstat(QFile::encodeName(folder).constData(), &st) != 0
+        || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return QString();
+    return folder;
 }
 
 bool makePrivateFile(const QString &path)

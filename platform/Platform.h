@@ -30,6 +30,11 @@ QString processEnvironmentValue(quint32 pid, const QByteArray &name, bool *reada
 // A folder only its owner may enter (0700): created with its missing parents (those keep the
 // default mode), narrowed when it exists. False when it cannot be made or narrowed.
 bool makePrivateFolder(const QString &path);
+// The folder for a local socket whose own name has nameLength bytes: preferred when the socket's
+// whole name fits (it holds at most 107 bytes), else /tmp/korvane-<uid>, private and this user's
+// own; "" when that one cannot be had. A runtime folder may lie anywhere a user's $TMPDIR or
+// $XDG_RUNTIME_DIR points, deep in a home folder too.
+QString socketFolder(const QString &preferred, int nameLength);
 // A file only its owner may read and write (0600): created empty when missing, narrowed when it
 // exists. False when it cannot be made or narrowed.
 bool makePrivateFile(const QString &path);

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 
 const char CTrayNotifyWnd::kServerName[] = "Brannic-Accelerator-Main";
+static_assert(sizeof CTrayNotifyWnd::kServerName - 1 <= platform::acc::kLongestRuntimeSocketName,
+              "the runtime folder is chosen short enough for the longest socket name kept in it");
 
 namespace {
 constexpr int kMessageSize = 20;

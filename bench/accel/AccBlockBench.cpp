@@ -9,11 +9,13 @@
 #include "CMeta.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -66,13 +68,21 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
     QTemporaryDir dir;
-    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    // The daemon's socket goes in a short private folder of its own under /tmp: the temporary
+    // folder may lie deep in the build tree, past the length a socket's name may have.
+    char runtime[] = "/tmp/accblock-XXXXXX";
+    if (!::mkdtemp(runtime)) {
+        std::fprintf(stderr, "bench_accblock: cannot make a runtime folder in /tmp\n");
+        return 1;
+    }
+    qputenv("XDG_RUNTIME_DIR", runtime);
     qputenv("KORVANE_REGISTRY_DIR", (dir.path() + QStringLiteral("/registry")).toLocal8Bit());
 
     QProcess daemon;
     daemon.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/fakedriver"), QStringList());
     if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000)) {
         std::fprintf(stderr, "bench_accblock: the fake driver daemon did not start\n");
+        QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
         return 1;
     }
     platform::acc::DaemonDevice device;
@@ -115,5 +125,6 @@ int main(int argc, char **argv)
     platform::acc::setDevicePort(nullptr);
     daemon.terminate();
     daemon.waitForFinished(5000);
+    QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
     return rc;
 }

@@ -1,11 +1,15 @@
 #include "InstanceGuard.h"
 
+#include "Platform.h"
+
 #include <QLocalServer>
 #include <QStandardPaths>
 
 QString InstanceGuard::defaultName()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!folder.isEmpty())
+        folder = platform::socketFolder(folder, socketName().size());
     if (folder.isEmpty())
         return socketName();
     return folder + QLatin1Char('/') + socketName();

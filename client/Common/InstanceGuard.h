@@ -22,7 +22,8 @@ public:
 
     static QString socketName() { return QStringLiteral("HALVORN-KORVANE-CLIENT"); }
     // The socket's full path: $XDG_RUNTIME_DIR (else the private runtime folder Qt makes for the
-    // user) plus the socket name. Another user's client listens under another path.
+    // user under $TMPDIR) plus the socket name; /tmp/korvane-<uid> when that folder is too long for
+    // a socket's name. Another user's client listens under another path.
     static QString defaultName();
 
     explicit InstanceGuard(const QString &name = defaultName(), QObject *parent = nullptr);

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform::acc {
@@ -27,7 +29,9 @@ std::string runtimeFolder()
 {
     const char *xdg = std::getenv("XDG_RUNTIME_DIR");
     struct stat st;
-    if (xdg && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode))
+    // The folder, a separator, the name and its NUL must fit sun_path.
+    const bool fits = xdg && std::strlen(xdg) + 1 + kLongestRuntimeSocketName < sizeof(sockaddr_un::sun_path);
+    if (fits && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode))
         return xdg;
     const std::string folder = "/tmp/brannic-" + std::to_string(::getuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
@@ -39,10 +43,15 @@ std::string runtimeFolder()
     return folder;
 }
 
+namespace {
+constexpr char kDriverSocketName[] = "BrannicAcc.sock";
+static_assert(sizeof kDriverSocketName - 1 <= kLongestRuntimeSocketName, "the runtime folder leaves room for it");
+} // namespace
+
 std::string driverSocketPath()
 {
     const std::string folder = runtimeFolder();
-    return folder.empty() ? std::string() : folder + "/BrannicAcc.sock";
+    return folder.empty() ? std::string() : folder + '/' + kDriverSocketName;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // folder, the trace switch, system message texts, the Windows version it behaves as, and the
 // desktop's autostart entry.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,7 +12,12 @@ namespace platform::acc {
 // The program file's full path (readlink of /proc/self/exe); "" when it cannot be read.
 std::string moduleFileName();
 
-// $XDG_RUNTIME_DIR when it is an absolute folder, else /tmp/brannic-<uid> (made with mode 0700).
+// The longest socket name the accelerator makes in its runtime folder ("Brannic-Accelerator-Main").
+constexpr std::size_t kLongestRuntimeSocketName = 24;
+// $XDG_RUNTIME_DIR when it is an absolute folder short enough for every socket kept in it, else
+// /tmp/brannic-<uid> (made with mode 0700). A socket's name holds at most 107 bytes: a longer
+// $XDG_RUNTIME_DIR would leave the daemon and the tray unable to listen and every client unable
+// to connect.
 std::string runtimeFolder();
 // The fake driver daemon's socket: <runtime folder>/BrannicAcc.sock.
 std::string driverSocketPath();

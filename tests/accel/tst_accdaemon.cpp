@@ -12,9 +12,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 class TestAccDaemon : public QObject
 {
@@ -77,6 +82,9 @@ private slots:
     void grantNeverAnsweredStillClosesCleanly();
     void interfacesNamedAfterTheDaemonsAdapters_data();
     void interfacesNamedAfterTheDaemonsAdapters();
+    void runtimeFolderLeavesRoomForEverySocket_data();
+    void runtimeFolderLeavesRoomForEverySocket();
+    void daemonAndClientMeetUnderALongRuntimeFolder();
 };
 
 void TestAccDaemon::initAndUninitRecorded()
@@ -192,6 +200,62 @@ void TestAccDaemon::interfacesNamedAfterTheDaemonsAdapters()
     for (const std::uint64_t luid : {1ull, 2ull, 7ull})
         got << CEngine::GetInterfaceName(luid);
     QCOMPARE(got, names);
+}
+
+namespace {
+// A folder whose path has exactly `length` bytes, under base.
+QString folderOfLength(const QString &base, int length)
+{
+    const QString folder = base + QLatin1Char('/') + QString(length - base.size() - 1, QLatin1Char('r'));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+QString fallbackFolder()
+{
+    return QStringLiteral("/tmp/brannic-%1").arg(::getuid());
+}
+} // namespace
+
+void TestAccDaemon::runtimeFolderLeavesRoomForEverySocket_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("kept");
+    // 82 + "/" + the 24 bytes of the tray's name + NUL is the 108 bytes of a socket's name.
+    QTest::newRow("short") << 40 << true;
+    QTest::newRow("longest that fits") << 82 << true;
+    QTest::newRow("one byte more") << 83 << false;
+    QTest::newRow("a deep home folder") << 150 << false;
+}
+
+// However long $XDG_RUNTIME_DIR is, every socket kept in the runtime folder has a name that fits.
+void TestAccDaemon::runtimeFolderLeavesRoomForEverySocket()
+{
+    QFETCH(int, length);
+    QFETCH(bool, kept);
+    QTemporaryDir base(QStringLiteral("/tmp/accrt-XXXXXX")); // not under $TMPDIR: its length is the test's
+    QVERIFY(base.isValid());
+    const QString folder = folderOfLength(base.path(), length);
+    QCOMPARE(folder.size(), length);
+    qputenv("XDG_RUNTIME_DIR", folder.toLocal8Bit());
+    const QString chosen = QString::fromStdString(platform::acc::runtimeFolder());
+    QCOMPARE(chosen, kept ? folder : fallbackFolder());
+    QVERIFY(chosen.size() + 1 + int(platform::acc::kLongestRuntimeSocketName) < int(sizeof(sockaddr_un::sun_path)));
+    QCOMPARE(QString::fromStdString(platform::acc::driverSocketPath()), chosen + QStringLiteral("/BrannicAcc.sock"));
+}
+
+// The daemon and its client, both started under a runtime folder too long for a socket's name,
+// meet in the shorter folder.
+void TestAccDaemon::daemonAndClientMeetUnderALongRuntimeFolder()
+{
+    const QString folder = folderOfLength(f.env->root(), std::max(f.env->root().size() + 2, 120));
+    QVERIFY(!folder.isEmpty());
+    qputenv("XDG_RUNTIME_DIR", folder.toLocal8Bit());
+    if (platform::acc::DaemonDevice(fallbackFolder().toStdString() + "/BrannicAcc.sock").serviceRunning())
+        QSKIP("a fake driver of this user already answers in /tmp/brannic-<uid>: it is not this test's to stop");
+    startDaemon();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(device->serviceRunning());
+    QCOMPARE(QString::fromStdString(platform::acc::driverSocketPath()), fallbackFolder() + QStringLiteral("/BrannicAcc.sock"));
 }
 
 QTEST_GUILESS_MAIN(TestAccDaemon)

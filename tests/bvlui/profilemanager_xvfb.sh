@@ -8,7 +8,9 @@
 #   profilemanager_xvfb.sh BIN_DIR [SHOT_DIR]
 # BIN_DIR holds Velocast, libBvlUI.so and fakedriver; SHOT_DIR (optional) receives screenshots
 # (ImageMagick's import). Run as root, the programs run as the user "nobody", so that a folder
-# without write permission really refuses writes.
+# without write permission really refuses writes (root writes through any mode). They run from
+# copies in the test's own folder, with the tree's libraries beside them: the checkout may lie
+# where nobody cannot reach (a home folder of mode 0700), and with it the build tree's run path.
 set -euo pipefail
 
 BIN=$(cd "$1" && pwd)
@@ -35,8 +37,20 @@ fi
 
 # The program folder, the user's folders and the driver file, as tests/accel sets them up.
 APP=$T/QzvAccelerator
-mkdir -p "$APP" "$T/run" "$T/data" "$T/config" "$T/registry"
+LIBS=$T/lib
+mkdir -p "$APP" "$LIBS" "$T/driver" "$T/run" "$T/data" "$T/config" "$T/registry"
 cp "$BIN/Velocast" "$BIN/libBvlUI.so" "$APP/"
+cp "$BIN/fakedriver" "$T/driver/"
+# The libraries of the build tree each program loads, as the loader finds them now (ldd lists the
+# whole chain); the system's own stay where they are.
+BUILD=$(cd "$BIN/.." && pwd)
+for program in "$APP/Velocast" "$APP/libBvlUI.so" "$T/driver/fakedriver"; do
+  deps=$(ldd "$program") || fail "ldd cannot read $program"
+  ! grep -q 'not found' <<<"$deps" || fail "$program lacks a library: $(grep 'not found' <<<"$deps")"
+  while read -r lib; do
+    cp "$lib" "$LIBS/"
+  done < <(awk -v tree="$BUILD/" '$2 == "=>" && index($3, tree) == 1 { print $3 }' <<<"$deps")
+done
 cat >"$APP/Profile-Default.xml" <<'EOF'
 <?xml version="1.0" encoding="utf-8"?>
 <profiles><profile name="Default" description="Shipped rules"><map type="app"><treat target="game.exe" ref-path="C:\Games" priority="3" dscp="46"/></map><map type="content-type"><treat target="video" priority="2"/></map></profile></profiles>
@@ -67,7 +81,7 @@ export DISPLAY=:$DISPNUM
 run() {
   exec env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$T" XDG_RUNTIME_DIR="$T/run" XDG_DATA_HOME="$T/data" \
     XDG_CONFIG_HOME="$T/config" KORVANE_REGISTRY_DIR="$T/registry" VELOCAST_MESSAGE_LOG="$T/boxes.txt" \
-    QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "${AS[@]}" "$@"
+    LD_LIBRARY_PATH="$LIBS" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "${AS[@]}" "$@"
 }
 
 shot() {
@@ -104,7 +118,7 @@ click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
 keys() { xdotool type --delay 40 "$1"; }
 press() { xdotool key "$@"; sleep 0.3; }
 
-run "$BIN/fakedriver" >"$T/fakedriver.log" 2>&1 &
+run "$T/driver/fakedriver" >"$T/fakedriver.log" 2>&1 &
 PIDS+=($!)
 sleep 0.5
 run "$APP/Velocast" -show >"$T/velocast.log" 2>&1 &

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +72,8 @@ private slots:
     void everyConnectionIsTakenAndCounted();
     void staleNameRule_data();
     void staleNameRule();
+    void defaultNameFitsASocket_data();
+    void defaultNameFitsASocket();
 
 private:
     int runProbe(const QString &name);
@@ -183,6 +186,55 @@ void tst_InstanceGuard::staleNameRule()
     QFETCH(int, error);
     QFETCH(bool, remove);
     QCOMPARE(InstanceGuard::mayRemoveStaleName(QLocalSocket::LocalSocketError(error)), remove);
+}
+
+void tst_InstanceGuard::defaultNameFitsASocket_data()
+{
+    QTest::addColumn<QByteArray>("variable"); // the one pointing at the folder of that length
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("kept");
+    // 84 + "/" + the 22 bytes of the name + NUL is the 108 bytes of a socket's name.
+    QTest::newRow("short runtime folder") << QByteArray("XDG_RUNTIME_DIR") << 40 << true;
+    QTest::newRow("longest that fits") << QByteArray("XDG_RUNTIME_DIR") << 84 << true;
+    QTest::newRow("one byte more") << QByteArray("XDG_RUNTIME_DIR") << 85 << false;
+    // No runtime folder set: Qt makes one under $TMPDIR, here deep in a home folder.
+    QTest::newRow("deep temporary folder") << QByteArray("TMPDIR") << 150 << false;
+}
+
+// Wherever the user's runtime or temporary folder lies, the client listens under the default name
+// and a second start reaches it.
+void tst_InstanceGuard::defaultNameFitsASocket()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(int, length);
+    QFETCH(bool, kept);
+    QTemporaryDir base(QStringLiteral("/tmp/guard-XXXXXX")); // not under $TMPDIR: its length is the test's
+    QVERIFY(base.isValid());
+    const QString folder = base.path() + QLatin1Char('/') + QString(length - base.path().size() - 1, QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv(variable.constData(), folder.toLocal8Bit());
+    const QString name = InstanceGuard::defaultName();
+    auto restore = [&](const char *key, const QByteArray &value) {
+        if (value.isNull())
+            qunsetenv(key);
+        else
+            qputenv(key, value);
+    };
+    restore("XDG_RUNTIME_DIR", oldRuntime);
+    restore("TMPDIR", oldTmp);
+
+    const QString fallback = QStringLiteral("/tmp/korvane-%1/").arg(::getuid()) + InstanceGuard::socketName();
+    QCOMPARE(name, kept ? folder + QLatin1Char('/') + InstanceGuard::socketName() : fallback);
+    QVERIFY(QFile::encodeName(name).size() < 108);
+    if (!kept && runProbe(name) == int(ExitAnswered))
+        QSKIP("a client of this user already answers in /tmp/korvane-<uid>: it is not this test's to stop");
+    InstanceGuard guard(name);
+    QCOMPARE(guard.start(), InstanceGuard::Outcome::Listening);
+    QCOMPARE(runProbe(name), int(ExitAnswered));
 }
 
 int main(int argc, char **argv)
