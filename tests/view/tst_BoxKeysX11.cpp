@@ -133,6 +133,9 @@ private:
         OperatorWindow win;
         QPointer<Dialog> question;
         QPointer<Dialog> job;
+        QLineEdit *cameras = nullptr;   // the job window's 设置相机
+        // Who has the X input focus, by name.
+        QString focus() const { return focusText({{QStringLiteral("the job window"), job}, {QStringLiteral("the question"), question}}); }
     };
     void openJobBesideQuestion(Standing &st);
 };
@@ -162,6 +165,8 @@ void tst_BoxKeysX11::openJobBesideQuestion(Standing &st)
     QTRY_VERIFY_WITH_TIMEOUT(st.question && st.question->parentWidget() == st.job, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(StandingBoxes::isStanding(st.question), 10000);
     settle(st.question);
+    st.cameras = st.job->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
+    QVERIFY(st.cameras);
 }
 
 // The job window the user opened has the keys once the question has moved onto it, and a letter
@@ -172,13 +177,10 @@ void tst_BoxKeysX11::jobWindowBesideAStandingQuestionTakesTheKeys()
     openJobBesideQuestion(st);
     if (QTest::currentTestFailed())
         return;
-    const QList<QPair<QString, const QWidget *>> named{{s("the job window"), st.job}, {s("the question"), st.question}};
-    QCOMPARE(focusText(named), s("the job window"));
-    auto *cameras = st.job->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
-    QVERIFY(cameras);
-    cameras->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(st.focus(), s("the job window"));
+    st.cameras->setFocus(Qt::OtherFocusReason);
     QVERIFY(typeLetter('c'));
-    QTRY_COMPARE_WITH_TIMEOUT(cameras->text(), s("c"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(st.cameras->text(), s("c"), 10000);
 }
 
 // A click into a shell gives it the keys: into the question, then back into the job window's field,
@@ -189,17 +191,15 @@ void tst_BoxKeysX11::aClickGivesTheShellTheKeys()
     openJobBesideQuestion(st);
     if (QTest::currentTestFailed())
         return;
-    const QList<QPair<QString, const QWidget *>> named{{s("the job window"), st.job}, {s("the question"), st.question}};
     auto *text = st.question->findChild<QWidget *>(QStringLiteral("textBrowser"));
-    auto *cameras = st.job->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
-    QVERIFY(text && cameras);
+    QVERIFY(text);
     clickInto(text);
-    QTRY_COMPARE_WITH_TIMEOUT(focusText(named), s("the question"), 10000);
-    clickInto(cameras);
-    QTRY_COMPARE_WITH_TIMEOUT(focusText(named), s("the job window"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(cameras->hasFocus(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(st.focus(), s("the question"), 10000);
+    clickInto(st.cameras);
+    QTRY_COMPARE_WITH_TIMEOUT(st.focus(), s("the job window"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(st.cameras->hasFocus(), 10000);
     QVERIFY(typeLetter('c'));
-    QTRY_COMPARE_WITH_TIMEOUT(cameras->text(), s("c"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(st.cameras->text(), s("c"), 10000);
 }
 
 // On an X server of its own, whatever platform the test run asks for.
