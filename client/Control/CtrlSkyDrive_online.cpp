@@ -119,6 +119,7 @@ void CtrlSkyDrive_online::onListing(const QByteArray &data, int farmid, bool fol
     rules.byLink = folderListing;
     rules.linkFarm = farmid;
     rules.nonObjectIsEmpty = true;
+    rules.heldFolders = disk->getFolderLineKeys_Online(requested);
     rules.stillWanted = [disk, sn] { return disk->isLatest_Online(sn); };
     // The folder shown before goes now, not once this one is read: two listings' rows are never
     // held at once.

@@ -408,6 +408,19 @@ SkyDrivePath_c SkyDriveTable::getPathById_Online(qint64 id, int farmId)
     return SkyDrivePath_c();
 }
 
+QSet<QPair<qint64, int>> SkyDriveTable::getFolderLineKeys_Online(const QString &path)
+{
+    QSet<QPair<qint64, int>> keys;
+    QMutexLocker lock(&m_pathMutex_Online);
+    for (const SkyDrivePath_c &p : qAsConst(m_pathList_Online)) {
+        const bool above = p.path.size() < path.size() && path.at(p.path.size()) == QLatin1Char('/')
+                           && path.startsWith(p.path, Qt::CaseSensitive);
+        if (above || p.path == path)
+            keys.insert(qMakePair(p.id, p.farmId));
+    }
+    return keys;
+}
+
 SkyDrivePath_c SkyDriveTable::getPathById_Offline(qint64 id)
 {
     QMutexLocker lock(&m_pathMutex_Offline);

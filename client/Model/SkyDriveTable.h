@@ -10,6 +10,8 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 
 // One visited web-disk folder.
 struct SkyDrivePath_c
@@ -99,6 +101,10 @@ public:
     SkyDrivePath_c getPathByName_Online(QString path);
     SkyDrivePath_c getPathByName_Offline(QString path);
     SkyDrivePath_c getPathById_Online(qint64 id, int farmId);
+    // The keys (id and farm) of the folder at path and of every folder above it, as this table
+    // knows them. A listing of that folder that gave one of them to another path would leave the
+    // folder or a parent with no record to be asked by.
+    QSet<QPair<qint64, int>> getFolderLineKeys_Online(const QString &path);
     SkyDrivePath_c getPathById_Offline(qint64 id);
     void addPath_OfflineResult(QString path, qint64 id, int type, int farmId);
     // The folders of one listing in one step.

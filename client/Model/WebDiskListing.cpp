@@ -49,7 +49,7 @@ bool answersForAnotherFolder(const RecvWebDiskFile_c &file, const Rules &rules)
     return slash < 0 || QStringView(file.path).left(slash) != QStringView(rules.folder);
 }
 
-void noteDropped(const RecvWebDiskFile_c &file, Listing &out)
+void noteDropped(const RecvWebDiskFile_c &file, Listing &out, bool heldKey = false)
 {
     ++out.dropped;
     if (out.droppedNames.size() >= kNamesLogged)
@@ -57,7 +57,10 @@ void noteDropped(const RecvWebDiskFile_c &file, Listing &out)
     QString shown = file.path.isEmpty() ? file.name : file.path;
     if (file.path.isEmpty() && !file.suffix.isEmpty())
         shown += QLatin1Char('.') + file.suffix;
-    out.droppedNames.append(shown.left(kNameLogged));
+    shown.truncate(kNameLogged);
+    if (heldKey)
+        shown += QStringLiteral("（id %1，农场%2，与所请求的文件夹或其上级相同）").arg(file.fileId).arg(file.farmID);
+    out.droppedNames.append(shown);
 }
 
 // Where an entry goes once read, whichever reader read it.
@@ -73,6 +76,12 @@ void place(RecvWebDiskFile_c &&file, const Rules &rules, Listing &out)
     }
     if (rules.byLink)
         file.farmID = rules.linkFarm;
+    // Folders are found by id and farm: an entry with the key of the folder asked for or of one
+    // above it would take that folder's record, and the folder could no longer be asked for.
+    if (file.fileOrDir == 1 && rules.heldFolders.contains(qMakePair(file.fileId, file.farmID))) {
+        noteDropped(file, out, true);
+        return;
+    }
     if (file.fileOrDir == 1 || file.fileOrDir == 0) {
         // The path is the requested folder's and the entry's name, never added to one the body
         // carries (that gave "P1/mapsP1/maps"). The project disk keeps a file without a suffix

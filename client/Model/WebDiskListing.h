@@ -6,13 +6,16 @@
 //
 // Entries that answer for another folder are dropped (and logged) while they are read: a name or
 // suffix that holds a "/" or "\", a name that is "." or "..", no name where the row's path would
-// then be the folder itself, and, where the disk's entries name their own path, one whose parent
-// is not the folder asked for.
+// then be the folder itself, where the disk's entries name their own path, one whose parent is
+// not the folder asked for, and a folder that carries the key of the folder asked for or of one
+// above it (its record would take that folder's place).
 
 #include "SkyDriveTable.h"
 #include "WebDiskRecords.h"
 
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +39,9 @@ struct Rules
     bool byLink = false;     // every entry lives on the farm whose link answered (linkFarm), whatever it says
     int linkFarm = -1;
     bool nonObjectIsEmpty = false;   // an element that is no object reads as an empty entry (else the body fails)
+    // The keys (id, farm) of the folder asked for and of the folders above it: a folder entry
+    // carrying one (its farm as placed) is dropped.
+    QSet<QPair<qint64, int>> heldFolders;
     // Asked between windows: false once a newer listing is out, and the reading stops there (its
     // rows would only be dropped, and they would be held beside the next listing's).
     std::function<bool()> stillWanted;

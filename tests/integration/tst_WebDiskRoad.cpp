@@ -35,6 +35,14 @@ QVariantMap diskEntry(qint64 id, qint64 parent, int fileOrDir, const char *name,
                                   QString::fromUtf8(order), 3);
 }
 
+// A folder row as a farm's listing may carry it, beside the folder's own entries.
+QVariantMap listedFolder(qint64 id, const char *name)
+{
+    return QVariantMap{{QStringLiteral("fileId"), id}, {QStringLiteral("fileOrDir"), 1}, {QStringLiteral("farmID"), 3},
+                       {QStringLiteral("name"), QString::fromUtf8(name)}, {QStringLiteral("suffix"), QString()},
+                       {QStringLiteral("orderId"), QStringLiteral("o1")}};
+}
+
 QByteArray sha1(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
@@ -86,6 +94,9 @@ private slots:
     void demoOrderDownloadsIntoResultDir();
     void listingsOfAnotherFolderOrNoArray();
     void backWithTheWebDiskLinkDown();
+    void backFromBelowAListingThatNamesItsFolder();
+    void backWithTheLinkDownAfterAListingThatNamesAFolderAbove_data();
+    void backWithTheLinkDownAfterAListingThatNamesAFolderAbove();
 };
 
 void tst_WebDiskRoad::openingAnOrderSendsTheseBytes()
@@ -322,6 +333,128 @@ void tst_WebDiskRoad::backWithTheWebDiskLinkDown()
     QVERIFY(!browser->isRefreshing());
     QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("没有找到"));
     QVERIFY(!view->emptyTip()->isVisibleTo(view));
+}
+
+// Below o1's output, "big" (1110) lists 2,000 frames, its subfolder "sub" (1111) and an entry
+// "self" carrying big's own id. Into big (self is not listed), into sub, and 返回: the farm is
+// asked for big again and its rows show.
+void tst_WebDiskRoad::backFromBelowAListingThatNamesItsFolder()
+{
+    stackrig::LocalFarm rig;
+    QVariantMap &world = onlyFarmThree(rig);
+    QVariantList entries{diskEntry(70, -1, 1, "o1", "", "o1"), diskEntry(77, 70, 1, "output", "", "o1"),
+                         diskEntry(1110, 77, 1, "big", "", "o1"), diskEntry(1111, 1110, 1, "sub", "", "o1"),
+                         diskEntry(1112, 1111, 0, "inside", "png", "o1")};
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray name = "frame_" + QByteArray::number(i).rightJustified(4, '0');
+        entries.append(diskEntry(200000 + i, 1110, 0, name.constData(), "exr", "o1"));
+    }
+    world.insert(QStringLiteral("webdisk.entries"), entries);
+    world.insert(QStringLiteral("demo.foreignRows"),
+                 QVariantMap{{QStringLiteral("1110"), QVariantList{listedFolder(1110, "self")}}});
+
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
+    loginOnFarmThree(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    FarmServer &webDisk = rig.farm.webDisk();
+    MainWindow *w = dlg.mainWindow();
+    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
+    QVERIFY(view);
+    SkyDriveBrowser *browser = view->browser();
+    const QString big = view->userName() + QStringLiteral("/o1/output/big");
+    w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 1, 20000);
+    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("big")), SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), big, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->isRefreshing(), 20000);
+    const int shown = browser->rows().size();
+    const int selfRow = rowNamed(browser, QStringLiteral("self"));
+
+    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("sub")), SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), big + QStringLiteral("/sub"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 1, 20000);
+    webDisk.clearFrames();
+    view->findChild<QPushButton *>(QStringLiteral("m_pushButtonBack"))->click();
+    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+    QTRY_COMPARE_WITH_TIMEOUT(webDisk.framesFor(13, 1301).size(), 1, 20000);
+    QVERIFY(webDisk.framesFor(13, 1301).at(0).body.contains("\"fileId\":1110,"));
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->isRefreshing(), 20000);
+    QCOMPARE(view->currentPath(), big);
+    QCOMPARE(browser->rows().size(), 2001);
+    QVERIFY(rowNamed(browser, QStringLiteral("sub")) >= 0);
+    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+    // The entry naming big is left out both times.
+    QCOMPARE(rowNamed(browser, QStringLiteral("self")), -1);
+    QCOMPARE(selfRow, -1);
+    QCOMPARE(shown, 2001);
+}
+
+void tst_WebDiskRoad::backWithTheLinkDownAfterAListingThatNamesAFolderAbove_data()
+{
+    QTest::addColumn<qint64>("carried");
+    QTest::newRow("big's own id") << qint64(1110);
+    QTest::newRow("its parent's id") << qint64(77);
+}
+
+// big's listing holds a file and one subfolder "loop" that carries big's id or its parent's: loop
+// is not listed. With the web-disk link down, 返回 asks for output and waits its own time-out,
+// never showing the empty picture.
+void tst_WebDiskRoad::backWithTheLinkDownAfterAListingThatNamesAFolderAbove()
+{
+    QFETCH(qint64, carried);
+    stackrig::LocalFarm rig;
+    QVariantMap &world = onlyFarmThree(rig);
+    world.insert(QStringLiteral("webdisk.entries"),
+                 QVariantList{diskEntry(70, -1, 1, "o1", "", "o1"), diskEntry(77, 70, 1, "output", "", "o1"),
+                              diskEntry(1110, 77, 1, "big", "", "o1"), diskEntry(1112, 1110, 0, "f", "png", "o1")});
+    world.insert(QStringLiteral("demo.foreignRows"),
+                 QVariantMap{{QStringLiteral("1110"), QVariantList{listedFolder(carried, "loop")}}});
+
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
+    loginOnFarmThree(dlg);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow *w = dlg.mainWindow();
+    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
+    QVERIFY(view);
+    SkyDriveBrowser *browser = view->browser();
+    SkyDriveTable *disk = dlg.tablesProcess()->getSkyDriveTable();
+    const QString output = view->userName() + QStringLiteral("/o1/output");
+    w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 1, 20000);
+    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("big")), SkyDriveBrowser::ColName);
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), output + QStringLiteral("/big"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->isRefreshing(), 20000);
+    const int shown = browser->rows().size();
+    const int loopRow = rowNamed(browser, QStringLiteral("loop"));
+    qint64 now = 1000;
+    browser->status()->setClock([&now] { return now; });
+
+    rig.farm.webDisk().close();
+    QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+    view->findChild<QPushButton *>(QStringLiteral("m_pushButtonBack"))->click();
+    QCOMPARE(view->addressBar()->shownPath(), output + QLatin1Char('/'));
+    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+    QVERIFY(browser->isRefreshing());
+    QTRY_COMPARE_WITH_TIMEOUT(disk->getListing_Online().path, output, 20000);
+    now += ListStatusRow::kTimeoutMs - 1;
+    browser->status()->checkTimeout();
+    QVERIFY(browser->isRefreshing());
+    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("正在刷新……"));
+    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+    now += 1;
+    browser->status()->checkTimeout();
+    QVERIFY(!browser->isRefreshing());
+    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("没有找到"));
+    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+    // big showed its file alone, and both folders keep their records.
+    QCOMPARE(loopRow, -1);
+    QCOMPARE(shown, 1);
+    QCOMPARE(disk->getPathByName_Online(output + QStringLiteral("/big")).id, qint64(1110));
+    QCOMPARE(disk->getPathByName_Online(output).id, qint64(77));
 }
 
 int main(int argc, char **argv)

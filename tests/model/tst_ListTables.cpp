@@ -76,6 +76,7 @@ private slots:
     void skyDriveLists();
     void skyDrivePathsAndRecycle();
     void projectDisksKeepTheirOwnFolders();
+    void projectDiskFolderNamedByItsChildStaysFound();
 
     void orderMerge();
     void orderStaleReplyNumbers();
@@ -461,6 +462,28 @@ void tst_ListTables::projectDisksKeepTheirOwnFolders()
     QVERIFY(t.getFileList_OfflineResult().isEmpty());
     QCOMPARE(t.getPathByName_OfflineResult(QStringLiteral("P1")).id, qint64(-1));
     QCOMPARE(t.getSn_ProjectResultFileId(), -1);
+}
+
+// The project disks find folders by path (an id by its first record): a listing's folder that
+// carries the id of the folder listed or of its parent takes neither one's place.
+void tst_ListTables::projectDiskFolderNamedByItsChildStaysFound()
+{
+    SkyDriveTable t;
+    using Add = void (SkyDriveTable::*)(const QList<SkyDrivePath_c> &);
+    using ByName = SkyDrivePath_c (SkyDriveTable::*)(QString);
+    using ById = SkyDrivePath_c (SkyDriveTable::*)(qint64);
+    const struct { Add add; ByName byName; ById byId; } disks[] = {
+        {&SkyDriveTable::addPaths_Offline, &SkyDriveTable::getPathByName_Offline, &SkyDriveTable::getPathById_Offline},
+        {&SkyDriveTable::addPaths_OfflineResult, &SkyDriveTable::getPathByName_OfflineResult,
+         &SkyDriveTable::getPathById_OfflineResult}};
+    for (const auto &disk : disks) {
+        (t.*disk.add)({SkyDrivePath_c{QStringLiteral("P1"), 777, -1, 3}, SkyDrivePath_c{QStringLiteral("P1/a"), 10, 0, 3}});
+        (t.*disk.add)({SkyDrivePath_c{QStringLiteral("P1/a/self"), 10, 0, 3}, SkyDrivePath_c{QStringLiteral("P1/a/up"), 777, 0, 3}});
+        QCOMPARE((t.*disk.byName)(QStringLiteral("P1/a")).id, qint64(10));
+        QCOMPARE((t.*disk.byName)(QStringLiteral("P1")).id, qint64(777));
+        QCOMPARE((t.*disk.byId)(10).path, QStringLiteral("P1/a"));
+        QCOMPARE((t.*disk.byId)(777).path, QStringLiteral("P1"));
+    }
 }
 
 void tst_ListTables::skyDriveLists()

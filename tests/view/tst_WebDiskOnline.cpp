@@ -105,6 +105,8 @@ private slots:
     void bodyThatIsNoArrayShowsTheEmptyFolder();
     void namesOfAnotherFolderAreDropped_data();
     void namesOfAnotherFolderAreDropped();
+    void foldersWithAHeldKeyAreDropped_data();
+    void foldersWithAHeldKeyAreDropped();
     void listingIsStoredOnlyWhileLatest();
     void backGoesUpThenToTheOrders();
     void downloadRowsBelowResultDir();
@@ -770,6 +772,68 @@ void TestWebDiskOnline::namesOfAnotherFolderAreDropped()
     QCOMPARE(m_disk->getPathById_Online(90, 9).id, kept && entry.value(QStringLiteral("fileOrDir")).toInt() == 1 ? qint64(90) : qint64(-1));
     const bool logged = std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &line) {
         return line.contains(asked) && line.contains(entry.value(QStringLiteral("name")).toString());
+    });
+    QCOMPARE(logged, !kept);
+}
+
+void TestWebDiskOnline::foldersWithAHeldKeyAreDropped_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QJsonObject>("entry");
+    QTest::addColumn<bool>("kept");
+    const int list = proto::webDisk::kList.cmd, root = proto::webDisk::kListBs.cmd;
+    QJsonObject otherFarm = folder(78, QStringLiteral("elsewhere"));
+    otherFarm.insert(QStringLiteral("farmID"), 4);
+    QTest::newRow("the listed folder's id") << list << folder(78, QStringLiteral("self")) << false;
+    QTest::newRow("its parent's id") << list << folder(77, QStringLiteral("up")) << false;
+    QTest::newRow("the order root's key") << list << folder(-1, QStringLiteral("root")) << false;
+    QTest::newRow("entries naming their farm: the listed folder's key") << root << folder(78, QStringLiteral("self")) << false;
+    QTest::newRow("entries naming their farm: its id on another farm") << root << otherFarm << true;
+    QTest::newRow("a file with the listed folder's id") << list << file(78, QStringLiteral("same"), QStringLiteral("png")) << true;
+    QTest::newRow("a sibling's id") << list << folder(79, QStringLiteral("moved")) << true;
+}
+
+// Folders are found by id and farm: a listed folder carrying the key of the folder asked for or of
+// one above it is dropped and logged, and the folder and its parents keep their records.
+void TestWebDiskOnline::foldersWithAHeldKeyAreDropped()
+{
+    QFETCH(int, cmd);
+    QFETCH(QJsonObject, entry);
+    QFETCH(bool, kept);
+    const struct { const char *path; qint64 id; int farm; } line[] = {
+        {"u1", -1, -1}, {"u1/o1", -1, 9}, {"u1/o1/output", 77, 9}, {"u1/o1/output/a", 78, 9}};
+    for (const auto &f : line)
+        m_disk->addPath_Online(QString::fromLatin1(f.path), f.id, 0, f.farm);
+    m_disk->addPath_Online(QStringLiteral("u1/o1/output/b"), 79, 0, 9);
+    const QString asked = QStringLiteral("u1/o1/output/a");
+    m_disk->setListing_Online(++m_sn, asked);
+    QSignalSpy rows(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive);
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+    const QByteArray packet = reply(cmd, cmd == proto::webDisk::kList.cmd ? 130102 : 131102,
+                                    {file(80, QStringLiteral("x"), QStringLiteral("png")), entry});
+    if (cmd == proto::webDisk::kList.cmd)
+        m_ctrl->slotRecvSkyDriveData(packet, 9);
+    else
+        m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
+    qInstallMessageHandler(previous);
+    QCOMPARE(rows.count(), 1);
+    for (const auto &f : line) {
+        const SkyDrivePath_c record = m_disk->getPathByName_Online(QString::fromLatin1(f.path));
+        QCOMPARE(record.id, f.id);
+        QCOMPARE(record.farmId, f.farm);
+    }
+    const QList<RecvWebDiskFile_c> got = rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
+    QCOMPARE(got.size(), kept ? 2 : 1);
+    QCOMPARE(m_disk->getFileList_Online().size(), got.size());
+    QCOMPARE(got.at(0).path, asked + QStringLiteral("/x.png"));
+    const QString name = entry.value(QStringLiteral("name")).toString();
+    if (kept && entry.value(QStringLiteral("fileOrDir")).toInt() == 1) {
+        const int farm = entry.value(QStringLiteral("farmID")).toInt();
+        QCOMPARE(m_disk->getPathById_Online(entry.value(QStringLiteral("fileId")).toInt(), farm).path, asked + QLatin1Char('/') + name);
+    }
+    const bool logged = std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &text) {
+        return text.contains(asked) && text.contains(name);
     });
     QCOMPARE(logged, !kept);
 }
