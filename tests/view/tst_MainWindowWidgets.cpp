@@ -248,7 +248,7 @@ void tst_MainWindowWidgets::tickerStepLooksAsTheLabel()
     QVERIFY(label);
     const QImage painted = label->grab().toImage();
     strip.TimeOut();
-    QCOMPARE(label->y(), 43);
+    QCOMPARE(label->mapTo(&strip, QPoint()).y(), 43);  // in the strip, through its text line
     const QImage copied = label->grab().toImage();
     QCOMPARE(copied, painted);
     // Not a blank picture: the text is in it.

@@ -99,6 +99,8 @@ private slots:
     void collapsePictureFitsItsRounding();
     void windowPages_data();
     void windowPages();
+    void tickerTurnsInsideItsBar_data();
+    void tickerTurnsInsideItsBar();
 
 private:
     std::unique_ptr<TempEnv> m_env;
@@ -263,6 +265,65 @@ void tst_PagesWhole::windowPages()
     QCOMPARE(box->palette().color(QPalette::ButtonText), label->palette().color(QPalette::WindowText));
     QCOMPARE(box->palette().color(QPalette::Text), label->palette().color(QPalette::WindowText));
     QCOMPARE(box->palette().color(QPalette::ButtonText), QColor(QStringLiteral("#6f7d95")));
+}
+
+void tst_PagesWhole::tickerTurnsInsideItsBar_data()
+{
+    // The farm's text is shown as written in either language; only the window's size matters.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("page");
+    for (const QSize &size : {QSize(900, 630), QSize(1920, 1040)}) {
+        for (const char *page : {"m_widgetProjectTable", "m_widgetOfflineJobTable", "m_widgetOfflineSkyDrive",
+                                 "m_widgetOfflineSkyDrive_result", "onlineTaskWidget", "onlineSkyDrivePage"})
+            QTest::addRow("%dx%d %s", size.width(), size.height(), page) << size << QString::fromLatin1(page);
+    }
+}
+
+// Through a whole turn of its text, what a strip shows stays inside its bar with a row of the bar
+// above and below it: the text never runs under the cards or over the line of a tab bar beside
+// the bar, and it shows whole at some step.
+void tst_PagesWhole::tickerTurnsInsideItsBar()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, page);
+    QMainWindow window;
+    Ui_MainWindow ui;
+    ui.setupUi(&window);
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *shown = window.findChild<QWidget *>(page);
+    QVERIFY(shown);
+    for (QWidget *w = shown; w && w != &window; w = w->parentWidget()) {
+        if (auto *s = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            s->setCurrentWidget(w);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 20000);
+    const QList<WidgetAnnouncement *> strips = shown->findChildren<WidgetAnnouncement *>();
+    QVERIFY(!strips.isEmpty());
+    for (WidgetAnnouncement *strip : strips) {
+        QWidget *bar = strip->parentWidget();
+        auto *text = strip->findChild<QLabel *>(QStringLiteral("announcement"));
+        QVERIFY(text);
+        strip->slotRecvAnnounceData({QStringLiteral("系统维护通知：本周六凌晨维护两小时")}, {QString()}, 1);
+        strip->slotShowAnnouncement(0);
+        strip->slotAnnounceTimerState(false);  // steps by hand
+        QTRY_COMPARE_WITH_TIMEOUT(strip->visibleRegion().boundingRect().height(), strip->height(), 20000);
+        bool whole = false;
+        for (int step = 0; step < 73; ++step) {
+            strip->TimeOut();
+            const QRect seen = text->visibleRegion().boundingRect();
+            if (seen.isEmpty())
+                continue;
+            whole = whole || seen.size() == text->size();
+            const QRect inBar(text->mapTo(bar, seen.topLeft()), seen.size());
+            QVERIFY2(bar->rect().adjusted(0, 1, 0, -1).contains(inBar),
+                     qPrintable(QStringLiteral("step %1 (text at %2): %3,%4 %5x%6 in a bar of %7 rows")
+                                    .arg(step).arg(strip->textPosition()).arg(inBar.x()).arg(inBar.y())
+                                    .arg(inBar.width()).arg(inBar.height()).arg(bar->height())));
+        }
+        QVERIFY(whole);
+    }
 }
 
 QTEST_MAIN(tst_PagesWhole)

@@ -105,6 +105,8 @@ private slots:
     void twoDisksKeepTheirRootsAndFarms();
     void sortAndSearchRequests();
     void emptyFolderSaysSo();
+    void textRowGreysTheHeaderBox_data();
+    void textRowGreysTheHeaderBox();
     void nothingActsWhileAListingIsOut();
     void singleDownload_data();
     void singleDownload();
@@ -483,6 +485,61 @@ void TestProjectDisk::emptyFolderSaysSo()
     // A click on the text row ticks nothing.
     m_view->slotCellClicked(0, SkyDriveBrowser::ColName);
     QCOMPARE(m_view->browser()->checkedCount(), 0);
+}
+
+void TestProjectDisk::textRowGreysTheHeaderBox_data()
+{
+    QTest::addColumn<bool>("results");      // the result disk, else the render files' disk
+    QTest::addColumn<bool>("emptyBefore");  // the folder shown before was empty, else all ticked
+    QTest::addColumn<QString>("end");       // how the wait ends: "" still waiting, "failed", "timeout"
+    QTest::addColumn<QString>("text");
+    for (bool results : {false, true}) {
+        const char *disk = results ? "results" : "files";
+        QTest::addRow("%s: refreshing after all ticked", disk) << results << false << "" << "正在刷新……";
+        QTest::addRow("%s: refreshing after an empty folder", disk) << results << true << "" << "正在刷新……";
+        QTest::addRow("%s: failed after all ticked", disk) << results << false << "failed" << "没有找到";
+        QTest::addRow("%s: timed out after an empty folder", disk) << results << true << "timeout" << "没有找到";
+    }
+}
+
+// A text row shows no entry: the header's box is greyed as for an empty folder, on either disk.
+void TestProjectDisk::textRowGreysTheHeaderBox()
+{
+    QFETCH(bool, results);
+    QFETCH(bool, emptyBefore);
+    QFETCH(QString, end);
+    QFETCH(QString, text);
+    const QString grey = QStringLiteral(":/resources/4.5.3/客户端新版界面-复选框4-置灰不能选.png");
+    const QString ticked = QStringLiteral(":/resources/4.5.3/客户端新版界面-复选框3-选中效果.png");
+    ProjectDiskPage *page = results ? static_cast<ProjectDiskPage *>(m_results) : m_view;
+    qint64 now = 1000;
+    page->browser()->status()->setClock([&now] { return now; });
+    const QJsonArray rows{folder(10, QStringLiteral("a")), file(11, QStringLiteral("b"), QStringLiteral("max"))};
+    const auto listing = [&](const QJsonArray &entries) { results ? answerResults(entries) : answer(entries); };
+    if (results)
+        openResults(emptyBefore ? QJsonArray() : rows);
+    else
+        openFiles(emptyBefore ? QJsonArray() : rows);
+    SortableHeaderView *header = page->browser()->header();
+    if (!emptyBefore) {
+        page->slotSelectAll(true);
+        QCOMPARE(header->boxPicture(), ticked);
+    }
+    page->slotSetPath(page->getPath() + QLatin1Char('/'));
+    QVERIFY(page->browser()->isRefreshing());
+    if (end == QLatin1String("failed"))
+        page->slotRecvDataErr(0);
+    if (end == QLatin1String("timeout")) {
+        now += ListStatusRow::kTimeoutMs;
+        page->browser()->status()->checkTimeout();
+    }
+    QCOMPARE(page->table()->rowCount(), 1);
+    QCOMPARE(page->table()->item(0, SkyDriveBrowser::ColName)->text(), text);
+    QVERIFY(header->hasNoRows());
+    QCOMPARE(header->boxPicture(), grey);
+    listing(rows);
+    QVERIFY(!header->hasNoRows());
+    QCOMPARE(header->boxPicture() == ticked, end.isEmpty() && !emptyBefore);
 }
 
 void TestProjectDisk::nothingActsWhileAListingIsOut()

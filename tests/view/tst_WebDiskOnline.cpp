@@ -93,6 +93,8 @@ private slots:
     void everyFailureEndsTheWait_data();
     void everyFailureEndsTheWait();
     void unansweredListingEndsInNotFound();
+    void textRowGreysTheHeaderBox_data();
+    void textRowGreysTheHeaderBox();
     void staleReplyChangesNothing();
     void staleFailureLeavesTheNewerWait_data();
     void staleFailureLeavesTheNewerWait();
@@ -490,6 +492,58 @@ void TestWebDiskOnline::unansweredListingEndsInNotFound()
     // A late answer still shows.
     answer(130102, {file(80, QStringLiteral("a"), QStringLiteral("png"))});
     QCOMPARE(m_view->browser()->rows().size(), 1);
+}
+
+const char kGreyBox[] = ":/resources/4.5.3/客户端新版界面-复选框4-置灰不能选.png";
+const char kTickedBox[] = ":/resources/4.5.3/客户端新版界面-复选框3-选中效果.png";
+
+void TestWebDiskOnline::textRowGreysTheHeaderBox_data()
+{
+    QTest::addColumn<bool>("emptyBefore");  // the folder shown before was empty, else all ticked
+    QTest::addColumn<QString>("end");       // how the wait ends: "" still waiting, "failed", "timeout"
+    QTest::addColumn<QString>("text");
+    QTest::newRow("refreshing after all ticked") << false << "" << "正在刷新……";
+    QTest::newRow("refreshing after an empty folder") << true << "" << "正在刷新……";
+    QTest::newRow("failed after all ticked") << false << "failed" << "没有找到";
+    QTest::newRow("timed out after all ticked") << false << "timeout" << "没有找到";
+    QTest::newRow("timed out after an empty folder") << true << "timeout" << "没有找到";
+}
+
+// A text row shows no entry: the header's box is greyed (a click on it ticks nothing), and the
+// page keeps the text row in view rather than its empty-folder picture.
+void TestWebDiskOnline::textRowGreysTheHeaderBox()
+{
+    QFETCH(bool, emptyBefore);
+    QFETCH(QString, end);
+    QFETCH(QString, text);
+    qint64 now = 1000;
+    m_view->browser()->status()->setClock([&now] { return now; });
+    SortableHeaderView *header = m_view->browser()->header();
+    openOrder({folder(77, QStringLiteral("output"))});
+    const QJsonArray rows{file(80, QStringLiteral("a"), QStringLiteral("png")), file(81, QStringLiteral("b"), QStringLiteral("png"))};
+    answer(130102, emptyBefore ? QJsonArray() : rows);
+    if (!emptyBefore) {
+        m_view->slotSelectAll(true);
+        QCOMPARE(header->boxPicture(), QString::fromUtf8(kTickedBox));
+    }
+    m_view->slotUpdate();
+    if (end == QLatin1String("failed"))
+        m_view->slotRecvDataErr(0);
+    if (end == QLatin1String("timeout")) {
+        now += ListStatusRow::kTimeoutMs;
+        m_view->browser()->status()->checkTimeout();
+    }
+    QCOMPARE(m_view->table()->rowCount(), 1);
+    QCOMPARE(m_view->table()->item(0, SkyDriveBrowser::ColName)->text(), text);
+    QVERIFY(m_view->browser()->rows().isEmpty());
+    QVERIFY(header->hasNoRows());
+    QCOMPARE(header->boxPicture(), QString::fromUtf8(kGreyBox));
+    QVERIFY(!m_view->emptyTip()->isVisibleTo(m_view));
+    QVERIFY(m_view->table()->maximumHeight() > header->height());
+    // The listing comes: rows again, and the box as their ticks say.
+    answer(130102, rows);
+    QVERIFY(!header->hasNoRows());
+    QCOMPARE(header->boxPicture(), QString::fromUtf8(end.isEmpty() && !emptyBefore ? kTickedBox : ":/resources/4.5.3/客户端新版界面-复选框1-默认.png"));
 }
 
 void TestWebDiskOnline::staleReplyChangesNothing()

@@ -176,7 +176,6 @@ SkyDriveBrowser::SkyDriveBrowser(QTableWidget *table, QObject *parent)
     m_table->setShowGrid(false);
     m_table->setIconSize(QSize(22, 26));
     m_table->setItemDelegateForColumn(ColCheck, new SkyDriveBoxDelegate(this));
-    connect(this, &SkyDriveBrowser::signalNoRows, m_header, &SortableHeaderView::slotNoRows);
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &SkyDriveBrowser::makeRowsInView);
     m_table->viewport()->installEventFilter(this);
 }
@@ -376,7 +375,6 @@ void SkyDriveBrowser::showRows(const QList<RecvWebDiskFile_c> &files, const QStr
     m_date = date;
     m_status->showPage(m_files.size(), false);
     fill();
-    m_header->setChecked(checkedCount() == m_files.size());
 }
 
 void SkyDriveBrowser::onStatus(ListStatusRow::State state)
@@ -400,6 +398,9 @@ void SkyDriveBrowser::showTextRow(const QString &text)
     m_table->clearContents();
     m_table->setRowCount(1);
     m_table->setItem(0, ColName, textItem(text, Qt::AlignLeft | Qt::AlignVCenter));
+    // The text row stands for no entry: the header's box is greyed as for an empty folder, while
+    // the page keeps the row in view (it is no empty folder).
+    m_header->slotNoRows(true);
     emit signalNoRows(false);
 }
 
@@ -409,6 +410,7 @@ void SkyDriveBrowser::fill()
     m_hoverRow = -1;
     m_filledRows = 0;
     m_table->clearContents();
+    m_header->slotNoRows(m_files.isEmpty());
     if (m_files.isEmpty()) {
         m_table->setRowCount(0);
         emit signalNoRows(true);

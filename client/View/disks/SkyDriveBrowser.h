@@ -100,7 +100,8 @@ public:
 signals:
     // After every change of the ticks: the page updates its counter and buttons.
     void selectionChanged(int total, int checked);
-    // Every fill: true for an empty folder (the page shows its empty-folder picture).
+    // Every fill: true for an empty folder (the page shows its empty-folder picture); false for
+    // rows and for a text row. The header greys its box itself whenever no entry is shown.
     void signalNoRows(bool norows);
 
 protected:

@@ -17,6 +17,10 @@ namespace {
 const int kStripWidth = 427;
 const int kStripHeight = 44;
 const int kLabelHeight = 28;
+// The line a text stands on, in the middle of the strip (where "暂无公告" rests). A text turns
+// inside this line only: the rows above and below it keep the strip's own room against whatever
+// lies beside its bar (the cards, a tab bar's line).
+const QRect kTextLine(0, (kStripHeight - kLabelHeight) / 2, kStripWidth, kLabelHeight);
 
 // The scrolling text. It is opaque, so a one-pixel step is a copy of what is already drawn plus
 // the row that comes into view; that row is copied from a picture of the label taken once per
@@ -25,8 +29,9 @@ const int kLabelHeight = 28;
 class AnnouncementLabel : public QLabel
 {
 public:
-    explicit AnnouncementLabel(QWidget *parent)
+    AnnouncementLabel(QWidget *parent, QWidget *strip)
         : QLabel(parent)
+        , m_strip(strip)
     {
         // Filled by paintEvent with the strip's colour (the style sheet gives the label the
         // application's palette, whose background is not the strip's white).
@@ -81,7 +86,7 @@ protected:
         if (!cacheUsable() || underMouse()) {
             {
                 QPainter background(this);
-                background.fillRect(event->rect(), parentWidget()->palette().color(QPalette::Window));
+                background.fillRect(event->rect(), m_strip->palette().color(QPalette::Window));
             }
             QLabel::paintEvent(event);
             return;
@@ -96,12 +101,14 @@ private:
         return textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
     }
 
+    QWidget *m_strip;
     QPixmap m_cache;
     QString m_cacheText;
 };
 
-// The strip's frame: no title and no border, so it has nothing to draw. Skipping its style
-// sheet paint keeps a scrolling step to the strip's own white and the label.
+// The strip's text line: it holds the label and clips it. No title and no border, so it has
+// nothing to draw; skipping its style sheet paint keeps a scrolling step to the strip's own white
+// and the label.
 class AnnouncementPanel : public QGroupBox
 {
 public:
@@ -126,12 +133,12 @@ WidgetAnnouncement::WidgetAnnouncement(QWidget *parent)
     setAutoFillBackground(true);
     panel = new AnnouncementPanel(this);
     panel->setObjectName(QStringLiteral("panel"));
-    panel->setGeometry(0, 0, kStripWidth, kStripHeight);
-    panel->setFixedSize(kStripWidth, kStripHeight);
+    panel->setGeometry(kTextLine);
+    panel->setFixedSize(kTextLine.size());
     panel->setStyleSheet(QStringLiteral("border:none"));
-    announcement = new AnnouncementLabel(this);
+    announcement = new AnnouncementLabel(panel, this);
     announcement->setObjectName(QStringLiteral("announcement"));
-    announcement->setGeometry(0, kStripHeight, kStripWidth, kLabelHeight);
+    announcement->setGeometry(0, kStripHeight - kTextLine.top(), kStripWidth, kLabelHeight);
     announcement->setMaximumSize(kStripWidth, kLabelHeight);
     announcement->setLineWidth(1);
     // The farm's texts are shown as they are written, never read as markup.
@@ -224,6 +231,12 @@ void WidgetAnnouncement::showCurrent()
     announcement->setText(texts.at(current));
 }
 
+// textY is the label's top in the strip; the label lies in the text line.
+void WidgetAnnouncement::moveText()
+{
+    announcement->move(announcement->x(), textY - kTextLine.top());
+}
+
 void WidgetAnnouncement::TimeOut()
 {
     if (texts.isEmpty())
@@ -235,7 +248,7 @@ void WidgetAnnouncement::TimeOut()
     }
     --textY;
     static_cast<AnnouncementLabel *>(announcement)->prepareCache();
-    announcement->move(announcement->x(), textY);
+    moveText();
 }
 
 void WidgetAnnouncement::slotRecvAnnounceData(QList<QString> list, QList<QString> list_Url, int count)
@@ -254,7 +267,7 @@ void WidgetAnnouncement::slotShowAnnouncement(int showType)
         stopTicking();
         textY = 8;
         announcement->setText(tr("暂无公告"));
-        announcement->move(announcement->x(), textY);
+        moveText();
         emit signalSetAnnouncementBtnEnabled(false);
         return;
     }
@@ -272,7 +285,7 @@ void WidgetAnnouncement::slotShowAnnouncement(int showType)
     if (current < 0 || current >= n)
         return;
     showCurrent();
-    announcement->move(announcement->x(), textY);
+    moveText();
 }
 
 void WidgetAnnouncement::slotAnnounceTimerState(bool state)

@@ -29,6 +29,8 @@ public:
     // Tests run the scroll faster.
     void setTickInterval(int ms);
     int currentIndex() const { return current; }
+    // The top of the text in the strip's rows (44 as a text comes in below them); it shows where
+    // it crosses the strip's text line, rows 8 to 35.
     int textPosition() const { return textY; }
     QString shownText() const;
     // Running: not paused or stopped (it scrolls while it is also visible).
@@ -58,6 +60,7 @@ protected:
 
 private:
     void showCurrent();
+    void moveText();
     void startTicking();
     void stopTicking();
     void updateTicking();

@@ -29,6 +29,20 @@ void SortableHeaderView::setChecked(bool checked)
     updateSection(0);
 }
 
+QString SortableHeaderView::boxPicture() const
+{
+    if (m_config.box != Box::Drawn)
+        return QString();
+    const bool grey = m_noRows && m_config.greyWithoutRows;
+    const QString own = m_allChecked ? m_config.boxChecked : m_config.boxUnchecked;
+    if (!own.isEmpty() && !grey)
+        return own;
+    const char *picture = grey           ? "客户端新版界面-复选框4-置灰不能选.png"
+                          : m_allChecked ? "客户端新版界面-复选框3-选中效果.png"
+                                         : "客户端新版界面-复选框1-默认.png";
+    return QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(picture);
+}
+
 void SortableHeaderView::setCheckBoxEnabled(bool enabled)
 {
     m_checkBoxEnabled = enabled;
@@ -96,17 +110,10 @@ void SortableHeaderView::paintSection(QPainter *painter, const QRect &rect, int 
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
     if (logicalIndex == 0 && m_config.box == Box::Drawn) {
-        const char *picture = m_noRows && m_config.greyWithoutRows ? "客户端新版界面-复选框4-置灰不能选.png"
-                              : m_allChecked                       ? "客户端新版界面-复选框3-选中效果.png"
-                                                                   : "客户端新版界面-复选框1-默认.png";
-        const QString own = m_allChecked ? m_config.boxChecked : m_config.boxUnchecked;
-        const QString path = own.isEmpty() || (m_noRows && m_config.greyWithoutRows)
-                                 ? QStringLiteral(":/resources/4.5.3/") + QString::fromUtf8(picture)
-                                 : own;
         const QRect &o = m_config.boxOffsets;
         const QRect box(QPoint(rect.right() + o.left(), rect.top() + o.top()),
                         QPoint(rect.right() + o.left() + o.width(), rect.top() + o.top() + o.height()));
-        style()->drawItemPixmap(painter, box, Qt::AlignRight, QPixmap(path));
+        style()->drawItemPixmap(painter, box, Qt::AlignRight, QPixmap(boxPicture()));
     }
     const int state = sortState(logicalIndex);
     if (state < 0)

@@ -44,6 +44,8 @@ public:
     bool isChecked() const { return m_allChecked; }
     bool isCheckBoxEnabled() const { return m_checkBoxEnabled; }
     bool hasNoRows() const { return m_noRows; }
+    // The picture section 0 draws for its box; empty for a header that draws none.
+    QString boxPicture() const;
 
     // Stores the select-all state and repaints section 0 (ignored while the box is disabled).
     void setChecked(bool checked);
