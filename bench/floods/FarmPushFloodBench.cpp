@@ -10,7 +10,8 @@
 // write) to its handling, when each worker thread of the client (builders,
 // dispatchers, the link supervisor) is through what the flood left queued for it (a probe posted
 // to each as the marked reply is written), and the lines and bytes the flood added to the log.
-// Exits non-zero when the links do not log in or a marked reply is never handled.
+// Exits non-zero when the links do not log in, a marked reply is never handled or a worker thread
+// is not seen through its queue.
 //
 // The client's download history holds rows (finished downloads of the user: a long-used
 // client keeps thousands) put into its database beside it before the flood.
@@ -139,7 +140,8 @@ QByteArray loadAverage()
 
 } // namespace
 
-// One flood of frame on the business link, then the marked balance; false when it is not handled.
+// One flood of frame on the business link, then the marked balance; false when it is not handled
+// or a worker thread is not seen through what the flood left queued for it.
 static bool runFlood(const char *label, const QByteArray &frame, int seconds, int perSecond, benchutil::FarmOnThread &farm,
               LoginDlg &dlg, QLabel *balance, int mark)
 {
@@ -197,7 +199,7 @@ static bool runFlood(const char *label, const QByteArray &frame, int seconds, in
     handled = handled && benchutil::waitFor([&] { return balance->text() == shown; }, 120000);
     const qint64 at = nowUs();
     const double cpu = clientCpuSeconds() - cpuBefore;
-    benchutil::waitFor([&] {
+    const bool drained = !probes.empty() && benchutil::waitFor([&] {
         for (const Probe &p : probes) {
             if (!p.ranAt->load())
                 return false;
@@ -219,13 +221,15 @@ static bool runFlood(const char *label, const QByteArray &frame, int seconds, in
                     (slowest->ranAt->load() - plannedEnd) / 1e6, qPrintable(slowest->thread));
     else if (slowest)
         std::printf("    the worker thread %s not through its queue (not seen)\n", qPrintable(slowest->thread));
+    else
+        std::printf("    no worker thread to probe (not seen)\n");
     benchutil::waitFor([] { return false; }, 1500);
     const LogSize after = logSize();
     std::printf("    daily log: %lld lines (%lld of them \"收到禁用农场\"), %lld bytes during the flood\n",
                 static_cast<long long>(after.lines - before.lines), static_cast<long long>(after.counted - before.counted),
                 static_cast<long long>(after.bytes - before.bytes));
     std::fflush(stdout);
-    return handled;
+    return handled && drained;
 }
 
 int main(int argc, char **argv)

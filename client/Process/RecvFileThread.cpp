@@ -97,15 +97,17 @@ void RecvFileThread::announce(QObject *object)
         // Last: the dispatcher hands a chunk on once the row says running (to the route, or
         // queued to the worker), so both roads are wired by then. Under the lock: a stop's state 2
         // always comes after it.
-        if (!stopped && m_table)
-            m_table->setRecvThreadState(m_fileId, m_onoroff, m_farmId, RECV_THREAD_RUNNING);
+        if (!stopped) {
+            if (m_table)
+                m_table->setRecvThreadState(m_fileId, m_onoroff, m_farmId, RECV_THREAD_RUNNING);
+            runningHook(m_fileId);   // right after: a chunk judged from here on must find its road
+        }
     }
     if (stopped) {
         CommonFunc::outputLog_Info(QStringLiteral("下载线程启动前已被要求停止 fileid=") + QString::number(m_fileId));
         QMetaObject::invokeMethod(worker, &RecvOneFile::slotRecvDeleteRequire, Qt::QueuedConnection);
         return;
     }
-    runningHook(m_fileId);
     emit signalRecvIsReady(m_fileId, m_onoroff, m_farmId);
 }
 

@@ -37,8 +37,9 @@ public:
     // Where the link hands this download's chunks to the worker (null: they come queued from the
     // receiver). Closed when the thread is told to stop.
     const std::shared_ptr<DownloadRoute> &route() const { return m_route; }
-    // Tests only: called on a download's thread once its row says running, before it tells the
-    // dispatcher it is ready (a test holds the thread there, as a loaded machine may).
+    // Tests only: called on a download's thread right after its row says running, under the
+    // wiring lock (a stop waits for it) and before it tells the dispatcher it is ready (a test
+    // holds the thread there, as a loaded machine may).
     static void setRunningHookForTests(std::function<void(qint64 fileId)> hook);
 
 signals:

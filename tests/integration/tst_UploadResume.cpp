@@ -1,9 +1,9 @@
 // Uploads through the whole client that stop midway and go on from where the farm stood, whole
 // at the end: the farm closes the business link (the client's send thread stops while the farm's
 // links go, after their threads have ended or queued behind the end of its link's loop; the
-// re-login is answered late; the upload ends whole or is paused after the resume, and the client
-// lives past the upload worker's stall time), or the user quits from the main menu and starts the
-// client again on the same data folder.
+// re-login is answered late; the upload ends whole or is paused after the resume, and no timer of
+// the old link's tree is left where the link went), or the user quits from the main menu and starts
+// the client again on the same data folder.
 
 #include "CreateNewThread.h"
 #include "FarmCluster.h"
@@ -158,8 +158,8 @@ void tst_UploadResume::businessDropMidUpload_data()
 // worker's stall timer running). The re-login is answered only once that stop has completed: the
 // row is waiting again with no send thread left, and after the re-login the farm's go-ahead (with
 // its start point) resumes the file, which the farm then holds whole, or which the user pauses
-// once it has gone on. Past the (shortened) stall time the client lives, and no timer of the old
-// link's tree is left on the thread it moved to.
+// once it has gone on. No timer of the old link's tree is left on the thread it moved to, at the
+// move or a while later.
 void tst_UploadResume::businessDropMidUpload()
 {
     QFETCH(int, numtype);
@@ -167,7 +167,11 @@ void tst_UploadResume::businessDropMidUpload()
     QFETCH(int, checkedState);
     QFETCH(bool, stopBehindQuit);
     QFETCH(bool, pauseAfterResume);
-    constexpr int kStallMs = 5000;
+    // The old worker's stall timer must still run when its link's thread ends: longer than every
+    // bound of this test, so that it cannot end on its own however long the hold takes (the row
+    // would fail on a bound first). A timer carried with the link is seen registered, not fired.
+    constexpr int kStallMs = 600000;
+    constexpr int kLaterMs = 6000;   // the second look at the thread the link went to
     const auto restoreStall = qScopeGuard([] { SendOneFile::setStallTimeoutMs(0); });
     if (stopBehindQuit)
         SendOneFile::setStallTimeoutMs(kStallMs);
@@ -251,6 +255,7 @@ void tst_UploadResume::businessDropMidUpload()
     holdLogins = true;
     QVector<TreeMember_c> oldTree;
     QPointer<QObject> oldWorker;
+    bool senderRode = false;
     bool stallRanAtTeardown = false;
     if (!stopBehindQuit) {
         Stall busy(uploadBuilder);
@@ -295,6 +300,7 @@ void tst_UploadResume::businessDropMidUpload()
             oldTree = treeOf(sending);
             if (auto *worker = sending->findChild<SendOneFile *>()) {
                 oldWorker = worker;
+                senderRode = true;
                 for (QTimer *timer : worker->findChildren<QTimer *>())
                     stallRanAtTeardown = stallRanAtTeardown || timer->isActive();
             }
@@ -311,9 +317,8 @@ void tst_UploadResume::businessDropMidUpload()
         QVERIFY(stopAsked.load());
         for (const QPointer<QThread> &t : oldLinkThreads)
             QTRY_VERIFY_WITH_TIMEOUT(!t || t->isFinished(), 10000);
-        // Else the hold outlasted the stall time and the worker's timer had ended on its own.
-        if (!stallRanAtTeardown)
-            qWarning("the old worker's stall timer had ended before its link's thread did");
+        QVERIFY2(senderRode, "no sender rode on the link as its thread ended");
+        QVERIFY2(stallRanAtTeardown, "the old worker's stall timer had ended before its link's thread did");
     }
 
     // The stop completes, well before the held re-login is answered.
@@ -323,15 +328,15 @@ void tst_UploadResume::businessDropMidUpload()
     QCOMPARE(row().error, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!heldLogins.isEmpty(), 20000);   // the re-login is asked and waits
     // The old worker has gone (and with it whatever Qt queued for its tree where the link went):
-    // the thread the link went to holds no timer of that tree, now or past the stall time.
+    // the thread the link went to holds no timer of that tree, now or a while later.
     QString carriedAtMove;
-    const auto pastStall = std::make_shared<std::atomic_bool>(false);
+    const auto later = std::make_shared<std::atomic_bool>(false);
     if (stopBehindQuit) {
         QTRY_VERIFY_WITH_TIMEOUT(oldWorker.isNull(), 20000);
         SendOneFile::setStallTimeoutMs(0);   // the resumed worker waits as long as a user's does
         QMetaObject::invokeMethod(supervisor, [&] {
             carriedAtMove = timersHeldHere(oldTree);
-            QTimer::singleShot(kStallMs + kStallMs / 5, Qt::PreciseTimer, supervisor, [pastStall] { *pastStall = true; });
+            QTimer::singleShot(kLaterMs, Qt::PreciseTimer, supervisor, [later] { *later = true; });
         }, Qt::BlockingQueuedConnection);
     }
     // What the farm read before the links went is all it holds: the old upload connections closed.
@@ -380,7 +385,7 @@ void tst_UploadResume::businessDropMidUpload()
     }
     QCOMPARE(logLinesWith(QStringLiteral("上传文件的线程已经创建")), 0);
     if (stopBehindQuit) {
-        QTRY_VERIFY_WITH_TIMEOUT(pastStall->load(), 4 * kStallMs + 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(later->load(), 4 * kLaterMs + 60000);
         QString carriedLater;
         QMetaObject::invokeMethod(supervisor, [&] { carriedLater = timersHeldHere(oldTree); }, Qt::BlockingQueuedConnection);
         QVERIFY2(carriedAtMove.isEmpty(), qPrintable(QStringLiteral("timers carried with the old link: ") + carriedAtMove));
