@@ -369,10 +369,10 @@ void tst_ClientRoot::quitPastAHeldThreadStillEnds_data()
 {
     QTest::addColumn<QString>("held");   // whose thread is held as the quit comes
     QTest::addColumn<QString>("logged");   // the line the quit logs for it (the thread's name follows)
+    QTest::newRow("a farm link") << "upload link" << "连接线程未能按时结束：";
     QTest::newRow("a request builder (heard at business offline too)")
         << "download builder" << "线程未能按时结束：";
     QTest::newRow("a reply dispatcher") << "business dispatcher" << "线程未能按时结束：";
-    QTest::newRow("a farm link") << "upload link" << "连接线程未能按时结束：";
     QTest::newRow("the business link") << "business link" << "线程未能按时结束：";
     QTest::newRow("the controllers") << "controllers" << "线程未能按时结束：";
     QTest::newRow("the store") << "store" << "线程未能按时结束：";
@@ -402,11 +402,21 @@ void tst_ClientRoot::quitPastAHeldThreadStillEnds()
         target = w.sendDownload;
     else if (held == QLatin1String("business dispatcher"))
         target = w.recv;
-    else if (held == QLatin1String("upload link"))
-        for (int farm : LoginTable::instance()->getFarmIds()) {
-            for (int index = 0; index < 4 && !target; ++index)
-                target = LoginTable::instance()->getIOByTcp_FileUpload(farm, index);
-        }
+    else if (held == QLatin1String("upload link")) {
+        const auto farmLink = [&rig]() -> QObject * {
+            LoginTable *table = LoginTable::instance();
+            const int farm = rig.root.login().rows.first().farmID;
+            for (int index = 0; index < 3; ++index) {
+                if (QObject *link = table->getIOByTcp_FileUpload(farm, index))
+                    return link;
+            }
+            if (QObject *link = table->getIOByTcp_FileDownload(farm))
+                return link;
+            return table->getIOByTcp_WebDisk(farm);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(farmLink(), 20000);
+        target = farmLink();
+    }
     else if (held == QLatin1String("business link"))
         target = rig.root.businessLink();
     else if (held == QLatin1String("controllers"))
