@@ -23,6 +23,8 @@
 #include <QSqlError>
 #include <QTranslator>
 
+#include <cstdlib>
+
 namespace {
 
 enum class VersionOutcome { Continue, End };
@@ -162,5 +164,11 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &SingleApplication::showUp, &login, &LoginDlg::slotShowCurrentWindow);
     const int code = app.exec();
     root.stopAll();
+    const QStringList left = root.leftRunning();
+    if (!left.isEmpty()) {
+        // A thread past its bound may still use what the windows and the statics would free now.
+        CommonFunc::outputLog_Info(QStringLiteral("退出时仍有线程未结束，进程直接结束：") + left.join(QStringLiteral(", ")));
+        std::_Exit(code);
+    }
     return code;
 }

@@ -1,5 +1,6 @@
 #include "ClientRoot.h"
 
+#include "BoundedWait.h"
 #include "BusinessConnector.h"
 #include "CommonFunc.h"
 #include "CreateDataBaseThread.h"
@@ -40,8 +41,11 @@
 int ClientRoot::s_workerKinds = CreateNewThread::kAllKinds;
 
 namespace {
-// Long enough for a worker to finish the piece of work it is in (a hash block, a database write).
-constexpr unsigned long kStopMs = 10000;
+// One bound for each step of a stop.
+QDeadlineTimer stepDeadline()
+{
+    return QDeadlineTimer(qint64(WorkerThreadBase::stopBoundMs()));
+}
 } // namespace
 
 ClientRoot::ClientRoot(QObject *parent)
@@ -349,9 +353,10 @@ void ClientRoot::endSession()
     if (process && process->thread()->isRunning()) {
         record(QStringLiteral("business offline"));
         QMetaObject::invokeMethod(process, &LoginProcess::slotOfflineSet_business, Qt::QueuedConnection);
-        // Queued behind the offline call; every link thread has ended when it returns.
+        // Queued behind the offline call; every link thread has ended when it returns, or the
+        // step's bound has passed (logged).
         record(QStringLiteral("farm links"));
-        QMetaObject::invokeMethod(process, &LoginProcess::slotStopAllLinks, Qt::BlockingQueuedConnection);
+        m_pTransport->stopFarmLinks(stepDeadline());
     }
     if (m_pTables) {
         record(QStringLiteral("tables"));
@@ -366,20 +371,36 @@ void ClientRoot::endSession()
 
 // The quit's business offline: unlike a user switch, the builders stop right after it, so the
 // root waits until the supervisor has told them and each of them has dealt with it (the web-disk
-// builder's stop of the upload senders reaches the upload builder last).
+// builder's stop of the upload senders reaches the upload builder last), all within the step's
+// bound. One that has not answered by then is logged; the quit goes on.
 void ClientRoot::settleBusinessOffline()
 {
     LoginProcess *process = m_workers.loginProcess;
     if (!process || !process->thread()->isRunning())
         return;
     record(QStringLiteral("business offline"));
-    QMetaObject::invokeMethod(process, &LoginProcess::slotOfflineSet_business, Qt::BlockingQueuedConnection);
+    const QDeadlineTimer deadline = stepDeadline();
+    const auto heard = [&deadline](QObject *worker, std::function<void()> call) {
+        if (!callWithin(worker, std::move(call), deadline))
+            CommonFunc::outputLog_Info(QStringLiteral("线程未能按时应答：") + worker->thread()->objectName());
+    };
+    heard(process, [process] { process->slotOfflineSet_business(); });
     const TransportWorkers_c &w = m_workers;
-    QObject *const heard[] = {w.send, w.sendDownload, w.recvDownload, w.sendWebDisk, w.sendUpload};
-    for (QObject *worker : heard) {
+    QObject *const builders[] = {w.send, w.sendDownload, w.recvDownload, w.sendWebDisk, w.sendUpload};
+    for (QObject *worker : builders) {
         if (worker && worker->thread()->isRunning())
-            QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
+            heard(worker, [] {});
     }
+}
+
+// A thread past its bound is logged by its stop and left: not deleted with this object (deleting
+// it running aborts); the process ends it.
+void ClientRoot::leave(QThread *thread, const QString &name)
+{
+    if (!name.isEmpty())
+        m_leftRunning << name;
+    if (thread && thread->parent() == this)
+        thread->setParent(nullptr);
 }
 
 void ClientRoot::stopAll()
@@ -393,26 +414,39 @@ void ClientRoot::stopAll()
         m_pTransport->stopAll([this](const char *step, const QThread *thread) {
             record(QString::fromLatin1(step), thread);
         });
+        m_leftRunning << m_pTransport->leftRunning();
+        if (m_pTransport->isRunning())
+            leave(m_pTransport, QString());
     }
     if (m_pCtrlCreator) {
         record(QStringLiteral("controllers"));
-        if (m_pCtrlCreator->stop(kStopMs))
+        if (m_pCtrlCreator->stop())
             record(QStringLiteral("controllers"), m_pCtrlCreator);
+        else
+            leave(m_pCtrlCreator, m_pCtrlCreator->objectName());
     }
     if (m_pStoreThread) {
         record(QStringLiteral("store"));
-        if (m_pStoreThread->stop(kStopMs))
+        if (m_pStoreThread->stop())
             record(QStringLiteral("store"), m_pStoreThread);
+        else
+            leave(m_pStoreThread, m_pStoreThread->objectName());
     }
     record(QStringLiteral("file workers"));
-    if (FileWorkerPool::stopInstance(int(kStopMs)))
+    if (FileWorkerPool::stopInstance(int(WorkerThreadBase::stopBoundMs()))) {
         record(QStringLiteral("file workers: file-workers"));
-    else
+    } else {
         CommonFunc::outputLog_Info(QStringLiteral("文件工作线程未能按时结束"));
+        leave(nullptr, QStringLiteral("file-workers"));
+    }
     record(QStringLiteral("ticks"));
-    if (TickService::stopInstance(kStopMs))
+    if (TickService::stopInstance(WorkerThreadBase::stopBoundMs())) {
         record(QStringLiteral("ticks: ticks"));
-    // Their workers went with their threads.
+    } else {
+        CommonFunc::outputLog_Info(QStringLiteral("线程未能按时结束：ticks"));
+        leave(nullptr, QStringLiteral("ticks"));
+    }
+    // Their workers went with their threads (or stay with one left running).
     m_workers = TransportWorkers_c();
     m_pTables = nullptr;
     m_pDataBase = nullptr;

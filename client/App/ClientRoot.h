@@ -65,8 +65,13 @@ public:
     void disconnectBusinessLink();
     // User switch or a session the server ended: sessionStopOrder(). The threads of the run stay.
     void endSession();
-    // Quitting: exitStopOrder(); every thread of the run is quit and waited for. Idempotent.
+    // Quitting: exitStopOrder(); every thread of the run is quit and waited for, each step within
+    // one bound (WorkerThreadBase::stopBoundMs). A thread past it is logged, left undeleted and
+    // named in leftRunning(); the steps after it still run. Idempotent.
     void stopAll();
+    // The threads the quit left running, by name: the process should end without waiting on
+    // them (or on what they still hold).
+    QStringList leftRunning() const { return m_leftRunning; }
     bool isStopped() const { return m_bStopped; }
 
     // What each stop did, oldest first: "step" for a step that ran, "step: thread" for each thread
@@ -116,6 +121,7 @@ private:
     void joinTransport();
     void stopMainWindow();
     void settleBusinessOffline();
+    void leave(QThread *thread, const QString &name);
     void record(const QString &step, const QThread *thread = nullptr);
 
     BusinessConnector *m_pBusinessConnector;
@@ -128,6 +134,7 @@ private:
     QPointer<QObject> m_mainWindow;
     RecvLogin_c m_login;
     QStringList m_stopRecord;
+    QStringList m_leftRunning;
     bool m_bStarted = false;
     bool m_bStopped = false;
     bool m_bTransportReady = false;

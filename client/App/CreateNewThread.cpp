@@ -1,5 +1,6 @@
 #include "CreateNewThread.h"
 
+#include "BoundedWait.h"
 #include "CommonFunc.h"
 #include "CreateIOThread.h"
 #include "CreateRecvThread.h"
@@ -71,29 +72,39 @@ void CreateNewThread::stopAll(const StopReport &report)
         if (report)
             report(step, thread);
     };
-    LoginProcess *process = m_workers.loginProcess;
-    if (process && isRunning() && QThread::currentThread() != this) {
+    if (m_workers.loginProcess && isRunning() && QThread::currentThread() != this) {
         told("farm links", nullptr);
-        QMetaObject::invokeMethod(process, &LoginProcess::slotStopAllLinks, Qt::BlockingQueuedConnection);
+        stopFarmLinks(QDeadlineTimer(qint64(stopBoundMs())), &m_leftRunning);
     }
-    const auto stopThreads = [&told](QList<QThread *> &threads, const char *step) {
+    // Every thread of a step is asked at once, then each is waited for on the step's one bound.
+    const auto stopThreads = [this, &told](QList<QThread *> &threads, const char *step) {
         if (threads.isEmpty())
             return;
         told(step, nullptr);
-        for (QThread *t : threads) {
-            if (static_cast<WorkerThreadBase *>(t)->stop())
+        const QDeadlineTimer deadline{qint64(stopBoundMs())};
+        for (QThread *t : qAsConst(threads))
+            t->quit();
+        for (QThread *t : qAsConst(threads)) {
+            if (static_cast<WorkerThreadBase *>(t)->stop(unsigned(msLeft(deadline)))) {
                 told(step, t);
+                delete t;
+            } else {
+                // Deleting it running would abort: it stays, and ends with the process.
+                m_leftRunning << t->objectName();
+            }
         }
-        qDeleteAll(threads);
         threads.clear();
     };
     stopThreads(m_listSendThread, "request builders");
     stopThreads(m_listRecvThread, "reply dispatchers");
     if (m_pBusinessThread) {
         told("business link", nullptr);
-        if (m_pBusinessThread->stop())
+        if (m_pBusinessThread->stop()) {
             told("business link", m_pBusinessThread);
-        delete m_pBusinessThread;
+            delete m_pBusinessThread;
+        } else {
+            m_leftRunning << m_pBusinessThread->objectName();
+        }
         m_pBusinessThread = nullptr;
     }
     // The link table outlives this run: a later run of the transport in this process finds no
@@ -107,9 +118,31 @@ void CreateNewThread::stopAll(const StopReport &report)
         told("transport start-up", nullptr);
         if (stop())
             told("transport start-up", this);
+        else
+            m_leftRunning << objectName();
     }
-    stop();
     m_workers = TransportWorkers_c();
+}
+
+bool CreateNewThread::stopFarmLinks(QDeadlineTimer deadline, QStringList *left)
+{
+    LoginProcess *process = m_workers.loginProcess;
+    if (!process || !isRunning())
+        return true;
+    const std::shared_ptr<ThreadEndLatch> ended = ThreadEndLatch::make();
+    if (!callWithin(process, [process, ended] { process->quitAllLinks(*ended); }, deadline)) {
+        // Its own step names it if it is still stuck then.
+        CommonFunc::outputLog_Info(QStringLiteral("线程未能按时应答：") + objectName());
+        return false;
+    }
+    if (ended->wait(deadline))
+        return true;
+    for (const QString &name : ended->running()) {
+        CommonFunc::outputLog_Info(QStringLiteral("连接线程未能按时结束：") + name);
+        if (left)
+            *left << name;
+    }
+    return false;
 }
 
 void CreateNewThread::slotGetIOByTcp_Business(IOByTcp *io, int farmid)

@@ -9,6 +9,7 @@
 // Qt::UniqueConnection makes a second run add nothing). The screens join themselves to the
 // workers they are handed.
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include "WorkerThread.h"
@@ -58,9 +59,18 @@ public:
     using StopReport = std::function<void(const char *step, const QThread *thread)>;
 
     // Stops the transport in its order: the farm links (through the supervisor), the builders,
-    // the dispatchers, the business link, then this thread with the supervisor. Each thread's
-    // worker is deleted on its own thread; the thread objects made here go too.
+    // the dispatchers, the business link, then this thread with the supervisor. Each step asks
+    // its threads to stop and waits for them within one bound (WorkerThreadBase::stopBoundMs).
+    // Each thread's worker is deleted on its own thread; the thread objects made here go too,
+    // but for one past the bound: logged, left undeleted (with its worker) and named in
+    // leftRunning().
     void stopAll(const StopReport &report = StopReport());
+    // The supervisor quits every farm link; this thread waits for them until the deadline. False
+    // past it: the supervisor did not answer, or a link thread had not ended (each logged, and
+    // named in left when given).
+    bool stopFarmLinks(QDeadlineTimer deadline, QStringList *left = nullptr);
+    // The threads a stop left running, by name (this one's own among them).
+    QStringList leftRunning() const { return m_leftRunning; }
 
     IOByTcp *businessLink() const { return m_workers.business; }
     LoginProcess *loginProcess() const { return m_workers.loginProcess; }
@@ -103,4 +113,5 @@ private:
     QList<QThread *> m_listSendThread;
     QList<QThread *> m_listRecvThread;
     int m_nMissing = 0;
+    QStringList m_leftRunning;
 };

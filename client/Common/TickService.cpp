@@ -1,8 +1,12 @@
 #include "TickService.h"
 
+#include "BoundedWait.h"
+
 #include <QThread>
 #include <QTimer>
 #include <QVector>
+
+#include <limits>
 
 namespace {
 
@@ -49,9 +53,10 @@ bool TickService::stopInstance(unsigned long ms)
     if (QThread::currentThread() == s_thread)
         return false;
     TickService *service = s_service;
-    QMetaObject::invokeMethod(service, [service] { service->disarm(); }, Qt::BlockingQueuedConnection);
+    const QDeadlineTimer deadline(qint64(qMin<unsigned long>(ms, std::numeric_limits<qint64>::max())));
+    callWithin(service, [service] { service->disarm(); }, deadline);
     s_thread->quit();
-    return s_thread->wait(ms);
+    return s_thread->wait(deadline);
 }
 
 bool TickService::instanceRunning()

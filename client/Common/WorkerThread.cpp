@@ -10,10 +10,41 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdlib>
+
 namespace {
 QMutex g_startHookMutex;
 WorkerThreadBase::StartHook g_startHook;   // guarded by g_startHookMutex
+// Long enough for a worker to finish the piece of work it is in (a hash block, a database write).
+constexpr unsigned long kStopBoundMs = 10000;
+std::atomic<unsigned long> g_stopBoundMs{kStopBoundMs};
 } // namespace
+
+unsigned long WorkerThreadBase::stopBoundMs()
+{
+    return g_stopBoundMs.load();
+}
+
+void WorkerThreadBase::setStopBoundMsForTests(unsigned long ms)
+{
+    g_stopBoundMs.store(ms ? ms : kStopBoundMs);
+}
+
+namespace {
+void stopOrEnd(QThread *thread, const std::function<bool(unsigned long)> &stop)
+{
+    if (QThread::currentThread() == thread || stop(WorkerThreadBase::stopBoundMs()) || !thread->isRunning())
+        return;
+    // Past its bound (logged by the stop): the process ends here, as a quit past its bounds does.
+    CommonFunc::outputLog_Info(QStringLiteral("线程仍在运行，进程结束：") + thread->objectName());
+    std::_Exit(EXIT_FAILURE);
+}
+} // namespace
+
+void WorkerThreadBase::stopOrEndProcess()
+{
+    stopOrEnd(this, [this](unsigned long ms) { return stop(ms); });
+}
 
 void WorkerThreadBase::setStartHookForTests(StartHook hook)
 {
@@ -29,7 +60,7 @@ WorkerThreadBase::WorkerThreadBase(const QString &name, QObject *parent)
 
 WorkerThreadBase::~WorkerThreadBase()
 {
-    stop();
+    stopOrEndProcess();
 }
 
 bool WorkerThreadBase::stop(unsigned long ms)
@@ -110,7 +141,7 @@ JobThread::JobThread(const QString &name, QObject *parent)
 
 JobThread::~JobThread()
 {
-    stop();
+    stopOrEnd(this, [this](unsigned long ms) { return stop(ms); });
 }
 
 bool JobThread::stop(unsigned long ms)

@@ -9,6 +9,11 @@
 // owner stops the thread with stop() before it goes; the destructor stops it as well, so a
 // forgotten stop cannot leave a running thread behind.
 //
+// Every stop waits within a bound (stopBoundMs(), 10 s). An owner whose thread is past it logs it
+// and leaves the thread object (and its worker) undeleted: deleting a running thread aborts the
+// process. A destructor cannot leave it, so a destructor past the bound ends the process instead,
+// logged, rather than hang or abort.
+//
 // Named threads (the builders', the dispatchers', the links', the per-file download threads) are
 // thin users: they say how their worker is made and which typed signal announces it.
 // WorkerThread<T> serves the rest with a function that makes the worker. JobThread serves the
@@ -18,7 +23,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <climits>
 #include <functional>
 
 class WorkerThreadBase : public QThread
@@ -30,7 +34,7 @@ public:
     ~WorkerThreadBase() override;
 
     // Quit and wait; true once the thread has ended (a time-out is logged). Never from the thread itself.
-    bool stop(unsigned long ms = ULONG_MAX);
+    bool stop(unsigned long ms = stopBoundMs());
     // The worker while the thread runs (null before it is made and after it is retired).
     QObject *workerObject() const { return m_worker.load(); }
 
@@ -39,10 +43,20 @@ public:
     using StartHook = std::function<void(const QString &name)>;
     static void setStartHookForTests(StartHook hook);
 
+    // How long a stop waits for a thread (the quit's bound for each of its steps too).
+    static unsigned long stopBoundMs();
+    // Tests only: a short bound, so that a thread held past it shows without a wait of 10 s.
+    static void setStopBoundMsForTests(unsigned long ms);
+
 signals:
     void signalWorkerReady(QObject *worker);
 
 protected:
+    // In a destructor (a derived one, before its members go): stops the thread within the bound;
+    // past it, logs the thread and ends the process (the thread object cannot outlive its
+    // destructor, and deleting it running aborts).
+    void stopOrEndProcess();
+
     // Runs on this thread: the worker, without a parent (null for a thread that has none).
     virtual QObject *createWorker() = 0;
     // Runs on this thread right after createWorker: the typed announcement of a named thread.
@@ -75,7 +89,7 @@ public:
         , m_make(std::move(make))
     {
     }
-    ~WorkerThread() override { stop(); }
+    ~WorkerThread() override { stopOrEndProcess(); }
 
     T *worker() const { return static_cast<T *>(workerObject()); }
 
@@ -91,7 +105,8 @@ private:
 //   [created] --start--> work() (checks m_abort between steps) --> [finished]
 //   stop (owner, or the destructor): abort asked, then wait
 //
-// Never destroyed while running: the destructor asks the work to abort and waits for it.
+// Never destroyed while running: the destructor asks the work to abort and waits for it within
+// the bound, past which it ends the process (as a worker thread's destructor does).
 class JobThread : public QThread
 {
     Q_OBJECT
@@ -104,7 +119,7 @@ public:
     void requestAbort() { m_abort.store(true); }
     bool isAbortRequested() const { return m_abort.load(); }
     // Abort and wait; true once the thread has ended (a time-out is logged). Never from the thread itself.
-    bool stop(unsigned long ms = ULONG_MAX);
+    bool stop(unsigned long ms = WorkerThreadBase::stopBoundMs());
 
 protected:
     virtual void work() = 0;

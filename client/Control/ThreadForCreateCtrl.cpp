@@ -55,7 +55,7 @@ ThreadForCreateCtrl::ThreadForCreateCtrl(QObject *parent)
 
 ThreadForCreateCtrl::~ThreadForCreateCtrl()
 {
-    stop();
+    stopOrEndProcess();
 }
 
 QObject *ThreadForCreateCtrl::createWorker()

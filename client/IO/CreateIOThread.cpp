@@ -23,7 +23,7 @@ CreateIOThread::CreateIOThread(int farmid, farmLinkType_e type, int index, QObje
 
 CreateIOThread::~CreateIOThread()
 {
-    stop();
+    stopOrEndProcess();
     if (m_pIOByTcp) {
         CommonFunc::outputLog_Info(QStringLiteral("CreateIOThread delete m_pIOByTcp"));
         m_pIOByTcp->deleteLater();

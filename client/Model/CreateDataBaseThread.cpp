@@ -12,7 +12,7 @@ CreateDataBaseThread::CreateDataBaseThread(QObject *parent)
 
 CreateDataBaseThread::~CreateDataBaseThread()
 {
-    stop();
+    stopOrEndProcess();
 }
 
 QObject *CreateDataBaseThread::createWorker()

@@ -11,7 +11,7 @@ CreateHashThread::~CreateHashThread()
 {
     if (CalulateFileHash *w = worker())
         w->requestAbort();
-    stop();
+    stopOrEndProcess();
 }
 
 CalulateFileHash *CreateHashThread::worker() const

@@ -29,7 +29,7 @@ CreateRecvThread::CreateRecvThread(TablesProcess *tables, int kind, QObject *par
 
 CreateRecvThread::~CreateRecvThread()
 {
-    stop();
+    stopOrEndProcess();
 }
 
 QObject *CreateRecvThread::createWorker()

@@ -29,7 +29,7 @@ CreateSendThread::CreateSendThread(TablesProcess *tables, int kind, QObject *par
 
 CreateSendThread::~CreateSendThread()
 {
-    stop();
+    stopOrEndProcess();
 }
 
 QObject *CreateSendThread::createWorker()

@@ -15,6 +15,7 @@
 // One connect timer and one login timer per link kind; a pending retry serves every link of
 // the kind, and the delay goes back to zero as soon as any link of the kind succeeds.
 
+#include "BoundedWait.h"
 #include "CommonFunc.h"
 #include "CreateIOThread.h"
 #include "IOByTcp.h"
@@ -396,7 +397,18 @@ void LoginProcess::retireThread(CreateIOThread *thread)
     }
 }
 
+// Every link thread has ended when it returns, or the bound has passed (each one past it logged).
 void LoginProcess::slotStopAllLinks()
+{
+    const std::shared_ptr<ThreadEndLatch> ended = ThreadEndLatch::make();
+    quitAllLinks(*ended);
+    if (ended->wait(QDeadlineTimer(qint64(WorkerThreadBase::stopBoundMs()))))
+        return;
+    for (const QString &name : ended->running())
+        CommonFunc::outputLog_Info(QStringLiteral("连接线程未能按时结束：") + name);
+}
+
+void LoginProcess::quitAllLinks(ThreadEndLatch &ended)
 {
     m_pTimerConnect_FileUpload->stop();
     m_pTimerConnect_FileDownload->stop();
@@ -410,10 +422,9 @@ void LoginProcess::slotStopAllLinks()
     // Threads of farms the table no longer knows (a late announcement) go too.
     while (!m_listIOThread.isEmpty())
         quitFarmThreads(m_threadInfo.value(m_listIOThread.first()).farmId);
-    for (const QPointer<CreateIOThread> &thread : qAsConst(m_stoppingThreads)) {
-        if (thread && !thread->wait(5000))
-            CommonFunc::outputLog_Info(QStringLiteral("连接线程未能按时结束：") + thread->objectName());
-    }
+    // A thread past the bound stays (its object goes only once it has ended, see retireThread).
+    for (const QPointer<CreateIOThread> &thread : qAsConst(m_stoppingThreads))
+        ended.add(thread.data());
     m_stoppingThreads.clear();
 }
 

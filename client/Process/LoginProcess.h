@@ -21,6 +21,7 @@
 #include <functional>
 
 class QTimer;
+class ThreadEndLatch;
 class LoginTable;
 class CreateIOThread;
 class IOByTcp;
@@ -74,8 +75,12 @@ public slots:
     // the pushes before it old news.
     void slotRecvLoginData(QByteArray data, qlonglong length);
     void slotAddLink_upload(int farmid);
-    // Drops every farm, then stops every link thread and waits for it (quitting the client).
+    // Drops every farm, then stops every link thread and waits for them within the stop bound
+    // (WorkerThreadBase::stopBoundMs); one past it is logged and left to end later.
     void slotStopAllLinks();
+    // The first half of slotStopAllLinks: every link thread (and each told to quit before) is
+    // asked to quit and added to ended, which another thread may wait on within its bound.
+    void quitAllLinks(ThreadEndLatch &ended);
 
     void slotGetSendProcess(SendProcess *p);
     void slotGetSendProcess_FileUpload(SendProcess_FileUpload *p);

@@ -3,10 +3,13 @@
 
 #include "ClientRoot.h"
 #include "TickService.h"
+#include "WorkerThread.h"
 #include "CreateIOThread.h"
+#include "DataBase.h"
 #include "FarmCluster.h"
 #include "FileWorkerPool.h"
 #include "IOByTcp.h"
+#include "IOByTcp_Upload.h"
 #include "LargeBlockReturn.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
@@ -14,6 +17,7 @@
 #include "PackageHead.h"
 #include "RecvProcess.h"
 #include "SendProcess.h"
+#include "SendProcess_FileDownload.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
 #include "ThreadForCreateCtrl.h"
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -44,6 +49,47 @@ int stepIndex(const QStringList &order, const QString &entry)
 {
     return order.indexOf(entry.section(QStringLiteral(": "), 0, 0));
 }
+
+// The log lines of the client (its daily log's lines reach Qt's debug output), kept while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_self = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        LogCapture *self = s_self;
+        if (!self)
+            return;
+        {
+            QMutexLocker lock(&self->m_mutex);
+            self->m_lines << text;
+        }
+        if (type != QtDebugMsg && self->m_previous)
+            self->m_previous(type, context, text);
+    }
+
+    static LogCapture *s_self;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+LogCapture *LogCapture::s_self = nullptr;
 
 } // namespace
 
@@ -131,6 +177,8 @@ private slots:
     void quitStopsEveryThreadInDeclaredOrder();
     void stopBeforeTheStoreIsUp();
     void largeBlocksGoBackWhereverFreed();
+    void quitPastAHeldThreadStillEnds_data();
+    void quitPastAHeldThreadStillEnds();
 };
 
 void tst_ClientRoot::initTestCase()
@@ -315,6 +363,121 @@ void tst_ClientRoot::largeBlocksGoBackWhereverFreed()
     ClientRoot root;
     const QString stayed = largeblock::staysResident();
     QVERIFY2(stayed.isEmpty(), qPrintable(stayed));
+}
+
+void tst_ClientRoot::quitPastAHeldThreadStillEnds_data()
+{
+    QTest::addColumn<QString>("held");   // whose thread is held as the quit comes
+    QTest::addColumn<QString>("logged");   // the line the quit logs for it (the thread's name follows)
+    QTest::newRow("a farm link") << "upload link" << "连接线程未能按时结束：";
+    QTest::newRow("a request builder (heard at business offline too)")
+        << "download builder" << "线程未能按时结束：";
+    QTest::newRow("a reply dispatcher") << "business dispatcher" << "线程未能按时结束：";
+    QTest::newRow("the business link") << "business link" << "线程未能按时结束：";
+    QTest::newRow("the controllers") << "controllers" << "线程未能按时结束：";
+    QTest::newRow("the store") << "store" << "线程未能按时结束：";
+    QTest::newRow("the file workers") << "file workers" << "文件工作线程未能按时结束";
+    QTest::newRow("the ticks") << "ticks" << "线程未能按时结束：";
+    // Last: its farm links stay up (their supervisor never hears the stop) until it is let go.
+    QTest::newRow("the transport start-up (business offline, farm links unanswered)")
+        << "supervisor" << "线程未能按时结束：";
+}
+
+// A thread held past the bound at any step: the quit still ends, logs the thread, leaves it
+// undeleted and running, and runs every later step; let go, the thread still ends.
+void tst_ClientRoot::quitPastAHeldThreadStillEnds()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, logged);
+    WorkerThreadBase::setStopBoundMsForTests(1000);
+    const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
+    Rig rig;
+    rig.root.start();
+    logIn(rig);
+    if (QTest::currentTestFailed())
+        return;
+    const TransportWorkers_c &w = rig.root.workers();
+    QObject *target = nullptr;
+    if (held == QLatin1String("download builder"))
+        target = w.sendDownload;
+    else if (held == QLatin1String("business dispatcher"))
+        target = w.recv;
+    else if (held == QLatin1String("upload link")) {
+        const auto farmLink = [&rig]() -> QObject * {
+            LoginTable *table = LoginTable::instance();
+            const int farm = rig.root.login().rows.first().farmID;
+            for (int index = 0; index < 3; ++index) {
+                if (QObject *link = table->getIOByTcp_FileUpload(farm, index))
+                    return link;
+            }
+            if (QObject *link = table->getIOByTcp_FileDownload(farm))
+                return link;
+            return table->getIOByTcp_WebDisk(farm);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(farmLink(), 20000);
+        target = farmLink();
+    }
+    else if (held == QLatin1String("business link"))
+        target = rig.root.businessLink();
+    else if (held == QLatin1String("controllers"))
+        target = rig.root.ctrlCreator()->workerObject();
+    else if (held == QLatin1String("store"))
+        target = rig.root.dataBase();
+    else if (held == QLatin1String("ticks"))
+        target = &TickService::instance();
+    else if (held == QLatin1String("supervisor"))
+        target = rig.root.loginProcess();
+    QVERIFY(target || held == QLatin1String("file workers"));
+    auto gate = std::make_shared<QSemaphore>();
+    auto entered = std::make_shared<QSemaphore>();
+    const auto hold = [gate, entered] {
+        entered->release();
+        gate->tryAcquire(1, 120000);
+    };
+    QPointer<QThread> heldThread;
+    if (target) {
+        heldThread = target->thread();
+        QMetaObject::invokeMethod(target, hold, Qt::QueuedConnection);
+    } else {
+        FileWorkerPool::instance().runShort(hold);
+    }
+    QVERIFY(entered->tryAcquire(1, 20000));
+    const QString name = heldThread ? heldThread->objectName() : QStringLiteral("file-workers");
+
+    rig.root.attachMainWindow(new QObject);
+    LogCapture log;
+    rig.root.stopAll();
+    const QStringList lines = log.lines();
+    const auto release = qScopeGuard([gate] { gate->release(); });
+
+    QVERIFY2(rig.root.leftRunning().contains(name), qPrintable(rig.root.leftRunning().join(QLatin1Char(','))));
+    const QString line = target ? logged + name : logged;
+    QVERIFY2(!lines.filter(line).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+    QStringList steps;
+    for (const QString &entry : rig.root.stopRecord()) {
+        if (!entry.contains(QStringLiteral(": ")))
+            steps << entry;
+    }
+    QCOMPARE(steps, ClientRoot::exitStopOrder());
+    for (const QString &entry : rig.root.stopRecord())
+        QVERIFY2(!entry.endsWith(QStringLiteral(": ") + name), qPrintable(entry));
+    // Left as it is: neither deleted nor ended.
+    if (held == QLatin1String("ticks"))
+        QVERIFY(TickService::instanceRunning());
+    else if (target)
+        QVERIFY(heldThread && heldThread->isRunning());
+
+    // Let go, it ends; what nobody deletes any more goes here.
+    gate->release();
+    if (held == QLatin1String("ticks")) {
+        QTRY_VERIFY_WITH_TIMEOUT(!TickService::instanceRunning(), 20000);
+    } else if (!target) {
+        QVERIFY(FileWorkerPool::stopInstance(20000));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!heldThread || heldThread->isFinished(), 20000);
+        if (held != QLatin1String("supervisor"))
+            delete heldThread.data();
+    }
 }
 
 QTEST_MAIN(tst_ClientRoot)

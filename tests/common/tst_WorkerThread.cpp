@@ -2,6 +2,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QPointer>
+#include <QProcess>
+#include <QSemaphore>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
@@ -91,7 +93,56 @@ private slots:
     void jobThreadAbortsAndIsWaitedFor();
     void settledTreeMovesUntimed_data();
     void settledTreeMovesUntimed();
+    void stopPastItsBoundLeavesTheThread();
+    void destructorPastItsBoundEndsTheProcess_data();
+    void destructorPastItsBoundEndsTheProcess();
 };
+
+namespace {
+
+constexpr char kHeldChildVariable[] = "WORKERTHREAD_HELD_CHILD";
+
+// In a child process: a thread held past a short stop bound is deleted. The destructor must end
+// the process (exit code 1, logged) rather than wait for good or abort.
+int runHeldChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    WorkerThreadBase::setStopBoundMsForTests(100);
+    auto held = std::make_shared<QSemaphore>();
+    auto entered = std::make_shared<QSemaphore>();
+    const auto hold = [held, entered] {
+        entered->release();
+        held->tryAcquire(1, 120000);
+    };
+    if (qgetenv(kHeldChildVariable) == "job") {
+        // Its work lives outside the object, which goes while the work still runs.
+        static std::function<void()> s_hold;
+        s_hold = hold;
+        class HeldJob : public JobThread
+        {
+        public:
+            HeldJob() : JobThread(QStringLiteral("held")) {}
+
+        protected:
+            void work() override { s_hold(); }
+        };
+        auto *job = new HeldJob;
+        job->start();
+        entered->tryAcquire(1, 20000);
+        delete job;
+    } else {
+        auto *thread = new WorkerThread<QObject>(QStringLiteral("held"), [] { return new QObject; });
+        QObject::connect(thread, &WorkerThreadBase::signalWorkerReady, thread, [hold](QObject *worker) {
+            QMetaObject::invokeMethod(worker, hold, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
+        thread->start();
+        entered->tryAcquire(1, 20000);
+        delete thread;
+    }
+    return 0;   // not reached when the destructor keeps its bound
+}
+
+} // namespace
 
 void tst_WorkerThread::workerLivesAndDiesOnItsThread()
 {
@@ -267,5 +318,68 @@ void tst_WorkerThread::settledTreeMovesUntimed()
     delete root;
 }
 
-QTEST_GUILESS_MAIN(tst_WorkerThread)
+// Past its bound a stop says so and leaves the thread and its worker as they are; the thread
+// still ends once it is let go.
+void tst_WorkerThread::stopPastItsBoundLeavesTheThread()
+{
+    std::atomic<QThread *> deletedOn{nullptr};
+    WorkerThread<Probe> thread(QStringLiteral("held here"), [&] { return new Probe(&deletedOn); });
+    QSignalSpy ready(&thread, &WorkerThreadBase::signalWorkerReady);
+    thread.start();
+    QVERIFY(ready.wait(20000));
+    auto held = std::make_shared<QSemaphore>();
+    auto entered = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(thread.worker(), [held, entered] {
+        entered->release();
+        held->tryAcquire(1, 120000);
+    }, Qt::QueuedConnection);
+    QVERIFY(entered->tryAcquire(1, 20000));
+    QTest::ignoreMessage(QtDebugMsg, "\"##outputLog_Info##线程未能按时结束：held here\"");
+    QVERIFY(!thread.stop(50));
+    QVERIFY(thread.isRunning());
+    QVERIFY(thread.worker());
+    QVERIFY(!deletedOn.load());
+    held->release();
+    QVERIFY(thread.stop(20000));
+    QCOMPARE(deletedOn.load(), static_cast<QThread *>(&thread));
+}
+
+void tst_WorkerThread::destructorPastItsBoundEndsTheProcess_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("worker thread") << QByteArray("worker");
+    QTest::newRow("job thread") << QByteArray("job");
+}
+
+void tst_WorkerThread::destructorPastItsBoundEndsTheProcess()
+{
+    QFETCH(QByteArray, kind);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHeldChildVariable), QString::fromLatin1(kind));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted(20000));
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(20000);
+    }
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QVERIFY2(ended, "the held thread's destructor did not end");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("线程未能按时结束：held")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("线程仍在运行，进程结束：held")), qPrintable(err));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kHeldChildVariable))
+        return runHeldChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_WorkerThread test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_WorkerThread.moc"
