@@ -124,6 +124,7 @@ private:
     void answer(int state, const QJsonArray &rows);
     void openOrder(const QJsonArray &rootRows);
     void makeView();
+    QList<RecvWebDiskFile_c> listOnFarmNine(int cmd, const QString &asked, const QJsonArray &rows);
 
     std::unique_ptr<TempEnv> m_env;
     DataBase *m_db = nullptr;
@@ -807,19 +808,9 @@ void TestWebDiskOnline::namesOfAnotherFolderAreDropped()
     QFETCH(QJsonObject, entry);
     QFETCH(bool, kept);
     const QString asked = QStringLiteral("u1/o1/output");
-    m_disk->setListing_Online(++m_sn, asked);
-    QSignalSpy rows(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive);
-    g_log.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
-    const QByteArray packet = reply(cmd, cmd == proto::webDisk::kList.cmd ? 130102 : 131102,
-                                    {file(80, QStringLiteral("a"), QStringLiteral("png")), entry});
-    if (cmd == proto::webDisk::kList.cmd)
-        m_ctrl->slotRecvSkyDriveData(packet, 9);
-    else
-        m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
-    qInstallMessageHandler(previous);
-    QCOMPARE(rows.count(), 1);
-    const QList<RecvWebDiskFile_c> got = rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
+    const QList<RecvWebDiskFile_c> got = listOnFarmNine(cmd, asked, {file(80, QStringLiteral("a"), QStringLiteral("png")), entry});
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(got.size(), kept ? 2 : 1);
     QCOMPARE(got.at(0).path, asked + QStringLiteral("/a.png"));
     QCOMPARE(m_disk->getFileList_Online().size(), got.size());
@@ -828,6 +819,27 @@ void TestWebDiskOnline::namesOfAnotherFolderAreDropped()
         return line.contains(asked) && line.contains(entry.value(QStringLiteral("name")).toString());
     });
     QCOMPARE(logged, !kept);
+}
+
+// A listing of `asked` on farm 9 holding `rows`, answered by the command's own reply: the rows the
+// controller hands on; the log lines it wrote are in g_log.
+QList<RecvWebDiskFile_c> TestWebDiskOnline::listOnFarmNine(int cmd, const QString &asked, const QJsonArray &rows)
+{
+    m_disk->setListing_Online(++m_sn, asked);
+    QSignalSpy handed(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive);
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+    const QByteArray packet = reply(cmd, cmd == proto::webDisk::kList.cmd ? 130102 : 131102, rows);
+    if (cmd == proto::webDisk::kList.cmd)
+        m_ctrl->slotRecvSkyDriveData(packet, 9);
+    else
+        m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
+    qInstallMessageHandler(previous);
+    if (handed.count() != 1) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 answers handed on, not one").arg(handed.count())), __FILE__, __LINE__);
+        return {};
+    }
+    return handed.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
 }
 
 void TestWebDiskOnline::foldersWithAHeldKeyAreDropped_data()
@@ -860,24 +872,14 @@ void TestWebDiskOnline::foldersWithAHeldKeyAreDropped()
         m_disk->addPath_Online(QString::fromLatin1(f.path), f.id, 0, f.farm);
     m_disk->addPath_Online(QStringLiteral("u1/o1/output/b"), 79, 0, 9);
     const QString asked = QStringLiteral("u1/o1/output/a");
-    m_disk->setListing_Online(++m_sn, asked);
-    QSignalSpy rows(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive);
-    g_log.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
-    const QByteArray packet = reply(cmd, cmd == proto::webDisk::kList.cmd ? 130102 : 131102,
-                                    {file(80, QStringLiteral("x"), QStringLiteral("png")), entry});
-    if (cmd == proto::webDisk::kList.cmd)
-        m_ctrl->slotRecvSkyDriveData(packet, 9);
-    else
-        m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
-    qInstallMessageHandler(previous);
-    QCOMPARE(rows.count(), 1);
+    const QList<RecvWebDiskFile_c> got = listOnFarmNine(cmd, asked, {file(80, QStringLiteral("x"), QStringLiteral("png")), entry});
+    if (QTest::currentTestFailed())
+        return;
     for (const auto &f : line) {
         const SkyDrivePath_c record = m_disk->getPathByName_Online(QString::fromLatin1(f.path));
         QCOMPARE(record.id, f.id);
         QCOMPARE(record.farmId, f.farm);
     }
-    const QList<RecvWebDiskFile_c> got = rows.at(0).at(1).value<QList<RecvWebDiskFile_c>>();
     QCOMPARE(got.size(), kept ? 2 : 1);
     QCOMPARE(m_disk->getFileList_Online().size(), got.size());
     QCOMPARE(got.at(0).path, asked + QStringLiteral("/x.png"));
