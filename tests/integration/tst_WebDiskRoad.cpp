@@ -74,13 +74,23 @@ QVariantMap &onlyFarmThree(stackrig::LocalFarm &rig)
     return world;
 }
 
-// The demo login, waited for until farm 3's web-disk link is logged in (a failed wait fails the
-// test: check QTest::currentTestFailed()).
-void loginOnFarmThree(LoginDlg &dlg)
+// The demo login, waited for until farm 3's web-disk link is logged in: the online disk's page, or
+// null when the login or the page did not come (the test has failed then).
+FormSkyDrive_online *loginOnFarmThree(LoginDlg &dlg)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
-    stackrig::sendDemoLogin(dlg);
-    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+    const auto logIn = [&dlg] {
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 40000);
+        stackrig::sendDemoLogin(dlg);
+        QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->isLoggedIn_WebDisk(3), 40000);
+        QVERIFY(dlg.mainWindow());
+    };
+    logIn();
+    if (QTest::currentTestFailed())
+        return nullptr;
+    auto *view = dlg.mainWindow()->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
+    if (!view)
+        QTest::qFail("the online disk's page is not there", __FILE__, __LINE__);
+    return view;
 }
 
 } // namespace
@@ -110,16 +120,14 @@ void tst_WebDiskRoad::openingAnOrderSendsTheseBytes()
 
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
-    loginOnFarmThree(dlg);
-    if (QTest::currentTestFailed())
+    FormSkyDrive_online *view = loginOnFarmThree(dlg);
+    if (!view)
         return;
     FarmServer &webDisk = rig.farm.webDisk();
     webDisk.clearFrames();
     rig.farm.business().clearFrames();
 
     MainWindow *w = dlg.mainWindow();
-    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
-    QVERIFY(view);
     w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
     QTRY_COMPARE_WITH_TIMEOUT(webDisk.framesFor(13, 1301).size(), 2, 20000);
     const QList<ReceivedFrame> frames = webDisk.framesFor(13, 1301);
@@ -233,13 +241,11 @@ void tst_WebDiskRoad::listingsOfAnotherFolderOrNoArray()
 
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
-    loginOnFarmThree(dlg);
-    if (QTest::currentTestFailed())
+    FormSkyDrive_online *view = loginOnFarmThree(dlg);
+    if (!view)
         return;
     FarmServer &webDisk = rig.farm.webDisk();
     MainWindow *w = dlg.mainWindow();
-    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
-    QVERIFY(view);
     SkyDriveBrowser *browser = view->browser();
     const QString output = view->userName() + QStringLiteral("/o1/output");
     w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
@@ -293,12 +299,10 @@ void tst_WebDiskRoad::backWithTheWebDiskLinkDown()
 
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
-    loginOnFarmThree(dlg);
-    if (QTest::currentTestFailed())
+    FormSkyDrive_online *view = loginOnFarmThree(dlg);
+    if (!view)
         return;
     MainWindow *w = dlg.mainWindow();
-    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
-    QVERIFY(view);
     SkyDriveBrowser *browser = view->browser();
     SkyDriveTable *disk = dlg.tablesProcess()->getSkyDriveTable();
     const QString output = view->userName() + QStringLiteral("/o1/output");
@@ -355,13 +359,11 @@ void tst_WebDiskRoad::backFromBelowAListingThatNamesItsFolder()
 
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
-    loginOnFarmThree(dlg);
-    if (QTest::currentTestFailed())
+    FormSkyDrive_online *view = loginOnFarmThree(dlg);
+    if (!view)
         return;
     FarmServer &webDisk = rig.farm.webDisk();
     MainWindow *w = dlg.mainWindow();
-    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
-    QVERIFY(view);
     SkyDriveBrowser *browser = view->browser();
     const QString big = view->userName() + QStringLiteral("/o1/output/big");
     w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
@@ -414,12 +416,10 @@ void tst_WebDiskRoad::backWithTheLinkDownAfterAListingThatNamesAFolderAbove()
 
     LoginDlg dlg;
     const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
-    loginOnFarmThree(dlg);
-    if (QTest::currentTestFailed())
+    FormSkyDrive_online *view = loginOnFarmThree(dlg);
+    if (!view)
         return;
     MainWindow *w = dlg.mainWindow();
-    auto *view = w->findChild<FormSkyDrive_online *>(QStringLiteral("onlineSkyDrivePage"));
-    QVERIFY(view);
     SkyDriveBrowser *browser = view->browser();
     SkyDriveTable *disk = dlg.tablesProcess()->getSkyDriveTable();
     const QString output = view->userName() + QStringLiteral("/o1/output");

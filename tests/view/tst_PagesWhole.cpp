@@ -85,6 +85,28 @@ void checkColumnsInView(QTableView *table)
     }
 }
 
+// The window's form shown at a size.
+struct FormWindow
+{
+    explicit FormWindow(const QSize &size)
+    {
+        ui.setupUi(&window);
+        window.resize(size);
+        window.show();
+    }
+    QMainWindow window;
+    Ui_MainWindow ui;
+};
+
+// Brings a page of the form forward through every stacked widget it lies in.
+void bringForward(QWidget *page, const QWidget *window)
+{
+    for (QWidget *w = page; w && w != window; w = w->parentWidget()) {
+        if (auto *s = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            s->setCurrentWidget(w);
+    }
+}
+
 } // namespace
 
 class tst_PagesWhole : public QObject
@@ -207,11 +229,9 @@ void tst_PagesWhole::windowPages_data()
 void tst_PagesWhole::windowPages()
 {
     QFETCH(QSize, size);
-    QMainWindow window;
-    Ui_MainWindow ui;
-    ui.setupUi(&window);
-    window.resize(size);
-    window.show();
+    FormWindow form(size);
+    QMainWindow &window = form.window;
+    const Ui_MainWindow &ui = form.ui;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QList<QWidget *> pages = {ui.onlineTaskWidget, ui.m_widgetProjectTable, ui.m_widgetProjectDrivers,
                                     ui.m_widgetOfflineJobTable, ui.onlineSkyDrivePage, ui.m_widgetOfflineSkyDrive,
@@ -219,10 +239,7 @@ void tst_PagesWhole::windowPages()
 
     // Each strip shows all of its 44 pixels: nothing covers or cuts it.
     for (QWidget *page : pages) {
-        for (QWidget *w = page; w && w != &window; w = w->parentWidget()) {
-            if (auto *s = qobject_cast<QStackedWidget *>(w->parentWidget()))
-                s->setCurrentWidget(w);
-        }
+        bringForward(page, &window);
         QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), 20000);
         const QList<WidgetAnnouncement *> strips = page->findChildren<WidgetAnnouncement *>();
         QVERIFY2(!strips.isEmpty(), qPrintable(page->objectName()));
@@ -252,10 +269,7 @@ void tst_PagesWhole::windowPages()
     // light text for the title bar's boxes (which looks disabled here).
     auto *drives = qobject_cast<FormProjectDrivers *>(ui.m_widgetProjectDrivers);
     QVERIFY(drives);
-    for (QWidget *w = drives; w && w != &window; w = w->parentWidget()) {
-        if (auto *s = qobject_cast<QStackedWidget *>(w->parentWidget()))
-            s->setCurrentWidget(w);
-    }
+    bringForward(drives, &window);
     drives->setDriversData({}, {QStringLiteral("F:"), QStringLiteral("G:")});
     auto *box = drives->findChild<StyledComboBox *>(QStringLiteral("m_comboBoxDrivers"));
     auto *label = drives->findChild<QLabel *>(QStringLiteral("m_label_addDrivers"));
@@ -286,18 +300,12 @@ void tst_PagesWhole::tickerTurnsInsideItsBar()
 {
     QFETCH(QSize, size);
     QFETCH(QString, page);
-    QMainWindow window;
-    Ui_MainWindow ui;
-    ui.setupUi(&window);
-    window.resize(size);
-    window.show();
+    FormWindow form(size);
+    QMainWindow &window = form.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *shown = window.findChild<QWidget *>(page);
     QVERIFY(shown);
-    for (QWidget *w = shown; w && w != &window; w = w->parentWidget()) {
-        if (auto *s = qobject_cast<QStackedWidget *>(w->parentWidget()))
-            s->setCurrentWidget(w);
-    }
+    bringForward(shown, &window);
     QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 20000);
     const QList<WidgetAnnouncement *> strips = shown->findChildren<WidgetAnnouncement *>();
     QVERIFY(!strips.isEmpty());
