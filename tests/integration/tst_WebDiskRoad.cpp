@@ -93,6 +93,38 @@ FormSkyDrive_online *loginOnFarmThree(LoginDlg &dlg)
     return view;
 }
 
+// o1's files on farm 3, opened from the order list: true once output shows `rows` rows.
+bool showOutput(LoginDlg &dlg, FormSkyDrive_online *view, int rows)
+{
+    dlg.mainWindow()->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
+    return QTest::qWaitFor([&] { return view->browser()->rows().size() == rows; }, 20000)
+           && view->currentPath() == view->userName() + QStringLiteral("/o1/output");
+}
+
+// Double-clicks the folder `name`: true once `path` is shown and its listing has ended.
+bool enterFolder(FormSkyDrive_online *view, const QString &name, const QString &path)
+{
+    view->slotCellDoubleClicked(rowNamed(view->browser(), name), SkyDriveBrowser::ColName);
+    return QTest::qWaitFor([&] { return view->currentPath() == path && !view->browser()->isRefreshing(); }, 20000);
+}
+
+// A listing asked with the link down, its clock `now` set where it was asked: it shows
+// "正在刷新……" until its whole time-out has passed, then "没有找到", and never the empty picture.
+void waitsItsWholeTimeOut(FormSkyDrive_online *view, qint64 &now)
+{
+    SkyDriveBrowser *browser = view->browser();
+    now += ListStatusRow::kTimeoutMs - 1;
+    browser->status()->checkTimeout();
+    QVERIFY(browser->isRefreshing());
+    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("正在刷新……"));
+    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+    now += 1;
+    browser->status()->checkTimeout();
+    QVERIFY(!browser->isRefreshing());
+    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("没有找到"));
+    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+}
+
 } // namespace
 
 class tst_WebDiskRoad : public QObject
@@ -245,17 +277,12 @@ void tst_WebDiskRoad::listingsOfAnotherFolderOrNoArray()
     if (!view)
         return;
     FarmServer &webDisk = rig.farm.webDisk();
-    MainWindow *w = dlg.mainWindow();
     SkyDriveBrowser *browser = view->browser();
     const QString output = view->userName() + QStringLiteral("/o1/output");
-    w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 4, 20000);
-    QCOMPARE(view->currentPath(), output);
+    QVERIFY(showOutput(dlg, view, 4));
 
     // Only the folder's own entry shows.
-    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("others")), SkyDriveBrowser::ColName);
-    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), output + QStringLiteral("/others"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->isRefreshing(), 20000);
+    QVERIFY(enterFolder(view, QStringLiteral("others"), output + QStringLiteral("/others")));
     QCOMPARE(browser->rows().size(), 1);
     QCOMPARE(browser->rows().at(0).file.path, output + QStringLiteral("/others/own.png"));
 
@@ -302,13 +329,10 @@ void tst_WebDiskRoad::backWithTheWebDiskLinkDown()
     FormSkyDrive_online *view = loginOnFarmThree(dlg);
     if (!view)
         return;
-    MainWindow *w = dlg.mainWindow();
     SkyDriveBrowser *browser = view->browser();
     SkyDriveTable *disk = dlg.tablesProcess()->getSkyDriveTable();
     const QString output = view->userName() + QStringLiteral("/o1/output");
-    w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 2, 20000);
-    QCOMPARE(view->currentPath(), output);
+    QVERIFY(showOutput(dlg, view, 2));
     qint64 now = 1000;
     browser->status()->setClock([&now] { return now; });
 
@@ -327,16 +351,7 @@ void tst_WebDiskRoad::backWithTheWebDiskLinkDown()
     QTRY_VERIFY_WITH_TIMEOUT(disk->getListing_Online().sn != intoCamera, 20000);
     QCOMPARE(disk->getListing_Online().path, output);
     QVERIFY(disk->isLatest_Online(disk->getListing_Online().sn));
-    now += ListStatusRow::kTimeoutMs - 1;
-    browser->status()->checkTimeout();
-    QVERIFY(browser->isRefreshing());
-    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("正在刷新……"));
-    QVERIFY(!view->emptyTip()->isVisibleTo(view));
-    now += 1;
-    browser->status()->checkTimeout();
-    QVERIFY(!browser->isRefreshing());
-    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("没有找到"));
-    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+    waitsItsWholeTimeOut(view, now);
 }
 
 // Below o1's output, "big" (1110) lists 2,000 frames, its subfolder "sub" (1111) and an entry
@@ -363,14 +378,10 @@ void tst_WebDiskRoad::backFromBelowAListingThatNamesItsFolder()
     if (!view)
         return;
     FarmServer &webDisk = rig.farm.webDisk();
-    MainWindow *w = dlg.mainWindow();
     SkyDriveBrowser *browser = view->browser();
     const QString big = view->userName() + QStringLiteral("/o1/output/big");
-    w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 1, 20000);
-    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("big")), SkyDriveBrowser::ColName);
-    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), big, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->isRefreshing(), 20000);
+    QVERIFY(showOutput(dlg, view, 1));
+    QVERIFY(enterFolder(view, QStringLiteral("big"), big));
     const int shown = browser->rows().size();
     const int selfRow = rowNamed(browser, QStringLiteral("self"));
 
@@ -419,15 +430,11 @@ void tst_WebDiskRoad::backWithTheLinkDownAfterAListingThatNamesAFolderAbove()
     FormSkyDrive_online *view = loginOnFarmThree(dlg);
     if (!view)
         return;
-    MainWindow *w = dlg.mainWindow();
     SkyDriveBrowser *browser = view->browser();
     SkyDriveTable *disk = dlg.tablesProcess()->getSkyDriveTable();
     const QString output = view->userName() + QStringLiteral("/o1/output");
-    w->slotMoveToSkyDriveByOrder(QStringLiteral("o1"), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(browser->rows().size(), 1, 20000);
-    view->slotCellDoubleClicked(rowNamed(browser, QStringLiteral("big")), SkyDriveBrowser::ColName);
-    QTRY_COMPARE_WITH_TIMEOUT(view->currentPath(), output + QStringLiteral("/big"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->isRefreshing(), 20000);
+    QVERIFY(showOutput(dlg, view, 1));
+    QVERIFY(enterFolder(view, QStringLiteral("big"), output + QStringLiteral("/big")));
     const int shown = browser->rows().size();
     const int loopRow = rowNamed(browser, QStringLiteral("loop"));
     qint64 now = 1000;
@@ -440,16 +447,9 @@ void tst_WebDiskRoad::backWithTheLinkDownAfterAListingThatNamesAFolderAbove()
     QVERIFY(!view->emptyTip()->isVisibleTo(view));
     QVERIFY(browser->isRefreshing());
     QTRY_COMPARE_WITH_TIMEOUT(disk->getListing_Online().path, output, 20000);
-    now += ListStatusRow::kTimeoutMs - 1;
-    browser->status()->checkTimeout();
-    QVERIFY(browser->isRefreshing());
-    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("正在刷新……"));
-    QVERIFY(!view->emptyTip()->isVisibleTo(view));
-    now += 1;
-    browser->status()->checkTimeout();
-    QVERIFY(!browser->isRefreshing());
-    QCOMPARE(view->table()->item(0, SkyDriveBrowser::ColName)->text(), QStringLiteral("没有找到"));
-    QVERIFY(!view->emptyTip()->isVisibleTo(view));
+    waitsItsWholeTimeOut(view, now);
+    if (QTest::currentTestFailed())
+        return;
     // big showed its file alone, and both folders keep their records.
     QCOMPARE(loopRow, -1);
     QCOMPARE(shown, 1);
