@@ -8,12 +8,14 @@
 #include "DataBase.h"
 #include "FarmCluster.h"
 #include "FileWorkerPool.h"
+#include "HeldThread.h"
 #include "IOByTcp.h"
 #include "IOByTcp_Upload.h"
 #include "LargeBlockReturn.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
+#include "MayaJobImportThread.h"
 #include "PackageHead.h"
 #include "RecvProcess.h"
 #include "SendProcess.h"
@@ -179,6 +181,7 @@ private slots:
     void largeBlocksGoBackWhereverFreed();
     void quitPastAHeldThreadStillEnds_data();
     void quitPastAHeldThreadStillEnds();
+    void aThreadLeftDuringTheSessionIsNamedAtTheQuit();
 };
 
 void tst_ClientRoot::initTestCase()
@@ -478,6 +481,30 @@ void tst_ClientRoot::quitPastAHeldThreadStillEnds()
         if (held != QLatin1String("supervisor"))
             delete heldThread.data();
     }
+}
+
+// A workbook read its window left past its bound during the session is named by the quit, which
+// does not wait for it again.
+void tst_ClientRoot::aThreadLeftDuringTheSessionIsNamedAtTheQuit()
+{
+    WorkerThreadBase::setStopBoundMsForTests(200);
+    const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
+    TempEnv env;
+    ClientRoot root;
+    root.start();
+    QPointer<MayaJobImportThread> read;
+    {
+        HeldThread held(QStringLiteral("workbook-import"));
+        read = new MayaJobImportThread(QStringLiteral("/nowhere/book.xlsx"));
+        read->start();
+        QVERIFY(held.waitHeld());
+        JobThread::stopOrLeave(read);
+        QVERIFY(read && read->isRunning());
+        root.stopAll();
+        QVERIFY2(root.leftRunning().contains(QStringLiteral("workbook-import")), qPrintable(root.leftRunning().join(QLatin1Char(','))));
+        QVERIFY(read && read->isRunning());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(read.isNull(), 20000);
 }
 
 QTEST_MAIN(tst_ClientRoot)
