@@ -446,6 +446,11 @@ void ClientRoot::stopAll()
         CommonFunc::outputLog_Info(QStringLiteral("线程未能按时结束：ticks"));
         leave(nullptr, QStringLiteral("ticks"));
     }
+    // A thread an owner left past its bound during the session (a workbook read, a folder scan) may
+    // still run: the process ends beside it too.
+    const QStringList leftBefore = JobThread::leftRunning();
+    for (const QString &name : leftBefore)
+        leave(nullptr, name);
     // Their workers went with their threads (or stay with one left running).
     m_workers = TransportWorkers_c();
     m_pTables = nullptr;

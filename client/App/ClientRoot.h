@@ -67,7 +67,8 @@ public:
     void endSession();
     // Quitting: exitStopOrder(); every thread of the run is quit and waited for, each step within
     // one bound (WorkerThreadBase::stopBoundMs). A thread past it is logged, left undeleted and
-    // named in leftRunning(); the steps after it still run. Idempotent.
+    // named in leftRunning(); the steps after it still run. A thread left past its bound during
+    // the session (JobThread::leftRunning) is named there too. Idempotent.
     void stopAll();
     // The threads the quit left running, by name: the process should end without waiting on
     // them (or on what they still hold).

@@ -1,5 +1,6 @@
 #include "WorkerThread.h"
 
+#include "BoundedWait.h"
 #include "CommonFunc.h"
 
 #include <QAbstractEventDispatcher>
@@ -18,6 +19,24 @@ WorkerThreadBase::StartHook g_startHook;   // guarded by g_startHookMutex
 // Long enough for a worker to finish the piece of work it is in (a hash block, a database write).
 constexpr unsigned long kStopBoundMs = 10000;
 std::atomic<unsigned long> g_stopBoundMs{kStopBoundMs};
+
+void runStartHook(const QString &name)
+{
+    WorkerThreadBase::StartHook hook;
+    {
+        QMutexLocker lock(&g_startHookMutex);
+        hook = g_startHook;
+    }
+    if (hook)
+        hook(name);
+}
+
+// The threads left past their bound during a session, until each ends.
+ThreadEndLatch &leftThreads()
+{
+    static const std::shared_ptr<ThreadEndLatch> latch = ThreadEndLatch::make();
+    return *latch;
+}
 } // namespace
 
 unsigned long WorkerThreadBase::stopBoundMs()
@@ -86,13 +105,7 @@ void WorkerThreadBase::retire(QObject *worker)
 
 void WorkerThreadBase::run()
 {
-    StartHook hook;
-    {
-        QMutexLocker lock(&g_startHookMutex);
-        hook = g_startHook;
-    }
-    if (hook)
-        hook(objectName());
+    runStartHook(objectName());
     QObject *worker = createWorker();
     // A worker may end itself (deleteLater) while the loop runs: retire only what is still there.
     const QPointer<QObject> alive(worker);
@@ -141,7 +154,33 @@ JobThread::JobThread(const QString &name, QObject *parent)
 
 JobThread::~JobThread()
 {
+    stopOrEndProcess();
+}
+
+void JobThread::stopOrEndProcess()
+{
     stopOrEnd(this, [this](unsigned long ms) { return stop(ms); });
+}
+
+void JobThread::stopOrLeave(JobThread *thread, unsigned long ms)
+{
+    if (!thread)
+        return;
+    if (thread->stop(ms) || !thread->isRunning()) {
+        delete thread;
+        return;
+    }
+    // Past its bound (logged by the stop): deleting it running would end the process.
+    thread->setParent(nullptr);
+    leftThreads().add(thread);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->isFinished())
+        thread->deleteLater();
+}
+
+QStringList JobThread::leftRunning()
+{
+    return leftThreads().running();
 }
 
 bool JobThread::stop(unsigned long ms)
@@ -157,5 +196,6 @@ bool JobThread::stop(unsigned long ms)
 
 void JobThread::run()
 {
+    runStartHook(objectName());
     work();
 }

@@ -12,7 +12,8 @@
 // Every stop waits within a bound (stopBoundMs(), 10 s). An owner whose thread is past it logs it
 // and leaves the thread object (and its worker) undeleted: deleting a running thread aborts the
 // process. A destructor cannot leave it, so a destructor past the bound ends the process instead,
-// logged, rather than hang or abort.
+// logged, rather than hang or abort: only the quit may get there, so an owner that goes during a
+// session leaves its thread rather than delete it running (JobThread::stopOrLeave).
 //
 // Named threads (the builders', the dispatchers', the links', the per-file download threads) are
 // thin users: they say how their worker is made and which typed signal announces it.
@@ -20,6 +21,7 @@
 // threads that run one piece of work and end (a folder scan); hashing and packing run on the
 // file-worker pool instead (FileJob).
 
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -38,8 +40,9 @@ public:
     // The worker while the thread runs (null before it is made and after it is retired).
     QObject *workerObject() const { return m_worker.load(); }
 
-    // Tests only: called on every such thread as its run begins, before its worker is made, with
-    // the thread's name. A test holds a thread there to start it late, as a loaded machine may.
+    // Tests only: called on every such thread (and every JobThread) as its run begins, before its
+    // worker is made or its work runs, with the thread's name. A test holds a thread there to start
+    // it late, as a loaded machine may, or past its stop's bound, as a stalled read would.
     using StartHook = std::function<void(const QString &name)>;
     static void setStartHookForTests(StartHook hook);
 
@@ -106,7 +109,8 @@ private:
 //   stop (owner, or the destructor): abort asked, then wait
 //
 // Never destroyed while running: the destructor asks the work to abort and waits for it within
-// the bound, past which it ends the process (as a worker thread's destructor does).
+// the bound, past which it ends the process (as a worker thread's destructor does). An owner that
+// goes during a session therefore hands its thread to stopOrLeave rather than delete it.
 class JobThread : public QThread
 {
     Q_OBJECT
@@ -121,7 +125,19 @@ public:
     // Abort and wait; true once the thread has ended (a time-out is logged). Never from the thread itself.
     bool stop(unsigned long ms = WorkerThreadBase::stopBoundMs());
 
+    // For an owner that goes while its thread may still run (a window closed during a read): stops
+    // the thread within ms and deletes it. Past that it is logged and left, never deleted running
+    // nor the process ended: without a parent, it deletes itself once it ends, and until then it is
+    // named in leftRunning(). The session goes on. Called on the thread object's own thread.
+    static void stopOrLeave(JobThread *thread, unsigned long ms = WorkerThreadBase::stopBoundMs());
+    // The threads stopOrLeave left that still run, by name: the quit names them.
+    static QStringList leftRunning();
+
 protected:
+    // In a derived destructor, before its members go: stops the thread within the bound; past it,
+    // logs the thread and ends the process. The base's own stop then finds it ended (one bound).
+    void stopOrEndProcess();
+
     virtual void work() = 0;
 
     std::atomic_bool m_abort{false};

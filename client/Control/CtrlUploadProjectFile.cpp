@@ -14,6 +14,7 @@
 #include "CtrlUploadProjectFile.h"
 #include "ControllerMaker.h"
 
+#include "BoundedWait.h"
 #include "CommonFunc.h"
 #include "FileUploadTable.h"
 #include "GetFilesFromFolderThread.h"
@@ -66,8 +67,17 @@ CtrlUploadProjectFile::CtrlUploadProjectFile(QObject *parent)
     connect(&m_answerTimer, &QTimer::timeout, this, &CtrlUploadProjectFile::onNoAnswer);
 }
 
-// Scans still running are children: they are asked to stop and waited for here.
-CtrlUploadProjectFile::~CtrlUploadProjectFile() = default;
+// Scans still running are asked to stop at once and waited for within one bound; one stuck on a
+// stalled share past it is left to end by itself rather than end the client.
+CtrlUploadProjectFile::~CtrlUploadProjectFile()
+{
+    const QList<GetFilesFromFolderThread *> scans = findChildren<GetFilesFromFolderThread *>(QString(), Qt::FindDirectChildrenOnly);
+    for (GetFilesFromFolderThread *scan : scans)
+        scan->requestAbort();
+    const QDeadlineTimer deadline{qint64(WorkerThreadBase::stopBoundMs())};
+    for (GetFilesFromFolderThread *scan : scans)
+        JobThread::stopOrLeave(scan, unsigned(msLeft(deadline)));
+}
 
 void CtrlUploadProjectFile::setTable(TablesProcess *ptable)
 {
@@ -129,7 +139,7 @@ bool CtrlUploadProjectFile::sendEntry(const uploadInfo_c &entry)
 
 void CtrlUploadProjectFile::startFolderScan(const QString &localPath, const QString &uploadPath, const QString &projectNum)
 {
-    // A child: a scan still running when the controller goes is stopped and waited for.
+    // A child: a scan still running when the controller goes is stopped within the bound, or left.
     auto *scan = new GetFilesFromFolderThread(localPath, uploadPath, projectNum, this);
     connect(scan, &GetFilesFromFolderThread::signalUploadProjectFiles, this, &CtrlUploadProjectFile::slotGetUploadFiles,
             Qt::QueuedConnection);

@@ -47,9 +47,8 @@ void registerControllerMetaTypes()
 } // namespace
 
 ThreadForCreateCtrl::ThreadForCreateCtrl(QObject *parent)
-    : WorkerThreadBase(QStringLiteral("controllers"), parent)
+    : WorkerThreadBase(QStringLiteral("ThreadForCreateCtrl"), parent)
 {
-    setObjectName(QStringLiteral("ThreadForCreateCtrl"));
     registerControllerMetaTypes();
 }
 

@@ -113,7 +113,7 @@ GetFilesFromFolderThread::GetFilesFromFolderThread(QString folder, QString secon
 
 GetFilesFromFolderThread::~GetFilesFromFolderThread()
 {
-    stop();
+    stopOrEndProcess();
 }
 
 QList<uploadInfo_c> GetFilesFromFolderThread::scan()

@@ -21,7 +21,9 @@ class GetFilesFromFolderThread : public JobThread
 
 public:
     GetFilesFromFolderThread(QString folder, QString second, QString third, QObject *parent = nullptr);
-    // Stops and waits here, while work() is still this class's: the base would be too late.
+    // Stops and waits here, while the members work() reads are still there: the base would be
+    // too late. One bound, past which the process ends: an owner hands a running thread to
+    // JobThread::stopOrLeave instead of deleting it.
     ~GetFilesFromFolderThread() override;
 
     QString scanPath() const { return m_scanPath; }

@@ -422,10 +422,11 @@ void LoginProcess::quitAllLinks(ThreadEndLatch &ended)
     // Threads of farms the table no longer knows (a late announcement) go too.
     while (!m_listIOThread.isEmpty())
         quitFarmThreads(m_threadInfo.value(m_listIOThread.first()).farmId);
-    // A thread past the bound stays (its object goes only once it has ended, see retireThread).
+    // A thread past the bound stays (its object goes only once it has ended, see retireThread), and
+    // stays counted: one left at a user switch is waited for and named again at the quit.
+    m_stoppingThreads.removeAll(nullptr);
     for (const QPointer<CreateIOThread> &thread : qAsConst(m_stoppingThreads))
         ended.add(thread.data());
-    m_stoppingThreads.clear();
 }
 
 void LoginProcess::wireLink(IOByTcp *link, Kind kind)

@@ -78,8 +78,9 @@ public slots:
     // Drops every farm, then stops every link thread and waits for them within the stop bound
     // (WorkerThreadBase::stopBoundMs); one past it is logged and left to end later.
     void slotStopAllLinks();
-    // The first half of slotStopAllLinks: every link thread (and each told to quit before) is
-    // asked to quit and added to ended, which another thread may wait on within its bound.
+    // The first half of slotStopAllLinks: every link thread (and each told to quit before that has
+    // not gone, one left past its bound at a user switch too) is asked to quit and added to ended,
+    // which another thread may wait on within its bound.
     void quitAllLinks(ThreadEndLatch &ended);
 
     void slotGetSendProcess(SendProcess *p);
@@ -241,7 +242,7 @@ private:
         QObject *link = nullptr;
     };
     QList<WaitingLink_c> m_linksAwaitingWorkers;   // announced before their kind's builder or receiver
-    QList<QPointer<CreateIOThread>> m_stoppingThreads;   // told to quit, not yet gone
+    QList<QPointer<CreateIOThread>> m_stoppingThreads;   // told to quit, not yet gone: kept until then
     int m_nLoginReplyTimeoutMs = kLoginReplyTimeoutMs;
     QHash<QString, QTimer *> m_loginWaits;   // links whose file-server login is unanswered
     struct FarmPush_c

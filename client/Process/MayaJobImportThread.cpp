@@ -14,7 +14,7 @@ MayaJobImportThread::MayaJobImportThread(QString path, QObject *parent)
 
 MayaJobImportThread::~MayaJobImportThread()
 {
-    stop();
+    stopOrEndProcess();
 }
 
 void MayaJobImportThread::work()

@@ -8,12 +8,14 @@
 #include "DataBase.h"
 #include "FarmCluster.h"
 #include "FileWorkerPool.h"
+#include "HeldThread.h"
 #include "IOByTcp.h"
 #include "IOByTcp_Upload.h"
 #include "LargeBlockReturn.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
+#include "MayaJobImportThread.h"
 #include "PackageHead.h"
 #include "RecvProcess.h"
 #include "SendProcess.h"
@@ -179,6 +181,8 @@ private slots:
     void largeBlocksGoBackWhereverFreed();
     void quitPastAHeldThreadStillEnds_data();
     void quitPastAHeldThreadStillEnds();
+    void aLinkPastItsBoundAtAUserSwitchIsNamedAtTheQuit();
+    void aThreadLeftDuringTheSessionIsNamedAtTheQuit();
 };
 
 void tst_ClientRoot::initTestCase()
@@ -478,6 +482,79 @@ void tst_ClientRoot::quitPastAHeldThreadStillEnds()
         if (held != QLatin1String("supervisor"))
             delete heldThread.data();
     }
+}
+
+// A farm link held past its bound at a user switch: logged then, and the next session comes up
+// beside it; it stays counted, so the later quit waits for it within the farm links' bound, names
+// it and ends with it still running.
+void tst_ClientRoot::aLinkPastItsBoundAtAUserSwitchIsNamedAtTheQuit()
+{
+    WorkerThreadBase::setStopBoundMsForTests(1000);
+    const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
+    Rig rig;
+    rig.root.start();
+    logIn(rig);
+    if (QTest::currentTestFailed())
+        return;
+    const int farm = rig.root.login().rows.first().farmID;
+    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getIOByTcp_WebDisk(farm), 20000);
+    QObject *link = LoginTable::instance()->getIOByTcp_WebDisk(farm);
+    QPointer<QThread> heldThread = link->thread();
+    const QString name = heldThread->objectName();
+    auto gate = std::make_shared<QSemaphore>();
+    auto entered = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(link, [gate, entered] {
+        entered->release();
+        gate->tryAcquire(1, 120000);
+    }, Qt::QueuedConnection);
+    QVERIFY(entered->tryAcquire(1, 20000));
+    const auto release = qScopeGuard([gate] { gate->release(); });
+
+    {
+        LogCapture log;
+        rig.root.endSession();
+        QVERIFY2(!log.lines().filter(QStringLiteral("连接线程未能按时结束：") + name).isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
+    QVERIFY(heldThread && heldThread->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.linkUp, 10000);
+    logIn(rig);   // the session goes on beside it
+    if (QTest::currentTestFailed())
+        return;
+
+    LogCapture log;
+    rig.root.stopAll();
+    const QStringList lines = log.lines();
+    QVERIFY2(rig.root.leftRunning().contains(name), qPrintable(rig.root.leftRunning().join(QLatin1Char(','))));
+    QVERIFY2(!lines.filter(QStringLiteral("连接线程未能按时结束：") + name).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY(heldThread && heldThread->isRunning());
+
+    gate->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!heldThread || heldThread->isFinished(), 20000);
+    delete heldThread.data();
+}
+
+// A workbook read its window left past its bound during the session is named by the quit, which
+// does not wait for it again.
+void tst_ClientRoot::aThreadLeftDuringTheSessionIsNamedAtTheQuit()
+{
+    WorkerThreadBase::setStopBoundMsForTests(200);
+    const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
+    TempEnv env;
+    ClientRoot root;
+    root.start();
+    QPointer<MayaJobImportThread> read;
+    {
+        HeldThread held(QStringLiteral("workbook-import"));
+        read = new MayaJobImportThread(QStringLiteral("/nowhere/book.xlsx"));
+        read->start();
+        QVERIFY(held.waitHeld());
+        JobThread::stopOrLeave(read);
+        QVERIFY(read && read->isRunning());
+        root.stopAll();
+        QVERIFY2(root.leftRunning().contains(QStringLiteral("workbook-import")), qPrintable(root.leftRunning().join(QLatin1Char(','))));
+        QVERIFY(read && read->isRunning());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(read.isNull(), 20000);
 }
 
 QTEST_MAIN(tst_ClientRoot)

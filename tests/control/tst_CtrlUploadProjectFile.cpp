@@ -6,6 +6,7 @@
 #include "DataBase.h"
 #include "FileUploadTable.h"
 #include "GetFilesFromFolderThread.h"
+#include "HeldThread.h"
 #include "ModelTestKit.h"
 #include "PackageHead.h"
 #include "ProjectTable.h"
@@ -19,6 +20,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +72,7 @@ private slots:
     void entriesThatAskNothingMoveOn_data();
     void entriesThatAskNothingMoveOn();
     void folderScanAsksForItsFilesAndEnds();
+    void goingBesideAStuckScanLeavesIt();
     void linksOutOfTheFolderAreNamedNotAsked();
     void threeEntriesOneAfterAnother();
     void idsGivenFillTheTable_data();
@@ -226,6 +230,29 @@ void TestCtrlUploadProjectFile::folderScanAsksForItsFilesAndEnds()
     QCOMPARE(ask.at(0).at(3).toInt(), 0);
     // The scan's thread is deleted once it is done.
     QTRY_COMPARE_WITH_TIMEOUT(ctrl->findChildren<GetFilesFromFolderThread *>().size(), 0, 20000);
+}
+
+// The controller goes while a scan is stuck past its stop's bound (a stalled share): the scan is
+// logged and left running, not deleted and the client not ended; let go, it ends and goes by itself.
+void TestCtrlUploadProjectFile::goingBesideAStuckScanLeavesIt()
+{
+    WorkerThreadBase::setStopBoundMsForTests(200);
+    const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
+    file(QStringLiteral("set2/a.max"));
+    auto held = std::make_unique<HeldThread>(QStringLiteral("folder-scan"));
+    auto ctrl = makeCtrl();
+    ctrl->slotUploadProjectFile({m_dir->filePath(QStringLiteral("set2"))}, QStringLiteral("P7/input/scenes"), QStringLiteral("P7"));
+    QPointer<GetFilesFromFolderThread> scan = ctrl->findChild<GetFilesFromFolderThread *>();
+    QVERIFY(scan);
+    QVERIFY(held->waitHeld());
+    QTest::ignoreMessage(QtDebugMsg, "\"##outputLog_Info##线程未能按时结束：folder-scan\"");
+    ctrl.reset();
+    QVERIFY(scan && scan->isRunning());
+    QVERIFY(!scan->parent());
+    QCOMPARE(JobThread::leftRunning(), QStringList{QStringLiteral("folder-scan")});
+    held.reset();   // let go: the scan ends and its thread goes
+    QTRY_VERIFY_WITH_TIMEOUT(scan.isNull(), 20000);
+    QCOMPARE(JobThread::leftRunning(), QStringList());
 }
 
 void TestCtrlUploadProjectFile::linksOutOfTheFolderAreNamedNotAsked()

@@ -4,7 +4,10 @@
 
 #include "Dialog.h"
 #include "FormCreateMayaProjectJob.h"
+#include "HeldThread.h"
+#include "LogRecorder.h"
 #include "MainWindow.h"
+#include "MayaJobImportThread.h"
 #include "ModalAnswer.h"
 #include "ProjectMode.h"
 #include "TablesProcess.h"
@@ -12,9 +15,12 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -70,12 +76,14 @@ class tst_MayaJobCommits : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { logrecorder::install(); }
     void openingAsksForTheBatches();
     void aCommitIsSentAndTheWindowGoes();
     void oneSceneCommitsItsId();
     void cancelSendsNothing();
     void disconnectedKeepsTheWindowAndItsImport();
     void aNewCommitReplacesTheOpenWindow();
+    void reopeningBesideAStuckReadGoesOn();
 };
 
 void tst_MayaJobCommits::openingAsksForTheBatches()
@@ -173,6 +181,51 @@ void tst_MayaJobCommits::aNewCommitReplacesTheOpenWindow()
     // Only the open window takes the batch lists.
     emit win.w.projectMode()->signalSendProjectBatchData({batch(9, QStringLiteral("b9"))}, true, QStringLiteral("XM9"));
     QCOMPARE(win.page()->batchIds(), QList<qint64>{9});
+}
+
+// A workbook read stuck past its stop's bound (a stalled share) as the window is opened again: the
+// old window goes, the read is logged and left running, not deleted and the client not ended, and
+// the new window reads and commits; let go, the read ends and its thread goes by itself.
+void tst_MayaJobCommits::reopeningBesideAStuckReadGoesOn()
+{
+    WorkerThreadBase::setStopBoundMsForTests(200);
+    const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
+    logrecorder::clear();
+    Window win;
+    auto held = std::make_unique<HeldThread>(QStringLiteral("workbook-import"));
+    win.w.projectMode()->openMayaJobWindow(mayaProject(), {1}, false);
+    QPointer<Dialog> first = win.dialog();
+    win.page()->setFileChooser([](QWidget *) { return QStringLiteral(KORVANE_WORKBOOKS "/two_scenes.xlsx"); });
+    win.page()->on_m_pushButtonImportExcel_clicked();
+    QVERIFY(win.page()->isImporting());
+    QPointer<MayaJobImportThread> read = win.page()->findChild<MayaJobImportThread *>();
+    QVERIFY(read);
+    QVERIFY(held->waitHeld());
+
+    win.w.projectMode()->openMayaJobWindow(mayaProject(), {2, 3}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 20000);
+    QVERIFY(read && read->isRunning());
+    QVERIFY(!read->parent());
+    QCOMPARE(JobThread::leftRunning(), QStringList{QStringLiteral("workbook-import")});
+    QCOMPARE(logrecorder::linesWith(QStringLiteral("线程未能按时结束：workbook-import")).size(), 1);
+
+    // The session goes on: the new window reads its sheet and commits it.
+    emit win.w.projectMode()->signalSendProjectBatchData({batch(5, QStringLiteral("100"))}, true, QStringLiteral("XM9"));
+    win.page()->setFileChooser([](QWidget *) { return QStringLiteral(KORVANE_WORKBOOKS "/two_scenes.xlsx"); });
+    {
+        ModalAnswer answers({0});
+        win.page()->on_m_pushButtonImportExcel_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!win.page()->isImporting(), 10000);
+    }
+    QCOMPARE(win.page()->jobParams().size(), 2);
+    QSignalSpy sent(win.w.projectMode(), &ProjectMode::signalSendBatchCommitNewMayaJob);
+    win.page()->on_m_pushButtonOK_clicked();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).at(4).toString(), QStringLiteral("2,3"));
+
+    held.reset();   // let go: the read ends and its thread goes
+    QTRY_VERIFY_WITH_TIMEOUT(read.isNull(), 20000);
+    QCOMPARE(JobThread::leftRunning(), QStringList());
 }
 
 QTEST_MAIN(tst_MayaJobCommits)

@@ -25,6 +25,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const char *const kStyle =
@@ -208,7 +210,13 @@ FormCreateMayaProjectJob::FormCreateMayaProjectJob(QWidget *parent)
     connect(ui->m_pushButtonImportExcel, &QPushButton::clicked, this, &FormCreateMayaProjectJob::on_m_pushButtonImportExcel_clicked);
 }
 
-FormCreateMayaProjectJob::~FormCreateMayaProjectJob() = default;
+// A read stuck on a stalled share must not freeze the window's going nor end the client: past its
+// bound the thread is left to end by itself.
+FormCreateMayaProjectJob::~FormCreateMayaProjectJob()
+{
+    if (m_import)
+        JobThread::stopOrLeave(std::exchange(m_import, nullptr));
+}
 
 void FormCreateMayaProjectJob::setFileId(qint64 fileid)
 {

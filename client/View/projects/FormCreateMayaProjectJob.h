@@ -78,5 +78,5 @@ private:
     QList<qint64> m_fileIds;    // the chosen scenes (one in single-scene mode)
     QList<CreateMayaJobParams_c> m_params;
     FileChooser m_chooseFile;
-    MayaJobImportThread *m_import = nullptr;   // a child: stopped and waited for when the window goes
+    MayaJobImportThread *m_import = nullptr;   // a child: stopped within its bound, or left, when the window goes
 };
