@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -75,9 +77,11 @@ CAcceleratorUI::CommandLine CAcceleratorUI::ParseCommandLine(const QStringList &
 
 bool CAcceleratorUI::AcquireSingleInstance()
 {
-    const std::string folder = platform::acc::runtimeFolder();
+    const std::string folder = platform::acc::runtimeFolder(&m_runtimeProblem);
+    // No private folder (another user made it first): nothing to meet a second start in, so this
+    // one runs as the first and says so once it can.
     if (folder.empty())
-        return false;
+        return true;
     const std::string path = folder + "/Brannic-Accelerator-Exclusive.lock";
     m_lockFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd < 0)
@@ -147,6 +151,11 @@ bool CAcceleratorUI::InitInstanceGUI()
         }
         CMeta::ReadDriverVersion();
         CMui::LoadProductName();
+        if (!m_runtimeProblem.empty()) {
+            std::fprintf(stderr, "velocast: no private runtime folder: %s\n", m_runtimeProblem.c_str());
+            CMui::ShowMessageBox(CMui::LoadString(205).arg(CMui::ProductName(), QString::fromStdString(m_runtimeProblem)),
+                                 CMui::MB_ICONWARNING_);
+        }
         CAccMap::InitHashTables();
         const std::uint32_t flags = CMeta::GetAccFlags();
         CEngine::Init(flags, CMeta::UIMode() != 0);
@@ -204,6 +213,10 @@ void CAcceleratorUI::OnStartupException(const std::exception &e)
 {
     const auto *q = dynamic_cast<const CQzvException *>(&e);
     if (q && q->Code() == wincode::HR_FILE_NOT_FOUND && !CFixDriver::IsEngineRunning()) {
+        // Without a runtime folder the driver cannot be reached whatever its state, and the box
+        // shown at start-up said why: a repair would not help.
+        if (!m_runtimeProblem.empty())
+            return;
         if (!CMeta::ReadNoEngineLight())
             CFixDriver::FixIt();
         return;
