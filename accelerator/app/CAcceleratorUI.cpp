@@ -145,17 +145,19 @@ bool CAcceleratorUI::InitInstanceGUI()
         CMeta::ReadLanguage();
         CMui::InitGlobal();
         CMui::SetLanguage(CMeta::Language());
+        if (!m_runtimeProblem.empty()) {
+            // Said before anything else can end the start.
+            std::fprintf(stderr, "velocast: no private runtime folder: %s\n", m_runtimeProblem.c_str());
+            CMui::LoadProductName();
+            CMui::ShowMessageBox(CMui::LoadString(205).arg(CMui::ProductName(), QString::fromStdString(m_runtimeProblem)),
+                                 CMui::MB_ICONWARNING_);
+        }
         if (m_cmd.runMode == RUN_TEST_FIX) {
             CFixDriver::FixIt();
             return false;
         }
         CMeta::ReadDriverVersion();
         CMui::LoadProductName();
-        if (!m_runtimeProblem.empty()) {
-            std::fprintf(stderr, "velocast: no private runtime folder: %s\n", m_runtimeProblem.c_str());
-            CMui::ShowMessageBox(CMui::LoadString(205).arg(CMui::ProductName(), QString::fromStdString(m_runtimeProblem)),
-                                 CMui::MB_ICONWARNING_);
-        }
         CAccMap::InitHashTables();
         const std::uint32_t flags = CMeta::GetAccFlags();
         CEngine::Init(flags, CMeta::UIMode() != 0);

@@ -8,6 +8,7 @@
 #include "AccWinCodes.h"
 #include "CQzvException.h"
 #include "Registry.h"
+#include "SquattedFolder.h"
 #include "TempEnv.h"
 
 #include <QEventLoop>
@@ -137,6 +138,7 @@ private slots:
         running.clear();
         daemon.terminate();
         daemon.waitForFinished(5000);
+        qunsetenv("KORVANE_SOCKET_BASE");
         env.reset();
     }
 
@@ -152,6 +154,8 @@ private slots:
     void closeInsideModalLoop();
     void testFixOnlyOffersTheRepair();
     void windowFailureEnds255();
+    void runtimeFolderMadeFirstByAnotherUser_data();
+    void runtimeFolderMadeFirstByAnotherUser();
 };
 
 void TestVelocast::switches_data()
@@ -457,6 +461,69 @@ void TestVelocast::windowFailureEnds255()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(ui.ExitCode(), CAcceleratorUI::kExitWindowFailure);
     QCOMPARE(ui.ExitInstance() & 0xFF, 255);
+}
+
+void TestVelocast::runtimeFolderMadeFirstByAnotherUser_data()
+{
+    QTest::addColumn<int>("kind");         // what stands at <base>/brannic-<uid>
+    QTest::addColumn<bool>("baseIsAFile"); // the socket base itself is a file: the folder cannot be made
+    using K = squat::Kind;
+    QTest::newRow("another user's 0700 folder") << int(K::OtherFolder0700) << false;
+    QTest::newRow("another user's 0777 folder") << int(K::OtherFolder0777) << false;
+    QTest::newRow("a link to a folder") << int(K::LinkToFolder) << false;
+    QTest::newRow("a plain file") << int(K::PlainFile) << false;
+    QTest::newRow("a socket base that cannot hold it") << int(K::Absent) << true;
+}
+
+// With a runtime folder too long for its sockets, Velocast and the fake driver fall back to
+// <socket base>/brannic-<uid>. When another local user made that name first, or it cannot be
+// made, nothing of theirs is changed; the driver says which folder it could not have, and Velocast
+// does not take itself for a second start: it starts, says so in a box, and ends as a start
+// without its driver does.
+void TestVelocast::runtimeFolderMadeFirstByAnotherUser()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, baseIsAFile);
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    QString socketBase = base.path();
+    if (baseIsAFile) {
+        socketBase += QStringLiteral("/file");
+        QFile file(socketBase);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString folder = socketBase + QStringLiteral("/brannic-%1").arg(::geteuid());
+    QString why;
+    QVERIFY2(base.make(folder, squat::Kind(kind), &why), qPrintable(why));
+    const int modeBefore = squat::modeOf(folder);
+    const qint64 ownerBefore = squat::ownerOf(folder);
+    const QString runtime = env->root() + QLatin1Char('/') + QString(qMax(0, 120 - env->root().size()), QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(runtime));
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("KORVANE_SOCKET_BASE", socketBase.toLocal8Bit());
+    captureErrors = true;
+
+    QProcess *driver = start(bin("fakedriver"), {});
+    QVERIFY(driver->waitForFinished(10000));
+    QCOMPARE(driver->exitCode(), 1);
+    const QByteArray driverSaid = driver->readAllStandardError();
+    QVERIFY2(driverSaid.contains(QFile::encodeName(folder)), driverSaid.constData());
+
+    QProcess *v = start(app + QStringLiteral("/Velocast"), {QStringLiteral("-h")});
+    QVERIFY(v->waitForFinished(30000));
+    const QByteArray said = v->readAllStandardError();
+    QVERIFY2(said.contains("no private runtime folder"), said.constData());
+    QCOMPARE(v->exitCode(), 1); // a start without its driver, not a second start's 0
+    QFile boxFile(env->root() + QStringLiteral("/boxes.txt"));
+    const QString boxes = boxFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxFile.readAll()) : QString();
+    QVERIFY2(boxes.contains(folder), qPrintable(boxes));
+    QVERIFY(!said.contains("repair offered"));
+
+    QCOMPARE(squat::ownerOf(folder), ownerBefore);
+    QCOMPARE(squat::modeOf(folder), modeBefore);
+    if (kind == int(squat::Kind::LinkToFolder))
+        QCOMPARE(squat::modeOf(base.target()), 0755);
+    captureErrors = false;
 }
 
 QTEST_GUILESS_MAIN(TestVelocast)
