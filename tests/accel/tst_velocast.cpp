@@ -499,25 +499,26 @@ void TestVelocast::runtimeFolderMadeFirstByAnotherUser()
     const qint64 ownerBefore = squat::ownerOf(folder);
     const QString runtime = env->root() + QLatin1Char('/') + QString(qMax(0, 120 - env->root().size()), QLatin1Char('r'));
     QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("KORVANE_SOCKET_BASE", socketBase.toLocal8Bit());
     captureErrors = true;
+
+    QProcess *v = start(app + QStringLiteral("/Velocast"), {QStringLiteral("-h")});
+    QVERIFY(v->waitForFinished(30000));
+    const QByteArray said = v->readAllStandardError();
+    QCOMPARE(v->exitCode(), 1); // a start without its driver, not a second start's 0
+    QVERIFY2(said.contains("no private runtime folder"), said.constData());
+    QFile boxFile(env->root() + QStringLiteral("/boxes.txt"));
+    const QString boxes = boxFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxFile.readAll()) : QString();
+    QVERIFY2(boxes.contains(folder), qPrintable(boxes));
+    QVERIFY(!said.contains("repair offered"));
 
     QProcess *driver = start(bin("fakedriver"), {});
     QVERIFY(driver->waitForFinished(10000));
     QCOMPARE(driver->exitCode(), 1);
     const QByteArray driverSaid = driver->readAllStandardError();
     QVERIFY2(driverSaid.contains(QFile::encodeName(folder)), driverSaid.constData());
-
-    QProcess *v = start(app + QStringLiteral("/Velocast"), {QStringLiteral("-h")});
-    QVERIFY(v->waitForFinished(30000));
-    const QByteArray said = v->readAllStandardError();
-    QVERIFY2(said.contains("no private runtime folder"), said.constData());
-    QCOMPARE(v->exitCode(), 1); // a start without its driver, not a second start's 0
-    QFile boxFile(env->root() + QStringLiteral("/boxes.txt"));
-    const QString boxes = boxFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxFile.readAll()) : QString();
-    QVERIFY2(boxes.contains(folder), qPrintable(boxes));
-    QVERIFY(!said.contains("repair offered"));
 
     QCOMPARE(squat::ownerOf(folder), ownerBefore);
     QCOMPARE(squat::modeOf(folder), modeBefore);

@@ -357,7 +357,7 @@ void tst_InstanceGuard::socketFolderMadeFirstByAnotherUser()
 
     QString name;
     QString problem;
-    InstanceGuard::Outcome outcome;
+    InstanceGuard::Outcome outcome = InstanceGuard::Outcome::AnotherAnswered;
     std::unique_ptr<InstanceGuard> guard;
     {
         EnvironmentScope scope;
@@ -382,14 +382,14 @@ void tst_InstanceGuard::socketFolderMadeFirstByAnotherUser()
         QCOMPARE(name, folder + QLatin1Char('/') + InstanceGuard::socketName());
         QCOMPARE(squat::ownerOf(folder), qint64(::geteuid()));
         QCOMPARE(squat::modeOf(folder), 0700);
-        QCOMPARE(outcome, InstanceGuard::Outcome::Listening);
+        QCOMPARE(int(outcome), int(InstanceGuard::Outcome::Listening));
         // A second start of this user reaches this client.
         QCOMPARE(runProbe(name), int(ExitAnswered));
     } else {
         QCOMPARE(name, QString());
         QVERIFY2(problem.contains(folder), qPrintable(problem));
         // The client starts, unreachable, and says why.
-        QCOMPARE(outcome, InstanceGuard::Outcome::NotListening);
+        QCOMPARE(int(outcome), int(InstanceGuard::Outcome::NotListening));
         QVERIFY(!guard->problem().isEmpty());
     }
     if (listener == InsideTheFolder)
