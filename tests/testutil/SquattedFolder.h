@@ -1,7 +1,8 @@
 #pragma once
 // A folder standing in for /tmp, where "another local user" (nobody, uid 65534) has made the name
 // a program wants before it: that user's folder, a link, a file. Making another user's files needs
-// root (chown): where that is missing, make() says why and the test fails with that reason.
+// root (chown): where that is missing, make() says why and the test fails with that reason. A link
+// or a file is refused whoever owns it, so as a plain user those are this user's own.
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,8 @@ enum class Kind {
     Absent,          // nothing there yet
     OtherFolder0700, // another user's folder, closed
     OtherFolder0777, // another user's folder, open to everyone
-    LinkToFolder,    // another user's link to this user's folder target()
-    PlainFile,       // another user's file
+    LinkToFolder,    // another user's link (as root) to this user's folder target()
+    PlainFile,       // another user's file (as root)
     OwnFolder0777,   // this user's own folder, open to everyone
 };
 
@@ -71,9 +72,10 @@ public:
     bool make(const QString &name, Kind kind, QString *why)
     {
         const QByteArray native = QFile::encodeName(name);
+        const bool asRoot = otherUserMissing().isEmpty();
         const bool other = kind == Kind::OtherFolder0700 || kind == Kind::OtherFolder0777
-                           || kind == Kind::LinkToFolder || kind == Kind::PlainFile;
-        if (other && !otherUserMissing().isEmpty()) {
+                           || (asRoot && (kind == Kind::LinkToFolder || kind == Kind::PlainFile));
+        if (other && !asRoot) {
             *why = otherUserMissing();
             return false;
         }
