@@ -22,10 +22,12 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 CAcceleratorUI &CAcceleratorUI::Instance()
@@ -75,6 +77,30 @@ CAcceleratorUI::CommandLine CAcceleratorUI::ParseCommandLine(const QStringList &
     return cmd;
 }
 
+namespace {
+
+// The lock file, this user's own. What another user left under its name while the folder was
+// open to everyone (a file they may hold locked, a link) is removed first: the folder is this
+// user's alone by now, so nothing comes back. Never opened through a link.
+int openLockFile(const std::string &path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != ELOOP)
+            return -1;
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        if (::unlink(path.c_str()) != 0)
+            return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool CAcceleratorUI::AcquireSingleInstance()
 {
     const std::string folder = platform::acc::runtimeFolder(&m_runtimeProblem);
@@ -83,7 +109,7 @@ bool CAcceleratorUI::AcquireSingleInstance()
     if (folder.empty())
         return true;
     const std::string path = folder + "/Brannic-Accelerator-Exclusive.lock";
-    m_lockFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_lockFd = openLockFile(path);
     if (m_lockFd < 0)
         return false;
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {

@@ -17,6 +17,14 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 QString bin(const char *name)
 {
@@ -156,6 +164,7 @@ private slots:
     void windowFailureEnds255();
     void runtimeFolderMadeFirstByAnotherUser_data();
     void runtimeFolderMadeFirstByAnotherUser();
+    void lockHeldByAnotherUserInItsOwnFolder();
 };
 
 void TestVelocast::switches_data()
@@ -525,6 +534,61 @@ void TestVelocast::runtimeFolderMadeFirstByAnotherUser()
     if (kind == int(squat::Kind::LinkToFolder))
         QCOMPARE(squat::modeOf(base.target()), 0755);
     captureErrors = false;
+}
+
+// Another local user locked the single-instance file in this user's runtime folder while that was
+// open to everyone: Velocast is not kept from starting as the first.
+void TestVelocast::lockHeldByAnotherUserInItsOwnFolder()
+{
+    if (!squat::otherUserMissing().isEmpty())
+        QFAIL(qPrintable(squat::otherUserMissing()));
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    const QString folder = base.path() + QStringLiteral("/brannic-%1").arg(::geteuid());
+    QString why;
+    QVERIFY2(base.make(folder, squat::Kind::OwnFolder0777, &why), qPrintable(why));
+    const QByteArray lock = QFile::encodeName(folder + QStringLiteral("/Brannic-Accelerator-Exclusive.lock"));
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) { // the other user: lock, say so, wait to be ended
+        ::close(ready[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(squat::kOtherGid) != 0 || ::setuid(squat::kOtherUid) != 0)
+            ::_exit(3);
+        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            ::_exit(4);
+        (void)!::write(ready[1], "1", 1);
+        for (;;)
+            ::pause();
+    }
+    QVERIFY(holder > 0);
+    ::close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool locked = ::poll(&wait, 1, 5000) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    auto endHolder = qScopeGuard([holder] {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    });
+    QVERIFY2(locked, "the other user's process did not lock the file");
+    QCOMPARE(squat::ownerOf(QFile::decodeName(lock)), qint64(squat::kOtherUid));
+
+    const QString runtime = env->root() + QLatin1Char('/') + QString(qMax(0, 120 - env->root().size()), QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("KORVANE_SOCKET_BASE", base.path().toLocal8Bit());
+    QProcess *driver = start(bin("fakedriver"), {QStringLiteral("--record"), recording});
+    QVERIFY(driver->waitForReadyRead(5000)); // "listening on ..."
+    QVERIFY(driver->readAll().contains(QFile::encodeName(folder)));
+
+    QProcess *v = velocast();
+    QCOMPARE(v->state(), QProcess::Running);
+    QCOMPARE(squat::modeOf(folder), 0700);
+    QCOMPARE(squat::ownerOf(QFile::decodeName(lock)), qint64(::geteuid()));
+    closeAndWait(v);
 }
 
 QTEST_GUILESS_MAIN(TestVelocast)
