@@ -307,6 +307,7 @@ void tst_InstanceGuard::socketFolderMadeFirstByAnotherUser_data()
     QTest::addColumn<int>("kind");      // what stands at <base>/korvane-<uid> before the start
     QTest::addColumn<int>("listener");  // where another user's process listens
     QTest::addColumn<bool>("usable");   // the folder is this user's private one and the client listens in it
+    // (outcomes: 0 another client of this user answered, 1 listening, 2 not listening)
     using K = squat::Kind;
     QTest::newRow("absent") << int(K::Absent) << int(NoListener) << true;
     QTest::newRow("another user's 0700 folder") << int(K::OtherFolder0700) << int(NoListener) << false;
@@ -386,10 +387,10 @@ void tst_InstanceGuard::socketFolderMadeFirstByAnotherUser()
         // A second start of this user reaches this client.
         QCOMPARE(runProbe(name), int(ExitAnswered));
     } else {
+        // The client starts, unreachable, and says why: no other user's listener answered for it.
+        QCOMPARE(int(outcome), int(InstanceGuard::Outcome::NotListening));
         QCOMPARE(name, QString());
         QVERIFY2(problem.contains(folder), qPrintable(problem));
-        // The client starts, unreachable, and says why.
-        QCOMPARE(int(outcome), int(InstanceGuard::Outcome::NotListening));
         QVERIFY(!guard->problem().isEmpty());
     }
     if (listener == InsideTheFolder)
