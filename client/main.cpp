@@ -126,6 +126,10 @@ int main(int argc, char *argv[])
     const QString dataFolder = StartUp::dataFolderPath();
     StartUp::prepareDataFolder(dataFolder);
     qInstallMessageHandler(logMessageHandler);
+    if (!app.instanceProblem().isEmpty())
+        qWarning().noquote() << QStringLiteral("单实例检查：") + app.instanceProblem()
+                                    + (app.instanceListening() ? QStringLiteral("，已收回该名称")
+                                                              : QStringLiteral("，本次启动照常运行，再次启动时无法找到本客户端"));
     const QString registryProblem = StartUp::registryProblem();
     if (!registryProblem.isEmpty())
         reportStartupError(QCoreApplication::translate("main", "错误"),

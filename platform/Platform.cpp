@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "PrivateFolder.h"
 #include "ProgramNames.h"
 #include "Registry.h"
 
@@ -151,26 +152,36 @@ uint currentUserId()
     return static_cast<uint>(::getuid());
 }
 
-bool makePrivateFolder(const QString &path)
+bool makePrivateFolder(const QString &path, QString *why)
 {
-    if (path.isEmpty())
-        return false;
-    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
-        return false;
-    return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+    std::string reason;
+    const bool made = makePrivateFolder(std::string(QFile::encodeName(path).constData()), &reason);
+    if (why)
+        *why = made ? QString() : QString::fromLocal8Bit(reason.c_str());
+    return made;
 }
 
-QString socketFolder(const QString &preferred, int nameLength)
+QString socketFolder(const QString &preferred, int nameLength, QString *why)
 {
-    if (QFile::encodeName(preferred).size() + 1 + nameLength < int(sizeof(sockaddr_un::sun_path)))
+    if (why)
+        why->clear();
+    if (!preferred.isEmpty()
+        && QFile::encodeName(preferred).size() + 1 + nameLength < int(sizeof(sockaddr_un::sun_path)))
         return preferred;
-    const QString folder = QStringLiteral("/tmp/korvane-%1").arg(::getuid());
-    struct stat st;
-    // Another user's folder of that name, or a link to one elsewhere, is not ours to listen in.
-    if (!makePrivateFolder(folder) || ::lstat(QFile::encodeName(folder).constData(), &st) != 0
-        || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return QString();
-    return folder;
+    std::string reason;
+    const std::string folder = privateSocketFolder("korvane", &reason);
+    if (folder.empty() && why)
+        *why = QString::fromLocal8Bit(reason.c_str());
+    return QFile::decodeName(QByteArray(folder.c_str()));
+}
+
+qint64 localPeerUid(qintptr socket)
+{
+    struct ucred peer;
+    socklen_t size = sizeof peer;
+    if (socket < 0 || ::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
+        return -1;
+    return qint64(peer.uid);
 }
 
 bool makePrivateFile(const QString &path)

@@ -28,13 +28,18 @@ uint currentUserId();
 QString processEnvironmentValue(quint32 pid, const QByteArray &name, bool *readable);
 
 // A folder only its owner may enter (0700): created with its missing parents (those keep the
-// default mode), narrowed when it exists. False when it cannot be made or narrowed.
-bool makePrivateFolder(const QString &path);
+// default mode), narrowed when it exists and is this user's own folder. A link, a file or another
+// user's folder is refused and left as it is (PrivateFolder.h). False, with the reason in *why,
+// when it cannot be made or narrowed.
+bool makePrivateFolder(const QString &path, QString *why = nullptr);
 // The folder for a local socket whose own name has nameLength bytes: preferred when the socket's
-// whole name fits (it holds at most 107 bytes), else /tmp/korvane-<uid>, private and this user's
-// own; "" when that one cannot be had. A runtime folder may lie anywhere a user's $TMPDIR or
-// $XDG_RUNTIME_DIR points, deep in a home folder too.
-QString socketFolder(const QString &preferred, int nameLength);
+// whole name fits (it holds at most 107 bytes), else /tmp/korvane-<uid> (the socket base of
+// PrivateFolder.h in place of /tmp), private and this user's own; "" with the reason in *why when
+// that one cannot be had. A runtime folder may lie anywhere a user's $TMPDIR or $XDG_RUNTIME_DIR
+// points, deep in a home folder too.
+QString socketFolder(const QString &preferred, int nameLength, QString *why = nullptr);
+// The user id of the process at the other end of a connected local socket; -1 when unknown.
+qint64 localPeerUid(qintptr socket);
 // A file only its owner may read and write (0600): created empty when missing, narrowed when it
 // exists. False when it cannot be made or narrowed.
 bool makePrivateFile(const QString &path);

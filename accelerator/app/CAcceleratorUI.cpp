@@ -22,8 +22,12 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 CAcceleratorUI &CAcceleratorUI::Instance()
@@ -73,13 +77,39 @@ CAcceleratorUI::CommandLine CAcceleratorUI::ParseCommandLine(const QStringList &
     return cmd;
 }
 
+namespace {
+
+// The lock file, this user's own. What another user left under its name while the folder was
+// open to everyone (a file they may hold locked, a link) is removed first: the folder is this
+// user's alone by now, so nothing comes back. Never opened through a link.
+int openLockFile(const std::string &path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != ELOOP)
+            return -1;
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        if (::unlink(path.c_str()) != 0)
+            return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool CAcceleratorUI::AcquireSingleInstance()
 {
-    const std::string folder = platform::acc::runtimeFolder();
+    const std::string folder = platform::acc::runtimeFolder(&m_runtimeProblem);
+    // No private folder (another user made it first): nothing to meet a second start in, so this
+    // one runs as the first and says so once it can.
     if (folder.empty())
-        return false;
+        return true;
     const std::string path = folder + "/Brannic-Accelerator-Exclusive.lock";
-    m_lockFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_lockFd = openLockFile(path);
     if (m_lockFd < 0)
         return false;
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
@@ -141,6 +171,13 @@ bool CAcceleratorUI::InitInstanceGUI()
         CMeta::ReadLanguage();
         CMui::InitGlobal();
         CMui::SetLanguage(CMeta::Language());
+        if (!m_runtimeProblem.empty()) {
+            // Said before anything else can end the start.
+            std::fprintf(stderr, "velocast: no private runtime folder: %s\n", m_runtimeProblem.c_str());
+            CMui::LoadProductName();
+            CMui::ShowMessageBox(CMui::LoadString(205).arg(CMui::ProductName(), QString::fromStdString(m_runtimeProblem)),
+                                 CMui::MB_ICONWARNING_);
+        }
         if (m_cmd.runMode == RUN_TEST_FIX) {
             CFixDriver::FixIt();
             return false;
@@ -204,6 +241,10 @@ void CAcceleratorUI::OnStartupException(const std::exception &e)
 {
     const auto *q = dynamic_cast<const CQzvException *>(&e);
     if (q && q->Code() == wincode::HR_FILE_NOT_FOUND && !CFixDriver::IsEngineRunning()) {
+        // Without a runtime folder the driver cannot be reached whatever its state, and the box
+        // shown at start-up said why: a repair would not help.
+        if (!m_runtimeProblem.empty())
+            return;
         if (!CMeta::ReadNoEngineLight())
             CFixDriver::FixIt();
         return;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 
 class CTrayNotifyWnd;
 
@@ -57,6 +58,7 @@ private:
     CommandLine m_cmd;
     int m_exitCode = 0;
     int m_lockFd = -1;
+    std::string m_runtimeProblem; // why there is no private runtime folder; "" when there is one
     bool m_second = false;
     bool m_started = false;
     bool m_reporting = false;

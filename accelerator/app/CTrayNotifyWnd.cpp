@@ -45,12 +45,17 @@ CTrayNotifyWnd::~CTrayNotifyWnd()
 
 QString CTrayNotifyWnd::ServerPath()
 {
-    return QString::fromStdString(platform::acc::runtimeFolder()) + QLatin1Char('/') + QLatin1String(kServerName);
+    const std::string folder = platform::acc::runtimeFolder();
+    return folder.empty() ? QString() : QString::fromStdString(folder) + QLatin1Char('/') + QLatin1String(kServerName);
 }
 
 void CTrayNotifyWnd::Create()
 {
     const QString path = ServerPath();
+    if (path.isEmpty()) {
+        m_dll.ApplyOrDefault(); // no private runtime folder (said at start-up): nothing to listen in
+        return;
+    }
     QLocalServer::removeServer(path); // we hold the instance lock: whatever is there is stale
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

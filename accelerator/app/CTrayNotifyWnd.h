@@ -43,6 +43,7 @@ public:
     bool QuitFlag() const { return m_quit; }
     CBvlUI::CDll &Dll() { return m_dll; }
 
+    // <runtime folder>/Brannic-Accelerator-Main; "" without a private runtime folder.
     static QString ServerPath();
     // Sends one message and waits (bounded) for the answer; false when nobody answers.
     static bool Send(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, std::int64_t *answer,

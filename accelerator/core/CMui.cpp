@@ -27,6 +27,8 @@ const Text kEnglish[] = {
     {202, "The driver could not be repaired. Reinstall the accelerator, then start it again."},
     {203, "Not now"},
     {204, "Not now, and do not offer it again"},
+    {205, "%1 has no private folder for its sockets (%2): it starts without knowing whether it runs already, "
+          "and cannot reach its driver, which listens in that folder."},
 };
 
 // Simplified Chinese.
@@ -43,6 +45,8 @@ const Text kChinese[] = {
     {202, "驱动修复失败。请重新安装加速器后再启动。"},
     {203, "以后再说"},
     {204, "以后再说，且不再提示"},
+    {205, "%1 没有仅本用户可用的套接字文件夹（%2）：启动时无法得知是否已在运行，"
+          "也无法连接在该文件夹中监听的驱动。"},
 };
 
 struct Table

@@ -13,7 +13,7 @@ class CMui
 {
 public:
     // Message box styles and answers, as Windows numbers them.
-    enum : std::uint32_t { MB_OK_ = 0, MB_YESNO_ = 4, MB_ICONERROR_ = 0x10, MB_ICONQUESTION_ = 0x20, MB_ICONINFORMATION_ = 0x40 };
+    enum : std::uint32_t { MB_OK_ = 0, MB_YESNO_ = 4, MB_ICONERROR_ = 0x10, MB_ICONQUESTION_ = 0x20, MB_ICONWARNING_ = 0x30, MB_ICONINFORMATION_ = 0x40 };
     enum : int { IDOK_ = 1, IDCANCEL_ = 2, IDYES_ = 6, IDNO_ = 7 };
 
     // (caption, text, style) -> answer. The program installs its dialog; without one the box is

@@ -1,18 +1,23 @@
 #include "InstanceGuard.h"
 
 #include "Platform.h"
+#include "PrivateFolder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QStandardPaths>
 
-QString InstanceGuard::defaultName()
+#include <unistd.h>
+
+QString InstanceGuard::defaultName(QString *why)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!folder.isEmpty())
-        folder = platform::socketFolder(folder, socketName().size());
-    if (folder.isEmpty())
-        return socketName();
-    return folder + QLatin1Char('/') + socketName();
+    // No shared name in the temporary folder when no private folder can be had: whoever listens
+    // there first would be taken for this user's client.
+    const QString folder = platform::socketFolder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                                                  socketName().size(), why);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + socketName();
 }
 
 InstanceGuard::InstanceGuard(const QString &name, QObject *parent)
@@ -35,21 +40,40 @@ bool InstanceGuard::mayRemoveStaleName(QLocalSocket::LocalSocketError probeError
 
 InstanceGuard::Outcome InstanceGuard::start(int probeTimeoutMs)
 {
+    m_problem.clear();
+    if (m_name.isEmpty()) {
+        m_problem = QStringLiteral("没有本用户私有的套接字文件夹");
+        return Outcome::NotListening;
+    }
     QLocalSocket probe;
     probe.connectToServer(m_name, QIODevice::ReadWrite);
+    bool squatted = false;
     if (probe.waitForConnected(probeTimeoutMs)) {
+        const qint64 peer = platform::localPeerUid(probe.socketDescriptor());
         probe.close();
-        return Outcome::AnotherAnswered;
+        if (peer == qint64(::geteuid()))
+            return Outcome::AnotherAnswered;
+        // Another user's process listens under this user's name: it is not this user's client.
+        m_problem = QStringLiteral("%1 由其他用户（uid %2）监听").arg(m_name).arg(peer);
+        // In a folder that is this user's alone its name can be taken back, and nobody else can
+        // come back into it; anywhere else it is left as it is.
+        const QString folder = QFileInfo(m_name).isAbsolute() ? QFileInfo(m_name).path() : QDir::tempPath();
+        if (!platform::isPrivateFolder(QFile::encodeName(folder).toStdString()))
+            return Outcome::NotListening;
+        squatted = true;
     }
     const QLocalSocket::LocalSocketError probeError = probe.error();
     probe.abort();
 
-    if (mayRemoveStaleName(probeError))
+    if (squatted || mayRemoveStaleName(probeError))
         QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &InstanceGuard::slotConnectionEstablished);
-    return m_server->listen(m_name) ? Outcome::Listening : Outcome::NotListening;
+    if (m_server->listen(m_name))
+        return Outcome::Listening;
+    m_problem = m_name + QStringLiteral("：") + m_server->errorString();
+    return Outcome::NotListening;
 }
 
 bool InstanceGuard::isListening() const

@@ -17,22 +17,31 @@ public:
     enum class Outcome {
         AnotherAnswered, // another client runs and has been woken up: end this one
         Listening,       // this process is now the client others reach
-        NotListening     // nobody answered but the name could not be taken: run unreachable
+        NotListening     // no client of this user answered but the name could not be taken (or
+                         // there is none): run unreachable
     };
 
     static QString socketName() { return QStringLiteral("HALVORN-KORVANE-CLIENT"); }
     // The socket's full path: $XDG_RUNTIME_DIR (else the private runtime folder Qt makes for the
     // user under $TMPDIR) plus the socket name; /tmp/korvane-<uid> when that folder is too long for
-    // a socket's name. Another user's client listens under another path.
-    static QString defaultName();
+    // a socket's name. Another user's client listens under another path. "" with the reason in
+    // *why when no private folder can be had (another user made /tmp/korvane-<uid> first, or a
+    // link or a file of that name): never a name another user could listen on first.
+    static QString defaultName(QString *why = nullptr);
 
     explicit InstanceGuard(const QString &name = defaultName(), QObject *parent = nullptr);
     ~InstanceGuard() override;
 
-    // Probes the name for up to probeTimeoutMs and listens when no client answered.
+    // Probes the name for up to probeTimeoutMs and listens when no client of this user answered.
+    // A process of another user that answers is not this user's client: when the name lies in a
+    // folder that is this user's alone, it is taken back and listened on; elsewhere the client
+    // runs unreachable. An empty name: not listening.
     Outcome start(int probeTimeoutMs = 3000);
     bool isListening() const;
     QString name() const { return m_name; }
+    // Why start() did not listen, or that another user's process listened under the name; ""
+    // otherwise.
+    QString problem() const { return m_problem; }
 
     // A name left behind by a client that died is removed only when the probe proved that nobody
     // listens; a probe that merely timed out may have met a busy client.
@@ -46,5 +55,6 @@ private slots:
 
 private:
     QString m_name;
+    QString m_problem;
     QLocalServer *m_server = nullptr;
 };

@@ -66,8 +66,9 @@ void StartUp::prepareDataFolder(const QString &folder)
     // On Windows AppData always exists; a fresh Linux account may lack the XDG data home, so make
     // the missing levels too, or the log and the database would have nowhere to go. The folder
     // holds order names, paths and the queues: only its owner may look in.
-    if (!platform::makePrivateFolder(folder))
-        qWarning().noquote() << QStringLiteral("数据文件夹无法设为仅本用户可用：") + folder;
+    QString why;
+    if (!platform::makePrivateFolder(folder, &why)) // the reason names the folder
+        qWarning().noquote() << QStringLiteral("数据文件夹无法设为仅本用户可用：") + (why.isEmpty() ? folder : why);
     DailyLog::setDataFolder(folder);
     DailyLog::openToday();
     pruneLogs(folder);

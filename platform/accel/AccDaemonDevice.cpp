@@ -140,6 +140,14 @@ int DaemonDevice::connectTo(const std::string &path, int timeoutMs)
         ::close(fd);
         return -1;
     }
+    // Another user's process listening there (put in while the folder was open) is not this
+    // user's driver, as the daemon takes no other user's client.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
     if (timeoutMs > 0) {
         timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);

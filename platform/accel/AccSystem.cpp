@@ -1,6 +1,7 @@
 #include "AccSystem.h"
 
 #include "AccWinCodes.h"
+#include "PrivateFolder.h"
 #include "Registry.h"
 
 #include <cerrno>
@@ -25,22 +26,17 @@ std::string moduleFileName()
     return buffer;
 }
 
-std::string runtimeFolder()
+std::string runtimeFolder(std::string *why)
 {
+    if (why)
+        why->clear();
     const char *xdg = std::getenv("XDG_RUNTIME_DIR");
     struct stat st;
     // The folder, a separator, the name and its NUL must fit sun_path.
     const bool fits = xdg && std::strlen(xdg) + 1 + kLongestRuntimeSocketName < sizeof(sockaddr_un::sun_path);
     if (fits && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode))
         return xdg;
-    const std::string folder = "/tmp/brannic-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return folder;
-    // Someone else's folder of that name is not ours to use.
-    if (::lstat(folder.c_str(), &st) == 0 && (st.st_uid != ::getuid() || !S_ISDIR(st.st_mode)))
-        return std::string();
-    ::chmod(folder.c_str(), 0700);
-    return folder;
+    return privateSocketFolder("brannic", why);
 }
 
 namespace {
@@ -48,9 +44,9 @@ constexpr char kDriverSocketName[] = "BrannicAcc.sock";
 static_assert(sizeof kDriverSocketName - 1 <= kLongestRuntimeSocketName, "the runtime folder leaves room for it");
 } // namespace
 
-std::string driverSocketPath()
+std::string driverSocketPath(std::string *why)
 {
-    const std::string folder = runtimeFolder();
+    const std::string folder = runtimeFolder(why);
     return folder.empty() ? std::string() : folder + '/' + kDriverSocketName;
 }
 

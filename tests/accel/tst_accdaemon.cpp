@@ -8,6 +8,7 @@
 #include "AccNetConfig.h"
 #include "CEngine.h"
 #include "CQzvException.h"
+#include "SquattedFolder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,8 +16,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <grp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +91,8 @@ private slots:
     void runtimeFolderLeavesRoomForEverySocket_data();
     void runtimeFolderLeavesRoomForEverySocket();
     void daemonAndClientMeetUnderALongRuntimeFolder();
+    void anotherUsersListenerIsNoDriver_data();
+    void anotherUsersListenerIsNoDriver();
 };
 
 void TestAccDaemon::initAndUninitRecorded()
@@ -256,6 +264,56 @@ void TestAccDaemon::daemonAndClientMeetUnderALongRuntimeFolder()
         return;
     QVERIFY(device->serviceRunning());
     QCOMPARE(QString::fromStdString(platform::acc::driverSocketPath()), fallbackFolder() + QStringLiteral("/BrannicAcc.sock"));
+}
+
+void TestAccDaemon::anotherUsersListenerIsNoDriver_data()
+{
+    QTest::addColumn<bool>("otherUser");
+    QTest::newRow("this user's listener") << false;
+    QTest::newRow("another user's listener") << true;
+}
+
+// A process of another user listening where the driver's socket goes is not this user's driver.
+void TestAccDaemon::anotherUsersListenerIsNoDriver()
+{
+    QFETCH(bool, otherUser);
+    if (otherUser && !squat::otherUserMissing().isEmpty())
+        QFAIL(qPrintable(squat::otherUserMissing()));
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    const std::string path = QFile::encodeName(base.path()).toStdString() + "/BrannicAcc.sock";
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t listener = ::fork();
+    if (listener == 0) { // listens (as the other user) and waits to be ended
+        ::close(ready[0]);
+        if (otherUser && (::setgroups(0, nullptr) != 0 || ::setgid(squat::kOtherGid) != 0 || ::setuid(squat::kOtherUid) != 0))
+            ::_exit(3);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(4);
+        (void)!::write(ready[1], "1", 1);
+        for (;;)
+            ::pause();
+    }
+    QVERIFY(listener > 0);
+    ::close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool listening = ::poll(&wait, 1, 5000) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    auto endListener = qScopeGuard([listener] {
+        ::kill(listener, SIGKILL);
+        ::waitpid(listener, nullptr, 0);
+    });
+    QVERIFY2(listening, "the listener did not start");
+    const int fd = platform::acc::DaemonDevice::connectTo(path, 1000);
+    if (fd >= 0)
+        ::close(fd);
+    QCOMPARE(fd >= 0, !otherUser);
 }
 
 QTEST_GUILESS_MAIN(TestAccDaemon)

@@ -8,6 +8,7 @@
 #include "AccWinCodes.h"
 #include "CQzvException.h"
 #include "Registry.h"
+#include "SquattedFolder.h"
 #include "TempEnv.h"
 
 #include <QEventLoop>
@@ -15,6 +16,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 QString bin(const char *name)
@@ -137,6 +146,7 @@ private slots:
         running.clear();
         daemon.terminate();
         daemon.waitForFinished(5000);
+        qunsetenv("KORVANE_SOCKET_BASE");
         env.reset();
     }
 
@@ -152,6 +162,9 @@ private slots:
     void closeInsideModalLoop();
     void testFixOnlyOffersTheRepair();
     void windowFailureEnds255();
+    void runtimeFolderMadeFirstByAnotherUser_data();
+    void runtimeFolderMadeFirstByAnotherUser();
+    void lockHeldByAnotherUserInItsOwnFolder();
 };
 
 void TestVelocast::switches_data()
@@ -457,6 +470,125 @@ void TestVelocast::windowFailureEnds255()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(ui.ExitCode(), CAcceleratorUI::kExitWindowFailure);
     QCOMPARE(ui.ExitInstance() & 0xFF, 255);
+}
+
+void TestVelocast::runtimeFolderMadeFirstByAnotherUser_data()
+{
+    QTest::addColumn<int>("kind");         // what stands at <base>/brannic-<uid>
+    QTest::addColumn<bool>("baseIsAFile"); // the socket base itself is a file: the folder cannot be made
+    using K = squat::Kind;
+    QTest::newRow("another user's 0700 folder") << int(K::OtherFolder0700) << false;
+    QTest::newRow("another user's 0777 folder") << int(K::OtherFolder0777) << false;
+    QTest::newRow("a link to a folder") << int(K::LinkToFolder) << false;
+    QTest::newRow("a plain file") << int(K::PlainFile) << false;
+    QTest::newRow("a socket base that cannot hold it") << int(K::Absent) << true;
+}
+
+// With a runtime folder too long for its sockets, Velocast and the fake driver fall back to
+// <socket base>/brannic-<uid>. When another local user made that name first, or it cannot be
+// made, nothing of theirs is changed; the driver says which folder it could not have, and Velocast
+// does not take itself for a second start: it starts, says so in a box, and ends as a start
+// without its driver does.
+void TestVelocast::runtimeFolderMadeFirstByAnotherUser()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, baseIsAFile);
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    QString socketBase = base.path();
+    if (baseIsAFile) {
+        socketBase += QStringLiteral("/file");
+        QFile file(socketBase);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString folder = socketBase + QStringLiteral("/brannic-%1").arg(::geteuid());
+    QString why;
+    QVERIFY2(base.make(folder, squat::Kind(kind), &why), qPrintable(why));
+    const int modeBefore = squat::modeOf(folder);
+    const qint64 ownerBefore = squat::ownerOf(folder);
+    const QString runtime = env->root() + QLatin1Char('/') + QString(qMax(0, 120 - env->root().size()), QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("KORVANE_SOCKET_BASE", socketBase.toLocal8Bit());
+    captureErrors = true;
+
+    QProcess *v = start(app + QStringLiteral("/Velocast"), {QStringLiteral("-h")});
+    QVERIFY(v->waitForFinished(30000));
+    const QByteArray said = v->readAllStandardError();
+    QCOMPARE(v->exitCode(), 1); // a start without its driver, not a second start's 0
+    QVERIFY2(said.contains("no private runtime folder"), said.constData());
+    QFile boxFile(env->root() + QStringLiteral("/boxes.txt"));
+    const QString boxes = boxFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxFile.readAll()) : QString();
+    QVERIFY2(boxes.contains(folder), qPrintable(boxes));
+    QVERIFY(!said.contains("repair offered"));
+
+    QProcess *driver = start(bin("fakedriver"), {});
+    QVERIFY(driver->waitForFinished(10000));
+    QCOMPARE(driver->exitCode(), 1);
+    const QByteArray driverSaid = driver->readAllStandardError();
+    QVERIFY2(driverSaid.contains(QFile::encodeName(folder)), driverSaid.constData());
+
+    QCOMPARE(squat::ownerOf(folder), ownerBefore);
+    QCOMPARE(squat::modeOf(folder), modeBefore);
+    if (kind == int(squat::Kind::LinkToFolder))
+        QCOMPARE(squat::modeOf(base.target()), 0755);
+    captureErrors = false;
+}
+
+// Another local user locked the single-instance file in this user's runtime folder while that was
+// open to everyone: Velocast is not kept from starting as the first.
+void TestVelocast::lockHeldByAnotherUserInItsOwnFolder()
+{
+    if (!squat::otherUserMissing().isEmpty())
+        QFAIL(qPrintable(squat::otherUserMissing()));
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    const QString folder = base.path() + QStringLiteral("/brannic-%1").arg(::geteuid());
+    QString why;
+    QVERIFY2(base.make(folder, squat::Kind::OwnFolder0777, &why), qPrintable(why));
+    const QByteArray lock = QFile::encodeName(folder + QStringLiteral("/Brannic-Accelerator-Exclusive.lock"));
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) { // the other user: lock, say so, wait to be ended
+        ::close(ready[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(squat::kOtherGid) != 0 || ::setuid(squat::kOtherUid) != 0)
+            ::_exit(3);
+        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            ::_exit(4);
+        (void)!::write(ready[1], "1", 1);
+        for (;;)
+            ::pause();
+    }
+    QVERIFY(holder > 0);
+    ::close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool locked = ::poll(&wait, 1, 5000) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    auto endHolder = qScopeGuard([holder] {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    });
+    QVERIFY2(locked, "the other user's process did not lock the file");
+    QCOMPARE(squat::ownerOf(QFile::decodeName(lock)), qint64(squat::kOtherUid));
+
+    const QString runtime = env->root() + QLatin1Char('/') + QString(qMax(0, 120 - env->root().size()), QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("KORVANE_SOCKET_BASE", base.path().toLocal8Bit());
+    QProcess *driver = start(bin("fakedriver"), {QStringLiteral("--record"), recording});
+    QVERIFY(driver->waitForReadyRead(5000)); // "listening on ..."
+    QVERIFY(driver->readAll().contains(QFile::encodeName(folder)));
+
+    QProcess *v = velocast();
+    QCOMPARE(v->state(), QProcess::Running);
+    QCOMPARE(squat::modeOf(folder), 0700);
+    QCOMPARE(squat::ownerOf(QFile::decodeName(lock)), qint64(::geteuid()));
+    closeAndWait(v);
 }
 
 QTEST_GUILESS_MAIN(TestVelocast)

@@ -2,6 +2,7 @@
 // "--probe <name>" or "--serve <name>", is the other client.
 
 #include "InstanceGuard.h"
+#include "SquattedFolder.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
@@ -10,7 +11,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <grp.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +58,60 @@ int serveChild(int argc, char **argv)
     return app.exec();
 }
 
+// Another local user's process listening under a name: drops to uid 65534 first (the test runs
+// as root), then listens until its parent ends it, 20 s at the latest.
+int serveAsOtherChild(int argc, char **argv)
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(squat::kOtherGid) != 0 || ::setuid(squat::kOtherUid) != 0) {
+        std::fprintf(stderr, "cannot become uid %u: %s\n", unsigned(squat::kOtherUid), std::strerror(errno));
+        return 3;
+    }
+    QCoreApplication app(argc, argv);
+    QLocalServer server;
+    if (!server.listen(QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "uid %u cannot listen on %s: %s\n", unsigned(squat::kOtherUid), argv[2],
+                     qPrintable(server.errorString()));
+        return 4;
+    }
+    QObject::connect(&server, &QLocalServer::newConnection, [&server] {
+        while (QLocalSocket *socket = server.nextPendingConnection())
+            socket->deleteLater();
+    });
+    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    std::printf("listening\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// Sets environment variables for one scope and puts back what was there.
+class EnvironmentScope
+{
+public:
+    void set(const char *key, const QByteArray &value)
+    {
+        m_saved.append({key, qgetenv(key), qEnvironmentVariableIsSet(key)});
+        qputenv(key, value);
+    }
+    ~EnvironmentScope()
+    {
+        for (int i = m_saved.size() - 1; i >= 0; --i) {
+            if (m_saved[i].wasSet)
+                qputenv(m_saved[i].key, m_saved[i].value);
+            else
+                qunsetenv(m_saved[i].key);
+        }
+    }
+
+private:
+    struct Saved
+    {
+        const char *key;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
+};
+
 QString uniqueName()
 {
     static int counter = 0;
@@ -74,6 +133,8 @@ private slots:
     void staleNameRule();
     void defaultNameFitsASocket_data();
     void defaultNameFitsASocket();
+    void socketFolderMadeFirstByAnotherUser_data();
+    void socketFolderMadeFirstByAnotherUser();
 
 private:
     int runProbe(const QString &name);
@@ -237,12 +298,118 @@ void tst_InstanceGuard::defaultNameFitsASocket()
     QCOMPARE(runProbe(name), int(ExitAnswered));
 }
 
+namespace {
+enum Listener { NoListener, OnTheBareName, InsideTheFolder };
+}
+
+void tst_InstanceGuard::socketFolderMadeFirstByAnotherUser_data()
+{
+    QTest::addColumn<int>("kind");      // what stands at <base>/korvane-<uid> before the start
+    QTest::addColumn<int>("listener");  // where another user's process listens
+    QTest::addColumn<bool>("usable");   // the folder is this user's private one and the client listens in it
+    // (outcomes: 0 another client of this user answered, 1 listening, 2 not listening)
+    using K = squat::Kind;
+    QTest::newRow("absent") << int(K::Absent) << int(NoListener) << true;
+    QTest::newRow("another user's 0700 folder") << int(K::OtherFolder0700) << int(NoListener) << false;
+    QTest::newRow("another user's 0777 folder") << int(K::OtherFolder0777) << int(NoListener) << false;
+    QTest::newRow("a link to a folder") << int(K::LinkToFolder) << int(NoListener) << false;
+    QTest::newRow("a plain file") << int(K::PlainFile) << int(NoListener) << false;
+    QTest::newRow("another user listening on the bare name") << int(K::OtherFolder0700) << int(OnTheBareName) << false;
+    QTest::newRow("another user listening inside this user's own 0777 folder")
+        << int(K::OwnFolder0777) << int(InsideTheFolder) << true;
+}
+
+// With a runtime folder too long for the socket's name the client falls back to
+// <socket base>/korvane-<uid>. Whatever another local user made there first, nothing of theirs
+// is changed, no name they can listen on is taken for this user's client, and the client starts:
+// in its own private folder, or unreachable with the reason.
+void tst_InstanceGuard::socketFolderMadeFirstByAnotherUser()
+{
+    QFETCH(int, kind);
+    QFETCH(int, listener);
+    QFETCH(bool, usable);
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    const QString folder = base.path() + QStringLiteral("/korvane-%1").arg(::geteuid());
+    QString why;
+    QVERIFY2(base.make(folder, squat::Kind(kind), &why), qPrintable(why));
+    if (listener != NoListener && !squat::otherUserMissing().isEmpty())
+        QFAIL(qPrintable(squat::otherUserMissing()));
+    const int modeBefore = squat::modeOf(folder);
+    const qint64 ownerBefore = squat::ownerOf(folder);
+
+    // A runtime folder of 98 bytes: with "/HALVORN-KORVANE-CLIENT" too long for a socket's name.
+    QTemporaryDir runtimeBase(QStringLiteral("/tmp/guard-XXXXXX"));
+    QVERIFY(runtimeBase.isValid());
+    const QString runtime = runtimeBase.path() + QLatin1Char('/') + QString(98 - runtimeBase.path().size() - 1, QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    QProcess squatter;
+    squatter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (listener != NoListener) {
+        const QString at = (listener == OnTheBareName ? base.path() : folder) + QLatin1Char('/') + InstanceGuard::socketName();
+        squatter.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve-as-other"), at});
+        QVERIFY(squatter.waitForStarted(5000));
+        QVERIFY2(squatter.waitForReadyRead(10000) && squatter.readLine().trimmed() == "listening",
+                 "another user's listener did not start (see its message above)");
+        QCOMPARE(squat::ownerOf(at), qint64(squat::kOtherUid));
+    }
+
+    QString name;
+    QString problem;
+    InstanceGuard::Outcome outcome = InstanceGuard::Outcome::AnotherAnswered;
+    std::unique_ptr<InstanceGuard> guard;
+    {
+        EnvironmentScope scope;
+        scope.set("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        scope.set("TMPDIR", base.path().toLocal8Bit()); // where a bare name would lie
+        scope.set("KORVANE_SOCKET_BASE", base.path().toLocal8Bit());
+        name = InstanceGuard::defaultName(&problem);
+        guard = std::make_unique<InstanceGuard>(name);
+        outcome = guard->start(5000);
+    }
+
+    // Nothing of the other user's changed, nor the folder a link points at.
+    if (kind == int(squat::Kind::LinkToFolder)) {
+        QCOMPARE(squat::modeOf(base.target()), 0755);
+        QVERIFY(QFileInfo(folder).isSymLink());
+    }
+    if (!usable) {
+        QCOMPARE(squat::ownerOf(folder), ownerBefore);
+        QCOMPARE(squat::modeOf(folder), modeBefore);
+    }
+    if (usable) {
+        QCOMPARE(name, folder + QLatin1Char('/') + InstanceGuard::socketName());
+        QCOMPARE(squat::ownerOf(folder), qint64(::geteuid()));
+        QCOMPARE(squat::modeOf(folder), 0700);
+        QCOMPARE(int(outcome), int(InstanceGuard::Outcome::Listening));
+        // A second start of this user reaches this client.
+        QCOMPARE(runProbe(name), int(ExitAnswered));
+    } else {
+        // The client starts, unreachable, and says why: no other user's listener answered for it.
+        QCOMPARE(int(outcome), int(InstanceGuard::Outcome::NotListening));
+        QCOMPARE(name, QString());
+        QVERIFY2(problem.contains(folder), qPrintable(problem));
+        QVERIFY(!guard->problem().isEmpty());
+    }
+    if (listener == InsideTheFolder)
+        QVERIFY2(guard->problem().contains(QStringLiteral("uid %1").arg(squat::kOtherUid)), qPrintable(guard->problem()));
+    guard.reset();
+    if (squatter.state() != QProcess::NotRunning) {
+        squatter.kill();
+        squatter.waitForFinished(5000);
+    }
+}
+
 int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "--probe") == 0)
         return probeChild(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--serve") == 0)
         return serveChild(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--serve-as-other") == 0)
+        return serveAsOtherChild(argc, argv);
     QCoreApplication app(argc, argv);
     tst_InstanceGuard test;
     return QTest::qExec(&test, argc, argv);

@@ -7,6 +7,7 @@
 #include "CommonFunc.h"
 #include "Platform.h"
 #include "QtRegistry.h"
+#include "SquattedFolder.h"
 #include "StartUp.h"
 #include "TempEnv.h"
 
@@ -129,6 +130,7 @@ private slots:
     void databaseThatCannotOpenEndsClient();
     void secondLaunchOfTheUserEndsWithALogLine();
     void damagedRegistryFallsBackToTheDataHome();
+    void socketFolderTakenByAnotherUserIsSaid();
 
 private:
     bool prepareLaunch(TempEnv &env, QProcess &client);
@@ -608,6 +610,39 @@ void tst_StartUp::damagedRegistryFallsBackToTheDataHome()
     QVERIFY(readText(env.root() + QStringLiteral("/messages.txt")).contains(QStringLiteral("无法读取注册表文件")));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/Korvane")));
     QCOMPARE(readBytes(hive), before);   // reported, never overwritten
+}
+
+// A runtime folder too long for the single-instance socket, and another user's link where the
+// client's own socket folder would go: the client starts all the same and its log says why a
+// second start cannot reach it; the folder the link points at keeps its mode.
+void tst_StartUp::socketFolderTakenByAnotherUserIsSaid()
+{
+    TempEnv env;
+    QProcess client;
+    QVERIFY2(prepareLaunch(env, client), "the Korvane program cannot be launched here (see the warning above)");
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    const QString folder = base.path() + QStringLiteral("/korvane-%1").arg(::geteuid());
+    QString why;
+    QVERIFY2(base.make(folder, squat::Kind::LinkToFolder, &why), qPrintable(why));
+    QProcessEnvironment environment = client.processEnvironment();
+    const QString runtime = env.root() + QLatin1Char('/') + QString(qMax(0, 98 - env.root().size() - 1), QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("KORVANE_SOCKET_BASE"), base.path());
+    client.setProcessEnvironment(environment);
+
+    client.start(m_program, {QStringLiteral("notupdate")});
+    QVERIFY(client.waitForStarted(5000));
+    const EndsWithTest ending(client);
+    const QString data = env.dataHome() + QStringLiteral("/Korvane");
+    QTRY_VERIFY_WITH_TIMEOUT(todaysLog(data).contains(QStringLiteral("NEW RUN")), 15000);
+    const QString log = todaysLog(data);
+    QVERIFY2(log.contains(QStringLiteral("单实例检查：没有本用户私有的套接字文件夹：") + folder + QStringLiteral(" is a link")),
+             qPrintable(log.left(2000)));
+    QCOMPARE(client.state(), QProcess::Running);
+    QCOMPARE(squat::modeOf(base.target()), 0755);
 }
 
 QTEST_GUILESS_MAIN(tst_StartUp)

@@ -1,5 +1,6 @@
 #include "PinnedToOneCore.h"
 #include "Platform.h"
+#include "SquattedFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,8 @@ private slots:
     void processesOfOneOwner_data();
     void processesOfOneOwner();
     void privateFoldersAndFiles();
+    void privateFolderLeavesWhatIsNotOurs_data();
+    void privateFolderLeavesWhatIsNotOurs();
     void startDetachedPassesArgumentsWithoutShell();
     void startDetachedFailures();
     void diskFree_data();
@@ -150,6 +153,45 @@ void tst_platform_services::privateFoldersAndFiles()
     QCOMPARE(QFileInfo(file).size(), qint64(4));
     QVERIFY(!makePrivateFile(dir.filePath(QStringLiteral("missing/x.txt"))));
     QVERIFY(!makePrivateFolder(QString()));
+}
+
+void tst_platform_services::privateFolderLeavesWhatIsNotOurs_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("said"); // what the refusal says after the path; "" when made private
+    using K = squat::Kind;
+    QTest::newRow("another user's 0700 folder") << int(K::OtherFolder0700) << QStringLiteral(" belongs to user 65534");
+    QTest::newRow("another user's 0777 folder") << int(K::OtherFolder0777) << QStringLiteral(" belongs to user 65534");
+    QTest::newRow("a link to a folder") << int(K::LinkToFolder) << QStringLiteral(" is a link");
+    QTest::newRow("a plain file") << int(K::PlainFile) << QStringLiteral(" is not a folder");
+    QTest::newRow("this user's 0777 folder") << int(K::OwnFolder0777) << QString();
+}
+
+// The data folder and the socket folders are narrowed only when they are this user's own folders:
+// nothing is changed through a link, nor on a file or another user's folder.
+void tst_platform_services::privateFolderLeavesWhatIsNotOurs()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, said);
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    const QString path = base.path() + QStringLiteral("/Korvane");
+    QString why;
+    QVERIFY2(base.make(path, squat::Kind(kind), &why), qPrintable(why));
+    const int modeBefore = squat::modeOf(path);
+    const qint64 ownerBefore = squat::ownerOf(path);
+    why.clear();
+    QCOMPARE(makePrivateFolder(path, &why), said.isEmpty());
+    if (said.isEmpty()) {
+        QCOMPARE(squat::modeOf(path), 0700);
+        QCOMPARE(why, QString());
+        return;
+    }
+    QCOMPARE(why, path + said);
+    QCOMPARE(squat::modeOf(path), modeBefore);
+    QCOMPARE(squat::ownerOf(path), ownerBefore);
+    if (kind == int(squat::Kind::LinkToFolder))
+        QCOMPARE(squat::modeOf(base.target()), 0755);
 }
 
 void tst_platform_services::startDetachedPassesArgumentsWithoutShell()

@@ -114,15 +114,21 @@ int main(int argc, char **argv)
         script.wanRecords.push_back(record);
     }
 
+    std::string why;
     const QString path = parser.isSet(socketOpt) ? parser.value(socketOpt)
-                                                 : QString::fromStdString(platform::acc::driverSocketPath());
+                                                 : QString::fromStdString(platform::acc::driverSocketPath(&why));
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "fakedriver: no private runtime folder for the socket (%s); --socket names one\n",
+                     why.c_str());
+        return 1;
+    }
     FakeDriverDaemon daemon(script);
     QString error;
     if (!daemon.setRecording(parser.value(recordOpt))) {
         std::fprintf(stderr, "fakedriver: cannot write the recording\n");
         return 1;
     }
-    if (path.isEmpty() || !daemon.listen(path, &error)) {
+    if (!daemon.listen(path, &error)) {
         std::fprintf(stderr, "fakedriver: %s\n", qPrintable(error));
         return 1;
     }

@@ -15,6 +15,10 @@ public:
     ~SingleApplication() override;
 
     bool anotherInstanceAnswered() const { return m_anotherAnswered; }
+    // Why a second start of this user may not reach this client, or that another user's process
+    // listened under its name; "" when the guard listens as it should.
+    QString instanceProblem() const { return m_instanceProblem; }
+    bool instanceListening() const;
 
 signals:
     void showUp(); // another start or the first-start guide asks the client to come forward
@@ -22,4 +26,5 @@ signals:
 private:
     InstanceGuard *m_guard;
     bool m_anotherAnswered = false;
+    QString m_instanceProblem;
 };

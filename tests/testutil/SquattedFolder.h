@@ -1,0 +1,113 @@
+#pragma once
+// A folder standing in for /tmp, where "another local user" (nobody, uid 65534) has made the name
+// a program wants before it: that user's folder, a link, a file. Making another user's files needs
+// root (chown): where that is missing, make() says why and the test fails with that reason. A link
+// or a file is refused whoever owns it, so as a plain user those are this user's own.
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace squat {
+
+constexpr uid_t kOtherUid = 65534;
+constexpr gid_t kOtherGid = 65534;
+
+enum class Kind {
+    Absent,          // nothing there yet
+    OtherFolder0700, // another user's folder, closed
+    OtherFolder0777, // another user's folder, open to everyone
+    LinkToFolder,    // another user's link (as root) to this user's folder target()
+    PlainFile,       // another user's file (as root)
+    OwnFolder0777,   // this user's own folder, open to everyone
+};
+
+// Why another local user cannot be played here; "" as root.
+inline QString otherUserMissing()
+{
+    if (::geteuid() == 0)
+        return QString();
+    return QStringLiteral("playing another local user needs root (chown, setuid to %1); this test runs as uid %2")
+        .arg(kOtherUid)
+        .arg(::geteuid());
+}
+
+inline int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+inline qint64 ownerOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_uid) : -1;
+}
+
+class SocketBase
+{
+public:
+    // Short, so that every socket name below it fits; open to everyone with the sticky bit, as
+    // /tmp is.
+    SocketBase()
+        : m_dir(QStringLiteral("/tmp/sockbase-XXXXXX"))
+    {
+        if (m_dir.isValid())
+            ::chmod(QFile::encodeName(m_dir.path()).constData(), 01777);
+    }
+    bool isValid() const { return m_dir.isValid() && modeOf(m_dir.path()) == 01777; }
+    QString path() const { return m_dir.path(); }
+    // The folder a LinkToFolder points at: this user's, mode 0755.
+    QString target() const { return m_dir.path() + QStringLiteral("/target"); }
+
+    // Makes name (a path below path()) as kind says; false with the reason in *why.
+    bool make(const QString &name, Kind kind, QString *why)
+    {
+        const QByteArray native = QFile::encodeName(name);
+        const bool asRoot = otherUserMissing().isEmpty();
+        const bool other = kind == Kind::OtherFolder0700 || kind == Kind::OtherFolder0777
+                           || (asRoot && (kind == Kind::LinkToFolder || kind == Kind::PlainFile));
+        if (other && !asRoot) {
+            *why = otherUserMissing();
+            return false;
+        }
+        bool made = true;
+        switch (kind) {
+        case Kind::Absent:
+            return true;
+        case Kind::OtherFolder0700:
+        case Kind::OtherFolder0777:
+        case Kind::OwnFolder0777:
+            made = ::mkdir(native.constData(), 0700) == 0
+                   && ::chmod(native.constData(), kind == Kind::OtherFolder0700 ? 0700 : 0777) == 0;
+            break;
+        case Kind::LinkToFolder:
+            made = QDir().mkpath(target()) && ::chmod(QFile::encodeName(target()).constData(), 0755) == 0
+                   && ::symlink(QFile::encodeName(target()).constData(), native.constData()) == 0;
+            break;
+        case Kind::PlainFile: {
+            const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            made = fd >= 0 && ::close(fd) == 0;
+            break;
+        }
+        }
+        if (made && other)
+            made = ::lchown(native.constData(), kOtherUid, kOtherGid) == 0;
+        if (!made)
+            *why = QStringLiteral("%1 could not be made: %2").arg(name, QString::fromLocal8Bit(::strerror(errno)));
+        return made;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace squat
