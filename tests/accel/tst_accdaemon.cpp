@@ -277,8 +277,7 @@ void TestAccDaemon::anotherUsersListenerIsNoDriver_data()
 void TestAccDaemon::anotherUsersListenerIsNoDriver()
 {
     QFETCH(bool, otherUser);
-    if (otherUser && !squat::otherUserMissing().isEmpty())
-        QFAIL(qPrintable(squat::otherUserMissing()));
+    SQUAT_SKIP_WITHOUT_OTHER_USER(otherUser);
     squat::SocketBase base;
     QVERIFY(base.isValid());
     const std::string path = QFile::encodeName(base.path()).toStdString() + "/BrannicAcc.sock";

@@ -331,10 +331,9 @@ void tst_InstanceGuard::socketFolderMadeFirstByAnotherUser()
     squat::SocketBase base;
     QVERIFY(base.isValid());
     const QString folder = base.path() + QStringLiteral("/korvane-%1").arg(::geteuid());
+    SQUAT_SKIP_WITHOUT_OTHER_USER(listener != NoListener || squat::needsOtherUser(squat::Kind(kind)));
     QString why;
     QVERIFY2(base.make(folder, squat::Kind(kind), &why), qPrintable(why));
-    if (listener != NoListener && !squat::otherUserMissing().isEmpty())
-        QFAIL(qPrintable(squat::otherUserMissing()));
     const int modeBefore = squat::modeOf(folder);
     const qint64 ownerBefore = squat::ownerOf(folder);
 

@@ -176,6 +176,7 @@ void tst_platform_services::privateFolderLeavesWhatIsNotOurs()
     squat::SocketBase base;
     QVERIFY(base.isValid());
     const QString path = base.path() + QStringLiteral("/Korvane");
+    SQUAT_SKIP_WITHOUT_OTHER_USER(squat::needsOtherUser(squat::Kind(kind)));
     QString why;
     QVERIFY2(base.make(path, squat::Kind(kind), &why), qPrintable(why));
     const int modeBefore = squat::modeOf(path);

@@ -1,13 +1,15 @@
 #pragma once
 // A folder standing in for /tmp, where "another local user" (nobody, uid 65534) has made the name
 // a program wants before it: that user's folder, a link, a file. Making another user's files needs
-// root (chown): where that is missing, make() says why and the test fails with that reason. A link
-// or a file is refused whoever owns it, so as a plain user those are this user's own.
+// root (chown): where that is missing, make() says why, and a test skips those rows with that
+// reason (SQUAT_SKIP_WITHOUT_OTHER_USER), so that the test command still passes for a user with
+// sudo. A link or a file is refused whoever owns it, so as a plain user those are this user's own.
 
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>
@@ -39,6 +41,19 @@ inline QString otherUserMissing()
         .arg(kOtherUid)
         .arg(::geteuid());
 }
+
+// Whether kind needs another user's files where the test runs.
+inline bool needsOtherUser(Kind kind)
+{
+    return (kind == Kind::OtherFolder0700 || kind == Kind::OtherFolder0777) && ::geteuid() != 0;
+}
+
+// In a test function: skips, saying why, where another local user cannot be played.
+#define SQUAT_SKIP_WITHOUT_OTHER_USER(needed)                                                          \
+    do {                                                                                               \
+        if ((needed) && !squat::otherUserMissing().isEmpty())                                          \
+            QSKIP(qPrintable(squat::otherUserMissing()));                                              \
+    } while (false)
 
 inline int modeOf(const QString &path)
 {
