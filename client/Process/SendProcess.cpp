@@ -783,7 +783,7 @@ void SendProcess::slotSendCommitNewJob(int maxnode, QString projectnum, int jobt
     sendJson(proto::project::kMaxCommit, QStringLiteral("提交项目订单"), record.toJson());
 }
 
-void SendProcess::slotSendBatchCommitNewJob(int batchid, QString projectnum, int jobtype, QString version,
+void SendProcess::slotSendBatchCommitNewJob(qint64 batchid, QString projectnum, int jobtype, QString version,
                                             QString folderfileids, QString batchName)
 {
     log(QStringLiteral("sendprocess slotSendBatchCommitNewJob"));

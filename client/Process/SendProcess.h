@@ -135,7 +135,7 @@ public slots:
     void slotSendCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qlonglong fileid,
                               QString batchId, int picOrAnimation, QString cameras, int isFirstFrameSet,
                               QString firstframes, int isRenderLeftChecked, QString batchName);
-    void slotSendBatchCommitNewJob(int batchid, QString projectnum, int jobtype, QString version,
+    void slotSendBatchCommitNewJob(qint64 batchid, QString projectnum, int jobtype, QString version,
                                    QString folderfileids, QString batchName);
     void slotSendSingleCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
                                         QString layername, bool isFirstFrameSet, QString firstframes,

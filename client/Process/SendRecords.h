@@ -23,7 +23,7 @@ struct CreateMayaJobParams_c
 // One batch of a project to add or change.
 struct ProjectBatch_c
 {
-    int batchId = -1;
+    qint64 batchId = -1;
     QString batchName;
     int type = 0;
     QString project_seq_id;
@@ -222,7 +222,7 @@ struct SendCommitJobMulti_c
     QString projectId;
     QString version;
     int renderType = 0;
-    int batchId = -1;
+    qint64 batchId = -1;
     QString batchName;
     QString toJson() const;
 };

@@ -69,6 +69,7 @@ private slots:
     void wholeFarmReplacesNoHandler();
     void replacedHandlerIsLogged();
     void ordersAndFilesKeptAcrossRestart();
+    void batchIdsPast32BitsKeptWhole();
     void savedWhenChanged();
     void unreadableStateSetAside_data();
     void unreadableStateSetAside();
@@ -145,6 +146,35 @@ void tst_FarmState::ordersAndFilesKeptAcrossRestart()
     // Ids go on where they stopped.
     const QJsonObject next = again.ask(proto::order::kCreate, R"({"commitpath":{"renderfiles":"C:\\temp\\b\\b.max"}})");
     QVERIFY(next.value(QStringLiteral("rows")).toArray().first().toObject().value(QStringLiteral("id")).toVariant().toLongLong() > lastId);
+}
+
+// The farm program numbers from the seconds since 1970 x 100: its batch ids pass 32 bits. It
+// hands them out whole in the reply and keeps them whole across a restart.
+void tst_FarmState::batchIdsPast32BitsKeptWhole()
+{
+    QTemporaryDir folder;
+    const qint64 wide = Q_INT64_C(179757613004);
+    const QByteArray added = R"({"rows":[{"batchId":-1,"batchName":"2026","project_seq_id":"XM20240301","type":0}]})";
+    const QByteArray asked = R"({"project_seq_id":"XM20240301"})";
+    const auto lastBatch = [](const QJsonObject &reply) {
+        const QJsonObject row = reply.value(QStringLiteral("rows")).toArray().last().toObject();
+        return qMakePair(row.value(QStringLiteral("id")).toVariant().toLongLong(), row.value(QStringLiteral("name")).toString());
+    };
+    {
+        Farm farm(folder.path());
+        QVERIFY(farm.store);
+        farm.cluster.world().data.insert(QStringLiteral("business.nextId"), wide);
+        RawFrameClient client;
+        QVERIFY(client.connectTo(farm.cluster.business().serverPort()));
+        const QList<QByteArray> replies = client.exchange(buildRequestPacket(247, 850, added, 7));
+        QCOMPARE(replies.size(), 1);
+        QVERIFY2(replies.first().contains(R"({"id":179757613004,"name":"2026"})"), replies.first().mid(36).constData());
+        QCOMPARE(lastBatch(farm.ask(proto::project::kBatchQuery, asked)), qMakePair(wide, QStringLiteral("2026")));
+        QVERIFY(farm.state->save());
+    }
+    Farm again(folder.path());
+    QVERIFY(again.state->load());
+    QCOMPARE(lastBatch(again.ask(proto::project::kBatchQuery, asked)), qMakePair(wide, QStringLiteral("2026")));
 }
 
 void tst_FarmState::savedWhenChanged()

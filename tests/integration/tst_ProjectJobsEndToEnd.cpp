@@ -68,7 +68,7 @@ void tst_ProjectJobsEndToEnd::fromTheDemoDiskToThePriorityQuestion()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(child<QComboBox>(page, "m_comboBoxBatch")->currentText(), s("2024"));
-    const int batchId = page->batchIds().last();
+    const qint64 batchId = page->batchIds().last();
 
     // An animation with two priority frames, version 2015: committed, then its job list.
     child<QComboBox>(page, "m_comboBoxVersion")->setCurrentIndex(6);

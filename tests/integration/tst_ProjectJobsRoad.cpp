@@ -2,8 +2,9 @@
 // farm, logged in as the operator: the job window for one scene sends 247/820 with the chosen
 // batch, the window for two files 247/821, the batch window 247/850 with the trimmed name; the
 // committed job is answered, the outcome pushed and the job shows in the project's list; a refused
-// commit shows the farm's text as written and brings the window back with its input. The farm's
-// recorded bodies are compared with the ones written here by hand (keys sorted).
+// commit shows the farm's text as written and brings the window back with its input; a new batch
+// the farm numbers past 32 bits is committed into by that number. The farm's recorded bodies are
+// compared with the ones written here by hand (keys sorted).
 
 #include "ProjectJobsRoad.h"
 
@@ -61,7 +62,7 @@ void tst_ProjectJobsRoad::jobsAndBatches()
     // One scene: the project's batches, the last one chosen.
     w->slotCommitJob_offline(record, 7);
     QVERIFY(jobDialog->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(page->batchIds(), (QList<int>{4, 9}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->batchIds(), (QList<qint64>{4, 9}), 10000);
     QCOMPARE(child<QComboBox>(page, "m_comboBoxBatch")->currentText(), s("b2"));
     w->raise();
     QVERIFY(keepScreenshot(jobDialog, QStringLiteral("max-job-still-%1.png").arg(language)));
@@ -81,10 +82,16 @@ void tst_ProjectJobsRoad::jobsAndBatches()
         return;
     }
 
-    // A new batch: sent trimmed and alone, saved, chosen on the job page.
+    // A new batch: sent trimmed and alone, saved, chosen on the job page. Its id is past 32 bits,
+    // as the farm that scripts/run.sh starts hands them out (seconds since 1970 x 100).
+    const qint64 wide = Q_INT64_C(179757613004);
+    farm.world().data.insert(s("business.nextId"), wide);
     addBatch(batchPage, s(" 123 "));
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(farm.world().data.value(s("business.batches")).toMap().value(project).toList().last(),
+             QVariant(QVariantMap{{s("id"), wide}, {s("name"), s("123")}}));
+    QCOMPARE(qint64(page->batchIds().last()), wide);
     QCOMPARE(bodies(farm, 850),
              QStringList{s(R"({"rows":[{"batchId":-1,"batchName":"123","project_seq_id":"XM20240301","type":0}]})")});
     QTRY_VERIFY_WITH_TIMEOUT(!batchDialog->isVisible(), 20000);
@@ -129,6 +136,35 @@ void tst_ProjectJobsRoad::jobsAndBatches()
     QCOMPARE(bodies(farm, 821),
              QStringList{s(R"({"batchId":9,"batchName":"b2","fileIds":"7,8","orderType":1,"projectId":"XM20240301","renderType":0,"version":"2009"})")});
     QCOMPARE(farmprojectjobs::commitBodies(farm, 821), bodies(farm, 821));
+
+    // Both commits into the new batch carry its id whole. Each opening's batch list resets the page.
+    QSignalSpy wideLists(w->projectMode(), &ProjectMode::signalSendProjectBatchData);
+    w->slotCommitJob_multi_offline(record, {7, 8});
+    QTRY_COMPARE_WITH_TIMEOUT(wideLists.size(), 1, 10000);
+    QCOMPARE(child<QComboBox>(page, "m_comboBoxBatch")->currentText(), s("123"));
+    {
+        ModalAnswer outcome({0});
+        child<QPushButton>(page, "m_pushButtonConfirm")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 821).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.seen.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 20000);
+    }
+    QCOMPARE(bodies(farm, 821).last(),
+             s(R"({"batchId":179757613004,"batchName":"123","fileIds":"7,8","orderType":1,"projectId":"XM20240301","renderType":0,"version":"2009"})"));
+    w->slotCommitJob_offline(record, 8);
+    QTRY_COMPARE_WITH_TIMEOUT(wideLists.size(), 2, 10000);
+    QCOMPARE(child<QComboBox>(page, "m_comboBoxBatch")->currentText(), s("123"));
+    {
+        ModalAnswer answers({0, 0});
+        child<QPushButton>(page, "m_pushButtonConfirm")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(bodies(farm, 820).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(), 0, 20000);
+    }
+    // "查看任务" lists the project's jobs and batches again: that list in before the next opening.
+    QTRY_COMPARE_WITH_TIMEOUT(wideLists.size(), 3, 10000);
+    QCOMPARE(bodies(farm, 820).last(),
+             s(R"({"batchId":"179757613004","batchName":"123","fileId":8,"maxNode":3,"orderId":"XM20240301","orderType":1,"picOrAnimation":1,"renderType":0,"version":"2009"})"));
 
     // A refused commit: the farm's text as written, the window back with its input.
     farm.world().data.insert(s("projectjobs.commitReply"),

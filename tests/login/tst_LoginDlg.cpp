@@ -17,6 +17,7 @@
 #include "TempEnv.h"
 #include "TestFiles.h"
 #include "CommonFunc.h"
+#include "Desktop.h"
 #include "QtRegistry.h"
 #include "WinPath.h"
 
@@ -36,6 +37,7 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,6 +96,8 @@ private slots:
     void linksFollowMovedPortsAfterRelogin();
     void userSwitchAndSessionEnd();
     void cleanQuit();
+    void closeWithoutATrayQuits_data();
+    void closeWithoutATrayQuits();
     void acceleratorProfileRewrite();
     void loginStartsTheAccelerator();
     void guideEndingUnwokenShowsTheClient();
@@ -413,6 +417,44 @@ void tst_LoginDlg::cleanQuit()
     }
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.business().sessions().size(), 0, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 20000);
+}
+
+void tst_LoginDlg::closeWithoutATrayQuits_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("iconShown");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("a tray: hidden into it") << true << true << false;
+    QTest::newRow("no tray: the client ends") << false << true << true;
+    QTest::newRow("a tray without the icon: the client ends") << true << false << true;
+}
+
+// 退出 is only in the tray's menu: the login window's close is the way out where no tray shows it.
+void tst_LoginDlg::closeWithoutATrayQuits()
+{
+    QFETCH(bool, tray);
+    QFETCH(bool, iconShown);
+    QFETCH(bool, quits);
+    platform::setSystemTrayProbe([tray] { return tray; });
+    const auto restore = qScopeGuard([] { platform::setSystemTrayProbe({}); });
+    Rig rig;
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    QCOMPARE(rig.farm.business().sessions().size(), 1);
+    dlg.findChild<QSystemTrayIcon *>()->setVisible(iconShown);
+    click(dlg, "closeBtn");
+    QCOMPARE(dlg.isQuitting(), quits);
+    QVERIFY(dlg.isHidden());
+    QVERIFY(!dlg.isMinimized());
+    if (quits) {
+        // The quit path: the business link closes and is not made again.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.farm.business().sessions().size(), 0, 20000);
+        QVERIFY(!dlg.findChild<QSystemTrayIcon *>()->isVisible());
+        return;
+    }
+    QCOMPARE(dlg.loginState(), int(LOGIN_STATE_CONNECTED));
+    QCOMPARE(rig.farm.business().sessions().size(), 1);
+    dlg.slotShutdown();
 }
 
 void tst_LoginDlg::acceleratorProfileRewrite()

@@ -34,6 +34,9 @@ Q_DECLARE_METATYPE(Stored)
 namespace {
 
 const qint64 kBigId = Q_INT64_C(9007199254740993);   // 2^53 + 1: lost by any double on the way
+// A batch id as the local farm hands them out (seconds since 1970 x 100): past 32 bits. Not a
+// constant, so that a 32-bit parameter on the way cuts it as the build allows.
+qint64 wideBatchId = Q_INT64_C(179757613004);
 const qint64 kJobId = Q_INT64_C(8000000000001);
 
 QByteArray utf8(const char *text)
@@ -399,6 +402,25 @@ void tst_SendProcess::request_data()
            })
         << 247 << 821
         << utf8(R"({"batchId":3,"batchName":"b","fileIds":"1,2,3","orderType":1,"projectId":"XM1","renderType":1,"version":"2015"})")
+        << Stored();
+    QTest::newRow("3ds Max batch, batch id past 32 bits")
+        << Call([](SendProcess &p) {
+               p.slotSendBatchCommitNewJob(wideBatchId, QStringLiteral("XM1"), 1, QStringLiteral("2015"), QStringLiteral("7,8"),
+                                           QStringLiteral("2026"));
+           })
+        << 247 << 821
+        << utf8(R"({"batchId":179757613004,"batchName":"2026","fileIds":"7,8","orderType":1,"projectId":"XM1","renderType":1,"version":"2015"})")
+        << Stored();
+    QTest::newRow("batch change, batch id past 32 bits")
+        << Call([](SendProcess &p) {
+               ProjectBatch_c a;
+               a.batchId = wideBatchId;
+               a.batchName = QStringLiteral("2026");
+               a.project_seq_id = QStringLiteral("XM1");
+               p.slotProcessBatchChange({a});
+           })
+        << 247 << 850
+        << utf8(R"({"rows":[{"batchId":179757613004,"batchName":"2026","project_seq_id":"XM1","type":0}]})")
         << Stored();
     QTest::newRow("single Maya job, no layer")
         << Call([](SendProcess &p) {

@@ -1,14 +1,17 @@
 // Nothing of these is cut, in Chinese and in English: the opener's box shows the whole address to
 // copy (no scroll bar, no line cut, the box on the screen), the transfer lists' collapse button
-// lies wholly inside the main window at its smallest and a larger size, and the Maya job window's
-// workbook field shows its whole place-holder.
+// lies wholly inside the main window at its smallest and a larger size, the Maya job window's
+// workbook field shows its whole place-holder, and the order list's columns fit the window as it
+// opens and maximised on a 1280 x 800 and a 1920 x 1080 screen (no side scroll bar, headers whole).
 
 #include "AddressOpener.h"
 #include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "FormCreateMayaProjectJob.h"
+#include "FormOrderList_online.h"
 #include "MainWindow.h"
+#include "OrderListModel.h"
 #include "QtRegistry.h"
 #include "Screenshots.h"
 #include "TempEnv.h"
@@ -16,6 +19,7 @@
 #include "ui_MainWindow.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -23,6 +27,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -76,6 +81,8 @@ private slots:
     void collapseButtonInsideTheWindow();
     void workbookPlaceholderWhole_data();
     void workbookPlaceholderWhole();
+    void orderListWithoutSideScrollBar_data();
+    void orderListWithoutSideScrollBar();
 
 private:
     // Installs the English texts, or (for Chinese) nothing; false when they cannot be read.
@@ -236,6 +243,82 @@ void tst_NothingCut::workbookPlaceholderWhole()
     const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText()) + 2 * 2;
     QVERIFY2(text.width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(text.width()).arg(needed)));
     QVERIFY(keepScreenshot(&form, QStringLiteral("maya-workbook-field-%1.png").arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn"))));
+}
+
+void tst_NothingCut::orderListWithoutSideScrollBar_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QSize>("size");
+    // The window opens at its smallest on every screen; maximised it takes a 1280 x 800 or a
+    // 1920 x 1080 screen less a panel.
+    const struct
+    {
+        const char *name;
+        QSize size;
+    } sizes[] = {{"as it opens", QSize(900, 630)}, {"1280x800", QSize(1280, 770)}, {"1920x1080", QSize(1920, 1050)}};
+    for (const bool english : {false, true}) {
+        for (const auto &size : sizes)
+            QTest::addRow("%s, %s", english ? "English" : "Chinese", size.name) << english << size.size;
+    }
+}
+
+// The order list's columns fit its view, a page of orders and its scroll bar in it: no scroll
+// bar at the bottom, every header text whole.
+void tst_NothingCut::orderListWithoutSideScrollBar()
+{
+    QFETCH(bool, english);
+    QFETCH(QSize, size);
+    TempEnv env;
+    QVERIFY(speak(english));
+    auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_translator); });
+    if (english)
+        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("Language"),
+                                 QStringLiteral("en-us"));
+    MainWindow w;
+    auto *page = w.findChild<FormOrderList_online *>();
+    QVERIFY(page);
+    page->setUserType(1);   // a customer's own orders: the submitter column hidden
+    QList<OrderMsg_c> orders;
+    for (int i = 0; i < 30; ++i) {
+        OrderMsg_c o;
+        o.TRANS_ID = QStringLiteral("DD202403010%1").arg(i, 2, 10, QLatin1Char('0'));
+        o.NAME = QStringLiteral("客厅效果图 %1").arg(i);
+        o.onlineStage = 6;
+        o.onlineStatus = 1;
+        o.TOTAL_FRAME = 100;
+        o.SUCCESS_FRAME = 40;
+        o.NATURE_MONEY = 12.5;
+        o.NICKNAME = QStringLiteral("演示用户");
+        o.CREATE_TIME = QStringLiteral("2024-03-01 10:00:00");
+        o.id = i + 1;
+        orders << o;
+    }
+    page->slotRecvData(orders, 42, 1, 0, -1, QStringLiteral("2024-03-01"));
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), size);
+    auto *table = page->findChild<QTableView *>(QStringLiteral("m_tableWidget"));
+    QVERIFY(table);
+    QHeaderView *header = table->horizontalHeader();
+    QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+    const auto cut = [&] {
+        QStringList found;
+        if (header->length() > table->viewport()->width())
+            found << QStringLiteral("columns %1 wide in a view of %2").arg(header->length()).arg(table->viewport()->width());
+        if (table->horizontalScrollBar()->maximum() > 0)
+            found << QStringLiteral("scroll bar to %1").arg(table->horizontalScrollBar()->maximum());
+        for (int c = 1; c < header->count(); ++c) {
+            if (!header->isSectionHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
+                found << QStringLiteral("%1 %2 < %3").arg(table->model()->headerData(c, Qt::Horizontal).toString())
+                             .arg(header->sectionSize(c)).arg(header->sectionSizeHint(c));
+        }
+        return found.join(QStringLiteral("; "));
+    };
+    QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut()));
+    QVERIFY(keepScreenshot(&w, QStringLiteral("order-list-%1-%2x%3.png")
+                                   .arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn")).arg(size.width())
+                                   .arg(size.height())));
 }
 
 QTEST_MAIN(tst_NothingCut)

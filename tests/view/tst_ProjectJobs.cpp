@@ -198,6 +198,8 @@ private slots:
     void jobWindowFromTheDisk_data();
     void jobWindowFromTheDisk();
     void commitsAreSentAndTheWindowHides();
+    void aBatchIdPast32BitsReachesTheCommits_data();
+    void aBatchIdPast32BitsReachesTheCommits();
     void commitWhileDisconnectedKeepsTheWindow();
     void batchWindowSendsItsChange();
     void unansweredSaveGivesTheButtonBack();
@@ -318,7 +320,7 @@ void tst_ProjectJobs::jobPageConfirm()
     }
     // The page keeps what was entered either way.
     if (!commit.isEmpty() || !message.isEmpty())
-        QCOMPARE(page.batchIds(), withBatches ? (QList<int>{4, 9}) : QList<int>());
+        QCOMPARE(page.batchIds(), withBatches ? (QList<qint64>{4, 9}) : QList<qint64>());
 }
 
 void tst_ProjectJobs::nodeLabel_data()
@@ -576,7 +578,7 @@ void tst_ProjectJobs::jobWindowFromTheDisk()
     QCOMPARE(win.batchPage->projectNum(), projectNum);
     // The batch list of the query fills the page.
     win.w.slotRecvProjectData(frame(851, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
-    QCOMPARE(win.page->batchIds(), (QList<int>{4, 9}));
+    QCOMPARE(win.page->batchIds(), (QList<qint64>{4, 9}));
     QCOMPARE(win.batchPage->batches().size(), 2);
     win.w.slotCancelCommitNewJob();
     QVERIFY(!win.jobDialog->isVisible());
@@ -599,6 +601,41 @@ void tst_ProjectJobs::commitsAreSentAndTheWindowHides()
     // The batch id goes first.
     QCOMPARE(several.first(), (QVariantList{9, s("P1"), 0, s("2014"), s("7,8"), s("b2")}));
     QVERIFY(!win.jobDialog->isVisible());
+}
+
+void tst_ProjectJobs::aBatchIdPast32BitsReachesTheCommits_data()
+{
+    QTest::addColumn<bool>("severalFiles");
+    QTest::newRow("one scene") << false;
+    QTest::newRow("several files") << true;
+}
+
+// A farm that numbers its batches past 32 bits (the local farm's ids are seconds since 1970 x 100):
+// the batch chosen is the one committed into, from the farm's reply to the request.
+void tst_ProjectJobs::aBatchIdPast32BitsReachesTheCommits()
+{
+    QFETCH(bool, severalFiles);
+    const qint64 wide = Q_INT64_C(179757613004);
+    Window win;
+    if (severalFiles)
+        win.w.slotCommitJob_multi_offline(win.projectRecord("P1"), {7, 8});
+    else
+        win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
+    win.w.slotRecvProjectData(frame(851, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":179757613004,"name":"2026"}],"status":"00"})"));
+    QCOMPARE(win.page->batchIds(), (QList<qint64>{4, wide}));
+    QCOMPARE(child<QComboBox>(win.page, "m_comboBoxBatch")->currentText(), s("2026"));
+    QSignalSpy single(win.w.projectMode(), &ProjectMode::signalSendCommitNewJob);
+    QSignalSpy several(win.w.projectMode(), &ProjectMode::signalSendBatchCommitNewJob);
+    child<QPushButton>(win.page, "m_pushButtonConfirm")->click();
+    QCOMPARE(single.size(), severalFiles ? 0 : 1);
+    QCOMPARE(several.size(), severalFiles ? 1 : 0);
+    if (severalFiles) {
+        QCOMPARE(several.first().first().toLongLong(), wide);
+        QCOMPARE(several.first().last().toString(), s("2026"));
+    } else {
+        QCOMPARE(single.first().at(5).toString(), s("179757613004"));
+        QCOMPARE(single.first().at(11).toString(), s("2026"));
+    }
 }
 
 void tst_ProjectJobs::commitWhileDisconnectedKeepsTheWindow()
@@ -698,7 +735,7 @@ void tst_ProjectJobs::batchWindowSendsItsChange()
     QVERIFY(!win.batchDialog->isVisible());
     QVERIFY(win.jobDialog->isVisible());
     QCOMPARE(child<QComboBox>(win.page, "m_comboBoxBatch")->currentText(), s("123"));
-    QCOMPARE(win.page->batchIds(), (QList<int>{9, 10}));
+    QCOMPARE(win.page->batchIds(), (QList<qint64>{9, 10}));
     // A failed save without rows still ends the wait.
     child<QPushButton>(win.page, "m_pushButtonAddBatch")->click();
     child<QLineEdit>(win.batchPage, "m_lineEditBatch")->setText(s("124"));
@@ -710,7 +747,7 @@ void tst_ProjectJobs::batchWindowSendsItsChange()
     QCOMPARE(failed.seen.size(), 1);
     QCOMPARE(failed.seen.first().text, s("保存失败！"));
     QVERIFY(!win.batchPage->isWaitingForSave());
-    QCOMPARE(win.page->batchIds(), (QList<int>{9, 10}));
+    QCOMPARE(win.page->batchIds(), (QList<qint64>{9, 10}));
 }
 
 void tst_ProjectJobs::commitReplies_data()

@@ -269,6 +269,10 @@ void LoginDlg::loginSuccess()
 
 void LoginDlg::closeEvent(QCloseEvent *event)
 {
+    // 退出 lives in the tray's menu: without a tray to show it, nothing else could end the client
+    // from the login window, so its close quits as that 退出 would, at once.
+    if (!m_bQuitting && m_pCurrentWindow == this && !trayShown())
+        beginQuit();
     if (m_bQuitting) {
         if (m_pMainWindow) {
             m_pMainWindow->deleteLater();
@@ -281,7 +285,7 @@ void LoginDlg::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     // Without a tray nothing would bring a hidden window back: the task bar keeps it.
-    if (platform::systemTrayAvailable())
+    if (trayShown())
         hide();
     else
         showMinimized();
@@ -340,7 +344,18 @@ void LoginDlg::slotShutDownCheck()
         slotShutdown();
 }
 
+bool LoginDlg::trayShown() const
+{
+    return platform::systemTrayAvailable() && m_pTray->icon()->isVisible();
+}
+
 void LoginDlg::slotShutdown()
+{
+    beginQuit();
+    close();
+}
+
+void LoginDlg::beginQuit()
 {
     m_bQuitting = true;
     m_pSession->setQuitting();
@@ -352,7 +367,6 @@ void LoginDlg::slotShutdown()
     m_pTray->icon()->hide();
     m_pLink->stop();
     m_pLink->disconnectLink();
-    close();
 }
 
 void LoginDlg::slotChangeUser()

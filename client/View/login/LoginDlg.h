@@ -133,6 +133,10 @@ private:
     void clearPasswordBox();
     void loginSuccess();
     void buildTray();
+    // A tray the user can reach: one the desktop offers, with the client's icon in it.
+    bool trayShown() const;
+    // The quit up to closing the window, whose close then ends the client.
+    void beginQuit();
 
     Ui::LoginDlg *ui;
     ClientRoot *m_pRoot;

@@ -330,7 +330,7 @@ public slots:
     void slotCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qint64 fileid, QString batchId,
                           int picOrAnimation, QString cameras, int isFirstFrameSet, QString firstframes,
                           int isRenderLeftChecked, QString batchName);
-    void slotCommitBatchNewJob(QString projectnum, int jobtype, QString version, QString fileids, int batchid,
+    void slotCommitBatchNewJob(QString projectnum, int jobtype, QString version, QString fileids, qint64 batchid,
                                QString batchName);
     void slotCancelCommitNewJob();
     void slotHideAddBatchDlg();

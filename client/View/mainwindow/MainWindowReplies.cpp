@@ -126,7 +126,7 @@ void MainWindow::slotCommitNewJob(int maxnode, QString projectnum, int jobtype, 
     m_projectMode->slotCommitNewJob(maxnode, projectnum, jobtype, version, fileid, batchId, picOrAnimation, cameras,
                                     isFirstFrameSet, firstframes, isRenderLeftChecked, batchName);
 }
-void MainWindow::slotCommitBatchNewJob(QString projectnum, int jobtype, QString version, QString fileids, int batchid,
+void MainWindow::slotCommitBatchNewJob(QString projectnum, int jobtype, QString version, QString fileids, qint64 batchid,
                                        QString batchName)
 {
     m_projectMode->slotCommitBatchNewJob(projectnum, jobtype, version, fileids, batchid, batchName);

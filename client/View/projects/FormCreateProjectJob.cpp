@@ -170,7 +170,7 @@ void FormCreateProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, b
     m_listBatchId.clear();
     for (const RecvProjectBatch_c &batch : list) {
         ui->m_comboBoxBatch->addItem(batch.name);
-        m_listBatchId.append(int(batch.id));
+        m_listBatchId.append(batch.id);
     }
     ui->m_comboBoxBatch->setCurrentIndex(ui->m_comboBoxBatch->count() - 1);
     if (isWinLoad)
@@ -193,7 +193,7 @@ void FormCreateProjectJob::on_m_pushButtonConfirm_clicked()
         message(tr("当前项目还没有批次，请新建批次！"), tr("知道了"));
         return;
     }
-    const int batchId = m_listBatchId.at(index);
+    const qint64 batchId = m_listBatchId.at(index);
     const QString batchName = ui->m_comboBoxBatch->currentText();
     const int jobType = ui->m_comboBoxJobType->currentIndex();
     const QString version = ui->m_comboBoxVersion->currentText();

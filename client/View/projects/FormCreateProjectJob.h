@@ -28,7 +28,7 @@ public:
 
     bool isSeveralFiles() const { return m_severalFiles; }
     QString projectNum() const { return m_strProjectNum; }
-    QList<int> batchIds() const { return m_listBatchId; }
+    QList<qint64> batchIds() const { return m_listBatchId; }
 
 signals:
     void signalGetSelectFileDialog(QString projectnum);
@@ -36,7 +36,7 @@ signals:
     void signalCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qint64 fileid,
                             QString batchId, int picOrAnimation, QString cameras, int isFirstFrameSet,
                             QString firstframes, int isRenderLeftChecked, QString batchName);
-    void signalCommitBatchNewJob(QString projectnum, int jobtype, QString version, QString folderfileids, int batchId,
+    void signalCommitBatchNewJob(QString projectnum, int jobtype, QString version, QString folderfileids, qint64 batchId,
                                  QString batchName);
     void signalCancel();
     void signalResizeWindow(int width, int height);
@@ -68,5 +68,5 @@ private:
     bool m_severalFiles = false;
     QList<qint64> m_listFileId;
     qint64 m_fileId = -1;
-    QList<int> m_listBatchId;
+    QList<qint64> m_listBatchId;   // the farm's ids, whole: they pass 32 bits
 };

@@ -84,7 +84,7 @@ public:
                           const QString &batchId, int picOrAnimation, const QString &cameras, int isFirstFrameSet,
                           const QString &firstframes, int isRenderLeftChecked, const QString &batchName);
     void slotCommitBatchNewJob(const QString &projectnum, int jobtype, const QString &version, const QString &fileids,
-                               int batchid, const QString &batchName);
+                               qint64 batchid, const QString &batchName);
     void slotCancelCommitNewJob();
     void slotShowBatchWindow(const QString &projectnum);
     void slotHideAddBatchDlg();
@@ -133,7 +133,7 @@ signals:
     void signalSendCommitNewJob(int maxnode, QString projectnum, int jobtype, QString version, qlonglong fileid,
                                 QString batchId, int picOrAnimation, QString cameras, int isFirstFrameSet,
                                 QString firstframes, int isRenderLeftChecked, QString batchName);
-    void signalSendBatchCommitNewJob(int batchid, QString projectnum, int jobtype, QString version,
+    void signalSendBatchCommitNewJob(qint64 batchid, QString projectnum, int jobtype, QString version,
                                      QString folderfileids, QString batchName);
     void signalSendSingleCommitNewMayaJob(QString projectnum, QString batchId, int jobtype, QString version,
                                           QString layername, bool isFirstFrameSet, QString firstframes,

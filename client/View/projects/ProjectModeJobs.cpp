@@ -89,7 +89,7 @@ void ProjectMode::slotCommitNewJob(int maxnode, const QString &projectnum, int j
 }
 
 void ProjectMode::slotCommitBatchNewJob(const QString &projectnum, int jobtype, const QString &version,
-                                        const QString &fileids, int batchid, const QString &batchName)
+                                        const QString &fileids, qint64 batchid, const QString &batchName)
 {
     if (refuseCommitWhileDisconnected())
         return;

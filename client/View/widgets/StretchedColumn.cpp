@@ -45,7 +45,10 @@ void StretchedColumn::fit()
         if (c != m_column && !header->isSectionHidden(c))
             others += header->sectionSize(c);
     }
-    const int width = qMax(m_minWidth, m_view->viewport()->width() - others);
+    // A view too narrow for every column at its width (English headers widen some) gets no side
+    // scroll bar while this column can give way: it narrows down to what its header text needs.
+    const int floor = qMin(m_minWidth, qMax(header->sectionSizeHint(m_column), header->minimumSectionSize()));
+    const int width = qMax(floor, m_view->viewport()->width() - others);
     if (width == header->sectionSize(m_column))
         return;
     m_fitting = true;

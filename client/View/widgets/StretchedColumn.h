@@ -1,6 +1,8 @@
 #pragma once
-// One column of a table takes the room the other columns leave, never less than its own width: a
-// maximised window shows longer names instead of an empty band at the right.
+// One column of a table takes the room the other columns leave: a maximised window shows longer
+// names instead of an empty band at the right. In a narrow view it keeps its own width where the
+// others leave room for it, else it gives way down to what its header text needs, before the view
+// scrolls sideways.
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +15,8 @@ class StretchedColumn : public QObject
     Q_OBJECT
 
 public:
-    // Owned by the view; `minWidth` is the width the column keeps in a narrow window.
+    // Owned by the view; `minWidth` is the width the column keeps in a narrow window while the
+    // other columns leave room for it, and when disabled.
     StretchedColumn(QTableView *view, int column, int minWidth);
 
     void setMinWidth(int minWidth);
