@@ -68,7 +68,7 @@ private:
     int m_localId;
     int m_linkIndex;
     qlonglong m_startPos;
-    IOByTcp_Upload *m_link;   // used by start() and run() only: the handshake never needs it
+    IOByTcp_Upload *m_link;   // followed by start() and run() only: the handshake never needs it
     QObject *m_builder;
     std::shared_ptr<Shared> m_shared;
     QMetaObject::Connection m_deleteConnection;   // made at construction: a stop before start is not lost

@@ -187,8 +187,8 @@ void SendProcess_FileUpload::slotSendFileThreadIsReady(int id)
     }
     // From the go-ahead's start, never from the row: the row may hold a position asked for an
     // earlier link that the farm never took, or a copy written back over the go-ahead.
-    const SendFileThread *sender = currentSender(id);
-    const qlonglong start = sender ? sender->startPos() : msg.completeSize;
+    const SendFileThread *handle = currentSender(id);
+    const qlonglong start = handle ? handle->startPos() : msg.completeSize;
     m_uploadTable->changeMsgCompleteSize(msg.uploadFileId, msg.numtype, msg.farmId, start);
     emit signalSendFile(msg.uploadFileId, msg.numtype, msg.farmId, start);
 }
