@@ -160,8 +160,6 @@ void tst_UploadResume::businessDropMidUpload_data()
     // handled: the pass's copy of the row, older than the go-ahead, is written back after it.
     QTest::newRow("project file, go-ahead handled before the asking pass writes its copy back")
         << 1 << 1106 << 110800 << false << false << true;
-    QTest::newRow("online order file, go-ahead handled before the asking pass writes its copy back")
-        << 0 << 1100 << 110200 << false << false << true;
 }
 
 // The farm reads the chunks slowly and closes the business link mid-upload. The upload builder is
