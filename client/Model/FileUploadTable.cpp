@@ -808,6 +808,19 @@ bool FileUploadTable::changeMsgCompleteSize(qint64 uploadFileId, int numtype, in
     return true;
 }
 
+bool FileUploadTable::changeMsgAsked(const FileUploadMsg_c &msg)
+{
+    QMutexLocker lock(&m_mutex);
+    const int i = indexByUploadIdLocked(msg.uploadFileId, msg.numtype, msg.farmId);
+    if (i < 0)
+        return false;
+    m_msgs[i].sn = msg.sn;
+    m_msgs[i].filesize = msg.filesize;
+    const bool stored = storeLocked(m_msgs[i]);
+    emit uploadChanged(m_msgs.at(i));
+    return stored;
+}
+
 void FileUploadTable::setOrderFarmId(QString ordernum, int farmId)
 {
     QMutexLocker lock(&m_mutex);

@@ -121,6 +121,8 @@ public:
     bool changeMsgZipSize(FileUploadMsg_c msg);
     bool changeMsgZipPath(FileUploadMsg_c msg);
     bool changeMsgCompleteSize(qint64 uploadFileId, int numtype, int farmId, qint64 sent);
+    // The upload ask's sequence number and the size it named, stored; nothing else of msg.
+    bool changeMsgAsked(const FileUploadMsg_c &msg);
     void setOrderFarmId(QString ordernum, int farmId);
     bool deleteMsg(int id);
     void deleteMsgByOrder(QString ordernum);

@@ -34,6 +34,10 @@ public:
 
     int localId() const { return m_localId; }
     int linkIndex() const { return m_linkIndex; }
+    // Where the farm's go-ahead told this upload to go on from.
+    qlonglong startPos() const { return m_startPos; }
+    // The link it sends on, for comparison only (never followed from the builder's thread).
+    const IOByTcp_Upload *link() const { return m_link; }
     // Makes the worker on the link's thread (on this object's thread without a link). The
     // priority is the link's: the argument is taken as callers of a thread give it.
     void start(QThread::Priority priority = QThread::InheritPriority);
@@ -64,7 +68,7 @@ private:
     int m_localId;
     int m_linkIndex;
     qlonglong m_startPos;
-    IOByTcp_Upload *m_link;   // read by start() and run() only: the handshake never needs it
+    IOByTcp_Upload *m_link;   // followed by start() and run() only: the handshake never needs it
     QObject *m_builder;
     std::shared_ptr<Shared> m_shared;
     QMetaObject::Connection m_deleteConnection;   // made at construction: a stop before start is not lost

@@ -185,13 +185,37 @@ void SendProcess_FileUpload::slotSendFileThreadIsReady(int id)
         slotDeleteFileUploadThread(id);
         return;
     }
-    emit signalSendFile(msg.uploadFileId, msg.numtype, msg.farmId, msg.completeSize);
+    // From the go-ahead's start, never from the row: the row may hold a position asked for an
+    // earlier link that the farm never took, or a copy written back over the go-ahead.
+    const SendFileThread *handle = currentSender(id);
+    const qlonglong start = handle ? handle->startPos() : msg.completeSize;
+    m_uploadTable->changeMsgCompleteSize(msg.uploadFileId, msg.numtype, msg.farmId, start);
+    emit signalSendFile(msg.uploadFileId, msg.numtype, msg.farmId, start);
 }
 
 void SendProcess_FileUpload::slotSendNext(qlonglong uploadfileid, int onoroff, int farmid, qlonglong startpos)
 {
-    if (m_uploadTable)
-        m_uploadTable->changeMsgCompleteSize(uploadfileid, onoroff, farmid, startpos);
+    if (!m_uploadTable)
+        return;
+    // Only the link of the record's sending thread moves the row: an ask still queued from a link
+    // that has gone, or from a sender told to stop, names a position the farm may never get.
+    const FileUploadMsg_c msg = m_uploadTable->getMsgByUploadFileId(uploadfileid, onoroff, farmid);
+    if (msg.filename.isEmpty() || m_uploadTable->getSendThreadState(msg.localId) != SEND_THREAD_SENDING)
+        return;
+    const SendFileThread *current = currentSender(msg.localId);
+    if (!current || current->link() != sender())
+        return;
+    m_uploadTable->changeMsgCompleteSize(uploadfileid, onoroff, farmid, startpos);
+}
+
+SendFileThread *SendProcess_FileUpload::currentSender(int id) const
+{
+    // One at most: a new thread is made only once the old one's stop was answered (and it quit).
+    for (SendFileThread *thread : findChildren<SendFileThread *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (thread->localId() == id && !thread->isFinished())
+            return thread;
+    }
+    return nullptr;
 }
 
 void SendProcess_FileUpload::slotSendFileIsFinished(FileUploadMsg_c msg)

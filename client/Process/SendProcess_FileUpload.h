@@ -67,6 +67,8 @@ public slots:
 private:
     void releaseLink(const FileUploadMsg_c &msg);
     void startHeldGoAhead(int id);
+    // The record's thread that has not ended, if any.
+    SendFileThread *currentSender(int id) const;
 
     TablesProcess *m_tables = nullptr;
     TickService *m_ticks = nullptr;

@@ -453,7 +453,9 @@ void SendProcess_WebDisk::sendFileUploadAsk(FileUploadMsg_c msg)
     emitRequest(proto::upload::kModule, cmd, bytes, m_uploadTable->getCurrentUploadFarmId(), &sn, msg.sn);
     msg.sn = sn;
     msg.filesize = size;
-    m_uploadTable->updateMsg(msg);
+    // Only what the ask changed: the farm's answer may have been handled already (a go-ahead's
+    // start point, a failure), and this copy of the row is older than that.
+    m_uploadTable->changeMsgAsked(msg);
     if (m_loginTable)
         m_loginTable->setUploadLinkMsg(msg.farmId, msg);
 }
@@ -597,6 +599,7 @@ void SendProcess_WebDisk::slotGetFileZip(FileUploadMsg_c msg, int result)
     }
     record.zipPath = zip.filePath();
     record.zipSize = zip.size();
+    record.completeSize = msg.completeSize;   // the go-ahead's start, which the row may no longer hold
     m_uploadTable->changeMsgZipSize(record);
     m_sourceMoves.remove(sourceKey(record));   // what goes is what was hashed
     emit signalRecvFileUploadRequest(record);

@@ -22,11 +22,14 @@
 #include "SendProcess.h"
 #include "SendProcess_FileUpload.h"
 #include "LogRecorder.h"
+#include "RecvProcess_WebDisk.h"
+#include "SendProcess_WebDisk.h"
 #include "StackRig.h"
 #include "TablesProcess.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QAction>
 #include <QElapsedTimer>
@@ -35,9 +38,11 @@
 #include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QtEndian>
 #include <QtTest>
 
 #include <atomic>
@@ -143,12 +148,18 @@ void tst_UploadResume::businessDropMidUpload_data()
     QTest::addColumn<int>("checkedState");
     QTest::addColumn<bool>("stopBehindQuit");
     QTest::addColumn<bool>("pauseAfterResume");
-    QTest::newRow("project file (11/1106)") << 1 << 1106 << 110800 << false << false;
-    QTest::newRow("online order file (11/1100)") << 0 << 1100 << 110200 << false << false;
+    QTest::addColumn<bool>("goAheadBeforeWriteBack");
+    QTest::newRow("project file (11/1106)") << 1 << 1106 << 110800 << false << false << false;
+    QTest::newRow("online order file (11/1100)") << 0 << 1100 << 110200 << false << false << false;
     // The link's thread ends while the stop to its worker is still queued to it: the teardown wins.
-    QTest::newRow("project file, stop queued behind the link's quit") << 1 << 1106 << 110800 << true << false;
+    QTest::newRow("project file, stop queued behind the link's quit") << 1 << 1106 << 110800 << true << false << false;
     QTest::newRow("project file, stop queued behind the link's quit, paused after the resume")
-        << 1 << 1106 << 110800 << true << true;
+        << 1 << 1106 << 110800 << true << true << false;
+    // The row is ahead of the farm at the drop (chunks asked for the old link that the farm never
+    // read), and the re-login's pass is held right after its ask until the farm's go-ahead has been
+    // handled: the pass's copy of the row, older than the go-ahead, is written back after it.
+    QTest::newRow("project file, go-ahead handled before the asking pass writes its copy back")
+        << 1 << 1106 << 110800 << false << false << true;
 }
 
 // The farm reads the chunks slowly and closes the business link mid-upload. The upload builder is
@@ -167,6 +178,7 @@ void tst_UploadResume::businessDropMidUpload()
     QFETCH(int, checkedState);
     QFETCH(bool, stopBehindQuit);
     QFETCH(bool, pauseAfterResume);
+    QFETCH(bool, goAheadBeforeWriteBack);
     // The old worker's stall timer must still run when its link's thread ends: longer than every
     // bound of this test, so that it cannot end on its own however long the hold takes (the row
     // would fail on a bound first). A timer carried with the link is seen registered, not fired.
@@ -346,6 +358,63 @@ void tst_UploadResume::businessDropMidUpload()
     QVERIFY(held > 0);
     QVERIFY2(held < content.size(), "the farm held the whole file before the drop");
     const int asksBefore = rig.farm.webDisk().framesFor(11, askCmd).size();
+    const int startsBefore = rig.store->chunkStarts(uploadFileId, numtype).size();
+    const int chunkCmd = numtype == 0 ? 1101 : 1107;
+    const int chunksBefore = rig.farm.upload().framesFor(11, chunkCmd).size();
+    qint64 rowAt = -1;
+    qint64 packedSize = -1;
+
+    // The pass that asks after the re-login is held on its own thread, just after its ask went
+    // out, until the farm's go-ahead for the file has been handled on the reply thread. Slots run
+    // in the order they were connected: the hold is connected as the new web-disk link's login
+    // goes out, after that link's own connection, so that the ask is on its way to the link
+    // when the hold begins.
+    struct PassHold_c
+    {
+        std::atomic_bool goAheadSeen{false};
+        std::atomic_bool askHeld{false};
+        QSemaphore goAheadHandled;
+        QMutex mutex;
+        QMetaObject::Connection onAsk;
+    };
+    const auto hold = std::make_shared<PassHold_c>();   // the hooks' threads may outlive a failed row
+    QMetaObject::Connection onGoAhead;
+    QMetaObject::Connection onLinkLogin;
+    const auto unhookPass = qScopeGuard([&] {
+        disconnect(onGoAhead);
+        disconnect(onLinkLogin);
+        QMutexLocker lock(&hold->mutex);
+        disconnect(hold->onAsk);
+        hold->goAheadHandled.release();
+    });
+    if (goAheadBeforeWriteBack) {
+        // Asked for the old link, never read by the farm: the row says more than the farm holds.
+        rowAt = queue->getMsgByUploadFileId(uploadFileId, numtype, kFarm).completeSize;
+        packedSize = queue->getMsgByUploadFileId(uploadFileId, numtype, kFarm).zipSize;
+        QVERIFY2(rowAt > held, qPrintable(QStringLiteral("the row at %1, the farm holds %2").arg(rowAt).arg(held)));
+        RecvProcess_WebDisk *replies = startUp->workers().recvWebDisk;
+        SendProcess_WebDisk *pass = startUp->workers().sendWebDisk;
+        QVERIFY(replies && pass);
+        onGoAhead = connect(replies, &RecvProcess_WebDisk::signalRecvFileUploadRequest, replies,
+                            [hold, uploadFileId, numtype](FileUploadMsg_c m) {
+                                if (m.uploadFileId == uploadFileId && m.numtype == numtype && !hold->goAheadSeen.exchange(true))
+                                    hold->goAheadHandled.release();
+                            },
+                            Qt::DirectConnection);
+        const QByteArray askFor = QByteArrayLiteral("\"fileId\":") + QByteArray::number(uploadFileId);
+        onLinkLogin = connect(pass, &SendProcess_WebDisk::signalSendData, pass, [hold, pass, askFor](QByteArray data) {
+            if (!data.contains("\"connectType\":3"))
+                return;
+            QMutexLocker lock(&hold->mutex);
+            if (hold->onAsk)
+                return;
+            hold->onAsk = connect(pass, &SendProcess_WebDisk::signalSendData, pass, [hold, askFor](QByteArray ask) {
+                if (hold->askHeld.load() || !ask.contains("\"orderType\"") || !ask.contains(askFor))
+                    return;
+                hold->askHeld = hold->goAheadHandled.tryAcquire(1, 20000);
+            }, Qt::DirectConnection);
+        }, Qt::DirectConnection);
+    }
 
     // The re-login is answered: a fresh set of links, a new ask, a go-ahead from the farm's
     // start point, and the rest of the file.
@@ -356,6 +425,31 @@ void tst_UploadResume::businessDropMidUpload()
     }
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(rig.farm.webDisk().framesFor(11, askCmd).size() > asksBefore, 30000);
+    if (goAheadBeforeWriteBack) {
+        QTRY_VERIFY_WITH_TIMEOUT(hold->askHeld.load(), 30000);   // the order was as meant
+        // Once the sender has ended: the farm holds the file whole, and the upload is complete.
+        QTRY_VERIFY_WITH_TIMEOUT(row().status == UPLOAD_COMPLETE || row().status == UPLOAD_FAILED, 120000);
+        const QByteArray stored = readAll(rig.store->uploadedFilePath(uploadFileId, numtype));
+        const QByteArray storedHash = QCryptographicHash::hash(stored, QCryptographicHash::Sha1).toHex();
+        const QByteArray fileHash = QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex();
+        const QList<qint64> taken = rig.store->chunkStarts(uploadFileId, numtype).mid(startsBefore);
+        const QList<ReceivedFrame> sent = rig.farm.upload().framesFor(11, chunkCmd).mid(chunksBefore);
+        const auto startOf = [](const ReceivedFrame &f) { return qFromBigEndian<qint64>(f.body.constData() + 8); };
+        const QString seen = QStringLiteral("status %1 error %2; the row at %3 at the drop, the go-ahead's start %4; "
+                                            "the first chunk sent after it starts at %5, the first the farm took at %6; "
+                                            "the farm holds %7 of %8 bytes; its copy's hash %9, the file's %10")
+                                 .arg(row().status)
+                                 .arg(row().error)
+                                 .arg(rowAt)
+                                 .arg(held)
+                                 .arg(sent.isEmpty() || sent.first().body.size() < 16 ? QStringLiteral("none") : QString::number(startOf(sent.first())))
+                                 .arg(taken.isEmpty() ? QStringLiteral("none") : QString::number(taken.first()))
+                                 .arg(rig.store->uploadedBytes(uploadFileId, numtype))
+                                 .arg(packedSize)
+                                 .arg(QString::fromLatin1(storedHash), QString::fromLatin1(fileHash));
+        QVERIFY2(storedHash == fileHash, qPrintable(seen));
+        QVERIFY2(row().status == UPLOAD_COMPLETE, qPrintable(seen));
+    }
     if (!pauseAfterResume) {
         QTRY_COMPARE_WITH_TIMEOUT(rig.store->checkState(uploadFileId, numtype), checkedState, 120000);
         QTRY_COMPARE_WITH_TIMEOUT(row().status, 4, 20000);

@@ -16,6 +16,7 @@
 #include "RecvProcess_WebDisk.h"
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
+#include "SendProcess_WebDisk.h"
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
@@ -53,6 +54,10 @@ private slots:
     void goAheadRules();
     void goAheadWhileTheOldThreadStops_data();
     void goAheadWhileTheOldThreadStops();
+    void resumeGoesOnAtTheGoAhead_data();
+    void resumeGoesOnAtTheGoAhead();
+    void askKeepsTheFarmsAnswer_data();
+    void askKeepsTheFarmsAnswer();
     void uploadLinkReplies_data();
     void uploadLinkReplies();
     void webDiskDispatch_data();
@@ -439,6 +444,127 @@ void TestBuilders::goAheadWhileTheOldThreadStops()
     for (SendFileThread *t : started)
         delete t;
     m_login->setIOByTcp_FileUpload(3, index, nullptr);
+}
+
+void TestBuilders::resumeGoesOnAtTheGoAhead_data()
+{
+    QTest::addColumn<bool>("fromGoneLink");   // the ask comes from a link the sender does not use
+    QTest::addColumn<bool>("afterStop");      // the sender was told to stop before the ask came
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("the sending link asks") << false << false << true;
+    QTest::newRow("a link that has gone asks") << true << false << false;
+    QTest::newRow("the sending link asks after its sender was told to stop") << false << true << false;
+}
+
+// After a drop the row may be ahead of the farm (positions asked for the old link that the farm
+// never got): the new sender starts at the go-ahead's start, and only its own link's asks move the
+// row from there.
+void TestBuilders::resumeGoesOnAtTheGoAhead()
+{
+    QFETCH(bool, fromGoneLink);
+    QFETCH(bool, afterStop);
+    QFETCH(bool, moves);
+    constexpr qint64 kGoAhead = 19322880;
+    constexpr qint64 kAskedForOldLink = 20889600;
+    constexpr qint64 kNext = kGoAhead + 522240;
+    IOByTcp_Upload link(3, FARM_LINK_UPLOAD, 0);
+    IOByTcp_Upload gone(3, FARM_LINK_UPLOAD, 1);
+    const int index = m_login->addUploadLink(3);
+    m_login->setIOByTcp_FileUpload(3, index, &link);
+    m_login->setConnected_FileUpload(true, 3, index);
+    m_login->setLoggedIn_FileUpload(true, 3, index);
+    FileUploadTable *queue = m_tables->getFileUploadTable();
+    FileUploadMsg_c msg = addUpload(43, 2);
+    queue->setCurrentUploadProjectNum(QStringLiteral("P1"));
+    queue->setCurrentUploadFarmId(3);
+    QCOMPARE(m_login->occupyUploadLink(3, msg), index);
+    SendProcess_FileUpload up(m_tables.get());
+    up.slotSetLink(3, index);
+    connect(&gone, &IOByTcp_Upload::signalSendNext, &up, &SendProcess_FileUpload::slotSendNext);
+    QVERIFY(queue->changeMsgCompleteSize(43, 1, 3, kAskedForOldLink));
+
+    msg.completeSize = kGoAhead;
+    up.slotRecvFileUploadRequest(msg);
+    QCOMPARE(up.findChildren<SendFileThread *>().size(), 1);
+    QSignalSpy sendFile(&up, &SendProcess_FileUpload::signalSendFile);
+    up.slotSendFileThreadIsReady(msg.localId);
+    QCOMPARE(sendFile.count(), 1);
+    QCOMPARE(sendFile.first().at(3).toLongLong(), kGoAhead);
+    QCOMPARE(queue->getMsg(msg.localId).completeSize, kGoAhead);
+
+    if (afterStop)
+        up.slotDeleteFileUploadThread(msg.localId);
+    emit (fromGoneLink ? gone : link).signalSendNext(43, 1, 3, kNext);
+    QCOMPARE(queue->getMsg(msg.localId).completeSize, moves ? kNext : kGoAhead);
+    for (SendFileThread *t : up.findChildren<SendFileThread *>())
+        delete t;
+    m_login->setIOByTcp_FileUpload(3, index, nullptr);
+}
+
+void TestBuilders::askKeepsTheFarmsAnswer_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("go-ahead from the farm's start point") << false;
+    QTest::newRow("refused by the farm") << true;
+}
+
+// The farm's answer to the upload ask is handled on another thread, and may be handled before the
+// asking pass has stored what the ask changed: the pass's older copy of the row never goes back
+// over it.
+void TestBuilders::askKeepsTheFarmsAnswer()
+{
+    QFETCH(bool, refused);
+    constexpr qint64 kGoAhead = 19322880;
+    constexpr qint64 kAskedForOldLink = 20889600;
+    constexpr int kRefusal = 110699;
+    const int index = m_login->addUploadLink(3);
+    m_login->setConnected_FileUpload(true, 3, index);
+    m_login->setLoggedIn_FileUpload(true, 3, index);
+    FileUploadTable *queue = m_tables->getFileUploadTable();
+    FileUploadMsg_c msg = addUpload(44, 1);
+    QFile local(msg.localpath);
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write(QByteArray(4096, 'a'));
+    local.close();
+    msg.filesize = 4096;
+    msg.setHash(QByteArray(40, 'b'));
+    QVERIFY(queue->updateMsg(msg));
+    QVERIFY(queue->changeMsgCompleteSize(44, 1, 3, kAskedForOldLink));
+    queue->setCurrentUploadProjectNum(QStringLiteral("P1"));
+    queue->setCurrentUploadFarmId(3);
+
+    SendProcess_WebDisk pass(m_tables.get());
+    pass.slotOnlineSet_business();
+    int asks = 0;
+    // As the ask goes out, the farm's answer is handled, as the reply dispatcher handles it.
+    connect(&pass, &SendProcess_WebDisk::signalSendData, this, [&](QByteArray data) {
+        if (!data.contains("\"orderType\""))
+            return;
+        ++asks;
+        if (!refused) {
+            queue->changeMsgCompleteSize(44, 1, 3, kGoAhead);
+            return;
+        }
+        FileUploadMsg_c failed = queue->getMsg(msg.localId);
+        failed.status = UPLOAD_FAILED;
+        failed.error = kRefusal;
+        queue->updateMsg(failed);
+    }, Qt::DirectConnection);
+    pass.slotSendFileUploadRequest(msg.localId);
+    QCOMPARE(asks, 1);
+
+    const FileUploadMsg_c row = queue->getMsg(msg.localId);
+    QVERIFY(row.sn != -1);   // what the ask itself changed is stored
+    QCOMPARE(row.filesize, qint64(4096));
+    if (!refused) {
+        QCOMPARE(row.completeSize, kGoAhead);
+        QCOMPARE(row.status, int(UPLOAD_SENDING));
+    } else {
+        QCOMPARE(row.status, int(UPLOAD_FAILED));
+        QCOMPARE(row.error, kRefusal);
+        QCOMPARE(queue->getMsgByUploadFildIdFromDataBase(44, 1, 3).status, int(UPLOAD_FAILED));
+    }
+    pass.slotOfflineSet_business();
 }
 
 void TestBuilders::uploadLinkReplies_data()
