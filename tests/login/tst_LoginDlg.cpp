@@ -4,6 +4,7 @@
 #include "Accelerator.h"
 #include "BusinessAddress.h"
 #include "LoginDlg.h"
+#include "Desktop.h"
 #include "Platform.h"
 #include "PluginLocator.h"
 #include "LoginHandlers.h"
@@ -86,6 +87,7 @@ private:
 private slots:
     void initTestCase();
     void loginExchange();
+    void keysAtStartInTheUserName();
     void failureStates_data();
     void failureStates();
     void captcha();
@@ -134,6 +136,41 @@ void tst_LoginDlg::loginExchange()
     QCOMPARE(logins.first().json().value(QStringLiteral("password")).toString(), md5(QStringLiteral("demo123")));
     QVERIFY(!logins.first().body.contains("demo123"));
     QCOMPARE(dlg.recvLogin().rows.size(), 1);
+    dlg.slotShutdown();
+}
+
+// At start, on a desktop without a tray, the business link's "网络连接成功" slides up in the corner:
+// the login window keeps the keys in its user-name field, so a name typed before any click lands
+// there.
+void tst_LoginDlg::keysAtStartInTheUserName()
+{
+    platform::setSystemTrayProbe([] { return false; });
+    const auto restore = qScopeGuard([] { platform::setSystemTrayProbe({}); });
+    Rig rig;
+    LoginDlg dlg;
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.lastTrayMessage(), QStringLiteral("网络连接成功"), 10000);
+    QList<QPointer<Dialog>> corner;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("floatingMessage") && top->isVisible())
+            corner << qobject_cast<Dialog *>(top);
+    }
+    const auto gone = qScopeGuard([&corner] {
+        for (const QPointer<Dialog> &notice : qAsConst(corner))
+            delete notice.data();
+    });
+    QCOMPARE(corner.size(), 1);
+    // What the window system was asked to do has been done.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"));
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&dlg));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(name));
+    for (char c : {'d', 'e', 'm', 'o'})
+        QTest::keyClick(dlg.windowHandle(), c);
+    QCOMPARE(name->text(), QStringLiteral("demo"));
     dlg.slotShutdown();
 }
 
