@@ -1,5 +1,6 @@
 #include "Dialog.h"
 #include "FarmCluster.h"
+#include "FormFloatMessage.h"
 #include "FormLoginByOtherMsg.h"
 #include "Accelerator.h"
 #include "BusinessAddress.h"
@@ -146,20 +147,24 @@ void tst_LoginDlg::keysAtStartInTheUserName()
 {
     platform::setSystemTrayProbe([] { return false; });
     const auto restore = qScopeGuard([] { platform::setSystemTrayProbe({}); });
+    // The corner notices shown from here on (those of the tests before stay theirs).
+    const auto cornerNotices = [] {
+        QSet<QWidget *> shown;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("floatingMessage") && top->isVisible())
+                shown << top;
+        }
+        return shown;
+    };
+    const QSet<QWidget *> before = cornerNotices();
     Rig rig;
     LoginDlg dlg;
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QTRY_COMPARE_WITH_TIMEOUT(dlg.lastTrayMessage(), QStringLiteral("网络连接成功"), 10000);
-    QList<QPointer<Dialog>> corner;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QLatin1String("floatingMessage") && top->isVisible())
-            corner << qobject_cast<Dialog *>(top);
-    }
-    const auto gone = qScopeGuard([&corner] {
-        for (const QPointer<Dialog> &notice : qAsConst(corner))
-            delete notice.data();
-    });
+    const QSet<QWidget *> corner = cornerNotices() - before;
+    const auto gone = qScopeGuard([&corner] { qDeleteAll(corner); });
     QCOMPARE(corner.size(), 1);
+    QCOMPARE((*corner.cbegin())->findChild<FormFloatMessage *>()->message(), QStringLiteral("网络连接成功"));
     // What the window system was asked to do has been done.
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents();
