@@ -74,6 +74,16 @@ void clickAt(const QPoint &global)
     xcb_flush(connection());
 }
 
+// A field of the main window that takes any letter (the operator's pages show no order search box).
+QLineEdit *typingField(QWidget *window)
+{
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
+        if (edit->window() == window && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && !edit->validator())
+            return edit;
+    }
+    return nullptr;
+}
+
 void clickInto(const QWidget *widget)
 {
     clickAt(widget->mapToGlobal(widget->rect().center()));
@@ -215,29 +225,42 @@ void tst_BoxKeysX11::aClickGivesTheShellTheKeys()
 
 void tst_BoxKeysX11::aBoxArrivingLeavesTheKeys_data()
 {
+    // Where the user types: 设置相机 of the job window (modal) or a field of the main window; what
+    // arrives: the farm's priority-frame question or a corner notice.
+    QTest::addColumn<bool>("inJob");
     QTest::addColumn<bool>("corner");
-    QTest::newRow("the farm's question") << false;
-    QTest::newRow("a corner notice") << true;
+    QTest::newRow("the farm's question, typing in the job window") << true << false;
+    QTest::newRow("a corner notice, typing in the job window") << true << true;
+    QTest::newRow("the farm's question, typing in the main window") << false << false;
+    QTest::newRow("a corner notice, typing in the main window") << false << true;
 }
 
-// The user types into 设置相机 of the job window when a box the program raises arrives: the keys
-// stay with the job window and the letter typed after it lands in the field.
+// The user types into a field when a box the program raises arrives: the keys stay with the
+// field's window and the letter typed after it lands in the field.
 void tst_BoxKeysX11::aBoxArrivingLeavesTheKeys()
 {
+    QFETCH(bool, inJob);
     QFETCH(bool, corner);
     OperatorWindow win;
     win.w.setGeometry(QRect(60, 40, 1160, 720));
     win.w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&win.w));
-    win.w.slotCommitJob_offline(win.tables.getProjectTable()->getProject(s("P1")), 55);
-    QPointer<Dialog> job = shellOf(win.w.findChild<FormCreateProjectJob *>());
-    QVERIFY(job && job->isVisible() && job->isModal());
-    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(job), 10000);
-    auto *cameras = job->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
-    QVERIFY(cameras);
-    cameras->setFocus(Qt::OtherFocusReason);
+    QWidget *typedIn = &win.w;
+    QLineEdit *field = nullptr;
+    if (inJob) {
+        win.w.slotCommitJob_offline(win.tables.getProjectTable()->getProject(s("P1")), 55);
+        typedIn = shellOf(win.w.findChild<FormCreateProjectJob *>());
+        QVERIFY(typedIn && typedIn->isVisible() && typedIn->isModal());
+        field = typedIn->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
+    } else {
+        win.w.activateWindow();
+        field = typingField(&win.w);
+    }
+    QVERIFY(field && field->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(typedIn), 10000);
+    field->setFocus(Qt::OtherFocusReason);
     QVERIFY(typeLetter('a'));
-    QTRY_COMPARE_WITH_TIMEOUT(cameras->text(), s("a"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), s("a"), 10000);
     QPointer<Dialog> box;
     const auto gone = qScopeGuard([&box] { delete box; });
     if (corner) {
@@ -245,13 +268,14 @@ void tst_BoxKeysX11::aBoxArrivingLeavesTheKeys()
     } else {
         win.w.slotRecvProjectData(
             buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
-        box = boxShowing(job, s("T100"));
+        box = boxShowing(typedIn, s("T100"));
     }
     QVERIFY(box);
     settle(box);
-    QCOMPARE(focusText({{QStringLiteral("the job window"), job}, {QStringLiteral("the new box"), box}}), s("the job window"));
+    const QString window = s("the window typed in");
+    QCOMPARE(focusText({{window, typedIn}, {s("the new box"), box}}), window);
     QVERIFY(typeLetter('c'));
-    QTRY_COMPARE_WITH_TIMEOUT(cameras->text(), s("ac"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), s("ac"), 10000);
 }
 
 void tst_BoxKeysX11::aModalBoxGoingGivesTheKeysBack_data()
@@ -289,11 +313,7 @@ void tst_BoxKeysX11::aModalBoxGoingGivesTheKeysBack()
         field = owner->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
     } else {
         win.w.activateWindow();
-        for (QLineEdit *edit : win.w.findChildren<QLineEdit *>()) {
-            if (!field && edit->window() == &win.w && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()
-                && !edit->validator())
-                field = edit;
-        }
+        field = typingField(&win.w);
     }
     QVERIFY(field);
     QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(owner), 10000);
@@ -321,8 +341,8 @@ void tst_BoxKeysX11::aModalBoxGoingGivesTheKeysBack()
     clickInto(press);
     QTRY_VERIFY_WITH_TIMEOUT(!shown || !shown->isVisible(), 10000);
     settle(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(focusText({{QStringLiteral("the window under it"), owner}, {QStringLiteral("the box"), shown}}),
-                              s("the window under it"), 10000);
+    const QString under = s("the window under it");
+    QTRY_COMPARE_WITH_TIMEOUT(focusText({{under, owner}, {s("the box"), shown}}), under, 10000);
     QVERIFY(typeLetter('c'));
     QTRY_COMPARE_WITH_TIMEOUT(field->text().right(1), s("c"), 10000);
 }
