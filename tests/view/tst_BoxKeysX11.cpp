@@ -16,6 +16,7 @@
 #include "XvfbServer.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QX11Info>
@@ -141,6 +142,7 @@ private slots:
     void initTestCase();
     void jobWindowBesideAStandingQuestionTakesTheKeys();
     void aClickGivesTheShellTheKeys();
+    void aClickBesideAWindowModalChooser();
     void aBoxArrivingLeavesTheKeys_data();
     void aBoxArrivingLeavesTheKeys();
     void aModalBoxGoingGivesTheKeysBack_data();
@@ -221,6 +223,37 @@ void tst_BoxKeysX11::aClickGivesTheShellTheKeys()
     QTRY_VERIFY_WITH_TIMEOUT(st.cameras->hasFocus(), 10000);
     QVERIFY(typeLetter('c'));
     QTRY_COMPARE_WITH_TIMEOUT(st.cameras->text(), s("c"), 10000);
+}
+
+// A window-modal chooser blocks only its own window's chain: a click into the farm's question on the
+// main window, which it leaves clickable, gives the question the keys.
+void tst_BoxKeysX11::aClickBesideAWindowModalChooser()
+{
+    OperatorWindow win;
+    win.w.setGeometry(QRect(60, 40, 900, 720));
+    win.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+    win.w.slotRecvProjectData(
+        buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+    QPointer<Dialog> question = boxShowing(&win.w, s("T100"));
+    QVERIFY(question);
+    settle(question);
+    // The chooser's own window stands apart from the main window (as the login window, the
+    // settings page's owner, does).
+    QWidget aside;
+    aside.setGeometry(QRect(1000, 60, 500, 400));
+    aside.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aside));
+    auto *chooser = new QFileDialog(&aside, s("选择目录"));
+    chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+    chooser->setWindowModality(Qt::WindowModal);
+    chooser->setGeometry(QRect(1000, 500, 560, 400));
+    chooser->open();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(chooser), 10000);
+    clickInto(question->findChild<QWidget *>(QStringLiteral("textBrowser")));
+    const QString box = s("the question");
+    QTRY_COMPARE_WITH_TIMEOUT(focusText({{box, question}, {s("the chooser"), chooser}}), box, 10000);
 }
 
 void tst_BoxKeysX11::aBoxArrivingLeavesTheKeys_data()
