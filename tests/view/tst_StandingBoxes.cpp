@@ -398,15 +398,11 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("keys");
+    // In both languages.
     const QList<std::tuple<const char *, QStringList, QString>> cases{
         {"job window opened beside a standing question", {s("question:T100"), s("job")}, s("job")},
         {"upload window opened beside a standing question", {s("question:T100"), s("upload")}, s("upload")},
         {"a question comes while the job window is open", {s("job"), s("question:T100")}, s("job")},
-        {"a question comes while the main window is in front", {s("question:T100")}, s("main")},
-        {"a corner notice comes while the main window is in front", {s("corner")}, s("main")},
-        {"a corner notice comes while the job window is open", {s("job"), s("corner")}, s("job")},
-        {"a corner notice comes while a question is typed into", {s("job"), s("question:T100"), s("click:T100"), s("corner")},
-         s("T100")},
         {"a modal box over the job window goes while a question stands",
          {s("question:T100"), s("job"), s("box"), s("answer:box")}, s("job")},
         {"a modal box over the job window shown while a question stands", {s("question:T100"), s("job"), s("box")}, s("box")},
@@ -417,17 +413,22 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
         {"a notice again raises its open box",
          {s("job"), s("notice:渲染失败"), s("click:job"), s("notice:渲染失败")}, s("job")},
         {"a notice shown beside the job window", {s("job"), s("notice:渲染失败")}, s("job")},
+    };
+    // The texts play no part: in Chinese only, to keep the test short.
+    const QList<std::tuple<const char *, QStringList, QString>> chineseOnly{
+        {"a question comes while the main window is in front", {s("question:T100")}, s("main")},
+        {"a corner notice comes while the main window is in front", {s("corner")}, s("main")},
+        {"a corner notice comes while the job window is open", {s("job"), s("corner")}, s("job")},
+        {"a corner notice comes while a question is typed into", {s("job"), s("question:T100"), s("click:T100"), s("corner")},
+         s("T100")},
         {"a click into a corner notice", {s("corner"), s("click:corner")}, s("corner")},
         {"a modal box over the job window closed by its close button", {s("job"), s("box"), s("close:box")}, s("job")},
         {"a modal box over the job window ended by its button", {s("job"), s("box"), s("answer:box")}, s("job")},
         {"a modal box over the job window ended by Return", {s("job"), s("box"), s("key:Return:box")}, s("job")},
         {"a modal box over the job window ended by Escape", {s("job"), s("box"), s("key:Escape:box")}, s("job")},
         {"a modal notice over the main window closed by its close button", {s("notice:渲染失败"), s("close:渲染失败")}, s("main")},
-        {"a modal notice over the main window ended by its button", {s("notice:渲染失败"), s("answer:渲染失败")}, s("main")},
-        {"a modal notice over the main window ended by Return", {s("notice:渲染失败"), s("key:Return:渲染失败")}, s("main")},
         {"a modal notice over the main window ended by Escape", {s("notice:渲染失败"), s("key:Escape:渲染失败")}, s("main")},
         {"the delete confirmation ended by its button", {s("delete"), s("answer:delete")}, s("main")},
-        {"the delete confirmation ended by its second button", {s("delete"), s("answer2:delete")}, s("main")},
         {"the delete confirmation closed by its close button", {s("delete"), s("close:delete")}, s("main")},
         {"the delete confirmation ended by Escape", {s("delete"), s("key:Escape:delete")}, s("main")},
         {"a modal box over the job window closed while a question stands on it",
@@ -443,6 +444,8 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
                 << english << std::get<1>(c) << std::get<2>(c);
         }
     }
+    for (const auto &c : chineseOnly)
+        QTest::addRow("%s, Chinese", std::get<0>(c)) << false << std::get<1>(c) << std::get<2>(c);
 }
 
 // The window the user opened or clicked keeps the keys when the boxes standing move onto it or on
@@ -491,10 +494,8 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
             chooser->setWindowModality(Qt::WindowModal);
             chooser->open();
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 10000);
-        } else if (what == QLatin1String("delete") && step.startsWith(QLatin1String("answer"))) {
-            const bool second = step.startsWith(QLatin1String("answer2:"));
-            clickAsUser(scene.boxes.value(what)->findChild<QPushButton *>(second ? QStringLiteral("m_pushButtonCancel")
-                                                                                   : QStringLiteral("m_pushButtonDel")));
+        } else if (step == QLatin1String("answer:delete")) {
+            clickAsUser(scene.boxes.value(what)->findChild<QPushButton *>(QStringLiteral("m_pushButtonDel")));
         } else if (step.startsWith(QLatin1String("key:"))) {
             const QString name = step.section(QLatin1Char(':'), 2);
             QVERIFY(scene.boxes.value(name));

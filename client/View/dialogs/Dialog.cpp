@@ -446,10 +446,11 @@ void Dialog::hideEvent(QHideEvent *event)
 // this box had them is read before.
 void Dialog::setVisible(bool visible)
 {
-    const bool hadKeys = !visible && isVisible() && QApplication::activeWindow() == this;
+    const bool hiding = !visible && isVisible();
+    const bool hadKeys = hiding && QApplication::activeWindow() == this;
     QDialog::setVisible(visible);
-    if (hadKeys)
-        keysHandedTo = StandingBoxes::keysBack(this);
+    if (hiding)
+        keysHandedTo = hadKeys ? StandingBoxes::keysBack(this) : nullptr;
 }
 
 // ---- boxes side by side -----------------------------------------------------------------------

@@ -575,8 +575,6 @@ QWidget *StandingBoxes::homeBeside(const Dialog *box, const QWidget *going) cons
     return nullptr;
 }
 
-// The answerable boxes standing on `going` (hidden or about to be deleted) stand on the modal box
-// still in front, or go back to their home, or to the main window; each where it stood.
 // The modal box in front once `going` is gone; null when none stands.
 Dialog *StandingBoxes::frontModal(const QWidget *going) const
 {
@@ -588,6 +586,8 @@ Dialog *StandingBoxes::frontModal(const QWidget *going) const
     return front;
 }
 
+// The answerable boxes standing on `going` (hidden or about to be deleted) stand on the modal box
+// still in front, or go back to their home, or to the main window; each where it stood.
 void StandingBoxes::handOnAnswerables(QWidget *going)
 {
     Dialog *next = frontModal(going);
