@@ -2,8 +2,8 @@
 // bypass the window manager and nothing but the client gives them the input focus: the X input
 // focus, read by the shells' window ids, when the job window opens beside a standing priority-frame
 // question, when a question or a corner notice arrives while the user types in the job window,
-// when a modal box goes, and after a click into a shell; keys typed through the server land where
-// they show.
+// when a modal box goes, and after a click into a shell (also beside a window-modal chooser); keys
+// typed through the server land where they show.
 
 #include "Form.h"
 #include "FormCreateProjectJob.h"
