@@ -1,9 +1,11 @@
 #include "Dialog.h"
 #include "FarmCluster.h"
+#include "FormFloatMessage.h"
 #include "FormLoginByOtherMsg.h"
 #include "Accelerator.h"
 #include "BusinessAddress.h"
 #include "LoginDlg.h"
+#include "Desktop.h"
 #include "Platform.h"
 #include "PluginLocator.h"
 #include "LoginHandlers.h"
@@ -88,6 +90,7 @@ private:
 private slots:
     void initTestCase();
     void loginExchange();
+    void keysAtStartInTheUserName();
     void failureStates_data();
     void failureStates();
     void captcha();
@@ -138,6 +141,45 @@ void tst_LoginDlg::loginExchange()
     QCOMPARE(logins.first().json().value(QStringLiteral("password")).toString(), md5(QStringLiteral("demo123")));
     QVERIFY(!logins.first().body.contains("demo123"));
     QCOMPARE(dlg.recvLogin().rows.size(), 1);
+    dlg.slotShutdown();
+}
+
+// At start, on a desktop without a tray, the business link's "网络连接成功" slides up in the corner:
+// the login window keeps the keys in its user-name field, so a name typed before any click lands
+// there.
+void tst_LoginDlg::keysAtStartInTheUserName()
+{
+    platform::setSystemTrayProbe([] { return false; });
+    const auto restore = qScopeGuard([] { platform::setSystemTrayProbe({}); });
+    // The corner notices shown from here on (those of the tests before stay theirs).
+    const auto cornerNotices = [] {
+        QSet<QWidget *> shown;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("floatingMessage") && top->isVisible())
+                shown << top;
+        }
+        return shown;
+    };
+    const QSet<QWidget *> before = cornerNotices();
+    Rig rig;
+    LoginDlg dlg;
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.lastTrayMessage(), QStringLiteral("网络连接成功"), 10000);
+    const QSet<QWidget *> corner = cornerNotices() - before;
+    const auto gone = qScopeGuard([&corner] { qDeleteAll(corner); });
+    QCOMPARE(corner.size(), 1);
+    QCOMPARE((*corner.cbegin())->findChild<FormFloatMessage *>()->message(), QStringLiteral("网络连接成功"));
+    // What the window system was asked to do has been done.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"));
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&dlg));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(name));
+    for (char c : {'d', 'e', 'm', 'o'})
+        QTest::keyClick(dlg.windowHandle(), c);
+    QCOMPARE(name->text(), QStringLiteral("demo"));
     dlg.slotShutdown();
 }
 

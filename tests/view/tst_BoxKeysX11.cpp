@@ -1,9 +1,14 @@
 // The keys on a real X server with no window manager (an Xvfb of the test's own), where the shells
 // bypass the window manager and nothing but the client gives them the input focus: the X input
 // focus, read by the shells' window ids, when the job window opens beside a standing priority-frame
-// question, and after a click into a shell; keys typed through the server land where they show.
+// question, when a question or a corner notice arrives while the user types in the job window,
+// when a modal box goes, and after a click into a shell (also beside a window-modal chooser); keys
+// typed through the server land where they show.
 
+#include "Form.h"
 #include "FormCreateProjectJob.h"
+#include "FormDelOrderRecord.h"
+#include "FormFloatMessage.h"
 #include "ModalAnswer.h"
 #include "OperatorWindowRig.h"
 #include "PackageHead.h"
@@ -11,7 +16,9 @@
 #include "XvfbServer.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QX11Info>
 #include <QtTest>
 
@@ -66,6 +73,16 @@ void clickAt(const QPoint &global)
     xcb_test_fake_input(connection(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(connection());
+}
+
+// A field of the main window that takes any letter (the operator's pages show no order search box).
+QLineEdit *typingField(QWidget *window)
+{
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
+        if (edit->window() == window && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && !edit->validator())
+            return edit;
+    }
+    return nullptr;
 }
 
 void clickInto(const QWidget *widget)
@@ -125,6 +142,11 @@ private slots:
     void initTestCase();
     void jobWindowBesideAStandingQuestionTakesTheKeys();
     void aClickGivesTheShellTheKeys();
+    void aClickBesideAWindowModalChooser();
+    void aBoxArrivingLeavesTheKeys_data();
+    void aBoxArrivingLeavesTheKeys();
+    void aModalBoxGoingGivesTheKeysBack_data();
+    void aModalBoxGoingGivesTheKeysBack();
 
 private:
     // The operator's window with the farm's question standing and the job window opened beside it.
@@ -156,8 +178,9 @@ void tst_BoxKeysX11::openJobBesideQuestion(Standing &st)
         buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
     st.question = boxShowing(&st.win.w, s("T100"));
     QVERIFY(st.question);
-    // Shown and activated as it first shows.
-    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(st.question), 10000);
+    // Raised by the farm, not by the user: shown without the keys.
+    settle(st.question);
+    QVERIFY(inputFocus() != windowOf(st.question));
     st.win.w.slotCommitJob_offline(st.win.tables.getProjectTable()->getProject(s("P1")), 55);
     st.job = shellOf(st.win.w.findChild<FormCreateProjectJob *>());
     QVERIFY(st.job && st.job->isVisible() && st.job->isModal());
@@ -200,6 +223,161 @@ void tst_BoxKeysX11::aClickGivesTheShellTheKeys()
     QTRY_VERIFY_WITH_TIMEOUT(st.cameras->hasFocus(), 10000);
     QVERIFY(typeLetter('c'));
     QTRY_COMPARE_WITH_TIMEOUT(st.cameras->text(), s("c"), 10000);
+}
+
+// A window-modal chooser blocks only its own window's chain: a click into the farm's question on the
+// main window, which it leaves clickable, gives the question the keys.
+void tst_BoxKeysX11::aClickBesideAWindowModalChooser()
+{
+    OperatorWindow win;
+    win.w.setGeometry(QRect(60, 40, 900, 720));
+    win.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+    win.w.slotRecvProjectData(
+        buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+    QPointer<Dialog> question = boxShowing(&win.w, s("T100"));
+    QVERIFY(question);
+    settle(question);
+    // The chooser's own window stands apart from the main window (as the login window, the
+    // settings page's owner, does).
+    QWidget aside;
+    aside.setGeometry(QRect(1000, 60, 500, 400));
+    aside.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aside));
+    auto *chooser = new QFileDialog(&aside, s("选择目录"));
+    chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+    chooser->setWindowModality(Qt::WindowModal);
+    chooser->setGeometry(QRect(1000, 500, 560, 400));
+    chooser->open();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(chooser), 10000);
+    clickInto(question->findChild<QWidget *>(QStringLiteral("textBrowser")));
+    const QString box = s("the question");
+    QTRY_COMPARE_WITH_TIMEOUT(focusText({{box, question}, {s("the chooser"), chooser}}), box, 10000);
+}
+
+void tst_BoxKeysX11::aBoxArrivingLeavesTheKeys_data()
+{
+    // Where the user types: 设置相机 of the job window (modal) or a field of the main window; what
+    // arrives: the farm's priority-frame question or a corner notice.
+    QTest::addColumn<bool>("inJob");
+    QTest::addColumn<bool>("corner");
+    QTest::newRow("the farm's question, typing in the job window") << true << false;
+    QTest::newRow("a corner notice, typing in the job window") << true << true;
+    QTest::newRow("the farm's question, typing in the main window") << false << false;
+    QTest::newRow("a corner notice, typing in the main window") << false << true;
+}
+
+// The user types into a field when a box the program raises arrives: the keys stay with the
+// field's window and the letter typed after it lands in the field.
+void tst_BoxKeysX11::aBoxArrivingLeavesTheKeys()
+{
+    QFETCH(bool, inJob);
+    QFETCH(bool, corner);
+    OperatorWindow win;
+    win.w.setGeometry(QRect(60, 40, 1160, 720));
+    win.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+    QWidget *typedIn = &win.w;
+    QLineEdit *field = nullptr;
+    if (inJob) {
+        win.w.slotCommitJob_offline(win.tables.getProjectTable()->getProject(s("P1")), 55);
+        typedIn = shellOf(win.w.findChild<FormCreateProjectJob *>());
+        QVERIFY(typedIn && typedIn->isVisible() && typedIn->isModal());
+        field = typedIn->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
+    } else {
+        win.w.activateWindow();
+        field = typingField(&win.w);
+    }
+    QVERIFY(field && field->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(typedIn), 10000);
+    field->setFocus(Qt::OtherFocusReason);
+    QVERIFY(typeLetter('a'));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), s("a"), 10000);
+    QPointer<Dialog> box;
+    const auto gone = qScopeGuard([&box] { delete box; });
+    if (corner) {
+        box = FormFloatMessage::popUp(s("Korvane消息"), s("订单已经开始渲染"));
+    } else {
+        win.w.slotRecvProjectData(
+            buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+        box = boxShowing(typedIn, s("T100"));
+    }
+    QVERIFY(box);
+    settle(box);
+    const QString window = s("the window typed in");
+    QCOMPARE(focusText({{window, typedIn}, {s("the new box"), box}}), window);
+    QVERIFY(typeLetter('c'));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), s("ac"), 10000);
+}
+
+void tst_BoxKeysX11::aModalBoxGoingGivesTheKeysBack_data()
+{
+    // A message box over the job window ("message"), a notice over the main window ("notice") or
+    // the delete confirmation over it ("delete"); ended by the title bar's close button or by a
+    // button of its page.
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("a message box over the job window, its close button") << s("message") << s("closeBtn");
+    QTest::newRow("a message box over the job window, its button") << s("message") << s("btn0");
+    QTest::newRow("a notice over the main window, its close button") << s("notice") << s("closeBtn");
+    QTest::newRow("the delete confirmation over the main window, its close button") << s("delete") << s("closeBtn");
+    QTest::newRow("the delete confirmation over the main window, its button (hidden, not closed)") << s("delete")
+                                                                                                   << s("m_pushButtonDel");
+}
+
+// A modal box that goes, by its close button or its own button, gives the keys back to the window
+// it stood over; a letter typed then lands there.
+void tst_BoxKeysX11::aModalBoxGoingGivesTheKeysBack()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, button);
+    const bool overJob = box == QLatin1String("message");
+    OperatorWindow win;
+    win.w.setGeometry(QRect(60, 40, 1160, 720));
+    win.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+    QWidget *owner = &win.w;
+    QLineEdit *field = nullptr;
+    if (overJob) {
+        win.w.slotCommitJob_offline(win.tables.getProjectTable()->getProject(s("P1")), 55);
+        owner = shellOf(win.w.findChild<FormCreateProjectJob *>());
+        QVERIFY(owner && owner->isVisible());
+        field = owner->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
+    } else {
+        win.w.activateWindow();
+        field = typingField(&win.w);
+    }
+    QVERIFY(field);
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(owner), 10000);
+    field->setFocus(Qt::OtherFocusReason);
+    QPointer<Dialog> shown;
+    if (overJob) {
+        auto *form = new Form(owner);
+        form->setBtnText(s("确定"), QString(), QString());
+        form->setText(s("请输入优先渲染帧！"));
+        shown = new Dialog(form, s("提示"), owner);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->showBoxOver(owner, true);
+    } else if (box == QLatin1String("notice")) {
+        win.w.slotDialogShowMessage1(s("提示"), s("渲染失败"), s("知道了"), 1);
+        shown = boxShowing(&win.w, s("渲染失败"));
+    } else {
+        win.w.slotShowDelOrderRecord(s("XD77"), {});
+        shown = shellOf(win.w.findChild<FormDelOrderRecord *>());
+    }
+    QVERIFY(shown && shown->isVisible() && shown->isModal());
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(shown), 10000);
+    settle(shown);
+    auto *press = shown->findChild<QWidget *>(button);
+    QVERIFY(press && press->isVisible());
+    clickInto(press);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown || !shown->isVisible(), 10000);
+    settle(nullptr);
+    const QString under = s("the window under it");
+    QTRY_COMPARE_WITH_TIMEOUT(focusText({{under, owner}, {s("the box"), shown}}), under, 10000);
+    QVERIFY(typeLetter('c'));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text().right(1), s("c"), 10000);
 }
 
 // On an X server of its own, whatever platform the test run asks for.

@@ -6,6 +6,7 @@
 #include "Dialog.h"
 #include "Form.h"
 #include "FormCreateProjectJob.h"
+#include "FormDelOrderRecord.h"
 #include "FormFloatMessage.h"
 #include "FormUploadProjectFile.h"
 #include "MainWindow.h"
@@ -17,6 +18,7 @@
 #include "StandingBoxes.h"
 #include "TextChecks.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMap>
 #include <QPushButton>
@@ -385,18 +387,22 @@ void tst_StandingBoxes::cornerNoticesStayOutOfTheLayout()
 
 void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
 {
-    // Steps as above ("notice:" the same text again brings the open box forward), "upload" (the
-    // project upload window), "box" (a message box over the job window, modal), "close:" (a box's
-    // title-bar close button), "click:" (a press into a box: the job window's camera field, a
-    // question's text); then the box that has the keys once the event loop has settled ("main" for
-    // the main window).
+    // Steps as above ("notice:" the same text again brings the open box forward; with no modal box
+    // standing a notice is modal over the main window), "upload" (the project upload window), "box"
+    // (a message box over the job window, modal), "delete" (the delete confirmation over the main
+    // window, modal, hidden by its buttons), "corner" (a corner notice, as a tray message without a
+    // tray), "chooser" (a window-modal folder chooser over a window of its own, as the settings
+    // page's), "close:" (a box's title-bar close button), "key:Return:" / "key:Escape:" (a key typed
+    // into a box), "click:" (a press into a box: the job window's camera field, a box's text); then
+    // the box that has the keys once the event loop has settled ("main" for the main window).
     QTest::addColumn<bool>("english");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("keys");
+    // In both languages.
     const QList<std::tuple<const char *, QStringList, QString>> cases{
         {"job window opened beside a standing question", {s("question:T100"), s("job")}, s("job")},
         {"upload window opened beside a standing question", {s("question:T100"), s("upload")}, s("upload")},
-        {"a question comes while the job window is open: shown and activated", {s("job"), s("question:T100")}, s("T100")},
+        {"a question comes while the job window is open", {s("job"), s("question:T100")}, s("job")},
         {"a modal box over the job window goes while a question stands",
          {s("question:T100"), s("job"), s("box"), s("answer:box")}, s("job")},
         {"a modal box over the job window shown while a question stands", {s("question:T100"), s("job"), s("box")}, s("box")},
@@ -406,7 +412,31 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
         {"a click into a question standing on the job window", {s("question:T100"), s("job"), s("click:T100")}, s("T100")},
         {"a notice again raises its open box",
          {s("job"), s("notice:渲染失败"), s("click:job"), s("notice:渲染失败")}, s("job")},
-        {"a notice shown beside the job window: shown and activated", {s("job"), s("notice:渲染失败")}, s("渲染失败")},
+        {"a notice shown beside the job window", {s("job"), s("notice:渲染失败")}, s("job")},
+    };
+    // The texts play no part: in Chinese only, to keep the test short.
+    const QList<std::tuple<const char *, QStringList, QString>> chineseOnly{
+        {"a question comes while the main window is in front", {s("question:T100")}, s("main")},
+        {"a corner notice comes while the main window is in front", {s("corner")}, s("main")},
+        {"a corner notice comes while the job window is open", {s("job"), s("corner")}, s("job")},
+        {"a corner notice comes while a question is typed into", {s("job"), s("question:T100"), s("click:T100"), s("corner")},
+         s("T100")},
+        {"a click into a corner notice", {s("corner"), s("click:corner")}, s("corner")},
+        {"a modal box over the job window closed by its close button", {s("job"), s("box"), s("close:box")}, s("job")},
+        {"a modal box over the job window ended by its button", {s("job"), s("box"), s("answer:box")}, s("job")},
+        {"a modal box over the job window ended by Return", {s("job"), s("box"), s("key:Return:box")}, s("job")},
+        {"a modal box over the job window ended by Escape", {s("job"), s("box"), s("key:Escape:box")}, s("job")},
+        {"a modal notice over the main window closed by its close button", {s("notice:渲染失败"), s("close:渲染失败")}, s("main")},
+        {"a modal notice over the main window ended by Escape", {s("notice:渲染失败"), s("key:Escape:渲染失败")}, s("main")},
+        {"the delete confirmation ended by its button", {s("delete"), s("answer:delete")}, s("main")},
+        {"the delete confirmation closed by its close button", {s("delete"), s("close:delete")}, s("main")},
+        {"the delete confirmation ended by Escape", {s("delete"), s("key:Escape:delete")}, s("main")},
+        {"a modal box over the job window closed while a question stands on it",
+         {s("question:T100"), s("job"), s("box"), s("close:box")}, s("job")},
+        {"a click into a question beside a window-modal chooser", {s("question:T100"), s("chooser"), s("click:T100")},
+         s("T100")},
+        {"a click into a corner notice beside a window-modal chooser", {s("chooser"), s("corner"), s("click:corner")},
+         s("corner")},
     };
     for (bool english : {false, true}) {
         for (const auto &c : cases) {
@@ -414,12 +444,15 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
                 << english << std::get<1>(c) << std::get<2>(c);
         }
     }
+    for (const auto &c : chineseOnly)
+        QTest::addRow("%s, Chinese", std::get<0>(c)) << false << std::get<1>(c) << std::get<2>(c);
 }
 
 // The window the user opened or clicked keeps the keys when the boxes standing move onto it or on
-// from it; a box takes them as it first shows (not modal: shown and activated) or when clicked.
-// The offscreen platform activates every window it shows, so the state is read once the event loop
-// has nothing left to do, not at the moment of a show.
+// from it and when a box the program raises (a question, a notice beside a modal box, a corner
+// notice) shows; a modal box takes them as it shows and gives them back as it goes, whichever way;
+// a box takes them when clicked. The offscreen platform activates every window it shows, so the
+// state is read once the event loop has nothing left to do, not at the moment of a show.
 void tst_StandingBoxes::keysStayWhereTheUserTypes()
 {
     QFETCH(bool, english);
@@ -428,6 +461,12 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
     QVERIFY(speak(english));
     const auto quiet = qScopeGuard([this] { QCoreApplication::removeTranslator(&m_translator); });
     Scene scene;
+    // Made here, they go with the row: the corner notice has no parent, the chooser's window stands
+    // apart from the main window (as the login window, the settings page's owner, does).
+    QWidget aside;
+    aside.setGeometry(QRect(900, 60, 300, 200));
+    QPointer<Dialog> corner;
+    const auto gone = qScopeGuard([&corner] { delete corner; });
     scene.win.w.setGeometry(QRect(60, 40, 1160, 720));
     scene.win.w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&scene.win.w));
@@ -439,7 +478,31 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
     };
     for (const QString &step : qAsConst(steps)) {
         const QString what = step.section(QLatin1Char(':'), 1);
-        if (step == QLatin1String("box")) {
+        if (step == QLatin1String("delete")) {
+            scene.win.w.slotShowDelOrderRecord(s("XD77"), {});
+            scene.boxes.insert(step, shellOf(scene.win.w.findChild<FormDelOrderRecord *>()));
+            QVERIFY(scene.boxes.value(step) && scene.boxes.value(step)->isModal());
+        } else if (step == QLatin1String("corner")) {
+            corner = FormFloatMessage::popUp(s("Korvane消息"), s("订单已经开始渲染"));
+            scene.boxes.insert(step, corner);
+        } else if (step == QLatin1String("chooser")) {
+            aside.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&aside));
+            auto *chooser = new QFileDialog(&aside, s("选择目录"));
+            chooser->setAttribute(Qt::WA_DeleteOnClose);
+            chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+            chooser->setWindowModality(Qt::WindowModal);
+            chooser->open();
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 10000);
+        } else if (step == QLatin1String("answer:delete")) {
+            clickAsUser(scene.boxes.value(what)->findChild<QPushButton *>(QStringLiteral("m_pushButtonDel")));
+        } else if (step.startsWith(QLatin1String("key:"))) {
+            const QString name = step.section(QLatin1Char(':'), 2);
+            QVERIFY(scene.boxes.value(name));
+            // The press ends the box (the release would reach a window on its way out).
+            QTest::keyPress(scene.boxes.value(name)->windowHandle(),
+                            step.section(QLatin1Char(':'), 1) == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+        } else if (step == QLatin1String("box")) {
             QWidget *job = scene.boxes.value(s("job"));
             QVERIFY(job);
             auto *form = new Form(job);
@@ -455,8 +518,9 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
         } else if (step.startsWith(QLatin1String("click:"))) {
             Dialog *box = scene.boxes.value(what);
             QVERIFY(box);
-            QWidget *into = what == QLatin1String("job") ? box->findChild<QWidget *>(QStringLiteral("m_lineEditCameras"))
-                                                         : box->findChild<QWidget *>(QStringLiteral("textBrowser"));
+            QWidget *into = what == QLatin1String("job")      ? box->findChild<QWidget *>(QStringLiteral("m_lineEditCameras"))
+                            : what == QLatin1String("corner") ? box->findChild<QWidget *>(QStringLiteral("label_Msg"))
+                                                              : box->findChild<QWidget *>(QStringLiteral("textBrowser"));
             QVERIFY(into);
             QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier, into->mapTo(box, into->rect().center()));
         } else {

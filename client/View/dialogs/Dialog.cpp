@@ -7,6 +7,7 @@
 #include "StandingBoxes.h"
 #include "ui_Dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -187,6 +188,7 @@ int Dialog::execDialog()
 void Dialog::showingStep(bool isModal)
 {
     if (isModal) {
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
         setModal(true);
         fitTranslucency();
         setWindowFlags(modalFlags);
@@ -197,6 +199,22 @@ void Dialog::showingStep(bool isModal)
         show();
         activateWindow();
     }
+}
+
+// A box the program raises by itself (not modal): shown and raised, and the keys stay where the
+// user types, in a window of the client or of another program; a click gives them to the box. A
+// platform that activates every window it shows has them handed back to the window that had them.
+void Dialog::showKeepingKeys()
+{
+    QWidget *keys = QApplication::activeWindow();
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    if (keys && keys != this && keys->isVisible())
+        keys->activateWindow();
 }
 
 void Dialog::showDialogCenter(bool isModal)
@@ -241,8 +259,7 @@ void Dialog::showInCorner(int lift)
     // lift: the height of the notices already standing in the corner, which this one goes above.
     const int bottom = workHeight - qMax(0, lift);
     move(screenWidth - w, bottom - h);
-    show();
-    activateWindow();
+    showKeepingKeys();
 
     auto *animation = new QPropertyAnimation(this, "geometry", this);
     animation->setDuration(200);
@@ -285,6 +302,9 @@ void Dialog::on_closeBtn_clicked()
     result = form ? form->getResult() : -1;
     hide();
     activateWindow();
+    // The hidden box asked for the keys above: they go where the hiding gave them.
+    if (keysHandedTo && keysHandedTo->isVisible())
+        keysHandedTo->activateWindow();
     emit signalEnded(result);
     // A message shown without waiting is deleted when it goes, whichever way it is closed.
     if (deleteOnClose || testAttribute(Qt::WA_DeleteOnClose))
@@ -421,6 +441,18 @@ void Dialog::hideEvent(QHideEvent *event)
     StandingBoxes::hidden(this);
 }
 
+// Every way a box ends passes here (its buttons hide or close it, ✕, Return, Escape): one that had
+// the keys gives them back. The framework lets go of the active window as it hides, so whether
+// this box had them is read before.
+void Dialog::setVisible(bool visible)
+{
+    const bool hiding = !visible && isVisible();
+    const bool hadKeys = hiding && QApplication::activeWindow() == this;
+    QDialog::setVisible(visible);
+    if (hiding)
+        keysHandedTo = hadKeys ? StandingBoxes::keysBack(this) : nullptr;
+}
+
 // ---- boxes side by side -----------------------------------------------------------------------
 
 void Dialog::setAnswerableBesideModal(bool on)
@@ -437,7 +469,10 @@ void Dialog::showBoxOver(QWidget *owner, bool isModal)
         StandingBoxes::standInFrontOfModal(this);
     if (!isModal && !(windowFlags() & Qt::Window))
         setWindowFlags(modalFlags);   // a window of its own, not a part of its parent
-    showingStep(isModal);
+    if (isModal)
+        showingStep(true);
+    else
+        showKeepingKeys();
     setShadow();
     StandingBoxes::place(this, owner ? owner->window() : nullptr);
     raise();

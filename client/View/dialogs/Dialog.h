@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 class Form;
@@ -33,6 +34,9 @@ public:
     Dialog(Form *messagePage, const QString &title, QWidget *parent = nullptr);
     ~Dialog() override;
 
+    // Hiding with the keys gives them back (to the modal box still in front, else to the owner).
+    void setVisible(bool visible) override;
+
     void setTitle(const QString &title);
     QString getTitle() const;
     void hideTitleBar();
@@ -42,6 +46,7 @@ public:
     void showDialogCenter(bool isModal);
     void showDialogCenterOf(bool isModal, int x, int y, int width, int height);
     void moveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
+    // The corner notice: raised without taking the keys.
     void showInCorner(int lift = 0);
 
     void setShadow();
@@ -59,7 +64,8 @@ public:
     void setPlacedBesideBoxes(bool on) { besideBoxes = on; }
     bool isPlacedBesideBoxes() const { return besideBoxes; }
     // A message box or a question over the owner's window, modal or not: centred over it, or at the
-    // free place nearest to that beside the boxes standing there, none of which moves.
+    // free place nearest to that beside the boxes standing there, none of which moves. A modal box
+    // takes the keys as it shows; one that is not is raised and leaves them where the user types.
     void showBoxOver(QWidget *owner, bool isModal);
     // A message box, or a question the user may answer beside a modal box.
     bool isBox() const { return form || answerable; }
@@ -108,6 +114,7 @@ protected:
 private:
     void build(QWidget *page, const QString &title);
     void showingStep(bool isModal);
+    void showKeepingKeys();
     bool startEdgeResize(const QPoint &pos);
     void fitTranslucency();
 
@@ -126,4 +133,7 @@ private:
     bool answerable = false;
     bool besideBoxes = false;
     QWidget *veil = nullptr;
+    // Where the keys went as this box last hid (it had them): the window it stood over, or the
+    // modal box still in front.
+    QPointer<QWidget> keysHandedTo;
 };

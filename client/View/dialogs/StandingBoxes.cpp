@@ -90,7 +90,9 @@ void sortUnique(QList<int> &values)
 }
 
 // Without a window manager nothing gives a shell the keys when it is clicked (the shells bypass it):
-// a press on a shell that no modal box blocks does, so that the user types where they click.
+// a press on a shell does, so that the user types where they click. The framework holds back the
+// presses on a window a modal box blocks, so every press that reaches a shell may give it the keys
+// (also a box left clickable beside a window-modal chooser).
 class KeysOnPress final : public QObject
 {
 public:
@@ -106,10 +108,7 @@ protected:
         if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
             return false;
         auto *shell = qobject_cast<Dialog *>(static_cast<QWidget *>(watched)->window());
-        if (!shell || !shell->isWindow() || shell->isActiveWindow())
-            return false;
-        const QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || isWithin(shell, modal))
+        if (shell && shell->isWindow() && !shell->isActiveWindow())
             shell->activateWindow();
         return false;
     }
@@ -387,6 +386,23 @@ void StandingBoxes::hidden(Dialog *shell)
     self.scheduleVeils();
 }
 
+QWidget *StandingBoxes::keysBack(Dialog *shell)
+{
+    StandingBoxes &self = instance();
+    // A box moved onto another window is shown again and leaves the keys where they were.
+    if (!shell->isWindow() || shell == self.m_moving)
+        return nullptr;
+    QWidget *keys = self.frontModal(shell);
+    if (!keys && shell->parentWidget()) {
+        QWidget *owner = shell->parentWidget()->window();
+        if (owner != shell && owner->isVisible())
+            keys = owner;
+    }
+    if (keys)
+        keys->activateWindow();
+    return keys;
+}
+
 void StandingBoxes::keepHome(Dialog *box)
 {
     QPointer<QWidget> &home = instance().m_homes[box];
@@ -559,15 +575,22 @@ QWidget *StandingBoxes::homeBeside(const Dialog *box, const QWidget *going) cons
     return nullptr;
 }
 
+// The modal box in front once `going` is gone; null when none stands.
+Dialog *StandingBoxes::frontModal(const QWidget *going) const
+{
+    Dialog *front = nullptr;
+    for (const QPointer<Dialog> &m : qAsConst(m_modal)) {
+        if (m && m != going && m->isVisible() && !isWithin(m, going))
+            front = m;
+    }
+    return front;
+}
+
 // The answerable boxes standing on `going` (hidden or about to be deleted) stand on the modal box
 // still in front, or go back to their home, or to the main window; each where it stood.
 void StandingBoxes::handOnAnswerables(QWidget *going)
 {
-    Dialog *next = nullptr;
-    for (const QPointer<Dialog> &m : qAsConst(m_modal)) {
-        if (m && m != going && m->isVisible() && !isWithin(m, going))
-            next = m;
-    }
+    Dialog *next = frontModal(going);
     // The keys go where they go when a modal box closes: to the modal box still in front, else to
     // the window the box stood over, never to the boxes handed on.
     QWidget *keys = next;
@@ -594,7 +617,10 @@ void StandingBoxes::standOn(Dialog *box, QWidget *host, QWidget *keys)
         return;
     const QPoint place = box->pos();
     const bool shown = box->isVisible();
+    const QPointer<Dialog> moving = m_moving;
+    m_moving = box;
     box->setParent(host, box->windowFlags());
+    m_moving = moving;
     box->move(place);
     if (host != m_homes.value(box))
         host->installEventFilter(this);

@@ -13,8 +13,11 @@
 // window (a job or batch window) leaves each of that window's buttons wholly covered or wholly
 // clear. The corner notices (neither boxes nor windows beside them) are no part of it.
 //
-// Keys: a box moved onto a window or on from it is raised, not activated; the window the user
-// typed in keeps the keys. A press on a shell that no modal box blocks gives it the keys.
+// Keys: a box the program raises by itself, not modal (a question, a notice, a corner notice), and a
+// box moved onto a window or on from it are raised, not activated; the window the user types in
+// keeps the keys. A modal box takes them as it shows; a shell that goes with the keys gives them to
+// the modal box still in front, else to the window it stood over. A press that reaches a shell
+// gives it the keys.
 
 #include <QHash>
 #include <QList>
@@ -81,6 +84,9 @@ public:
     static void gone(Dialog *shell);
     static void shown(Dialog *shell);
     static void hidden(Dialog *shell);
+    // A shell that went with the keys gives them to the modal box still in front, else to the
+    // window it stood over; returns where they went (null: nowhere to give them).
+    static QWidget *keysBack(Dialog *shell);
     // A box the user may answer beside a modal box keeps its parent as its home.
     static void keepHome(Dialog *box);
     // Such a box shown while a modal box stands becomes a window of that box, or it is blocked.
@@ -106,6 +112,7 @@ private:
                                const QRect &screen);
     QList<Standing_c> standingBeside(const QList<Dialog *> &group, const QWidget *owner, const QRect &screen) const;
     void standOn(Dialog *box, QWidget *host, QWidget *keys);
+    Dialog *frontModal(const QWidget *going) const;
     void handOnAnswerables(QWidget *going);
     void takeAnswerables(Dialog *modal);
     void markPlaced(Dialog *box);
@@ -117,6 +124,7 @@ private:
     QHash<const Dialog *, QPointer<QWidget>> m_homes;
     QSet<const Dialog *> m_placedThisTurn;
     QPointer<QWidget> m_lastHome;
+    QPointer<Dialog> m_moving;                      // being moved onto another window (hidden by it)
     QRect m_screenArea;
     bool m_turnDue = false;
     bool m_veilsDue = false;

@@ -222,8 +222,8 @@ void ProjectMode::onPriorityFramesDone(const Reply_c &reply)
     // Without modality, so that the window and the other questions stay usable; in front of a
     // modal box that stands (it would block the question otherwise), clear of the other boxes.
     dialog->setAnswerableBesideModal(true);
+    // Raised without the keys: the user may be typing in another window; a click gives them.
     dialog->showBoxOver(parent, false);
-    dialog->activateWindow();   // no window manager gives a bypassing box the keyboard
 }
 
 void ProjectMode::onContinueChoiceReply(const Reply_c &reply)
