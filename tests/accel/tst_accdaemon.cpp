@@ -281,34 +281,14 @@ void TestAccDaemon::anotherUsersListenerIsNoDriver()
     squat::SocketBase base;
     QVERIFY(base.isValid());
     const std::string path = QFile::encodeName(base.path()).toStdString() + "/BrannicAcc.sock";
-    int ready[2];
-    QCOMPARE(::pipe(ready), 0);
-    const pid_t listener = ::fork();
-    if (listener == 0) { // listens (as the other user) and waits to be ended
-        ::close(ready[0]);
-        if (otherUser && (::setgroups(0, nullptr) != 0 || ::setgid(squat::kOtherGid) != 0 || ::setuid(squat::kOtherUid) != 0))
-            ::_exit(3);
+    const squat::HeldByAnotherProcess listener(otherUser, [&path] {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0)
-            ::_exit(4);
-        (void)!::write(ready[1], "1", 1);
-        for (;;)
-            ::pause();
-    }
-    QVERIFY(listener > 0);
-    ::close(ready[1]);
-    pollfd wait{ready[0], POLLIN, 0};
-    char byte = 0;
-    const bool listening = ::poll(&wait, 1, 5000) == 1 && ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    auto endListener = qScopeGuard([listener] {
-        ::kill(listener, SIGKILL);
-        ::waitpid(listener, nullptr, 0);
+        return fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(fd, 4) == 0;
     });
-    QVERIFY2(listening, "the listener did not start");
+    QVERIFY2(listener.ready(), "the listener did not start");
     const int fd = platform::acc::DaemonDevice::connectTo(path, 1000);
     if (fd >= 0)
         ::close(fd);

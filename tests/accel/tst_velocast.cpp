@@ -548,31 +548,11 @@ void TestVelocast::lockHeldByAnotherUserInItsOwnFolder()
     QString why;
     QVERIFY2(base.make(folder, squat::Kind::OwnFolder0777, &why), qPrintable(why));
     const QByteArray lock = QFile::encodeName(folder + QStringLiteral("/Brannic-Accelerator-Exclusive.lock"));
-    int ready[2];
-    QCOMPARE(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) { // the other user: lock, say so, wait to be ended
-        ::close(ready[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(squat::kOtherGid) != 0 || ::setuid(squat::kOtherUid) != 0)
-            ::_exit(3);
+    const squat::HeldByAnotherProcess holder(true, [&lock] {
         const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
-            ::_exit(4);
-        (void)!::write(ready[1], "1", 1);
-        for (;;)
-            ::pause();
-    }
-    QVERIFY(holder > 0);
-    ::close(ready[1]);
-    pollfd wait{ready[0], POLLIN, 0};
-    char byte = 0;
-    const bool locked = ::poll(&wait, 1, 5000) == 1 && ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    auto endHolder = qScopeGuard([holder] {
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
     });
-    QVERIFY2(locked, "the other user's process did not lock the file");
+    QVERIFY2(holder.ready(), "the other user's process did not lock the file");
     QCOMPARE(squat::ownerOf(QFile::decodeName(lock)), qint64(squat::kOtherUid));
 
     const QString runtime = env->root() + QLatin1Char('/') + QString(qMax(0, 120 - env->root().size()), QLatin1Char('r'));

@@ -62,7 +62,7 @@ int serveChild(int argc, char **argv)
 // as root), then listens until its parent ends it, 20 s at the latest.
 int serveAsOtherChild(int argc, char **argv)
 {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(squat::kOtherGid) != 0 || ::setuid(squat::kOtherUid) != 0) {
+    if (!squat::becomeOtherUser()) {
         std::fprintf(stderr, "cannot become uid %u: %s\n", unsigned(squat::kOtherUid), std::strerror(errno));
         return 3;
     }

@@ -1,8 +1,9 @@
 #include "WorkerThread.h"
 
+#include "ChildRun.h"
+
 #include <QAbstractEventDispatcher>
 #include <QPointer>
-#include <QProcess>
 #include <QSemaphore>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -354,21 +355,11 @@ void tst_WorkerThread::destructorPastItsBoundEndsTheProcess_data()
 void tst_WorkerThread::destructorPastItsBoundEndsTheProcess()
 {
     QFETCH(QByteArray, kind);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kHeldChildVariable), QString::fromLatin1(kind));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(child.waitForStarted(20000));
-    const bool ended = child.waitForFinished(60000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(20000);
-    }
-    const QString err = QString::fromUtf8(child.readAllStandardError());
-    QVERIFY2(ended, "the held thread's destructor did not end");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 1);
+    const ChildEnd_c end = runThisProgramWith(kHeldChildVariable, QString::fromLatin1(kind));
+    const QString &err = end.err;
+    QVERIFY2(end.ended, "the held thread's destructor did not end");
+    QCOMPARE(end.status, QProcess::NormalExit);
+    QCOMPARE(end.code, 1);
     QVERIFY2(err.contains(QStringLiteral("线程未能按时结束：held")), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("线程仍在运行，进程结束：held")), qPrintable(err));
 }

@@ -1,11 +1,11 @@
 // The client's one-piece-of-work threads (the workbook import, the folder scan) deleted while
 // their work is stuck: one stop bound, then the process ends (logged), never a second wait.
 
+#include "ChildRun.h"
 #include "GetFilesFromFolderThread.h"
 #include "HeldThread.h"
 #include "MayaJobImportThread.h"
 
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -54,23 +54,12 @@ void tst_JobThreads::deletedPastItsBoundEndsAfterOneBound_data()
 void tst_JobThreads::deletedPastItsBoundEndsAfterOneBound()
 {
     QFETCH(QString, name);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), name);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(child.waitForStarted(20000));
-    const bool ended = child.waitForFinished(60000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(20000);
-    }
-    const QString err = QString::fromUtf8(child.readAllStandardError());
-    QVERIFY2(ended, "the held thread's destructor did not end");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 1);
-    QCOMPARE(err.count(QStringLiteral("线程未能按时结束：") + name), 1);
-    QCOMPARE(err.count(QStringLiteral("线程仍在运行，进程结束：") + name), 1);
+    const ChildEnd_c end = runThisProgramWith(kChildVariable, name);
+    QVERIFY2(end.ended, "the held thread's destructor did not end");
+    QCOMPARE(end.status, QProcess::NormalExit);
+    QCOMPARE(end.code, 1);
+    QCOMPARE(end.err.count(QStringLiteral("线程未能按时结束：") + name), 1);
+    QCOMPARE(end.err.count(QStringLiteral("线程仍在运行，进程结束：") + name), 1);
 }
 
 int main(int argc, char **argv)

@@ -13,9 +13,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace squat {
@@ -54,6 +59,56 @@ inline bool needsOtherUser(Kind kind)
         if ((needed) && !squat::otherUserMissing().isEmpty())                                          \
             QSKIP(qPrintable(squat::otherUserMissing()));                                              \
     } while (false)
+
+// In a child process: becomes the other user for good (needs root).
+inline bool becomeOtherUser()
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kOtherGid) == 0 && ::setuid(kOtherUid) == 0;
+}
+
+// A child process that holds something as another local user (or as this one, otherUser false):
+// hold() sets it up (a listener, a lock) and says whether it could; the child then stays until this
+// object goes. ready() is false when it did not get there within 5 s.
+class HeldByAnotherProcess
+{
+public:
+    HeldByAnotherProcess(bool otherUser, const std::function<bool()> &hold)
+    {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(pipeEnds[0]);
+            if (otherUser && !becomeOtherUser())
+                ::_exit(3);
+            if (!hold())
+                ::_exit(4);
+            (void)!::write(pipeEnds[1], "1", 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(pipeEnds[1]);
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        char byte = 0;
+        m_ready = m_pid > 0 && ::poll(&wait, 1, 5000) == 1 && ::read(pipeEnds[0], &byte, 1) == 1;
+        ::close(pipeEnds[0]);
+    }
+    ~HeldByAnotherProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    HeldByAnotherProcess(const HeldByAnotherProcess &) = delete;
+    HeldByAnotherProcess &operator=(const HeldByAnotherProcess &) = delete;
+    bool ready() const { return m_ready; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
 
 inline int modeOf(const QString &path)
 {

@@ -87,12 +87,22 @@ private slots:
 private:
     // Installs the English texts, or (for Chinese) nothing; false when they cannot be read.
     bool speak(bool english);
+    // speak(), and the client's language setting to match, for a window that reads it.
+    bool speakAsTheClient(bool english);
     QTranslator m_translator;
 };
 
 bool tst_NothingCut::speak(bool english)
 {
     return ::speak(m_translator, english, QStringLiteral(KORVANE_QM));
+}
+
+bool tst_NothingCut::speakAsTheClient(bool english)
+{
+    if (english)
+        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("Language"),
+                                 QStringLiteral("en-us"));
+    return speak(english);
 }
 
 void tst_NothingCut::openerBoxShowsTheWholeAddress_data()
@@ -184,11 +194,8 @@ void tst_NothingCut::collapseButtonInsideTheWindow()
     QFETCH(bool, english);
     QFETCH(QSize, size);
     TempEnv env;
-    QVERIFY(speak(english));
+    QVERIFY(speakAsTheClient(english));
     auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_translator); });
-    if (english)
-        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("Language"),
-                                 QStringLiteral("en-us"));
     MainWindow w;
     Ui::MainWindow *ui = w.form();
     w.resize(size);
@@ -269,11 +276,8 @@ void tst_NothingCut::orderListWithoutSideScrollBar()
     QFETCH(bool, english);
     QFETCH(QSize, size);
     TempEnv env;
-    QVERIFY(speak(english));
+    QVERIFY(speakAsTheClient(english));
     auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_translator); });
-    if (english)
-        platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("Language"),
-                                 QStringLiteral("en-us"));
     MainWindow w;
     auto *page = w.findChild<FormOrderList_online *>();
     QVERIFY(page);
