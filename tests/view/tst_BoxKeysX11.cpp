@@ -133,6 +133,31 @@ void settle(const QWidget *shown)
         QVERIFY(QTest::qWaitForWindowExposed(shown->windowHandle()));
 }
 
+// The operator's window shown on the screen, width wide.
+bool showOperatorWindow(OperatorWindow &win, int width = 1160)
+{
+    win.w.setGeometry(QRect(60, 40, width, 720));
+    win.w.show();
+    return QTest::qWaitForWindowExposed(&win.w);
+}
+
+// The farm's priority-frame question pushed to the window; the box it raised over `over`.
+Dialog *pushFarmQuestion(OperatorWindow &win, QWidget *over)
+{
+    win.w.slotRecvProjectData(
+        buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+    return boxShowing(over, s("T100"));
+}
+
+// The job window the user opens on P1's scene; its 设置相机 into *cameras.
+Dialog *openJobWindow(OperatorWindow &win, QLineEdit **cameras)
+{
+    win.w.slotCommitJob_offline(win.tables.getProjectTable()->getProject(s("P1")), 55);
+    Dialog *job = shellOf(win.w.findChild<FormCreateProjectJob *>());
+    *cameras = job ? job->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras")) : nullptr;
+    return job;
+}
+
 } // namespace
 
 class tst_BoxKeysX11 : public QObject
@@ -171,24 +196,18 @@ void tst_BoxKeysX11::initTestCase()
 
 void tst_BoxKeysX11::openJobBesideQuestion(Standing &st)
 {
-    st.win.w.setGeometry(QRect(60, 40, 1160, 720));
-    st.win.w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&st.win.w));
-    st.win.w.slotRecvProjectData(
-        buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
-    st.question = boxShowing(&st.win.w, s("T100"));
+    QVERIFY(showOperatorWindow(st.win));
+    st.question = pushFarmQuestion(st.win, &st.win.w);
     QVERIFY(st.question);
     // Raised by the farm, not by the user: shown without the keys.
     settle(st.question);
     QVERIFY(inputFocus() != windowOf(st.question));
-    st.win.w.slotCommitJob_offline(st.win.tables.getProjectTable()->getProject(s("P1")), 55);
-    st.job = shellOf(st.win.w.findChild<FormCreateProjectJob *>());
+    st.job = openJobWindow(st.win, &st.cameras);
     QVERIFY(st.job && st.job->isVisible() && st.job->isModal());
     // The question moves onto the job window (it stays answerable in front of it), shown anew.
     QTRY_VERIFY_WITH_TIMEOUT(st.question && st.question->parentWidget() == st.job, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(StandingBoxes::isStanding(st.question), 10000);
     settle(st.question);
-    st.cameras = st.job->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
     QVERIFY(st.cameras);
 }
 
@@ -230,12 +249,8 @@ void tst_BoxKeysX11::aClickGivesTheShellTheKeys()
 void tst_BoxKeysX11::aClickBesideAWindowModalChooser()
 {
     OperatorWindow win;
-    win.w.setGeometry(QRect(60, 40, 900, 720));
-    win.w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
-    win.w.slotRecvProjectData(
-        buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
-    QPointer<Dialog> question = boxShowing(&win.w, s("T100"));
+    QVERIFY(showOperatorWindow(win, 900));
+    QPointer<Dialog> question = pushFarmQuestion(win, &win.w);
     QVERIFY(question);
     settle(question);
     // The chooser's own window stands apart from the main window (as the login window, the
@@ -275,16 +290,12 @@ void tst_BoxKeysX11::aBoxArrivingLeavesTheKeys()
     QFETCH(bool, inJob);
     QFETCH(bool, corner);
     OperatorWindow win;
-    win.w.setGeometry(QRect(60, 40, 1160, 720));
-    win.w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+    QVERIFY(showOperatorWindow(win));
     QWidget *typedIn = &win.w;
     QLineEdit *field = nullptr;
     if (inJob) {
-        win.w.slotCommitJob_offline(win.tables.getProjectTable()->getProject(s("P1")), 55);
-        typedIn = shellOf(win.w.findChild<FormCreateProjectJob *>());
+        typedIn = openJobWindow(win, &field);
         QVERIFY(typedIn && typedIn->isVisible() && typedIn->isModal());
-        field = typedIn->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
     } else {
         win.w.activateWindow();
         field = typingField(&win.w);
@@ -299,9 +310,7 @@ void tst_BoxKeysX11::aBoxArrivingLeavesTheKeys()
     if (corner) {
         box = FormFloatMessage::popUp(s("Korvane消息"), s("订单已经开始渲染"));
     } else {
-        win.w.slotRecvProjectData(
-            buildReplyPacket(0, 0, 247, 872, 0, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
-        box = boxShowing(typedIn, s("T100"));
+        box = pushFarmQuestion(win, typedIn);
     }
     QVERIFY(box);
     settle(box);
@@ -334,16 +343,12 @@ void tst_BoxKeysX11::aModalBoxGoingGivesTheKeysBack()
     QFETCH(QString, button);
     const bool overJob = box == QLatin1String("message");
     OperatorWindow win;
-    win.w.setGeometry(QRect(60, 40, 1160, 720));
-    win.w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+    QVERIFY(showOperatorWindow(win));
     QWidget *owner = &win.w;
     QLineEdit *field = nullptr;
     if (overJob) {
-        win.w.slotCommitJob_offline(win.tables.getProjectTable()->getProject(s("P1")), 55);
-        owner = shellOf(win.w.findChild<FormCreateProjectJob *>());
+        owner = openJobWindow(win, &field);
         QVERIFY(owner && owner->isVisible());
-        field = owner->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
     } else {
         win.w.activateWindow();
         field = typingField(&win.w);
