@@ -158,6 +158,17 @@ Dialog *openJobWindow(OperatorWindow &win, QLineEdit **cameras)
     return job;
 }
 
+// Where the user types: the job window's 设置相机 (inJob) or a field of the main window. The
+// window into which the keys should go; its field into *field.
+QWidget *openWhereTheUserTypes(OperatorWindow &win, bool inJob, QLineEdit **field)
+{
+    if (inJob)
+        return openJobWindow(win, field);
+    win.w.activateWindow();
+    *field = typingField(&win.w);
+    return &win.w;
+}
+
 } // namespace
 
 class tst_BoxKeysX11 : public QObject
@@ -291,15 +302,9 @@ void tst_BoxKeysX11::aBoxArrivingLeavesTheKeys()
     QFETCH(bool, corner);
     OperatorWindow win;
     QVERIFY(showOperatorWindow(win));
-    QWidget *typedIn = &win.w;
     QLineEdit *field = nullptr;
-    if (inJob) {
-        typedIn = openJobWindow(win, &field);
-        QVERIFY(typedIn && typedIn->isVisible() && typedIn->isModal());
-    } else {
-        win.w.activateWindow();
-        field = typingField(&win.w);
-    }
+    QWidget *typedIn = openWhereTheUserTypes(win, inJob, &field);
+    QVERIFY(typedIn && typedIn->isVisible() && (!inJob || typedIn->isModal()));
     QVERIFY(field && field->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(typedIn), 10000);
     field->setFocus(Qt::OtherFocusReason);
@@ -344,15 +349,9 @@ void tst_BoxKeysX11::aModalBoxGoingGivesTheKeysBack()
     const bool overJob = box == QLatin1String("message");
     OperatorWindow win;
     QVERIFY(showOperatorWindow(win));
-    QWidget *owner = &win.w;
     QLineEdit *field = nullptr;
-    if (overJob) {
-        owner = openJobWindow(win, &field);
-        QVERIFY(owner && owner->isVisible());
-    } else {
-        win.w.activateWindow();
-        field = typingField(&win.w);
-    }
+    QWidget *owner = openWhereTheUserTypes(win, overJob, &field);
+    QVERIFY(owner && owner->isVisible());
     QVERIFY(field);
     QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(owner), 10000);
     field->setFocus(Qt::OtherFocusReason);
