@@ -18,6 +18,7 @@
 #include "CTrayNotifyWnd.h"
 #include "CWinEnum.h"
 #include "CWinWaitableSet.h"
+#include "PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,12 +82,15 @@ namespace {
 
 // The lock file, this user's own. What another user left under its name while the folder was
 // open to everyone (a file they may hold locked, a link) is removed first: the folder is this
-// user's alone by now, so nothing comes back. Never opened through a link.
-int openLockFile(const std::string &path)
+// user's alone by now, so nothing comes back. Never opened through a link. A plain user cannot
+// even open another user's 0600 file: that one goes too, but only from a folder checked (not
+// through a link) to be this user's private one.
+int openLockFile(const std::string &folder, const std::string &path)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != ELOOP)
+        const int error = errno;
+        if (fd < 0 && error != ELOOP && !(error == EACCES && platform::isPrivateFolder(folder)))
             return -1;
         struct stat st;
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
@@ -109,7 +113,7 @@ bool CAcceleratorUI::AcquireSingleInstance()
     if (folder.empty())
         return true;
     const std::string path = folder + "/Brannic-Accelerator-Exclusive.lock";
-    m_lockFd = openLockFile(path);
+    m_lockFd = openLockFile(folder, path);
     if (m_lockFd < 0)
         return false;
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {

@@ -33,9 +33,11 @@ public:
     ~InstanceGuard() override;
 
     // Probes the name for up to probeTimeoutMs and listens when no client of this user answered.
-    // A process of another user that answers is not this user's client: when the name lies in a
-    // folder that is this user's alone, it is taken back and listened on; elsewhere the client
-    // runs unreachable. An empty name: not listening.
+    // A process of another user that answers is not this user's client, nor is a name this user
+    // may not connect to (another user's socket, as a plain user meets it): when the name lies in
+    // a folder that is this user's alone, it is taken back and listened on; elsewhere the client
+    // runs unreachable. A name the probe did not clear (a client that did not answer in time) is
+    // not listened over either. An empty name: not listening.
     Outcome start(int probeTimeoutMs = 3000);
     bool isListening() const;
     QString name() const { return m_name; }
@@ -44,7 +46,8 @@ public:
     QString problem() const { return m_problem; }
 
     // A name left behind by a client that died is removed only when the probe proved that nobody
-    // listens; a probe that merely timed out may have met a busy client.
+    // listens; a probe that merely timed out may have met a busy client. (Another user's name in
+    // this user's own folder goes too: see start().)
     static bool mayRemoveStaleName(QLocalSocket::LocalSocketError probeError);
 
 signals:

@@ -45,6 +45,8 @@ class TestVelocast : public QObject
     QProcess daemon;
     QList<QProcess *> running;
     bool captureErrors = false; // stderr kept for the test instead of shown
+    bool plainUser = false;     // programs run as the plain user (SquattedFolder.h), with plainEnv
+    QProcessEnvironment plainEnv;
 
     QProcessEnvironment environment() const
     {
@@ -52,6 +54,9 @@ class TestVelocast : public QObject
         e.insert(QStringLiteral("VELOCAST_MESSAGE_LOG"), env->root() + QStringLiteral("/boxes.txt"));
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         e.insert(QStringLiteral("VELOCAST_PERIODS"), periods);
+        if (plainUser)
+            for (const QString &key : plainEnv.keys())
+                e.insert(key, plainEnv.value(key));
         return e;
     }
     QProcess *start(const QString &program, const QStringList &args)
@@ -59,7 +64,10 @@ class TestVelocast : public QObject
         auto *p = new QProcess(this);
         p->setProcessEnvironment(environment());
         p->setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-        p->start(program, args);
+        if (plainUser)
+            p->start(QCoreApplication::applicationFilePath(), squat::asPlainUser(program, args));
+        else
+            p->start(program, args);
         running << p;
         return p;
     }
@@ -103,6 +111,8 @@ private slots:
     void init()
     {
         captureErrors = false;
+        plainUser = false;
+        plainEnv.clear();
         env = std::make_unique<TempEnv>();
         const QString run = env->root() + QStringLiteral("/run");
         QDir().mkpath(run);
@@ -165,6 +175,8 @@ private slots:
     void runtimeFolderMadeFirstByAnotherUser_data();
     void runtimeFolderMadeFirstByAnotherUser();
     void lockHeldByAnotherUserInItsOwnFolder();
+    void plainUserMeetsAnotherUsersLock_data();
+    void plainUserMeetsAnotherUsersLock();
 };
 
 void TestVelocast::switches_data()
@@ -571,5 +583,81 @@ void TestVelocast::lockHeldByAnotherUserInItsOwnFolder()
     closeAndWait(v);
 }
 
-QTEST_GUILESS_MAIN(TestVelocast)
+void TestVelocast::plainUserMeetsAnotherUsersLock_data()
+{
+    QTest::addColumn<bool>("underSocketBase"); // the runtime folder is <socket base>/brannic-<uid>, else $XDG_RUNTIME_DIR
+    QTest::addColumn<bool>("closed");          // the folder is made 0700 before anything starts
+    QTest::addColumn<bool>("taken");           // the lock becomes the plain user's and Velocast runs
+    QTest::newRow("under the socket base, made private by the start") << true << false << true;
+    QTest::newRow("its own runtime folder, private") << false << true << true;
+    QTest::newRow("its own runtime folder still open to everyone") << false << false << false;
+}
+
+// As a plain user Velocast cannot even open the 0600 lock file another user left, locked, in its
+// runtime folder while that was open to everyone. From a folder that is this user's alone the
+// file goes and Velocast starts as the first; from a folder open to everyone the other user's
+// file stays.
+void TestVelocast::plainUserMeetsAnotherUsersLock()
+{
+    QFETCH(bool, underSocketBase);
+    QFETCH(bool, closed);
+    QFETCH(bool, taken);
+    SQUAT_SKIP_WITHOUT_OTHER_USER(true);
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    const QString folder = base.path() + QString::fromLatin1(underSocketBase ? "/brannic-%1" : "/run-%1").arg(squat::kPlainUid);
+    QString why;
+    QVERIFY2(base.make(folder, squat::Kind::PlainUsersFolder0777, &why), qPrintable(why));
+    const QString lock = folder + QStringLiteral("/Brannic-Accelerator-Exclusive.lock");
+    const QByteArray native = QFile::encodeName(lock);
+    const squat::HeldByAnotherProcess holder(true, [&native] {
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return fd >= 0 && ::fchmod(fd, 0600) == 0 && ::flock(fd, LOCK_EX) == 0;
+    });
+    QVERIFY2(holder.ready(), "the other user's process did not lock the file");
+    QCOMPARE(squat::ownerOf(lock), qint64(squat::kOtherUid));
+    QCOMPARE(squat::modeOf(lock), 0600);
+    if (closed)
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+
+    // The plain user's runtime folder: one too long for its sockets sends it under the socket base.
+    QString runtime = folder;
+    if (underSocketBase) {
+        runtime = env->root() + QLatin1Char('/') + QString(qMax(0, 120 - env->root().size()), QLatin1Char('r'));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    recording = env->root() + QStringLiteral("/plain-recording.jsonl");
+    // The program folder, the registry, the data and config homes become the plain user's.
+    QVERIFY(squat::handToPlainUser(env->root()));
+    plainUser = true;
+    plainEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    plainEnv.insert(QStringLiteral("KORVANE_SOCKET_BASE"), base.path());
+    plainEnv.insert(QStringLiteral("HOME"), env->root());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder)); // where this test meets the programs' sockets
+
+    QProcess *driver = start(bin("fakedriver"), {QStringLiteral("--record"), recording});
+    QVERIFY(driver->waitForReadyRead(5000)); // "listening on ..."
+    QVERIFY(driver->readAll().contains(QFile::encodeName(folder)));
+    QProcess *v = velocast();
+    if (taken) {
+        QVERIFY2(v->state() == QProcess::Running, qPrintable(QStringLiteral("Velocast ended with %1").arg(v->exitCode())));
+        QCOMPARE(squat::ownerOf(lock), qint64(squat::kPlainUid));
+        QCOMPARE(squat::modeOf(folder), 0700);
+        closeAndWait(v);
+        QVERIFY(!recorded().isEmpty()); // it had its driver
+    } else {
+        QCOMPARE(squat::ownerOf(lock), qint64(squat::kOtherUid));
+        QCOMPARE(squat::modeOf(folder), 0777);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    squat::runAsPlainUserIfAsked(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestVelocast test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_velocast.moc"

@@ -1,5 +1,5 @@
 // The single-instance guard between two real processes: this test program, started again with
-// "--probe <name>" or "--serve <name>", is the other client.
+// "--probe <name>" or "--serve <name>" (as the plain user too), is the other client.
 
 #include "InstanceGuard.h"
 #include "SquattedFolder.h"
@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <memory>
 #include <unistd.h>
 
@@ -40,7 +43,8 @@ int probeChild(int argc, char **argv)
     return exitFor(guard.start());
 }
 
-// A running client: listen, print one line per wake-up, end after 20 s at the latest.
+// A running client: listen (the line says so, with what the guard found, if anything), print one
+// line per wake-up, end after 20 s at the latest.
 int serveChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -53,7 +57,7 @@ int serveChild(int argc, char **argv)
         std::fflush(stdout);
     });
     QTimer::singleShot(20000, &app, &QCoreApplication::quit);
-    std::printf("listening\n");
+    std::printf("listening%s%s\n", guard.problem().isEmpty() ? "" : " ", guard.problem().toUtf8().constData());
     std::fflush(stdout);
     return app.exec();
 }
@@ -135,16 +139,28 @@ private slots:
     void defaultNameFitsASocket();
     void socketFolderMadeFirstByAnotherUser_data();
     void socketFolderMadeFirstByAnotherUser();
+    void plainUserMeetsAnotherUsersListener_data();
+    void plainUserMeetsAnotherUsersListener();
+    void busyClientKeepsItsName();
 
 private:
-    int runProbe(const QString &name);
-    bool startServer(QProcess &server, const QString &name);
+    // plainUser: the other client runs as the plain user (see SquattedFolder.h).
+    int runProbe(const QString &name, bool plainUser = false);
+    bool startServer(QProcess &server, const QString &name, bool plainUser = false, QString *problem = nullptr);
 };
 
-int tst_InstanceGuard::runProbe(const QString &name)
+namespace {
+QStringList childArguments(const char *role, const QString &name, bool plainUser)
+{
+    const QStringList arguments{QLatin1String(role), name};
+    return plainUser ? squat::asPlainUser(QCoreApplication::applicationFilePath(), arguments) : arguments;
+}
+} // namespace
+
+int tst_InstanceGuard::runProbe(const QString &name, bool plainUser)
 {
     QProcess probe;
-    probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe"), name});
+    probe.start(QCoreApplication::applicationFilePath(), childArguments("--probe", name, plainUser));
     // The guard answers from this process's event loop, so wait without blocking it.
     QSignalSpy finished(&probe, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     if (!finished.wait(10000))
@@ -152,16 +168,19 @@ int tst_InstanceGuard::runProbe(const QString &name)
     return probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -2;
 }
 
-bool tst_InstanceGuard::startServer(QProcess &server, const QString &name)
+bool tst_InstanceGuard::startServer(QProcess &server, const QString &name, bool plainUser, QString *problem)
 {
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), name});
+    server.start(QCoreApplication::applicationFilePath(), childArguments("--serve", name, plainUser));
     if (!server.waitForStarted(5000))
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (!server.canReadLine() && timer.elapsed() < 10000)
+    while (!server.canReadLine() && timer.elapsed() < 10000 && server.state() == QProcess::Running)
         server.waitForReadyRead(200);
-    return server.readLine().trimmed() == "listening";
+    const QString line = QString::fromUtf8(server.readLine().trimmed());
+    if (problem)
+        *problem = line.section(QLatin1Char(' '), 1);
+    return line.section(QLatin1Char(' '), 0, 0) == QLatin1String("listening");
 }
 
 void tst_InstanceGuard::secondStartWakesTheFirst()
@@ -401,8 +420,101 @@ void tst_InstanceGuard::socketFolderMadeFirstByAnotherUser()
     }
 }
 
+void tst_InstanceGuard::plainUserMeetsAnotherUsersListener_data()
+{
+    QTest::addColumn<bool>("closed"); // the folder is this user's private one by the time the client starts
+    QTest::newRow("in its own private folder") << true;
+    QTest::newRow("in its own folder still open to everyone") << false;
+}
+
+// Another user listened in the plain user's socket folder while that was open to everyone, on a
+// socket only its owner may connect to, so the plain user's probe is refused rather than
+// answered. In a folder that is now this user's alone the client takes the name back and a second
+// start of this user reaches it; in a folder still open to everyone nothing of the other user's
+// is touched.
+void tst_InstanceGuard::plainUserMeetsAnotherUsersListener()
+{
+    QFETCH(bool, closed);
+    SQUAT_SKIP_WITHOUT_OTHER_USER(true);
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    const QString folder = base.path() + QStringLiteral("/korvane-%1").arg(squat::kPlainUid);
+    QString why;
+    QVERIFY2(base.make(folder, squat::Kind::PlainUsersFolder0777, &why), qPrintable(why));
+    const QString name = folder + QLatin1Char('/') + InstanceGuard::socketName();
+    const QByteArray path = QFile::encodeName(name);
+    const squat::HeldByAnotherProcess listener(true, [&path] {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()) + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        return fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
+               && ::chmod(path.constData(), 0600) == 0 && ::listen(fd, 4) == 0;
+    });
+    QVERIFY2(listener.ready(), "the other user's listener did not start");
+    QCOMPARE(squat::ownerOf(name), qint64(squat::kOtherUid));
+    if (closed)
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QString problem;
+    const bool listening = startServer(client, name, true, &problem);
+    if (closed) {
+        QVERIFY2(listening, qPrintable(QStringLiteral("the client did not listen (exit code %1)").arg(client.exitCode())));
+        QVERIFY2(problem.contains(QStringLiteral("uid %1").arg(squat::kOtherUid)), qPrintable(problem));
+        QCOMPARE(squat::ownerOf(name), qint64(squat::kPlainUid));
+        QCOMPARE(runProbe(name, true), int(ExitAnswered));
+    } else {
+        QVERIFY(!listening);
+        QVERIFY(client.state() == QProcess::NotRunning || client.waitForFinished(10000));
+        QCOMPARE(client.exitCode(), int(ExitNotListening));
+        QCOMPARE(squat::ownerOf(name), qint64(squat::kOtherUid));
+    }
+    client.kill();
+    client.waitForFinished(5000);
+}
+
+// A client of this user that takes no connection within the probe's time (busy, its queue full)
+// may still run: its name is neither removed nor listened over, and this start runs unreachable,
+// saying why.
+void tst_InstanceGuard::busyClientKeepsItsName()
+{
+    QTemporaryDir folder(QStringLiteral("/tmp/guard-XXXXXX"));
+    QVERIFY(folder.isValid());
+    const QString name = folder.path() + QLatin1Char('/') + InstanceGuard::socketName();
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()) + 1);
+    const int busy = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(busy >= 0);
+    QVERIFY(::bind(busy, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(busy, 0) == 0);
+    // Connections it never takes, until its queue holds no more.
+    QList<int> waiting;
+    for (bool full = false; !full && waiting.size() < 16;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        full = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 && errno == EAGAIN;
+        waiting << fd;
+    }
+    struct stat before;
+    QCOMPARE(::lstat(path.constData(), &before), 0);
+
+    InstanceGuard guard(name);
+    QCOMPARE(guard.start(200), InstanceGuard::Outcome::NotListening);
+    QVERIFY(!guard.isListening());
+    struct stat after;
+    QCOMPARE(::lstat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY2(guard.problem().contains(name), qPrintable(guard.problem()));
+    for (const int fd : qAsConst(waiting))
+        ::close(fd);
+    ::close(busy);
+}
+
 int main(int argc, char **argv)
 {
+    squat::runAsPlainUserIfAsked(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--probe") == 0)
         return probeChild(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--serve") == 0)

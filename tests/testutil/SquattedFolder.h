@@ -4,14 +4,19 @@
 // root (chown): where that is missing, make() says why, and a test skips those rows with that
 // reason (SQUAT_SKIP_WITHOUT_OTHER_USER), so that the test command still passes for a user with
 // sudo. A link or a file is refused whoever owns it, so as a plain user those are this user's own.
+// A program that must meet what another user left without root's rights runs as "the plain user"
+// (uid 65533, see runAsPlainUserIfAsked), another uid again, which only root can play too.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -27,6 +32,8 @@ namespace squat {
 
 constexpr uid_t kOtherUid = 65534;
 constexpr gid_t kOtherGid = 65534;
+constexpr uid_t kPlainUid = 65533;
+constexpr gid_t kPlainGid = 65533;
 
 enum class Kind {
     Absent,          // nothing there yet
@@ -35,6 +42,7 @@ enum class Kind {
     LinkToFolder,    // another user's link (as root) to this user's folder target()
     PlainFile,       // another user's file (as root)
     OwnFolder0777,   // this user's own folder, open to everyone
+    PlainUsersFolder0777, // the plain user's own folder (as root), open to everyone
 };
 
 // Why another local user cannot be played here; "" as root.
@@ -42,15 +50,17 @@ inline QString otherUserMissing()
 {
     if (::geteuid() == 0)
         return QString();
-    return QStringLiteral("playing another local user needs root (chown, setuid to %1); this test runs as uid %2")
+    return QStringLiteral("playing other local users needs root (chown, setuid to %1 or %2); this test runs as uid %3")
         .arg(kOtherUid)
+        .arg(kPlainUid)
         .arg(::geteuid());
 }
 
 // Whether kind needs another user's files where the test runs.
 inline bool needsOtherUser(Kind kind)
 {
-    return (kind == Kind::OtherFolder0700 || kind == Kind::OtherFolder0777) && ::geteuid() != 0;
+    return (kind == Kind::OtherFolder0700 || kind == Kind::OtherFolder0777 || kind == Kind::PlainUsersFolder0777)
+           && ::geteuid() != 0;
 }
 
 // In a test function: skips, saying why, where another local user cannot be played.
@@ -60,10 +70,48 @@ inline bool needsOtherUser(Kind kind)
             QSKIP(qPrintable(squat::otherUserMissing()));                                              \
     } while (false)
 
-// In a child process: becomes the other user for good (needs root).
+// In a child process: becomes that user for good (needs root).
+inline bool becomeUser(uid_t uid, gid_t gid)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+}
 inline bool becomeOtherUser()
 {
-    return ::setgroups(0, nullptr) == 0 && ::setgid(kOtherGid) == 0 && ::setuid(kOtherUid) == 0;
+    return becomeUser(kOtherUid, kOtherGid);
+}
+
+// The arguments that start this test program as a launcher of program, run as the plain user in
+// the launcher's place (same process, so that it can be signalled and waited for).
+inline QStringList asPlainUser(const QString &program, const QStringList &arguments)
+{
+    return QStringList{QStringLiteral("--as-plain-user"), program} + arguments;
+}
+
+// First thing in main() of a test that uses asPlainUser(): when asked, becomes the plain user and
+// runs the program in this process's place; 126 when it cannot.
+inline void runAsPlainUserIfAsked(int argc, char **argv)
+{
+    if (argc < 3 || std::strcmp(argv[1], "--as-plain-user") != 0)
+        return;
+    if (!becomeUser(kPlainUid, kPlainGid)) {
+        std::fprintf(stderr, "cannot become uid %u: %s\n", unsigned(kPlainUid), std::strerror(errno));
+        ::_exit(126);
+    }
+    ::execv(argv[2], argv + 2);
+    std::fprintf(stderr, "cannot run %s as uid %u: %s\n", argv[2], unsigned(kPlainUid), std::strerror(errno));
+    ::_exit(126);
+}
+
+// Gives a folder and everything below it (links themselves, never followed) to the plain user,
+// so that a program run as that user can use what the test made there (needs root).
+inline bool handToPlainUser(const QString &folder)
+{
+    bool given = ::lchown(QFile::encodeName(folder).constData(), kPlainUid, kPlainGid) == 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        given = ::lchown(QFile::encodeName(it.next()).constData(), kPlainUid, kPlainGid) == 0 && given;
+    return given;
 }
 
 // A child process that holds something as another local user (or as this one, otherUser false):
@@ -143,7 +191,8 @@ public:
     {
         const QByteArray native = QFile::encodeName(name);
         const bool asRoot = otherUserMissing().isEmpty();
-        const bool other = kind == Kind::OtherFolder0700 || kind == Kind::OtherFolder0777
+        const bool plainUsers = kind == Kind::PlainUsersFolder0777;
+        const bool other = kind == Kind::OtherFolder0700 || kind == Kind::OtherFolder0777 || plainUsers
                            || (asRoot && (kind == Kind::LinkToFolder || kind == Kind::PlainFile));
         if (other && !asRoot) {
             *why = otherUserMissing();
@@ -156,6 +205,7 @@ public:
         case Kind::OtherFolder0700:
         case Kind::OtherFolder0777:
         case Kind::OwnFolder0777:
+        case Kind::PlainUsersFolder0777:
             made = ::mkdir(native.constData(), 0700) == 0
                    && ::chmod(native.constData(), kind == Kind::OtherFolder0700 ? 0700 : 0777) == 0;
             break;
@@ -170,7 +220,7 @@ public:
         }
         }
         if (made && other)
-            made = ::lchown(native.constData(), kOtherUid, kOtherGid) == 0;
+            made = ::lchown(native.constData(), plainUsers ? kPlainUid : kOtherUid, plainUsers ? kPlainGid : kOtherGid) == 0;
         if (!made)
             *why = QStringLiteral("%1 could not be made: %2").arg(name, QString::fromLocal8Bit(::strerror(errno)));
         return made;
