@@ -23,7 +23,9 @@
 #include "QtRegistry.h"
 #include "WinPath.h"
 
+#include "ClientRoot.h"
 #include "CreateNewThread.h"
+#include "DataBase.h"
 
 #include <QCheckBox>
 #include <QTranslator>
@@ -95,6 +97,8 @@ private slots:
     void failureStates();
     void captcha();
     void savedAndAutomaticLogin();
+    void savedLoginArrivingWhileTheUserTypes_data();
+    void savedLoginArrivingWhileTheUserTypes();
     void businessLinkLossAndReturn();
     void linksFollowMovedPortsAfterRelogin();
     void userSwitchAndSessionEnd();
@@ -279,6 +283,67 @@ void tst_LoginDlg::savedAndAutomaticLogin()
     QCOMPARE(logins.first().json().value(QStringLiteral("password")).toString(), md5(QStringLiteral("demo123")));
     QVERIFY(again.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"))->text() != QStringLiteral("demo123"));
     again.slotShutdown();
+}
+
+void tst_LoginDlg::savedLoginArrivingWhileTheUserTypes_data()
+{
+    // A saved login for "opdemo" (password kept, automatic login) or none; the letters typed into
+    // the user name before the store's answer lands and after it; the name then; whether the
+    // saved password and options were taken; the text shown selected when it landed.
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("nothing typed: the saved name, selected, typed over")
+        << true << QString() << QStringLiteral("bob") << QStringLiteral("bob") << true << QStringLiteral("opdemo");
+    QTest::newRow("another name begun: it stays, the saved login is not its")
+        << true << QStringLiteral("al") << QStringLiteral("ice") << QStringLiteral("alice") << false << QString();
+    QTest::newRow("the saved name typed whole: its saved login")
+        << true << QStringLiteral("opdemo") << QString() << QStringLiteral("opdemo") << true << QString();
+    QTest::newRow("no saved login: a name begun stays")
+        << false << QStringLiteral("al") << QStringLiteral("ice") << QStringLiteral("alice") << false << QString();
+}
+
+// At a later start the keys are in the user name before the store has read the saved login.
+void tst_LoginDlg::savedLoginArrivingWhileTheUserTypes()
+{
+    QFETCH(bool, saved);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    QFETCH(QString, selected);
+    TempEnv env;
+    const QString digest = md5(QStringLiteral("demo123"));
+    DataBase store(env.root() + QStringLiteral("/saved.db"));
+    if (saved)
+        QVERIFY(store.saveUserInfo(Login_c{QStringLiteral("opdemo"), digest, true, true}));
+    // A root not started: its store answers when the test says.
+    ClientRoot root;
+    LoginDlg dlg(&root);
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"));
+    const auto type = [&dlg](const QString &letters) {
+        for (const QChar c : letters)
+            QTest::keyClick(dlg.windowHandle(), c.toLatin1());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(box), 10000);
+    type(before);
+    QCOMPARE(box->text(), before);
+    emit root.signalStoreReady(&store, nullptr);
+    QCOMPARE(box->text(), before.isEmpty() && saved ? QStringLiteral("opdemo") : before);
+    QCOMPARE(box->selectedText(), selected);
+    // The saved password and options go with their own name only.
+    QCOMPARE(dlg.session()->isPasswordSaved(), taken);
+    QCOMPARE(dlg.session()->password(), taken ? digest : QString());
+    QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"))->text().isEmpty(), !taken);
+    QCOMPARE(dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxAutoLogin"))->isChecked(), taken);
+    QCOMPARE(dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxSavePassword"))->isChecked(), taken);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+    type(after);
+    QCOMPARE(box->text(), name);
 }
 
 void tst_LoginDlg::businessLinkLossAndReturn()

@@ -3,19 +3,27 @@
 // focus, read by the shells' window ids, when the job window opens beside a standing priority-frame
 // question, when a question or a corner notice arrives while the user types in the job window,
 // when a modal box goes, and after a click into a shell (also beside a window-modal chooser); keys
-// typed through the server land where they show.
+// typed through the server land where they show; and what the user types stays when an answer
+// the window waited for (the job window's batch list, the login window's saved login) lands
+// meanwhile.
 
+#include "ClientRoot.h"
+#include "DataBase.h"
 #include "Form.h"
 #include "FormCreateProjectJob.h"
 #include "FormDelOrderRecord.h"
 #include "FormFloatMessage.h"
+#include "LoginDlg.h"
 #include "ModalAnswer.h"
 #include "OperatorWindowRig.h"
 #include "PackageHead.h"
 #include "StandingBoxes.h"
+#include "TempEnv.h"
 #include "XvfbServer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -120,6 +128,15 @@ bool typeLetter(char letter)
     return true;
 }
 
+bool typeLetters(const QString &letters)
+{
+    for (const QChar c : letters) {
+        if (!typeLetter(c.toLatin1()))
+            return false;
+    }
+    return true;
+}
+
 // What the client does with the server's answers so far: every event the server sent before the
 // round trip's reply is read and handled.
 void settle(const QWidget *shown)
@@ -183,6 +200,10 @@ private slots:
     void aBoxArrivingLeavesTheKeys();
     void aModalBoxGoingGivesTheKeysBack_data();
     void aModalBoxGoingGivesTheKeysBack();
+    void aBatchListArrivingLeavesTheTyping_data();
+    void aBatchListArrivingLeavesTheTyping();
+    void aSavedLoginArrivingLeavesTheTyping_data();
+    void aSavedLoginArrivingLeavesTheTyping();
 
 private:
     // The operator's window with the farm's question standing and the job window opened beside it.
@@ -382,6 +403,97 @@ void tst_BoxKeysX11::aModalBoxGoingGivesTheKeysBack()
     QTRY_COMPARE_WITH_TIMEOUT(focusText({{under, owner}, {s("the box"), shown}}), under, 10000);
     QVERIFY(typeLetter('c'));
     QTRY_COMPARE_WITH_TIMEOUT(field->text().right(1), s("c"), 10000);
+}
+
+void tst_BoxKeysX11::aBatchListArrivingLeavesTheTyping_data()
+{
+    // The user's choices before typing (buttons of the job page), the field typed in, the
+    // letters typed before the farm's batch list lands and after it.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("设置相机") << QStringList() << s("m_lineEditCameras") << s("cam") << s("ab");
+    QTest::newRow("the priority frames of an animation")
+        << QStringList{s("m_radioButtonAnimation"), s("m_checkBoxSetFirstFrame")} << s("m_lineEditFirstFrames") << s("1,")
+        << s("5");
+}
+
+// The job window's batch list comes late while the user types in the window: the keys stay in
+// the field and every letter typed, before and after, is there.
+void tst_BoxKeysX11::aBatchListArrivingLeavesTheTyping()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    OperatorWindow win;
+    QVERIFY(showOperatorWindow(win));
+    QLineEdit *cameras = nullptr;
+    QPointer<Dialog> job = openJobWindow(win, &cameras);
+    QVERIFY(job && job->isVisible());
+    for (const QString &name : clicks)
+        job->findChild<QAbstractButton *>(name)->click();
+    auto *edit = job->findChild<QLineEdit *>(field);
+    QVERIFY(edit && edit->isVisible() && edit->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(job), 10000);
+    edit->setFocus(Qt::OtherFocusReason);
+    QVERIFY(typeLetters(before));
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), before, 10000);
+    win.w.slotRecvProjectData(
+        buildReplyPacket(0, 0, 247, 851, 0, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
+    settle(job);
+    QCOMPARE(job->findChild<QComboBox *>(QStringLiteral("m_comboBoxBatch"))->currentText(), s("b2"));
+    const QString window = s("the job window");
+    QCOMPARE(focusText({{window, job}}), window);
+    QVERIFY(typeLetters(after));
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QString(before + after), 10000);
+}
+
+void tst_BoxKeysX11::aSavedLoginArrivingLeavesTheTyping_data()
+{
+    // The letters typed into the user name before the store's saved login (for "opdemo") lands and
+    // after it, and the name the box then holds.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a name begun before it lands") << s("al") << s("ice") << s("alice");
+    QTest::newRow("nothing typed before: the saved name, typed over") << QString() << s("bob") << s("bob");
+}
+
+// At a later start the login window has the keys in its user name before the store has read the
+// saved login: a name begun stays and goes on, a saved name shown is selected and a name typed
+// then replaces it.
+void tst_BoxKeysX11::aSavedLoginArrivingLeavesTheTyping()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, name);
+    TempEnv env;
+    DataBase store(env.root() + QStringLiteral("/saved.db"));
+    QVERIFY(store.saveUserInfo(Login_c{s("opdemo"), s("e10adc3949ba59abbe56e057f20f883e"), false, true}));
+    // A root not started: its store answers when the test says.
+    ClientRoot root;
+    LoginDlg dlg(&root);
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *box = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"));
+    QVERIFY(box);
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(&dlg), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), 10000);
+    QVERIFY(typeLetters(before));
+    QTRY_COMPARE_WITH_TIMEOUT(box->text(), before, 10000);
+    emit root.signalStoreReady(&store, nullptr);
+    settle(&dlg);
+    if (before.isEmpty()) {
+        QCOMPARE(box->text(), s("opdemo"));
+        QCOMPARE(box->selectedText(), s("opdemo"));
+    } else {
+        QCOMPARE(box->text(), before);
+    }
+    const QString window = s("the login window");
+    QCOMPARE(focusText({{window, &dlg}}), window);
+    QVERIFY(typeLetters(after));
+    QTRY_COMPARE_WITH_TIMEOUT(box->text(), name, 10000);
 }
 
 // On an X server of its own, whatever platform the test run asks for.

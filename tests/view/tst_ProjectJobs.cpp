@@ -188,7 +188,7 @@ private slots:
     void jobPageConfirm();
     void nodeLabel_data();
     void nodeLabel();
-    void lateBatchReplyResetsAsStillImage();
+    void lateBatchReplyKeepsTheInput();
     void batchNames_data();
     void batchNames();
     void batchSaveAnswers_data();
@@ -210,6 +210,10 @@ private slots:
     void committedJobAnswers_data();
     void committedJobAnswers();
     void refusedCommitShowsTheDetailAndKeepsTheInput();
+    void batchListWhileTheUserTypes_data();
+    void batchListWhileTheUserTypes();
+    void eachOpeningStartsFromTheDefaults_data();
+    void eachOpeningStartsFromTheDefaults();
     void jobWindowsBesideBoxes_data();
     void jobWindowsBesideBoxes();
     void uploadWindowBesideAQuestion();
@@ -361,7 +365,7 @@ void tst_ProjectJobs::nodeLabel()
     QCOMPARE(box->isEnabled(), enabled);
 }
 
-void tst_ProjectJobs::lateBatchReplyResetsAsStillImage()
+void tst_ProjectJobs::lateBatchReplyKeepsTheInput()
 {
     TempEnv env;
     FormCreateProjectJob page;
@@ -374,22 +378,28 @@ void tst_ProjectJobs::lateBatchReplyResetsAsStillImage()
     act(&page, s("text:m_lineEditFirstFrames=1,5"));
     act(&page, s("text:m_lineEditCameras=camA"));
     QVERIFY(child<QWidget>(&page, "m_widgetFirstFrameSetting")->isVisible());
-    // The batch list of this opening arrives only now.
+    // The batch list of this opening arrives only now: it fills the batch choice, the rest stays.
     page.slotGetProjectBatch(batches({{4, "b1"}, {9, "b2"}}), true);
-    QVERIFY(child<QRadioButton>(&page, "m_radioButtonPic")->isChecked());
-    QVERIFY(child<QWidget>(&page, "m_widgetMaxNode")->isVisible());
-    QVERIFY(!child<QWidget>(&page, "m_widgetFirstFrameSetting")->isVisible());
-    QCOMPARE(child<QLineEdit>(&page, "m_lineEditCameras")->text(), QString());
+    QVERIFY(child<QRadioButton>(&page, "m_radioButtonAnimation")->isChecked());
+    QVERIFY(child<QWidget>(&page, "m_widgetFirstFrameSetting")->isVisible());
+    QVERIFY(!child<QWidget>(&page, "m_widgetMaxNode")->isVisible());
+    QCOMPARE(child<QLineEdit>(&page, "m_lineEditCameras")->text(), s("camA"));
+    QCOMPARE(child<QLineEdit>(&page, "m_lineEditFirstFrames")->text(), s("1,5"));
     QCOMPARE(child<QComboBox>(&page, "m_comboBoxBatch")->currentText(), s("b2"));
     QSignalSpy single(&page, &FormCreateProjectJob::signalCommitNewJob);
     child<QPushButton>(&page, "m_pushButtonConfirm")->click();
     QCOMPARE(single.size(), 1);
-    QCOMPARE(single.first().at(6).toInt(), 1);   // a still image, as shown
-    QCOMPARE(single.first().at(0).toInt(), 3);
+    QCOMPARE(single.first(), (QVariantList{-1, s("P1"), 0, s("2009"), qint64(55), s("9"), 0, s("camA"), 1, s("1,5"), 1, s("b2")}));
     // A list after a batch was saved keeps the user's choices and selects the new batch.
-    act(&page, s("click:m_radioButtonAnimation"));
     page.slotGetProjectBatch(batches({{4, "b1"}, {9, "b2"}, {12, "77"}}), false);
     QVERIFY(child<QRadioButton>(&page, "m_radioButtonAnimation")->isChecked());
+    QCOMPARE(child<QComboBox>(&page, "m_comboBoxBatch")->currentText(), s("77"));
+    // The reset of an opening shows what a click on 效果图 shows.
+    page.resetForm();
+    QVERIFY(child<QRadioButton>(&page, "m_radioButtonPic")->isChecked());
+    QVERIFY(child<QWidget>(&page, "m_widgetMaxNode")->isVisible());
+    QVERIFY(!child<QWidget>(&page, "m_widgetFirstFrameSetting")->isVisible());
+    QCOMPARE(child<QLineEdit>(&page, "m_lineEditCameras")->text(), QString());
     QCOMPARE(child<QComboBox>(&page, "m_comboBoxBatch")->currentText(), s("77"));
 }
 
@@ -879,6 +889,124 @@ void tst_ProjectJobs::refusedCommitShowsTheDetailAndKeepsTheInput()
     QVERIFY(win.jobDialog->isVisible());
     QCOMPARE(child<QLineEdit>(win.page, "m_lineEditCameras")->text(), s("camA,camB"));
     QCOMPARE(child<QComboBox>(win.page, "m_comboBoxBatch")->currentText(), s("b2"));
+}
+
+void tst_ProjectJobs::batchListWhileTheUserTypes_data()
+{
+    QTest::addColumn<bool>("several");
+    QTest::addColumn<QStringList>("steps");     // the user's choices before typing
+    QTest::addColumn<QString>("field");         // where the user types; empty: nothing typed
+    QTest::addColumn<QString>("before");        // typed before the batch list arrives
+    QTest::addColumn<QString>("after");         // and after it
+    QTest::addColumn<QVariantList>("commit");   // what 确定 then sends
+    QTest::newRow("设置相机 of a still image")
+        << false << QStringList() << s("m_lineEditCameras") << s("cam") << s("A")
+        << QVariantList{3, s("P1"), 0, s("2009"), qint64(55), s("9"), 1, s("camA"), -1, QString(), -1, s("b2")};
+    QTest::newRow("the priority frames of an animation")
+        << false << QStringList{s("click:m_radioButtonAnimation"), s("click:m_checkBoxSetFirstFrame")}
+        << s("m_lineEditFirstFrames") << s("1,") << s("5")
+        << QVariantList{-1, s("P1"), 0, s("2009"), qint64(55), s("9"), 0, QString(), 1, s("1,5"), 1, s("b2")};
+    QTest::newRow("several files, type and version chosen")
+        << true << QStringList{s("combo:m_comboBoxJobType=1"), s("combo:m_comboBoxVersion=6")} << QString() << QString()
+        << QString() << QVariantList{s("P1"), 1, s("2015"), s("7,8"), 9, s("b2")};
+}
+
+// The batch list of the opening comes while the user is already at work in the window (a slow
+// farm): everything chosen and typed stays, the list fills the batch choice.
+void tst_ProjectJobs::batchListWhileTheUserTypes()
+{
+    QFETCH(bool, several);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QVariantList, commit);
+    Window win;
+    if (several)
+        win.w.slotCommitJob_multi_offline(win.projectRecord("P1"), {7, 8});
+    else
+        win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
+    QVERIFY(win.jobDialog->isVisible());
+    for (const QString &step : steps)
+        act(win.page, step);
+    QLineEdit *edit = field.isEmpty() ? nullptr : child<QLineEdit>(win.page, field.toUtf8().constData());
+    // Keys as the user types them: to the window, which hands them to the field with the focus.
+    const auto type = [&win](const QString &letters) {
+        for (const QChar c : letters)
+            QTest::keyClick(win.jobDialog->windowHandle(), c.toLatin1());
+    };
+    if (edit) {
+        edit->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(edit), 10000);
+        type(before);
+    }
+    win.w.slotRecvProjectData(frame(851, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
+    QCOMPARE(win.page->batchIds(), (QList<qint64>{4, 9}));
+    if (edit) {
+        type(after);
+        QCOMPARE(edit->text(), QString(before + after));
+    }
+    QSignalSpy single(win.page, &FormCreateProjectJob::signalCommitNewJob);
+    QSignalSpy batch(win.page, &FormCreateProjectJob::signalCommitBatchNewJob);
+    child<QPushButton>(win.page, "m_pushButtonConfirm")->click();
+    QSignalSpy &sent = several ? batch : single;
+    QCOMPARE(single.size() + batch.size(), 1);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().size(), commit.size());
+    for (int i = 0; i < commit.size(); ++i)
+        QCOMPARE(sent.first().at(i).toString(), commit.at(i).toString());
+}
+
+void tst_ProjectJobs::eachOpeningStartsFromTheDefaults_data()
+{
+    QTest::addColumn<QString>("again");     // how the window comes back after a commit
+    QTest::addColumn<bool>("defaults");     // showing the defaults; else what was entered
+    QTest::newRow("opened for another scene") << s("scene") << true;
+    QTest::newRow("opened for several files") << s("files") << true;
+    QTest::newRow("back after a refused commit") << s("refused") << false;
+}
+
+// A new opening shows the defaults at once, before its batch list; the window a refused commit
+// brings back keeps what was entered, also when a batch list comes then.
+void tst_ProjectJobs::eachOpeningStartsFromTheDefaults()
+{
+    QFETCH(QString, again);
+    QFETCH(bool, defaults);
+    Window win;
+    const QByteArray rows = R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})";
+    win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
+    win.w.slotRecvProjectData(frame(851, 0, rows));
+    for (const char *step : {"combo:m_comboBoxJobType=1", "combo:m_comboBoxVersion=6", "click:m_radioButtonAnimation",
+                             "text:m_lineEditCameras=camA", "click:m_checkBoxSetFirstFrame", "text:m_lineEditFirstFrames=3"})
+        act(win.page, s(step));
+    child<QPushButton>(win.page, "m_pushButtonConfirm")->click();
+    QVERIFY(!win.jobDialog->isVisible());
+    ModalAnswer answers({0});
+    if (again == QLatin1String("refused")) {
+        win.w.slotRecvProjectData(frame(820, 8205, R"({"projectId":"P1","orderId":"XD7"})"));
+        QVERIFY(answers.waitAnswered(1));
+    } else if (again == QLatin1String("files")) {
+        win.w.slotCommitJob_multi_offline(win.projectRecord("P1"), {7, 8});
+    } else {
+        win.w.slotCommitJob_offline(win.projectRecord("P1"), 56);
+    }
+    QVERIFY(win.jobDialog->isVisible());
+    const bool oneScene = again != QLatin1String("files");
+    // Before any batch list, then with the one of this opening.
+    for (const bool answered : {false, true}) {
+        if (answered)
+            win.w.slotRecvProjectData(frame(851, 0, rows));
+        const QByteArray when = answered ? "with its batch list" : "before its batch list";
+        QVERIFY2(child<QComboBox>(win.page, "m_comboBoxJobType")->currentIndex() == (defaults ? 0 : 1), when);
+        QVERIFY2(child<QComboBox>(win.page, "m_comboBoxVersion")->currentText() == s(defaults ? "2009" : "2015"), when);
+        QVERIFY2(child<QLineEdit>(win.page, "m_lineEditCameras")->text() == s(defaults ? "" : "camA"), when);
+        QVERIFY2(child<QLineEdit>(win.page, "m_lineEditFirstFrames")->text() == s(defaults ? "" : "3"), when);
+        QVERIFY2(child<QRadioButton>(win.page, "m_radioButtonAnimation")->isChecked() == !defaults, when);
+        if (oneScene) {
+            QVERIFY2(child<QWidget>(win.page, "m_widgetFirstFrameSetting")->isVisible() == !defaults, when);
+            QVERIFY2(child<QWidget>(win.page, "m_widgetMaxNode")->isVisible() == defaults, when);
+        }
+    }
 }
 
 void tst_ProjectJobs::jobWindowsBesideBoxes_data()

@@ -165,14 +165,24 @@ void LoginDlg::buildTray()
 void LoginDlg::slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables)
 {
     Q_UNUSED(pTables)
-    const Login_c saved = pDataBase ? pDataBase->readRecentUserInfo() : Login_c();
+    Login_c saved = pDataBase ? pDataBase->readRecentUserInfo() : Login_c();
+    // The user-name box has had the keys since the window showed: what it holds by now the user
+    // typed, and stays. A saved login is its own name's: beside another name its password and
+    // options are not used.
+    QLineEdit *name = ui->m_lineEditUserName;
+    const QString typed = name->text();
+    if (!typed.isEmpty() && typed != saved.username)
+        saved = Login_c();
     if (saved.username.isEmpty()) {
-        ui->m_lineEditUserName->clear();
         clearPasswordBox();
         ui->m_checkBoxAutoLogin->setChecked(false);
         ui->m_checkBoxSavePassword->setChecked(false);
     } else {
-        ui->m_lineEditUserName->setText(saved.username);
+        if (typed.isEmpty()) {
+            name->setText(saved.username);
+            // Shown, not typed: a name typed next replaces it.
+            name->selectAll();
+        }
         ui->m_checkBoxAutoLogin->setChecked(saved.autologin);
         ui->m_checkBoxSavePassword->setChecked(saved.savepsw);
     }

@@ -164,7 +164,9 @@ void FormCreateProjectJob::on_m_pushButtonCancel_clicked()
     emit signalCancel();
 }
 
-void FormCreateProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad)
+// The list fills the batch choice only: it may come while the user is already choosing and
+// typing (the window was reset as it opened).
+void FormCreateProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool /*isWinLoad*/)
 {
     ui->m_comboBoxBatch->clear();
     m_listBatchId.clear();
@@ -173,8 +175,6 @@ void FormCreateProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, b
         m_listBatchId.append(batch.id);
     }
     ui->m_comboBoxBatch->setCurrentIndex(ui->m_comboBoxBatch->count() - 1);
-    if (isWinLoad)
-        resetForm();
 }
 
 void FormCreateProjectJob::message(const QString &text, const QString &button)

@@ -160,7 +160,8 @@ private:
 
     bool disconnected() const;
     void disposeMayaJobWindow();
-    // Asks for the project's batches, then shows the 3ds Max job dialog between the two heights.
+    // Puts the 3ds Max job page back to its defaults, asks for the project's batches, then shows
+    // the dialog between the two heights.
     void queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight);
     // While disconnected a commit or a re-render is not sent: its window stays with its input and
     // says so.

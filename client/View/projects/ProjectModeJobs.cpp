@@ -31,6 +31,9 @@ void ProjectMode::openMaxJobs(const RecvProjectList_c &project, const QList<qint
 
 void ProjectMode::queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight)
 {
+    // Each opening starts from the defaults, before the user can type: the batch list answered
+    // later leaves what is typed by then alone.
+    m_pages.createJob->resetForm();
     // The batch window checks names against this project's batches only.
     m_pages.batches->setProjectNum(project.PROJECT_SEQ_ID);
     m_maxCommitToReopen = false;
