@@ -210,8 +210,9 @@ void TestOrderList::nameTakesTheRoomLeft()
     QTRY_COMPARE_WITH_TIMEOUT(header->sectionSize(name), roomLeft(), 20000);
     const int wide = header->sectionSize(name);
     QVERIFY2(wide > 700, qPrintable(QString::number(wide)));
-    // Narrow again: never below its own width, never wider than the room.
-    page.resize(page.minimumSizeHint().width(), 600);
+    // Narrow again, to a room 30 wider than its own width: never below its own width, never
+    // wider than the room.
+    page.resize(page.width() - (roomLeft() - 160), 600);
     QTRY_COMPARE_WITH_TIMEOUT(header->sectionSize(name), qMax(130, roomLeft()), 20000);
     QVERIFY(header->sectionSize(name) < wide);
     // A column that gets wider takes its room from the name.

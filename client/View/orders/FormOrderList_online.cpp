@@ -215,7 +215,12 @@ void FormOrderList_online::setupUi()
     horizontalLayout->addWidget(m_comboBoxOrderStatus);
     le_SearchContent = new MyLineEdit(widget);
     le_SearchContent->setObjectName(QStringLiteral("le_SearchContent"));
-    le_SearchContent->setFixedSize(160, 28);
+    // 160 wide where the row has room. The smallest window leaves the row less than it asks for,
+    // in both languages: there the box gives up width, rather than keep it and run on under the
+    // button beside it, its end and caret hidden.
+    le_SearchContent->setFixedHeight(28);
+    le_SearchContent->setPreferredWidth(160);
+    le_SearchContent->setMaximumWidth(160);
     horizontalLayout->addWidget(le_SearchContent);
     pb_SearchBtn = toolButton(widget, "pb_SearchBtn", tr("搜索"));
     horizontalLayout->addWidget(pb_SearchBtn);
