@@ -5,15 +5,20 @@
 // when a modal box goes, and after a click into a shell (also beside a window-modal chooser); keys
 // typed through the server land where they show; and what the user types stays when an answer
 // the window waited for (the job window's batch list, the login window's saved login) lands
-// meanwhile.
+// meanwhile, or when an order is created while the letters go into the order list's search box.
 
 #include "ClientRoot.h"
+#include "CtrlMainWindow.h"
 #include "DataBase.h"
 #include "Form.h"
 #include "FormCreateProjectJob.h"
 #include "FormDelOrderRecord.h"
 #include "FormFloatMessage.h"
+#include "FormOrderList_online.h"
+#include "LineEditPageNum.h"
 #include "LoginDlg.h"
+#include "MyLineEdit.h"
+#include "OrderListModel.h"
 #include "ModalAnswer.h"
 #include "OperatorWindowRig.h"
 #include "PackageHead.h"
@@ -27,6 +32,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QX11Info>
 #include <QtTest>
 
@@ -186,6 +192,33 @@ QWidget *openWhereTheUserTypes(OperatorWindow &win, bool inJob, QLineEdit **fiel
     return &win.w;
 }
 
+// The main window as the login window leaves it for a customer: the online order list.
+struct CustomerWindow
+{
+    CustomerWindow()
+    {
+        w.setTablesProcess(&tables);
+        w.setPluginPort(0);
+        w.initView(nullptr, QStringLiteral("10001"), 1, 7, false);
+        w.setUserName(QStringLiteral("demo"));
+    }
+    TempEnv env;
+    TablesProcess tables;
+    MainWindow w;
+};
+
+OrderMsg_c orderNumbered(const QString &number)
+{
+    OrderMsg_c order;
+    order.TRANS_ID = number;
+    order.NAME = QStringLiteral("客厅") + number;
+    order.id = number.right(3).toInt();
+    order.onlineStage = 2;
+    order.onlineStatus = 1;
+    order.CREATE_TIME = QStringLiteral("2024-03-01 10:00:00");
+    return order;
+}
+
 } // namespace
 
 class tst_BoxKeysX11 : public QObject
@@ -204,6 +237,8 @@ private slots:
     void aBatchListArrivingLeavesTheTyping();
     void aSavedLoginArrivingLeavesTheTyping_data();
     void aSavedLoginArrivingLeavesTheTyping();
+    void anOrderCreatedWhileTypingASearch_data();
+    void anOrderCreatedWhileTypingASearch();
 
 private:
     // The operator's window with the farm's question standing and the job window opened beside it.
@@ -494,6 +529,91 @@ void tst_BoxKeysX11::aSavedLoginArrivingLeavesTheTyping()
     QCOMPARE(focusText({{window, &dlg}}), window);
     QVERIFY(typeLetters(after));
     QTRY_COMPARE_WITH_TIMEOUT(box->text(), name, 10000);
+}
+
+void tst_BoxKeysX11::anOrderCreatedWhileTypingASearch_data()
+{
+    // Where the keys are when the farm's reply to a new order arrives: still in the search box,
+    // in the page box below the list, or in another window of the client.
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("in the search box") << s("search box");
+    QTest::newRow("in the page box") << s("page box");
+    QTest::newRow("in another window") << s("another window");
+}
+
+// The user types into the order list's search box when an order is created: while the keys are
+// in the box every letter typed, before the reply and after it, stays, and the page comes again
+// for them; else the box is emptied and the new order shows.
+void tst_BoxKeysX11::anOrderCreatedWhileTypingASearch()
+{
+    QFETCH(QString, keys);
+    CustomerWindow win;
+    win.w.setGeometry(QRect(60, 40, 1160, 720));
+    win.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+    auto *page = win.w.findChild<FormOrderList_online *>();
+    QVERIFY(page && page->isVisible());
+    page->slotRecvData({orderNumbered(s("DD20240301001")), orderNumbered(s("DD20240301002"))}, 2, 1, 0, -1, s("2024-03-01"));
+    // The order road's controller hands the reply to the page as the screen table joins them.
+    CtrlMainWindow ctrl;
+    connect(&ctrl, &CtrlMainWindow::signalClearQueryConditions, page, &FormOrderList_online::slotClearQueryConditions,
+            Qt::QueuedConnection);
+    auto *box = page->findChild<MyLineEdit *>(QStringLiteral("le_SearchContent"));
+    QVERIFY(box && box->isVisible());
+    win.w.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(&win.w), 10000);
+    clickInto(box);
+    QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), 10000);
+    for (const char letter : {'a', 'b', 'c'})
+        QVERIFY(typeLetter(letter));
+    QTRY_COMPARE_WITH_TIMEOUT(box->text(), s("abc"), 10000);
+
+    QWidget aside;
+    auto *asideField = new QLineEdit(&aside);
+    QLineEdit *typedIn = box;
+    QWidget *focused = &win.w;
+    if (keys == QLatin1String("page box")) {
+        // The list's own (the sub-job panel beside it has one too, hidden).
+        for (LineEditPageNum *pageBox : page->findChildren<LineEditPageNum *>()) {
+            if (pageBox->isVisible())
+                typedIn = pageBox;
+        }
+        QVERIFY(typedIn != box);
+        clickInto(typedIn);
+    } else if (keys == QLatin1String("another window")) {
+        aside.setGeometry(QRect(1240, 60, 300, 120));
+        aside.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&aside));
+        aside.activateWindow();
+        typedIn = asideField;
+        focused = &aside;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(focused), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(typedIn->hasFocus(), 10000);
+    const bool kept = typedIn == box;
+
+    QSignalSpy refresh(page, &FormOrderList_online::signalRefreshOrderList);
+    ctrl.slotRecvData(buildReplyPacket(7, 0, 1, 1, 0, 0, R"({"trans_id":"DD20240301003","rows":[]})"));
+    QTRY_COMPARE_WITH_TIMEOUT(refresh.count(), 1, 10000);
+    settle(nullptr);
+    QCOMPARE(refresh.last().at(3).toString(), kept ? s("abc") : QString());
+    QCOMPARE(box->text(), kept ? s("abc") : QString());
+    QCOMPARE(inputFocus(), windowOf(focused));
+    // A digit, which the page box takes too.
+    QVERIFY(typeLetter('2'));
+    QTRY_COMPARE_WITH_TIMEOUT(typedIn->text().right(1), s("2"), 10000);
+    if (kept) {
+        QCOMPARE(box->text(), s("abc2"));
+        // No order carries the letters: the page says nothing matches them.
+        page->slotRecvData({}, 0, 1, 0, -1, s("2024-03-01"));
+        QCOMPARE(page->emptyText(), s("没有查询到符合条件的记录"));
+        return;
+    }
+    QCOMPARE(box->text(), QString());
+    page->slotRecvData({orderNumbered(s("DD20240301003")), orderNumbered(s("DD20240301001")), orderNumbered(s("DD20240301002"))},
+                       3, 1, 0, -1, s("2024-03-01"));
+    QCOMPARE(page->model()->orderCount(), 3);
+    QCOMPARE(page->rows().first().order.TRANS_ID, s("DD20240301003"));
 }
 
 // On an X server of its own, whatever platform the test run asks for.

@@ -2,7 +2,8 @@
 // copy (no scroll bar, no line cut, the box on the screen), the transfer lists' collapse button
 // lies wholly inside the main window at its smallest and a larger size, the Maya job window's
 // workbook field shows its whole place-holder, and the order list's columns fit the window as it
-// opens and maximised on a 1280 x 800 and a 1920 x 1080 screen (no side scroll bar, headers whole).
+// opens and maximised on a 1280 x 800 and a 1920 x 1080 screen (no side scroll bar, headers whole),
+// as does the end of a text typed into its search box (the caret and the last letter).
 
 #include "AddressOpener.h"
 #include "ClientSettings.h"
@@ -16,6 +17,7 @@
 #include "Screenshots.h"
 #include "TempEnv.h"
 #include "TextChecks.h"
+#include "ToolRowLooks.h"
 #include "ui_MainWindow.h"
 
 #include <QFile>
@@ -69,6 +71,38 @@ QString cutIn(Dialog *box, const QString &address, const QRect &screen)
     return cut.join(QStringLiteral("; "));
 }
 
+// What hides the end of the box's text, empty when nothing: the caret after the last letter and
+// that letter lie in the box's text area, in the part of the box its parents show, and under no
+// other widget of its window.
+QString endHiddenIn(QLineEdit *box)
+{
+    // Where the text stands in the box is settled as the box paints. The caret's rectangle
+    // stands a few pixels out on each side of the caret's line.
+    box->repaint();
+    const int caret = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    const int letter = box->fontMetrics().horizontalAdvance(box->text().right(1));
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    const QRect text = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    const QRect end(caret - letter, text.top(), letter + 1, text.height());
+    QStringList hidden;
+    if (!text.contains(end))
+        hidden << QStringLiteral("the end at %1..%2 beyond the text area %3..%4")
+                      .arg(end.left()).arg(end.right()).arg(text.left()).arg(text.right());
+    if (!(QRegion(end) - box->visibleRegion()).isEmpty())
+        hidden << QStringLiteral("cut off by its parents");
+    QWidget *window = box->window();
+    const QRect inWindow(box->mapTo(window, end.topLeft()), end.size());
+    for (QWidget *other : window->findChildren<QWidget *>()) {
+        if (other == box || !other->isVisible() || other->window() != window || other->isAncestorOf(box) || box->isAncestorOf(other))
+            continue;
+        if (QRect(other->mapTo(window, QPoint(0, 0)), other->size()).intersects(inWindow))
+            hidden << QStringLiteral("under %1").arg(other->objectName().isEmpty() ? QString::fromLatin1(other->metaObject()->className())
+                                                                                  : other->objectName());
+    }
+    return hidden.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 class tst_NothingCut : public QObject
@@ -83,6 +117,8 @@ private slots:
     void workbookPlaceholderWhole();
     void orderListWithoutSideScrollBar_data();
     void orderListWithoutSideScrollBar();
+    void orderSearchShowsTheEndOfItsText_data();
+    void orderSearchShowsTheEndOfItsText();
 
 private:
     // Installs the English texts, or (for Chinese) nothing; false when they cannot be read.
@@ -321,6 +357,43 @@ void tst_NothingCut::orderListWithoutSideScrollBar()
     };
     QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut()));
     QVERIFY(keepScreenshot(&w, QStringLiteral("order-list-%1-%2x%3.png")
+                                   .arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn")).arg(size.width())
+                                   .arg(size.height())));
+}
+
+void tst_NothingCut::orderSearchShowsTheEndOfItsText_data()
+{
+    orderListWithoutSideScrollBar_data();
+}
+
+// 50 letters typed into the order list's search box, as many as it takes: the caret and the last
+// letter show in the box, whatever the window's size and language (the tool row is wider than
+// the smallest window leaves it; the box is what gives way).
+void tst_NothingCut::orderSearchShowsTheEndOfItsText()
+{
+    QFETCH(bool, english);
+    QFETCH(QSize, size);
+    TempEnv env;
+    QVERIFY(speakAsTheClient(english));
+    auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_translator); });
+    MainWindow w;
+    auto *page = w.findChild<FormOrderList_online *>();
+    QVERIFY(page);
+    page->setUserType(1);
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.size(), size);
+    auto *box = page->findChild<QLineEdit *>(QStringLiteral("le_SearchContent"));
+    QVERIFY(box && box->isVisible());
+    box->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxy").repeated(2);
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), typed);
+    settleLayouts();
+    QVERIFY2(endHiddenIn(box).isEmpty(), qPrintable(endHiddenIn(box)));
+    QVERIFY(keepScreenshot(&w, QStringLiteral("order-search-%1-%2x%3.png")
                                    .arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn")).arg(size.width())
                                    .arg(size.height())));
 }

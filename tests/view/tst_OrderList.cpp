@@ -8,20 +8,25 @@
 #include "FormOrderList_online.h"
 #include "HeaderViewOrder.h"
 #include "LineEditPageNum.h"
+#include "MyLineEdit.h"
 #include "OrderListModel.h"
 #include "OrderRoadHandlers.h"
 #include "PackageHead.h"
 #include "RawFrameClient.h"
 #include "Screenshots.h"
+#include "TextChecks.h"
 #include "ToolRowLooks.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -102,6 +107,10 @@ private slots:
     void costTexts_data();
     void costTexts();
     void emptyAndRefreshingLooks();
+    void emptyPageAskedWithATypedText_data();
+    void emptyPageAskedWithATypedText();
+    void orderCreatedWhileTyping_data();
+    void orderCreatedWhileTyping();
     void refreshingRowTimesOut();
     void requestsAndPaging();
     void silentRefreshOnlyWhenSeen_data();
@@ -201,8 +210,9 @@ void TestOrderList::nameTakesTheRoomLeft()
     QTRY_COMPARE_WITH_TIMEOUT(header->sectionSize(name), roomLeft(), 20000);
     const int wide = header->sectionSize(name);
     QVERIFY2(wide > 700, qPrintable(QString::number(wide)));
-    // Narrow again: never below its own width, never wider than the room.
-    page.resize(page.minimumSizeHint().width(), 600);
+    // Narrow again, to a room 30 wider than its own width: never below its own width, never
+    // wider than the room.
+    page.resize(page.width() - (roomLeft() - 160), 600);
     QTRY_COMPARE_WITH_TIMEOUT(header->sectionSize(name), qMax(130, roomLeft()), 20000);
     QVERIFY(header->sectionSize(name) < wide);
     // A column that gets wider takes its room from the name.
@@ -366,6 +376,133 @@ void TestOrderList::emptyAndRefreshingLooks()
     QCOMPARE(page.emptyText(), QString());
     QCOMPARE(noRows.last().at(0).toBool(), false);
     QCOMPARE(page.table()->columnSpan(0, 0), 1);
+}
+
+void TestOrderList::emptyPageAskedWithATypedText_data()
+{
+    // The letters in the search box, no search run; how the page is asked for; the empty page's
+    // text, in Chinese and in English.
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ask");
+    QTest::addColumn<QString>("text");
+    const struct
+    {
+        const char *name;
+        const char *typed;
+        const char *ask;
+        bool matches;
+    } cases[] = {
+        {"typed, the refresh button", "qwerty", "refresh", false},
+        {"typed, the silent refresh", "qwerty", "timer", false},
+        {"typed, a page typed into the page box", "DD7", "page box", false},
+        {"typed, a sort click", "DD7", "sort", false},
+        {"nothing typed, the refresh button", "", "refresh", true},
+    };
+    for (const bool english : {false, true}) {
+        for (const auto &c : cases) {
+            const QString text = c.matches ? (english ? QStringLiteral("No jobs yet") : QStringLiteral("暂无任务"))
+                                           : (english ? QStringLiteral("No records match the search")
+                                                      : QStringLiteral("没有查询到符合条件的记录"));
+            QTest::addRow("%s, %s", english ? "English" : "Chinese", c.name)
+                << english << QString::fromLatin1(c.typed) << QString::fromLatin1(c.ask) << text;
+        }
+    }
+}
+
+// A page asked for with a text in the search box (which it carries) and answered with no order:
+// nothing matched the text; with nothing typed the list is just empty.
+void TestOrderList::emptyPageAskedWithATypedText()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, typed);
+    QFETCH(QString, ask);
+    QTranslator translator;
+    const auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    QVERIFY(speak(translator, english, QStringLiteral(KORVANE_QM)));
+    FormOrderList_online page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.slotRecvData(orders(1, 3), 3, 1, 0, -1, QString());
+    QTest::keyClicks(page.findChild<MyLineEdit *>(QStringLiteral("le_SearchContent")), typed);
+    QSignalSpy refresh(&page, &FormOrderList_online::signalRefreshOrderList);
+    if (ask == QLatin1String("refresh"))
+        page.button("m_pushButtonRefresh")->click();
+    else if (ask == QLatin1String("timer"))
+        page.slotTimeOut();
+    else if (ask == QLatin1String("page box"))
+        page.slotGotoPage(1);
+    else
+        page.headerView()->slotHeaderClicked(8);
+    QCOMPARE(refresh.count(), 1);
+    QCOMPARE(refresh.last().at(3).toString(), typed);
+    page.slotRecvData({}, 0, 1, 0, -1, QString());
+    QVERIFY(page.hasNoRows());
+    QTEST(page.emptyText(), "text");
+}
+
+void TestOrderList::orderCreatedWhileTyping_data()
+{
+    // Where the keys are when the new order's reply arrives.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("in the search box") << QStringLiteral("search box") << true;
+    QTest::newRow("in the page box") << QStringLiteral("page box") << false;
+    QTest::newRow("in another window") << QStringLiteral("another window") << false;
+}
+
+// An order created while the user types into the search box leaves the letters there, and the
+// next ones follow them; the page comes again for the letters. Anywhere else the keys may be, the
+// box is emptied and the new order shows.
+void TestOrderList::orderCreatedWhileTyping()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, kept);
+    FormOrderList_online page;
+    page.resize(1240, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    page.slotRecvData(orders(1, 3), 3, 1, 0, -1, QString());
+    auto *box = page.findChild<MyLineEdit *>(QStringLiteral("le_SearchContent"));
+    QVERIFY(box);
+    box->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("DD77"));
+    QCOMPARE(box->text(), QStringLiteral("DD77"));
+    QWidget other;
+    auto *otherField = new QLineEdit(&other);
+    if (keys == QLatin1String("page box")) {
+        // The list's own (the sub-job panel beside it has one too, hidden).
+        for (LineEditPageNum *pageBox : page.findChildren<LineEditPageNum *>()) {
+            if (pageBox->isVisible())
+                pageBox->setFocus(Qt::MouseFocusReason);
+        }
+    } else if (keys == QLatin1String("another window")) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        otherField->setFocus(Qt::MouseFocusReason);
+    }
+    QTRY_COMPARE(box->hasFocus(), kept);
+
+    QSignalSpy refresh(&page, &FormOrderList_online::signalRefreshOrderList);
+    page.slotClearQueryConditions();
+    QCOMPARE(box->text(), kept ? QStringLiteral("DD77") : QString());
+    QCOMPARE(refresh.count(), 1);
+    QCOMPARE(refresh.last().at(3).toString(), box->text());
+    QVERIFY(page.isRefreshing());
+    if (kept) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+        QCOMPARE(box->text(), QStringLiteral("DD7701"));
+        // Nothing carries the letters typed so far: the page says so.
+        page.slotRecvData({}, 0, 1, 0, -1, QString());
+        QCOMPARE(page.emptyText(), QStringLiteral("没有查询到符合条件的记录"));
+        return;
+    }
+    page.slotRecvData(QList<OrderMsg_c>{order(QStringLiteral("9"))} + orders(1, 3), 4, 1, 0, -1, QString());
+    QCOMPARE(page.model()->orderCount(), 4);
+    QCOMPARE(page.rows().first().order.TRANS_ID, QStringLiteral("9"));
+    QCOMPARE(page.emptyText(), QString());
 }
 
 // An unanswered request ends in a visible error after 30 s on the page's clock; the next page

@@ -215,7 +215,12 @@ void FormOrderList_online::setupUi()
     horizontalLayout->addWidget(m_comboBoxOrderStatus);
     le_SearchContent = new MyLineEdit(widget);
     le_SearchContent->setObjectName(QStringLiteral("le_SearchContent"));
-    le_SearchContent->setFixedSize(160, 28);
+    // 160 wide where the row has room. The smallest window leaves the row less than it asks for,
+    // in both languages: there the box gives up width, rather than keep it and run on under the
+    // button beside it, its end and caret hidden.
+    le_SearchContent->setFixedHeight(28);
+    le_SearchContent->setPreferredWidth(160);
+    le_SearchContent->setMaximumWidth(160);
     horizontalLayout->addWidget(le_SearchContent);
     pb_SearchBtn = toolButton(widget, "pb_SearchBtn", tr("搜索"));
     horizontalLayout->addWidget(pb_SearchBtn);
@@ -495,6 +500,14 @@ void FormOrderList_online::requestPage(int page, bool visible)
         showRefreshing();
     m_currentPage = page;
     m_pagingBar->setBoxPage(page);
+    askForPage(page);
+}
+
+// Every page goes out with the conditions as they stand; the search text it went with tells
+// the page's answer, when empty, whether nothing matched.
+void FormOrderList_online::askForPage(int page)
+{
+    m_askedSearchText = m_searchText;
     emit signalRefreshOrderList(m_sortColumn, m_sortDesc, page, m_searchText, m_daysFilter, m_stateFilter);
 }
 
@@ -508,13 +521,13 @@ void FormOrderList_online::slotTimeOut()
 {
     if (!isVisible() || !m_online)
         return;
-    emit signalRefreshOrderList(m_sortColumn, m_sortDesc, m_currentPage, m_searchText, m_daysFilter, m_stateFilter);
+    askForPage(m_currentPage);
 }
 
 void FormOrderList_online::slotRefreshOrderList()
 {
     showRefreshing();
-    emit signalRefreshOrderList(m_sortColumn, m_sortDesc, m_currentPage, m_searchText, m_daysFilter, m_stateFilter);
+    askForPage(m_currentPage);
 }
 
 void FormOrderList_online::on_m_pushButtonRefresh_clicked()
@@ -522,9 +535,12 @@ void FormOrderList_online::on_m_pushButtonRefresh_clicked()
     slotRefreshOrderList();
 }
 
+// A new order: the search text goes so that the order shows, unless the user is typing into the
+// box (it has the keys): the letters stay, and the page comes again as they ask.
 void FormOrderList_online::slotClearQueryConditions()
 {
-    le_SearchContent->clear();
+    if (!le_SearchContent->hasFocus())
+        le_SearchContent->clear();
     slotRefreshOrderList();
 }
 
@@ -566,7 +582,7 @@ void FormOrderList_online::slotHeaderClicked(int index, int orderby)
         if (f.section == index)
             m_sortColumn = QLatin1String(f.field);
     }
-    emit signalRefreshOrderList(m_sortColumn, m_sortDesc, m_currentPage, m_searchText, m_daysFilter, m_stateFilter);
+    askForPage(m_currentPage);
 }
 
 void FormOrderList_online::updateSortOrder()
@@ -582,6 +598,7 @@ void FormOrderList_online::slotSearchOrder()
     m_searchText = le_SearchContent->text();
     showRefreshing();
     m_currentPage = 1;
+    m_askedSearchText = m_searchText;
     emit signalSearchOrder(m_sortColumn, m_sortDesc, 1, m_searchText, m_daysFilter, m_stateFilter);
 }
 
@@ -647,7 +664,7 @@ void FormOrderList_online::fillTable()
     emit signalNoRows(rows == 0);
     {
         const QSignalBlocker painted(m_status);
-        m_status->showPage(rows, m_searchActive);
+        m_status->showPage(rows, m_searchActive || !m_askedSearchText.isEmpty());
     }
     applyStatus(m_status->state());
     updateSelectState();

@@ -169,6 +169,7 @@ private:
     void showTip(const QString &text, const QString &picture);
     void hideTip();
     void requestPage(int page, bool visible);
+    void askForPage(int page);
     void askSubJobsOf(const OrderMsg_c &order);
     void showSubJobPanel();
     void hideSubJobPanel();
@@ -216,6 +217,8 @@ private:
     QString m_sortColumn = QStringLiteral("TRANS_ID");
     int m_sortDesc = 1;
     QString m_searchText;
+    // The search text of the latest page asked for.
+    QString m_askedSearchText;
     int m_daysFilter = 0;
     bool m_subJobPanelOpen = false;
     int m_stateFilter = 0;

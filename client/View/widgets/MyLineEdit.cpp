@@ -9,6 +9,20 @@ MyLineEdit::MyLineEdit(QWidget *parent)
 {
 }
 
+void MyLineEdit::setPreferredWidth(int width)
+{
+    m_preferredWidth = qMax(width, 0);
+    updateGeometry();
+}
+
+QSize MyLineEdit::sizeHint() const
+{
+    QSize hint = QLineEdit::sizeHint();
+    if (m_preferredWidth > 0)
+        hint.setWidth(m_preferredWidth);
+    return hint;
+}
+
 void MyLineEdit::slotDel()
 {
     del();

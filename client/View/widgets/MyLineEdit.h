@@ -13,6 +13,11 @@ public:
     // The context menu as it would open now (tests read its entries); the caller owns it.
     QMenu *createMenu();
 
+    // The width the box asks of its layout (0: the line edit's own). A row too short for it gives
+    // the box less, down to the least a line edit takes.
+    void setPreferredWidth(int width);
+    QSize sizeHint() const override;
+
 signals:
     void signalEnterPressed();
 
@@ -22,4 +27,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    int m_preferredWidth = 0;
 };
