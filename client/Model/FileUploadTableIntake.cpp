@@ -7,6 +7,7 @@
 #include "DataBase.h"
 #include "JsonShape.h"
 #include "LeftoverScan.h"
+#include "RecordJson.h"
 #include "UploadFolders.h"
 #include "WinPath.h"
 
@@ -20,7 +21,6 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QSet>
-#include <QVariant>
 
 namespace {
 
@@ -217,14 +217,9 @@ bool FileUploadTable::takeOrderReply(const QByteArray &baJson, int sn)
         CommonFunc::outputLog_Info(QStringLiteral("订单文件个数：%1").arg(rows.size()));
         for (const QJsonValue &v : rows) {
             const QJsonObject row = v.toObject();
-            const QJsonValue idValue = row.value(QStringLiteral("id"));
             const QJsonValue pathValue = row.value(QStringLiteral("path"));
             const QJsonValue farmValue = row.value(QStringLiteral("farmID"));
-            // Ids above 2^53 keep every digit (the parser keeps integers; a double would not).
-            const QVariant exactId = idValue.toVariant();
-            const qint64 uploadFileId = !idValue.isDouble() ? -1
-                                        : exactId.type() == QVariant::LongLong ? exactId.toLongLong()
-                                                                                : qint64(idValue.toDouble());
+            const qint64 uploadFileId = RecordJson::int64Of(row, RecordJson::k("id"), -1);
             const QString path = pathValue.isString() ? pathValue.toString() : QString();
             const int farmId = farmValue.isDouble() ? farmValue.toInt() : -1;
 

@@ -49,12 +49,8 @@ struct ProjectShares
 void ProjectTable::readPaging(const QJsonObject &obj)
 {
     RecordJson::readPaging(obj, &listReply_Project.targetId, &listReply_Project.page, &listReply_Project.total);
-    const QJsonValue stop = obj.value(QStringLiteral("stopProjectNum"));
-    if (stop.isDouble())
-        listReply_Project.stopProjectNum = qint64(stop.toDouble());
-    const QJsonValue run = obj.value(QStringLiteral("runProjectNum"));
-    if (run.isDouble())
-        listReply_Project.runProjectNum = qint64(run.toDouble());
+    RecordJson::readTruncated(obj, RecordJson::k("stopProjectNum"), listReply_Project.stopProjectNum);
+    RecordJson::readTruncated(obj, RecordJson::k("runProjectNum"), listReply_Project.runProjectNum);
 }
 
 void ProjectTable::takeRows(bool hasRows, QList<RecvProjectList_c> rows)

@@ -154,6 +154,13 @@ void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field) { whole
 void readTruncated(const QJsonObject &obj, QLatin1String key, int &field) { truncated(obj, key, field); }
 void readTruncated(const QJsonObject &obj, QLatin1String key, qint64 &field) { truncated(obj, key, field); }
 
+qint64 int64Of(const QJsonObject &obj, QLatin1String key, qint64 fallback)
+{
+    qint64 value = fallback;
+    truncated(obj, key, value);
+    return value;
+}
+
 void readReal(const QJsonObject &obj, QLatin1String key, double &field)
 {
     const QJsonValue value = obj.value(key);
@@ -293,9 +300,7 @@ void readPaging(const QJsonObject &obj, QString *targetId, int *page, qint64 *to
     const QJsonValue pageValue = obj.value(QStringLiteral("page"));
     if (pageValue.isDouble())
         *page = pageValue.toInt();
-    const QJsonValue totalValue = obj.value(QStringLiteral("total"));
-    if (totalValue.isDouble())
-        *total = qint64(totalValue.toDouble());
+    *total = int64Of(obj, k("total"), *total);
 }
 
 } // namespace RecordJson

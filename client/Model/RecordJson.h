@@ -55,6 +55,11 @@ void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field);
 void readTruncated(const QJsonObject &obj, QLatin1String key, int &field);
 void readTruncated(const QJsonObject &obj, QLatin1String key, qint64 &field);
 
+// A JSON number as a 64-bit integer, as readTruncated takes it: the one reading of every id,
+// position, size and count the farm sends (an integer above 2^53 keeps every digit, where a
+// double would round it to another id). fallback for a missing key or a value that is no number.
+qint64 int64Of(const QJsonObject &obj, QLatin1String key, qint64 fallback);
+
 // A JSON number as a double.
 void readReal(const QJsonObject &obj, QLatin1String key, double &field);
 

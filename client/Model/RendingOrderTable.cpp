@@ -1,5 +1,7 @@
 #include "RendingOrderTable.h"
 
+#include "RecordJson.h"
+
 #include <QJsonArray>
 #include <QMutexLocker>
 
@@ -14,15 +16,7 @@ int RendingOrderTable::getSn_RendingOrder() { return m_sn_RendingOrder.loadRelax
 
 void RendingOrderTable::parseRendingOrderList(QJsonObject obj)
 {
-    const QJsonValue target = obj.value(QStringLiteral("targetId"));
-    if (target.isString())
-        targetId = target.toString();
-    const QJsonValue pageValue = obj.value(QStringLiteral("page"));
-    if (pageValue.isDouble())
-        page = pageValue.toInt();
-    const QJsonValue totalValue = obj.value(QStringLiteral("total"));
-    if (totalValue.isDouble())
-        total = qint64(totalValue.toDouble());
+    RecordJson::readPaging(obj, &targetId, &page, &total);
     const QJsonValue rows = obj.value(QStringLiteral("rows"));
     if (!rows.isArray())
         return;

@@ -1,6 +1,7 @@
 #include "SubJobTable.h"
 
 #include "DataBaseSql.h"
+#include "RecordJson.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -23,15 +24,7 @@ SubJobTable::SubJobTable(QObject *parent)
 
 void SubJobTable::readPaging(const QJsonObject &obj, SubJobListReply_c *reply)
 {
-    const QJsonValue target = obj.value(QStringLiteral("targetId"));
-    if (target.isString())
-        reply->targetId = target.toString();
-    const QJsonValue page = obj.value(QStringLiteral("page"));
-    if (page.isDouble())
-        reply->page = page.toInt();
-    const QJsonValue total = obj.value(QStringLiteral("total"));
-    if (total.isDouble())
-        reply->total = qint64(total.toDouble());
+    RecordJson::readPaging(obj, &reply->targetId, &reply->page, &reply->total);
 }
 
 QList<RecvOrderSubJob_c> SubJobTable::readRows(const QJsonObject &obj, bool *hasRows)

@@ -11,6 +11,7 @@
 #include "LoginTable.h"
 #include "PackageHead.h"
 #include "RecvFileThread.h"
+#include "ReplyReader.h"
 #include "ServerPath.h"
 #include "TablesProcess.h"
 
@@ -42,12 +43,6 @@
  */
 
 namespace {
-
-qint64 jsonInt64(const QJsonObject &o, const QString &key, qint64 fallback)
-{
-    const QJsonValue v = o.value(key);
-    return v.isDouble() ? static_cast<qint64>(v.toDouble()) : fallback;
-}
 
 QJsonObject bodyObject(const QByteArray &package, qint64 length)
 {
@@ -219,7 +214,7 @@ void RecvProcess_FileDownload::processPackage(QByteArray package, qint64 length,
         case proto::download::kDoneOffline.cmd: {
             const QJsonObject body = bodyObject(package, length);
             if (body.value(QStringLiteral("fileId")).isDouble() && m_downloadTable)
-                m_downloadTable->setDownloadedConfirm(jsonInt64(body, QStringLiteral("fileId"), -1),
+                m_downloadTable->setDownloadedConfirm(replyfield::int64Of(body, "fileId", -1),
                                                       head.nCmd == proto::download::kDone.cmd ? 0 : 1, farmid);
             break;
         }
@@ -320,7 +315,7 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
             onDataChunk(sn, package, length, farmid, onoroff);
         } else if (state == proto::state::kDataFinished || state == proto::state::kDataFinishedOffline) {
             const QJsonObject o = QJsonDocument::fromJson(body).object();
-            const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
+            const qint64 fileId = replyfield::int64Of(o, "fileId", -1);
             if (o.value(QStringLiteral("fileId")).isDouble() && isRunningRequest(fileId, onoroff, farmid, sn)) {
                 // Behind the chunks before it, where they are taken.
                 const std::shared_ptr<DownloadRoute> route = routeOf(fileId, onoroff, farmid);
@@ -340,8 +335,8 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
 void RecvProcess_FileDownload::onFileAsk(int sn, const QByteArray &body, int farmid, int onoroff)
 {
     const QJsonObject o = QJsonDocument::fromJson(body).object();
-    const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
-    const qint64 size = jsonInt64(o, QStringLiteral("size"), 0);
+    const qint64 fileId = replyfield::int64Of(o, "fileId", -1);
+    const qint64 size = replyfield::int64Of(o, "size", 0);
     const QString hash = o.value(QStringLiteral("hash")).toString();
     FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
     if (msg.localId == -1)
@@ -398,9 +393,9 @@ void RecvProcess_FileDownload::onFolderAsk(int sn, const QByteArray &body, int f
         const QString relative = DownloadPaths::sanitizeServerPath(serverPath);
         const QString local = DownloadPaths::mapFolderEntry(folder.localpath, relative);
         FileDownloadMsg_c msg;
-        msg.id = jsonInt64(o, QStringLiteral("fileId"), -1);
+        msg.id = replyfield::int64Of(o, "fileId", -1);
         msg.setHash(o.value(QStringLiteral("hash")).toString().toUtf8());
-        msg.filesize = jsonInt64(o, QStringLiteral("size"), 0);
+        msg.filesize = replyfield::int64Of(o, "size", 0);
         msg.type = 1;
         msg.username = folder.username;
         msg.createtime = folder.createtime;
@@ -496,7 +491,7 @@ std::shared_ptr<DownloadRoute> RecvProcess_FileDownload::routeOf(qint64 fileid, 
 void RecvProcess_FileDownload::onTransferFailed(int sn, int state, const QByteArray &body, int farmid, int onoroff, bool cleaned)
 {
     const QJsonObject o = QJsonDocument::fromJson(body).object();
-    const qint64 fileId = jsonInt64(o, QStringLiteral("fileId"), -1);
+    const qint64 fileId = replyfield::int64Of(o, "fileId", -1);
     const FileDownloadMsg_c msg = m_downloadTable->getMsgByFileId(fileId, onoroff, farmid);
     if (msg.localId == -1)
         return;

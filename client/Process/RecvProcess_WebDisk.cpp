@@ -7,6 +7,7 @@
 #include "LoginTable.h"
 #include "PackageHead.h"
 #include "ProjectTable.h"
+#include "ReplyReader.h"
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
 
@@ -48,12 +49,9 @@ UploadReply readUploadReply(const QByteArray &body)
     if (!doc.isObject())
         return r;
     const QJsonObject o = doc.object();
-    if (o.value(QStringLiteral("fileId")).isDouble())
-        r.fileId = static_cast<qint64>(o.value(QStringLiteral("fileId")).toDouble());
-    if (o.value(QStringLiteral("startPoint")).isDouble()) {
-        r.startPoint = static_cast<qint64>(o.value(QStringLiteral("startPoint")).toDouble());
-        r.hasStart = true;
-    }
+    r.fileId = replyfield::int64Of(o, "fileId", -1);
+    r.hasStart = o.value(QStringLiteral("startPoint")).isDouble();
+    r.startPoint = replyfield::int64Of(o, "startPoint", 0);
     if (o.value(QStringLiteral("operation")).isDouble())
         r.operation = o.value(QStringLiteral("operation")).toInt();
     return r;

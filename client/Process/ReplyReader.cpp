@@ -1,9 +1,10 @@
 #include "ReplyReader.h"
 
+#include "RecordJson.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QVariant>
 
 ReplyBody_c readReplyBody(const QByteArray &body)
 {
@@ -57,14 +58,9 @@ QString stringOf(const QJsonObject &o, const char *key)
     return v.isString() ? v.toString() : QString();
 }
 
-// The parser keeps integers as integers; toDouble() would lose digits above 2^53.
 qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble())
-        return fallback;
-    const QVariant exact = v.toVariant();
-    return exact.type() == QVariant::LongLong ? exact.toLongLong() : qint64(v.toDouble());
+    return RecordJson::int64Of(o, QLatin1String(key), fallback);
 }
 
 } // namespace replyfield

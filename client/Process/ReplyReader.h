@@ -44,8 +44,8 @@ namespace replyfield {
 
 // The string at key; empty for a missing key or a value of another kind.
 QString stringOf(const QJsonObject &o, const char *key);
-// The integer at key, every digit kept (ids above 2^53 too); fallback for a missing key or a
-// value that is not a number.
+// The integer at key as RecordJson::int64Of reads it, every digit kept (ids above 2^53 too);
+// fallback for a missing key or a value that is not a number.
 qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback);
 
 } // namespace replyfield

@@ -8,6 +8,7 @@
 #include "FileHandlers.h"
 #include "Handlers.h"
 #include "PackageHead.h"
+#include "Protocol.h"
 #include "RawFrameClient.h"
 #include "TempEnv.h"
 
@@ -37,11 +38,16 @@ struct Farm
 
     QJsonObject ask(const proto::Command_c &c, const QByteArray &body)
     {
+        return QJsonDocument::fromJson(exchange(cluster.business(), c, body).mid(36)).object();
+    }
+    // The first reply frame of a server to one request, whole; empty when none came.
+    QByteArray exchange(FarmServer &server, const proto::Command_c &c, const QByteArray &body)
+    {
         RawFrameClient client;
-        if (!client.connectTo(cluster.business().serverPort()))
-            return QJsonObject();
+        if (!client.connectTo(server.serverPort()))
+            return QByteArray();
         const QList<QByteArray> replies = client.exchange(buildRequestPacket(c.module, c.cmd, body, 7));
-        return replies.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(replies.first().mid(36)).object();
+        return replies.isEmpty() ? QByteArray() : replies.first();
     }
 
     FarmCluster cluster;
@@ -70,6 +76,9 @@ private slots:
     void replacedHandlerIsLogged();
     void ordersAndFilesKeptAcrossRestart();
     void batchIdsPast32BitsKeptWhole();
+    void uploadsPast53BitsKeptWhole_data();
+    void uploadsPast53BitsKeptWhole();
+    void projectUploadIdsGoOnAfterRestart();
     void savedWhenChanged();
     void unreadableStateSetAside_data();
     void unreadableStateSetAside();
@@ -175,6 +184,78 @@ void tst_FarmState::batchIdsPast32BitsKeptWhole()
     Farm again(folder.path());
     QVERIFY(again.state->load());
     QCOMPARE(lastBatch(again.ask(proto::project::kBatchQuery, asked)), qMakePair(wide, QStringLiteral("2026")));
+}
+
+// Uploads the farm holds whole, under ids up to the largest 64-bit one: kept across a restart
+// under their own id and kind, and an ask for one is answered "already there" naming it.
+void tst_FarmState::uploadsPast53BitsKeptWhole_data()
+{
+    QTest::addColumn<qint64>("fileId");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("ask");
+    QTest::addColumn<QByteArray>("answer");   // the reply frame, written out by hand
+    QTest::newRow("project file, 2^53+1")
+        << Q_INT64_C(9007199254740993) << 1 << QByteArray(R"({"fileId":9007199254740993,"hash":"00","orderType":1})")
+        << QByteArray::fromHex("11121314" "00000045" "00000007" "00000000" "0000000b" "00000452" "0000000000000000" "0001b00c")
+               + QByteArray(R"({"fileId":9007199254740993,"operation":1})");
+    QTest::newRow("project file, 2^63-1")
+        << Q_INT64_C(9223372036854775807) << 1 << QByteArray(R"({"fileId":9223372036854775807,"hash":"00","orderType":1})")
+        << QByteArray::fromHex("11121314" "00000048" "00000007" "00000000" "0000000b" "00000452" "0000000000000000" "0001b00c")
+               + QByteArray(R"({"fileId":9223372036854775807,"operation":1})");
+    QTest::newRow("order file, 2^63-1")
+        << Q_INT64_C(9223372036854775807) << 0 << QByteArray(R"({"fileId":9223372036854775807,"hash":"00","orderId":"DD1"})")
+        << QByteArray::fromHex("11121314" "00000048" "00000007" "00000000" "0000000b" "0000044c" "0000000000000000" "0001adb4")
+               + QByteArray(R"({"fileId":9223372036854775807,"operation":1})");
+}
+
+void tst_FarmState::uploadsPast53BitsKeptWhole()
+{
+    QFETCH(qint64, fileId);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, ask);
+    QFETCH(QByteArray, answer);
+    QTemporaryDir folder;
+    {
+        Farm farm(folder.path());
+        QVERIFY(farm.store);
+        farm.store->addKnownUpload(fileId, kind);
+        QVERIFY(farm.state->save());
+    }
+    Farm again(folder.path());
+    QVERIFY(again.state->load());
+    QCOMPARE(again.store->completeUploads(), (QList<QPair<qint64, int>>{{fileId, kind}}));
+    const proto::Command_c c = kind == 1 ? proto::upload::kAskOffline : proto::upload::kAsk;
+    QCOMPARE(again.exchange(again.cluster.webDisk(), c, ask).toHex(), answer.toHex());
+}
+
+// The project upload ids a farm handed out before a restart are never handed out again, and the
+// uploads still on their way keep the place they go to.
+void tst_FarmState::projectUploadIdsGoOnAfterRestart()
+{
+    QTemporaryDir folder;
+    const auto asked = [](const QString &name) {
+        return QStringLiteral(R"([{"fileLocalPath":"/home/u/%1","fileUploadPath":"scenes/%1","isFile":"true","isOverride":"false",)"
+                              R"("projectNum":"XM20240301","uploadDir":"XM20240301/input/scenes"}])")
+            .arg(name)
+            .toUtf8();
+    };
+    const auto idOf = [](const QByteArray &frame) {
+        return QJsonDocument::fromJson(frame.mid(36)).array().first().toObject().value(QStringLiteral("id")).toVariant().toLongLong();
+    };
+    qint64 first = -1;
+    {
+        Farm farm(folder.path());
+        QVERIFY(farm.store);
+        first = idOf(farm.exchange(farm.cluster.webDisk(), proto::upload::kAskUploadIdOffline, asked(QStringLiteral("before.max"))));
+        QVERIFY(first > 0);
+        QVERIFY(farm.state->save());
+    }
+    Farm again(folder.path());
+    QVERIFY(again.state->load());
+    const QVariantMap pending = again.cluster.world().data.value(QStringLiteral("projectupload.pending")).toMap();
+    QCOMPARE(pending.value(QString::number(first)).toMap().value(QStringLiteral("path")).toString(), QStringLiteral("input/scenes/before.max"));
+    const qint64 next = idOf(again.exchange(again.cluster.webDisk(), proto::upload::kAskUploadIdOffline, asked(QStringLiteral("after.max"))));
+    QVERIFY2(next > first, qPrintable(QStringLiteral("%1 after %2").arg(next).arg(first)));
 }
 
 void tst_FarmState::savedWhenChanged()

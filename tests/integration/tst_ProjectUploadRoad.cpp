@@ -4,16 +4,19 @@
 // and answers "替换", and downloads it from the disk into ResultDir; the bytes come back unchanged.
 // The download comes from the project's disk itself: the result disk holds what the farm rendered,
 // and uploads never go there. KORVANE_SCREENSHOT_DIR keeps the upload dialog in both languages.
+// A farm whose upload ids are past 2^53 takes the file whole under the id it handed out.
 
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "FarmServer.h"
 #include "FileHandlers.h"
+#include "FileUploadTable.h"
 #include "FormDownloading.h"
 #include "FormSkyDrive_offline.h"
 #include "FormUploadProjectFile.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
+#include "ProjectMode.h"
 #include "Protocol.h"
 #include "TransferListModels.h"
 #include "QtRegistry.h"
@@ -21,6 +24,8 @@
 #include "SkyDriveBrowser.h"
 #include "StackRig.h"
 #include "StartUp.h"
+#include "TablesProcess.h"
+#include "ThreadForCreateCtrl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -102,6 +107,7 @@ private slots:
     void uploadListDownload_data();
     void uploadListDownload();
     void folderUploadedThenDownloaded();
+    void uploadIdPast53BitsTakenWhole();
 };
 
 void tst_ProjectUploadRoad::uploadListDownload_data()
@@ -305,6 +311,47 @@ void tst_ProjectUploadRoad::folderUploadedThenDownloaded()
     const QString base = results + QLatin1Char('/') + disk->userName() + QLatin1Char('/') + kProject + QStringLiteral("/input/") + name;
     QTRY_COMPARE_WITH_TIMEOUT(sha1(stackrig::readAll(base + QStringLiteral("/a.max"))), sha1(sceneBytes), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(sha1(stackrig::readAll(base + QStringLiteral("/maps/b.jpg"))), sha1(mapBytes), 60000);
+}
+
+// The farm hands out the upload id 2^53+1 (a double would make it 2^53): the client asks, sends
+// and has the file checked under that id, and the farm places it on the project's disk.
+void tst_ProjectUploadRoad::uploadIdPast53BitsTakenWhole()
+{
+    stackrig::LocalFarm rig;
+    const qint64 id = Q_INT64_C(9007199254740993);
+    rig.farm.world().data.insert(QStringLiteral("projectupload.nextId"), id);
+    const QString local = rig.env.root() + QStringLiteral("/local/wide id.max");
+    const QByteArray bytes = stackrig::pattern(600 * 1024 + 3);
+    QVERIFY(writeTestFile(local, bytes));
+
+    LoginDlg dlg;
+    const auto shutdown = qScopeGuard([&dlg] { stackrig::shutDown(dlg); });
+    stackrig::loginAs(dlg, QStringLiteral("op"), QStringLiteral("op123"));
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow *w = dlg.mainWindow();
+    w->slotCheckProject(kProject);
+    QTRY_COMPARE_WITH_TIMEOUT(w->projectMode()->openProject().PROJECT_SEQ_ID, kProject, 10000);
+    auto *page = w->findChild<FormUploadProjectFile *>();
+    QVERIFY(page);
+    // What the upload window sends once a file is dropped and 上传 clicked.
+    emit page->signalUploadFile({local}, kProject + QStringLiteral("/input/scenes"), kProject);
+
+    FarmServer &webDisk = rig.farm.webDisk();
+    QTRY_VERIFY_WITH_TIMEOUT(!webDisk.framesFor(11, 1106).isEmpty(), 20000);
+    QCOMPARE(webDisk.framesFor(11, 1106).first().json().value(QStringLiteral("fileId")).toVariant().toLongLong(), id);
+    FileUploadTable *uploads = dlg.ctrlCreator()->table()->getFileUploadTable();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads->getMsgByUploadFildIdFromDataBase(id, 1, stackrig::kFarm).status, 4, 60000);
+    QCOMPARE(rig.store->checkState(id, 1), 110800);
+    QCOMPARE(stackrig::readAll(rig.store->uploadedFilePath(id, 1)), bytes);
+    // Placed on the disk at input/scenes, its bytes offered for download.
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        for (const auto &offered : rig.store->offeredFiles()) {
+            if (offered.second.endsWith(QStringLiteral("/input/scenes/wide id.max")))
+                return stackrig::readAll(offered.second) == bytes;
+        }
+        return false;
+    }()), 20000);
 }
 
 int main(int argc, char **argv)

@@ -6,6 +6,8 @@
 #include <QDataStream>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 // A reply frame as the farm writes it (QDataStream is big-endian).
@@ -129,6 +131,9 @@ void TestReplyReader::int64Of_data()
     QTest::newRow("largest") << QByteArray("{\"id\":9223372036854775807}") << Q_INT64_C(9223372036854775807);
     QTest::newRow("negative") << QByteArray("{\"id\":-1}") << qint64(-1);
     QTest::newRow("fraction") << QByteArray("{\"id\":2.75}") << qint64(2);
+    QTest::newRow("negative fraction") << QByteArray("{\"id\":-2.75}") << qint64(-2);
+    QTest::newRow("above the 64-bit range") << QByteArray("{\"id\":18446744073709551616}") << Q_INT64_C(9223372036854775807);
+    QTest::newRow("below the 64-bit range") << QByteArray("{\"id\":-1e300}") << std::numeric_limits<qint64>::min();
     QTest::newRow("string") << QByteArray("{\"id\":\"77\"}") << qint64(-5);
     QTest::newRow("missing") << QByteArray("{\"other\":1}") << qint64(-5);
     QTest::newRow("null") << QByteArray("{\"id\":null}") << qint64(-5);

@@ -13,6 +13,7 @@
 #include "IOByTcp_Upload.h"
 #include "RecvProcess_FileUpload.h"
 #include "SendFileThread.h"
+#include "RecvProcess_FileDownload.h"
 #include "RecvProcess_WebDisk.h"
 #include "SendProcess_FileDownload.h"
 #include "SendProcess_FileUpload.h"
@@ -24,10 +25,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 class TestBuilders : public QObject
@@ -64,6 +67,10 @@ private slots:
     void webDiskDispatch();
     void endChecks_data();
     void endChecks();
+    void uploadRepliesReachTheRowTheyName_data();
+    void uploadRepliesReachTheRowTheyName();
+    void downloadGoAheadStartsTheRowItNames_data();
+    void downloadGoAheadStartsTheRowItNames();
     void backgroundHashing();
 
 private:
@@ -665,6 +672,140 @@ void TestBuilders::endChecks()
         QCOMPARE(stored.error, state);
         QVERIFY(stored.hashText().isEmpty());
     }
+}
+
+// Ids of 2^53 and above, as the farm hands them out: every reply names its row exactly, never
+// the neighbour a double would round the id to (2^53+1 reads as 2^53, 2^63-1 as no id at all).
+// The start point is past 2^53 too, and odd, so that a double would name another position.
+void TestBuilders::uploadRepliesReachTheRowTheyName_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QByteArray>("body");   // as the farm writes it
+    QTest::addColumn<qint64>("named");      // the row the reply is about
+    QTest::addColumn<qint64>("neighbour");  // a row beside it, left alone
+    QTest::addColumn<int>("before");        // both rows' status before the reply
+    QTest::addColumn<int>("after");         // the named row's status after it
+    const qint64 k2p53 = Q_INT64_C(9007199254740992);
+    const qint64 kMax = std::numeric_limits<qint64>::max();
+    QTest::newRow("project go-ahead for 2^53+1")
+        << 1106 << 110603 << QByteArray(R"({"fileId":9007199254740993,"operation":1,"startPoint":9007199254740995})")
+        << k2p53 + 1 << k2p53 << 2 << 2;
+    QTest::newRow("project go-ahead for 2^53")
+        << 1106 << 110603 << QByteArray(R"({"fileId":9007199254740992,"operation":1,"startPoint":9007199254740995})")
+        << k2p53 << k2p53 + 1 << 2 << 2;
+    QTest::newRow("order go-ahead for 2^63-1")
+        << 1100 << 110003 << QByteArray(R"({"fileId":9223372036854775807,"operation":1,"startPoint":9007199254740995})")
+        << kMax << kMax - 1 << 2 << 2;
+    QTest::newRow("order file the farm holds, 2^53+1")
+        << 1100 << 110004 << QByteArray(R"({"fileId":9007199254740993,"operation":1})") << k2p53 + 1 << k2p53 << 2 << 4;
+    QTest::newRow("project chunk refused, 2^53+1")
+        << 1107 << 110702 << QByteArray(R"({"fileId":9007199254740993,"size":0})") << k2p53 + 1 << k2p53 << 2 << 7;
+    QTest::newRow("project end check passed, 2^53+1")
+        << 1108 << 110800 << QByteArray(R"({"fileId":9007199254740993})") << k2p53 + 1 << k2p53 << 3 << 4;
+}
+
+void TestBuilders::uploadRepliesReachTheRowTheyName()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, named);
+    QFETCH(qint64, neighbour);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    const qint64 kStart = Q_INT64_C(9007199254740995);
+    const int kind = (cmd == 1100 || cmd == 1101 || cmd == 1102) ? 0 : 1;
+    const FileUploadMsg_c mine = addUpload(named, before, kind);
+    const FileUploadMsg_c beside = addUpload(neighbour, before, kind);
+    FileUploadTable *queue = m_tables->getFileUploadTable();
+    RecvProcess_WebDisk recv(m_tables.get());
+    QSignalSpy started(&recv, &RecvProcess_WebDisk::signalRecvFileUploadRequest);
+    QSignalSpy stopped(&recv, &RecvProcess_WebDisk::signalRecvFileUploadError);
+    const QByteArray reply = buildReplyPacket(0, 0, 11, cmd, 0, state, body);
+    recv.slotRecvPackage_WebDisk(reply, reply.size(), 3, 0);
+
+    QCOMPARE(queue->getMsgByUploadFildIdFromDataBase(named, kind, 3).status, after);
+    QCOMPARE(queue->getMsgByUploadFildIdFromDataBase(neighbour, kind, 3).status, before);
+    QCOMPARE(queue->getMsg(beside.localId).completeSize, qint64(0));
+    const bool goAhead = state == 110003 || state == 110603;
+    QCOMPARE(started.count(), goAhead ? 1 : 0);
+    if (goAhead) {
+        const FileUploadMsg_c handed = started.first().at(0).value<FileUploadMsg_c>();
+        QCOMPARE(handed.uploadFileId, named);
+        QCOMPARE(handed.localId, mine.localId);
+        QCOMPARE(handed.completeSize, kStart);
+        QCOMPARE(queue->getMsg(mine.localId).completeSize, kStart);
+    }
+    QCOMPARE(stopped.count(), after == 7 ? 1 : 0);
+    if (after == 7) {
+        QCOMPARE(stopped.first().at(0).toInt(), mine.localId);
+        QCOMPARE(queue->getMsgByUploadFildIdFromDataBase(named, kind, 3).error, state);
+    }
+}
+
+// The download side: the farm's go-ahead (an accepted file ask) for a 64-bit id starts the
+// download of that row, with the size it names, and no other row's.
+void TestBuilders::downloadGoAheadStartsTheRowItNames_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("onoroff");
+    QTest::addColumn<QByteArray>("body");   // as the farm writes it
+    QTest::addColumn<qint64>("named");
+    QTest::addColumn<qint64>("neighbour");
+    QTest::addColumn<qint64>("size");
+    const qint64 k2p53 = Q_INT64_C(9007199254740992);
+    const qint64 kMax = std::numeric_limits<qint64>::max();
+    QTest::newRow("go-ahead for 2^53+1")
+        << 1200 << 120001 << 0 << QByteArray(R"({"fileId":9007199254740993,"hash":"00","size":5000})")
+        << k2p53 + 1 << k2p53 << qint64(5000);
+    QTest::newRow("go-ahead for 2^53")
+        << 1200 << 120001 << 0 << QByteArray(R"({"fileId":9007199254740992,"hash":"00","size":5000})")
+        << k2p53 << k2p53 + 1 << qint64(5000);
+    QTest::newRow("go-ahead for 2^53+1 with a size past 2^53")
+        << 1200 << 120001 << 0 << QByteArray(R"({"fileId":9007199254740993,"hash":"00","size":9007199254740995})")
+        << k2p53 + 1 << k2p53 << Q_INT64_C(9007199254740995);
+    QTest::newRow("offline go-ahead for 2^63-1")
+        << 1210 << 3202 << 1 << QByteArray(R"({"fileId":9223372036854775807,"hash":"00","size":5000})")
+        << kMax << kMax - 1 << qint64(5000);
+}
+
+void TestBuilders::downloadGoAheadStartsTheRowItNames()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    QFETCH(int, onoroff);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, named);
+    QFETCH(qint64, neighbour);
+    QFETCH(qint64, size);
+    // Room for any size: the go-ahead is judged by its id here, not by the test machine's disk.
+    DownloadPaths::setFreeSpaceFunction([](const QString &) { return quint64(std::numeric_limits<qint64>::max()); });
+    const auto roomBack = qScopeGuard([] { DownloadPaths::setFreeSpaceFunction({}); });
+    FileDownloadTable *queue = m_tables->getFileDownloadTable();
+    const auto downloading = [&](qint64 id, int sn, const QString &name) {
+        const int localId = addDownload(id, 1, 1, 3, name);
+        FileDownloadMsg_c msg = queue->getMsg(localId);
+        msg.onoroff = onoroff;
+        msg.sn = sn;
+        queue->updateMsg(localId, msg);
+        return localId;
+    };
+    const int mine = downloading(named, 21, QStringLiteral("mine.exr"));
+    const int beside = downloading(neighbour, 22, QStringLiteral("beside.exr"));
+    RecvProcess_FileDownload recv(m_tables.get());
+    QSignalSpy asked(&recv, &RecvProcess_FileDownload::signalRecvFileAsk);
+    const QByteArray reply = buildReplyPacket(21, 0, 12, cmd, 0, state, body);
+    recv.slotRecvPackage_FileDownload(reply, reply.size(), 3, 0);
+
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.first().at(0).toInt(), mine);
+    QVERIFY(queue->getRecvThreadState(named, onoroff, 3) != -1);
+    QCOMPARE(queue->getRecvThreadState(neighbour, onoroff, 3), -1);
+    QCOMPARE(queue->getMsg(mine).filesize, size);
+    QCOMPARE(queue->getMsg(beside).filesize, qint64(0));
+    QCOMPARE(queue->getMsg(beside).status, 1);
 }
 
 void TestBuilders::backgroundHashing()

@@ -522,15 +522,25 @@ void FarmSession::reply(int sn, int module, int cmd, int state, const QByteArray
     writeFrame(buildReplyPacket(sn, type, module, cmd, value, state, body));
 }
 
-void FarmSession::replyJson(int sn, int module, int cmd, int state, const QJsonObject &body, qint64 value)
+void FarmSession::replyJson(int sn, int module, int cmd, int state, const QVariantMap &body, qint64 value)
 {
     // One writer for every reply of the farm: the client's own (64-bit ids exact, keys sorted).
-    reply(sn, module, cmd, state, CompactJson::write(body.toVariantMap()), value);
+    reply(sn, module, cmd, state, CompactJson::write(body), value);
+}
+
+void FarmSession::replyJson(int sn, int module, int cmd, int state, const QJsonObject &body, qint64 value)
+{
+    replyJson(sn, module, cmd, state, body.toVariantMap(), value);
+}
+
+void FarmSession::replyJson(const ReceivedFrame &req, int state, const QVariantMap &body, qint64 value)
+{
+    replyJson(req.sn, req.module, req.cmd, state, body, value);
 }
 
 void FarmSession::replyJson(const ReceivedFrame &req, int state, const QJsonObject &body, qint64 value)
 {
-    replyJson(req.sn, req.module, req.cmd, state, body, value);
+    replyJson(req.sn, req.module, req.cmd, state, body.toVariantMap(), value);
 }
 
 void FarmSession::replyFrame(const QByteArray &frame)

@@ -42,8 +42,13 @@ public:
     // Replies: a reply header (sn, type, module, cmd, value, state) and the body.
     void reply(int sn, int module, int cmd, int state, const QByteArray &body = QByteArray(),
                qint64 value = 0, int type = 0);
+    // A JSON body by the client's own writer (keys sorted). Built as a QVariantMap, 64-bit numbers
+    // stay exact; a QJsonObject holds what is inserted into it through a double (2^53+1 becomes
+    // 2^53), so it serves only bodies parsed from text or free of such numbers.
+    void replyJson(int sn, int module, int cmd, int state, const QVariantMap &body, qint64 value = 0);
     void replyJson(int sn, int module, int cmd, int state, const QJsonObject &body, qint64 value = 0);
     // The same, answering a received request with its own sn, module and command.
+    void replyJson(const ReceivedFrame &req, int state, const QVariantMap &body, qint64 value = 0);
     void replyJson(const ReceivedFrame &req, int state, const QJsonObject &body, qint64 value = 0);
     void replyFrame(const QByteArray &frame);  // a whole reply frame built by the caller
     void sendRaw(const QByteArray &bytes);     // exactly these bytes, no delivery options

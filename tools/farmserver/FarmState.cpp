@@ -19,9 +19,11 @@ bool kept(const QString &worldKey)
     if (worldKey == QLatin1String("orders.clock"))
         return false;
     // The login codes too: a client logged in before a restart brings its file links back with
-    // the code it was given.
+    // the code it was given. The project upload ids likewise: the client keeps its rows by them,
+    // and an upload asked before a restart still goes where it was asked for.
     return worldKey.startsWith(QLatin1String("business.")) || worldKey.startsWith(QLatin1String("orders."))
-           || worldKey == QLatin1String("login.codes");
+           || worldKey == QLatin1String("login.codes") || worldKey == QLatin1String("projectupload.nextId")
+           || worldKey == QLatin1String("projectupload.pending");
 }
 
 constexpr int kVersion = 1;

@@ -160,7 +160,7 @@ void FarmFileStore::forceStartPoint(qint64 fileId, int kind, qint64 start) { m_f
 
 FarmFileStore::Upload *FarmFileStore::uploadEntry(qint64 fileId, int kind)
 {
-    const qint64 k = key(fileId, kind);
+    const UploadKey k = key(fileId, kind);
     Upload *u = m_uploads.value(k);
     if (!u) {
         u = new Upload;
@@ -223,7 +223,7 @@ void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int ki
 {
     const QJsonObject body = req.json();
     const qint64 fileId = body.value(QStringLiteral("fileId")).toVariant().toLongLong();
-    const qint64 k = key(fileId, kind);
+    const UploadKey k = key(fileId, kind);
     const int okState = kind == 0 ? proto::state::kUploadGo : proto::state::kUploadGoOffline;
     const int haveState = kind == 0 ? proto::state::kUploadAlreadyThere : proto::state::kUploadAlreadyThereOffline;
 
@@ -234,14 +234,14 @@ void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int ki
             m_askStates.erase(scripted);
         if (state == 0)
             return;   // silent: the client's ask waits
-        session.replyJson(req, state, QJsonObject{{QStringLiteral("fileId"), fileId},
+        session.replyJson(req, state, QVariantMap{{QStringLiteral("fileId"), fileId},
                                                  {QStringLiteral("operation"), 1}});
         return;
     }
 
     Upload *u = m_uploads.value(k);
     if (m_knownUploads.contains(k) || (u && u->checkState == (kind == 0 ? proto::state::kCheckPassed : proto::state::kCheckPassedOffline))) {
-        session.replyJson(req, haveState, QJsonObject{{QStringLiteral("fileId"), fileId},
+        session.replyJson(req, haveState, QVariantMap{{QStringLiteral("fileId"), fileId},
                                                      {QStringLiteral("operation"), 1}});
         return;
     }
@@ -253,7 +253,7 @@ void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int ki
     u->webDisk = &session;
     const qint64 start = m_forcedStarts.contains(k) ? m_forcedStarts.take(k) : u->held;
     const int operation = m_goOperations.contains(k) ? m_goOperations.take(k) : 1;
-    session.replyJson(req, okState, QJsonObject{{QStringLiteral("fileId"), fileId},
+    session.replyJson(req, okState, QVariantMap{{QStringLiteral("fileId"), fileId},
                                                {QStringLiteral("startPoint"), start},
                                                {QStringLiteral("operation"), operation}});
 }
@@ -265,12 +265,12 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
     const qint64 total = be64(req.body, 16);
     // The data: the body from its 25th byte on, written from the body itself (no copy of a chunk).
     const qint64 size = qMax(0, req.body.size() - 24);
-    const qint64 k = key(fileId, kind);
+    const UploadKey k = key(fileId, kind);
     const int cmd = kind == 0 ? proto::upload::kChunk.cmd : proto::upload::kChunkOffline.cmd;
     Upload *u = m_uploads.value(k);
 
     auto failure = [&](int state) {
-        const QJsonObject body{{QStringLiteral("fileId"), fileId}, {QStringLiteral("size"), u ? u->held : 0}};
+        const QVariantMap body{{QStringLiteral("fileId"), fileId}, {QStringLiteral("size"), u ? u->held : 0}};
         // Failures reach the client's upload dispatcher on its web-disk link.
         if (u && u->webDisk)
             u->webDisk->replyJson(req.sn, proto::upload::kModule, cmd, state, body);
@@ -299,7 +299,7 @@ void FarmFileStore::onChunk(FarmSession &session, const ReceivedFrame &req, int 
         server.clearFrames();
 }
 
-void FarmFileStore::onChunkWritten(qint64 k, int generation, QPointer<FarmSession> session, int sn, qint64 start,
+void FarmFileStore::onChunkWritten(UploadKey k, int generation, QPointer<FarmSession> session, int sn, qint64 start,
                                    qint64 size, qint64 total, bool ok)
 {
     Upload *u = m_uploads.value(k);
@@ -309,7 +309,7 @@ void FarmFileStore::onChunkWritten(qint64 k, int generation, QPointer<FarmSessio
     if (!ok) {
         u->accepted = u->held;
         const int state = u->kind == 0 ? proto::state::kChunkWriteFailed : proto::state::kChunkWriteFailedOffline;
-        const QJsonObject body{{QStringLiteral("fileId"), u->fileId}, {QStringLiteral("size"), u->held}};
+        const QVariantMap body{{QStringLiteral("fileId"), u->fileId}, {QStringLiteral("size"), u->held}};
         FarmSession *to = u->webDisk ? u->webDisk.data() : session.data();
         if (to)
             to->replyJson(sn, proto::upload::kModule, cmd, state, body);
@@ -320,7 +320,7 @@ void FarmFileStore::onChunkWritten(qint64 k, int generation, QPointer<FarmSessio
     u->total = total;
     const int okState = u->kind == 0 ? proto::state::kChunkAccepted : proto::state::kChunkAcceptedOffline;
     if (session)
-        session->replyJson(sn, proto::upload::kModule, cmd, okState, QJsonObject{{QStringLiteral("fileId"), u->fileId},
+        session->replyJson(sn, proto::upload::kModule, cmd, okState, QVariantMap{{QStringLiteral("fileId"), u->fileId},
                                                                          {QStringLiteral("size"), u->held}});
     if (u->held == u->total && u->total > 0 && u->accepted == u->held)
         finishUpload(*u);
@@ -333,7 +333,7 @@ void FarmFileStore::finishUpload(Upload &u)
         u.checkState = okState;
         if (u.webDisk)
             u.webDisk->replyJson(0, proto::upload::kModule, u.kind == 0 ? kCheckOnline : kCheckProject, okState,
-                                 QJsonObject{{QStringLiteral("fileId"), u.fileId}});
+                                 QVariantMap{{QStringLiteral("fileId"), u.fileId}});
         emit uploadChecked(u.fileId, u.kind, okState);
         return;
     }
@@ -341,7 +341,7 @@ void FarmFileStore::finishUpload(Upload &u)
         return;
     u.checking = true;
     // Unpacking and hashing a large file takes seconds: the server goes on serving meanwhile.
-    const qint64 k = key(u.fileId, u.kind);
+    const UploadKey k = key(u.fileId, u.kind);
     const int generation = u.generation;
     const QString zip = u.zipPath, target = u.filePath, id = QString::number(u.fileId);
     const QByteArray announced = u.hash;
@@ -365,7 +365,7 @@ void FarmFileStore::releaseEndChecks()
         deliver();
 }
 
-void FarmFileStore::onEndChecked(qint64 k, int generation, const QString &entryName, bool passed)
+void FarmFileStore::onEndChecked(UploadKey k, int generation, const QString &entryName, bool passed)
 {
     if (m_heldChecks.contains(k)) {
         m_heldCheckResults.append([=] { onEndChecked(k, generation, entryName, passed); });
@@ -381,7 +381,7 @@ void FarmFileStore::onEndChecked(qint64 k, int generation, const QString &entryN
     u->checkState = state;
     if (u->webDisk)
         u->webDisk->replyJson(0, proto::upload::kModule, u->kind == 0 ? kCheckOnline : kCheckProject, state,
-                              QJsonObject{{QStringLiteral("fileId"), u->fileId}});
+                              QVariantMap{{QStringLiteral("fileId"), u->fileId}});
     emit uploadChecked(u->fileId, u->kind, state);
 }
 
@@ -395,7 +395,7 @@ void FarmFileStore::onCancel(FarmSession &session, const ReceivedFrame &req)
     const qint64 fileId = m.hasMatch() ? m.captured(1).toLongLong() : -1;
     const int kind = body.value(QStringLiteral("projectNum")).toString().isEmpty() ? 0 : 1;
     m_cancelled.append(qMakePair(fileId, kind));
-    const qint64 k = key(fileId, kind);
+    const UploadKey k = key(fileId, kind);
     if (Upload *u = m_uploads.take(k)) {
         m_writer->release(k);   // the writes handed over are done and the file is closed
         QFile::remove(u->zipPath);
@@ -414,17 +414,14 @@ void FarmFileStore::addDownloadFile(qint64 fileId, const QString &diskPath, cons
 
 QList<QPair<qint64, int>> FarmFileStore::completeUploads() const
 {
-    QSet<qint64> keys = m_knownUploads;
+    QSet<UploadKey> keys = m_knownUploads;
     for (const Upload *u : m_uploads) {
         if (u->checkState == (u->kind == 0 ? proto::state::kCheckPassed : proto::state::kCheckPassedOffline))
             keys.insert(key(u->fileId, u->kind));
     }
-    QList<qint64> sorted = keys.values();
+    QList<UploadKey> sorted = keys.values();
     std::sort(sorted.begin(), sorted.end());
-    QList<QPair<qint64, int>> out;
-    for (qint64 k : sorted)
-        out.append(qMakePair(k / 2, int(k % 2)));
-    return out;
+    return sorted;
 }
 
 QList<QPair<qint64, QString>> FarmFileStore::offeredFiles() const
@@ -460,16 +457,16 @@ void FarmFileStore::onFileAsk(FarmSession &session, const ReceivedFrame &req, in
         if (scripted->second > 0 && --scripted->second == 0)
             m_downloadAskStates.erase(scripted);
         if (state != 0)
-            session.replyJson(req, state, QJsonObject{{QStringLiteral("fileId"), fileId}});
+            session.replyJson(req, state, QVariantMap{{QStringLiteral("fileId"), fileId}});
         return;
     }
     if (!m_downloadFiles.contains(fileId)) {
-        session.replyJson(req, offline ? proto::state::kFileAskUnknownOffline : proto::state::kFileAskUnknown, QJsonObject{{QStringLiteral("fileId"), fileId}});
+        session.replyJson(req, offline ? proto::state::kFileAskUnknownOffline : proto::state::kFileAskUnknown, QVariantMap{{QStringLiteral("fileId"), fileId}});
         return;
     }
     const DownloadFile &file = m_downloadFiles[fileId];
     session.replyJson(req, offline ? proto::state::kFileAskOkOffline : proto::state::kFileAskOk,
-                      QJsonObject{{QStringLiteral("fileId"), fileId},
+                      QVariantMap{{QStringLiteral("fileId"), fileId},
                                   {QStringLiteral("size"), QFileInfo(file.path).size()},
                                   {QStringLiteral("hash"), QString::fromLatin1(file.hash)}});
 }
@@ -494,18 +491,18 @@ void FarmFileStore::onFolderAsk(FarmSession &session, const ReceivedFrame &req, 
     const bool offered = m_downloadFolders.contains(folderId);
     if (offered)
         entries = m_downloadFolders.value(folderId);
-    QJsonArray rows;
+    QVariantList rows;
     for (const auto &entry : qAsConst(entries)) {
         if (!offered && !m_downloadFiles.contains(entry.first))
             continue;   // on the disk, but no bytes to offer (yet)
         const DownloadFile file = m_downloadFiles.value(entry.first);
-        rows.append(QJsonObject{{QStringLiteral("fileId"), entry.first},
+        rows.append(QVariantMap{{QStringLiteral("fileId"), entry.first},
                                 {QStringLiteral("hash"), QString::fromLatin1(file.hash)},
                                 {QStringLiteral("size"), QFileInfo(file.path).size()},
                                 {QStringLiteral("path"), entry.second}});
     }
     session.reply(req.sn, proto::download::kModule, req.cmd, offline ? proto::state::kFolderAskOkOffline : proto::state::kFolderAskOk,
-                  CompactJson::write(rows.toVariantList()));
+                  CompactJson::write(rows));
 }
 
 void FarmFileStore::onDataRequest(FarmSession &session, const ReceivedFrame &req, int offline)
@@ -516,7 +513,7 @@ void FarmFileStore::onDataRequest(FarmSession &session, const ReceivedFrame &req
     m_dataStarts[fileId].append(start);
     stopStreams(&session);   // one stream per link at a time
 
-    const QJsonObject idBody{{QStringLiteral("fileId"), fileId}};
+    const QVariantMap idBody{{QStringLiteral("fileId"), fileId}};
     if (m_dataFailures.contains(fileId)) {
         session.replyJson(req, m_dataFailures.take(fileId), idBody);
         return;
@@ -558,7 +555,7 @@ void FarmFileStore::pump(Stream *stream)
     const int cmd = stream->offline ? proto::download::kDataOffline.cmd : proto::download::kData.cmd;
     auto refuse = [&] {
         stream->session->replyJson(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataRefusedOffline : proto::state::kDataRefused,
-                                   QJsonObject{{QStringLiteral("fileId"), stream->fileId}});
+                                   QVariantMap{{QStringLiteral("fileId"), stream->fileId}});
         finish();
     };
     if (!stream->file.isOpen()) {
@@ -644,7 +641,7 @@ void FarmFileStore::pump(Stream *stream)
     }
     if (stream->pos >= stream->size) {
         stream->session->replyJson(stream->sn, proto::download::kModule, cmd, stream->offline ? proto::state::kDataFinishedOffline : proto::state::kDataFinished,
-                                   QJsonObject{{QStringLiteral("fileId"), stream->fileId}});
+                                   QVariantMap{{QStringLiteral("fileId"), stream->fileId}});
         finish();
     }
 }
@@ -686,7 +683,7 @@ void FarmFileStore::install(FarmServer &server)
     if (!server.hasHandler(proto::fileLink::kLogin)) {
         server.install(proto::fileLink::kLogin, [](FarmSession &s, const ReceivedFrame &req) {
             s.state().insert(QStringLiteral("loginCode"), req.json().value(QStringLiteral("code")).toString());
-            s.replyJson(req, proto::state::kLinkLoginAccepted, QJsonObject());
+            s.replyJson(req, proto::state::kLinkLoginAccepted, QVariantMap());
         });
     }
     switch (server.role()) {
@@ -715,7 +712,7 @@ void FarmFileStore::install(FarmServer &server)
                 m_successReports.append(id);
                 emit downloadReported(id);
                 if (m_acknowledgeSuccess)
-                    s.replyJson(r, 0, QJsonObject{{QStringLiteral("fileId"), id}});
+                    s.replyJson(r, 0, QVariantMap{{QStringLiteral("fileId"), id}});
             });
         }
         break;

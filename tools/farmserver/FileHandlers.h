@@ -26,6 +26,7 @@
 // 3227 / 3027 {"fileId"}; pause 1213 stops the session's stream; 880 / 881 are recorded.
 
 #include "FarmServer.h"
+#include "UploadWriter.h"
 
 #include <QHash>
 #include <QObject>
@@ -39,7 +40,6 @@
 #include <memory>
 
 class FarmCluster;
-class UploadWriter;
 class FarmSession;
 class QTcpSocket;
 
@@ -148,17 +148,17 @@ private:
         QByteArray hash;
     };
 
-    static qint64 key(qint64 fileId, int kind) { return fileId * 2 + kind; }
+    static UploadKey key(qint64 fileId, int kind) { return qMakePair(fileId, kind); }
 
     // web disk
     void onAsk(FarmSession &session, const ReceivedFrame &req, int kind);
     Upload *uploadEntry(qint64 fileId, int kind);
     // upload link
     void onChunk(FarmSession &session, const ReceivedFrame &req, int kind, FarmServer &server);
-    void onChunkWritten(qint64 k, int generation, QPointer<FarmSession> session, int sn, qint64 start, qint64 size,
+    void onChunkWritten(UploadKey k, int generation, QPointer<FarmSession> session, int sn, qint64 start, qint64 size,
                         qint64 total, bool ok);
     void finishUpload(Upload &upload);
-    void onEndChecked(qint64 k, int generation, const QString &entryName, bool passed);
+    void onEndChecked(UploadKey k, int generation, const QString &entryName, bool passed);
     void resetUploadFile(Upload &upload);
     void onCancel(FarmSession &session, const ReceivedFrame &req);
     // download link
@@ -173,17 +173,17 @@ private:
     // Chunks are written and the end check runs off the server's thread.
     std::unique_ptr<UploadWriter> m_writer;
     QThreadPool m_checks;
-    QHash<qint64, Upload *> m_uploads;
-    QHash<qint64, QPair<int, int>> m_askStates;    // key -> (state, times)
-    QSet<qint64> m_knownUploads;
-    QHash<qint64, int> m_chunkFailures;
-    QHash<qint64, qint64> m_forcedStarts;
-    QHash<qint64, int> m_goOperations;
+    QHash<UploadKey, Upload *> m_uploads;
+    QHash<UploadKey, QPair<int, int>> m_askStates;    // key -> (state, times)
+    QSet<UploadKey> m_knownUploads;
+    QHash<UploadKey, int> m_chunkFailures;
+    QHash<UploadKey, qint64> m_forcedStarts;
+    QHash<UploadKey, int> m_goOperations;
     QList<QPair<qint64, int>> m_cancelled;
     int m_paceMs = 0;
     QList<QPointer<FarmServer>> m_uploadServers;   // paced with the store
     int m_generations = 0;
-    QSet<qint64> m_heldChecks;
+    QSet<UploadKey> m_heldChecks;
     QList<std::function<void()>> m_heldCheckResults;
     bool m_acknowledgeSuccess = true;
     bool m_forgetChunkFrames = false;

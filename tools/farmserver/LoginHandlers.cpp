@@ -115,7 +115,7 @@ void handleLogin(FarmSession &session, const ReceivedFrame &req)
     data.insert(key("login.codes"), codes);
     session.state().insert(key("user"), user);
 
-    QJsonObject reply;
+    QVariantMap reply;   // its ids written whole
     reply.insert(key("nickname"), account.value(key("nickname"), user).toString());
     reply.insert(key("user_type"), account.value(key("user_type"), 1).toInt());
     reply.insert(key("qq"), account.value(key("qq"), key("10000")).toString());
@@ -123,7 +123,7 @@ void handleLogin(FarmSession &session, const ReceivedFrame &req)
     reply.insert(key("sessionId"), static_cast<qint64>(session.id()));
     reply.insert(key("uuid"), code);
     reply.insert(key("logID"), session.id());
-    reply.insert(key("rows"), farmRows(server));
+    reply.insert(key("rows"), farmRows(server).toVariantList());
     session.replyJson(req, proto::state::kLoginAccepted, reply);
 }
 

@@ -14,7 +14,7 @@
 // the project's root folder.
 //
 // World keys:
-//   "projectupload.nextId"   the next upload id
+//   "projectupload.nextId"   qint64, the next upload id (kept across restarts, as the pending ones)
 //   "projectupload.pending"  QVariantMap id -> {projectNum, path (from the disk's root), uploadDir}
 //   "projectupload.silentNames" QStringList: an ask (1105) for a file of one of these names (the
 //                            last part of its fileUploadPath) is never answered (seeded with

@@ -21,7 +21,7 @@ UploadWriter::~UploadWriter()
     m_thread.wait();
 }
 
-void UploadWriter::write(qint64 key, const QString &path, qint64 start, const QByteArray &data, int offset, QObject *receiver,
+void UploadWriter::write(UploadKey key, const QString &path, qint64 start, const QByteArray &data, int offset, QObject *receiver,
                          std::function<void(bool)> done)
 {
     QMetaObject::invokeMethod(m_home, [this, key, path, start, data, offset, receiver, done = std::move(done)] {
@@ -48,7 +48,7 @@ void UploadWriter::write(qint64 key, const QString &path, qint64 start, const QB
     }, Qt::QueuedConnection);
 }
 
-void UploadWriter::release(qint64 key)
+void UploadWriter::release(UploadKey key)
 {
     QMetaObject::invokeMethod(m_home, [this, key] { delete m_files.take(key); }, Qt::BlockingQueuedConnection);
 }

@@ -6,12 +6,16 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QThread>
 
 #include <functional>
 
 class QFile;
+
+// An upload as the farm keeps it: its id (any 64-bit value) and its kind (0 order, 1 project).
+using UploadKey = QPair<qint64, int>;
 
 class UploadWriter
 {
@@ -24,14 +28,14 @@ public:
     // Writes the bytes of data from offset on at start of the file (cut there first: a chunk sent
     // again replaces what followed). A start past the file's end fails. done(ok) runs on
     // receiver's thread.
-    void write(qint64 key, const QString &path, qint64 start, const QByteArray &data, int offset, QObject *receiver,
+    void write(UploadKey key, const QString &path, qint64 start, const QByteArray &data, int offset, QObject *receiver,
                std::function<void(bool)> done);
     // Waits for the writes handed over before, then closes the file: the caller may remove,
     // replace or read it.
-    void release(qint64 key);
+    void release(UploadKey key);
 
 private:
     QThread m_thread;
     QObject *m_home = nullptr;         // lives on m_thread
-    QHash<qint64, QFile *> m_files;    // touched on m_thread only
+    QHash<UploadKey, QFile *> m_files;    // touched on m_thread only
 };

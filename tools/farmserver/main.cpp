@@ -86,13 +86,15 @@ int main(int argc, char *argv[])
     QVariantMap &world = farm.business().world().data;
     const qint64 firstId = QDateTime::currentSecsSinceEpoch() * 100;
     world.insert(QStringLiteral("business.nextId"), firstId);
+    world.insert(QStringLiteral("projectupload.nextId"), firstId);
     auto *store = farm.findChild<FarmFileStore *>();
     FarmState state(farm, *store, dataFolder);   // after the farm: gone, with a last save, before it
     if (!state.load()) {
         farmbusiness::seedDemoCases(farm.business());
         farmbusiness::seedDemoHistory(farm.business(), farmbusiness::demoHistoryEnd(), 36);
     }
-    world.insert(QStringLiteral("business.nextId"), qMax(firstId, world.value(QStringLiteral("business.nextId")).toLongLong()));
+    for (const QString &counter : {QStringLiteral("business.nextId"), QStringLiteral("projectupload.nextId")})
+        world.insert(counter, qMax(firstId, world.value(counter).toLongLong()));
     state.startSaving(1000);
     store->setPace(parser.value(pace).toInt());
     if (parser.value(render).toInt() >= 0)
