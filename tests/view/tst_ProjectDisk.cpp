@@ -1,15 +1,19 @@
 // A project's web disk and its result disk: both pages, their controllers and the browser base
 // together, with the request builders played by the test (each request stores its sequence
-// number and folder as the real ones do) and the replies built as the farm sends them.
+// number and folder as the real ones do) and the replies built as the farm sends them; an upload
+// from the disk through the upload window to the builder's ask for upload ids.
 
 #include "CommonFunc.h"
 #include "CtrlSkyDrive_offline.h"
 #include "CtrlSkyDrive_offline_result.h"
+#include "CtrlUploadProjectFile.h"
 #include "DataBase.h"
+#include "Dialog.h"
 #include "FileDownloadTable.h"
 #include "FormAddress.h"
 #include "FormSkyDrive_offline.h"
 #include "FormSkyDrive_offline_result.h"
+#include "FormUploadProjectFile.h"
 #include "HeaderViewSkyDrive.h"
 #include "ListStatusRow.h"
 #include "ModalAnswer.h"
@@ -18,11 +22,14 @@
 #include "Protocol.h"
 #include "QtRegistry.h"
 #include "Screenshots.h"
+#include "SendProcess_WebDisk.h"
 #include "SkyDriveBrowser.h"
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
 #include "TempEnv.h"
 #include "ToolRowLooks.h"
+#include "WebDiskMode.h"
+#include "WebDiskModeHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,10 +37,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTranslator>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -78,6 +88,37 @@ RecvWebDiskFile_c entry(qint64 id, int fileOrDir, const QString &name, const QSt
     return f;
 }
 
+// The window as the web disks' mode sees it: its dialogs are only recorded.
+class UploadHost : public WebDiskModeHost
+{
+public:
+    QWidget window;
+    QList<Dialog *> shown;
+
+    bool isOnline() const override { return true; }
+    QWidget *dialogParent() override { return &window; }
+    void showCentred(Dialog *dialog) override { shown << dialog; }
+    void showProjectDiskPage() override {}
+    void openProjectJob(const RecvProjectList_c &, const QList<qint64> &, bool) override {}
+};
+
+// A drop of local files on the upload window's box, as a file manager makes it.
+void dropFiles(QTextEdit *box, const QStringList &paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    const QPoint at = box->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &move);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &dropped);
+}
+
 const qint64 kApril1 = QDateTime(QDate(2016, 4, 1), QTime(12, 0)).toMSecsSinceEpoch();
 
 QStringList g_log;
@@ -104,6 +145,8 @@ private slots:
     void unregisteredPathSendsNothing();
     void twoDisksKeepTheirRootsAndFarms();
     void sortAndSearchRequests();
+    void uploadGoesIntoTheSearchedFolder_data();
+    void uploadGoesIntoTheSearchedFolder();
     void emptyFolderSaysSo();
     void textRowGreysTheHeaderBox_data();
     void textRowGreysTheHeaderBox();
@@ -471,6 +514,117 @@ void TestProjectDisk::sortAndSearchRequests()
     QCOMPARE(typed.text, QStringLiteral("ab"));
     QCOMPARE(typed.field, 3);
     QCOMPARE(typed.fullmatch, 1);
+}
+
+void TestProjectDisk::uploadGoesIntoTheSearchedFolder_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("text");       // searched in input/scenes; empty: no search
+    QTest::addColumn<bool>("throughHistory"); // home, then back to the crumb
+    QTest::addColumn<QString>("crumb");      // what the bar shows below P1/input/scenes/
+    QTest::newRow("plain folder") << false << QString() << false << QString();
+    QTest::newRow("Chinese crumb") << false << QStringLiteral("qwerty") << false << QStringLiteral("搜索\"qwerty\"(文件名,模糊)/");
+    QTest::newRow("English crumb") << true << QStringLiteral("qwerty") << false << QStringLiteral("Search\"qwerty\"(name, fuzzy)/");
+    QTest::newRow("text holding / and the marker") << false << QStringLiteral("a/搜索\"b") << false
+                                                   << QStringLiteral("搜索\"a\u2215搜索\"b\"(文件名,模糊)/");
+    QTest::newRow("crumb again through the history") << true << QStringLiteral("qwerty") << true
+                                                     << QStringLiteral("Search\"qwerty\"(name, fuzzy)/");
+}
+
+// A search is a view of its folder: 上传 while it is shown goes into that folder, never into one
+// named after the search, in the upload window and in the ask for upload ids; a refresh still
+// shows the search.
+void TestProjectDisk::uploadGoesIntoTheSearchedFolder()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, text);
+    QFETCH(bool, throughHistory);
+    QFETCH(QString, crumb);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QStringLiteral(KORVANE_QM)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+
+    // The disk walked down to input/scenes.
+    m_project.farmID = 3;
+    openFiles({folder(10, QStringLiteral("input"))});
+    m_view->slotCellDoubleClicked(0, SkyDriveBrowser::ColName);
+    answer({folder(20, QStringLiteral("scenes"))});
+    m_view->slotCellDoubleClicked(0, SkyDriveBrowser::ColName);
+    answer({file(21, QStringLiteral("a"), QStringLiteral("max"))});
+    const QString scenes = QStringLiteral("P1/input/scenes");
+    const QString shown = scenes + QLatin1Char('/') + crumb;
+    if (!text.isEmpty()) {
+        m_view->slotSearch_OfflineSkyDrive(0, text, 0);
+        answer({file(21, QStringLiteral("a"), QStringLiteral("max"))});
+    }
+    if (throughHistory) {
+        m_view->addressBar()->homeButton()->click();
+        answer({folder(10, QStringLiteral("input"))});
+        QCOMPARE(m_view->addressBar()->shownPath(), QStringLiteral("P1/"));
+        m_view->addressBar()->backButton()->click();
+        answer({file(21, QStringLiteral("a"), QStringLiteral("max"))});
+    }
+    QCOMPARE(m_view->addressBar()->shownPath(), shown);
+    QCOMPARE(m_requests.last().fileId, qint64(20));
+    QCOMPARE(m_requests.last().searchValue, text);
+
+    // 上传 on the real road: the page, its controller, the mode, the window, the upload controller
+    // and the request builder.
+    UploadHost host;
+    auto *upload = new FormUploadProjectFile(&host.window);
+    auto *uploadDialog = new Dialog(upload, QStringLiteral("项目文件上传"), false, false, false, &host.window);
+    WebDiskPages_c pages;
+    pages.upload = upload;
+    pages.uploadDialog = uploadDialog;
+    WebDiskMode mode(host, pages);
+    CtrlUploadProjectFile uploads;
+    uploads.setTable(m_tables);
+    uploads.setUserName(QStringLiteral("alice"));
+    SendProcess_WebDisk builder(m_tables);
+    builder.slotOnlineSet_business();
+    builder.slotStopTime();
+    connect(m_view, &FormSkyDrive_offline::signalUpload, m_ctrl, &CtrlSkyDrive_offline::slotUpload);
+    connect(m_ctrl, &CtrlSkyDrive_offline::signalUpload, &mode, &WebDiskMode::slotUpload_offlineSkyDrive);
+    connect(upload, &FormUploadProjectFile::signalUploadFile, &uploads, &CtrlUploadProjectFile::slotUploadProjectFile);
+    connect(&uploads, &CtrlUploadProjectFile::signalSendUploadFileInfo, &builder, &SendProcess_WebDisk::slotSendUploadFileInfo);
+    QSignalSpy sent(&builder, &SendProcess_WebDisk::signalSendData);
+
+    m_view->uploadButton()->click();
+    QCOMPARE(host.shown, QList<Dialog *>{uploadDialog});
+    const QString target = scenes + QLatin1Char('/');
+    QCOMPARE(upload->uploadPath(), target);
+    QCOMPARE(upload->findChild<QTextEdit *>(QStringLiteral("m_lineEditUploadPath"))->toPlainText(), target);
+    const QString local = m_env->root() + QStringLiteral("/local/b.max");
+    QDir().mkpath(QFileInfo(local).absolutePath());
+    QFile f(local);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("max!");
+    f.close();
+    dropFiles(upload->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath")), {local});
+    QCOMPARE(upload->localPaths(), QStringList{local});
+    upload->findChild<QPushButton *>(QStringLiteral("m_pushButtonFileUpload"))->click();
+    QCOMPARE(sent.count(), 1);
+    const QJsonArray asked = QJsonDocument::fromJson(sent.first().at(0).toByteArray().mid(28)).array();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.at(0).toObject().value(QStringLiteral("fileUploadPath")).toString(), QStringLiteral("scenes/b.max"));
+    QCOMPARE(asked.at(0).toObject().value(QStringLiteral("uploadDir")).toString(), scenes);
+
+    // The disk listed again after the upload, and by the bar's refresh: the search stays.
+    for (int i = 0; i < 2; ++i) {
+        const int before = m_requests.size();
+        if (i == 0)
+            m_view->slotUpdateOfflineSkyDrive();
+        else
+            m_view->addressBar()->refreshButton()->click();
+        QCOMPARE(m_requests.size(), before + 1);
+        QCOMPARE(m_requests.last().fileId, qint64(20));
+        QCOMPARE(m_requests.last().searchValue, text);
+        QCOMPARE(m_view->addressBar()->shownPath(), shown);
+        answer({file(21, QStringLiteral("a"), QStringLiteral("max"))});
+    }
 }
 
 void TestProjectDisk::emptyFolderSaysSo()

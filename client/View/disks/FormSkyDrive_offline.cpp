@@ -102,7 +102,8 @@ void FormSkyDrive_offline::onSelection(int total, int checked)
 
 void FormSkyDrive_offline::on_m_pushButtonUpload_clicked()
 {
-    emit signalUpload(getPath(), m_project);
+    // Shown a search, the files go into the folder it searched, not into one named after it.
+    emit signalUpload(shownFolder(), m_project);
 }
 
 void FormSkyDrive_offline::slotContextMenuRequested(QPoint pos)

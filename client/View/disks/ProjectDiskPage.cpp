@@ -127,6 +127,19 @@ QString ProjectDiskPage::getPath() const
     return m_address->getPath();
 }
 
+QString ProjectDiskPage::shownFolder() const
+{
+    const QString path = getPath();
+    // A crumb made here is read from its record: its text may hold "/" or the marker, and a
+    // translated crumb has no marker at all.
+    const auto kept = m_searches.constFind(path + QLatin1Char('/'));
+    if (kept != m_searches.constEnd())
+        return kept.value().folder;
+    if (path.contains(QLatin1Char('/') + kDiskSearchWord))
+        return decodeBarPath(path).folder;
+    return path;
+}
+
 SkyDrivePath_c ProjectDiskPage::pathByName(const QString &path) const
 {
     if (!m_pSkyDriveTable)
@@ -215,12 +228,7 @@ void ProjectDiskPage::slotRequest_OfflineSkyDrive_fromAddress(QString strpath)
 void ProjectDiskPage::slotSearch_OfflineSkyDrive(int field, QString text, int fullmatch)
 {
     showRefreshing();
-    QString folder = getPath();
-    const auto kept = m_searches.constFind(folder + QLatin1Char('/'));
-    if (kept != m_searches.constEnd())
-        folder = kept.value().folder;
-    else if (folder.contains(QLatin1Char('/') + kDiskSearchWord))
-        folder = decodeBarPath(folder).folder;
+    const QString folder = shownFolder();
     if (text.isEmpty()) {
         m_address->slotSetPath(folder + QLatin1Char('/'));
         return;

@@ -35,6 +35,9 @@ public:
     void resetAddress();
     // The bar's path without its trailing "/".
     QString getPath() const;
+    // The folder the bar stands for, without its trailing "/": a search crumb stands for the
+    // folder it searched in (a search is a view, never a folder of its own).
+    QString shownFolder() const;
 
     SkyDriveBrowser *browser() const { return m_browser; }
     FormAddress_offline *addressBar() const { return m_address; }
