@@ -393,6 +393,13 @@ void ClientRoot::settleBusinessOffline()
     }
 }
 
+// Asked when the quit is over: a window that went with the main window (after the steps ran) may
+// have left its thread then.
+QStringList ClientRoot::leftRunning() const
+{
+    return m_leftRunning + JobThread::leftRunning();
+}
+
 // A thread past its bound is logged by its stop and left: not deleted with this object (deleting
 // it running aborts); the process ends it.
 void ClientRoot::leave(QThread *thread, const QString &name)
@@ -446,11 +453,6 @@ void ClientRoot::stopAll()
         CommonFunc::outputLog_Info(QStringLiteral("线程未能按时结束：ticks"));
         leave(nullptr, QStringLiteral("ticks"));
     }
-    // A thread an owner left past its bound during the session (a workbook read, a folder scan) may
-    // still run: the process ends beside it too.
-    const QStringList leftBefore = JobThread::leftRunning();
-    for (const QString &name : leftBefore)
-        leave(nullptr, name);
     // Their workers went with their threads (or stay with one left running).
     m_workers = TransportWorkers_c();
     m_pTables = nullptr;
