@@ -354,9 +354,10 @@ void ClientRoot::endSession()
         record(QStringLiteral("business offline"));
         QMetaObject::invokeMethod(process, &LoginProcess::slotOfflineSet_business, Qt::QueuedConnection);
         // Queued behind the offline call; every link thread has ended when it returns, or the
-        // step's bound has passed (logged).
+        // step's bound has passed (logged). One left past it at an earlier switch is not waited
+        // for again: the quit does.
         record(QStringLiteral("farm links"));
-        m_pTransport->stopFarmLinks(stepDeadline());
+        m_pTransport->stopFarmLinks(stepDeadline(), nullptr, true);
     }
     if (m_pTables) {
         record(QStringLiteral("tables"));
