@@ -184,6 +184,7 @@ private slots:
     void quitPastAHeldThreadStillEnds();
     void aLinkPastItsBoundAtAUserSwitchIsNamedAtTheQuit();
     void aLinkLeftAtAUserSwitchIsNotWaitedForAtTheNext();
+    void aThreadLeftDuringTheSessionIsNamedAtTheQuit_data();
     void aThreadLeftDuringTheSessionIsNamedAtTheQuit();
 };
 
@@ -604,10 +605,19 @@ void tst_ClientRoot::aLinkLeftAtAUserSwitchIsNotWaitedForAtTheNext()
     delete heldThread.data();
 }
 
-// A workbook read its window left past its bound during the session is named by the quit, which
-// does not wait for it again.
+void tst_ClientRoot::aThreadLeftDuringTheSessionIsNamedAtTheQuit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("past its bound during the session") << QStringLiteral("stopOrLeave");
+    QTest::newRow("at once during the session") << QStringLiteral("leave");
+    QTest::newRow("at once, as the quit's main window goes after the steps") << QStringLiteral("leave after");
+}
+
+// A workbook read its window left during the session (or as the quit's main window goes, after
+// the steps) is named by the quit, which does not wait for it again.
 void tst_ClientRoot::aThreadLeftDuringTheSessionIsNamedAtTheQuit()
 {
+    QFETCH(QString, how);
     WorkerThreadBase::setStopBoundMsForTests(200);
     const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
     TempEnv env;
@@ -619,9 +629,14 @@ void tst_ClientRoot::aThreadLeftDuringTheSessionIsNamedAtTheQuit()
         read = new MayaJobImportThread(QStringLiteral("/nowhere/book.xlsx"));
         read->start();
         QVERIFY(held.waitHeld());
-        JobThread::stopOrLeave(read);
-        QVERIFY(read && read->isRunning());
+        if (how == QLatin1String("stopOrLeave"))
+            JobThread::stopOrLeave(read);
+        else if (how == QLatin1String("leave"))
+            JobThread::leave(read);
         root.stopAll();
+        if (how == QLatin1String("leave after"))
+            JobThread::leave(read);
+        QVERIFY(read && read->isRunning());
         QVERIFY2(root.leftRunning().contains(QStringLiteral("workbook-import")), qPrintable(root.leftRunning().join(QLatin1Char(','))));
         QVERIFY(read && read->isRunning());
     }
