@@ -354,9 +354,10 @@ void ClientRoot::endSession()
         record(QStringLiteral("business offline"));
         QMetaObject::invokeMethod(process, &LoginProcess::slotOfflineSet_business, Qt::QueuedConnection);
         // Queued behind the offline call; every link thread has ended when it returns, or the
-        // step's bound has passed (logged).
+        // step's bound has passed (logged). One left past it at an earlier switch is not waited
+        // for again: the quit does.
         record(QStringLiteral("farm links"));
-        m_pTransport->stopFarmLinks(stepDeadline());
+        m_pTransport->stopFarmLinks(stepDeadline(), nullptr, true);
     }
     if (m_pTables) {
         record(QStringLiteral("tables"));
@@ -391,6 +392,13 @@ void ClientRoot::settleBusinessOffline()
         if (worker && worker->thread()->isRunning())
             heard(worker, [] {});
     }
+}
+
+// Asked when the quit is over: a window that went with the main window (after the steps ran) may
+// have left its thread then.
+QStringList ClientRoot::leftRunning() const
+{
+    return m_leftRunning + JobThread::leftRunning();
 }
 
 // A thread past its bound is logged by its stop and left: not deleted with this object (deleting
@@ -446,11 +454,6 @@ void ClientRoot::stopAll()
         CommonFunc::outputLog_Info(QStringLiteral("线程未能按时结束：ticks"));
         leave(nullptr, QStringLiteral("ticks"));
     }
-    // A thread an owner left past its bound during the session (a workbook read, a folder scan) may
-    // still run: the process ends beside it too.
-    const QStringList leftBefore = JobThread::leftRunning();
-    for (const QString &name : leftBefore)
-        leave(nullptr, name);
     // Their workers went with their threads (or stay with one left running).
     m_workers = TransportWorkers_c();
     m_pTables = nullptr;

@@ -67,12 +67,12 @@ public:
     void endSession();
     // Quitting: exitStopOrder(); every thread of the run is quit and waited for, each step within
     // one bound (WorkerThreadBase::stopBoundMs). A thread past it is logged, left undeleted and
-    // named in leftRunning(); the steps after it still run. A thread left past its bound during
-    // the session (JobThread::leftRunning) is named there too. Idempotent.
+    // named in leftRunning(); the steps after it still run. Idempotent.
     void stopAll();
-    // The threads the quit left running, by name: the process should end without waiting on
-    // them (or on what they still hold).
-    QStringList leftRunning() const { return m_leftRunning; }
+    // The threads the quit left running, by name, and those a window or a controller left during
+    // the session (JobThread::leftRunning) while they still run, the quit's main window's among
+    // them: the process should end without waiting on them (or on what they still hold).
+    QStringList leftRunning() const;
     bool isStopped() const { return m_bStopped; }
 
     // What each stop did, oldest first: "step" for a step that ran, "step: thread" for each thread

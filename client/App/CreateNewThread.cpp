@@ -124,13 +124,14 @@ void CreateNewThread::stopAll(const StopReport &report)
     m_workers = TransportWorkers_c();
 }
 
-bool CreateNewThread::stopFarmLinks(QDeadlineTimer deadline, QStringList *left)
+bool CreateNewThread::stopFarmLinks(QDeadlineTimer deadline, QStringList *left, bool sessionEnd)
 {
     LoginProcess *process = m_workers.loginProcess;
     if (!process || !isRunning())
         return true;
     const std::shared_ptr<ThreadEndLatch> ended = ThreadEndLatch::make();
-    if (!callWithin(process, [process, ended] { process->quitAllLinks(*ended); }, deadline)) {
+    const LoginProcess::LinksEnd end = sessionEnd ? LoginProcess::LinksEnd::Session : LoginProcess::LinksEnd::Quit;
+    if (!callWithin(process, [process, ended, end] { process->quitAllLinks(*ended, end); }, deadline)) {
         // Its own step names it if it is still stuck then.
         CommonFunc::outputLog_Info(QStringLiteral("线程未能按时应答：") + objectName());
         return false;

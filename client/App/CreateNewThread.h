@@ -67,8 +67,9 @@ public:
     void stopAll(const StopReport &report = StopReport());
     // The supervisor quits every farm link; this thread waits for them until the deadline. False
     // past it: the supervisor did not answer, or a link thread had not ended (each logged, and
-    // named in left when given).
-    bool stopFarmLinks(QDeadlineTimer deadline, QStringList *left = nullptr);
+    // named in left when given). At a session's end a link left past its bound at an earlier one
+    // is not waited for again: only the quit does.
+    bool stopFarmLinks(QDeadlineTimer deadline, QStringList *left = nullptr, bool sessionEnd = false);
     // The threads a stop left running, by name (this one's own among them).
     QStringList leftRunning() const { return m_leftRunning; }
 

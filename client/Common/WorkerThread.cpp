@@ -162,6 +162,31 @@ void JobThread::stopOrEndProcess()
     stopOrEnd(this, [this](unsigned long ms) { return stop(ms); });
 }
 
+namespace {
+// Deleting a running thread object would end the process: it goes by itself once it has ended.
+void leaveRunning(JobThread *thread)
+{
+    thread->setParent(nullptr);
+    leftThreads().add(thread);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->isFinished())
+        thread->deleteLater();
+}
+} // namespace
+
+void JobThread::leave(JobThread *thread)
+{
+    if (!thread)
+        return;
+    thread->requestAbort();
+    if (!thread->isRunning()) {
+        delete thread;
+        return;
+    }
+    CommonFunc::outputLog_Info(QStringLiteral("线程仍在运行，不再等待：") + thread->objectName());
+    leaveRunning(thread);
+}
+
 void JobThread::stopOrLeave(JobThread *thread, unsigned long ms)
 {
     if (!thread)
@@ -170,12 +195,8 @@ void JobThread::stopOrLeave(JobThread *thread, unsigned long ms)
         delete thread;
         return;
     }
-    // Past its bound (logged by the stop): deleting it running would end the process.
-    thread->setParent(nullptr);
-    leftThreads().add(thread);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    if (thread->isFinished())
-        thread->deleteLater();
+    // Past its bound (logged by the stop).
+    leaveRunning(thread);
 }
 
 QStringList JobThread::leftRunning()

@@ -13,7 +13,7 @@
 // and leaves the thread object (and its worker) undeleted: deleting a running thread aborts the
 // process. A destructor cannot leave it, so a destructor past the bound ends the process instead,
 // logged, rather than hang or abort: only the quit may get there, so an owner that goes during a
-// session leaves its thread rather than delete it running (JobThread::stopOrLeave).
+// session leaves its thread rather than delete it running (JobThread::leave).
 //
 // Named threads (the builders', the dispatchers', the links', the per-file download threads) are
 // thin users: they say how their worker is made and which typed signal announces it.
@@ -110,7 +110,7 @@ private:
 //
 // Never destroyed while running: the destructor asks the work to abort and waits for it within
 // the bound, past which it ends the process (as a worker thread's destructor does). An owner that
-// goes during a session therefore hands its thread to stopOrLeave rather than delete it.
+// goes during a session therefore hands its thread to leave rather than delete it.
 class JobThread : public QThread
 {
     Q_OBJECT
@@ -125,12 +125,16 @@ public:
     // Abort and wait; true once the thread has ended (a time-out is logged). Never from the thread itself.
     bool stop(unsigned long ms = WorkerThreadBase::stopBoundMs());
 
-    // For an owner that goes while its thread may still run (a window closed during a read): stops
-    // the thread within ms and deletes it. Past that it is logged and left, never deleted running
-    // nor the process ended: without a parent, it deletes itself once it ends, and until then it is
-    // named in leftRunning(). The session goes on. Called on the thread object's own thread.
+    // For a window that goes during a session while its thread may still run (closed during a
+    // read): asks the work to stop and leaves the thread at once, without waiting on the window's
+    // thread. One that has ended is deleted; one still running is logged and left, never deleted
+    // running nor the process ended: without a parent, it deletes itself once it ends, and until
+    // then it is named in leftRunning(). Called on the thread object's own thread.
+    static void leave(JobThread *thread);
+    // For an owner that goes at the quit, inside a step's bound (a controller): stops the thread
+    // within ms and deletes it; past that, logged and left as leave() leaves it.
     static void stopOrLeave(JobThread *thread, unsigned long ms = WorkerThreadBase::stopBoundMs());
-    // The threads stopOrLeave left that still run, by name: the quit names them.
+    // The threads leave and stopOrLeave left that still run, by name: the quit names them.
     static QStringList leftRunning();
 
 protected:

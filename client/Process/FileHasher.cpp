@@ -9,6 +9,8 @@
 
 namespace {
 
+std::atomic<FileHasher::ReadHook> g_readHook{nullptr};
+
 QByteArray untilZero(const QByteArray &text)
 {
     const int zero = text.indexOf('\0');
@@ -47,6 +49,11 @@ QByteArray FileHasher::Running::finish()
     return ok ? QByteArray(reinterpret_cast<const char *>(digest), static_cast<int>(digestLength)).toHex() : QByteArray();
 }
 
+void FileHasher::setReadHookForTests(ReadHook hook)
+{
+    g_readHook.store(hook);
+}
+
 FileHasher::Outcome FileHasher::sha1OfFile(const QString &path, const std::atomic_bool *abort, int blockSize)
 {
     Running running;
@@ -71,6 +78,8 @@ FileHasher::Outcome FileHasher::addFile(Running &running, const QString &path, q
         out.error = QStringLiteral("file not found: ") + path;
         return out;
     }
+    if (const ReadHook hook = g_readHook.load())
+        hook(path);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -59,4 +59,9 @@ public:
     static bool sameHash(const QByteArray &a, const QByteArray &b);
 
     static constexpr int kDefaultBlockSize = 1 << 20;
+
+    // Tests only: called on the reading thread as the read of each file begins, with its path. A
+    // test holds a read there as a share that stopped answering would: no abort flag reaches it.
+    using ReadHook = void (*)(const QString &path);
+    static void setReadHookForTests(ReadHook hook);
 };

@@ -408,7 +408,7 @@ void LoginProcess::slotStopAllLinks()
         CommonFunc::outputLog_Info(QStringLiteral("连接线程未能按时结束：") + name);
 }
 
-void LoginProcess::quitAllLinks(ThreadEndLatch &ended)
+void LoginProcess::quitAllLinks(ThreadEndLatch &ended, LinksEnd end)
 {
     m_pTimerConnect_FileUpload->stop();
     m_pTimerConnect_FileDownload->stop();
@@ -423,10 +423,19 @@ void LoginProcess::quitAllLinks(ThreadEndLatch &ended)
     while (!m_listIOThread.isEmpty())
         quitFarmThreads(m_threadInfo.value(m_listIOThread.first()).farmId);
     // A thread past the bound stays (its object goes only once it has ended, see retireThread), and
-    // stays counted: one left at a user switch is waited for and named again at the quit.
+    // stays counted: one left at a user switch is waited for and named again at the quit, and only
+    // there, so that no later switch freezes the windows for it once more.
     m_stoppingThreads.removeAll(nullptr);
+    m_waitedThreads.removeAll(nullptr);
     for (const QPointer<CreateIOThread> &thread : qAsConst(m_stoppingThreads))
         ended.add(thread.data());
+    if (end == LinksEnd::Quit) {
+        for (const QPointer<CreateIOThread> &thread : qAsConst(m_waitedThreads))
+            ended.add(thread.data());
+        return;
+    }
+    m_waitedThreads += m_stoppingThreads;
+    m_stoppingThreads.clear();
 }
 
 void LoginProcess::wireLink(IOByTcp *link, Kind kind)

@@ -67,6 +67,10 @@ public:
     // Connections to the builders and receivers that could not be made (0 when all names match).
     int wiringFailures() const { return m_nWiringFailures; }
 
+    // Who waits for the links quitAllLinks quits: the end of a session (a user switch, a session
+    // the server ended) or the quit.
+    enum class LinksEnd { Session, Quit };
+
 public slots:
     // Opens the links of every farm: those the login reply names, as changed by the farm pushes
     // that came after that reply (the newer word on a farm's addresses wins).
@@ -78,10 +82,11 @@ public slots:
     // Drops every farm, then stops every link thread and waits for them within the stop bound
     // (WorkerThreadBase::stopBoundMs); one past it is logged and left to end later.
     void slotStopAllLinks();
-    // The first half of slotStopAllLinks: every link thread (and each told to quit before that has
-    // not gone, one left past its bound at a user switch too) is asked to quit and added to ended,
-    // which another thread may wait on within its bound.
-    void quitAllLinks(ThreadEndLatch &ended);
+    // The first half of slotStopAllLinks: every link thread is asked to quit and added to ended,
+    // which another thread may wait on within its bound, with each told to quit before that which
+    // has not gone. One that a session's end has waited for once (past its bound, if it is still
+    // there) is added again only for the quit: a later session's end does not wait for it again.
+    void quitAllLinks(ThreadEndLatch &ended, LinksEnd end = LinksEnd::Quit);
 
     void slotGetSendProcess(SendProcess *p);
     void slotGetSendProcess_FileUpload(SendProcess_FileUpload *p);
@@ -243,6 +248,7 @@ private:
     };
     QList<WaitingLink_c> m_linksAwaitingWorkers;   // announced before their kind's builder or receiver
     QList<QPointer<CreateIOThread>> m_stoppingThreads;   // told to quit, not yet gone: kept until then
+    QList<QPointer<CreateIOThread>> m_waitedThreads;     // of those, the ones a session's end waited for
     int m_nLoginReplyTimeoutMs = kLoginReplyTimeoutMs;
     QHash<QString, QTimer *> m_loginWaits;   // links whose file-server login is unanswered
     struct FarmPush_c

@@ -1,7 +1,7 @@
 #pragma once
 // Reads a Maya job workbook off the window's thread: one import, then the thread ends. Its owner
-// may go at any time: JobThread::stopOrLeave stops the read at its next chunk within the bound, or
-// leaves a read that is stuck (a stalled share) to end by itself.
+// may go at any time: JobThread::leave asks the read to stop at its next chunk and leaves it, stuck
+// or not (a stalled share), to end by itself.
 //
 //   [created] --start--> importFile(path) --> signalImported(result) --> [finished]
 
@@ -17,7 +17,7 @@ public:
     explicit MayaJobImportThread(QString path, QObject *parent = nullptr);
     // Stops and waits here, while the members work() reads are still there: the base would be
     // too late. One bound, past which the process ends: an owner hands a running thread to
-    // JobThread::stopOrLeave instead of deleting it.
+    // JobThread::leave instead of deleting it.
     ~MayaJobImportThread() override;
 
     QString path() const { return m_path; }

@@ -27,6 +27,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QMutex>
@@ -182,6 +183,8 @@ private slots:
     void quitPastAHeldThreadStillEnds_data();
     void quitPastAHeldThreadStillEnds();
     void aLinkPastItsBoundAtAUserSwitchIsNamedAtTheQuit();
+    void aLinkLeftAtAUserSwitchIsNotWaitedForAtTheNext();
+    void aThreadLeftDuringTheSessionIsNamedAtTheQuit_data();
     void aThreadLeftDuringTheSessionIsNamedAtTheQuit();
 };
 
@@ -533,10 +536,88 @@ void tst_ClientRoot::aLinkPastItsBoundAtAUserSwitchIsNamedAtTheQuit()
     delete heldThread.data();
 }
 
-// A workbook read its window left past its bound during the session is named by the quit, which
-// does not wait for it again.
+// A farm link left past its bound at a user switch is waited for there, once. The next switch, with
+// a long bound, does not wait for it again: it returns before that bound while the link is still
+// held, and logs nothing of it; only the quit waits for it, within its own bound, and names it.
+void tst_ClientRoot::aLinkLeftAtAUserSwitchIsNotWaitedForAtTheNext()
+{
+    constexpr unsigned long kShortBoundMs = 500;
+    constexpr unsigned long kLongBoundMs = 10000;
+    WorkerThreadBase::setStopBoundMsForTests(kShortBoundMs);
+    const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
+    Rig rig;
+    rig.root.start();
+    logIn(rig);
+    if (QTest::currentTestFailed())
+        return;
+    const int farm = rig.root.login().rows.first().farmID;
+    QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getIOByTcp_WebDisk(farm), 20000);
+    QObject *link = LoginTable::instance()->getIOByTcp_WebDisk(farm);
+    QPointer<QThread> heldThread = link->thread();
+    const QString name = heldThread->objectName();
+    auto gate = std::make_shared<QSemaphore>();
+    auto entered = std::make_shared<QSemaphore>();
+    auto letGo = std::make_shared<std::atomic_bool>(false);
+    QMetaObject::invokeMethod(link, [gate, entered, letGo] {
+        entered->release();
+        gate->tryAcquire(1, 120000);
+        letGo->store(true);
+    }, Qt::QueuedConnection);
+    QVERIFY(entered->tryAcquire(1, 20000));
+    const auto release = qScopeGuard([gate] { gate->release(); });
+
+    // The first switch waits for it within the bound, as ever.
+    {
+        LogCapture log;
+        rig.root.endSession();
+        QCOMPARE(log.lines().filter(QStringLiteral("连接线程未能按时结束：") + name).size(), 1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.linkUp, 10000);
+    logIn(rig);
+    if (QTest::currentTestFailed())
+        return;
+
+    WorkerThreadBase::setStopBoundMsForTests(kLongBoundMs);
+    {
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        rig.root.endSession();
+        const qint64 took = clock.elapsed();
+        QVERIFY2(!letGo->load() && heldThread && heldThread->isRunning(), "the link is no longer held");
+        QVERIFY2(took < qint64(kLongBoundMs), qPrintable(QString::number(took)));
+        QVERIFY2(log.lines().filter(QStringLiteral("连接线程未能按时结束：")).isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+        // This session's own links went.
+        QCOMPARE(linkThreads(rig.root), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.farm.upload().sessions().size(), 0, 10000);
+    }
+
+    WorkerThreadBase::setStopBoundMsForTests(kShortBoundMs);
+    LogCapture log;
+    rig.root.stopAll();
+    const QStringList lines = log.lines();
+    QVERIFY2(!letGo->load(), "the link is no longer held");
+    QCOMPARE(rig.root.leftRunning().count(name), 1);
+    QCOMPARE(lines.filter(QStringLiteral("连接线程未能按时结束：") + name).size(), 1);
+
+    gate->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!heldThread || heldThread->isFinished(), 20000);
+    delete heldThread.data();
+}
+
+void tst_ClientRoot::aThreadLeftDuringTheSessionIsNamedAtTheQuit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("past its bound during the session") << QStringLiteral("stopOrLeave");
+    QTest::newRow("at once during the session") << QStringLiteral("leave");
+    QTest::newRow("at once, as the quit's main window goes after the steps") << QStringLiteral("leave after");
+}
+
+// A workbook read its window left during the session (or as the quit's main window goes, after
+// the steps) is named by the quit, which does not wait for it again.
 void tst_ClientRoot::aThreadLeftDuringTheSessionIsNamedAtTheQuit()
 {
+    QFETCH(QString, how);
     WorkerThreadBase::setStopBoundMsForTests(200);
     const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
     TempEnv env;
@@ -548,9 +629,14 @@ void tst_ClientRoot::aThreadLeftDuringTheSessionIsNamedAtTheQuit()
         read = new MayaJobImportThread(QStringLiteral("/nowhere/book.xlsx"));
         read->start();
         QVERIFY(held.waitHeld());
-        JobThread::stopOrLeave(read);
-        QVERIFY(read && read->isRunning());
+        if (how == QLatin1String("stopOrLeave"))
+            JobThread::stopOrLeave(read);
+        else if (how == QLatin1String("leave"))
+            JobThread::leave(read);
         root.stopAll();
+        if (how == QLatin1String("leave after"))
+            JobThread::leave(read);
+        QVERIFY(read && read->isRunning());
         QVERIFY2(root.leftRunning().contains(QStringLiteral("workbook-import")), qPrintable(root.leftRunning().join(QLatin1Char(','))));
         QVERIFY(read && read->isRunning());
     }

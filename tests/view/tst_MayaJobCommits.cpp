@@ -13,6 +13,7 @@
 #include "TablesProcess.h"
 #include "TempEnv.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -84,6 +85,8 @@ private slots:
     void disconnectedKeepsTheWindowAndItsImport();
     void aNewCommitReplacesTheOpenWindow();
     void reopeningBesideAStuckReadGoesOn();
+    void goingBesideAStuckReadLeavesItAtOnce_data();
+    void goingBesideAStuckReadLeavesItAtOnce();
 };
 
 void tst_MayaJobCommits::openingAsksForTheBatches()
@@ -207,7 +210,7 @@ void tst_MayaJobCommits::reopeningBesideAStuckReadGoesOn()
     QVERIFY(read && read->isRunning());
     QVERIFY(!read->parent());
     QCOMPARE(JobThread::leftRunning(), QStringList{QStringLiteral("workbook-import")});
-    QCOMPARE(logrecorder::linesWith(QStringLiteral("线程未能按时结束：workbook-import")).size(), 1);
+    QCOMPARE(logrecorder::linesWith(QStringLiteral("线程仍在运行，不再等待：workbook-import")).size(), 1);
 
     // The session goes on: the new window reads its sheet and commits it.
     emit win.w.projectMode()->signalSendProjectBatchData({batch(5, QStringLiteral("100"))}, true, QStringLiteral("XM9"));
@@ -224,6 +227,59 @@ void tst_MayaJobCommits::reopeningBesideAStuckReadGoesOn()
     QCOMPARE(sent.at(0).at(4).toString(), QStringLiteral("2,3"));
 
     held.reset();   // let go: the read ends and its thread goes
+    QTRY_VERIFY_WITH_TIMEOUT(read.isNull(), 20000);
+    QCOMPARE(JobThread::leftRunning(), QStringList());
+}
+
+void tst_MayaJobCommits::goingBesideAStuckReadLeavesItAtOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("取消") << QStringLiteral("cancel");
+    QTest::newRow("the title bar's close") << QStringLiteral("closeBtn");
+    QTest::newRow("a new commit opens it again") << QStringLiteral("reopen");
+}
+
+// A window going while its workbook read is stuck (a stalled share) asks the read to stop and
+// leaves it at once: with a long stop bound, it has gone before that bound while the read is still
+// held, nothing was waited for, and the read is counted for the quit to name; let go, it ends and
+// its thread goes by itself.
+void tst_MayaJobCommits::goingBesideAStuckReadLeavesItAtOnce()
+{
+    QFETCH(QString, how);
+    constexpr unsigned long kLongBoundMs = 10000;
+    WorkerThreadBase::setStopBoundMsForTests(kLongBoundMs);
+    const auto boundBack = qScopeGuard([] { WorkerThreadBase::setStopBoundMsForTests(0); });
+    logrecorder::clear();
+    Window win;
+    auto held = std::make_unique<HeldThread>(QStringLiteral("workbook-import"));
+    win.w.projectMode()->openMayaJobWindow(mayaProject(), {1}, false);
+    QPointer<Dialog> dialog = win.dialog();
+    win.page()->setFileChooser([](QWidget *) { return QStringLiteral(KORVANE_WORKBOOKS "/two_scenes.xlsx"); });
+    win.page()->on_m_pushButtonImportExcel_clicked();
+    QPointer<MayaJobImportThread> read = win.page()->findChild<MayaJobImportThread *>();
+    QVERIFY(read);
+    QVERIFY(held->waitHeld());
+
+    QElapsedTimer clock;
+    clock.start();
+    if (how == QLatin1String("cancel"))
+        QTest::mouseClick(win.page()->findChild<QPushButton *>(QStringLiteral("m_pushButtonCancel")), Qt::LeftButton);
+    else if (how == QLatin1String("closeBtn"))
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closeBtn")), Qt::LeftButton);
+    else
+        win.w.projectMode()->openMayaJobWindow(mayaProject(), {2}, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 took = clock.elapsed();
+    QVERIFY(dialog.isNull());
+    QVERIFY2(read && read->isRunning(), "the read is no longer held");
+    QVERIFY2(took < qint64(kLongBoundMs), qPrintable(QString::number(took)));
+    QVERIFY(read->isAbortRequested());
+    QVERIFY(!read->parent());
+    QCOMPARE(JobThread::leftRunning(), QStringList{QStringLiteral("workbook-import")});
+    QCOMPARE(logrecorder::linesWith(QStringLiteral("线程仍在运行，不再等待：workbook-import")).size(), 1);
+    QVERIFY(logrecorder::linesWith(QStringLiteral("线程未能按时结束")).isEmpty());
+
+    held.reset();
     QTRY_VERIFY_WITH_TIMEOUT(read.isNull(), 20000);
     QCOMPARE(JobThread::leftRunning(), QStringList());
 }

@@ -2,13 +2,17 @@
 // are found and how they are named, the install states, the warning while a host runs, and the
 // outcome signal of the add pass.
 
+#include "ChildRun.h"
+#include "FileHasher.h"
 #include "FormPluginManage.h"
 #include "ModalAnswer.h"
 #include "PluginTable.h"
 #include "QtRegistry.h"
 #include "TempEnv.h"
 #include "TestFiles.h"
+#include "WorkerThread.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -99,6 +104,34 @@ QString registryKeyOf(const QString &key)
     return QStringLiteral("SOFTWARE\\Autodesk\\%1\\%2").arg(product, subKey);
 }
 
+constexpr char kHeldCheckChild[] = "PLUGINMANAGE_HELD_CHECK_CHILD";
+
+// A file read that stopped answering, as on a stalled share: held until the process ends (its
+// own bound: 120 s), abort flag or not.
+QSemaphore g_readHeld;
+QSemaphore g_readGate;
+void holdTheRead(const QString &)
+{
+    g_readHeld.release();
+    g_readGate.tryAcquire(1, 120000);
+}
+
+// In a child process (on the machine its parent set up, the program folder given), the end of a
+// run as the page sees it: built with the login window, it goes after the quit's steps while its
+// check of the installed files is stuck in a read, with a short stop bound.
+int runHeldCheckChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    WorkerThreadBase::setStopBoundMsForTests(200);
+    FormPluginManage::setProgramFolder(qEnvironmentVariable(kHeldCheckChild));
+    FileHasher::setReadHookForTests(&holdTheRead);
+    auto *page = new FormPluginManage;
+    if (!page->isChecking() || !g_readHeld.tryAcquire(1, 20000))
+        return 3;
+    delete page;
+    return 0;   // not reached when the page's going keeps its bound
+}
+
 } // namespace
 
 class TestPluginManage : public QObject
@@ -120,6 +153,7 @@ private slots:
     void skips2009AndJoinsFolders();
     void twoHostsInstallByteForByte();
     void hostLoadsTheInstalledPlugin();
+    void goingWithAHeldCheckKeepsItsBound();
 };
 
 void TestPluginManage::hostNames_data()
@@ -518,5 +552,31 @@ void TestPluginManage::hostLoadsTheInstalledPlugin()
     QCOMPARE(ours.at(1).toString(), QStringLiteral("About..."));
 }
 
-QTEST_MAIN(TestPluginManage)
+// The page goes only when the client ends. A check stuck in a read of a file that stopped
+// answering then holds the end for one stop bound, never for good: past it the process ends,
+// naming the thread.
+void TestPluginManage::goingWithAHeldCheckKeepsItsBound()
+{
+    Machine m;
+    m.shipMax(QStringLiteral("2014"), kShipped2014.toUtf8());
+    const QString folder = m.installMax(QStringLiteral("2014_1"), QStringLiteral("SOFTWARE\\Autodesk\\3dsMax\\16.0"));
+    QVERIFY(writeFile(folder + QStringLiteral("plugins/Trelvix2014.gup"), kOld2014.toUtf8()));
+    const ChildEnd_c end = runThisProgramWith(kHeldCheckChild, m.program());
+    QVERIFY2(end.ended, "the page's going waited for its check with no bound");
+    QCOMPARE(end.status, QProcess::NormalExit);
+    QVERIFY2(end.code == 1, qPrintable(QString::number(end.code) + QLatin1Char('\n') + end.err));
+    QCOMPARE(end.err.count(QStringLiteral("线程未能按时结束：PluginCheck")), 1);
+    QCOMPARE(end.err.count(QStringLiteral("线程仍在运行，进程结束：PluginCheck")), 1);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kHeldCheckChild))
+        return runHeldCheckChild(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPluginManage test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_PluginManage.moc"

@@ -8,6 +8,7 @@
 #include "HostTable.h"
 #include "PluginTable.h"
 #include "WinPath.h"
+#include "WorkerThread.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -119,6 +121,40 @@ bool backUpUserFile(const QString &path)
     return true;
 }
 
+// Reads the files a check compares, off the page's thread: one list, then the thread ends.
+class PluginCheckThread final : public JobThread
+{
+public:
+    // File -> (size:mtime, SHA-1); read by the page once the thread has ended.
+    using Results = QList<QPair<QString, QPair<QString, QByteArray>>>;
+
+    PluginCheckThread(QStringList files, std::shared_ptr<Results> results)
+        : JobThread(QStringLiteral("PluginCheck"))
+        , m_files(std::move(files))
+        , m_results(std::move(results))
+    {
+    }
+    // Stops here, while the list work() reads is still there.
+    ~PluginCheckThread() override { stopOrEndProcess(); }
+
+protected:
+    void work() override
+    {
+        for (const QString &path : qAsConst(m_files)) {
+            if (isAbortRequested())
+                return;
+            const QString stamp = fileStamp(QFileInfo(path));
+            const FileHasher::Outcome outcome = FileHasher::sha1OfFile(path, &m_abort);
+            // An unreadable file is stored too: it is not read again until it changes.
+            m_results->append({path, {stamp, outcome.result == FileHasher::Ok ? outcome.hex : QByteArray()}});
+        }
+    }
+
+private:
+    const QStringList m_files;
+    const std::shared_ptr<Results> m_results;
+};
+
 } // namespace
 
 FormPluginManage::FormPluginManage(QWidget *parent)
@@ -143,13 +179,14 @@ FormPluginManage::FormPluginManage(QWidget *parent)
     m_copyFailed = false;
 }
 
+// The page lives as long as the login window: it goes with the quit, never at a user switch. A
+// check stuck on a file that stopped answering is stopped within one bound; past it the process
+// ends, logged with the thread's name, as at every stop of the quit past its bound.
 FormPluginManage::~FormPluginManage()
 {
     if (m_hashThread) {
-        m_abortHashing = true;
         m_hashThread->disconnect(this);
-        m_hashThread->wait();
-        delete m_hashThread;
+        delete std::exchange(m_hashThread, nullptr);
     }
 }
 
@@ -285,21 +322,8 @@ QByteArray FormPluginManage::cachedSha1(const QString &path, bool *pending)
 
 void FormPluginManage::hashInBackground(const QStringList &files)
 {
-    using Results = QList<QPair<QString, QPair<QString, QByteArray>>>;
-    auto results = std::make_shared<Results>();
-    m_abortHashing = false;
-    std::atomic_bool *abort = &m_abortHashing;
-    m_hashThread = QThread::create([files, results, abort] {
-        for (const QString &path : files) {
-            if (*abort)
-                return;
-            const QString stamp = fileStamp(QFileInfo(path));
-            const FileHasher::Outcome outcome = FileHasher::sha1OfFile(path, abort);
-            // An unreadable file is stored too: it is not read again until it changes.
-            results->append({path, {stamp, outcome.result == FileHasher::Ok ? outcome.hex : QByteArray()}});
-        }
-    });
-    m_hashThread->setObjectName(QStringLiteral("PluginCheck"));
+    auto results = std::make_shared<PluginCheckThread::Results>();
+    m_hashThread = new PluginCheckThread(files, results);
     connect(m_hashThread, &QThread::finished, this, [this, results] {
         m_hashThread->deleteLater();
         m_hashThread = nullptr;

@@ -22,7 +22,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 
 class QThread;
@@ -119,8 +118,7 @@ private:
     bool m_followUpAllowed = true;
     int m_hostsSeen = 0;   // installations found by the last add pass
     QStringList m_toHash;
-    QThread *m_hashThread = nullptr;
-    std::atomic_bool m_abortHashing{false};
+    QThread *m_hashThread = nullptr;   // "PluginCheck", a JobThread
     PluginTable *m_pluginTable = nullptr;
 
     QWidget *m_widget3 = nullptr;

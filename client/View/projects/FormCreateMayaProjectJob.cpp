@@ -210,12 +210,12 @@ FormCreateMayaProjectJob::FormCreateMayaProjectJob(QWidget *parent)
     connect(ui->m_pushButtonImportExcel, &QPushButton::clicked, this, &FormCreateMayaProjectJob::on_m_pushButtonImportExcel_clicked);
 }
 
-// A read stuck on a stalled share must not freeze the window's going nor end the client: past its
-// bound the thread is left to end by itself.
+// A read stuck on a stalled share must neither freeze the windows while this one goes nor end the
+// client: the read is asked to stop and left to end by itself, without a wait here.
 FormCreateMayaProjectJob::~FormCreateMayaProjectJob()
 {
     if (m_import)
-        JobThread::stopOrLeave(std::exchange(m_import, nullptr));
+        JobThread::leave(std::exchange(m_import, nullptr));
 }
 
 void FormCreateMayaProjectJob::setFileId(qint64 fileid)
