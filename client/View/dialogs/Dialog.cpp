@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -425,6 +426,17 @@ void Dialog::closeEvent(QCloseEvent *event)
     result = form ? form->getResult() : -1;
     event->accept();
     emit signalEnded(result);
+}
+
+// Escape is the framework's reject(), which ends the shell without its page's answer: a box whose ✕
+// is hidden is answered only by its page's buttons, so there Escape does nothing.
+void Dialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel) && ui->closeBtn->isHidden()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Dialog::showEvent(QShowEvent *event)
