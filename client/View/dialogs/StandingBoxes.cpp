@@ -132,8 +132,8 @@ protected:
         if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
             return false;
         auto *shell = qobject_cast<Dialog *>(static_cast<QWidget *>(watched)->window());
-        if (shell && shell->isWindow() && !shell->isActiveWindow())
-            shell->activateWindow();
+        if (shell && shell->isWindow())
+            shell->takeKeysOnPress();
         return false;
     }
 };
@@ -450,6 +450,11 @@ QWidget *StandingBoxes::keysBack(Dialog *shell)
         if (owner != shell && owner->isVisible())
             keys = owner;
     }
+    // Over no window (a corner notice): back to the window of the client that had them before
+    // the press that gave them to the shell.
+    QWidget *before = shell->keysBeforePress();
+    if (!keys && before && before->isVisible() && !isWithin(before, shell))
+        keys = before;
     if (keys)
         keys->activateWindow();
     return keys;
