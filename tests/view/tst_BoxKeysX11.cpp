@@ -2,10 +2,13 @@
 // bypass the window manager and nothing but the client gives them the input focus: the X input
 // focus, read by the shells' window ids, when the job window opens beside a standing priority-frame
 // question, when a question or a corner notice arrives while the user types in the job window,
-// when a modal box goes, and after a click into a shell (also beside a window-modal chooser); keys
-// typed through the server land where they show; and what the user types stays when an answer
-// the window waited for (the job window's batch list, the login window's saved login) lands
-// meanwhile, or when an order is created while the letters go into the order list's search box.
+// when a modal box goes, and after a click into a shell (also beside a window-modal chooser), when
+// the program replaces a box, when a corner notice is closed by a click, and when a box arrives
+// just after the user went to a window of another program (a second X client the test starts);
+// keys typed through the server land where they show; and what the user types stays when an
+// answer the window waited for (the job window's batch list, the login window's saved login)
+// lands meanwhile, or when an order is created while the letters go into the order list's
+// search box.
 
 #include "ClientRoot.h"
 #include "CtrlMainWindow.h"
@@ -29,20 +32,29 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPropertyAnimation>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QScreen>
+#include <QThread>
 #include <QX11Info>
 #include <QtTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
+
+// Set in the environment of the second X client (this program run again).
+const char otherProgramVariable[] = "KORVANE_TEST_OTHER_X_CLIENT";
 
 QString s(const char *text)
 {
@@ -75,6 +87,8 @@ QString focusText(const QList<QPair<QString, const QWidget *>> &named)
         if (n.second && windowOf(n.second) == focus)
             return n.first;
     }
+    if (focus == xcb_window_t(QX11Info::appRootWindow()) || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == XCB_NONE)
+        return QStringLiteral("no window (0x%1)").arg(focus, 0, 16);
     return QStringLiteral("window 0x%1").arg(focus, 0, 16);
 }
 
@@ -219,6 +233,88 @@ OrderMsg_c orderNumbered(const QString &number)
     return order;
 }
 
+// The second X client, a program of its own: one window at the screen's right edge that takes the
+// keys when clicked (as a program does under no window manager), and tells each key it gets. It
+// writes its window id once the window shows, then "key" for each key, until the test ends it.
+int runOtherProgram()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return 1;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {screen->white_pixel, 1, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, qint16(screen->width_in_pixels - 320), 60, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(c, window);
+    // A round trip: the window is mapped before anyone hears of it.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    std::printf("%u\n", window);
+    std::fflush(stdout);
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_BUTTON_PRESS) {
+            const auto *press = reinterpret_cast<xcb_button_press_event_t *>(event);
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, press->time);
+            xcb_flush(c);
+        } else if (type == XCB_KEY_PRESS) {
+            std::printf("key\n");
+            std::fflush(stdout);
+        }
+        std::free(event);
+    }
+    xcb_disconnect(c);
+    return 0;
+}
+
+// The second X client, running while this lives.
+struct OtherProgram
+{
+    QProcess process;
+    xcb_window_t window = XCB_NONE;
+    int keys = 0;
+
+    bool start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(otherProgramVariable), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), QStringList());
+        if (!QTest::qWaitFor([this] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 10000))
+            return false;
+        window = xcb_window_t(process.readLine().trimmed().toUInt());
+        return window != XCB_NONE;
+    }
+    // The keys it has been sent so far.
+    int keysGot()
+    {
+        while (process.canReadLine()) {
+            if (process.readLine().trimmed() == "key")
+                ++keys;
+        }
+        return keys;
+    }
+    ~OtherProgram()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+// Whether the X input focus reaches the window within the bound, read by round trips only: the
+// client handles none of the server's events meanwhile.
+bool focusReachesUnseen(xcb_window_t window)
+{
+    const QDeadlineTimer bound(10000);
+    while (!bound.hasExpired()) {
+        if (inputFocus() == window)
+            return true;
+        QThread::yieldCurrentThread();
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_BoxKeysX11 : public QObject
@@ -239,6 +335,11 @@ private slots:
     void aSavedLoginArrivingLeavesTheTyping();
     void anOrderCreatedWhileTypingASearch_data();
     void anOrderCreatedWhileTypingASearch();
+    void aBoxTheProgramReplacesLeavesTheKeys();
+    void aCornerNoticeClosedByAClickGivesTheKeysBack_data();
+    void aCornerNoticeClosedByAClickGivesTheKeysBack();
+    void aBoxArrivingAsTheUserLeavesForAnotherProgram_data();
+    void aBoxArrivingAsTheUserLeavesForAnotherProgram();
 
 private:
     // The operator's window with the farm's question standing and the job window opened beside it.
@@ -616,9 +717,141 @@ void tst_BoxKeysX11::anOrderCreatedWhileTypingASearch()
     QCOMPARE(page->rows().first().order.TRANS_ID, s("DD20240301003"));
 }
 
-// On an X server of its own, whatever platform the test run asks for.
+// The user has clicked into the farm's question standing on the job window when two answers to a
+// plug-in job's commit come, the newer replacing the box of the first: the question keeps the keys.
+void tst_BoxKeysX11::aBoxTheProgramReplacesLeavesTheKeys()
+{
+    Standing st;
+    openJobBesideQuestion(st);
+    if (QTest::currentTestFailed())
+        return;
+    clickInto(st.question->findChild<QWidget *>(QStringLiteral("textBrowser")));
+    QTRY_COMPARE_WITH_TIMEOUT(st.focus(), s("the question"), 10000);
+    st.win.w.slotRecvCommitJobData(buildReplyPacket(0, 0, 7, 1, 0, 0, "{}"));
+    QPointer<Dialog> first = boxShowing(st.job, s("订单已经成功提交！"));
+    QVERIFY(first);
+    settle(first);
+    QCOMPARE(st.focus(), s("the question"));
+    st.win.w.slotRecvCommitJobData(buildReplyPacket(0, 0, 7, 1, 0, 1, "{}"));
+    QPointer<Dialog> second = boxShowing(st.job, s("订单提交失败，解析文件不存在"));
+    QVERIFY(second);
+    QVERIFY(!first || !first->isVisible());
+    settle(second);
+    QCOMPARE(st.focus(), s("the question"));
+}
+
+void tst_BoxKeysX11::aCornerNoticeClosedByAClickGivesTheKeysBack_data()
+{
+    // Typing in a field of the main window, or in the name field of a window-modal folder chooser
+    // over a window of its own (as the settings page's), which leaves the corner notice clickable.
+    QTest::addColumn<bool>("inChooser");
+    QTest::newRow("typing in the main window") << false;
+    QTest::newRow("typing in a window-modal chooser") << true;
+}
+
+// A corner notice the user closes by a click on its close button: the keys go back to the window
+// typed in before the click, and the letter typed next lands in its field.
+void tst_BoxKeysX11::aCornerNoticeClosedByAClickGivesTheKeysBack()
+{
+    QFETCH(bool, inChooser);
+    OperatorWindow win;
+    QVERIFY(showOperatorWindow(win, 900));
+    QWidget aside;
+    QPointer<QFileDialog> chooser;
+    QWidget *typedIn = &win.w;
+    QLineEdit *field = nullptr;
+    if (inChooser) {
+        aside.setGeometry(QRect(1000, 60, 500, 400));
+        aside.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&aside));
+        chooser = new QFileDialog(&aside, s("选择目录"));
+        chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+        chooser->setWindowModality(Qt::WindowModal);
+        chooser->setGeometry(QRect(1000, 300, 560, 400));
+        chooser->open();
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        typedIn = chooser;
+        field = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    } else {
+        QWidget *window = openWhereTheUserTypes(win, false, &field);
+        QCOMPARE(window, typedIn);
+    }
+    QVERIFY(field && field->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(typedIn), 10000);
+    field->setFocus(Qt::OtherFocusReason);
+    field->clear();
+    QPointer<Dialog> corner = FormFloatMessage::popUp(s("Korvane消息"), s("订单已经开始渲染"));
+    const auto gone = qScopeGuard([&corner] { delete corner; });
+    QVERIFY(corner);
+    settle(corner);
+    // At rest in the corner.
+    QTRY_VERIFY_WITH_TIMEOUT(corner->findChildren<QPropertyAnimation *>().isEmpty(), 10000);
+    settle(corner);
+    QCOMPARE(inputFocus(), windowOf(typedIn));
+    clickInto(corner->findChild<QWidget *>(QStringLiteral("closeBtn")));
+    QTRY_VERIFY_WITH_TIMEOUT(!corner || !corner->isVisible(), 10000);
+    settle(nullptr);
+    const QString window = s("the window typed in");
+    QTRY_COMPARE_WITH_TIMEOUT(focusText({{window, typedIn}}), window, 10000);
+    QVERIFY(typeLetter('c'));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), s("c"), 10000);
+}
+
+void tst_BoxKeysX11::aBoxArrivingAsTheUserLeavesForAnotherProgram_data()
+{
+    QTest::addColumn<bool>("inJob");    // the user typed in the job window, else in the main window
+    QTest::addColumn<bool>("corner");   // a corner notice arrives, else the farm's question
+    QTest::newRow("a corner notice, the main window left") << false << true;
+    QTest::newRow("the farm's question, the job window left") << true << false;
+}
+
+// The user leaves a window of the client for a window of another program, and a box the program
+// raises arrives before the client has let go of the keys (the window system tells it later): the
+// other program keeps the keys and the letter typed next reaches it, not the client.
+void tst_BoxKeysX11::aBoxArrivingAsTheUserLeavesForAnotherProgram()
+{
+    QFETCH(bool, inJob);
+    QFETCH(bool, corner);
+    OperatorWindow win;
+    QVERIFY(showOperatorWindow(win, 900));
+    QLineEdit *field = nullptr;
+    QWidget *typedIn = openWhereTheUserTypes(win, inJob, &field);
+    QVERIFY(typedIn && field);
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(typedIn), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), typedIn, 10000);
+    field->setFocus(Qt::OtherFocusReason);
+    OtherProgram other;
+    QVERIFY2(other.start(), "the second X client did not start");
+    // The click into the other program's window: it takes the keys.
+    clickAt(QPoint(QGuiApplication::primaryScreen()->geometry().width() - 170, 160));
+    QVERIFY(focusReachesUnseen(other.window));
+    // Since then the client has had an event of a later time from the server (the pointer passing
+    // over its window), while the client still takes the window left for the active one.
+    QX11Info::setAppTime(QX11Info::getTimestamp());
+    QCOMPARE(QApplication::activeWindow(), typedIn);
+    QPointer<Dialog> box = corner ? FormFloatMessage::popUp(s("Korvane消息"), s("订单已经开始渲染"))
+                                  : pushFarmQuestion(win, typedIn);
+    const auto gone = qScopeGuard([&box, corner] {
+        if (corner)
+            delete box;
+    });
+    QVERIFY(box);
+    settle(box);
+    const QString program = s("the other program");
+    const QString holder = inputFocus() == other.window ? program
+                                                        : focusText({{s("the window left"), typedIn}, {s("the new box"), box}});
+    QCOMPARE(holder, program);
+    QVERIFY(typeLetter('c'));
+    QTRY_COMPARE_WITH_TIMEOUT(other.keysGot(), 1, 10000);
+    QCOMPARE(field->text(), QString());
+}
+
+// On an X server of its own, whatever platform the test run asks for; run again with the variable
+// set it is the second X client on that server.
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet(otherProgramVariable))
+        return runOtherProgram();
     XvfbServer xvfb;
     const QByteArray display = xvfb.start();
     if (!display.isEmpty()) {

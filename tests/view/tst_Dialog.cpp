@@ -10,6 +10,7 @@
 #include "WidgetAnnouncement.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -103,6 +104,8 @@ private slots:
     void noticeOverItsWindowLeavesButtonsWhole();
     void blockedShellsAreVeiled();
     void deletedModalBoxUnveils();
+    void windowModalChooserVeilsItsChainOnly_data();
+    void windowModalChooserVeilsItsChainOnly();
     void answerableGoesWithItsWindow();
     void longButtonTextsShowWhole();
     void cornerNotice();
@@ -583,6 +586,59 @@ void tst_Dialog::deletedModalBoxUnveils()
     delete box;
     QTRY_VERIFY(!pageDialog->isVeiled());
     delete pageDialog;
+}
+
+void tst_Dialog::windowModalChooserVeilsItsChainOnly_data()
+{
+    QTest::addColumn<bool>("overModalBox");   // the chooser's window is a modal box (the settings page)
+    QTest::newRow("over a window of its own") << false;
+    QTest::newRow("over a modal box") << true;
+}
+
+// A window-modal chooser (the settings page's folder chooser) blocks only its own window and what
+// stands on it: a shell there is veiled, while a box over another window and a corner notice stay
+// usable, their buttons taking clicks; over a modal box, that box still blocks, and veils, them.
+// When the chooser goes, its window is usable again.
+void tst_Dialog::windowModalChooserVeilsItsChainOnly()
+{
+    QFETCH(bool, overModalBox);
+    QWidget aside;
+    aside.setGeometry(700, 60, 500, 400);
+    aside.show();
+    QWidget other;
+    other.setGeometry(60, 60, 500, 400);
+    other.show();
+    QPointer<Dialog> onAside = new Dialog(messagePage(QStringLiteral("知道了"), QString(), QString()), QStringLiteral("提示"), &aside);
+    onAside->showBoxOver(&aside, overModalBox);
+    QPointer<Dialog> onOther = new Dialog(messagePage(QStringLiteral("知道了"), QString(), QString()), QStringLiteral("提示"), &other);
+    onOther->showBoxOver(&other, false);
+    QPointer<Dialog> corner = FormFloatMessage::popUp(QStringLiteral("Korvane消息"), QStringLiteral("订单已经开始渲染"));
+    const auto gone = qScopeGuard([&corner] { delete corner; });
+    auto *chooser = new QFileDialog(onAside, QStringLiteral("选择目录"));
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+    chooser->setWindowModality(Qt::WindowModal);
+    chooser->open();
+    QTRY_VERIFY(onAside->isVeiled());
+    QCOMPARE(onOther->isVeiled(), overModalBox);
+    QCOMPARE(corner->isVeiled(), overModalBox);
+    if (!overModalBox) {
+        const auto clickOn = [](Dialog *shell, const char *name) {
+            auto *b = button(shell, name);
+            QTest::mouseClick(shell->windowHandle(), Qt::LeftButton, Qt::NoModifier, b->mapTo(shell, b->rect().center()));
+        };
+        clickOn(corner, "closeBtn");
+        QVERIFY(!corner || !corner->isVisible());
+        clickOn(onOther, "btn0");
+        QVERIFY(!onOther || !onOther->isVisible());
+    }
+    chooser->close();
+    QTRY_VERIFY(!onAside->isVeiled());
+    if (overModalBox) {
+        QVERIFY(onOther->isVeiled());
+        QVERIFY(corner->isVeiled());
+    }
+    delete onAside;
 }
 
 // A window deleted with a modal box on it and a question standing on that box: both go with it,

@@ -2,13 +2,18 @@
 // query opens the 3ds Max or the Maya page (a stale one nothing), the manual results are told in a
 // notice box, the automatic and Maya ones in a floating message, each with or without the job list
 // refresh; the priority-frame notice opens one question per push and the answer's failures are told.
+// Escape ends only a box that shows its ✕: the question and the new-version notice are answered by
+// their buttons alone.
 
 #include "Dialog.h"
 #include "Form.h"
 #include "FormContinueOrCancel.h"
+#include "FormDelOrderRecord.h"
+#include "FormNewVersionMessage.h"
 #include "FormRerenderManual_Max.h"
 #include "FormRerenderManual_Maya.h"
 #include "LineEditRerenderNum.h"
+#include "LoginNotices.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
 #include "OrderTable.h"
@@ -85,6 +90,8 @@ private slots:
     void priorityNoticeWithoutJobAsksNothing();
     void priorityQuestionOutlivesItsModalBox_data();
     void priorityQuestionOutlivesItsModalBox();
+    void escapeEndsOnlyABoxWithItsClose_data();
+    void escapeEndsOnlyABoxWithItsClose();
 };
 
 void tst_RerenderReplies::rerenderQueryOpensItsPage_data()
@@ -401,6 +408,67 @@ void tst_RerenderReplies::priorityQuestionOutlivesItsModalBox()
     QVERIFY(head.fromByteArray(packet));
     QVERIFY(head.checkMatches(packet));
     QTRY_VERIFY_WITH_TIMEOUT(question.isNull(), 20000);
+}
+
+void tst_RerenderReplies::escapeEndsOnlyABoxWithItsClose_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("ends");   // Escape ends it
+    QTest::newRow("the farm's priority-frame question, its close button hidden") << QStringLiteral("question") << false;
+    QTest::newRow("the new-version notice, its close button hidden") << QStringLiteral("newVersion") << false;
+    QTest::newRow("the delete confirmation, with its close button") << QStringLiteral("delete") << true;
+}
+
+// Escape typed into a box the user clicked: a box whose ✕ is hidden stands, nothing is answered,
+// and its own button answers it afterwards; a box with its ✕ is cancelled as by ✕, nothing done.
+void tst_RerenderReplies::escapeEndsOnlyABoxWithItsClose()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, ends);
+    Window win;
+    win.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+    QSignalSpy answers(win.w.projectMode(), &ProjectMode::signalSendMayaRenderInfo);
+    QSignalSpy deletes(&win.w, &MainWindow::signalSendDelOrdersRequest);
+    QPointer<Dialog> shell;
+    QPointer<FormNewVersionMessage> notice;
+    if (box == QLatin1String("question")) {
+        win.w.slotRecvProjectData(frame(872, 0, R"({"OPERATOR":"op1","RENDER_FLAG":1,"TRANS_ID":"T100"})"));
+        shell = shellOf(win.w.findChild<FormContinueOrCancel *>());
+    } else if (box == QLatin1String("newVersion")) {
+        notice = LoginNotices::showNewVersion(&win.w, QStringLiteral("5.0.1"), QString());
+        shell = shellOf(notice);
+    } else {
+        win.w.slotShowDelOrderRecord(QStringLiteral("XD77"), {});
+        shell = shellOf(win.w.findChild<FormDelOrderRecord *>());
+    }
+    QVERIFY(shell && shell->isVisible());
+    QSignalSpy ended(shell.data(), &Dialog::signalEnded);
+    // The click gives the box the keys.
+    auto *title = shell->findChild<QWidget *>(QStringLiteral("titleLabel"));
+    QTest::mouseClick(shell->windowHandle(), Qt::LeftButton, Qt::NoModifier, title->mapTo(shell, title->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget *>(shell), 10000);
+    // The press ends a box (the release would reach a window on its way out).
+    QTest::keyPress(shell->windowHandle(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(deletes.count(), 0);
+    QCOMPARE(answers.count(), 0);
+    if (ends) {
+        QVERIFY(!shell || !shell->isVisible());
+        return;
+    }
+    QVERIFY2(shell && shell->isVisible(), "Escape ended a box that only its buttons answer");
+    QCOMPARE(ended.count(), 0);
+    if (notice) {
+        QSignalSpy chosen(notice.data(), &FormNewVersionMessage::signalNewVersion);
+        clickAsUser(notice->findChild<QPushButton *>());
+        QCOMPARE(chosen.count(), 1);
+    } else {
+        clickAsUser(shell->findChild<QPushButton *>(QStringLiteral("btnContinue")));
+        QCOMPARE(answers.count(), 1);
+        QCOMPARE(answers.at(0), (QVariantList{QStringLiteral("T100"), QStringLiteral("op1"), 0}));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.isNull(), 20000);
+    }
 }
 
 QTEST_MAIN(tst_RerenderReplies)

@@ -390,11 +390,13 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
     // Steps as above ("notice:" the same text again brings the open box forward; with no modal box
     // standing a notice is modal over the main window), "upload" (the project upload window), "box"
     // (a message box over the job window, modal), "delete" (the delete confirmation over the main
-    // window, modal, hidden by its buttons), "corner" (a corner notice, as a tray message without a
-    // tray), "chooser" (a window-modal folder chooser over a window of its own, as the settings
-    // page's), "close:" (a box's title-bar close button), "key:Return:" / "key:Escape:" (a key typed
-    // into a box), "click:" (a press into a box: the job window's camera field, a box's text); then
-    // the box that has the keys once the event loop has settled ("main" for the main window).
+    // window, modal, hidden by its buttons), "outcome:" (the farm's answer to a plug-in job's
+    // commit, by its state: a newer one replaces the box of the one before), "corner" (a corner
+    // notice, as a tray message without a tray), "chooser" (a window-modal folder chooser over a
+    // window of its own, as the settings page's), "close:" (a box's title-bar close button),
+    // "key:Return:" / "key:Escape:" (a key typed into a box), "click:" (a press into a box: the job
+    // window's camera field, a box's text); then the box that has the keys once the event loop has
+    // settled ("main" for the main window, "chooser" for the chooser).
     QTest::addColumn<bool>("english");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("keys");
@@ -437,6 +439,11 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
          s("T100")},
         {"a click into a corner notice beside a window-modal chooser", {s("chooser"), s("corner"), s("click:corner")},
          s("corner")},
+        {"a commit outcome replaced while a question on the job window has the keys",
+         {s("job"), s("question:T100"), s("click:T100"), s("outcome:0"), s("outcome:1")}, s("T100")},
+        {"a corner notice closed by a click while a window-modal chooser has the keys",
+         {s("chooser"), s("corner"), s("close:corner")}, s("chooser")},
+        {"a corner notice closed by a click while the main window has the keys", {s("corner"), s("close:corner")}, s("main")},
     };
     for (bool english : {false, true}) {
         for (const auto &c : cases) {
@@ -450,8 +457,9 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
 
 // The window the user opened or clicked keeps the keys when the boxes standing move onto it or on
 // from it and when a box the program raises (a question, a notice beside a modal box, a corner
-// notice) shows; a modal box takes them as it shows and gives them back as it goes, whichever way;
-// a box takes them when clicked. The offscreen platform activates every window it shows, so the
+// notice) shows or one it closes (a box replaced by a newer one) goes; a modal box takes them as it
+// shows and gives them back as it goes, whichever way; a box takes them when clicked, and a corner
+// notice closed by a click gives them back to the window that had them before. The offscreen platform activates every window it shows, so the
 // state is read once the event loop has nothing left to do, not at the moment of a show.
 void tst_StandingBoxes::keysStayWhereTheUserTypes()
 {
@@ -466,6 +474,7 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
     QWidget aside;
     aside.setGeometry(QRect(900, 60, 300, 200));
     QPointer<Dialog> corner;
+    QPointer<QFileDialog> chooser;
     const auto gone = qScopeGuard([&corner] { delete corner; });
     scene.win.w.setGeometry(QRect(60, 40, 1160, 720));
     scene.win.w.show();
@@ -488,12 +497,14 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
         } else if (step == QLatin1String("chooser")) {
             aside.show();
             QVERIFY(QTest::qWaitForWindowExposed(&aside));
-            auto *chooser = new QFileDialog(&aside, s("选择目录"));
+            chooser = new QFileDialog(&aside, s("选择目录"));
             chooser->setAttribute(Qt::WA_DeleteOnClose);
             chooser->setOption(QFileDialog::DontUseNativeDialog, true);
             chooser->setWindowModality(Qt::WindowModal);
             chooser->open();
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == chooser, 10000);
+        } else if (step.startsWith(QLatin1String("outcome:"))) {
+            scene.win.w.slotRecvCommitJobData(buildReplyPacket(0, 0, 7, 1, 0, what.toInt(), "{}"));
         } else if (step == QLatin1String("answer:delete")) {
             clickAsUser(scene.boxes.value(what)->findChild<QPushButton *>(QStringLiteral("m_pushButtonDel")));
         } else if (step.startsWith(QLatin1String("key:"))) {
@@ -535,7 +546,9 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
     }
     const QString row = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(','), 0, 0).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(':'));
     QVERIFY(keepScreen(QStringLiteral("keys-%1-%2.png").arg(row, english ? QStringLiteral("en") : QStringLiteral("zh"))));
-    QWidget *expected = keys == QLatin1String("main") ? static_cast<QWidget *>(&scene.win.w) : scene.boxes.value(keys).data();
+    QWidget *expected = keys == QLatin1String("main")      ? static_cast<QWidget *>(&scene.win.w)
+                        : keys == QLatin1String("chooser") ? static_cast<QWidget *>(chooser.data())
+                                                           : scene.boxes.value(keys).data();
     QVERIFY(expected && expected->isVisible());
     const QWidget *active = QApplication::activeWindow();
     QVERIFY2(active == expected,

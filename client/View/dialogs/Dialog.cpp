@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -203,18 +204,55 @@ void Dialog::showingStep(bool isModal)
 
 // A box the program raises by itself (not modal): shown and raised, and the keys stay where the
 // user types, in a window of the client or of another program; a click gives them to the box. A
-// platform that activates every window it shows has them handed back to the window that had them.
+// platform that activates the windows it shows does so after show() (the offscreen one, a window
+// manager): at the box's own activation the keys go back to the window that had them. Any other
+// activation first ends the wait: the user went elsewhere (the client may not know it yet within
+// the window system's delay, so nothing is activated before the box itself is).
 void Dialog::showKeepingKeys()
 {
     QWidget *keys = QApplication::activeWindow();
     setAttribute(Qt::WA_ShowWithoutActivating);
+    if (keys && keys != this && keys->isVisible()) {
+        keysBackOnActivation = keys;
+        keysAskedByPress = false;
+        awaitNextActivation();
+    }
     if (isMinimized())
         showNormal();
     else
         show();
     raise();
-    if (keys && keys != this && keys->isVisible())
-        keys->activateWindow();
+}
+
+// Watches for the next change of the active window, once.
+void Dialog::awaitNextActivation()
+{
+    if (nextActivation)
+        return;
+    nextActivation = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        disconnect(nextActivation);
+        nextActivation = {};
+        const QPointer<QWidget> back = keysBackOnActivation;
+        keysBackOnActivation = nullptr;
+        keysAskedByPress = false;
+        if (focus && focus == windowHandle() && back && back->isVisible())
+            back->activateWindow();
+    });
+}
+
+// The user's press: nothing hands the keys on from this shell's activation. Where they were is
+// kept, for when the shell goes (a corner notice closed by a click stands over no window), and
+// until the activation comes (later than the press, on X after the release that may close the
+// shell) the shell counts as having them.
+void Dialog::takeKeysOnPress()
+{
+    keysBackOnActivation = nullptr;
+    if (isActiveWindow())
+        return;
+    keysAtPress = QApplication::activeWindow();
+    keysAskedByPress = true;
+    awaitNextActivation();
+    activateWindow();
 }
 
 void Dialog::showDialogCenter(bool isModal)
@@ -416,15 +454,23 @@ void Dialog::mouseMoveEvent(QMouseEvent *event)
 
 void Dialog::closeEvent(QCloseEvent *event)
 {
-    // The owner's window takes the focus back; a window the user hid (to the tray) stays hidden.
-    if (getTitle() != tr("警告") && parentWidget()) {
-        QWidget *owner = parentWidget()->window();
-        if (owner != this && owner->isVisible())
-            owner->activateWindow();
-    }
+    // The keys go back as the shell hides, and only from a shell that had them (setVisible): a box
+    // the program closes leaves them where the user types. A window the user hid (to the tray)
+    // stays hidden.
     result = form ? form->getResult() : -1;
     event->accept();
     emit signalEnded(result);
+}
+
+// Escape is the framework's reject(), which ends the shell without its page's answer: a box whose ✕
+// is hidden is answered only by its page's buttons, so there Escape does nothing.
+void Dialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel) && ui->closeBtn->isHidden()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Dialog::showEvent(QShowEvent *event)
@@ -442,15 +488,19 @@ void Dialog::hideEvent(QHideEvent *event)
 }
 
 // Every way a box ends passes here (its buttons hide or close it, ✕, Return, Escape): one that had
-// the keys gives them back. The framework lets go of the active window as it hides, so whether
-// this box had them is read before.
+// the keys gives them back, also one a press asked them for that the platform has not activated
+// yet. The framework lets go of the active window as it hides, so whether this box had them is
+// read before.
 void Dialog::setVisible(bool visible)
 {
     const bool hiding = !visible && isVisible();
-    const bool hadKeys = hiding && QApplication::activeWindow() == this;
+    const bool hadKeys = hiding && (QApplication::activeWindow() == this || keysAskedByPress);
     QDialog::setVisible(visible);
-    if (hiding)
+    if (hiding) {
+        keysBackOnActivation = nullptr;
+        keysAskedByPress = false;
         keysHandedTo = hadKeys ? StandingBoxes::keysBack(this) : nullptr;
+    }
 }
 
 // ---- boxes side by side -----------------------------------------------------------------------

@@ -34,8 +34,13 @@ public:
     Dialog(Form *messagePage, const QString &title, QWidget *parent = nullptr);
     ~Dialog() override;
 
-    // Hiding with the keys gives them back (to the modal box still in front, else to the owner).
+    // Hiding with the keys gives them back (to the modal box still in front, else to the owner,
+    // else to the window that had them before the press that gave them to this shell).
     void setVisible(bool visible) override;
+    // A press reached this shell: it takes the keys.
+    void takeKeysOnPress();
+    // The window of the client that had the keys when a press last gave them to this shell.
+    QWidget *keysBeforePress() const { return keysAtPress; }
 
     void setTitle(const QString &title);
     QString getTitle() const;
@@ -107,6 +112,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *answer) override;
@@ -115,6 +121,7 @@ private:
     void build(QWidget *page, const QString &title);
     void showingStep(bool isModal);
     void showKeepingKeys();
+    void awaitNextActivation();
     bool startEdgeResize(const QPoint &pos);
     void fitTranslucency();
 
@@ -136,4 +143,11 @@ private:
     // Where the keys went as this box last hid (it had them): the window it stood over, or the
     // modal box still in front.
     QPointer<QWidget> keysHandedTo;
+    // Until the next change of the active window: the window the keys go back to should the
+    // platform activate this box as it shows (raised by the program), and whether a press asked
+    // for the keys whose activation has not come yet.
+    QMetaObject::Connection nextActivation;
+    QPointer<QWidget> keysBackOnActivation;
+    bool keysAskedByPress = false;
+    QPointer<QWidget> keysAtPress;
 };

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -83,6 +84,29 @@ qint64 overlapArea(const QList<QRect> &rects, const QList<QRect> &others)
     return area;
 }
 
+// The window a window stands on (its parent's), null for a window of its own.
+const QWidget *windowUnder(const QWidget *window)
+{
+    return window->parentWidget() ? window->parentWidget()->window() : nullptr;
+}
+
+// Whether the modal window blocks `shell`, a window outside it, as the framework judges it: an
+// application-modal one blocks every such window; a window-modal one (a folder chooser) only the
+// windows up its own chain and those standing on them, not a window of its own (a corner notice)
+// nor one on another chain.
+bool blocks(const QWidget *modal, const QWidget *shell)
+{
+    if (modal->windowModality() != Qt::WindowModal)
+        return true;
+    for (const QWidget *w = shell; w; w = windowUnder(w)) {
+        for (const QWidget *m = windowUnder(modal); m; m = windowUnder(m)) {
+            if (m == w)
+                return true;
+        }
+    }
+    return false;
+}
+
 void sortUnique(QList<int> &values)
 {
     std::sort(values.begin(), values.end());
@@ -108,10 +132,37 @@ protected:
         if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
             return false;
         auto *shell = qobject_cast<Dialog *>(static_cast<QWidget *>(watched)->window());
-        if (shell && shell->isWindow() && !shell->isActiveWindow())
-            shell->activateWindow();
+        if (shell && shell->isWindow())
+            shell->takeKeysOnPress();
         return false;
     }
+};
+
+// A modal window that is no shell (a folder chooser) coming or going changes what is blocked: the
+// veils follow it as they follow the modal boxes.
+class VeilsFollowModalWindows final : public QObject
+{
+public:
+    VeilsFollowModalWindows(QObject *parent, std::function<void()> refresh)
+        : QObject(parent)
+        , m_refresh(std::move(refresh))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWidgetType())
+            return false;
+        const auto *window = static_cast<QWidget *>(watched);
+        if (window->isWindow() && window->isModal() && !qobject_cast<const Dialog *>(window))
+            m_refresh();
+        return false;
+    }
+
+private:
+    std::function<void()> m_refresh;
 };
 
 } // namespace
@@ -120,6 +171,7 @@ StandingBoxes::StandingBoxes()
     : QObject(qApp)
 {
     new KeysOnPress(this);
+    new VeilsFollowModalWindows(this, [this] { scheduleVeils(); });
 }
 
 StandingBoxes &StandingBoxes::instance()
@@ -398,6 +450,11 @@ QWidget *StandingBoxes::keysBack(Dialog *shell)
         if (owner != shell && owner->isVisible())
             keys = owner;
     }
+    // Over no window (a corner notice): back to the window of the client that had them before
+    // the press that gave them to the shell.
+    QWidget *before = shell->keysBeforePress();
+    if (!keys && before && before->isVisible() && !isWithin(before, shell))
+        keys = before;
     if (keys)
         keys->activateWindow();
     return keys;
@@ -657,7 +714,8 @@ void StandingBoxes::scheduleVeils()
     QTimer::singleShot(0, this, &StandingBoxes::refreshVeils);
 }
 
-// A modal box blocks every window but itself and its own windows: the shells it blocks are veiled.
+// A modal box blocks every window but itself and its own windows (a window-modal one only its own
+// chain): the shells it blocks are veiled.
 void StandingBoxes::refreshVeils()
 {
     m_veilsDue = false;
@@ -674,8 +732,15 @@ void StandingBoxes::refreshVeils()
             }
         }
     }
+    // Under a window-modal front the modal boxes below it still block what they block.
+    const auto blockedBy = [](const QWidget *modal, const Dialog *shell) {
+        return modal && modal->isVisible() && !isWithin(shell, modal) && blocks(modal, shell);
+    };
     for (Dialog *shell : qAsConst(m_shells)) {
-        const bool blocked = front && shell->isWindow() && shell->isVisible() && !isWithin(shell, front);
+        const bool blocked = front && shell->isWindow() && shell->isVisible()
+                             && (blockedBy(front, shell)
+                                 || std::any_of(m_modal.cbegin(), m_modal.cend(),
+                                                [&](const QPointer<Dialog> &m) { return m != front && blockedBy(m, shell); }));
         shell->setVeiled(blocked);
     }
 }

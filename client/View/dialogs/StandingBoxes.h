@@ -16,8 +16,9 @@
 // Keys: a box the program raises by itself, not modal (a question, a notice, a corner notice), and a
 // box moved onto a window or on from it are raised, not activated; the window the user types in
 // keeps the keys. A modal box takes them as it shows; a shell that goes with the keys gives them to
-// the modal box still in front, else to the window it stood over. A press that reaches a shell
-// gives it the keys.
+// the modal box still in front, else to the window it stood over, else (standing over none, as a
+// corner notice) to the window that had them before the press that gave them to it. A press that
+// reaches a shell gives it the keys.
 
 #include <QHash>
 #include <QList>
@@ -85,7 +86,8 @@ public:
     static void shown(Dialog *shell);
     static void hidden(Dialog *shell);
     // A shell that went with the keys gives them to the modal box still in front, else to the
-    // window it stood over; returns where they went (null: nowhere to give them).
+    // window it stood over, else to the window that had them before the press that gave them to
+    // it; returns where they went (null: nowhere to give them).
     static QWidget *keysBack(Dialog *shell);
     // A box the user may answer beside a modal box keeps its parent as its home.
     static void keepHome(Dialog *box);
