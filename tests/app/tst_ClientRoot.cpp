@@ -94,6 +94,31 @@ private:
 };
 LogCapture *LogCapture::s_self = nullptr;
 
+// A farm link whose thread a call holds until the gate opens (at most two minutes): a link that
+// ends within no bound. The gate opens when this goes, at the latest.
+struct HeldLink
+{
+    QPointer<QThread> thread;
+    QString name;
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic_bool> letGo = std::make_shared<std::atomic_bool>(false);
+
+    // True once the call runs on the link's thread.
+    bool hold(QObject *link)
+    {
+        thread = link->thread();
+        name = thread->objectName();
+        auto entered = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(link, [gate = gate, entered, letGo = letGo] {
+            entered->release();
+            gate->tryAcquire(1, 120000);
+            letGo->store(true);
+        }, Qt::QueuedConnection);
+        return entered->tryAcquire(1, 20000);
+    }
+    ~HeldLink() { gate->release(); }
+};
+
 } // namespace
 
 class tst_ClientRoot : public QObject
@@ -501,17 +526,10 @@ void tst_ClientRoot::aLinkPastItsBoundAtAUserSwitchIsNamedAtTheQuit()
         return;
     const int farm = rig.root.login().rows.first().farmID;
     QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getIOByTcp_WebDisk(farm), 20000);
-    QObject *link = LoginTable::instance()->getIOByTcp_WebDisk(farm);
-    QPointer<QThread> heldThread = link->thread();
-    const QString name = heldThread->objectName();
-    auto gate = std::make_shared<QSemaphore>();
-    auto entered = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(link, [gate, entered] {
-        entered->release();
-        gate->tryAcquire(1, 120000);
-    }, Qt::QueuedConnection);
-    QVERIFY(entered->tryAcquire(1, 20000));
-    const auto release = qScopeGuard([gate] { gate->release(); });
+    HeldLink held;
+    QVERIFY(held.hold(LoginTable::instance()->getIOByTcp_WebDisk(farm)));
+    const QPointer<QThread> &heldThread = held.thread;
+    const QString name = held.name;
 
     {
         LogCapture log;
@@ -531,7 +549,7 @@ void tst_ClientRoot::aLinkPastItsBoundAtAUserSwitchIsNamedAtTheQuit()
     QVERIFY2(!lines.filter(QStringLiteral("连接线程未能按时结束：") + name).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY(heldThread && heldThread->isRunning());
 
-    gate->release();
+    held.gate->release();
     QTRY_VERIFY_WITH_TIMEOUT(!heldThread || heldThread->isFinished(), 20000);
     delete heldThread.data();
 }
@@ -552,19 +570,10 @@ void tst_ClientRoot::aLinkLeftAtAUserSwitchIsNotWaitedForAtTheNext()
         return;
     const int farm = rig.root.login().rows.first().farmID;
     QTRY_VERIFY_WITH_TIMEOUT(LoginTable::instance()->getIOByTcp_WebDisk(farm), 20000);
-    QObject *link = LoginTable::instance()->getIOByTcp_WebDisk(farm);
-    QPointer<QThread> heldThread = link->thread();
-    const QString name = heldThread->objectName();
-    auto gate = std::make_shared<QSemaphore>();
-    auto entered = std::make_shared<QSemaphore>();
-    auto letGo = std::make_shared<std::atomic_bool>(false);
-    QMetaObject::invokeMethod(link, [gate, entered, letGo] {
-        entered->release();
-        gate->tryAcquire(1, 120000);
-        letGo->store(true);
-    }, Qt::QueuedConnection);
-    QVERIFY(entered->tryAcquire(1, 20000));
-    const auto release = qScopeGuard([gate] { gate->release(); });
+    HeldLink held;
+    QVERIFY(held.hold(LoginTable::instance()->getIOByTcp_WebDisk(farm)));
+    const QPointer<QThread> &heldThread = held.thread;
+    const QString name = held.name;
 
     // The first switch waits for it within the bound, as ever.
     {
@@ -584,7 +593,7 @@ void tst_ClientRoot::aLinkLeftAtAUserSwitchIsNotWaitedForAtTheNext()
         clock.start();
         rig.root.endSession();
         const qint64 took = clock.elapsed();
-        QVERIFY2(!letGo->load() && heldThread && heldThread->isRunning(), "the link is no longer held");
+        QVERIFY2(!held.letGo->load() && heldThread && heldThread->isRunning(), "the link is no longer held");
         QVERIFY2(took < qint64(kLongBoundMs), qPrintable(QString::number(took)));
         QVERIFY2(log.lines().filter(QStringLiteral("连接线程未能按时结束：")).isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
         // This session's own links went.
@@ -596,11 +605,11 @@ void tst_ClientRoot::aLinkLeftAtAUserSwitchIsNotWaitedForAtTheNext()
     LogCapture log;
     rig.root.stopAll();
     const QStringList lines = log.lines();
-    QVERIFY2(!letGo->load(), "the link is no longer held");
+    QVERIFY2(!held.letGo->load(), "the link is no longer held");
     QCOMPARE(rig.root.leftRunning().count(name), 1);
     QCOMPARE(lines.filter(QStringLiteral("连接线程未能按时结束：") + name).size(), 1);
 
-    gate->release();
+    held.gate->release();
     QTRY_VERIFY_WITH_TIMEOUT(!heldThread || heldThread->isFinished(), 20000);
     delete heldThread.data();
 }

@@ -9,6 +9,7 @@
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "FarmServer.h"
+#include "FileDrop.h"
 #include "FileHandlers.h"
 #include "FileUploadTable.h"
 #include "FormDownloading.h"
@@ -71,20 +72,6 @@ Dialog *dialogOf(QWidget *page)
             return d;
     }
     return nullptr;
-}
-
-// A drop of local paths on the upload page's box, as a file manager makes it.
-void dropPaths(QTextEdit *box, const QList<QUrl> &urls)
-{
-    QMimeData mime;
-    mime.setUrls(urls);
-    const QPoint at = box->viewport()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &move);
-    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &dropped);
 }
 
 // The asks for upload ids the farm took, as (upload path, overwrite flag).
@@ -165,7 +152,7 @@ void tst_ProjectUploadRoad::uploadListDownload()
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
     QCOMPARE(page->uploadPath(), kProject + QStringLiteral("/input/scenes/"));
     auto *drop = page->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath"));
-    dropPaths(drop, {QUrl::fromLocalFile(local)});
+    dropUrls(drop, {QUrl::fromLocalFile(local)});
     QCOMPARE(page->localPaths(), QStringList{local});
     QTest::qWait(100);
     QVERIFY(keepScreenshot(dialog, QStringLiteral("project-upload-%1.png").arg(language)));
@@ -214,7 +201,7 @@ void tst_ProjectUploadRoad::uploadListDownload()
         answerer.start();
         disk->uploadButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
-        dropPaths(drop, {QUrl::fromLocalFile(local)});
+        dropUrls(drop, {QUrl::fromLocalFile(local)});
         page->findChild<QPushButton *>(QStringLiteral("m_pushButtonFileUpload"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(uploadAsks(webDisk).size(), 3, 20000);
         QVERIFY(!asked.isEmpty());
@@ -267,7 +254,7 @@ void tst_ProjectUploadRoad::folderUploadedThenDownloaded()
     QVERIFY(page);
     Dialog *dialog = dialogOf(page);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
-    dropPaths(page->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath")), {QUrl::fromLocalFile(folder)});
+    dropUrls(page->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath")), {QUrl::fromLocalFile(folder)});
     QCOMPARE(page->localPaths(), QStringList{folder});
     page->findChild<QPushButton *>(QStringLiteral("m_pushButtonFileUpload"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 10000);

@@ -10,6 +10,7 @@
 #include "DataBase.h"
 #include "Dialog.h"
 #include "FileDownloadTable.h"
+#include "FileDrop.h"
 #include "FormAddress.h"
 #include "FormSkyDrive_offline.h"
 #include "FormSkyDrive_offline_result.h"
@@ -101,23 +102,6 @@ public:
     void showProjectDiskPage() override {}
     void openProjectJob(const RecvProjectList_c &, const QList<qint64> &, bool) override {}
 };
-
-// A drop of local files on the upload window's box, as a file manager makes it.
-void dropFiles(QTextEdit *box, const QStringList &paths)
-{
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls << QUrl::fromLocalFile(path);
-    mime.setUrls(urls);
-    const QPoint at = box->viewport()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &move);
-    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &dropped);
-}
 
 const qint64 kApril1 = QDateTime(QDate(2016, 4, 1), QTime(12, 0)).toMSecsSinceEpoch();
 
@@ -603,7 +587,7 @@ void TestProjectDisk::uploadGoesIntoTheSearchedFolder()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("max!");
     f.close();
-    dropFiles(upload->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath")), {local});
+    dropUrls(upload->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath")), {QUrl::fromLocalFile(local)});
     QCOMPARE(upload->localPaths(), QStringList{local});
     upload->findChild<QPushButton *>(QStringLiteral("m_pushButtonFileUpload"))->click();
     QCOMPARE(sent.count(), 1);
