@@ -27,7 +27,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QMutex>
@@ -555,8 +554,9 @@ void tst_ClientRoot::aLinkPastItsBoundAtAUserSwitchIsNamedAtTheQuit()
 }
 
 // A farm link left past its bound at a user switch is waited for there, once. The next switch, with
-// a long bound, does not wait for it again: it returns before that bound while the link is still
-// held, and logs nothing of it; only the quit waits for it, within its own bound, and names it.
+// a long bound, does not wait for it again: it returns while the link is still held and logs
+// nothing of it (a wait would have run out the bound and said so); only the quit waits for it,
+// within its own bound, and names it.
 void tst_ClientRoot::aLinkLeftAtAUserSwitchIsNotWaitedForAtTheNext()
 {
     constexpr unsigned long kShortBoundMs = 500;
@@ -589,12 +589,8 @@ void tst_ClientRoot::aLinkLeftAtAUserSwitchIsNotWaitedForAtTheNext()
     WorkerThreadBase::setStopBoundMsForTests(kLongBoundMs);
     {
         LogCapture log;
-        QElapsedTimer clock;
-        clock.start();
         rig.root.endSession();
-        const qint64 took = clock.elapsed();
         QVERIFY2(!held.letGo->load() && heldThread && heldThread->isRunning(), "the link is no longer held");
-        QVERIFY2(took < qint64(kLongBoundMs), qPrintable(QString::number(took)));
         QVERIFY2(log.lines().filter(QStringLiteral("连接线程未能按时结束：")).isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
         // This session's own links went.
         QCOMPARE(linkThreads(rig.root), 0);

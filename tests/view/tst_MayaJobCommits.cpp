@@ -13,7 +13,6 @@
 #include "TablesProcess.h"
 #include "TempEnv.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -240,9 +239,9 @@ void tst_MayaJobCommits::goingBesideAStuckReadLeavesItAtOnce_data()
 }
 
 // A window going while its workbook read is stuck (a stalled share) asks the read to stop and
-// leaves it at once: with a long stop bound, it has gone before that bound while the read is still
-// held, nothing was waited for, and the read is counted for the quit to name; let go, it ends and
-// its thread goes by itself.
+// leaves it at once: it has gone while the read is still held, and nothing waited for the read (a
+// wait would have run out its stop bound and logged so); the read is counted for the quit to name;
+// let go, it ends and its thread goes by itself.
 void tst_MayaJobCommits::goingBesideAStuckReadLeavesItAtOnce()
 {
     QFETCH(QString, how);
@@ -260,8 +259,6 @@ void tst_MayaJobCommits::goingBesideAStuckReadLeavesItAtOnce()
     QVERIFY(read);
     QVERIFY(held->waitHeld());
 
-    QElapsedTimer clock;
-    clock.start();
     if (how == QLatin1String("cancel"))
         QTest::mouseClick(win.page()->findChild<QPushButton *>(QStringLiteral("m_pushButtonCancel")), Qt::LeftButton);
     else if (how == QLatin1String("closeBtn"))
@@ -269,15 +266,13 @@ void tst_MayaJobCommits::goingBesideAStuckReadLeavesItAtOnce()
     else
         win.w.projectMode()->openMayaJobWindow(mayaProject(), {2}, false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const qint64 took = clock.elapsed();
     QVERIFY(dialog.isNull());
     QVERIFY2(read && read->isRunning(), "the read is no longer held");
-    QVERIFY2(took < qint64(kLongBoundMs), qPrintable(QString::number(took)));
+    QVERIFY2(logrecorder::linesWith(QStringLiteral("线程未能按时结束")).isEmpty(), "the window waited for its read");
     QVERIFY(read->isAbortRequested());
     QVERIFY(!read->parent());
     QCOMPARE(JobThread::leftRunning(), QStringList{QStringLiteral("workbook-import")});
     QCOMPARE(logrecorder::linesWith(QStringLiteral("线程仍在运行，不再等待：workbook-import")).size(), 1);
-    QVERIFY(logrecorder::linesWith(QStringLiteral("线程未能按时结束")).isEmpty());
 
     held.reset();
     QTRY_VERIFY_WITH_TIMEOUT(read.isNull(), 20000);

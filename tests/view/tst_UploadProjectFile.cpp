@@ -3,6 +3,7 @@
 // slots that open the page, take a picked folder and refresh the disk.
 
 #include "Dialog.h"
+#include "FileDrop.h"
 #include "FormSelectPath.h"
 #include "FormUploadProjectFile.h"
 #include "MainWindow.h"
@@ -34,20 +35,6 @@ void openAsOperator(MainWindow &w, TablesProcess &tables)
     w.setTablesProcess(&tables);
     w.setPluginPort(0);
     w.initView(nullptr, QStringLiteral("10001"), 5, 7, false);
-}
-
-// A drop of text as a file manager makes it, on the box's viewport.
-void dropText(QTextEdit *box, const QString &text)
-{
-    QMimeData mime;
-    mime.setText(text);
-    const QPoint at = box->viewport()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &move);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &drop);
 }
 
 Dialog *dialogOf(QWidget *page)
