@@ -365,10 +365,10 @@ void tst_EnglishScreens::screens()
     QCOMPARE(stackrig::useLanguage(language, translator), english);
     const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
 
-    // Farm data shown as sent: the user's nickname, the order names, the announcement strips and the
-    // messages.
+    // Farm data shown as sent: the user's nickname, the order names, the announcement tickers (not
+    // the transfer button beside the order list's) and the messages.
     Exceptions farm;
-    farm.widgets << QStringLiteral("userLabel") << QStringLiteral("m_widgetAnnouncement");
+    farm.widgets << QStringLiteral("userLabel") << QStringLiteral("WidgetAnnouncement");
     farm.columns << QStringLiteral("m_tableWidget:%1").arg(int(OrderListModel::ColName));
     // The message centre's type and text columns.
     farm.columns << QStringLiteral("tw:1") << QStringLiteral("tw:2");

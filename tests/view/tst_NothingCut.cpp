@@ -3,7 +3,8 @@
 // lies wholly inside the main window at its smallest and a larger size, the Maya job window's
 // workbook field shows its whole place-holder, and the order list's columns fit the window as it
 // opens and maximised on a 1280 x 800 and a 1920 x 1080 screen (no side scroll bar, headers whole),
-// as does the end of a text typed into its search box (the caret and the last letter).
+// as does the end of a text typed into its search box (the caret and the last letter) and every
+// control of its tool row and announcement strip (the search box at least 114 x 28).
 
 #include "AddressOpener.h"
 #include "ClientSettings.h"
@@ -20,6 +21,7 @@
 #include "ToolRowLooks.h"
 #include "ui_MainWindow.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -103,6 +105,44 @@ QString endHiddenIn(QLineEdit *box)
     return hidden.join(QStringLiteral("; "));
 }
 
+// What of a row of controls is cut, covered or too narrow, empty when nothing: every widget shown
+// in it lies wholly inside the row and under no other, a button and a combo box no narrower than
+// their texts ask; a search box in it is at least 114 x 28 with its place-holder whole.
+QString cutInRow(QWidget *row)
+{
+    QStringList cut;
+    QList<QWidget *> shown;
+    for (QWidget *w : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible())
+            shown << w;
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        QWidget *w = shown.at(i);
+        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        if (!row->rect().contains(w->geometry()) || w->visibleRegion().boundingRect() != w->rect())
+            cut << QStringLiteral("%1 cut at %2,%3 %4x%5").arg(name).arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height());
+        for (int j = i + 1; j < shown.size(); ++j) {
+            if (shown.at(j)->geometry().intersects(w->geometry()))
+                cut << QStringLiteral("%1 and %2 overlap").arg(name, shown.at(j)->objectName());
+        }
+        if ((qobject_cast<QPushButton *>(w) || qobject_cast<QComboBox *>(w)) && w->width() < w->sizeHint().width())
+            cut << QStringLiteral("%1 %2 wide < %3").arg(name).arg(w->width()).arg(w->sizeHint().width());
+        auto *box = qobject_cast<QLineEdit *>(w);
+        if (!box)
+            continue;
+        if (box->width() < 114 || box->height() != 28)
+            cut << QStringLiteral("%1 %2x%3").arg(name).arg(box->width()).arg(box->height());
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        const QRect text = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        // A line edit keeps a 2-pixel margin on each side of its text.
+        const int placeholder = box->fontMetrics().horizontalAdvance(box->placeholderText()) + 2 * 2;
+        if (text.width() < placeholder)
+            cut << QStringLiteral("place-holder %1 wide in %2").arg(placeholder).arg(text.width());
+    }
+    return cut.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 class tst_NothingCut : public QObject
@@ -119,6 +159,8 @@ private slots:
     void orderListWithoutSideScrollBar();
     void orderSearchShowsTheEndOfItsText_data();
     void orderSearchShowsTheEndOfItsText();
+    void orderToolRowWhole_data();
+    void orderToolRowWhole();
 
 private:
     // Installs the English texts, or (for Chinese) nothing; false when they cannot be read.
@@ -394,6 +436,44 @@ void tst_NothingCut::orderSearchShowsTheEndOfItsText()
     settleLayouts();
     QVERIFY2(endHiddenIn(box).isEmpty(), qPrintable(endHiddenIn(box)));
     QVERIFY(keepScreenshot(&w, QStringLiteral("order-search-%1-%2x%3.png")
+                                   .arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn")).arg(size.width())
+                                   .arg(size.height())));
+}
+
+void tst_NothingCut::orderToolRowWhole_data()
+{
+    orderListWithoutSideScrollBar_data();
+}
+
+// The order list's tool row as the window opens and maximised, in both languages: the search box
+// at least its own 114 x 28 and nothing else of the row cut, covered or narrowed; the same of the
+// announcement strip above it, which holds the transfer button.
+void tst_NothingCut::orderToolRowWhole()
+{
+    QFETCH(bool, english);
+    QFETCH(QSize, size);
+    TempEnv env;
+    QVERIFY(speakAsTheClient(english));
+    auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_translator); });
+    MainWindow w;
+    auto *page = w.findChild<FormOrderList_online *>();
+    QVERIFY(page);
+    page->setUserType(1);
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), size);
+    QCOMPARE(w.minimumSize(), QSize(900, 630));
+    settleLayouts();
+    auto *box = page->findChild<QLineEdit *>(QStringLiteral("le_SearchContent"));
+    auto *transfers = page->findChild<QPushButton *>(QStringLiteral("m_pushButtonTransListCover"));
+    QVERIFY(box && box->isVisible());
+    QVERIFY(transfers && transfers->isVisible());
+    for (QWidget *row : {box->parentWidget(), transfers->parentWidget()}) {
+        printToolRow(qPrintable(row->objectName()), toolRowLooks(page, row, true));
+        QVERIFY2(cutInRow(row).isEmpty(), qPrintable(cutInRow(row)));
+    }
+    QVERIFY(keepScreenshot(&w, QStringLiteral("order-tool-row-%1-%2x%3.png")
                                    .arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn")).arg(size.width())
                                    .arg(size.height())));
 }

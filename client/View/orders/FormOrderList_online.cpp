@@ -181,6 +181,14 @@ void FormOrderList_online::setupUi()
     m_announcement = new WidgetAnnouncement(announcementBar);
     announcementLayout->addWidget(m_announcement);
     announcementLayout->addStretch(1);
+    // The transfer button at the strip's end, as on the other pages' strips: the tool row below
+    // has no room for it beside a whole search box in the smallest window.
+    m_pushButtonTransListCover = toolButton(announcementBar, "m_pushButtonTransListCover", tr("传输列表"));
+    // Its name on it, and a picture that turns blue while transfers run.
+    m_pushButtonTransListCover->setIcon(QIcon(res("上传中gif静图.gif")));
+    m_pushButtonTransListCover->setIconSize(QSize(17, 17));
+    m_pushButtonTransListCover->setToolTip(tr("传输列表"));
+    announcementLayout->addWidget(m_pushButtonTransListCover);
     verticalLayout_2->addWidget(announcementBar);
     connect(this, &FormOrderList_online::signalSendAnnounceData, m_announcement, &WidgetAnnouncement::slotRecvAnnounceData);
     connect(this, &FormOrderList_online::signalShowAnnouncement, m_announcement, &WidgetAnnouncement::slotShowAnnouncement);
@@ -215,21 +223,15 @@ void FormOrderList_online::setupUi()
     horizontalLayout->addWidget(m_comboBoxOrderStatus);
     le_SearchContent = new MyLineEdit(widget);
     le_SearchContent->setObjectName(QStringLiteral("le_SearchContent"));
-    // 160 wide where the row has room. The smallest window leaves the row less than it asks for,
-    // in both languages: there the box gives up width, rather than keep it and run on under the
-    // button beside it, its end and caret hidden.
+    // 160 wide where the row has room, never under 114: a row short of room takes it from the
+    // box, rather than let the box run on under the button beside it, its end and caret hidden.
     le_SearchContent->setFixedHeight(28);
     le_SearchContent->setPreferredWidth(160);
+    le_SearchContent->setMinimumWidth(114);
     le_SearchContent->setMaximumWidth(160);
     horizontalLayout->addWidget(le_SearchContent);
     pb_SearchBtn = toolButton(widget, "pb_SearchBtn", tr("搜索"));
     horizontalLayout->addWidget(pb_SearchBtn);
-    // Its name on it, and a picture that turns blue while transfers run.
-    m_pushButtonTransListCover = toolButton(widget, "m_pushButtonTransListCover", tr("传输列表"));
-    m_pushButtonTransListCover->setIcon(QIcon(res("上传中gif静图.gif")));
-    m_pushButtonTransListCover->setIconSize(QSize(17, 17));
-    m_pushButtonTransListCover->setToolTip(tr("传输列表"));
-    horizontalLayout->addWidget(m_pushButtonTransListCover);
     verticalLayout_2->addWidget(widget);
 
     auto *centre = new QWidget(this);
