@@ -84,16 +84,39 @@ void LoginSession::connectFirst()
     m_pLink->connectNow();
 }
 
-void LoginSession::setPassword(const QString &password, bool saved)
+void LoginSession::setUserName(const QString &name)
 {
-    m_strPassword = password;
-    m_bSavedPassword = saved;
+    m_strUserName = name;
+    holdDigestToItsName();
+}
+
+void LoginSession::setPassword(const QString &typed)
+{
+    m_strPassword = typed;
+    m_bSavedPassword = false;
+    m_strDigestOwner.clear();
+}
+
+void LoginSession::setSavedPassword(const QString &digest, const QString &owner)
+{
+    m_strPassword = digest;
+    m_bSavedPassword = !digest.isEmpty();
+    m_strDigestOwner = m_bSavedPassword ? owner : QString();
+}
+
+// Every road to the wire passes here: a digest is the password of its own name only, and beside
+// any other name it is no password at all (a credential is never sent under a name it is not for).
+void LoginSession::holdDigestToItsName()
+{
+    if (m_bSavedPassword && m_strUserName != m_strDigestOwner)
+        setPassword(QString());
 }
 
 // ================================================================ business connection
 
 void LoginSession::sendLogin()
 {
+    holdDigestToItsName();
     const bool useOldSn = m_bLoginSent;
     emit signalSendLogin(clientVersion(), m_strUserName, m_strPassword, QString(), m_bSavedPassword, useOldSn,
                          m_strMaxVersions);
@@ -254,6 +277,7 @@ bool LoginSession::readyToLogin(const QString &startLog)
 
 void LoginSession::login()
 {
+    holdDigestToItsName();
     if (!m_bThirdPart) {
         if (!m_bLoginSent) {
             emit signalSendLogin(clientVersion(), m_strUserName, m_strPassword, QString(), m_bSavedPassword, false,
@@ -269,6 +293,7 @@ void LoginSession::login()
 
 bool LoginSession::loginWithCaptcha(const QString &captcha)
 {
+    holdDigestToItsName();
     if (!m_bThirdPart) {
         if (m_bLoginSent)
             return false;
@@ -301,10 +326,9 @@ Login_c LoginSession::rememberLogin(const QString &userName, bool autoLogin, boo
     login.username = userName;
     login.autologin = autoLogin;
     login.savepsw = savePassword;
-    if (!m_bSavedPassword) {
-        m_strPassword = PartnerLogin::passwordHash(m_strPassword, false);
-        m_bSavedPassword = true;
-    }
+    // The hash is the password of the name the login held under (the relinks send it so).
+    if (!m_bSavedPassword)
+        setSavedPassword(PartnerLogin::passwordHash(m_strPassword, false), m_strUserName);
     login.password = savePassword ? m_strPassword : QString();
     if (DataBase *store = m_pRoot->dataBase())
         store->saveUserInfo(login);
@@ -337,6 +361,7 @@ void LoginSession::slotRecvSessionId(QByteArray DATA)
 
 void LoginSession::sendPartnerLogin(const QString &captcha)
 {
+    holdDigestToItsName();
     m_pPartnerLogin->start(m_strSessionId, m_strUserName, m_strPassword, m_bSavedPassword, captcha);
 }
 

@@ -49,14 +49,18 @@ public:
     // The business exchange is joined: the first connection starts (once).
     void connectFirst();
 
-    // Credentials: the typed password, or the saved (already hashed) one.
-    void setUserName(const QString &name) { m_strUserName = name; }
-    void setPassword(const QString &password, bool saved);
+    // Credentials: the typed password, or a digest (the saved one, or the hash of the login that
+    // held) that is one name's password and goes under that name only.
+    void setUserName(const QString &name);
+    void setPassword(const QString &typed);
+    void setSavedPassword(const QString &digest, const QString &owner);
     QString password() const { return m_strPassword; }
     bool isPasswordSaved() const { return m_bSavedPassword; }
     void setAutoLogin(bool on) { m_bAutoLogin = on; }
     void setMaxVersions(const QString &versions) { m_strMaxVersions = versions; }
     QString partnerToken() const { return m_strPartnerToken; }
+    // The partner edition has the session id its login signs.
+    bool hasPartnerSession() const { return !m_strSessionId.isEmpty(); }
     const RecvLogin_c &recvLogin() const { return m_recvLogin; }
 
     // Automatic sending of results is on unless the user set it (the login button asks first).
@@ -108,6 +112,7 @@ private:
     void onLinkError(int code);
     void onLinkClosed();
     void onLinkDown();
+    void holdDigestToItsName();
     void sendLogin();
     void resendLogin();
     void sendPartnerLogin(const QString &captcha);
@@ -127,6 +132,7 @@ private:
     bool m_bSavedPassword = false;
     QString m_strUserName;
     QString m_strPassword;
+    QString m_strDigestOwner;   // the name the digest in m_strPassword is the password of
     QString m_strSessionId;
     QString m_strMaxVersions;
     QString m_strPartnerToken;

@@ -15,9 +15,11 @@
 #include "RecvProcess.h"
 #include "SendProcess.h"
 #include "StartUp.h"
+#include "TablesProcess.h"
 #include "Receivers.h"
 #include "TempEnv.h"
 #include "TestFiles.h"
+#include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "Desktop.h"
 #include "QtRegistry.h"
@@ -99,6 +101,9 @@ private slots:
     void savedAndAutomaticLogin();
     void savedLoginArrivingWhileTheUserTypes_data();
     void savedLoginArrivingWhileTheUserTypes();
+    void savedDigestGoesUnderItsNameOnly_data();
+    void savedDigestGoesUnderItsNameOnly();
+    void aTypedPasswordStaysWhenTheNameIsEdited();
     void businessLinkLossAndReturn();
     void linksFollowMovedPortsAfterRelogin();
     void userSwitchAndSessionEnd();
@@ -344,6 +349,234 @@ void tst_LoginDlg::savedLoginArrivingWhileTheUserTypes()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
     type(after);
     QCOMPARE(box->text(), name);
+    // A name typed once the saved login landed leaves its digest and its automatic login; the
+    // saved 记住密码 stays ticked.
+    const bool kept = taken && after.isEmpty();
+    QCOMPARE(dlg.session()->isPasswordSaved(), kept);
+    QCOMPARE(dlg.session()->password(), kept ? digest : QString());
+    QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"))->text().isEmpty(), !kept);
+    QCOMPARE(dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxAutoLogin"))->isChecked(), kept);
+    QCOMPARE(dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxSavePassword"))->isChecked(), taken);
+}
+
+void tst_LoginDlg::savedDigestGoesUnderItsNameOnly_data()
+{
+    // A saved login for "op" with its digest (saved: 0 none, 1 记住密码, 2 记住密码 and 自动登录);
+    // the letters typed into the user name before the store's answer lands and right after it
+    // (before the business link is up), by keys or put in by the program; the password typed for
+    // 登录 when nothing went by itself; the farm asking for a captcha at every login; the partner
+    // edition. Then: the name every login sent carries, whether op's saved digest goes with it,
+    // whether the first went without a click, 自动登录 at the end, whether the login holds (a
+    // relink after a lost link then sends the same).
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("byKeys");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("captcha");
+    QTest::addColumn<bool>("partner");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("digest");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("online");
+    const QString none;
+    const QString op = QStringLiteral("op");
+    const QString al = QStringLiteral("al");
+    const QString x = QStringLiteral("x");
+    // The store answering while the user types.
+    QTest::newRow("nothing typed: the saved login goes by itself")
+        << 2 << none << none << true << none << false << false << op << true << true << true << true;
+    QTest::newRow("another name begun: not the saved login's")
+        << 2 << al << QStringLiteral("ice") << true << x << false << false << QStringLiteral("alice") << false << false << false << false;
+    QTest::newRow("the saved name typed whole: its saved login")
+        << 2 << op << none << true << none << false << false << op << true << true << true << true;
+    QTest::newRow("no saved login: a name begun")
+        << 0 << al << QStringLiteral("ice") << true << x << false << false << QStringLiteral("alice") << false << false << false << false;
+    // Typed after the store answered, over the saved name shown selected.
+    QTest::newRow("automatic road: a name typed over")
+        << 2 << none << al << true << x << false << false << al << false << false << false << false;
+    QTest::newRow("记住密码 only, 登录: a name typed over")
+        << 1 << none << al << true << x << false << false << al << false << false << false << false;
+    QTest::newRow("a name typed over with its own password, relinked")
+        << 2 << none << QStringLiteral("demo") << true << QStringLiteral("demo123") << false << false << QStringLiteral("demo") << false << false << false << true;
+    QTest::newRow("the saved name typed again: the saved login stays left")
+        << 2 << none << op << true << x << false << false << op << false << false << false << false;
+    QTest::newRow("a name the program put in: no digest under it")
+        << 1 << none << al << false << x << false << false << al << false << false << false << false;
+    QTest::newRow("captcha page: the saved login by itself")
+        << 2 << none << none << true << none << true << false << op << true << true << true << true;
+    QTest::newRow("captcha page: a name typed over")
+        << 2 << none << al << true << x << true << false << al << false << false << false << false;
+    QTest::newRow("partner login: the saved login by itself")
+        << 2 << none << none << true << none << false << true << op << true << true << true << false;
+    QTest::newRow("partner login: a name typed over")
+        << 2 << none << al << true << x << false << true << al << false << false << false << false;
+}
+
+// A saved password is the password of the saved name: every road that sends a login (登录, the
+// automatic login, the captcha page, the partner login, the relinks) sends it under that name
+// only.
+void tst_LoginDlg::savedDigestGoesUnderItsNameOnly()
+{
+    QFETCH(int, saved);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, byKeys);
+    QFETCH(QString, password);
+    QFETCH(bool, captcha);
+    QFETCH(bool, partner);
+    QFETCH(QString, name);
+    QFETCH(bool, digest);
+    QFETCH(bool, automatic);
+    QFETCH(bool, ticked);
+    QFETCH(bool, online);
+    Rig rig;
+    const QString savedDigest = md5(QLatin1String(farmlogin::kOperatorPassword));
+    if (saved) {
+        QVERIFY(QDir().mkpath(QFileInfo(DataBase::defaultFile()).absolutePath()));
+        DataBase store(DataBase::defaultFile());
+        QVERIFY(store.saveUserInfo(Login_c{QStringLiteral("op"), savedDigest, saved == 2, true}));
+    }
+    if (captcha)
+        rig.farm.world().data.insert(QStringLiteral("login.captchaAfter"), 0);
+    if (partner) {
+        const auto set = [](const QString &name, const QString &value) {
+            platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), name, value);
+        };
+        set(QStringLiteral("ThirdPart"), QStringLiteral("LumenoRender"));
+        set(ClientSettings::partnerApiHostName(), QStringLiteral("127.0.0.1:%1").arg(rig.farm.ports().http));
+        set(ClientSettings::partnerSignSuffixName(), QStringLiteral("&key=local-test-suffix"));
+        rig.farm.http().setHttpHandler(QStringLiteral("/api/login.php"), [](const HttpRequest &) {
+            return HttpReply::json("{\"result\":\"0\",\"detail\":\"拒绝\"}");
+        });
+        ScriptedReply id;
+        id.body = "{\"sessionID\":77}";
+        rig.farm.business().scriptReply(0, 50, id);
+    }
+    // Every login sent: the name and the password it carried.
+    const auto logins = [&rig, partner] {
+        QList<QPair<QString, QString>> sent;
+        if (partner) {
+            for (const HttpRequest &r : rig.farm.http().requests()) {
+                if (r.path == QLatin1String("/api/login.php"))
+                    sent << qMakePair(r.query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded),
+                                      r.query.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded));
+            }
+        } else {
+            for (const ReceivedFrame &f : rig.farm.business().framesFor(255, 1))
+                sent << qMakePair(f.json().value(QStringLiteral("userName")).toString(),
+                                  f.json().value(QStringLiteral("password")).toString());
+        }
+        return sent;
+    };
+
+    // A root started when the test says: its store answers after the letters typed before.
+    ClientRoot root;
+    LoginDlg dlg(&root);
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *nameBox = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"));
+    auto *passwordBox = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+    auto *autoBox = dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxAutoLogin"));
+    auto *pages = dlg.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    const auto type = [&dlg](const QString &letters) {
+        for (const QChar c : letters)
+            QTest::keyClick(dlg.windowHandle(), c.toLatin1());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(nameBox), 10000);
+    type(before);
+    // Right after the store's answer, before anything of the business link.
+    int answered = 0;
+    connect(&root, &ClientRoot::signalStoreReady, &dlg, [&] {
+        ++answered;
+        if (byKeys)
+            type(after);
+        else if (!after.isEmpty())
+            nameBox->setText(after);
+    }, Qt::DirectConnection);
+    root.start();
+    QTRY_COMPARE_WITH_TIMEOUT(answered, 1, 10000);
+    QCOMPARE(nameBox->text(), name);
+    // Beside another name the saved digest is neither in the box nor in the session.
+    if (!digest && byKeys) {
+        QVERIFY(passwordBox->text().isEmpty());
+        QVERIFY(!dlg.session()->isPasswordSaved());
+    }
+    QCOMPARE(autoBox->isChecked(), ticked);
+
+    if (!automatic) {
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+        if (partner)
+            QTRY_VERIFY_WITH_TIMEOUT(dlg.session()->hasPartnerSession(), 10000);
+        // Nothing went by itself, and 登录 with the box empty sends nothing.
+        QVERIFY(logins().isEmpty());
+        click(dlg, "m_pushButtonLogin");
+        QCOMPARE(errorLabel(dlg)->text(), QStringLiteral("请输入您的密码后再登录"));
+        passwordBox->setFocus(Qt::OtherFocusReason);
+        type(password);
+        QCOMPARE(passwordBox->text(), password);
+        click(dlg, "m_pushButtonLogin");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!logins().isEmpty(), 10000);
+    if (captcha) {
+        QTRY_COMPARE_WITH_TIMEOUT(pages->currentWidget()->objectName(), QStringLiteral("m_pageCaptcha"), 10000);
+        dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditCaptcha"))->setText(QStringLiteral("4321"));
+        click(dlg, "m_pushButtonDetermine");
+        QTRY_COMPARE_WITH_TIMEOUT(logins().size(), 2, 10000);
+    }
+    if (online) {
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+        if (!captcha) {
+            // The relink after a lost link sends the login that held.
+            for (FarmSession *s : rig.farm.business().sessions())
+                s->close();
+            QTRY_COMPARE_WITH_TIMEOUT(logins().size(), 2, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 20000);
+        }
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(errorLabel(dlg)->isVisible() && dlg.loginState() == LOGIN_STATE_CONNECTED, 10000);
+        QVERIFY(!dlg.mainWindow());
+    }
+    const QString typedDigest = md5(password);
+    for (const auto &login : logins()) {
+        QCOMPARE(login.first, name);
+        QCOMPARE(login.second == savedDigest, digest);
+        if (!digest)
+            QCOMPARE(login.second, typedDigest);
+    }
+    QCOMPARE(autoBox->isChecked(), ticked);
+    dlg.slotShutdown();
+}
+
+// After a user switch the box still holds the password the user typed (the session its hash, for
+// the name that logged in): a name edited then takes that typed password, never an empty one.
+void tst_LoginDlg::aTypedPasswordStaysWhenTheNameIsEdited()
+{
+    Rig rig;
+    LoginDlg dlg;
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    dlg.slotChangeUser();
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+    auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"));
+    auto *password = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"));
+    QCOMPARE(password->text(), QStringLiteral("demo123"));
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
+    for (char c : {'o', 'p'})
+        QTest::keyClick(name, c);
+    QCOMPARE(name->text(), QStringLiteral("op"));
+    QCOMPARE(password->text(), QStringLiteral("demo123"));
+    rig.farm.business().clearFrames();
+    click(dlg, "m_pushButtonLogin");
+    QTRY_COMPARE_WITH_TIMEOUT(errorLabel(dlg)->text(), QStringLiteral("用户名密码不正确"), 10000);
+    const QList<ReceivedFrame> logins = rig.farm.business().framesFor(255, 1);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().json().value(QStringLiteral("userName")).toString(), QStringLiteral("op"));
+    QCOMPARE(logins.first().json().value(QStringLiteral("password")).toString(), md5(QStringLiteral("demo123")));
+    dlg.slotShutdown();
 }
 
 void tst_LoginDlg::businessLinkLossAndReturn()

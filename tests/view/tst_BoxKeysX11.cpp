@@ -31,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFileDialog>
@@ -593,8 +594,10 @@ void tst_BoxKeysX11::aSavedLoginArrivingLeavesTheTyping_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("name");
-    QTest::newRow("a name begun before it lands") << s("al") << s("ice") << s("alice");
-    QTest::newRow("nothing typed before: the saved name, typed over") << QString() << s("bob") << s("bob");
+    QTest::addColumn<bool>("automatic");   // the saved login logs in by itself
+    QTest::newRow("a name begun before it lands") << s("al") << s("ice") << s("alice") << false;
+    QTest::newRow("nothing typed before: the saved name, typed over") << QString() << s("bob") << s("bob") << false;
+    QTest::newRow("an automatic saved login, typed over") << QString() << s("bob") << s("bob") << true;
 }
 
 // At a later start the login window has the keys in its user name before the store has read the
@@ -605,9 +608,10 @@ void tst_BoxKeysX11::aSavedLoginArrivingLeavesTheTyping()
     QFETCH(QString, before);
     QFETCH(QString, after);
     QFETCH(QString, name);
+    QFETCH(bool, automatic);
     TempEnv env;
     DataBase store(env.root() + QStringLiteral("/saved.db"));
-    QVERIFY(store.saveUserInfo(Login_c{s("opdemo"), s("e10adc3949ba59abbe56e057f20f883e"), false, true}));
+    QVERIFY(store.saveUserInfo(Login_c{s("opdemo"), s("e10adc3949ba59abbe56e057f20f883e"), automatic, true}));
     // A root not started: its store answers when the test says.
     ClientRoot root;
     LoginDlg dlg(&root);
@@ -630,6 +634,11 @@ void tst_BoxKeysX11::aSavedLoginArrivingLeavesTheTyping()
     QCOMPARE(focusText({{window, &dlg}}), window);
     QVERIFY(typeLetters(after));
     QTRY_COMPARE_WITH_TIMEOUT(box->text(), name, 10000);
+    // The name typed is not the saved one's: its digest has left the box and the session, and its
+    // automatic login is unticked.
+    QVERIFY(!dlg.session()->isPasswordSaved());
+    QVERIFY(dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditPassWord"))->text().isEmpty());
+    QVERIFY(!dlg.findChild<QCheckBox *>(QStringLiteral("m_checkBoxAutoLogin"))->isChecked());
 }
 
 void tst_BoxKeysX11::anOrderCreatedWhileTypingASearch_data()

@@ -100,6 +100,8 @@ LoginDlg::LoginDlg(ClientRoot *root, QWidget *parent)
 
     connect(ui->m_labelCaptchaPic, &LabelCaptcha::signalClicked, this, &LoginDlg::slotCaptchaClicked);
     connect(ui->m_lineEditPassWord, &QLineEdit::textChanged, this, &LoginDlg::slotPassWordChanged);
+    // The user's edits only: the store's own setText is no edit.
+    connect(ui->m_lineEditUserName, &QLineEdit::textEdited, this, &LoginDlg::slotUserNameEdited);
 
     m_pCurrentWindow->showNormal();
     m_pCurrentWindow->activateWindow();
@@ -187,9 +189,11 @@ void LoginDlg::slotGetDataBase(DataBase *pDataBase, TablesProcess *pTables)
         ui->m_checkBoxSavePassword->setChecked(saved.savepsw);
     }
     m_pSession->setAutoLogin(ui->m_checkBoxAutoLogin->isChecked());
+    m_bSavedOptionsShown = !saved.username.isEmpty();
     if (saved.password.isEmpty())
         clearPasswordBox();
-    m_pSession->setPassword(saved.password, !saved.password.isEmpty());
+    m_bPasswordBoxShowsDigest = !saved.password.isEmpty();
+    m_pSession->setSavedPassword(saved.password, saved.username);
 }
 
 void LoginDlg::slotGetSendProcess(SendProcess *pSendProcess)

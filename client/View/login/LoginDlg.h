@@ -80,6 +80,7 @@ public slots:
     void slotReceiveData(QByteArray DATA, qlonglong LENGTH);
     void slotCaptchaClicked();
     void slotPassWordChanged(QString txt);
+    void slotUserNameEdited();
     void slotFocusIn_PassWord() { setAttribute(Qt::WA_InputMethodEnabled, false); }
     void slotFocusOut_PassWord() { setAttribute(Qt::WA_InputMethodEnabled, true); }
     void slotTest() { m_pLink->disconnectLink(); }
@@ -152,5 +153,8 @@ private:
     bool m_bQuitting = false;
     bool m_bNeedCaptcha = false;
     bool m_bThirdPart = false;
+    // The saved login shown: its digest in the password box, its options in the check boxes.
+    bool m_bPasswordBoxShowsDigest = false;
+    bool m_bSavedOptionsShown = false;
     QString m_strTitle;
 };

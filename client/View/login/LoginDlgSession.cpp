@@ -48,6 +48,11 @@ void LoginDlg::on_m_pushButtonLogin_clicked()
 {
     m_pSession->setDefaultAutoSendResult();
     m_pSession->setUserName(ui->m_lineEditUserName->text());
+    // Beside another name the saved digest is no password: the box no longer stands for one.
+    if (m_bPasswordBoxShowsDigest && !m_pSession->isPasswordSaved()) {
+        m_bPasswordBoxShowsDigest = false;
+        clearPasswordBox();
+    }
     if (ui->m_lineEditUserName->text().isEmpty()) {
         ui->m_lineEditUserName->setFocus();
         showError(tr("请输入您的账号后再登录"));
@@ -121,11 +126,30 @@ void LoginDlg::on_m_checkBoxAutoLogin_clicked()
 void LoginDlg::slotPassWordChanged(QString txt)
 {
     if (m_pSession->isPasswordSaved()) {
+        m_bPasswordBoxShowsDigest = false;
         clearPasswordBox();
-        m_pSession->setPassword(QString(), false);
+        m_pSession->setPassword(QString());
         return;
     }
-    m_pSession->setPassword(txt, false);
+    m_pSession->setPassword(txt);
+}
+
+// A saved login is its own name's: once the user edits the name, the digest leaves the password
+// box and the session, and the automatic login is off for this start (the saved options stay
+// saved). What the user typed as a password stays.
+void LoginDlg::slotUserNameEdited()
+{
+    if (m_bPasswordBoxShowsDigest) {
+        m_bPasswordBoxShowsDigest = false;
+        clearPasswordBox();
+    }
+    if (m_pSession->isPasswordSaved())
+        m_pSession->setPassword(ui->m_lineEditPassWord->text());
+    if (m_bSavedOptionsShown) {
+        m_bSavedOptionsShown = false;
+        ui->m_checkBoxAutoLogin->setChecked(false);
+        m_pSession->setAutoLogin(false);
+    }
 }
 
 // ================================================================ replies
