@@ -13,9 +13,14 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 #include <functional>
+
+namespace JsonShape {
+struct Member;
+}
 
 namespace RecordJson {
 
@@ -128,6 +133,11 @@ struct ListBody_c
 };
 bool readListBody(const QByteArray &body, QLatin1String rowsKey, ListBody_c *list,
                   const std::function<void(int count)> &start, const std::function<void(const QJsonObject &row)> &take);
+
+// The members of body (as JsonShape found them) as one object, read by the framework's parser, which
+// keeps every digit of an integer (QJsonObject::insert takes a number through a double: 2^53+1 would
+// become 2^53). False when the parser refuses them.
+bool readMembers(const QByteArray &body, const QVector<JsonShape::Member> &members, QJsonObject *object);
 
 // A list answer's paging keys: targetId, page and total, each stored only when present with its type.
 void readPaging(const QJsonObject &obj, QString *targetId, int *page, qint64 *total);
