@@ -154,10 +154,19 @@ void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field) { whole
 void readTruncated(const QJsonObject &obj, QLatin1String key, int &field) { truncated(obj, key, field); }
 void readTruncated(const QJsonObject &obj, QLatin1String key, qint64 &field) { truncated(obj, key, field); }
 
+bool readInt64(const QJsonObject &obj, QLatin1String key, qint64 &field)
+{
+    Number n;
+    if (!takeNumber(obj, key, n) || !n.whole)
+        return false;
+    field = n.integer;
+    return true;
+}
+
 qint64 int64Of(const QJsonObject &obj, QLatin1String key, qint64 fallback)
 {
     qint64 value = fallback;
-    truncated(obj, key, value);
+    readInt64(obj, key, value);
     return value;
 }
 

@@ -60,9 +60,13 @@ void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field);
 void readTruncated(const QJsonObject &obj, QLatin1String key, int &field);
 void readTruncated(const QJsonObject &obj, QLatin1String key, qint64 &field);
 
-// A JSON number as a 64-bit integer, as readTruncated takes it: the one reading of every id,
-// position, size and count the farm sends (an integer above 2^53 keeps every digit, where a
-// double would round it to another id). fallback for a missing key or a value that is no number.
+// A JSON number that is a whole number in the 64-bit range, taken unchanged: the one reading of
+// every id, position, size and count the farm sends (an integer above 2^53 keeps every digit, where
+// a double would round it to another id). 5.0 and 1e3 are whole numbers; 2.5, 1e300 and 2^64 are
+// none and are not taken, never rounded, cut or clamped into another one. True when stored; a
+// missing key, a value that is no number or a number that is no whole one leaves field.
+bool readInt64(const QJsonObject &obj, QLatin1String key, qint64 &field);
+// readInt64's value; fallback wherever it takes none.
 qint64 int64Of(const QJsonObject &obj, QLatin1String key, qint64 fallback);
 
 // A JSON number as a double.
