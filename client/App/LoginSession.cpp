@@ -344,9 +344,11 @@ void LoginSession::slotRecvSessionId(QByteArray DATA)
         return;
     const QJsonObject &obj = reply.json.object;
     if (reply.state() == 0) {
-        // Every digit: a session id above 2^53 would change as a double.
-        if (obj.value(QStringLiteral("sessionID")).isDouble())
-            m_strSessionId = QString::number(replyfield::int64Of(obj, "sessionID", 0));
+        // Every digit: a session id above 2^53 would change as a double. A number that is no whole
+        // one is no session id.
+        qint64 sessionId = 0;
+        if (replyfield::readInt64(obj, "sessionID", sessionId))
+            m_strSessionId = QString::number(sessionId);
         if (!mainCurrent()) {
             if (m_state == LOGIN_STATE_CONNECTED && m_bAutoLogin)
                 emit autoLoginDue();

@@ -39,6 +39,14 @@ constexpr int kStatusTooFewFrames = 16;
 using replyfield::int64Of;
 using replyfield::stringOf;
 
+// A farm is named by a whole number within the id's 32 bits; anything else names none (cut down
+// to 32 bits, 4294967298 would name farm 2).
+int farmIdOf(const QJsonObject &o, int none)
+{
+    const qint64 id = int64Of(o, "farmID", none);
+    return id == qint64(int(id)) ? int(id) : none;
+}
+
 } // namespace
 
 CtrlMainWindow::CtrlMainWindow(QObject *parent)
@@ -235,12 +243,12 @@ void CtrlMainWindow::onStartUpload(const QByteArray &body)
         return;
     const QJsonObject &obj = json.object;
     const QString orderId = stringOf(obj, "orderId");
-    const qint64 farmId = int64Of(obj, "farmID", -1);
+    const int farmId = farmIdOf(obj, -1);
     const qint64 uploadable = int64Of(obj, "uploadable", -1);
     if (orderId.isEmpty())
         return;
     if (farmId != -1 && uploadable == 1) {
-        emit signalOrderStartUploadConfirm(orderId, int(farmId));
+        emit signalOrderStartUploadConfirm(orderId, farmId);
     } else if (uploadable == 0) {
         if (m_pFileUploadTable)
             m_pFileUploadTable->deleteMsgByOrder(orderId);
@@ -329,7 +337,7 @@ void CtrlMainWindow::showRefusedRow(const QJsonObject &row)
 
 QJsonArray CtrlMainWindow::queueResultRows(const QJsonObject &push)
 {
-    const int farmId = int(int64Of(push, "farmID", 0));
+    const int farmId = farmIdOf(push, 0);
     const QJsonValue rowsValue = push.value(QStringLiteral("rows"));
     QJsonArray refused;
     if (!rowsValue.isArray() || !m_pFileDownloadTable)

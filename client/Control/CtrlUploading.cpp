@@ -92,10 +92,11 @@ void CtrlUploading::slotRecvUploadCancel(QByteArray data, int farmid)
     reply.json = readReplyBody(reply.body);
     CommonFunc::outputLog_Info(QStringLiteral("取消成功"));
     qDebug().noquote() << QString::fromUtf8(reply.body);
-    if (!reply.json.isObject || !reply.json.object.value(QStringLiteral("fileId")).isDouble())
+    // Every digit of a 64-bit id, as the reader keeps it; a number that is no whole one names no row.
+    qint64 fileId = 0;
+    if (!reply.json.isObject || !replyfield::readInt64(reply.json.object, "fileId", fileId))
         return;
-    // Every digit of a 64-bit id, as the reader keeps it.
-    const FileUploadMsg_c msg = recordForConfirmation(replyfield::int64Of(reply.json.object, "fileId", 0), farmid);
+    const FileUploadMsg_c msg = recordForConfirmation(fileId, farmid);
     if (msg.localId == -1)
         return;
     m_cancelAsked.remove(msg.localId);

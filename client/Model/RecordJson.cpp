@@ -154,10 +154,19 @@ void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field) { whole
 void readTruncated(const QJsonObject &obj, QLatin1String key, int &field) { truncated(obj, key, field); }
 void readTruncated(const QJsonObject &obj, QLatin1String key, qint64 &field) { truncated(obj, key, field); }
 
+bool readInt64(const QJsonObject &obj, QLatin1String key, qint64 &field)
+{
+    Number n;
+    if (!takeNumber(obj, key, n) || !n.whole)
+        return false;
+    field = n.integer;
+    return true;
+}
+
 qint64 int64Of(const QJsonObject &obj, QLatin1String key, qint64 fallback)
 {
     qint64 value = fallback;
-    truncated(obj, key, value);
+    readInt64(obj, key, value);
     return value;
 }
 
@@ -244,17 +253,20 @@ bool readListByParts(const QByteArray &body, QLatin1String rowsKey, ListBody_c *
             rowsAt = i;
     }
     const bool rowsByElement = rowsAt >= 0 && body.at(members.at(rowsAt).valueStart) == '[';
-    QJsonObject head;
+    QVector<JsonShape::Member> headMembers;
     for (int i = 0; i < members.size(); ++i) {
         if (rowsByElement && i == rowsAt)
             continue;
         QJsonParseError error{};
-        const QJsonDocument one = QJsonDocument::fromJson("[" + part(members.at(i)) + "]", &error);
+        QJsonDocument::fromJson("[" + part(members.at(i)) + "]", &error);
         if (error.error != QJsonParseError::NoError)
             return false;
         if (names.at(i) != rowsKey)
-            head.insert(names.at(i), one.array().at(0));
+            headMembers.append(members.at(i));
     }
+    QJsonObject head;
+    if (!readMembers(body, headMembers, &head))
+        return false;
     const auto each = [&](int index, int count, const QJsonObject &row) {
         if (index == 0)
             start(count);
@@ -289,6 +301,23 @@ bool readListBody(const QByteArray &body, QLatin1String rowsKey, ListBody_c *lis
         start(0);
     }
     list->head = head;
+    return true;
+}
+
+bool readMembers(const QByteArray &body, const QVector<JsonShape::Member> &members, QJsonObject *object)
+{
+    QByteArray text("{");
+    for (const JsonShape::Member &m : members) {
+        if (text.size() > 1)
+            text += ',';
+        text.append('"').append(m.rawName).append("\":").append(body.constData() + m.valueStart, m.valueLength);
+    }
+    text += '}';
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    *object = doc.object();
     return true;
 }
 

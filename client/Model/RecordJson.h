@@ -13,9 +13,14 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 #include <functional>
+
+namespace JsonShape {
+struct Member;
+}
 
 namespace RecordJson {
 
@@ -55,9 +60,13 @@ void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field);
 void readTruncated(const QJsonObject &obj, QLatin1String key, int &field);
 void readTruncated(const QJsonObject &obj, QLatin1String key, qint64 &field);
 
-// A JSON number as a 64-bit integer, as readTruncated takes it: the one reading of every id,
-// position, size and count the farm sends (an integer above 2^53 keeps every digit, where a
-// double would round it to another id). fallback for a missing key or a value that is no number.
+// A JSON number that is a whole number in the 64-bit range, taken unchanged: the one reading of
+// every id, position, size and count the farm sends (an integer above 2^53 keeps every digit, where
+// a double would round it to another id). 5.0 and 1e3 are whole numbers; 2.5, 1e300 and 2^64 are
+// none and are not taken, never rounded, cut or clamped into another one. True when stored; a
+// missing key, a value that is no number or a number that is no whole one leaves field.
+bool readInt64(const QJsonObject &obj, QLatin1String key, qint64 &field);
+// readInt64's value; fallback wherever it takes none.
 qint64 int64Of(const QJsonObject &obj, QLatin1String key, qint64 fallback);
 
 // A JSON number as a double.
@@ -128,6 +137,11 @@ struct ListBody_c
 };
 bool readListBody(const QByteArray &body, QLatin1String rowsKey, ListBody_c *list,
                   const std::function<void(int count)> &start, const std::function<void(const QJsonObject &row)> &take);
+
+// The members of body (as JsonShape found them) as one object, read by the framework's parser, which
+// keeps every digit of an integer (QJsonObject::insert takes a number through a double: 2^53+1 would
+// become 2^53). False when the parser refuses them.
+bool readMembers(const QByteArray &body, const QVector<JsonShape::Member> &members, QJsonObject *object);
 
 // A list answer's paging keys: targetId, page and total, each stored only when present with its type.
 void readPaging(const QJsonObject &obj, QString *targetId, int *page, qint64 *total);

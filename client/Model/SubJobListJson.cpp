@@ -191,7 +191,7 @@ bool SubJobTable::readListByParts(const QByteArray &body, SubJobListReply_c *rep
         return QByteArray::fromRawData(body.constData() + m.valueStart, m.valueLength);
     };
     // The paging values through the framework's own reading, the last of a key given twice.
-    QJsonObject paging;
+    QVector<JsonShape::Member> pagingMembers;
     int rowsAt = -1;
     for (int i = 0; i < members.size(); ++i) {
         const QString name = JsonShape::memberName(members.at(i));
@@ -202,12 +202,15 @@ bool SubJobTable::readListByParts(const QByteArray &body, SubJobListReply_c *rep
         // Every other value is the framework's to judge (a number it refuses, nesting beyond its
         // bound), at the level it has in the body.
         QJsonParseError error{};
-        const QJsonDocument one = QJsonDocument::fromJson("[" + part(members.at(i)) + "]", &error);
+        QJsonDocument::fromJson("[" + part(members.at(i)) + "]", &error);
         if (error.error != QJsonParseError::NoError)
             return false;
         if (name == QLatin1String("targetId") || name == QLatin1String("page") || name == QLatin1String("total"))
-            paging.insert(name, one.array().at(0));
+            pagingMembers.append(members.at(i));
     }
+    QJsonObject paging;
+    if (!RecordJson::readMembers(body, pagingMembers, &paging))
+        return false;
     *hasRows = rowsAt >= 0;
     QList<RecvOrderSubJob_c> read;
     if (rowsAt >= 0 && body.at(members.at(rowsAt).valueStart) == '[') {

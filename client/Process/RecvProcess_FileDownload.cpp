@@ -213,9 +213,9 @@ void RecvProcess_FileDownload::processPackage(QByteArray package, qint64 length,
         case proto::download::kDone.cmd:
         case proto::download::kDoneOffline.cmd: {
             const QJsonObject body = bodyObject(package, length);
-            if (body.value(QStringLiteral("fileId")).isDouble() && m_downloadTable)
-                m_downloadTable->setDownloadedConfirm(replyfield::int64Of(body, "fileId", -1),
-                                                      head.nCmd == proto::download::kDone.cmd ? 0 : 1, farmid);
+            qint64 fileId = -1;
+            if (replyfield::readInt64(body, "fileId", fileId) && m_downloadTable)
+                m_downloadTable->setDownloadedConfirm(fileId, head.nCmd == proto::download::kDone.cmd ? 0 : 1, farmid);
             break;
         }
         case proto::download::kFileAsk.cmd:
@@ -315,8 +315,8 @@ void RecvProcess_FileDownload::processRecvedDownloadFilePackage(int sn, QByteArr
             onDataChunk(sn, package, length, farmid, onoroff);
         } else if (state == proto::state::kDataFinished || state == proto::state::kDataFinishedOffline) {
             const QJsonObject o = QJsonDocument::fromJson(body).object();
-            const qint64 fileId = replyfield::int64Of(o, "fileId", -1);
-            if (o.value(QStringLiteral("fileId")).isDouble() && isRunningRequest(fileId, onoroff, farmid, sn)) {
+            qint64 fileId = -1;
+            if (replyfield::readInt64(o, "fileId", fileId) && isRunningRequest(fileId, onoroff, farmid, sn)) {
                 // Behind the chunks before it, where they are taken.
                 const std::shared_ptr<DownloadRoute> route = routeOf(fileId, onoroff, farmid);
                 if (!route || !route->ended())

@@ -7,6 +7,7 @@
 #include "LoginTable.h"
 #include "PackageHead.h"
 #include "ProjectTable.h"
+#include "RecordJson.h"
 #include "ReplyReader.h"
 #include "SkyDriveTable.h"
 #include "TablesProcess.h"
@@ -21,7 +22,7 @@
  * One upload record as the farm's replies move it (the scheduler set it uploading and asked):
  *
  *   ask --go (110003/110603, operation 1)--> start point stored, packing and sending follow
- *       |    (a negative start point or another operation: failed, link freed)
+ *       |    (a start that is no byte of the file, or another operation: failed, link freed)
  *       --already there (110004/110604)--> complete
  *       --110008/110608--> waiting for the farm's check
  *       --110005/110605 (unknown to the farm)--> failed with that state: the user sees it
@@ -37,8 +38,8 @@ namespace {
 struct UploadReply
 {
     qint64 fileId = -1;
-    qint64 startPoint = 0;
-    bool hasStart = false;
+    qint64 startPoint = 0;   // no start named: the file's beginning
+    QString badStart;        // a start named that is no position in the file, as the farm wrote it
     int operation = -1;
 };
 
@@ -50,8 +51,11 @@ UploadReply readUploadReply(const QByteArray &body)
         return r;
     const QJsonObject o = doc.object();
     r.fileId = replyfield::int64Of(o, "fileId", -1);
-    r.hasStart = o.value(QStringLiteral("startPoint")).isDouble();
-    r.startPoint = replyfield::int64Of(o, "startPoint", 0);
+    // A number that is no whole one in the 64-bit range (1.5, 1e300) names no byte of the file, as a
+    // negative one names none: taken as one, the file would be sent from another byte.
+    if (o.value(QStringLiteral("startPoint")).isDouble()
+        && (!replyfield::readInt64(o, "startPoint", r.startPoint) || r.startPoint < 0))
+        RecordJson::readNumberText(o, RecordJson::k("startPoint"), r.badStart);
     if (o.value(QStringLiteral("operation")).isDouble())
         r.operation = o.value(QStringLiteral("operation")).toInt();
     return r;
@@ -207,8 +211,8 @@ void RecvProcess_WebDisk::processRecvedUploadFilePackage(int sn, QByteArray pack
     const UploadReply r = readUploadReply(body);
     const int state = head.nState;
     switch (head.nCmd) {
-    case proto::upload::kAsk.cmd: onAskReply(proto::upload::kAsk.cmd, state, r.fileId, 0, r.startPoint, r.hasStart, r.operation, farmid); break;
-    case proto::upload::kAskOffline.cmd: onAskReply(proto::upload::kAskOffline.cmd, state, r.fileId, 1, r.startPoint, r.hasStart, r.operation, farmid); break;
+    case proto::upload::kAsk.cmd: onAskReply(proto::upload::kAsk.cmd, state, r.fileId, 0, r.startPoint, r.badStart, r.operation, farmid); break;
+    case proto::upload::kAskOffline.cmd: onAskReply(proto::upload::kAskOffline.cmd, state, r.fileId, 1, r.startPoint, r.badStart, r.operation, farmid); break;
     case proto::upload::kChunk.cmd: onChunkAck(state, proto::state::kChunkAccepted, r.fileId, 0, farmid); break;
     case proto::upload::kChunkOffline.cmd: onChunkAck(state, proto::state::kChunkAcceptedOffline, r.fileId, 1, farmid); break;
     case proto::upload::kCheck.cmd: onEndCheck(proto::upload::kCheck.cmd, state, r.fileId, 0, farmid); break;
@@ -219,8 +223,8 @@ void RecvProcess_WebDisk::processRecvedUploadFilePackage(int sn, QByteArray pack
     }
 }
 
-void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind, qint64 startPoint, bool hasStart,
-                                     int operation, int farmid)
+void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind, qint64 startPoint,
+                                     const QString &badStart, int operation, int farmid)
 {
     const bool online = cmd == proto::upload::kAsk.cmd;
     const int goState = online ? proto::state::kUploadGo : proto::state::kUploadGoOffline;
@@ -252,9 +256,9 @@ void RecvProcess_WebDisk::onAskReply(int cmd, int state, qint64 fileId, int kind
             fail(kBadGoAhead);
             return;
         }
-        if (hasStart && startPoint < 0) {   // no position before the file's start: failed, not stalled
+        if (!badStart.isEmpty()) {   // no position in the file: failed, not stalled
             CommonFunc::outputLog_Info(QStringLiteral("服务器给出的上传起始位置无效 fileid=") + QString::number(fileId)
-                                       + QStringLiteral(" startPoint=") + QString::number(startPoint));
+                                       + QStringLiteral(" startPoint=") + badStart);
             reportError();
             fail(kBadStartPoint);
             return;

@@ -25,7 +25,8 @@ class RecvProcess_WebDisk : public QObject
     Q_OBJECT
 
 public:
-    // Error number of a record whose ask reply named a start before the file's beginning.
+    // Error number of a record whose ask reply named a start that is no byte of the file (before its
+    // beginning, a fraction, beyond the 64-bit range).
     static constexpr int kBadStartPoint = 600001;
     // Error number of a record whose go-ahead named another operation than the upload asked for.
     static constexpr int kBadGoAhead = 600002;
@@ -64,7 +65,8 @@ public slots:
     void slotRecvPackage_WebDisk(QByteArray package, qlonglong length, int farmid, int index);
 
 private:
-    void onAskReply(int cmd, int state, qint64 fileId, int kind, qint64 startPoint, bool hasStart, int operation, int farmid);
+    void onAskReply(int cmd, int state, qint64 fileId, int kind, qint64 startPoint, const QString &badStart,
+                    int operation, int farmid);
     void onChunkAck(int state, int okState, qint64 fileId, int kind, int farmid);
     void onEndCheck(int cmd, int state, qint64 fileId, int kind, int farmid);
 

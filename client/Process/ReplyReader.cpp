@@ -63,4 +63,9 @@ qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback)
     return RecordJson::int64Of(o, QLatin1String(key), fallback);
 }
 
+bool readInt64(const QJsonObject &o, const char *key, qint64 &value)
+{
+    return RecordJson::readInt64(o, QLatin1String(key), value);
+}
+
 } // namespace replyfield

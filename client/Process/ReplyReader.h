@@ -45,7 +45,10 @@ namespace replyfield {
 // The string at key; empty for a missing key or a value of another kind.
 QString stringOf(const QJsonObject &o, const char *key);
 // The integer at key as RecordJson::int64Of reads it, every digit kept (ids above 2^53 too);
-// fallback for a missing key or a value that is not a number.
+// fallback for a missing key, a value that is not a number, or a number that is no whole one in
+// the 64-bit range (2.5, 1e300: no id, size or position at all).
 qint64 int64Of(const QJsonObject &o, const char *key, qint64 fallback);
+// The same into value; true when it holds one (value is left otherwise).
+bool readInt64(const QJsonObject &o, const char *key, qint64 &value);
 
 } // namespace replyfield

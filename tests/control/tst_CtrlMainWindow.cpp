@@ -71,6 +71,8 @@ private slots:
     void resultPushQueuesBelowTheUsersFolder_data();
     void resultPushQueuesBelowTheUsersFolder();
     void resultPushSkipsKnownAndBadRows();
+    void resultPushFarmIsAWholeNumber_data();
+    void resultPushFarmIsAWholeNumber();
     void netTestAddress_data();
     void netTestAddress();
     void rechargeSuccess_data();
@@ -286,6 +288,11 @@ void TestCtrlMainWindow::startUpload_data()
     QTest::newRow("0") << 0 << json({{o, QStringLiteral("T1")}, {QStringLiteral("farmID"), 2}, {QStringLiteral("uploadable"), 0}}) << false << true;
     QTest::newRow("0 without an order") << 0 << json({{QStringLiteral("uploadable"), 0}}) << false << false;
     QTest::newRow("not an object") << 0 << QByteArray("7") << false << false;
+    // Only a whole number is an answer or a farm: no other is cut down to one.
+    QTest::newRow("1 written with a fraction") << 0 << QByteArray(R"({"orderId":"T1","farmID":2.0,"uploadable":1.0})") << true << false;
+    QTest::newRow("0.5 is no answer") << 0 << QByteArray(R"({"orderId":"T1","farmID":2,"uploadable":0.5})") << false << false;
+    QTest::newRow("1 with a farm of 2.5") << 0 << QByteArray(R"({"orderId":"T1","farmID":2.5,"uploadable":1})") << false << false;
+    QTest::newRow("1 with a farm beyond 32 bits") << 0 << QByteArray(R"({"orderId":"T1","farmID":4294967298,"uploadable":1})") << false << false;
 }
 
 void TestCtrlMainWindow::startUpload()
@@ -432,6 +439,31 @@ void TestCtrlMainWindow::resultPushSkipsKnownAndBadRows()
     // A user name that is no safe folder name queues nothing.
     QCOMPARE(CtrlMainWindow::resultLocalPath(root(), QStringLiteral(".."), QStringLiteral("a.png")), QString());
     QCOMPARE(CtrlMainWindow::resultLocalPath(root(), QStringLiteral("a/b"), QStringLiteral("a.png")), QString());
+}
+
+// The farm a result push names is a whole 32-bit number; any other is none, as a push without a farm
+// is stored, never the farm a cut-down number would name (2.5 or 2^32+2 as farm 2).
+void TestCtrlMainWindow::resultPushFarmIsAWholeNumber_data()
+{
+    QTest::addColumn<QByteArray>("farm");   // "farmID" as the farm writes it
+    QTest::addColumn<int>("stored");        // the farm the row is queued for
+    QTest::newRow("2") << QByteArray("2") << 2;
+    QTest::newRow("2 written with a fraction") << QByteArray("2.0") << 2;
+    QTest::newRow("2.5") << QByteArray("2.5") << 0;
+    QTest::newRow("2^32+2") << QByteArray("4294967298") << 0;
+}
+
+void TestCtrlMainWindow::resultPushFarmIsAWholeNumber()
+{
+    QFETCH(QByteArray, farm);
+    QFETCH(int, stored);
+    setSetting("AutoSendResult", QStringLiteral("1"));
+    setSetting("ResultDir", root() + QStringLiteral("/results"));
+    m_ctrl->slotRecvData(packet(1, 100, 0, R"({"farmID":)" + farm + R"(,"rows":[{"id":9,"path":"p/a.png"}]})"));
+    const QString path = root() + QStringLiteral("/results/u1/p/a.png");
+    QCOMPARE(dbState(path, stored), 0);
+    if (stored != 2)
+        QCOMPARE(dbState(path, 2), -1);
 }
 
 void TestCtrlMainWindow::netTestAddress_data()

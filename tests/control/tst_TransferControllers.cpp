@@ -169,6 +169,12 @@ void TestTransferControllers::uploadRemoveWaitsForConfirmation_data()
         QTest::newRow(qPrintable(k + QStringLiteral("other state"))) << kind << 1109 << 110902 << QByteArray(R"({"fileId":77})") << 1 << false << qint64(77);
         QTest::newRow(qPrintable(k + QStringLiteral("other command"))) << kind << 1108 << 110901 << QByteArray(R"({"fileId":77})") << 1 << false << qint64(77);
         QTest::newRow(qPrintable(k + QStringLiteral("string fileId"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":"77"})") << 1 << false << qint64(77);
+        // A number that is no whole one names no row: neither the row it would be cut down to, nor
+        // the one its reading as missing would give.
+        QTest::newRow(qPrintable(k + QStringLiteral("fraction of the id"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":77.5})") << 1 << false << qint64(77);
+        QTest::newRow(qPrintable(k + QStringLiteral("id 0"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":0})") << 1 << true << qint64(0);
+        QTest::newRow(qPrintable(k + QStringLiteral("fraction of 0"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":0.5})") << 1 << false << qint64(0);
+        QTest::newRow(qPrintable(k + QStringLiteral("whole, written with a fraction"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":77.0})") << 1 << true << qint64(77);
         QTest::newRow(qPrintable(k + QStringLiteral("other farm"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":77})") << 2 << false << qint64(77);
         QTest::newRow(qPrintable(k + QStringLiteral("other file"))) << kind << 1109 << 110901 << QByteArray(R"({"fileId":78})") << 1 << false << qint64(77);
         QTest::newRow(qPrintable(k + QStringLiteral("not json"))) << kind << 1109 << 110901 << QByteArray("{fileId") << 1 << false << qint64(77);

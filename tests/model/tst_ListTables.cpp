@@ -248,6 +248,9 @@ void tst_ListTables::projectListReadsAsTheDocument_data()
     QTest::newRow("escaped names, a key twice")
         << QByteArray(R"({"r\u006fws":[{"PROJECT_SEQ_ID":"a","STATUS":1,"STATUS":2}],"page":1,"p\u0061ge":4})");
     QTest::newRow("paging of other types") << QByteArray(R"({"page":"2","total":null,"targetId":5,"rows":[]})");
+    // Read member by member, the paging keeps every digit, as the whole body's reading does.
+    QTest::newRow("total past 2^53") << QByteArray(R"({"total":9007199254740993,"rows":[]})");
+    QTest::newRow("largest total") << QByteArray(R"({"total":9223372036854775807,"rows":[)" + row + "]}");
     QTest::newRow("number that underflows in a row") << QByteArray(R"({"rows":[)" + row + R"(,{"BJ_NUM":1e-400}]})");
     QTest::newRow("number that underflows in the paging") << QByteArray(R"({"total":1e-400,"rows":[)" + row + "]}");
     QTest::newRow("number too large") << QByteArray(R"({"rows":[{"BJ_NUM":1e400}]})");

@@ -98,6 +98,7 @@ void tst_SubJobListBody::sameAsDocument_data()
     QTest::newRow("page values")
         << QByteArray(R"({"page":2147483648,"total":9223372036854775807,"rows":[]})") << true;
     QTest::newRow("page fraction") << QByteArray(R"({"page":3.5,"total":2.9,"rows":[]})") << true;
+    QTest::newRow("total past 2^53") << QByteArray(R"({"page":1,"total":9007199254740993,"rows":[]})") << true;
     QTest::newRow("page negative zero") << QByteArray(R"({"page":-0,"total":-5,"rows":[]})") << true;
     QTest::newRow("page past 2^63") << QByteArray(R"({"page":18446744073709551615,"total":18446744073709551615})") << true;
     QTest::newRow("a zero double") << QByteArray(R"({"rows":[{"id":0.0,"seconds":0e-5}]})") << true;

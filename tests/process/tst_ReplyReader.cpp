@@ -122,28 +122,42 @@ void TestReplyReader::shortFrames()
     QVERIFY(!reply.json.isObject);
 }
 
+// Only a whole number in the 64-bit range is an id, a size or a position: any other number is none
+// (the fallback), never one rounded, cut or clamped out of it.
 void TestReplyReader::int64Of_data()
 {
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("taken");
     QTest::addColumn<qint64>("expected");
-    QTest::newRow("small") << QByteArray("{\"id\":77}") << qint64(77);
-    QTest::newRow("above 2^53") << QByteArray("{\"id\":9007199254740993}") << Q_INT64_C(9007199254740993);
-    QTest::newRow("largest") << QByteArray("{\"id\":9223372036854775807}") << Q_INT64_C(9223372036854775807);
-    QTest::newRow("negative") << QByteArray("{\"id\":-1}") << qint64(-1);
-    QTest::newRow("fraction") << QByteArray("{\"id\":2.75}") << qint64(2);
-    QTest::newRow("negative fraction") << QByteArray("{\"id\":-2.75}") << qint64(-2);
-    QTest::newRow("above the 64-bit range") << QByteArray("{\"id\":18446744073709551616}") << Q_INT64_C(9223372036854775807);
-    QTest::newRow("below the 64-bit range") << QByteArray("{\"id\":-1e300}") << std::numeric_limits<qint64>::min();
-    QTest::newRow("string") << QByteArray("{\"id\":\"77\"}") << qint64(-5);
-    QTest::newRow("missing") << QByteArray("{\"other\":1}") << qint64(-5);
-    QTest::newRow("null") << QByteArray("{\"id\":null}") << qint64(-5);
+    QTest::newRow("small") << QByteArray("{\"id\":77}") << true << qint64(77);
+    QTest::newRow("above 2^53") << QByteArray("{\"id\":9007199254740993}") << true << Q_INT64_C(9007199254740993);
+    QTest::newRow("largest") << QByteArray("{\"id\":9223372036854775807}") << true << Q_INT64_C(9223372036854775807);
+    QTest::newRow("least") << QByteArray("{\"id\":-9223372036854775808}") << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("negative") << QByteArray("{\"id\":-1}") << true << qint64(-1);
+    QTest::newRow("whole, written with a fraction") << QByteArray("{\"id\":5.0}") << true << qint64(5);
+    QTest::newRow("whole, written with an exponent") << QByteArray("{\"id\":1e3}") << true << qint64(1000);
+    QTest::newRow("fraction") << QByteArray("{\"id\":2.75}") << false << qint64(-5);
+    QTest::newRow("negative fraction") << QByteArray("{\"id\":-2.75}") << false << qint64(-5);
+    QTest::newRow("a half") << QByteArray("{\"id\":1.5}") << false << qint64(-5);
+    QTest::newRow("2^63, one past the range") << QByteArray("{\"id\":9223372036854775808}") << false << qint64(-5);
+    QTest::newRow("above the 64-bit range") << QByteArray("{\"id\":18446744073709551616}") << false << qint64(-5);
+    QTest::newRow("far above the 64-bit range") << QByteArray("{\"id\":1e300}") << false << qint64(-5);
+    QTest::newRow("below the 64-bit range") << QByteArray("{\"id\":-1e300}") << false << qint64(-5);
+    QTest::newRow("string") << QByteArray("{\"id\":\"77\"}") << false << qint64(-5);
+    QTest::newRow("missing") << QByteArray("{\"other\":1}") << false << qint64(-5);
+    QTest::newRow("null") << QByteArray("{\"id\":null}") << false << qint64(-5);
 }
 
 void TestReplyReader::int64Of()
 {
     QFETCH(QByteArray, body);
+    QFETCH(bool, taken);
     QFETCH(qint64, expected);
-    QCOMPARE(replyfield::int64Of(readReplyBody(body).object, "id", -5), expected);
+    const QJsonObject object = readReplyBody(body).object;
+    QCOMPARE(replyfield::int64Of(object, "id", -5), expected);
+    qint64 value = -5;
+    QCOMPARE(replyfield::readInt64(object, "id", value), taken);
+    QCOMPARE(value, expected);
 }
 
 void TestReplyReader::stringOf_data()

@@ -6,6 +6,7 @@
 #include "DownloadPaths.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
+#include "LogRecorder.h"
 #include "LoginRecords.h"
 #include "LoginTable.h"
 #include "PackageHead.h"
@@ -38,6 +39,7 @@ class TestBuilders : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { logrecorder::install(); }
     void init();
     void cleanup();
     void heartbeats_data();
@@ -51,6 +53,8 @@ private slots:
     void unknownFarmFailsItsDownloads();
     void successReportedOnceUntilItsAnswerIsLate_data();
     void successReportedOnceUntilItsAnswerIsLate();
+    void successAnswerNamesAWholeId_data();
+    void successAnswerNamesAWholeId();
     void suspendOnlyWhileDownloading_data();
     void suspendOnlyWhileDownloading();
     void goAheadRules_data();
@@ -69,6 +73,8 @@ private slots:
     void endChecks();
     void uploadRepliesReachTheRowTheyName_data();
     void uploadRepliesReachTheRowTheyName();
+    void goAheadStartsAtAByteOfTheFile_data();
+    void goAheadStartsAtAByteOfTheFile();
     void downloadGoAheadStartsTheRowItNames_data();
     void downloadGoAheadStartsTheRowItNames();
     void backgroundHashing();
@@ -337,6 +343,46 @@ void TestBuilders::successReportedOnceUntilItsAnswerIsLate()
     clock += SendProcess_FileDownload::kReportMaxWaitMs;
     down.slotCheckDownloadList();
     QCOMPARE(reports(), 3);
+}
+
+// The farm's answer to a finished download's report (12/880) acknowledges the row it names by a
+// whole id only: another number names none, neither the row it would be cut down to nor the rows
+// that have no id (-1, as a folder's entry without one is kept).
+void TestBuilders::successAnswerNamesAWholeId_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("acknowledged");   // the row of id 1
+    QTest::newRow("1") << QByteArray(R"({"fileId":1})") << true;
+    QTest::newRow("1, written with a fraction") << QByteArray(R"({"fileId":1.0})") << true;
+    QTest::newRow("1.5") << QByteArray(R"({"fileId":1.5})") << false;
+    QTest::newRow("1e300") << QByteArray(R"({"fileId":1e300})") << false;
+    QTest::newRow("no id") << QByteArray(R"({"size":1})") << false;
+}
+
+void TestBuilders::successAnswerNamesAWholeId()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, acknowledged);
+    const auto stored = [this](qint64 id, int status) {
+        FileDownloadMsg_c msg;
+        msg.username = QStringLiteral("alice");
+        msg.id = id;
+        msg.status = status;
+        msg.farmId = 3;
+        msg.filename = QStringLiteral("f%1.exr").arg(id);
+        msg.localpath = m_env->root() + QStringLiteral("/res/") + msg.filename;
+        QVERIFY(m_db->saveDownloadFileInfo(msg));
+    };
+    stored(1, DOWNLOAD_COMPLETE);
+    stored(-1, DOWNLOAD_FAILED);
+    RecvProcess_FileDownload recv(m_tables.get());
+    const QByteArray reply = buildReplyPacket(0, 0, 12, 880, 0, 0, body);
+    recv.slotRecvPackage_FileDownload(reply, reply.size(), 3, 0);
+    const auto state = [this](const char *name) {
+        return m_db->getDownloadState(QStringLiteral("alice"), m_env->root() + QStringLiteral("/res/") + QLatin1String(name), 3);
+    };
+    QCOMPARE(state("f1.exr"), acknowledged ? 5 : int(DOWNLOAD_COMPLETE));
+    QCOMPARE(state("f-1.exr"), int(DOWNLOAD_FAILED));
 }
 
 void TestBuilders::suspendOnlyWhileDownloading_data()
@@ -744,6 +790,79 @@ void TestBuilders::uploadRepliesReachTheRowTheyName()
     }
 }
 
+// The start of a go-ahead is a byte of the file: a whole number from 0 within the 64-bit range.
+// Any other number names none: no chunk may go out (the worker is not started), the row fails
+// with the invalid-start line and the link goes to the next file. A start taken as some other
+// number (1.5 as 1, 1e300 as 2^63-1) would send the file from a byte the farm never asked for.
+void TestBuilders::goAheadStartsAtAByteOfTheFile_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QByteArray>("start");   // the "startPoint" member as the farm writes it, or none
+    QTest::addColumn<qint64>("resumed");     // where the upload goes on; -1: it fails
+    QTest::addColumn<QString>("logged");     // the start as the invalid-start line names it
+    for (int online : {0, 1}) {
+        const int cmd = online ? 1100 : 1106;
+        const int state = online ? 110003 : 110603;
+        const QString k = online ? QStringLiteral("order file, ") : QStringLiteral("project file, ");
+        auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(k + QLatin1String(name))) << cmd << state; };
+        row("a half") << QByteArray(R"("startPoint":1.5,)") << qint64(-1) << QStringLiteral("1.5");
+        row("1e300") << QByteArray(R"("startPoint":1e300,)") << qint64(-1) << QStringLiteral("1e+300");
+        row("2^64") << QByteArray(R"("startPoint":18446744073709551616,)") << qint64(-1)
+                    << QStringLiteral("18446744073709552000");
+        row("2^63") << QByteArray(R"("startPoint":9223372036854775808,)") << qint64(-1)
+                    << QStringLiteral("9223372036854776000");
+        row("negative") << QByteArray(R"("startPoint":-5,)") << qint64(-1) << QStringLiteral("-5");
+        row("negative fraction") << QByteArray(R"("startPoint":-0.5,)") << qint64(-1) << QStringLiteral("-0.5");
+        row("a whole start resumes there") << QByteArray(R"("startPoint":522240,)") << qint64(522240) << QString();
+        row("a whole start written with an exponent") << QByteArray(R"("startPoint":5.2224e5,)") << qint64(522240) << QString();
+        row("a whole start written with a fraction") << QByteArray(R"("startPoint":522240.0,)") << qint64(522240) << QString();
+        row("the first byte") << QByteArray(R"("startPoint":0,)") << qint64(0) << QString();
+        row("no start named: the first byte") << QByteArray() << qint64(0) << QString();
+    }
+}
+
+void TestBuilders::goAheadStartsAtAByteOfTheFile()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, resumed);
+    QFETCH(QString, logged);
+    const int kind = cmd == 1100 ? 0 : 1;
+    const FileUploadMsg_c mine = addUpload(51, UPLOAD_SENDING, kind);
+    FileUploadTable *queue = m_tables->getFileUploadTable();
+    RecvProcess_WebDisk recv(m_tables.get());
+    QSignalSpy started(&recv, &RecvProcess_WebDisk::signalRecvFileUploadRequest);
+    QSignalSpy freed(&recv, &RecvProcess_WebDisk::signalUploadRequestError);
+    logrecorder::clear();
+    const QByteArray reply = buildReplyPacket(0, 0, 11, cmd, 0, state, "{" + start + R"("fileId":51,"operation":1})");
+    recv.slotRecvPackage_WebDisk(reply, reply.size(), 3, 0);
+
+    const FileUploadMsg_c stored = queue->getMsg(mine.localId);
+    const QStringList invalid = logrecorder::linesWith(QStringLiteral("服务器给出的上传起始位置无效"));
+    if (resumed < 0) {
+        QCOMPARE(started.count(), 0);   // no worker: not one chunk goes out
+        QCOMPARE(freed.count(), 1);
+        QCOMPARE(freed.first().at(1).value<FileUploadMsg_c>().localId, mine.localId);
+        QCOMPARE(stored.status, int(UPLOAD_FAILED));
+        QCOMPARE(stored.error, RecvProcess_WebDisk::kBadStartPoint);
+        QCOMPARE(stored.completeSize, qint64(0));
+        QCOMPARE(invalid.size(), 1);
+        QVERIFY2(invalid.first().contains(QStringLiteral("fileid=51 startPoint=") + logged), qPrintable(invalid.first()));
+        QVERIFY(logrecorder::linesWith(QStringLiteral("文件开始上传")).isEmpty());
+        return;
+    }
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(freed.count(), 0);
+    QVERIFY(invalid.isEmpty());
+    const FileUploadMsg_c handed = started.first().at(0).value<FileUploadMsg_c>();
+    QCOMPARE(handed.localId, mine.localId);
+    QCOMPARE(handed.completeSize, resumed);
+    QCOMPARE(stored.completeSize, resumed);
+    QCOMPARE(stored.status, int(UPLOAD_SENDING));
+}
+
 // The download side: the farm's go-ahead (an accepted file ask) for a 64-bit id starts the
 // download of that row, with the size it names, and no other row's.
 void TestBuilders::downloadGoAheadStartsTheRowItNames_data()
@@ -769,6 +888,17 @@ void TestBuilders::downloadGoAheadStartsTheRowItNames_data()
     QTest::newRow("offline go-ahead for 2^63-1")
         << 1210 << 3202 << 1 << QByteArray(R"({"fileId":9223372036854775807,"hash":"00","size":5000})")
         << kMax << kMax - 1 << qint64(5000);
+    // A size is a whole number: 5000.0 is one; 5000.5 and 1e300 are none (as a go-ahead without a
+    // size), never 5000 or 2^63-1.
+    QTest::newRow("size written with a fraction")
+        << 1200 << 120001 << 0 << QByteArray(R"({"fileId":9007199254740993,"hash":"00","size":5000.0})")
+        << k2p53 + 1 << k2p53 << qint64(5000);
+    QTest::newRow("size with a fraction")
+        << 1200 << 120001 << 0 << QByteArray(R"({"fileId":9007199254740993,"hash":"00","size":5000.5})")
+        << k2p53 + 1 << k2p53 << qint64(0);
+    QTest::newRow("size beyond the 64-bit range")
+        << 1200 << 120001 << 0 << QByteArray(R"({"fileId":9007199254740993,"hash":"00","size":1e300})")
+        << k2p53 + 1 << k2p53 << qint64(0);
 }
 
 void TestBuilders::downloadGoAheadStartsTheRowItNames()

@@ -4,6 +4,8 @@
 
 #include "TransferRig.h"
 
+#include "LogRecorder.h"
+
 #include "DownloadPaths.h"
 #include "FarmServer.h"
 #include "FarmSession.h"
@@ -110,6 +112,7 @@ void TestUpload::initTestCase()
     // The local farm checks the archives it receives with 7za.
     if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
         QSKIP("7za is not installed");
+    logrecorder::install();
 }
 
 void TestUpload::init()
@@ -755,29 +758,41 @@ void TestUpload::missingLocalFileIsError()
     QCOMPARE(m_rig->farm().webDisk().framesFor(11, 1106).size(), 0);   // never asked with an empty file's hash
 }
 
+// A go-ahead whose start is no byte of the file (before its beginning, a fraction, beyond the 64-bit
+// range) fails the row before anything is sent, and the link goes on; one beyond the file's end is
+// the worker's to refuse, again before any chunk.
 void TestUpload::badStartPoints_data()
 {
-    QTest::addColumn<qint64>("start");
-    QTest::newRow("negative") << qint64(-1);
-    QTest::newRow("beyond the end") << qint64(1);
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<QVariant>("start");   // as the farm writes it
+    QTest::addColumn<bool>("beyondTheEnd");
+    QTest::newRow("negative") << qint64(9201) << QVariant(qint64(-1)) << false;
+    QTest::newRow("beyond the end") << qint64(9202) << QVariant(qint64(1) << 40) << true;
+    QTest::newRow("a half") << qint64(9203) << QVariant(1.5) << false;
+    QTest::newRow("1e300") << qint64(9204) << QVariant(1e300) << false;
+    QTest::newRow("2^64") << qint64(9205) << QVariant(18446744073709551616.0) << false;
+    QTest::newRow("-5") << qint64(9206) << QVariant(qint64(-5)) << false;
 }
 
 void TestUpload::badStartPoints()
 {
-    QFETCH(qint64, start);
-    const qint64 id = 9200 + (start < 0 ? 1 : 2);
-    m_rig->store().forceStartPoint(id, 1, start < 0 ? start : qint64(1) << 40);
+    QFETCH(qint64, id);
+    QFETCH(QVariant, start);
+    QFETCH(bool, beyondTheEnd);
+    m_rig->store().forceStartPoint(id, 1, start);
+    logrecorder::clear();
     const int localId = m_rig->queueProjectUpload(localFile(QStringLiteral("start.max"), 5000), id);
     m_rig->goOnline();
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->uploads()->getMsg(localId).status, 7, 10000);
     const int error = m_rig->uploads()->getMsg(localId).error;
-    if (start < 0)
-        QCOMPARE(error, RecvProcess_WebDisk::kBadStartPoint);
-    else {   // the worker's error before any chunk went out
-        QCOMPARE(error, 600001);
-        for (const ReceivedFrame &f : m_rig->farm().upload().framesFor(11, 1107))
-            QVERIFY(f.body.size() < 8 || qFromBigEndian<qint64>(f.body.constData()) != id);
-    }
+    // Refused as the go-ahead came, or by the worker before any chunk went out (the same number).
+    QCOMPARE(error, beyondTheEnd ? 600001 : RecvProcess_WebDisk::kBadStartPoint);
+    const QString fileId = QStringLiteral("fileid=%1 ").arg(id);
+    QCOMPARE(logrecorder::linesWith(QStringLiteral("服务器给出的上传起始位置无效 ") + fileId).size(), beyondTheEnd ? 0 : 1);
+    QCOMPARE(logrecorder::linesWith(QStringLiteral("上传起始位置超过文件大小 ") + fileId).size(), beyondTheEnd ? 1 : 0);
+    QCOMPARE(m_rig->store().chunkStarts(id, 1), QList<qint64>());
+    for (const ReceivedFrame &f : m_rig->farm().upload().framesFor(11, 1107))
+        QVERIFY(f.body.size() < 8 || qFromBigEndian<qint64>(f.body.constData()) != id);
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->loginTable()->getFreeUploadLink(TransferRig::kFarm) != -1, 20000);
 }
 

@@ -156,7 +156,7 @@ void FarmFileStore::resetUploadFile(Upload &u)
     QFile::remove(u.zipPath);
 }
 
-void FarmFileStore::forceStartPoint(qint64 fileId, int kind, qint64 start) { m_forcedStarts.insert(key(fileId, kind), start); }
+void FarmFileStore::forceStartPoint(qint64 fileId, int kind, const QVariant &start) { m_forcedStarts.insert(key(fileId, kind), start); }
 
 FarmFileStore::Upload *FarmFileStore::uploadEntry(qint64 fileId, int kind)
 {
@@ -251,7 +251,7 @@ void FarmFileStore::onAsk(FarmSession &session, const ReceivedFrame &req, int ki
         resetUploadFile(*u);
     u->hash = body.value(QStringLiteral("hash")).toString().toLatin1().toLower();
     u->webDisk = &session;
-    const qint64 start = m_forcedStarts.contains(k) ? m_forcedStarts.take(k) : u->held;
+    const QVariant start = m_forcedStarts.contains(k) ? m_forcedStarts.take(k) : QVariant(u->held);
     const int operation = m_goOperations.contains(k) ? m_goOperations.take(k) : 1;
     session.replyJson(req, okState, QVariantMap{{QStringLiteral("fileId"), fileId},
                                                {QStringLiteral("startPoint"), start},

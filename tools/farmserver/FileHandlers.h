@@ -34,6 +34,7 @@
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+#include <QVariant>
 
 #include <atomic>
 #include <functional>
@@ -67,8 +68,9 @@ public:
     void addKnownUpload(qint64 fileId, int kind);
     // The farm already holds these first bytes of the packed file (a resume starts after them).
     void seedPartialUpload(qint64 fileId, int kind, const QByteArray &prefix);
-    // The next go-ahead for this file names this start point, whatever the farm holds.
-    void forceStartPoint(qint64 fileId, int kind, qint64 start);
+    // The next go-ahead for this file names this start point, whatever the farm holds: any JSON
+    // number (a double, too, as a farm might write it).
+    void forceStartPoint(qint64 fileId, int kind, const QVariant &start);
     // The next go-ahead for this file names this operation (the client asks for operation 1).
     void forceGoOperation(qint64 fileId, int kind, int operation) { m_goOperations.insert(key(fileId, kind), operation); }
     // The next chunk of this file fails with this state.
@@ -177,7 +179,7 @@ private:
     QHash<UploadKey, QPair<int, int>> m_askStates;    // key -> (state, times)
     QSet<UploadKey> m_knownUploads;
     QHash<UploadKey, int> m_chunkFailures;
-    QHash<UploadKey, qint64> m_forcedStarts;
+    QHash<UploadKey, QVariant> m_forcedStarts;
     QHash<UploadKey, int> m_goOperations;
     QList<QPair<qint64, int>> m_cancelled;
     int m_paceMs = 0;
