@@ -184,6 +184,8 @@ void ProjectTable::setSn_ProjectList(int sn) { m_sn_ProjectList.storeRelaxed(sn)
 int ProjectTable::getSn_ProjectList() { return m_sn_ProjectList.loadRelaxed(); }
 void ProjectTable::setSn_ProjectDetail(int sn) { m_sn_ProjectDetail.storeRelaxed(sn); }
 int ProjectTable::getSn_ProjectDetail() { return m_sn_ProjectDetail.loadRelaxed(); }
+void ProjectTable::setSn_BatchQuery(int sn) { m_sn_BatchQuery.storeRelaxed(sn); }
+int ProjectTable::getSn_BatchQuery() { return m_sn_BatchQuery.loadRelaxed(); }
 void ProjectTable::setSn_CreateMayaDriver(int sn) { m_sn_CreateMayaDriver.storeRelaxed(sn); }
 int ProjectTable::getSn_CreateMayaDriver() { return m_sn_CreateMayaDriver.loadRelaxed(); }
 void ProjectTable::setSn_DeleteMayaDrivers(int sn) { m_sn_DeleteMayaDrivers.storeRelaxed(sn); }
@@ -237,6 +239,7 @@ void ProjectTable::clearUserData()
     clearProjectList();
     m_sn_ProjectList.storeRelaxed(-1);
     m_sn_ProjectDetail.storeRelaxed(-1);
+    m_sn_BatchQuery.storeRelaxed(-1);
     m_sn_CreateMayaDriver.storeRelaxed(-1);
     m_sn_DeleteMayaDrivers.storeRelaxed(-1);
     setSn_MayaDrivers(-1, QString());

@@ -49,6 +49,9 @@ public:
     int getSn_ProjectList();
     void setSn_ProjectDetail(int sn);
     int getSn_ProjectDetail();
+    // The newest batch-list request (247/851), whoever asked: every batch page takes only its answer.
+    void setSn_BatchQuery(int sn);
+    int getSn_BatchQuery();
     void setSn_MayaDrivers(int sn, QString projectNum);
     int getSn_MayaDrivers();
     QString getProjectNum_MayaDrivers();
@@ -75,6 +78,7 @@ private:
     QList<RecvProjectList_c> m_projectList;
     QAtomicInt m_sn_ProjectList{-1};
     QAtomicInt m_sn_ProjectDetail{-1};
+    QAtomicInt m_sn_BatchQuery{-1};
     QAtomicInt m_sn_CreateMayaDriver{-1};
     QMutex m_mayaMutex;
     int m_sn_MayaDrivers = -1;

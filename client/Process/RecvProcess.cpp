@@ -222,6 +222,11 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
         if (orders && matches(sn, orders->getSn_Rerender()))
             emit signalRecvProjectData(package);
         break;
+    case proto::project::kBatchQuery.cmd:
+        // Every batch page takes the list: only the newest ask's, another project's may be older.
+        if (projects && matches(sn, projects->getSn_BatchQuery()))
+            emit signalRecvProjectData(package);
+        break;
     case proto::project::kMayaCommit.cmd:
     case proto::project::kMayaBatchCommit.cmd:
     case proto::project::kMaxCommit.cmd:
@@ -231,7 +236,6 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
     case proto::project::kMayaManualRerender.cmd:
     case proto::project::kMayaAutoRerender.cmd:
     case proto::project::kBatchChange.cmd:
-    case proto::project::kBatchQuery.cmd:
     case proto::project::kContinueChoice.cmd:
     case proto::project::kContinueChoiceReply.cmd:
         emit signalRecvProjectData(package);

@@ -750,7 +750,8 @@ void SendProcess::slotQueryBatch(QString projectnum)
 {
     log(QStringLiteral("sendprocess slotQueryBatch"));
     const QString json = JsonBody().setText(QStringLiteral("project_seq_id"), projectnum).toText();
-    sendJson(proto::project::kBatchQuery, QStringLiteral("查询项目批次"), json);
+    sendJson(proto::project::kBatchQuery, QStringLiteral("查询项目批次"), json,
+             noteSn(m_pProjectTable, &ProjectTable::setSn_BatchQuery));
 }
 
 void SendProcess::slotProcessBatchChange(QList<ProjectBatch_c> list)

@@ -210,7 +210,7 @@ void tst_RecvProcess::dispatch_data()
     const QStringList projectJobs{QStringLiteral("projectJobs")};
     const QStringList projectSubJobs{QStringLiteral("projectSubJobs")};
     const QStringList projectPreview{QStringLiteral("projectPreview")};
-    for (int cmd : {800, 801, 820, 821, 828, 829, 830, 831, 850, 851, 872, 873})
+    for (int cmd : {800, 801, 820, 821, 828, 829, 830, 831, 850, 872, 873})
         QTest::newRow(qPrintable(QStringLiteral("247/%1 unfiltered").arg(cmd))) << 247 << cmd << 5 << 0 << none << project;
     QTest::newRow("247/2 unfiltered, the job list's") << 247 << 2 << 5 << 0 << none << projectJobs;
     QTest::newRow("247/822 has no route") << 247 << 822 << 5 << 0 << none << nothing;
@@ -254,6 +254,11 @@ void tst_RecvProcess::dispatch_data()
     QTest::newRow("247/861 stale") << 247 << 861 << 153 << 0 << projects << nothing;
     QTest::newRow("247/863 current") << 247 << 863 << 153 << 0 << projects << project;
     QTest::newRow("247/863 stale") << 247 << 863 << 152 << 0 << projects << nothing;
+    // Every batch page takes the list: only the answer to the newest ask reaches them.
+    const Prepare batchAsk = [](TablesProcess &t) { t.m_pProjectTable->setSn_BatchQuery(154); };
+    QTest::newRow("247/851 the newest ask") << 247 << 851 << 154 << 0 << batchAsk << project;
+    QTest::newRow("247/851 an older ask") << 247 << 851 << 153 << 0 << batchAsk << nothing;
+    QTest::newRow("247/851 none awaited") << 247 << 851 << -1 << 0 << none << nothing;
 
     QTest::newRow("unknown module") << 99 << 1 << 1 << 0 << none << nothing;
 }

@@ -357,7 +357,8 @@ void tst_SendProcess::request_data()
         << 247 << 862 << utf8(R"({"project_seq_id":"","targetId":"-1"})")
         << Stored([](TablesProcess &t, int sn) { return t.m_pProjectTable->getSn_ProjectDetail() == sn; });
     QTest::newRow("batch query") << Call([](SendProcess &p) { p.slotQueryBatch(QStringLiteral("XM1")); })
-                                 << 247 << 851 << utf8(R"({"project_seq_id":"XM1"})") << Stored();
+                                 << 247 << 851 << utf8(R"({"project_seq_id":"XM1"})")
+                                 << Stored([](TablesProcess &t, int sn) { return t.m_pProjectTable->getSn_BatchQuery() == sn; });
     QTest::newRow("batch change, two new")
         << Call([](SendProcess &p) {
                ProjectBatch_c a;

@@ -577,8 +577,10 @@ void tst_BoxKeysX11::aBatchListArrivingLeavesTheTyping()
     edit->setFocus(Qt::OtherFocusReason);
     QVERIFY(typeLetters(before));
     QTRY_COMPARE_WITH_TIMEOUT(edit->text(), before, 10000);
+    // The answer to the window's own ask, which the builder numbered.
+    win.tables.getProjectTable()->setSn_BatchQuery(31);
     win.w.slotRecvProjectData(
-        buildReplyPacket(0, 0, 247, 851, 0, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
+        buildReplyPacket(31, 0, 247, 851, 0, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
     settle(job);
     QCOMPARE(job->findChild<QComboBox *>(QStringLiteral("m_comboBoxBatch"))->currentText(), s("b2"));
     const QString window = s("the job window");

@@ -167,8 +167,17 @@ struct Window
         batchPage = w.findChild<FormBatchAdded *>();
         jobDialog = shellOf(page);
         batchDialog = shellOf(batchPage);
+        // The builder's share: each batch ask gets its number, which its answer carries.
+        QObject::connect(w.projectMode(), &ProjectMode::signalQueryBatch, &w,
+                         [this] { tables.getProjectTable()->setSn_BatchQuery(++batchAsks); });
     }
     RecvProjectList_c projectRecord(const char *number) { return tables.getProjectTable()->getProject(s(number)); }
+    // The farm's batch list, answering the newest ask.
+    QByteArray batchList(const QByteArray &body)
+    {
+        return buildReplyPacket(tables.getProjectTable()->getSn_BatchQuery(), 0, proto::project::kModule,
+                                proto::project::kBatchQuery.cmd, 0, 0, body);
+    }
     TempEnv env;
     TablesProcess tables;
     MainWindow w;
@@ -176,6 +185,7 @@ struct Window
     FormBatchAdded *batchPage = nullptr;
     Dialog *jobDialog = nullptr;
     Dialog *batchDialog = nullptr;
+    int batchAsks = 0;
 };
 
 } // namespace
@@ -400,7 +410,9 @@ void tst_ProjectJobs::lateBatchReplyKeepsTheInput()
     QVERIFY(child<QWidget>(&page, "m_widgetMaxNode")->isVisible());
     QVERIFY(!child<QWidget>(&page, "m_widgetFirstFrameSetting")->isVisible());
     QCOMPARE(child<QLineEdit>(&page, "m_lineEditCameras")->text(), QString());
-    QCOMPARE(child<QComboBox>(&page, "m_comboBoxBatch")->currentText(), s("77"));
+    // And no batch until the opening's list comes: the one before may be another project's.
+    QCOMPARE(child<QComboBox>(&page, "m_comboBoxBatch")->count(), 0);
+    QCOMPARE(page.batchIds(), QList<qint64>());
 }
 
 // ---- the batch page ----------------------------------------------------------------------------
@@ -587,7 +599,7 @@ void tst_ProjectJobs::jobWindowFromTheDisk()
     QCOMPARE(child<QLabel>(win.page, "m_labelProjectName")->text(), s("城市"));
     QCOMPARE(win.batchPage->projectNum(), projectNum);
     // The batch list of the query fills the page.
-    win.w.slotRecvProjectData(frame(851, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
+    win.w.slotRecvProjectData(win.batchList(R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
     QCOMPARE(win.page->batchIds(), (QList<qint64>{4, 9}));
     QCOMPARE(win.batchPage->batches().size(), 2);
     win.w.slotCancelCommitNewJob();
@@ -631,7 +643,7 @@ void tst_ProjectJobs::aBatchIdPast32BitsReachesTheCommits()
         win.w.slotCommitJob_multi_offline(win.projectRecord("P1"), {7, 8});
     else
         win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
-    win.w.slotRecvProjectData(frame(851, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":179757613004,"name":"2026"}],"status":"00"})"));
+    win.w.slotRecvProjectData(win.batchList(R"({"rows":[{"id":4,"name":"b1"},{"id":179757613004,"name":"2026"}],"status":"00"})"));
     QCOMPARE(win.page->batchIds(), (QList<qint64>{4, wide}));
     QCOMPARE(child<QComboBox>(win.page, "m_comboBoxBatch")->currentText(), s("2026"));
     QSignalSpy single(win.w.projectMode(), &ProjectMode::signalSendCommitNewJob);
@@ -652,7 +664,7 @@ void tst_ProjectJobs::commitWhileDisconnectedKeepsTheWindow()
 {
     Window win;
     win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
-    win.w.slotRecvProjectData(frame(851, 0, R"({"rows":[{"id":9,"name":"b2"}],"status":"00"})"));
+    win.w.slotRecvProjectData(win.batchList(R"({"rows":[{"id":9,"name":"b2"}],"status":"00"})"));
     child<QLineEdit>(win.page, "m_lineEditCameras")->setText(s("camA"));
     win.w.setOfflineState();
     QSignalSpy single(win.w.projectMode(), &ProjectMode::signalSendCommitNewJob);
@@ -874,7 +886,7 @@ void tst_ProjectJobs::refusedCommitShowsTheDetailAndKeepsTheInput()
 {
     Window win;
     win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
-    win.w.slotRecvProjectData(frame(851, 0, R"({"rows":[{"id":9,"name":"b2"}],"status":"00"})"));
+    win.w.slotRecvProjectData(win.batchList(R"({"rows":[{"id":9,"name":"b2"}],"status":"00"})"));
     child<QLineEdit>(win.page, "m_lineEditCameras")->setText(s("camA,camB"));
     child<QPushButton>(win.page, "m_pushButtonConfirm")->click();
     QVERIFY(!win.jobDialog->isVisible());
@@ -940,7 +952,7 @@ void tst_ProjectJobs::batchListWhileTheUserTypes()
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(edit), 10000);
         type(before);
     }
-    win.w.slotRecvProjectData(frame(851, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
+    win.w.slotRecvProjectData(win.batchList(R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
     QCOMPARE(win.page->batchIds(), (QList<qint64>{4, 9}));
     if (edit) {
         type(after);
@@ -975,7 +987,7 @@ void tst_ProjectJobs::eachOpeningStartsFromTheDefaults()
     Window win;
     const QByteArray rows = R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})";
     win.w.slotCommitJob_offline(win.projectRecord("P1"), 55);
-    win.w.slotRecvProjectData(frame(851, 0, rows));
+    win.w.slotRecvProjectData(win.batchList(rows));
     for (const char *step : {"combo:m_comboBoxJobType=1", "combo:m_comboBoxVersion=6", "click:m_radioButtonAnimation",
                              "text:m_lineEditCameras=camA", "click:m_checkBoxSetFirstFrame", "text:m_lineEditFirstFrames=3"})
         act(win.page, s(step));
@@ -995,7 +1007,7 @@ void tst_ProjectJobs::eachOpeningStartsFromTheDefaults()
     // Before any batch list, then with the one of this opening.
     for (const bool answered : {false, true}) {
         if (answered)
-            win.w.slotRecvProjectData(frame(851, 0, rows));
+            win.w.slotRecvProjectData(win.batchList(rows));
         const QByteArray when = answered ? "with its batch list" : "before its batch list";
         QVERIFY2(child<QComboBox>(win.page, "m_comboBoxJobType")->currentIndex() == (defaults ? 0 : 1), when);
         QVERIFY2(child<QComboBox>(win.page, "m_comboBoxVersion")->currentText() == s(defaults ? "2009" : "2015"), when);

@@ -148,6 +148,7 @@ private slots:
     void listRequestsWaitForTheLink();
     void replies_data();
     void replies();
+    void batchAnswerAfterANewerAsk();
     void detailRowsAndFailure();
     void jobListReplyReachesTheJobList();
     void refusedJobListEndsTheWait();
@@ -413,7 +414,10 @@ void tst_ProjectMode::replies()
     QSignalSpy jobs(win.mode, &ProjectMode::signalNeedUpdateData_OrderOffline);
     QSignalSpy jobsAfterCancel(&win.jobsCtrl, &CtrlJobList_offline::signalNeedUpdateData_OrderOffline);
     QSignalSpy lists(&win.projectsCtrl, &CtrlProjectList_offline::signalRecvData_Project);
-    win.reply(frame(cmd, state, body, win.tables.getProjectTable()->getSn_ProjectList()));
+    // A batch list answers the newest batch ask, numbered by the builder.
+    ProjectTable *projects = win.tables.getProjectTable();
+    projects->setSn_BatchQuery(41);
+    win.reply(frame(cmd, state, body, cmd == 851 ? 41 : projects->getSn_ProjectList()));
     QCOMPARE(batchSpy.count(), batches);
     QCOMPARE(account.count(), accountAsks);
     QCOMPARE(jobs.count() + jobsAfterCancel.count(), jobRefreshes);
@@ -424,6 +428,27 @@ void tst_ProjectMode::replies()
         QCOMPARE(batchSpy.first().at(1).toBool(), cmd == 851);
         QCOMPARE(batchSpy.first().at(2).toString(), cmd == 851 ? QString() : QStringLiteral("00"));
     }
+}
+
+// A batch list the dispatcher let through just before the mode asked again (another project
+// opened) reaches no page; the answer to the new ask does, once the builder has numbered it.
+void tst_ProjectMode::batchAnswerAfterANewerAsk()
+{
+    Window win(5);
+    win.knowProjects();
+    ProjectTable *projects = win.tables.getProjectTable();
+    QSignalSpy batchSpy(win.mode, &ProjectMode::signalSendProjectBatchData);
+    const QByteArray rows = R"({"status":"00","rows":[{"id":3,"name":"一批"}]})";
+    win.w.slotCheckProject(QStringLiteral("P1"));
+    projects->setSn_BatchQuery(41);   // as the builder notes it
+    win.w.slotCheckProject(QStringLiteral("P2"));
+    win.w.slotRecvProjectData(frame(851, 0, rows, 41));
+    QCOMPARE(batchSpy.count(), 0);
+    projects->setSn_BatchQuery(42);
+    win.w.slotRecvProjectData(frame(851, 0, rows, 41));
+    QCOMPARE(batchSpy.count(), 0);
+    win.w.slotRecvProjectData(frame(851, 0, rows, 42));
+    QCOMPARE(batchSpy.count(), 1);
 }
 
 void tst_ProjectMode::detailRowsAndFailure()

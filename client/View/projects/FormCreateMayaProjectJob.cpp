@@ -6,6 +6,7 @@
 //     └──────────────────────── Cancel: the host disposes of the window ────────────────────────
 #include "FormCreateMayaProjectJob.h"
 
+#include "BatchChoice.h"
 #include "Dialog.h"
 #include "FolderPicker.h"
 #include "Form.h"
@@ -200,6 +201,7 @@ FormCreateMayaProjectJob::FormCreateMayaProjectJob(QWidget *parent)
     QLineEdit *excelPath = ui->m_lineEditExcelPath;
     excelPath->setMinimumWidth(excelPath->fontMetrics().horizontalAdvance(excelPath->placeholderText()) + 24);
     ui->m_comboBoxBatch->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    notePickedBatch(ui->m_comboBoxBatch, &m_batchIds, &m_batchPick);
     // The picture sits left of the text: room for both in every language.
     QPushButton *addBatch = ui->m_pushButtonAddBatch;
     addBatch->setMinimumWidth(addBatch->fontMetrics().horizontalAdvance(addBatch->text()) + 30);
@@ -283,15 +285,10 @@ void FormCreateMayaProjectJob::tell(const QString &text, const QString &button)
     dialog.execDialog();
 }
 
-void FormCreateMayaProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool /*isWinLoad*/)
+// A batch just added (not isWinLoad) is chosen; a later list of the same ask keeps the pick.
+void FormCreateMayaProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad)
 {
-    ui->m_comboBoxBatch->clear();
-    m_batchIds.clear();
-    for (const RecvProjectBatch_c &batch : qAsConst(list)) {
-        ui->m_comboBoxBatch->addItem(batch.name);
-        m_batchIds.append(batch.id);
-    }
-    ui->m_comboBoxBatch->setCurrentIndex(list.size() - 1);
+    fillBatchChoice(ui->m_comboBoxBatch, m_batchIds, m_batchPick, list, isWinLoad);
 }
 
 void FormCreateMayaProjectJob::on_m_pushButtonAddBatch_clicked()

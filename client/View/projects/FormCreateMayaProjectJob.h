@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class MayaJobImportThread;
 struct MayaJobImportResult;
@@ -75,6 +76,7 @@ private:
     QString m_projectNum;
     QString m_projectName;
     QList<qint64> m_batchIds;   // parallel to the batch combo box
+    std::optional<qint64> m_batchPick;   // the batch the user chose, if any
     QList<qint64> m_fileIds;    // the chosen scenes (one in single-scene mode)
     QList<CreateMayaJobParams_c> m_params;
     FileChooser m_chooseFile;

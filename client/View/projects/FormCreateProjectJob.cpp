@@ -1,6 +1,7 @@
 #include "FormCreateProjectJob.h"
 #include "ui_FormCreateProjectJob.h"
 
+#include "BatchChoice.h"
 #include "ButtonSlots.h"
 #include "Dialog.h"
 #include "Form.h"
@@ -41,6 +42,7 @@ FormCreateProjectJob::FormCreateProjectJob(QWidget *parent)
     ui->m_lineEditCameras->setPlaceholderText(tr("若设置多个相机，请用英文逗号隔开"));
     ui->m_lineEditFirstFrames->setPlaceholderText(tr("多帧请用英文逗号隔开，最多填写10帧"));
     connect(ui->checkBox_MaxNode, &QCheckBox::clicked, this, &FormCreateProjectJob::slotNodesCheckChanged);
+    notePickedBatch(ui->m_comboBoxBatch, &m_listBatchId, &m_batchPick);
 }
 
 FormCreateProjectJob::~FormCreateProjectJob()
@@ -94,6 +96,10 @@ void FormCreateProjectJob::setProjectInfo(QString projectnum, QString projectnam
 
 void FormCreateProjectJob::resetForm()
 {
+    // No batch until this opening's list comes: the one shown before may be another project's.
+    ui->m_comboBoxBatch->clear();
+    m_listBatchId.clear();
+    m_batchPick.reset();
     ui->m_comboBoxJobType->setCurrentIndex(0);
     ui->m_comboBoxVersion->setCurrentIndex(0);
     ui->m_radioButtonPic->setChecked(true);
@@ -165,16 +171,10 @@ void FormCreateProjectJob::on_m_pushButtonCancel_clicked()
 }
 
 // The list fills the batch choice only: it may come while the user is already choosing and
-// typing (the window was reset as it opened).
-void FormCreateProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool /*isWinLoad*/)
+// typing (the window was reset as it opened). A batch just added (not isWinLoad) is chosen.
+void FormCreateProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad)
 {
-    ui->m_comboBoxBatch->clear();
-    m_listBatchId.clear();
-    for (const RecvProjectBatch_c &batch : list) {
-        ui->m_comboBoxBatch->addItem(batch.name);
-        m_listBatchId.append(batch.id);
-    }
-    ui->m_comboBoxBatch->setCurrentIndex(ui->m_comboBoxBatch->count() - 1);
+    fillBatchChoice(ui->m_comboBoxBatch, m_listBatchId, m_batchPick, list, isWinLoad);
 }
 
 void FormCreateProjectJob::message(const QString &text, const QString &button)

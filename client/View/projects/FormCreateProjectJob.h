@@ -9,6 +9,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 namespace Ui {
 class FormCreateProjectJob;
 }
@@ -69,4 +71,5 @@ private:
     QList<qint64> m_listFileId;
     qint64 m_fileId = -1;
     QList<qint64> m_listBatchId;   // the farm's ids, whole: they pass 32 bits
+    std::optional<qint64> m_batchPick;   // the batch the user chose, if any
 };

@@ -134,6 +134,11 @@ void ProjectMode::slotProjectDetailRefused(QString detail)
 void ProjectMode::onBatchQuery(const Reply_c &reply)
 {
     qDebug().noquote() << bodyText(reply);
+    // Checked again here: a newer ask may have been made since the dispatcher let it through.
+    ProjectTable *projects = m_host.projectTable();
+    const int newest = projects ? projects->getSn_BatchQuery() : -1;
+    if (newest == -1 || reply.sn() != newest)
+        return;
     if (!reply.json.isObject)
         return;
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));
@@ -171,6 +176,15 @@ bool ProjectMode::disconnected() const
     return m_host.isDisconnected();
 }
 
+void ProjectMode::askBatches(const QString &projectnum)
+{
+    // Until the builder has noted this ask's number no list is awaited: the answer to an earlier
+    // ask (another project's, or one older than the window's own) must not reach the pages.
+    if (ProjectTable *projects = m_host.projectTable())
+        projects->setSn_BatchQuery(-1);
+    emit signalQueryBatch(projectnum);
+}
+
 RecvProjectList_c ProjectMode::openProject() const
 {
     return m_host.projectTable() ? m_host.projectTable()->getProject(m_openProjectNum) : RecvProjectList_c();
@@ -199,7 +213,7 @@ void ProjectMode::slotJobCommit_Project(const QString &strProjectNum, int proSta
     m_pendingOrderNum.clear();
     slotRefreshOrder_offline(strProjectNum, mySortColumn, mySortDesc, proState, QString(), QString(),
                                       QString(), QString(), QString(), QString());
-    emit signalQueryBatch(strProjectNum);
+    askBatches(strProjectNum);
     jobs->setProject(strProjectNum, strProjectName);
     m_host.leadAnnouncements(jobs);
     m_host.showOfflinePage(OfflinePage::Jobs);

@@ -159,6 +159,8 @@ private:
     void onContinueChoiceReply(const Reply_c &reply);
 
     bool disconnected() const;
+    // Asks for a project's batches; from here on the batch pages wait for this ask's answer only.
+    void askBatches(const QString &projectnum);
     void disposeMayaJobWindow();
     // Puts the 3ds Max job page back to its defaults, asks for the project's batches, then shows
     // the dialog between the two heights.

@@ -31,13 +31,13 @@ void ProjectMode::openMaxJobs(const RecvProjectList_c &project, const QList<qint
 
 void ProjectMode::queryBatchesAndShowMaxJob(const RecvProjectList_c &project, int maxHeight, int minHeight)
 {
-    // Each opening starts from the defaults, before the user can type: the batch list answered
-    // later leaves what is typed by then alone.
+    // Each opening starts from the defaults, before the user can type, and with no batch to
+    // commit into until this opening's list comes: that list leaves what is typed by then alone.
     m_pages.createJob->resetForm();
     // The batch window checks names against this project's batches only.
     m_pages.batches->setProjectNum(project.PROJECT_SEQ_ID);
     m_maxCommitToReopen = false;
-    emit signalQueryBatch(project.PROJECT_SEQ_ID);
+    askBatches(project.PROJECT_SEQ_ID);
     Dialog *dialog = m_pages.createJobDialog;
     dialog->setMinimumHeight(minHeight);
     dialog->setMaximumHeight(maxHeight);
@@ -49,8 +49,9 @@ void ProjectMode::queryBatchesAndShowMaxJob(const RecvProjectList_c &project, in
 void ProjectMode::slotCreateJob(const QString & /*projectnum*/, int /*maxnode*/, int /*maxOrMaya*/,
                                 const QString & /*projectname*/)
 {
-    // The page keeps the project and files it was last given.
+    // The page keeps the project and files it was last given; its batches are asked anew.
     m_pages.createJob->resetForm();
+    askBatches(m_pages.createJob->projectNum());
     m_host.showDialog(m_pages.createJobDialog);
 }
 

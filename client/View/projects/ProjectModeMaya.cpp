@@ -35,7 +35,7 @@ void ProjectMode::openMayaJobWindow(const RecvProjectList_c &project, const QLis
         page->setFileIds(fileIds);
     page->setProjectInfo(project.PROJECT_SEQ_ID, project.PROJECT_NAME);
     if (!disconnected())
-        emit signalQueryBatch(project.PROJECT_SEQ_ID);
+        askBatches(project.PROJECT_SEQ_ID);
     m_host.showDialog(dialog);
 }
 

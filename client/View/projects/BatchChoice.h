@@ -1,0 +1,19 @@
+#pragma once
+// The batch choice of the job windows: the combo box of batch names, parallel to its items the
+// farm's batch ids, and the batch the user chose there (none until they choose one).
+
+#include "WebDiskRecords.h"
+
+#include <QList>
+
+#include <optional>
+
+class QComboBox;
+
+// Refills the choice with the farm's list in its order. keepPick (a later list of the same ask):
+// the batch the user chose stays chosen where the list still has it. Otherwise, and for the list
+// after a batch was added, the last batch is chosen (none when the list is empty).
+void fillBatchChoice(QComboBox *box, QList<qint64> &ids, std::optional<qint64> &pick,
+                     const QList<RecvProjectBatch_c> &list, bool keepPick);
+// Notes the batch the user chooses in the box (by mouse or keys; not the program's own choice).
+void notePickedBatch(QComboBox *box, const QList<qint64> *ids, std::optional<qint64> *pick);

@@ -1,0 +1,331 @@
+// The batch lists of a project's job windows as the farm answers them: every ask for a project's
+// batches (247/851) goes out through the request builder, which numbers it, and every answer comes
+// back through the reply dispatcher stamped with the number of the ask it answers, in whatever
+// order the test gives. What counts is the batch a job goes into: the batch id that 确定 sends
+// (247/820, 821, 801), or that nothing is sent while the window has no batch of its own project.
+
+#include "Dialog.h"
+#include "FormBatchAdded.h"
+#include "FormCreateMayaProjectJob.h"
+#include "FormCreateProjectJob.h"
+#include "FormSearchOfflineOrders.h"
+#include "MainWindow.h"
+#include "MainWindowPartners.h"
+#include "ModalAnswer.h"
+#include "PackageHead.h"
+#include "ProjectMode.h"
+#include "ProjectTable.h"
+#include "Protocol.h"
+#include "TempEnv.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+struct Batch
+{
+    qint64 id;
+    QString name;
+};
+
+// A request as the builder handed it to the business link.
+struct Asked
+{
+    int sn;
+    int cmd;
+    QJsonObject body;
+};
+
+QJsonObject project(const char *number, const char *name, int renderType)
+{
+    return {{s("PROJECT_SEQ_ID"), s(number)}, {s("PROJECT_NAME"), s(name)}, {s("RENDER_TYPE"), renderType},
+            {s("STATUS"), 1}, {s("MAX_MACHINE"), 20}};
+}
+
+// The operator's main window with the builders and dispatchers it is handed at login, on the
+// test's thread; the farm's side is played by the test.
+struct Window
+{
+    Window()
+        : partners(env.root() + QStringLiteral("/store.db"))
+        , sent(&partners.send, &SendProcess::signalSendData)
+    {
+        w.setSendProcess(&partners.send, &partners.sendUp, &partners.sendDown, &partners.sendDisk);
+        w.setRecvProcess(&partners.recv, &partners.recvUp, &partners.recvDown, &partners.recvDisk);
+        w.setThreadForCreateCtrl(nullptr);
+        w.setTablesProcess(&partners.tables);
+        w.setUserName(s("op"));
+        MainWindow::Periods periods;
+        periods.accountMs = 3600000;   // nothing ticks by itself
+        w.setPeriods(periods);
+        w.setPluginPort(0);
+        w.initView(nullptr, s("10001"), 5, 7, false);
+        const QJsonArray rows{project("XM_A", "城市", 2), project("XM_B", "角色", 2),
+                              project("XM20240228", "海底世界", 1)};
+        partners.tables.getProjectTable()->parseProjectList(
+            {{s("targetId"), s("-1")}, {s("total"), rows.size()}, {s("page"), 1}, {s("rows"), rows}});
+        farm[s("XM_A")] = {{111111, s("a1")}, {111112, s("a2")}};
+        farm[s("XM_B")] = {{221, s("b1")}, {222, s("b2")}};
+        farm[s("XM20240228")] = {{301, s("m1")}, {302, s("m2")}};
+    }
+
+    // The queued hand-overs between the window, the builder and the dispatcher, all on this thread.
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QList<Asked> requests(int cmd) const
+    {
+        QList<Asked> out;
+        for (const QList<QVariant> &args : sent) {
+            const QByteArray frame = args.at(0).toByteArray();
+            ParsedRequestHead_c head;
+            if (!head.fromByteArray(frame) || head.nModule != proto::project::kModule || head.nCmd != cmd)
+                continue;
+            out.append({head.nSn, head.nCmd, QJsonDocument::fromJson(frame.mid(ParsedRequestHead_c::kSize)).object()});
+        }
+        return out;
+    }
+
+    QList<Asked> commits() const
+    {
+        return requests(proto::project::kMaxCommit.cmd) + requests(proto::project::kMaxBatchCommit.cmd)
+               + requests(proto::project::kMayaBatchCommit.cmd);
+    }
+
+    QJsonArray rowsOf(const QString &projectNum) const
+    {
+        QJsonArray rows;
+        for (const Batch &b : farm.value(projectNum))
+            rows.append(QJsonObject{{s("id"), b.id}, {s("name"), b.name}});
+        return rows;
+    }
+
+    // The farm's answer, stamped with the number of the ask it answers, into the dispatcher.
+    void reply(int sn, int cmd, const QJsonObject &body)
+    {
+        const QByteArray packet = buildReplyPacket(sn, 0, proto::project::kModule, cmd, 0, 0,
+                                                   QJsonDocument(body).toJson(QJsonDocument::Compact));
+        partners.recv.slotRecvPackage(packet, packet.size(), -1, 0);
+        settle();
+    }
+
+    RecvProjectList_c record(const QString &number) { return partners.tables.getProjectTable()->getProject(number); }
+    FormCreateMayaProjectJob *maya() const { return w.projectMode()->mayaJobWindow(); }
+    // The job window the user is in: the Maya one while it stands, else the 3ds Max one.
+    QWidget *jobPage() const
+    {
+        if (maya())
+            return maya();
+        return w.findChild<FormCreateProjectJob *>();
+    }
+
+    TempEnv env;
+    MainWindowPartners partners;
+    MainWindow w;
+    QSignalSpy sent;
+    QMap<QString, QList<Batch>> farm;
+    qint64 nextBatchId = 900;
+};
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *found = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+QString batchIdOf(const Asked &commit)
+{
+    return commit.body.value(s("batchId")).toVariant().toString();
+}
+
+// The user's steps and the farm's answers, one at a time; false (with the failure recorded) when a
+// step's outcome is not the one written.
+//   open:P      the project's row opened (its job list, which asks for its batches)
+//   max:P       right-click → 提交 on one 3ds Max scene of P's disk; files:P on two files
+//   maya:P      the same on a Maya project's disk, then its sheet imported
+//   answer:N    the farm answers the N-th batch ask (from 0) with that project's batches now
+//   pick:NAME   the user chooses the batch NAME in the job window (by the arrow keys)
+//   gone:NAME   the farm no longer has the batch NAME (taken away by the farm's staff)
+//   add:NAME    新增批次, the name typed, 确定; the farm saves it and answers the batch change
+//   confirm:ID  确定 in the job window sends the job into batch ID; confirm:- sends nothing and
+//               says the project has no batch yet
+//   filter:…    the job list's batch filter offers 全部 and these batches
+//   known:…     the batch window checks new names against these batches
+void step(Window &win, const QString &line)
+{
+    const QString what = line.section(QLatin1Char(':'), 0, 0);
+    const QString arg = line.section(QLatin1Char(':'), 1);
+    const QByteArray where = line.toUtf8();
+    if (what == QLatin1String("open")) {
+        win.w.slotCheckProject(arg);
+    } else if (what == QLatin1String("max")) {
+        win.w.slotCommitJob_offline(win.record(arg), 55);
+    } else if (what == QLatin1String("files")) {
+        win.w.slotCommitJob_multi_offline(win.record(arg), {7, 8});
+    } else if (what == QLatin1String("maya")) {
+        win.w.slotCommitJob_offline(win.record(arg), 44);
+        Window::settle();
+        QVERIFY2(win.maya(), where.constData());
+        win.maya()->setFileChooser([](QWidget *) { return QStringLiteral(KORVANE_WORKBOOKS "/two_scenes.xlsx"); });
+        ModalAnswer answers({0});
+        win.maya()->on_m_pushButtonImportExcel_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!win.maya()->isImporting(), 10000);   // read on a thread of its own
+        QVERIFY2(answers.waitAnswered(1), where.constData());
+        QCOMPARE(win.maya()->jobParams().size(), 2);
+    } else if (what == QLatin1String("answer")) {
+        const QList<Asked> asks = win.requests(proto::project::kBatchQuery.cmd);
+        const int n = arg.toInt();
+        QVERIFY2(n < asks.size(), where.constData());
+        const QString projectNum = asks.at(n).body.value(s("project_seq_id")).toString();
+        win.reply(asks.at(n).sn, proto::project::kBatchQuery.cmd,
+                  {{s("status"), s("00")}, {s("project_seq_id"), projectNum}, {s("rows"), win.rowsOf(projectNum)}});
+    } else if (what == QLatin1String("pick")) {
+        // By the keys, as a user steps through the box.
+        auto *box = child<QComboBox>(win.jobPage(), "m_comboBoxBatch");
+        const int index = box->findText(arg);
+        QVERIFY2(index >= 0, where.constData());
+        while (box->currentIndex() != index) {
+            const int at = box->currentIndex();
+            QTest::keyClick(box, at > index ? Qt::Key_Up : Qt::Key_Down);
+            QVERIFY2(box->currentIndex() != at, where.constData());
+        }
+    } else if (what == QLatin1String("gone")) {
+        for (QList<Batch> &list : win.farm)
+            list.erase(std::remove_if(list.begin(), list.end(), [&arg](const Batch &b) { return b.name == arg; }), list.end());
+    } else if (what == QLatin1String("add")) {
+        auto *batchPage = win.w.findChild<FormBatchAdded *>();
+        Dialog *batchDialog = shellOf(batchPage);
+        // Driven through the window's own widgets: offscreen no other window stands in the way.
+        child<QPushButton>(win.jobPage(), "m_pushButtonAddBatch")->click();
+        QVERIFY2(batchDialog->isVisible(), where.constData());
+        child<QLineEdit>(batchPage, "m_lineEditBatch")->setText(arg);
+        ModalAnswer answers({0});
+        child<QPushButton>(batchPage, "m_pushButtonOK")->click();
+        Window::settle();
+        const QList<Asked> changes = win.requests(proto::project::kBatchChange.cmd);
+        QVERIFY2(!changes.isEmpty(), where.constData());
+        const QJsonObject added = changes.last().body.value(s("rows")).toArray().first().toObject();
+        QCOMPARE(added.value(s("batchName")).toString(), arg);
+        const QString projectNum = added.value(s("project_seq_id")).toString();
+        win.farm[projectNum].append({win.nextBatchId++, arg});
+        win.reply(changes.last().sn, proto::project::kBatchChange.cmd, {{s("status"), s("00")}, {s("rows"), win.rowsOf(projectNum)}});
+        // The batch window's wait ends with the answer: 保存成功！, answered, closes it.
+        QVERIFY2(answers.waitAnswered(1), where.constData());
+        QCOMPARE(answers.seen.first().text, s("保存成功！"));
+        QTRY_VERIFY_WITH_TIMEOUT(!batchDialog->isVisible(), 10000);
+    } else if (what == QLatin1String("confirm")) {
+        QWidget *page = win.jobPage();
+        const int before = win.commits().size();
+        ModalAnswer answers({0});
+        child<QPushButton>(page, page == win.maya() ? "m_pushButtonOK" : "m_pushButtonConfirm")->click();
+        Window::settle();
+        const QList<Asked> commits = win.commits();
+        if (arg == QLatin1String("-")) {
+            QVERIFY2(commits.size() == before,
+                     qPrintable(QStringLiteral("%1: sent into batch %2").arg(line, batchIdOf(commits.value(before)))));
+            QCOMPARE(answers.seen.size(), 1);
+            QCOMPARE(answers.seen.first().text, s("当前项目还没有批次，请新建批次！"));
+        } else {
+            QVERIFY2(commits.size() == before + 1, where.constData());
+            QVERIFY2(batchIdOf(commits.last()) == arg,
+                     qPrintable(QStringLiteral("%1: sent into batch %2").arg(line, batchIdOf(commits.last()))));
+            QCOMPARE(answers.seen.size(), 0);
+        }
+    } else if (what == QLatin1String("filter")) {
+        auto *box = child<QComboBox>(win.w.findChild<FormSearchOfflineOrders *>(), "m_comboBoxMyBatch");
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        QCOMPARE(items.join(QLatin1Char(',')), (QStringList{s("全部")} + arg.split(QLatin1Char(','))).join(QLatin1Char(',')));
+    } else if (what == QLatin1String("known")) {
+        QStringList names;
+        for (const RecvProjectBatch_c &b : win.w.findChild<FormBatchAdded *>()->batches())
+            names << b.name;
+        QCOMPARE(names.join(QLatin1Char(',')), arg);
+    } else {
+        QFAIL(where.constData());
+    }
+}
+
+} // namespace
+
+class tst_BatchAnswers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void batchCommittedInto_data();
+    void batchCommittedInto();
+};
+
+void tst_BatchAnswers::batchCommittedInto_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    // Asks are numbered as they go out: each opening of a project asks once, each job window once.
+    QTest::newRow("a second project's opening with its list held")
+        << QStringList{s("open:XM_A"), s("answer:0"), s("open:XM_B"), s("max:XM_B"), s("confirm:-"),
+                       s("answer:1"), s("confirm:-"), s("answer:2"), s("known:b1,b2"), s("confirm:222")};
+    QTest::newRow("several files, a second project's opening with its list held")
+        << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("pick:a1"), s("confirm:111111"),
+                       s("open:XM_B"), s("files:XM_B"), s("confirm:-"), s("answer:2"), s("answer:3"), s("confirm:222")};
+    QTest::newRow("a late answer of the project's own opening after the window's")
+        << QStringList{s("open:XM_B"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("answer:0"), s("confirm:221")};
+    QTest::newRow("a pick, then a later answer to the same ask")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("answer:1"),
+                       s("confirm:221")};
+    QTest::newRow("a pick the later answer no longer lists")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("gone:b1"), s("answer:1"),
+                       s("confirm:222")};
+    QTest::newRow("a batch added through the batch window")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("add:77"),
+                       s("confirm:900"), s("max:XM_B"), s("answer:2"), s("confirm:900")};
+    QTest::newRow("a batch added before the window's own list")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("add:77"), s("answer:1"), s("confirm:900")};
+    QTest::newRow("Maya: a late answer of the project's own opening after the window's")
+        << QStringList{s("open:XM20240228"), s("maya:XM20240228"), s("answer:1"), s("pick:m1"), s("answer:0"),
+                       s("confirm:301")};
+    QTest::newRow("Maya: another project's list held")
+        << QStringList{s("open:XM_A"), s("open:XM20240228"), s("maya:XM20240228"), s("answer:0"), s("confirm:-"),
+                       s("answer:1"), s("confirm:-"), s("answer:2"), s("confirm:302")};
+    QTest::newRow("Maya: a batch added, a pick, a later answer")
+        << QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("add:88"),
+                       s("pick:m2"), s("answer:1"), s("confirm:302")};
+    // Without a job window the job list's filter takes its opening's answer; an older one is dropped.
+    QTest::newRow("the job list's filter of the newest opening")
+        << QStringList{s("open:XM_A"), s("open:XM_B"), s("answer:1"), s("filter:b1,b2"), s("answer:0"),
+                       s("filter:b1,b2"), s("open:XM_A"), s("answer:2"), s("filter:a1,a2")};
+}
+
+void tst_BatchAnswers::batchCommittedInto()
+{
+    QFETCH(QStringList, steps);
+    Window win;
+    for (const QString &line : steps) {
+        step(win, line);
+        if (QTest::currentTestFailed())
+            return;
+        Window::settle();
+    }
+}
+
+QTEST_MAIN(tst_BatchAnswers)
+#include "tst_BatchAnswers.moc"
