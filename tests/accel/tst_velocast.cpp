@@ -7,6 +7,7 @@
 #include "CMui.h"
 #include "AccWinCodes.h"
 #include "CQzvException.h"
+#include "ReachableCopy.h"
 #include "Registry.h"
 #include "SquattedFolder.h"
 #include "TempEnv.h"
@@ -47,6 +48,7 @@ class TestVelocast : public QObject
     bool captureErrors = false; // stderr kept for the test instead of shown
     bool plainUser = false;     // programs run as the plain user (SquattedFolder.h), with plainEnv
     QProcessEnvironment plainEnv;
+    std::unique_ptr<squat::ReachableCopy> reachable; // what the plain user runs, and the libraries
 
     QProcessEnvironment environment() const
     {
@@ -65,7 +67,8 @@ class TestVelocast : public QObject
         p->setProcessEnvironment(environment());
         p->setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         if (plainUser)
-            p->start(QCoreApplication::applicationFilePath(), squat::asPlainUser(program, args));
+            p->start(QCoreApplication::applicationFilePath(),
+                     squat::asPlainUser(program, args, reachable ? reachable->libraryFolder() : QString()));
         else
             p->start(program, args);
         running << p;
@@ -158,6 +161,7 @@ private slots:
         daemon.waitForFinished(5000);
         qunsetenv("KORVANE_SOCKET_BASE");
         env.reset();
+        reachable.reset();
     }
 
     void switches_data();
@@ -628,15 +632,20 @@ void TestVelocast::plainUserMeetsAnotherUsersLock()
         QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
     recording = env->root() + QStringLiteral("/plain-recording.jsonl");
-    // The program folder, the registry, the data and config homes become the plain user's.
+    // The program folder, the registry, the data and config homes become the plain user's; the
+    // driver and the build's libraries are copied where that user can reach them.
     QVERIFY(squat::handToPlainUser(env->root()));
+    reachable = std::make_unique<squat::ReachableCopy>();
+    const QString fakedriver = reachable->program(bin("fakedriver"), &why);
+    QVERIFY2(!fakedriver.isEmpty(), qPrintable(why));
+    QVERIFY2(reachable->librariesOf(app + QStringLiteral("/Velocast"), &why), qPrintable(why));
     plainUser = true;
     plainEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     plainEnv.insert(QStringLiteral("KORVANE_SOCKET_BASE"), base.path());
     plainEnv.insert(QStringLiteral("HOME"), env->root());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder)); // where this test meets the programs' sockets
 
-    QProcess *driver = start(bin("fakedriver"), {QStringLiteral("--record"), recording});
+    QProcess *driver = start(fakedriver, {QStringLiteral("--record"), recording});
     QVERIFY(driver->waitForReadyRead(5000)); // "listening on ..."
     QVERIFY(driver->readAll().contains(QFile::encodeName(folder)));
     QProcess *v = velocast();
