@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -80,26 +81,54 @@ CAcceleratorUI::CommandLine CAcceleratorUI::ParseCommandLine(const QStringList &
 
 namespace {
 
-// The lock file, this user's own. What another user left under its name while the folder was
-// open to everyone (a file they may hold locked, a link) is removed first: the folder is this
-// user's alone by now, so nothing comes back. Never opened through a link. A plain user cannot
-// even open another user's 0600 file: that one goes too, but only from a folder checked (not
-// through a link) to be this user's private one.
-int openLockFile(const std::string &folder, const std::string &path)
+std::string lockFileProblem(const std::string &path, const std::string &what, int error)
+{
+    std::string text = path + ' ' + what + ": " + std::strerror(error);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+        text += " (it belongs to user " + std::to_string(st.st_uid) + ", mode " + mode + ')';
+    }
+    return text;
+}
+
+// The lock file, this user's own, mode 0600 whatever the umask, so that a second start of this
+// user can open it. What another user left under its name while the folder was open to everyone
+// (a file they may hold locked, a link) is removed first: the folder is this user's alone by now,
+// so nothing comes back. Never opened through a link. A plain user cannot even open another
+// user's 0600 file: that one goes too, but only from a folder checked (not through a link) to be
+// this user's private one, and only when it is another user's: one of this user's own that it
+// may not open can be the live lock of a running start. -1 with the reason in *why.
+int openLockFile(const std::string &folder, const std::string &path, std::string *why)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         const int error = errno;
-        if (fd < 0 && error != ELOOP && !(error == EACCES && platform::isPrivateFolder(folder)))
-            return -1;
         struct stat st;
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            return fd;
-        if (fd >= 0)
+        if (fd >= 0) {
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+                if ((st.st_mode & 07777) != 0600)
+                    ::fchmod(fd, 0600);
+                return fd;
+            }
             ::close(fd);
-        if (::unlink(path.c_str()) != 0)
+        } else if (error == EACCES) {
+            const bool anotherUsers = ::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid();
+            if (!anotherUsers || !platform::isPrivateFolder(folder)) {
+                *why = lockFileProblem(path, "cannot be opened", error);
+                return -1;
+            }
+        } else if (error != ELOOP) {
+            *why = lockFileProblem(path, "cannot be opened", error);
             return -1;
+        }
+        if (::unlink(path.c_str()) != 0) {
+            *why = lockFileProblem(path, "cannot be removed", errno);
+            return -1;
+        }
     }
+    *why = path + " came back each time it was removed";
     return -1;
 }
 
@@ -113,12 +142,16 @@ bool CAcceleratorUI::AcquireSingleInstance()
     if (folder.empty())
         return true;
     const std::string path = folder + "/Brannic-Accelerator-Exclusive.lock";
-    m_lockFd = openLockFile(folder, path);
+    m_lockFd = openLockFile(folder, path, &m_lockProblem);
     if (m_lockFd < 0)
         return false;
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(m_lockFd);
         m_lockFd = -1;
+        // Held: another start of this user runs. Anything else tells nothing of one.
+        if (error != EWOULDBLOCK)
+            m_lockProblem = lockFileProblem(path, "cannot be locked", error);
         return false;
     }
     return true;
@@ -155,7 +188,7 @@ bool CAcceleratorUI::RunFixDriver()
 bool CAcceleratorUI::InitInstanceGUI()
 {
     try {
-        if (!AcquireSingleInstance()) {
+        if (!AcquireSingleInstance() && m_lockProblem.empty()) {
             m_second = true;
             // A second start greets the first (unless hidden), asks it for the home window with
             // -show, and ends with 0.
@@ -175,6 +208,15 @@ bool CAcceleratorUI::InitInstanceGUI()
         CMeta::ReadLanguage();
         CMui::InitGlobal();
         CMui::SetLanguage(CMeta::Language());
+        if (!m_lockProblem.empty()) {
+            // Without its lock this start cannot tell whether another runs: it says why and ends.
+            std::fprintf(stderr, "velocast: cannot take the single-instance lock: %s\n", m_lockProblem.c_str());
+            CMui::LoadProductName();
+            CMui::ShowMessageBox(CMui::LoadString(206).arg(CMui::ProductName(), QString::fromStdString(m_lockProblem)),
+                                 CMui::MB_ICONERROR_);
+            m_exitCode = kExitStartFailed;
+            return false;
+        }
         if (!m_runtimeProblem.empty()) {
             // Said before anything else can end the start.
             std::fprintf(stderr, "velocast: no private runtime folder: %s\n", m_runtimeProblem.c_str());

@@ -59,6 +59,7 @@ private:
     int m_exitCode = 0;
     int m_lockFd = -1;
     std::string m_runtimeProblem; // why there is no private runtime folder; "" when there is one
+    std::string m_lockProblem;    // why the single-instance lock could not be had (not held by another start)
     bool m_second = false;
     bool m_started = false;
     bool m_reporting = false;

@@ -170,8 +170,14 @@ std::int64_t CTrayNotifyWnd::ShowHomeWindow()
 bool CTrayNotifyWnd::Send(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, std::int64_t *answer,
                           int timeoutMs)
 {
+    return SendTo(ServerPath(), message, wParam, lParam, answer, timeoutMs);
+}
+
+bool CTrayNotifyWnd::SendTo(const QString &server, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam,
+                            std::int64_t *answer, int timeoutMs)
+{
     QLocalSocket socket;
-    socket.connectToServer(ServerPath());
+    socket.connectToServer(server);
     if (!socket.waitForConnected(timeoutMs))
         return false;
     uchar m[kMessageSize];

@@ -48,6 +48,9 @@ public:
     // Sends one message and waits (bounded) for the answer; false when nobody answers.
     static bool Send(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, std::int64_t *answer,
                      int timeoutMs = 2000);
+    // The same to the hidden window listening at server (another user's copy, for a test run as root).
+    static bool SendTo(const QString &server, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam,
+                       std::int64_t *answer, int timeoutMs = 2000);
 
 signals:
     void destroyed_(); // the window object is going away

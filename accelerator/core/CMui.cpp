@@ -29,6 +29,8 @@ const Text kEnglish[] = {
     {204, "Not now, and do not offer it again"},
     {205, "%1 has no private folder for its sockets (%2): it starts without knowing whether it runs already, "
           "and cannot reach its driver, which listens in that folder."},
+    {206, "%1 cannot take its single-instance lock (%2), so it cannot tell whether it runs already: it does not "
+          "start."},
 };
 
 // Simplified Chinese.
@@ -47,6 +49,7 @@ const Text kChinese[] = {
     {204, "以后再说，且不再提示"},
     {205, "%1 没有仅本用户可用的套接字文件夹（%2）：启动时无法得知是否已在运行，"
           "也无法连接在该文件夹中监听的驱动。"},
+    {206, "%1 无法取得单实例锁（%2），无法得知是否已在运行：本次不启动。"},
 };
 
 struct Table

@@ -31,10 +31,11 @@ std::string runtimeFolder(std::string *why)
     if (why)
         why->clear();
     const char *xdg = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st;
     // The folder, a separator, the name and its NUL must fit sun_path.
     const bool fits = xdg && std::strlen(xdg) + 1 + kLongestRuntimeSocketName < sizeof(sockaddr_un::sun_path);
-    if (fits && xdg[0] == '/' && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode))
+    // Only a folder no one else may enter or write, as the client takes its runtime folder: one
+    // left open to everyone (or shared) may hold what another user put there under these names.
+    if (fits && xdg[0] == '/' && isPrivateFolder(xdg))
         return xdg;
     return privateSocketFolder("brannic", why);
 }

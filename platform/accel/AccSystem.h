@@ -14,9 +14,9 @@ std::string moduleFileName();
 
 // The longest socket name the accelerator makes in its runtime folder ("Brannic-Accelerator-Main").
 constexpr std::size_t kLongestRuntimeSocketName = 24;
-// $XDG_RUNTIME_DIR when it is an absolute folder short enough for every socket kept in it, else
-// /tmp/brannic-<uid> (the socket base of PrivateFolder.h in place of /tmp), private and this
-// user's own. A socket's name holds at most 107 bytes: a longer $XDG_RUNTIME_DIR would leave the
+// $XDG_RUNTIME_DIR when it is an absolute folder short enough for every socket kept in it and this
+// user's private one (isPrivateFolder of PrivateFolder.h), else /tmp/brannic-<uid> (the socket
+// base in place of /tmp), private and this user's own. A socket's name holds at most 107 bytes: a longer $XDG_RUNTIME_DIR would leave the
 // daemon and the tray unable to listen and every client unable to connect. "" with the reason in
 // *why when that folder cannot be had (another user made it first, or made a link or a file of
 // that name).

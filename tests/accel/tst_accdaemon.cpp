@@ -90,6 +90,8 @@ private slots:
     void interfacesNamedAfterTheDaemonsAdapters();
     void runtimeFolderLeavesRoomForEverySocket_data();
     void runtimeFolderLeavesRoomForEverySocket();
+    void runtimeFolderIsThisUsersPrivateOne_data();
+    void runtimeFolderIsThisUsersPrivateOne();
     void daemonAndClientMeetUnderALongRuntimeFolder();
     void anotherUsersListenerIsNoDriver_data();
     void anotherUsersListenerIsNoDriver();
@@ -211,11 +213,11 @@ void TestAccDaemon::interfacesNamedAfterTheDaemonsAdapters()
 }
 
 namespace {
-// A folder whose path has exactly `length` bytes, under base.
+// A runtime folder (mode 0700) whose path has exactly `length` bytes, under base.
 QString folderOfLength(const QString &base, int length)
 {
     const QString folder = base + QLatin1Char('/') + QString(length - base.size() - 1, QLatin1Char('r'));
-    return QDir().mkpath(folder) ? folder : QString();
+    return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0 ? folder : QString();
 }
 QString fallbackFolder()
 {
@@ -248,6 +250,52 @@ void TestAccDaemon::runtimeFolderLeavesRoomForEverySocket()
     QCOMPARE(chosen, kept ? folder : fallbackFolder());
     QVERIFY(chosen.size() + 1 + int(platform::acc::kLongestRuntimeSocketName) < int(sizeof(sockaddr_un::sun_path)));
     QCOMPARE(QString::fromStdString(platform::acc::driverSocketPath()), chosen + QStringLiteral("/BrannicAcc.sock"));
+}
+
+void TestAccDaemon::runtimeFolderIsThisUsersPrivateOne_data()
+{
+    QTest::addColumn<int>("kind"); // what $XDG_RUNTIME_DIR names
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("kept");
+    using K = squat::Kind;
+    QTest::newRow("its own, 0700") << int(K::OwnFolder0777) << 0700 << true;
+    QTest::newRow("its own, left open to everyone") << int(K::OwnFolder0777) << 0777 << false;
+    QTest::newRow("its own, others may enter") << int(K::OwnFolder0777) << 0755 << false;
+    QTest::newRow("another user's, shared") << int(K::OtherFolder0777) << 0777 << false;
+    QTest::newRow("another user's, 0700") << int(K::OtherFolder0700) << 0700 << false;
+    // A link is refused as the folders of the sockets are: whoever owns it may point it elsewhere.
+    QTest::newRow("a link to a private folder of its own") << int(K::LinkToFolder) << 0700 << false;
+}
+
+// The sockets (the driver's, the hidden window's) and the single-instance lock go only into a
+// runtime folder no one else may enter or write, as the client's runtime folder is taken; any
+// other is left as it is, and a private folder of this user's own is used instead.
+void TestAccDaemon::runtimeFolderIsThisUsersPrivateOne()
+{
+    QFETCH(int, kind);
+    QFETCH(int, mode);
+    QFETCH(bool, kept);
+    SQUAT_SKIP_WITHOUT_OTHER_USER(squat::needsOtherUser(squat::Kind(kind)));
+    squat::SocketBase base;
+    QVERIFY(base.isValid());
+    const QString folder = base.path() + QStringLiteral("/run");
+    QString why;
+    QVERIFY2(base.make(folder, squat::Kind(kind), &why), qPrintable(why));
+    const QString modeOf = kind == int(squat::Kind::LinkToFolder) ? base.target() : folder;
+    QCOMPARE(::chmod(QFile::encodeName(modeOf).constData(), mode_t(mode)), 0);
+    qputenv("XDG_RUNTIME_DIR", folder.toLocal8Bit());
+    qputenv("KORVANE_SOCKET_BASE", base.path().toLocal8Bit());
+    const QString own = base.path() + QStringLiteral("/brannic-%1").arg(::geteuid());
+    const QString chosen = QString::fromStdString(platform::acc::runtimeFolder());
+    const QString driver = QString::fromStdString(platform::acc::driverSocketPath());
+    qunsetenv("KORVANE_SOCKET_BASE");
+    QCOMPARE(chosen, kept ? folder : own);
+    QCOMPARE(driver, chosen + QStringLiteral("/BrannicAcc.sock"));
+    QCOMPARE(squat::modeOf(modeOf), mode); // left as it is
+    if (!kept) {
+        QCOMPARE(squat::modeOf(own), 0700);
+        QCOMPARE(squat::ownerOf(own), qint64(::geteuid()));
+    }
 }
 
 // The daemon and its client, both started under a runtime folder too long for a socket's name,

@@ -7,6 +7,7 @@
 #include "CMui.h"
 #include "AccWinCodes.h"
 #include "CQzvException.h"
+#include "ReachableCopy.h"
 #include "Registry.h"
 #include "SquattedFolder.h"
 #include "TempEnv.h"
@@ -22,6 +23,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +49,11 @@ class TestVelocast : public QObject
     bool captureErrors = false; // stderr kept for the test instead of shown
     bool plainUser = false;     // programs run as the plain user (SquattedFolder.h), with plainEnv
     QProcessEnvironment plainEnv;
+    std::unique_ptr<squat::ReachableCopy> reachable; // what the plain user runs, and the libraries
+    QString trayServer;        // the hidden window's socket when it is not this user's (the plain user's)
+    mode_t childUmask = 022;   // the umask the programs start with
+
+    QString tray() const { return trayServer.isEmpty() ? CTrayNotifyWnd::ServerPath() : trayServer; }
 
     QProcessEnvironment environment() const
     {
@@ -64,10 +71,13 @@ class TestVelocast : public QObject
         auto *p = new QProcess(this);
         p->setProcessEnvironment(environment());
         p->setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+        const mode_t umask = ::umask(childUmask); // the child takes it at its start
         if (plainUser)
-            p->start(QCoreApplication::applicationFilePath(), squat::asPlainUser(program, args));
+            p->start(QCoreApplication::applicationFilePath(),
+                     squat::asPlainUser(program, args, reachable ? reachable->libraryFolder() : QString()));
         else
             p->start(program, args);
+        ::umask(umask);
         running << p;
         return p;
     }
@@ -91,7 +101,7 @@ class TestVelocast : public QObject
     void closeAndWait(QProcess *velocast, int expected = 0)
     {
         std::int64_t answer = -1;
-        QVERIFY(CTrayNotifyWnd::Send(CTrayNotifyWnd::WM_CLOSE_, 0, 0, &answer));
+        QVERIFY(CTrayNotifyWnd::SendTo(tray(), CTrayNotifyWnd::WM_CLOSE_, 0, 0, &answer));
         QVERIFY(velocast->waitForFinished(10000));
         QCOMPARE(velocast->exitCode(), expected);
     }
@@ -102,7 +112,7 @@ class TestVelocast : public QObject
             return p;
         QElapsedTimer t;
         t.start();
-        while (!QFile::exists(CTrayNotifyWnd::ServerPath()) && p->state() == QProcess::Running && t.elapsed() < 30000)
+        while (!QFile::exists(tray()) && p->state() == QProcess::Running && t.elapsed() < 30000)
             QTest::qWait(20);
         return p;
     }
@@ -113,6 +123,8 @@ private slots:
         captureErrors = false;
         plainUser = false;
         plainEnv.clear();
+        trayServer.clear();
+        childUmask = 022;
         env = std::make_unique<TempEnv>();
         const QString run = env->root() + QStringLiteral("/run");
         QDir().mkpath(run);
@@ -158,6 +170,7 @@ private slots:
         daemon.waitForFinished(5000);
         qunsetenv("KORVANE_SOCKET_BASE");
         env.reset();
+        reachable.reset();
     }
 
     void switches_data();
@@ -583,42 +596,77 @@ void TestVelocast::lockHeldByAnotherUserInItsOwnFolder()
     closeAndWait(v);
 }
 
+namespace {
+enum class LockHolder { AnotherUser, FirstStart };
+enum class Outcome {
+    TakenInFolder,   // the other user's file goes and Velocast runs as the first, there
+    OwnPrivateFolder, // the folder is left as it is; Velocast runs from <socket base>/brannic-<uid>
+    SecondStart,     // the first start of this user runs on and the second ends with 0
+    SaysWhy,         // the second cannot open the first's lock: it says why and ends with 1
+};
+} // namespace
+
 void TestVelocast::plainUserMeetsAnotherUsersLock_data()
 {
     QTest::addColumn<bool>("underSocketBase"); // the runtime folder is <socket base>/brannic-<uid>, else $XDG_RUNTIME_DIR
+    QTest::addColumn<bool>("shared");          // the folder is another user's, open to everyone, else the plain user's
     QTest::addColumn<bool>("closed");          // the folder is made 0700 before anything starts
-    QTest::addColumn<bool>("taken");           // the lock becomes the plain user's and Velocast runs
-    QTest::newRow("under the socket base, made private by the start") << true << false << true;
-    QTest::newRow("its own runtime folder, private") << false << true << true;
-    QTest::newRow("its own runtime folder still open to everyone") << false << false << false;
+    QTest::addColumn<int>("holder");           // who holds the lock file there
+    QTest::addColumn<int>("mask");             // the umask of the plain user's starts
+    QTest::addColumn<int>("lockMode");         // the first start's lock file is given this mode, -1 left
+    QTest::addColumn<int>("outcome");
+    const int other = int(LockHolder::AnotherUser), first = int(LockHolder::FirstStart);
+    QTest::newRow("under the socket base, made private by the start")
+        << true << false << false << other << 022 << -1 << int(Outcome::TakenInFolder);
+    QTest::newRow("its own runtime folder, private") << false << false << true << other << 022 << -1 << int(Outcome::TakenInFolder);
+    QTest::newRow("its own runtime folder still open to everyone")
+        << false << false << false << other << 022 << -1 << int(Outcome::OwnPrivateFolder);
+    QTest::newRow("a runtime folder shared with another user")
+        << false << true << false << other << 022 << -1 << int(Outcome::OwnPrivateFolder);
+    QTest::newRow("its own live lock, both starts under umask 0277")
+        << false << false << true << first << 0277 << -1 << int(Outcome::SecondStart);
+    QTest::newRow("its own live lock it may not open") << false << false << true << first << 022 << 0 << int(Outcome::SaysWhy);
 }
 
 // As a plain user Velocast cannot even open the 0600 lock file another user left, locked, in its
 // runtime folder while that was open to everyone. From a folder that is this user's alone the
-// file goes and Velocast starts as the first; from a folder open to everyone the other user's
-// file stays.
+// file goes and Velocast starts as the first; a runtime folder open to everyone, or another
+// user's, is left as it is and Velocast runs from a private folder of its own, the driver and the
+// hidden window with it. This user's own lock is never removed: held by a first start, a second
+// start made under a umask that leaves no write bit is a second start; one that cannot open it at
+// all says why and ends, never beside the first.
 void TestVelocast::plainUserMeetsAnotherUsersLock()
 {
     QFETCH(bool, underSocketBase);
+    QFETCH(bool, shared);
     QFETCH(bool, closed);
-    QFETCH(bool, taken);
+    QFETCH(int, holder);
+    QFETCH(int, mask);
+    QFETCH(int, lockMode);
+    QFETCH(int, outcome);
     SQUAT_SKIP_WITHOUT_OTHER_USER(true);
     squat::SocketBase base;
     QVERIFY(base.isValid());
-    const QString folder = base.path() + QString::fromLatin1(underSocketBase ? "/brannic-%1" : "/run-%1").arg(squat::kPlainUid);
+    const QString own = base.path() + QStringLiteral("/brannic-%1").arg(squat::kPlainUid);
+    const QString folder = underSocketBase ? own
+                           : base.path() + QString::fromLatin1(shared ? "/shared-%1" : "/run-%1").arg(squat::kPlainUid);
     QString why;
-    QVERIFY2(base.make(folder, squat::Kind::PlainUsersFolder0777, &why), qPrintable(why));
+    QVERIFY2(base.make(folder, shared ? squat::Kind::OtherFolder0777 : squat::Kind::PlainUsersFolder0777, &why), qPrintable(why));
     const QString lock = folder + QStringLiteral("/Brannic-Accelerator-Exclusive.lock");
     const QByteArray native = QFile::encodeName(lock);
-    const squat::HeldByAnotherProcess holder(true, [&native] {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        return fd >= 0 && ::fchmod(fd, 0600) == 0 && ::flock(fd, LOCK_EX) == 0;
-    });
-    QVERIFY2(holder.ready(), "the other user's process did not lock the file");
-    QCOMPARE(squat::ownerOf(lock), qint64(squat::kOtherUid));
-    QCOMPARE(squat::modeOf(lock), 0600);
+    std::unique_ptr<squat::HeldByAnotherProcess> holderProcess;
+    if (holder == int(LockHolder::AnotherUser)) {
+        holderProcess = std::make_unique<squat::HeldByAnotherProcess>(true, [&native] {
+            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            return fd >= 0 && ::fchmod(fd, 0600) == 0 && ::flock(fd, LOCK_EX) == 0;
+        });
+        QVERIFY2(holderProcess->ready(), "the other user's process did not lock the file");
+        QCOMPARE(squat::ownerOf(lock), qint64(squat::kOtherUid));
+        QCOMPARE(squat::modeOf(lock), 0600);
+    }
     if (closed)
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    const int folderMode = squat::modeOf(folder);
 
     // The plain user's runtime folder: one too long for its sockets sends it under the socket base.
     QString runtime = folder;
@@ -627,29 +675,67 @@ void TestVelocast::plainUserMeetsAnotherUsersLock()
         QVERIFY(QDir().mkpath(runtime));
         QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
+    // Where the programs' sockets and the lock are to be.
+    const QString used = outcome == int(Outcome::OwnPrivateFolder) ? own : folder;
     recording = env->root() + QStringLiteral("/plain-recording.jsonl");
-    // The program folder, the registry, the data and config homes become the plain user's.
+    // The program folder, the registry, the data and config homes become the plain user's; the
+    // driver and the build's libraries are copied where that user can reach them.
     QVERIFY(squat::handToPlainUser(env->root()));
+    reachable = std::make_unique<squat::ReachableCopy>();
+    const QString fakedriver = reachable->program(bin("fakedriver"), &why);
+    QVERIFY2(!fakedriver.isEmpty(), qPrintable(why));
+    QVERIFY2(reachable->librariesOf(app + QStringLiteral("/Velocast"), &why), qPrintable(why));
     plainUser = true;
     plainEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     plainEnv.insert(QStringLiteral("KORVANE_SOCKET_BASE"), base.path());
     plainEnv.insert(QStringLiteral("HOME"), env->root());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder)); // where this test meets the programs' sockets
+    trayServer = used + QLatin1Char('/') + QLatin1String(CTrayNotifyWnd::kServerName);
+    childUmask = mode_t(mask);
 
-    QProcess *driver = start(bin("fakedriver"), {QStringLiteral("--record"), recording});
+    QProcess *driver = start(fakedriver, {QStringLiteral("--record"), recording});
     QVERIFY(driver->waitForReadyRead(5000)); // "listening on ..."
-    QVERIFY(driver->readAll().contains(QFile::encodeName(folder)));
+    const QByteArray listening = driver->readAll();
     QProcess *v = velocast();
-    if (taken) {
-        QVERIFY2(v->state() == QProcess::Running, qPrintable(QStringLiteral("Velocast ended with %1").arg(v->exitCode())));
+    QVERIFY2(v->state() == QProcess::Running, qPrintable(QStringLiteral("Velocast ended with %1").arg(v->exitCode())));
+    QVERIFY2(listening.contains(QFile::encodeName(used)), listening.constData());
+    if (holder == int(LockHolder::FirstStart)) {
+        struct stat before;
+        QCOMPARE(::lstat(native.constData(), &before), 0);
+        QCOMPARE(qint64(before.st_uid), qint64(squat::kPlainUid));
+        if (lockMode >= 0)
+            QCOMPARE(::chmod(native.constData(), mode_t(lockMode)), 0);
+        captureErrors = true;
+        QProcess *second = start(app + QStringLiteral("/Velocast"), {QStringLiteral("-h")});
+        captureErrors = false;
+        QVERIFY(second->waitForFinished(30000));
+        const QByteArray said = second->readAllStandardError();
+        struct stat after;
+        QCOMPARE(::lstat(native.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino); // the first's lock, never removed
+        QVERIFY2(v->state() == QProcess::Running, "the first start ended");
+        if (outcome == int(Outcome::SecondStart)) {
+            QVERIFY2(second->exitCode() == 0, said.constData());
+        } else {
+            QCOMPARE(second->exitCode(), CAcceleratorUI::kExitStartFailed);
+            QVERIFY2(said.contains("cannot take the single-instance lock: " + native), said.constData());
+            QVERIFY2(said.contains(QByteArray("belongs to user ") + QByteArray::number(squat::kPlainUid)), said.constData());
+            QFile boxFile(env->root() + QStringLiteral("/boxes.txt"));
+            const QString boxes = boxFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxFile.readAll()) : QString();
+            QVERIFY2(boxes.contains(lock), qPrintable(boxes));
+        }
+    } else if (outcome == int(Outcome::TakenInFolder)) {
         QCOMPARE(squat::ownerOf(lock), qint64(squat::kPlainUid));
         QCOMPARE(squat::modeOf(folder), 0700);
-        closeAndWait(v);
-        QVERIFY(!recorded().isEmpty()); // it had its driver
     } else {
+        // Nothing of the other user's is touched; the lock is in a private folder of its own.
         QCOMPARE(squat::ownerOf(lock), qint64(squat::kOtherUid));
-        QCOMPARE(squat::modeOf(folder), 0777);
+        QCOMPARE(squat::modeOf(lock), 0600);
+        QCOMPARE(squat::modeOf(folder), folderMode);
+        QCOMPARE(squat::modeOf(own), 0700);
+        QCOMPARE(squat::ownerOf(own + QStringLiteral("/Brannic-Accelerator-Exclusive.lock")), qint64(squat::kPlainUid));
     }
+    closeAndWait(v);
+    QVERIFY(!recorded().isEmpty()); // it had its driver
 }
 
 int main(int argc, char **argv)

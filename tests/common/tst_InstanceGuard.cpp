@@ -2,6 +2,7 @@
 // "--probe <name>" or "--serve <name>" (as the plain user too), is the other client.
 
 #include "InstanceGuard.h"
+#include "ReachableCopy.h"
 #include "SquattedFolder.h"
 
 #include <QCoreApplication>
@@ -144,18 +145,32 @@ private slots:
     void busyClientKeepsItsName();
 
 private:
-    // plainUser: the other client runs as the plain user (see SquattedFolder.h).
+    // plainUser: the other client runs as the plain user (see SquattedFolder.h), from the copy of
+    // this program that reachablePlainCopy() made.
     int runProbe(const QString &name, bool plainUser = false);
     bool startServer(QProcess &server, const QString &name, bool plainUser = false, QString *problem = nullptr);
+    QStringList childArguments(const char *role, const QString &name, bool plainUser) const;
+    // A copy of this program the plain user can run; false with the reason in *why.
+    bool reachablePlainCopy(QString *why);
+
+    std::unique_ptr<squat::ReachableCopy> m_reachable;
+    QString m_plainCopy;
 };
 
-namespace {
-QStringList childArguments(const char *role, const QString &name, bool plainUser)
+bool tst_InstanceGuard::reachablePlainCopy(QString *why)
+{
+    if (!m_plainCopy.isEmpty())
+        return true;
+    m_reachable = std::make_unique<squat::ReachableCopy>();
+    m_plainCopy = m_reachable->program(QCoreApplication::applicationFilePath(), why);
+    return !m_plainCopy.isEmpty();
+}
+
+QStringList tst_InstanceGuard::childArguments(const char *role, const QString &name, bool plainUser) const
 {
     const QStringList arguments{QLatin1String(role), name};
-    return plainUser ? squat::asPlainUser(QCoreApplication::applicationFilePath(), arguments) : arguments;
+    return plainUser ? squat::asPlainUser(m_plainCopy, arguments, m_reachable->libraryFolder()) : arguments;
 }
-} // namespace
 
 int tst_InstanceGuard::runProbe(const QString &name, bool plainUser)
 {
@@ -436,10 +451,11 @@ void tst_InstanceGuard::plainUserMeetsAnotherUsersListener()
 {
     QFETCH(bool, closed);
     SQUAT_SKIP_WITHOUT_OTHER_USER(true);
+    QString why;
+    QVERIFY2(reachablePlainCopy(&why), qPrintable(why));
     squat::SocketBase base;
     QVERIFY(base.isValid());
     const QString folder = base.path() + QStringLiteral("/korvane-%1").arg(squat::kPlainUid);
-    QString why;
     QVERIFY2(base.make(folder, squat::Kind::PlainUsersFolder0777, &why), qPrintable(why));
     const QString name = folder + QLatin1Char('/') + InstanceGuard::socketName();
     const QByteArray path = QFile::encodeName(name);

@@ -17,8 +17,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -81,10 +83,16 @@ inline bool becomeOtherUser()
 }
 
 // The arguments that start this test program as a launcher of program, run as the plain user in
-// the launcher's place (same process, so that it can be signalled and waited for).
-inline QStringList asPlainUser(const QString &program, const QStringList &arguments)
+// the launcher's place (same process, so that it can be signalled and waited for). The program must
+// lie where that user can reach it, and so must the libraries it loads: libraryFolder (see
+// ReachableCopy.h) comes first on its library path.
+inline QStringList asPlainUser(const QString &program, const QStringList &arguments,
+                               const QString &libraryFolder = QString())
 {
-    return QStringList{QStringLiteral("--as-plain-user"), program} + arguments;
+    QStringList launcher{QStringLiteral("--as-plain-user")};
+    if (!libraryFolder.isEmpty())
+        launcher << QStringLiteral("--library-path") << libraryFolder;
+    return launcher << program << arguments;
 }
 
 // First thing in main() of a test that uses asPlainUser(): when asked, becomes the plain user and
@@ -93,12 +101,20 @@ inline void runAsPlainUserIfAsked(int argc, char **argv)
 {
     if (argc < 3 || std::strcmp(argv[1], "--as-plain-user") != 0)
         return;
+    int first = 2;
+    if (argc >= 5 && std::strcmp(argv[2], "--library-path") == 0) {
+        // Only for the program: this launcher keeps the libraries it was started with.
+        const char *old = std::getenv("LD_LIBRARY_PATH");
+        const std::string path = std::string(argv[3]) + (old && *old ? std::string(":") + old : std::string());
+        ::setenv("LD_LIBRARY_PATH", path.c_str(), 1);
+        first = 4;
+    }
     if (!becomeUser(kPlainUid, kPlainGid)) {
         std::fprintf(stderr, "cannot become uid %u: %s\n", unsigned(kPlainUid), std::strerror(errno));
         ::_exit(126);
     }
-    ::execv(argv[2], argv + 2);
-    std::fprintf(stderr, "cannot run %s as uid %u: %s\n", argv[2], unsigned(kPlainUid), std::strerror(errno));
+    ::execv(argv[first], argv + first);
+    std::fprintf(stderr, "cannot run %s as uid %u: %s\n", argv[first], unsigned(kPlainUid), std::strerror(errno));
     ::_exit(126);
 }
 
