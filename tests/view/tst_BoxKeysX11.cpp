@@ -8,23 +8,34 @@
 // keys typed through the server land where they show; and what the user types stays when an
 // answer the window waited for (the job window's batch list, the login window's saved login)
 // lands meanwhile, or when an order is created while the letters go into the order list's
-// search box.
+// search box; and a box or window opened over a modal window (the batch window over a job window,
+// the 取消扣费 failure over its charge box, a chooser over its window) takes the clicks and the
+// keys while the window below is veiled, each veil as the framework blocks.
 
 #include "ClientRoot.h"
 #include "CtrlMainWindow.h"
 #include "DataBase.h"
 #include "Form.h"
+#include "FormBatchAdded.h"
+#include "FormCancelOrderCharge.h"
+#include "FormCreateMayaProjectJob.h"
 #include "FormCreateProjectJob.h"
 #include "FormDelOrderRecord.h"
 #include "FormFloatMessage.h"
+#include "FormLoginByOtherMsg.h"
+#include "FormMySettings.h"
 #include "FormOrderList_online.h"
+#include "FormUploadProjectFile.h"
 #include "LineEditPageNum.h"
 #include "LoginDlg.h"
+#include "MainWindowRoadRig.h"
 #include "MyLineEdit.h"
 #include "OrderListModel.h"
 #include "ModalAnswer.h"
 #include "OperatorWindowRig.h"
 #include "PackageHead.h"
+#include "ProjectMode.h"
+#include "SharedDialogs.h"
 #include "StandingBoxes.h"
 #include "TempEnv.h"
 #include "XvfbServer.h"
@@ -34,7 +45,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPropertyAnimation>
@@ -316,6 +329,84 @@ bool focusReachesUnseen(xcb_window_t window)
     return false;
 }
 
+// Whether the framework hands the shell a press, whatever covers its page: it holds back those on
+// a window that a modal window blocks. A press on the title bar (passed on by a veil) starts a drag
+// only when it reaches the shell.
+bool takesPresses(Dialog *shell)
+{
+    auto *title = shell->findChild<QWidget *>(QStringLiteral("titleLabel"));
+    if (!title || !shell->windowHandle())
+        return false;
+    const QPoint at = title->mapTo(shell, title->rect().center());
+    QTest::mousePress(shell->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    const bool reached = shell->isDragging();
+    QTest::mouseRelease(shell->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    return reached;
+}
+
+// Each shell shown whose veil does not say what the framework does with the user's presses.
+QString veilsUnlikeTheFramework(const QList<Dialog *> &shells)
+{
+    QStringList wrong;
+    for (Dialog *shell : shells) {
+        if (!shell || !shell->isVisible() || !shell->isWindow())
+            continue;
+        const bool takes = takesPresses(shell);
+        if (shell->isVeiled() == takes)
+            wrong << QStringLiteral("%1 is %2 and %3 presses").arg(shell->windowTitle(), shell->isVeiled() ? s("veiled") : s("unveiled"),
+                                                                  takes ? s("takes") : s("takes no"));
+    }
+    return wrong.join(QStringLiteral("; "));
+}
+
+// The texts a window shows: its title, its labels and its message.
+bool windowShows(const QWidget *window, const QString &fragment)
+{
+    if (window->windowTitle().contains(fragment))
+        return true;
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->window() == window && label->text().contains(fragment))
+            return true;
+    }
+    for (const QTextBrowser *text : window->findChildren<QTextBrowser *>()) {
+        if (text->window() == window && text->toPlainText().contains(fragment))
+            return true;
+    }
+    return false;
+}
+
+// The operator's window with the builders of every link, so that what it asks for is seen as the
+// frames the business link sends; a 3ds Max project and a Maya one.
+struct OperatorRoad
+{
+    OperatorRoad()
+    {
+        roadrig::startWork(w, partners, 5);
+        const auto project = [](const char *number, const char *name, int renderType) {
+            return QJsonObject{{s("PROJECT_SEQ_ID"), s(number)}, {s("PROJECT_NAME"), s(name)}, {s("RENDER_TYPE"), renderType},
+                               {s("STATUS"), 1}, {s("MAX_MACHINE"), 20}};
+        };
+        const QJsonArray rows{project("P1", "城市", 2), project("XM20240228", "海底世界", 1)};
+        partners.tables.getProjectTable()->parseProjectList(
+            QJsonObject{{s("targetId"), s("-1")}, {s("total"), 2}, {s("page"), 1}, {s("rows"), rows}});
+    }
+    RecvProjectList_c project(const char *number) { return partners.tables.getProjectTable()->getProject(s(number)); }
+    TempEnv env;
+    roadrig::Partners partners{env.root() + QStringLiteral("/road.db")};
+    MainWindow w;
+};
+
+// The rows of the batch change the builder sent.
+QJsonArray batchChanges(const roadrig::SentSpy &sent)
+{
+    QJsonArray rows;
+    for (const QByteArray &body : roadrig::bodiesOf(roadrig::sentRequests(sent), 247, 850)) {
+        for (const QJsonValue &row : QJsonDocument::fromJson(body).object().value(s("rows")).toArray())
+            rows << row;
+    }
+    return rows;
+}
+
 } // namespace
 
 class tst_BoxKeysX11 : public QObject
@@ -341,6 +432,8 @@ private slots:
     void aCornerNoticeClosedByAClickGivesTheKeysBack();
     void aBoxArrivingAsTheUserLeavesForAnotherProgram_data();
     void aBoxArrivingAsTheUserLeavesForAnotherProgram();
+    void aModalBoxOverAModalWindowTakesTheInput_data();
+    void aModalBoxOverAModalWindowTakesTheInput();
 
 private:
     // The operator's window with the farm's question standing and the job window opened beside it.
@@ -354,6 +447,20 @@ private:
         QString focus() const { return focusText({{QStringLiteral("the job window"), job}, {QStringLiteral("the question"), question}}); }
     };
     void openJobBesideQuestion(Standing &st);
+    // How the box in front of a modal window is used: the window below, a text it shows, the
+    // field typed in and what is typed, the button clicked, the folder a chooser is in when the
+    // user types, whether the box stands after its button (waiting for the farm).
+    struct FrontUse
+    {
+        Dialog *below;
+        QString shows;
+        QString field;
+        QString typed;
+        QString button;
+        QString folder;
+        bool stays;
+    };
+    void useTheBoxInFront(QWidget *front, const FrontUse &use);
 };
 
 void tst_BoxKeysX11::initTestCase()
@@ -855,6 +962,290 @@ void tst_BoxKeysX11::aBoxArrivingAsTheUserLeavesForAnotherProgram()
     QVERIFY(typeLetter('c'));
     QTRY_COMPARE_WITH_TIMEOUT(other.keysGot(), 1, 10000);
     QCOMPARE(field->text(), QString());
+}
+
+void tst_BoxKeysX11::aModalBoxOverAModalWindowTakesTheInput_data()
+{
+    // The modal window the user has open ("max job", "maya job": the job windows; "batch": the
+    // batch window over the Max job window, a name sent from it; "job charge", "sub-job charge":
+    // the 取消扣费 boxes; "upload": the project upload window; "settings": the login window's
+    // settings box), what opens over it and how ("batch": 新增批次 clicked; "message": 确定 clicked,
+    // no batch listed; "workbook": 浏览 clicked on a workbook that cannot be read; "chooser": 浏览
+    // clicked, the workbook chooser or the settings' window-modal folder chooser; "saved": the farm
+    // saved the batch; "failure": the farm's charge query failed; "override": the farm asks whether
+    // a file is replaced; "elsewhere": the account logged in elsewhere), a text it shows, the field
+    // typed in and what is typed, and the button clicked ("open": the chooser's Open or Choose;
+    // "page": the page's one button).
+    QTest::addColumn<QString>("below");
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<QString>("shows");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    const QString digits = s("123456789012345");
+    const QString none;
+    QTest::newRow("the batch window over the Max job window, 确定")
+        << s("max job") << s("batch") << s("已有批次") << s("m_lineEditBatch") << digits << s("m_pushButtonOK");
+    QTest::newRow("the batch window over the Maya job window, 确定")
+        << s("maya job") << s("batch") << s("已有批次") << s("m_lineEditBatch") << digits << s("m_pushButtonOK");
+    QTest::newRow("the batch window over the Max job window, 取消")
+        << s("max job") << s("batch") << s("已有批次") << s("m_lineEditBatch") << s("42") << s("m_pushButtonCancel");
+    QTest::newRow("the batch window's save answer over it") << s("batch") << s("saved") << s("保存成功！") << none << none << s("btn0");
+    QTest::newRow("a message of the Max job window over it") << s("max job") << s("message") << none << none << none << s("btn0");
+    QTest::newRow("the Maya job window's workbook error over it")
+        << s("maya job") << s("workbook") << s("无法读取所选的Excel文件！") << none << none << s("btn0");
+    QTest::newRow("the Maya job window's workbook chooser over it")
+        << s("maya job") << s("chooser") << s("导入Excel文件参数") << s("fileNameEdit") << s("scenes.xlsx") << s("open");
+    QTest::newRow("the 取消扣费 failure over the job charge box")
+        << s("job charge") << s("failure") << s("获取取消扣费信息失败") << none << none << s("btn0");
+    QTest::newRow("the 取消扣费 failure over the sub-job charge box")
+        << s("sub-job charge") << s("failure") << s("获取取消扣费信息失败") << none << none << s("btn0");
+    QTest::newRow("the main window's 替换 question over the upload window")
+        << s("upload") << s("override") << s("此位置已经存在名称为") << none << none << s("btn0");
+    QTest::newRow("the login window's logged-in-elsewhere notice over the Max job window")
+        << s("max job") << s("elsewhere") << s("您的账户在另一地点登录") << none << none << s("page");
+    QTest::newRow("the settings' window-modal folder chooser over the settings box")
+        << s("settings") << s("chooser") << s("选择目录") << s("fileNameEdit") << s("picked") << s("open");
+}
+
+// A modal box or window the user, or the farm, opens over a modal window of the client: the one
+// in front is unveiled and takes the keys, the clicks and the text typed, and its button goes its
+// way (the batch window's 确定 sends the batch change with the typed name); the window below is
+// veiled while it stands and has the keys back when it goes. Every veil shows what the framework
+// blocks.
+void tst_BoxKeysX11::aModalBoxOverAModalWindowTakesTheInput()
+{
+    QFETCH(QString, below);
+    QFETCH(QString, front);
+    QFETCH(QString, shows);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    OperatorRoad road;
+    road.w.setGeometry(QRect(60, 40, 1160, 720));
+    road.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&road.w));
+    roadrig::SentSpy sent(&road.partners.send);
+    // The login window's own dialogs; it is hidden once the user has logged in.
+    QWidget loginWindow;
+    loginWindow.setGeometry(QRect(300, 200, 420, 320));
+    SharedDialogs shared(&loginWindow);
+    auto *batchPage = road.w.findChild<FormBatchAdded *>();
+    QPointer<Dialog> batchWindow = shellOf(batchPage);
+    QVERIFY(batchWindow);
+    // Where a chooser is when the user types (the user has gone there): a folder, a workbook.
+    const QString folder = road.env.root() + QStringLiteral("/chosen");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/picked")));
+    roadrig::touch(folder + QStringLiteral("/scenes.xlsx"));
+
+    // The window below, as the user opens it.
+    QPointer<Dialog> lower;
+    QString project = s("P1");
+    if (below == QLatin1String("max job") || below == QLatin1String("batch")) {
+        road.w.slotCommitJob_offline(road.project("P1"), 55);
+        lower = shellOf(road.w.findChild<FormCreateProjectJob *>());
+    } else if (below == QLatin1String("maya job")) {
+        project = s("XM20240228");
+        road.w.slotCommitJob_offline(road.project("XM20240228"), 44);
+        FormCreateMayaProjectJob *page = road.w.projectMode()->mayaJobWindow();
+        QVERIFY(page);
+        if (front == QLatin1String("workbook"))
+            page->setFileChooser([](QWidget *) { return QStringLiteral("/nonexistent/scenes.xlsx"); });
+        lower = shellOf(page);
+    } else if (below == QLatin1String("job charge") || below == QLatin1String("sub-job charge")) {
+        const bool subJob = below == QLatin1String("sub-job charge");
+        if (subJob)
+            road.w.slotShowDialog_SubJobCancelCharge(0, QString(), false);
+        else
+            road.w.slotShowDialog_JobCancelCharge(0, QString(), false);
+        for (FormCancelOrderCharge *page : road.w.findChildren<FormCancelOrderCharge *>()) {
+            if ((page->role() == FormCancelOrderCharge::Role::SubJob) == subJob)
+                lower = shellOf(page);
+        }
+    } else if (below == QLatin1String("upload")) {
+        road.w.slotShowDialog_UploadProjectFile();
+        lower = shellOf(road.w.findChild<FormUploadProjectFile *>());
+    } else if (below == QLatin1String("settings")) {
+        shared.showSettings();
+        lower = shared.settingsDialog();
+    }
+    QVERIFY(lower && lower->isVisible() && lower->isModal());
+    settle(lower);
+    if (below == QLatin1String("batch")) {
+        lower->findChild<QPushButton *>(QStringLiteral("m_pushButtonAddBatch"))->click();
+        lower = batchWindow;
+        QVERIFY(lower->isVisible());
+        batchPage->findChild<QLineEdit *>(QStringLiteral("m_lineEditBatch"))->setText(s("77"));
+        batchPage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(batchChanges(sent).size(), 1, 10000);
+        settle(lower);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(lower), 10000);
+    QPointer<Dialog> jobWindow = shellOf(road.w.findChild<FormCreateProjectJob *>());
+    QSignalSpy stopJobTimer(&road.w, &MainWindow::signalStopJobCancelChargeTimer);
+    QSignalSpy stopSubJobTimer(&road.w, &MainWindow::signalStopSubJobCancelChargeTimer);
+    QSignalSpy overrideAsked(&road.w, &MainWindow::signalUploadProjectFile_DoOverride);
+    const int changesBefore = batchChanges(sent).size();
+
+    FrontUse use{lower, shows, field, typed, button, front == QLatin1String("chooser") ? folder : QString(),
+                 front == QLatin1String("batch") && button == QLatin1String("m_pushButtonOK")};
+    // The box in front is used once it is the modal window in front, also inside the loop of a
+    // box that waits for its answer.
+    QPointer<QWidget> shown;
+    bool started = false;
+    bool used = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (started || !modal || modal == lower || !modal->isVisible())
+            return;
+        started = true;
+        poll.stop();
+        shown = modal;
+        const auto done = qScopeGuard([&] {
+            used = true;
+            // A broken row ends the box, so that a loop waiting for it ends too.
+            if (QTest::currentTestFailed() && shown && shown->isVisible())
+                shown->hide();
+        });
+        useTheBoxInFront(shown, use);
+    });
+    poll.start();
+    // What opens over it, as the user or the farm opens it.
+    if (front == QLatin1String("batch")) {
+        clickInto(lower->findChild<QPushButton *>(QStringLiteral("m_pushButtonAddBatch")));
+    } else if (front == QLatin1String("message")) {
+        clickInto(lower->findChild<QPushButton *>(QStringLiteral("m_pushButtonConfirm")));
+    } else if (front == QLatin1String("workbook") || (front == QLatin1String("chooser") && below == QLatin1String("maya job"))) {
+        clickInto(lower->findChild<QPushButton *>(QStringLiteral("m_pushButtonImportExcel")));
+    } else if (front == QLatin1String("chooser")) {
+        clickInto(lower->findChild<QPushButton *>(QStringLiteral("pB_OpenFolder")));
+    } else if (front == QLatin1String("saved")) {
+        road.w.slotRecvProjectData(
+            buildReplyPacket(0, 0, 247, 850, 0, 0, R"({"rows":[{"id":9,"name":"b2"},{"id":10,"name":"77"}],"status":"00"})"));
+    } else if (front == QLatin1String("failure")) {
+        if (below == QLatin1String("sub-job charge"))
+            road.w.slotShowDialog_SubJobCancelCharge(-1, s("超时"), true);
+        else
+            road.w.slotShowDialog_JobCancelCharge(-1, s("超时"), true);
+    } else if (front == QLatin1String("override")) {
+        road.w.slotShowDialogAskOverride(s("scene.max"), 1, s("/scenes"), QByteArray("[]"));
+    } else if (front == QLatin1String("elsewhere")) {
+        shared.showLoggedInElsewhere(s("https://example.invalid/password"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(used, 30000);
+    poll.stop();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Where its button went.
+    if (use.stays) {
+        QTRY_COMPARE_WITH_TIMEOUT(batchChanges(sent).size(), changesBefore + 1, 10000);
+        const QJsonObject row = batchChanges(sent).last().toObject();
+        QCOMPARE(row.value(s("batchName")).toString(), typed);
+        QCOMPARE(row.value(s("project_seq_id")).toString(), project);
+        QCOMPARE(row.value(s("batchId")).toInt(), -1);
+        // The window waits for the farm's answer, the job window under it veiled.
+        QVERIFY(batchWindow->isVisible());
+        QVERIFY(lower->isVeiled());
+    } else if (front == QLatin1String("batch")) {
+        QTRY_VERIFY_WITH_TIMEOUT(!batchWindow->isVisible(), 10000);
+        QCOMPARE(batchChanges(sent).size(), changesBefore);
+    } else if (front == QLatin1String("saved")) {
+        QTRY_VERIFY_WITH_TIMEOUT(!batchWindow->isVisible(), 10000);
+        QVERIFY(jobWindow && jobWindow->isVisible());
+        QCOMPARE(jobWindow->findChild<QComboBox *>(QStringLiteral("m_comboBoxBatch"))->currentText(), s("77"));
+        lower = jobWindow;
+    } else if (front == QLatin1String("failure")) {
+        QSignalSpy &stopped = below == QLatin1String("sub-job charge") ? stopSubJobTimer : stopJobTimer;
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 10000);
+        QVERIFY(!lower->isVisible());
+    } else if (front == QLatin1String("override")) {
+        QTRY_COMPARE_WITH_TIMEOUT(overrideAsked.count(), 1, 10000);
+        QCOMPARE(overrideAsked.first().at(0).toInt(), 1);
+        QCOMPARE(overrideAsked.first().at(1).toString(), s("/scenes"));
+        QCOMPARE(overrideAsked.first().at(2).toInt(), 1);   // 替换
+    } else if (front == QLatin1String("chooser") && below == QLatin1String("settings")) {
+        QCOMPARE(shared.settingsPage()->findChild<QLineEdit *>(QStringLiteral("lEdit_Path"))->text(),
+                 QDir::toNativeSeparators(folder + QStringLiteral("/picked")));
+    } else if (front == QLatin1String("chooser")) {
+        // The chosen workbook is read; it is none, and the window says so.
+        const QString chosen = QDir::toNativeSeparators(folder + QStringLiteral("/scenes.xlsx"));
+        QCOMPARE(road.w.projectMode()->mayaJobWindow()->findChild<QLineEdit *>(QStringLiteral("m_lineEditExcelPath"))->text(), chosen);
+        ModalAnswer answers({0});
+        QVERIFY(answers.waitAnswered(1));
+        QCOMPARE(answers.seen.first().text, s("无法读取所选的Excel文件！"));
+    }
+    // The window below, when it stands, is usable again and has the keys back once the box goes.
+    settle(nullptr);
+    if (!use.stays && lower && lower->isVisible()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!lower->isVeiled(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusText({{s("the window below"), lower}}), s("the window below"), 10000);
+    }
+    QList<Dialog *> shells;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *shell = qobject_cast<Dialog *>(top))
+            shells << shell;
+    }
+    const QString wrong = veilsUnlikeTheFramework(shells);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// The box in front has the keys; a click into its field gives it the keys and what is typed lands
+// there; it is unveiled and takes presses while the window below is veiled and takes none; a click
+// on its button ends it (or leaves it waiting, as it does).
+void tst_BoxKeysX11::useTheBoxInFront(QWidget *front, const FrontUse &use)
+{
+    settle(front);
+    auto *box = qobject_cast<Dialog *>(front);
+    if (!use.shows.isEmpty())
+        QVERIFY2(windowShows(front, use.shows), qPrintable(s("in front: ") + front->windowTitle()));
+    else
+        QVERIFY2(box && box->isBox(), "no message in front");
+    const QString inFront = s("the box in front");
+    QTRY_COMPARE_WITH_TIMEOUT(focusText({{inFront, front}, {s("the window below"), use.below}}), inFront, 10000);
+    auto *chooser = qobject_cast<QFileDialog *>(front);
+    if (!chooser)
+        chooser = front->findChild<QFileDialog *>();
+    if (!use.folder.isEmpty()) {
+        QVERIFY(chooser);
+        chooser->setDirectory(use.folder);
+    }
+    if (!use.field.isEmpty()) {
+        auto *edit = front->findChild<QLineEdit *>(use.field);
+        QVERIFY(edit && edit->isVisible());
+        // The user clicks into the field (which field has the keys as it opens is no matter here).
+        clickInto(edit);
+        (void)QTest::qWaitFor([edit] { return edit->hasFocus(); }, 5000);
+        QVERIFY(typeLetters(use.typed));
+        // Waited for once: a box that takes no keys fails here, without the framework's second wait.
+        (void)QTest::qWaitFor([edit, &use] { return edit->text() == use.typed; }, 10000);
+        QCOMPARE(edit->text(), use.typed);
+        // A chooser's completion list, when it shows, goes as the user would send it away.
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->hide();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(use.below->isVeiled(), 10000);
+    // Read while it stands, told once its button has been tried.
+    const QString wrong = veilsUnlikeTheFramework({box, use.below});
+    QAbstractButton *press = nullptr;
+    if (use.button == QLatin1String("open")) {
+        auto *buttons = chooser ? chooser->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")) : nullptr;
+        press = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    } else if (use.button == QLatin1String("page")) {
+        press = front->findChild<FormLoginByOtherMsg *>()->findChild<QPushButton *>();
+    } else {
+        press = front->findChild<QAbstractButton *>(use.button);
+    }
+    QVERIFY2(press, qPrintable(use.button));
+    QVERIFY2(press->isVisible() && press->isEnabled(), qPrintable(press->text()));
+    clickInto(press);
+    if (!use.stays) {
+        (void)QTest::qWaitFor([front] { return !front->isVisible(); }, 10000);
+        QVERIFY2(!front->isVisible(), "a click on its button did not end it");
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 // On an X server of its own, whatever platform the test run asks for; run again with the variable

@@ -714,33 +714,36 @@ void StandingBoxes::scheduleVeils()
     QTimer::singleShot(0, this, &StandingBoxes::refreshVeils);
 }
 
-// A modal box blocks every window but itself and its own windows (a window-modal one only its own
-// chain): the shells it blocks are veiled.
+// The shells the framework blocks are veiled. It asks the modal windows newest first: the first
+// that is the shell or holds it leaves it usable, so a modal window blocks only the windows shown
+// before it (a box over a modal window stays usable, whoever its parent is); the first that blocks
+// it (an application-modal one: any window outside it; a window-modal one: its own chain) blocks it.
 void StandingBoxes::refreshVeils()
 {
     m_veilsDue = false;
-    QWidget *front = QApplication::activeModalWidget();
-    // A modal box on its way out (being deleted) blocks nothing any more: the one before it does.
-    if (auto *box = qobject_cast<Dialog *>(front)) {
-        const bool standing = std::any_of(m_modal.cbegin(), m_modal.cend(),
-                                          [box](const QPointer<Dialog> &m) { return m == box; });
-        if (!standing) {
-            front = nullptr;
-            for (const QPointer<Dialog> &m : qAsConst(m_modal)) {
-                if (m && m->isVisible())
-                    front = m;
+    // Newest first. A modal window that is no shell (a folder chooser) counts while it is in front;
+    // the shells are application-modal, so one shown over it blocks all that it would. A modal box
+    // on its way out (being deleted) is in front no more: it blocks nothing.
+    QList<const QWidget *> modals;
+    const QWidget *front = QApplication::activeModalWidget();
+    if (front && !qobject_cast<const Dialog *>(front))
+        modals << front;
+    for (auto it = m_modal.crbegin(); it != m_modal.crend(); ++it) {
+        if (*it && (*it)->isVisible())
+            modals << it->data();
+    }
+    for (Dialog *shell : qAsConst(m_shells)) {
+        bool blocked = false;
+        if (shell->isWindow() && shell->isVisible()) {
+            for (const QWidget *modal : qAsConst(modals)) {
+                if (isWithin(shell, modal))
+                    break;
+                if (blocks(modal, shell)) {
+                    blocked = true;
+                    break;
+                }
             }
         }
-    }
-    // Under a window-modal front the modal boxes below it still block what they block.
-    const auto blockedBy = [](const QWidget *modal, const Dialog *shell) {
-        return modal && modal->isVisible() && !isWithin(shell, modal) && blocks(modal, shell);
-    };
-    for (Dialog *shell : qAsConst(m_shells)) {
-        const bool blocked = front && shell->isWindow() && shell->isVisible()
-                             && (blockedBy(front, shell)
-                                 || std::any_of(m_modal.cbegin(), m_modal.cend(),
-                                                [&](const QPointer<Dialog> &m) { return m != front && blockedBy(m, shell); }));
         shell->setVeiled(blocked);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Dialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,8 +18,10 @@ namespace {
 QString run(QFileDialog *made, QWidget *owner)
 {
     QPointer<QFileDialog> dialog = made;
+    QPointer<QWidget> asking = owner;
     dialog->setWindowModality(Qt::WindowModal);
-    if (owner && (owner->windowFlags() & Qt::BypassWindowManagerHint)) {
+    const bool bypassing = owner && (owner->windowFlags() & Qt::BypassWindowManagerHint);
+    if (bypassing) {
         dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         dialog->setWindowFlag(Qt::BypassWindowManagerHint, true);
         // No window manager gives it the keyboard: it takes it once shown.
@@ -27,6 +30,10 @@ QString run(QFileDialog *made, QWidget *owner)
     QString chosen;
     if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
         chosen = QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
+    // Nor gives it back: the asking window takes it again, unless the user went elsewhere meanwhile.
+    QWidget *keys = QApplication::activeWindow();
+    if (bypassing && asking && asking->isVisible() && (!keys || keys == dialog))
+        asking->activateWindow();
     delete dialog;
     return chosen;
 }
