@@ -265,19 +265,20 @@ void tst_OpeningKeysX11::theUploadWindowTakesATypedPath()
 
 void tst_OpeningKeysX11::returnAndSpaceAtOpeningCloseNoWindow_data()
 {
-    // The window as the client opens it, the field that gets the keys (empty: any but a title-bar
-    // button), the key typed.
+    // The window as the client opens it, the field that gets the keys (its first text or number box;
+    // empty: a window without one, which holds them itself), the key typed.
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("key");
     const QList<QPair<const char *, const char *>> windows{
         {"项目文件上传", "m_textEditUploadFilePath"},
         {"已有批次", "m_lineEditBatch"},
-        {"Max任务提交, one scene", "m_comboBoxBatch"},
-        {"Max任务提交, several scenes", "m_comboBoxBatch"},
-        {"Maya任务提交", "m_comboBoxBatch"},
+        {"Max任务提交, one scene", "m_lineEditCameras"},
+        {"Max任务提交, several scenes", ""},
+        {"Maya任务提交", "m_lineEditExcelPath"},
         {"取消原因", "m_textEdit_OtherReason"},
-        {"补帧", ""},
+        {"补帧", "m_lineEditNewFrames"},
+        {"设置", "lEdit_Path"},
         {"任务调度", ""},
         {"新的项目", ""},
         {"修改下载路径", ""},
@@ -290,7 +291,6 @@ void tst_OpeningKeysX11::returnAndSpaceAtOpeningCloseNoWindow_data()
         {"子任务预览", ""},
         {"关于客户端", ""},
         {"the delete confirmation", ""},
-        {"设置", ""},
         {"插件列表", ""},
     };
     for (const auto &w : windows) {
@@ -364,8 +364,7 @@ void tst_OpeningKeysX11::returnAndSpaceAtOpeningCloseNoWindow()
     settle();
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), shown.data(), 10000);
     const QWidget *focus = QApplication::focusWidget();
-    const QString focusAtOpening = focusName();
-    const bool focusWithin = !focus || focus->window() == shown;
+    const QString focusAtOpening = focus == shown ? QStringLiteral("the window") : focusName();
     QStringList pressed;
     for (QAbstractButton *button : shown->findChildren<QAbstractButton *>()) {
         if (button->window() == shown)
@@ -382,10 +381,8 @@ void tst_OpeningKeysX11::returnAndSpaceAtOpeningCloseNoWindow()
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     QVERIFY(shown->isVisible());
-    QVERIFY2(focusWithin, qPrintable(focusAtOpening));
     QVERIFY2(!titleButtons.contains(focusAtOpening), qPrintable(focusAtOpening));
-    if (!field.isEmpty())
-        QCOMPARE(focusAtOpening, field);
+    QCOMPARE(focusAtOpening, field.isEmpty() ? QStringLiteral("the window") : field);
 }
 
 void tst_OpeningKeysX11::aMessageBoxAnswersReturnAsBefore_data()
@@ -417,7 +414,7 @@ void tst_OpeningKeysX11::aMessageBoxAnswersReturnAsBefore()
     bool keyTaken = false;
     const auto answerByKey = [&](Dialog *shown) {
         settle();
-        focusAtOpening = focusName();
+        focusAtOpening = QApplication::focusWidget() == shown ? QStringLiteral("the box") : focusName();
         keyTaken = typedInto(shown, xcb_keysym_t(key));
     };
     QString given;
@@ -446,7 +443,7 @@ void tst_OpeningKeysX11::aMessageBoxAnswersReturnAsBefore()
     }
     QVERIFY(keyTaken);
     QCOMPARE(given, answer);
-    QVERIFY2(!titleButtons.contains(focusAtOpening), qPrintable(focusAtOpening));
+    QCOMPARE(focusAtOpening, QStringLiteral("the box"));
 }
 
 // On an X server of its own, whatever platform the test run asks for.

@@ -32,7 +32,8 @@ const Qt::WindowFlags modalFlags = Qt::Dialog | Qt::BypassWindowManagerHint | Qt
 const Qt::WindowFlags cornerFlags =
     Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
-// A widget that takes what the user types or picks by keys: a text box, a number box or a choice.
+// A field that shows what the user types: a text box, a number box, a choice one may type into. Not a
+// fixed choice: typed letters would pick one of its items unseen (a batch by its digits).
 bool isInputField(const QWidget *w)
 {
     if (const auto *line = qobject_cast<const QLineEdit *>(w))
@@ -43,7 +44,8 @@ bool isInputField(const QWidget *w)
         return !plain->isReadOnly();
     if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
         return !spin->isReadOnly();
-    return qobject_cast<const QComboBox *>(w) != nullptr;
+    const auto *choice = qobject_cast<const QComboBox *>(w);
+    return choice && choice->isEditable();
 }
 
 // What a veiled page shows through.
