@@ -1,9 +1,10 @@
 // The keys as a window of the client opens, on an X server of the test's own with no window manager
 // (Xvfb), by the X input focus and keys typed through the server: the project upload window opened
 // by a click on the project disk's 上传 takes a typed path and Return (both languages); Return and
-// Space at the opening of every page window close none of them through the title bar's ✕, and the
-// windows with an input field give it the keys; a message box answers Return and Space as it did
-// when its ✕ took the keys (a question's last button), never with another button.
+// Space at the opening of every page window press none of its buttons and close none of them through
+// the title bar's ✕, the keys being in its first text or number box (or with the window, without
+// one); a message box answers Return and Space as it did when its ✕ took the keys (a question's
+// last button), never with another button.
 
 #include "Dialog.h"
 #include "FormBatchAdded.h"
@@ -299,8 +300,8 @@ void tst_OpeningKeysX11::returnAndSpaceAtOpeningCloseNoWindow_data()
     }
 }
 
-// Every page window the client opens for the user has the keys, in its first input field where it
-// has one and never in a title-bar button; Return or Space then presses none of its buttons and
+// Every page window the client opens for the user has the keys, in its first text or number box where
+// it has one and never in a title-bar button; Return or Space then presses none of its buttons and
 // leaves it standing.
 void tst_OpeningKeysX11::returnAndSpaceAtOpeningCloseNoWindow()
 {

@@ -11,9 +11,10 @@
 // result when the title-bar close button ended it, -1 for a page that is not a message page.
 //
 // Keys: the title bar's buttons take none by themselves (no focus, not pressed by Return). As a
-// shell opens for the user (shown modal, activated, or run), the keys go to the page's first input
-// field in focus order; a page without one leaves them with the shell, where Return and Space answer
-// a message box as its close button does and press nothing on any other page.
+// shell opens for the user (shown modal, activated, or run), the keys go to the page's first field in
+// focus order that shows what is typed (a text or number box); a page without one leaves them with
+// the shell, where Return and Space answer a message box as its close button does and press nothing
+// on any other page.
 
 #include <QDialog>
 #include <QList>
