@@ -7,15 +7,20 @@
 #include "StandingBoxes.h"
 #include "ui_Dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QWindow>
 
 namespace {
@@ -26,6 +31,22 @@ const QColor plainFrameColour(89, 101, 116);
 const Qt::WindowFlags modalFlags = Qt::Dialog | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint;
 const Qt::WindowFlags cornerFlags =
     Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+// A field that shows what the user types: a text box, a number box, a choice one may type into. Not a
+// fixed choice: typed letters would pick one of its items unseen (a batch by its digits).
+bool isInputField(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    const auto *choice = qobject_cast<const QComboBox *>(w);
+    return choice && choice->isEditable();
+}
 
 // What a veiled page shows through.
 const QColor veilColour(255, 255, 255, 150);
@@ -87,6 +108,7 @@ void Dialog::build(QWidget *page, const QString &title)
         {ui->closeBtn, &Dialog::on_closeBtn_clicked},
     });
     setWindowFlags(Qt::FramelessWindowHint);
+    hosted = page;
     if (page) {
         page->setParent(ui->bodyWidget);
         ui->gridLayout->addWidget(page, 0, 0, 1, 1);
@@ -173,6 +195,7 @@ void Dialog::removeShadow()
 
 int Dialog::execDialog()
 {
+    keysAtOpening = true;
     wantsTranslucency = true;
     fitTranslucency();
     setWindowFlags(modalFlags);
@@ -188,6 +211,7 @@ int Dialog::execDialog()
 
 void Dialog::showingStep(bool isModal)
 {
+    keysAtOpening = true;
     if (isModal) {
         setAttribute(Qt::WA_ShowWithoutActivating, false);
         setModal(true);
@@ -211,6 +235,7 @@ void Dialog::showingStep(bool isModal)
 void Dialog::showKeepingKeys()
 {
     QWidget *keys = QApplication::activeWindow();
+    keysAtOpening = false;
     setAttribute(Qt::WA_ShowWithoutActivating);
     if (keys && keys != this && keys->isVisible()) {
         keysBackOnActivation = keys;
@@ -464,9 +489,23 @@ void Dialog::closeEvent(QCloseEvent *event)
 
 // Escape is the framework's reject(), which ends the shell without its page's answer: a box whose ✕
 // is hidden is answered only by its page's buttons, so there Escape does nothing.
+// Return and Space that reach the shell press no button the user did not go to: a message box
+// holding the keys itself answers them as its ✕ does (what they did when the ✕ took the keys); a
+// Return no field took presses nothing (the framework would press the page's first button).
 void Dialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Cancel) && ui->closeBtn->isHidden()) {
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((enter || event->key() == Qt::Key_Space) && qobject_cast<Form *>(hosted) && QApplication::focusWidget() == this
+        && ui->closeBtn->isVisibleTo(this)) {
+        event->accept();
+        on_closeBtn_clicked();
+        return;
+    }
+    if (enter) {
         event->accept();
         return;
     }
@@ -494,6 +533,7 @@ void Dialog::hideEvent(QHideEvent *event)
 void Dialog::setVisible(bool visible)
 {
     const bool hiding = !visible && isVisible();
+    const bool opening = visible && !isVisible();
     const bool hadKeys = hiding && (QApplication::activeWindow() == this || keysAskedByPress);
     QDialog::setVisible(visible);
     if (hiding) {
@@ -501,6 +541,22 @@ void Dialog::setVisible(bool visible)
         keysAskedByPress = false;
         keysHandedTo = hadKeys ? StandingBoxes::keysBack(this) : nullptr;
     }
+    if (opening && keysAtOpening && isWindow())
+        giveKeysAtOpening();
+}
+
+// Each opening starts where typing goes, not where the last use left the focus (a button pressed
+// then). Only within this shell: the window system gives the shell the keys, or not, as before.
+void Dialog::giveKeysAtOpening()
+{
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)
+            && isInputField(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 // ---- boxes side by side -----------------------------------------------------------------------

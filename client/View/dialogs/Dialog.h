@@ -9,6 +9,12 @@
 //
 // execDialog returns the index of the message page's button that ended it, the page's default
 // result when the title-bar close button ended it, -1 for a page that is not a message page.
+//
+// Keys: the title bar's buttons take none by themselves (no focus, not pressed by Return). As a
+// shell opens for the user (shown modal, activated, or run), the keys go to the page's first field in
+// focus order that shows what is typed (a text or number box); a page without one leaves them with
+// the shell, where Return and Space answer a message box as its close button does and press nothing
+// on any other page.
 
 #include <QDialog>
 #include <QList>
@@ -121,6 +127,7 @@ private:
     void build(QWidget *page, const QString &title);
     void showingStep(bool isModal);
     void showKeepingKeys();
+    void giveKeysAtOpening();
     void awaitNextActivation();
     bool startEdgeResize(const QPoint &pos);
     void fitTranslucency();
@@ -132,6 +139,7 @@ private:
     bool deleteOnClose = false;
     QPoint dragOffset;
     Form *form = nullptr;
+    QPointer<QWidget> hosted;
     int result = -1;
     bool shadowOn = false;
     bool plainFrameOn = false;
@@ -139,6 +147,9 @@ private:
     bool wantsTranslucency = false;
     bool answerable = false;
     bool besideBoxes = false;
+    // The showing under way is the user's opening of the shell (it takes the keys): its page's
+    // first field gets them.
+    bool keysAtOpening = false;
     QWidget *veil = nullptr;
     // Where the keys went as this box last hid (it had them): the window it stood over, or the
     // modal box still in front.
