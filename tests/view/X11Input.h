@@ -2,6 +2,7 @@
 // Header only: a user's keys and clicks on the test's own X server (xcb's XTest), and who has the
 // X input focus, read by round trips. For the tests that run under Xvfb with no window manager.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPoint>
 #include <QString>
@@ -28,6 +29,15 @@ inline xcb_window_t inputFocus()
     const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
         xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr), &std::free);
     return reply ? reply->focus : XCB_NONE;
+}
+
+// The widget that has the keys inside the client: its object name, else its class.
+inline QString focusName()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("no widget");
+    return focus->objectName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className()) : focus->objectName();
 }
 
 inline xcb_window_t windowOf(const QWidget *window)

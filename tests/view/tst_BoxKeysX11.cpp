@@ -38,6 +38,7 @@
 #include "SharedDialogs.h"
 #include "StandingBoxes.h"
 #include "TempEnv.h"
+#include "X11Input.h"
 #include "XvfbServer.h"
 
 #include <QAbstractButton>
@@ -75,24 +76,12 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-xcb_connection_t *connection()
-{
-    return QX11Info::connection();
-}
-
-// The window that has the X input focus: a round trip, so every request the client made before
-// (a focus it set) has been carried out.
-xcb_window_t inputFocus()
-{
-    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
-        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr), &std::free);
-    return reply ? reply->focus : XCB_NONE;
-}
-
-xcb_window_t windowOf(const QWidget *shell)
-{
-    return xcb_window_t(shell->winId());
-}
+using x11input::clickAt;
+using x11input::clickInto;
+using x11input::connection;
+using x11input::focusName;
+using x11input::inputFocus;
+using x11input::windowOf;
 
 QString focusText(const QList<QPair<QString, const QWidget *>> &named)
 {
@@ -106,17 +95,6 @@ QString focusText(const QList<QPair<QString, const QWidget *>> &named)
     return QStringLiteral("window 0x%1").arg(focus, 0, 16);
 }
 
-// A press and release of the first button at a point of the screen, as the server sees a mouse.
-void clickAt(const QPoint &global)
-{
-    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
-    xcb_test_fake_input(connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, qint16(global.x()),
-                        qint16(global.y()), 0);
-    xcb_test_fake_input(connection(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(connection(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(connection());
-}
-
 // A field of the main window that takes any letter (the operator's pages show no order search box).
 QLineEdit *typingField(QWidget *window)
 {
@@ -127,59 +105,20 @@ QLineEdit *typingField(QWidget *window)
     return nullptr;
 }
 
-void clickInto(const QWidget *widget)
-{
-    clickAt(widget->mapToGlobal(widget->rect().center()));
-}
-
-// A key of the server's keyboard that gives this Latin letter unshifted; 0 when there is none.
-xcb_keycode_t keycodeOf(char letter)
-{
-    const xcb_setup_t *setup = xcb_get_setup(connection());
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
-        xcb_get_keyboard_mapping_reply(connection(), xcb_get_keyboard_mapping(connection(), setup->min_keycode, quint8(count)),
-                                       nullptr),
-        &std::free);
-    if (!reply)
-        return 0;
-    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-    for (int k = 0; k < count; ++k) {
-        if (syms[k * reply->keysyms_per_keycode] == xcb_keysym_t(letter))
-            return xcb_keycode_t(setup->min_keycode + k);
-    }
-    return 0;
-}
-
 bool typeLetter(char letter)
 {
-    const xcb_keycode_t key = keycodeOf(letter);
-    if (!key)
-        return false;
-    xcb_test_fake_input(connection(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(connection(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(connection());
-    return true;
+    return x11input::pressKey(xcb_keysym_t(letter));
 }
 
 bool typeLetters(const QString &letters)
 {
-    for (const QChar c : letters) {
-        if (!typeLetter(c.toLatin1()))
-            return false;
-    }
-    return true;
+    return x11input::typeText(letters);
 }
 
-// What the client does with the server's answers so far: every event the server sent before the
-// round trip's reply is read and handled.
+// What the client does with the server's answers so far, and the window shown exposed.
 void settle(const QWidget *shown)
 {
-    for (int i = 0; i < 3; ++i) {
-        inputFocus();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    x11input::settle();
     if (shown)
         QVERIFY(QTest::qWaitForWindowExposed(shown->windowHandle()));
 }
@@ -467,7 +406,7 @@ void tst_BoxKeysX11::initTestCase()
 {
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
              "no X server: Xvfb (scripts/install-deps.sh) did not start");
-    QVERIFY2(keycodeOf('c'), "the X server's keyboard has no key for c");
+    QVERIFY2(x11input::keycodeOf('c'), "the X server's keyboard has no key for c");
 }
 
 void tst_BoxKeysX11::openJobBesideQuestion(Standing &st)
@@ -1215,9 +1154,8 @@ void tst_BoxKeysX11::useTheBoxInFront(QWidget *front, const FrontUse &use)
     if (!use.field.isEmpty()) {
         auto *edit = front->findChild<QLineEdit *>(use.field);
         QVERIFY(edit && edit->isVisible());
-        // The user clicks into the field (which field has the keys as it opens is no matter here).
-        clickInto(edit);
-        (void)QTest::qWaitFor([edit] { return edit->hasFocus(); }, 5000);
+        // The field has the keys as the box opens: the user types at once, with no click.
+        QTRY_VERIFY2_WITH_TIMEOUT(edit->hasFocus(), qPrintable(s("the keys are with ") + focusName()), 10000);
         QVERIFY(typeLetters(use.typed));
         // Waited for once: a box that takes no keys fails here, without the framework's second wait.
         (void)QTest::qWaitFor([edit, &use] { return edit->text() == use.typed; }, 10000);

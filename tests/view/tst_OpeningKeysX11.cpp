@@ -92,14 +92,6 @@ bool typedInto(const QWidget *window, xcb_keysym_t key)
     return got;
 }
 
-QString focusName()
-{
-    const QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return QStringLiteral("no widget");
-    return focus->objectName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className()) : focus->objectName();
-}
-
 const QList<QPair<const char *, xcb_keysym_t>> keys{{"Return", kReturn}, {"Space", kSpace}};
 
 const QStringList titleButtons{QStringLiteral("minimizeBtn"), QStringLiteral("normalBtn"), QStringLiteral("closeBtn")};
