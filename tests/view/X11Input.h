@@ -8,6 +8,9 @@
 #include <QString>
 #include <QWidget>
 #include <QX11Info>
+#include <QtTest>
+
+#include "XvfbServer.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -128,6 +131,22 @@ inline void settle()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+// Runs the test on an X server of its own, whatever platform the test run asks for (xcb there);
+// where Xvfb does not start, on the platform asked for, where the test says what it lacks.
+template <typename Test>
+int execOnOwnXServer(int argc, char **argv)
+{
+    XvfbServer xvfb;
+    const QByteArray display = xvfb.start();
+    if (!display.isEmpty()) {
+        qputenv("DISPLAY", display);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 } // namespace x11input

@@ -1192,15 +1192,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(otherProgramVariable))
         return runOtherProgram();
-    XvfbServer xvfb;
-    const QByteArray display = xvfb.start();
-    if (!display.isEmpty()) {
-        qputenv("DISPLAY", display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QApplication app(argc, argv);
-    tst_BoxKeysX11 test;
-    return QTest::qExec(&test, argc, argv);
+    return x11input::execOnOwnXServer<tst_BoxKeysX11>(argc, argv);
 }
 
 #include "tst_BoxKeysX11.moc"

@@ -442,15 +442,7 @@ void tst_OpeningKeysX11::aMessageBoxAnswersReturnAsBefore()
 // On an X server of its own, whatever platform the test run asks for.
 int main(int argc, char **argv)
 {
-    XvfbServer xvfb;
-    const QByteArray display = xvfb.start();
-    if (!display.isEmpty()) {
-        qputenv("DISPLAY", display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QApplication app(argc, argv);
-    tst_OpeningKeysX11 test;
-    return QTest::qExec(&test, argc, argv);
+    return x11input::execOnOwnXServer<tst_OpeningKeysX11>(argc, argv);
 }
 
 #include "tst_OpeningKeysX11.moc"
