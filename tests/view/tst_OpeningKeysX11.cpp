@@ -271,7 +271,8 @@ void tst_OpeningKeysX11::returnAndSpaceAtOpeningCloseNoWindow_data()
         {"Maya任务提交", "m_lineEditExcelPath"},
         {"取消原因", "m_textEdit_OtherReason"},
         {"补帧", "m_lineEditNewFrames"},
-        {"设置", "lEdit_Path"},
+        // Its path line takes no typing: the folder comes from 浏览 alone.
+        {"设置", ""},
         {"任务调度", ""},
         {"新的项目", ""},
         {"修改下载路径", ""},

@@ -170,6 +170,9 @@ void FormMySettings::setupUi()
     lEdit_Path = new QLineEdit(widget2);
     lEdit_Path->setObjectName(QStringLiteral("lEdit_Path"));
     lEdit_Path->setMinimumSize(kPathLineWidth, 24);
+    // The folder comes from 浏览 alone: the line takes no typing, so the window opens with the keys
+    // itself rather than in a box that drops every letter.
+    lEdit_Path->setReadOnly(true);
     row2->addWidget(lEdit_Path);
     pB_OpenFolder = new QPushButton(tr("浏览"), widget2);
     pB_OpenFolder->setObjectName(QStringLiteral("pB_OpenFolder"));
