@@ -4,16 +4,20 @@
 // workbook field shows its whole place-holder, and the order list's columns fit the window as it
 // opens and maximised on a 1280 x 800 and a 1920 x 1080 screen (no side scroll bar, headers whole),
 // as does the end of a text typed into its search box (the caret and the last letter) and every
-// control of its tool row and announcement strip (the search box at least 114 x 28).
+// control of its tool row and announcement strip (the search box at least 114 x 28); the job
+// windows' batch choice shows a batch name of the most digits the batch window takes.
 
 #include "AddressOpener.h"
 #include "ClientSettings.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "FormCreateMayaProjectJob.h"
+#include "FormCreateProjectJob.h"
 #include "FormOrderList_online.h"
 #include "MainWindow.h"
+#include "OperatorWindowRig.h"
 #include "OrderListModel.h"
+#include "ProjectMode.h"
 #include "QtRegistry.h"
 #include "Screenshots.h"
 #include "TempEnv.h"
@@ -26,6 +30,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -161,6 +166,8 @@ private slots:
     void orderSearchShowsTheEndOfItsText();
     void orderToolRowWhole_data();
     void orderToolRowWhole();
+    void batchChoiceShowsAWholeName_data();
+    void batchChoiceShowsAWholeName();
 
 private:
     // Installs the English texts, or (for Chinese) nothing; false when they cannot be read.
@@ -479,4 +486,74 @@ void tst_NothingCut::orderToolRowWhole()
 }
 
 QTEST_MAIN(tst_NothingCut)
+void tst_NothingCut::batchChoiceShowsAWholeName_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("maya");
+    for (const bool english : {false, true}) {
+        QTest::addRow("%s, the Max job window", english ? "English" : "Chinese") << english << false;
+        QTest::addRow("%s, the Maya job window", english ? "English" : "Chinese") << english << true;
+    }
+}
+
+// Batch names are digits, up to 15 (the batch window's rule), and often differ only at their end:
+// the job windows' choice, as the main window shows them with its looks, shows such a name whole.
+void tst_NothingCut::batchChoiceShowsAWholeName()
+{
+    QFETCH(bool, english);
+    QFETCH(bool, maya);
+    QVERIFY(speak(english));
+    auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&m_translator); });
+    OperatorWindow win;
+    win.w.resize(1160, 720);
+    win.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+    RecvProjectList_c project = win.tables.getProjectTable()->getProject(QStringLiteral("P1"));
+    project.RENDER_TYPE = maya ? 1 : 2;
+    win.w.slotCommitJob_offline(project, 55);
+    QWidget *page = maya ? static_cast<QWidget *>(win.w.projectMode()->mayaJobWindow())
+                         : static_cast<QWidget *>(win.w.findChild<FormCreateProjectJob *>());
+    QVERIFY(page && page->isVisible());
+    RecvProjectBatch_c first;
+    first.id = 1;
+    first.name = QStringLiteral("202403150000001");
+    RecvProjectBatch_c widest = first;
+    widest.id = 2;
+    widest.name = QStringLiteral("888888888888888");
+    const QList<RecvProjectBatch_c> batches{first, widest};
+    // A batch just added: the last one is chosen.
+    if (maya)
+        win.w.projectMode()->mayaJobWindow()->slotGetProjectBatch(batches, false);
+    else
+        static_cast<FormCreateProjectJob *>(page)->slotGetProjectBatch(batches, false);
+    QVERIFY(QTest::qWaitForWindowExposed(page->window()));
+    auto *choice = page->findChild<QComboBox *>(QStringLiteral("m_comboBoxBatch"));
+    QVERIFY(choice && choice->isVisible());
+    settleLayouts();
+    for (int i = 0; i < batches.size(); ++i) {
+        const RecvProjectBatch_c &batch = batches.at(i);
+        choice->setCurrentIndex(i);
+        QStyleOptionComboBox option;
+        option.initFrom(choice);
+        option.editable = false;
+        option.frame = true;
+        option.currentText = choice->currentText();
+        option.subControls = QStyle::SC_All;
+        const QRect field = choice->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, choice);
+        const int needed = choice->fontMetrics().horizontalAdvance(batch.name);
+        QVERIFY2(field.width() >= needed, qPrintable(QStringLiteral("%1: %2 wide, shown in %3").arg(batch.name).arg(needed).arg(field.width())));
+    }
+    // Nor does it run under the button beside it, nor out of its window.
+    auto *add = page->findChild<QPushButton *>(QStringLiteral("m_pushButtonAddBatch"));
+    QVERIFY(add && add->isVisible());
+    const QRect choiceAt(choice->mapTo(page->window(), QPoint(0, 0)), choice->size());
+    const QRect addAt(add->mapTo(page->window(), QPoint(0, 0)), add->size());
+    QVERIFY2(!choiceAt.intersects(addAt) && page->window()->rect().contains(choiceAt | addAt),
+             qPrintable(QStringLiteral("choice %1,%2 %3x%4, button %5,%6 %7x%8").arg(choiceAt.x()).arg(choiceAt.y()).arg(choiceAt.width())
+                            .arg(choiceAt.height()).arg(addAt.x()).arg(addAt.y()).arg(addAt.width()).arg(addAt.height())));
+    QVERIFY(keepScreenshot(page->window(), QStringLiteral("batch-choice-%1-%2.png")
+                                               .arg(maya ? QStringLiteral("maya") : QStringLiteral("max"))
+                                               .arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn"))));
+}
+
 #include "tst_NothingCut.moc"

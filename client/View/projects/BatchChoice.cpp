@@ -1,6 +1,7 @@
 #include "BatchChoice.h"
 
 #include <QComboBox>
+#include <QSizePolicy>
 
 void fillBatchChoice(QComboBox *box, QList<qint64> &ids, std::optional<qint64> &pick,
                      const QList<RecvProjectBatch_c> &list, bool keepPick)
@@ -25,4 +26,16 @@ void notePickedBatch(QComboBox *box, const QList<qint64> *ids, std::optional<qin
         if (index >= 0 && index < ids->size())
             *pick = ids->at(index);
     });
+}
+
+void roomForBatchNames(QComboBox *box)
+{
+    // Counted in the widest letter, so fifteen digits of any font fit.
+    box->setMinimumContentsLength(15);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The row gives it that room: it may grow, never shrink below it.
+    QSizePolicy policy = box->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Policy(policy.horizontalPolicy() & ~QSizePolicy::ShrinkFlag));
+    box->setSizePolicy(policy);
+    box->setMinimumWidth(0);
 }

@@ -17,3 +17,6 @@ void fillBatchChoice(QComboBox *box, QList<qint64> &ids, std::optional<qint64> &
                      const QList<RecvProjectBatch_c> &list, bool keepPick);
 // Notes the batch the user chooses in the box (by mouse or keys; not the program's own choice).
 void notePickedBatch(QComboBox *box, const QList<qint64> *ids, std::optional<qint64> *pick);
+// Room in the box for a whole name: batch names are digits, up to 15 (what the batch window takes),
+// and the batches of one project often differ only at their end. A longer name widens it.
+void roomForBatchNames(QComboBox *box);

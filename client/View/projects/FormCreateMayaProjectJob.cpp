@@ -200,11 +200,14 @@ FormCreateMayaProjectJob::FormCreateMayaProjectJob(QWidget *parent)
     // Room for the place-holder in every language ("Import from Excel" is twice the Chinese).
     QLineEdit *excelPath = ui->m_lineEditExcelPath;
     excelPath->setMinimumWidth(excelPath->fontMetrics().horizontalAdvance(excelPath->placeholderText()) + 24);
-    ui->m_comboBoxBatch->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    roomForBatchNames(ui->m_comboBoxBatch);
     notePickedBatch(ui->m_comboBoxBatch, &m_batchIds, &m_batchPick);
     // The picture sits left of the text: room for both in every language.
     QPushButton *addBatch = ui->m_pushButtonAddBatch;
     addBatch->setMinimumWidth(addBatch->fontMetrics().horizontalAdvance(addBatch->text()) + 30);
+    // At least 400 wide, wider where a language's captions beside a whole batch name need it.
+    ensurePolished();
+    setMinimumWidth(qMax(minimumWidth(), minimumSizeHint().width()));
     connect(ui->m_pushButtonAddBatch, &QPushButton::clicked, this, &FormCreateMayaProjectJob::on_m_pushButtonAddBatch_clicked);
     connect(ui->m_checkBoxSetFirstFrame, &QCheckBox::clicked, this, &FormCreateMayaProjectJob::on_m_checkBoxSetFirstFrame_clicked);
     connect(ui->m_pushButtonOK, &QPushButton::clicked, this, &FormCreateMayaProjectJob::on_m_pushButtonOK_clicked);

@@ -42,6 +42,7 @@ FormCreateProjectJob::FormCreateProjectJob(QWidget *parent)
     ui->m_lineEditCameras->setPlaceholderText(tr("若设置多个相机，请用英文逗号隔开"));
     ui->m_lineEditFirstFrames->setPlaceholderText(tr("多帧请用英文逗号隔开，最多填写10帧"));
     connect(ui->checkBox_MaxNode, &QCheckBox::clicked, this, &FormCreateProjectJob::slotNodesCheckChanged);
+    roomForBatchNames(ui->m_comboBoxBatch);
     notePickedBatch(ui->m_comboBoxBatch, &m_listBatchId, &m_batchPick);
 }
 
