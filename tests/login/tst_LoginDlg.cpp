@@ -86,6 +86,18 @@ private:
     {
         dlg.findChild<QPushButton *>(QLatin1String(name))->click();
     }
+    // As the user does once the window is connected: demo's name and password typed, 登录, and
+    // the window online. False (the failure recorded) when it is not.
+    static bool logInAsDemo(LoginDlg &dlg)
+    {
+        [&dlg] {
+            QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
+            typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
+            click(dlg, "m_pushButtonLogin");
+            QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+        }();
+        return !QTest::currentTestFailed();
+    }
     static QString md5(const QString &text)
     {
         return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -554,10 +566,8 @@ void tst_LoginDlg::aTypedPasswordStaysWhenTheNameIsEdited()
 {
     Rig rig;
     LoginDlg dlg;
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
-    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
-    click(dlg, "m_pushButtonLogin");
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    if (!logInAsDemo(dlg))
+        return;
     dlg.slotChangeUser();
     QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
     auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("m_lineEditUserName"));
@@ -586,10 +596,8 @@ void tst_LoginDlg::businessLinkLossAndReturn()
     const auto restore = qScopeGuard([] { LoginDlg::setBusinessRetryDelays(100, 200, 400); });
     Rig rig;
     LoginDlg dlg;
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
-    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
-    click(dlg, "m_pushButtonLogin");
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    if (!logInAsDemo(dlg))
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(!LoginTable::instance()->getFarmIds().isEmpty(), 20000);
     // The first login handed the window everything before its start: the login's account, its
     // token, the workers (the window is wired and started its timers and plug-in port).
@@ -653,10 +661,8 @@ void tst_LoginDlg::linksFollowMovedPortsAfterRelogin()
         QVERIFY(s->listen(0));
     }
     LoginDlg dlg;
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
-    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
-    click(dlg, "m_pushButtonLogin");
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    if (!logInAsDemo(dlg))
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(farmLoggedIn(1), 10000);
 
     const QJsonObject farm1{{QStringLiteral("farmID"), 1}, {QStringLiteral("IP_U"), QStringLiteral("127.0.0.1")},
@@ -704,10 +710,8 @@ void tst_LoginDlg::userSwitchAndSessionEnd()
 {
     Rig rig;
     LoginDlg dlg;
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
-    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
-    click(dlg, "m_pushButtonLogin");
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    if (!logInAsDemo(dlg))
+        return;
     QPointer<MainWindow> first = dlg.mainWindow();
     dlg.slotChangeUser();
     QVERIFY(!dlg.mainWindow());
@@ -735,10 +739,8 @@ void tst_LoginDlg::cleanQuit()
     QList<QPointer<QThread>> threads;
     {
         LoginDlg dlg;
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
-        typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
-        click(dlg, "m_pushButtonLogin");
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+        if (!logInAsDemo(dlg))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(dlg.loginProcess() && dlg.loginProcess()->linkThreadCount() == 5, 20000);
         for (QThread *t : dlg.findChildren<QThread *>())
             threads << t;
@@ -918,10 +920,8 @@ void tst_LoginDlg::guideEndingUnwokenShowsTheClient()
     platform::regWriteString(platform::RegHive::CurrentUser, CommonFunc::settingsKey(), QStringLiteral("InstallDir"),
                              install.path());
     LoginDlg dlg;
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_CONNECTED), 10000);
-    typeLogin(dlg, QStringLiteral("demo"), QStringLiteral("demo123"));
-    click(dlg, "m_pushButtonLogin");
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
+    if (!logInAsDemo(dlg))
+        return;
     auto *process = dlg.findChild<QProcess *>(QStringLiteral("guideProcess"));
     QVERIFY(process);
     QTRY_COMPARE_WITH_TIMEOUT(process->state(), QProcess::Running, 20000);

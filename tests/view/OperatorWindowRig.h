@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 #include <QTextBrowser>
 
 // The window and its tables, each test its own data folder and registry.
@@ -31,6 +32,14 @@ struct OperatorWindow
     TablesProcess tables;
     MainWindow w;
 };
+
+// The operator's window shown on the screen, width wide.
+inline bool showOperatorWindow(OperatorWindow &win, int width = 1160)
+{
+    win.w.setGeometry(QRect(60, 40, width, 720));
+    win.w.show();
+    return QTest::qWaitForWindowExposed(&win.w);
+}
 
 // The box on the window showing this text (a message) or naming this job (a priority question).
 inline Dialog *boxShowing(QWidget *window, const QString &text)

@@ -123,14 +123,6 @@ void settle(const QWidget *shown)
         QVERIFY(QTest::qWaitForWindowExposed(shown->windowHandle()));
 }
 
-// The operator's window shown on the screen, width wide.
-bool showOperatorWindow(OperatorWindow &win, int width = 1160)
-{
-    win.w.setGeometry(QRect(60, 40, width, 720));
-    win.w.show();
-    return QTest::qWaitForWindowExposed(&win.w);
-}
-
 // The farm's priority-frame question pushed to the window; the box it raised over `over`.
 Dialog *pushFarmQuestion(OperatorWindow &win, QWidget *over)
 {

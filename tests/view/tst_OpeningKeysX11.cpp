@@ -46,12 +46,14 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The operator's window shown on the screen.
-bool showOperatorWindow(OperatorWindow &win)
+// The operator's window shown on the screen with the X input focus, as the user's first click
+// leaves it.
+bool showWithTheKeys(OperatorWindow &win)
 {
-    win.w.setGeometry(QRect(60, 40, 1160, 720));
-    win.w.show();
-    return QTest::qWaitForWindowExposed(&win.w);
+    if (!showOperatorWindow(win))
+        return false;
+    win.w.activateWindow();
+    return QTest::qWaitFor([&win] { return inputFocus() == windowOf(&win.w); }, 10000);
 }
 
 // Counts the key presses the client hands to the widgets of one window.
@@ -302,9 +304,7 @@ void tst_OpeningKeysX11::returnAndSpaceAtOpeningCloseNoWindow()
     QFETCH(QString, field);
     QFETCH(int, key);
     OperatorWindow win;
-    QVERIFY(showOperatorWindow(win));
-    win.w.activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(&win.w), 10000);
+    QVERIFY(showWithTheKeys(win));
     const RecvProjectList_c project = projectP1(win);
     SharedDialogs shared(&win.w);
     QPointer<Dialog> shown;
@@ -401,9 +401,7 @@ void tst_OpeningKeysX11::aMessageBoxAnswersReturnAsBefore()
     QFETCH(int, key);
     QFETCH(QString, answer);
     OperatorWindow win;
-    QVERIFY(showOperatorWindow(win));
-    win.w.activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(&win.w), 10000);
+    QVERIFY(showWithTheKeys(win));
     QString focusAtOpening;
     bool keyTaken = false;
     const auto answerByKey = [&](Dialog *shown) {
