@@ -186,6 +186,8 @@ void ProjectTable::setSn_ProjectDetail(int sn) { m_sn_ProjectDetail.storeRelaxed
 int ProjectTable::getSn_ProjectDetail() { return m_sn_ProjectDetail.loadRelaxed(); }
 void ProjectTable::setSn_BatchQuery(int sn) { m_sn_BatchQuery.storeRelaxed(sn); }
 int ProjectTable::getSn_BatchQuery() { return m_sn_BatchQuery.loadRelaxed(); }
+void ProjectTable::setSn_BatchChange(int sn) { m_sn_BatchChange.storeRelaxed(sn); }
+int ProjectTable::getSn_BatchChange() { return m_sn_BatchChange.loadRelaxed(); }
 void ProjectTable::setSn_CreateMayaDriver(int sn) { m_sn_CreateMayaDriver.storeRelaxed(sn); }
 int ProjectTable::getSn_CreateMayaDriver() { return m_sn_CreateMayaDriver.loadRelaxed(); }
 void ProjectTable::setSn_DeleteMayaDrivers(int sn) { m_sn_DeleteMayaDrivers.storeRelaxed(sn); }
@@ -240,6 +242,7 @@ void ProjectTable::clearUserData()
     m_sn_ProjectList.storeRelaxed(-1);
     m_sn_ProjectDetail.storeRelaxed(-1);
     m_sn_BatchQuery.storeRelaxed(-1);
+    m_sn_BatchChange.storeRelaxed(-1);
     m_sn_CreateMayaDriver.storeRelaxed(-1);
     m_sn_DeleteMayaDrivers.storeRelaxed(-1);
     setSn_MayaDrivers(-1, QString());

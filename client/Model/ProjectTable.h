@@ -52,6 +52,9 @@ public:
     // The newest batch-list request (247/851), whoever asked: every batch page takes only its answer.
     void setSn_BatchQuery(int sn);
     int getSn_BatchQuery();
+    // The newest batch save (247/850): only its answer ends the batch window's wait.
+    void setSn_BatchChange(int sn);
+    int getSn_BatchChange();
     void setSn_MayaDrivers(int sn, QString projectNum);
     int getSn_MayaDrivers();
     QString getProjectNum_MayaDrivers();
@@ -79,6 +82,7 @@ private:
     QAtomicInt m_sn_ProjectList{-1};
     QAtomicInt m_sn_ProjectDetail{-1};
     QAtomicInt m_sn_BatchQuery{-1};
+    QAtomicInt m_sn_BatchChange{-1};
     QAtomicInt m_sn_CreateMayaDriver{-1};
     QMutex m_mayaMutex;
     int m_sn_MayaDrivers = -1;

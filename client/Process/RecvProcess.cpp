@@ -227,6 +227,11 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
         if (projects && matches(sn, projects->getSn_BatchQuery()))
             emit signalRecvProjectData(package);
         break;
+    case proto::project::kBatchChange.cmd:
+        // The save the batch window waits for: an earlier one's answer, late, has no ask left.
+        if (projects && matches(sn, projects->getSn_BatchChange()))
+            emit signalRecvProjectData(package);
+        break;
     case proto::project::kMayaCommit.cmd:
     case proto::project::kMayaBatchCommit.cmd:
     case proto::project::kMaxCommit.cmd:
@@ -235,7 +240,6 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
     case proto::project::kMaxAutoRerender.cmd:
     case proto::project::kMayaManualRerender.cmd:
     case proto::project::kMayaAutoRerender.cmd:
-    case proto::project::kBatchChange.cmd:
     case proto::project::kContinueChoice.cmd:
     case proto::project::kContinueChoiceReply.cmd:
         emit signalRecvProjectData(package);

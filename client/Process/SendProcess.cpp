@@ -759,7 +759,8 @@ void SendProcess::slotProcessBatchChange(QList<ProjectBatch_c> list)
     log(QStringLiteral("sendprocess slotProcessBatchChange"));
     SendBatchChange_c record;
     record.rows = list;
-    sendJson(proto::project::kBatchChange, QStringLiteral("项目批次添加"), record.toJson());
+    sendJson(proto::project::kBatchChange, QStringLiteral("项目批次添加"), record.toJson(),
+             noteSn(m_pProjectTable, &ProjectTable::setSn_BatchChange));
 }
 
 // ---- projects: job commits -------------------------------------------------------------------

@@ -210,7 +210,7 @@ void tst_RecvProcess::dispatch_data()
     const QStringList projectJobs{QStringLiteral("projectJobs")};
     const QStringList projectSubJobs{QStringLiteral("projectSubJobs")};
     const QStringList projectPreview{QStringLiteral("projectPreview")};
-    for (int cmd : {800, 801, 820, 821, 828, 829, 830, 831, 850, 872, 873})
+    for (int cmd : {800, 801, 820, 821, 828, 829, 830, 831, 872, 873})
         QTest::newRow(qPrintable(QStringLiteral("247/%1 unfiltered").arg(cmd))) << 247 << cmd << 5 << 0 << none << project;
     QTest::newRow("247/2 unfiltered, the job list's") << 247 << 2 << 5 << 0 << none << projectJobs;
     QTest::newRow("247/822 has no route") << 247 << 822 << 5 << 0 << none << nothing;
@@ -259,6 +259,11 @@ void tst_RecvProcess::dispatch_data()
     QTest::newRow("247/851 the newest ask") << 247 << 851 << 154 << 0 << batchAsk << project;
     QTest::newRow("247/851 an older ask") << 247 << 851 << 153 << 0 << batchAsk << nothing;
     QTest::newRow("247/851 none awaited") << 247 << 851 << -1 << 0 << none << nothing;
+    // The batch window's save: only the answer to the newest one.
+    const Prepare batchSave = [](TablesProcess &t) { t.m_pProjectTable->setSn_BatchChange(155); };
+    QTest::newRow("247/850 the newest save") << 247 << 850 << 155 << 0 << batchSave << project;
+    QTest::newRow("247/850 an earlier save") << 247 << 850 << 154 << 0 << batchSave << nothing;
+    QTest::newRow("247/850 none awaited") << 247 << 850 << -1 << 0 << none << nothing;
 
     QTest::newRow("unknown module") << 99 << 1 << 1 << 0 << none << nothing;
 }

@@ -370,7 +370,7 @@ void tst_SendProcess::request_data()
            })
         << 247 << 850
         << utf8(R"({"rows":[{"batchId":-1,"batchName":"第一批","project_seq_id":"XM1","type":0},{"batchId":-1,"batchName":"第二批","project_seq_id":"XM1","type":0}]})")
-        << Stored();
+        << Stored([](TablesProcess &t, int sn) { return t.m_pProjectTable->getSn_BatchChange() == sn; });
 
     // Projects: job commits.
     QTest::newRow("3ds Max picture job")
@@ -422,7 +422,7 @@ void tst_SendProcess::request_data()
            })
         << 247 << 850
         << utf8(R"({"rows":[{"batchId":179757613004,"batchName":"2026","project_seq_id":"XM1","type":0}]})")
-        << Stored();
+        << Stored([](TablesProcess &t, int sn) { return t.m_pProjectTable->getSn_BatchChange() == sn; });
     QTest::newRow("single Maya job, no layer")
         << Call([](SendProcess &p) {
                p.slotSendSingleCommitNewMayaJob(QStringLiteral("XM1"), QStringLiteral("3"), 0, QStringLiteral("2016"), QString(),

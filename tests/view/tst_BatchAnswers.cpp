@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <algorithm>
@@ -142,6 +143,8 @@ struct Window
     QSignalSpy sent;
     QMap<QString, QList<Batch>> farm;
     qint64 nextBatchId = 900;
+    qint64 nowMs = 0;      // the batch window's clock
+    int savedTold = 0;     // "保存成功！" boxes shown (and answered)
 };
 
 template <typename T>
@@ -167,6 +170,10 @@ QString batchIdOf(const Asked &commit)
 //   pick:NAME   the user chooses the batch NAME in the job window (by the arrow keys)
 //   gone:NAME   the farm no longer has the batch NAME (taken away by the farm's staff)
 //   add:NAME    新增批次, the name typed, 确定; the farm saves it and answers the batch change
+//   save:NAME   the same, the farm's answer held; saved:N the farm answers the N-th save (from 0)
+//               now, with the project's batches; a "保存成功！" box it raises is answered
+//   close       the batch window closed by its ✕; timeout: its wait for the save runs out
+//   waits       the batch window stands, still waiting for its save; told:N "保存成功！" shown N times
 //   confirm:ID  确定 in the job window sends the job into batch ID; confirm:- sends nothing and
 //               says the project has no batch yet
 //   filter:…    the job list's batch filter offers 全部 and these batches
@@ -233,6 +240,51 @@ void step(Window &win, const QString &line)
         QVERIFY2(answers.waitAnswered(1), where.constData());
         QCOMPARE(answers.seen.first().text, s("保存成功！"));
         QTRY_VERIFY_WITH_TIMEOUT(!batchDialog->isVisible(), 10000);
+    } else if (what == QLatin1String("save")) {
+        auto *batchPage = win.w.findChild<FormBatchAdded *>();
+        Dialog *batchDialog = shellOf(batchPage);
+        if (!batchDialog->isVisible())
+            child<QPushButton>(win.jobPage(), "m_pushButtonAddBatch")->click();
+        QVERIFY2(batchDialog->isVisible(), where.constData());
+        batchPage->setClock([&win] { return win.nowMs; });
+        child<QLineEdit>(batchPage, "m_lineEditBatch")->setText(arg);
+        child<QPushButton>(batchPage, "m_pushButtonOK")->click();
+        Window::settle();
+        QVERIFY2(batchPage->isWaitingForSave(), where.constData());
+        const QJsonObject added =
+            win.requests(proto::project::kBatchChange.cmd).last().body.value(s("rows")).toArray().first().toObject();
+        QCOMPARE(added.value(s("batchName")).toString(), arg);
+        win.farm[added.value(s("project_seq_id")).toString()].append({win.nextBatchId++, arg});
+    } else if (what == QLatin1String("saved")) {
+        const QList<Asked> saves = win.requests(proto::project::kBatchChange.cmd);
+        const int n = arg.toInt();
+        QVERIFY2(n < saves.size(), where.constData());
+        const QJsonObject added = saves.at(n).body.value(s("rows")).toArray().first().toObject();
+        win.reply(saves.at(n).sn, proto::project::kBatchChange.cmd,
+                  {{s("status"), s("00")}, {s("rows"), win.rowsOf(added.value(s("project_seq_id")).toString())}});
+        for (Dialog *box : win.w.findChildren<Dialog *>()) {
+            auto *text = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+            if (box->isVisible() && text && text->window() == box && text->toPlainText() == s("保存成功！")) {
+                ++win.savedTold;
+                child<QPushButton>(box, "btn0")->click();
+                Window::settle();
+            }
+        }
+    } else if (what == QLatin1String("close")) {
+        Dialog *batchDialog = shellOf(win.w.findChild<FormBatchAdded *>());
+        child<QPushButton>(batchDialog, "closeBtn")->click();
+        Window::settle();
+        QVERIFY2(!batchDialog->isVisible(), where.constData());
+    } else if (what == QLatin1String("timeout")) {
+        auto *batchPage = win.w.findChild<FormBatchAdded *>();
+        win.nowMs += FormBatchAdded::kSaveTimeoutMs;
+        batchPage->checkSaveTimeout();
+        QVERIFY2(!batchPage->isWaitingForSave(), where.constData());
+    } else if (what == QLatin1String("waits")) {
+        auto *batchPage = win.w.findChild<FormBatchAdded *>();
+        QVERIFY2(shellOf(batchPage)->isVisible() && batchPage->isWaitingForSave(), where.constData());
+    } else if (what == QLatin1String("told")) {
+        QCOMPARE(win.savedTold, arg.toInt());
     } else if (what == QLatin1String("confirm")) {
         QWidget *page = win.jobPage();
         const int before = win.commits().size();
@@ -309,6 +361,17 @@ void tst_BatchAnswers::batchCommittedInto_data()
     QTest::newRow("Maya: a batch added, a pick, a later answer")
         << QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("add:88"),
                        s("pick:m2"), s("answer:1"), s("confirm:302")};
+    // A save's answer reaches the pages only while the batch window waits for it.
+    QTest::newRow("a save answered after its window was closed, a pick since")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("close"),
+                       s("pick:b1"), s("saved:0"), s("told:0"), s("confirm:221")};
+    QTest::newRow("a save answered after another project's job window opened")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("close"),
+                       s("open:XM_A"), s("answer:2"), s("max:XM_A"), s("answer:3"), s("saved:0"), s("told:0"),
+                       s("confirm:111112")};
+    QTest::newRow("a second save after the first went unanswered, the first's answer late")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("timeout"),
+                       s("save:78"), s("saved:0"), s("waits"), s("told:0"), s("saved:1"), s("told:1"), s("confirm:901")};
     // Without a job window the job list's filter takes its opening's answer; an older one is dropped.
     QTest::newRow("the job list's filter of the newest opening")
         << QStringList{s("open:XM_A"), s("open:XM_B"), s("answer:1"), s("filter:b1,b2"), s("answer:0"),

@@ -4,6 +4,7 @@
 #include "CtrlJobList_offline.h"
 #include "CtrlProjectList_offline.h"
 #include "Dialog.h"
+#include "FormBatchAdded.h"
 #include "FormJobList_offline.h"
 #include "FormOperate.h"
 #include "FormOrderDetail.h"
@@ -24,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -382,21 +384,25 @@ void tst_ProjectMode::replies_data()
     QTest::addColumn<int>("accountAsks");    // signalSendQueryAccount
     QTest::addColumn<int>("jobRefreshes");   // signalNeedUpdateData_OrderOffline
     QTest::addColumn<int>("projectLists");   // project pages answered
+    QTest::addColumn<bool>("saveAwaited");   // the batch window sent a new batch and waits
     const QByteArray rows = R"({"status":"00","rows":[{"id":3,"name":"一批"},{"id":4,"name":"二批"}]})";
-    QTest::newRow("851 rows") << 851 << 0 << rows << 1 << 0 << 0 << 0;
-    QTest::newRow("851 empty rows") << 851 << 0 << QByteArray(R"({"rows":[]})") << 1 << 0 << 0 << 0;
-    QTest::newRow("851 without rows") << 851 << 0 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0;
-    QTest::newRow("851 rows not a list") << 851 << 0 << QByteArray(R"({"rows":{}})") << 0 << 0 << 0 << 0;
-    QTest::newRow("850 saved") << 850 << 0 << rows << 1 << 0 << 0 << 0;
-    QTest::newRow("850 without rows") << 850 << 0 << QByteArray(R"({"status":"01"})") << 0 << 0 << 0 << 0;
-    QTest::newRow("2 cancelled") << 2 << 0 << QByteArray(R"({"status":"00","detail":"ok"})") << 0 << 1 << 1 << 0;
-    QTest::newRow("2 refused") << 2 << 0 << QByteArray(R"({"status":"01","detail":"no"})") << 0 << 1 << 0 << 0;
-    QTest::newRow("2 body no JSON") << 2 << 0 << QByteArray("<html>") << 0 << 1 << 0 << 0;
-    QTest::newRow("2 state 1") << 2 << 1 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0;
-    QTest::newRow("860 list") << 860 << 0 << QByteArray(R"({"total":0,"page":1,"rows":[]})") << 0 << 0 << 0 << 1;
-    QTest::newRow("860 no JSON") << 860 << 0 << QByteArray("[1") << 0 << 0 << 0 << 0;
+    QTest::newRow("851 rows") << 851 << 0 << rows << 1 << 0 << 0 << 0 << false;
+    QTest::newRow("851 empty rows") << 851 << 0 << QByteArray(R"({"rows":[]})") << 1 << 0 << 0 << 0 << false;
+    QTest::newRow("851 without rows") << 851 << 0 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("851 rows not a list") << 851 << 0 << QByteArray(R"({"rows":{}})") << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("850 saved") << 850 << 0 << rows << 1 << 0 << 0 << 0 << true;
+    QTest::newRow("850 without rows") << 850 << 0 << QByteArray(R"({"status":"01"})") << 0 << 0 << 0 << 0 << true;
+    // A save answer the batch window no longer waits for (closed, or opened again since) changes
+    // no batch list.
+    QTest::newRow("850 saved, no save awaited") << 850 << 0 << rows << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("2 cancelled") << 2 << 0 << QByteArray(R"({"status":"00","detail":"ok"})") << 0 << 1 << 1 << 0 << false;
+    QTest::newRow("2 refused") << 2 << 0 << QByteArray(R"({"status":"01","detail":"no"})") << 0 << 1 << 0 << 0 << false;
+    QTest::newRow("2 body no JSON") << 2 << 0 << QByteArray("<html>") << 0 << 1 << 0 << 0 << false;
+    QTest::newRow("2 state 1") << 2 << 1 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("860 list") << 860 << 0 << QByteArray(R"({"total":0,"page":1,"rows":[]})") << 0 << 0 << 0 << 1 << false;
+    QTest::newRow("860 no JSON") << 860 << 0 << QByteArray("[1") << 0 << 0 << 0 << 0 << false;
     for (int cmd : {3, 4, 5, 801, 999})
-        QTest::newRow(qPrintable(QStringLiteral("%1 is not the mode's").arg(cmd))) << cmd << 0 << rows << 0 << 0 << 0 << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1 is not the mode's").arg(cmd))) << cmd << 0 << rows << 0 << 0 << 0 << 0 << false;
 }
 
 void tst_ProjectMode::replies()
@@ -408,6 +414,7 @@ void tst_ProjectMode::replies()
     QFETCH(int, accountAsks);
     QFETCH(int, jobRefreshes);
     QFETCH(int, projectLists);
+    QFETCH(bool, saveAwaited);
     Window win(5);
     QSignalSpy batchSpy(win.mode, &ProjectMode::signalSendProjectBatchData);
     QSignalSpy account(&win.w, &MainWindow::signalSendQueryAccount);
@@ -417,6 +424,14 @@ void tst_ProjectMode::replies()
     // A batch list answers the newest batch ask, numbered by the builder.
     ProjectTable *projects = win.tables.getProjectTable();
     projects->setSn_BatchQuery(41);
+    if (saveAwaited) {
+        auto *batchPage = win.w.findChild<FormBatchAdded *>();
+        QVERIFY(batchPage);
+        batchPage->setProjectNum(QStringLiteral("P1"));
+        batchPage->findChild<QLineEdit *>(QStringLiteral("m_lineEditBatch"))->setText(QStringLiteral("77"));
+        batchPage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"))->click();
+        QVERIFY(batchPage->isWaitingForSave());
+    }
     win.reply(frame(cmd, state, body, cmd == 851 ? 41 : projects->getSn_ProjectList()));
     QCOMPARE(batchSpy.count(), batches);
     QCOMPARE(account.count(), accountAsks);

@@ -6,6 +6,7 @@
 #include "SteadyClock.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,14 @@ void FormBatchAdded::endWait()
     m_waitingForSave = false;
     m_saveTimer.stop();
     m_pushButtonOK->setEnabled(true);
+}
+
+void FormBatchAdded::hideEvent(QHideEvent *event)
+{
+    // Not when the window system hides it (the main window minimised): it is still open.
+    if (!event->spontaneous())
+        endWait();
+    QWidget::hideEvent(event);
 }
 
 void FormBatchAdded::slotSaveUnreadable()

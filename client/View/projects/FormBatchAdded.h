@@ -2,7 +2,8 @@
 // Adding a batch to a project: the user types one new batch name (digits only, at most 15), the
 // page checks it against the project's batches and asks for it to be saved; the farm's answer is
 // shown in a message and, once acknowledged, the page is done. The page sends nothing itself: the
-// main window forwards its change list to the farm and feeds it every batch list that comes back.
+// main window forwards its change list to the farm and feeds it the batch lists that answer the
+// newest ask, and the answer to its own save while it waits for it.
 
 #include "SendRecords.h"
 #include "WebDiskRecords.h"
@@ -51,6 +52,10 @@ public slots:
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus);
     // The save answer came but could not be read: the wait ends, and the page says so.
     void slotSaveUnreadable();
+
+protected:
+    // Closed while a save is on its way, the window waits no more: the user left it.
+    void hideEvent(QHideEvent *event) override;
 
 private slots:
     void on_m_pushButtonOK_clicked();

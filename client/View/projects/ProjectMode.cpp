@@ -150,10 +150,14 @@ void ProjectMode::onBatchQuery(const Reply_c &reply)
 void ProjectMode::onBatchChange(const Reply_c &reply)
 {
     qDebug().noquote() << bodyText(reply);
+    // Only while the batch window still waits for it: once the user closed the window, or opened
+    // it again (another project's perhaps), the answer's list replaces no batch list and no pick.
+    FormBatchAdded *page = m_pages.batches;
+    if (!page || !page->isWaitingForSave())
+        return;
     if (!reply.json.isObject) {
         // The batch page waits for this answer: it must hear that it came unreadable.
-        if (FormBatchAdded *page = m_pages.batches)
-            page->slotSaveUnreadable();
+        page->slotSaveUnreadable();
         return;
     }
     const QString status = replyfield::stringOf(reply.json.object, "status");
@@ -161,7 +165,7 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));
     if (rows.isArray())
         emit signalSendProjectBatchData(batchesOf(rows.toArray()), false, status);
-    else if (FormBatchAdded *page = m_pages.batches)
+    else
         // An answer without rows still ends the wait; the batches are as they were.
         page->slotGetProjectBatch(page->batches(), false, status);
 }
