@@ -195,7 +195,7 @@ void Dialog::removeShadow()
 
 int Dialog::execDialog()
 {
-    keysAtOpening = true;
+    keysAtOpening = false;
     wantsTranslucency = true;
     fitTranslucency();
     setWindowFlags(modalFlags);
@@ -205,6 +205,7 @@ int Dialog::execDialog()
     // Over the parent's window, beside the boxes standing there.
     if (parentWidget())
         StandingBoxes::placeOverItsWindow(this);
+    keysAtOpening = true;
     exec();
     return result;
 }
@@ -239,7 +240,7 @@ void Dialog::showKeepingKeys()
     setAttribute(Qt::WA_ShowWithoutActivating);
     if (keys && keys != this && keys->isVisible()) {
         keysBackOnActivation = keys;
-        keysAskedByPress = false;
+        keysAsked = false;
         awaitNextActivation();
     }
     if (isMinimized())
@@ -259,7 +260,7 @@ void Dialog::awaitNextActivation()
         nextActivation = {};
         const QPointer<QWidget> back = keysBackOnActivation;
         keysBackOnActivation = nullptr;
-        keysAskedByPress = false;
+        keysAsked = false;
         if (focus && focus == windowHandle() && back && back->isVisible())
             back->activateWindow();
     });
@@ -274,10 +275,19 @@ void Dialog::takeKeysOnPress()
     keysBackOnActivation = nullptr;
     if (isActiveWindow())
         return;
-    keysAtPress = QApplication::activeWindow();
-    keysAskedByPress = true;
-    awaitNextActivation();
+    askForKeys();
     activateWindow();
+}
+
+// The keys are on their way to this shell (a press, or the user's opening of it): until the
+// window system's answer, the shell counts as having them, so that one that goes before the
+// answer comes (answered at once, closed by the program) gives them back rather than leave them
+// with no window.
+void Dialog::askForKeys()
+{
+    keysBeforeAsking = QApplication::activeWindow();
+    keysAsked = true;
+    awaitNextActivation();
 }
 
 void Dialog::showDialogCenter(bool isModal)
@@ -534,15 +544,20 @@ void Dialog::setVisible(bool visible)
 {
     const bool hiding = !visible && isVisible();
     const bool opening = visible && !isVisible();
-    const bool hadKeys = hiding && (QApplication::activeWindow() == this || keysAskedByPress);
+    const bool hadKeys = hiding && (QApplication::activeWindow() == this || keysAsked);
     QDialog::setVisible(visible);
     if (hiding) {
         keysBackOnActivation = nullptr;
-        keysAskedByPress = false;
+        keysAsked = false;
         keysHandedTo = hadKeys ? StandingBoxes::keysBack(this) : nullptr;
     }
-    if (opening && keysAtOpening && isWindow())
+    if (opening && keysAtOpening && isWindow()) {
+        keysAtOpening = false;
         giveKeysAtOpening();
+        keysBackOnActivation = nullptr;
+        if (!isActiveWindow())
+            askForKeys();
+    }
 }
 
 // Each opening starts where typing goes, not where the last use left the focus (a button pressed

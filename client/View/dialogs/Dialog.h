@@ -41,12 +41,13 @@ public:
     ~Dialog() override;
 
     // Hiding with the keys gives them back (to the modal box still in front, else to the owner,
-    // else to the window that had them before the press that gave them to this shell).
+    // else to the window that had them before the press or opening that asked them for this shell).
     void setVisible(bool visible) override;
     // A press reached this shell: it takes the keys.
     void takeKeysOnPress();
-    // The window of the client that had the keys when a press last gave them to this shell.
-    QWidget *keysBeforePress() const { return keysAtPress; }
+    // The window of the client that had the keys when a press or an opening last asked them for
+    // this shell.
+    QWidget *keysBeforeAsked() const { return keysBeforeAsking; }
 
     void setTitle(const QString &title);
     QString getTitle() const;
@@ -128,6 +129,7 @@ private:
     void showingStep(bool isModal);
     void showKeepingKeys();
     void giveKeysAtOpening();
+    void askForKeys();
     void awaitNextActivation();
     bool startEdgeResize(const QPoint &pos);
     void fitTranslucency();
@@ -148,17 +150,17 @@ private:
     bool answerable = false;
     bool besideBoxes = false;
     // The showing under way is the user's opening of the shell (it takes the keys): its page's
-    // first field gets them.
+    // first field gets them. Taken by that showing.
     bool keysAtOpening = false;
     QWidget *veil = nullptr;
     // Where the keys went as this box last hid (it had them): the window it stood over, or the
     // modal box still in front.
     QPointer<QWidget> keysHandedTo;
     // Until the next change of the active window: the window the keys go back to should the
-    // platform activate this box as it shows (raised by the program), and whether a press asked
-    // for the keys whose activation has not come yet.
+    // platform activate this box as it shows (raised by the program), and whether a press or the
+    // user's opening asked for the keys whose activation has not come yet.
     QMetaObject::Connection nextActivation;
     QPointer<QWidget> keysBackOnActivation;
-    bool keysAskedByPress = false;
-    QPointer<QWidget> keysAtPress;
+    bool keysAsked = false;
+    QPointer<QWidget> keysBeforeAsking;
 };

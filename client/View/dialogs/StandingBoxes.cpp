@@ -452,7 +452,7 @@ QWidget *StandingBoxes::keysBack(Dialog *shell)
     }
     // Over no window (a corner notice): back to the window of the client that had them before
     // the press that gave them to the shell.
-    QWidget *before = shell->keysBeforePress();
+    QWidget *before = shell->keysBeforeAsked();
     if (!keys && before && before->isVisible() && !isWithin(before, shell))
         keys = before;
     if (keys)
