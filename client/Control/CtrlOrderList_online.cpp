@@ -161,8 +161,8 @@ void CtrlOrderList_online::onCancelled(int state, const QByteArray &body)
                 QList<CancelReason_c> list;
                 for (const QJsonValue &v : reasons.toArray()) {
                     CancelReason_c reason;
-                    reason.readJson(v.toObject());
-                    list.append(reason);
+                    if (reason.readJson(v.toObject()))
+                        list.append(reason);
                 }
                 emit signalShowReasonsDlg();
                 emit signalCancelReasons(list, ordernum, -1, -1);

@@ -54,12 +54,12 @@ bool CtrlSubJobList_offline::canBeCancelled(const OrderMsg_c &order, int userTyp
     const bool allowed = stateAllowsCancel(order.YW_STATUS);
     if (userType == 5)
         return allowed;
-    return order.DIFF_RENDER != 0 && (userId == order.USER_ID || userId == order.FEE_USER_ID) && allowed;
+    return order.DIFF_RENDER != 0 && order.namesUser(userId) && allowed;
 }
 
 bool CtrlSubJobList_offline::canBeRerendered(const OrderMsg_c &order, int userType, qint64 userId)
 {
-    return userType == 5 || userId == order.USER_ID || userId == order.FEE_USER_ID;
+    return userType == 5 || order.namesUser(userId);
 }
 
 QString CtrlSubJobList_offline::summaryText(const OrderInfo_c &info)

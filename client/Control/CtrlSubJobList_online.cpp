@@ -158,8 +158,8 @@ void CtrlSubJobList_online::onCancelled(int state, const QByteArray &body)
                 QList<CancelReason_c> list;
                 for (const QJsonValue &v : reasons.toArray()) {
                     CancelReason_c reason;
-                    reason.readJson(v.toObject());
-                    list.append(reason);
+                    if (reason.readJson(v.toObject()))
+                        list.append(reason);
                 }
                 // Every digit of the ids: a 32-bit read would name another sub-job.
                 const qint64 subJobId = replyfield::int64Of(obj, "subJobID", -1);

@@ -218,10 +218,11 @@ bool FileUploadTable::takeOrderReply(const QByteArray &baJson, int sn)
         for (const QJsonValue &v : rows) {
             const QJsonObject row = v.toObject();
             const QJsonValue pathValue = row.value(QStringLiteral("path"));
-            const QJsonValue farmValue = row.value(QStringLiteral("farmID"));
-            const qint64 uploadFileId = RecordJson::int64Of(row, RecordJson::k("id"), -1);
+            qint64 uploadFileId = RecordJson::kNoId;
+            RecordJson::readId(row, RecordJson::k("id"), uploadFileId);
             const QString path = pathValue.isString() ? pathValue.toString() : QString();
-            const int farmId = farmValue.isDouble() ? farmValue.toInt() : -1;
+            int farmId = RecordJson::kNoId;   // none: the row is marked as having no farm when its turn comes
+            RecordJson::readReference(row, RecordJson::k("farmID"), farmId, QStringLiteral("订单文件"));
 
             if (uploadFileId == -1) {   // the farm gave no id: no ask could ever name this file
                 CommonFunc::outputLog_Info(QStringLiteral("订单文件没有id，标记为异常：") + path);

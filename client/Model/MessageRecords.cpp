@@ -12,14 +12,15 @@ void MsgCenterPage_c::readJson(QJsonObject obj)
     appendEach(obj, k("rows"), rows);
 }
 
-void MsgCenterRow_c::readJson(QJsonObject obj)
+bool MsgCenterRow_c::readJson(QJsonObject obj)
 {
     readString(obj, k("MESSAGE_CONTENT"), MESSAGE_CONTENT);
     readString(obj, k("TX_TYPE"), TX_TYPE);
     // Kept whole in 64 bits: cutting the id to 32 would delete or mark another message.
-    readRounded(obj, k("ID"), ID);
+    const bool named = readOwnId(obj, k("ID"), ID, QStringLiteral("消息"));
     readRounded(obj, k("STATUS"), STATUS);
     readString(obj, k("TX_TIME"), TX_TIME);
+    return named;
 }
 
 void MsgDel_c::readJson(QJsonObject obj)
@@ -28,9 +29,9 @@ void MsgDel_c::readJson(QJsonObject obj)
     readString(obj, k("status"), status);
 }
 
-void AnnouncementMsg_c::readJson(QJsonObject obj)
+bool AnnouncementMsg_c::readJson(QJsonObject obj)
 {
-    readRounded(obj, k("noticeId"), noticeId);
+    const bool named = readOwnId(obj, k("noticeId"), noticeId, QStringLiteral("公告"));
     readString(obj, k("CONTENT"), CONTENT);
     readString(obj, k("NOTICE_URL"), NOTICE_URL);
     // These four arrive as strings that hold numbers.
@@ -41,6 +42,7 @@ void AnnouncementMsg_c::readJson(QJsonObject obj)
     readTextInteger(obj, k("grade"), grade);
     readTextInteger(obj, k("status"), status);
     readTextInteger(obj, k("type"), type);
+    return named;
 }
 
 void registerMessageRecordMetaTypes()

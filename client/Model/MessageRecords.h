@@ -11,12 +11,14 @@
 struct MsgCenterRow_c
 {
     QString MESSAGE_CONTENT;
-    qint64 ID = 0;
+    qint64 ID = -1;
     QString TX_TIME;
     int STATUS = 0;
     QString TX_TYPE;
 
-    void readJson(QJsonObject obj);
+    // False when ID names no message (RecordJson's ids): it is left out, never marked or deleted
+    // as another.
+    bool readJson(QJsonObject obj);
 };
 
 // One page of the message centre.
@@ -25,7 +27,7 @@ struct MsgCenterPage_c
     qint64 page = 0;
     qint64 total = 0;
     int status = 0;  // a number here, unlike MsgDel_c
-    QList<MsgCenterRow_c> rows;
+    QList<MsgCenterRow_c> rows;   // without the rows that name no message
 
     void readJson(QJsonObject obj);
 };
@@ -42,7 +44,7 @@ struct MsgDel_c
 // One announcement.
 struct AnnouncementMsg_c
 {
-    qint64 noticeId = 0;
+    qint64 noticeId = -1;
     QString CONTENT;
     QString NOTICE_URL;
     qint64 adminId = 0;
@@ -53,7 +55,8 @@ struct AnnouncementMsg_c
     int status = 0;
     int type = 0;
 
-    void readJson(QJsonObject obj);
+    // False when noticeId names no announcement: it is left out.
+    bool readJson(QJsonObject obj);
 };
 
 Q_DECLARE_METATYPE(MsgCenterRow_c)

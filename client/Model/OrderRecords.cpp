@@ -38,8 +38,8 @@ void OrderMsg_c::readJson(QJsonObject obj)
     readString(obj, k("nickname"), nickname);
     readString(obj, k("NICKNAME"), NICKNAME);
     readTruncated(obj, k("DIFF_RENDER"), DIFF_RENDER);
-    readTruncated(obj, k("USER_ID"), USER_ID);
-    readTruncated(obj, k("FEE_USER_ID"), FEE_USER_ID);
+    readReference(obj, k("USER_ID"), USER_ID, QStringLiteral("订单"));
+    readReference(obj, k("FEE_USER_ID"), FEE_USER_ID, QStringLiteral("订单"));
     readString(obj, k("PROJECT_SEQ_ID"), PROJECT_SEQ_ID);
     readString(obj, k("BATCH"), BATCH);
     readRounded(obj, k("onlineStage"), onlineStage);
@@ -50,8 +50,13 @@ void OrderMsg_c::readJson(QJsonObject obj)
     readRounded(obj, k("offlineStatus"), offlineStatus);
     readRounded(obj, k("offlineResult"), offlineResult);
     readRounded(obj, k("offlineSubtype"), offlineSubtype);
-    readRounded(obj, k("farmID"), farmID);
+    readReference(obj, k("farmID"), farmID, QStringLiteral("订单"));
     readRounded(obj, k("remainDays"), remainDays);
+}
+
+bool OrderMsg_c::namesUser(qint64 userId) const
+{
+    return (isId(USER_ID) && USER_ID == userId) || (isId(FEE_USER_ID) && FEE_USER_ID == userId);
 }
 
 void OrderInfo_c::readJson(QJsonObject obj)
@@ -77,11 +82,10 @@ void OrderDetailRow_c::readJson(QJsonObject obj)
     readRounded(obj, k("RENDER_TYPE_INFO"), RENDER_TYPE_INFO);
 }
 
-void RecvOrderSubJob_c::readJson(QJsonObject obj)
+bool RecvOrderSubJob_c::readJson(QJsonObject obj)
 {
     readString(obj, k("xh"), xh);
-    readRounded(obj, k("id"), id);
-    readRounded(obj, k("job_id"), job_id);
+    const bool named = readOwnId(obj, k("id"), id, logName()) && readOwnId(obj, k("job_id"), job_id, logName());
     readRounded(obj, k("frame_count"), frame_count);
     readRounded(obj, k("frame_from"), frame_from);
     readRounded(obj, k("frame_to"), frame_to);
@@ -99,22 +103,24 @@ void RecvOrderSubJob_c::readJson(QJsonObject obj)
     readString(obj, k("download_state"), download_state);
     readString(obj, k("orderNum"), orderNum);
     readString(obj, k("orderName"), orderName);
+    return named;
 }
 
-void RendingOrderMsg_c::readJson(QJsonObject obj)
+bool RendingOrderMsg_c::readJson(QJsonObject obj)
 {
     // The id is kept whole in 64 bits: cutting it to 32 would name another order.
-    readRounded(obj, k("id"), id);
+    const bool named = readOwnId(obj, k("id"), id, QStringLiteral("排队订单"));
     readString(obj, k("trans_id"), trans_id);
     readString(obj, k("name"), name);
     readString(obj, k("create_time"), create_time);
     readString(obj, k("create_pople"), create_pople);
+    return named;
 }
 
-void CancelReason_c::readJson(QJsonObject obj)
+bool CancelReason_c::readJson(QJsonObject obj)
 {
-    readRounded(obj, k("id"), id);
     readString(obj, k("reason"), reason);
+    return readOwnId(obj, k("id"), id, QStringLiteral("取消原因"));
 }
 
 void registerOrderRecordMetaTypes()

@@ -31,8 +31,8 @@ struct OrderMsg_c
     QString NICKNAME;
     QString nickname;
     int DIFF_RENDER = 1;
-    qint64 USER_ID = 0;
-    qint64 FEE_USER_ID = 0;
+    qint64 USER_ID = -1;       // -1: no user
+    qint64 FEE_USER_ID = -1;   // likewise
     QString PROJECT_SEQ_ID;
     QString BATCH;
     int onlineStage = 0;
@@ -51,7 +51,10 @@ struct OrderMsg_c
     int commitSn = -1;
     int detailSn = -1;
 
+    // USER_ID, FEE_USER_ID and farmID that name none (RecordJson's ids) read as -1.
     void readJson(QJsonObject obj);
+    // The user placed or pays for the order; an order naming no user is nobody's.
+    bool namesUser(qint64 userId) const;
 };
 
 // An order of a list screen with its check box.
@@ -120,7 +123,11 @@ struct RecvOrderSubJob_c
     int cancelSn = -1;
     int previewSn = -1;
 
-    void readJson(QJsonObject obj);
+    // False when id or job_id names none (RecordJson's ids): a sub-job is named by both, and one
+    // without them is left out, never cancelled or shown under another.
+    bool readJson(QJsonObject obj);
+    // What the log lines call a sub-job.
+    static QString logName() { return QStringLiteral("子任务"); }
 };
 
 // One order of the rendering queue that the user may re-arrange.
@@ -132,16 +139,18 @@ struct RendingOrderMsg_c
     QString create_time;
     QString create_pople;
 
-    void readJson(QJsonObject obj);
+    // False when id names no order: it is left out.
+    bool readJson(QJsonObject obj);
 };
 
 // One reason the user may give for cancelling.
 struct CancelReason_c
 {
-    qint64 id = 0;
+    qint64 id = -1;
     QString reason;
 
-    void readJson(QJsonObject obj);
+    // False when id names no reason: it is left out.
+    bool readJson(QJsonObject obj);
 };
 
 Q_DECLARE_METATYPE(OrderMsg_c)

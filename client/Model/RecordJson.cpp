@@ -1,5 +1,6 @@
 #include "RecordJson.h"
 
+#include "CommonFunc.h"
 #include "JsonShape.h"
 
 #include <QJsonDocument>
@@ -20,9 +21,8 @@ namespace {
 // 2^63 as a double: the first value no qint64 holds.
 constexpr double kTwo63 = 9223372036854775808.0;
 
-bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
+bool numberOfValue(const QJsonValue &value, Number &out)
 {
-    const QJsonValue value = obj.value(key);
     if (!value.isDouble())
         return false;
     // Below 2^53 a double holds every integer exactly: no need to ask what the parser kept.
@@ -35,6 +35,11 @@ bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
     const QVariant variant = value.toVariant();
     out = variant.userType() == QMetaType::LongLong ? numberOfInteger(variant.toLongLong()) : numberOfDouble(d);
     return true;
+}
+
+bool takeNumber(const QJsonObject &obj, QLatin1String key, Number &out)
+{
+    return numberOfValue(obj.value(key), out);
 }
 
 template <typename T>
@@ -70,6 +75,30 @@ void wholeOf(const Number &n, T &field)
     const bool fits = n.whole && n.integer >= qint64(std::numeric_limits<T>::min())
                       && n.integer <= qint64(std::numeric_limits<T>::max());
     field = fits ? T(n.integer) : T(0);
+}
+
+template <typename T>
+void idOf(const Number &n, T &field)
+{
+    const bool fits = n.whole && n.integer >= 0 && n.integer <= qint64(std::numeric_limits<T>::max());
+    field = fits ? T(n.integer) : T(kNoId);
+}
+
+template <typename T>
+bool idFrom(const QJsonObject &obj, QLatin1String key, T &field)
+{
+    Number n;
+    if (takeNumber(obj, key, n))
+        idOf(n, field);
+    return isId(field);
+}
+
+template <typename T>
+void referenceFrom(const QJsonObject &obj, QLatin1String key, T &field, const QString &record)
+{
+    const QJsonValue value = obj.value(key);
+    if (!idFrom(obj, key, field) && !value.isUndefined())
+        logNoReference(record, key, idText(value));
 }
 
 template <typename T>
@@ -168,6 +197,61 @@ qint64 int64Of(const QJsonObject &obj, QLatin1String key, qint64 fallback)
     qint64 value = fallback;
     readInt64(obj, key, value);
     return value;
+}
+
+void idInto(const Number &n, qint64 &field) { idOf(n, field); }
+void idInto(const Number &n, int &field) { idOf(n, field); }
+bool readId(const QJsonObject &obj, QLatin1String key, qint64 &field) { return idFrom(obj, key, field); }
+bool readId(const QJsonObject &obj, QLatin1String key, int &field) { return idFrom(obj, key, field); }
+
+bool readOwnId(const QJsonObject &obj, QLatin1String key, qint64 &field, const QString &record)
+{
+    if (idFrom(obj, key, field))
+        return true;
+    logLeftOut(record, key, idText(obj.value(key)));
+    return false;
+}
+
+void readReference(const QJsonObject &obj, QLatin1String key, qint64 &field, const QString &record)
+{
+    referenceFrom(obj, key, field, record);
+}
+
+void readReference(const QJsonObject &obj, QLatin1String key, int &field, const QString &record)
+{
+    referenceFrom(obj, key, field, record);
+}
+
+void logLeftOut(const QString &record, QLatin1String key, const QString &text)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("略去%1：%2为%3，不是有效的id（须为0起、在范围内的整数）").arg(record, key, text));
+}
+
+void logNoReference(const QString &record, QLatin1String key, const QString &text)
+{
+    CommonFunc::outputLog_Info(QStringLiteral("%1的%2为%3，不是有效的id（须为0起、在范围内的整数），按无处理").arg(record, key, text));
+}
+
+QString idText(const Number &n)
+{
+    return n.whole ? QString::number(n.integer) : QString::number(n.real, 'g', QLocale::FloatingPointShortest);
+}
+
+QString idText(const QJsonValue &value)
+{
+    // A string is shown as far as a log line needs to tell it.
+    constexpr int kShown = 40;
+    Number n;
+    switch (value.type()) {
+    case QJsonValue::Double: return numberOfValue(value, n) ? idText(n) : QString();
+    case QJsonValue::String: return QLatin1Char('"') + value.toString().left(kShown) + QLatin1Char('"');
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object: return QStringLiteral("{…}");
+    case QJsonValue::Array: return QStringLiteral("[…]");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("（无）");
 }
 
 void readReal(const QJsonObject &obj, QLatin1String key, double &field)

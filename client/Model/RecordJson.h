@@ -1,7 +1,8 @@
 #pragma once
 // Small readers the record types use to take one key of a JSON object.
 // Each stores into the field only when the key is present with the JSON type it needs;
-// otherwise the field keeps its value. None reports anything.
+// otherwise the field keeps its value. None reports anything but the readers of ids, which log a
+// value that names no id.
 //
 // Integers are taken from the parsed number without passing through a double where the
 // parser kept them whole, so ids above 2^53 written as JSON integers stay exact.
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QLatin1String>
 #include <QList>
 #include <QMetaType>
@@ -17,6 +19,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <type_traits>
 
 namespace JsonShape {
 struct Member;
@@ -60,14 +63,45 @@ void readWhole(const QJsonObject &obj, QLatin1String key, qint64 &field);
 void readTruncated(const QJsonObject &obj, QLatin1String key, int &field);
 void readTruncated(const QJsonObject &obj, QLatin1String key, qint64 &field);
 
-// A JSON number that is a whole number in the 64-bit range, taken unchanged: the one reading of
-// every id, position, size and count the farm sends (an integer above 2^53 keeps every digit, where
-// a double would round it to another id). 5.0 and 1e3 are whole numbers; 2.5, 1e300 and 2^64 are
-// none and are not taken, never rounded, cut or clamped into another one. True when stored; a
-// missing key, a value that is no number or a number that is no whole one leaves field.
+// A JSON number that is a whole number in the 64-bit range, taken unchanged: the reading of the
+// positions, sizes and counts the farm sends, and under readId of its ids (an integer above 2^53
+// keeps every digit, where a double would round it to another id). 5.0 and 1e3 are whole numbers;
+// 2.5, 1e300 and 2^64 are none and are not taken, never rounded, cut or clamped into another one.
+// True when stored; a missing key, a value that is no number or a number that is no whole one
+// leaves field.
 bool readInt64(const QJsonObject &obj, QLatin1String key, qint64 &field);
 // readInt64's value; fallback wherever it takes none.
 qint64 int64Of(const QJsonObject &obj, QLatin1String key, qint64 fallback);
+
+// Ids: what the farm names a file, batch, sub-job, order, reason, message, farm or user by. An id is
+// a whole number from 0 to the field's largest (2^63-1; a farm's 2^31-1), taken unchanged. Any other
+// value names none: a fraction (1.5), a negative number (the client's own "none" is -1, and -1 in a
+// request means a root), one beyond the field (2^63, 2^64, 1e300), a string ("141"), null or no
+// value at all. None is never rounded, clamped or cut into another id.
+constexpr qint64 kNoId = -1;   // what a field naming none holds
+constexpr bool isId(qint64 value) { return value >= 0; }
+// n as an id of the field's range, else kNoId.
+void idInto(const Number &n, qint64 &field);
+void idInto(const Number &n, int &field);
+// obj[key] as an id: a number stores its id or kNoId; a value that is no number, or none, leaves the
+// field as the other readers do (a new record holds kNoId there). True when the field holds an id.
+bool readId(const QJsonObject &obj, QLatin1String key, qint64 &field);
+bool readId(const QJsonObject &obj, QLatin1String key, int &field);
+// A record's own id, as readId: false, with a log line naming the record (its kind, as `record`)
+// and the value, when the field holds none. Such a record is left out, never kept under another id.
+bool readOwnId(const QJsonObject &obj, QLatin1String key, qint64 &field, const QString &record);
+// A reference (a farm, a user, an owner), as readId: kNoId where it names none, the record kept. A
+// value given that leaves none is logged; a missing key is only none.
+void readReference(const QJsonObject &obj, QLatin1String key, qint64 &field, const QString &record);
+void readReference(const QJsonObject &obj, QLatin1String key, int &field, const QString &record);
+// The log lines of the two, for readers that take the values with another parser; text as idText
+// gives it.
+void logLeftOut(const QString &record, QLatin1String key, const QString &text);
+void logNoReference(const QString &record, QLatin1String key, const QString &text);
+// A value as those lines show it: a number as the readers take it, a string in quotes, null, true,
+// false, {…} or […]; no value (a missing key) as （无）.
+QString idText(const Number &n);
+QString idText(const QJsonValue &value);
 
 // A JSON number as a double.
 void readReal(const QJsonObject &obj, QLatin1String key, double &field);
@@ -102,13 +136,19 @@ bool forEachObject(const QJsonObject &obj, QLatin1String key, Fn fn)
 }
 
 // Each object element of the array read into a new record appended to list; the list keeps
-// what it held. Returns false (and appends nothing) when the key is missing or not an array.
+// what it held. A record whose reader returns false (it names no id) is left out. Returns false
+// (and appends nothing) when the key is missing or not an array.
 template <typename Record>
 bool appendEach(const QJsonObject &obj, QLatin1String key, QList<Record> &list)
 {
     return forEachObject(obj, key, [&list](const QJsonObject &element) {
         Record record;
-        record.readJson(element);
+        if constexpr (std::is_same_v<decltype(record.readJson(element)), bool>) {
+            if (!record.readJson(element))
+                return;
+        } else {
+            record.readJson(element);
+        }
         list.append(record);
     });
 }

@@ -23,8 +23,8 @@ void RendingOrderTable::parseRendingOrderList(QJsonObject obj)
     QList<RendingOrderMsg_c> list;
     for (const QJsonValue &v : rows.toArray()) {
         RendingOrderMsg_c msg;
-        msg.readJson(v.toObject());
-        list.append(msg);
+        if (msg.readJson(v.toObject()))
+            list.append(msg);
     }
     QMutexLocker lock(&m_listMutex);
     m_rendingOrderList = list;

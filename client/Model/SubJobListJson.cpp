@@ -100,6 +100,43 @@ void readRounded(const element *e, T &field)
         RecordJson::roundInto(n, field);
 }
 
+// The rows left out for want of an id, told once the reading by parts holds: a body it leaves to
+// the whole-body reading is told there.
+struct LeftOut_c
+{
+    QLatin1String key;
+    QString text;
+};
+using LeftOuts = QVector<LeftOut_c>;
+
+// As RecordJson::readOwnId: false, noted, when the value names no id.
+bool readOwnId(const element *e, qint64 &field, const char *key, LeftOuts &leftOut)
+{
+    RecordJson::Number n;
+    QString text;
+    if (!e) {
+        text = RecordJson::idText(QJsonValue(QJsonValue::Undefined));
+    } else if (numberOf(*e, n)) {
+        RecordJson::idInto(n, field);
+        if (RecordJson::isId(field))
+            return true;
+        text = RecordJson::idText(n);
+    } else if (e->type() == element_type::STRING) {
+        const std::string_view bytes = e->get_string().value_unsafe();
+        text = RecordJson::idText(QJsonValue(QString::fromUtf8(bytes.data(), int(bytes.size()))));
+    } else if (e->type() == element_type::BOOL) {
+        text = RecordJson::idText(QJsonValue(e->get_bool().value_unsafe()));
+    } else {
+        const element_type type = e->type();
+        text = RecordJson::idText(QJsonValue(type == element_type::ARRAY    ? QJsonValue::Array
+                                             : type == element_type::OBJECT ? QJsonValue::Object
+                                                                            : QJsonValue::Null));
+    }
+    field = RecordJson::kNoId;
+    leftOut.append({QLatin1String(key), text});
+    return false;
+}
+
 template <typename T>
 void readWhole(const element *e, T &field)
 {
@@ -135,12 +172,12 @@ struct RowShares
     }
 };
 
-// As RecvOrderSubJob_c::readJson; of a key given twice the last counts, as in a QJsonObject.
-RecvOrderSubJob_c readRow(const element &e)
+// As RecvOrderSubJob_c::readJson, false for a row left out; of a key given twice the last counts,
+// as in a QJsonObject.
+bool readRow(const element &e, RecvOrderSubJob_c &job, LeftOuts &leftOut)
 {
-    RecvOrderSubJob_c job;
     if (e.type() != element_type::OBJECT)
-        return job;
+        return readOwnId(nullptr, job.id, "id", leftOut);
     element values[RowKeyCount];
     const element *found[RowKeyCount] = {};
     const simdjson::dom::object object = e.get_object().value_unsafe();
@@ -154,8 +191,8 @@ RecvOrderSubJob_c readRow(const element &e)
         }
     }
     readString(found[Xh], job.xh);
-    readRounded(found[Id], job.id);
-    readRounded(found[JobId], job.job_id);
+    if (!readOwnId(found[Id], job.id, "id", leftOut) || !readOwnId(found[JobId], job.job_id, "job_id", leftOut))
+        return false;
     readRounded(found[FrameCount], job.frame_count);
     readRounded(found[FrameFrom], job.frame_from);
     readRounded(found[FrameTo], job.frame_to);
@@ -173,7 +210,7 @@ RecvOrderSubJob_c readRow(const element &e)
     readString(found[DownloadState], job.download_state);
     readString(found[OrderNum], job.orderNum);
     readString(found[OrderName], job.orderName);
-    return job;
+    return true;
 }
 
 } // namespace
@@ -213,6 +250,7 @@ bool SubJobTable::readListByParts(const QByteArray &body, SubJobListReply_c *rep
         return false;
     *hasRows = rowsAt >= 0;
     QList<RecvOrderSubJob_c> read;
+    LeftOuts leftOut;
     if (rowsAt >= 0 && body.at(members.at(rowsAt).valueStart) == '[') {
         const QByteArray list = part(members.at(rowsAt));
         QVector<JsonShape::Member> elements;
@@ -228,10 +266,15 @@ bool SubJobTable::readListByParts(const QByteArray &body, SubJobListReply_c *rep
             if (parser.parse(list.constData() + e.valueStart, size_t(e.valueLength)).get(row) || holdsZeroDouble(row)
                 || depthOf(row) + 2 > kQtMaxNesting)
                 return false;
-            read.append(readRow(row));
+            RecvOrderSubJob_c job;
+            if (!readRow(row, job, leftOut))
+                continue;
+            read.append(std::move(job));
             shares.share(read.last());
         }
     }
+    for (const LeftOut_c &row : qAsConst(leftOut))
+        RecordJson::logLeftOut(RecvOrderSubJob_c::logName(), row.key, row.text);
     readPaging(paging, reply);
     rows->swap(read);
     return true;

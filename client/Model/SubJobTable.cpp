@@ -35,8 +35,8 @@ QList<RecvOrderSubJob_c> SubJobTable::readRows(const QJsonObject &obj, bool *has
     if (value.isArray()) {
         for (const QJsonValue &v : value.toArray()) {
             RecvOrderSubJob_c job;
-            job.readJson(v.toObject());
-            rows.append(job);
+            if (job.readJson(v.toObject()))
+                rows.append(job);
         }
     }
     return rows;

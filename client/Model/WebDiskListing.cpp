@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QVector>
 
 #include <simdjson.h>
 
@@ -131,7 +132,8 @@ Listing readByDocument(const QByteArray &body, const Rules &rules)
         if (!v.isObject() && !rules.nonObjectIsEmpty)
             return Listing();
         RecvWebDiskFile_c file;
-        file.readJson(v.toObject());
+        if (!file.readJson(v.toObject()))
+            continue;   // names no file
         shares.share(file);
         place(std::move(file), rules, out);
     }
@@ -276,6 +278,27 @@ bool takeSharedString(od::value value, QString &field, SharedTexts &shared, bool
     return takeStringAs(value, field, [&shared, time](std::string_view text) -> const QString & { return shared.text(text, time); });
 }
 
+// A number as the document holds it.
+bool takeNumberOf(od::value value, RecordJson::Number &n)
+{
+    od::number number;
+    if (!readNumber(value, number))
+        return false;
+    switch (number.get_number_type()) {
+    case od::number_type::signed_integer:
+        n = RecordJson::numberOfInteger(number.get_int64());
+        return true;
+    case od::number_type::unsigned_integer:
+        // Above the 64-bit integers the document holds the literal as a double.
+        n = RecordJson::numberOfDouble(double(number.get_uint64()));
+        return true;
+    case od::number_type::floating_point_number:
+        n = RecordJson::numberOfDouble(number.get_double());
+        return true;
+    }
+    return false;
+}
+
 template <typename T>
 bool takeNumber(od::value value, T &field, T fresh)
 {
@@ -286,32 +309,112 @@ bool takeNumber(od::value value, T &field, T fresh)
         field = fresh;
         return consume(value, 3);
     }
-    od::number number;
-    if (!readNumber(value, number))
+    RecordJson::Number n;
+    if (!takeNumberOf(value, n))
         return false;
-    switch (number.get_number_type()) {
-    case od::number_type::signed_integer:
-        RecordJson::roundInto(RecordJson::numberOfInteger(number.get_int64()), field);
-        return true;
-    case od::number_type::unsigned_integer:
-        // Above the 64-bit integers the document holds the literal as a double.
-        RecordJson::roundInto(RecordJson::numberOfDouble(double(number.get_uint64())), field);
-        return true;
-    case od::number_type::floating_point_number:
-        RecordJson::roundInto(RecordJson::numberOfDouble(number.get_double()), field);
+    RecordJson::roundInto(n, field);
+    return true;
+}
+
+// How an entry's ids were written where they name none, for the log line; empty where they name
+// one or were not given. A key's last value decides, as for the fields.
+struct IdTexts
+{
+    QString fileId, uId, farmID;
+};
+
+// A value that is no number, read through as consume does, and shown as RecordJson::idText shows it.
+bool takeOtherAsText(od::value value, od::json_type type, QString &text)
+{
+    switch (type) {
+    case od::json_type::string: {
+        std::string_view bytes;
+        if (value.get_string().get(bytes) != simdjson::SUCCESS)
+            return false;
+        text = RecordJson::idText(QJsonValue(QString::fromUtf8(bytes.data(), int(bytes.size()))));
         return true;
     }
-    return false;
+    case od::json_type::boolean: {
+        bool b = false;
+        if (value.get_bool().get(b) != simdjson::SUCCESS)
+            return false;
+        text = RecordJson::idText(QJsonValue(b));
+        return true;
+    }
+    case od::json_type::array: text = RecordJson::idText(QJsonValue(QJsonValue::Array)); break;
+    case od::json_type::object: text = RecordJson::idText(QJsonValue(QJsonValue::Object)); break;
+    default: text = RecordJson::idText(QJsonValue(QJsonValue::Null)); break;
+    }
+    return consume(value, 3);
+}
+
+// An id as RecordJson reads one: anything but an id is none.
+template <typename T>
+bool takeId(od::value value, T &field, QString &text)
+{
+    od::json_type type{};
+    if (value.type().get(type) != simdjson::SUCCESS)
+        return false;
+    field = T(RecordJson::kNoId);
+    if (type != od::json_type::number)
+        return takeOtherAsText(value, type, text);
+    RecordJson::Number n;
+    if (!takeNumberOf(value, n))
+        return false;
+    RecordJson::idInto(n, field);
+    text = RecordJson::isId(field) ? QString() : RecordJson::idText(n);
+    return true;
+}
+
+// The record reader's log lines on ids (an entry left out, a reference given that names none),
+// told once the reading holds: a body handed over to the document reader is told by it.
+struct IdNote
+{
+    bool leftOut = false;
+    QString record;
+    QLatin1String key;
+    QString text;
+};
+using IdNotes = QVector<IdNote>;
+
+void tell(const IdNotes &notes)
+{
+    for (const IdNote &note : notes) {
+        if (note.leftOut)
+            RecordJson::logLeftOut(note.record, note.key, note.text);
+        else
+            RecordJson::logNoReference(note.record, note.key, note.text);
+    }
+}
+
+// False for an entry that names no file.
+bool namesAFile(const RecvWebDiskFile_c &file, const IdTexts &texts, IdNotes &notes)
+{
+    const bool named = RecordJson::isId(file.fileId);
+    const bool noUser = !texts.uId.isEmpty() && !RecordJson::isId(file.uId);
+    const bool noFarm = !texts.farmID.isEmpty() && !RecordJson::isId(file.farmID);
+    if (named && !noUser && !noFarm)
+        return true;
+    const QString title = file.logTitle();
+    if (!named) {
+        notes.append({true, title, QLatin1String("fileId"),
+                      texts.fileId.isEmpty() ? RecordJson::idText(QJsonValue(QJsonValue::Undefined)) : texts.fileId});
+    }
+    if (noUser)
+        notes.append({false, title, QLatin1String("uId"), texts.uId});
+    if (noFarm)
+        notes.append({false, title, QLatin1String("farmID"), texts.farmID});
+    return named;
 }
 
 // The keys RecvWebDiskFile_c::readJson takes, read the same way.
-bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file, SharedTexts &shared)
+bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file, SharedTexts &shared, IdTexts &ids)
 {
     static const RecvWebDiskFile_c fresh;
     switch (key.size()) {
     case 3:
         if (key == "uId")
-            return takeNumber(value, file.uId, fresh.uId);
+            return takeId(value, file.uId, ids.uId);
         break;
     case 4:
         if (key == "name")
@@ -327,11 +430,11 @@ bool takeField(std::string_view key, od::value value, RecvWebDiskFile_c &file, S
         break;
     case 6:
         if (key == "fileId")
-            return takeNumber(value, file.fileId, fresh.fileId);
+            return takeId(value, file.fileId, ids.fileId);
         if (key == "suffix")
             return takeSharedString(value, file.suffix, shared, false);
         if (key == "farmID")
-            return takeNumber(value, file.farmID, fresh.farmID);
+            return takeId(value, file.farmID, ids.farmID);
         break;
     case 7:
         if (key == "orderId")   // an online listing's entries all name the order they belong to
@@ -435,7 +538,8 @@ Cut nextCut(const char *data, size_t size, size_t from, size_t window)
 
 // One window's entries, as an array of its own; false for anything the whole body's reading
 // would refuse there.
-bool readWindow(const char *data, size_t size, Buffers &buffers, SharedTexts &shared, const Rules &rules, Listing &out)
+bool readWindow(const char *data, size_t size, Buffers &buffers, SharedTexts &shared, const Rules &rules, Listing &out,
+                IdNotes &notes)
 {
     std::vector<char> &padded = buffers.padded;
     od::parser &parser = buffers.parser;
@@ -461,10 +565,11 @@ bool readWindow(const char *data, size_t size, Buffers &buffers, SharedTexts &sh
         if (row.get(element) != simdjson::SUCCESS || element.type().get(type) != simdjson::SUCCESS)
             return false;
         RecvWebDiskFile_c file;
+        IdTexts ids;
         if (type != od::json_type::object) {
             if (!rules.nonObjectIsEmpty || !consume(element, 2))
                 return false;
-            place(std::move(file), rules, out);
+            namesAFile(file, ids, notes);   // an empty entry names no file
             continue;
         }
         od::object entry;
@@ -474,9 +579,11 @@ bool readWindow(const char *data, size_t size, Buffers &buffers, SharedTexts &sh
             std::string_view key;
             od::value value;
             if (member.unescaped_key().get(key) != simdjson::SUCCESS || member.value().get(value) != simdjson::SUCCESS
-                || !takeField(key, value, file, shared))
+                || !takeField(key, value, file, shared, ids))
                 return false;
         }
+        if (!namesAFile(file, ids, notes))
+            continue;
         file.cutFraction();
         place(std::move(file), rules, out);
     }
@@ -503,6 +610,7 @@ bool readFast(const QByteArray &body, const Rules &rules, Listing &out, size_t w
     thread_local Buffers kept;
     Buffers once;
     SharedTexts shared;
+    IdNotes notes;
     bool cutBefore = false;
     for (size_t from = at + 1;;) {
         const Cut cut = nextCut(data, size, from, window);
@@ -517,7 +625,7 @@ bool readFast(const QByteArray &body, const Rules &rules, Listing &out, size_t w
             return false;
         if (!blank) {
             Buffers &buffers = length + 2 <= kKeptWindow ? kept : once;
-            if (!readWindow(data + from, length, buffers, shared, rules, out))
+            if (!readWindow(data + from, length, buffers, shared, rules, out, notes))
                 return false;
         }
         if (cut.last) {
@@ -539,6 +647,7 @@ bool readFast(const QByteArray &body, const Rules &rules, Listing &out, size_t w
         }
         from = cut.end + 1;
     }
+    tell(notes);
     out.ok = true;
     return true;
 }

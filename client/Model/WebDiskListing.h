@@ -8,7 +8,8 @@
 // suffix that holds a "/" or "\", a name that is "." or "..", no name where the row's path would
 // then be the folder itself, where the disk's entries name their own path, one whose parent is
 // not the folder asked for, and a folder that carries the key of the folder asked for or of one
-// above it (its record would take that folder's place).
+// above it (its record would take that folder's place). An entry that names no file (its fileId is
+// no id, RecordJson's ids) is left out whatever the placing, with a log line, on either road.
 
 #include "SkyDriveTable.h"
 #include "WebDiskRecords.h"

@@ -17,11 +17,11 @@ void cutFraction(QString &time)
 
 } // namespace
 
-void RecvWebDiskFile_c::readJson(QJsonObject obj)
+bool RecvWebDiskFile_c::readJson(QJsonObject obj)
 {
     readRounded(obj, k("capacity"), capacity);
     readRounded(obj, k("totalSize"), totalSize);
-    readRounded(obj, k("fileId"), fileId);
+    const bool named = readId(obj, k("fileId"), fileId);
     readRounded(obj, k("fileOrDir"), fileOrDir);
     readString(obj, k("hash"), hash);
     readString(obj, k("name"), name);
@@ -30,13 +30,28 @@ void RecvWebDiskFile_c::readJson(QJsonObject obj)
     readRounded(obj, k("size"), size);
     readString(obj, k("suffix"), suffix);
     readRounded(obj, k("type"), type);
-    readRounded(obj, k("uId"), uId);
+    readId(obj, k("uId"), uId);
     readRounded(obj, k("orderType"), orderType);
     readString(obj, k("modifyTime"), modifyTime);
     cutFraction();
     readString(obj, k("createTime"), createTime);
-    readRounded(obj, k("farmID"), farmID);
+    readId(obj, k("farmID"), farmID);
     readRounded(obj, k("restDays"), restDays);
+    // Told once the name is read: the line says which entry.
+    if (!named)
+        logLeftOut(logTitle(), k("fileId"), idText(obj.value(k("fileId"))));
+    if (obj.contains(k("uId")) && !isId(uId))
+        logNoReference(logTitle(), k("uId"), idText(obj.value(k("uId"))));
+    if (obj.contains(k("farmID")) && !isId(farmID))
+        logNoReference(logTitle(), k("farmID"), idText(obj.value(k("farmID"))));
+    return named;
+}
+
+QString RecvWebDiskFile_c::logTitle() const
+{
+    constexpr int kShown = 200;
+    const QString shown = (suffix.isEmpty() ? name : name + QLatin1Char('.') + suffix).left(kShown);
+    return QStringLiteral("网盘条目“%1”").arg(shown);
 }
 
 void RecvWebDiskFile_c::cutFraction() { ::cutFraction(modifyTime); }
@@ -50,9 +65,10 @@ bool readWebDiskListing(const QByteArray &body, QList<RecvWebDiskFile_c> *files)
     return listing.ok;
 }
 
-void RecvRecycleList_c::readJson(QJsonObject obj)
+bool RecvRecycleList_c::readJson(QJsonObject obj)
 {
-    readRounded(obj, k("fileId"), fileId);
+    const QString record = QStringLiteral("回收站条目");
+    const bool named = readOwnId(obj, k("fileId"), fileId, record);
     readString(obj, k("name"), name);
     readString(obj, k("path"), path);
     readRounded(obj, k("size"), size);
@@ -61,13 +77,14 @@ void RecvRecycleList_c::readJson(QJsonObject obj)
     readString(obj, k("modifyTime"), modifyTime);
     cutFraction(modifyTime);
     readString(obj, k("deleteTime"), deleteTime);
-    readRounded(obj, k("farmID"), farmID);
+    readReference(obj, k("farmID"), farmID, record);
+    return named;
 }
 
-void IdName_c::readJson(QJsonObject obj)
+bool IdName_c::readJson(QJsonObject obj)
 {
     readString(obj, k("name"), name);
-    readRounded(obj, k("id"), id);
+    return readOwnId(obj, k("id"), id, QStringLiteral("路径项"));
 }
 
 void RecvProjectList_c::readJson(QJsonObject obj)
@@ -86,15 +103,15 @@ void RecvProjectList_c::readJson(QJsonObject obj)
     readString(obj, k("SUMSECONDS"), SUMSECONDS);
     readRounded(obj, k("MAX_MACHINE"), MAX_MACHINE);
     readRounded(obj, k("RENDER_TYPE"), RENDER_TYPE);
-    readRounded(obj, k("farmID"), farmID);
-    readRounded(obj, k("PROJECT_OWNER_ID"), PROJECT_OWNER_ID);
+    readReference(obj, k("farmID"), farmID, QStringLiteral("项目"));
+    readReference(obj, k("PROJECT_OWNER_ID"), PROJECT_OWNER_ID, QStringLiteral("项目"));
     readRounded(obj, k("orderCount"), orderCount);
 }
 
-void RecvProjectBatch_c::readJson(QJsonObject obj)
+bool RecvProjectBatch_c::readJson(QJsonObject obj)
 {
-    readRounded(obj, k("id"), id);
     readString(obj, k("name"), name);
+    return readOwnId(obj, k("id"), id, QStringLiteral("批次"));
 }
 
 void registerWebDiskRecordMetaTypes()

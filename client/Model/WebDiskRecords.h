@@ -22,22 +22,26 @@ struct RecvWebDiskFile_c
     qint64 size = 0;
     QString suffix;
     int type = 0;
-    qint64 uId = 0;
+    qint64 uId = -1;   // -1: no owner
     int orderType = 0;
     QString modifyTime;  // without fractional seconds
     QString createTime;
     int farmID = -1;
     int restDays = -1;
 
-    void readJson(QJsonObject obj);
+    // False when fileId names no file (RecordJson's ids): the entry is left out, never listed,
+    // deleted or downloaded under another id. uId and farmID that name none read as -1.
+    bool readJson(QJsonObject obj);
     // modifyTime as readJson leaves it, for readers of the same keys.
     void cutFraction();
+    // What the log lines call the entry: its kind and name.
+    QString logTitle() const;
 };
 
 // The entries of a web-disk listing body (a JSON array of entries, each read by
 // RecvWebDiskFile_c::readJson; an element that is no object reads as an empty entry), as read:
-// no path built, nothing dropped (WebDiskListing.h places them). False, with files empty, for a
-// body that is no JSON array.
+// no path built, nothing dropped but the entries that name no file (WebDiskListing.h places
+// them). False, with files empty, for a body that is no JSON array.
 bool readWebDiskListing(const QByteArray &body, QList<RecvWebDiskFile_c> *files);
 
 // One entry of the web disk's recycle bin.
@@ -56,7 +60,8 @@ struct RecvRecycleList_c
     int restoreSn = -1;
     int deleteSn = -1;
 
-    void readJson(QJsonObject obj);
+    // False when fileId names no file: the entry is left out. A farmID naming none reads as -1.
+    bool readJson(QJsonObject obj);
 };
 
 // One step of a web-disk path.
@@ -65,7 +70,8 @@ struct IdName_c
     QString name;
     qint64 id = -1;
 
-    void readJson(QJsonObject obj);
+    // False when id names none: the step is left out.
+    bool readJson(QJsonObject obj);
 };
 
 // One offline project.
@@ -86,10 +92,11 @@ struct RecvProjectList_c
     int RENDER_TYPE = 0;
     QString END_TIME;
     int farmID = -1;
-    qint64 PROJECT_OWNER_ID = -1;
+    qint64 PROJECT_OWNER_ID = -1;   // -1: no owner (and none is sent for it)
     int orderCount = 0;
     int localId = -1;  // kept by the project list model, never read from JSON
 
+    // farmID and PROJECT_OWNER_ID that name none read as -1.
     void readJson(QJsonObject obj);
 };
 
@@ -99,7 +106,8 @@ struct RecvProjectBatch_c
     qint64 id = -1;
     QString name;
 
-    void readJson(QJsonObject obj);
+    // False when id names no batch: the batch is left out, never committed to as another.
+    bool readJson(QJsonObject obj);
 };
 
 Q_DECLARE_METATYPE(RecvWebDiskFile_c)

@@ -236,6 +236,13 @@ void LoginProcess::releaseWaitingLinks(Kind kind)
 void LoginProcess::initFarms(RecvLogin_c login)
 {
     m_unheldDropped.clear();
+    // A farm without an id would be the farm of every entry and order that names none (-1), as a
+    // push without one would be.
+    const auto noId = std::remove_if(login.rows.begin(), login.rows.end(), [](const FarmLogin_c &row) { return row.farmID < 0; });
+    if (noId != login.rows.end()) {
+        CommonFunc::outputLog_Info(QStringLiteral("登录回复中有%1个农场没有农场id，已忽略").arg(int(login.rows.end() - noId)));
+        login.rows.erase(noId, login.rows.end());
+    }
     for (const FarmPush_c &push : qAsConst(m_pushesSinceReply)) {
         const int farmid = push.farm.farmID;
         login.rows.erase(std::remove_if(login.rows.begin(), login.rows.end(),

@@ -14,6 +14,7 @@
 #include "LoginTable.h"
 #include "OrderTable.h"
 #include "ProjectTable.h"
+#include "RecordJson.h"
 #include "RequestFrame.h"
 #include "SendOneFile.h"
 #include "SendProcess_FileUpload.h"
@@ -266,8 +267,13 @@ void SendProcess_WebDisk::slotSendRequestMayaDrivers(QString projectnum)
 {
     if (!m_businessOnline || !m_projectTable)
         return;
-    const QByteArray bytes = JsonBody().setText(QStringLiteral("projectId"), projectnum)
-                                 .setNumber(QStringLiteral("ownerId"), m_projectTable->getProject(projectnum).PROJECT_OWNER_ID).toBytes();
+    JsonBody body;
+    body.setText(QStringLiteral("projectId"), projectnum);
+    // A project that names no owner is asked for without one, never for owner -1.
+    const qint64 owner = m_projectTable->getProject(projectnum).PROJECT_OWNER_ID;
+    if (RecordJson::isId(owner))
+        body.setNumber(QStringLiteral("ownerId"), owner);
+    const QByteArray bytes = body.toBytes();
     CommonFunc::outputLog_Info(QStringLiteral("查询maya驱动盘") + bodyForLog(bytes, proto::mayaDrive::kQuery.module, proto::mayaDrive::kQuery.cmd));
     const RequestPacket_c packet = RequestFrame::buildPacket(proto::mayaDrive::kQuery, bytes, ::getHash(proto::mayaDrive::kQuery, bytes));
     m_projectTable->setSn_MayaDrivers(packet.sn, projectnum);

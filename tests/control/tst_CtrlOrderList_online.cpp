@@ -79,6 +79,10 @@ void TestCtrlOrderList::cancelReply_data()
     const QJsonArray two{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("reason"), QStringLiteral("a")}},
                          QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("reason"), QStringLiteral("b")}}};
     QTest::newRow("cancelled with reasons") << 0 << json({{s, QStringLiteral("00")}, {n, QStringLiteral("T1")}, {r, two}}) << 1 << 1 << 2 << 1;
+    const QJsonArray named{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("reason"), QStringLiteral("a")}},
+                           QJsonObject{{QStringLiteral("id"), 1.5}, {QStringLiteral("reason"), QStringLiteral("b")}},
+                           QJsonObject{{QStringLiteral("reason"), QStringLiteral("c")}}};
+    QTest::newRow("reasons named by no whole id are left out") << 0 << json({{s, QStringLiteral("00")}, {n, QStringLiteral("T1")}, {r, named}}) << 1 << 1 << 1 << 1;
     QTest::newRow("empty reasons still open the dialog") << 0 << json({{s, QStringLiteral("00")}, {n, QStringLiteral("T1")}, {r, QJsonArray()}}) << 1 << 1 << 0 << 1;
     QTest::newRow("reasons not an array") << 0 << json({{s, QStringLiteral("00")}, {n, QStringLiteral("T1")}, {r, 5}}) << 1 << 1 << -1 << 1;
     QTest::newRow("no order number: nothing to clean up") << 0 << json({{s, QStringLiteral("00")}}) << 0 << 1 << -1 << 1;

@@ -67,6 +67,7 @@ private slots:
     void cleanup();
     void cancelPermission_data();
     void cancelPermission();
+    void orderNamingNoUserIsNobodys();
     void summaryText();
     void pageRequestAsksForListThenSummary();
     void listReply_data();
@@ -171,6 +172,18 @@ void TestCtrlSubJobListOffline::cancelPermission()
     QCOMPARE(named.count(), 1);
     QCOMPARE(named.first(), (QList<QVariant>{QStringLiteral("XM1"), QStringLiteral("XD1"), cancel}));
     QCOMPARE(sent.count(), 0);
+}
+
+// User ids that name none (1.5, a string) match no user, not even one whose own id reads -1.
+void TestCtrlSubJobListOffline::orderNamingNoUserIsNobodys()
+{
+    OrderMsg_c order;
+    order.readJson(QJsonDocument::fromJson(R"({"YW_STATUS":2,"DIFF_RENDER":1,"USER_ID":1.5,"FEE_USER_ID":"1001"})").object());
+    for (qint64 user : {qint64(-1), qint64(1001), qint64(2)}) {
+        QVERIFY(!CtrlSubJobList_offline::canBeCancelled(order, 1, user));
+        QVERIFY(!CtrlSubJobList_offline::canBeRerendered(order, 1, user));
+    }
+    QVERIFY(CtrlSubJobList_offline::canBeCancelled(order, 5, -1));   // an operator may, whoever's it is
 }
 
 void TestCtrlSubJobListOffline::summaryText()

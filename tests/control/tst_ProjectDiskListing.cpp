@@ -47,8 +47,7 @@ projectdisk::Listing_c byDocument(const QByteArray &body, const QString &folder,
         if (!v.isObject())
             return projectdisk::Listing_c();
         RecvWebDiskFile_c file;
-        file.readJson(v.toObject());
-        if (foreign(file, folder))
+        if (!file.readJson(v.toObject()) || foreign(file, folder))   // names no file, or not this folder's
             continue;
         file.farmID = farmid;
         if (file.fileOrDir == 0 || file.fileOrDir == 1)
@@ -106,13 +105,15 @@ void TestProjectDiskListing::sameRecordsEitherWay_data()
     QTest::newRow("number that underflows in an extra") << QByteArray(R"([{"fileId":1,"x":[2.5e-999]}])");
     QTest::newRow("zero written long") << QByteArray(R"([{"fileId":0.000e-999,"size":-0.0,"x":0e5}])");
     QTest::newRow("smallest doubles") << QByteArray(R"([{"fileId":1,"size":4.9e-324,"x":2e-324}])");
-    QTest::newRow("fractions") << QByteArray(R"([{"fileId":2.5,"fileOrDir":0.4,"size":-2.5,"type":1e1}])");
+    QTest::newRow("fractions") << QByteArray(R"([{"fileId":2.5,"fileOrDir":0.4,"size":-2.5,"type":1e1},)"
+                                             R"({"fileId":2,"fileOrDir":0.4,"size":-2.5,"type":1e1}])");
     QTest::newRow("id above 2^53") << QByteArray(R"([{"fileId":9007199254740993,"fileOrDir":1,"name":"d"}])");
-    QTest::newRow("int fields clamp") << QByteArray(R"([{"fileOrDir":999999999999999,"type":-999999999999999,"restDays":2147483648}])");
-    QTest::newRow("negative") << QByteArray(R"([{"fileId":-5,"size":-0,"name":"x"}])");
-    QTest::newRow("wrong types") << QByteArray(R"([{"fileId":"7","name":12,"suffix":null,"size":true,"type":false,"hash":"h"}])");
+    QTest::newRow("int fields clamp") << QByteArray(R"([{"fileId":1,"fileOrDir":999999999999999,"type":-999999999999999,"restDays":2147483648}])");
+    QTest::newRow("negative") << QByteArray(R"([{"fileId":-5,"size":-0,"name":"x"},{"fileId":5,"size":-0,"name":"x"}])");
+    QTest::newRow("wrong types") << QByteArray(R"([{"fileId":"7","name":12,"suffix":null,"size":true,"type":false,"hash":"h"},)"
+                                               R"({"fileId":1,"name":12,"suffix":null,"size":true,"type":false,"hash":"h","uId":"5","farmID":[]}])");
     QTest::newRow("key twice") << QByteArray(R"([{"name":"first","name":"second","fileId":1,"fileId":2}])");
-    QTest::newRow("unknown key twice") << QByteArray(R"([{"x":1,"x":"y","name":"n"}])");
+    QTest::newRow("unknown key twice") << QByteArray(R"([{"x":1,"x":"y","name":"n","fileId":1}])");
     QTest::newRow("nested value") << QByteArray(R"([{"name":"n","meta":{"a":[1,2]},"fileId":4}])");
     QTest::newRow("leading zero") << QByteArray(R"([{"fileId":01}])");
     QTest::newRow("trailing text") << QByteArray(R"([{"fileId":1}] x)");
@@ -120,18 +121,20 @@ void TestProjectDiskListing::sameRecordsEitherWay_data()
     QTest::newRow("cut short") << QByteArray(R"([{"fileId":1,"name":"a)");
     QTest::newRow("not an object") << QByteArray(R"([{"fileId":1},3])");
     QTest::newRow("an object") << QByteArray(R"({"fileId":1})");
-    QTest::newRow("control in text") << QByteArray("[{\"name\":\"a\tb\"}]");
+    QTest::newRow("control in text") << QByteArray("[{\"fileId\":1,\"name\":\"a\tb\"}]");
     QTest::newRow("bad word") << QByteArray(R"([{"name":nul}])");
     QTest::newRow("nothing") << QByteArray();
     QTest::newRow("surrogate pair") << QByteArray(R"([{"fileId":1,"name":"\ud83c\udfac\u573a\u666f","suffix":"\u0070ng"}])");
     QTest::newRow("lone surrogate") << QByteArray(R"([{"fileId":1,"name":"a\ud800b"}])");
-    QTest::newRow("escapes") << QByteArray(R"([{"name":"\/\b\f\n\r\t\u0000\u001f","hash":"\"\\"}])");
-    QTest::newRow("unknown escape") << QByteArray(R"([{"name":"a\qb"}])");
+    QTest::newRow("escapes") << QByteArray(R"([{"fileId":1,"name":"\/\b\f\n\r\t\u0000\u001f","hash":"\"\\"}])");
+    QTest::newRow("unknown escape") << QByteArray(R"([{"fileId":1,"name":"a\qb"}])");
     QTest::newRow("escaped key") << QByteArray(R"([{"na\u006de":"n","\u0066ileId":3}])");
     QTest::newRow("64-bit edges") << QByteArray(R"([{"fileId":9223372036854775807,"size":-9223372036854775808,"uId":9223372036854775806},)"
                                                 R"({"fileId":9223372036854775808,"size":-9223372036854775809,"uId":18446744073709551615},)"
-                                                R"({"fileId":18446744073709551616,"size":123456789012345678901234567890,"capacity":1e19}])");
-    QTest::newRow("int fields at their edges") << QByteArray(R"([{"fileOrDir":2147483647,"type":-2147483648,"farmID":2147483648,)"
+                                                R"({"fileId":18446744073709551616,"size":123456789012345678901234567890,"capacity":1e19},)"
+                                                R"({"fileId":2,"size":-9223372036854775809,"uId":18446744073709551615},)"
+                                                R"({"fileId":3,"size":123456789012345678901234567890,"capacity":1e19}])");
+    QTest::newRow("int fields at their edges") << QByteArray(R"([{"fileId":1,"fileOrDir":2147483647,"type":-2147483648,"farmID":2147483648,)"
                                                              R"("restDays":-2147483649,"orderType":4294967296}])");
     QTest::newRow("floats") << QByteArray(R"([{"fileId":1.0,"fileOrDir":0.5,"size":1e2,"type":-0.5,"uId":1.5e300,)"
                                           R"("capacity":-1.5e300,"totalSize":9007199254740993.0,"restDays":-2.5,"farmID":0.49999999999999994}])");
@@ -140,15 +143,19 @@ void TestProjectDiskListing::sameRecordsEitherWay_data()
     QTest::newRow("number with bare dot") << QByteArray(R"([{"fileId":1.}])");
     QTest::newRow("nulls") << QByteArray(R"([{"capacity":null,"totalSize":null,"fileId":null,"fileOrDir":null,"hash":null,"name":null,)"
                                          R"("orderId":null,"path":null,"size":null,"suffix":null,"type":null,"uId":null,"orderType":null,)"
+                                         R"("modifyTime":null,"createTime":null,"farmID":null,"restDays":null},)"
+                                         R"({"capacity":null,"totalSize":null,"fileId":1,"fileOrDir":null,"hash":null,"name":null,)"
+                                         R"("orderId":null,"path":null,"size":null,"suffix":null,"type":null,"uId":null,"orderType":null,)"
                                          R"("modifyTime":null,"createTime":null,"farmID":null,"restDays":null}])");
-    QTest::newRow("missing fields") << QByteArray(R"([{"name":"only"},{"fileOrDir":1},{"fileOrDir":0,"suffix":"max"},{"size":3}])");
+    QTest::newRow("missing fields") << QByteArray(R"([{"name":"only"},{"fileId":1,"name":"only"},{"fileId":2,"fileOrDir":1},)"
+                                                  R"({"fileId":3,"fileOrDir":0,"suffix":"max"},{"fileId":4,"size":3}])");
     QTest::newRow("last of a key decides") << QByteArray(R"([{"name":"first","name":12,"fileId":5,"fileId":"6","suffix":"a","suffix":"b"}])");
     QTest::newRow("nested extras") << QByteArray(R"([{"name":"n","tags":[{"a":[[],{}]},"x",true,false,null,-1.5],"fileId":4,)"
                                                  R"("name2":{"deep":{"deeper":[1,[2,[3]]]}}},{"fileId":5,"more":[]}])");
     QTest::newRow("nested extra with a bad word") << QByteArray(R"([{"name":"n","tags":[1,tru],"fileId":4}])");
     QTest::newRow("nested extra unbalanced") << QByteArray(R"([{"name":"n","tags":[1,2},"fileId":4}])");
     QTest::newRow("known key with a nested value") << QByteArray(R"([{"name":["a"],"fileId":{"v":1},"suffix":[tru]}])");
-    QTest::newRow("deep extras") << QByteArray("[{\"x\":" + QByteArray(80, '[') + QByteArray(80, ']') + ",\"name\":\"n\"}]");
+    QTest::newRow("deep extras") << QByteArray("[{\"x\":" + QByteArray(80, '[') + QByteArray(80, ']') + ",\"name\":\"n\",\"fileId\":1}]");
     QTest::newRow("too deep") << QByteArray("[{\"x\":" + QByteArray(1100, '[') + QByteArray(1100, ']') + "}]");
     QTest::newRow("cut in a key") << QByteArray(R"([{"fileId":1},{"fil)");
     QTest::newRow("cut after a value") << QByteArray(R"([{"fileId":1},{"fileId":2)");
@@ -166,9 +173,9 @@ void TestProjectDiskListing::sameRecordsEitherWay_data()
     QTest::newRow("empty with spaces") << QByteArray(" [ \n ] ");
     QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[{\"fileId\":1}]");
     QTest::newRow("bad utf-8") << QByteArray("[{\"name\":\"a\xff\xfe\"}]");
-    QTest::newRow("bad utf-8 in an extra") << QByteArray("[{\"note\":[\"\xc3\x28\"],\"name\":\"n\"}]");
-    QTest::newRow("lone surrogate in an extra") << QByteArray(R"([{"note":{"k":"\udc00"},"name":"n"}])");
-    QTest::newRow("control in an extra") << QByteArray("[{\"note\":\"a\nb\",\"name\":\"n\"}]");
+    QTest::newRow("bad utf-8 in an extra") << QByteArray("[{\"note\":[\"\xc3\x28\"],\"name\":\"n\",\"fileId\":1}]");
+    QTest::newRow("lone surrogate in an extra") << QByteArray(R"([{"note":{"k":"\udc00"},"name":"n","fileId":1}])");
+    QTest::newRow("control in an extra") << QByteArray("[{\"note\":\"a\nb\",\"name\":\"n\",\"fileId\":1}]");
     QTest::newRow("utf-8 surrogate") << QByteArray("[{\"name\":\"\xed\xa0\x80\"}]");
     QTest::newRow("nul byte after") << QByteArray("[{\"fileId\":1}]\0", 15);
     QTest::newRow("single quotes") << QByteArray("[{'fileId':1}]");

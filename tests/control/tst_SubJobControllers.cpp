@@ -353,6 +353,10 @@ void TestSubJobControllers::cancelReply_data()
         << QByteArray(R"({"status":"00","orderNum":"T1","reasonRows":[{"id":1,"reason":"a"},{"id":2,"reason":"b"}],"subJobID":)"
                       + big + R"(,"jobID":)" + QByteArray::number(kBig + 1) + "}")
         << true << "" << 2 << kBig << kBig + 1;
+    QTest::newRow("reasons named by no whole id are left out")
+        << 0 << QByteArray(R"({"status":"00","orderNum":"T1","reasonRows":[{"id":1,"reason":"a"},{"id":2.5,"reason":"b"},{"id":"3","reason":"c"}],)"
+                           R"("subJobID":7,"jobID":8})")
+        << true << "" << 1 << qint64(7) << qint64(8);
     QTest::newRow("reasons without ids") << 0 << QByteArray(R"({"status":"00","reasonRows":[]})") << true << "" << 0
                                          << qint64(-1) << qint64(-1);
     QTest::newRow("refused with detail") << 0 << QByteArray(R"({"status":"01","detail":"已完成，不能取消"})") << false

@@ -205,6 +205,7 @@ private slots:
     void lostLinkReconnectsWithBackOff();
     void noRetryWithoutBusinessLogin();
     void unusableFarmNeverConnects();
+    void farmWithoutAnIdIsNoFarm();
     void farmPushes();
     void disablesOfUnheldFarmsAreCounted();
     void farmsBeyondTheBoundAreDropped_data();
@@ -350,6 +351,20 @@ void tst_LoginProcess::unusableFarmNeverConnects()
     QCOMPARE(attempts, 0);
     QVERIFY(!rig.table.isConnected_FileDownload(40));
     QVERIFY(rig.farm.upload().sessions().isEmpty());
+}
+
+// A login row naming no farm (no farmID, read as -1, or a negative one) gets no links: it would
+// be the farm of every entry and order that names none.
+void tst_LoginProcess::farmWithoutAnIdIsNoFarm()
+{
+    Rig rig;
+    FarmLogin_c unnamed = rig.farmRow(0);
+    unnamed.farmID = FarmLogin_c().farmID;
+    rig.process.initFarms(rig.login({unnamed, rig.farmRow(-3), rig.farmRow(42)}));
+    QCOMPARE(rig.table.getFarmIds(), QList<int>{42});
+    QCOMPARE(rig.process.linkThreadCount(), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(42), 10000);
+    QVERIFY(rig.table.getUploadLinkIndexes(-1).isEmpty());
 }
 
 void tst_LoginProcess::farmPushes()

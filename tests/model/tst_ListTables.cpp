@@ -352,12 +352,12 @@ void tst_ListTables::skyDriveListingReadsAsTheDocument_data()
     QTest::newRow("entries") << QByteArray("[" + entry + "," + entry + " , {\"fileId\":8,\"fileOrDir\":1,\"name\":\"f\"}]");
     QTest::newRow("empty") << QByteArray(" [ ] ");
     QTest::newRow("an entry that is no object") << QByteArray("[" + entry + ",5,\"x\",null,[1]]");
-    QTest::newRow("escaped names, a key twice") << QByteArray(R"([{"n\u0061me":"b","size":1,"size":2}])");
-    QTest::newRow("Chinese") << QStringLiteral(R"([{"name":"渲染","suffix":"png"}])").toUtf8();
+    QTest::newRow("escaped names, a key twice") << QByteArray(R"([{"fileId":1,"n\u0061me":"b","size":1,"size":2}])");
+    QTest::newRow("Chinese") << QStringLiteral(R"([{"fileId":1,"name":"渲染","suffix":"png"}])").toUtf8();
     QTest::newRow("number that underflows") << QByteArray("[" + entry + R"(,{"size":1e-400}])");
     QTest::newRow("number too large") << QByteArray(R"([{"size":1e400}])");
     QTest::newRow("deep inside an entry") << QByteArray("[{\"x\":" + QByteArray(1023, '[') + QByteArray(1023, ']') + "}]");
-    QTest::newRow("at the bound inside an entry") << QByteArray("[{\"x\":" + QByteArray(1022, '[') + QByteArray(1022, ']') + "}]");
+    QTest::newRow("at the bound inside an entry") << QByteArray("[{\"fileId\":1,\"x\":" + QByteArray(1022, '[') + QByteArray(1022, ']') + "}]");
     QTest::newRow("an object") << QByteArray(R"({"rows":[]})");
     QTest::newRow("cut") << QByteArray("[" + entry);
     QTest::newRow("trailing garbage") << QByteArray("[" + entry + "]x");
@@ -370,11 +370,16 @@ void tst_ListTables::skyDriveListingReadsAsTheDocument()
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     QList<RecvWebDiskFile_c> read;
     QCOMPARE(readWebDiskListing(body, &read), doc.isArray());
-    const QJsonArray entries = doc.array();
+    // The entries the record reader keeps: one that names no file is left out.
+    QList<RecvWebDiskFile_c> entries;
+    for (const QJsonValue &v : doc.array()) {
+        RecvWebDiskFile_c entry;
+        if (entry.readJson(v.toObject()))
+            entries.append(entry);
+    }
     QCOMPARE(read.size(), entries.size());
     for (int i = 0; i < entries.size(); ++i) {
-        RecvWebDiskFile_c expected;
-        expected.readJson(entries.at(i).toObject());
+        const RecvWebDiskFile_c &expected = entries.at(i);
         const RecvWebDiskFile_c &got = read.at(i);
         QCOMPARE(got.fileId, expected.fileId);
         QCOMPARE(got.fileOrDir, expected.fileOrDir);

@@ -57,10 +57,10 @@ void tst_MessageRecords::defaults_data()
 {
     QTest::addColumn<Fields>("got");
     QTest::addColumn<Fields>("nonZero");
-    QTest::newRow("MsgCenterRow_c") << fields(MsgCenterRow_c()) << Fields();
+    QTest::newRow("MsgCenterRow_c: no message until a row names one") << fields(MsgCenterRow_c()) << F({{"ID", -1}});
     QTest::newRow("MsgCenterPage_c") << fields(MsgCenterPage_c()) << Fields();
     QTest::newRow("MsgDel_c") << fields(MsgDel_c()) << Fields();
-    QTest::newRow("AnnouncementMsg_c") << fields(AnnouncementMsg_c()) << Fields();
+    QTest::newRow("AnnouncementMsg_c: no announcement until a row names one") << fields(AnnouncementMsg_c()) << F({{"noticeId", -1}});
 }
 
 void tst_MessageRecords::defaults()
@@ -139,11 +139,11 @@ void tst_MessageRecords::pageRowsInOrder()
 {
     MsgCenterPage_c page;
     page.readJson(parseObject(R"({"rows":[{"ID":1,"MESSAGE_CONTENT":"一"},"not an object",{"ID":3}]})"));
-    QCOMPARE(page.rows.size(), 3);
+    // An element that is no object names no message: it is left out, never kept as one.
+    QCOMPARE(page.rows.size(), 2);
     QCOMPARE(page.rows.at(0).ID, qint64(1));
     QCOMPARE(page.rows.at(0).MESSAGE_CONTENT, S("一"));
-    QCOMPARE(fields(page.rows.at(1)), fields(MsgCenterRow_c()));
-    QCOMPARE(page.rows.at(2).ID, qint64(3));
+    QCOMPARE(page.rows.at(1).ID, qint64(3));
 }
 
 void tst_MessageRecords::metaTypeNames_data()

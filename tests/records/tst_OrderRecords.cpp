@@ -103,9 +103,10 @@ void tst_OrderRecords::defaults_data()
     QTest::addColumn<Fields>("got");
     QTest::addColumn<Fields>("nonZero");
 
+    // No user until a row names one: a user id 0 would be somebody's.
     const Fields order = F({{"xh", -1}, {"CREATE_TIME", S("2015-02-13 11:20:30")}, {"YW_STATUS", -1},
-                            {"DIFF_RENDER", 1}, {"farmID", -1}, {"remainDays", -1}, {"id", -1},
-                            {"commitSn", -1}, {"detailSn", -1}});
+                            {"DIFF_RENDER", 1}, {"USER_ID", -1}, {"FEE_USER_ID", -1}, {"farmID", -1},
+                            {"remainDays", -1}, {"id", -1}, {"commitSn", -1}, {"detailSn", -1}});
     QTest::newRow("OrderMsg_c") << fields(OrderMsg_c()) << order;
     QTest::newRow("OrderListRow_c: unchecked, default order")
         << fields(OrderListRow_c()) << F({{"order", fields(OrderMsg_c())}});
@@ -115,7 +116,7 @@ void tst_OrderRecords::defaults_data()
         << fields(RecvOrderSubJob_c())
         << F({{"id", -1}, {"job_id", -1}, {"localId", -1}, {"cancelSn", -1}, {"previewSn", -1}});
     QTest::newRow("RendingOrderMsg_c") << fields(RendingOrderMsg_c()) << F({{"id", -1}});
-    QTest::newRow("CancelReason_c: id starts at 0") << fields(CancelReason_c()) << Fields();
+    QTest::newRow("CancelReason_c: no reason until a row names one") << fields(CancelReason_c()) << F({{"id", -1}});
 }
 
 void tst_OrderRecords::defaults()
@@ -149,7 +150,7 @@ void tst_OrderRecords::readJson_data()
         << order << QByteArray()
         << QByteArray(R"({"TOTAL_FRAME":2.9,"SUCCESS_FRAME":2.5,"FAILURE_FRAME":2.4,"DIFF_RENDER":2.9,"USER_ID":7.9,"FEE_USER_ID":-7.9,"xh":3.5})")
         << F({{"TOTAL_FRAME", 3}, {"SUCCESS_FRAME", 3}, {"FAILURE_FRAME", 2}, {"DIFF_RENDER", 2},
-              {"USER_ID", 7}, {"FEE_USER_ID", -7}, {"xh", 4}});
+              {"USER_ID", -1}, {"FEE_USER_ID", -1}, {"xh", 4}});   // user ids with a fraction name nobody
     QTest::newRow("order: ids beyond 2^53 stay exact")
         << order << QByteArray()
         << QByteArray(R"({"USER_ID":9007199254740993,"FEE_USER_ID":9223372036854775807,"xh":9007199254740993})")
@@ -235,8 +236,8 @@ void tst_OrderRecords::readJson_data()
         << F({{"id", 3}, {"reason", S("参数设置错误")}});
     QTest::newRow("cancel reason: wrong types")
         << reason << QByteArray() << QByteArray(R"({"id":"3","reason":3})") << Fields();
-    QTest::newRow("cancel reason: id rounded")
-        << reason << QByteArray() << QByteArray(R"({"id":2.5})") << F({{"id", 3}});
+    QTest::newRow("cancel reason: an id with a fraction names none")
+        << reason << QByteArray() << QByteArray(R"({"id":2.5})") << F({{"id", -1}});
 }
 
 void tst_OrderRecords::readJson()

@@ -66,7 +66,7 @@ void tst_WebDiskRecords::defaults_data()
     QTest::addColumn<Fields>("nonZero");
     QTest::newRow("RecvWebDiskFile_c")
         << fields(RecvWebDiskFile_c())
-        << F({{"totalSize", 1}, {"fileId", -1}, {"farmID", -1}, {"restDays", -1}});
+        << F({{"totalSize", 1}, {"fileId", -1}, {"uId", -1}, {"farmID", -1}, {"restDays", -1}});
     QTest::newRow("RecvRecycleList_c: sequence numbers never match")
         << fields(RecvRecycleList_c())
         << F({{"fileId", -1}, {"farmID", -1}, {"restoreSn", -1}, {"deleteSn", -1}});

@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -95,6 +97,7 @@ private slots:
     void checksKeptByOrderNumber();
     void cancelEnabling_data();
     void cancelEnabling();
+    void noUserNeverCancels();
     void rerenderEnabling();
     void toolRowStandsStillWhileTheListLoads();
     void openFolder_data();
@@ -332,6 +335,15 @@ void TestJobListOffline::cancelEnabling()
     openPage(page, {frames(1, 10, 10, 0, 0)}, 1, 1, userType);
     page.slotCellClicked(0, 1);
     QVERIFY(!page.button("m_pushButtonCancel")->isEnabled());
+}
+
+// A job that names no user (its ids none) is nobody's: a user whose own id reads -1 may not cancel it.
+void TestJobListOffline::noUserNeverCancels()
+{
+    OrderMsg_c o = job(QStringLiteral("XD1"), 5, 1, 0);
+    o.readJson(QJsonDocument::fromJson(R"({"USER_ID":-1,"FEE_USER_ID":null})").object());
+    QVERIFY(!OfflineJobListModel::mayCancel(o, 1, -1));
+    QVERIFY(OfflineJobListModel::mayCancel(o, 5, -1));
 }
 
 void TestJobListOffline::rerenderEnabling()

@@ -779,7 +779,8 @@ void tst_MainWindow::announcementsReachEveryStrip()
 {
     MainWindow w;
     firstLogin(w, *partners());
-    const QByteArray body = R"({"total":2,"rows":[{"CONTENT":"维护通知","NOTICE_URL":"http://127.0.0.1/n1"},{"CONTENT":"新功能"}]})";
+    const QByteArray body = R"({"total":2,"rows":[{"noticeId":1,"CONTENT":"维护通知","NOTICE_URL":"http://127.0.0.1/n1"},)"
+                            R"({"noticeId":2,"CONTENT":"新功能"}]})";
     w.slotRecvAnnouncementData(buildReplyPacket(1, 0, 255, 5, 0, 0, body));
     for (WidgetAnnouncement *strip : w.findChildren<WidgetAnnouncement *>())
         QCOMPARE(strip->shownText(), QStringLiteral("维护通知"));
@@ -788,6 +789,11 @@ void tst_MainWindow::announcementsReachEveryStrip()
     // Another state or command changes nothing.
     w.slotRecvAnnouncementData(buildReplyPacket(3, 0, 255, 5, 0, 1, body));
     QCOMPARE(w.form()->onlineTaskWidget->announcementStrip()->shownText(), QStringLiteral("暂无公告"));
+    // An announcement named by no whole id is left out: the next one leads.
+    w.slotRecvAnnouncementData(buildReplyPacket(5, 0, 255, 5, 0, 0,
+                                                R"({"total":3,"rows":[{"noticeId":1.5,"CONTENT":"无号"},{"CONTENT":"也无号"},)"
+                                                R"({"noticeId":3,"CONTENT":"有号"}]})"));
+    QCOMPARE(w.form()->onlineTaskWidget->announcementStrip()->shownText(), QStringLiteral("有号"));
     w.slotRecvAccountData(buildReplyPacket(4, 0, 255, 6, 0, 0, R"({"balance":120.5,"fee_dj":20})"));
     QCOMPARE(w.form()->balanceLabel->text(), QStringLiteral("100.50"));
 }
@@ -854,7 +860,7 @@ void tst_MainWindow::announcementsGoToTheEightPages()
     }
     QJsonArray rows;
     for (int i = 0; i < 12; ++i)
-        rows.append(QJsonObject{{QStringLiteral("CONTENT"), QStringLiteral("公告%1").arg(i)}});
+        rows.append(QJsonObject{{QStringLiteral("noticeId"), i + 1}, {QStringLiteral("CONTENT"), QStringLiteral("公告%1").arg(i)}});
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("total"), 12}, {QStringLiteral("rows"), rows}})
                                 .toJson(QJsonDocument::Compact);
     w.slotRecvAnnouncementData(buildReplyPacket(1, 0, 255, 5, 0, 0, body));

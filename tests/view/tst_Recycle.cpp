@@ -492,6 +492,9 @@ void TestRecycle::replies_data()
     QTest::newRow("parent path: names not a string") << 1304 << 130102 << QByteArray("{\"ids\":\"1\",\"path\":[1]}") << true << "";
     QTest::newRow("recycle list") << 1313 << 131102 << QByteArray("[{\"fileId\":4,\"name\":\"x\"},{\"fileId\":5}]") << true
                                   << "recycle 2 2016-04-01";
+    QTest::newRow("recycle list: entries named by no whole id are left out") << 1313 << 131102
+        << QByteArray(R"([{"fileId":4,"name":"x"},{"fileId":4.5,"name":"y"},{"fileId":"6","name":"z"},{"name":"w"},{"fileId":-1}])")
+        << true << "recycle 1 2016-04-01";
     QTest::newRow("recycle list: no array") << 1313 << 131102 << QByteArray("{\"rows\":[]}") << true << "recycle 0 2016-04-01";
     QTest::newRow("recycle list: other state") << 1313 << 131103 << QByteArray("[]") << true << "";
     QTest::newRow("restored") << 1306 << 130102 << QByteArray("{}") << true << "restore 130102 5 77";
@@ -501,6 +504,9 @@ void TestRecycle::replies_data()
     QTest::newRow("deleted for good") << 6 << 0 << QByteArray("{}") << true << "delete 0 78 5";
     QTest::newRow("drives") << 1401 << 0 << QByteArray("{\"rows\":[{\"id\":40,\"name\":\"D\"},{\"id\":41,\"name\":\"E\"}],\"driveRows\":[\"D:\",\"E:\",\"F:\"]}")
                             << true << "drives P1 D=40,E=41 D:,E:,F:; offline P1/D=40,P1/E=41";
+    QTest::newRow("drives: drives named by no whole id are left out") << 1401 << 0
+        << QByteArray(R"({"rows":[{"id":40,"name":"D"},{"id":40.5,"name":"E"},{"id":-1,"name":"F"},{"name":"G"}],"driveRows":["D:","E:"]})")
+        << true << "drives P1 D=40 D:,E:; offline P1/D=40";
     QTest::newRow("drives: stale") << 1401 << 0 << QByteArray("{\"rows\":[{\"id\":40,\"name\":\"D\"}]}") << false << "";
     QTest::newRow("drives: rows not an array") << 1401 << 0 << QByteArray("{\"rows\":{},\"driveRows\":[\"D:\"]}") << true
                                                << "drives P1  D:; offline ";

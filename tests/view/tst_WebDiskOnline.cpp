@@ -888,8 +888,12 @@ void TestWebDiskOnline::foldersWithAHeldKeyAreDropped()
         const int farm = entry.value(QStringLiteral("farmID")).toInt();
         QCOMPARE(m_disk->getPathById_Online(entry.value(QStringLiteral("fileId")).toInt(), farm).path, asked + QLatin1Char('/') + name);
     }
+    // A held key is told with the folder asked for; an id of -1 (the order root's) names no folder
+    // at all and is told as that, before any key is looked at.
+    const bool noId = entry.value(QStringLiteral("fileId")).toDouble() < 0;
+    const QString where = noId ? QStringLiteral("fileId为-1") : asked;
     const bool logged = std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &text) {
-        return text.contains(asked) && text.contains(name);
+        return text.contains(where) && text.contains(name);
     });
     QCOMPARE(logged, !kept);
 }

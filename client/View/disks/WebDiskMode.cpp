@@ -139,8 +139,8 @@ void WebDiskMode::onRecycleList(const Reply_c &reply, int /*farmid*/)
     QList<RecvRecycleList_c> list;
     for (const QJsonValue &v : reply.json.array) {
         RecvRecycleList_c entry;
-        entry.readJson(v.toObject());
-        list.append(entry);
+        if (entry.readJson(v.toObject()))
+            list.append(entry);
     }
     if (!m_disk) {
         emit signalRecvData_Recycle(list, date);
@@ -179,7 +179,8 @@ void WebDiskMode::onMayaDrives(const Reply_c &reply, int farmid)
     if (rowsValue.isArray()) {
         for (const QJsonValue &v : rowsValue.toArray()) {
             IdName_c drive;
-            drive.readJson(v.toObject());
+            if (!drive.readJson(v.toObject()))
+                continue;
             rows.append(drive);
             if (m_disk)
                 m_disk->addPath_Offline(projectnum + QLatin1Char('/') + drive.name, drive.id, -1, farmid);

@@ -39,7 +39,8 @@ void MainWindow::slotRecvAnnouncementData(QByteArray data)
     QList<QString> urls;
     for (const QJsonValue &row : body.value(QLatin1String("rows")).toArray()) {
         AnnouncementMsg_c msg;
-        msg.readJson(row.toObject());
+        if (!msg.readJson(row.toObject()))
+            continue;
         texts.append(msg.CONTENT);
         urls.append(msg.NOTICE_URL);
     }

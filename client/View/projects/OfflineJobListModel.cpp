@@ -127,7 +127,7 @@ bool OfflineJobListModel::mayCancel(const OrderMsg_c &order, int userType, qint6
         return false;
     if (order.offlineStage == 5 && order.offlineStatus == 2 && order.offlineResult == 1)
         return false;
-    return userType == 5 || userId == order.FEE_USER_ID || userId == order.USER_ID;
+    return userType == 5 || order.namesUser(userId);
 }
 
 bool OfflineJobListModel::mayRerenderAuto(const OrderMsg_c &order)
