@@ -184,14 +184,54 @@ void ProjectTable::setSn_ProjectList(int sn) { m_sn_ProjectList.storeRelaxed(sn)
 int ProjectTable::getSn_ProjectList() { return m_sn_ProjectList.loadRelaxed(); }
 void ProjectTable::setSn_ProjectDetail(int sn) { m_sn_ProjectDetail.storeRelaxed(sn); }
 int ProjectTable::getSn_ProjectDetail() { return m_sn_ProjectDetail.loadRelaxed(); }
-void ProjectTable::setSn_BatchQuery(int sn) { m_sn_BatchQuery.storeRelaxed(sn); }
-int ProjectTable::getSn_BatchQuery() { return m_sn_BatchQuery.loadRelaxed(); }
 void ProjectTable::setSn_BatchChange(int sn) { m_sn_BatchChange.storeRelaxed(sn); }
 int ProjectTable::getSn_BatchChange() { return m_sn_BatchChange.loadRelaxed(); }
 void ProjectTable::setSn_CreateMayaDriver(int sn) { m_sn_CreateMayaDriver.storeRelaxed(sn); }
 int ProjectTable::getSn_CreateMayaDriver() { return m_sn_CreateMayaDriver.loadRelaxed(); }
 void ProjectTable::setSn_DeleteMayaDrivers(int sn) { m_sn_DeleteMayaDrivers.storeRelaxed(sn); }
 int ProjectTable::getSn_DeleteMayaDrivers() { return m_sn_DeleteMayaDrivers.loadRelaxed(); }
+
+void ProjectTable::setSn_BatchQuery(const QString &projectNum, int sn)
+{
+    QMutexLocker lock(&m_snMutex);
+    m_sn_BatchQuery.insert(projectNum, sn);
+}
+
+int ProjectTable::getSn_BatchQuery(const QString &projectNum)
+{
+    QMutexLocker lock(&m_snMutex);
+    return m_sn_BatchQuery.value(projectNum, -1);
+}
+
+bool ProjectTable::getProjectNum_BatchQuery(int sn, QString *projectNum)
+{
+    if (sn == -1)
+        return false;
+    QMutexLocker lock(&m_snMutex);
+    for (auto it = m_sn_BatchQuery.cbegin(); it != m_sn_BatchQuery.cend(); ++it) {
+        if (it.value() == sn) {
+            *projectNum = it.key();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ProjectTable::addSn_MaxCommit(int sn)
+{
+    // Bounded: a farm that never answers must not make the list grow for the whole session.
+    constexpr int kKept = 256;
+    QMutexLocker lock(&m_snMutex);
+    if (m_sn_MaxCommits.size() >= kKept)
+        m_sn_MaxCommits.removeFirst();
+    m_sn_MaxCommits.append(sn);
+}
+
+bool ProjectTable::takeSn_MaxCommit(int sn)
+{
+    QMutexLocker lock(&m_snMutex);
+    return m_sn_MaxCommits.removeOne(sn);
+}
 
 void ProjectTable::setSn_MayaDrivers(int sn, QString projectNum)
 {
@@ -241,7 +281,11 @@ void ProjectTable::clearUserData()
     clearProjectList();
     m_sn_ProjectList.storeRelaxed(-1);
     m_sn_ProjectDetail.storeRelaxed(-1);
-    m_sn_BatchQuery.storeRelaxed(-1);
+    {
+        QMutexLocker lock(&m_snMutex);
+        m_sn_BatchQuery.clear();
+        m_sn_MaxCommits.clear();
+    }
     m_sn_BatchChange.storeRelaxed(-1);
     m_sn_CreateMayaDriver.storeRelaxed(-1);
     m_sn_DeleteMayaDrivers.storeRelaxed(-1);

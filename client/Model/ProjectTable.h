@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
@@ -49,12 +50,19 @@ public:
     int getSn_ProjectList();
     void setSn_ProjectDetail(int sn);
     int getSn_ProjectDetail();
-    // The newest batch-list request (247/851), whoever asked: every batch page takes only its answer.
-    void setSn_BatchQuery(int sn);
-    int getSn_BatchQuery();
+    // The newest batch-list request (247/851) of each project: its answer is that project's batch
+    // pages' only, and an ask for another project leaves it awaited. -1: none awaited (yet).
+    void setSn_BatchQuery(const QString &projectNum, int sn);
+    int getSn_BatchQuery(const QString &projectNum);
+    // The project whose newest batch-list request sn is; false when it is no project's newest.
+    bool getProjectNum_BatchQuery(int sn, QString *projectNum);
     // The newest batch save (247/850): only its answer ends the batch window's wait.
     void setSn_BatchChange(int sn);
     int getSn_BatchChange();
+    // The single 3ds Max commits sent (247/820) that the farm has not answered yet: only such an
+    // answer tells the user the job was committed. take: true once for a number noted.
+    void addSn_MaxCommit(int sn);
+    bool takeSn_MaxCommit(int sn);
     void setSn_MayaDrivers(int sn, QString projectNum);
     int getSn_MayaDrivers();
     QString getProjectNum_MayaDrivers();
@@ -81,7 +89,9 @@ private:
     QList<RecvProjectList_c> m_projectList;
     QAtomicInt m_sn_ProjectList{-1};
     QAtomicInt m_sn_ProjectDetail{-1};
-    QAtomicInt m_sn_BatchQuery{-1};
+    QMutex m_snMutex;
+    QHash<QString, int> m_sn_BatchQuery;
+    QList<int> m_sn_MaxCommits;
     QAtomicInt m_sn_BatchChange{-1};
     QAtomicInt m_sn_CreateMayaDriver{-1};
     QMutex m_mayaMutex;

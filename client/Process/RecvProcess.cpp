@@ -222,11 +222,14 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
         if (orders && matches(sn, orders->getSn_Rerender()))
             emit signalRecvProjectData(package);
         break;
-    case proto::project::kBatchQuery.cmd:
-        // Every batch page takes the list: only the newest ask's, another project's may be older.
-        if (projects && matches(sn, projects->getSn_BatchQuery()))
+    case proto::project::kBatchQuery.cmd: {
+        // The newest ask of its project: the list is that project's pages', whatever was asked since
+        // for other projects.
+        QString projectNum;
+        if (projects && projects->getProjectNum_BatchQuery(sn, &projectNum))
             emit signalRecvProjectData(package);
         break;
+    }
     case proto::project::kBatchChange.cmd:
         // The save the batch window waits for: an earlier one's answer, late, has no ask left.
         if (projects && matches(sn, projects->getSn_BatchChange()))

@@ -751,7 +751,7 @@ void SendProcess::slotQueryBatch(QString projectnum)
     log(QStringLiteral("sendprocess slotQueryBatch"));
     const QString json = JsonBody().setText(QStringLiteral("project_seq_id"), projectnum).toText();
     sendJson(proto::project::kBatchQuery, QStringLiteral("查询项目批次"), json,
-             noteSn(m_pProjectTable, &ProjectTable::setSn_BatchQuery));
+             noteSn(m_pProjectTable, &ProjectTable::setSn_BatchQuery, projectnum));
 }
 
 void SendProcess::slotProcessBatchChange(QList<ProjectBatch_c> list)
@@ -782,7 +782,8 @@ void SendProcess::slotSendCommitNewJob(int maxnode, QString projectnum, int jobt
     record.firstFrames = firstframes;
     record.isRenderLeftChecked = isRenderLeftChecked;
     record.batchName = batchName;
-    sendJson(proto::project::kMaxCommit, QStringLiteral("提交项目订单"), record.toJson());
+    sendJson(proto::project::kMaxCommit, QStringLiteral("提交项目订单"), record.toJson(),
+             noteSn(m_pProjectTable, &ProjectTable::addSn_MaxCommit));
 }
 
 void SendProcess::slotSendBatchCommitNewJob(qint64 batchid, QString projectnum, int jobtype, QString version,

@@ -379,7 +379,11 @@ void tst_LoginDlg::savedDigestGoesUnderItsNameOnly_data()
     // 登录 when nothing went by itself; the farm asking for a captcha at every login; the partner
     // edition. Then: the name every login sent carries, whether op's saved digest goes with it,
     // whether the first went without a click, 自动登录 at the end, whether the login holds (a
-    // relink after a lost link then sends the same).
+    // relink after a lost link then sends the same). Late: op's saved login lands only after the
+    // click that logged in, over op's name in the box (the window hands a saved login on only
+    // under the name its box shows), so the session holds op's digest beside the name that logged
+    // in when the relink goes; that relink carries no digest of op's (what else it carries, the
+    // login having lost its password, is not asserted).
     QTest::addColumn<int>("saved");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
@@ -392,38 +396,42 @@ void tst_LoginDlg::savedDigestGoesUnderItsNameOnly_data()
     QTest::addColumn<bool>("automatic");
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("late");
     const QString none;
     const QString op = QStringLiteral("op");
     const QString al = QStringLiteral("al");
     const QString x = QStringLiteral("x");
     // The store answering while the user types.
     QTest::newRow("nothing typed: the saved login goes by itself")
-        << 2 << none << none << true << none << false << false << op << true << true << true << true;
+        << 2 << none << none << true << none << false << false << op << true << true << true << true << false;
     QTest::newRow("another name begun: not the saved login's")
-        << 2 << al << QStringLiteral("ice") << true << x << false << false << QStringLiteral("alice") << false << false << false << false;
+        << 2 << al << QStringLiteral("ice") << true << x << false << false << QStringLiteral("alice") << false << false << false << false << false;
     QTest::newRow("the saved name typed whole: its saved login")
-        << 2 << op << none << true << none << false << false << op << true << true << true << true;
+        << 2 << op << none << true << none << false << false << op << true << true << true << true << false;
     QTest::newRow("no saved login: a name begun")
-        << 0 << al << QStringLiteral("ice") << true << x << false << false << QStringLiteral("alice") << false << false << false << false;
+        << 0 << al << QStringLiteral("ice") << true << x << false << false << QStringLiteral("alice") << false << false << false << false << false;
     // Typed after the store answered, over the saved name shown selected.
     QTest::newRow("automatic road: a name typed over")
-        << 2 << none << al << true << x << false << false << al << false << false << false << false;
+        << 2 << none << al << true << x << false << false << al << false << false << false << false << false;
     QTest::newRow("记住密码 only, 登录: a name typed over")
-        << 1 << none << al << true << x << false << false << al << false << false << false << false;
+        << 1 << none << al << true << x << false << false << al << false << false << false << false << false;
     QTest::newRow("a name typed over with its own password, relinked")
-        << 2 << none << QStringLiteral("demo") << true << QStringLiteral("demo123") << false << false << QStringLiteral("demo") << false << false << false << true;
+        << 2 << none << QStringLiteral("demo") << true << QStringLiteral("demo123") << false << false << QStringLiteral("demo") << false << false << false << true << false;
     QTest::newRow("the saved name typed again: the saved login stays left")
-        << 2 << none << op << true << x << false << false << op << false << false << false << false;
+        << 2 << none << op << true << x << false << false << op << false << false << false << false << false;
     QTest::newRow("a name the program put in: no digest under it")
-        << 1 << none << al << false << x << false << false << al << false << false << false << false;
+        << 1 << none << al << false << x << false << false << al << false << false << false << false << false;
     QTest::newRow("captcha page: the saved login by itself")
-        << 2 << none << none << true << none << true << false << op << true << true << true << true;
+        << 2 << none << none << true << none << true << false << op << true << true << true << true << false;
     QTest::newRow("captcha page: a name typed over")
-        << 2 << none << al << true << x << true << false << al << false << false << false << false;
+        << 2 << none << al << true << x << true << false << al << false << false << false << false << false;
     QTest::newRow("partner login: the saved login by itself")
-        << 2 << none << none << true << none << false << true << op << true << true << true << false;
+        << 2 << none << none << true << none << false << true << op << true << true << true << false << false;
     QTest::newRow("partner login: a name typed over")
-        << 2 << none << al << true << x << false << true << al << false << false << false << false;
+        << 2 << none << al << true << x << false << true << al << false << false << false << false << false;
+    // The saved login landing after the click, the link dropped.
+    QTest::newRow("a saved login landing after the click, relinked")
+        << 0 << none << QStringLiteral("demo") << true << QStringLiteral("demo123") << false << false << QStringLiteral("demo") << false << false << false << true << true;
 }
 
 // A saved password is the password of the saved name: every road that sends a login (登录, the
@@ -443,6 +451,7 @@ void tst_LoginDlg::savedDigestGoesUnderItsNameOnly()
     QFETCH(bool, automatic);
     QFETCH(bool, ticked);
     QFETCH(bool, online);
+    QFETCH(bool, late);
     Rig rig;
     const QString savedDigest = md5(QLatin1String(farmlogin::kOperatorPassword));
     if (saved) {
@@ -500,7 +509,9 @@ void tst_LoginDlg::savedDigestGoesUnderItsNameOnly()
     // Right after the store's answer, before anything of the business link.
     int answered = 0;
     connect(&root, &ClientRoot::signalStoreReady, &dlg, [&] {
-        ++answered;
+        // The first answer only: the late one comes while the user types nowhere.
+        if (++answered > 1)
+            return;
         if (byKeys)
             type(after);
         else if (!after.isEmpty())
@@ -539,22 +550,33 @@ void tst_LoginDlg::savedDigestGoesUnderItsNameOnly()
     if (online) {
         QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 10000);
         if (!captcha) {
+            // The store's answer only now, as the window takes it: op's saved login, op's name in
+            // the box (put there by the program: the window is hidden).
+            if (late) {
+                DataBase lateStore(rig.env.root() + QStringLiteral("/late.db"));
+                QVERIFY(lateStore.saveUserInfo(Login_c{QStringLiteral("op"), savedDigest, false, true}));
+                nameBox->setText(QStringLiteral("op"));
+                emit root.signalStoreReady(&lateStore, nullptr);
+                QVERIFY(dlg.session()->isPasswordSaved());
+            }
             // The relink after a lost link sends the login that held.
             for (FarmSession *s : rig.farm.business().sessions())
                 s->close();
             QTRY_COMPARE_WITH_TIMEOUT(logins().size(), 2, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 20000);
+            if (!late)
+                QTRY_COMPARE_WITH_TIMEOUT(dlg.loginState(), int(LOGIN_STATE_ONLINE), 20000);
         }
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(errorLabel(dlg)->isVisible() && dlg.loginState() == LOGIN_STATE_CONNECTED, 10000);
         QVERIFY(!dlg.mainWindow());
     }
     const QString typedDigest = md5(password);
-    for (const auto &login : logins()) {
-        QCOMPARE(login.first, name);
-        QCOMPARE(login.second == savedDigest, digest);
-        if (!digest)
-            QCOMPARE(login.second, typedDigest);
+    const QList<QPair<QString, QString>> sent = logins();
+    for (int i = 0; i < sent.size(); ++i) {
+        QCOMPARE(sent.at(i).first, name);
+        QCOMPARE(sent.at(i).second == savedDigest, digest);
+        if (!digest && !(late && i > 0))
+            QCOMPARE(sent.at(i).second, typedDigest);
     }
     QCOMPARE(autoBox->isChecked(), ticked);
     dlg.slotShutdown();

@@ -254,9 +254,15 @@ void tst_RecvProcess::dispatch_data()
     QTest::newRow("247/861 stale") << 247 << 861 << 153 << 0 << projects << nothing;
     QTest::newRow("247/863 current") << 247 << 863 << 153 << 0 << projects << project;
     QTest::newRow("247/863 stale") << 247 << 863 << 152 << 0 << projects << nothing;
-    // Every batch page takes the list: only the answer to the newest ask reaches them.
-    const Prepare batchAsk = [](TablesProcess &t) { t.m_pProjectTable->setSn_BatchQuery(154); };
+    // A batch list reaches the pages when it answers the newest ask of its project, whatever was
+    // asked since for another project; an older ask of the same project's does not.
+    const Prepare batchAsk = [](TablesProcess &t) {
+        t.m_pProjectTable->setSn_BatchQuery(QStringLiteral("XM1"), 153);
+        t.m_pProjectTable->setSn_BatchQuery(QStringLiteral("XM1"), 154);
+        t.m_pProjectTable->setSn_BatchQuery(QStringLiteral("XM2"), 156);
+    };
     QTest::newRow("247/851 the newest ask") << 247 << 851 << 154 << 0 << batchAsk << project;
+    QTest::newRow("247/851 another project's ask made since") << 247 << 851 << 156 << 0 << batchAsk << project;
     QTest::newRow("247/851 an older ask") << 247 << 851 << 153 << 0 << batchAsk << nothing;
     QTest::newRow("247/851 none awaited") << 247 << 851 << -1 << 0 << none << nothing;
     // The batch window's save: only the answer to the newest one.

@@ -358,7 +358,10 @@ void tst_SendProcess::request_data()
         << Stored([](TablesProcess &t, int sn) { return t.m_pProjectTable->getSn_ProjectDetail() == sn; });
     QTest::newRow("batch query") << Call([](SendProcess &p) { p.slotQueryBatch(QStringLiteral("XM1")); })
                                  << 247 << 851 << utf8(R"({"project_seq_id":"XM1"})")
-                                 << Stored([](TablesProcess &t, int sn) { return t.m_pProjectTable->getSn_BatchQuery() == sn; });
+                                 << Stored([](TablesProcess &t, int sn) {
+                                        return t.m_pProjectTable->getSn_BatchQuery(QStringLiteral("XM1")) == sn
+                                               && t.m_pProjectTable->getSn_BatchQuery(QStringLiteral("XM2")) == -1;
+                                    });
     QTest::newRow("batch change, two new")
         << Call([](SendProcess &p) {
                ProjectBatch_c a;
@@ -380,7 +383,13 @@ void tst_SendProcess::request_data()
            })
         << 247 << 820
         << utf8(R"({"batchId":"3","batchName":"批次A","cameras":"Camera001,Camera002","fileId":9007199254740993,"maxNode":5,"orderId":"XM1","orderType":1,"picOrAnimation":1,"renderType":1,"version":"2015"})")
-        << Stored();
+        << Stored([](TablesProcess &t, int sn) {
+               // Looked at twice: put back once seen.
+               const bool noted = t.m_pProjectTable->takeSn_MaxCommit(sn);
+               if (noted)
+                   t.m_pProjectTable->addSn_MaxCommit(sn);
+               return noted;
+           });
     QTest::newRow("3ds Max animation job with priority frames")
         << Call([](SendProcess &p) {
                p.slotSendCommitNewJob(-1, QStringLiteral("XM1"), 2, QStringLiteral("2014"), 7, QStringLiteral("3"), 0, QString(), 1,

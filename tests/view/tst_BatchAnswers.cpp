@@ -3,11 +3,16 @@
 // back through the reply dispatcher stamped with the number of the ask it answers, in whatever
 // order the test gives. What counts is the batch a job goes into: the batch id that 确定 sends
 // (247/820, 821, 801), or that nothing is sent while the window has no batch of its own project.
+// A commit's "文件已提交！" answer comes the same way, late (while another project's job window is
+// open), twice, or with a number no commit had: it asks once, beside that window, and 查看任务
+// opens the committed job's project whole.
 
 #include "Dialog.h"
 #include "FormBatchAdded.h"
 #include "FormCreateMayaProjectJob.h"
 #include "FormCreateProjectJob.h"
+#include "FormJobList_offline.h"
+#include "LogRecorder.h"
 #include "FormSearchOfflineOrders.h"
 #include "MainWindow.h"
 #include "MainWindowPartners.h"
@@ -18,6 +23,7 @@
 #include "Protocol.h"
 #include "TempEnv.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +35,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -39,7 +46,7 @@ QString s(const char *text)
 
 struct Batch
 {
-    qint64 id;
+    QJsonValue id;   // as the farm writes it: a whole number, or (a farm's fault) anything else
     QString name;
 };
 
@@ -65,6 +72,7 @@ struct Window
         : partners(env.root() + QStringLiteral("/store.db"))
         , sent(&partners.send, &SendProcess::signalSendData)
     {
+        jobLists = std::make_unique<QSignalSpy>(w.projectMode(), &ProjectMode::signalSendOrderRequest_Offline);
         w.setSendProcess(&partners.send, &partners.sendUp, &partners.sendDown, &partners.sendDisk);
         w.setRecvProcess(&partners.recv, &partners.recvUp, &partners.recvDown, &partners.recvDisk);
         w.setThreadForCreateCtrl(nullptr);
@@ -119,9 +127,9 @@ struct Window
     }
 
     // The farm's answer, stamped with the number of the ask it answers, into the dispatcher.
-    void reply(int sn, int cmd, const QJsonObject &body)
+    void reply(int sn, int cmd, const QJsonObject &body, int state = 0)
     {
-        const QByteArray packet = buildReplyPacket(sn, 0, proto::project::kModule, cmd, 0, 0,
+        const QByteArray packet = buildReplyPacket(sn, 0, proto::project::kModule, cmd, 0, state,
                                                    QJsonDocument(body).toJson(QJsonDocument::Compact));
         partners.recv.slotRecvPackage(packet, packet.size(), -1, 0);
         settle();
@@ -141,11 +149,24 @@ struct Window
     MainWindowPartners partners;
     MainWindow w;
     QSignalSpy sent;
+    std::unique_ptr<QSignalSpy> jobLists;   // the job list asked for (its controller's)
     QMap<QString, QList<Batch>> farm;
     qint64 nextBatchId = 900;
     qint64 nowMs = 0;      // the batch window's clock
     int savedTold = 0;     // "保存成功！" boxes shown (and answered)
+    int commitAnswersLeft = 0;   // commit answers that asked nothing
 };
+
+// The "文件已提交！" box standing, if one does.
+Dialog *committedBox(Window &win)
+{
+    for (Dialog *box : win.w.findChildren<Dialog *>()) {
+        auto *text = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+        if (box->isVisible() && box->isWindow() && text && text->window() == box && text->toPlainText() == s("文件已提交！"))
+            return box;
+    }
+    return nullptr;
+}
 
 template <typename T>
 T *child(QObject *parent, const char *name)
@@ -178,6 +199,14 @@ QString batchIdOf(const Asked &commit)
 //               says the project has no batch yet
 //   filter:…    the job list's batch filter offers 全部 and these batches
 //   known:…     the batch window checks new names against these batches
+//   odd:P=NAME@JSON the farm lists for P a batch NAME whose id it writes as JSON (1.5, "2", null)
+//   offered:…   the job window offers these batches
+//   committed:N the farm answers the N-th single 3ds Max commit (from 0): its job is committed;
+//               committed:N@SN the same answer stamped SN instead of the commit's own number
+//   asks / quiet "文件已提交！" stands (not modal, beside a job window standing) / none stands
+//   view, keep  查看任务 / 继续提交 clicked in it
+//   opened:P    the open project, its crumb, the job list and its filter are P's, the committed
+//               job awaited in the list; disk:P 渲染文件 opens P's disk
 void step(Window &win, const QString &line)
 {
     const QString what = line.section(QLatin1Char(':'), 0, 0);
@@ -309,6 +338,59 @@ void step(Window &win, const QString &line)
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
         QCOMPARE(items.join(QLatin1Char(',')), (QStringList{s("全部")} + arg.split(QLatin1Char(','))).join(QLatin1Char(',')));
+    } else if (what == QLatin1String("odd")) {
+        const QString projectNum = arg.section(QLatin1Char('='), 0, 0);
+        const QString batch = arg.section(QLatin1Char('='), 1);
+        const QJsonArray id = QJsonDocument::fromJson("[" + batch.section(QLatin1Char('@'), 1).toUtf8() + "]").array();
+        QVERIFY2(id.size() == 1, where.constData());
+        win.farm[projectNum].append({id.at(0), batch.section(QLatin1Char('@'), 0, 0)});
+    } else if (what == QLatin1String("offered")) {
+        auto *box = child<QComboBox>(win.jobPage(), "m_comboBoxBatch");
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        QCOMPARE(items.join(QLatin1Char(',')), arg);
+    } else if (what == QLatin1String("committed")) {
+        const QList<Asked> commits = win.requests(proto::project::kMaxCommit.cmd);
+        const int n = arg.section(QLatin1Char('@'), 0, 0).toInt();
+        QVERIFY2(n < commits.size(), where.constData());
+        const int sn = arg.contains(QLatin1Char('@')) ? arg.section(QLatin1Char('@'), 1).toInt() : commits.at(n).sn;
+        const QString projectNum = commits.at(n).body.value(s("orderId")).toString();
+        win.reply(sn, proto::project::kMaxCommit.cmd,
+                  {{s("projectId"), projectNum}, {s("orderId"), QStringLiteral("XD%1").arg(n)}}, 8208);
+    } else if (what == QLatin1String("asks")) {
+        Dialog *box = committedBox(win);
+        QVERIFY2(box, where.constData());
+        // Beside the window the user types in: neither blocks the other.
+        QWidget *job = win.jobPage();
+        if (job && job->window()->isVisible()) {
+            QVERIFY2(!box->isModal(), where.constData());
+            QVERIFY2(QApplication::activeModalWidget() == job->window(), where.constData());
+        }
+    } else if (what == QLatin1String("quiet")) {
+        QVERIFY2(!committedBox(win), where.constData());
+        // Said in the log, once for each answer left out.
+        QCOMPARE(logrecorder::linesWith(s("提交应答不属于等待中的提交")).size(), ++win.commitAnswersLeft);
+    } else if (what == QLatin1String("view") || what == QLatin1String("keep")) {
+        Dialog *box = committedBox(win);
+        QVERIFY2(box, where.constData());
+        clickAsUser(child<QPushButton>(box, what == QLatin1String("view") ? "btn0" : "btn1"));
+        Window::settle();
+        QVERIFY2(!committedBox(win), where.constData());
+    } else if (what == QLatin1String("opened")) {
+        const RecvProjectList_c project = win.record(arg);
+        QCOMPARE(win.w.projectMode()->openProjectNum(), arg);
+        QCOMPARE(child<QPushButton>(&win.w, "m_offlineProjectNumBtn")->text(), project.PROJECT_NAME);
+        auto *jobs = win.w.findChild<FormJobList_offline *>();
+        QCOMPARE(jobs->projectNum(), arg);
+        QCOMPARE(jobs->pendingOrderNum(), s("XD0"));
+        QVERIFY2(!win.jobLists->isEmpty(), where.constData());
+        QCOMPARE(win.jobLists->last().first().value<OfflineJobQuery_c>().projectnum, arg);
+    } else if (what == QLatin1String("disk")) {
+        QSignalSpy disk(win.w.projectMode(), &ProjectMode::signalInitProjectInfo);
+        win.w.on_m_offlineSkyDriverBtn_clicked();
+        QCOMPARE(disk.size(), 1);
+        QCOMPARE(disk.first().first().value<RecvProjectList_c>().PROJECT_SEQ_ID, arg);
     } else if (what == QLatin1String("known")) {
         QStringList names;
         for (const RecvProjectBatch_c &b : win.w.findChild<FormBatchAdded *>()->batches())
@@ -325,6 +407,8 @@ class tst_BatchAnswers : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { logrecorder::install(); }
+    void init() { logrecorder::clear(); }
     void batchCommittedInto_data();
     void batchCommittedInto();
 };
@@ -372,6 +456,41 @@ void tst_BatchAnswers::batchCommittedInto_data()
     QTest::newRow("a second save after the first went unanswered, the first's answer late")
         << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("timeout"),
                        s("save:78"), s("saved:0"), s("waits"), s("told:0"), s("saved:1"), s("told:1"), s("confirm:901")};
+    // A commit answered late, while another project's job window is open: 查看任务 beside it opens
+    // the committed job's project whole, and each project's batch list fills only its own pages.
+    QTest::newRow("a late commit answer beside another project's job window")
+        << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
+                       s("open:XM_B"), s("answer:2"), s("max:XM_B"), s("answer:3"), s("committed:0"), s("asks"),
+                       s("view"), s("opened:XM_A"), s("answer:4"), s("filter:a1,a2"), s("confirm:222"), s("disk:XM_A")};
+    QTest::newRow("the other window's own list still on its way as the commit's project is asked")
+        << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
+                       s("open:XM_B"), s("answer:2"), s("max:XM_B"), s("committed:0"), s("asks"), s("view"),
+                       s("answer:4"), s("confirm:-"), s("answer:3"), s("filter:a1,a2"), s("confirm:222")};
+    QTest::newRow("a batch saved in the other window beside the committed project's filter")
+        << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
+                       s("open:XM_B"), s("answer:2"), s("max:XM_B"), s("answer:3"), s("committed:0"), s("view"),
+                       s("answer:4"), s("add:77"), s("filter:a1,a2"), s("known:b1,b2,77"), s("confirm:900")};
+    QTest::newRow("Maya: a late commit answer beside the Maya job window")
+        << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
+                       s("open:XM20240228"), s("answer:2"), s("maya:XM20240228"), s("answer:3"), s("committed:0"),
+                       s("asks"), s("view"), s("opened:XM_A"), s("answer:4"), s("filter:a1,a2"), s("confirm:302")};
+    // "文件已提交！" once for a commit sent and not answered yet: a repeat, or a number no commit had,
+    // asks nothing.
+    QTest::newRow("a commit answered twice")
+        << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
+                       s("committed:0"), s("asks"), s("keep"), s("committed:0"), s("quiet"), s("committed:0@0"), s("quiet")};
+    QTest::newRow("a commit answered with number 0, then with its own")
+        << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
+                       s("committed:0@0"), s("quiet"), s("committed:0"), s("asks"), s("view"), s("opened:XM_A")};
+    // A batch whose id is no whole number is no batch: never offered, never committed into (as
+    // another batch's id, 2 for 1.5).
+    QTest::newRow("batch ids that are no whole numbers")
+        << QStringList{s("odd:XM_B=b15@1.5"), s("odd:XM_B=bt@\"222\""), s("odd:XM_B=bn@null"), s("odd:XM_B=b64@18446744073709551616"),
+                       s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("offered:b1,b2"), s("filter:b1,b2"),
+                       s("confirm:222")};
+    QTest::newRow("Maya: batch ids that are no whole numbers")
+        << QStringList{s("odd:XM20240228=m15@301.5"), s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"),
+                       s("offered:m1,m2"), s("confirm:302")};
     // Without a job window the job list's filter takes its opening's answer; an older one is dropped.
     QTest::newRow("the job list's filter of the newest opening")
         << QStringList{s("open:XM_A"), s("open:XM_B"), s("answer:1"), s("filter:b1,b2"), s("answer:0"),

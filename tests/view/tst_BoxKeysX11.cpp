@@ -317,15 +317,35 @@ struct OperatorRoad
             return QJsonObject{{s("PROJECT_SEQ_ID"), s(number)}, {s("PROJECT_NAME"), s(name)}, {s("RENDER_TYPE"), renderType},
                                {s("STATUS"), 1}, {s("MAX_MACHINE"), 20}};
         };
-        const QJsonArray rows{project("P1", "城市", 2), project("XM20240228", "海底世界", 1)};
+        const QJsonArray rows{project("P1", "城市", 2), project("XM20240228", "海底世界", 1), project("P2", "max项目3", 2)};
         partners.tables.getProjectTable()->parseProjectList(
-            QJsonObject{{s("targetId"), s("-1")}, {s("total"), 2}, {s("page"), 1}, {s("rows"), rows}});
+            QJsonObject{{s("targetId"), s("-1")}, {s("total"), rows.size()}, {s("page"), 1}, {s("rows"), rows}});
     }
     RecvProjectList_c project(const char *number) { return partners.tables.getProjectTable()->getProject(s(number)); }
     TempEnv env;
     roadrig::Partners partners{env.root() + QStringLiteral("/road.db")};
     MainWindow w;
 };
+
+// The number the builder gave the last request of this command it sent (-1: none).
+int lastSnOf(const roadrig::SentSpy &sent, int cmd)
+{
+    int sn = -1;
+    for (const QList<QVariant> &args : sent.frames) {
+        ParsedRequestHead_c head;
+        if (head.fromByteArray(args.at(0).toByteArray()) && head.nModule == 247 && head.nCmd == cmd)
+            sn = head.nSn;
+    }
+    return sn;
+}
+
+// The farm's answer to a project request, stamped with the number of the request it answers,
+// through the reply dispatcher.
+void farmAnswers(OperatorRoad &road, int sn, int cmd, int state, const QByteArray &body)
+{
+    const QByteArray packet = buildReplyPacket(sn, 0, 247, cmd, 0, state, body);
+    road.partners.recv.slotRecvPackage(packet, packet.size(), -1, 0);
+}
 
 // The rows of the batch change the builder sent.
 QJsonArray batchChanges(const roadrig::SentSpy &sent)
@@ -365,6 +385,7 @@ private slots:
     void aBoxArrivingAsTheUserLeavesForAnotherProgram();
     void aModalBoxOverAModalWindowTakesTheInput_data();
     void aModalBoxOverAModalWindowTakesTheInput();
+    void aLateCommitAnswerLeavesTheTyping();
 
 private:
     // The operator's window with the farm's question standing and the job window opened beside it.
@@ -616,7 +637,7 @@ void tst_BoxKeysX11::aBatchListArrivingLeavesTheTyping()
     QVERIFY(typeLetters(before));
     QTRY_COMPARE_WITH_TIMEOUT(edit->text(), before, 10000);
     // The answer to the window's own ask, which the builder numbered.
-    win.tables.getProjectTable()->setSn_BatchQuery(31);
+    win.tables.getProjectTable()->setSn_BatchQuery(s("P1"), 31);
     win.w.slotRecvProjectData(
         buildReplyPacket(31, 0, 247, 851, 0, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":9,"name":"b2"}],"status":"00"})"));
     settle(job);
@@ -1180,6 +1201,79 @@ void tst_BoxKeysX11::useTheBoxInFront(QWidget *front, const FrontUse &use)
 
 // On an X server of its own, whatever platform the test run asks for; run again with the variable
 // set it is the second X client on that server.
+
+// The user types in another project's job window (设置相机) as the farm's late answer to a commit
+// of the first project comes: the choice box stands beside the window without the keys, no letter
+// is lost, Return stays the window's, and 查看任务 opens the committed project whole while the keys
+// go back to the window typed in.
+void tst_BoxKeysX11::aLateCommitAnswerLeavesTheTyping()
+{
+    OperatorRoad road;
+    road.w.setGeometry(QRect(60, 40, 1160, 720));
+    road.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&road.w));
+    roadrig::SentSpy sent(&road.partners.send);
+    auto *page = road.w.findChild<FormCreateProjectJob *>();
+    QPointer<Dialog> job = shellOf(page);
+    QVERIFY(page && job);
+    // P1's job committed with 确定; the farm is slow to answer.
+    road.w.slotCommitJob_offline(road.project("P1"), 55);
+    settle(job);
+    farmAnswers(road, lastSnOf(sent, 851), 851, 0, R"({"rows":[{"id":4,"name":"a1"}],"status":"00"})");
+    settle(job);
+    QCOMPARE(job->findChild<QComboBox *>(QStringLiteral("m_comboBoxBatch"))->currentText(), s("a1"));
+    page->findChild<QPushButton *>(QStringLiteral("m_pushButtonConfirm"))->click();
+    settle(nullptr);
+    const int commitSn = lastSnOf(sent, 820);
+    QVERIFY(commitSn != -1);
+    QVERIFY(!job->isVisible());
+    // P2 opened, one of its scenes → 提交: its own job window, its own batches.
+    road.w.slotCheckProject(s("P2"));
+    road.w.slotCommitJob_offline(road.project("P2"), 56);
+    settle(job);
+    farmAnswers(road, lastSnOf(sent, 851), 851, 0, R"({"rows":[{"id":7,"name":"b1"}],"status":"00"})");
+    settle(job);
+    QVERIFY(job->isVisible() && job->isModal());
+    auto *cameras = job->findChild<QLineEdit *>(QStringLiteral("m_lineEditCameras"));
+    QVERIFY(cameras && cameras->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(job), 10000);
+    cameras->setFocus(Qt::OtherFocusReason);
+
+    // Half the letters still on their way to the client as P1's answer lands.
+    QVERIFY(typeLetters(s("qwertyuiopas")));
+    farmAnswers(road, commitSn, 820, 8208, R"({"projectId":"P1","orderId":"XD9"})");
+    QVERIFY(typeLetters(s("dfghjklzxcvb")));
+    QTRY_COMPARE_WITH_TIMEOUT(cameras->text(), s("qwertyuiopasdfghjklzxcvb"), 10000);
+    QPointer<Dialog> box = boxShowing(&road.w, s("文件已提交！"));
+    QVERIFY(box && box->isVisible());
+    QVERIFY(!box->isModal());
+    settle(box);
+    const QString window = s("the job window");
+    QCOMPARE(focusText({{window, job}, {s("the box"), box}}), window);
+    // Return is the window's (it presses nothing there), not the box's answer.
+    const int commits = roadrig::countOf(roadrig::sentRequests(sent), 247, 820);
+    QVERIFY(x11input::pressKey(0xff0d));
+    settle(job);
+    QVERIFY(box && box->isVisible());
+    QVERIFY(job->isVisible());
+    QCOMPARE(roadrig::countOf(roadrig::sentRequests(sent), 247, 820), commits);
+    QCOMPARE(road.w.projectMode()->openProjectNum(), s("P2"));
+
+    // 查看任务: P1 opened whole, behind the window typed in; the keys back there.
+    clickInto(box->findChild<QPushButton *>(QStringLiteral("btn0")));
+    QTRY_VERIFY_WITH_TIMEOUT(!box || !box->isVisible(), 10000);
+    QCOMPARE(road.w.projectMode()->openProjectNum(), s("P1"));
+    QCOMPARE(road.w.findChild<QPushButton *>(QStringLiteral("m_offlineProjectNumBtn"))->text(), s("城市"));
+    QVERIFY(job->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(job), 10000);
+    QVERIFY(typeLetters(s("nm")));
+    QTRY_COMPARE_WITH_TIMEOUT(cameras->text(), s("qwertyuiopasdfghjklzxcvbnm"), 10000);
+    // P1's batches, answered now, stay out of P2's window.
+    farmAnswers(road, lastSnOf(sent, 851), 851, 0, R"({"rows":[{"id":4,"name":"a1"}],"status":"00"})");
+    settle(job);
+    QCOMPARE(job->findChild<QComboBox *>(QStringLiteral("m_comboBoxBatch"))->currentText(), s("b1"));
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(otherProgramVariable))

@@ -58,7 +58,7 @@ struct Window
         w.projectMode()->openMayaJobWindow(mayaProject(), ids, false);
         QVERIFY(page());
         emit w.projectMode()->signalSendProjectBatchData({batch(5, QStringLiteral("100")), batch(6, QStringLiteral("200"))}, true,
-                                          QStringLiteral("XM9"));
+                                          QString(), QStringLiteral("XM9"));
         page()->setFileChooser([](QWidget *) { return QStringLiteral(KORVANE_WORKBOOKS "/two_scenes.xlsx"); });
         ModalAnswer answers({0});
         page()->on_m_pushButtonImportExcel_clicked();
@@ -181,7 +181,7 @@ void tst_MayaJobCommits::aNewCommitReplacesTheOpenWindow()
     QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 20000);
     QCOMPARE(win.page()->fileIdText(), QStringLiteral("2,3"));
     // Only the open window takes the batch lists.
-    emit win.w.projectMode()->signalSendProjectBatchData({batch(9, QStringLiteral("b9"))}, true, QStringLiteral("XM9"));
+    emit win.w.projectMode()->signalSendProjectBatchData({batch(9, QStringLiteral("b9"))}, true, QString(), QStringLiteral("XM9"));
     QCOMPARE(win.page()->batchIds(), QList<qint64>{9});
 }
 
@@ -212,7 +212,7 @@ void tst_MayaJobCommits::reopeningBesideAStuckReadGoesOn()
     QCOMPARE(logrecorder::linesWith(QStringLiteral("线程仍在运行，不再等待：workbook-import")).size(), 1);
 
     // The session goes on: the new window reads its sheet and commits it.
-    emit win.w.projectMode()->signalSendProjectBatchData({batch(5, QStringLiteral("100"))}, true, QStringLiteral("XM9"));
+    emit win.w.projectMode()->signalSendProjectBatchData({batch(5, QStringLiteral("100"))}, true, QString(), QStringLiteral("XM9"));
     win.page()->setFileChooser([](QWidget *) { return QStringLiteral(KORVANE_WORKBOOKS "/two_scenes.xlsx"); });
     {
         ModalAnswer answers({0});

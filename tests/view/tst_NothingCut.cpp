@@ -25,6 +25,7 @@
 #include "ToolRowLooks.h"
 #include "ui_MainWindow.h"
 
+#include <QImage>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -551,6 +552,26 @@ void tst_NothingCut::batchChoiceShowsAWholeName()
     QVERIFY2(!choiceAt.intersects(addAt) && page->window()->rect().contains(choiceAt | addAt),
              qPrintable(QStringLiteral("choice %1,%2 %3x%4, button %5,%6 %7x%8").arg(choiceAt.x()).arg(choiceAt.y()).arg(choiceAt.width())
                             .arg(choiceAt.height()).arg(addAt.x()).arg(addAt.y()).arg(addAt.width()).arg(addAt.height())));
+    // Its text clear of its picture (drawn at its left edge): the columns the text paints lie
+    // right of every column the button paints without it.
+    const QImage withText = add->grab().toImage();
+    const QString text = add->text();
+    add->setText(QString());
+    const QImage bare = add->grab().toImage();
+    add->setText(text);
+    const QRgb background = bare.pixel(bare.width() - 1, bare.height() / 2);
+    int pictureRight = -1;
+    int textLeft = bare.width();
+    for (int x = 0; x < bare.width(); ++x) {
+        for (int y = 0; y < bare.height(); ++y) {
+            if (bare.pixel(x, y) != background)
+                pictureRight = x;
+            if (withText.pixel(x, y) != bare.pixel(x, y))
+                textLeft = qMin(textLeft, x);
+        }
+    }
+    QVERIFY2(pictureRight >= 0 && textLeft > pictureRight,
+             qPrintable(QStringLiteral("%1 from column %2, its picture to %3").arg(text).arg(textLeft).arg(pictureRight)));
     QVERIFY(keepScreenshot(page->window(), QStringLiteral("batch-choice-%1-%2.png")
                                                .arg(maya ? QStringLiteral("maya") : QStringLiteral("max"))
                                                .arg(english ? QStringLiteral("en-us") : QStringLiteral("zh-cn"))));

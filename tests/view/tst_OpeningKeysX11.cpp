@@ -4,7 +4,9 @@
 // Space at the opening of every page window press none of its buttons and close none of them through
 // the title bar's ✕, the keys being in its first text or number box (or with the window, without
 // one); a message box answers Return and Space as it did when its ✕ took the keys (a question's
-// last button), never with another button.
+// last button), never with another button; after 确定 refused a field (the batch window's name, the
+// 3ds Max job window's priority frames once their box is answered by a click) the keys are in that
+// field with its text selected, so that what is typed next replaces it.
 
 #include "Dialog.h"
 #include "FormBatchAdded.h"
@@ -103,13 +105,14 @@ RecvProjectList_c projectP1(OperatorWindow &win)
     return win.tables.getProjectTable()->getProject(QStringLiteral("P1"));
 }
 
-// Runs fn once the box of the event loop now running (a modal one) stands with the X input focus;
-// false when none came within the bound.
+// Runs fn once the box of the event loop now running (a modal one, not the modal window `over` it
+// stands on) stands with the X input focus; false when none came within the bound.
 class WhenBoxStands final : public QObject
 {
 public:
-    explicit WhenBoxStands(std::function<void(Dialog *)> fn)
+    explicit WhenBoxStands(std::function<void(Dialog *)> fn, const QWidget *over = nullptr)
         : m_fn(std::move(fn))
+        , m_over(over)
     {
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
@@ -122,6 +125,8 @@ private:
     void tick()
     {
         auto *box = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (box == m_over)
+            box = nullptr;
         if (box && box->isVisible() && inputFocus() == windowOf(box) && QApplication::activeWindow() == box) {
             m_timer.stop();
             ran = true;
@@ -136,6 +141,7 @@ private:
         }
     }
     std::function<void(Dialog *)> m_fn;
+    const QWidget *m_over;
     QTimer m_timer;
     QElapsedTimer m_bound;
 };
@@ -168,6 +174,25 @@ private:
     QTimer m_timer;
 };
 
+// In the job window: 动画 and 设置优先渲染帧 ticked by clicks, then a click into the priority frames
+// box, which then has the keys.
+bool clickToPriorityFrames(const Dialog *job, QLineEdit *frames)
+{
+    for (const char *name : {"m_radioButtonAnimation", "m_checkBoxSetFirstFrame"}) {
+        auto *button = job->findChild<QAbstractButton *>(QLatin1String(name));
+        if (!button)
+            return false;
+        // On its mark: a check box as wide as its row takes no click right of its text.
+        clickAt(button->mapToGlobal(QPoint(8, button->height() / 2)));
+        if (!QTest::qWaitFor([button] { settle(); return button->isChecked(); }, 10000))
+            return false;
+    }
+    if (!QTest::qWaitFor([frames] { settle(); return frames->isVisible() && frames->isEnabled(); }, 10000))
+        return false;
+    clickInto(frames);
+    return QTest::qWaitFor([frames] { settle(); return QApplication::focusWidget() == frames; }, 10000);
+}
+
 } // namespace
 
 class tst_OpeningKeysX11 : public QObject
@@ -181,6 +206,8 @@ private slots:
     void returnAndSpaceAtOpeningCloseNoWindow();
     void aMessageBoxAnswersReturnAsBefore_data();
     void aMessageBoxAnswersReturnAsBefore();
+    void aRefusedFieldTakesWhatIsTypedNext_data();
+    void aRefusedFieldTakesWhatIsTypedNext();
 
 private:
     QTranslator m_translator;
@@ -436,6 +463,93 @@ void tst_OpeningKeysX11::aMessageBoxAnswersReturnAsBefore()
     QVERIFY(keyTaken);
     QCOMPARE(given, answer);
     QCOMPARE(focusAtOpening, QStringLiteral("the box"));
+}
+
+void tst_OpeningKeysX11::aRefusedFieldTakesWhatIsTypedNext_data()
+{
+    // The window, what is typed into its field before 确定, the refusal shown, what is typed after.
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("retyped");
+    QTest::newRow("已有批次, letters") << s("已有批次") << s("abc") << s("批次只能由数字组成，且最大长度为15！") << s("123");
+    QTest::newRow("已有批次, nothing typed") << s("已有批次") << QString() << s("批次不能为空") << s("123");
+    QTest::newRow("已有批次, a batch the project has") << s("已有批次") << s("77") << s("该批次已存在") << s("123");
+    QTest::newRow("Max任务提交, priority frames ill-formed")
+        << s("Max任务提交") << s("1;5") << s("输入格式不正确或已超过10帧！") << s("1,5");
+    QTest::newRow("Max任务提交, no priority frames") << s("Max任务提交") << QString() << s("请输入优先渲染帧！") << s("1,5");
+}
+
+// As op: the field typed into, 确定 clicked and refused (the batch window's red line, the job
+// window's box answered by a click on its button): the field has the keys again with its text
+// selected, and the keys typed next replace it.
+void tst_OpeningKeysX11::aRefusedFieldTakesWhatIsTypedNext()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, retyped);
+    OperatorWindow win;
+    QVERIFY(showWithTheKeys(win));
+    RecvProjectBatch_c known;
+    known.id = 2;
+    known.name = s("77");
+    QPointer<Dialog> shown;
+    QLineEdit *field = nullptr;
+    QAbstractButton *confirm = nullptr;
+    FormBatchAdded *batchPage = nullptr;
+    if (window == s("已有批次")) {
+        win.w.slotShowBatchWindow(s("P1"));
+        batchPage = win.w.findChild<FormBatchAdded *>();
+        batchPage->slotGetProjectBatch({known}, true, QString());
+        shown = shellOf(batchPage);
+        field = batchPage->findChild<QLineEdit *>(QStringLiteral("m_lineEditBatch"));
+        confirm = batchPage->findChild<QAbstractButton *>(QStringLiteral("m_pushButtonOK"));
+    } else {
+        win.w.slotCommitJob_offline(projectP1(win), 55);
+        auto *page = win.w.findChild<FormCreateProjectJob *>();
+        page->slotGetProjectBatch({known}, true);
+        shown = shellOf(page);
+        field = page->findChild<QLineEdit *>(QStringLiteral("m_lineEditFirstFrames"));
+        confirm = page->findChild<QAbstractButton *>(QStringLiteral("m_pushButtonConfirm"));
+    }
+    QVERIFY(shown && field && confirm);
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(shown), 10000);
+    settle();
+    if (!batchPage)
+        QVERIFY2(clickToPriorityFrames(shown, field), "动画, 设置优先渲染帧 and the frames box by clicks");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+    QVERIFY(typeText(typed));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), typed, 10000);
+
+    QString boxText;
+    std::unique_ptr<WhenBoxStands> answerByClick;
+    if (!batchPage) {
+        answerByClick = std::make_unique<WhenBoxStands>([&boxText](Dialog *box) {
+            auto *text = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+            boxText = text ? text->toPlainText() : QString();
+            if (auto *button = box->findChild<QAbstractButton *>(QStringLiteral("btn0")))
+                clickInto(button);
+        }, shown);
+    }
+    clickInto(confirm);
+    if (batchPage) {
+        QTRY_VERIFY_WITH_TIMEOUT(batchPage->isErrorShown(), 10000);
+        QCOMPARE(batchPage->errorText(), refusal);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(answerByClick->ran && QApplication::activeModalWidget() == shown, 10000);
+        QCOMPARE(boxText, refusal);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(shown), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget *>(shown.data()), 10000);
+    settle();
+    QCOMPARE(focusName(), field->objectName());
+    QCOMPARE(field->selectedText(), typed);
+
+    QVERIFY(typeText(retyped));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), retyped, 10000);
+    QVERIFY(shown->isVisible());
 }
 
 // On an X server of its own, whatever platform the test run asks for.

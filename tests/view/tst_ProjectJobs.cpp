@@ -169,13 +169,20 @@ struct Window
         batchDialog = shellOf(batchPage);
         // The builder's share: each batch ask gets its number, which its answer carries.
         QObject::connect(w.projectMode(), &ProjectMode::signalQueryBatch, &w,
-                         [this] { tables.getProjectTable()->setSn_BatchQuery(++batchAsks); });
+                         [this](const QString &projectNum) { tables.getProjectTable()->setSn_BatchQuery(projectNum, ++batchAsks); });
     }
     RecvProjectList_c projectRecord(const char *number) { return tables.getProjectTable()->getProject(s(number)); }
+    // The farm's "committed" answer to a commit the builder sent (and numbered) a moment ago.
+    QByteArray committed(const QByteArray &body)
+    {
+        const int sn = 700 + ++commitsSent;
+        tables.getProjectTable()->addSn_MaxCommit(sn);
+        return buildReplyPacket(sn, 0, proto::project::kModule, proto::project::kMaxCommit.cmd, 0, 8208, body);
+    }
     // The farm's batch list, answering the newest ask.
     QByteArray batchList(const QByteArray &body)
     {
-        return buildReplyPacket(tables.getProjectTable()->getSn_BatchQuery(), 0, proto::project::kModule,
+        return buildReplyPacket(batchAsks, 0, proto::project::kModule,
                                 proto::project::kBatchQuery.cmd, 0, 0, body);
     }
     TempEnv env;
@@ -186,6 +193,7 @@ struct Window
     Dialog *jobDialog = nullptr;
     Dialog *batchDialog = nullptr;
     int batchAsks = 0;
+    int commitsSent = 0;
 };
 
 } // namespace
@@ -865,7 +873,7 @@ void tst_ProjectJobs::committedJobAnswers()
     QSignalSpy reload(win.w.projectMode(), &ProjectMode::signalNeedUpdateData_OrderOffline);
     QSignalSpy jobs(win.w.projectMode(), &ProjectMode::signalSendOrderRequest_Offline);
     ModalAnswer answers({answer});
-    win.w.slotRecvProjectData(frame(820, 8208, R"({"projectId":"P1","orderId":"XD77"})"));
+    win.w.slotRecvProjectData(win.committed(R"({"projectId":"P1","orderId":"XD77"})"));
     // Asked without waiting: nothing is done before the answer.
     QCOMPARE(jobs.size(), 0);
     QVERIFY(answers.waitAnswered(1));
@@ -1044,7 +1052,7 @@ void tst_ProjectJobs::jobWindowsBesideBoxes()
     win.w.slotCancelCommitNewJob();
 
     // The commit's question, the outcome beside it, then 继续提交: the outcome stands alone.
-    win.w.slotRecvProjectData(frame(820, 8208, R"({"projectId":"P1","orderId":"XD77"})"));
+    win.w.slotRecvProjectData(win.committed(R"({"projectId":"P1","orderId":"XD77"})"));
     QPointer<Dialog> asked = boxSaying(&win.w, s("文件已提交！"));
     QVERIFY(asked);
     win.w.slotRecvCommitJobData(buildReplyPacket(0, 0, 7, 1, 0, 0, "{}"));

@@ -22,6 +22,7 @@
 #include "TempEnv.h"
 #include "ui_MainWindow.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -421,9 +422,9 @@ void tst_ProjectMode::replies()
     QSignalSpy jobs(win.mode, &ProjectMode::signalNeedUpdateData_OrderOffline);
     QSignalSpy jobsAfterCancel(&win.jobsCtrl, &CtrlJobList_offline::signalNeedUpdateData_OrderOffline);
     QSignalSpy lists(&win.projectsCtrl, &CtrlProjectList_offline::signalRecvData_Project);
-    // A batch list answers the newest batch ask, numbered by the builder.
+    // A batch list answers the newest batch ask of its project, numbered by the builder.
     ProjectTable *projects = win.tables.getProjectTable();
-    projects->setSn_BatchQuery(41);
+    projects->setSn_BatchQuery(QStringLiteral("P1"), 41);
     if (saveAwaited) {
         auto *batchPage = win.w.findChild<FormBatchAdded *>();
         QVERIFY(batchPage);
@@ -442,28 +443,37 @@ void tst_ProjectMode::replies()
         QCOMPARE(list.size(), body.contains("二批") ? 2 : 0);
         QCOMPARE(batchSpy.first().at(1).toBool(), cmd == 851);
         QCOMPARE(batchSpy.first().at(2).toString(), cmd == 851 ? QString() : QStringLiteral("00"));
+        // The ask's project (851), the batch window's (850): the answer names none.
+        QCOMPARE(batchSpy.first().at(3).toString(), QStringLiteral("P1"));
     }
 }
 
-// A batch list the dispatcher let through just before the mode asked again (another project
-// opened) reaches no page; the answer to the new ask does, once the builder has numbered it.
+// A batch list is its ask's project's: an ask for another project made since (P2 opened) leaves
+// it awaited, and it goes to P1's pages only (not to the job list's filter, which shows P2's); a
+// newer ask of its own project drops it, from the ask on, before the builder has numbered the new one.
 void tst_ProjectMode::batchAnswerAfterANewerAsk()
 {
     Window win(5);
     win.knowProjects();
     ProjectTable *projects = win.tables.getProjectTable();
     QSignalSpy batchSpy(win.mode, &ProjectMode::signalSendProjectBatchData);
-    const QByteArray rows = R"({"status":"00","rows":[{"id":3,"name":"一批"}]})";
+    auto *filter = win.w.findChild<QComboBox *>(QStringLiteral("m_comboBoxMyBatch"));
+    QVERIFY(filter);
     win.w.slotCheckProject(QStringLiteral("P1"));
-    projects->setSn_BatchQuery(41);   // as the builder notes it
+    projects->setSn_BatchQuery(QStringLiteral("P1"), 41);   // as the builder notes it
     win.w.slotCheckProject(QStringLiteral("P2"));
-    win.w.slotRecvProjectData(frame(851, 0, rows, 41));
-    QCOMPARE(batchSpy.count(), 0);
-    projects->setSn_BatchQuery(42);
-    win.w.slotRecvProjectData(frame(851, 0, rows, 41));
-    QCOMPARE(batchSpy.count(), 0);
-    win.w.slotRecvProjectData(frame(851, 0, rows, 42));
+    win.w.slotRecvProjectData(frame(851, 0, R"({"status":"00","rows":[{"id":3,"name":"一批"}]})", 41));
     QCOMPARE(batchSpy.count(), 1);
+    QCOMPARE(batchSpy.last().at(3).toString(), QStringLiteral("P1"));
+    QCOMPARE(filter->findText(QStringLiteral("一批")), -1);
+    projects->setSn_BatchQuery(QStringLiteral("P2"), 42);
+    win.w.slotRecvProjectData(frame(851, 0, R"({"status":"00","rows":[{"id":4,"name":"二批"}]})", 42));
+    QCOMPARE(batchSpy.count(), 2);
+    QCOMPARE(batchSpy.last().at(3).toString(), QStringLiteral("P2"));
+    QCOMPARE(filter->findText(QStringLiteral("二批")), 1);
+    win.w.slotCheckProject(QStringLiteral("P2"));
+    win.w.slotRecvProjectData(frame(851, 0, R"({"status":"00","rows":[{"id":4,"name":"二批"}]})", 42));
+    QCOMPARE(batchSpy.count(), 2);
 }
 
 void tst_ProjectMode::detailRowsAndFailure()

@@ -96,7 +96,10 @@ struct Scene
         }
         if (step == QLatin1String("committed")) {
             // A single job's commit answered: "文件已提交！" asks 查看任务 or 继续提交.
-            win.w.slotRecvProjectData(buildReplyPacket(0, 0, 247, 820, 0, 8208, R"({"projectId":"P1","orderId":"XD77"})"));
+            // Answering a commit sent a moment ago, by the number the builder gave it.
+            const int sn = 800 + boxes.size();
+            win.tables.getProjectTable()->addSn_MaxCommit(sn);
+            win.w.slotRecvProjectData(buildReplyPacket(sn, 0, 247, 820, 0, 8208, R"({"projectId":"P1","orderId":"XD77"})"));
             const QString text = s("文件已提交！");
             boxes.insert(text, boxShowing(&win.w, translated("文件已提交！")));
             return {text};

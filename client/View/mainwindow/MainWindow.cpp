@@ -180,6 +180,7 @@ void MainWindow::createProjectMode()
 {
     ProjectModePages_c pages;
     pages.jobs = ui->m_widgetOfflineJobTable;
+    pages.jobFilter = m_pFormSearchOrders;
     pages.projects = ui->m_widgetProjectTable;
     pages.operatorProjects = ui->m_widgetProjectOperate;
     pages.drivers = ui->m_widgetProjectDrivers;

@@ -501,12 +501,17 @@ private:
     // A box shown without waiting; answered gets the button index. The very same message again (a
     // burst of one refusal) brings the open box forward and takes over what its answer does; a
     // newer message of the same kind replaces the open one, which closes unanswered. A box with a
-    // second button is a question, modal; a notice is modal unless a modal box already stands.
+    // second button is a question, modal (with LeaveWhereTyped: beside the keys, as below, while
+    // another window of the client has them); a notice is modal unless a modal box already stands.
     void showBoxOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0,
-                       const QString &b1 = QString(), std::function<void(int)> answered = {}) override;
+                       const QString &b1 = QString(), std::function<void(int)> answered = {},
+                       BoxKeys keys = BoxKeys::Take) override;
     // A notice over the window, clear of the boxes standing there. While a modal box stands the
     // notice neither blocks nor is blocked by it: it stands beside it, answerable.
     void showNotice(Dialog *dialog);
+    // A box beside the window that has the keys, not modal and leaving them there; answerable
+    // whatever modal window stands.
+    void showBesideTheKeys(Dialog *dialog);
 
     void showTrayBalloon(const QString &text);
     void placeSearchPanel();

@@ -62,13 +62,20 @@ void MainWindow::showMessageNoWait(const QString &title, const QString &text, co
 
 void MainWindow::showNotice(Dialog *dialog)
 {
-    const bool modalStands = QApplication::activeModalWidget() != nullptr;
-    dialog->setAnswerableBesideModal(modalStands);
-    dialog->showBoxOver(this, !modalStands);
+    if (QApplication::activeModalWidget())
+        showBesideTheKeys(dialog);
+    else
+        dialog->showBoxOver(this, true);
+}
+
+void MainWindow::showBesideTheKeys(Dialog *dialog)
+{
+    dialog->setAnswerableBesideModal(QApplication::activeModalWidget() != nullptr);
+    dialog->showBoxOver(this, false);
 }
 
 void MainWindow::showBoxOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0,
-                               const QString &b1, std::function<void(int)> answered)
+                               const QString &b1, std::function<void(int)> answered, BoxKeys keys)
 {
     const QString key = QStringList{kind, title, b0, b1}.join(QChar(0x1f));
     QPointer<Dialog> open = m_boxesByKind.value(key);
@@ -101,8 +108,14 @@ void MainWindow::showBoxOfKind(const QString &kind, const QString &title, const 
         if (act)
             act(answer);
     });
+    // A modal box would block the window the user types in (or a modal one standing, which the
+    // user may be back in at any moment) and take the letters meant for it.
+    QWidget *typedIn = QApplication::activeWindow();
+    const bool otherWindow = (typedIn && typedIn != this) || QApplication::activeModalWidget();
     if (b1.isEmpty())
         showNotice(dialog);
+    else if (keys == BoxKeys::LeaveWhereTyped && otherWindow)
+        showBesideTheKeys(dialog);
     else
         dialog->showBoxOver(this, true);
 }

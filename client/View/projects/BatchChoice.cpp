@@ -1,6 +1,7 @@
 #include "BatchChoice.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSizePolicy>
 
 void fillBatchChoice(QComboBox *box, QList<qint64> &ids, std::optional<qint64> &pick,
@@ -38,4 +39,11 @@ void roomForBatchNames(QComboBox *box)
     policy.setHorizontalPolicy(QSizePolicy::Policy(policy.horizontalPolicy() & ~QSizePolicy::ShrinkFlag));
     box->setSizePolicy(policy);
     box->setMinimumWidth(0);
+}
+
+void roomBesideAddBatchPicture(QPushButton *button)
+{
+    // Measured in the style sheet's font.
+    button->ensurePolished();
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 30);
 }

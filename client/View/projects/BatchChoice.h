@@ -9,6 +9,7 @@
 #include <optional>
 
 class QComboBox;
+class QPushButton;
 
 // Refills the choice with the farm's list in its order. keepPick (a later list of the same ask):
 // the batch the user chose stays chosen where the list still has it. Otherwise, and for the list
@@ -20,3 +21,6 @@ void notePickedBatch(QComboBox *box, const QList<qint64> *ids, std::optional<qin
 // Room in the box for a whole name: batch names are digits, up to 15 (what the batch window takes),
 // and the batches of one project often differ only at their end. A longer name widens it.
 void roomForBatchNames(QComboBox *box);
+// The "新增批次" button: its picture sits left of its text (style: padding-left 18px), with room for
+// both in every language.
+void roomBesideAddBatchPicture(QPushButton *button);

@@ -47,6 +47,10 @@ void FormBatchAdded::endWait()
     m_waitingForSave = false;
     m_saveTimer.stop();
     m_pushButtonOK->setEnabled(true);
+    // Only while they are still where 确定 handed them: elsewhere the user put them.
+    if (m_keysFromOk && window()->focusWidget() == m_keysFromOk)
+        m_pushButtonOK->setFocus(Qt::OtherFocusReason);
+    m_keysFromOk = nullptr;
 }
 
 void FormBatchAdded::hideEvent(QHideEvent *event)
@@ -180,18 +184,24 @@ void FormBatchAdded::on_m_pushButtonOK_clicked()
     if (m_waitingForSave)
         return;
     const QString name = m_lineEditBatch->text().trimmed();
+    // A refused name keeps the keys in its field, selected: the name typed next replaces it.
+    const auto refuse = [this](const QString &text) {
+        showError(text);
+        m_lineEditBatch->setFocus(Qt::OtherFocusReason);
+        m_lineEditBatch->selectAll();
+    };
     if (name.isEmpty()) {
-        showError(tr("批次不能为空"));
+        refuse(tr("批次不能为空"));
         return;
     }
     for (const RecvProjectBatch_c &batch : qAsConst(m_listBatch)) {
         if (batch.name == name) {
-            showError(tr("该批次已存在"));
+            refuse(tr("该批次已存在"));
             return;
         }
     }
     if (!isValidBatchName(name)) {
-        showError(tr("批次只能由数字组成，且最大长度为15！"));
+        refuse(tr("批次只能由数字组成，且最大长度为15！"));
         return;
     }
     ProjectBatch_c batch;
@@ -201,7 +211,11 @@ void FormBatchAdded::on_m_pushButtonOK_clicked()
     batch.project_seq_id = m_strProjectNum;
     // Only the new batch: earlier ones of this opening are saved already. One at a time.
     m_waitingForSave = true;
+    const bool keysOnOk = window()->focusWidget() == m_pushButtonOK;
     m_pushButtonOK->setEnabled(false);
+    // Disabled, 确定 hands its keys on (to 取消, where Return would close the window): the wait's
+    // end gives them back, so that a retry is 确定 again.
+    m_keysFromOk = keysOnOk ? window()->focusWidget() : nullptr;
     m_sentAt = m_clock();
     m_saveTimer.start(kSaveTimeoutMs);
     emit signalSendProjectChangeData({batch});
@@ -231,4 +245,11 @@ void FormBatchAdded::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool is
             emit signalHideAddBatchDlg();
     });
     dialog->showBoxOver(this, true);
+}
+
+void FormBatchAdded::slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus,
+                                           QString projectnum)
+{
+    if (projectnum == m_strProjectNum)
+        slotGetProjectBatch(list, isWinLoad, strStatus);
 }

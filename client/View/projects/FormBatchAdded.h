@@ -9,6 +9,7 @@
 #include "WebDiskRecords.h"
 
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -50,6 +51,8 @@ signals:
 
 public slots:
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus);
+    // A project's batches: taken only when they are of this page's project.
+    void slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus, QString projectnum);
     // The save answer came but could not be read: the wait ends, and the page says so.
     void slotSaveUnreadable();
 
@@ -76,4 +79,6 @@ private:
     QWidget *m_widgetError = nullptr;
     QLabel *m_labelError = nullptr;
     QPushButton *m_pushButtonOK = nullptr;
+    // Where 确定 handed the keys as the wait disabled it.
+    QPointer<QWidget> m_keysFromOk;
 };

@@ -202,9 +202,7 @@ FormCreateMayaProjectJob::FormCreateMayaProjectJob(QWidget *parent)
     excelPath->setMinimumWidth(excelPath->fontMetrics().horizontalAdvance(excelPath->placeholderText()) + 24);
     roomForBatchNames(ui->m_comboBoxBatch);
     notePickedBatch(ui->m_comboBoxBatch, &m_batchIds, &m_batchPick);
-    // The picture sits left of the text: room for both in every language.
-    QPushButton *addBatch = ui->m_pushButtonAddBatch;
-    addBatch->setMinimumWidth(addBatch->fontMetrics().horizontalAdvance(addBatch->text()) + 30);
+    roomBesideAddBatchPicture(ui->m_pushButtonAddBatch);
     // At least 400 wide, wider where a language's captions beside a whole batch name need it.
     ensurePolished();
     setMinimumWidth(qMax(minimumWidth(), minimumSizeHint().width()));
@@ -292,6 +290,13 @@ void FormCreateMayaProjectJob::tell(const QString &text, const QString &button)
 void FormCreateMayaProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad)
 {
     fillBatchChoice(ui->m_comboBoxBatch, m_batchIds, m_batchPick, list, isWinLoad);
+}
+
+void FormCreateMayaProjectJob::slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad,
+                                                     QString /*status*/, QString projectnum)
+{
+    if (projectnum == m_projectNum)
+        slotGetProjectBatch(list, isWinLoad);
 }
 
 void FormCreateMayaProjectJob::on_m_pushButtonAddBatch_clicked()

@@ -66,6 +66,8 @@ public slots:
     void on_m_pushButtonCancel_clicked();
     void on_m_pushButtonImportExcel_clicked();
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
+    // A project's batches: taken only when they are of this page's project.
+    void slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad, QString status, QString projectnum);
 
 private:
     struct Ui;

@@ -18,6 +18,15 @@ const QRegularExpression &priorityFramesRule()
     return rule;
 }
 
+// After the box that refused what a field holds: the keys back in that field, its text selected,
+// so that what is typed next replaces it.
+template <typename Field>
+void keysBackInto(Field *field)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
 } // namespace
 
 FormCreateProjectJob::FormCreateProjectJob(QWidget *parent)
@@ -43,6 +52,7 @@ FormCreateProjectJob::FormCreateProjectJob(QWidget *parent)
     ui->m_lineEditFirstFrames->setPlaceholderText(tr("多帧请用英文逗号隔开，最多填写10帧"));
     connect(ui->checkBox_MaxNode, &QCheckBox::clicked, this, &FormCreateProjectJob::slotNodesCheckChanged);
     roomForBatchNames(ui->m_comboBoxBatch);
+    roomBesideAddBatchPicture(ui->m_pushButtonAddBatch);
     notePickedBatch(ui->m_comboBoxBatch, &m_listBatchId, &m_batchPick);
 }
 
@@ -178,6 +188,13 @@ void FormCreateProjectJob::slotGetProjectBatch(QList<RecvProjectBatch_c> list, b
     fillBatchChoice(ui->m_comboBoxBatch, m_listBatchId, m_batchPick, list, isWinLoad);
 }
 
+void FormCreateProjectJob::slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad, QString /*status*/,
+                                                 QString projectnum)
+{
+    if (projectnum == m_strProjectNum)
+        slotGetProjectBatch(list, isWinLoad);
+}
+
 void FormCreateProjectJob::message(const QString &text, const QString &button)
 {
     auto *form = new Form(this);
@@ -210,6 +227,7 @@ void FormCreateProjectJob::on_m_pushButtonConfirm_clicked()
     if (ui->m_radioButtonPic->isChecked()) {
         if (ui->checkBox_MaxNode->isChecked() && ui->spinBox_MaxNode->value() <= 2) {
             message(tr("任务单下设置的最大分布式节点数不能小于3！"), tr("知道了"));
+            keysBackInto(ui->spinBox_MaxNode);
             return;
         }
         // A project without a node choice gets no node count.
@@ -223,10 +241,12 @@ void FormCreateProjectJob::on_m_pushButtonConfirm_clicked()
     const QString frames = ui->m_lineEditFirstFrames->text();
     if (firstFrames && frames.isEmpty()) {
         message(tr("请输入优先渲染帧！"), tr("确定"));
+        keysBackInto(ui->m_lineEditFirstFrames);
         return;
     }
     if (firstFrames && !priorityFramesRule().match(frames).hasMatch()) {
         message(tr("输入格式不正确或已超过10帧！"), tr("确定"));
+        keysBackInto(ui->m_lineEditFirstFrames);
         return;
     }
     emit signalCommitNewJob(-1, m_strProjectNum, jobType, version, m_fileId, QString::number(batchId), 0, cameras,

@@ -46,6 +46,8 @@ signals:
 
 public slots:
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
+    // A project's batches: taken only when they are of this page's project.
+    void slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad, QString status, QString projectnum);
     void slotNodesCheckChanged(bool checked);
 
 private slots:

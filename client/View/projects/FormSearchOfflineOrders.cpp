@@ -207,6 +207,13 @@ void FormSearchOfflineOrders::slotGetProjectBatch(QList<RecvProjectBatch_c> list
     m_strBatch.clear();
 }
 
+void FormSearchOfflineOrders::slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad,
+                                                    QString /*status*/, QString projectnum)
+{
+    if (projectnum == m_projectNum)
+        slotGetProjectBatch(list, isWinLoad);
+}
+
 // ---- search and clear -----------------------------------------------------------------------
 
 // An end date the user has not picked is today's, also after midnight.

@@ -37,6 +37,8 @@ public:
     QString startTime() const { return m_strStartTime; }
     QString endTime() const { return m_strEndTime; }
     int state() const { return m_nState; }
+    // The project whose jobs the panel filters.
+    void setProjectNum(const QString &projectNum) { m_projectNum = projectNum; }
 
 signals:
     void signalSearchOrderList(QString ordernum, QString ordername, QString batch, QString startTime,
@@ -52,6 +54,8 @@ public slots:
     void slotStateChanged(int state);
     void on_typeChanged(QString comboText);
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
+    // A project's batches: taken only when they are of the project the job list shows.
+    void slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad, QString status, QString projectnum);
 
 private:
     void setupUi();
@@ -71,6 +75,7 @@ private:
     QPushButton *m_pushButtonMySearch = nullptr;
     QPushButton *m_pushButtonMyClean = nullptr;
 
+    QString m_projectNum;
     QString m_strOrderNum;
     QString m_strOrderName;
     QString m_strBatch;

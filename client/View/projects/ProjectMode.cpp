@@ -10,6 +10,7 @@
 #include "FormProject.h"
 #include "FormProjectDetail.h"
 #include "FormProjectDrivers.h"
+#include "FormSearchOfflineOrders.h"
 #include "OrderTable.h"
 #include "ProjectTable.h"
 #include "Protocol.h"
@@ -84,8 +85,8 @@ QList<RecvProjectBatch_c> batchesOf(const QJsonArray &rows)
         if (!row.isObject())
             continue;
         RecvProjectBatch_c batch;
-        batch.readJson(row.toObject());
-        list.append(batch);
+        if (batch.readJson(row.toObject()))   // a batch that names no id is left out, never picked as another
+            list.append(batch);
     }
     return list;
 }
@@ -134,17 +135,18 @@ void ProjectMode::slotProjectDetailRefused(QString detail)
 void ProjectMode::onBatchQuery(const Reply_c &reply)
 {
     qDebug().noquote() << bodyText(reply);
-    // Checked again here: a newer ask may have been made since the dispatcher let it through.
+    // Checked again here: a newer ask of its project may have been made since the dispatcher let it
+    // through. The answer names no project: the ask it answers does.
     ProjectTable *projects = m_host.projectTable();
-    const int newest = projects ? projects->getSn_BatchQuery() : -1;
-    if (newest == -1 || reply.sn() != newest)
+    QString projectNum;
+    if (!projects || !projects->getProjectNum_BatchQuery(reply.sn(), &projectNum))
         return;
     if (!reply.json.isObject)
         return;
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));
     if (!rows.isArray())
         return;
-    emit signalSendProjectBatchData(batchesOf(rows.toArray()), true, QString());
+    emit signalSendProjectBatchData(batchesOf(rows.toArray()), true, QString(), projectNum);
 }
 
 void ProjectMode::onBatchChange(const Reply_c &reply)
@@ -163,8 +165,9 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
     const QString status = replyfield::stringOf(reply.json.object, "status");
     qDebug() << (status == QLatin1String("00") ? "添加批次成功！" : "添加批次失败！");
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));
+    // The saved batch is of the window's project (it cannot change while the window waits).
     if (rows.isArray())
-        emit signalSendProjectBatchData(batchesOf(rows.toArray()), false, status);
+        emit signalSendProjectBatchData(batchesOf(rows.toArray()), false, status, page->projectNum());
     else
         // An answer without rows still ends the wait; the batches are as they were.
         page->slotGetProjectBatch(page->batches(), false, status);
@@ -182,10 +185,11 @@ bool ProjectMode::disconnected() const
 
 void ProjectMode::askBatches(const QString &projectnum)
 {
-    // Until the builder has noted this ask's number no list is awaited: the answer to an earlier
-    // ask (another project's, or one older than the window's own) must not reach the pages.
+    // Until the builder has noted this ask's number no list of this project is awaited: the answer
+    // to an earlier ask of it (one older than the window's own) must not reach its pages. Another
+    // project's ask still on its way stays awaited.
     if (ProjectTable *projects = m_host.projectTable())
-        projects->setSn_BatchQuery(-1);
+        projects->setSn_BatchQuery(projectnum, -1);
     emit signalQueryBatch(projectnum);
 }
 
@@ -219,6 +223,8 @@ void ProjectMode::slotJobCommit_Project(const QString &strProjectNum, int proSta
                                       QString(), QString(), QString(), QString());
     askBatches(strProjectNum);
     jobs->setProject(strProjectNum, strProjectName);
+    if (m_pages.jobFilter)
+        m_pages.jobFilter->setProjectNum(strProjectNum);
     m_host.leadAnnouncements(jobs);
     m_host.showOfflinePage(OfflinePage::Jobs);
 }

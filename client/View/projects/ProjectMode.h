@@ -142,7 +142,10 @@ signals:
                                          QString fileids, QList<CreateMayaJobParams_c> params, QString batchName);
     // To the pages and the disk controllers.
     void signalNeedUpdateData_OrderOffline();
-    void signalSendProjectBatchData(QList<RecvProjectBatch_c> list, bool ok, QString projectnum);
+    // A project's batches, as its newest ask's answer or a save's gave them: each page takes the
+    // list of its own project only (the job windows' and the batch window's project, the project the
+    // job list shows). status: the save's, empty for a batch list.
+    void signalSendProjectBatchData(QList<RecvProjectBatch_c> list, bool isWinLoad, QString status, QString projectnum);
     void signalClearOrderDetail_offline(int orderid);
     void signalInitProjectInfo(RecvProjectList_c project);
 
@@ -159,7 +162,8 @@ private:
     void onContinueChoiceReply(const Reply_c &reply);
 
     bool disconnected() const;
-    // Asks for a project's batches; from here on the batch pages wait for this ask's answer only.
+    // Asks for a project's batches; from here on that project's pages wait for this ask's answer
+    // only (an earlier ask of another project still gets its own).
     void askBatches(const QString &projectnum);
     void disposeMayaJobWindow();
     // Puts the 3ds Max job page back to its defaults, asks for the project's batches, then shows
@@ -172,6 +176,7 @@ private:
     bool refuseRerenderWhileDisconnected();
     // The answers to a job's commit: a notice, then the window raised and the job list reloaded.
     void onMaxCommit(const Reply_c &reply);
+    bool answersAWaitingCommit(const Reply_c &reply);
     void onMayaCommit(const Reply_c &reply);
     static QString mayaCodedError(const QJsonObject &o);
     // The newest outcome of a project's commit replaces an older one still open.

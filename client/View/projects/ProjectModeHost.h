@@ -16,9 +16,15 @@ class FormProjectDetail;
 class FormProjectDrivers;
 class FormRerenderManual_Max;
 class FormRerenderManual_Maya;
+class FormSearchOfflineOrders;
 class OrderTable;
 class ProjectTable;
 class QWidget;
+
+// How a box with two buttons comes: modal, taking the keys; or, for an answer that comes by itself,
+// beside the window of the client the user types in (not modal, the keys left there), modal as
+// before when no other window of the client has them.
+enum class BoxKeys { Take, LeaveWhereTyped };
 
 // The pages of the offline stack the mode may bring forward.
 enum class OfflinePage { Projects, Jobs, Files, MayaDrivers, Results };
@@ -52,7 +58,7 @@ public:
     // forward; one of the same kind with another text replaces it (the first closes unanswered).
     virtual void showBoxOfKind(const QString &kind, const QString &title, const QString &text,
                                const QString &b0, const QString &b1 = QString(),
-                               std::function<void(int)> answered = {}) = 0;
+                               std::function<void(int)> answered = {}, BoxKeys keys = BoxKeys::Take) = 0;
     void showNoticeOfKind(const QString &kind, const QString &title, const QString &text, const QString &b0)
     {
         showBoxOfKind(kind, title, text, b0);
@@ -64,6 +70,8 @@ public:
 struct ProjectModePages_c
 {
     FormJobList_offline *jobs = nullptr;
+    // The job list's filter panel: it lists the batches of the project the job list shows.
+    FormSearchOfflineOrders *jobFilter = nullptr;
     FormProject *projects = nullptr;
     FormOperate *operatorProjects = nullptr;
     FormProjectDrivers *drivers = nullptr;

@@ -2,6 +2,7 @@
 // the batch window, the commits they send, and what the farm answers a single job's commit.
 #include "ProjectMode.h"
 
+#include "CommonFunc.h"
 #include "Dialog.h"
 #include "FormBatchAdded.h"
 #include "FormCreateProjectJob.h"
@@ -202,11 +203,20 @@ void ProjectMode::onJobCommit(const Reply_c &reply)
         onMayaCommit(reply);
 }
 
+// The farm's own answer to a commit (not a later report of its job) ends the commit's wait. True
+// when it answers a commit this client sent and that had no answer yet.
+bool ProjectMode::answersAWaitingCommit(const Reply_c &reply)
+{
+    ProjectTable *projects = m_host.projectTable();
+    return projects && projects->takeSn_MaxCommit(reply.sn());
+}
+
 void ProjectMode::onMaxCommit(const Reply_c &reply)
 {
     const int state = reply.state();
     const bool reopen = m_maxCommitToReopen;
     if (state == kMaxNoSceneRecord) {
+        answersAWaitingCommit(reply);
         m_maxCommitToReopen = false;
         // The body is not read here: the box stands for the commit whatever project it was.
         commitNotice(QString(), QCoreApplication::translate("MainWindow", "MAX任务提交失败，max主文件记录不存在!"), true,
@@ -215,6 +225,14 @@ void ProjectMode::onMaxCommit(const Reply_c &reply)
     }
     if (!reply.json.isObject || state < kMaxUnsynched || state > kMaxNoFolderRecord)
         return;
+    const bool laterReport = state >= kMaxRefreshOnly && state <= kMaxUnknownError;
+    const bool awaited = !laterReport && answersAWaitingCommit(reply);
+    // "文件已提交！" only for a commit sent and not answered yet: a repeat, or a number no commit
+    // of this client had, committed nothing.
+    if (state == kMaxCommitted && !awaited) {
+        CommonFunc::outputLog_Info(QStringLiteral("提交应答不属于等待中的提交（重复或未知的序号 %1），不再提示").arg(reply.sn()));
+        return;
+    }
     m_maxCommitToReopen = false;
     const QJsonObject o = reply.json.object;
     const QString projectId = text(o, "projectId");
@@ -269,7 +287,8 @@ void ProjectMode::reopenMaxJob(bool reopen)
 void ProjectMode::askAfterCommit(const QString &projectId, const QString &orderId)
 {
     // Not waited for: the answer is carried out when it comes. A newer commit of the project
-    // asks in its place.
+    // asks in its place. It comes by itself: while the user types in another window of the client
+    // (another project's job window) it stands beside that window and leaves it the keys.
     QPointer<ProjectMode> self(this);
     m_host.showBoxOfKind(QStringLiteral("commit:") + projectId, QCoreApplication::translate("MainWindow", "提示"),
                          QCoreApplication::translate("MainWindow", "文件已提交！"), QCoreApplication::translate("MainWindow", "查看任务"),
@@ -277,13 +296,14 @@ void ProjectMode::askAfterCommit(const QString &projectId, const QString &orderI
                              if (!self)
                                  return;
                              if (answer == 0) {
-                                 ProjectTable *projects = self->m_host.projectTable();
-                                 const RecvProjectList_c project = projects ? projects->getProject(projectId) : RecvProjectList_c();
+                                 // The committed job's project is opened whole, as its row opens it:
+                                 // the job list, its crumb and its tabs all name that project.
                                  self->m_pendingOrderNum = orderId;
-                                 self->slotJobCommit_Project(projectId, project.STATUS, QString(), QString(), project.PROJECT_NAME);
+                                 self->slotCheckProject(projectId);
                              }
                              self->m_host.raiseWindow();
-                         });
+                         },
+                         BoxKeys::LeaveWhereTyped);
 }
 
 void ProjectMode::onMayaCommit(const Reply_c &reply)
