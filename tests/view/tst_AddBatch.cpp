@@ -2,6 +2,7 @@
 // 确定 (repeated, empty and ill-formed names), what it sends, and the save answers.
 
 #include "FormAddBatch.h"
+#include "BatchRows.h"
 #include "ModalAnswer.h"
 #include "TempEnv.h"
 
@@ -18,18 +19,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-QList<RecvProjectBatch_c> batches(std::initializer_list<std::pair<int, const char *>> list)
-{
-    QList<RecvProjectBatch_c> out;
-    for (const auto &b : list) {
-        RecvProjectBatch_c batch;
-        batch.id = b.first;
-        batch.name = s(b.second);
-        out << batch;
-    }
-    return out;
-}
-
 QTableWidget *table(FormAddBatch &page)
 {
     return page.findChild<QTableWidget *>(QStringLiteral("m_tableWidget"));
@@ -44,7 +33,7 @@ QPushButton *button(FormAddBatch &page, const char *name)
 void withNewRow(FormAddBatch &page, const QString &name)
 {
     page.setProjectNum(s("P1"));
-    page.slotGetProjectBatch(batches({{4, "100"}, {9, "200"}}), true, QString());
+    page.slotGetProjectBatch(batchRows({{4, "100"}, {9, "200"}}), true, QString());
     button(page, "m_pushButtonAdd")->click();
     table(page)->item(2, 1)->setText(name);
 }
@@ -101,7 +90,7 @@ void tst_AddBatch::loadedBatchesAreFixedRows()
 {
     FormAddBatch page;
     page.setProjectNum(s("P1"));
-    page.slotGetProjectBatch(batches({{4, "100"}, {9, "200"}}), true, QString());
+    page.slotGetProjectBatch(batchRows({{4, "100"}, {9, "200"}}), true, QString());
     QTableWidget *t = table(page);
     QCOMPARE(t->rowCount(), 2);
     QCOMPARE(t->item(1, 0)->text(), s("9"));
@@ -111,7 +100,7 @@ void tst_AddBatch::loadedBatchesAreFixedRows()
     // A double click on a loaded name does not reach it: its item takes no events.
     QCOMPARE(page.batches().size(), 2);
     // A list that comes again replaces the rows.
-    page.slotGetProjectBatch(batches({{4, "100"}}), true, QString());
+    page.slotGetProjectBatch(batchRows({{4, "100"}}), true, QString());
     QCOMPARE(t->rowCount(), 1);
 }
 
@@ -181,7 +170,7 @@ void tst_AddBatch::okWithNothingNewIsDone()
 {
     FormAddBatch page;
     page.setProjectNum(s("P1"));
-    page.slotGetProjectBatch(batches({{4, "100"}}), true, QString());
+    page.slotGetProjectBatch(batchRows({{4, "100"}}), true, QString());
     QSignalSpy change(&page, &FormAddBatch::signalSendProjectChangeData);
     QSignalSpy hide(&page, &FormAddBatch::signalHideAddBatchDlg);
     button(page, "m_pushButtonOK")->click();
@@ -234,7 +223,7 @@ void tst_AddBatch::saveAnswers()
     button(page, "m_pushButtonOK")->click();
     QSignalSpy hide(&page, &FormAddBatch::signalHideAddBatchDlg);
     ModalAnswer answers({answer});
-    page.slotGetProjectBatch(batches({{4, "100"}, {9, "200"}, {12, "300"}}), false, status);
+    page.slotGetProjectBatch(batchRows({{4, "100"}, {9, "200"}, {12, "300"}}), false, status);
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().text, text);
     QCOMPARE(hide.size(), hides);

@@ -5,6 +5,7 @@
 // single job's commit.
 
 #include "Dialog.h"
+#include "BatchRows.h"
 #include "FormBatchAdded.h"
 #include "FormContinueOrCancel.h"
 #include "FormUploadProjectFile.h"
@@ -57,18 +58,6 @@ T *child(QObject *parent, const char *name)
     if (!w)
         qFatal("no child %s", name);
     return w;
-}
-
-QList<RecvProjectBatch_c> batches(std::initializer_list<std::pair<int, const char *>> list)
-{
-    QList<RecvProjectBatch_c> out;
-    for (const auto &b : list) {
-        RecvProjectBatch_c batch;
-        batch.id = b.first;
-        batch.name = s(b.second);
-        out << batch;
-    }
-    return out;
 }
 
 // A step of the user on the job page, by widget name: "click:m_radioButtonAnimation",
@@ -315,7 +304,7 @@ void tst_ProjectJobs::jobPageConfirm()
     if (maxNode >= 0)
         page.setProjectInfo(s("P1"), s("城市"), maxNode);
     if (withBatches)
-        page.slotGetProjectBatch(batches({{4, "b1"}, {9, "b2"}}), true);
+        page.slotGetProjectBatch(batchRows({{4, "b1"}, {9, "b2"}}), true);
     page.show();
     for (const QString &step : steps)
         act(&page, step);
@@ -389,7 +378,7 @@ void tst_ProjectJobs::lateBatchReplyKeepsTheInput()
     FormCreateProjectJob page;
     page.setFileId(55);
     page.setProjectInfo(s("P1"), s("城市"), 20);
-    page.slotGetProjectBatch(batches({{4, "b1"}}), true);
+    page.slotGetProjectBatch(batchRows({{4, "b1"}}), true);
     page.show();
     act(&page, s("click:m_radioButtonAnimation"));
     act(&page, s("click:m_checkBoxSetFirstFrame"));
@@ -397,7 +386,7 @@ void tst_ProjectJobs::lateBatchReplyKeepsTheInput()
     act(&page, s("text:m_lineEditCameras=camA"));
     QVERIFY(child<QWidget>(&page, "m_widgetFirstFrameSetting")->isVisible());
     // The batch list of this opening arrives only now: it fills the batch choice, the rest stays.
-    page.slotGetProjectBatch(batches({{4, "b1"}, {9, "b2"}}), true);
+    page.slotGetProjectBatch(batchRows({{4, "b1"}, {9, "b2"}}), true);
     QVERIFY(child<QRadioButton>(&page, "m_radioButtonAnimation")->isChecked());
     QVERIFY(child<QWidget>(&page, "m_widgetFirstFrameSetting")->isVisible());
     QVERIFY(!child<QWidget>(&page, "m_widgetMaxNode")->isVisible());
@@ -409,7 +398,7 @@ void tst_ProjectJobs::lateBatchReplyKeepsTheInput()
     QCOMPARE(single.size(), 1);
     QCOMPARE(single.first(), (QVariantList{-1, s("P1"), 0, s("2009"), qint64(55), s("9"), 0, s("camA"), 1, s("1,5"), 1, s("b2")}));
     // A list after a batch was saved keeps the user's choices and selects the new batch.
-    page.slotGetProjectBatch(batches({{4, "b1"}, {9, "b2"}, {12, "77"}}), false);
+    page.slotGetProjectBatch(batchRows({{4, "b1"}, {9, "b2"}, {12, "77"}}), false);
     QVERIFY(child<QRadioButton>(&page, "m_radioButtonAnimation")->isChecked());
     QCOMPARE(child<QComboBox>(&page, "m_comboBoxBatch")->currentText(), s("77"));
     // The reset of an opening shows what a click on 效果图 shows.
@@ -450,7 +439,7 @@ void tst_ProjectJobs::batchNames()
     TempEnv env;
     FormBatchAdded page;
     page.setProjectNum(s("P1"));
-    page.slotGetProjectBatch(batches({{1, "第一批"}, {2, "77"}}), true, QString());
+    page.slotGetProjectBatch(batchRows({{1, "第一批"}, {2, "77"}}), true, QString());
     page.show();
     QSignalSpy change(&page, &FormBatchAdded::signalSendProjectChangeData);
     auto *edit = child<QLineEdit>(&page, "m_lineEditBatch");
@@ -499,7 +488,7 @@ void tst_ProjectJobs::batchSaveAnswers()
     QVERIFY(page.isWaitingForSave());
     QSignalSpy hide(&page, &FormBatchAdded::signalHideAddBatchDlg);
     ModalAnswer answers({answer});
-    page.slotGetProjectBatch(batches({{3, "5"}}), false, status);
+    page.slotGetProjectBatch(batchRows({{3, "5"}}), false, status);
     // Not waited for inside the reply: the page is done once the message is answered.
     QCOMPARE(hide.size(), 0);
     QVERIFY(answers.waitAnswered(1));
@@ -530,11 +519,11 @@ void tst_ProjectJobs::secondOkWaitsForTheSaveAnswer()
     QMetaObject::invokeMethod(&page, "on_m_pushButtonOK_clicked");
     QCOMPARE(change.size(), 1);
     // A loaded list meanwhile keeps the wait.
-    page.slotGetProjectBatch(batches({{1, "1"}}), true, QString());
+    page.slotGetProjectBatch(batchRows({{1, "1"}}), true, QString());
     QVERIFY(page.isWaitingForSave());
     {
         ModalAnswer answers({0});
-        page.slotGetProjectBatch(batches({{1, "1"}, {3, "5"}}), false, s("00"));
+        page.slotGetProjectBatch(batchRows({{1, "1"}, {3, "5"}}), false, s("00"));
         QVERIFY(answers.waitAnswered(1));
     }
     QVERIFY(ok->isEnabled());
@@ -551,7 +540,7 @@ void tst_ProjectJobs::batchListIsTheProjects()
     TempEnv env;
     FormBatchAdded page;
     page.setProjectNum(s("P1"));
-    page.slotGetProjectBatch(batches({{2, "77"}}), true, QString());
+    page.slotGetProjectBatch(batchRows({{2, "77"}}), true, QString());
     page.setProjectNum(s("P1"));
     QCOMPARE(page.batches().size(), 1);
     // Another project: P1's names do not count there.

@@ -9,6 +9,7 @@
 // box that finds no batch leaves them on 确定.
 
 #include "Dialog.h"
+#include "BatchRows.h"
 #include "FormBatchAdded.h"
 #include "FormCreateProjectJob.h"
 #include "ModalAnswer.h"
@@ -36,18 +37,6 @@ T *child(QObject *parent, const char *name)
     if (!found)
         qFatal("no child %s", name);
     return found;
-}
-
-QList<RecvProjectBatch_c> batches(std::initializer_list<std::pair<int, const char *>> list)
-{
-    QList<RecvProjectBatch_c> out;
-    for (const auto &b : list) {
-        RecvProjectBatch_c batch;
-        batch.id = b.first;
-        batch.name = s(b.second);
-        out << batch;
-    }
-    return out;
 }
 
 // Keys typed into whatever window has them, as the window system hands them on.
@@ -78,7 +67,7 @@ Dialog *openBatchWindow(OperatorWindow &win)
 {
     win.w.slotShowBatchWindow(s("P1"));
     auto *page = win.w.findChild<FormBatchAdded *>();
-    page->slotGetProjectBatch(batches({{2, "77"}}), true, QString());
+    page->slotGetProjectBatch(batchRows({{2, "77"}}), true, QString());
     Dialog *window = shellOf(page);
     const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 10000);
     return active ? window : nullptr;
@@ -259,7 +248,7 @@ void tst_RefusedFieldKeys::aJobFieldRefusedByItsBoxHasTheKeys()
     if (withProject)
         page.setProjectInfo(s("P1"), s("城市"), 20);
     if (withBatch)
-        page.slotGetProjectBatch(batches({{9, "b2"}}), true);
+        page.slotGetProjectBatch(batchRows({{9, "b2"}}), true);
     page.show();
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget *>(&page), 10000);
     for (const QString &step : steps) {
