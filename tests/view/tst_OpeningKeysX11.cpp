@@ -261,6 +261,8 @@ void tst_OpeningKeysX11::theUploadWindowTakesATypedPath()
     QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(window), 10000);
     settle();
+    // The client has taken the server's focus in (on a busy machine it comes after the focus moved).
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), window, 10000);
     auto *box = page->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFilePath"));
     auto *list = page->findChild<QTextEdit *>(QStringLiteral("m_textEditUploadFileList"));
     QVERIFY(box && list);
@@ -517,6 +519,8 @@ void tst_OpeningKeysX11::aRefusedFieldTakesWhatIsTypedNext()
     QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(shown), 10000);
     settle();
+    // The client has taken the server's focus in (on a busy machine it comes after the focus moved).
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget *>(shown.data()), 10000);
     if (!batchPage)
         QVERIFY2(clickToPriorityFrames(shown, field), "动画, 设置优先渲染帧 and the frames box by clicks");
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
