@@ -62,16 +62,29 @@ QLineEdit *lineWithTheKeys()
     return qobject_cast<QLineEdit *>(focus);
 }
 
-// The batch window of the operator's window open for P1, with the keys, the project's batch 77 known.
-Dialog *openBatchWindow(OperatorWindow &win)
+// The operator's window shown and its batch window open for P1 with the keys, the project's batch
+// 77 known: the window, its page, the name and 确定.
+struct BatchWindow
 {
-    win.w.slotShowBatchWindow(s("P1"));
-    auto *page = win.w.findChild<FormBatchAdded *>();
-    page->slotGetProjectBatch(batchRows({{2, "77"}}), true, QString());
-    Dialog *window = shellOf(page);
-    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 10000);
-    return active ? window : nullptr;
-}
+    OperatorWindow win;
+    Dialog *window = nullptr;
+    FormBatchAdded *page = nullptr;
+    QLineEdit *name = nullptr;
+    QPushButton *ok = nullptr;
+
+    bool open()
+    {
+        if (!showOperatorWindow(win))
+            return false;
+        win.w.slotShowBatchWindow(s("P1"));
+        page = win.w.findChild<FormBatchAdded *>();
+        page->slotGetProjectBatch(batchRows({{2, "77"}}), true, QString());
+        window = shellOf(page);
+        name = child<QLineEdit>(page, "m_lineEditBatch");
+        ok = child<QPushButton>(page, "m_pushButtonOK");
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == window; }, 10000);
+    }
+};
 
 } // namespace
 
@@ -105,13 +118,11 @@ void tst_RefusedFieldKeys::aRefusedBatchNameIsTypedOver()
 {
     QFETCH(QString, typed);
     QFETCH(QString, error);
-    OperatorWindow win;
-    QVERIFY(showOperatorWindow(win));
-    Dialog *window = openBatchWindow(win);
-    QVERIFY(window);
-    auto *page = win.w.findChild<FormBatchAdded *>();
-    auto *name = child<QLineEdit>(page, "m_lineEditBatch");
-    auto *ok = child<QPushButton>(page, "m_pushButtonOK");
+    BatchWindow batch;
+    QVERIFY(batch.open());
+    FormBatchAdded *page = batch.page;
+    QLineEdit *name = batch.name;
+    QPushButton *ok = batch.ok;
     QCOMPARE(keysAt(), name->objectName());
     typeIntoActiveWindow(typed);
     QCOMPARE(name->text(), typed);
@@ -148,15 +159,13 @@ void tst_RefusedFieldKeys::aFailedSaveGivesTheKeysBackToOk()
 {
     QFETCH(bool, unreadable);
     QFETCH(int, key);
-    OperatorWindow win;
-    QVERIFY(showOperatorWindow(win));
-    Dialog *window = openBatchWindow(win);
-    QVERIFY(window);
-    auto *page = win.w.findChild<FormBatchAdded *>();
+    BatchWindow batch;
+    QVERIFY(batch.open());
+    FormBatchAdded *page = batch.page;
+    QLineEdit *name = batch.name;
+    QPushButton *ok = batch.ok;
     qint64 now = 0;
     page->setClock([&now] { return now; });
-    auto *name = child<QLineEdit>(page, "m_lineEditBatch");
-    auto *ok = child<QPushButton>(page, "m_pushButtonOK");
     typeIntoActiveWindow(s("5"));
     QSignalSpy change(page, &FormBatchAdded::signalSendProjectChangeData);
     QSignalSpy hide(page, &FormBatchAdded::signalHideAddBatchDlg);
@@ -175,9 +184,9 @@ void tst_RefusedFieldKeys::aFailedSaveGivesTheKeysBackToOk()
     QCOMPARE(name->selectedText(), QString());
     QCOMPARE(name->text(), s("5"));
 
-    QTest::keyClick(window->windowHandle(), Qt::Key(key));
+    QTest::keyClick(batch.window->windowHandle(), Qt::Key(key));
     QCOMPARE(hide.count(), 0);
-    QVERIFY(window->isVisible());
+    QVERIFY(batch.window->isVisible());
     QCOMPARE(change.count(), 2);
     QCOMPARE(change.at(1).at(0).value<QList<ProjectBatch_c>>().value(0).batchName, s("5"));
 }
@@ -185,17 +194,15 @@ void tst_RefusedFieldKeys::aFailedSaveGivesTheKeysBackToOk()
 // The user who took the keys elsewhere during the wait keeps them there when it fails.
 void tst_RefusedFieldKeys::aFailedSaveLeavesTheKeysWhereTheUserPutThem()
 {
-    OperatorWindow win;
-    QVERIFY(showOperatorWindow(win));
-    Dialog *window = openBatchWindow(win);
-    QVERIFY(window);
-    auto *page = win.w.findChild<FormBatchAdded *>();
-    auto *name = child<QLineEdit>(page, "m_lineEditBatch");
+    BatchWindow batch;
+    QVERIFY(batch.open());
+    FormBatchAdded *page = batch.page;
+    QLineEdit *name = batch.name;
     typeIntoActiveWindow(s("5"));
-    clickAsUser(child<QPushButton>(page, "m_pushButtonOK"));
+    clickAsUser(batch.ok);
     QVERIFY(page->isWaitingForSave());
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      name->mapTo(window, name->rect().center()));
+    QTest::mouseClick(batch.window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      name->mapTo(batch.window, name->rect().center()));
     QCOMPARE(keysAt(), name->objectName());
     typeIntoActiveWindow(s("6"));
     page->slotSaveUnreadable();
