@@ -6,6 +6,7 @@
 
 #include "CommonFunc.h"
 #include "CompactJson.h"
+#include "RecordJson.h"
 #include "FileDownloadTable.h"
 #include "FileUploadTable.h"
 #include "LogMask.h"
@@ -350,14 +351,18 @@ QJsonArray CtrlMainWindow::queueResultRows(const QJsonObject &push)
     QList<FileDownloadMsg_c> requests;
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
-        const qint64 id = int64Of(row, "id", 0);
+        // A file the push names by no id (no whole number from 0) is never fetched under another
+        // id, nor as -1.
+        qint64 id = RecordJson::kNoId;
+        if (!RecordJson::readOwnId(row, RecordJson::k("id"), id, QStringLiteral("推送文件")))
+            continue;
         const QString path = stringOf(row, "path");
         if (known.contains(id)) {
             CommonFunc::outputLog_Info(QStringLiteral("推送文件在数据库中存在，id=%1").arg(id));
             continue;
         }
         CommonFunc::outputLog_Info(QStringLiteral("推送文件在数据库中不存在，id=%1").arg(id));
-        if (id == 0 || path.isEmpty())
+        if (path.isEmpty())
             continue;
         const QString local = resultLocalPath(folder, m_strUserName, path);
         if (local.isEmpty()) {

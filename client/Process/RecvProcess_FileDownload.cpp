@@ -10,6 +10,7 @@
 #include "IOByTcp.h"
 #include "LoginTable.h"
 #include "PackageHead.h"
+#include "RecordJson.h"
 #include "RecvFileThread.h"
 #include "ReplyReader.h"
 #include "ServerPath.h"
@@ -389,11 +390,14 @@ void RecvProcess_FileDownload::onFolderAsk(int sn, const QByteArray &body, int f
     QList<FileDownloadMsg_c> files;
     for (const QJsonValue &value : doc.array()) {
         const QJsonObject o = value.toObject();
+        FileDownloadMsg_c msg;
+        // An entry that names no file (its id no whole number from 0) is never asked for under
+        // another id, nor as -1.
+        if (!RecordJson::readOwnId(o, RecordJson::k("fileId"), msg.id, QStringLiteral("文件夹下载条目")))
+            continue;
         const QString serverPath = o.value(QStringLiteral("path")).toString();
         const QString relative = DownloadPaths::sanitizeServerPath(serverPath);
         const QString local = DownloadPaths::mapFolderEntry(folder.localpath, relative);
-        FileDownloadMsg_c msg;
-        msg.id = replyfield::int64Of(o, "fileId", -1);
         msg.setHash(o.value(QStringLiteral("hash")).toString().toUtf8());
         msg.filesize = replyfield::int64Of(o, "size", 0);
         msg.type = 1;

@@ -73,6 +73,8 @@ private slots:
     void resultPushSkipsKnownAndBadRows();
     void resultPushFarmIsAWholeNumber_data();
     void resultPushFarmIsAWholeNumber();
+    void resultPushFileIsNamedByAWholeId_data();
+    void resultPushFileIsNamedByAWholeId();
     void netTestAddress_data();
     void netTestAddress();
     void rechargeSuccess_data();
@@ -464,6 +466,34 @@ void TestCtrlMainWindow::resultPushFarmIsAWholeNumber()
     QCOMPARE(dbState(path, stored), 0);
     if (stored != 2)
         QCOMPARE(dbState(path, 2), -1);
+}
+
+void TestCtrlMainWindow::resultPushFileIsNamedByAWholeId_data()
+{
+    QTest::addColumn<QByteArray>("id");   // the row's "id" as the farm writes it
+    QTest::addColumn<qint64>("queued");   // the id the file is queued under; -1: not queued
+    QTest::newRow("2") << QByteArray("2") << qint64(2);
+    QTest::newRow("2.0") << QByteArray("2.0") << qint64(2);
+    QTest::newRow("1.5") << QByteArray("1.5") << qint64(-1);
+    QTest::newRow("-3") << QByteArray("-3") << qint64(-1);
+    QTest::newRow("2^64") << QByteArray("18446744073709551616") << qint64(-1);
+    QTest::newRow("\"2\"") << QByteArray("\"2\"") << qint64(-1);
+    QTest::newRow("null") << QByteArray("null") << qint64(-1);
+}
+
+// A pushed result file is fetched under its own id only: one that is no whole number from 0 is not
+// queued at all (never as 2 for 1.5, nor as -3 or -1).
+void TestCtrlMainWindow::resultPushFileIsNamedByAWholeId()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(qint64, queued);
+    setSetting("AutoSendResult", QStringLiteral("1"));
+    setSetting("ResultDir", root() + QStringLiteral("/results"));
+    m_ctrl->slotRecvData(packet(1, 100, 0, R"({"farmID":2,"rows":[{"id":)" + id + R"(,"path":"p/a.png"}]})"));
+    const QString path = root() + QStringLiteral("/results/u1/p/a.png");
+    QCOMPARE(dbState(path, 2), queued == -1 ? -1 : 0);
+    if (queued != -1)
+        QVERIFY(m_db->existsInDataBase_Download(QStringLiteral("u1"), queued, 0, 2));
 }
 
 void TestCtrlMainWindow::netTestAddress_data()

@@ -78,6 +78,8 @@ private slots:
     void wrongHashKeepsErrorFile();
     void staleErrorFileIsReplaced();
     void folderExpandedIntoFiles();
+    void folderEntryNamedByNoIdIsLeftOut_data();
+    void folderEntryNamedByNoIdIsLeftOut();
     void hostilePathsStayInside_data();
     void hostilePathsStayInside();
     void fullDiskIsRefused();
@@ -385,6 +387,42 @@ void TestDownload::folderExpandedIntoFiles()
     QTest::qWait(300);
     QCOMPARE(m_rig->store().successReports().count(51), 1);
     QCOMPARE(m_rig->store().successReports().count(52), 1);
+}
+
+void TestDownload::folderEntryNamedByNoIdIsLeftOut_data()
+{
+    QTest::addColumn<QVariant>("written");   // the first entry's "fileId" as the farm writes it
+    QTest::newRow("1.5") << QVariant(1.5);
+    QTest::newRow("-3") << QVariant(-3);
+    QTest::newRow("2^64") << QVariant(18446744073709551616.0);
+    QTest::newRow("a string") << QVariant(QStringLiteral("81"));
+    QTest::newRow("null") << QVariant();
+}
+
+// A folder's entry that names no file is left out: never queued, never asked for (as -1, or as
+// another file's id); the folder's other files come.
+void TestDownload::folderEntryNamedByNoIdIsLeftOut()
+{
+    QFETCH(QVariant, written);
+    const QString a = serverFile(81, 300, 3);
+    const QString b = serverFile(82, 400, 4);
+    m_rig->store().addDownloadFolder(80, {{81, QStringLiteral("job8/a.exr")}, {82, QStringLiteral("job8/b.exr")}});
+    m_rig->store().writeFolderEntryIdAs(81, written);
+    const QString folder = m_rig->localDir() + QStringLiteral("/res/job8");
+    const int localId = m_rig->queueDownload(80, folder, 0);
+    m_rig->goOnline();
+    QVERIFY(waitGone(localId, 10000));
+    QTRY_COMPARE_WITH_TIMEOUT(TransferRig::readFile(folder + QStringLiteral("/b.exr")), TransferRig::readFile(b), 30000);
+    // Nothing else was queued (82, done, has left the queue).
+    QStringList queued;
+    for (const FileDownloadMsg_c &m : m_rig->downloads()->getMsgList()) {
+        if (m.id != 82)
+            queued << QString::number(m.id);
+    }
+    QCOMPARE(queued, QStringList());
+    for (qint64 id : {qint64(-1), qint64(-3), qint64(2), qint64(81)})
+        QVERIFY2(m_rig->store().dataRequestStarts(id).isEmpty(), qPrintable(QString::number(id)));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/a.exr")));
 }
 
 void TestDownload::hostilePathsStayInside_data()

@@ -496,7 +496,7 @@ void FarmFileStore::onFolderAsk(FarmSession &session, const ReceivedFrame &req, 
         if (!offered && !m_downloadFiles.contains(entry.first))
             continue;   // on the disk, but no bytes to offer (yet)
         const DownloadFile file = m_downloadFiles.value(entry.first);
-        rows.append(QVariantMap{{QStringLiteral("fileId"), entry.first},
+        rows.append(QVariantMap{{QStringLiteral("fileId"), m_folderIdsWritten.value(entry.first, entry.first)},
                                 {QStringLiteral("hash"), QString::fromLatin1(file.hash)},
                                 {QStringLiteral("size"), QFileInfo(file.path).size()},
                                 {QStringLiteral("path"), entry.second}});

@@ -101,6 +101,9 @@ public:
     void addDownloadFile(qint64 fileId, const QString &diskPath, const QByteArray &hash = QByteArray());
     // Offers a folder: each entry a file id (added with addDownloadFile) and its path in the folder.
     void addDownloadFolder(qint64 folderId, const QList<QPair<qint64, QString>> &entries);
+    // A farm at fault: in folder answers this file's "fileId" is written as this value (1.5, a
+    // string, null) instead of its id.
+    void writeFolderEntryIdAs(qint64 fileId, const QVariant &written) { m_folderIdsWritten.insert(fileId, written); }
     // Where a folder not offered by addDownloadFolder is looked up at the time of its ask (the
     // disks as they are then, uploads included): false when no disk holds that folder, else the
     // files below it by their paths from the folder's own name on. Files the store does not offer
@@ -193,6 +196,7 @@ private:
 
     QHash<qint64, DownloadFile> m_downloadFiles;
     QHash<qint64, QList<QPair<qint64, QString>>> m_downloadFolders;
+    QHash<qint64, QVariant> m_folderIdsWritten;
     FolderLister m_folderLister;
     QHash<qint64, QPair<int, int>> m_downloadAskStates;
     QHash<qint64, int> m_dataFailures;
