@@ -205,12 +205,24 @@ int ProjectTable::getSn_BatchQuery(const QString &projectNum)
 
 bool ProjectTable::getProjectNum_BatchQuery(int sn, QString *projectNum)
 {
+    return batchAskOf(sn, projectNum, false);
+}
+
+bool ProjectTable::takeProjectNum_BatchQuery(int sn, QString *projectNum)
+{
+    return batchAskOf(sn, projectNum, true);
+}
+
+bool ProjectTable::batchAskOf(int sn, QString *projectNum, bool answered)
+{
     if (sn == -1)
         return false;
     QMutexLocker lock(&m_snMutex);
-    for (auto it = m_sn_BatchQuery.cbegin(); it != m_sn_BatchQuery.cend(); ++it) {
+    for (auto it = m_sn_BatchQuery.begin(); it != m_sn_BatchQuery.end(); ++it) {
         if (it.value() == sn) {
             *projectNum = it.key();
+            if (answered)
+                it.value() = -1;
             return true;
         }
     }

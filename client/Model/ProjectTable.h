@@ -56,6 +56,8 @@ public:
     int getSn_BatchQuery(const QString &projectNum);
     // The project whose newest batch-list request sn is; false when it is no project's newest.
     bool getProjectNum_BatchQuery(int sn, QString *projectNum);
+    // The same, and that request answered: a repeat of the answer is no project's any more.
+    bool takeProjectNum_BatchQuery(int sn, QString *projectNum);
     // The newest batch save (247/850): only its answer ends the batch window's wait.
     void setSn_BatchChange(int sn);
     int getSn_BatchChange();
@@ -82,6 +84,8 @@ public:
 
 private:
     void readPaging(const QJsonObject &obj);
+    // The project whose newest batch ask sn is, that ask then answered when `answered`.
+    bool batchAskOf(int sn, QString *projectNum, bool answered);
     // Rows given: the list becomes them; none: it is emptied.
     void takeRows(bool hasRows, QList<RecvProjectList_c> rows);
 

@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBrowser>
@@ -155,6 +156,7 @@ struct Window
     qint64 nowMs = 0;      // the batch window's clock
     int savedTold = 0;     // "保存成功！" boxes shown (and answered)
     int commitAnswersLeft = 0;   // commit answers that asked nothing
+    QMap<int, QJsonObject> answers;   // each batch ask's answer as the farm first sent it
 };
 
 // The "文件已提交！" box standing, if one does.
@@ -187,7 +189,8 @@ QString batchIdOf(const Asked &commit)
 //   open:P      the project's row opened (its job list, which asks for its batches)
 //   max:P       right-click → 提交 on one 3ds Max scene of P's disk; files:P on two files
 //   maya:P      the same on a Maya project's disk, then its sheet imported
-//   answer:N    the farm answers the N-th batch ask (from 0) with that project's batches now
+//   answer:N    the farm answers the N-th batch ask (from 0) with that project's batches now;
+//               again:N the farm sends that answer once more, as it first sent it
 //   pick:NAME   the user chooses the batch NAME in the job window (by the arrow keys)
 //   gone:NAME   the farm no longer has the batch NAME (taken away by the farm's staff)
 //   add:NAME    新增批次, the name typed, 确定; the farm saves it and answers the batch change
@@ -233,8 +236,13 @@ void step(Window &win, const QString &line)
         const int n = arg.toInt();
         QVERIFY2(n < asks.size(), where.constData());
         const QString projectNum = asks.at(n).body.value(s("project_seq_id")).toString();
-        win.reply(asks.at(n).sn, proto::project::kBatchQuery.cmd,
-                  {{s("status"), s("00")}, {s("project_seq_id"), projectNum}, {s("rows"), win.rowsOf(projectNum)}});
+        const QJsonObject body{{s("status"), s("00")}, {s("project_seq_id"), projectNum}, {s("rows"), win.rowsOf(projectNum)}};
+        win.answers[n] = body;
+        win.reply(asks.at(n).sn, proto::project::kBatchQuery.cmd, body);
+    } else if (what == QLatin1String("again")) {
+        const int n = arg.toInt();
+        QVERIFY2(win.answers.contains(n), where.constData());
+        win.reply(win.requests(proto::project::kBatchQuery.cmd).at(n).sn, proto::project::kBatchQuery.cmd, win.answers.value(n));
     } else if (what == QLatin1String("pick")) {
         // By the keys, as a user steps through the box.
         auto *box = child<QComboBox>(win.jobPage(), "m_comboBoxBatch");
@@ -428,9 +436,17 @@ void tst_BatchAnswers::batchCommittedInto_data()
     QTest::newRow("a pick, then a later answer to the same ask")
         << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("answer:1"),
                        s("confirm:221")};
-    QTest::newRow("a pick the later answer no longer lists")
+    // An ask is answered once: the farm's repeat of an answer, or a second answer to the same ask,
+    // changes neither the list nor the pick nor a batch added since.
+    QTest::newRow("a pick, then the same ask answered again without it")
         << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("gone:b1"), s("answer:1"),
-                       s("confirm:222")};
+                       s("confirm:221")};
+    QTest::newRow("an answer repeated after a batch was added")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("add:77"), s("again:1"),
+                       s("offered:b1,b2,77"), s("confirm:900")};
+    QTest::newRow("Maya: an answer repeated after a batch was added")
+        << QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("add:88"), s("again:1"),
+                       s("offered:m1,m2,88"), s("confirm:900")};
     QTest::newRow("a batch added through the batch window")
         << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("add:77"),
                        s("confirm:900"), s("max:XM_B"), s("answer:2"), s("confirm:900")};

@@ -136,10 +136,11 @@ void ProjectMode::onBatchQuery(const Reply_c &reply)
 {
     qDebug().noquote() << bodyText(reply);
     // Checked again here: a newer ask of its project may have been made since the dispatcher let it
-    // through. The answer names no project: the ask it answers does.
+    // through. The answer names no project: the ask it answers does. Taken once: the farm's repeat
+    // of it changes nothing (the list, and what was added or chosen since).
     ProjectTable *projects = m_host.projectTable();
     QString projectNum;
-    if (!projects || !projects->getProjectNum_BatchQuery(reply.sn(), &projectNum))
+    if (!projects || !projects->takeProjectNum_BatchQuery(reply.sn(), &projectNum))
         return;
     if (!reply.json.isObject)
         return;
