@@ -2,9 +2,9 @@
 # The sanitizer run: AddressSanitizer and UndefinedBehaviorSanitizer over the tests that touch
 # threads and transfers (the plug-in job port, its large buffers and the checks that follow its reads among them),
 # the job port's socket look-up, the workbook reader's hostile files and the accelerator's reading
-# of the kernel's socket tables, and one upload through the whole client whose link's thread ends
-# with the stop to its sender unrun. Builds only those tests (and the
-# libraries they link) into build-asan/; KORVANE_JOBS caps the parallel jobs
+# of the kernel's socket tables, the tests' log capture under a thread that logs, and one upload
+# through the whole client whose link's thread ends with the stop to its sender unrun. Builds only
+# those tests (and the libraries they link) into build-asan/; KORVANE_JOBS caps the parallel jobs
 # (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,7 @@ tests=(
   tst_transfer_hashing tst_transfer_folderscan tst_transfer_packing tst_transfer_workers tst_transfer_readahead tst_transfer_workerpool
   tst_transfer_upload tst_transfer_download tst_transfer_storehandover tst_integration_uploadresume
   tst_TrailingWork tst_LargeBuffer tst_JobBufferPool tst_TcpServer tst_PluginPortPeer tst_JsonShape tst_Workbook
-  tst_modellisttables tst_SubJobListBody tst_ProjectDiskListing tst_ReplyReader
+  tst_modellisttables tst_SubJobListBody tst_ProjectDiskListing tst_ReplyReader tst_LogCapture
   tst_accbinding
 )
 # shellcheck disable=SC2086

@@ -12,6 +12,7 @@
 #include "IOByTcp.h"
 #include "IOByTcp_Upload.h"
 #include "LargeBlockReturn.h"
+#include "LogCapture.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -51,47 +51,6 @@ int stepIndex(const QStringList &order, const QString &entry)
 {
     return order.indexOf(entry.section(QStringLiteral(": "), 0, 0));
 }
-
-// The log lines of the client (its daily log's lines reach Qt's debug output), kept while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_self = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_self = nullptr;
-    }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        LogCapture *self = s_self;
-        if (!self)
-            return;
-        {
-            QMutexLocker lock(&self->m_mutex);
-            self->m_lines << text;
-        }
-        if (type != QtDebugMsg && self->m_previous)
-            self->m_previous(type, context, text);
-    }
-
-    static LogCapture *s_self;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-};
-LogCapture *LogCapture::s_self = nullptr;
 
 // A farm link whose thread a call holds until the gate opens (at most two minutes): a link that
 // ends within no bound. The gate opens when this goes, at the latest.
