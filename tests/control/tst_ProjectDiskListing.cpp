@@ -1,14 +1,13 @@
 // A project disk's listing body read into entries and folders: every body gives the records the
 // JSON document and the record's own reader give, whichever way it is read.
 
+#include "LogCapture.h"
 #include "ProjectDiskListing.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
-
-#include <algorithm>
 
 namespace {
 
@@ -26,13 +25,6 @@ bool foreign(const RecvWebDiskFile_c &file, const QString &folder)
         return true;
     const int slash = file.path.lastIndexOf(QLatin1Char('/'));
     return !file.path.isEmpty() && (slash < 0 || file.path.left(slash) != folder);
-}
-
-QStringList g_log;
-
-void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_log.append(text);
 }
 
 // The listing as the document and the record reader make it.
@@ -353,10 +345,8 @@ void TestProjectDiskListing::entriesForAnotherFolderAreDropped()
     const QByteArray bodies[] = {"[" + good + "," + entry + "]", "[" + entry + "," + deep + "," + good + "]"};
     for (const QByteArray &body : bodies) {
         for (size_t window : {projectdisk::kListingWindowBytes, size_t(0)}) {
-            g_log.clear();
-            const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+            const LogCapture log(LogCapture::PassOn::None);
             const projectdisk::Listing_c got = projectdisk::readListing(body, folder, 4, window);
-            qInstallMessageHandler(previous);
             QVERIFY(got.ok);
             QCOMPARE(got.dropped, kept ? 0 : 1);
             QCOMPARE(got.files.size(), body.count("fileId") - got.dropped);
@@ -366,8 +356,7 @@ void TestProjectDiskListing::entriesForAnotherFolderAreDropped()
             }
             for (const SkyDrivePath_c &f : got.folders)
                 QVERIFY(f.path.startsWith(folder + QLatin1Char('/')));
-            const bool logged = std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &line) { return line.contains(folder); });
-            QCOMPARE(logged, !kept);
+            QCOMPARE(log.anyContains(folder), !kept);
             QCOMPARE(byDocument(body, folder, 4).files.size(), got.files.size());
         }
     }

@@ -15,6 +15,7 @@
 #include "FormOrderList_online.h"
 #include "FormSubJobList_online.h"
 #include "FormSubJobPreview.h"
+#include "LogCapture.h"
 #include "LoginDlg.h"
 #include "MainWindow.h"
 #include "OrderListModel.h"
@@ -30,7 +31,6 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QMutex>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -184,21 +184,13 @@ bool shows(const QStringList &texts, const QString &name, const char *kind, cons
     return false;
 }
 
-// Qt's complaints about style sheets and slot names, gathered while the walk runs; everything goes on to the
-// handler before.
-QMutex g_styleMutex;
-QStringList g_styleWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void styleWarningCatcher(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Qt's complaints about style sheets and slot names, gathered while the walk runs.
+std::optional<QString> styleWarning(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     // Qt reports them as debug output; a slot named for a signal no child has, as a warning.
-    if (message.startsWith(QLatin1String("Unknown property")) || message.contains(QLatin1String("No matching signal"))) {
-        QMutexLocker lock(&g_styleMutex);
-        g_styleWarnings << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
+    if (message.startsWith(QLatin1String("Unknown property")) || message.contains(QLatin1String("No matching signal")))
+        return message;
+    return std::nullopt;
 }
 
 // One row of every state each transfer list can show, and both finished states of the completed
@@ -357,9 +349,8 @@ void tst_EnglishScreens::screens()
 {
     QFETCH(QString, language);
     const bool english = language == QLatin1String("en-us");
-    g_styleWarnings.clear();
-    g_previousHandler = qInstallMessageHandler(styleWarningCatcher);
-    const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    // Everything goes on to the handler before.
+    const LogCapture styleWarnings(LogCapture::PassOn::All, styleWarning);
     stackrig::LocalFarm rig;
     QTranslator translator;
     QCOMPARE(stackrig::useLanguage(language, translator), english);
@@ -550,8 +541,8 @@ void tst_EnglishScreens::screens()
             QVERIFY2(withCjk(texts).isEmpty(), qPrintable(QLatin1String(d.name) + QLatin1Char('\n') + withCjk(texts).join(QLatin1Char('\n'))));
         shown->hide();
     }
-    QMutexLocker lock(&g_styleMutex);
-    QVERIFY2(g_styleWarnings.isEmpty(), qPrintable(g_styleWarnings.join(QLatin1Char('\n'))));
+    const QStringList warned = styleWarnings.lines();
+    QVERIFY2(warned.isEmpty(), qPrintable(warned.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_EnglishScreens)

@@ -4,6 +4,7 @@
 #include "IOByTcp.h"
 #include "IOByTcp_Upload.h"
 #include "LargeBuffer.h"
+#include "LogCapture.h"
 #include "MyTcp.h"
 #include "PackageHead.h"
 #include "TickService.h"
@@ -47,21 +48,6 @@ QByteArray chunkPacket(qint64 fileId, qint64 start, const QByteArray &data, qint
         + CommonFunc::int64ToByteArray(total) + data;
     SendPackageHead_c head(20 + body.size(), 3, getHash(11, cmd, body), 11, cmd);
     return head.toByteArray() + body;
-}
-
-// The daily log's lines as outputLog_Info writes them (marker removed).
-QStringList g_logLines;
-QtMessageHandler g_previousHandler = nullptr;
-
-void keepLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QString marked = QLatin1Char('"') + CommonFunc::logMarker();
-    if (type == QtDebugMsg && message.startsWith(marked)) {
-        g_logLines.append(message.mid(marked.size(), message.size() - marked.size() - 1));
-        return;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
 }
 
 } // namespace
@@ -938,13 +924,12 @@ void tst_IOByTcp::floodIsLoggedAsCounts()
 {
     qint64 clock = 1000;
     TickService ticks([&clock] { return clock; });
-    g_logLines.clear();
-    g_previousHandler = qInstallMessageHandler(keepLogLine);
-    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    // The daily log's lines as outputLog_Info writes them (marker removed).
+    const LogCapture log(LogCapture::PassOn::NotKept, LogCapture::marked(CommonFunc::logMarker()));
     const QByteArray balance = buildReplyPacket(0, 0, 255, 12, 0, 0, "{\"balance\":1}");
     const QByteArray unknown = buildReplyPacket(0, 0, 1, 9999, 0, 0, "{\"n\":1}");
     const QByteArray large = buildReplyPacket(7, 0, 247, 4, 0, 0, "{\"rows\":[\"" + QByteArray(6000, 'r') + "\"]}");
-    const auto lines = [](const QString &text) { return g_logLines.filter(text).size(); };
+    const auto lines = [&log](const QString &text) { return log.linesWith(text).size(); };
     {
         IOByTcp link(-1, FARM_LINK_BUSINESS, 0, nullptr, &ticks);
         for (int second = 0; second < 3; ++second) {
@@ -965,14 +950,14 @@ void tst_IOByTcp::floodIsLoggedAsCounts()
         QCOMPARE(lines(QStringLiteral("未逐条记录的回应：module=1 cmd=9999 共2490个")), 3);
         QCOMPARE(lines(QStringLiteral("module=247 cmd=4 state=0 length=")), 1);
         QCOMPARE(lines(QStringLiteral("module=247 cmd=4 body of %1 bytes").arg(large.size() - 36)), 1);
-        QVERIFY(!g_logLines.filter(QStringLiteral("rrrr")).size());
+        QVERIFY(!log.linesWith(QStringLiteral("rrrr")).size());
         // What is counted when the link goes is logged too.
         for (int i = 0; i < 100; ++i)
             link.slotRecvPackage(balance, balance.size());
     }
     QCOMPARE(lines(QStringLiteral("未逐条记录的回应：module=255 cmd=12 共81个")), 1);
     int longest = 0;
-    for (const QString &line : qAsConst(g_logLines))
+    for (const QString &line : log.lines())
         longest = qMax(longest, line.size());
     QVERIFY(longest < 3000);
 }
@@ -983,9 +968,8 @@ void tst_IOByTcp::chunkLinesAreMetered()
 {
     qint64 clock = 1000;
     TickService ticks([&clock] { return clock; });
-    g_logLines.clear();
-    g_previousHandler = qInstallMessageHandler(keepLogLine);
-    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    // The daily log's lines as outputLog_Info writes them (marker removed).
+    const LogCapture log(LogCapture::PassOn::NotKept, LogCapture::marked(CommonFunc::logMarker()));
     QByteArray body(16, '\0');
     qToBigEndian<qint64>(4242, reinterpret_cast<uchar *>(body.data()));
     const QByteArray chunk = buildReplyPacket(9, 3, 12, 1202, 0, 3228, body + QByteArray(64, 'c'));
@@ -994,11 +978,11 @@ void tst_IOByTcp::chunkLinesAreMetered()
     for (int i = 0; i < n; ++i)
         link.slotRecvPackage(chunk, chunk.size());
     const int lines = ReplyLogMeter::kLinesPerSecond;
-    QCOMPARE(g_logLines.filter(QStringLiteral(" 下载文件 fileid=4242")).size(), lines);
+    QCOMPARE(log.linesWith(QStringLiteral(" 下载文件 fileid=4242")).size(), lines);
     clock += ReplyLogMeter::kSecondMs;
     link.slotRecvPackage(chunk, chunk.size());
-    QCOMPARE(g_logLines.filter(QStringLiteral("未逐条记录的回应：module=12 cmd=1202 共%1个").arg(n - lines)).size(), 1);
-    QCOMPARE(g_logLines.filter(QStringLiteral(" 下载文件 fileid=4242")).size(), lines + 1);
+    QCOMPARE(log.linesWith(QStringLiteral("未逐条记录的回应：module=12 cmd=1202 共%1个").arg(n - lines)).size(), 1);
+    QCOMPARE(log.linesWith(QStringLiteral(" 下载文件 fileid=4242")).size(), lines + 1);
 }
 
 void tst_IOByTcp::countsAreSaidByTheTick_data()
@@ -1018,9 +1002,8 @@ void tst_IOByTcp::countsAreSaidByTheTick()
     const farmLinkType_e kind = farmLinkType_e(type);
     qint64 clock = 500;   // the link is made half a second into the service's second
     TickService ticks([&clock] { return clock; });
-    g_logLines.clear();
-    g_previousHandler = qInstallMessageHandler(keepLogLine);
-    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    // The daily log's lines as outputLog_Info writes them (marker removed).
+    const LogCapture log(LogCapture::PassOn::NotKept, LogCapture::marked(CommonFunc::logMarker()));
     IOByTcp link(kind == FARM_LINK_BUSINESS ? -1 : 3, kind, 0, nullptr, &ticks);
     const auto secondAt = [&](qint64 at) {
         clock = at;
@@ -1028,7 +1011,7 @@ void tst_IOByTcp::countsAreSaidByTheTick()
         clock = at + 3;
         QCoreApplication::sendPostedEvents();
     };
-    const auto lines = [](const QString &text) { return g_logLines.filter(text).size(); };
+    const auto lines = [&log](const QString &text) { return log.linesWith(text).size(); };
     // The 61st tick after the link was made, served on the next whole second.
     const qint64 heartbeatAt = 62000;
     for (qint64 at = 1000; at <= 5000; at += 1000)

@@ -1,38 +1,24 @@
 #include "CommonFunc.h"
 #include "FakeWorkers.h"
 #include "FarmCluster.h"
+#include "LogCapture.h"
 #include "LoginHandlers.h"
 #include "LoginProcess.h"
 #include "LoginTable.h"
 #include "TickService.h"
 #include "Wiring.h"
 
-#include <QMutex>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QtTest>
 
 namespace {
 
 // The log lines of the supervisor's farm pushes, as the daily log would get them.
-QMutex g_linesMutex;
-QStringList g_pushLines;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordPushLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+std::optional<QString> pushLine(QtMsgType, const QMessageLogContext &, const QString &message)
 {
-    if (message.contains(QStringLiteral("禁用农场")) || message.contains(QStringLiteral("农场推送"))) {
-        QMutexLocker lock(&g_linesMutex);
-        g_pushLines << QString(message).remove(CommonFunc::logMarker()).remove(QLatin1Char('"'));
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-QStringList pushLines()
-{
-    QMutexLocker lock(&g_linesMutex);
-    return g_pushLines;
+    if (message.contains(QStringLiteral("禁用农场")) || message.contains(QStringLiteral("农场推送")))
+        return QString(message).remove(CommonFunc::logMarker()).remove(QLatin1Char('"'));
+    return std::nullopt;
 }
 
 } // namespace
@@ -416,8 +402,7 @@ void tst_LoginProcess::disablesOfUnheldFarmsAreCounted()
     rig.process.initFarms(rig.login({rig.farmRow(50)}));
     QTRY_VERIFY_WITH_TIMEOUT(rig.allLoggedIn(50), 10000);
     rig.now = 1000;
-    g_previousHandler = qInstallMessageHandler(recordPushLines);
-    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    const LogCapture pushes(LogCapture::PassOn::All, pushLine);
     QSignalSpy offlineDownloads(&rig.process, &LoginProcess::signalOfflineSet_FileDownload);
     QSignalSpy offlineUploads(&rig.process, &LoginProcess::signalOfflineSet_FileUpload);
     QSignalSpy detaches(&rig.process, &LoginProcess::signalSetFarmLinkDisconnected);
@@ -429,7 +414,7 @@ void tst_LoginProcess::disablesOfUnheldFarmsAreCounted()
     constexpr int kPushes = 5000;
     for (int i = 0; i < kPushes; ++i)
         disable(99);
-    QStringList lines = pushLines();
+    QStringList lines = pushes.lines();
     QCOMPARE(lines.count(QStringLiteral("收到禁用农场：99")), ReplyLogMeter::kLinesPerSecond);
     QCOMPARE(lines.size(), ReplyLogMeter::kLinesPerSecond);
     // The farm's drop, once: its detach and both offline signals.
@@ -447,16 +432,16 @@ void tst_LoginProcess::disablesOfUnheldFarmsAreCounted()
         QCoreApplication::sendPostedEvents();
     };
     tickAt(1000 + ReplyLogMeter::kSecondMs - 1);
-    QCOMPARE(pushLines().count(count), 0);
+    QCOMPARE(pushes.lines().count(count), 0);
     tickAt(1000 + ReplyLogMeter::kSecondMs);
-    QCOMPARE(pushLines().count(count), 1);
-    QCOMPARE(pushLines().size(), ReplyLogMeter::kLinesPerSecond + 1);
+    QCOMPARE(pushes.lines().count(count), 1);
+    QCOMPARE(pushes.lines().size(), ReplyLogMeter::kLinesPerSecond + 1);
     QCOMPARE(rig.ticks.nextDue(), qint64(-1));
     // The held farm is untouched by all that; its own disable keeps its line and drops it.
     QCOMPARE(rig.table.getFarmIds(), QList<int>{50});
     QCOMPARE(rig.process.linkThreadCount(), 5);
     disable(50);
-    QCOMPARE(pushLines().count(QStringLiteral("收到禁用农场：50")), 1);
+    QCOMPARE(pushes.lines().count(QStringLiteral("收到禁用农场：50")), 1);
     QVERIFY(!rig.table.getFarmIds().contains(50));
     QCOMPARE(rig.process.linkThreadCount(), 0);
     QCOMPARE(offlineDownloads.count(), 2);

@@ -2,22 +2,22 @@
 // What the builder and dispatcher tests share: the log lines the client writes, and a farm
 // server on 127.0.0.1 that reads the packets a builder emits with its own frame parser.
 
+#include "CommonFunc.h"
 #include "FarmServer.h"
+#include "LogCapture.h"
 
 #include <QByteArray>
 #include <QStringList>
 #include <QTcpSocket>
 
-// Collects every line written through CommonFunc::outputLog_Info while it lives.
-class LogCapture
+// Collects every line written through CommonFunc::outputLog_Info while it lives, without the
+// marker; every other message goes on.
+struct ClientLog : LogCapture
 {
-public:
-    LogCapture();
-    ~LogCapture();
-
-    QStringList lines() const;
-    void clear();
-    bool anyContains(const QString &text) const;
+    ClientLog()
+        : LogCapture(PassOn::NotKept, marked(CommonFunc::logMarker()))
+    {
+    }
 };
 
 // A business farm server and one client socket to it: packets written here are cut, parsed and

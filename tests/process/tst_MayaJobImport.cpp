@@ -2,6 +2,7 @@
 // as one table, then the sheets, each ending in its rows or in its message.
 
 #include "HandZip.h"
+#include "LogCapture.h"
 #include "MayaJobImport.h"
 #include "SendRecords.h"
 #include "Workbook.h"
@@ -56,12 +57,12 @@ const QByteArray kSheetTail = "</sheetData></worksheet>";
 const QByteArray kJobRow = "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>shots/scene_2.mb</t></is></c>"
                            "<c r=\"C2\" t=\"inlineStr\"><is><t>1-100</t></is></c><c r=\"D2\"><v>3</v></c></row>";
 
-int s_cellLines = 0;
-
-void countCellLines(QtMsgType type, const QMessageLogContext &context, const QString &)
+// One empty line for each debug line of the workbook reader.
+std::optional<QString> cellLine(QtMsgType type, const QMessageLogContext &context, const QString &)
 {
     if (type == QtDebugMsg && qstrcmp(context.category, "korvane.mayaimport") == 0)
-        ++s_cellLines;
+        return QString();
+    return std::nullopt;
 }
 
 } // namespace
@@ -187,15 +188,13 @@ void tst_MayaJobImport::aFullWidthSheetIsNotWalked()
 {
     // A1:XFD5001. Each visited cell is one debug line: four a row, not 16384.
     QLoggingCategory::setFilterRules(QStringLiteral("korvane.mayaimport.debug=true"));
-    s_cellLines = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(countCellLines);
+    const LogCapture cells(LogCapture::PassOn::None, cellLine);
     const MayaJobImportResult result = MayaJobImport::importFile(fixture(QStringLiteral("wide.xlsx")));
-    qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(result.rows.size(), 5000);
     QCOMPARE(textsOf({result.rows.last()}), rowsOf({{"s5001.mb", "", "5001", ""}}));
-    QCOMPARE(s_cellLines, 5000 * 4);
+    QCOMPARE(cells.lines().size(), 5000 * 4);
 }
 
 // What one batch commit can carry bounds the sheet: the rows that would not fit are refused whole.

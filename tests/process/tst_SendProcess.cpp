@@ -572,7 +572,7 @@ void tst_SendProcess::request()
 
 void tst_SendProcess::login()
 {
-    LogCapture logs;
+    ClientLog logs;
     const QList<Emitted> out = run([](SendProcess &p) {
         p.slotSendLogin(QString(), QStringLiteral("张三"), QStringLiteral("秘密pw"), QString(), false, false, QString());
     });
@@ -646,7 +646,7 @@ void tst_SendProcess::loginSequenceReuse()
 
 void tst_SendProcess::messageCentreNeedsOnline()
 {
-    LogCapture logs;
+    ClientLog logs;
     QCOMPARE(run([](SendProcess &p) { p.slotSendGetMsgData(20, 1, 0); }).size(), 0);
     QVERIFY(logs.lines().isEmpty());
     // Everything else goes out offline.
@@ -678,7 +678,7 @@ void tst_SendProcess::webTokenSendsThePasswordAsHandedAndNeverLogsIt_data()
 void tst_SendProcess::webTokenSendsThePasswordAsHandedAndNeverLogsIt()
 {
     QFETCH(QString, password);
-    LogCapture logs;
+    ClientLog logs;
     const QList<Emitted> out = run([&password](SendProcess &p) { p.slotSendGetWebToken(QStringLiteral("demo"), password); });
     QCOMPARE(out.size(), 1);
     ReceivedFrame frame;
@@ -714,7 +714,7 @@ void tst_SendProcess::largeBodiesAreLoggedBySize()
         row.frames = QStringLiteral("1-100");
         list.append(row);
     }
-    LogCapture logs;
+    ClientLog logs;
     const QList<Emitted> out = run([&](SendProcess &p) {
         p.slotSendBatchCommitNewMayaJob(QStringLiteral("XM1"), QStringLiteral("3"), 1, QStringLiteral("2016"), QString(), list,
                                         QStringLiteral("b"));

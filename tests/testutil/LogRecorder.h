@@ -2,50 +2,37 @@
 // Every log line of a test run, whatever thread wrote it: install() once (initTestCase), clear()
 // before a case, then ask for the lines holding a text. Lines still go on to the handler before.
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "LogCapture.h"
+
 #include <QStringList>
-#include <QtGlobal>
 
 namespace logrecorder {
 
 namespace detail {
-inline QMutex mutex;
-inline QStringList lines;
-inline QtMessageHandler previous = nullptr;
-
-inline void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&mutex);
-        lines.append(message);
-    }
-    if (previous)
-        previous(type, context, message);
-}
+// Made by the first install() and never dropped: a thread may log until the program ends.
+inline LogCapture *recorder = nullptr;
 } // namespace detail
 
 inline void install()
 {
-    detail::previous = qInstallMessageHandler(detail::handler);
+    if (!detail::recorder)
+        detail::recorder = new LogCapture(LogCapture::PassOn::All);
 }
 
 inline void clear()
 {
-    QMutexLocker lock(&detail::mutex);
-    detail::lines.clear();
+    if (detail::recorder)
+        detail::recorder->clear();
 }
 
 inline QStringList lines()
 {
-    QMutexLocker lock(&detail::mutex);
-    return detail::lines;
+    return detail::recorder ? detail::recorder->lines() : QStringList();
 }
 
 inline QStringList linesWith(const QString &text)
 {
-    QMutexLocker lock(&detail::mutex);
-    return detail::lines.filter(text);
+    return detail::recorder ? detail::recorder->linesWith(text) : QStringList();
 }
 
 } // namespace logrecorder

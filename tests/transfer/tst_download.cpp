@@ -12,6 +12,7 @@
 #include "FarmLink_c.h"
 #include "FileDownloadTable.h"
 #include "IOByTcp.h"
+#include "LogCapture.h"
 #include "LoginTable.h"
 #include "MyTcp.h"
 #include "PackageHead.h"
@@ -34,33 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-
-namespace {
-
-// The lines the client logs, from any thread.
-QMutex g_logMutex;
-QStringList g_logLines;
-QtMessageHandler g_previousHandler = nullptr;
-
-void keepLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QString marked = QLatin1Char('"') + CommonFunc::logMarker();
-    if (type == QtDebugMsg && message.startsWith(marked)) {
-        QMutexLocker lock(&g_logMutex);
-        g_logLines.append(message.mid(marked.size(), message.size() - marked.size() - 1));
-        return;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-int logLines(const QString &text)
-{
-    QMutexLocker lock(&g_logMutex);
-    return g_logLines.filter(text).size();
-}
-
-} // namespace
+#include <optional>
 
 class TestDownload : public QObject
 {
@@ -117,12 +92,11 @@ private:
         m_logClock->store(1000000);
         const std::shared_ptr<std::atomic<qint64>> clock = m_logClock;
         m_rig->recvDownload()->setLogClock([clock] { return clock->load(); });
-        {
-            QMutexLocker lock(&g_logMutex);
-            g_logLines.clear();
-        }
-        g_previousHandler = qInstallMessageHandler(keepLogLine);
+        m_log.emplace(LogCapture::PassOn::NotKept, LogCapture::marked(CommonFunc::logMarker()));
     }
+    // The lines the client logs, from any thread (marker removed), holding the text.
+    int logLines(const QString &text) const { return m_log ? m_log->linesWith(text).size() : 0; }
+    std::optional<LogCapture> m_log;
     std::shared_ptr<std::atomic<qint64>> m_logClock = std::make_shared<std::atomic<qint64>>(0);
     // A file-data chunk of request sn as the farm frames it.
     static QByteArray dataFrame(int sn, qint64 fileId, qint64 start, const QByteArray &bytes)
@@ -205,10 +179,7 @@ void TestDownload::init()
 
 void TestDownload::cleanup()
 {
-    if (g_previousHandler) {
-        qInstallMessageHandler(g_previousHandler);
-        g_previousHandler = nullptr;
-    }
+    m_log.reset();
     m_rig->recvDownload()->setLogClock(nullptr);
     DownloadPaths::setFreeSpaceFunction({});
     m_rig->store().setStallAfterChunks(-1);

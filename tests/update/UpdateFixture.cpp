@@ -8,20 +8,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QTimer>
 
 namespace {
-
-// The updater logs from its own thread too.
-QMutex g_logMutex;
-QStringList g_logLines;
-
-void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker lock(&g_logMutex);
-    g_logLines << message;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes) { writeTestFile(path, bytes); }
 
@@ -51,25 +40,9 @@ bool RecordingSystem::startDetached(const QString &program, const QStringList &a
 UpdateFixture::UpdateFixture()
     : m_http(std::make_unique<FarmHttpServer>())
 {
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_logLines.clear();
-    }
-    m_previousHandler = qInstallMessageHandler(collect);
     m_http->listen(0);
     m_site = std::make_unique<UpdateSite>(*m_http);
     m_site->setReleaseFolder(m_release.path());
-}
-
-UpdateFixture::~UpdateFixture()
-{
-    qInstallMessageHandler(m_previousHandler);
-}
-
-QStringList UpdateFixture::logLines()
-{
-    QMutexLocker lock(&g_logMutex);
-    return g_logLines;
 }
 
 void UpdateFixture::release(const QString &relative, const QByteArray &bytes)

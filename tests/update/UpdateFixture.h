@@ -3,6 +3,7 @@
 // served by the local farm server's update pages on 127.0.0.1, and the updater's log lines.
 
 #include "FarmHttpServer.h"
+#include "LogCapture.h"
 #include "TempEnv.h"
 #include "UpdateConfig.h"
 #include "UpdatePorts.h"
@@ -42,7 +43,6 @@ class UpdateFixture
 {
 public:
     UpdateFixture();
-    ~UpdateFixture();
 
     QString installDir() const { return m_install.path(); }
     QString releaseDir() const { return m_release.path(); }
@@ -64,13 +64,14 @@ public:
     static QByteArray sha1(const QByteArray &bytes);
 
     // The log lines of the run (debug and warnings), collected while the fixture lives.
-    static QStringList logLines();
+    QStringList logLines() const { return m_log.lines(); }
 
 private:
     TempEnv m_env;
     QTemporaryDir m_install;
     QTemporaryDir m_release;
     std::unique_ptr<FarmHttpServer> m_http;
+    // The updater logs from its own thread too.
+    LogCapture m_log{LogCapture::PassOn::None};
     std::unique_ptr<UpdateSite> m_site;
-    QtMessageHandler m_previousHandler = nullptr;
 };

@@ -134,7 +134,7 @@ void tst_UpdateRun::wholeRun()
     QVERIFY(t.open(QIODevice::ReadOnly));
     QCOMPARE(t.readAll(), QByteArray("new t"));
 
-    const QStringList log = UpdateFixture::logLines();
+    const QStringList log = fx.logLines();
     const QString install = fx.installDir();
     QVERIFY(log.contains(QLatin1Char('"') + install + QStringLiteral("/b.txt\"---found ~")));
     QVERIFY(log.contains(QLatin1Char('"') + install + QStringLiteral("/bin/a.dll\"---hashCode is different !!")));

@@ -177,7 +177,7 @@ void tst_UpdaterWindow::failedInstallStepShowsItsCode()
     }
     QCOMPARE(started, ran);
     QVERIFY(!QFile::exists(fx.installDir() + QStringLiteral("/ran.txt"))); // nothing runs after the failure
-    QVERIFY(!UpdateFixture::logLines().filter(QStringLiteral("install step failed:")).isEmpty());
+    QVERIFY(!fx.logLines().filter(QStringLiteral("install step failed:")).isEmpty());
     screenshot(box, QStringLiteral("updater-failure-step"));
     box->buttons().first()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 20000);

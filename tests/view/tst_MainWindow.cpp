@@ -21,6 +21,7 @@
 #include "FormProject.h"
 #include "FormSkyDrive_online.h"
 #include "FormTaskArrangement.h"
+#include "LogCapture.h"
 #include "MainWindow.h"
 #include "MainWindowPartners.h"
 #include "ProjectMode.h"
@@ -1265,15 +1266,11 @@ void tst_MainWindow::failedOpenShowsTheAddress()
     firstLogin(w, *partners());
     QStringList warnings;
     {
-        static QStringList *sink = nullptr;
-        sink = &warnings;
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type == QtWarningMsg && sink)
-                sink->append(text);
+        const LogCapture log(LogCapture::PassOn::None, [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            return type == QtWarningMsg ? std::optional<QString>(text) : std::nullopt;
         });
         w.slotAnyIdea();
-        qInstallMessageHandler(previous);
-        sink = nullptr;
+        warnings = log.lines();
     }
     qputenv("PATH", path);
     if (!recorder.isEmpty())

@@ -17,6 +17,7 @@
 #include "FormUploadProjectFile.h"
 #include "HeaderViewSkyDrive.h"
 #include "ListStatusRow.h"
+#include "LogCapture.h"
 #include "ModalAnswer.h"
 #include "PackageHead.h"
 #include "ProjectTable.h"
@@ -104,13 +105,6 @@ public:
 };
 
 const qint64 kApril1 = QDateTime(QDate(2016, 4, 1), QTime(12, 0)).toMSecsSinceEpoch();
-
-QStringList g_log;
-
-void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_log.append(text);
-}
 
 } // namespace
 
@@ -953,9 +947,9 @@ void TestProjectDisk::deletionsGoOneAfterAnother()
     openFiles({file(1, QStringLiteral("a"), QStringLiteral("max")), folder(2, QStringLiteral("maps")),
                file(3, QStringLiteral("c"), QStringLiteral("png")), file(4, QStringLiteral("keep"), QStringLiteral("txt"))});
     tick({0, 1, 2});
-    g_log.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+    QStringList logged;
     {
+        const LogCapture log(LogCapture::PassOn::None);
         ModalAnswer answers({0, 0});
         m_view->slotDelete_menu();
         QTRY_COMPARE_WITH_TIMEOUT(m_deletes.size(), 1, 20000);
@@ -976,10 +970,10 @@ void TestProjectDisk::deletionsGoOneAfterAnother()
         m_ctrl->slotRecvSkyDriveData(reply(14, 1404, 140401, "{}", m_sn - 1), 3);
         QCOMPARE(m_view->deleteQueue().size(), 1);
         m_ctrl->slotRecvSkyDriveData(reply(14, 1404, 140401, "{}", m_sn), 3);
+        logged = log.lines();
     }
-    qInstallMessageHandler(previous);
     QVERIFY(m_view->deleteQueue().isEmpty());
-    QVERIFY(g_log.join(QLatin1Char('\n')).contains(QStringLiteral("删除失败：a.max，错误码140402")));
+    QVERIFY(logged.join(QLatin1Char('\n')).contains(QStringLiteral("删除失败：a.max，错误码140402")));
     // The folder and c.png are gone from the table, a.max and the unticked file stay.
     QStringList names;
     for (const SkyDriveListRow_c &row : m_view->browser()->rows())

@@ -9,6 +9,7 @@
 #include "FormAddress.h"
 #include "FormSkyDrive_online.h"
 #include "HeaderViewSkyDrive.h"
+#include "LogCapture.h"
 #include "ModalAnswer.h"
 #include "PackageHead.h"
 #include "Protocol.h"
@@ -62,13 +63,6 @@ QJsonObject folder(qint64 id, const QString &name)
 }
 
 const qint64 kApril1 = QDateTime(QDate(2016, 4, 1), QTime(12, 0)).toMSecsSinceEpoch();
-
-QStringList g_log;
-
-void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_log.append(text);
-}
 
 
 } // namespace
@@ -134,6 +128,7 @@ private:
     FormSkyDrive_online *m_view = nullptr;
     QList<Request> m_requests;
     int m_sn = 100;
+    QStringList m_listingLog;   // what the last listOnFarmNine logged
 };
 
 void TestWebDiskOnline::init()
@@ -815,26 +810,27 @@ void TestWebDiskOnline::namesOfAnotherFolderAreDropped()
     QCOMPARE(got.at(0).path, asked + QStringLiteral("/a.png"));
     QCOMPARE(m_disk->getFileList_Online().size(), got.size());
     QCOMPARE(m_disk->getPathById_Online(90, 9).id, kept && entry.value(QStringLiteral("fileOrDir")).toInt() == 1 ? qint64(90) : qint64(-1));
-    const bool logged = std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &line) {
+    const bool logged = std::any_of(m_listingLog.cbegin(), m_listingLog.cend(), [&](const QString &line) {
         return line.contains(asked) && line.contains(entry.value(QStringLiteral("name")).toString());
     });
     QCOMPARE(logged, !kept);
 }
 
 // A listing of `asked` on farm 9 holding `rows`, answered by the command's own reply: the rows the
-// controller hands on; the log lines it wrote are in g_log.
+// controller hands on; the log lines it wrote are in m_listingLog.
 QList<RecvWebDiskFile_c> TestWebDiskOnline::listOnFarmNine(int cmd, const QString &asked, const QJsonArray &rows)
 {
     m_disk->setListing_Online(++m_sn, asked);
     QSignalSpy handed(m_ctrl, &CtrlSkyDrive_online::signalRecvData_OnlineSkyDrive);
-    g_log.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
-    const QByteArray packet = reply(cmd, cmd == proto::webDisk::kList.cmd ? 130102 : 131102, rows);
-    if (cmd == proto::webDisk::kList.cmd)
-        m_ctrl->slotRecvSkyDriveData(packet, 9);
-    else
-        m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
-    qInstallMessageHandler(previous);
+    {
+        const LogCapture log(LogCapture::PassOn::None);
+        const QByteArray packet = reply(cmd, cmd == proto::webDisk::kList.cmd ? 130102 : 131102, rows);
+        if (cmd == proto::webDisk::kList.cmd)
+            m_ctrl->slotRecvSkyDriveData(packet, 9);
+        else
+            m_ctrl->slotRecvSkyDriveData_bs(packet, 9);
+        m_listingLog = log.lines();
+    }
     if (handed.count() != 1) {
         QTest::qFail(qPrintable(QStringLiteral("%1 answers handed on, not one").arg(handed.count())), __FILE__, __LINE__);
         return {};
@@ -892,7 +888,7 @@ void TestWebDiskOnline::foldersWithAHeldKeyAreDropped()
     // at all and is told as that, before any key is looked at.
     const bool noId = entry.value(QStringLiteral("fileId")).toDouble() < 0;
     const QString where = noId ? QStringLiteral("fileId为-1") : asked;
-    const bool logged = std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &text) {
+    const bool logged = std::any_of(m_listingLog.cbegin(), m_listingLog.cend(), [&](const QString &text) {
         return text.contains(where) && text.contains(name);
     });
     QCOMPARE(logged, !kept);
