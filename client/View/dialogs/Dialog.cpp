@@ -48,6 +48,16 @@ bool isInputField(const QWidget *w)
     return choice && choice->isEditable();
 }
 
+// The shell whose window this is, if any.
+Dialog *shellOfWindow(const QWindow *window)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == window)
+            return qobject_cast<Dialog *>(top);
+    }
+    return nullptr;
+}
+
 // What a veiled page shows through.
 const QColor veilColour(255, 255, 255, 150);
 
@@ -232,10 +242,12 @@ void Dialog::showingStep(bool isModal)
 // platform that activates the windows it shows does so after show() (the offscreen one, a window
 // manager): at the box's own activation the keys go back to the window that had them. Any other
 // activation first ends the wait: the user went elsewhere (the client may not know it yet within
-// the window system's delay, so nothing is activated before the box itself is).
+// the window system's delay, so nothing is activated before the box itself is); not that of
+// another box shown with it, nor the keys' coming back to where they were.
 void Dialog::showKeepingKeys()
 {
     QWidget *keys = QApplication::activeWindow();
+    keysGivenBack = nullptr;
     keysAtOpening = false;
     setAttribute(Qt::WA_ShowWithoutActivating);
     if (keys && keys != this && keys->isVisible()) {
@@ -256,13 +268,25 @@ void Dialog::awaitNextActivation()
     if (nextActivation)
         return;
     nextActivation = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        // Boxes raised together: another one activated by the platform as it showed gives the keys
+        // back itself, to the window they are to go back to. The user went nowhere: this box goes on
+        // waiting for its own activation.
+        if (focus && focus != windowHandle()) {
+            const Dialog *other = shellOfWindow(focus);
+            if (other && !other->keysAsked && (other->keysBackOnActivation || other->keysGivenBack))
+                return;
+            if (keysBackOnActivation && focus == keysBackOnActivation->windowHandle())
+                return;
+        }
         disconnect(nextActivation);
         nextActivation = {};
         const QPointer<QWidget> back = keysBackOnActivation;
         keysBackOnActivation = nullptr;
         keysAsked = false;
-        if (focus && focus == windowHandle() && back && back->isVisible())
+        if (focus && focus == windowHandle() && back && back->isVisible()) {
+            keysGivenBack = back;
             back->activateWindow();
+        }
     });
 }
 
@@ -285,6 +309,7 @@ void Dialog::takeKeysOnPress()
 // with no window.
 void Dialog::askForKeys()
 {
+    keysGivenBack = nullptr;
     keysBeforeAsking = QApplication::activeWindow();
     keysAsked = true;
     awaitNextActivation();
@@ -548,6 +573,7 @@ void Dialog::setVisible(bool visible)
     QDialog::setVisible(visible);
     if (hiding) {
         keysBackOnActivation = nullptr;
+        keysGivenBack = nullptr;
         keysAsked = false;
         keysHandedTo = hadKeys ? StandingBoxes::keysBack(this) : nullptr;
     }

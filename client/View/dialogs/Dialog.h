@@ -161,6 +161,8 @@ private:
     // user's opening asked for the keys whose activation has not come yet.
     QMetaObject::Connection nextActivation;
     QPointer<QWidget> keysBackOnActivation;
+    // The platform's activation of this box as it showed was undone: the keys went back there.
+    QPointer<QWidget> keysGivenBack;
     bool keysAsked = false;
     QPointer<QWidget> keysBeforeAsking;
 };
