@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 const int shadowMargin = 15;
 const int plainFrameWidth = 1;
@@ -343,7 +345,17 @@ void Dialog::moveDialogToCenter(int screenWidth, int screenHeight, int dialogWid
     setShadow();
 }
 
-void Dialog::showInCorner(int lift)
+namespace {
+// Every shell shown in the corner, the oldest first; those standing are the visible ones.
+QList<QPointer<Dialog>> &cornerShells()
+{
+    static QList<QPointer<Dialog>> shells;
+    shells.removeAll(QPointer<Dialog>());
+    return shells;
+}
+} // namespace
+
+void Dialog::showInCorner()
 {
     adjustSize();
     setWindowFlags(cornerFlags);
@@ -351,11 +363,28 @@ void Dialog::showInCorner(int lift)
     const int h = height();
     QScreen *screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : w;
-    // The work area is the screen without the task bar; the shell's bottom edge rests on its end.
+    // The work area is the screen without the task bar; the stack's foot rests on its end.
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, w, h);
     const int workHeight = work.y() + work.height();
-    // lift: the height of the notices already standing in the corner, which this one goes above.
-    const int bottom = workHeight - qMax(0, lift);
+    // The lowest gap the standing notices leave that this one fits, else above the highest: read
+    // from the places they were given, not from where they are while they slide in.
+    QList<QPair<int, int>> taken;
+    for (const QPointer<Dialog> &d : cornerShells()) {
+        if (d != this && d->isVisible())
+            taken.append({d->cornerAt, d->cornerAt + d->cornerTall});
+    }
+    std::sort(taken.begin(), taken.end());
+    int lift = 0;
+    for (const QPair<int, int> &t : qAsConst(taken)) {
+        if (lift + h <= t.first)
+            break;
+        lift = qMax(lift, t.second);
+    }
+    cornerAt = lift;
+    cornerTall = h;
+    if (!cornerShells().contains(this))
+        cornerShells().append(this);
+    const int bottom = workHeight - lift;
     move(screenWidth - w, bottom - h);
     showKeepingKeys();
 
