@@ -172,7 +172,6 @@ void tst_LoginDlg::keysAtStartInTheUserName()
 {
     platform::setSystemTrayProbe([] { return false; });
     const auto restore = qScopeGuard([] { platform::setSystemTrayProbe({}); });
-    // The corner notices shown from here on (those of the tests before stay theirs).
     const auto cornerNotices = [] {
         QSet<QWidget *> shown;
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -181,12 +180,14 @@ void tst_LoginDlg::keysAtStartInTheUserName()
         }
         return shown;
     };
-    const QSet<QWidget *> before = cornerNotices();
+    // Those the tests before left go first: they would go by themselves after the balloon's time,
+    // and one saying "网络连接成功" would only be raised, not shown again.
+    qDeleteAll(cornerNotices());
     Rig rig;
     LoginDlg dlg;
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QTRY_COMPARE_WITH_TIMEOUT(dlg.lastTrayMessage(), QStringLiteral("网络连接成功"), 10000);
-    const QSet<QWidget *> corner = cornerNotices() - before;
+    const QSet<QWidget *> corner = cornerNotices();
     const auto gone = qScopeGuard([&corner] { qDeleteAll(corner); });
     QCOMPARE(corner.size(), 1);
     QCOMPARE((*corner.cbegin())->findChild<FormFloatMessage *>()->message(), QStringLiteral("网络连接成功"));

@@ -395,7 +395,8 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
     // (a message box over the job window, modal), "delete" (the delete confirmation over the main
     // window, modal, hidden by its buttons), "outcome:" (the farm's answer to a plug-in job's
     // commit, by its state: a newer one replaces the box of the one before), "corner" (a corner
-    // notice, as a tray message without a tray), "chooser" (a window-modal folder chooser over a
+    // notice, as a tray message without a tray), "corners:" (that many, one after another before the
+    // event loop runs, as several tray messages of one link drop), "chooser" (a window-modal folder chooser over a
     // window of its own, as the settings page's), "close:" (a box's title-bar close button),
     // "key:Return:" / "key:Escape:" (a key typed into a box), "click:" (a press into a box: the job
     // window's camera field, a box's text); then the box that has the keys once the event loop has
@@ -424,6 +425,8 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes_data()
         {"a question comes while the main window is in front", {s("question:T100")}, s("main")},
         {"a corner notice comes while the main window is in front", {s("corner")}, s("main")},
         {"a corner notice comes while the job window is open", {s("job"), s("corner")}, s("job")},
+        {"corner notices come together while the main window is in front", {s("corners:3")}, s("main")},
+        {"corner notices come together while the job window is open", {s("job"), s("corners:2")}, s("job")},
         {"a corner notice comes while a question is typed into", {s("job"), s("question:T100"), s("click:T100"), s("corner")},
          s("T100")},
         {"a click into a corner notice", {s("corner"), s("click:corner")}, s("corner")},
@@ -477,8 +480,13 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
     QWidget aside;
     aside.setGeometry(QRect(900, 60, 300, 200));
     QPointer<Dialog> corner;
+    QList<QPointer<Dialog>> together;
     QPointer<QFileDialog> chooser;
-    const auto gone = qScopeGuard([&corner] { delete corner; });
+    const auto gone = qScopeGuard([&corner, &together] {
+        delete corner;
+        for (const QPointer<Dialog> &d : qAsConst(together))
+            delete d;
+    });
     scene.win.w.setGeometry(QRect(60, 40, 1160, 720));
     scene.win.w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&scene.win.w));
@@ -497,6 +505,9 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
         } else if (step == QLatin1String("corner")) {
             corner = FormFloatMessage::popUp(s("Korvane消息"), s("订单已经开始渲染"));
             scene.boxes.insert(step, corner);
+        } else if (step.startsWith(QLatin1String("corners:"))) {
+            for (int i = 0; i < what.toInt(); ++i)
+                together << FormFloatMessage::popUp(s("Korvane消息"), s("网络连接断开%1").arg(i));
         } else if (step == QLatin1String("chooser")) {
             aside.show();
             QVERIFY(QTest::qWaitForWindowExposed(&aside));

@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 const int shadowMargin = 15;
 const int plainFrameWidth = 1;
@@ -46,6 +48,16 @@ bool isInputField(const QWidget *w)
         return !spin->isReadOnly();
     const auto *choice = qobject_cast<const QComboBox *>(w);
     return choice && choice->isEditable();
+}
+
+// The shell whose window this is, if any.
+Dialog *shellOfWindow(const QWindow *window)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == window)
+            return qobject_cast<Dialog *>(top);
+    }
+    return nullptr;
 }
 
 // What a veiled page shows through.
@@ -232,10 +244,12 @@ void Dialog::showingStep(bool isModal)
 // platform that activates the windows it shows does so after show() (the offscreen one, a window
 // manager): at the box's own activation the keys go back to the window that had them. Any other
 // activation first ends the wait: the user went elsewhere (the client may not know it yet within
-// the window system's delay, so nothing is activated before the box itself is).
+// the window system's delay, so nothing is activated before the box itself is); not that of
+// another box shown with it, nor the keys' coming back to where they were.
 void Dialog::showKeepingKeys()
 {
     QWidget *keys = QApplication::activeWindow();
+    keysGivenBack = nullptr;
     keysAtOpening = false;
     setAttribute(Qt::WA_ShowWithoutActivating);
     if (keys && keys != this && keys->isVisible()) {
@@ -256,13 +270,25 @@ void Dialog::awaitNextActivation()
     if (nextActivation)
         return;
     nextActivation = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        // Boxes raised together: another one activated by the platform as it showed gives the keys
+        // back itself, to the window they are to go back to. The user went nowhere: this box goes on
+        // waiting for its own activation.
+        if (focus && focus != windowHandle()) {
+            const Dialog *other = shellOfWindow(focus);
+            if (other && !other->keysAsked && (other->keysBackOnActivation || other->keysGivenBack))
+                return;
+            if (keysBackOnActivation && focus == keysBackOnActivation->windowHandle())
+                return;
+        }
         disconnect(nextActivation);
         nextActivation = {};
         const QPointer<QWidget> back = keysBackOnActivation;
         keysBackOnActivation = nullptr;
         keysAsked = false;
-        if (focus && focus == windowHandle() && back && back->isVisible())
+        if (focus && focus == windowHandle() && back && back->isVisible()) {
+            keysGivenBack = back;
             back->activateWindow();
+        }
     });
 }
 
@@ -285,6 +311,7 @@ void Dialog::takeKeysOnPress()
 // with no window.
 void Dialog::askForKeys()
 {
+    keysGivenBack = nullptr;
     keysBeforeAsking = QApplication::activeWindow();
     keysAsked = true;
     awaitNextActivation();
@@ -318,7 +345,17 @@ void Dialog::moveDialogToCenter(int screenWidth, int screenHeight, int dialogWid
     setShadow();
 }
 
-void Dialog::showInCorner(int lift)
+namespace {
+// Every shell shown in the corner, the oldest first; those standing are the visible ones.
+QList<QPointer<Dialog>> &cornerShells()
+{
+    static QList<QPointer<Dialog>> shells;
+    shells.removeAll(QPointer<Dialog>());
+    return shells;
+}
+} // namespace
+
+void Dialog::showInCorner()
 {
     adjustSize();
     setWindowFlags(cornerFlags);
@@ -326,11 +363,28 @@ void Dialog::showInCorner(int lift)
     const int h = height();
     QScreen *screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : w;
-    // The work area is the screen without the task bar; the shell's bottom edge rests on its end.
+    // The work area is the screen without the task bar; the stack's foot rests on its end.
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, w, h);
     const int workHeight = work.y() + work.height();
-    // lift: the height of the notices already standing in the corner, which this one goes above.
-    const int bottom = workHeight - qMax(0, lift);
+    // The lowest gap the standing notices leave that this one fits, else above the highest: read
+    // from the places they were given, not from where they are while they slide in.
+    QList<QPair<int, int>> taken;
+    for (const QPointer<Dialog> &d : cornerShells()) {
+        if (d != this && d->isVisible())
+            taken.append({d->cornerAt, d->cornerAt + d->cornerTall});
+    }
+    std::sort(taken.begin(), taken.end());
+    int lift = 0;
+    for (const QPair<int, int> &t : qAsConst(taken)) {
+        if (lift + h <= t.first)
+            break;
+        lift = qMax(lift, t.second);
+    }
+    cornerAt = lift;
+    cornerTall = h;
+    if (!cornerShells().contains(this))
+        cornerShells().append(this);
+    const int bottom = workHeight - lift;
     move(screenWidth - w, bottom - h);
     showKeepingKeys();
 
@@ -548,6 +602,7 @@ void Dialog::setVisible(bool visible)
     QDialog::setVisible(visible);
     if (hiding) {
         keysBackOnActivation = nullptr;
+        keysGivenBack = nullptr;
         keysAsked = false;
         keysHandedTo = hadKeys ? StandingBoxes::keysBack(this) : nullptr;
     }

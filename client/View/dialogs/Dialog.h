@@ -58,8 +58,10 @@ public:
     void showDialogCenter(bool isModal);
     void showDialogCenterOf(bool isModal, int x, int y, int width, int height);
     void moveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
-    // The corner notice: raised without taking the keys.
-    void showInCorner(int lift = 0);
+    // The corner notice: raised without taking the keys, slid up into the lowest place of the
+    // desktop's bottom-right corner that no corner notice standing takes. One stack for every
+    // corner notice; those standing never move.
+    void showInCorner();
 
     void setShadow();
     void removeShadow();
@@ -153,6 +155,10 @@ private:
     // first field gets them. Taken by that showing.
     bool keysAtOpening = false;
     QWidget *veil = nullptr;
+    // The place given in the corner (not the geometry, which slides): foot above the work area's
+    // foot, and height.
+    int cornerAt = -1;
+    int cornerTall = 0;
     // Where the keys went as this box last hid (it had them): the window it stood over, or the
     // modal box still in front.
     QPointer<QWidget> keysHandedTo;
@@ -161,6 +167,8 @@ private:
     // user's opening asked for the keys whose activation has not come yet.
     QMetaObject::Connection nextActivation;
     QPointer<QWidget> keysBackOnActivation;
+    // The platform's activation of this box as it showed was undone: the keys went back there.
+    QPointer<QWidget> keysGivenBack;
     bool keysAsked = false;
     QPointer<QWidget> keysBeforeAsking;
 };

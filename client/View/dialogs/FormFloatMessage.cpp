@@ -5,7 +5,31 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// The balloons' stand-ins standing, the oldest first.
+QList<QPointer<Dialog>> &balloonStandIns()
+{
+    static QList<QPointer<Dialog>> standing;
+    standing.erase(std::remove_if(standing.begin(), standing.end(),
+                                  [](const QPointer<Dialog> &d) { return !d || !d->isVisible(); }),
+                   standing.end());
+    return standing;
+}
+
+// As the balloon goes: no ✕ pressed, so nothing is activated; a stand-in that had the keys
+// gives them back as every shell does.
+void goesByItself(Dialog *dialog)
+{
+    dialog->close();
+    dialog->deleteLater();
+}
+} // namespace
 
 FormFloatMessage::FormFloatMessage(QWidget *parent)
     : QWidget(parent)
@@ -60,5 +84,26 @@ Dialog *FormFloatMessage::popUp(const QString &title, const QString &text)
     dialog->hide();
     page->showMessage(text);
     dialog->showInCorner();
+    return dialog;
+}
+
+Dialog *FormFloatMessage::standInForBalloon(const QString &title, const QString &text, int ms)
+{
+    for (const QPointer<Dialog> &d : balloonStandIns()) {
+        if (d->getTitle() == title && d->findChild<FormFloatMessage *>()->message() == text) {
+            d->raise();
+            d->findChild<QTimer *>(QStringLiteral("balloonTime"))->start(ms);
+            return d;
+        }
+    }
+    if (balloonStandIns().size() >= kMaxBalloonStandIns)
+        goesByItself(balloonStandIns().first());
+    Dialog *dialog = popUp(title, text);
+    auto *time = new QTimer(dialog);
+    time->setObjectName(QStringLiteral("balloonTime"));
+    time->setSingleShot(true);
+    QObject::connect(time, &QTimer::timeout, dialog, [dialog] { goesByItself(dialog); });
+    time->start(ms);
+    balloonStandIns().append(dialog);
     return dialog;
 }

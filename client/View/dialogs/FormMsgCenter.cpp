@@ -332,21 +332,9 @@ void FormMsgCenter::showPopups(const QList<MsgCenterRow_c> &list)
         m_shownPopupIds.insert(row.ID);
         dialog->hide();
         page->showMessage(row.MESSAGE_CONTENT);
-        // Stacked upward above the notices still open, never over them.
-        const int lift = popupStackHeight();
-        dialog->setProperty("cornerLift", lift);
-        dialog->showInCorner(lift);
+        // In the corner's one stack, never over a notice standing there.
+        dialog->showInCorner();
     }
-}
-
-int FormMsgCenter::popupStackHeight() const
-{
-    int top = 0;
-    for (const QPointer<Dialog> &d : m_popups) {
-        if (d && d->isVisible())
-            top = qMax(top, d->property("cornerLift").toInt() + d->height());
-    }
-    return top;
 }
 
 int FormMsgCenter::openPopups() const

@@ -52,8 +52,6 @@ public:
     QList<MsgCenterListRow_c> rows() const { return m_listRows; }
     int openPopups() const;
     QList<QPointer<Dialog>> popups() const { return m_popups; }
-    // Where the next pop-up goes: above the highest one still open (0: at the corner).
-    int popupStackHeight() const;
     HeaderViewMsgCenter *headerView() const { return m_headerView; }
 
 public slots:

@@ -85,9 +85,9 @@ void LoginTray::setLoggingIn()
 void LoginTray::showMessage(const QString &text, int ms)
 {
     m_strLastMessage = text;
-    // A desktop without a tray shows the balloon as the floating message.
+    // A desktop without a tray shows the balloon as the floating message, for the balloon's time.
     if (!platform::systemTrayAvailable()) {
-        FormFloatMessage::popUp(FormFloatMessage::titleFor(m_strTitle), text);
+        FormFloatMessage::standInForBalloon(FormFloatMessage::titleFor(m_strTitle), text, ms);
         return;
     }
     if (QSystemTrayIcon::supportsMessages())

@@ -172,18 +172,20 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 }
 
 // Every balloon goes through here. A desktop without a tray (no notification area) shows it as
-// the floating message; no tray icon yet or a hidden icon drop it with a log line.
+// the floating message for the balloon's time; no tray icon yet or a hidden icon drop it with a
+// log line.
 void MainWindow::showTrayBalloon(const QString &text)
 {
+    const int balloonMs = 2000;
     if (!platform::systemTrayAvailable()) {
-        FormFloatMessage::popUp(FormFloatMessage::titleFor(m_productTitle), text);
+        FormFloatMessage::standInForBalloon(FormFloatMessage::titleFor(m_productTitle), text, balloonMs);
         return;
     }
     if (!m_trayIcon || !m_trayIcon->isVisible() || !QSystemTrayIcon::supportsMessages()) {
         CommonFunc::outputLog_Info(QStringLiteral("托盘消息未显示: ") + text);
         return;
     }
-    m_trayIcon->showMessage(m_productTitle, text, QSystemTrayIcon::Information, 2000);
+    m_trayIcon->showMessage(m_productTitle, text, QSystemTrayIcon::Information, balloonMs);
 }
 
 void MainWindow::slotShowTrayMsg(int nType)

@@ -94,7 +94,7 @@ void ProjectMode::noticeThenRaise(const QString &kind, const QString &text, bool
 
 void ProjectMode::floatingMessage(const QString &text)
 {
-    // The previous message stays where it is until it goes by itself.
+    // The previous message stays where it is until it is closed; this one stands above it.
     m_floatDialog = FormFloatMessage::popUp(FormFloatMessage::titleFor(m_host.productTitle()), text);
 }
 
