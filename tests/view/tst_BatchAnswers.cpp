@@ -6,12 +6,17 @@
 // A commit's "文件已提交！" answer comes the same way, late (while another project's job window is
 // open), twice, or with a number no commit had: it asks once, beside that window, and 查看任务
 // opens the committed job's project whole.
+// A question a page asked (the project disk's delete question, the job list's cancel question)
+// stands while "文件已提交！" comes beside it: 查看任务 opens another project's jobs, and the question
+// ends as its cancel first; 继续提交 leaves it, and its answer is carried out as before.
 
+#include "CtrlSkyDrive_offline.h"
 #include "Dialog.h"
 #include "FormBatchAdded.h"
 #include "FormCreateMayaProjectJob.h"
 #include "FormCreateProjectJob.h"
 #include "FormJobList_offline.h"
+#include "FormSkyDrive_offline.h"
 #include "LogRecorder.h"
 #include "FormSearchOfflineOrders.h"
 #include "MainWindow.h"
@@ -36,6 +41,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -409,6 +415,124 @@ void step(Window &win, const QString &line)
     }
 }
 
+// The project disk's controller, on the test's thread, joined to the window's disk page and to the
+// web-disk link's builder and dispatcher as the wiring tables join them; the farm's side is the
+// test's, as for the business link.
+struct DiskRoad
+{
+    explicit DiskRoad(Window &win)
+        : win(win)
+        , page(win.w.findChild<FormSkyDrive_offline *>())
+        , sent(&win.partners.sendDisk, &SendProcess_WebDisk::signalSendData)
+    {
+        ctrl.setTable(&win.partners.tables);
+        ctrl.setUserName(s("op"));
+        SendProcess_WebDisk *send = &win.partners.sendDisk;
+        send->slotOnlineSet_business();
+        QObject::connect(win.w.projectMode(), &ProjectMode::signalInitProjectInfo, &ctrl, &CtrlSkyDrive_offline::slotInitProjectInfo);
+        QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalInitProjectInfo, page, &FormSkyDrive_offline::slotInitProjectInfo);
+        QObject::connect(page, &FormSkyDrive_offline::signalSendGetProjectId, &ctrl, &CtrlSkyDrive_offline::slotSendGetProjectId);
+        QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalSendGetProjectId, send, &SendProcess_WebDisk::slotSendGetFileIdByProjectNum);
+        QObject::connect(page, &FormSkyDrive_offline::signalSendSkyDriveRequest_Offline, &ctrl,
+                         &CtrlSkyDrive_offline::slotSendSkyDriveRequest_Offline);
+        QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalSendSkyDriveRequest_Offline, send,
+                         &SendProcess_WebDisk::slotSendSkyDriveRequest_Offline);
+        QObject::connect(page, &FormSkyDrive_offline::signalDelete, &ctrl, &CtrlSkyDrive_offline::slotDelete_offlineSkyDrive);
+        QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalSendSkyDriveDelete_Offline, send,
+                         &SendProcess_WebDisk::slotSendSkyDriveRemove_Offline);
+        QObject::connect(&win.partners.recvDisk, &RecvProcess_WebDisk::signalRecvSkyDriveData_offline, &ctrl,
+                         &CtrlSkyDrive_offline::slotRecvSkyDriveData);
+        QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalRecvProjectId, page, &FormSkyDrive_offline::slotRecvProjectId);
+        QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalRecvData_OfflineSkyDrive, page, &FormSkyDrive_offline::slotRecvData);
+        QObject::connect(&ctrl, &CtrlSkyDrive_offline::signalRecvRemoveResult_OfflineSkyDrive, page,
+                         &FormSkyDrive_offline::slotRecvRemoveResult);
+    }
+
+    // The requests of this command the builder handed to the web-disk link.
+    QList<Asked> requests(const proto::Command_c &command) const
+    {
+        QList<Asked> out;
+        for (const QList<QVariant> &args : sent) {
+            const QByteArray frame = args.at(0).toByteArray();
+            ParsedRequestHead_c head;
+            if (head.fromByteArray(frame) && head.nModule == command.module && head.nCmd == command.cmd)
+                out.append({head.nSn, head.nCmd, QJsonDocument::fromJson(frame.mid(ParsedRequestHead_c::kSize)).object()});
+        }
+        return out;
+    }
+
+    // The farm's answer to the newest request of this command.
+    void answer(const proto::Command_c &command, int state, const QByteArray &body)
+    {
+        const QList<Asked> asked = requests(command);
+        QVERIFY(!asked.isEmpty());
+        const QByteArray packet = buildReplyPacket(asked.last().sn, 0, command.module, command.cmd, 0, state, body);
+        win.partners.recvDisk.slotRecvPackage_WebDisk(packet, packet.size(), 3, 0);
+        Window::settle();
+    }
+
+    // 渲染文件 of the open project: its root folder listed with these files, the first ticked.
+    void open(const QStringList &names)
+    {
+        win.w.on_m_offlineSkyDriverBtn_clicked();
+        Window::settle();
+        answer(proto::webDisk::kProjectDiskId, 4240, R"({"id":777})");
+        QJsonArray rows;
+        for (int i = 0; i < names.size(); ++i)
+            rows.append(QJsonObject{{s("fileId"), 50 + i}, {s("fileOrDir"), 0}, {s("name"), names.at(i)}, {s("suffix"), s("max")},
+                                    {s("size"), 1536}, {s("modifyTime"), s("2016-04-01 10:20:30")}, {s("farmID"), 3}});
+        answer(proto::webDisk::kListOffline, 4200, QJsonDocument(rows).toJson(QJsonDocument::Compact));
+        QCOMPARE(page->browser()->rows().size(), names.size());
+        page->browser()->cellClicked(0, SkyDriveBrowser::ColCheck, Qt::NoModifier);
+        QCOMPARE(page->browser()->checkedFiles().size(), 1);
+    }
+
+    Window &win;
+    FormSkyDrive_offline *page;
+    CtrlSkyDrive_offline ctrl;
+    QSignalSpy sent;
+};
+
+// What happened while a page's question stood: its text, whether it stood once the steps were
+// taken (then the user answered it with its first button, as one who trusts it would), and
+// whether "文件已提交！" stood beside it, answerable and not modal.
+struct Asking
+{
+    QString text;
+    bool stoodAfter = false;
+    bool besideIt = false;
+};
+
+// Presses a page's button that asks (its modal loop runs until the question ends) and takes the
+// steps from inside that loop, as the user and the farm take them while the question stands. A
+// press that asks nothing takes no step (and leaves the text empty).
+Asking whileAsked(Window &win, const std::function<void()> &press, const QStringList &steps)
+{
+    Asking seen;
+    QTimer inTheLoop;
+    inTheLoop.setSingleShot(true);
+    QObject::connect(&inTheLoop, &QTimer::timeout, &win.w, [&win, &seen, steps] {
+        QPointer<Dialog> question = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (auto *text = question ? question->findChild<QTextBrowser *>(QStringLiteral("textBrowser")) : nullptr)
+            seen.text = text->toPlainText();
+        for (const QString &line : steps) {
+            step(win, line);
+            if (line == QLatin1String("committed:0")) {
+                Dialog *box = committedBox(win);
+                seen.besideIt = box && !box->isModal() && question && QApplication::activeModalWidget() == question;
+            }
+            if (QTest::currentTestFailed())
+                break;
+        }
+        seen.stoodAfter = question && question->isVisible();
+        if (seen.stoodAfter)
+            clickAsUser(child<QPushButton>(question, "btn0"));
+    });
+    inTheLoop.start(0);
+    press();
+    return seen;
+}
+
 } // namespace
 
 class tst_BatchAnswers : public QObject
@@ -419,6 +543,8 @@ private slots:
     void init() { logrecorder::clear(); }
     void batchCommittedInto_data();
     void batchCommittedInto();
+    void aQuestionEndsWithItsPage_data();
+    void aQuestionEndsWithItsPage();
 };
 
 void tst_BatchAnswers::batchCommittedInto_data()
@@ -523,6 +649,106 @@ void tst_BatchAnswers::batchCommittedInto()
             return;
         Window::settle();
     }
+}
+
+void tst_BatchAnswers::aQuestionEndsWithItsPage_data()
+{
+    QTest::addColumn<QString>("question");   // delete: the project disk's; cancel: the job list's;
+                                             // download: the window's own (asked on no page)
+    QTest::addColumn<QString>("beside");     // what the user clicks in "文件已提交！"
+    QTest::addColumn<bool>("stands");        // the question still stands then
+    QTest::newRow("the disk's delete question, 查看任务 beside it") << s("delete") << s("view") << false;
+    QTest::newRow("the disk's delete question, 继续提交 beside it, then 删除") << s("delete") << s("keep") << true;
+    // The job list stays the page shown, now of the committed job's project.
+    QTest::newRow("the job list's cancel question, 查看任务 beside it") << s("cancel") << s("view") << false;
+    QTest::newRow("the job list's cancel question, 继续提交 beside it, then 确定") << s("cancel") << s("keep") << true;
+    QTest::newRow("the window's download question, 查看任务 beside it") << s("download") << s("view") << true;
+}
+
+// Project XM_A's job committed, then project XM_B's disk (or job list) shown with a.max (or a job)
+// ticked and its question standing when the farm's "文件已提交！" for XM_A comes. 查看任务 opens
+// XM_A's jobs: the question ends as its cancel, nothing is deleted or cancelled. 继续提交 leaves
+// the question and the page: its 删除 (确定) is carried out. A question of the window itself
+// stands whatever page it shows.
+void tst_BatchAnswers::aQuestionEndsWithItsPage()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, beside);
+    QFETCH(bool, stands);
+    const bool view = beside == QLatin1String("view");
+    Window win;
+    DiskRoad disk(win);
+    for (const char *line : {"open:XM_A", "answer:0", "max:XM_A", "answer:1", "confirm:111112", "open:XM_B", "answer:2"}) {
+        step(win, s(line));
+        if (QTest::currentTestFailed())
+            return;
+        Window::settle();
+    }
+    auto *jobs = win.w.findChild<FormJobList_offline *>();
+    QSignalSpy cancelled(jobs, &FormJobList_offline::signalChangeOrderState);
+    std::function<void()> press;
+    QString asked;
+    if (question == QLatin1String("delete")) {
+        disk.open({s("a"), s("b")});
+        if (QTest::currentTestFailed())
+            return;
+        press = [&disk] { disk.page->deleteButton()->click(); };
+        asked = s("你确定要删除选中的文件吗？");
+    } else if (question == QLatin1String("cancel")) {
+        OfflineJobRow_c job;
+        job.TRANS_ID = s("XB1");
+        OfflineJobPage_c list;
+        list.projectnum = s("XM_B");
+        list.prostate = 1;
+        list.rows = {job};
+        list.total = 1;
+        list.pagesize = 30;
+        list.usertype = 5;
+        list.userid = 7;
+        win.w.projectMode()->slotJobPage(list);
+        jobs->slotCellClicked(0, 0);
+        press = [jobs] { jobs->on_m_pushButtonCancel_clicked(); };
+        asked = s("确定取消订单吗？");
+    } else {
+        const QString path = win.env.root() + s("/XB1/0001.png");
+        press = [&win, path] { win.w.slotDialogShowMessage_askDownload(path, 1, 1); };
+        asked = s("文件:") + path + s("已经下载！\n您可以选择重新下载或者取消本次下载。");
+    }
+    QWidget *shownBefore = win.w.currentOfflinePage();
+    const Asking seen = whileAsked(win, press, {s("committed:0"), s(view ? "view" : "keep")});
+    if (QTest::currentTestFailed())
+        return;
+    Window::settle();
+    QCOMPARE(seen.text, asked);
+    QVERIFY(seen.besideIt);
+    const QList<Asked> deletes = disk.requests(proto::mayaDrive::kDeleteFile);
+    if (!stands) {
+        // Gone with its page, as its cancel: nothing of XM_B's is deleted or cancelled.
+        QVERIFY2(!seen.stoodAfter && deletes.isEmpty() && cancelled.isEmpty(),
+                 qPrintable(QStringLiteral("the question %1 over XM_A's job list; then %2 deleted, %3 cancelled")
+                                .arg(seen.stoodAfter ? s("stood") : s("did not stand"))
+                                .arg(deletes.size())
+                                .arg(cancelled.size())));
+        QVERIFY(disk.page->deleteQueue().isEmpty());
+    } else {
+        // Answered where it was asked: what it asked about is done.
+        QVERIFY(seen.stoodAfter);
+        QCOMPARE(deletes.size(), question == QLatin1String("delete") ? 1 : 0);
+        if (!deletes.isEmpty())
+            QCOMPARE(deletes.first().body.value(s("fileId")).toVariant().toLongLong(), qint64(50));
+        QCOMPARE(cancelled.size(), question == QLatin1String("cancel") ? 1 : 0);
+        if (!cancelled.isEmpty())
+            QCOMPARE(cancelled.first().first().toString(), s("XB1"));
+    }
+    if (view) {
+        step(win, s("opened:XM_A"));
+        QCOMPARE(win.w.currentOfflinePage(), win.w.findChild<QWidget *>(s("offlineJobListPage")));
+    } else {
+        QCOMPARE(win.w.currentOfflinePage(), shownBefore);
+        QCOMPARE(win.w.projectMode()->openProjectNum(), s("XM_B"));
+    }
+    QVERIFY(!committedBox(win));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(tst_BatchAnswers)

@@ -654,6 +654,11 @@ void Dialog::showBoxOver(QWidget *owner, bool isModal)
     raise();
 }
 
+bool Dialog::isQuestion() const
+{
+    return form && form->answerCount() > 1;
+}
+
 QList<QRect> Dialog::pageButtons() const
 {
     QList<QRect> buttons;

@@ -83,6 +83,8 @@ public:
     void showBoxOver(QWidget *owner, bool isModal);
     // A message box, or a question the user may answer beside a modal box.
     bool isBox() const { return form || answerable; }
+    // A message box that asks: two or more answers on its page.
+    bool isQuestion() const;
     // The page's buttons that show, on the screen.
     QList<QRect> pageButtons() const;
     // While a modal box stands that blocks this shell, its page is veiled: nothing of it looks

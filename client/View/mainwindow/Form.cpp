@@ -52,6 +52,14 @@ void Form::setButton(int index, const QString &text)
     result = index;
 }
 
+int Form::answerCount() const
+{
+    int count = 0;
+    for (const QPushButton *button : {ui->btn0, ui->btn1, ui->btn2})
+        count += button->isHidden() || button->text().isEmpty() ? 0 : 1;
+    return count;
+}
+
 void Form::setBtn0Text(const QString &text)
 {
     setButton(0, text);

@@ -30,6 +30,8 @@ public:
 
     // The pressed button, else the last button given a text, else -1.
     int getResult() const { return result; }
+    // The buttons given a text: a question has two or more.
+    int answerCount() const;
 
     // The picture the screens use for warnings and failures.
     static QString warningIcon() { return QStringLiteral(":/resources/4.5.3/客户端新版界面-弹框切图/客户端弹框_03-47.png"); }

@@ -67,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent)
     StandingBoxes::setLastHome(this);
     connectFormButtons();
     adjustForm();
+    watchPageChanges();
     m_currentOfflinePage = ui->offlineProjectPage;
     m_currentSkyDrivePage = ui->onlineSkyDrivePage;
     m_currentOnlinePage = ui->onlineTaskWidget;

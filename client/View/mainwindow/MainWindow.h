@@ -485,6 +485,9 @@ private:
     void selectTransferTab(QPushButton *selected);
     void setModeTabs(bool online);
     void showProjectSubPage(QWidget *page, QPushButton *selected, QWidget *leader);
+    // A question a page asked never stands over another page: the page changes, it ends as its cancel.
+    void watchPageChanges();
+    void endQuestionsOver(const QWidget *left, const QWidget *kept);
     void selectProjectButton(QPushButton *selected);
     // Dialogs.
     Dialog *makePageDialog(QWidget *page, const QString &title);
@@ -578,6 +581,8 @@ private:
     QPoint m_dragOffset;
     QPushButton *m_searchPanelAnchor = nullptr;
     QWidget *m_currentOfflinePage = nullptr;
+    // The project whose sub-pages were shown last: another project's are other pages.
+    QString m_subPagesProject;
     QWidget *m_currentOnlinePage = nullptr;
     QWidget *m_currentSkyDrivePage = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;

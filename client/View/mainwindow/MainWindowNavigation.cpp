@@ -17,6 +17,9 @@
 #include "ProjectMode.h"
 #include "ProjectTable.h"
 
+#include <QApplication>
+#include <QStackedWidget>
+
 namespace {
 
 const char kSelectedModeTab[] = "background-color:#2f3948;border-bottom:4px solid #15a4fa;color:#ffffff;font-size:16px;";
@@ -254,10 +257,45 @@ void MainWindow::slotBackToProjectList_mayaDrivers()
     slotBackToProjectList_offlineSkyDrive();
 }
 
+// A question a page asked (its modal box, whose parent lies in the page) never stands over another
+// page: when the page changes under it (查看任务 of a commit answered beside it opens the committed
+// job's project), it ends first as its cancel, as its ✕ ends it (a question's last answer is its
+// cancel), so that nothing it asked about is done to a page no longer shown. A notice stays.
+void MainWindow::watchPageChanges()
+{
+    for (QStackedWidget *stack : {static_cast<QStackedWidget *>(ui->mainStackedWidget), ui->onlineStackedWidget,
+                                  ui->onlineTaskStackedWidget, ui->offlineStackedWidget, ui->offlineProjectStackedWidget,
+                                  ui->uploadDownloadStackedWidget})
+        connect(stack, &QStackedWidget::currentChanged, this, [this, stack] { endQuestionsOver(stack, stack->currentWidget()); });
+}
+
+// Ends the questions asked in `left` but not in `kept` (the page still shown), as their cancel. A
+// question asked in a window over the page (a job window) is that window's.
+void MainWindow::endQuestionsOver(const QWidget *left, const QWidget *kept)
+{
+    const auto within = [](const QWidget *widget, const QWidget *area) {
+        return widget && area && (widget == area || area->isAncestorOf(widget));
+    };
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *question = qobject_cast<Dialog *>(window);
+        if (!question || !question->isVisible() || !question->isModal() || !question->isQuestion())
+            continue;
+        const QWidget *asker = question->parentWidget();
+        if (within(asker, left) && !(kept && within(asker, kept)))
+            question->close();
+    }
+}
+
 // The project bar: the open project's sub-pages. The shown sub-page's button is drawn selected,
 // the two others not; the project list is the page of the account's kind.
 void MainWindow::showProjectSubPage(QWidget *page, QPushButton *selected, QWidget *leader)
 {
+    // Another project's sub-page is another page, also where the same page shows it.
+    const QString project = m_projectMode->openProjectNum();
+    if (project != m_subPagesProject) {
+        m_subPagesProject = project;
+        endQuestionsOver(ui->offlineIntoProjectPage, nullptr);
+    }
     ui->offlineStackedWidget->setCurrentWidget(ui->offlineIntoProjectPage);
     ui->offlineProjectStackedWidget->setCurrentWidget(page);
     m_currentOfflinePage = page;
