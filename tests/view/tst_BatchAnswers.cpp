@@ -597,8 +597,8 @@ void tst_BatchAnswers::batchCommittedInto_data()
     // The batch window checks names against its own project's batches: another project's list
     // arriving while it stands is not its.
     QTest::newRow("another project's list beside the batch window")
-        << QStringList{s("open:XM_A"), s("open:XM_B"), s("answer:1"), s("max:XM_B"), s("answer:2"), s("batch"),
-                       s("answer:0"), s("known:b1,b2"), s("exists:b1")};
+        << QStringList{s("odd:XM_B=2202@223"), s("open:XM_A"), s("open:XM_B"), s("answer:1"), s("max:XM_B"), s("answer:2"),
+                       s("batch"), s("answer:0"), s("exists:2202"), s("known:b1,b2,2202")};
     // A commit answered late, while another project's job window is open: 查看任务 beside it opens
     // the committed job's project whole, and each project's batch list fills only its own pages.
     QTest::newRow("a late commit answer beside another project's job window")

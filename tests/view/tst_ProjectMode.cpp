@@ -12,6 +12,7 @@
 #include "FormProjectDetail.h"
 #include "FormProjectDrivers.h"
 #include "MainWindow.h"
+#include "ModalAnswer.h"
 #include "OrderTable.h"
 #include "PackageHead.h"
 #include "ProjectMode.h"
@@ -152,6 +153,7 @@ private slots:
     void replies_data();
     void replies();
     void batchAnswerAfterANewerAsk();
+    void saveAnswerBeforeTheNewerSaveIsNumbered();
     void detailRowsAndFailure();
     void jobListReplyReachesTheJobList();
     void refusedJobListEndsTheWait();
@@ -486,6 +488,39 @@ void tst_ProjectMode::batchAnswerAfterANewerAsk()
     win.w.slotRecvProjectData(frame(851, 0, R"({"status":"00","rows":[{"id":5,"name":"三批"}]})", 43));
     QCOMPARE(batchSpy.count(), 2);
     QCOMPARE(filter->findText(QStringLiteral("三批")), -1);
+}
+
+// The batch window's first save given up (the window opened again), a second sent: the first's
+// answer, arriving before the builder has numbered the second, is a list of P1's, not the answer
+// the window waits for; the second's own answer ends the wait.
+void tst_ProjectMode::saveAnswerBeforeTheNewerSaveIsNumbered()
+{
+    Window win(5);
+    ProjectTable *projects = win.tables.getProjectTable();
+    QSignalSpy batchSpy(win.mode, &ProjectMode::signalSendProjectBatchData);
+    auto *batchPage = win.w.findChild<FormBatchAdded *>();
+    auto *name = batchPage->findChild<QLineEdit *>(QStringLiteral("m_lineEditBatch"));
+    auto *ok = batchPage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"));
+    batchPage->setProjectNum(QStringLiteral("P1"));
+    name->setText(QStringLiteral("77"));
+    ok->click();
+    projects->addSn_BatchChange(QStringLiteral("P1"), 51);   // as the builder notes it
+    batchPage->setProjectNum(QStringLiteral("P1"));
+    name->setText(QStringLiteral("78"));
+    ok->click();
+    QVERIFY(batchPage->isWaitingForSave());
+    win.w.slotRecvProjectData(frame(850, 0, R"({"status":"00","rows":[{"id":3,"name":"77"}]})", 51));
+    QCOMPARE(batchSpy.count(), 1);
+    QCOMPARE(batchSpy.last().at(1).toBool(), true);
+    QVERIFY(batchPage->isWaitingForSave());
+    projects->addSn_BatchChange(QStringLiteral("P1"), 52);
+    ModalAnswer answers({0});
+    win.w.slotRecvProjectData(frame(850, 0, R"({"status":"00","rows":[{"id":3,"name":"77"},{"id":4,"name":"78"}]})", 52));
+    QCOMPARE(batchSpy.count(), 2);
+    QCOMPARE(batchSpy.last().at(1).toBool(), false);
+    QVERIFY(answers.waitAnswered(1));
+    QCOMPARE(answers.seen.first().text, QStringLiteral("保存成功！"));
+    QVERIFY(!batchPage->isWaitingForSave());
 }
 
 void tst_ProjectMode::detailRowsAndFailure()
