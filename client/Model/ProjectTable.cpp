@@ -245,6 +245,41 @@ bool ProjectTable::takeSn_MaxCommit(int sn)
     return m_sn_MaxCommits.removeOne(sn);
 }
 
+void ProjectTable::addSn_BatchChange(const QString &projectNum, int sn)
+{
+    // Bounded as the commits are.
+    constexpr int kKept = 256;
+    QMutexLocker lock(&m_snMutex);
+    if (m_sn_BatchChanges.size() >= kKept)
+        m_sn_BatchChanges.removeFirst();
+    m_sn_BatchChanges.append({sn, projectNum});
+    m_sn_BatchChange.storeRelaxed(sn);
+}
+
+bool ProjectTable::getProjectNum_BatchChange(int sn, QString *projectNum)
+{
+    QMutexLocker lock(&m_snMutex);
+    for (const QPair<int, QString> &save : qAsConst(m_sn_BatchChanges)) {
+        if (save.first == sn) {
+            *projectNum = save.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProjectTable::takeProjectNum_BatchChange(int sn, QString *projectNum)
+{
+    QMutexLocker lock(&m_snMutex);
+    for (int i = 0; i < m_sn_BatchChanges.size(); ++i) {
+        if (m_sn_BatchChanges.at(i).first == sn) {
+            *projectNum = m_sn_BatchChanges.takeAt(i).second;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ProjectTable::setSn_MayaDrivers(int sn, QString projectNum)
 {
     QMutexLocker lock(&m_mayaMutex);
@@ -297,6 +332,7 @@ void ProjectTable::clearUserData()
         QMutexLocker lock(&m_snMutex);
         m_sn_BatchQuery.clear();
         m_sn_MaxCommits.clear();
+        m_sn_BatchChanges.clear();
     }
     m_sn_BatchChange.storeRelaxed(-1);
     m_sn_CreateMayaDriver.storeRelaxed(-1);

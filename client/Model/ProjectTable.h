@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -58,7 +59,13 @@ public:
     bool getProjectNum_BatchQuery(int sn, QString *projectNum);
     // The same, and that request answered: a repeat of the answer is no project's any more.
     bool takeProjectNum_BatchQuery(int sn, QString *projectNum);
-    // The newest batch save (247/850): only its answer ends the batch window's wait.
+    // The batch saves sent (247/850) with the project of each: an answer counts only for a save
+    // this client sent, and once (take: true once for a number noted).
+    void addSn_BatchChange(const QString &projectNum, int sn);
+    bool getProjectNum_BatchChange(int sn, QString *projectNum);
+    bool takeProjectNum_BatchChange(int sn, QString *projectNum);
+    // The newest save sent, the one the batch window waits for (add makes it so): only its answer
+    // ends the wait. -1 from the window's next save until the builder has noted that one.
     void setSn_BatchChange(int sn);
     int getSn_BatchChange();
     // The single 3ds Max commits sent (247/820) that the farm has not answered yet: only such an
@@ -96,6 +103,7 @@ private:
     QMutex m_snMutex;
     QHash<QString, int> m_sn_BatchQuery;
     QList<int> m_sn_MaxCommits;
+    QList<QPair<int, QString>> m_sn_BatchChanges;
     QAtomicInt m_sn_BatchChange{-1};
     QAtomicInt m_sn_CreateMayaDriver{-1};
     QMutex m_mayaMutex;

@@ -230,11 +230,13 @@ void RecvProcess::dispatchProject(const QByteArray &package, int cmd, int sn)
             emit signalRecvProjectData(package);
         break;
     }
-    case proto::project::kBatchChange.cmd:
-        // The save the batch window waits for: an earlier one's answer, late, has no ask left.
-        if (projects && matches(sn, projects->getSn_BatchChange()))
+    case proto::project::kBatchChange.cmd: {
+        // A save this client sent, whether or not the batch window still waits for it.
+        QString projectNum;
+        if (projects && projects->getProjectNum_BatchChange(sn, &projectNum))
             emit signalRecvProjectData(package);
         break;
+    }
     case proto::project::kMayaCommit.cmd:
     case proto::project::kMayaBatchCommit.cmd:
     case proto::project::kMaxCommit.cmd:

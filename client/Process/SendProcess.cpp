@@ -759,8 +759,10 @@ void SendProcess::slotProcessBatchChange(QList<ProjectBatch_c> list)
     log(QStringLiteral("sendprocess slotProcessBatchChange"));
     SendBatchChange_c record;
     record.rows = list;
+    // Noted with its project (a save's batches are of one project): the answer fills that
+    // project's batch pages, whichever window stands by then.
     sendJson(proto::project::kBatchChange, QStringLiteral("项目批次添加"), record.toJson(),
-             noteSn(m_pProjectTable, &ProjectTable::setSn_BatchChange));
+             noteSn(m_pProjectTable, &ProjectTable::addSn_BatchChange, list.value(0).project_seq_id));
 }
 
 // ---- projects: job commits -------------------------------------------------------------------

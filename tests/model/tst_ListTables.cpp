@@ -64,6 +64,7 @@ private slots:
 
     void projectMergeAndEnded();
     void projectLookups();
+    void projectBatchSaves();
     void projectListReadsAsTheDocument_data();
     void projectListReadsAsTheDocument();
 
@@ -222,6 +223,33 @@ void tst_ListTables::projectLookups()
     t.setSn_MayaDrivers(12, QStringLiteral("P1"));
     QCOMPARE(t.getSn_MayaDrivers(), 12);
     QCOMPARE(t.getProjectNum_MayaDrivers(), QStringLiteral("P1"));
+}
+
+// The batch saves sent, each with its project: an answer's number finds its save once; the
+// newest is the one the batch window waits for; at most 256 are kept, the oldest going first.
+void tst_ListTables::projectBatchSaves()
+{
+    ProjectTable t;
+    QString project;
+    QCOMPARE(t.getSn_BatchChange(), -1);
+    t.addSn_BatchChange(QStringLiteral("P1"), 10);
+    t.addSn_BatchChange(QStringLiteral("P2"), 11);
+    QCOMPARE(t.getSn_BatchChange(), 11);
+    QVERIFY(t.getProjectNum_BatchChange(10, &project));
+    QCOMPARE(project, QStringLiteral("P1"));
+    QVERIFY(t.takeProjectNum_BatchChange(10, &project));
+    QCOMPARE(project, QStringLiteral("P1"));
+    QVERIFY(!t.takeProjectNum_BatchChange(10, &project));
+    QVERIFY(!t.getProjectNum_BatchChange(10, &project));
+    QVERIFY(!t.getProjectNum_BatchChange(-1, &project));
+    for (int sn = 100; sn < 100 + 256; ++sn)
+        t.addSn_BatchChange(QStringLiteral("P3"), sn);
+    QVERIFY(!t.getProjectNum_BatchChange(11, &project));
+    QVERIFY(t.takeProjectNum_BatchChange(100, &project));
+    QCOMPARE(project, QStringLiteral("P3"));
+    t.clearUserData();
+    QVERIFY(!t.getProjectNum_BatchChange(355, &project));
+    QCOMPARE(t.getSn_BatchChange(), -1);
 }
 
 // A project list read row by row gives what the framework's reading of the whole body gives, on

@@ -265,10 +265,15 @@ void tst_RecvProcess::dispatch_data()
     QTest::newRow("247/851 another project's ask made since") << 247 << 851 << 156 << 0 << batchAsk << project;
     QTest::newRow("247/851 an older ask") << 247 << 851 << 153 << 0 << batchAsk << nothing;
     QTest::newRow("247/851 none awaited") << 247 << 851 << -1 << 0 << none << nothing;
-    // The batch window's save: only the answer to the newest one.
-    const Prepare batchSave = [](TablesProcess &t) { t.m_pProjectTable->setSn_BatchChange(155); };
+    // A batch save this client sent, the newest or an earlier one (its project's pages take the
+    // list whether or not the batch window still waits); no other number.
+    const Prepare batchSave = [](TablesProcess &t) {
+        t.m_pProjectTable->addSn_BatchChange(QStringLiteral("XM1"), 154);
+        t.m_pProjectTable->addSn_BatchChange(QStringLiteral("XM2"), 155);
+    };
     QTest::newRow("247/850 the newest save") << 247 << 850 << 155 << 0 << batchSave << project;
-    QTest::newRow("247/850 an earlier save") << 247 << 850 << 154 << 0 << batchSave << nothing;
+    QTest::newRow("247/850 an earlier save") << 247 << 850 << 154 << 0 << batchSave << project;
+    QTest::newRow("247/850 no save sent") << 247 << 850 << 153 << 0 << batchSave << nothing;
     QTest::newRow("247/850 none awaited") << 247 << 850 << -1 << 0 << none << nothing;
 
     QTest::newRow("unknown module") << 99 << 1 << 1 << 0 << none << nothing;

@@ -5,7 +5,10 @@
 // (247/820, 821, 801), or that nothing is sent while the window has no batch of its own project.
 // A commit's "文件已提交！" answer comes the same way, late (while another project's job window is
 // open), twice, or with a number no commit had: it asks once, beside that window, and 查看任务
-// opens the committed job's project whole.
+// opens the committed job's project whole. A batch save's answer (247/850) too: late (after
+// Return or 取消 during the wait, after the batch window was opened again), twice, or with a
+// number no save had; it adds the batch to its project's pages once, keeping the batch the user
+// chose, and only the save the window waits for is told and ends the wait.
 // A question a page asked (the project disk's delete question, the job list's cancel question)
 // stands while "文件已提交！" comes beside it: 查看任务 opens another project's jobs, and the question
 // ends as its cancel first; 继续提交 leaves it, and its answer is carried out as before.
@@ -163,6 +166,7 @@ struct Window
     int savedTold = 0;     // "保存成功！" boxes shown (and answered)
     int commitAnswersLeft = 0;   // commit answers that asked nothing
     QMap<int, QJsonObject> answers;   // each batch ask's answer as the farm first sent it
+    QMap<int, QJsonObject> saveAnswers;   // each save's answer as the farm first sent it
 };
 
 // The "文件已提交！" box standing, if one does.
@@ -185,6 +189,27 @@ T *child(QObject *parent, const char *name)
     return found;
 }
 
+// The batch window, standing with the keys (offscreen the window system gives them as it shows).
+bool batchWindowHasTheKeys(Window &win)
+{
+    Dialog *batchDialog = shellOf(win.w.findChild<FormBatchAdded *>());
+    return batchDialog->isVisible()
+           && QTest::qWaitFor([batchDialog] { return QApplication::activeWindow() == batchDialog; }, 10000);
+}
+
+// The "保存成功！" boxes standing answered, each counted.
+void answerSavedBoxes(Window &win)
+{
+    for (Dialog *box : win.w.findChildren<Dialog *>()) {
+        auto *text = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+        if (box->isVisible() && text && text->window() == box && text->toPlainText() == s("保存成功！")) {
+            ++win.savedTold;
+            child<QPushButton>(box, "btn0")->click();
+            Window::settle();
+        }
+    }
+}
+
 QString batchIdOf(const Asked &commit)
 {
     return commit.body.value(s("batchId")).toVariant().toString();
@@ -200,13 +225,21 @@ QString batchIdOf(const Asked &commit)
 //   pick:NAME   the user chooses the batch NAME in the job window (by the arrow keys)
 //   gone:NAME   the farm no longer has the batch NAME (taken away by the farm's staff)
 //   add:NAME    新增批次, the name typed, 确定; the farm saves it and answers the batch change
-//   save:NAME   the same, the farm's answer held; saved:N the farm answers the N-th save (from 0)
-//               now, with the project's batches; a "保存成功！" box it raises is answered
-//   close       the batch window closed by its ✕; timeout: its wait for the save runs out
+//   save:NAME   the same, the farm's answer held; press:NAME the same with 确定 clicked by the user
+//               (who then has the keys there); saved:N the farm answers the N-th save (from 0) now,
+//               with the project's batches (saved:N@SN stamped SN instead of the save's own number;
+//               resaved:N that answer once more, as first sent); a "保存成功！" box it raises is answered
+//   batch       新增批次 clicked: the batch window opens for the job window's project
+//   key:KEY     Return, Space or Tab pressed in the window with the keys; type:TEXT typed there
+//   name:TEXT   the batch window's name field holds TEXT; exists:NAME NAME typed there and 确定
+//               clicked: "该批次已存在", nothing sent
+//   close       the batch window closed by its ✕; cancel by its 取消; timeout: its wait for the save
+//               runs out; shut: it stands no more
 //   waits       the batch window stands, still waiting for its save; told:N "保存成功！" shown N times
 //   confirm:ID  确定 in the job window sends the job into batch ID; confirm:- sends nothing and
 //               says the project has no batch yet
-//   filter:…    the job list's batch filter offers 全部 and these batches
+//   filter:…    the job list's batch filter offers 全部 and these batches; filterpick:NAME the user
+//               chooses NAME there, filtered:NAME it is the filter's choice (- for 全部)
 //   known:…     the batch window checks new names against these batches
 //   odd:P=NAME@JSON the farm lists for P a batch NAME whose id it writes as JSON (1.5, "2", null)
 //   offered:…   the job window offers these batches
@@ -283,7 +316,7 @@ void step(Window &win, const QString &line)
         QVERIFY2(answers.waitAnswered(1), where.constData());
         QCOMPARE(answers.seen.first().text, s("保存成功！"));
         QTRY_VERIFY_WITH_TIMEOUT(!batchDialog->isVisible(), 10000);
-    } else if (what == QLatin1String("save")) {
+    } else if (what == QLatin1String("save") || what == QLatin1String("press")) {
         auto *batchPage = win.w.findChild<FormBatchAdded *>();
         Dialog *batchDialog = shellOf(batchPage);
         if (!batchDialog->isVisible())
@@ -291,7 +324,12 @@ void step(Window &win, const QString &line)
         QVERIFY2(batchDialog->isVisible(), where.constData());
         batchPage->setClock([&win] { return win.nowMs; });
         child<QLineEdit>(batchPage, "m_lineEditBatch")->setText(arg);
-        child<QPushButton>(batchPage, "m_pushButtonOK")->click();
+        if (what == QLatin1String("press")) {
+            QVERIFY2(batchWindowHasTheKeys(win), where.constData());
+            clickAsUser(child<QPushButton>(batchPage, "m_pushButtonOK"));
+        } else {
+            child<QPushButton>(batchPage, "m_pushButtonOK")->click();
+        }
         Window::settle();
         QVERIFY2(batchPage->isWaitingForSave(), where.constData());
         const QJsonObject added =
@@ -300,19 +338,55 @@ void step(Window &win, const QString &line)
         win.farm[added.value(s("project_seq_id")).toString()].append({win.nextBatchId++, arg});
     } else if (what == QLatin1String("saved")) {
         const QList<Asked> saves = win.requests(proto::project::kBatchChange.cmd);
-        const int n = arg.toInt();
+        const int n = arg.section(QLatin1Char('@'), 0, 0).toInt();
         QVERIFY2(n < saves.size(), where.constData());
         const QJsonObject added = saves.at(n).body.value(s("rows")).toArray().first().toObject();
-        win.reply(saves.at(n).sn, proto::project::kBatchChange.cmd,
-                  {{s("status"), s("00")}, {s("rows"), win.rowsOf(added.value(s("project_seq_id")).toString())}});
-        for (Dialog *box : win.w.findChildren<Dialog *>()) {
-            auto *text = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
-            if (box->isVisible() && text && text->window() == box && text->toPlainText() == s("保存成功！")) {
-                ++win.savedTold;
-                child<QPushButton>(box, "btn0")->click();
-                Window::settle();
-            }
+        const QJsonObject body{{s("status"), s("00")}, {s("rows"), win.rowsOf(added.value(s("project_seq_id")).toString())}};
+        const bool own = !arg.contains(QLatin1Char('@'));
+        if (own)
+            win.saveAnswers[n] = body;
+        win.reply(own ? saves.at(n).sn : arg.section(QLatin1Char('@'), 1).toInt(), proto::project::kBatchChange.cmd, body);
+        answerSavedBoxes(win);
+    } else if (what == QLatin1String("resaved")) {
+        const int n = arg.toInt();
+        QVERIFY2(win.saveAnswers.contains(n), where.constData());
+        win.reply(win.requests(proto::project::kBatchChange.cmd).at(n).sn, proto::project::kBatchChange.cmd,
+                  win.saveAnswers.value(n));
+        answerSavedBoxes(win);
+    } else if (what == QLatin1String("batch")) {
+        child<QPushButton>(win.jobPage(), "m_pushButtonAddBatch")->click();
+        QVERIFY2(shellOf(win.w.findChild<FormBatchAdded *>())->isVisible(), where.constData());
+    } else if (what == QLatin1String("key") || what == QLatin1String("type")) {
+        QWidget *active = QApplication::activeWindow();
+        QVERIFY2(active && active->windowHandle(), where.constData());
+        if (what == QLatin1String("type")) {
+            for (const QChar c : arg)
+                QTest::keyClick(active->windowHandle(), c.toLatin1());
+        } else {
+            const QMap<QString, Qt::Key> keys{{s("Return"), Qt::Key_Return}, {s("Space"), Qt::Key_Space}, {s("Tab"), Qt::Key_Tab}};
+            QVERIFY2(keys.contains(arg), where.constData());
+            QTest::keyClick(active->windowHandle(), keys.value(arg));
         }
+    } else if (what == QLatin1String("name")) {
+        QCOMPARE(child<QLineEdit>(win.w.findChild<FormBatchAdded *>(), "m_lineEditBatch")->text(), arg);
+    } else if (what == QLatin1String("exists")) {
+        auto *batchPage = win.w.findChild<FormBatchAdded *>();
+        QVERIFY2(batchWindowHasTheKeys(win), where.constData());
+        const int before = win.requests(proto::project::kBatchChange.cmd).size();
+        child<QLineEdit>(batchPage, "m_lineEditBatch")->setText(arg);
+        clickAsUser(child<QPushButton>(batchPage, "m_pushButtonOK"));
+        Window::settle();
+        QVERIFY2(win.requests(proto::project::kBatchChange.cmd).size() == before,
+                 qPrintable(line + QStringLiteral(": sent")));
+        QVERIFY2(batchPage->isErrorShown(), where.constData());
+        QCOMPARE(batchPage->errorText(), s("该批次已存在"));
+    } else if (what == QLatin1String("cancel")) {
+        Dialog *batchDialog = shellOf(win.w.findChild<FormBatchAdded *>());
+        clickAsUser(child<QPushButton>(batchDialog, "m_pushButtonCancel"));
+        Window::settle();
+        QVERIFY2(!batchDialog->isVisible(), where.constData());
+    } else if (what == QLatin1String("shut")) {
+        QVERIFY2(!shellOf(win.w.findChild<FormBatchAdded *>())->isVisible(), where.constData());
     } else if (what == QLatin1String("close")) {
         Dialog *batchDialog = shellOf(win.w.findChild<FormBatchAdded *>());
         child<QPushButton>(batchDialog, "closeBtn")->click();
@@ -352,6 +426,15 @@ void step(Window &win, const QString &line)
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
         QCOMPARE(items.join(QLatin1Char(',')), (QStringList{s("全部")} + arg.split(QLatin1Char(','))).join(QLatin1Char(',')));
+    } else if (what == QLatin1String("filterpick")) {
+        auto *box = child<QComboBox>(win.w.findChild<FormSearchOfflineOrders *>(), "m_comboBoxMyBatch");
+        const int index = box->findText(arg);
+        QVERIFY2(index > 0, where.constData());
+        box->setCurrentIndex(index);
+    } else if (what == QLatin1String("filtered")) {
+        auto *filter = win.w.findChild<FormSearchOfflineOrders *>();
+        QCOMPARE(child<QComboBox>(filter, "m_comboBoxMyBatch")->currentText(), arg == QLatin1String("-") ? s("全部") : arg);
+        QCOMPARE(filter->batch(), arg == QLatin1String("-") ? QString() : arg);
     } else if (what == QLatin1String("odd")) {
         const QString projectNum = arg.section(QLatin1Char('='), 0, 0);
         const QString batch = arg.section(QLatin1Char('='), 1);
@@ -587,17 +670,61 @@ void tst_BatchAnswers::batchCommittedInto_data()
     QTest::newRow("Maya: a batch added, a pick, a later answer")
         << QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("add:88"),
                        s("pick:m2"), s("answer:1"), s("confirm:302")};
-    // A save's answer reaches the pages only while the batch window waits for it.
+    // A save's answer adds the batch to its project's pages whenever it comes, once, and keeps the
+    // batch the user chose there; only the answer the batch window waits for is told, ends the
+    // wait and has the job window choose the new batch.
     QTest::newRow("a save answered after its window was closed, a pick since")
         << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("close"),
-                       s("pick:b1"), s("saved:0"), s("told:0"), s("confirm:221")};
+                       s("pick:b1"), s("saved:0"), s("told:0"), s("offered:b1,b2,77"), s("known:b1,b2,77"),
+                       s("filter:b1,b2,77"), s("confirm:221")};
+    QTest::newRow("a save answered after 取消, a pick since")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("filterpick:b2"), s("press:2202"),
+                       s("cancel"), s("pick:b1"), s("saved:0"), s("told:0"), s("offered:b1,b2,2202"),
+                       s("filter:b1,b2,2202"), s("filtered:b2"), s("batch"), s("exists:2202"), s("cancel"), s("confirm:221")};
+    QTest::newRow("a save answered after Return during the wait")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("press:2202"), s("key:Return"),
+                       s("type:33"), s("waits"), s("name:220233"), s("saved:0"), s("told:1"), s("shut"),
+                       s("offered:b1,b2,2202"), s("confirm:900")};
+    QTest::newRow("a save answered after Space during the wait")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("press:2202"), s("key:Space"),
+                       s("waits"), s("name:2202 "), s("saved:0"), s("told:1"), s("shut"), s("confirm:900")};
+    QTest::newRow("Tab to 取消 and Return during the wait, the answer late")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("press:2202"), s("key:Tab"),
+                       s("key:Return"), s("shut"), s("pick:b1"), s("saved:0"), s("told:0"), s("offered:b1,b2,2202"),
+                       s("confirm:221")};
     QTest::newRow("a save answered after another project's job window opened")
         << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("close"),
                        s("open:XM_A"), s("answer:2"), s("max:XM_A"), s("answer:3"), s("saved:0"), s("told:0"),
                        s("confirm:111112")};
+    QTest::newRow("a save answered after the batch window opened for another project")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
+                       s("open:XM_A"), s("answer:2"), s("max:XM_A"), s("answer:3"), s("batch"), s("saved:0"), s("told:0"),
+                       s("known:a1,a2"), s("offered:a1,a2"), s("filter:a1,a2"), s("exists:a1"), s("cancel"),
+                       s("confirm:111112")};
+    QTest::newRow("a save answered after the batch window opened again with a save of its own")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
+                       s("save:78"), s("saved:0"), s("waits"), s("told:0"), s("known:b1,b2,77,78"), s("saved:1"),
+                       s("told:1"), s("shut"), s("offered:b1,b2,77,78"), s("confirm:901")};
     QTest::newRow("a second save after the first went unanswered, the first's answer late")
         << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("timeout"),
                        s("save:78"), s("saved:0"), s("waits"), s("told:0"), s("saved:1"), s("told:1"), s("confirm:901")};
+    QTest::newRow("a save's answer repeated after another batch was added")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
+                       s("saved:0"), s("offered:b1,b2,77"), s("add:78"), s("resaved:0"), s("told:0"),
+                       s("offered:b1,b2,77,78"), s("known:b1,b2,77,78"), s("confirm:901")};
+    QTest::newRow("Maya: a save answered after 取消, a pick since")
+        << QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("save:88"),
+                       s("cancel"), s("pick:m1"), s("saved:0"), s("told:0"), s("offered:m1,m2,88"), s("confirm:301")};
+    // An 850 of no save this client sent changes nothing.
+    QTest::newRow("a save answer with a number no save had")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
+                       s("saved:0@4242"), s("offered:b1,b2"), s("save:78"), s("saved:1@4242"), s("waits"), s("told:0"),
+                       s("saved:1"), s("told:1")};
+    // The batch window checks names against its own project's batches: another project's list
+    // arriving while it stands is not its.
+    QTest::newRow("another project's list beside the batch window")
+        << QStringList{s("odd:XM_B=2202@223"), s("open:XM_A"), s("open:XM_B"), s("answer:1"), s("max:XM_B"), s("answer:2"),
+                       s("batch"), s("answer:0"), s("exists:2202"), s("known:b1,b2,2202")};
     // A commit answered late, while another project's job window is open: 查看任务 beside it opens
     // the committed job's project whole, and each project's batch list fills only its own pages.
     QTest::newRow("a late commit answer beside another project's job window")

@@ -8,9 +8,11 @@
 // keys typed through the server land where they show; and what the user types stays when an
 // answer the window waited for (the job window's batch list, the login window's saved login)
 // lands meanwhile, or when an order is created while the letters go into the order list's
-// search box; and a box or window opened over a modal window (the batch window over a job window,
+// search box; a box or window opened over a modal window (the batch window over a job window,
 // the 取消扣费 failure over its charge box, a chooser over its window) takes the clicks and the
-// keys while the window below is veiled, each veil as the framework blocks.
+// keys while the window below is veiled, each veil as the framework blocks; and the keys pressed
+// while the batch window waits for its save land in its name and press no button the user did not
+// go to.
 
 #include "ClientRoot.h"
 #include "CtrlMainWindow.h"
@@ -386,6 +388,8 @@ private slots:
     void aModalBoxOverAModalWindowTakesTheInput_data();
     void aModalBoxOverAModalWindowTakesTheInput();
     void aLateCommitAnswerLeavesTheTyping();
+    void keysDuringABatchSave_data();
+    void keysDuringABatchSave();
 
 private:
     // The operator's window with the farm's question standing and the job window opened beside it.
@@ -1074,8 +1078,8 @@ void tst_BoxKeysX11::aModalBoxOverAModalWindowTakesTheInput()
     } else if (front == QLatin1String("chooser")) {
         clickInto(lower->findChild<QPushButton *>(QStringLiteral("pB_OpenFolder")));
     } else if (front == QLatin1String("saved")) {
-        road.w.slotRecvProjectData(
-            buildReplyPacket(0, 0, 247, 850, 0, 0, R"({"rows":[{"id":9,"name":"b2"},{"id":10,"name":"77"}],"status":"00"})"));
+        road.w.slotRecvProjectData(buildReplyPacket(lastSnOf(sent, 850), 0, 247, 850, 0, 0,
+                                                    R"({"rows":[{"id":9,"name":"b2"},{"id":10,"name":"77"}],"status":"00"})"));
     } else if (front == QLatin1String("failure")) {
         if (below == QLatin1String("sub-job charge"))
             road.w.slotShowDialog_SubJobCancelCharge(-1, s("超时"), true);
@@ -1272,6 +1276,104 @@ void tst_BoxKeysX11::aLateCommitAnswerLeavesTheTyping()
     farmAnswers(road, lastSnOf(sent, 851), 851, 0, R"({"rows":[{"id":4,"name":"a1"}],"status":"00"})");
     settle(job);
     QCOMPARE(job->findChild<QComboBox *>(QStringLiteral("m_comboBoxBatch"))->currentText(), s("b1"));
+}
+
+void tst_BoxKeysX11::keysDuringABatchSave_data()
+{
+    // The keys pressed while the batch window waits for the farm (after 确定 clicked), what is
+    // typed then, whether the window still stands and waits, and what its name then holds.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("stands");
+    QTest::addColumn<QString>("name");
+    const int tab = 0xff09;
+    QTest::newRow("Return, then digits") << QList<int>{int(x11input::kReturn)} << s("33") << true << s("220233");
+    QTest::newRow("Space") << QList<int>{int(x11input::kSpace)} << QString() << true << s("2202 ");
+    QTest::newRow("Tab to 取消, Return") << QList<int>{tab, int(x11input::kReturn)} << QString() << false << QString();
+}
+
+// 新增批次 from the job window, 2202 typed, 确定 clicked, and the farm slow to answer: during the
+// wait the keys are in the name, so Return and Space press no button and digits land there; the
+// late answer then says "保存成功！" and the job window takes the new batch. 取消 is pressed only
+// when the user went to it (Tab): the answer, late, adds the batch to the job window and keeps
+// the batch the user chose there.
+void tst_BoxKeysX11::keysDuringABatchSave()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, typed);
+    QFETCH(bool, stands);
+    QFETCH(QString, name);
+    OperatorRoad road;
+    road.w.setGeometry(QRect(60, 40, 1160, 720));
+    road.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&road.w));
+    roadrig::SentSpy sent(&road.partners.send);
+    auto *jobPage = road.w.findChild<FormCreateProjectJob *>();
+    auto *batchPage = road.w.findChild<FormBatchAdded *>();
+    QPointer<Dialog> job = shellOf(jobPage);
+    QPointer<Dialog> batch = shellOf(batchPage);
+    QVERIFY(jobPage && job && batchPage && batch);
+    auto *choice = jobPage->findChild<QComboBox *>(QStringLiteral("m_comboBoxBatch"));
+    auto *field = batchPage->findChild<QLineEdit *>(QStringLiteral("m_lineEditBatch"));
+    road.w.slotCommitJob_offline(road.project("P1"), 55);
+    settle(job);
+    farmAnswers(road, lastSnOf(sent, 851), 851, 0, R"({"rows":[{"id":4,"name":"b1"},{"id":5,"name":"b2"}],"status":"00"})");
+    settle(job);
+    QCOMPARE(choice->currentText(), s("b2"));
+    // The user's own choice, by the keys.
+    QTest::keyClick(choice, Qt::Key_Up);
+    QCOMPARE(choice->currentText(), s("b1"));
+
+    clickInto(jobPage->findChild<QPushButton *>(QStringLiteral("m_pushButtonAddBatch")));
+    QTRY_VERIFY_WITH_TIMEOUT(batch->isVisible(), 10000);
+    settle(batch);
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(batch), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 10000);
+    QVERIFY(typeLetters(s("2202")));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), s("2202"), 10000);
+    clickInto(batchPage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK")));
+    QTRY_COMPARE_WITH_TIMEOUT(batchChanges(sent).size(), 1, 10000);
+    QVERIFY(batchPage->isWaitingForSave());
+    // The farm holds its answer while the user presses on.
+    for (int key : keys) {
+        QVERIFY(x11input::pressKey(xcb_keysym_t(key)));
+        settle(nullptr);
+    }
+    if (stands) {
+        QVERIFY(typeLetters(typed));
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), name, 10000);
+        QVERIFY2(batch->isVisible(), "a key pressed a button of the batch window");
+        QVERIFY(batchPage->isWaitingForSave());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        QCOMPARE(inputFocus(), windowOf(batch));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!batch->isVisible(), 10000);
+        QVERIFY(job->isVisible());
+    }
+    QCOMPARE(batchChanges(sent).size(), 1);
+
+    farmAnswers(road, lastSnOf(sent, 850), 850, 0,
+                R"({"rows":[{"id":4,"name":"b1"},{"id":5,"name":"b2"},{"id":6,"name":"2202"}],"status":"00"})");
+    settle(nullptr);
+    QStringList offered;
+    QTRY_COMPARE_WITH_TIMEOUT(choice->count(), 3, 10000);
+    for (int i = 0; i < choice->count(); ++i)
+        offered << choice->itemText(i);
+    QCOMPARE(offered, (QStringList{s("b1"), s("b2"), s("2202")}));
+    if (stands) {
+        QPointer<Dialog> told;
+        QTRY_VERIFY_WITH_TIMEOUT((told = boxShowing(batchPage, s("保存成功！"))), 10000);
+        settle(told);
+        QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(told), 10000);
+        clickInto(told->findChild<QPushButton *>(QStringLiteral("btn0")));
+        QTRY_VERIFY_WITH_TIMEOUT(!batch->isVisible(), 10000);
+        QCOMPARE(choice->currentText(), s("2202"));
+    } else {
+        QVERIFY(!boxShowing(batchPage, s("保存成功！")));
+        QCOMPARE(choice->currentText(), s("b1"));
+    }
+    // The job window has the keys back.
+    QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), windowOf(job), 10000);
 }
 
 int main(int argc, char **argv)

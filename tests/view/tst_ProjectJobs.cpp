@@ -159,6 +159,10 @@ struct Window
         // The builder's share: each batch ask gets its number, which its answer carries.
         QObject::connect(w.projectMode(), &ProjectMode::signalQueryBatch, &w,
                          [this](const QString &projectNum) { tables.getProjectTable()->setSn_BatchQuery(projectNum, ++batchAsks); });
+        // And each batch save, with its project.
+        QObject::connect(w.projectMode(), &ProjectMode::signalProcessBatchChange, &w, [this](const QList<ProjectBatch_c> &list) {
+            tables.getProjectTable()->addSn_BatchChange(list.value(0).project_seq_id, 800 + ++batchSaves);
+        });
     }
     RecvProjectList_c projectRecord(const char *number) { return tables.getProjectTable()->getProject(s(number)); }
     // The farm's "committed" answer to a commit the builder sent (and numbered) a moment ago.
@@ -167,6 +171,11 @@ struct Window
         const int sn = 700 + ++commitsSent;
         tables.getProjectTable()->addSn_MaxCommit(sn);
         return buildReplyPacket(sn, 0, proto::project::kModule, proto::project::kMaxCommit.cmd, 0, 8208, body);
+    }
+    // The farm's answer to the newest batch save.
+    QByteArray saved(const QByteArray &body)
+    {
+        return buildReplyPacket(800 + batchSaves, 0, proto::project::kModule, proto::project::kBatchChange.cmd, 0, 0, body);
     }
     // The farm's batch list, answering the newest ask.
     QByteArray batchList(const QByteArray &body)
@@ -182,6 +191,7 @@ struct Window
     Dialog *jobDialog = nullptr;
     Dialog *batchDialog = nullptr;
     int batchAsks = 0;
+    int batchSaves = 0;
     int commitsSent = 0;
 };
 
@@ -726,7 +736,7 @@ void tst_ProjectJobs::unreadableSaveAnswerGivesTheButtonBack()
     ok->click();
     QVERIFY(win.batchPage->isWaitingForSave());
     ModalAnswer answers({0});
-    win.w.slotRecvProjectData(frame(850, 0, body));
+    win.w.slotRecvProjectData(win.saved(body));
     QVERIFY(answers.seen.isEmpty());
     QVERIFY(!win.batchPage->isWaitingForSave());
     QVERIFY(ok->isEnabled());
@@ -747,7 +757,7 @@ void tst_ProjectJobs::batchWindowSendsItsChange()
     QCOMPARE(change.size(), 1);
     // The save answer: the new batch selected on the job page, the batch window gone.
     ModalAnswer answers({0});
-    win.w.slotRecvProjectData(frame(850, 0, R"({"rows":[{"id":9,"name":"b2"},{"id":10,"name":"123"}],"status":"00"})"));
+    win.w.slotRecvProjectData(win.saved(R"({"rows":[{"id":9,"name":"b2"},{"id":10,"name":"123"}],"status":"00"})"));
     QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().text, s("保存成功！"));
@@ -761,7 +771,7 @@ void tst_ProjectJobs::batchWindowSendsItsChange()
     child<QPushButton>(win.batchPage, "m_pushButtonOK")->click();
     QVERIFY(win.batchPage->isWaitingForSave());
     ModalAnswer failed({0});
-    win.w.slotRecvProjectData(frame(850, 0, R"({"detail":"x","status":"01"})"));
+    win.w.slotRecvProjectData(win.saved(R"({"detail":"x","status":"01"})"));
     QVERIFY(failed.waitAnswered(1));
     QCOMPARE(failed.seen.size(), 1);
     QCOMPARE(failed.seen.first().text, s("保存失败！"));
@@ -1125,7 +1135,7 @@ void tst_ProjectJobs::saveNoticeLeavesButtonsWhole()
              qPrintable(overlapIn({win.jobDialog, win.batchDialog}, screen)));
     child<QLineEdit>(win.batchPage, "m_lineEditBatch")->setText(s("123"));
     child<QPushButton>(win.batchPage, "m_pushButtonOK")->click();
-    win.w.slotRecvProjectData(frame(850, 0, R"({"rows":[{"id":10,"name":"123"}],"status":"00"})"));
+    win.w.slotRecvProjectData(win.saved(R"({"rows":[{"id":10,"name":"123"}],"status":"00"})"));
     QPointer<Dialog> saved = boxSaying(win.batchDialog, s("保存成功！"));
     QVERIFY(saved);
     QVERIFY(saved->isModal());

@@ -12,6 +12,7 @@
 #include "FormProjectDetail.h"
 #include "FormProjectDrivers.h"
 #include "MainWindow.h"
+#include "ModalAnswer.h"
 #include "OrderTable.h"
 #include "PackageHead.h"
 #include "ProjectMode.h"
@@ -152,6 +153,7 @@ private slots:
     void replies_data();
     void replies();
     void batchAnswerAfterANewerAsk();
+    void saveAnswerBeforeTheNewerSaveIsNumbered();
     void detailRowsAndFailure();
     void jobListReplyReachesTheJobList();
     void refusedJobListEndsTheWait();
@@ -385,25 +387,27 @@ void tst_ProjectMode::replies_data()
     QTest::addColumn<int>("accountAsks");    // signalSendQueryAccount
     QTest::addColumn<int>("jobRefreshes");   // signalNeedUpdateData_OrderOffline
     QTest::addColumn<int>("projectLists");   // project pages answered
-    QTest::addColumn<bool>("saveAwaited");   // the batch window sent a new batch and waits
+    // The batch window's save of P1: 0 none sent, 1 sent and awaited, 2 sent and the window closed since.
+    QTest::addColumn<int>("save");
     const QByteArray rows = R"({"status":"00","rows":[{"id":3,"name":"一批"},{"id":4,"name":"二批"}]})";
-    QTest::newRow("851 rows") << 851 << 0 << rows << 1 << 0 << 0 << 0 << false;
-    QTest::newRow("851 empty rows") << 851 << 0 << QByteArray(R"({"rows":[]})") << 1 << 0 << 0 << 0 << false;
-    QTest::newRow("851 without rows") << 851 << 0 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("851 rows not a list") << 851 << 0 << QByteArray(R"({"rows":{}})") << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("850 saved") << 850 << 0 << rows << 1 << 0 << 0 << 0 << true;
-    QTest::newRow("850 without rows") << 850 << 0 << QByteArray(R"({"status":"01"})") << 0 << 0 << 0 << 0 << true;
-    // A save answer the batch window no longer waits for (closed, or opened again since) changes
-    // no batch list.
-    QTest::newRow("850 saved, no save awaited") << 850 << 0 << rows << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("2 cancelled") << 2 << 0 << QByteArray(R"({"status":"00","detail":"ok"})") << 0 << 1 << 1 << 0 << false;
-    QTest::newRow("2 refused") << 2 << 0 << QByteArray(R"({"status":"01","detail":"no"})") << 0 << 1 << 0 << 0 << false;
-    QTest::newRow("2 body no JSON") << 2 << 0 << QByteArray("<html>") << 0 << 1 << 0 << 0 << false;
-    QTest::newRow("2 state 1") << 2 << 1 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("860 list") << 860 << 0 << QByteArray(R"({"total":0,"page":1,"rows":[]})") << 0 << 0 << 0 << 1 << false;
-    QTest::newRow("860 no JSON") << 860 << 0 << QByteArray("[1") << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("851 rows") << 851 << 0 << rows << 1 << 0 << 0 << 0 << 0;
+    QTest::newRow("851 empty rows") << 851 << 0 << QByteArray(R"({"rows":[]})") << 1 << 0 << 0 << 0 << 0;
+    QTest::newRow("851 without rows") << 851 << 0 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("851 rows not a list") << 851 << 0 << QByteArray(R"({"rows":{}})") << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("850 saved") << 850 << 0 << rows << 1 << 0 << 0 << 0 << 1;
+    QTest::newRow("850 without rows") << 850 << 0 << QByteArray(R"({"status":"01"})") << 0 << 0 << 0 << 0 << 1;
+    // A save answer the batch window no longer waits for (closed, or opened again since) is still
+    // its project's batch list, as a list (no pick replaced, no status).
+    QTest::newRow("850 saved, the window closed since") << 850 << 0 << rows << 1 << 0 << 0 << 0 << 2;
+    QTest::newRow("850 of no save sent") << 850 << 0 << rows << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("2 cancelled") << 2 << 0 << QByteArray(R"({"status":"00","detail":"ok"})") << 0 << 1 << 1 << 0 << 0;
+    QTest::newRow("2 refused") << 2 << 0 << QByteArray(R"({"status":"01","detail":"no"})") << 0 << 1 << 0 << 0 << 0;
+    QTest::newRow("2 body no JSON") << 2 << 0 << QByteArray("<html>") << 0 << 1 << 0 << 0 << 0;
+    QTest::newRow("2 state 1") << 2 << 1 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("860 list") << 860 << 0 << QByteArray(R"({"total":0,"page":1,"rows":[]})") << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("860 no JSON") << 860 << 0 << QByteArray("[1") << 0 << 0 << 0 << 0 << 0;
     for (int cmd : {3, 4, 5, 801, 999})
-        QTest::newRow(qPrintable(QStringLiteral("%1 is not the mode's").arg(cmd))) << cmd << 0 << rows << 0 << 0 << 0 << 0 << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1 is not the mode's").arg(cmd))) << cmd << 0 << rows << 0 << 0 << 0 << 0 << 0;
 }
 
 void tst_ProjectMode::replies()
@@ -415,7 +419,7 @@ void tst_ProjectMode::replies()
     QFETCH(int, accountAsks);
     QFETCH(int, jobRefreshes);
     QFETCH(int, projectLists);
-    QFETCH(bool, saveAwaited);
+    QFETCH(int, save);
     Window win(5);
     QSignalSpy batchSpy(win.mode, &ProjectMode::signalSendProjectBatchData);
     QSignalSpy account(&win.w, &MainWindow::signalSendQueryAccount);
@@ -425,15 +429,19 @@ void tst_ProjectMode::replies()
     // A batch list answers the newest batch ask of its project, numbered by the builder.
     ProjectTable *projects = win.tables.getProjectTable();
     projects->setSn_BatchQuery(QStringLiteral("P1"), 41);
-    if (saveAwaited) {
+    if (save) {
         auto *batchPage = win.w.findChild<FormBatchAdded *>();
         QVERIFY(batchPage);
         batchPage->setProjectNum(QStringLiteral("P1"));
         batchPage->findChild<QLineEdit *>(QStringLiteral("m_lineEditBatch"))->setText(QStringLiteral("77"));
         batchPage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"))->click();
         QVERIFY(batchPage->isWaitingForSave());
+        projects->addSn_BatchChange(QStringLiteral("P1"), 51);   // as the builder notes it
+        if (save == 2)
+            batchPage->setProjectNum(QStringLiteral("P1"));   // opened again: the wait is over
     }
-    win.reply(frame(cmd, state, body, cmd == 851 ? 41 : projects->getSn_ProjectList()));
+    const int sn = cmd == 851 ? 41 : cmd == 850 ? 51 : projects->getSn_ProjectList();
+    win.reply(frame(cmd, state, body, sn));
     QCOMPARE(batchSpy.count(), batches);
     QCOMPARE(account.count(), accountAsks);
     QCOMPARE(jobs.count() + jobsAfterCancel.count(), jobRefreshes);
@@ -441,9 +449,11 @@ void tst_ProjectMode::replies()
     if (batches) {
         const QList<RecvProjectBatch_c> list = batchSpy.first().at(0).value<QList<RecvProjectBatch_c>>();
         QCOMPARE(list.size(), body.contains("二批") ? 2 : 0);
-        QCOMPARE(batchSpy.first().at(1).toBool(), cmd == 851);
-        QCOMPARE(batchSpy.first().at(2).toString(), cmd == 851 ? QString() : QStringLiteral("00"));
-        // The ask's project (851), the batch window's (850): the answer names none.
+        // Only the answer the batch window waits for is a save's (with its status).
+        const bool awaited = cmd == 850 && save == 1;
+        QCOMPARE(batchSpy.first().at(1).toBool(), !awaited);
+        QCOMPARE(batchSpy.first().at(2).toString(), awaited ? QStringLiteral("00") : QString());
+        // The ask's project (851), the save's (850): the answer names none.
         QCOMPARE(batchSpy.first().at(3).toString(), QStringLiteral("P1"));
     }
 }
@@ -471,9 +481,46 @@ void tst_ProjectMode::batchAnswerAfterANewerAsk()
     QCOMPARE(batchSpy.count(), 2);
     QCOMPARE(batchSpy.last().at(3).toString(), QStringLiteral("P2"));
     QCOMPARE(filter->findText(QStringLiteral("二批")), 1);
+    // P2's ask not answered yet when a newer ask of P2 goes out: its answer, late, is dropped.
     win.w.slotCheckProject(QStringLiteral("P2"));
-    win.w.slotRecvProjectData(frame(851, 0, R"({"status":"00","rows":[{"id":4,"name":"二批"}]})", 42));
+    projects->setSn_BatchQuery(QStringLiteral("P2"), 43);
+    win.w.slotCheckProject(QStringLiteral("P2"));
+    win.w.slotRecvProjectData(frame(851, 0, R"({"status":"00","rows":[{"id":5,"name":"三批"}]})", 43));
     QCOMPARE(batchSpy.count(), 2);
+    QCOMPARE(filter->findText(QStringLiteral("三批")), -1);
+}
+
+// The batch window's first save given up (the window opened again), a second sent: the first's
+// answer, arriving before the builder has numbered the second, is a list of P1's, not the answer
+// the window waits for; the second's own answer ends the wait.
+void tst_ProjectMode::saveAnswerBeforeTheNewerSaveIsNumbered()
+{
+    Window win(5);
+    ProjectTable *projects = win.tables.getProjectTable();
+    QSignalSpy batchSpy(win.mode, &ProjectMode::signalSendProjectBatchData);
+    auto *batchPage = win.w.findChild<FormBatchAdded *>();
+    auto *name = batchPage->findChild<QLineEdit *>(QStringLiteral("m_lineEditBatch"));
+    auto *ok = batchPage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"));
+    batchPage->setProjectNum(QStringLiteral("P1"));
+    name->setText(QStringLiteral("77"));
+    ok->click();
+    projects->addSn_BatchChange(QStringLiteral("P1"), 51);   // as the builder notes it
+    batchPage->setProjectNum(QStringLiteral("P1"));
+    name->setText(QStringLiteral("78"));
+    ok->click();
+    QVERIFY(batchPage->isWaitingForSave());
+    win.w.slotRecvProjectData(frame(850, 0, R"({"status":"00","rows":[{"id":3,"name":"77"}]})", 51));
+    QCOMPARE(batchSpy.count(), 1);
+    QCOMPARE(batchSpy.last().at(1).toBool(), true);
+    QVERIFY(batchPage->isWaitingForSave());
+    projects->addSn_BatchChange(QStringLiteral("P1"), 52);
+    ModalAnswer answers({0});
+    win.w.slotRecvProjectData(frame(850, 0, R"({"status":"00","rows":[{"id":3,"name":"77"},{"id":4,"name":"78"}]})", 52));
+    QCOMPARE(batchSpy.count(), 2);
+    QCOMPARE(batchSpy.last().at(1).toBool(), false);
+    QVERIFY(answers.waitAnswered(1));
+    QCOMPARE(answers.seen.first().text, QStringLiteral("保存成功！"));
+    QVERIFY(!batchPage->isWaitingForSave());
 }
 
 void tst_ProjectMode::detailRowsAndFailure()

@@ -1,9 +1,10 @@
 // Where the keys are after 确定 is refused, offscreen: in the batch window each of the three
 // refusals of the typed name (none, one the project has, not 1 to 15 digits) gives the keys back to
 // the name, its whole text selected, so that the name typed next replaces it and a second 确定
-// sends that one; after a save that failed (no answer in time, an answer that cannot be read) they
-// are back on 确定, where the click left them, so that Return or Space is the retry (not 取消, which
-// the disabled 确定 handed them to during the wait), unless the user took them elsewhere meanwhile.
+// sends that one; during a save's wait the disabled 确定 hands them to the name (never to 取消); after
+// a save that failed (no answer in time, an answer that cannot be read) they are back on 确定, where
+// the click left them, so that Return or Space is the retry, unless the user typed or took them
+// elsewhere meanwhile.
 // In the 3ds Max job window each box that refuses a field (the node count, the priority frames
 // missing or ill-formed) gives the keys to that field, its text selected, once it is answered; the
 // box that finds no batch leaves them on 确定.
@@ -96,6 +97,7 @@ private slots:
     void aRefusedBatchNameIsTypedOver();
     void aFailedSaveGivesTheKeysBackToOk_data();
     void aFailedSaveGivesTheKeysBackToOk();
+    void aFailedSaveLeavesTheKeysWhereTheUserPutThem_data();
     void aFailedSaveLeavesTheKeysWhereTheUserPutThem();
     void aJobFieldRefusedByItsBoxHasTheKeys_data();
     void aJobFieldRefusedByItsBoxHasTheKeys();
@@ -153,8 +155,8 @@ void tst_RefusedFieldKeys::aFailedSaveGivesTheKeysBackToOk_data()
 }
 
 // A name that was fine, its save failed: the keys are back on 确定, where the click left them (the
-// disabled button handed them on during the wait), the name as typed and not selected; Return or
-// Space there sends it again and the window stays.
+// disabled button handed them to the name during the wait), the name as typed and not selected;
+// Return or Space there sends it again and the window stays.
 void tst_RefusedFieldKeys::aFailedSaveGivesTheKeysBackToOk()
 {
     QFETCH(bool, unreadable);
@@ -172,6 +174,7 @@ void tst_RefusedFieldKeys::aFailedSaveGivesTheKeysBackToOk()
     clickAsUser(ok);
     QVERIFY(page->isWaitingForSave());
     QCOMPARE(change.count(), 1);
+    QCOMPARE(keysAt(), name->objectName());
     if (unreadable) {
         page->slotSaveUnreadable();
     } else {
@@ -191,9 +194,17 @@ void tst_RefusedFieldKeys::aFailedSaveGivesTheKeysBackToOk()
     QCOMPARE(change.at(1).at(0).value<QList<ProjectBatch_c>>().value(0).batchName, s("5"));
 }
 
-// The user who took the keys elsewhere during the wait keeps them there when it fails.
+void tst_RefusedFieldKeys::aFailedSaveLeavesTheKeysWhereTheUserPutThem_data()
+{
+    QTest::addColumn<bool>("clickFirst");   // into the name, before typing
+    QTest::newRow("typed where the keys were") << false;
+    QTest::newRow("clicked into the name, then typed") << true;
+}
+
+// The user who typed in the name during the wait keeps the keys there when it fails.
 void tst_RefusedFieldKeys::aFailedSaveLeavesTheKeysWhereTheUserPutThem()
 {
+    QFETCH(bool, clickFirst);
     BatchWindow batch;
     QVERIFY(batch.open());
     FormBatchAdded *page = batch.page;
@@ -201,8 +212,9 @@ void tst_RefusedFieldKeys::aFailedSaveLeavesTheKeysWhereTheUserPutThem()
     typeIntoActiveWindow(s("5"));
     clickAsUser(batch.ok);
     QVERIFY(page->isWaitingForSave());
-    QTest::mouseClick(batch.window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      name->mapTo(batch.window, name->rect().center()));
+    if (clickFirst)
+        QTest::mouseClick(batch.window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          name->mapTo(batch.window, name->rect().center()));
     QCOMPARE(keysAt(), name->objectName());
     typeIntoActiveWindow(s("6"));
     page->slotSaveUnreadable();

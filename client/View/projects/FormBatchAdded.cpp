@@ -47,8 +47,9 @@ void FormBatchAdded::endWait()
     m_waitingForSave = false;
     m_saveTimer.stop();
     m_pushButtonOK->setEnabled(true);
-    // Only while they are still where 确定 handed them: elsewhere the user put them.
-    if (m_keysFromOk && window()->focusWidget() == m_keysFromOk)
+    // Only while they are still where 确定 handed them and nothing was typed there meanwhile:
+    // elsewhere, or typing, the user has them.
+    if (m_keysFromOk && window()->focusWidget() == m_keysFromOk && m_lineEditBatch->text() == m_nameAtSend)
         m_pushButtonOK->setFocus(Qt::OtherFocusReason);
     m_keysFromOk = nullptr;
 }
@@ -211,11 +212,15 @@ void FormBatchAdded::on_m_pushButtonOK_clicked()
     batch.project_seq_id = m_strProjectNum;
     // Only the new batch: earlier ones of this opening are saved already. One at a time.
     m_waitingForSave = true;
+    // Disabled, 确定 hands its keys to the name, never on to 取消 (which would take a Return and
+    // close the window): what is typed during the wait lands there, Return and Space press no
+    // button. The wait's end gives them back, so that a retry is 确定 again.
     const bool keysOnOk = window()->focusWidget() == m_pushButtonOK;
+    if (keysOnOk)
+        m_lineEditBatch->setFocus(Qt::OtherFocusReason);
     m_pushButtonOK->setEnabled(false);
-    // Disabled, 确定 hands its keys on (to 取消, where Return would close the window): the wait's
-    // end gives them back, so that a retry is 确定 again.
-    m_keysFromOk = keysOnOk ? window()->focusWidget() : nullptr;
+    m_keysFromOk = keysOnOk ? m_lineEditBatch : nullptr;
+    m_nameAtSend = m_lineEditBatch->text();
     m_sentAt = m_clock();
     m_saveTimer.start(kSaveTimeoutMs);
     emit signalSendProjectChangeData({batch});

@@ -79,6 +79,7 @@ private:
     QWidget *m_widgetError = nullptr;
     QLabel *m_labelError = nullptr;
     QPushButton *m_pushButtonOK = nullptr;
-    // Where 确定 handed the keys as the wait disabled it.
+    // Where 确定 handed the keys as the wait disabled it (the name), and the name then.
     QPointer<QWidget> m_keysFromOk;
+    QString m_nameAtSend;
 };

@@ -197,14 +197,22 @@ void FormSearchOfflineOrders::on_typeChanged(QString comboText)
     qDebug() << comboText;
 }
 
-void FormSearchOfflineOrders::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool /*isWinLoad*/)
+void FormSearchOfflineOrders::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad)
 {
+    // A batch list (not the answer the batch window waits for) keeps the batch chosen here where
+    // it still has it; otherwise 全部.
+    const QString chosen = isWinLoad ? m_strBatch : QString();
+    int kept = 0;
     m_comboBoxMyBatch->clear();
     m_comboBoxMyBatch->addItem(tr("全部"));
-    for (const RecvProjectBatch_c &batch : list)
+    for (const RecvProjectBatch_c &batch : list) {
         m_comboBoxMyBatch->addItem(batch.name);
-    m_comboBoxMyBatch->setCurrentIndex(0);
-    m_strBatch.clear();
+        if (kept == 0 && !chosen.isEmpty() && batch.name == chosen)
+            kept = m_comboBoxMyBatch->count() - 1;
+    }
+    m_comboBoxMyBatch->setCurrentIndex(kept);
+    if (kept == 0)
+        m_strBatch.clear();
 }
 
 void FormSearchOfflineOrders::slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad,

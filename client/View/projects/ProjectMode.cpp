@@ -153,23 +153,30 @@ void ProjectMode::onBatchQuery(const Reply_c &reply)
 void ProjectMode::onBatchChange(const Reply_c &reply)
 {
     qDebug().noquote() << bodyText(reply);
-    // Only while the batch window still waits for it: once the user closed the window, or opened
-    // it again (another project's perhaps), the answer's list replaces no batch list and no pick.
-    FormBatchAdded *page = m_pages.batches;
-    if (!page || !page->isWaitingForSave())
+    // The answer to a save this client sent, taken once (the farm's repeat changes nothing): the
+    // batch is the farm's now, so its project's batch pages offer it whether or not the batch
+    // window still stands. The answer names no project: the save it answers does.
+    ProjectTable *projects = m_host.projectTable();
+    QString projectNum;
+    if (!projects || !projects->takeProjectNum_BatchChange(reply.sn(), &projectNum))
         return;
+    // Only the save the batch window waits for ends its wait, is told ("保存成功！") and has the job
+    // window choose the new batch. Any other (the window closed, gave up or sent a newer one since)
+    // is a late list: it replaces no batch the user chose.
+    FormBatchAdded *page = m_pages.batches;
+    const bool awaited = page && page->isWaitingForSave() && reply.sn() == projects->getSn_BatchChange();
     if (!reply.json.isObject) {
         // The batch page waits for this answer: it must hear that it came unreadable.
-        page->slotSaveUnreadable();
+        if (awaited)
+            page->slotSaveUnreadable();
         return;
     }
     const QString status = replyfield::stringOf(reply.json.object, "status");
     qDebug() << (status == QLatin1String("00") ? "添加批次成功！" : "添加批次失败！");
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));
-    // The saved batch is of the window's project (it cannot change while the window waits).
     if (rows.isArray())
-        emit signalSendProjectBatchData(batchesOf(rows.toArray()), false, status, page->projectNum());
-    else
+        emit signalSendProjectBatchData(batchesOf(rows.toArray()), !awaited, awaited ? status : QString(), projectNum);
+    else if (awaited)
         // An answer without rows still ends the wait; the batches are as they were.
         page->slotGetProjectBatch(page->batches(), false, status);
 }

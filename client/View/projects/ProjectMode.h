@@ -144,7 +144,9 @@ signals:
     void signalNeedUpdateData_OrderOffline();
     // A project's batches, as its newest ask's answer or a save's gave them: each page takes the
     // list of its own project only (the job windows' and the batch window's project, the project the
-    // job list shows). status: the save's, empty for a batch list.
+    // job list shows). isWinLoad false, with the save's status, only for the answer the batch window
+    // waits for (the job windows choose the new batch); true for any other list, which keeps the
+    // batch the user chose (status empty).
     void signalSendProjectBatchData(QList<RecvProjectBatch_c> list, bool isWinLoad, QString status, QString projectnum);
     void signalClearOrderDetail_offline(int orderid);
     void signalInitProjectInfo(RecvProjectList_c project);

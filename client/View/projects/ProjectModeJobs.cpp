@@ -125,6 +125,10 @@ void ProjectMode::slotHideAddBatchDlg()
 
 void ProjectMode::slotSendProjectChangeData(const QList<ProjectBatch_c> &list)
 {
+    // From here on the batch window waits for this save: until the builder has noted its number,
+    // the answer to an earlier one (late) is no answer of the window's.
+    if (ProjectTable *projects = m_host.projectTable())
+        projects->setSn_BatchChange(-1);
     emit signalProcessBatchChange(list);
 }
 
