@@ -85,7 +85,9 @@ void FormBatchAdded::buildForm()
     setWindowTitle(QStringLiteral("Form"));
     resize(360, 152);
     setStyleSheet(QStringLiteral("QPushButton { color: white; background-color: rgb(89,101,116); border-radius: 3px; }"
-                                 "QPushButton:hover, QPushButton:pressed { background-color: rgb(104,121,149); }"));
+                                 "QPushButton:hover, QPushButton:pressed { background-color: rgb(104,121,149); }"
+                                 // 确定 while its save waits: plainly not to be pressed again.
+                                 "QPushButton:disabled { color: rgb(235,238,241); background-color: rgb(172,180,190); }"));
     auto *horizontalLayout = new QHBoxLayout(this);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setSpacing(0);
