@@ -238,8 +238,9 @@ QString batchIdOf(const Asked &commit)
 //   waits       the batch window stands, still waiting for its save; told:N "保存成功！" shown N times
 //   confirm:ID  确定 in the job window sends the job into batch ID; confirm:- sends nothing and
 //               says the project has no batch yet
-//   filter:…    the job list's batch filter offers 全部 and these batches; filterpick:NAME the user
-//               chooses NAME there, filtered:NAME it is the filter's choice (- for 全部)
+//   filter:…    the job list's batch filter offers 全部 and these batches (-: 全部 alone);
+//               filterpick:NAME the user chooses NAME there, filtered:NAME it is the filter's
+//               choice (- for 全部)
 //   known:…     the batch window checks new names against these batches
 //   odd:P=NAME@JSON the farm lists for P a batch NAME whose id it writes as JSON (1.5, "2", null)
 //   offered:…   the job window offers these batches
@@ -425,7 +426,8 @@ void step(Window &win, const QString &line)
         QStringList items;
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
-        QCOMPARE(items.join(QLatin1Char(',')), (QStringList{s("全部")} + arg.split(QLatin1Char(','))).join(QLatin1Char(',')));
+        const QStringList listed = arg == QLatin1String("-") ? QStringList() : arg.split(QLatin1Char(','));
+        QCOMPARE(items.join(QLatin1Char(',')), (QStringList{s("全部")} + listed).join(QLatin1Char(',')));
     } else if (what == QLatin1String("filterpick")) {
         auto *box = child<QComboBox>(win.w.findChild<FormSearchOfflineOrders *>(), "m_comboBoxMyBatch");
         const int index = box->findText(arg);
@@ -764,6 +766,11 @@ void tst_BatchAnswers::batchCommittedInto_data()
     QTest::newRow("the job list's filter of the newest opening")
         << QStringList{s("open:XM_A"), s("open:XM_B"), s("answer:1"), s("filter:b1,b2"), s("answer:0"),
                        s("filter:b1,b2"), s("open:XM_A"), s("answer:2"), s("filter:a1,a2")};
+    // A batch chosen in 筛选 is that project's: another project opened starts on 全部, also where
+    // it has a batch of the same name, and never offers the other project's batches meanwhile.
+    QTest::newRow("the filter's batch at another project's opening")
+        << QStringList{s("odd:XM_A=b2@333"), s("open:XM_B"), s("answer:0"), s("filterpick:b2"), s("filtered:b2"),
+                       s("open:XM_A"), s("filtered:-"), s("filter:-"), s("answer:1"), s("filter:a1,a2,b2"), s("filtered:-")};
 }
 
 void tst_BatchAnswers::batchCommittedInto()

@@ -215,6 +215,13 @@ void FormSearchOfflineOrders::slotGetProjectBatch(QList<RecvProjectBatch_c> list
         m_strBatch.clear();
 }
 
+void FormSearchOfflineOrders::setProjectNum(const QString &projectNum)
+{
+    if (projectNum != m_projectNum)
+        slotGetProjectBatch({}, false);
+    m_projectNum = projectNum;
+}
+
 void FormSearchOfflineOrders::slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad,
                                                     QString /*status*/, QString projectnum)
 {

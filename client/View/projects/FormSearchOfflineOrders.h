@@ -37,8 +37,9 @@ public:
     QString startTime() const { return m_strStartTime; }
     QString endTime() const { return m_strEndTime; }
     int state() const { return m_nState; }
-    // The project whose jobs the panel filters.
-    void setProjectNum(const QString &projectNum) { m_projectNum = projectNum; }
+    // The project whose jobs the panel filters. Another project's batches, and a batch chosen among
+    // them, are not this one's: the batch box stands on 全部 alone until this project's list comes.
+    void setProjectNum(const QString &projectNum);
 
 signals:
     void signalSearchOrderList(QString ordernum, QString ordername, QString batch, QString startTime,
