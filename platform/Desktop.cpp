@@ -29,6 +29,12 @@ bool systemTrayAvailable()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+bool windowShapesSupported()
+{
+    // The X server shapes windows; the offscreen platform keeps none and says so at every mask.
+    return QX11Info::isPlatformX11();
+}
+
 void setCompositingProbe(std::function<bool()> probe)
 {
     g_compositing = std::move(probe);

@@ -53,7 +53,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QScreen>
@@ -859,7 +859,7 @@ void tst_BoxKeysX11::aCornerNoticeClosedByAClickGivesTheKeysBack()
     QVERIFY(corner);
     settle(corner);
     // At rest in the corner.
-    QTRY_VERIFY_WITH_TIMEOUT(corner->findChildren<QPropertyAnimation *>().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(corner->findChildren<QVariantAnimation *>().isEmpty(), 10000);
     settle(corner);
     QCOMPARE(inputFocus(), windowOf(typedIn));
     clickInto(corner->findChild<QWidget *>(QStringLiteral("closeBtn")));

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QVariantAnimation>
 #include <QtTest>
 
 #include <functional>
@@ -624,6 +625,8 @@ void tst_Dialog::windowModalChooserVeilsItsChainOnly()
     QCOMPARE(corner->isVeiled(), overModalBox);
     if (!overModalBox) {
         const auto clickOn = [](Dialog *shell, const char *name) {
+            // Where the user sees it: a corner notice slides into its place first.
+            QTRY_VERIFY_WITH_TIMEOUT(shell->findChildren<QVariantAnimation *>().isEmpty(), 10000);
             auto *b = button(shell, name);
             QTest::mouseClick(shell->windowHandle(), Qt::LeftButton, Qt::NoModifier, b->mapTo(shell, b->rect().center()));
         };

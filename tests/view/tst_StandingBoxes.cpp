@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTranslator>
+#include <QVariantAnimation>
 #include <QtTest>
 
 namespace {
@@ -539,10 +540,13 @@ void tst_StandingBoxes::keysStayWhereTheUserTypes()
             scene.boxes.insert(step, box);
         } else if (step.startsWith(QLatin1String("close:"))) {
             QVERIFY(scene.boxes.value(what));
+            // Where the user sees it: a corner notice slides into its place first.
+            QTRY_VERIFY_WITH_TIMEOUT(scene.boxes.value(what)->findChildren<QVariantAnimation *>().isEmpty(), 10000);
             clickAsUser(scene.boxes.value(what)->findChild<QPushButton *>(QStringLiteral("closeBtn")));
         } else if (step.startsWith(QLatin1String("click:"))) {
             Dialog *box = scene.boxes.value(what);
             QVERIFY(box);
+            QTRY_VERIFY_WITH_TIMEOUT(box->findChildren<QVariantAnimation *>().isEmpty(), 10000);
             QWidget *into = what == QLatin1String("job")      ? box->findChild<QWidget *>(QStringLiteral("m_lineEditCameras"))
                             : what == QLatin1String("corner") ? box->findChild<QWidget *>(QStringLiteral("label_Msg"))
                                                               : box->findChild<QWidget *>(QStringLiteral("textBrowser"));

@@ -1,6 +1,7 @@
 #include "Dialog.h"
 
 #include "ButtonSlots.h"
+#include "CornerNotices.h"
 #include "CustomShadowEffect.h"
 #include "Desktop.h"
 #include "Form.h"
@@ -17,13 +18,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
+#include <QRegion>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextEdit>
+#include <QVariantAnimation>
 #include <QWindow>
 
-#include <algorithm>
 
 namespace {
 const int shadowMargin = 15;
@@ -105,6 +105,7 @@ Dialog::~Dialog()
 {
     // Deleted while shown, or with its parent: what the user may still answer stays.
     StandingBoxes::gone(this);
+    CornerNotices::left(this);
     if (form)
         form->deleteLater();
     delete ui;
@@ -345,55 +346,46 @@ void Dialog::moveDialogToCenter(int screenWidth, int screenHeight, int dialogWid
     setShadow();
 }
 
-namespace {
-// Every shell shown in the corner, the oldest first; those standing are the visible ones.
-QList<QPointer<Dialog>> &cornerShells()
-{
-    static QList<QPointer<Dialog>> shells;
-    shells.removeAll(QPointer<Dialog>());
-    return shells;
-}
-} // namespace
-
 void Dialog::showInCorner()
 {
     adjustSize();
     setWindowFlags(cornerFlags);
-    const int w = width();
-    const int h = height();
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const int screenWidth = screen ? screen->geometry().width() : w;
-    // The work area is the screen without the task bar; the stack's foot rests on its end.
-    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, w, h);
-    const int workHeight = work.y() + work.height();
-    // The lowest gap the standing notices leave that this one fits, else above the highest: read
-    // from the places they were given, not from where they are while they slide in.
-    QList<QPair<int, int>> taken;
-    for (const QPointer<Dialog> &d : cornerShells()) {
-        if (d != this && d->isVisible())
-            taken.append({d->cornerAt, d->cornerAt + d->cornerTall});
-    }
-    std::sort(taken.begin(), taken.end());
-    int lift = 0;
-    for (const QPair<int, int> &t : qAsConst(taken)) {
-        if (lift + h <= t.first)
-            break;
-        lift = qMax(lift, t.second);
-    }
-    cornerAt = lift;
-    cornerTall = h;
-    if (!cornerShells().contains(this))
-        cornerShells().append(this);
-    const int bottom = workHeight - lift;
-    move(screenWidth - w, bottom - h);
-    showKeepingKeys();
+    CornerNotices::arrive(this);
+}
 
-    auto *animation = new QPropertyAnimation(this, "geometry", this);
-    animation->setDuration(200);
-    animation->setEasingCurve(QEasingCurve::OutSine);
-    animation->setStartValue(QRect(screenWidth - w, bottom, w, h));
-    animation->setEndValue(QRect(screenWidth - w, bottom - h, w, h));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+void Dialog::showAtCornerPlace(const QRect &place)
+{
+    setGeometry(place);
+    showKeepingKeys();
+    // The slide runs inside the notice's own place: its page rises from the place's foot, and only
+    // the part risen shows, so it never lies over the notice below.
+    auto *slide = new QVariantAnimation(this);
+    slide->setObjectName(QStringLiteral("cornerSlide"));
+    slide->setDuration(200);
+    slide->setEasingCurve(QEasingCurve::OutSine);
+    slide->setStartValue(height());
+    slide->setEndValue(0);
+    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &below) { slideDown(below.toInt()); });
+    connect(slide, &QAbstractAnimation::finished, this, [this] { slideDown(0); });
+    slideDown(height());
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    emit signalShownInCorner();
+}
+
+// The page `below` pixels under its place's top, cut at the place's foot (one row at least shows:
+// an empty mask would be no mask).
+void Dialog::slideDown(int below)
+{
+    const int shown = qBound(1, height() - below, height());
+    if (shown >= height()) {
+        if (platform::windowShapesSupported())
+            clearMask();
+        ui->m_widgetMain->move(0, 0);
+        return;
+    }
+    if (platform::windowShapesSupported())
+        setMask(QRegion(0, height() - shown, width(), shown));
+    ui->m_widgetMain->move(0, height() - shown);
 }
 
 void Dialog::slotShowDialogCenter(bool isModal)
@@ -605,6 +597,8 @@ void Dialog::setVisible(bool visible)
         keysGivenBack = nullptr;
         keysAsked = false;
         keysHandedTo = hadKeys ? StandingBoxes::keysBack(this) : nullptr;
+        // Its place in the corner is free for the next notice waiting.
+        CornerNotices::left(this);
     }
     if (opening && keysAtOpening && isWindow()) {
         keysAtOpening = false;

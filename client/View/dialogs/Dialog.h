@@ -58,10 +58,16 @@ public:
     void showDialogCenter(bool isModal);
     void showDialogCenterOf(bool isModal, int x, int y, int width, int height);
     void moveDialogToCenter(int screenWidth, int screenHeight, int dialogWidth, int dialogHeight);
-    // The corner notice: raised without taking the keys, slid up into the lowest place of the
-    // desktop's bottom-right corner that no corner notice standing takes. One stack for every
-    // corner notice; those standing never move.
+    // The corner notice: raised without taking the keys, in the lowest place of the work area's
+    // bottom-right corner that no corner notice standing takes, or, where none is free, once one
+    // frees (CornerNotices). Those standing never move.
     void showInCorner();
+    // The corner's own step: the notice stands at `place` (whole in the work area) and slides in
+    // within it.
+    void showAtCornerPlace(const QRect &place);
+    // A tray balloon's stand-in (it goes by itself): it waits before the other corner notices.
+    void setBalloonStandIn(bool on) { balloonStandIn = on; }
+    bool isBalloonStandIn() const { return balloonStandIn; }
 
     void setShadow();
     void removeShadow();
@@ -116,6 +122,8 @@ signals:
     // The shell ended (a page button, the close button or a system close), with its result; a
     // box shown without waiting carries out its answer here.
     void signalEnded(int result);
+    // Shown in its place in the corner (after its wait, if it waited).
+    void signalShownInCorner();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -137,6 +145,7 @@ private:
     void awaitNextActivation();
     bool startEdgeResize(const QPoint &pos);
     void fitTranslucency();
+    void slideDown(int below);
 
     Ui::Dialog *ui;
     bool showMinBtn = false;
@@ -157,10 +166,7 @@ private:
     // first field gets them. Taken by that showing.
     bool keysAtOpening = false;
     QWidget *veil = nullptr;
-    // The place given in the corner (not the geometry, which slides): foot above the work area's
-    // foot, and height.
-    int cornerAt = -1;
-    int cornerTall = 0;
+    bool balloonStandIn = false;
     // Where the keys went as this box last hid (it had them): the window it stood over, or the
     // modal box still in front.
     QPointer<QWidget> keysHandedTo;

@@ -1,33 +1,38 @@
 #include "FormFloatMessage.h"
 
+#include "CornerNotices.h"
 #include "Dialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace {
-// The balloons' stand-ins standing, the oldest first.
-QList<QPointer<Dialog>> &balloonStandIns()
-{
-    static QList<QPointer<Dialog>> standing;
-    standing.erase(std::remove_if(standing.begin(), standing.end(),
-                                  [](const QPointer<Dialog> &d) { return !d || !d->isVisible(); }),
-                   standing.end());
-    return standing;
-}
-
 // As the balloon goes: no ✕ pressed, so nothing is activated; a stand-in that had the keys
 // gives them back as every shell does.
 void goesByItself(Dialog *dialog)
 {
     dialog->close();
     dialog->deleteLater();
+}
+
+QTimer *balloonTime(const Dialog *dialog)
+{
+    return dialog->findChild<QTimer *>(QStringLiteral("balloonTime"));
+}
+
+// A floating message's shell around its page, hidden, with its text.
+Dialog *floatingMessage(const QString &title, const QString &text)
+{
+    auto *page = new FormFloatMessage;
+    auto *dialog = new Dialog(page, title, false, false, true, nullptr);
+    dialog->setObjectName(QStringLiteral("floatingMessage"));
+    dialog->hide();
+    page->showMessage(text);
+    return dialog;
 }
 } // namespace
 
@@ -78,32 +83,34 @@ QString FormFloatMessage::titleFor(const QString &productTitle)
 
 Dialog *FormFloatMessage::popUp(const QString &title, const QString &text)
 {
-    auto *page = new FormFloatMessage;
-    auto *dialog = new Dialog(page, title, false, false, true, nullptr);
-    dialog->setObjectName(QStringLiteral("floatingMessage"));
-    dialog->hide();
-    page->showMessage(text);
+    Dialog *dialog = floatingMessage(title, text);
     dialog->showInCorner();
     return dialog;
 }
 
 Dialog *FormFloatMessage::standInForBalloon(const QString &title, const QString &text, int ms)
 {
-    for (const QPointer<Dialog> &d : balloonStandIns()) {
+    for (Dialog *d : CornerNotices::standIns()) {
         if (d->getTitle() == title && d->findChild<FormFloatMessage *>()->message() == text) {
-            d->raise();
-            d->findChild<QTimer *>(QStringLiteral("balloonTime"))->start(ms);
+            // Not shown twice: the newer balloon's time, from now or, waiting, from its showing.
+            if (CornerNotices::isWaiting(d)) {
+                balloonTime(d)->setInterval(ms);
+            } else {
+                d->raise();
+                balloonTime(d)->start(ms);
+            }
             return d;
         }
     }
-    if (balloonStandIns().size() >= kMaxBalloonStandIns)
-        goesByItself(balloonStandIns().first());
-    Dialog *dialog = popUp(title, text);
+    Dialog *dialog = floatingMessage(title, text);
+    dialog->setBalloonStandIn(true);
     auto *time = new QTimer(dialog);
     time->setObjectName(QStringLiteral("balloonTime"));
     time->setSingleShot(true);
+    time->setInterval(ms);
     QObject::connect(time, &QTimer::timeout, dialog, [dialog] { goesByItself(dialog); });
-    time->start(ms);
-    balloonStandIns().append(dialog);
+    // Its time counts from its showing: one that waits for a place loses none of it.
+    QObject::connect(dialog, &Dialog::signalShownInCorner, time, QOverload<>::of(&QTimer::start));
+    dialog->showInCorner();
     return dialog;
 }

@@ -1,5 +1,6 @@
 #include "FormMsgCenter.h"
 
+#include "CornerNotices.h"
 #include "Dialog.h"
 #include "Form.h"
 #include "FormFloatMessage.h"
@@ -315,7 +316,8 @@ void FormMsgCenter::slotShowMessage(QList<MsgCenterRow_c> list, qlonglong total,
     showPopups(list);
 }
 
-// One pop-up per message and session; at most five open, the rest come with a later poll.
+// One pop-up per message and session; at most five open (standing in the corner or waiting for a
+// place there), the rest come with a later poll.
 void FormMsgCenter::showPopups(const QList<MsgCenterRow_c> &list)
 {
     for (const MsgCenterRow_c &row : list) {
@@ -332,7 +334,7 @@ void FormMsgCenter::showPopups(const QList<MsgCenterRow_c> &list)
         m_shownPopupIds.insert(row.ID);
         dialog->hide();
         page->showMessage(row.MESSAGE_CONTENT);
-        // In the corner's one stack, never over a notice standing there.
+        // In the corner's column, never over a notice standing there: at a free place, or waiting.
         dialog->showInCorner();
     }
 }
@@ -341,7 +343,7 @@ int FormMsgCenter::openPopups() const
 {
     int open = 0;
     for (const QPointer<Dialog> &d : m_popups)
-        open += d && d->isVisible() ? 1 : 0;
+        open += d && CornerNotices::holds(d) ? 1 : 0;
     return open;
 }
 

@@ -50,6 +50,7 @@ public:
     QString pageInfo() const;
     QString caption() const { return m_strCaption; }
     QList<MsgCenterListRow_c> rows() const { return m_listRows; }
+    // Pop-ups standing in the corner or waiting there for a place.
     int openPopups() const;
     QList<QPointer<Dialog>> popups() const { return m_popups; }
     HeaderViewMsgCenter *headerView() const { return m_headerView; }
