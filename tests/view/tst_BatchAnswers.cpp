@@ -7,8 +7,10 @@
 // open), twice, or with a number no commit had: it asks once, beside that window, and 查看任务
 // opens the committed job's project whole. A batch save's answer (247/850) too: late (after
 // Return or 取消 during the wait, after the batch window was opened again), twice, or with a
-// number no save had; it adds the batch to its project's pages once, keeping the batch the user
-// chose, and only the save the window waits for is told and ends the wait.
+// number no save had, holding the saved row alone or the project's whole list: what it saved joins
+// its project's pages once, none of their batches dropped, keeping the batch the user chose; only
+// the save the window waits for is told, ends the wait and has the job window choose the batch
+// saved; a failed save changes no list.
 // A question a page asked (the project disk's delete question, the job list's cancel question)
 // stands while "文件已提交！" comes beside it: 查看任务 opens another project's jobs, and the question
 // ends as its cancel first; 继续提交 leaves it, and its answer is carried out as before.
@@ -136,6 +138,17 @@ struct Window
         return rows;
     }
 
+    // The farm's answer to a save of this name: the saved row alone, or the project's whole list.
+    QJsonObject savedAnswer(const QString &projectNum, const QString &name) const
+    {
+        QJsonArray rows;
+        for (const QJsonValue &row : rowsOf(projectNum)) {
+            if (!savedRowAlone || row.toObject().value(s("name")).toString() == name)
+                rows.append(row);
+        }
+        return {{s("status"), s("00")}, {s("rows"), rows}};
+    }
+
     // The farm's answer, stamped with the number of the ask it answers, into the dispatcher.
     void reply(int sn, int cmd, const QJsonObject &body, int state = 0)
     {
@@ -164,6 +177,8 @@ struct Window
     qint64 nextBatchId = 900;
     qint64 nowMs = 0;      // the batch window's clock
     int savedTold = 0;     // "保存成功！" boxes shown (and answered)
+    int failedTold = 0;    // "保存失败！" boxes shown (and answered)
+    bool savedRowAlone = false;   // how the farm answers a save: the saved row alone, or the whole list
     int commitAnswersLeft = 0;   // commit answers that asked nothing
     QMap<int, QJsonObject> answers;   // each batch ask's answer as the farm first sent it
     QMap<int, QJsonObject> saveAnswers;   // each save's answer as the farm first sent it
@@ -197,13 +212,14 @@ bool batchWindowHasTheKeys(Window &win)
            && QTest::qWaitFor([batchDialog] { return QApplication::activeWindow() == batchDialog; }, 10000);
 }
 
-// The "保存成功！" boxes standing answered, each counted.
+// The "保存成功！" and "保存失败！" boxes standing answered, each counted.
 void answerSavedBoxes(Window &win)
 {
     for (Dialog *box : win.w.findChildren<Dialog *>()) {
         auto *text = box->findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
-        if (box->isVisible() && text && text->window() == box && text->toPlainText() == s("保存成功！")) {
-            ++win.savedTold;
+        const QString told = text ? text->toPlainText() : QString();
+        if (box->isVisible() && text && text->window() == box && (told == s("保存成功！") || told == s("保存失败！"))) {
+            ++(told == s("保存成功！") ? win.savedTold : win.failedTold);
             child<QPushButton>(box, "btn0")->click();
             Window::settle();
         }
@@ -226,16 +242,23 @@ QString batchIdOf(const Asked &commit)
 //   gone:NAME   the farm no longer has the batch NAME (taken away by the farm's staff)
 //   add:NAME    新增批次, the name typed, 确定; the farm saves it and answers the batch change
 //   save:NAME   the same, the farm's answer held; press:NAME the same with 确定 clicked by the user
-//               (who then has the keys there); saved:N the farm answers the N-th save (from 0) now,
-//               with the project's batches (saved:N@SN stamped SN instead of the save's own number;
-//               resaved:N that answer once more, as first sent); a "保存成功！" box it raises is answered
+//               (who then has the keys there); saved:N the farm answers the N-th save (from 0) now
+//               (saved:N@SN stamped SN instead of the save's own number; resaved:N that answer once
+//               more, as first sent); a "保存成功！" box it raises is answered
+//   answers:saved / answers:whole  the farm answers each save with the saved row alone / with the
+//               project's whole list (the local farm's way, and the rig's until told otherwise);
+//               saved?STEP, whole?STEP: STEP taken only when the farm answers that way
+//   refused:N   the farm keeps not the N-th save and answers it "01" with no rows; refusedwith:N
+//               the same answered with the project's whole list; a "保存失败！" box it raises is
+//               answered
 //   batch       新增批次 clicked: the batch window opens for the job window's project
 //   key:KEY     Return, Space or Tab pressed in the window with the keys; type:TEXT typed there
 //   name:TEXT   the batch window's name field holds TEXT; exists:NAME NAME typed there and 确定
 //               clicked: "该批次已存在", nothing sent
 //   close       the batch window closed by its ✕; cancel by its 取消; timeout: its wait for the save
 //               runs out; shut: it stands no more
-//   waits       the batch window stands, still waiting for its save; told:N "保存成功！" shown N times
+//   waits       the batch window stands, still waiting for its save; told:N "保存成功！" shown N times,
+//               toldfailed:N "保存失败！" N times
 //   confirm:ID  确定 in the job window sends the job into batch ID; confirm:- sends nothing and
 //               says the project has no batch yet
 //   filter:…    the job list's batch filter offers 全部 and these batches (-: 全部 alone);
@@ -243,7 +266,7 @@ QString batchIdOf(const Asked &commit)
 //               choice (- for 全部)
 //   known:…     the batch window checks new names against these batches
 //   odd:P=NAME@JSON the farm lists for P a batch NAME whose id it writes as JSON (1.5, "2", null)
-//   offered:…   the job window offers these batches
+//   offered:…   the job window offers these batches; chosen:NAME it shows NAME chosen
 //   committed:N the farm answers the N-th single 3ds Max commit (from 0): its job is committed;
 //               committed:N@SN the same answer stamped SN instead of the commit's own number
 //   asks / quiet "文件已提交！" stands (not modal, beside a job window standing) / none stands
@@ -252,6 +275,14 @@ QString batchIdOf(const Asked &commit)
 //               job awaited in the list; disk:P 渲染文件 opens P's disk
 void step(Window &win, const QString &line)
 {
+    const int only = line.indexOf(QLatin1Char('?'));
+    if (only > 0 && only < line.indexOf(QLatin1Char(':'))) {
+        const QString form = line.left(only);
+        QVERIFY2(form == QLatin1String("saved") || form == QLatin1String("whole"), line.toUtf8().constData());
+        if ((form == QLatin1String("saved")) == win.savedRowAlone)
+            step(win, line.mid(only + 1));
+        return;
+    }
     const QString what = line.section(QLatin1Char(':'), 0, 0);
     const QString arg = line.section(QLatin1Char(':'), 1);
     const QByteArray where = line.toUtf8();
@@ -312,7 +343,7 @@ void step(Window &win, const QString &line)
         QCOMPARE(added.value(s("batchName")).toString(), arg);
         const QString projectNum = added.value(s("project_seq_id")).toString();
         win.farm[projectNum].append({win.nextBatchId++, arg});
-        win.reply(changes.last().sn, proto::project::kBatchChange.cmd, {{s("status"), s("00")}, {s("rows"), win.rowsOf(projectNum)}});
+        win.reply(changes.last().sn, proto::project::kBatchChange.cmd, win.savedAnswer(projectNum, arg));
         // The batch window's wait ends with the answer: 保存成功！, answered, closes it.
         QVERIFY2(answers.waitAnswered(1), where.constData());
         QCOMPARE(answers.seen.first().text, s("保存成功！"));
@@ -342,11 +373,24 @@ void step(Window &win, const QString &line)
         const int n = arg.section(QLatin1Char('@'), 0, 0).toInt();
         QVERIFY2(n < saves.size(), where.constData());
         const QJsonObject added = saves.at(n).body.value(s("rows")).toArray().first().toObject();
-        const QJsonObject body{{s("status"), s("00")}, {s("rows"), win.rowsOf(added.value(s("project_seq_id")).toString())}};
+        const QJsonObject body = win.savedAnswer(added.value(s("project_seq_id")).toString(), added.value(s("batchName")).toString());
         const bool own = !arg.contains(QLatin1Char('@'));
         if (own)
             win.saveAnswers[n] = body;
         win.reply(own ? saves.at(n).sn : arg.section(QLatin1Char('@'), 1).toInt(), proto::project::kBatchChange.cmd, body);
+        answerSavedBoxes(win);
+    } else if (what == QLatin1String("refused") || what == QLatin1String("refusedwith")) {
+        const QList<Asked> saves = win.requests(proto::project::kBatchChange.cmd);
+        const int n = arg.toInt();
+        QVERIFY2(n < saves.size(), where.constData());
+        const QJsonObject added = saves.at(n).body.value(s("rows")).toArray().first().toObject();
+        const QString projectNum = added.value(s("project_seq_id")).toString();
+        // Not kept by the farm.
+        QList<Batch> &list = win.farm[projectNum];
+        const QString name = added.value(s("batchName")).toString();
+        list.erase(std::remove_if(list.begin(), list.end(), [&name](const Batch &b) { return b.name == name; }), list.end());
+        const QJsonArray rows = what == QLatin1String("refused") ? QJsonArray() : win.rowsOf(projectNum);
+        win.reply(saves.at(n).sn, proto::project::kBatchChange.cmd, {{s("status"), s("01")}, {s("rows"), rows}});
         answerSavedBoxes(win);
     } else if (what == QLatin1String("resaved")) {
         const int n = arg.toInt();
@@ -403,6 +447,13 @@ void step(Window &win, const QString &line)
         QVERIFY2(shellOf(batchPage)->isVisible() && batchPage->isWaitingForSave(), where.constData());
     } else if (what == QLatin1String("told")) {
         QCOMPARE(win.savedTold, arg.toInt());
+    } else if (what == QLatin1String("toldfailed")) {
+        QCOMPARE(win.failedTold, arg.toInt());
+    } else if (what == QLatin1String("answers")) {
+        QVERIFY2(arg == QLatin1String("saved") || arg == QLatin1String("whole"), where.constData());
+        win.savedRowAlone = arg == QLatin1String("saved");
+    } else if (what == QLatin1String("chosen")) {
+        QCOMPARE(child<QComboBox>(win.jobPage(), "m_comboBoxBatch")->currentText(), arg);
     } else if (what == QLatin1String("confirm")) {
         QWidget *page = win.jobPage();
         const int before = win.commits().size();
@@ -618,6 +669,14 @@ Asking whileAsked(Window &win, const std::function<void()> &press, const QString
     return seen;
 }
 
+// A row whose saves the farm answers both ways: with the project's whole list, and with the saved
+// row alone. What the user sees and commits is the same.
+void bothForms(const char *name, const QStringList &steps)
+{
+    QTest::newRow(qPrintable(QString::fromUtf8(name) + s(", the whole list"))) << (QStringList{s("answers:whole")} + steps);
+    QTest::newRow(qPrintable(QString::fromUtf8(name) + s(", the saved row"))) << (QStringList{s("answers:saved")} + steps);
+}
+
 } // namespace
 
 class tst_BatchAnswers : public QObject
@@ -652,76 +711,123 @@ void tst_BatchAnswers::batchCommittedInto_data()
     QTest::newRow("a pick, then the same ask answered again without it")
         << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("gone:b1"), s("answer:1"),
                        s("confirm:221")};
-    QTest::newRow("an answer repeated after a batch was added")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("add:77"), s("again:1"),
-                       s("offered:b1,b2,77"), s("confirm:900")};
-    QTest::newRow("Maya: an answer repeated after a batch was added")
-        << QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("add:88"), s("again:1"),
-                       s("offered:m1,m2,88"), s("confirm:900")};
-    QTest::newRow("a batch added through the batch window")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("add:77"),
-                       s("confirm:900"), s("max:XM_B"), s("answer:2"), s("confirm:900")};
-    QTest::newRow("a batch added before the window's own list")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("add:77"), s("answer:1"), s("confirm:900")};
+    bothForms("an answer repeated after a batch was added",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("add:77"), s("again:1"),
+                          s("offered:b1,b2,77"), s("confirm:900")});
+    bothForms("Maya: an answer repeated after a batch was added",
+              QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("add:88"), s("again:1"),
+                          s("offered:m1,m2,88"), s("confirm:900")});
+    bothForms("a batch added through the batch window",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("add:77"),
+                          s("confirm:900"), s("max:XM_B"), s("answer:2"), s("confirm:900")});
+    bothForms("a batch added before the window's own list",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("add:77"), s("answer:1"), s("confirm:900")});
     QTest::newRow("Maya: a late answer of the project's own opening after the window's")
         << QStringList{s("open:XM20240228"), s("maya:XM20240228"), s("answer:1"), s("pick:m1"), s("answer:0"),
                        s("confirm:301")};
     QTest::newRow("Maya: another project's list held")
         << QStringList{s("open:XM_A"), s("open:XM20240228"), s("maya:XM20240228"), s("answer:0"), s("confirm:-"),
                        s("answer:1"), s("confirm:-"), s("answer:2"), s("confirm:302")};
-    QTest::newRow("Maya: a batch added, a pick, a later answer")
-        << QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("add:88"),
-                       s("pick:m2"), s("answer:1"), s("confirm:302")};
+    bothForms("Maya: a batch added, a pick, a later answer",
+              QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("add:88"),
+                          s("pick:m2"), s("answer:1"), s("confirm:302")});
     // A save's answer adds the batch to its project's pages whenever it comes, once, and keeps the
     // batch the user chose there; only the answer the batch window waits for is told, ends the
     // wait and has the job window choose the new batch.
-    QTest::newRow("a save answered after its window was closed, a pick since")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("close"),
-                       s("pick:b1"), s("saved:0"), s("told:0"), s("offered:b1,b2,77"), s("known:b1,b2,77"),
-                       s("filter:b1,b2,77"), s("confirm:221")};
-    QTest::newRow("a save answered after 取消, a pick since")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("filterpick:b2"), s("press:2202"),
-                       s("cancel"), s("pick:b1"), s("saved:0"), s("told:0"), s("offered:b1,b2,2202"),
-                       s("filter:b1,b2,2202"), s("filtered:b2"), s("batch"), s("exists:2202"), s("cancel"), s("confirm:221")};
-    QTest::newRow("a save answered after Return during the wait")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("press:2202"), s("key:Return"),
-                       s("type:33"), s("waits"), s("name:220233"), s("saved:0"), s("told:1"), s("shut"),
-                       s("offered:b1,b2,2202"), s("confirm:900")};
-    QTest::newRow("a save answered after Space during the wait")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("press:2202"), s("key:Space"),
-                       s("waits"), s("name:2202 "), s("saved:0"), s("told:1"), s("shut"), s("confirm:900")};
-    QTest::newRow("Tab to 取消 and Return during the wait, the answer late")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("press:2202"), s("key:Tab"),
-                       s("key:Return"), s("shut"), s("pick:b1"), s("saved:0"), s("told:0"), s("offered:b1,b2,2202"),
-                       s("confirm:221")};
-    QTest::newRow("a save answered after another project's job window opened")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("close"),
-                       s("open:XM_A"), s("answer:2"), s("max:XM_A"), s("answer:3"), s("saved:0"), s("told:0"),
-                       s("confirm:111112")};
-    QTest::newRow("a save answered after the batch window opened for another project")
+    bothForms("a save answered after its window was closed, a pick since",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("close"),
+                          s("pick:b1"), s("saved:0"), s("told:0"), s("offered:b1,b2,77"), s("known:b1,b2,77"),
+                          s("filter:b1,b2,77"), s("confirm:221")});
+    bothForms("a save answered after 取消, a pick since",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("filterpick:b2"), s("press:2202"),
+                          s("cancel"), s("pick:b1"), s("saved:0"), s("told:0"), s("offered:b1,b2,2202"),
+                          s("filter:b1,b2,2202"), s("filtered:b2"), s("batch"), s("exists:2202"), s("cancel"), s("confirm:221")});
+    bothForms("a save answered after Return during the wait",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("press:2202"), s("key:Return"),
+                          s("type:33"), s("waits"), s("name:220233"), s("saved:0"), s("told:1"), s("shut"),
+                          s("offered:b1,b2,2202"), s("confirm:900")});
+    bothForms("a save answered after Space during the wait",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("press:2202"), s("key:Space"),
+                          s("waits"), s("name:2202 "), s("saved:0"), s("told:1"), s("shut"), s("confirm:900")});
+    bothForms("Tab to 取消 and Return during the wait, the answer late",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("press:2202"), s("key:Tab"),
+                          s("key:Return"), s("shut"), s("pick:b1"), s("saved:0"), s("told:0"), s("offered:b1,b2,2202"),
+                          s("confirm:221")});
+    bothForms("a save answered after another project's job window opened",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("close"),
+                          s("open:XM_A"), s("answer:2"), s("max:XM_A"), s("answer:3"), s("saved:0"), s("told:0"),
+                          s("confirm:111112")});
+    bothForms("a save answered after the batch window opened for another project",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
+                          s("open:XM_A"), s("answer:2"), s("max:XM_A"), s("answer:3"), s("batch"), s("saved:0"), s("told:0"),
+                          s("known:a1,a2"), s("offered:a1,a2"), s("filter:a1,a2"), s("exists:a1"), s("cancel"),
+                          s("confirm:111112")});
+    bothForms("a save answered after the batch window opened again with a save of its own",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
+                          s("save:78"), s("saved:0"), s("waits"), s("told:0"), s("whole?known:b1,b2,77,78"),
+                          s("saved?known:b1,b2,77"), s("saved:1"),
+                          s("told:1"), s("shut"), s("offered:b1,b2,77,78"), s("confirm:901")});
+    bothForms("a second save after the first went unanswered, the first's answer late",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("timeout"),
+                          s("save:78"), s("saved:0"), s("waits"), s("told:0"), s("saved:1"), s("told:1"), s("confirm:901")});
+    bothForms("a save's answer repeated after another batch was added",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
+                          s("saved:0"), s("offered:b1,b2,77"), s("add:78"), s("resaved:0"), s("told:0"),
+                          s("offered:b1,b2,77,78"), s("known:b1,b2,77,78"), s("confirm:901")});
+    bothForms("Maya: a save answered after 取消, a pick since",
+              QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("save:88"),
+                          s("cancel"), s("pick:m1"), s("saved:0"), s("told:0"), s("offered:m1,m2,88"), s("confirm:301")});
+    // What a save's answer holds is what the farm saved: it joins the batches each page holds, by
+    // id; none is dropped, and the batch the user chose stays chosen.
+    bothForms("a pick, a save answered after 取消",
+              QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("pick:a1"), s("save:669974"),
+                          s("cancel"), s("saved:0"), s("told:0"), s("offered:a1,a2,669974"), s("chosen:a1"),
+                          s("confirm:111111")});
+    bothForms("a pick, the saved batch chosen, an older one committed",
+              QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("pick:a1"), s("add:669974"),
+                          s("chosen:669974"), s("offered:a1,a2,669974"), s("pick:a1"), s("pick:a2"),
+                          s("confirm:111112")});
+    // The batch saved is chosen by its id, not as the last one listed.
+    bothForms("the saved batch chosen, another listed after it",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("odd:XM_B=zz@555"),
+                          s("saved:0"), s("told:1"), s("whole?offered:b1,b2,77,zz"), s("saved?offered:b1,b2,77"),
+                          s("chosen:77"), s("confirm:900")});
+    // The user just made it: the window's own list, coming later, keeps it chosen.
+    bothForms("the saved batch stays chosen through the window's own list",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("add:77"), s("odd:XM_B=zz@555"), s("answer:1"),
+                          s("offered:b1,b2,77,zz"), s("chosen:77"), s("confirm:900")});
+    bothForms("Maya: a pick, a save answered after 取消",
+              QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("pick:m1"),
+                          s("save:88"), s("cancel"), s("saved:0"), s("told:0"), s("offered:m1,m2,88"), s("confirm:301")});
+    bothForms("Maya: the saved batch chosen, an older one committed",
+              QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("pick:m1"),
+                          s("add:88"), s("chosen:88"), s("offered:m1,m2,88"), s("pick:m2"), s("confirm:302")});
+    bothForms("筛选's batch through a save",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("filterpick:b1"), s("add:77"),
+                          s("filter:b1,b2,77"), s("filtered:b1"), s("save:78"), s("cancel"), s("saved:1"),
+                          s("filter:b1,b2,77,78"), s("filtered:b1")});
+    bothForms("an older batch is there after a save",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("add:77"), s("batch"),
+                          s("exists:b1"), s("exists:77"), s("known:b1,b2,77"), s("save:78"), s("cancel"), s("saved:1"),
+                          s("batch"), s("exists:b2"), s("known:b1,b2,77,78"), s("cancel"), s("confirm:900")});
+    // A failed save changes no list, whatever its rows hold; the batch window says so and is done.
+    QTest::newRow("a failed save answered with no rows")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("filterpick:b2"),
+                       s("save:77"), s("refused:0"), s("toldfailed:1"), s("shut"), s("offered:b1,b2"), s("chosen:b1"),
+                       s("filter:b1,b2"), s("filtered:b2"), s("known:b1,b2"), s("confirm:221")};
+    QTest::newRow("a failed save answered with the whole list")
+        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("pick:b1"), s("filterpick:b2"),
+                       s("save:77"), s("refusedwith:0"), s("toldfailed:1"), s("shut"), s("offered:b1,b2"), s("chosen:b1"),
+                       s("filter:b1,b2"), s("filtered:b2"), s("known:b1,b2"), s("confirm:221")};
+    QTest::newRow("a failed save answered late with no rows")
         << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
-                       s("open:XM_A"), s("answer:2"), s("max:XM_A"), s("answer:3"), s("batch"), s("saved:0"), s("told:0"),
-                       s("known:a1,a2"), s("offered:a1,a2"), s("filter:a1,a2"), s("exists:a1"), s("cancel"),
-                       s("confirm:111112")};
-    QTest::newRow("a save answered after the batch window opened again with a save of its own")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
-                       s("save:78"), s("saved:0"), s("waits"), s("told:0"), s("known:b1,b2,77,78"), s("saved:1"),
-                       s("told:1"), s("shut"), s("offered:b1,b2,77,78"), s("confirm:901")};
-    QTest::newRow("a second save after the first went unanswered, the first's answer late")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("timeout"),
-                       s("save:78"), s("saved:0"), s("waits"), s("told:0"), s("saved:1"), s("told:1"), s("confirm:901")};
-    QTest::newRow("a save's answer repeated after another batch was added")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
-                       s("saved:0"), s("offered:b1,b2,77"), s("add:78"), s("resaved:0"), s("told:0"),
-                       s("offered:b1,b2,77,78"), s("known:b1,b2,77,78"), s("confirm:901")};
-    QTest::newRow("Maya: a save answered after 取消, a pick since")
-        << QStringList{s("open:XM20240228"), s("answer:0"), s("maya:XM20240228"), s("answer:1"), s("save:88"),
-                       s("cancel"), s("pick:m1"), s("saved:0"), s("told:0"), s("offered:m1,m2,88"), s("confirm:301")};
+                       s("refused:0"), s("toldfailed:0"), s("told:0"), s("offered:b1,b2"), s("filter:b1,b2"),
+                       s("known:b1,b2"), s("confirm:222")};
     // An 850 of no save this client sent changes nothing.
-    QTest::newRow("a save answer with a number no save had")
-        << QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
-                       s("saved:0@4242"), s("offered:b1,b2"), s("save:78"), s("saved:1@4242"), s("waits"), s("told:0"),
-                       s("saved:1"), s("told:1")};
+    bothForms("a save answer with a number no save had",
+              QStringList{s("open:XM_B"), s("answer:0"), s("max:XM_B"), s("answer:1"), s("save:77"), s("cancel"),
+                          s("saved:0@4242"), s("offered:b1,b2"), s("save:78"), s("saved:1@4242"), s("waits"), s("told:0"),
+                          s("saved:1"), s("told:1")});
     // The batch window checks names against its own project's batches: another project's list
     // arriving while it stands is not its.
     QTest::newRow("another project's list beside the batch window")
@@ -737,10 +843,10 @@ void tst_BatchAnswers::batchCommittedInto_data()
         << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
                        s("open:XM_B"), s("answer:2"), s("max:XM_B"), s("committed:0"), s("asks"), s("view"),
                        s("answer:4"), s("confirm:-"), s("answer:3"), s("filter:a1,a2"), s("confirm:222")};
-    QTest::newRow("a batch saved in the other window beside the committed project's filter")
-        << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
-                       s("open:XM_B"), s("answer:2"), s("max:XM_B"), s("answer:3"), s("committed:0"), s("view"),
-                       s("answer:4"), s("add:77"), s("filter:a1,a2"), s("known:b1,b2,77"), s("confirm:900")};
+    bothForms("a batch saved in the other window beside the committed project's filter",
+              QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
+                          s("open:XM_B"), s("answer:2"), s("max:XM_B"), s("answer:3"), s("committed:0"), s("view"),
+                          s("answer:4"), s("add:77"), s("filter:a1,a2"), s("known:b1,b2,77"), s("confirm:900")});
     QTest::newRow("Maya: a late commit answer beside the Maya job window")
         << QStringList{s("open:XM_A"), s("answer:0"), s("max:XM_A"), s("answer:1"), s("confirm:111112"),
                        s("open:XM20240228"), s("answer:2"), s("maya:XM20240228"), s("answer:3"), s("committed:0"),

@@ -113,6 +113,8 @@ private slots:
     void searchPanelTypeSwitch();
     void searchPanelClear();
     void searchPanelBatchListResetsTheChoice();
+    void searchPanelTakesWhatASaveSaved_data();
+    void searchPanelTakesWhatASaveSaved();
     void subJobsOfAMayaJob();
     void subJobCancelSkipsFinishedRows();
     void subJobPanelFollowsTheJobNamed();
@@ -681,6 +683,47 @@ void TestJobListOffline::searchPanelBatchListResetsTheChoice()
     QCOMPARE(batches->count(), 2);
     QCOMPARE(batches->currentText(), QStringLiteral("全部"));
     QCOMPARE(panel.batch(), QString());
+}
+
+// A save's rows join the panel's batches by id, of its own project only; the batch chosen there
+// stays chosen, and is searched by the name the farm gave it.
+void TestJobListOffline::searchPanelTakesWhatASaveSaved_data()
+{
+    QTest::addColumn<QString>("project");   // the save's
+    QTest::addColumn<QString>("saved");     // id=name, ...
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("batch");     // the panel's batch condition after it
+    QTest::newRow("the saved row") << "P1" << "3=第三批" << "全部,第一批,第二批,第三批" << "第二批";
+    QTest::newRow("the whole list") << "P1" << "1=第一批,2=第二批,3=第三批" << "全部,第一批,第二批,第三批" << "第二批";
+    QTest::newRow("the chosen batch renamed") << "P1" << "2=二批,3=第三批" << "全部,第一批,二批,第三批" << "二批";
+    QTest::newRow("another project's save") << "P2" << "3=第三批" << "全部,第一批,第二批" << "第二批";
+}
+
+void TestJobListOffline::searchPanelTakesWhatASaveSaved()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, saved);
+    QFETCH(QString, offered);
+    QFETCH(QString, batch);
+    FormSearchOfflineOrders panel;
+    auto *batches = panel.findChild<QComboBox *>(QStringLiteral("m_comboBoxMyBatch"));
+    panel.setProjectNum(QStringLiteral("P1"));
+    panel.slotGetProjectBatchOf({RecvProjectBatch_c{1, QStringLiteral("第一批")}, RecvProjectBatch_c{2, QStringLiteral("第二批")}},
+                                true, QString(), QStringLiteral("P1"));
+    batches->setCurrentIndex(2);
+    QList<RecvProjectBatch_c> rows;
+    for (const QString &row : saved.split(QLatin1Char(',')))
+        rows.append({row.section(QLatin1Char('='), 0, 0).toLongLong(), row.section(QLatin1Char('='), 1)});
+    panel.slotMergeSavedBatchesOf(rows, -1, project);
+    QStringList items;
+    for (int i = 0; i < batches->count(); ++i)
+        items << batches->itemText(i);
+    QCOMPARE(items.join(QLatin1Char(',')), offered);
+    QCOMPARE(batches->currentIndex(), 2);
+    QCOMPARE(panel.batch(), batch);
+    QSignalSpy searched(&panel, &FormSearchOfflineOrders::signalSearchOrderList);
+    panel.on_m_pushButtonMySearch_clicked();
+    QCOMPARE(searched.last().at(2).toString(), batch);
 }
 
 namespace {

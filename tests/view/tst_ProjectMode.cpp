@@ -383,7 +383,7 @@ void tst_ProjectMode::replies_data()
     QTest::addColumn<int>("cmd");
     QTest::addColumn<int>("state");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("batches");        // signalSendProjectBatchData
+    QTest::addColumn<int>("batches");        // signalSendProjectBatchData (851), signalSendProjectBatchSaved (850)
     QTest::addColumn<int>("accountAsks");    // signalSendQueryAccount
     QTest::addColumn<int>("jobRefreshes");   // signalNeedUpdateData_OrderOffline
     QTest::addColumn<int>("projectLists");   // project pages answered
@@ -394,11 +394,19 @@ void tst_ProjectMode::replies_data()
     QTest::newRow("851 empty rows") << 851 << 0 << QByteArray(R"({"rows":[]})") << 1 << 0 << 0 << 0 << 0;
     QTest::newRow("851 without rows") << 851 << 0 << QByteArray(R"({"status":"00"})") << 0 << 0 << 0 << 0 << 0;
     QTest::newRow("851 rows not a list") << 851 << 0 << QByteArray(R"({"rows":{}})") << 0 << 0 << 0 << 0 << 0;
-    QTest::newRow("850 saved") << 850 << 0 << rows << 1 << 0 << 0 << 0 << 1;
+    // A save's rows are what the farm saved (the saved row, or the whole list), never a list.
+    const QByteArray savedRow = R"({"status":"00","rows":[{"id":5,"name":"77"}]})";
+    const QByteArray wholeList = R"({"status":"00","rows":[{"id":3,"name":"一批"},{"id":4,"name":"二批"},{"id":5,"name":"77"}]})";
+    QTest::newRow("850 saved") << 850 << 0 << savedRow << 1 << 0 << 0 << 0 << 1;
+    QTest::newRow("850 saved, the whole list") << 850 << 0 << wholeList << 1 << 0 << 0 << 0 << 1;
     QTest::newRow("850 without rows") << 850 << 0 << QByteArray(R"({"status":"01"})") << 0 << 0 << 0 << 0 << 1;
-    // A save answer the batch window no longer waits for (closed, or opened again since) is still
-    // its project's batch list, as a list (no pick replaced, no status).
-    QTest::newRow("850 saved, the window closed since") << 850 << 0 << rows << 1 << 0 << 0 << 0 << 2;
+    // A failed save changes no list, whatever its rows hold.
+    QTest::newRow("850 refused, empty rows") << 850 << 0 << QByteArray(R"({"status":"01","rows":[]})") << 0 << 0 << 0 << 0 << 1;
+    QTest::newRow("850 refused, the whole list") << 850 << 0 << QByteArray(R"({"status":"07","rows":[{"id":3,"name":"一批"}]})")
+                                                 << 0 << 0 << 0 << 0 << 1;
+    // A save answer the batch window no longer waits for (closed, or opened again since) still adds
+    // what it saved to its project's pages, choosing nothing.
+    QTest::newRow("850 saved, the window closed since") << 850 << 0 << savedRow << 1 << 0 << 0 << 0 << 2;
     QTest::newRow("850 of no save sent") << 850 << 0 << rows << 0 << 0 << 0 << 0 << 0;
     QTest::newRow("2 cancelled") << 2 << 0 << QByteArray(R"({"status":"00","detail":"ok"})") << 0 << 1 << 1 << 0 << 0;
     QTest::newRow("2 refused") << 2 << 0 << QByteArray(R"({"status":"01","detail":"no"})") << 0 << 1 << 0 << 0 << 0;
@@ -422,6 +430,7 @@ void tst_ProjectMode::replies()
     QFETCH(int, save);
     Window win(5);
     QSignalSpy batchSpy(win.mode, &ProjectMode::signalSendProjectBatchData);
+    QSignalSpy savedSpy(win.mode, &ProjectMode::signalSendProjectBatchSaved);
     QSignalSpy account(&win.w, &MainWindow::signalSendQueryAccount);
     QSignalSpy jobs(win.mode, &ProjectMode::signalNeedUpdateData_OrderOffline);
     QSignalSpy jobsAfterCancel(&win.jobsCtrl, &CtrlJobList_offline::signalNeedUpdateData_OrderOffline);
@@ -442,20 +451,30 @@ void tst_ProjectMode::replies()
     }
     const int sn = cmd == 851 ? 41 : cmd == 850 ? 51 : projects->getSn_ProjectList();
     win.reply(frame(cmd, state, body, sn));
-    QCOMPARE(batchSpy.count(), batches);
+    QCOMPARE(batchSpy.count(), cmd == 850 ? 0 : batches);
+    QCOMPARE(savedSpy.count(), cmd == 850 ? batches : 0);
     QCOMPARE(account.count(), accountAsks);
     QCOMPARE(jobs.count() + jobsAfterCancel.count(), jobRefreshes);
     QCOMPARE(lists.count(), projectLists);
-    if (batches) {
+    if (batches && cmd == 851) {
         const QList<RecvProjectBatch_c> list = batchSpy.first().at(0).value<QList<RecvProjectBatch_c>>();
         QCOMPARE(list.size(), body.contains("二批") ? 2 : 0);
-        // Only the answer the batch window waits for is a save's (with its status).
-        const bool awaited = cmd == 850 && save == 1;
-        QCOMPARE(batchSpy.first().at(1).toBool(), !awaited);
-        QCOMPARE(batchSpy.first().at(2).toString(), awaited ? QStringLiteral("00") : QString());
-        // The ask's project (851), the save's (850): the answer names none.
+        QCOMPARE(batchSpy.first().at(1).toBool(), true);
+        QCOMPARE(batchSpy.first().at(2).toString(), QString());
+        // The ask's project: the answer names none.
         QCOMPARE(batchSpy.first().at(3).toString(), QStringLiteral("P1"));
     }
+    if (batches && cmd == 850) {
+        const QList<RecvProjectBatch_c> saved = savedSpy.first().at(0).value<QList<RecvProjectBatch_c>>();
+        QCOMPARE(saved.size(), QJsonDocument::fromJson(body).object().value(QStringLiteral("rows")).toArray().size());
+        // Only the answer the batch window waits for chooses: the batch it saved, by id.
+        QCOMPARE(savedSpy.first().at(1).toLongLong(), save == 1 ? qint64(5) : qint64(-1));
+        // The save's project: the answer names none.
+        QCOMPARE(savedSpy.first().at(2).toString(), QStringLiteral("P1"));
+    }
+    // The answer waited for ends the wait, saved or not.
+    if (cmd == 850 && save == 1)
+        QVERIFY(!win.w.findChild<FormBatchAdded *>()->isWaitingForSave());
 }
 
 // A batch list is its ask's project's: an ask for another project made since (P2 opened) leaves
@@ -491,13 +510,14 @@ void tst_ProjectMode::batchAnswerAfterANewerAsk()
 }
 
 // The batch window's first save given up (the window opened again), a second sent: the first's
-// answer, arriving before the builder has numbered the second, is a list of P1's, not the answer
-// the window waits for; the second's own answer ends the wait.
+// answer, arriving before the builder has numbered the second, adds what it saved to P1's pages and
+// is not the answer the window waits for; the second's own answer ends the wait.
 void tst_ProjectMode::saveAnswerBeforeTheNewerSaveIsNumbered()
 {
     Window win(5);
     ProjectTable *projects = win.tables.getProjectTable();
     QSignalSpy batchSpy(win.mode, &ProjectMode::signalSendProjectBatchData);
+    QSignalSpy savedSpy(win.mode, &ProjectMode::signalSendProjectBatchSaved);
     auto *batchPage = win.w.findChild<FormBatchAdded *>();
     auto *name = batchPage->findChild<QLineEdit *>(QStringLiteral("m_lineEditBatch"));
     auto *ok = batchPage->findChild<QPushButton *>(QStringLiteral("m_pushButtonOK"));
@@ -510,14 +530,17 @@ void tst_ProjectMode::saveAnswerBeforeTheNewerSaveIsNumbered()
     ok->click();
     QVERIFY(batchPage->isWaitingForSave());
     win.w.slotRecvProjectData(frame(850, 0, R"({"status":"00","rows":[{"id":3,"name":"77"}]})", 51));
-    QCOMPARE(batchSpy.count(), 1);
-    QCOMPARE(batchSpy.last().at(1).toBool(), true);
+    QCOMPARE(savedSpy.count(), 1);
+    QCOMPARE(savedSpy.last().at(1).toLongLong(), qint64(-1));   // late: it chooses nothing
     QVERIFY(batchPage->isWaitingForSave());
+    QCOMPARE(batchPage->batches().size(), 1);
     projects->addSn_BatchChange(QStringLiteral("P1"), 52);
     ModalAnswer answers({0});
     win.w.slotRecvProjectData(frame(850, 0, R"({"status":"00","rows":[{"id":3,"name":"77"},{"id":4,"name":"78"}]})", 52));
-    QCOMPARE(batchSpy.count(), 2);
-    QCOMPARE(batchSpy.last().at(1).toBool(), false);
+    QCOMPARE(savedSpy.count(), 2);
+    QCOMPARE(savedSpy.last().at(1).toLongLong(), qint64(4));   // the batch saved, 78
+    QCOMPARE(batchSpy.count(), 0);
+    QCOMPARE(batchPage->batches().size(), 2);
     QVERIFY(answers.waitAnswered(1));
     QCOMPARE(answers.seen.first().text, QStringLiteral("保存成功！"));
     QVERIFY(!batchPage->isWaitingForSave());

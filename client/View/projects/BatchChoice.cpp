@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QSizePolicy>
 
+#include <algorithm>
+
 void fillBatchChoice(QComboBox *box, QList<qint64> &ids, std::optional<qint64> &pick,
                      const QList<RecvProjectBatch_c> &list, bool keepPick)
 {
@@ -15,6 +17,57 @@ void fillBatchChoice(QComboBox *box, QList<qint64> &ids, std::optional<qint64> &
         box->addItem(batch.name);
         ids.append(batch.id);
     }
+    const int kept = pick ? ids.indexOf(*pick) : -1;
+    if (kept < 0)
+        pick.reset();
+    box->setCurrentIndex(kept >= 0 ? kept : ids.size() - 1);
+}
+
+QList<RecvProjectBatch_c> mergeSavedBatches(QList<RecvProjectBatch_c> held, const QList<RecvProjectBatch_c> &saved)
+{
+    for (const RecvProjectBatch_c &row : saved) {
+        const auto known = std::find_if(held.begin(), held.end(), [&row](const RecvProjectBatch_c &b) { return b.id == row.id; });
+        if (known != held.end())
+            known->name = row.name;
+        else
+            held.append(row);
+    }
+    return held;
+}
+
+qint64 savedBatchId(const QList<RecvProjectBatch_c> &saved, const QString &name)
+{
+    for (const RecvProjectBatch_c &row : saved) {
+        if (row.name == name)
+            return row.id;
+    }
+    return saved.size() == 1 ? saved.first().id : -1;
+}
+
+void mergeSavedIntoBox(QComboBox *box, int first, QList<qint64> &ids, const QList<RecvProjectBatch_c> &saved)
+{
+    QList<RecvProjectBatch_c> held;
+    for (int i = 0; i < ids.size() && first + i < box->count(); ++i)
+        held.append({ids.at(i), box->itemText(first + i)});
+    const QList<RecvProjectBatch_c> merged = mergeSavedBatches(held, saved);
+    // In place, not cleared: the current item stays, and a popup the user has open stays on the
+    // item under the keys.
+    ids.clear();
+    for (int i = 0; i < merged.size(); ++i) {
+        if (first + i >= box->count())
+            box->addItem(merged.at(i).name);
+        else if (box->itemText(first + i) != merged.at(i).name)
+            box->setItemText(first + i, merged.at(i).name);
+        ids.append(merged.at(i).id);
+    }
+}
+
+void mergeIntoBatchChoice(QComboBox *box, QList<qint64> &ids, std::optional<qint64> &pick,
+                          const QList<RecvProjectBatch_c> &saved, qint64 chooseId)
+{
+    mergeSavedIntoBox(box, 0, ids, saved);
+    if (chooseId >= 0 && ids.contains(chooseId))
+        pick = chooseId;
     const int kept = pick ? ids.indexOf(*pick) : -1;
     if (kept < 0)
         pick.reset();

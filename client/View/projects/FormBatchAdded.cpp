@@ -1,5 +1,6 @@
 #include "FormBatchAdded.h"
 
+#include "BatchChoice.h"
 #include "ButtonSlots.h"
 #include "Dialog.h"
 #include "Form.h"
@@ -45,6 +46,7 @@ void FormBatchAdded::checkSaveTimeout()
 void FormBatchAdded::endWait()
 {
     m_waitingForSave = false;
+    m_savingName.clear();
     m_saveTimer.stop();
     m_pushButtonOK->setEnabled(true);
     // Only while they are still where 确定 handed them and nothing was typed there meanwhile:
@@ -223,6 +225,7 @@ void FormBatchAdded::on_m_pushButtonOK_clicked()
     m_pushButtonOK->setEnabled(false);
     m_keysFromOk = keysOnOk ? m_lineEditBatch : nullptr;
     m_nameAtSend = m_lineEditBatch->text();
+    m_savingName = name;
     m_sentAt = m_clock();
     m_saveTimer.start(kSaveTimeoutMs);
     emit signalSendProjectChangeData({batch});
@@ -236,7 +239,19 @@ void FormBatchAdded::on_m_pushButtonCancel_clicked()
 void FormBatchAdded::slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus)
 {
     m_listBatch = list;
-    if (isWinLoad || !m_waitingForSave)
+    if (!isWinLoad)
+        slotSaveAnswered(strStatus);
+}
+
+void FormBatchAdded::slotMergeSavedBatchesOf(QList<RecvProjectBatch_c> saved, qint64 /*chooseId*/, QString projectnum)
+{
+    if (projectnum == m_strProjectNum)
+        m_listBatch = mergeSavedBatches(m_listBatch, saved);
+}
+
+void FormBatchAdded::slotSaveAnswered(QString strStatus)
+{
+    if (!m_waitingForSave)
         return;
     endWait();
     m_widgetError->hide();

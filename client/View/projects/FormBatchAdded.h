@@ -3,7 +3,7 @@
 // page checks it against the project's batches and asks for it to be saved; the farm's answer is
 // shown in a message and, once acknowledged, the page is done. The page sends nothing itself: the
 // main window forwards its change list to the farm and feeds it the batch lists that answer the
-// newest ask, and the answer to its own save while it waits for it.
+// newest ask, what each save of its project saved, and the answer to its own save while it waits.
 
 #include "SendRecords.h"
 #include "WebDiskRecords.h"
@@ -31,6 +31,8 @@ public:
     QList<RecvProjectBatch_c> batches() const { return m_listBatch; }
     // A new batch was sent and its save answer has not come yet.
     bool isWaitingForSave() const { return m_waitingForSave; }
+    // The name of the save waited for, as sent (empty while none is).
+    QString savingName() const { return m_savingName; }
     QString errorText() const;
     bool isErrorShown() const;
 
@@ -53,6 +55,10 @@ public slots:
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus);
     // A project's batches: taken only when they are of this page's project.
     void slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad, QString strStatus, QString projectnum);
+    // What a save of this page's project saved, added to the batches new names are checked against.
+    void slotMergeSavedBatchesOf(QList<RecvProjectBatch_c> saved, qint64 chooseId, QString projectnum);
+    // The answer to the save waited for, with its status: the wait ends, and the page says how it went.
+    void slotSaveAnswered(QString strStatus);
     // The save answer came but could not be read: the wait ends, and the page says so.
     void slotSaveUnreadable();
 
@@ -82,4 +88,5 @@ private:
     // Where 确定 handed the keys as the wait disabled it (the name), and the name then.
     QPointer<QWidget> m_keysFromOk;
     QString m_nameAtSend;
+    QString m_savingName;
 };

@@ -299,6 +299,12 @@ void FormCreateMayaProjectJob::slotGetProjectBatchOf(QList<RecvProjectBatch_c> l
         slotGetProjectBatch(list, isWinLoad);
 }
 
+void FormCreateMayaProjectJob::slotMergeSavedBatchesOf(QList<RecvProjectBatch_c> saved, qint64 chooseId, QString projectnum)
+{
+    if (projectnum == m_projectNum)
+        mergeIntoBatchChoice(ui->m_comboBoxBatch, m_batchIds, m_batchPick, saved, chooseId);
+}
+
 void FormCreateMayaProjectJob::on_m_pushButtonAddBatch_clicked()
 {
     emit signalShowBatchWindow(m_projectNum);

@@ -68,6 +68,9 @@ public slots:
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
     // A project's batches: taken only when they are of this page's project.
     void slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad, QString status, QString projectnum);
+    // What a save of this page's project saved, added to the batches offered; chooseId (-1: none)
+    // becomes the batch chosen.
+    void slotMergeSavedBatchesOf(QList<RecvProjectBatch_c> saved, qint64 chooseId, QString projectnum);
 
 private:
     struct Ui;

@@ -195,6 +195,12 @@ void FormCreateProjectJob::slotGetProjectBatchOf(QList<RecvProjectBatch_c> list,
         slotGetProjectBatch(list, isWinLoad);
 }
 
+void FormCreateProjectJob::slotMergeSavedBatchesOf(QList<RecvProjectBatch_c> saved, qint64 chooseId, QString projectnum)
+{
+    if (projectnum == m_strProjectNum)
+        mergeIntoBatchChoice(ui->m_comboBoxBatch, m_listBatchId, m_batchPick, saved, chooseId);
+}
+
 void FormCreateProjectJob::message(const QString &text, const QString &button)
 {
     auto *form = new Form(this);

@@ -1,5 +1,6 @@
 #include "FormSearchOfflineOrders.h"
 
+#include "BatchChoice.h"
 #include "MyLineEdit.h"
 #include "StyledComboBox.h"
 
@@ -204,9 +205,11 @@ void FormSearchOfflineOrders::slotGetProjectBatch(QList<RecvProjectBatch_c> list
     const QString chosen = isWinLoad ? m_strBatch : QString();
     int kept = 0;
     m_comboBoxMyBatch->clear();
+    m_batchIds.clear();
     m_comboBoxMyBatch->addItem(tr("全部"));
     for (const RecvProjectBatch_c &batch : list) {
         m_comboBoxMyBatch->addItem(batch.name);
+        m_batchIds.append(batch.id);
         if (kept == 0 && !chosen.isEmpty() && batch.name == chosen)
             kept = m_comboBoxMyBatch->count() - 1;
     }
@@ -227,6 +230,16 @@ void FormSearchOfflineOrders::slotGetProjectBatchOf(QList<RecvProjectBatch_c> li
 {
     if (projectnum == m_projectNum)
         slotGetProjectBatch(list, isWinLoad);
+}
+
+void FormSearchOfflineOrders::slotMergeSavedBatchesOf(QList<RecvProjectBatch_c> saved, qint64 /*chooseId*/,
+                                                      QString projectnum)
+{
+    if (projectnum != m_projectNum)
+        return;
+    // After 全部. The chosen batch stays chosen; renamed by the farm, it filters by its new name
+    // (the box tells its new text).
+    mergeSavedIntoBox(m_comboBoxMyBatch, 1, m_batchIds, saved);
 }
 
 // ---- search and clear -----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "WebDiskRecords.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -57,6 +58,8 @@ public slots:
     void slotGetProjectBatch(QList<RecvProjectBatch_c> list, bool isWinLoad);
     // A project's batches: taken only when they are of the project the job list shows.
     void slotGetProjectBatchOf(QList<RecvProjectBatch_c> list, bool isWinLoad, QString status, QString projectnum);
+    // What a save of that project saved, added to the batches offered; the batch chosen here stays.
+    void slotMergeSavedBatchesOf(QList<RecvProjectBatch_c> saved, qint64 chooseId, QString projectnum);
 
 private:
     void setupUi();
@@ -77,6 +80,7 @@ private:
     QPushButton *m_pushButtonMyClean = nullptr;
 
     QString m_projectNum;
+    QList<qint64> m_batchIds;   // the farm's ids of the batches after 全部, in the box's order
     QString m_strOrderNum;
     QString m_strOrderName;
     QString m_strBatch;

@@ -1,6 +1,7 @@
 // The offline-project mode: the routing of the project module's replies and the project commands.
 #include "ProjectMode.h"
 
+#include "BatchChoice.h"
 #include "CommonFunc.h"
 #include "Dialog.h"
 #include "FormBatchAdded.h"
@@ -161,8 +162,8 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
     if (!projects || !projects->takeProjectNum_BatchChange(reply.sn(), &projectNum))
         return;
     // Only the save the batch window waits for ends its wait, is told ("保存成功！") and has the job
-    // window choose the new batch. Any other (the window closed, gave up or sent a newer one since)
-    // is a late list: it replaces no batch the user chose.
+    // window choose the saved batch. Any other (the window closed, gave up or sent a newer one since)
+    // is late: it replaces no batch the user chose.
     FormBatchAdded *page = m_pages.batches;
     const bool awaited = page && page->isWaitingForSave() && reply.sn() == projects->getSn_BatchChange();
     if (!reply.json.isObject) {
@@ -172,13 +173,17 @@ void ProjectMode::onBatchChange(const Reply_c &reply)
         return;
     }
     const QString status = replyfield::stringOf(reply.json.object, "status");
-    qDebug() << (status == QLatin1String("00") ? "添加批次成功！" : "添加批次失败！");
+    const bool saved = status == QLatin1String("00");
+    qDebug() << (saved ? "添加批次成功！" : "添加批次失败！");
+    // The rows are what the farm saved (some farms send the whole list): added to what the pages
+    // hold, never a list that replaces theirs. A failed save changes no list, whatever its rows.
     const QJsonValue rows = reply.json.object.value(QLatin1String("rows"));
-    if (rows.isArray())
-        emit signalSendProjectBatchData(batchesOf(rows.toArray()), !awaited, awaited ? status : QString(), projectNum);
-    else if (awaited)
-        // An answer without rows still ends the wait; the batches are as they were.
-        page->slotGetProjectBatch(page->batches(), false, status);
+    if (saved && rows.isArray()) {
+        const QList<RecvProjectBatch_c> batches = batchesOf(rows.toArray());
+        emit signalSendProjectBatchSaved(batches, awaited ? savedBatchId(batches, page->savingName()) : -1, projectNum);
+    }
+    if (awaited)
+        page->slotSaveAnswered(status);
 }
 
 // ---- replies, filled with their screens -----------------------------------------------------

@@ -142,12 +142,15 @@ signals:
                                          QString fileids, QList<CreateMayaJobParams_c> params, QString batchName);
     // To the pages and the disk controllers.
     void signalNeedUpdateData_OrderOffline();
-    // A project's batches, as its newest ask's answer or a save's gave them: each page takes the
-    // list of its own project only (the job windows' and the batch window's project, the project the
-    // job list shows). isWinLoad false, with the save's status, only for the answer the batch window
-    // waits for (the job windows choose the new batch); true for any other list, which keeps the
-    // batch the user chose (status empty).
+    // A project's batches, as its newest ask's answer gave them: each page takes the list of its
+    // own project only (the job windows' and the batch window's project, the project the job list
+    // shows), in place of the one it held, keeping the batch the user chose (isWinLoad true, status
+    // empty).
     void signalSendProjectBatchData(QList<RecvProjectBatch_c> list, bool isWinLoad, QString status, QString projectnum);
+    // What a save of a project saved, as the farm answered it (the saved row, or the whole list):
+    // that project's pages add it to the batches they hold. chooseId (-1: none) is the saved batch
+    // that the job windows choose, only for the answer the batch window waits for.
+    void signalSendProjectBatchSaved(QList<RecvProjectBatch_c> saved, qint64 chooseId, QString projectnum);
     void signalClearOrderDetail_offline(int orderid);
     void signalInitProjectInfo(RecvProjectList_c project);
 

@@ -26,6 +26,7 @@ void ProjectMode::openMayaJobWindow(const RecvProjectList_c &project, const QLis
         wire(page, &FormCreateMayaProjectJob::signalShowBatchWindow, this, &ProjectMode::slotShowBatchWindow, D, "maya job: batches"),
         wire(page, &FormCreateMayaProjectJob::signalHideMayaCreateJobWindow, this, &ProjectMode::slotHideMayaCreateJobWindow, D, "maya job: hide"),
         wire(this, &ProjectMode::signalSendProjectBatchData, page, &FormCreateMayaProjectJob::slotGetProjectBatchOf, D, "maya job: batch rows"),
+        wire(this, &ProjectMode::signalSendProjectBatchSaved, page, &FormCreateMayaProjectJob::slotMergeSavedBatchesOf, D, "maya job: saved batches"),
         wire(page, &FormCreateMayaProjectJob::signalCommitNewSingleMayaJob, this, &ProjectMode::slotCommitNewSingleMayaJob, D, "maya job: commit one"),
         wire(page, &FormCreateMayaProjectJob::signalCommitNewBatchMayaJob, this, &ProjectMode::slotCommitNewBatchMayaJob, D, "maya job: commit batch"),
     });
