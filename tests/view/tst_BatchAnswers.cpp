@@ -10,8 +10,10 @@
 // number no save had; it adds the batch to its project's pages once, keeping the batch the user
 // chose, and only the save the window waits for is told and ends the wait.
 // A question a page asked (the project disk's delete question, the job list's cancel question)
-// stands while "文件已提交！" comes beside it: 查看任务 opens another project's jobs, and the question
-// ends as its cancel first; 继续提交 leaves it, and its answer is carried out as before.
+// stands while "文件已提交！" comes beside it: 查看任务 opens another project's jobs, or its own
+// project's, and the question ends as its cancel first; 继续提交 leaves it, and its answer is
+// carried out as before. A project list's answer (247/860) coming late while a project's disk asks
+// its question fills the list and leaves the disk and the question as they are.
 
 #include "CtrlProjectList_offline.h"
 #include "CtrlSkyDrive_offline.h"
@@ -831,28 +833,36 @@ void tst_BatchAnswers::aQuestionEndsWithItsPage_data()
                                              // download: the window's own (asked on no page)
     QTest::addColumn<QString>("beside");     // what the user clicks in "文件已提交！"
     QTest::addColumn<bool>("stands");        // the question still stands then
-    QTest::newRow("the disk's delete question, 查看任务 beside it") << s("delete") << s("view") << false;
-    QTest::newRow("the disk's delete question, 继续提交 beside it, then 删除") << s("delete") << s("keep") << true;
+    QTest::addColumn<QString>("committed");  // the project whose job "文件已提交！" is of
+    QTest::newRow("the disk's delete question, 查看任务 beside it") << s("delete") << s("view") << false << s("XM_A");
+    QTest::newRow("the disk's delete question, 继续提交 beside it, then 删除") << s("delete") << s("keep") << true << s("XM_A");
     // The job list stays the page shown, now of the committed job's project.
-    QTest::newRow("the job list's cancel question, 查看任务 beside it") << s("cancel") << s("view") << false;
-    QTest::newRow("the job list's cancel question, 继续提交 beside it, then 确定") << s("cancel") << s("keep") << true;
-    QTest::newRow("the window's download question, 查看任务 beside it") << s("download") << s("view") << true;
+    QTest::newRow("the job list's cancel question, 查看任务 beside it") << s("cancel") << s("view") << false << s("XM_A");
+    QTest::newRow("the job list's cancel question, 继续提交 beside it, then 确定") << s("cancel") << s("keep") << true << s("XM_A");
+    QTest::newRow("the window's download question, 查看任务 beside it") << s("download") << s("view") << true << s("XM_A");
+    // The same project, another of its pages: the project stays, the page goes.
+    QTest::newRow("the disk's delete question, 查看任务 of its own project beside it")
+        << s("delete") << s("view") << false << s("XM_B");
 }
 
-// Project XM_A's job committed, then project XM_B's disk (or job list) shown with a.max (or a job)
-// ticked and its question standing when the farm's "文件已提交！" for XM_A comes. 查看任务 opens
-// XM_A's jobs: the question ends as its cancel, nothing is deleted or cancelled. 继续提交 leaves
-// the question and the page: its 删除 (确定) is carried out. A question of the window itself
-// stands whatever page it shows.
+// A job of project XM_A (or of XM_B itself) committed, then project XM_B's disk (or job list)
+// shown with a.max (or a job) ticked and its question standing when the farm's "文件已提交！" for
+// that job comes. 查看任务 opens the committed project's jobs: the question ends as its cancel,
+// nothing is deleted or cancelled. 继续提交 leaves the question and the page: its 删除 (确定) is
+// carried out. A question of the window itself stands whatever page it shows.
 void tst_BatchAnswers::aQuestionEndsWithItsPage()
 {
     QFETCH(QString, question);
     QFETCH(QString, beside);
     QFETCH(bool, stands);
+    QFETCH(QString, committed);
     const bool view = beside == QLatin1String("view");
     Window win;
     DiskRoad disk(win);
-    for (const char *line : {"open:XM_A", "answer:0", "max:XM_A", "answer:1", "confirm:111112", "open:XM_B", "answer:2"}) {
+    const QList<const char *> before = committed == QLatin1String("XM_A")
+        ? QList<const char *>{"open:XM_A", "answer:0", "max:XM_A", "answer:1", "confirm:111112", "open:XM_B", "answer:2"}
+        : QList<const char *>{"open:XM_B", "answer:0", "max:XM_B", "answer:1", "confirm:222"};
+    for (const char *line : before) {
         step(win, s(line));
         if (QTest::currentTestFailed())
             return;
@@ -899,8 +909,8 @@ void tst_BatchAnswers::aQuestionEndsWithItsPage()
     if (!stands) {
         // Gone with its page, as its cancel: nothing of XM_B's is deleted or cancelled.
         QVERIFY2(!seen.stoodAfter && deletes.isEmpty() && cancelled.isEmpty(),
-                 qPrintable(QStringLiteral("the question %1 over XM_A's job list; then %2 deleted, %3 cancelled")
-                                .arg(seen.stoodAfter ? s("stood") : s("did not stand"))
+                 qPrintable(QStringLiteral("the question %1 over %2's job list; then %3 deleted, %4 cancelled")
+                                .arg(seen.stoodAfter ? s("stood") : s("did not stand"), committed)
                                 .arg(deletes.size())
                                 .arg(cancelled.size())));
         QVERIFY(disk.page->deleteQueue().isEmpty());
@@ -915,7 +925,7 @@ void tst_BatchAnswers::aQuestionEndsWithItsPage()
             QCOMPARE(cancelled.first().first().toString(), s("XB1"));
     }
     if (view) {
-        step(win, s("opened:XM_A"));
+        step(win, s("opened:") + committed);
         QCOMPARE(win.w.currentOfflinePage(), win.w.findChild<QWidget *>(s("offlineJobListPage")));
     } else {
         QCOMPARE(win.w.currentOfflinePage(), shownBefore);
